@@ -1,0 +1,18 @@
+# Every library the program and its tests use, found once here so the area
+# libraries only name imported targets.
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS
+    Core Gui Widgets Network Concurrent Svg Multimedia NetworkAuth DBus Test)
+find_package(QCoro6 REQUIRED COMPONENTS Core Network)
+find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc features2d)
+find_package(OpenSSL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-16)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
+    xcb xcb-xinput xcb-xtest xcb-shm xcb-randr xcb-keysyms xcb-xfixes
+    xcb-shape xcb-ewmh xcb-icccm xcb-xkb xcb-util x11 x11-xcb)
+pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)

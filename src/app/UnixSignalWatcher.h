@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+#include <initializer_list>
+
+class QSocketNotifier;
+
+namespace Ostrane::App {
+
+// Turns SIGTERM, SIGINT and SIGHUP (the desktop session's ways of asking the
+// program to end) into a Qt signal on the thread that owns the watcher, via a
+// self-pipe: a signal handler may only write a byte.
+class UnixSignalWatcher final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UnixSignalWatcher(std::initializer_list<int> signalNumbers, QObject* parent = nullptr);
+    ~UnixSignalWatcher() override;
+
+    UnixSignalWatcher(const UnixSignalWatcher&) = delete;
+    UnixSignalWatcher& operator=(const UnixSignalWatcher&) = delete;
+
+signals:
+    void SignalReceived(int signalNumber);
+
+private:
+    void ReadPending();
+
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+} // namespace Ostrane::App

@@ -1,0 +1,209 @@
+#include "core/cloudsync/CloudConfigTransaction.h"
+
+#include "core/cloudsync/CloudSnapshot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace Ostrane::Core::CloudSync {
+namespace {
+
+constexpr int MaxRetries = 6;
+
+CloudConfigTransaction::SleepFunction& Sleeper()
+{
+    static CloudConfigTransaction::SleepFunction sleep = [](std::chrono::milliseconds duration) {
+        std::this_thread::sleep_for(duration);
+    };
+    return sleep;
+}
+
+[[noreturn]] void ThrowErrno(int error, const QString& what)
+{
+    throw std::system_error(error, std::generic_category(), what.toStdString());
+}
+
+// Closes the descriptor on every path out.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+void EnsureFolder(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        ThrowErrno(errno ? errno : EIO, QStringLiteral("无法创建文件夹：") + folder);
+}
+
+// Configuration files may hold protected secrets: new ones are private, an
+// existing target keeps its mode.
+mode_t ModeFor(const QByteArray& targetPath)
+{
+    struct stat info
+    {};
+    if (::stat(targetPath.constData(), &info) == 0)
+        return info.st_mode & 07777;
+    return 0600;
+}
+
+void WriteFully(const QString& path, const QByteArray& bytes, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    FileDescriptor fd(::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (fd.Get() < 0)
+        ThrowErrno(errno, QStringLiteral("无法写入文件：") + path);
+    ::fchmod(fd.Get(), mode);
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd.Get(), bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(errno, QStringLiteral("无法写入文件：") + path);
+        }
+        written += n;
+    }
+    if (::fsync(fd.Get()) != 0)
+        ThrowErrno(errno, QStringLiteral("无法写入文件：") + path);
+    if (::close(fd.Release()) != 0)
+        ThrowErrno(errno, QStringLiteral("无法写入文件：") + path);
+}
+
+void SyncFolderOf(const QByteArray& nativePath)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(nativePath)).absolutePath());
+    FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0)
+        ::fsync(fd.Get());
+}
+
+bool IsTransient(int error)
+{
+    return error == EACCES || error == EPERM || error == EBUSY || error == ETXTBSY || error == EEXIST;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        ThrowErrno(EIO, QStringLiteral("无法读取文件：") + path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        ThrowErrno(EIO, QStringLiteral("无法读取文件：") + path);
+    return bytes;
+}
+
+void RemoveFile(const QString& path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        ThrowErrno(errno, QStringLiteral("无法删除文件：") + path);
+}
+
+} // namespace
+
+void CloudConfigTransaction::AtomicWrite(const QString& path, const QString& text)
+{
+    AtomicWriteBytes(path, text.toUtf8());
+}
+
+void CloudConfigTransaction::AtomicWriteBytes(const QString& path, const QByteArray& bytes)
+{
+    EnsureFolder(path);
+    const QString temporary = path + QStringLiteral(".new");
+    WriteFully(temporary, bytes, ModeFor(QFile::encodeName(path)));
+    try {
+        ReplaceFile(temporary, path);
+    } catch (...) {
+        ::unlink(QFile::encodeName(temporary).constData());
+        throw;
+    }
+}
+
+void CloudConfigTransaction::ReplaceFile(const QString& sourcePath, const QString& targetPath)
+{
+    const QByteArray source = QFile::encodeName(sourcePath);
+    const QByteArray target = QFile::encodeName(targetPath);
+    for (int attempt = 0;; ++attempt) {
+        int result = 0;
+        if (::access(target.constData(), F_OK) != 0) {
+            // No target yet: never overwrite one that appears meanwhile.
+            result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+            if (result != 0 && errno == EINVAL)
+                result = ::rename(source.constData(), target.constData());
+        } else {
+            result = ::rename(source.constData(), target.constData());
+        }
+        if (result == 0) {
+            SyncFolderOf(target);
+            return;
+        }
+        const int error = errno;
+        if (!IsTransient(error) || attempt >= MaxRetries)
+            ThrowErrno(error, QStringLiteral("无法替换文件：") + targetPath);
+        Sleeper()(std::chrono::milliseconds((attempt + 1) * 10));
+    }
+}
+
+QString CloudConfigTransaction::TransactionPath(const QString& settingsDirectory)
+{
+    return QDir(settingsDirectory).filePath(QStringLiteral("cloud-sync/apply-transaction"));
+}
+
+void CloudConfigTransaction::Recover(const QString& settingsDirectory)
+{
+    QMutexLocker locker(&CloudSnapshot::ConfigLock());
+    const QDir transaction(TransactionPath(settingsDirectory));
+    const QString pending = transaction.filePath(QStringLiteral("pending"));
+    if (!QFileInfo::exists(pending))
+        return;
+
+    const QStringList& files = CloudSnapshot::SyncedFileNames();
+    for (int index = 0; index < files.size(); ++index) {
+        const QString before = transaction.filePath(QString::number(index) + QStringLiteral(".before"));
+        const QString live = QDir(settingsDirectory).filePath(files[index]);
+        if (QFileInfo::exists(before))
+            AtomicWriteBytes(live, ReadAll(before));
+        else
+            RemoveFile(live);
+    }
+    RemoveFile(pending);
+}
+
+void CloudConfigTransaction::SetSleepForTesting(SleepFunction sleep)
+{
+    Sleeper() = std::move(sleep);
+}
+
+} // namespace Ostrane::Core::CloudSync

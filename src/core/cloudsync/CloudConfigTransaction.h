@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace Ostrane::Core::CloudSync {
+
+// The one way a configuration file reaches the disk (a complete temporary
+// file beside the target, flushed, then renamed over it), and the recovery of
+// an apply that was interrupted while it replaced the synced files.
+// Failures throw std::system_error with the path in the message.
+class CloudConfigTransaction
+{
+public:
+    CloudConfigTransaction() = delete;
+
+    // Creates missing folders, writes the text as UTF-8 without BOM to
+    // path + ".new", then replaces path with it. Takes no lock.
+    static void AtomicWrite(const QString& path, const QString& text);
+    static void AtomicWriteBytes(const QString& path, const QByteArray& bytes);
+
+    // Moves a finished temporary file onto the target; a transient failure is
+    // retried six times, waiting (n + 1) x 10 ms before attempt n + 2.
+    static void ReplaceFile(const QString& sourcePath, const QString& targetPath);
+
+    // <settings folder>/cloud-sync/apply-transaction
+    static QString TransactionPath(const QString& settingsDirectory);
+
+    // When the "pending" marker exists, puts every synced file back from its
+    // ".before" copy (deleting files that did not exist before) and removes
+    // the marker; otherwise does nothing. Holds the configuration lock.
+    static void Recover(const QString& settingsDirectory);
+
+    // Waits between retries; tests replace it to count instead of sleep.
+    using SleepFunction = std::function<void(std::chrono::milliseconds)>;
+    static void SetSleepForTesting(SleepFunction sleep);
+};
+
+} // namespace Ostrane::Core::CloudSync

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace Ostrane::Core {
+
+// One entry of the in-memory log; the message is already redacted.
+struct LogEntry
+{
+    QDateTime Time;
+    QString Level;
+    QString Message;
+
+    // "yyyy-MM-dd HH:mm:ss.zzz [LEVEL] message", the export form of a line.
+    QString ToLine() const;
+};
+
+} // namespace Ostrane::Core
