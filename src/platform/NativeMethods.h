@@ -91,8 +91,8 @@ public:
     static quint32 GetDpiForSystem();
     // The active RandR monitors in the server's order, each with its work area
     // (the monitor within _NET_WORKAREA of the current desktop, the monitor
-    // itself without one). A server without RandR 1.5 has the X screen as its
-    // one, primary monitor.
+    // itself without one). Without a primary output the first monitor is
+    // primary; a server without RandR 1.5 has the X screen as its one monitor.
     static std::optional<QList<MonitorInfoEx>> GetMonitors();
     // Refresh rate in hertz of the first of the monitor's outputs that has a
     // mode with timings. Leaves the last error alone.

@@ -7,6 +7,7 @@
 
 #include <xcb/randr.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -370,6 +371,13 @@ std::optional<QList<MonitorInfoEx>> NativeMethods::GetMonitors()
     }
     for (qsizetype i = 0; i < monitors.size(); ++i)
         monitors[i].DeviceName = AtomName(*connection, names.at(i));
+    // X allows a desktop without a primary output; then the first monitor is
+    // primary, as for Qt.
+    const bool anyPrimary = std::any_of(monitors.cbegin(), monitors.cend(), [](const MonitorInfoEx& monitor) {
+        return (monitor.Flags & MonitorInfoFlagPrimary) != 0;
+    });
+    if (!anyPrimary && !monitors.isEmpty())
+        monitors.first().Flags |= MonitorInfoFlagPrimary;
     return monitors;
 }
 
