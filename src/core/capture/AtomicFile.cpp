@@ -98,20 +98,23 @@ void SyncFolder(const QString& path)
 
 } // namespace
 
-void AtomicFile::Write(const QString& path, const QByteArray& bytes)
+void AtomicFile::Write(const QString& requestedPath, const QByteArray& bytes)
 {
+    // A link stays a link: the file it points to is replaced.
+    const QFileInfo requested(requestedPath);
+    const QString path = requested.isSymLink() && requested.exists() ? requested.canonicalFilePath() : requestedPath;
     const QByteArray target = QFile::encodeName(path);
     TemporaryFile temporary(path);
     if (temporary.Descriptor() < 0)
-        Fail(path, temporary.OpenError());
+        Fail(requestedPath, temporary.OpenError());
     struct stat existing
     {};
     if (::stat(target.constData(), &existing) == 0)
         ::fchmod(temporary.Descriptor(), existing.st_mode & 07777);
     if (const int error = temporary.WriteAll(bytes))
-        Fail(path, error);
+        Fail(requestedPath, error);
     if (const int error = temporary.RenameOnto(target))
-        Fail(path, error);
+        Fail(requestedPath, error);
     SyncFolder(path);
 }
 

@@ -15,7 +15,8 @@ public:
     AtomicFile() = delete;
 
     // A new file gets the usual mode (0666 less the umask), an existing one
-    // keeps its mode. Throws std::runtime_error naming the path and the reason.
+    // keeps its mode; through a symbolic link the file it points to is replaced. Throws std::runtime_error naming the
+    // path and the reason.
     static void Write(const QString& path, const QByteArray& bytes);
 };
 

@@ -75,6 +75,7 @@ private slots:
     void pngOfACaptureCarriesTheMetadataChunk();
     void metadataIsWrittenOnlyIntoPng();
     void replacesAnExistingFileAndKeepsItsMode();
+    void replacesTheFileALinkPointsTo();
     void refusesMissingPictureAndEmptyName_data();
     void refusesMissingPictureAndEmptyName();
     void unwritableFolderIsAnError();
@@ -204,6 +205,21 @@ void tst_ImageExportService::replacesAnExistingFileAndKeepsItsMode()
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0600u);
     QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"old.png"_qs});
+}
+
+void tst_ImageExportService::replacesTheFileALinkPointsTo()
+{
+    const QString folder = NewPath(u"linked"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + u"/real.png"_qs;
+    const QString link = folder + u"/link.png"_qs;
+    Png::WriteFile(target, "old content");
+    QVERIFY(QFile::link(target, link));
+
+    ImageExportService::Save(Png::Noise(3, 3), link);
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QImage(target).size(), QSize(3, 3));
 }
 
 void tst_ImageExportService::refusesMissingPictureAndEmptyName_data()
