@@ -85,12 +85,13 @@ double ParseXftDpi(const QByteArray& resources)
     return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
-void MakeOpaque(uchar* bits, qsizetype pixelCount, bool serverIsBigEndian)
+// The fourth byte carries no alpha from the server, but Qt reads it as such.
+void MakeOpaque(uchar* bits, qsizetype pixelCount, bool swapBytes)
 {
     auto* pixels = reinterpret_cast<quint32*>(bits);
-    if (serverIsBigEndian) {
+    if (swapBytes) {
         for (qsizetype i = 0; i < pixelCount; ++i)
-            pixels[i] = qFromBigEndian(pixels[i]) | 0xff000000u;
+            pixels[i] = qbswap(pixels[i]) | 0xff000000u;
         return;
     }
     for (qsizetype i = 0; i < pixelCount; ++i)
@@ -106,7 +107,7 @@ struct X11ScreenGrabber::Connection
     xcb_screen_t* FirstScreen = nullptr;
     bool FrameLayout = false;
     bool SharedMemory = false;
-    bool BigEndian = false;
+    bool SwapBytes = false; // the server's pixel byte order is not ours
 
     bool IsUsable() const { return Handle && xcb_connection_has_error(Handle.get()) == 0; }
 
@@ -132,7 +133,7 @@ struct X11ScreenGrabber::Connection
         if (!Screen || !FirstScreen)
             FailConnection();
         FrameLayout = HasFrameLayout(setup, Screen);
-        BigEndian = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+        SwapBytes = (setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST) != (Q_BYTE_ORDER == Q_BIG_ENDIAN);
         const xcb_query_extension_reply_t* shm = xcb_get_extension_data(handle.get(), &xcb_shm_id);
         if (shm && shm->present) {
             XcbReply<xcb_shm_query_version_reply_t> version(
@@ -272,7 +273,7 @@ QImage X11ScreenGrabber::ReadRoot(const QRect& rect)
                                               m_segment->Id(), 0);
         XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, nullptr));
         if (reply && reply->size == static_cast<uint32_t>(pixelCount * 4)) {
-            MakeOpaque(m_segment->Address(), pixelCount, m_connection.BigEndian);
+            MakeOpaque(m_segment->Address(), pixelCount, m_connection.SwapBytes);
             uchar* bits = m_segment->Release();
             image = QImage(
                 bits, width, height, stride, QImage::Format_RGB32, [](void* address) { ::shmdt(address); }, bits);
@@ -290,7 +291,7 @@ QImage X11ScreenGrabber::ReadRoot(const QRect& rect)
         if (!reply || xcb_get_image_data_length(reply.get()) != pixelCount * 4)
             FailRead();
         uchar* bits = xcb_get_image_data(reply.get());
-        MakeOpaque(bits, pixelCount, m_connection.BigEndian);
+        MakeOpaque(bits, pixelCount, m_connection.SwapBytes);
         // The reply's own block becomes the picture's memory.
         image = QImage(bits, width, height, stride, QImage::Format_RGB32, std::free, reply.get());
         if (image.isNull())

@@ -129,6 +129,13 @@ int RunChild(const QString& scenario)
                  QString::number(CountLogLines(u"ERROR"_qs, u"ScreenCapturer.CaptureVirtualScreen 失败"_qs)));
         return 0;
     }
+    if (scenario == u"timed-grab") {
+        ScreenCapturer().CaptureVirtualScreen();
+        for (const QString& scope : {u"CaptureVirtualScreen"_qs, u"CreateDib"_qs, u"BitBlt"_qs})
+            EmitLine(scope + u' ' +
+                     QString::number(CountLogLines(u"DEBUG"_qs, u"PERF ScreenCapturer."_qs + scope + u' ')));
+        return 0;
+    }
     return 2;
 }
 
@@ -148,6 +155,7 @@ private slots:
     void usesSharedMemoryWhenTheServerOffersIt();
     void fallsBackWithoutSharedMemory();
     void failureIsLoggedAndWrapped();
+    void verboseGrabIsTimedInThreeScopes();
 
 private:
     TestDisplay m_display;
@@ -279,6 +287,12 @@ void tst_ScreenCapturer::failureIsLoggedAndWrapped()
              (QStringList{
                  u"error 屏幕截图失败：无法获取屏幕设备上下文 (GetDC 失败) <- 无法获取屏幕设备上下文 (GetDC 失败)"_qs,
                  u"errors logged 1"_qs}));
+}
+
+void tst_ScreenCapturer::verboseGrabIsTimedInThreeScopes()
+{
+    const ChildResult child = RunScenario(u"timed-grab"_qs, {{u"TAMRIX_VERBOSE_LOG"_qs, u"1"_qs}});
+    QCOMPARE(child.Lines, (QStringList{u"CaptureVirtualScreen 1"_qs, u"CreateDib 1"_qs, u"BitBlt 1"_qs}));
 }
 
 TAMRIX_TEST_MAIN_WITH_SCENARIOS(tst_ScreenCapturer, RunChild)
