@@ -1,6 +1,6 @@
 #include "core/capture/ImageExportService.h"
 
-#include "core/capture/AtomicFile.h"
+#include "core/util/AtomicFile.h"
 #include "core/capture/PngChunkWriter.h"
 #include "core/logging/PerformanceTimer.h"
 

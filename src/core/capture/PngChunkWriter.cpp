@@ -1,6 +1,6 @@
 #include "core/capture/PngChunkWriter.h"
 
-#include "core/capture/AtomicFile.h"
+#include "core/util/AtomicFile.h"
 #include "core/logging/AppLogger.h"
 
 #include <QFile>
