@@ -470,8 +470,8 @@ void tst_ScriptExecutor::execute_data()
     QTest::addColumn<QString>("result");
 
     QTest::newRow("parse error starts nothing")
-        << u"Tamrix.screenShot('Copy');\nTamrix.pinFromClipboard(1);"_qs << true << QStringList{} << QStringList{}
-        << u"argument: "_qs + Numbered(2, UnknownError);
+        << u"Tamrix.pinFromClipboard(1);\nTamrix.screenShot('Copy');"_qs << true << QStringList{} << QStringList{}
+        << u"argument: "_qs + Numbered(1, UnknownError);
     QTest::newRow("validation error starts nothing")
         << u"Tamrix.screenShot();\nTamrix.pinFromClipboard();"_qs << true << QStringList{} << QStringList{}
         << u"argument: "_qs + Numbered(1, LastStepError);
