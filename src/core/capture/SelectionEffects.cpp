@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace Ostrane::Core::Capture {
@@ -29,10 +30,62 @@ int AlphaAt(const QImage& image, int x, int y)
     return qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
 }
 
+bool InsideSuperellipse(float dx, float dy, float radius)
+{
+    const float x = dx / radius, y = dy / radius;
+    return x * x * x * x * x + y * y * y * y * y < 1.0f;
+}
+
+// Skips the arc search where its answer is known to leave the pixel clear:
+// the superellipse of radius r - d lies at least d inside the one of radius
+// r (and the one of r + d at least d outside it), being scaled copies about
+// the corner centre whose inradius is their radius.
+bool OutsideShadowReach(float dx, float dy, float r, float stroke)
+{
+    constexpr float slack = 1e-2f;
+    // Table entries from 144 on are 0.
+    constexpr float reach = (SelectionEffects::ShadowLutSize - 1) / 4.0f;
+    const float inner = r - (1.0f + slack);
+    if (inner > 0.0f && InsideSuperellipse(dx, dy, inner))
+        return true;
+    return !InsideSuperellipse(dx, dy, r + stroke + reach + slack);
+}
+
+// The arc distances of one corner, shared by all four: the card sits at a
+// half-pixel grid, so every corner sees exactly the same offsets (mirrored).
+class CornerDistances
+{
+public:
+    CornerDistances(float r, float reach)
+        : m_r(r)
+        , m_size(std::max(0, static_cast<int>(std::ceil(2.0f * reach)) + 2))
+        , m_values(static_cast<std::size_t>(m_size) * static_cast<std::size_t>(m_size),
+                   std::numeric_limits<float>::quiet_NaN())
+    {}
+
+    float At(float dx, float dy)
+    {
+        const float ix = dx * 2.0f, iy = dy * 2.0f;
+        if (ix != std::floor(ix) || iy != std::floor(iy) || ix < 0.0f || iy < 0.0f ||
+            ix >= static_cast<float>(m_size) || iy >= static_cast<float>(m_size))
+            return SuperellipseCorners::DistanceToSuperellipseArc(dx, dy, m_r);
+        float& value =
+            m_values[static_cast<std::size_t>(iy) * static_cast<std::size_t>(m_size) + static_cast<std::size_t>(ix)];
+        if (std::isnan(value))
+            value = SuperellipseCorners::DistanceToSuperellipseArc(dx, dy, m_r);
+        return value;
+    }
+
+private:
+    float m_r;
+    int m_size;
+    std::vector<float> m_values;
+};
+
 // Fills one band of the canvas (cleared beforehand) with the shadow alpha of
 // every pixel's distance from the outer edge of the stroke around card.
 void WriteShadowBand(QImage& canvas, const QRect& band, const QRectF& card, float r, float stroke,
-                     const SelectionEffects::ShadowAlphaLut& lut)
+                     const SelectionEffects::ShadowAlphaLut& lut, CornerDistances& corners)
 {
     const QRect area = band.intersected(canvas.rect());
     if (area.isEmpty())
@@ -55,11 +108,12 @@ void WriteShadowBand(QImage& canvas, const QRect& band, const QRectF& card, floa
         auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(row)) + area.x();
         for (int i = 0; i < area.width(); ++i) {
             const float ex = excessX[i];
-            float distance = ex > 0.0f && ey > 0.0f
-                                 ? SuperellipseCorners::DistanceToSuperellipseArc(offsetX[i], offsetY, r)
-                                 : std::max(ex, ey) - r;
-            distance -= stroke;
             line[i] = 0;
+            const bool corner = ex > 0.0f && ey > 0.0f;
+            if (corner && OutsideShadowReach(offsetX[i], offsetY, r, stroke))
+                continue;
+            float distance = corner ? corners.At(offsetX[i], offsetY) : std::max(ex, ey) - r;
+            distance -= stroke;
             if (distance < -1.0f)
                 continue;
             const int index = std::max(0, static_cast<int>(distance * 4.0f));
@@ -77,10 +131,12 @@ void WriteShadow(QImage& canvas, const QRectF& card, float r, float stroke)
     constexpr int margin = SelectionEffects::ShadowMargin;
     // The side bands only need to reach across the corner.
     const int side = std::min(w, static_cast<int>(std::ceil(r + stroke)) + depth);
-    WriteShadowBand(canvas, QRect(0, 0, w, depth), card, r, stroke, lut);
-    WriteShadowBand(canvas, QRect(0, h - depth, w, depth), card, r, stroke, lut);
-    WriteShadowBand(canvas, QRect(0, margin, side, h - 2 * margin), card, r, stroke, lut);
-    WriteShadowBand(canvas, QRect(w - side, margin, side, h - 2 * margin), card, r, stroke, lut);
+    // Offsets from a corner centre reach at most to the canvas edge.
+    CornerDistances corners(r, static_cast<float>(card.x()) + r);
+    WriteShadowBand(canvas, QRect(0, 0, w, depth), card, r, stroke, lut, corners);
+    WriteShadowBand(canvas, QRect(0, h - depth, w, depth), card, r, stroke, lut, corners);
+    WriteShadowBand(canvas, QRect(0, margin, side, h - 2 * margin), card, r, stroke, lut, corners);
+    WriteShadowBand(canvas, QRect(w - side, margin, side, h - 2 * margin), card, r, stroke, lut, corners);
 }
 
 void DrawStrokeUnderlay(QPainter& painter, const QRectF& card, float r, float stroke, QRgb color)
