@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 namespace Ostrane::Core::Capture {
@@ -145,6 +146,8 @@ void CaptureSelectionPath::ApplyAlphaMask(QImage& bitmap, const QRect& screenRec
         bitmap.convertTo(QImage::Format_ARGB32);
 
     QImage mask(bitmap.size(), QImage::Format_ARGB32_Premultiplied);
+    if (bitmap.isNull() || mask.isNull())
+        throw std::bad_alloc();
     mask.fill(Qt::transparent);
     {
         QPainter painter(&mask);

@@ -39,6 +39,7 @@ public:
 
     // Makes every pixel of bitmap (showing screenRect) outside the path
     // transparent, with anti-aliased edges; straight alpha, Format_ARGB32.
+    // Throws std::bad_alloc when the mask cannot be allocated.
     void ApplyAlphaMask(QImage& bitmap, const QRect& screenRect) const;
 
 private:

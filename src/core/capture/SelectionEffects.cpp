@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace Ostrane::Core::Capture {
@@ -195,6 +196,8 @@ QImage SelectionEffects::Create(const QImage& source, int cornerRadius, bool sha
     const int m = (strokeWidth > 0 ? s + 1 : 0) + (shadow ? ShadowMargin : 0);
 
     QImage canvas(w + 2 * m, h + 2 * m, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        throw std::bad_alloc();
     canvas.fill(Qt::transparent);
 
     // Without a stroke the card reaches half a pixel beyond the source, so

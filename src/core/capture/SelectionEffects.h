@@ -35,7 +35,8 @@ public:
     SelectionEffects() = delete;
 
     // The effect image, or a null image when there is no effect (radius <= 0,
-    // no shadow, stroke <= 0) or the source is empty. The source stays as it is.
+    // no shadow, stroke <= 0) or the source is empty. The source stays as it
+    // is. Throws std::bad_alloc when the larger image cannot be allocated.
     static QImage Create(const QImage& source, int cornerRadius, bool shadow, int strokeWidth, QRgb strokeColor);
 
     static float EffectiveRadius(int radius, int width, int height);

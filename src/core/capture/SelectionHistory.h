@@ -22,8 +22,9 @@ public:
 
     SelectionHistory() = delete;
 
-    // Connects the history to its setting; without a store it starts empty
-    // and keeps its entries in memory only.
+    // Connects the history to its setting, at start-up before first use (the
+    // setting is read once); without a store the history starts empty and
+    // lives in memory only.
     static void Bind(CaptureRectHistoryStore store);
 
     static void Push(const QRect& rect);

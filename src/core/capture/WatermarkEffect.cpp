@@ -54,7 +54,7 @@ void DrawTextAt(QPainter& painter, const QPointF& topLeft, const QString& text)
 QString WatermarkEffect::DisplayName(WatermarkPosition position)
 {
     for (const PositionName& entry : Positions) {
-        if (entry.Position == position && position != WatermarkPosition::Center)
+        if (entry.Position == position)
             return QString::fromUtf16(entry.DisplayName);
     }
     return u"居中"_qs;
