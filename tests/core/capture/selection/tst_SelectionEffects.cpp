@@ -41,6 +41,8 @@ private slots:
     void shadowTable();
     void shadowBandFollowsTheTable_data();
     void shadowBandFollowsTheTable();
+    void cornerShadowFollowsTheSuperellipse_data();
+    void cornerShadowFollowsTheSuperellipse();
     void roundedCornersAreContinuousAndStraightAlpha();
     void strokeRingSurroundsTheContent();
     void settingsTurnIntoEffectArguments();
@@ -165,6 +167,35 @@ void tst_SelectionEffects::shadowBandFollowsTheTable()
     QCOMPARE(result.pixel(93 - column, 47), pixel); // right side
     QCOMPARE(result.pixel(47, column), pixel);      // top
     QCOMPARE(result.pixel(47, 93 - column), pixel); // bottom
+}
+
+void tst_SelectionEffects::cornerShadowFollowsTheSuperellipse_data()
+{
+    QTest::addColumn<int>("diagonal");
+    QTest::addColumn<int>("alpha");
+
+    // 100 x 100 source with radius 20 (drawn 20.5): the corner centre lies at
+    // (57, 57). A circular corner would give 12 at (28, 28).
+    QTest::newRow("(25, 25)") << 25 << 13;
+    QTest::newRow("(28, 28)") << 28 << 21;
+    QTest::newRow("(32, 32)") << 32 << 33;
+    QTest::newRow("on the arc") << 39 << 44;
+}
+
+void tst_SelectionEffects::cornerShadowFollowsTheSuperellipse()
+{
+    QFETCH(int, diagonal);
+    QFETCH(int, alpha);
+    const QImage result = SelectionEffects::Create(Solid(100, 100, Red), 20, true, 0, Blue);
+    const int far = result.width() - 1 - diagonal;
+    if (diagonal < 39) {
+        for (const QPoint& p :
+             {QPoint(diagonal, diagonal), QPoint(far, diagonal), QPoint(diagonal, far), QPoint(far, far)})
+            QCOMPARE(result.pixel(p), qRgba(0, 0, 0, alpha));
+    } else {
+        // Content partly covers the arc's edge pixel over the full shadow.
+        QVERIFY(AlphaAt(result, diagonal, diagonal) > alpha);
+    }
 }
 
 void tst_SelectionEffects::roundedCornersAreContinuousAndStraightAlpha()
