@@ -1,5 +1,6 @@
 #include "app/CommandIpc.h"
 
+#include "app/RuntimePath.h"
 #include "core/logging/AppLogger.h"
 
 #include <QDeadlineTimer>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTimer>
@@ -283,13 +283,16 @@ private:
         // Clients beyond the reading ones wait in the kernel's queue.
         m_server->setMaxPendingConnections(1);
         connect(m_server, &QLocalServer::newConnection, this, &Listener::TakeConnections);
+        if (m_path.isEmpty())
+            return false;
         QLocalServer::removeServer(m_path);
         return m_server->listen(m_path);
     }
 
     std::runtime_error ListenError()
     {
-        const QString text = m_server->errorString() + QStringLiteral(" (") + m_path + u')';
+        const QString text = m_path.isEmpty() ? QStringLiteral("没有可用的运行时目录")
+                                              : m_server->errorString() + QStringLiteral(" (") + m_path + u')';
         std::runtime_error error(text.toStdString());
         delete m_server;
         m_server = nullptr;
@@ -366,7 +369,7 @@ void CommandIpc::Dispose()
 
 QString CommandIpc::PipePath(const QString& pipeName)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/' + pipeName;
+    return RuntimePath(pipeName);
 }
 
 void CommandIpc::Send(const QString& text, const QString& pipeName)
@@ -381,6 +384,8 @@ void CommandIpc::Send(const QString& text, const QString& pipeName)
     const QByteArray bytes = encoder.encode(text);
 
     const QByteArray path = QFile::encodeName(PipePath(pipeName));
+    if (path.isEmpty())
+        ThrowErrno(ENOENT, "IPC: 没有可用的运行时目录");
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (static_cast<size_t>(path.size()) >= sizeof(address.sun_path))

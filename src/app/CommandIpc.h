@@ -37,7 +37,8 @@ public:
     // thread, any number of times. The destructor also waits for the thread.
     void Dispose();
 
-    // $XDG_RUNTIME_DIR/<pipe name>: private to the user, unlike /tmp.
+    // $XDG_RUNTIME_DIR/<pipe name>: private to the user, unlike /tmp. Empty
+    // when the user has no runtime folder.
     static QString PipePath(const QString& pipeName);
 
     // Sends one text and closes, blocking: needs no event loop, so a second

@@ -3,6 +3,7 @@
 #include "app/CommandIpc.h"
 #include "app/CommandLineFlag.h"
 #include "app/ElevationHelper.h"
+#include "app/RuntimePath.h"
 #include "app/UnixSignalWatcher.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/logging/AppLogger.h"
@@ -253,13 +254,17 @@ std::optional<QString> Program::TryGetActionFromArgs(const QStringList& args)
 
 QString Program::InstanceLockPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
-           QStringLiteral("/Tamrix_SingleInstance.lock");
+    return RuntimePath(QStringLiteral("Tamrix_SingleInstance.lock"));
 }
 
 std::unique_ptr<QLockFile> Program::TryAcquireInstanceMutex()
 {
     const QString path = InstanceLockPath();
+    if (path.isEmpty()) {
+        AppLogger::Error(QStringLiteral("Program.TryAcquireInstanceMutex 异常"),
+                         std::runtime_error("没有可用的运行时目录"));
+        return nullptr;
+    }
     auto lock = std::make_unique<QLockFile>(path);
     // A live owner is never stale; a dead owner's file is taken over.
     lock->setStaleLockTime(0);
