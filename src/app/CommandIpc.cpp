@@ -53,17 +53,33 @@ bool IsBlank(const QString& text)
     return true;
 }
 
-// The socket file sits in a folder only its user can enter; the check still
-// refuses any peer that is neither that user nor root.
-bool IsTrustedPeer(qintptr descriptor, uid_t* peerUid)
+// The socket file sits in a folder only its user can enter; every accepted
+// connection is still checked, before Qt wraps it, and refused unless its
+// peer is this user or root.
+class PeerCheckingServer final : public QLocalServer
 {
-    ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    *peerUid = credentials.uid;
-    return credentials.uid == ::geteuid() || credentials.uid == 0;
-}
+public:
+    using QLocalServer::QLocalServer;
+
+protected:
+    void incomingConnection(quintptr descriptor) override
+    {
+        const int fd = static_cast<int>(descriptor);
+        ucred credentials{};
+        socklen_t length = sizeof(credentials);
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+            AppLogger::Warn(QStringLiteral("IPC: 无法识别连接方，已拒绝，errno=") + QString::number(errno));
+            ::close(fd);
+            return;
+        }
+        if (credentials.uid != ::geteuid() && credentials.uid != 0) {
+            AppLogger::Warn(QStringLiteral("IPC: 已拒绝其他用户的连接，uid=") + QString::number(credentials.uid));
+            ::close(fd);
+            return;
+        }
+        QLocalServer::incomingConnection(descriptor);
+    }
+};
 
 // One accepted connection: collects the bytes until the client closes, then
 // decodes and dispatches them. Reports its end once through m_done.
@@ -85,7 +101,12 @@ public:
         connect(m_socket, &QLocalSocket::disconnected, this, &CommandReader::EndOfStream);
         connect(m_socket, &QLocalSocket::errorOccurred, this, &CommandReader::Failed);
         m_deadline.start(timeout);
-        Drain();
+        // A client that finished while it waited for a slot is already
+        // closed; its text is in the socket's buffer.
+        if (m_socket->state() == QLocalSocket::UnconnectedState)
+            EndOfStream();
+        else
+            Drain();
     }
 
 private:
@@ -278,7 +299,7 @@ public:
 private:
     bool Listen()
     {
-        m_server = new QLocalServer(this);
+        m_server = new PeerCheckingServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         // Clients beyond the reading ones wait in the kernel's queue.
         m_server->setMaxPendingConnections(1);
@@ -313,14 +334,6 @@ private:
     {
         while (m_server && m_active < MaxConnections && m_server->hasPendingConnections()) {
             QLocalSocket* socket = m_server->nextPendingConnection();
-            uid_t peerUid = static_cast<uid_t>(-1);
-            if (!IsTrustedPeer(socket->socketDescriptor(), &peerUid)) {
-                AppLogger::Warn(QStringLiteral("IPC: 已拒绝其他用户的连接，uid=") +
-                                QString::number(static_cast<qint64>(peerUid)));
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
             ++m_active;
             new CommandReader(
                 socket, m_readTimeout, m_callback, [this](CommandReader* reader) { Ended(reader); }, this);

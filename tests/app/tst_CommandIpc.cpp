@@ -22,16 +22,34 @@ using Ostrane::Core::AppLogger;
 
 namespace {
 
-// The texts the server handed over, and whether any came on the test's own
-// thread (they must not: the callback runs on the pipe's thread).
+qsizetype CountLogLines(const QString& level, const QString& messageStart)
+{
+    qsizetype count = 0;
+    for (const auto& entry : AppLogger::GetSnapshot()) {
+        if (entry.Level == level && entry.Message.startsWith(messageStart))
+            ++count;
+    }
+    return count;
+}
+
+qsizetype CountDropWarnings()
+{
+    return CountLogLines(u"WARN"_qs, u"IPC: 客户端未及时结束指令，已断开；其他连接继续接收"_qs);
+}
+
+// The texts the server handed over, how many silent clients had been dropped
+// when each arrived, and whether any came on the test's own thread (they must
+// not: the callback runs on the pipe's thread).
 class Received
 {
 public:
     CommandIpc::CommandCallback Callback()
     {
         return [this](const QString& text) {
+            const qsizetype drops = CountDropWarnings();
             QMutexLocker locker(&m_lock);
             m_texts.append(text);
+            m_dropsBefore.append(drops);
             m_onCallerThread = m_onCallerThread || QThread::currentThread() == m_callerThread;
         };
     }
@@ -40,6 +58,12 @@ public:
     {
         QMutexLocker locker(&m_lock);
         return m_texts;
+    }
+
+    QList<qsizetype> DropsBefore() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_dropsBefore;
     }
 
     bool OnCallerThread() const
@@ -51,19 +75,10 @@ public:
 private:
     mutable QMutex m_lock;
     QStringList m_texts;
+    QList<qsizetype> m_dropsBefore;
     QThread* const m_callerThread = QThread::currentThread();
     bool m_onCallerThread = false;
 };
-
-qsizetype CountLogLines(const QString& level, const QString& messageStart)
-{
-    qsizetype count = 0;
-    for (const auto& entry : AppLogger::GetSnapshot()) {
-        if (entry.Level == level && entry.Message.startsWith(messageStart))
-            ++count;
-    }
-    return count;
-}
 
 // Writes bytes the way any local client could, bypassing Send's checks.
 void WriteRaw(const QString& pipeName, const QByteArray& bytes)
@@ -112,6 +127,7 @@ private slots:
     void dropsBlankAndOversizedTexts();
     void sendKeepsTheLimitBeforeConnecting();
     void silentClientsDoNotBlockOthers();
+    void ninthClientWaitsForAFreeSlot();
     void silentClientIsDroppedAfterTheReadTime();
     void sendWaitsForTheServerToAppear();
     void sendWithoutServerTimesOut();
@@ -198,31 +214,40 @@ void tst_CommandIpc::silentClientsDoNotBlockOthers()
     Received received;
     const CommandIpc server(received.Callback(), u"ipc-silent"_qs, 1h);
 
+    // Eight connections are read at once: seven silent ones leave room for one.
     std::vector<std::unique_ptr<QLocalSocket>> silent;
-    for (int index = 0; index < CommandIpc::MaxConnections - 1; ++index) {
+    for (int index = 0; index < 7; ++index) {
         silent.push_back(ConnectSilently(u"ipc-silent"_qs));
         QVERIFY(silent.back());
     }
     CommandIpc::Send(u"first"_qs, u"ipc-silent"_qs);
     QTRY_COMPARE(received.Texts(), QStringList{u"first"_qs});
-
-    // With every slot held, the next client waits in the queue until one frees.
-    silent.push_back(ConnectSilently(u"ipc-silent"_qs));
-    QVERIFY(silent.back());
-    CommandIpc::Send(u"second"_qs, u"ipc-silent"_qs);
-    QCOMPARE(received.Texts(), QStringList{u"first"_qs});
-    silent.front()->disconnectFromServer();
-    QTRY_COMPARE(received.Texts(), (QStringList{u"first"_qs, u"second"_qs}));
     for (const auto& socket : silent)
-        QCOMPARE(socket->state() == QLocalSocket::ConnectedState, socket != silent.front());
+        QCOMPARE(socket->state(), QLocalSocket::ConnectedState);
+}
+
+void tst_CommandIpc::ninthClientWaitsForAFreeSlot()
+{
+    Received received;
+    const CommandIpc server(received.Callback(), u"ipc-ninth"_qs, 200ms);
+    const qsizetype dropsBefore = CountDropWarnings();
+
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int index = 0; index < 8; ++index) {
+        silent.push_back(ConnectSilently(u"ipc-ninth"_qs));
+        QVERIFY(silent.back());
+    }
+    // The send itself completes: the text waits in the socket's queue.
+    CommandIpc::Send(u"ninth"_qs, u"ipc-ninth"_qs);
+    QTRY_COMPARE(received.Texts(), QStringList{u"ninth"_qs});
+    QVERIFY(received.DropsBefore().constFirst() > dropsBefore);
 }
 
 void tst_CommandIpc::silentClientIsDroppedAfterTheReadTime()
 {
     Received received;
     const CommandIpc server(received.Callback(), u"ipc-timeout"_qs, 50ms);
-    const qsizetype warningsBefore =
-        CountLogLines(u"WARN"_qs, u"IPC: 客户端未及时结束指令，已断开；其他连接继续接收"_qs);
+    const qsizetype warningsBefore = CountDropWarnings();
 
     const auto socket = ConnectSilently(u"ipc-timeout"_qs);
     QVERIFY(socket);
