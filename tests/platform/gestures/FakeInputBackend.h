@@ -137,6 +137,15 @@ public:
             App.append({int(key), release});
         return verdict;
     }
+    // A key that only the physical listener sees (another hook took it first).
+    void Physical(quint32 key, bool release)
+    {
+        if (release)
+            KeysDown.remove(key);
+        else
+            KeysDown.insert(key);
+        TheSink->OnPhysicalKey(key, release, Time++);
+    }
     qintptr Tap(quint32 key)
     {
         const qintptr down = Key(key, false);

@@ -432,6 +432,43 @@ private slots:
         QVERIFY(rig.Input->App.isEmpty());
     }
 
+    void listenerSeesTheLeadKeyThePeerTook()
+    {
+        Rig rig({ChordAction(u"x"_qs, CapsBit, KeyX)});
+        QVERIFY(rig.Input->Listener);
+        // The peer swallowed CapsLock before this hook saw it.
+        rig.Input->Physical(CapsLock, false);
+        rig.Input->Physical(KeyX, false);
+        QCOMPARE(rig.Input->Key(KeyX, false), 1);
+        QCOMPARE(rig.Fired, QStringList{u"x"_qs});
+        rig.Input->Physical(KeyX, true);
+        rig.Input->Physical(CapsLock, true);
+        QCOMPARE(rig.Fired.size(), 1);
+    }
+
+    void chordTheHookNeverSawFiresAtItsRelease()
+    {
+        Rig rig({ChordAction(u"x"_qs, CapsBit, KeyX)});
+        rig.Input->Physical(CapsLock, false);
+        rig.Input->Physical(KeyX, false);
+        QVERIFY(rig.Fired.isEmpty());
+        rig.Input->Physical(KeyX, true);
+        QCOMPARE(rig.Fired, QStringList{u"x"_qs});
+        QVERIFY(rig.Service->HasSharedTail());
+    }
+
+    void listenerIsOffInOwnWindows()
+    {
+        Rig rig({ChordAction(u"x"_qs, CapsBit, KeyX)});
+        rig.Input->Pids[rig.Input->Foreground] = rig.Input->OwnPid;
+        rig.Input->Tick();
+        QVERIFY(!rig.Input->Listener);
+        rig.Input->Physical(CapsLock, false);
+        rig.Input->Physical(KeyX, false);
+        rig.Input->Physical(KeyX, true);
+        QVERIFY(rig.Fired.isEmpty());
+    }
+
     void disposeRemovesEverything()
     {
         Rig rig({MouseAction(u"shot"_qs, Ctrl), ChordAction(u"x"_qs, CapsBit, KeyX)});
