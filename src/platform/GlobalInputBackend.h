@@ -69,6 +69,8 @@ public:
     virtual void SetButtonGrabs(const QList<ButtonGrab>& grabs) = 0;
     virtual void SetKeyGrabs(const QList<quint32>& virtualKeys) = 0;
     virtual bool SetPhysicalKeyboardListener(bool enabled) = 0;
+    // Every key to the keyboard hook and to nobody else (a key recorder).
+    virtual bool GrabWholeKeyboard(bool grab) = 0;
 
     virtual bool IsKeyDown(quint32 virtualKey) = 0;
     virtual bool IsButtonDown(int button) = 0;

@@ -41,6 +41,7 @@ public:
     QList<ButtonGrab> Buttons;
     QList<quint32> Keys;
     bool Listener = false;
+    bool WholeKeyboard = false;
     Ostrane::Platform::NativeHandle Foreground = 100;
     QHash<Ostrane::Platform::NativeHandle, qint64> Pids{{100, 2}};
     qint64 OwnPid = 1;
@@ -90,6 +91,11 @@ public:
     {
         Listener = enabled;
         return true;
+    }
+    bool GrabWholeKeyboard(bool grab) override
+    {
+        WholeKeyboard = grab;
+        return !FailKeyboardHook;
     }
     bool IsKeyDown(quint32 key) override
     {
@@ -180,10 +186,13 @@ public:
             DeliverBatches();
         }
     }
+    // One tick of every running timer.
     void Tick(qint64 advanceMs = 100)
     {
         Clock += advanceMs;
-        TheSink->OnMessage(Ostrane::Platform::WindowMessage::WmTimer, 82);
+        const QSet<quintptr> timers = Timers;
+        for (const quintptr id : timers)
+            TheSink->OnMessage(Ostrane::Platform::WindowMessage::WmTimer, id);
     }
     QList<Input> AllReplayed() const
     {
