@@ -176,7 +176,8 @@ void GlobalMouseActionService::Configure(const QList<Action>& actions)
         }
         mouse.append(action.Clone());
     }
-    m_backend->RunOnInputThread([&] { ApplyConfiguration(std::move(mouse), std::move(lead)); }, InvokeTimeoutMs);
+    // By value: work that outlives its time-out still runs later.
+    m_backend->RunOnInputThread([this, mouse, lead] { ApplyConfiguration(mouse, lead); }, InvokeTimeoutMs);
 }
 
 void GlobalMouseActionService::ApplyConfiguration(QList<Action> mouse, QList<Action> lead)
@@ -198,7 +199,7 @@ void GlobalMouseActionService::ApplyConfiguration(QList<Action> mouse, QList<Act
 void GlobalMouseActionService::SetRecordingPaused(bool paused)
 {
     m_backend->RunOnInputThread(
-        [&] {
+        [this, paused] {
             if (m_disposed)
                 return;
             m_recordingPaused = paused;
@@ -219,7 +220,7 @@ void GlobalMouseActionService::Dispose()
     m_peerMonitor->Dispose();
     try {
         m_backend->RunOnInputThread(
-            [&] {
+            [this] {
                 CancelGesture();
                 m_session->Replay();
                 m_session->Flush();

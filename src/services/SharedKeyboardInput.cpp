@@ -65,20 +65,6 @@ quint32 SharedKeyboardInput::Modifiers() const
     return bits;
 }
 
-quint32 SharedKeyboardInput::RefineKey(quint32 virtualKey, quint32 makeCode, bool extended)
-{
-    switch (virtualKey) {
-    case 16:
-        return makeCode == 0x36 ? 0xA1 : 0xA0;
-    case 17:
-        return extended ? 0xA3 : 0xA2;
-    case 18:
-        return extended ? 0xA5 : 0xA4;
-    default:
-        return virtualKey;
-    }
-}
-
 void SharedKeyboardInput::ClearState()
 {
     m_queue.clear();

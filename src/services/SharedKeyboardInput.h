@@ -50,9 +50,6 @@ public:
     QHash<quint32, PendingChord>& PendingChords() { return m_pendingChords; }
     bool IsDraining() const { return m_draining; }
 
-    // Shift, Ctrl and Alt as the side that was pressed.
-    static quint32 RefineKey(quint32 virtualKey, quint32 makeCode, bool extended);
-
 private:
     struct RawKey
     {
