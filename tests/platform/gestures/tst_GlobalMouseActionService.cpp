@@ -153,6 +153,11 @@ private slots:
         rig.Input->LeftUp({41, 31});
         QVERIFY(gesture->Read().Released);
         QCOMPARE(rig.Fired.size(), 1);
+        // The release of Alt is masked again, once.
+        QCOMPARE(rig.Input->Key(LeftAlt, true), 0);
+        QCOMPARE(rig.Input->SentOther.size(), 4);
+        rig.Input->Tap(LeftAlt);
+        QCOMPARE(rig.Input->SentOther.size(), 4);
     }
 
     void noStart_data()
@@ -426,6 +431,8 @@ private slots:
         QVERIFY(rig.Service->HasSharedTail());
         // The peer restores what it swallowed, marked with its own value.
         QCOMPARE(rig.Input->Key(CapsLock, false, GlobalMouseActionService::PeerMarker), 1);
+        QCOMPARE(rig.Input->Key(KeyX, false, GlobalMouseActionService::PeerMarker), 1);
+        QCOMPARE(rig.Input->Key(KeyX, true, GlobalMouseActionService::PeerMarker), 1);
         QCOMPARE(rig.Input->Key(CapsLock, true, GlobalMouseActionService::PeerMarker), 1);
         rig.Input->Tick(600);
         QVERIFY(!rig.Service->HasSharedTail());
