@@ -6,6 +6,7 @@
 #include "core/settings/SecretProtector.h"
 #include "core/settings/SettingsKeyTable.h"
 #include "core/settings/SettingsValueFormat.h"
+#include "core/toolbar/ToolbarScenes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -134,7 +135,15 @@ bool ListIndex(const QString& text, int& index)
 
 } // namespace
 
-AppSettings::AppSettings() = default;
+AppSettings::AppSettings()
+    : SaveDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/Screenshots"))
+    , ToolbarLayout(ToolbarScenes::Definition(ToolbarScene::Capture).DefaultLayout())
+    , StickerAnnotationToolbarLayout(ToolbarScenes::Definition(ToolbarScene::StickerAnnotation).DefaultLayout())
+    , RecordPreparationToolbarLayout(ToolbarScenes::Definition(ToolbarScene::RecordPreparation).DefaultLayout())
+    , RecordControlToolbarLayout(ToolbarScenes::Definition(ToolbarScene::RecordControl).DefaultLayout())
+    , VideoPreviewToolbarLayout(ToolbarScenes::Definition(ToolbarScene::VideoPreview).DefaultLayout())
+    , LongScrollToolbarLayout(ToolbarScenes::Definition(ToolbarScene::LongScroll).DefaultLayout())
+{}
 
 std::shared_ptr<AppSettings> AppSettings::Current()
 {
@@ -197,10 +206,25 @@ std::shared_ptr<AppSettings> AppSettings::Load()
             settings->Save();
     };
 
+    const bool legacyKeysMoved = settings->MigrateLegacyTranslateKeys();
+    const bool providerSettled = settings->MigrateDefaultTranslateProvider();
+    if (legacyKeysMoved || providerSettled)
+        saveIfAllowed();
     if (settings->m_metUnreadableSecret) {
         AppLogger::Info(QStringLiteral("AppSettings: 已清除 Beta 通道遗留 dp: 密文（机器绑定密钥，已不可解密）。"));
         saveIfAllowed();
     }
+    for (const auto migration : {&AppSettings::MigrateToolbarMatting, &AppSettings::MigrateToolbarWatermark,
+                                 &AppSettings::MigrateToolbarRecord, &AppSettings::MigrateClearAllCell,
+                                 &AppSettings::MigrateLongScrollSticker, &AppSettings::MigrateCrosshairMode}) {
+        if ((settings.get()->*migration)())
+            saveIfAllowed();
+    }
+
+    settings->EnsureDefaultAiConfigs();
+    settings->EnsureDefaultAiPrompts();
+    if (settings->AiActiveConfigId.trimmed().isEmpty() && !settings->AiConfigs.isEmpty())
+        settings->AiActiveConfigId = settings->AiConfigs.constFirst().Id;
     return settings;
 }
 
@@ -277,9 +301,10 @@ void AppSettings::CopyFrom(const AppSettings* other)
 {
     if (other == nullptr || other == this)
         return;
+    const AppSettings defaults;
     for (const SettingsKey& key : SettingsKeyTable::Keys()) {
         if (key.Copy)
-            key.Copy(*this, *other);
+            key.Copy(*this, *other, defaults);
     }
     m_storedSecrets = other->m_storedSecrets;
 }

@@ -19,7 +19,8 @@ struct SettingsKey
     // Gets the value as the line gave it (already trimmed by the reader).
     std::function<void(AppSettings&, const QString&)> Read;
     std::function<void(const AppSettings&, SettingsLineWriter&)> Write;
-    std::function<void(AppSettings&, const AppSettings&)> Copy;
+    // Target, source, and a default instance for values that fall back.
+    std::function<void(AppSettings&, const AppSettings&, const AppSettings&)> Copy;
 };
 
 } // namespace Ostrane::Core

@@ -61,6 +61,23 @@ qsizetype LogMark()
     return AppLogger::GetSnapshot().size();
 }
 
+// Lines after which a load has nothing left to migrate, so it writes nothing.
+const QByteArray Settled =
+    "# Tamrix settings\r\nCrosshairMode=开启\r\nToolbarMigrated=True\r\nWatermarkMigrated=True\r\n"
+    "RecMigrated=True\r\nClearAllAnnotationsMigrated=True\r\nLongScrollStickerMigrated=True\r\n"
+    "TranslateProviderDefaultVersion=1\r\n";
+
+// Settings whose saved file a load leaves as it is.
+AppSettings SettledSettings()
+{
+    AppSettings settings;
+    settings.ClearAllAnnotationsMigrated = true;
+    settings.LongScrollStickerMigrated = true;
+    settings.EnsureDefaultAiConfigs();
+    settings.EnsureDefaultAiPrompts();
+    return settings;
+}
+
 const QString UnreadableSecretsLine = u"AppSettings: 已清除 Beta 通道遗留 dp: 密文（机器绑定密钥，已不可解密）。"_qs;
 
 } // namespace
@@ -128,16 +145,16 @@ void tst_AppSettings::readingRules_data()
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<int>("jpegQuality");
     QTest::addColumn<bool>("runAsAdmin");
-    QTest::addColumn<QString>("activeId");
+    QTest::addColumn<QString>("watermark");
     QTest::newRow("blanks, lower-case key, clamp")
         << QByteArray("   jpegquality  =  150   \r\n") << 100 << false << QString();
     QTest::newRow("skipped lines") << QByteArray("=RunAsAdmin\r\nRunAsAdmin\r\n  # RunAsAdmin=True\r\n\r\n") << 92
                                    << false << QString();
-    QTest::newRow("later line wins") << QByteArray("AiActiveConfigId=a\r\nRUNASADMIN=true\r\naiactiveconfigid=b\r\n")
-                                     << 92 << true << u"b"_qs;
+    QTest::newRow("later line wins") << QByteArray("WatermarkText=a\r\nRUNASADMIN=true\r\nwatermarktext=b\r\n") << 92
+                                     << true << u"b"_qs;
     QTest::newRow("unreadable value keeps the earlier one")
         << QByteArray("JpegQuality=50\r\nJpegQuality=abc\r\nRunAsAdmin=yes\r\n") << 50 << false << QString();
-    QTest::newRow("value keeps inner '='") << QByteArray("AiActiveConfigId= a=b \r\n") << 92 << false << u"a=b"_qs;
+    QTest::newRow("value keeps inner '='") << QByteArray("WatermarkText= a=b \r\n") << 92 << false << u"a=b"_qs;
     QTest::newRow("unknown keys ignored")
         << QByteArray("NoSuchKey=1\r\nAiConfigsCount=5\r\n") << 92 << false << QString();
 }
@@ -147,19 +164,18 @@ void tst_AppSettings::readingRules()
     QFETCH(QByteArray, lines);
     QFETCH(int, jpegQuality);
     QFETCH(bool, runAsAdmin);
-    QFETCH(QString, activeId);
+    QFETCH(QString, watermark);
     WriteBytes(SettingsFile(), "# Tamrix settings\r\n" + lines);
     const auto settings = AppSettings::Load();
     QCOMPARE(settings->JpegQuality, jpegQuality);
     QCOMPARE(settings->RunAsAdmin, runAsAdmin);
-    QCOMPARE(settings->AiActiveConfigId.isEmpty() ? QString() : settings->AiActiveConfigId, activeId);
-    QVERIFY(settings->AiConfigs.isEmpty());
+    QCOMPARE(settings->WatermarkText.isEmpty() ? QString() : settings->WatermarkText, watermark);
 }
 
 void tst_AppSettings::encodingsAndLineEnds_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    const QString text = u"# Tamrix settings\nAiActiveConfigId=配置\nJpegQuality=70\n"_qs;
+    const QString text = u"# Tamrix settings\nWatermarkText=配置\nJpegQuality=70\n"_qs;
     QTest::newRow("UTF-8 with BOM, LF") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QTest::newRow("bare CR") << QString(text).replace(u'\n', u'\r').toUtf8();
     QByteArray utf16("\xFF\xFE");
@@ -175,29 +191,29 @@ void tst_AppSettings::encodingsAndLineEnds()
     QFETCH(QByteArray, bytes);
     WriteBytes(SettingsFile(), bytes);
     const auto settings = AppSettings::Load();
-    QCOMPARE(settings->AiActiveConfigId, u"配置"_qs);
+    QCOMPARE(settings->WatermarkText, u"配置"_qs);
     QCOMPARE(settings->JpegQuality, 70);
     // The writer always gives UTF-8 without BOM and CR LF.
     QVERIFY(settings->Save());
     const QByteArray written = ReadBytes(SettingsFile());
     QVERIFY(written.startsWith("# Tamrix settings\r\n"));
-    QVERIFY(written.contains(u"\r\nAiActiveConfigId=配置\r\n"_qs.toUtf8()));
+    QVERIFY(written.contains(u"\r\nWatermarkText=配置\r\n"_qs.toUtf8()));
 }
 
 void tst_AppSettings::listIndexes_data()
 {
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<int>("profiles");
-    QTest::addColumn<int>("prompts");
-    QTest::newRow("index 2 makes three") << QByteArray("AiProfile_2_Name=Third\r\n") << 3 << 0;
-    QTest::newRow("negative index") << QByteArray("AiProfile_-1_Name=x\r\n") << 0 << 0;
-    QTest::newRow("not a number") << QByteArray("AiProfile_x_Name=x\r\nAiPrompt__Name=x\r\n") << 0 << 0;
-    QTest::newRow("too few parts") << QByteArray("AiProfile_1\r\n") << 0 << 0;
+    QTest::addColumn<int>("prompts"); // a load adds the default entry to an empty list
+    QTest::newRow("index 2 makes three") << QByteArray("AiProfile_2_Name=Third\r\n") << 3 << 1;
+    QTest::newRow("negative index") << QByteArray("AiProfile_-1_Name=x\r\n") << 1 << 1;
+    QTest::newRow("not a number") << QByteArray("AiProfile_x_Name=x\r\nAiPrompt__Name=x\r\n") << 1 << 1;
+    QTest::newRow("too few parts") << QByteArray("AiProfile_1\r\n") << 1 << 1;
     QTest::newRow("index above 255 is ignored")
-        << QByteArray("AiProfile_256_Name=x\r\nAiPrompt_2147483647_Id=y\r\n") << 0 << 0;
-    QTest::newRow("index 255 is the last") << QByteArray("AiPrompt_255_Name=x\r\n") << 0 << 256;
+        << QByteArray("AiProfile_256_Name=x\r\nAiPrompt_2147483647_Id=y\r\n") << 1 << 1;
+    QTest::newRow("index 255 is the last") << QByteArray("AiPrompt_255_Name=x\r\n") << 1 << 256;
     QTest::newRow("count keys do not decide")
-        << QByteArray("AiConfigsCount=9\r\naiprofile_0_name=x\r\nAiPromptPresetsCount=4\r\n") << 1 << 0;
+        << QByteArray("AiConfigsCount=9\r\naiprofile_0_name=x\r\nAiPromptPresetsCount=4\r\n") << 1 << 1;
 }
 
 void tst_AppSettings::listIndexes()
@@ -220,7 +236,7 @@ void tst_AppSettings::listIndexes()
 
 void tst_AppSettings::listsRoundTrip()
 {
-    AppSettings settings;
+    AppSettings settings = SettledSettings();
     Ostrane::Core::AiApiConfig profile;
     profile.Name = u"本地"_qs;
     profile.IsEnabled = false;
@@ -245,7 +261,7 @@ void tst_AppSettings::listsRoundTrip()
     QCOMPARE(read.BaseUrl, profile.BaseUrl);
     QCOMPARE(read.ApiKey, profile.ApiKey);
     QCOMPARE(read.CustomModels, profile.CustomModels);
-    QVERIFY(read.CachedModels.isEmpty());
+    QCOMPARE(read.CachedModels, profile.CustomModels); // the load fills the cache from the custom list
     QCOMPARE(loaded->AiPromptPresets.size(), 1);
     QCOMPARE(loaded->AiPromptPresets[0].Content, preset.Content);
     QCOMPARE(loaded->AiPromptPresets[0].IsDefault, true);
@@ -253,7 +269,7 @@ void tst_AppSettings::listsRoundTrip()
 
 void tst_AppSettings::secretsNeverInTheClearAndStable()
 {
-    AppSettings settings;
+    AppSettings settings = SettledSettings();
     settings.AiApiKey = u"sk-legacy-123"_qs;
     settings.BaiduSecretKey = u"baidu-密钥"_qs;
     settings.WebDavPassword = u"hunter2"_qs;
@@ -261,6 +277,7 @@ void tst_AppSettings::secretsNeverInTheClearAndStable()
     Ostrane::Core::AiApiConfig profile;
     profile.ApiKey = u"sk-profile-456"_qs;
     settings.AiConfigs = {profile};
+    settings.AiActiveConfigId = profile.Id;
     QVERIFY(settings.Save());
     const QByteArray first = ReadBytes(SettingsFile());
     for (const char* secret : {"sk-legacy-123", "baidu", "hunter2", "1//refresh", "sk-profile-456"})
@@ -333,11 +350,12 @@ void tst_AppSettings::foreignSecretReadsEmptyAndLeavesTheFile()
 
 void tst_AppSettings::unreadableKeyKeepsSecrets()
 {
-    AppSettings settings;
+    AppSettings settings = SettledSettings();
     settings.WebDavPassword = u"hunter2"_qs;
     Ostrane::Core::AiApiConfig profile;
     profile.ApiKey = u"sk-profile"_qs;
     settings.AiConfigs = {profile};
+    settings.AiActiveConfigId = profile.Id;
     QVERIFY(settings.Save());
     const QByteArray saved = ReadBytes(SettingsFile());
 
@@ -426,10 +444,10 @@ void tst_AppSettings::saveOnWorkerThreadReachesCurrentOnUiThread()
 void tst_AppSettings::reloadAndReloadInPlace()
 {
     const auto current = AppSettings::Current();
-    WriteBytes(SettingsFile(), "# Tamrix settings\r\nJpegQuality=10\r\n");
+    WriteBytes(SettingsFile(), Settled + "JpegQuality=10\r\n");
     QCOMPARE(AppSettings::ReloadInPlace(), current);
     QCOMPARE(current->JpegQuality, 10);
-    WriteBytes(SettingsFile(), "# Tamrix settings\r\nJpegQuality=20\r\n");
+    WriteBytes(SettingsFile(), Settled + "JpegQuality=20\r\n");
     const auto replaced = AppSettings::Reload();
     QVERIFY(replaced != current);
     QCOMPARE(AppSettings::Current(), replaced);
@@ -449,7 +467,7 @@ void tst_AppSettings::syncRunAsAdmin()
 
 void tst_AppSettings::concurrentReaderWhileSaving()
 {
-    AppSettings writer;
+    AppSettings writer = SettledSettings();
     writer.AiApiKey = u"sk-concurrent"_qs;
     Ostrane::Core::AiPromptPreset preset;
     preset.Content = QString(20000, u'长');
