@@ -293,8 +293,21 @@ std::shared_ptr<AppSettings> AppSettings::ReloadInPlace()
 void AppSettings::SyncRunAsAdmin(bool value)
 {
     QMutexLocker locker(&SettingsLock());
-    if (const auto current = CurrentSlot().load())
+    const auto current = CurrentSlot().load();
+    if (!current)
+        return;
+    if (OnUiThread()) {
         current->RunAsAdmin = value;
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [value] {
+            QMutexLocker uiLocker(&SettingsLock());
+            if (const auto live = CurrentSlot().load())
+                live->RunAsAdmin = value;
+        },
+        Qt::QueuedConnection);
 }
 
 void AppSettings::CopyFrom(const AppSettings* other)

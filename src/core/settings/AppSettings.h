@@ -2,6 +2,7 @@
 
 #include "core/ai/AiApiConfig.h"
 #include "core/ai/AiPromptPreset.h"
+#include "core/capture/annotations/AnnotationEnums.h"
 #include "core/matting/MattingModelType.h"
 #include "core/matting/MattingResultDestination.h"
 #include "core/settings/SettingsLineWriter.h"
@@ -41,7 +42,9 @@ public:
     bool Save();
     // Load, then the loaded instance becomes Current.
     static std::shared_ptr<AppSettings> Reload();
-    // Load, then Current takes the loaded values in place.
+    // Load, then Current takes the loaded values in place. From another
+    // thread the values reach Current through the UI thread's event loop, as
+    // they do after a Save there.
     static std::shared_ptr<AppSettings> ReloadInPlace();
     // Sets RunAsAdmin on Current when it exists; does not save.
     static void SyncRunAsAdmin(bool value);
@@ -228,33 +231,34 @@ public:
     double AiVisionWindowWidth = 480;
     double AiVisionWindowHeight = 640;
 
-    // Annotation styles, kept as read; the tools bound them.
+    // Annotation styles, kept as read (member names of the annotation
+    // enumerations); the tools parse and bound them.
     int AnnotationColor = -13399809;
     double StrokeThickness = 15;
-    QString BrushLineStyle = QStringLiteral("Solid");
+    QString BrushLineStyle = Capture::Annotations::MemberName(Capture::Annotations::AnnotationLineStyle::Solid);
     double BrushOpacity = 100;
     double BrushHardness = 100;
     QString BrushTaperMode = QStringLiteral("Velocity");
     double BrushTaperStrength = 35;
     double BrushSmoothing = 40;
     double BrushMinWidthRatio = 25;
-    QString ArrowStyle = QStringLiteral("Designed");
-    QString ShapeKind = QStringLiteral("Rectangle");
-    QString ShapeLineStyle = QStringLiteral("Solid");
+    QString ArrowStyle = Capture::Annotations::MemberName(Capture::Annotations::ArrowAnnotationStyle::Designed);
+    QString ShapeKind = Capture::Annotations::MemberName(Capture::Annotations::ShapeAnnotationKind::Rectangle);
+    QString ShapeLineStyle = Capture::Annotations::MemberName(Capture::Annotations::AnnotationLineStyle::Solid);
     double ShapeCornerRadius = 0;
     bool ShapeFill = false;
     double ShapeFillOpacity = 30;
-    QString BlurMode = QStringLiteral("Blur");
+    QString BlurMode = Capture::Annotations::MemberName(Capture::Annotations::BlurMode::Blur);
     int BlurUiLevel = 10;
     double SpotlightDarkness = 55;
     double SpotlightStrokeThickness = 3;
     double SpotlightCornerRadius = 0;
     double CounterRadius = 14;
     double CounterCapsuleCorner = 100;
-    QString CounterSerial = QStringLiteral("Number");
-    QString CounterGlyph = QStringLiteral("Circle");
-    QString CounterFill = QStringLiteral("Solid");
-    QString CounterTailHead = QStringLiteral("Sharp");
+    QString CounterSerial = Capture::Annotations::MemberName(Capture::Annotations::CounterSerialKind::Number);
+    QString CounterGlyph = Capture::Annotations::MemberName(Capture::Annotations::CounterGlyphShape::Circle);
+    QString CounterFill = Capture::Annotations::MemberName(Capture::Annotations::CounterFillMode::Solid);
+    QString CounterTailHead = Capture::Annotations::MemberName(Capture::Annotations::ArrowAnnotationStyle::Sharp);
     bool CounterRenumberOnDelete = true;
     bool CounterRememberStyle = true;
     double TextFontSize = 24;
