@@ -3,6 +3,8 @@
 #include "core/toolbar/ToolbarRegistry.h"
 #include "core/toolbar/ToolbarScenes.h"
 
+#include <algorithm>
+
 namespace Ostrane::Core {
 namespace {
 

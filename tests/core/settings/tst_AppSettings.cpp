@@ -101,6 +101,7 @@ private slots:
     void plainSecretProtectedAtNextSave();
     void foreignSecretReadsEmptyAndLeavesTheFile();
     void unreadableKeyKeepsSecrets();
+    void failedReadNeverSaves_data();
     void failedReadNeverSaves();
     void failedSaveIsReported();
     void saveUpdatesCurrentInPlace();
@@ -385,16 +386,30 @@ void tst_AppSettings::unreadableKeyKeepsSecrets()
     QCOMPARE(restored->AiConfigs[0].ApiKey, u"sk-profile"_qs);
 }
 
+void tst_AppSettings::failedReadNeverSaves_data()
+{
+    QTest::addColumn<bool>("symlinkLoop");
+    QTest::newRow("a folder in its place") << false;
+    QTest::newRow("a link that loops") << true;
+}
+
 void tst_AppSettings::failedReadNeverSaves()
 {
+    QFETCH(bool, symlinkLoop);
     // A settings file that exists but cannot be read.
-    QVERIFY(QDir().mkpath(SettingsFile()));
+    QVERIFY(QDir().mkpath(symlinkLoop ? AppSettings::SettingsDirectory() : SettingsFile()));
+    if (symlinkLoop)
+        QVERIFY(QFile::link(SettingsFile(), SettingsFile()));
     const qsizetype mark = LogMark();
     const auto settings = AppSettings::Load();
     QVERIFY(LoggedSince(mark, u"ERROR"_qs).constFirst().startsWith(u"Failed to load settings."_qs));
     QCOMPARE(settings->JpegQuality, 92);
-    QVERIFY(QFileInfo(SettingsFile()).isDir());
+    QCOMPARE(QFileInfo(SettingsFile()).isDir(), !symlinkLoop);
+    QCOMPARE(QFileInfo(SettingsFile()).isSymLink(), symlinkLoop);
     QVERIFY(!QFileInfo::exists(SettingsFile() + u".new"_qs));
+    // What can be linked is kept aside, so no later save can take it away.
+    if (symlinkLoop)
+        QVERIFY(QFileInfo(SettingsFile() + u".unreadable"_qs).isSymLink());
 }
 
 void tst_AppSettings::failedSaveIsReported()
