@@ -8,6 +8,8 @@
 #include "core/capture/annotations/SpotlightShape.h"
 #include "core/capture/annotations/StrokeShape.h"
 
+#include "AnnotationTestPrinting.h"
+
 #include <QTest>
 
 #include <cmath>

@@ -9,6 +9,8 @@
 #include "core/capture/annotations/StrokeShape.h"
 #include "core/logging/AppLogger.h"
 
+#include "AnnotationTestPrinting.h"
+
 #include <QTest>
 
 #include <limits>

@@ -2,6 +2,8 @@
 #include "core/capture/annotations/CounterShape.h"
 #include "core/capture/annotations/CounterStyleSettings.h"
 
+#include "AnnotationTestPrinting.h"
+
 #include <QTest>
 
 using namespace Ostrane::Core::Capture::Annotations;
