@@ -5,6 +5,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <iterator>
 
 namespace Ostrane::Core::Capture::Annotations {
 
