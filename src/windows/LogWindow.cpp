@@ -174,8 +174,7 @@ public:
 
         painter->setFont(m_messageFont);
         painter->setPen(row.IsError ? m_colors.Danger : row.IsWarn ? m_colors.Warn : m_colors.Primary);
-        painter->drawText(layout.Message, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere,
-                          row.Message());
+        painter->drawText(layout.Message, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, DisplayText(row));
         painter->restore();
     }
 
@@ -215,11 +214,20 @@ private:
                   std::max(badgeWidth, badgeMetrics.horizontalAdvance(row.Level()) + 12), badgeMetrics.height() + 4);
         const int messageLeft = layout.Badge.right() + 1 + Gap;
         const int messageWidth = std::max(40, area.right() - PaddingX - messageLeft);
-        const QRect bounds =
-            messageMetrics.boundingRect(QRect(messageLeft, top, messageWidth, 100000),
-                                        Qt::AlignLeft | Qt::TextWordWrap | Qt::TextWrapAnywhere, row.Message());
+        const QRect bounds = messageMetrics.boundingRect(QRect(messageLeft, top, messageWidth, 100000),
+                                                         Qt::AlignLeft | Qt::TextWordWrap, DisplayText(row));
         layout.Message = QRect(messageLeft, top, messageWidth, std::max(bounds.height(), messageMetrics.height()));
         return layout;
+    }
+
+    // Exception descriptions end lines with CR LF; one break per line on screen.
+    static QString DisplayText(const LogEntryViewModel& row)
+    {
+        QString text = row.Message();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        while (text.endsWith(u'\n'))
+            text.chop(1);
+        return text;
     }
 
     QColor BadgeColor(const LogEntryViewModel& row) const
