@@ -16,7 +16,8 @@ public:
 
     // Once per process, from the UI thread; later calls do nothing.
     static void Start();
-    // Ends the thread at its next turn and waits for it; UI thread.
+    // Ends the thread at its next turn and waits for it; UI thread, before
+    // the application object goes.
     static void Stop();
 
     // Windows whose presses are not always meant for them (click-through
