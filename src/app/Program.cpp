@@ -9,6 +9,7 @@
 #include "core/logging/AppLogger.h"
 #include "core/logging/StartupProfiler.h"
 #include "core/util/Numeric.h"
+#include "platform/UiDispatcher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,16 +61,12 @@ QString SettingsDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tamrix");
 }
 
-// Runs work on the UI thread, after the current event.
-void PostToUiThread(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-}
-
 // What reaches the main instance over the pipe, until the shell dispatches it.
 void LogReceivedCommand(const QString& text)
 {
-    PostToUiThread([text] { AppLogger::Info(QStringLiteral("Program: 收到转发的命令（尚无派发）：") + text); });
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Input, [text] {
+        AppLogger::Info(QStringLiteral("Program: 收到转发的命令（尚无派发）：") + text);
+    });
 }
 
 QStringList ArgumentsOf(int argc, char* argv[])

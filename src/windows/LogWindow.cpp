@@ -2,6 +2,7 @@
 
 #include "core/logging/AppLogger.h"
 #include "core/logging/LogPrivacy.h"
+#include "core/util/AtomicFile.h"
 #include "windows/LogEntryViewModel.h"
 #include "windows/StickerToastWindow.h"
 
@@ -20,7 +21,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QSizeGrip>
 #include <QStackedWidget>
@@ -605,11 +605,10 @@ void LogWindow::OnExportClick()
 
 void LogWindow::ExportTo(const QString& path)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + ShownText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        AppLogger::Error(QStringLiteral("LogWindow.OnLogExportClick 导出失败"),
-                         std::runtime_error(file.errorString().toStdString()));
+    try {
+        Core::AtomicFile::Write(path, QByteArrayLiteral("\xEF\xBB\xBF") + ShownText().toUtf8());
+    } catch (const std::exception& error) {
+        AppLogger::Error(QStringLiteral("LogWindow.OnLogExportClick 导出失败"), error);
         return;
     }
     StickerToastWindow::Show(QStringLiteral("日志已成功导出"), this);

@@ -1,7 +1,7 @@
 #include "core/diagnostics/LeftClickSentinel.h"
 
-#include "core/diagnostics/UiThreadPost.h"
 #include "core/logging/AppLogger.h"
+#include "platform/UiDispatcher.h"
 #include "platform/x11/X11RawButtonMonitor.h"
 
 #include <QDir>
@@ -227,7 +227,7 @@ void RunLoop()
                 return;
             }
             if (lastRefresh == SwallowedClickDetector::Never || readAt - lastRefresh >= ObserverRefreshMs) {
-                Core::PostToUiThread(RefreshObservers);
+                Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Default, RefreshObservers);
                 lastRefresh = readAt;
             }
             for (const Platform::RawLeftPress& raw : presses) {

@@ -1,9 +1,9 @@
 #include "core/diagnostics/UiStallWatchdog.h"
 
 #include "core/diagnostics/RepeatingWorkerTimer.h"
-#include "core/diagnostics/UiThreadPost.h"
 #include "core/logging/AppLogger.h"
 #include "core/util/Numeric.h"
+#include "platform/UiDispatcher.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -37,6 +37,12 @@ QString WholeMs(double ms)
     return QString::number(RoundHalfEven(ms), 'f', 0);
 }
 
+// The heartbeat waits behind ordinary UI work, as a stalled thread would.
+bool PostHeartbeat(std::function<void()> work)
+{
+    return Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Default, std::move(work));
+}
+
 } // namespace
 
 void UiStallWatchdog::Start()
@@ -51,7 +57,7 @@ void UiStallWatchdog::Start(const Options& options)
     if (state.Timer)
         return;
     auto detector =
-        UiStallDetector::Create(options.StallThresholdMs, options.Clock ? options.Clock : SteadyNow, PostToUiThread);
+        UiStallDetector::Create(options.StallThresholdMs, options.Clock ? options.Clock : SteadyNow, PostHeartbeat);
     state.Detector = detector;
     state.Timer = std::make_unique<RepeatingWorkerTimer>(QStringLiteral("Tamrix.UiStallWatchdog"),
                                                          options.ProbeInterval, [detector] { detector->Probe(); });

@@ -1,7 +1,7 @@
 #include "core/diagnostics/UiStallDetector.h"
 #include "core/diagnostics/UiStallWatchdog.h"
-#include "core/diagnostics/UiThreadPost.h"
 #include "core/logging/AppLogger.h"
+#include "platform/UiDispatcher.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -94,7 +94,10 @@ void tst_UiStallDetector::stalls()
     QFETCH(double, worst);
 
     const ManualClock clock;
-    const auto detector = UiStallDetector::Create(200, clock.Reader(), Ostrane::Core::PostToUiThread);
+    const auto detector = UiStallDetector::Create(200, clock.Reader(), [](std::function<void()> work) {
+        return Ostrane::Platform::UiDispatcher::Post(Ostrane::Platform::UiDispatcher::Priority::Default,
+                                                     std::move(work));
+    });
     const qsizetype mark = AppLogger::GetSnapshot().size();
     for (const QString& step : steps) {
         if (step == u"p"_qs)
