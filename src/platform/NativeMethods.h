@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/NativeHandle.h"
+#include "platform/x11/XcbExtension.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <optional>
+
+namespace Ostrane::Platform {
+
+namespace X11 {
+class XcbConnection;
+}
+
+// One monitor as the windowing system describes it: its rectangle and work
+// area in physical pixels of the X screen, flags (bit 0: primary), its name
+// and the RandR outputs that show it.
+struct MonitorInfoEx
+{
+    QRect Monitor;
+    QRect Work;
+    quint32 Flags = 0;
+    QString DeviceName;
+    QList<quint32> Outputs;
+};
+
+// The one table of windowing-system calls that several classes share. Calls
+// hold no logic and never throw: a failure comes back as the call's result
+// (false, 0, an empty optional) with its code in the calling thread's last
+// error slot, which each call clears first (see NativeError.h).
+//
+// Every thread talks to the X server over a connection of its own, opened at
+// its first call and kept until CloseThreadConnection or the thread's end; a
+// message-only window's pump thread waits on that same connection, so what a
+// call selects or grabs from a work item reports back there. Extensions are
+// probed when a call first needs one: a server without it fails only the
+// calls that need it.
+//
+// Reporting a failure: read the code right after the call, before any other
+// call, and show FailureText(call, code). New entries keep this form (see
+// BeginCall and Succeeded in x11/NativeMethods.cpp).
+class NativeMethods
+{
+public:
+    NativeMethods() = delete;
+
+    static constexpr int SmXVirtualScreen = 76;
+    static constexpr int SmYVirtualScreen = 77;
+    static constexpr int SmCxVirtualScreen = 78;
+    static constexpr int SmCyVirtualScreen = 79;
+    static constexpr quint32 MonitorInfoFlagPrimary = 1;
+
+    // ---- last error
+    static quint32 GetLastError();
+    static void SetLastError(quint32 code);
+    // "<call> 失败，错误码：<code>"
+    static QString FailureText(QStringView call, quint32 code);
+
+    // ---- connection of the calling thread
+    // Null (last error set) when there is no display or the connection broke.
+    static X11::XcbConnection* ThreadConnection();
+    static void CloseThreadConnection();
+    static bool HasExtension(X11::XcbExtension extension);
+    static bool Flush();
+
+    // ---- atoms and properties
+    static xcb_atom_t InternAtom(const QByteArray& name);
+    // Empty optional when the property is missing (last error 0) or the call failed.
+    static std::optional<QList<quint32>> GetPropertyCardinals(xcb_window_t window, const QByteArray& property);
+    static std::optional<QByteArray> GetPropertyText(xcb_window_t window, const QByteArray& property);
+
+    // ---- windows
+    // An unmapped input-only window of the calling thread's connection, its
+    // WM_CLASS set to className; 0 on failure.
+    static NativeHandle CreateMessageWindow(const QString& className);
+    static bool DestroyWindow(NativeHandle window);
+
+    // ---- cursor, screen and monitors
+    static bool GetCursorPos(QPoint& point);
+    // The virtual screen (the root window) for the four Sm*VirtualScreen
+    // indices; 0 on failure or for any other index.
+    static int GetSystemMetrics(int index);
+    // Xft.dpi of the root window's resources, 96 when absent. Leaves the last
+    // error alone.
+    static quint32 GetDpiForSystem();
+    // The active RandR monitors in the server's order, each with its work area
+    // (the monitor within _NET_WORKAREA of the current desktop, the monitor
+    // itself without one). Without a primary output the first monitor is
+    // primary; a server without RandR 1.5 has the X screen as its one monitor.
+    static std::optional<QList<MonitorInfoEx>> GetMonitors();
+    // Refresh rate in hertz of the first of the monitor's outputs that has a
+    // mode with timings. Leaves the last error alone.
+    static std::optional<int> GetDisplayFrequency(const MonitorInfoEx& monitor);
+};
+
+} // namespace Ostrane::Platform

@@ -1,0 +1,407 @@
+#include "platform/NativeMethods.h"
+
+#include "core/util/Numeric.h"
+#include "platform/NativeError.h"
+#include "platform/x11/XcbConnection.h"
+#include "platform/x11/XcbReply.h"
+
+#include <xcb/randr.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace Ostrane::Platform {
+namespace {
+
+thread_local std::unique_ptr<X11::XcbConnection> t_connection;
+thread_local quint32 t_lastError = NativeError::Success;
+
+// Keeps the caller's last error across a call that must not touch it.
+class LastErrorKeeper
+{
+public:
+    LastErrorKeeper()
+        : m_saved(t_lastError)
+    {}
+    ~LastErrorKeeper() { t_lastError = m_saved; }
+    LastErrorKeeper(const LastErrorKeeper&) = delete;
+    LastErrorKeeper& operator=(const LastErrorKeeper&) = delete;
+
+private:
+    quint32 m_saved;
+};
+
+// Clears the slot and hands out the thread's connection; null (slot set) when
+// there is none.
+X11::XcbConnection* BeginCall()
+{
+    t_lastError = NativeError::Success;
+    return NativeMethods::ThreadConnection();
+}
+
+// Takes the error of a checked request or a reply into the slot.
+bool Succeeded(X11::XcbConnection& connection, xcb_generic_error_t* error)
+{
+    const X11::XcbReply<xcb_generic_error_t> owned(error);
+    if (owned) {
+        t_lastError = owned->error_code;
+        return false;
+    }
+    if (const quint32 broken = connection.ConnectionError()) {
+        t_lastError = broken;
+        return false;
+    }
+    return true;
+}
+
+// Null when the property is missing or the call failed.
+X11::XcbReply<xcb_get_property_reply_t> ReadProperty(xcb_window_t window, const QByteArray& name, xcb_atom_t type)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return nullptr;
+    const xcb_atom_t atom = connection->Atom(name);
+    if (atom == XCB_ATOM_NONE) {
+        t_lastError = NativeError::NoReply;
+        return nullptr;
+    }
+    xcb_generic_error_t* error = nullptr;
+    X11::XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection->Raw(),
+        xcb_get_property(connection->Raw(), 0, window, atom, type, 0, std::numeric_limits<uint32_t>::max() / 4),
+        &error));
+    if (!Succeeded(*connection, error) || !reply || reply->type == XCB_ATOM_NONE)
+        return nullptr;
+    return reply;
+}
+
+std::optional<QRect> CurrentWorkArea(X11::XcbConnection& connection)
+{
+    const auto area = NativeMethods::GetPropertyCardinals(connection.Root(), QByteArrayLiteral("_NET_WORKAREA"));
+    if (!area || area->size() < 4)
+        return std::nullopt;
+    const auto desktop =
+        NativeMethods::GetPropertyCardinals(connection.Root(), QByteArrayLiteral("_NET_CURRENT_DESKTOP"));
+    qsizetype index = desktop && !desktop->isEmpty() ? static_cast<qsizetype>(desktop->first()) : 0;
+    if ((index + 1) * 4 > area->size())
+        index = 0;
+    const auto value = [&](qsizetype field) { return static_cast<qint32>(area->at(index * 4 + field)); };
+    return QRect(value(0), value(1), value(2), value(3));
+}
+
+QRect WorkAreaOf(const QRect& monitor, const std::optional<QRect>& workArea)
+{
+    return workArea ? monitor.intersected(*workArea) : monitor;
+}
+
+QString AtomName(X11::XcbConnection& connection, xcb_get_atom_name_cookie_t cookie)
+{
+    const X11::XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(connection.Raw(), cookie, nullptr));
+    if (!reply)
+        return {};
+    return QString::fromUtf8(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+}
+
+std::optional<double> ModeRate(const xcb_randr_mode_info_t& mode)
+{
+    double verticalTotal = mode.vtotal;
+    if (mode.mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN)
+        verticalTotal *= 2;
+    if (mode.mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE)
+        verticalTotal /= 2;
+    if (mode.dot_clock == 0 || mode.htotal == 0 || verticalTotal <= 0)
+        return std::nullopt;
+    return static_cast<double>(mode.dot_clock) / (static_cast<double>(mode.htotal) * verticalTotal);
+}
+
+} // namespace
+
+quint32 NativeMethods::GetLastError()
+{
+    return t_lastError;
+}
+
+void NativeMethods::SetLastError(quint32 code)
+{
+    t_lastError = code;
+}
+
+QString NativeMethods::FailureText(QStringView call, quint32 code)
+{
+    return call.toString() + u" 失败，错误码：" + QString::number(code);
+}
+
+X11::XcbConnection* NativeMethods::ThreadConnection()
+{
+    if (!t_connection) {
+        quint32 error = NativeError::Success;
+        t_connection = X11::XcbConnection::Open(error);
+        if (!t_connection) {
+            t_lastError = error;
+            return nullptr;
+        }
+    }
+    if (const quint32 broken = t_connection->ConnectionError()) {
+        t_lastError = broken;
+        return nullptr;
+    }
+    return t_connection.get();
+}
+
+void NativeMethods::CloseThreadConnection()
+{
+    t_connection.reset();
+}
+
+bool NativeMethods::HasExtension(X11::XcbExtension extension)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return false;
+    if (!connection->HasExtension(extension)) {
+        t_lastError = NativeError::ExtensionMissing;
+        return false;
+    }
+    return true;
+}
+
+bool NativeMethods::Flush()
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return false;
+    if (xcb_flush(connection->Raw()) <= 0) {
+        t_lastError = connection->ConnectionError();
+        return false;
+    }
+    return true;
+}
+
+xcb_atom_t NativeMethods::InternAtom(const QByteArray& name)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t atom = connection->Atom(name);
+    if (atom == XCB_ATOM_NONE)
+        t_lastError = connection->ConnectionError() ? connection->ConnectionError() : NativeError::NoReply;
+    return atom;
+}
+
+std::optional<QList<quint32>> NativeMethods::GetPropertyCardinals(xcb_window_t window, const QByteArray& property)
+{
+    const auto reply = ReadProperty(window, property, XCB_ATOM_CARDINAL);
+    if (!reply)
+        return std::nullopt;
+    if (reply->format != 32) {
+        t_lastError = NativeError::NoReply;
+        return std::nullopt;
+    }
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    QList<quint32> result;
+    result.reserve(count);
+    for (int i = 0; i < count; ++i)
+        result.append(values[i]);
+    return result;
+}
+
+std::optional<QByteArray> NativeMethods::GetPropertyText(xcb_window_t window, const QByteArray& property)
+{
+    const auto reply = ReadProperty(window, property, XCB_ATOM_ANY);
+    if (!reply)
+        return std::nullopt;
+    if (reply->format != 8) {
+        t_lastError = NativeError::NoReply;
+        return std::nullopt;
+    }
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+NativeHandle NativeMethods::CreateMessageWindow(const QString& className)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return 0;
+    xcb_connection_t* raw = connection->Raw();
+    const xcb_window_t window = xcb_generate_id(raw);
+    if (window == static_cast<xcb_window_t>(-1)) {
+        t_lastError = connection->ConnectionError() ? connection->ConnectionError() : NativeError::NoReply;
+        return 0;
+    }
+    // Never mapped and never managed: it exists only as a receiver.
+    const uint32_t overrideRedirect = 1;
+    const xcb_void_cookie_t created = xcb_create_window_checked(
+        raw, XCB_COPY_FROM_PARENT, window, connection->Root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+        XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    if (!Succeeded(*connection, xcb_request_check(raw, created)))
+        return 0;
+    // WM_CLASS holds instance and class name, each ended by a NUL.
+    const QByteArray name = className.toUtf8();
+    const QByteArray wmClass = name + '\0' + name + '\0';
+    xcb_change_property(raw, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(wmClass.size()), wmClass.constData());
+    xcb_flush(raw);
+    return window;
+}
+
+bool NativeMethods::DestroyWindow(NativeHandle window)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return false;
+    if (window == 0) {
+        t_lastError = NativeError::InvalidArgument;
+        return false;
+    }
+    return Succeeded(*connection,
+                     xcb_request_check(connection->Raw(), xcb_destroy_window_checked(
+                                                              connection->Raw(), static_cast<xcb_window_t>(window))));
+}
+
+bool NativeMethods::GetCursorPos(QPoint& point)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return false;
+    xcb_generic_error_t* error = nullptr;
+    const X11::XcbReply<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(connection->Raw(), xcb_query_pointer(connection->Raw(), connection->Root()), &error));
+    if (!Succeeded(*connection, error) || !reply)
+        return false;
+    point = QPoint(reply->root_x, reply->root_y);
+    return true;
+}
+
+int NativeMethods::GetSystemMetrics(int index)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return 0;
+    switch (index) {
+    case SmXVirtualScreen:
+    case SmYVirtualScreen:
+        return 0; // the root window starts at the origin
+    case SmCxVirtualScreen:
+        return connection->Screen()->width_in_pixels;
+    case SmCyVirtualScreen:
+        return connection->Screen()->height_in_pixels;
+    default:
+        t_lastError = NativeError::InvalidArgument;
+        return 0;
+    }
+}
+
+quint32 NativeMethods::GetDpiForSystem()
+{
+    const LastErrorKeeper keeper;
+    constexpr quint32 defaultDpi = 96;
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return defaultDpi;
+    const auto resources = GetPropertyText(connection->Root(), QByteArrayLiteral("RESOURCE_MANAGER"));
+    if (!resources)
+        return defaultDpi;
+    for (const QByteArray& line : resources->split('\n')) {
+        if (!line.startsWith("Xft.dpi:"))
+            continue;
+        bool ok = false;
+        const double dpi = line.mid(8).trimmed().toDouble(&ok);
+        const int rounded = ok ? Core::SaturatingRoundToInt(dpi) : 0;
+        return rounded > 0 ? static_cast<quint32>(rounded) : defaultDpi;
+    }
+    return defaultDpi;
+}
+
+std::optional<QList<MonitorInfoEx>> NativeMethods::GetMonitors()
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return std::nullopt;
+    const std::optional<QRect> workArea = CurrentWorkArea(*connection);
+    t_lastError = NativeError::Success;
+
+    QList<MonitorInfoEx> monitors;
+    if (connection->RandrVersion() < 105) {
+        MonitorInfoEx screen;
+        screen.Monitor = QRect(0, 0, connection->Screen()->width_in_pixels, connection->Screen()->height_in_pixels);
+        screen.Work = WorkAreaOf(screen.Monitor, workArea);
+        screen.Flags = MonitorInfoFlagPrimary;
+        monitors.append(screen);
+        return monitors;
+    }
+
+    xcb_connection_t* raw = connection->Raw();
+    xcb_generic_error_t* error = nullptr;
+    const X11::XcbReply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(raw, xcb_randr_get_monitors(raw, connection->Root(), 1), &error));
+    if (!Succeeded(*connection, error))
+        return std::nullopt;
+    if (!reply) {
+        t_lastError = NativeError::NoReply;
+        return std::nullopt;
+    }
+
+    QList<xcb_get_atom_name_cookie_t> names;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
+         xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t& info = *it.data;
+        MonitorInfoEx monitor;
+        monitor.Monitor = QRect(info.x, info.y, info.width, info.height);
+        monitor.Work = WorkAreaOf(monitor.Monitor, workArea);
+        monitor.Flags = info.primary ? MonitorInfoFlagPrimary : 0;
+        const xcb_randr_output_t* outputs = xcb_randr_monitor_info_outputs(it.data);
+        for (int i = 0; i < xcb_randr_monitor_info_outputs_length(it.data); ++i)
+            monitor.Outputs.append(outputs[i]);
+        monitors.append(monitor);
+        names.append(xcb_get_atom_name(raw, info.name));
+    }
+    for (qsizetype i = 0; i < monitors.size(); ++i)
+        monitors[i].DeviceName = AtomName(*connection, names.at(i));
+    // X allows a desktop without a primary output; then the first monitor is
+    // primary, as for Qt.
+    const bool anyPrimary = std::any_of(monitors.cbegin(), monitors.cend(), [](const MonitorInfoEx& monitor) {
+        return (monitor.Flags & MonitorInfoFlagPrimary) != 0;
+    });
+    if (!anyPrimary && !monitors.isEmpty())
+        monitors.first().Flags |= MonitorInfoFlagPrimary;
+    return monitors;
+}
+
+std::optional<int> NativeMethods::GetDisplayFrequency(const MonitorInfoEx& monitor)
+{
+    const LastErrorKeeper keeper;
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection || monitor.Outputs.isEmpty() || connection->RandrVersion() < 103)
+        return std::nullopt;
+    xcb_connection_t* raw = connection->Raw();
+    const X11::XcbReply<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(
+            raw, xcb_randr_get_screen_resources_current(raw, connection->Root()), nullptr));
+    if (!resources)
+        return std::nullopt;
+    const xcb_randr_mode_info_t* modes = xcb_randr_get_screen_resources_current_modes(resources.get());
+    const int modeCount = xcb_randr_get_screen_resources_current_modes_length(resources.get());
+
+    for (const quint32 output : monitor.Outputs) {
+        const X11::XcbReply<xcb_randr_get_output_info_reply_t> outputInfo(xcb_randr_get_output_info_reply(
+            raw, xcb_randr_get_output_info(raw, output, resources->config_timestamp), nullptr));
+        if (!outputInfo || outputInfo->crtc == XCB_NONE)
+            continue;
+        const X11::XcbReply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+            raw, xcb_randr_get_crtc_info(raw, outputInfo->crtc, resources->config_timestamp), nullptr));
+        if (!crtc || crtc->mode == XCB_NONE)
+            continue;
+        for (int i = 0; i < modeCount; ++i) {
+            if (modes[i].id != crtc->mode)
+                continue;
+            if (const auto rate = ModeRate(modes[i]))
+                return Core::SaturatingRoundToInt(*rate);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace Ostrane::Platform

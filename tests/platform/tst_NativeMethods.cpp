@@ -1,0 +1,180 @@
+#include "PrivateXServer.h"
+#include "platform/NativeError.h"
+#include "platform/NativeMethods.h"
+#include "platform/x11/XcbConnection.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+#include <thread>
+
+using Ostrane::Platform::NativeMethods;
+namespace NativeError = Ostrane::Platform::NativeError;
+using Ostrane::Platform::X11::XcbExtension;
+
+namespace {
+
+void SetRootResources(const QByteArray& resources)
+{
+    auto* connection = NativeMethods::ThreadConnection();
+    xcb_change_property(connection->Raw(), XCB_PROP_MODE_REPLACE, connection->Root(), XCB_ATOM_RESOURCE_MANAGER,
+                        XCB_ATOM_STRING, 8, static_cast<uint32_t>(resources.size()), resources.constData());
+    xcb_flush(connection->Raw());
+}
+
+void Emit(const QString& name, qint64 value)
+{
+    Tamrix::Test::EmitLine(name + u'=' + QString::number(value));
+}
+
+int RunScenario(const QString& scenario)
+{
+    if (scenario == u"no-display") {
+        QPoint cursor;
+        Emit(QStringLiteral("cursor"), NativeMethods::GetCursorPos(cursor));
+        Emit(QStringLiteral("error"), NativeMethods::GetLastError());
+        Emit(QStringLiteral("width"), NativeMethods::GetSystemMetrics(NativeMethods::SmCxVirtualScreen));
+        Emit(QStringLiteral("monitors"), NativeMethods::GetMonitors().has_value());
+        Emit(QStringLiteral("dpi"), NativeMethods::GetDpiForSystem());
+        return 0;
+    }
+    if (scenario == u"without-randr") {
+        Emit(QStringLiteral("randr"), NativeMethods::HasExtension(XcbExtension::RandR));
+        Emit(QStringLiteral("randrError"), NativeMethods::GetLastError());
+        Emit(QStringLiteral("xtest"), NativeMethods::HasExtension(XcbExtension::XTest));
+        const auto monitors = NativeMethods::GetMonitors();
+        Emit(QStringLiteral("monitors"), monitors ? monitors->size() : -1);
+        if (monitors && !monitors->isEmpty()) {
+            Emit(QStringLiteral("width"), monitors->first().Monitor.width());
+            Emit(QStringLiteral("primary"), monitors->first().Flags);
+        }
+        QPoint cursor;
+        Emit(QStringLiteral("cursor"), NativeMethods::GetCursorPos(cursor));
+        return 0;
+    }
+    return 2;
+}
+
+} // namespace
+
+class tst_NativeMethods : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failureTextHasTheCallAndCode();
+    void eachCallLeavesItsOwnError();
+    void lastErrorIsPerThread();
+    void virtualScreenIsTheRoot_data();
+    void virtualScreenIsTheRoot();
+    void cursorPosition();
+    void systemDpiFromResources_data();
+    void systemDpiFromResources();
+    void withoutDisplayEveryCallFails();
+    void missingExtensionFailsOnlyItsCalls();
+};
+
+void tst_NativeMethods::failureTextHasTheCallAndCode()
+{
+    QCOMPARE(NativeMethods::FailureText(u"OpenClipboard", 5), QStringLiteral("OpenClipboard 失败，错误码：5"));
+}
+
+void tst_NativeMethods::eachCallLeavesItsOwnError()
+{
+    QVERIFY(!NativeMethods::DestroyWindow(0x7fff0001)); // no such window
+    QCOMPARE(NativeMethods::GetLastError(), quint32{XCB_WINDOW});
+    QCOMPARE(NativeMethods::GetSystemMetrics(4711), 0);
+    QCOMPARE(NativeMethods::GetLastError(), NativeError::InvalidArgument);
+    QPoint cursor;
+    QVERIFY(NativeMethods::GetCursorPos(cursor));
+    QCOMPARE(NativeMethods::GetLastError(), NativeError::Success);
+}
+
+void tst_NativeMethods::lastErrorIsPerThread()
+{
+    QVERIFY(!NativeMethods::DestroyWindow(0));
+    quint32 otherThread = 1;
+    std::thread([&] {
+        QPoint cursor;
+        NativeMethods::GetCursorPos(cursor);
+        otherThread = NativeMethods::GetLastError();
+        NativeMethods::CloseThreadConnection();
+    }).join();
+    QCOMPARE(otherThread, NativeError::Success);
+    QCOMPARE(NativeMethods::GetLastError(), NativeError::InvalidArgument);
+}
+
+void tst_NativeMethods::virtualScreenIsTheRoot_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("x") << NativeMethods::SmXVirtualScreen << 0;
+    QTest::newRow("y") << NativeMethods::SmYVirtualScreen << 0;
+    QTest::newRow("width") << NativeMethods::SmCxVirtualScreen << 1280;
+    QTest::newRow("height") << NativeMethods::SmCyVirtualScreen << 800;
+}
+
+void tst_NativeMethods::virtualScreenIsTheRoot()
+{
+    QFETCH(int, index);
+    QFETCH(int, expected);
+    QCOMPARE(NativeMethods::GetSystemMetrics(index), expected);
+    QCOMPARE(NativeMethods::GetLastError(), NativeError::Success);
+}
+
+void tst_NativeMethods::cursorPosition()
+{
+    auto* connection = NativeMethods::ThreadConnection();
+    QVERIFY(connection);
+    xcb_warp_pointer(connection->Raw(), XCB_NONE, connection->Root(), 0, 0, 0, 0, 321, 123);
+    QPoint cursor;
+    QVERIFY(NativeMethods::GetCursorPos(cursor));
+    QCOMPARE(cursor, QPoint(321, 123));
+}
+
+void tst_NativeMethods::systemDpiFromResources_data()
+{
+    QTest::addColumn<QByteArray>("resources");
+    QTest::addColumn<quint32>("expected");
+    QTest::newRow("set") << QByteArray("Xcursor.size:\t24\nXft.dpi:\t144\n") << 144u;
+    QTest::newRow("fraction rounds half to even") << QByteArray("Xft.dpi: 120.5\n") << 120u;
+    QTest::newRow("other resources only") << QByteArray("Xcursor.size:\t24\n") << 96u;
+    QTest::newRow("not a number") << QByteArray("Xft.dpi:\tlarge\n") << 96u;
+    QTest::newRow("zero") << QByteArray("Xft.dpi:\t0\n") << 96u;
+}
+
+void tst_NativeMethods::systemDpiFromResources()
+{
+    QFETCH(QByteArray, resources);
+    QFETCH(quint32, expected);
+    SetRootResources(resources);
+    NativeMethods::SetLastError(77);
+    QCOMPARE(NativeMethods::GetDpiForSystem(), expected);
+    QCOMPARE(NativeMethods::GetLastError(), 77u); // left alone
+    SetRootResources({});
+}
+
+void tst_NativeMethods::withoutDisplayEveryCallFails()
+{
+    const auto child = Tamrix::Test::RunScenario(QStringLiteral("no-display"), {}, {QStringLiteral("DISPLAY")});
+    QCOMPARE(child.ExitCode, 0);
+    QCOMPARE(child.Lines,
+             (QStringList{QStringLiteral("cursor=0"), QStringLiteral("error=1005"), QStringLiteral("width=0"),
+                          QStringLiteral("monitors=0"), QStringLiteral("dpi=96")}));
+}
+
+void tst_NativeMethods::missingExtensionFailsOnlyItsCalls()
+{
+    const Tamrix::Test::PrivateXServer server({QStringLiteral("-extension"), QStringLiteral("RANDR")});
+    QVERIFY(!server.Display().isEmpty());
+    const auto child =
+        Tamrix::Test::RunScenario(QStringLiteral("without-randr"), {{QStringLiteral("DISPLAY"), server.Display()}});
+    QCOMPARE(child.ExitCode, 0);
+    QCOMPARE(child.Lines,
+             (QStringList{QStringLiteral("randr=0"), QStringLiteral("randrError=1100"), QStringLiteral("xtest=1"),
+                          QStringLiteral("monitors=1"), QStringLiteral("width=640"), QStringLiteral("primary=1"),
+                          QStringLiteral("cursor=1")}));
+}
+
+TAMRIX_TEST_MAIN_WITH_SCENARIOS(tst_NativeMethods, RunScenario)
+#include "tst_NativeMethods.moc"
