@@ -23,6 +23,7 @@ using Ostrane::Core::HotKeyManager;
 using Ostrane::Platform::KeyChord;
 using Ostrane::Platform::MessageOnlyWindow;
 using Ostrane::Platform::NativeMethods;
+using Ostrane::Platform::WindowMessage;
 using Ostrane::Platform::X11::XcbReply;
 
 namespace {
@@ -222,10 +223,21 @@ private slots:
     {
         auto manager = Make();
         QVERIFY(manager->Register(KeyChord::Ctrl | KeyChord::Shift, VkA));
-        // A second press of a key that is down is what auto-repeat sends.
-        Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+shift+a"), QStringLiteral("keydown"),
-                 QStringLiteral("a"), QStringLiteral("keydown"), QStringLiteral("a"), QStringLiteral("keyup"),
-                 QStringLiteral("ctrl+shift+a")});
+        // The server's own auto-repeat, fast, seen as the presses the pump reads.
+        QProcess::execute(QStringLiteral("xset"),
+                          {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("30"), QStringLiteral("50")});
+        auto seen = std::make_shared<Presses>();
+        const auto token = m_window->AddMessageHandler([seen](const WindowMessage& message) {
+            if (message.Msg == WindowMessage::WmXEvent && message.WParam == XCB_KEY_PRESS)
+                seen->Add(true);
+        });
+        Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+shift+a")});
+        // Ctrl, Shift and A are not grabbed alone; the grab takes A's press
+        // and every repeat of it.
+        const bool repeated = seen->WaitFor(4);
+        Xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+shift+a")});
+        m_window->RemoveMessageHandler(token);
+        QVERIFY(repeated);
         Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")});
         QVERIFY(m_presses->WaitFor(2));
         Settle(*m_window);
