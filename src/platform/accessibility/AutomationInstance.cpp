@@ -104,7 +104,9 @@ HeldAccessible AutomationInstance::HoldAccessible(NativeHandle window)
     if (window == 0)
         return nullptr;
     const auto source = m_source;
-    const auto node =
+    // Not const: the deleter must move its copy away, or the last reference
+    // could drop on the caller's thread.
+    auto node =
         m_worker->Invoke<AccessibleSource::Node>([source, window] { return source->WindowNode(window); }, CallTimeoutMs)
             .value_or(nullptr);
     if (!node)
