@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 
@@ -125,6 +127,11 @@ constexpr Alias KeysymAliases[] = {
     {XF86XK_AudioPause, 0xB3},
 };
 
+constexpr std::pair<Qt::Key, quint32> QtKeyAliases[] = {
+    {Qt::Key_Meta, 0x5B},       {Qt::Key_AltGr, 0xA5},      {Qt::Key_MediaTogglePlayPause, 0xB3},
+    {Qt::Key_MediaPause, 0xB3}, {Qt::Key_Calculator, 0xB7}, {Qt::Key_Explorer, 0xB6},
+};
+
 bool IsGenericModifier(quint32 virtualKey)
 {
     return virtualKey == VirtualKeys::Shift || virtualKey == VirtualKeys::Control || virtualKey == VirtualKeys::Menu;
@@ -189,6 +196,9 @@ struct Index
         for (const bool keypad : {false, true})
             ByQtKey.insert(QtKeyId(Qt::Key_Enter, keypad), ByVirtualKey.value(0x0D));
         ByQtKey.insert(QtKeyId(Qt::Key_Backtab, false), ByVirtualKey.value(0x09));
+        // Other names Qt gives keys of the table.
+        for (const auto& [qtKey, virtualKey] : QtKeyAliases)
+            ByQtKey.insert(QtKeyId(qtKey, false), ByVirtualKey.value(virtualKey));
     }
 
     std::optional<VirtualKeyInfo> At(std::optional<qsizetype> position) const

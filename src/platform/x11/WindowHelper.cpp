@@ -6,8 +6,11 @@
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <mutex>
 
@@ -78,6 +81,40 @@ NativeHandle WindowAt(const QPoint& point, NativeHandle ignore)
     return 0;
 }
 
+bool CloakedOn(X11::XcbConnection& connection, xcb_window_t window)
+{
+    const QList<quint32> opacity =
+        X11WindowOps::Property32(connection, window, QByteArrayLiteral("_NET_WM_WINDOW_OPACITY"));
+    return !opacity.isEmpty() && opacity.first() == 0;
+}
+
+bool InputTransparentOn(X11::XcbConnection& connection, xcb_window_t window)
+{
+    const auto input = X11WindowOps::InputRectangles(connection, window);
+    return input && input->isEmpty();
+}
+
+// A window of this process, seen from its own UI thread.
+QWindow* OwnWindow(NativeHandle hwnd)
+{
+    if (!qGuiApp || QThread::currentThread() != qGuiApp->thread())
+        return nullptr;
+    const QWindowList windows = QGuiApplication::allWindows();
+    const auto found = std::find_if(windows.cbegin(), windows.cend(), [hwnd](QWindow* window) {
+        return window->handle() && static_cast<NativeHandle>(window->winId()) == hwnd;
+    });
+    return found == windows.cend() ? nullptr : *found;
+}
+
+// The focus hint; a window of ours also gets the toolkit flag, without
+// which the toolkit would take the focus when the window manager offers it.
+void SetAcceptsFocus(X11::XcbConnection& connection, NativeHandle hwnd, bool accepts)
+{
+    if (QWindow* own = OwnWindow(hwnd))
+        own->setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
+    X11WindowOps::SetAcceptsFocus(connection, Id(hwnd), accepts);
+}
+
 // Window-manager-placed windows keep their topmost band through the above
 // state, so the helpers that float a window end with it.
 void FloatAbove(NativeHandle hwnd)
@@ -115,11 +152,7 @@ QRect WindowHelper::GetWindowBounds(NativeHandle hwnd)
 bool WindowHelper::IsWindowCloaked(NativeHandle hwnd)
 {
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
-    if (!connection)
-        return false;
-    const QList<quint32> opacity =
-        X11WindowOps::Property32(*connection, Id(hwnd), QByteArrayLiteral("_NET_WM_WINDOW_OPACITY"));
-    return !opacity.isEmpty() && opacity.first() == 0;
+    return connection && CloakedOn(*connection, Id(hwnd));
 }
 
 QString WindowHelper::GetWindowClassName(NativeHandle hwnd)
@@ -171,7 +204,7 @@ void WindowHelper::MakeToolWindowNoActivate(NativeHandle hwnd, bool clickThrough
     X11WindowOps::ChangeNetWmState(
         *connection, Id(hwnd), true,
         {QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR"), QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER")});
-    X11WindowOps::SetAcceptsFocus(*connection, Id(hwnd), false);
+    SetAcceptsFocus(*connection, hwnd, false);
     if (clickThrough)
         X11WindowOps::SetInputRegion(*connection, Id(hwnd), QRegion());
     FloatAbove(hwnd);
@@ -233,7 +266,7 @@ void WindowHelper::SetWindowNoActivate(NativeHandle hwnd, bool enabled)
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
     if (!connection)
         return;
-    X11WindowOps::SetAcceptsFocus(*connection, Id(hwnd), !enabled);
+    SetAcceptsFocus(*connection, hwnd, !enabled);
     FloatAbove(hwnd);
 }
 
@@ -253,10 +286,7 @@ bool WindowHelper::DisableWindowChromeEffects(NativeHandle hwnd)
 bool WindowHelper::IsInputTransparentOverlay(NativeHandle hwnd)
 {
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
-    if (!connection)
-        return false;
-    const auto input = X11WindowOps::InputRectangles(*connection, Id(hwnd));
-    return input && input->isEmpty();
+    return connection && InputTransparentOn(*connection, Id(hwnd));
 }
 
 bool WindowHelper::DisableIme(NativeHandle hwnd)
@@ -275,8 +305,8 @@ QList<NativeHandle> WindowHelper::EnumerateVisibleTopLevelWindows()
     if (!connection)
         return windows;
     for (const xcb_window_t window : TopDown(*connection)) {
-        if (X11WindowOps::IsViewable(*connection, window) && !IsWindowCloaked(window) &&
-            !IsInputTransparentOverlay(window))
+        if (X11WindowOps::IsViewable(*connection, window) && !CloakedOn(*connection, window) &&
+            !InputTransparentOn(*connection, window))
             windows.append(window);
     }
     return windows;

@@ -94,6 +94,8 @@ private slots:
         QTest::newRow("Backtab") << int(Qt::Key_Backtab) << false << 0x09u;
         QTest::newRow("main 5") << int(Qt::Key_5) << false << 0x35u;
         QTest::newRow("keypad 5") << int(Qt::Key_5) << true << 0x65u;
+        QTest::newRow("Meta") << int(Qt::Key_Meta) << false << 0x5Bu;
+        QTest::newRow("AltGr") << int(Qt::Key_AltGr) << false << 0xA5u;
         QTest::newRow("no such key") << int(Qt::Key_Dead_Grave) << false << 0u;
     }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/shape.h>
 
@@ -196,8 +197,11 @@ private slots:
         QVERIFY(hints[0] & 1); // the input field is given
         QCOMPARE(hints[1], 0u);
         QVERIFY(WindowHelper::IsInputTransparentOverlay(id));
+        // Our own window also refuses the focus the window manager may offer it.
+        QVERIFY(widget->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
 
         WindowHelper::SetWindowNoActivate(id, false);
+        QVERIFY(!widget->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
         QCOMPARE(m_x.Property(window, QByteArrayLiteral("WM_HINTS")).value(1), 1u);
     }
 
