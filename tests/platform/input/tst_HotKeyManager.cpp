@@ -304,6 +304,21 @@ private slots:
         QCOMPARE(AppLogger::GetSnapshot().size(), logged);
     }
 
+    void keyMissingFromTheKeyboardFailsBothRoutes()
+    {
+        // Zoom has no keysym, so no keycode can carry it.
+        constexpr quint32 VkZoom = 0xFB;
+        auto manager = Make();
+        QVERIFY(!manager->Register(KeyChord::Ctrl, VkZoom));
+        QVERIFY(!manager->IsRegistered());
+        QCOMPARE(manager->LastError(), 1101);
+        QVERIFY(Logged(QStringLiteral("WARN"), QStringLiteral("HotKeyManager.Register 失败。nativeError=1101 "
+                                                              "hookError=1101 modifiers=0x2 vk=0xFB")));
+        // A chord refused before any call keeps the last error.
+        QVERIFY(!manager->Register(KeyChord::Tab, VkA));
+        QCOMPARE(manager->LastError(), 1101);
+    }
+
     void registeringAgainReplacesTheChordAndUnregisterFreesIt()
     {
         auto manager = Make();
