@@ -96,11 +96,14 @@ struct HotKeyManager::State
             LastRelease = key.time;
             return;
         }
+        // Another chord of the same key on this window is not ours to track.
+        if (!Chord.Matches(key.detail, key.state))
+            return;
         // A held key repeats as presses without releases (detectable
         // auto-repeat), or else as a release and a press of the same time.
         const bool repeat = Held || (LastRelease != XCB_CURRENT_TIME && key.time == LastRelease);
         Held = true;
-        if (!repeat && Chord.Matches(key.detail, key.state))
+        if (!repeat)
             Invoke();
     }
 

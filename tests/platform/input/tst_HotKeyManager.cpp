@@ -255,6 +255,22 @@ private slots:
         QCOMPARE(m_presses->Count(), 1);
     }
 
+    void chordsSharingOneWindowFireApart()
+    {
+        auto plain = Make(1);
+        auto presses = std::make_shared<Presses>();
+        HotKeyManager shifted([presses] { presses->Add(true); }, 2, m_window.get());
+        QVERIFY(plain->Register(KeyChord::Ctrl, VkA));
+        QVERIFY(shifted.Register(KeyChord::Ctrl | KeyChord::Shift, VkA));
+        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a"), QStringLiteral("ctrl+a"),
+                 QStringLiteral("ctrl+shift+a")});
+        QVERIFY(presses->WaitFor(2));
+        QVERIFY(m_presses->WaitFor(1));
+        Settle(*m_window);
+        QCOMPARE(presses->Count(), 2);
+        QCOMPARE(m_presses->Count(), 1);
+    }
+
     void chordHeldByAnotherClientFallsBackToRawEvents()
     {
         OtherClient holder;
