@@ -1,6 +1,7 @@
 #include "windows/SavedNotificationWindow.h"
 
 #include "controls/ContinuousBorder.h"
+#include "controls/WrappingTextBlock.h"
 #include "core/logging/AppLogger.h"
 #include "themes/ThemeResolver.h"
 #include "windows/FileManagerOpener.h"
@@ -32,13 +33,6 @@ QFont CardFont(int pixelSize, QFont::Weight weight = QFont::Normal)
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
-}
-
-// Long paths have no spaces: let the line break after each separator.
-QString WithBreaksAfterSeparators(QString text)
-{
-    text.replace(u'/', QStringLiteral("/\u200B"));
-    return text;
 }
 
 // Qt places windows in device-independent units; the placement works in
@@ -126,12 +120,10 @@ void SavedNotificationWindow::BuildLayout()
     m_title->setObjectName(QStringLiteral("TxtTitle"));
     m_title->setFont(CardFont(17, QFont::DemiBold));
     m_title->setTextFormat(Qt::PlainText);
-    m_path = new QLabel(WithBreaksAfterSeparators(m_content.PathText()));
+    m_path = new Controls::WrappingTextBlock(m_content.PathText());
     m_path->setObjectName(QStringLiteral("TxtSavedPath"));
     m_path->setFont(CardFont(12));
-    m_path->setTextFormat(Qt::PlainText);
-    m_path->setWordWrap(true);
-    m_path->setMaximumHeight(38);
+    m_path->SetMaximumTextHeight(38); // two lines
     m_hint = new QLabel(SavedNotificationContent::HintText());
     m_hint->setObjectName(QStringLiteral("TxtHint"));
     m_hint->setFont(CardFont(11));
@@ -150,7 +142,7 @@ void SavedNotificationWindow::BuildLayout()
 
 void SavedNotificationWindow::ApplyTextColors()
 {
-    const auto paint = [this](QLabel* label, const QString& key) {
+    const auto paint = [this](QWidget* label, const QString& key) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText,
                          ThemeResolver::Instance().BrushColorOr(this, key, palette.color(QPalette::WindowText)));

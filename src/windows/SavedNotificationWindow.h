@@ -13,7 +13,8 @@ class QLabel;
 
 namespace Ostrane::Controls {
 class ContinuousBorder;
-}
+class WrappingTextBlock;
+} // namespace Ostrane::Controls
 
 namespace Ostrane::Windows {
 
@@ -65,7 +66,7 @@ private:
     bool m_closed = false;
     Controls::ContinuousBorder* m_card = nullptr;
     QLabel* m_title = nullptr;
-    QLabel* m_path = nullptr;
+    Controls::WrappingTextBlock* m_path = nullptr;
     QLabel* m_hint = nullptr;
 };
 

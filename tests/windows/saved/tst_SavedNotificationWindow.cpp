@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -28,8 +27,8 @@ struct ManualClock
 
 QString Text(const SavedNotificationWindow& window, const QString& name)
 {
-    const auto* label = window.findChild<QLabel*>(name);
-    return label != nullptr ? label->text().remove(QChar(0x200B)) : QStringLiteral("<missing>");
+    const auto* text = window.findChild<QWidget*>(name);
+    return text != nullptr ? text->property("text").toString() : QStringLiteral("<missing>");
 }
 
 QString MakeFile(const QString& relative)
@@ -49,6 +48,7 @@ class tst_SavedNotificationWindow : public QObject
 
 private slots:
     void showsTitlePathAndHint();
+    void longPathShowsAtMostTwoLines();
     void blankPathAndOwnTitle();
     void sitsCentredNearTheBottomOfThePrimaryScreen();
     void closesAfterThreeSecondsAndPausesWhileHovered();
@@ -70,6 +70,18 @@ void tst_SavedNotificationWindow::showsTitlePathAndHint()
     QVERIFY(window.testAttribute(Qt::WA_TranslucentBackground));
     QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+void tst_SavedNotificationWindow::longPathShowsAtMostTwoLines()
+{
+    SavedNotificationWindow window(QStringLiteral("/home/user/") + QString(300, u'x') + QStringLiteral(".png"));
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto* path = window.findChild<QWidget*>(QStringLiteral("TxtSavedPath"));
+    QVERIFY(path->height() <= 38);
+    QVERIFY(path->height() > 20);
+    QCOMPARE(window.width(), 620);
 }
 
 void tst_SavedNotificationWindow::blankPathAndOwnTitle()
