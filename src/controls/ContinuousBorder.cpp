@@ -45,6 +45,8 @@ ContinuousBorder::ContinuousBorder(QWidget* parent)
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
             &ContinuousBorder::RefreshStyle);
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &ContinuousBorder::RefreshStyle);
+    // Styles may select by name.
+    connect(this, &QObject::objectNameChanged, this, &ContinuousBorder::RefreshStyle);
     RefreshStyle();
 }
 

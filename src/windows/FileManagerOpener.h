@@ -13,7 +13,9 @@ class FileManagerOpener
 public:
     using FailureHandler = std::function<void(const QString& message)>;
 
-    static constexpr int ShowItemsTimeoutMs = 5000;
+    // A file manager started by D-Bus activation may take a while to answer;
+    // giving up early would open the folder as well.
+    static constexpr int ShowItemsTimeoutMs = 25000;
 
     FileManagerOpener() = delete;
 

@@ -87,6 +87,13 @@ void tst_ContinuousBorder::stylesForBorderApplyByTypeAndClass()
 
     StyleClasses::Set(host.Border, QStringLiteral("card"), false);
     QCOMPARE(host.Border->Background().color(), QColor(Qt::green));
+
+    StyleRule named;
+    named.Name = QStringLiteral("Surface");
+    named.Setters.append({QStringLiteral("Background"), StyleValue::Of(QColor(Qt::blue))});
+    ThemeStyles::Application().Add(named);
+    host.Border->setObjectName(QStringLiteral("Surface"));
+    QCOMPARE(host.Border->Background().color(), QColor(Qt::blue));
 }
 
 void tst_ContinuousBorder::localValueWinsOverStyle()
