@@ -8,7 +8,9 @@
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/logging/AppLogger.h"
 #include "core/logging/StartupProfiler.h"
+#include "core/settings/AppSettings.h"
 #include "core/util/Numeric.h"
+#include "platform/UiDispatcher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,7 +19,6 @@
 #include <QFont>
 #include <QLockFile>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -53,23 +54,12 @@ void ReleaseInstanceMutex()
     State().InstanceMutex.reset();
 }
 
-// The settings folder ($XDG_CONFIG_HOME/Tamrix), until the settings store
-// provides it.
-QString SettingsDirectory()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tamrix");
-}
-
-// Runs work on the UI thread, after the current event.
-void PostToUiThread(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-}
-
 // What reaches the main instance over the pipe, until the shell dispatches it.
 void LogReceivedCommand(const QString& text)
 {
-    PostToUiThread([text] { AppLogger::Info(QStringLiteral("Program: 收到转发的命令（尚无派发）：") + text); });
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Input, [text] {
+        AppLogger::Info(QStringLiteral("Program: 收到转发的命令（尚无派发）：") + text);
+    });
 }
 
 QStringList ArgumentsOf(int argc, char* argv[])
@@ -307,7 +297,7 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
     AppLogger::Startup(QStringLiteral("Program.Main"));
 
     try {
-        Core::CloudSync::CloudConfigTransaction::Recover(SettingsDirectory());
+        Core::CloudSync::CloudConfigTransaction::Recover(Core::AppSettings::SettingsDirectory());
     } catch (const std::exception& exception) {
         // Stop before anything reads the configuration; the recovery
         // material stays on disk for the next start.

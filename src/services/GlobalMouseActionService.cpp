@@ -3,6 +3,7 @@
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/actions/ActionMouseBinding.h"
 #include "core/logging/AppLogger.h"
+#include "platform/KeyChord.h"
 #include "platform/WindowMessage.h"
 
 #include <algorithm>
@@ -22,9 +23,9 @@ using Platform::ReplayInput;
 
 namespace {
 
-constexpr quint32 ClassicBits = ActionKeyboardBinding::ClassicModifiers;
-constexpr quint32 LeadBits = ActionKeyboardBinding::LeadKeys;
-constexpr quint32 MenuBits = ActionKeyboardBinding::Alt | ActionKeyboardBinding::Win;
+constexpr quint32 ClassicBits = Platform::KeyChord::ClassicMask;
+constexpr quint32 LeadBits = Platform::KeyChord::LeadKeyMask;
+constexpr quint32 MenuBits = Platform::KeyChord::Alt | Platform::KeyChord::Win;
 
 struct DecodedButton
 {
@@ -412,13 +413,13 @@ quint32 GlobalMouseActionService::ReadModifiers()
 {
     quint32 bits = 0;
     if (m_backend->IsKeyDown(16))
-        bits |= ActionKeyboardBinding::Shift;
+        bits |= Platform::KeyChord::Shift;
     if (m_backend->IsKeyDown(17))
-        bits |= ActionKeyboardBinding::Ctrl;
+        bits |= Platform::KeyChord::Ctrl;
     if (m_backend->IsKeyDown(18))
-        bits |= ActionKeyboardBinding::Alt;
+        bits |= Platform::KeyChord::Alt;
     if (m_backend->IsKeyDown(91) || m_backend->IsKeyDown(92))
-        bits |= ActionKeyboardBinding::Win;
+        bits |= Platform::KeyChord::Win;
     return bits;
 }
 

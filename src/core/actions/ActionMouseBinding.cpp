@@ -4,6 +4,7 @@
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/scripting/ScriptCommand.h"
 #include "core/scripting/ScriptExecutor.h"
+#include "platform/KeyChord.h"
 
 namespace Ostrane::Core {
 
@@ -11,7 +12,7 @@ namespace {
 
 bool HasUsableBinding(const ActionDefinition& action)
 {
-    if ((action.MouseModifiers & ~ActionKeyboardBinding::ClassicModifiers) != 0 || action.MouseButton < 1 ||
+    if ((action.MouseModifiers & ~Platform::KeyChord::ClassicMask) != 0 || action.MouseButton < 1 ||
         action.MouseButton > 5 || action.MouseTrigger < ActionDefinition::TriggerClick ||
         action.MouseTrigger > ActionDefinition::TriggerDrag)
         return false;

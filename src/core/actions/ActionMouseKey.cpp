@@ -1,6 +1,7 @@
 #include "core/actions/ActionMouseKey.h"
 
 #include "core/actions/ActionKeyboardBinding.h"
+#include "platform/KeyChord.h"
 
 namespace Ostrane::Core {
 
@@ -20,7 +21,7 @@ bool ActionMouseKey::IsValid() const
 
 quint32 ActionMouseKey::ModifierMask() const
 {
-    return ActionKeyboardBinding::ModifierOf(VirtualKey) & ActionKeyboardBinding::ClassicModifiers;
+    return ActionKeyboardBinding::ModifierOf(VirtualKey) & Platform::KeyChord::ClassicMask;
 }
 
 bool ActionMouseKey::Matches(const ActionMouseKey& other) const
