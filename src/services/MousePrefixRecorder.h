@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,8 +63,9 @@ private:
     QSet<quint32> m_held;
     Core::ActionMouseKey m_recorded;
     bool m_hooked = false;
-    bool m_active = true;
-    bool m_finished = false;
+    std::atomic<bool> m_active = true;
+    // Read from other threads: whether the callback has run.
+    std::atomic<bool> m_finished = false;
     qint64 m_cancelTime = 0;
 };
 

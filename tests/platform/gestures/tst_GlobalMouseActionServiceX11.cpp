@@ -1,4 +1,5 @@
 #include "services/GlobalMouseActionService.h"
+#include "services/MousePrefixRecorder.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -176,6 +177,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_window->KeysReleased.contains(Qt::Key_A), WaitMs);
         QCOMPARE(m_window->KeysPressed, QList<int>{Qt::Key_A});
         QCOMPARE(CapsLockOn(), before);
+    }
+
+    void recorderTakesTheFirstKeyOnceAllAreUp()
+    {
+        m_service.reset();
+        std::mutex lock;
+        QList<quint32> recorded;
+        auto recorder = Ostrane::Services::MousePrefixRecorder::Start(m_window->winId(),
+                                                                      [&](const Ostrane::Core::ActionMouseKey& key) {
+                                                                          const std::lock_guard guard(lock);
+                                                                          recorded.append(key.VirtualKey);
+                                                                      });
+        XDoTool({u"keydown"_qs, u"shift"_qs, u"keydown"_qs, u"a"_qs, u"keyup"_qs, u"shift"_qs});
+        XDoTool({u"keyup"_qs, u"a"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->IsFinished(), WaitMs);
+        const std::lock_guard guard(lock);
+        QCOMPARE(recorded, QList<quint32>{0xA0});
+        // The keys went to the recorder only.
+        QVERIFY(m_window->KeysPressed.isEmpty());
     }
 
 private:
