@@ -32,8 +32,10 @@ public:
         // A non-zero result swallows the event.
         virtual qintptr OnMouseEvent(const MouseHookEvent& event) = 0;
         virtual qintptr OnKeyboardEvent(int generation, const KeyboardHookEvent& event) = 0;
-        // A key of a physical keyboard, as its device reports it.
-        virtual void OnPhysicalKey(quint32 virtualKey, bool released, quint32 time) = 0;
+        // A key of a physical keyboard, as its device reports it. hookFollows:
+        // the same key event reaches OnKeyboardEvent next, which takes the
+        // physical state up to it after its own book-keeping.
+        virtual void OnPhysicalKey(quint32 virtualKey, bool released, quint32 time, bool hookFollows) = 0;
         virtual void OnMessage(quint32 msg, quintptr wParam) = 0;
     };
 

@@ -246,15 +246,16 @@ void GlobalMouseActionService::OnMessage(quint32 msg, quintptr wParam)
         m_session->Flush();
         SyncHooks();
     } else if (msg == Platform::WindowMessage::WmTimer && wParam == TimerId) {
+        m_shared->DrainAll();
         m_session->Tick();
         SyncHooks();
     }
 }
 
-void GlobalMouseActionService::OnPhysicalKey(quint32 virtualKey, bool released, quint32 time)
+void GlobalMouseActionService::OnPhysicalKey(quint32 virtualKey, bool released, quint32 time, bool hookFollows)
 {
     if (!m_disposed)
-        m_shared->Read(virtualKey, released, time);
+        m_shared->Read(virtualKey, released, time, hookFollows && m_keyboardHook);
 }
 
 // ---- hooks

@@ -85,7 +85,7 @@ private:
     // Sink
     qintptr OnMouseEvent(const Platform::MouseHookEvent& event) override;
     qintptr OnKeyboardEvent(int generation, const Platform::KeyboardHookEvent& event) override;
-    void OnPhysicalKey(quint32 virtualKey, bool released, quint32 time) override;
+    void OnPhysicalKey(quint32 virtualKey, bool released, quint32 time, bool hookFollows) override;
     void OnMessage(quint32 msg, quintptr wParam) override;
 
     void ApplyConfiguration(QList<Action> mouse, QList<Action> lead);

@@ -51,7 +51,7 @@ private:
     void Install();
     qintptr OnMouseEvent(const Platform::MouseHookEvent&) override { return Backend::Pass; }
     qintptr OnKeyboardEvent(int generation, const Platform::KeyboardHookEvent& event) override;
-    void OnPhysicalKey(quint32, bool, quint32) override {}
+    void OnPhysicalKey(quint32, bool, quint32, bool) override {}
     void OnMessage(quint32 msg, quintptr wParam) override;
     void Cancel();
     void Finish(const Core::ActionMouseKey& key);

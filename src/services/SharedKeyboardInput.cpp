@@ -27,15 +27,23 @@ void SharedKeyboardInput::Configure(bool enabled)
     ClearState();
 }
 
-void SharedKeyboardInput::Read(quint32 virtualKey, bool released, quint32 time)
+void SharedKeyboardInput::Read(quint32 virtualKey, bool released, quint32 time, bool deferred)
 {
     if (!m_enabled || virtualKey == 0)
         return;
     m_queue.append({virtualKey, released, time});
-    if (m_draining)
+    if (!deferred)
+        DrainAll();
+}
+
+void SharedKeyboardInput::DrainAll()
+{
+    if (!m_enabled || m_draining)
         return;
+    m_draining = true;
     while (!m_queue.isEmpty())
         Deliver(m_queue.takeFirst());
+    m_draining = false;
 }
 
 void SharedKeyboardInput::Drain(quint32 eventTime)

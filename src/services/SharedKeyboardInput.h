@@ -35,10 +35,13 @@ public:
 
     void Configure(bool enabled);
     bool IsEnabled() const { return m_enabled; }
-    // A key event of a physical device; judged at once unless a hook event is
-    // being judged, which drains it up to its own time.
-    void Read(quint32 virtualKey, bool released, quint32 time);
+    // A key event of a physical device; judged at once, after what is still
+    // queued, unless deferred for the hook event that follows it, which
+    // drains the queue up to its own time.
+    void Read(quint32 virtualKey, bool released, quint32 time, bool deferred = false);
     void Drain(quint32 eventTime);
+    // Everything queued, in order.
+    void DrainAll();
     void Dispose() { Configure(false); }
 
     quint32 Modifiers() const;

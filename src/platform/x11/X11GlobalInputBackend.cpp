@@ -498,8 +498,11 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
         const KeyboardHookEvent hook{KeyboardHookEvent::WmKeyUp, VirtualKeyOf(keycode), 0, 0, rawEvent.time, 0};
         m_sink->OnKeyboardEvent(*m_keyboardHooks.begin(), hook);
     }
-    if (m_listener && !fromXTest)
-        m_sink->OnPhysicalKey(VirtualKeyOf(keycode), !press, rawEvent.time);
+    if (m_listener && !fromXTest) {
+        const bool hookFollows =
+            m_wholeKeyboard || m_keyboardGrabKey != 0 || (press && m_grabbedKeycodes.contains(keycode));
+        m_sink->OnPhysicalKey(VirtualKeyOf(keycode), !press, rawEvent.time, hookFollows);
+    }
 }
 
 void X11GlobalInputBackend::OnKeyEvent(const xcb_key_press_event_t& event, bool press)

@@ -150,7 +150,13 @@ public:
             KeysDown.remove(key);
         else
             KeysDown.insert(key);
-        TheSink->OnPhysicalKey(key, release, Time++);
+        TheSink->OnPhysicalKey(key, release, Time++, false);
+    }
+    // A key both the device and then the hook report, at one time.
+    qintptr PhysicalAndHook(quint32 key, bool release)
+    {
+        TheSink->OnPhysicalKey(key, release, Time, true);
+        return Key(key, release);
     }
     qintptr Tap(quint32 key)
     {

@@ -464,6 +464,25 @@ private slots:
         QVERIFY(rig.Service->HasSharedTail());
     }
 
+    void listenerAndHookSeeTheSameKeys()
+    {
+        Rig rig({ChordAction(u"x"_qs, CapsBit, KeyX)});
+        QVERIFY(rig.Input->Listener);
+        // Alone, CapsLock still replays.
+        rig.Input->PhysicalAndHook(CapsLock, false);
+        rig.Input->PhysicalAndHook(CapsLock, true);
+        rig.Input->Pump();
+        QCOMPARE(rig.Input->App, (QList<Delivered>{{int(CapsLock), false}, {int(CapsLock), true}}));
+        // A chord fires once, through the hook.
+        rig.Input->PhysicalAndHook(CapsLock, false);
+        QCOMPARE(rig.Input->PhysicalAndHook(KeyX, false), 1);
+        QCOMPARE(rig.Input->PhysicalAndHook(KeyX, true), 1);
+        QCOMPARE(rig.Input->PhysicalAndHook(CapsLock, true), 1);
+        rig.Input->Tick();
+        QCOMPARE(rig.Fired, QStringList{u"x"_qs});
+        QCOMPARE(rig.Input->App.size(), 2);
+    }
+
     void listenerIsOffInOwnWindows()
     {
         Rig rig({ChordAction(u"x"_qs, CapsBit, KeyX)});
