@@ -179,6 +179,22 @@ private slots:
         QCOMPARE(CapsLockOn(), before);
     }
 
+    void prefixKeyClickFiresAndPlainClicksPass()
+    {
+        ActionDefinition prefixed = MouseAction(u"zclick"_qs, 0, ActionDefinition::TriggerClick);
+        prefixed.MousePrefixKey = {0x5A, 0, false};
+        m_service->Configure({prefixed});
+        XDoTool({u"click"_qs, u"1"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->ButtonPresses, 1, WaitMs);
+        XDoTool({u"keydown"_qs, u"z"_qs, u"click"_qs, u"1"_qs, u"keyup"_qs, u"z"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(Fired(), QStringList{u"zclick"_qs}, WaitMs);
+        // Alone, the prefix key types as usual.
+        XDoTool({u"key"_qs, u"z"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->KeysReleased.contains(Qt::Key_Z), WaitMs);
+        QCOMPARE(m_window->KeysPressed, QList<int>{Qt::Key_Z});
+        QCOMPARE(m_window->ButtonPresses, 1);
+    }
+
     void recorderTakesTheFirstKeyOnceAllAreUp()
     {
         m_service.reset();
