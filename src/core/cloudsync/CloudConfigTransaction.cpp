@@ -1,6 +1,7 @@
 #include "core/cloudsync/CloudConfigTransaction.h"
 
 #include "core/cloudsync/CloudSnapshot.h"
+#include "core/util/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QMutexLocker>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -33,33 +33,6 @@ CloudConfigTransaction::SleepFunction& Sleeper()
     throw std::system_error(error, std::generic_category(), what.toStdString());
 }
 
-// Closes the descriptor on every path out.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return m_fd; }
-    int Release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
 void EnsureFolder(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -69,44 +42,13 @@ void EnsureFolder(const QString& path)
 
 // Configuration files may hold protected secrets: new ones are private, an
 // existing target keeps its mode.
-mode_t ModeFor(const QByteArray& targetPath)
+mode_t ModeFor(const QString& targetPath)
 {
     struct stat info
     {};
-    if (::stat(targetPath.constData(), &info) == 0)
+    if (::stat(QFile::encodeName(targetPath).constData(), &info) == 0)
         return info.st_mode & 07777;
     return 0600;
-}
-
-void WriteFully(const QString& path, const QByteArray& bytes, mode_t mode)
-{
-    const QByteArray native = QFile::encodeName(path);
-    FileDescriptor fd(::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-    if (fd.Get() < 0)
-        ThrowErrno(errno, QStringLiteral("无法写入文件：") + path);
-    ::fchmod(fd.Get(), mode);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd.Get(), bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowErrno(errno, QStringLiteral("无法写入文件：") + path);
-        }
-        written += n;
-    }
-    if (::fsync(fd.Get()) != 0)
-        ThrowErrno(errno, QStringLiteral("无法写入文件：") + path);
-    if (::close(fd.Release()) != 0)
-        ThrowErrno(errno, QStringLiteral("无法写入文件：") + path);
-}
-
-void SyncFolderOf(const QByteArray& nativePath)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(nativePath)).absolutePath());
-    FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0)
-        ::fsync(fd.Get());
 }
 
 bool IsTransient(int error)
@@ -142,7 +84,7 @@ void CloudConfigTransaction::AtomicWriteBytes(const QString& path, const QByteAr
 {
     EnsureFolder(path);
     const QString temporary = path + QStringLiteral(".new");
-    WriteFully(temporary, bytes, ModeFor(QFile::encodeName(path)));
+    AtomicFile::WriteDurably(temporary, bytes, ModeFor(path));
     try {
         ReplaceFile(temporary, path);
     } catch (...) {
@@ -166,7 +108,7 @@ void CloudConfigTransaction::ReplaceFile(const QString& sourcePath, const QStrin
             result = ::rename(source.constData(), target.constData());
         }
         if (result == 0) {
-            SyncFolderOf(target);
+            AtomicFile::SyncFolderOf(targetPath);
             return;
         }
         const int error = errno;
