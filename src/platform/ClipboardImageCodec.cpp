@@ -236,6 +236,19 @@ QByteArray ClipboardImageCodec::BuildDibV5(const QImage& image)
     return out;
 }
 
+QByteArray ClipboardImageCodec::BuildBmpFile(const QImage& image, bool withAlpha)
+{
+    const QByteArray dib = withAlpha ? BuildDibV5(image) : BuildDib(image);
+    if (dib.isEmpty() || dib.size() > std::numeric_limits<qint32>::max() - BmpFileHeaderSize)
+        return {};
+    QByteArray file(BmpFileHeaderSize, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    PutU32(file.data() + 2, static_cast<quint32>(dib.size() + BmpFileHeaderSize));
+    PutU32(file.data() + 10, (withAlpha ? DibV5HeaderSize : DibHeaderSize) + BmpFileHeaderSize);
+    return file + dib;
+}
+
 std::optional<quint32> ClipboardImageCodec::DibHeaderSizeOf(const QByteArray& dib)
 {
     return LittleEndianView(dib).U32(0);

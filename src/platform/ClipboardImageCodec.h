@@ -37,6 +37,9 @@ public:
     // 124-byte header with bit fields and an alpha mask, straight alpha, rows
     // bottom-up. Throws InvalidOperationError for an empty image.
     static QByteArray BuildDibV5(const QImage& image);
+    // The whole "image/bmp" file of an image: BuildDibV5 with alpha, else
+    // BuildDib, behind the 14-byte file header.
+    static QByteArray BuildBmpFile(const QImage& image, bool withAlpha);
     // "BM", the file size, 4 zero bytes, the offset of the pixels, then the DIB.
     // The pixel offset follows the DIB's header, colour table and bit masks.
     // Empty when the header is not usable.

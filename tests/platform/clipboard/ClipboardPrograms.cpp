@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,7 +31,7 @@ void EndProcess(QProcess& process)
     }
 }
 
-bool WaitForSequenceChange(quint32 before, const QProcess& process)
+bool WaitForSequenceChange(quint32 before, const QProcess& process, bool handleEvents = true)
 {
     QElapsedTimer waited;
     waited.start();
@@ -39,7 +40,10 @@ bool WaitForSequenceChange(quint32 before, const QProcess& process)
             return true;
         if (process.state() == QProcess::NotRunning)
             return false;
-        QTest::qWait(5);
+        if (handleEvents)
+            QTest::qWait(5);
+        else
+            QThread::msleep(5);
     }
     return false;
 }
@@ -63,6 +67,9 @@ XclipOwner::XclipOwner(const QByteArray& target, const QByteArray& data)
                      QStringLiteral("-t"), QString::fromLatin1(target), QStringLiteral("-i")});
     m_process.waitForStarted(GenerousMs);
     m_process.write(data);
+    // Written out now: the caller may not run the event loop while it waits.
+    while (m_process.bytesToWrite() > 0 && m_process.waitForBytesWritten(GenerousMs)) {
+    }
     m_process.closeWriteChannel();
 }
 
@@ -71,9 +78,9 @@ XclipOwner::~XclipOwner()
     EndProcess(m_process);
 }
 
-bool XclipOwner::WaitUntilOwner()
+bool XclipOwner::WaitUntilOwner(bool handleEvents)
 {
-    return WaitForSequenceChange(m_sequenceBefore, m_process);
+    return WaitForSequenceChange(m_sequenceBefore, m_process, handleEvents);
 }
 
 std::optional<QByteArray> XclipRead(const QByteArray& target)

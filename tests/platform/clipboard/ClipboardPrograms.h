@@ -24,8 +24,10 @@ public:
     XclipOwner(const XclipOwner&) = delete;
     XclipOwner& operator=(const XclipOwner&) = delete;
 
-    // True once the server made xclip the owner (seen by the clipboard sequence number).
-    bool WaitUntilOwner();
+    // True once the server made xclip the owner (seen by the clipboard
+    // sequence number). Without handleEvents this thread's event loop does not
+    // run meanwhile, so work posted to it waits.
+    bool WaitUntilOwner(bool handleEvents = true);
 
 private:
     QProcess m_process;
