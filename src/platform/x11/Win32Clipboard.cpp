@@ -6,6 +6,7 @@
 #include "platform/NativeError.h"
 #include "platform/NativeMethods.h"
 #include "platform/x11/X11ClipboardChannel.h"
+#include "platform/x11/X11ClipboardQtClient.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -77,19 +78,10 @@ QString WithoutTrailingNuls(QString text)
     return text;
 }
 
-// Whether the clipboard's owner is a window of QClipboard's own X connection
-// (the ids of one client's windows share its resource-id base). Asked of the
-// server each time: QClipboard's own notion lags behind other programs.
+// Asked of the server each time: QClipboard's own notion lags behind other programs.
 bool QtConnectionOwnsClipboard()
 {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* qt = x11 ? x11->connection() : nullptr;
-    if (!qt)
-        return false;
-    const xcb_setup_t* setup = xcb_get_setup(qt);
-    const xcb_window_t owner = X11ClipboardChannel::Instance().Owner();
-    return owner != XCB_WINDOW_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
+    return X11::IsWindowOfQtConnection(X11ClipboardChannel::Instance().Owner());
 }
 
 // This process's own clipboard content, when the caller is on the UI thread
