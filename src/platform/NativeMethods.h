@@ -44,7 +44,8 @@ struct MonitorInfoEx
 // calls that need it.
 //
 // Reporting a failure: read the code right after the call, before any other
-// call, and show FailureText(call, code).
+// call, and show FailureText(call, code). New entries keep this form (see
+// BeginCall and Succeeded in x11/NativeMethods.cpp).
 class NativeMethods
 {
 public:

@@ -22,10 +22,9 @@ UiDispatcher* s_instance = nullptr;
 int EventPriorityOf(UiDispatcher::Priority priority)
 {
     switch (priority) {
-    case UiDispatcher::Priority::Input:
-        return Qt::HighEventPriority;
-    case UiDispatcher::Priority::Default:
     case UiDispatcher::Priority::Loaded:
+    case UiDispatcher::Priority::Default:
+    case UiDispatcher::Priority::Input:
         return Qt::NormalEventPriority;
     case UiDispatcher::Priority::Background:
     case UiDispatcher::Priority::ApplicationIdle:

@@ -18,12 +18,14 @@ class UiDispatcher final : public QObject
     Q_OBJECT
 
 public:
-    // Highest first.
+    // Highest first, as the program's start-up order relies on: sticker
+    // restore (Loaded) before the command line's script (Default) before
+    // forwarded input, and the capture warm-up and memory clean-up last.
     enum class Priority
     {
-        Input,
-        Default,
         Loaded,
+        Default,
+        Input,
         Background,
         ApplicationIdle,
     };

@@ -10,7 +10,12 @@
 #include <xcb/xcb_aux.h>
 
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
 
 #include <condition_variable>
 #include <future>
@@ -88,8 +93,56 @@ struct Gate
     std::shared_future<void> Opened = Open.get_future().share();
 };
 
+// An X display that takes connections and never answers them: Linux xcb
+// tries the abstract socket of a display first.
+class SilentDisplay
+{
+public:
+    SilentDisplay()
+    {
+        for (int number = 9100; number < 9200 && m_display.isEmpty(); ++number) {
+            const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(number);
+            std::memcpy(address.sun_path + 1, name.constData(), static_cast<size_t>(name.size()));
+            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+                ::listen(descriptor, 4) == 0) {
+                m_descriptor = descriptor;
+                m_display = u':' + QString::number(number);
+            } else {
+                ::close(descriptor);
+            }
+        }
+    }
+    ~SilentDisplay()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    SilentDisplay(const SilentDisplay&) = delete;
+    SilentDisplay& operator=(const SilentDisplay&) = delete;
+
+    QString Display() const { return m_display; }
+
+private:
+    int m_descriptor = -1;
+    QString m_display;
+};
+
 int RunScenario(const QString& scenario)
 {
+    if (scenario == u"silent server") {
+        MessageOnlyWindow window;
+        try {
+            window.WaitForReady(100);
+            Tamrix::Test::EmitLine(QStringLiteral("ready"));
+        } catch (const TimeoutError& error) {
+            Tamrix::Test::EmitLine(error.Message());
+        }
+        return 0;
+    }
     if (scenario == u"no-display") {
         MessageOnlyWindow window;
         try {
@@ -130,6 +183,7 @@ private slots:
     void xEventsOfThePumpConnectionArrive();
     void disposeIsFinalAndDoesNotWait();
     void withoutDisplayReadinessFailsAtOnce();
+    void readinessTimesOutWhileTheServerIsSilent();
 };
 
 void tst_MessageOnlyWindow::readyWithWindowOnItsOwnThread()
@@ -398,6 +452,16 @@ void tst_MessageOnlyWindow::withoutDisplayReadinessFailsAtOnce()
     QCOMPARE(child.ExitCode, 0);
     QCOMPARE(child.Lines, (QStringList{QStringLiteral("MessageOnlyWindow 句柄创建失败。"),
                                        QStringLiteral("MessageOnlyWindow 句柄创建失败。")}));
+}
+
+void tst_MessageOnlyWindow::readinessTimesOutWhileTheServerIsSilent()
+{
+    const SilentDisplay silent;
+    QVERIFY(!silent.Display().isEmpty());
+    const auto child =
+        Tamrix::Test::RunScenario(QStringLiteral("silent server"), {{QStringLiteral("DISPLAY"), silent.Display()}});
+    QCOMPARE(child.ExitCode, 0);
+    QCOMPARE(child.Lines, QStringList{QStringLiteral("MessageOnlyWindow 消息窗口未在指定时间内创建完成。")});
 }
 
 TAMRIX_TEST_MAIN_WITH_SCENARIOS(tst_MessageOnlyWindow, RunScenario)

@@ -79,8 +79,8 @@ void tst_UiDispatcher::higherPriorityRunsFirst()
     QVERIFY(order.isEmpty()); // never inline, also on the UI thread
 
     QTRY_COMPARE(order.size(), 8);
-    QCOMPARE(order, (QStringList{QStringLiteral("input 1"), QStringLiteral("input 2"), QStringLiteral("default 1"),
-                                 QStringLiteral("default 2"), QStringLiteral("loaded"), QStringLiteral("background 1"),
+    QCOMPARE(order, (QStringList{QStringLiteral("loaded"), QStringLiteral("default 1"), QStringLiteral("default 2"),
+                                 QStringLiteral("input 1"), QStringLiteral("input 2"), QStringLiteral("background 1"),
                                  QStringLiteral("background 2"), QStringLiteral("idle")}));
 }
 

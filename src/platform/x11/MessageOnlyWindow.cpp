@@ -240,6 +240,9 @@ void MessageOnlyWindow::RunPump(const std::shared_ptr<State>& state)
     if (window != 0) {
         if (X11::XcbConnection* connection = NativeMethods::ThreadConnection())
             state->Pump(*connection, window);
+        // Also when the connection broke: later callers then fail at once
+        // instead of waiting for a pump that is gone.
+        state->Handle.store(0);
         NativeMethods::DestroyWindow(window);
     }
     NativeMethods::CloseThreadConnection();

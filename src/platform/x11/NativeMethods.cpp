@@ -55,36 +55,25 @@ bool Succeeded(X11::XcbConnection& connection, xcb_generic_error_t* error)
     return true;
 }
 
-QRect RectFromPosition(int x, int y, int width, int height)
-{
-    return QRect(x, y, width, height);
-}
-
-struct Property
-{
-    X11::XcbReply<xcb_get_property_reply_t> Reply;
-};
-
-std::optional<Property> ReadProperty(xcb_window_t window, const QByteArray& name, xcb_atom_t type)
+// Null when the property is missing or the call failed.
+X11::XcbReply<xcb_get_property_reply_t> ReadProperty(xcb_window_t window, const QByteArray& name, xcb_atom_t type)
 {
     X11::XcbConnection* connection = BeginCall();
     if (!connection)
-        return std::nullopt;
+        return nullptr;
     const xcb_atom_t atom = connection->Atom(name);
     if (atom == XCB_ATOM_NONE) {
         t_lastError = NativeError::NoReply;
-        return std::nullopt;
+        return nullptr;
     }
     xcb_generic_error_t* error = nullptr;
     X11::XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection->Raw(),
         xcb_get_property(connection->Raw(), 0, window, atom, type, 0, std::numeric_limits<uint32_t>::max() / 4),
         &error));
-    if (!Succeeded(*connection, error) || !reply)
-        return std::nullopt;
-    if (reply->type == XCB_ATOM_NONE)
-        return std::nullopt;
-    return Property{std::move(reply)};
+    if (!Succeeded(*connection, error) || !reply || reply->type == XCB_ATOM_NONE)
+        return nullptr;
+    return reply;
 }
 
 std::optional<QRect> CurrentWorkArea(X11::XcbConnection& connection)
@@ -98,7 +87,7 @@ std::optional<QRect> CurrentWorkArea(X11::XcbConnection& connection)
     if ((index + 1) * 4 > area->size())
         index = 0;
     const auto value = [&](qsizetype field) { return static_cast<qint32>(area->at(index * 4 + field)); };
-    return RectFromPosition(value(0), value(1), value(2), value(3));
+    return QRect(value(0), value(1), value(2), value(3));
 }
 
 QRect WorkAreaOf(const QRect& monitor, const std::optional<QRect>& workArea)
@@ -202,15 +191,15 @@ xcb_atom_t NativeMethods::InternAtom(const QByteArray& name)
 
 std::optional<QList<quint32>> NativeMethods::GetPropertyCardinals(xcb_window_t window, const QByteArray& property)
 {
-    const auto read = ReadProperty(window, property, XCB_ATOM_CARDINAL);
-    if (!read)
+    const auto reply = ReadProperty(window, property, XCB_ATOM_CARDINAL);
+    if (!reply)
         return std::nullopt;
-    if (read->Reply->format != 32) {
+    if (reply->format != 32) {
         t_lastError = NativeError::NoReply;
         return std::nullopt;
     }
-    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(read->Reply.get()));
-    const int count = xcb_get_property_value_length(read->Reply.get()) / 4;
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
     QList<quint32> result;
     result.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -220,15 +209,15 @@ std::optional<QList<quint32>> NativeMethods::GetPropertyCardinals(xcb_window_t w
 
 std::optional<QByteArray> NativeMethods::GetPropertyText(xcb_window_t window, const QByteArray& property)
 {
-    const auto read = ReadProperty(window, property, XCB_ATOM_ANY);
-    if (!read)
+    const auto reply = ReadProperty(window, property, XCB_ATOM_ANY);
+    if (!reply)
         return std::nullopt;
-    if (read->Reply->format != 8) {
+    if (reply->format != 8) {
         t_lastError = NativeError::NoReply;
         return std::nullopt;
     }
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(read->Reply.get())),
-                      xcb_get_property_value_length(read->Reply.get()));
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
 }
 
 NativeHandle NativeMethods::CreateMessageWindow(const QString& className)
@@ -360,7 +349,7 @@ std::optional<QList<MonitorInfoEx>> NativeMethods::GetMonitors()
          xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t& info = *it.data;
         MonitorInfoEx monitor;
-        monitor.Monitor = RectFromPosition(info.x, info.y, info.width, info.height);
+        monitor.Monitor = QRect(info.x, info.y, info.width, info.height);
         monitor.Work = WorkAreaOf(monitor.Monitor, workArea);
         monitor.Flags = info.primary ? MonitorInfoFlagPrimary : 0;
         const xcb_randr_output_t* outputs = xcb_randr_monitor_info_outputs(it.data);

@@ -1,0 +1,341 @@
+#include "app/Program.h"
+
+#include "app/CommandIpc.h"
+#include "app/CommandLineFlag.h"
+#include "app/ElevationHelper.h"
+#include "app/RuntimePath.h"
+#include "app/UnixSignalWatcher.h"
+#include "core/cloudsync/CloudConfigTransaction.h"
+#include "core/logging/AppLogger.h"
+#include "core/logging/StartupProfiler.h"
+#include "core/settings/AppSettings.h"
+#include "core/util/Numeric.h"
+#include "platform/UiDispatcher.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QLockFile>
+#include <QLoggingCategory>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <csignal>
+#include <exception>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Ostrane::App {
+namespace {
+
+using Core::AppLogger;
+
+struct ProgramState
+{
+    std::unique_ptr<QLockFile> InstanceMutex;
+    std::optional<QString> PendingScript;
+    std::optional<QString> PendingAction;
+    bool IsAdminRelay = false;
+    bool IsAutostartElevated = false;
+    bool IsDeadminRelay = false;
+};
+
+ProgramState& State()
+{
+    static ProgramState state;
+    return state;
+}
+
+void ReleaseInstanceMutex()
+{
+    State().InstanceMutex.reset();
+}
+
+// What reaches the main instance over the pipe, until the shell dispatches it.
+void LogReceivedCommand(const QString& text)
+{
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Input, [text] {
+        AppLogger::Info(QStringLiteral("Program: 收到转发的命令（尚无派发）：") + text);
+    });
+}
+
+QStringList ArgumentsOf(int argc, char* argv[])
+{
+    QStringList args;
+    for (int index = 1; index < argc; ++index)
+        args.append(QString::fromLocal8Bit(argv[index]));
+    return args;
+}
+
+bool IsNonEmpty(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+// A UTF-8 byte-order mark is dropped, as a text editor may write one.
+QString ReadUtf8File(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(file.errorString().toStdString());
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+bool IsOwnedByAnotherUser(const QString& path)
+{
+    struct stat info
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid != ::geteuid();
+}
+
+[[noreturn]] void LogTermination()
+{
+    const QString message = QStringLiteral("AppDomain.UnhandledException，IsTerminating=True");
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::exception& exception) {
+            AppLogger::Error(message, exception);
+        } catch (...) {
+            AppLogger::Error(message + QStringLiteral("，ExceptionObject=null"));
+        }
+    } else {
+        AppLogger::Error(message + QStringLiteral("，ExceptionObject=null"));
+    }
+    std::abort();
+}
+
+// The application object with the look the program asks for; the window
+// system options of other toolkits have no counterpart here.
+std::unique_ptr<QApplication> BuildApplication(int& argc, char* argv[])
+{
+    // Qt's own messages go to standard error from warnings up;
+    // QT_LOGGING_RULES still overrides this.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    auto application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("Inter")));
+    QApplication::setQuitOnLastWindowClosed(false);
+    return application;
+}
+
+} // namespace
+
+std::optional<QString> Program::TakePendingScript()
+{
+    return std::exchange(State().PendingScript, std::nullopt);
+}
+
+std::optional<QString> Program::TakePendingAction()
+{
+    return std::exchange(State().PendingAction, std::nullopt);
+}
+
+bool Program::IsAdminRelay()
+{
+    return State().IsAdminRelay;
+}
+
+bool Program::IsAutostartElevated()
+{
+    return State().IsAutostartElevated;
+}
+
+bool Program::IsDeadminRelay()
+{
+    return State().IsDeadminRelay;
+}
+
+int Program::Main(int argc, char* argv[])
+{
+    Core::StartupProfiler::ElapsedMs(); // later marks measure from here
+    RegisterGlobalExceptionLogging();
+
+    QStringList args = ArgumentsOf(argc, argv);
+    ProgramState& state = State();
+    state.IsAdminRelay = ElevationHelper::HasLaunchMarker(args, ElevationHelper::AdminRelayMarker);
+    state.IsAutostartElevated = ElevationHelper::HasLaunchMarker(args, ElevationHelper::AutostartElevatedMarker);
+    state.IsDeadminRelay = ElevationHelper::HasLaunchMarker(args, ElevationHelper::DeadminRelayMarker);
+    const bool isRelay = state.IsAdminRelay || state.IsAutostartElevated || state.IsDeadminRelay ||
+                         ElevationHelper::HasLaunchMarker(args, ElevationHelper::RestartRelayMarker);
+    args = ElevationHelper::StripLaunchMarkers(args);
+
+    const std::optional<QString> script = TryGetScriptFromArgs(args);
+    const std::optional<QString> action = TryGetActionFromArgs(args);
+
+    state.InstanceMutex = TryAcquireInstanceMutex();
+    if (isRelay && !state.InstanceMutex) {
+        // The old instance is on its way out; nothing else runs yet.
+        for (int attempt = 0; attempt < RelayLockTries && !state.InstanceMutex; ++attempt) {
+            QThread::msleep(RelayLockIntervalMs);
+            state.InstanceMutex = TryAcquireInstanceMutex();
+        }
+        if (state.InstanceMutex)
+            AppLogger::Info(QStringLiteral("Program.Main: 接力启动已等到旧实例退出并接管单实例锁"));
+        else
+            AppLogger::Warn(QStringLiteral("Program.Main: 接力启动等待旧实例退出超时，本次重启未完成"));
+    }
+
+    if (state.InstanceMutex)
+        return RunMainInstance(argc, argv, script, action);
+
+    if (const std::optional<QString> command = SecondInstanceCommand(args, script, action, isRelay))
+        SendScriptToMainInstance(*command);
+    return ExitSecondInstance;
+}
+
+std::optional<QString> Program::SecondInstanceCommand(const QStringList& args, const std::optional<QString>& script,
+                                                      const std::optional<QString>& action, bool isRelay)
+{
+    if (IsNonEmpty(action)) {
+        AppLogger::Info(QStringLiteral("Program.Main: 检测到另一个实例运行，且存在命名动作参数。转发给主实例: ") +
+                        *action);
+        return QStringLiteral("action:") + *action;
+    }
+    if (IsNonEmpty(script)) {
+        AppLogger::Info(QStringLiteral("Program.Main: 检测到另一个实例运行，且存在命令行脚本。发送脚本给主实例。"));
+        return *script;
+    }
+    if (isRelay || !args.isEmpty()) {
+        AppLogger::Warn(QStringLiteral("Program.Main: 检测到另一个实例正在运行，本次启动退出"));
+        return std::nullopt;
+    }
+    AppLogger::Info(QStringLiteral("Program.Main: 无参数再次启动，通知后台实例开始截图"));
+    return ScreenShotScript;
+}
+
+std::optional<QString> Program::TryGetScriptFromArgs(const QStringList& args)
+{
+    for (qsizetype index = 0; index + 1 < args.size(); ++index) {
+        if (IsCommandLineFlag(args[index], QLatin1StringView("-r")))
+            return args[index + 1];
+        if (!IsCommandLineFlag(args[index], QLatin1StringView("-f")))
+            continue;
+        const QString& path = args[index + 1];
+        const QFileInfo file(path);
+        if (!file.exists() || file.isDir()) {
+            AppLogger::Warn(QStringLiteral("IPC: 脚本文件不存在: ") + path);
+            continue;
+        }
+        try {
+            return ReadUtf8File(path);
+        } catch (const std::exception& exception) {
+            AppLogger::Error(QStringLiteral("IPC: 读取脚本文件失败: ") + path, exception);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Program::TryGetActionFromArgs(const QStringList& args)
+{
+    for (qsizetype index = 0; index + 1 < args.size(); ++index) {
+        if (IsCommandLineFlag(args[index], QLatin1StringView("-a")) ||
+            IsCommandLineFlag(args[index], QLatin1StringView("--action")))
+            return args[index + 1];
+    }
+    return std::nullopt;
+}
+
+QString Program::InstanceLockPath()
+{
+    return RuntimePath(QStringLiteral("Tamrix_SingleInstance.lock"));
+}
+
+std::unique_ptr<QLockFile> Program::TryAcquireInstanceMutex()
+{
+    const QString path = InstanceLockPath();
+    if (path.isEmpty()) {
+        AppLogger::Error(QStringLiteral("Program.TryAcquireInstanceMutex 异常"),
+                         std::runtime_error("没有可用的运行时目录"));
+        return nullptr;
+    }
+    auto lock = std::make_unique<QLockFile>(path);
+    // A live owner is never stale; a dead owner's file is taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() == QLockFile::LockFailedError) {
+        if (IsOwnedByAnotherUser(path))
+            AppLogger::Warn(
+                QStringLiteral("Program.TryAcquireInstanceMutex: 单实例对象由更高权限的实例持有，按已有实例处理"));
+        return nullptr;
+    }
+    AppLogger::Error(QStringLiteral("Program.TryAcquireInstanceMutex 异常"),
+                     std::runtime_error(QString(QStringLiteral("无法创建单实例锁：") + path).toStdString()));
+    return nullptr;
+}
+
+void Program::RegisterGlobalExceptionLogging()
+{
+    std::set_terminate(&LogTermination);
+}
+
+void Program::SendScriptToMainInstance(const QString& text)
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    try {
+        CommandIpc::Send(text, PipeName);
+        AppLogger::Info(QStringLiteral("IPC: 转发完成，通信=") + QString::number(stopwatch.elapsed()) +
+                        QStringLiteral("ms，入口累计=") +
+                        QString::number(Core::RoundHalfEven(Core::StartupProfiler::ElapsedMs()), 'f', 0) +
+                        QStringLiteral("ms"));
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("IPC: 发送脚本给主实例失败"), exception);
+    }
+}
+
+int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QString>& script,
+                             const std::optional<QString>& action)
+{
+    AppLogger::Startup(QStringLiteral("Program.Main"));
+
+    try {
+        Core::CloudSync::CloudConfigTransaction::Recover(Core::AppSettings::SettingsDirectory());
+    } catch (const std::exception& exception) {
+        // Stop before anything reads the configuration; the recovery
+        // material stays on disk for the next start.
+        AppLogger::Error(QStringLiteral("自动云同步事务恢复失败，停止启动以保留恢复材料"), exception);
+        ReleaseInstanceMutex();
+        return ExitFailed;
+    }
+
+    if (IsNonEmpty(action))
+        State().PendingAction = action;
+    if (IsNonEmpty(script))
+        State().PendingScript = script;
+
+    int exitCode = ExitNormal;
+    try {
+        const std::unique_ptr<QApplication> application = BuildApplication(argc, argv);
+
+        UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+        QObject::connect(&signalWatcher, &UnixSignalWatcher::SignalReceived, application.get(), [](int signalNumber) {
+            AppLogger::Info(QStringLiteral("Program.Main: signal ") + QString::number(signalNumber) +
+                            QStringLiteral(", shutting down"));
+            QApplication::quit();
+        });
+
+        {
+            // Gone before the lock is released, so a successor never finds
+            // this instance's socket in its way.
+            const CommandIpc commandPipe(&LogReceivedCommand, PipeName);
+            Core::StartupProfiler::Summary();
+            QApplication::exec();
+        }
+        AppLogger::Shutdown(QStringLiteral("Program.Main normal exit"));
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("Program.Main 顶层异常"), exception);
+        exitCode = ExitFailed;
+    }
+    ReleaseInstanceMutex();
+    return exitCode;
+}
+
+} // namespace Ostrane::App

@@ -1,0 +1,80 @@
+#include "core/capture/LastCaptureMemory.h"
+
+namespace Ostrane::Core::Capture {
+
+namespace {
+
+struct Memory
+{
+    bool HasValue = false;
+    QSize ImageSize;
+    QPoint TopLeft;
+    double DpiScale = 1.0;
+    CardGeometry Card;
+    QDateTime RecordedAtUtc;
+    LastCaptureMemory::Clock Clock;
+};
+
+Memory& State()
+{
+    static Memory memory;
+    return memory;
+}
+
+QDateTime NowUtc()
+{
+    const Memory& memory = State();
+    return memory.Clock ? memory.Clock() : QDateTime::currentDateTimeUtc();
+}
+
+} // namespace
+
+void LastCaptureMemory::Record(const QPoint& topLeft, const QSize& size, double dpiScale,
+                               const CardGeometry& cardGeometry)
+{
+    Memory& memory = State();
+    memory.HasValue = true;
+    memory.ImageSize = size;
+    memory.TopLeft = topLeft;
+    memory.DpiScale = dpiScale > 0 ? dpiScale : 1.0;
+    memory.Card = cardGeometry;
+    memory.RecordedAtUtc = NowUtc();
+}
+
+std::optional<QPoint> LastCaptureMemory::TryMatch(int width, int height)
+{
+    const Memory& memory = State();
+    if (!memory.HasValue || memory.RecordedAtUtc.msecsTo(NowUtc()) > MatchWindowMs)
+        return std::nullopt;
+    if (memory.ImageSize.width() != width || memory.ImageSize.height() != height)
+        return std::nullopt;
+    return memory.TopLeft;
+}
+
+std::optional<QSize> LastCaptureMemory::LastImageSize()
+{
+    const Memory& memory = State();
+    return memory.HasValue ? std::optional<QSize>(memory.ImageSize) : std::nullopt;
+}
+
+QPoint LastCaptureMemory::LastTopLeft()
+{
+    return State().TopLeft;
+}
+
+double LastCaptureMemory::LastDpiScale()
+{
+    return State().DpiScale;
+}
+
+CardGeometry LastCaptureMemory::LastCardGeometry()
+{
+    return State().Card;
+}
+
+void LastCaptureMemory::SetClock(Clock clock)
+{
+    State().Clock = std::move(clock);
+}
+
+} // namespace Ostrane::Core::Capture

@@ -1,0 +1,148 @@
+#include "platform/x11/X11RawButtonMonitor.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <poll.h>
+
+namespace Ostrane::Platform {
+namespace {
+
+struct FreeDeleter
+{
+    void operator()(void* p) const { std::free(p); }
+};
+template<typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+struct ConnectionDeleter
+{
+    void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+
+// Enough for any real stacking of frames and client windows.
+constexpr int MaxWindowDepth = 32;
+
+} // namespace
+
+struct X11RawButtonMonitor::Connection
+{
+    std::unique_ptr<xcb_connection_t, ConnectionDeleter> Xcb;
+    xcb_window_t Root = XCB_NONE;
+    quint8 XInputOpcode = 0;
+};
+
+X11RawButtonMonitor::OpenResult X11RawButtonMonitor::Open()
+{
+    auto connection = std::make_unique<Connection>();
+    connection->Xcb.reset(xcb_connect(nullptr, nullptr));
+    xcb_connection_t* c = connection->Xcb.get();
+    if (xcb_connection_has_error(c))
+        return {nullptr, QStringLiteral("无法连接 X 服务器")};
+
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);
+    if (!extension || !extension->present)
+        return {nullptr, QStringLiteral("X 服务器没有 XInput 扩展")};
+    connection->XInputOpcode = extension->major_opcode;
+
+    // Since 2.1 raw events are delivered to every selecting client, also while
+    // another client holds a grab.
+    const XcbReply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    if (!version || (version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)))
+        return {nullptr, QStringLiteral("XInput 版本低于 2.1")};
+
+    connection->Root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    struct
+    {
+        xcb_input_event_mask_t Head;
+        quint32 Bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+    const xcb_void_cookie_t select = xcb_input_xi_select_events_checked(c, connection->Root, 1, &mask.Head);
+    if (const XcbReply<xcb_generic_error_t> error{xcb_request_check(c, select)})
+        return {nullptr,
+                QStringLiteral("无法订阅 XInput2 原始按键事件，错误码：") + QString::number(error->error_code)};
+
+    return {std::unique_ptr<X11RawButtonMonitor>(new X11RawButtonMonitor(std::move(connection))), {}};
+}
+
+X11RawButtonMonitor::X11RawButtonMonitor(std::unique_ptr<Connection> connection)
+    : m_connection(std::move(connection))
+{}
+
+X11RawButtonMonitor::~X11RawButtonMonitor() = default;
+
+bool X11RawButtonMonitor::IsBroken() const
+{
+    return xcb_connection_has_error(m_connection->Xcb.get()) != 0;
+}
+
+QList<RawLeftPress> X11RawButtonMonitor::WaitForLeftPresses(std::chrono::milliseconds timeout)
+{
+    QList<RawLeftPress> presses;
+    xcb_connection_t* c = m_connection->Xcb.get();
+    if (xcb_connection_has_error(c))
+        return presses;
+
+    // Events may already sit in xcb's queue; poll() would not see them.
+    XcbReply<xcb_generic_event_t> event(xcb_poll_for_queued_event(c));
+    if (!event) {
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        int ready = -1;
+        do {
+            ready = ::poll(&fd, 1, static_cast<int>(timeout.count()));
+        } while (ready < 0 && errno == EINTR);
+        event.reset(xcb_poll_for_event(c));
+    }
+
+    for (; event; event.reset(xcb_poll_for_event(c))) {
+        if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
+            continue;
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event.get());
+        if (generic->extension != m_connection->XInputOpcode || generic->event_type != XCB_INPUT_RAW_BUTTON_PRESS)
+            continue;
+        const auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event.get());
+        if (IsLeftButton(raw->detail))
+            presses.append(QueryPointer());
+    }
+    return presses;
+}
+
+bool X11RawButtonMonitor::IsLeftButton(quint32 physicalButton)
+{
+    // Raw events carry the physical button; a left-handed mapping moves the
+    // logical left button elsewhere.
+    xcb_connection_t* c = m_connection->Xcb.get();
+    const XcbReply<xcb_get_pointer_mapping_reply_t> mapping(
+        xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr));
+    if (!mapping)
+        return physicalButton == 1;
+    const int length = xcb_get_pointer_mapping_map_length(mapping.get());
+    const quint8* map = xcb_get_pointer_mapping_map(mapping.get());
+    if (physicalButton == 0 || static_cast<int>(physicalButton) > length)
+        return physicalButton == 1;
+    return map[physicalButton - 1] == 1;
+}
+
+RawLeftPress X11RawButtonMonitor::QueryPointer()
+{
+    RawLeftPress press;
+    xcb_connection_t* c = m_connection->Xcb.get();
+    xcb_window_t window = m_connection->Root;
+    for (int depth = 0; depth < MaxWindowDepth; ++depth) {
+        const XcbReply<xcb_query_pointer_reply_t> pointer(
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr));
+        if (!pointer)
+            break; // the window went away meanwhile
+        if (depth == 0)
+            press.RootPoint = QPoint(pointer->root_x, pointer->root_y);
+        if (pointer->child == XCB_NONE)
+            break;
+        window = pointer->child;
+        press.WindowStack.append(window);
+    }
+    return press;
+}
+
+} // namespace Ostrane::Platform

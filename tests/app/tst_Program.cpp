@@ -1,0 +1,389 @@
+#include "app/CommandIpc.h"
+#include "app/Program.h"
+#include "core/cloudsync/CloudConfigTransaction.h"
+#include "core/logging/AppLogger.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Ostrane::App::CommandIpc;
+using Ostrane::App::Program;
+using Ostrane::Core::AppLogger;
+using Ostrane::Core::CloudSync::CloudConfigTransaction;
+
+using OptionalText = std::optional<QString>;
+Q_DECLARE_METATYPE(OptionalText)
+
+namespace {
+
+constexpr int ProcessTimeoutMs = 15000;
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A tamrix process that is killed if a test leaves it running.
+class TamrixProcess
+{
+public:
+    // Second starts get a window-system platform without a display: reaching
+    // any GUI object would abort them.
+    enum class Display
+    {
+        Offscreen,
+        None
+    };
+
+    explicit TamrixProcess(const QStringList& args, Display display = Display::Offscreen,
+                           const QString& configHome = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (display == Display::None) {
+            environment.remove(u"DISPLAY"_qs);
+            environment.remove(u"WAYLAND_DISPLAY"_qs);
+            environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        }
+        if (!configHome.isEmpty())
+            environment.insert(u"XDG_CONFIG_HOME"_qs, configHome);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(qEnvironmentVariable("TAMRIX_EXECUTABLE"), args);
+    }
+
+    ~TamrixProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    TamrixProcess(const TamrixProcess&) = delete;
+    TamrixProcess& operator=(const TamrixProcess&) = delete;
+
+    qint64 ProcessId() const { return m_process.processId(); }
+    bool Started() { return m_process.waitForStarted(ProcessTimeoutMs); }
+
+    // The exit code of a normal exit, -1 for a crash or a time-out.
+    int Finish()
+    {
+        if (!m_process.waitForFinished(ProcessTimeoutMs))
+            return -1;
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    int Terminate()
+    {
+        m_process.terminate();
+        return Finish();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The process that holds the single-instance lock, or -1.
+qint64 LockOwner()
+{
+    QLockFile probe(Program::InstanceLockPath());
+    qint64 pid = -1;
+    return probe.getLockInfo(&pid, nullptr, nullptr) ? pid : -1;
+}
+
+bool IsSocket(const QString& path)
+{
+    struct stat info
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// Reports when some process opens a file: a waiting relay start reads the
+// lock file each time it finds the lock held.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString& path)
+        : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool IsValid() const { return m_fd >= 0; }
+    bool WaitForOpen(int timeoutMs) const
+    {
+        pollfd waiting{m_fd, POLLIN, 0};
+        return ::poll(&waiting, 1, timeoutMs) == 1;
+    }
+
+private:
+    int m_fd;
+};
+
+// The test process standing in as the running main instance.
+class MainInstanceStandIn
+{
+public:
+    MainInstanceStandIn()
+        : m_lock(Program::TryAcquireInstanceMutex())
+        , m_pipe(
+              [this](const QString& text) {
+                  QMutexLocker locker(&m_textsLock);
+                  m_texts.append(text);
+              },
+              Program::PipeName)
+    {}
+
+    bool HoldsLock() const { return m_lock != nullptr; }
+    QStringList Texts() const
+    {
+        QMutexLocker locker(&m_textsLock);
+        return m_texts;
+    }
+
+private:
+    mutable QMutex m_textsLock;
+    QStringList m_texts;
+    std::unique_ptr<QLockFile> m_lock;
+    CommandIpc m_pipe;
+};
+
+} // namespace
+
+class tst_Program : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void scriptFromArgs_data();
+    void scriptFromArgs();
+    void actionFromArgs_data();
+    void actionFromArgs();
+    void secondInstanceCommand_data();
+    void secondInstanceCommand();
+    void secondStartForwardsToTheMainInstance_data();
+    void secondStartForwardsToTheMainInstance();
+    void relayStartTakesOverWhenTheOldInstanceExits();
+    void lockOfADeadInstanceIsTakenOver();
+    void failedRecoveryEndsStartWithOne();
+
+private:
+    QTemporaryDir m_files{Tamrix::Test::ScratchPath(u"program-XXXXXX"_qs)};
+};
+
+void tst_Program::initTestCase()
+{
+    QVERIFY(QFileInfo(qEnvironmentVariable("TAMRIX_EXECUTABLE")).isExecutable());
+    WriteFile(m_files.filePath(u"capture.txt"_qs), "\xEF\xBB\xBFTamrix.screenShot('Pin');\n// 钉住");
+    QVERIFY(QDir().mkpath(m_files.filePath(u"folder"_qs)));
+}
+
+void tst_Program::scriptFromArgs_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<OptionalText>("expected");
+
+    const QString file = m_files.filePath(u"capture.txt"_qs);
+    const QString missing = m_files.filePath(u"missing.txt"_qs);
+    QTest::newRow("-r") << QStringList{u"-r"_qs, u"Tamrix.copy();"_qs} << OptionalText(u"Tamrix.copy();"_qs);
+    QTest::newRow("-R") << QStringList{u"-R"_qs, u"x"_qs} << OptionalText(u"x"_qs);
+    QTest::newRow("-r last has no value") << QStringList{u"a"_qs, u"-r"_qs} << OptionalText();
+    QTest::newRow("-r takes -f as its script") << QStringList{u"-r"_qs, u"-f"_qs} << OptionalText(u"-f"_qs);
+    QTest::newRow("-f reads UTF-8 without mark")
+        << QStringList{u"-F"_qs, file} << OptionalText(u"Tamrix.screenShot('Pin');\n// 钉住"_qs);
+    QTest::newRow("missing -f file, later -r")
+        << QStringList{u"-f"_qs, missing, u"-r"_qs, u"s"_qs} << OptionalText(u"s"_qs);
+    QTest::newRow("-f folder is no file") << QStringList{u"-f"_qs, m_files.filePath(u"folder"_qs)} << OptionalText();
+    QTest::newRow("value tested as a flag") << QStringList{u"-f"_qs, u"-r"_qs, u"v"_qs} << OptionalText(u"v"_qs);
+    QTest::newRow("empty script is a value") << QStringList{u"-r"_qs, QString()} << OptionalText(QString());
+    QTest::newRow("none") << QStringList{u"--r"_qs, u"x"_qs} << OptionalText();
+}
+
+void tst_Program::scriptFromArgs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(OptionalText, expected);
+    QCOMPARE(Program::TryGetScriptFromArgs(args), expected);
+}
+
+void tst_Program::actionFromArgs_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<OptionalText>("expected");
+
+    QTest::newRow("-a") << QStringList{u"-a"_qs, u"区域截图"_qs} << OptionalText(u"区域截图"_qs);
+    QTest::newRow("--ACTION") << QStringList{u"--ACTION"_qs, u"Pin"_qs} << OptionalText(u"Pin"_qs);
+    QTest::newRow("first with a value wins")
+        << QStringList{u"x"_qs, u"-a"_qs, u"b"_qs, u"-a"_qs, u"c"_qs} << OptionalText(u"b"_qs);
+    QTest::newRow("value may look like a flag") << QStringList{u"-A"_qs, u"-r"_qs} << OptionalText(u"-r"_qs);
+    QTest::newRow("-a last has no value") << QStringList{u"-a"_qs} << OptionalText();
+    QTest::newRow("-action is no flag") << QStringList{u"-action"_qs, u"x"_qs} << OptionalText();
+}
+
+void tst_Program::actionFromArgs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(OptionalText, expected);
+    QCOMPARE(Program::TryGetActionFromArgs(args), expected);
+}
+
+void tst_Program::secondInstanceCommand_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("isRelay");
+    QTest::addColumn<OptionalText>("expected");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("no arguments") << QStringList{} << false << OptionalText(Program::ScreenShotScript)
+                                  << u"Program.Main: 无参数再次启动，通知后台实例开始截图"_qs;
+    QTest::newRow("action wins over script")
+        << QStringList{u"-r"_qs, u"s"_qs, u"-a"_qs, u"Pin"_qs} << false << OptionalText(u"action:Pin"_qs)
+        << u"Program.Main: 检测到另一个实例运行，且存在命名动作参数。转发给主实例: Pin"_qs;
+    QTest::newRow("script") << QStringList{u"-r"_qs, u"s"_qs} << false << OptionalText(u"s"_qs)
+                            << u"Program.Main: 检测到另一个实例运行，且存在命令行脚本。发送脚本给主实例。"_qs;
+    QTest::newRow("relay with a script still sends it")
+        << QStringList{u"-r"_qs, u"s"_qs} << true << OptionalText(u"s"_qs)
+        << u"Program.Main: 检测到另一个实例运行，且存在命令行脚本。发送脚本给主实例。"_qs;
+    QTest::newRow("relay") << QStringList{} << true << OptionalText()
+                           << u"Program.Main: 检测到另一个实例正在运行，本次启动退出"_qs;
+    QTest::newRow("other argument") << QStringList{u"--help"_qs} << false << OptionalText()
+                                    << u"Program.Main: 检测到另一个实例正在运行，本次启动退出"_qs;
+    QTest::newRow("empty script") << QStringList{u"-r"_qs, QString()} << false << OptionalText()
+                                  << u"Program.Main: 检测到另一个实例正在运行，本次启动退出"_qs;
+}
+
+void tst_Program::secondInstanceCommand()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, isRelay);
+    QFETCH(OptionalText, expected);
+    QFETCH(QString, logLine);
+    const OptionalText command = Program::SecondInstanceCommand(args, Program::TryGetScriptFromArgs(args),
+                                                                Program::TryGetActionFromArgs(args), isRelay);
+    QCOMPARE(command, expected);
+    QCOMPARE(AppLogger::GetSnapshot().constLast().Message, logLine);
+}
+
+void tst_Program::secondStartForwardsToTheMainInstance_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<OptionalText>("expected");
+
+    QTest::newRow("no arguments") << QStringList{} << OptionalText(Program::ScreenShotScript);
+    QTest::newRow("action") << QStringList{u"-a"_qs, u"区域截图"_qs, u"-r"_qs, u"x"_qs}
+                            << OptionalText(u"action:区域截图"_qs);
+    QTest::newRow("script") << QStringList{u"-r"_qs, u"Tamrix.screenShot('Pin');"_qs}
+                            << OptionalText(u"Tamrix.screenShot('Pin');"_qs);
+    QTest::newRow("script file") << QStringList{u"-f"_qs, m_files.filePath(u"capture.txt"_qs)}
+                                 << OptionalText(u"Tamrix.screenShot('Pin');\n// 钉住"_qs);
+    QTest::newRow("other argument") << QStringList{u"--verbose"_qs} << OptionalText();
+}
+
+void tst_Program::secondStartForwardsToTheMainInstance()
+{
+    QFETCH(QStringList, args);
+    QFETCH(OptionalText, expected);
+    const MainInstanceStandIn mainInstance;
+    QVERIFY(mainInstance.HoldsLock());
+
+    TamrixProcess second(args, TamrixProcess::Display::None);
+    QCOMPARE(second.Finish(), Program::ExitSecondInstance);
+
+    // The second start has closed its connection before it exited; a later
+    // text shows that nothing else is still on its way.
+    CommandIpc::Send(u"end"_qs, Program::PipeName);
+    QStringList texts = expected ? QStringList{*expected} : QStringList{};
+    texts.append(u"end"_qs);
+    QTRY_COMPARE(mainInstance.Texts(), texts);
+}
+
+void tst_Program::relayStartTakesOverWhenTheOldInstanceExits()
+{
+    TamrixProcess old({});
+    QVERIFY(old.Started());
+    QTRY_COMPARE_WITH_TIMEOUT(LockOwner(), old.ProcessId(), ProcessTimeoutMs);
+
+    const OpenWatch lockReads(Program::InstanceLockPath());
+    QVERIFY(lockReads.IsValid());
+    TamrixProcess relay({u"-restart-relay"_qs});
+    QVERIFY(relay.Started());
+    QVERIFY(lockReads.WaitForOpen(ProcessTimeoutMs)); // the relay found the lock held
+
+    QCOMPARE(old.Terminate(), Program::ExitNormal);
+    QTRY_COMPARE_WITH_TIMEOUT(LockOwner(), relay.ProcessId(), ProcessTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(IsSocket(CommandIpc::PipePath(Program::PipeName)), ProcessTimeoutMs);
+
+    TamrixProcess second({}, TamrixProcess::Display::None);
+    QCOMPARE(second.Finish(), Program::ExitSecondInstance);
+    QCOMPARE(relay.Terminate(), Program::ExitNormal);
+    QVERIFY(!QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)));
+    QCOMPARE(LockOwner(), -1);
+}
+
+void tst_Program::lockOfADeadInstanceIsTakenOver()
+{
+    QProcess gone;
+    gone.start(u"true"_qs, {});
+    QVERIFY(gone.waitForFinished());
+    const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+    // What a crashed instance leaves behind: its lock file and its socket file.
+    WriteFile(Program::InstanceLockPath(), QByteArray::number(deadPid) + "\ntamrix\n\n");
+    WriteFile(CommandIpc::PipePath(Program::PipeName), "");
+
+    TamrixProcess fresh({});
+    QVERIFY(fresh.Started());
+    QTRY_COMPARE_WITH_TIMEOUT(LockOwner(), fresh.ProcessId(), ProcessTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(IsSocket(CommandIpc::PipePath(Program::PipeName)), ProcessTimeoutMs);
+    QCOMPARE(fresh.Terminate(), Program::ExitNormal);
+}
+
+void tst_Program::failedRecoveryEndsStartWithOne()
+{
+    // An interrupted apply whose restore cannot write: settings.ini is now a
+    // folder with content, which no file can replace.
+    const QString configHome = m_files.filePath(u"config"_qs);
+    const QString settings = configHome + u"/Tamrix"_qs;
+    const QDir transaction(CloudConfigTransaction::TransactionPath(settings));
+    WriteFile(transaction.filePath(u"pending"_qs), "rollback");
+    WriteFile(transaction.filePath(u"0.before"_qs), "# Tamrix settings\r\n");
+    WriteFile(settings + u"/settings.ini/keep"_qs, "x");
+
+    TamrixProcess start({}, TamrixProcess::Display::None, configHome);
+    QCOMPARE(start.Finish(), Program::ExitFailed);
+
+    QVERIFY(QFileInfo::exists(transaction.filePath(u"pending"_qs)));
+    QVERIFY(QFileInfo::exists(transaction.filePath(u"0.before"_qs)));
+    QVERIFY(QFileInfo::exists(settings + u"/settings.ini/keep"_qs));
+    QCOMPARE(LockOwner(), -1);
+}
+
+QTEST_GUILESS_MAIN(tst_Program)
+#include "tst_Program.moc"

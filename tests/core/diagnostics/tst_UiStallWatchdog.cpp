@@ -1,0 +1,69 @@
+#include "core/diagnostics/UiStallWatchdog.h"
+#include "core/logging/AppLogger.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+
+using namespace std::chrono_literals;
+using Ostrane::Core::AppLogger;
+using Ostrane::Core::LogEntry;
+using Ostrane::Core::UiStallWatchdog;
+
+namespace {
+
+QStringList MessagesSince(qsizetype mark, const QString& startingWith)
+{
+    QStringList lines;
+    const QList<LogEntry> entries = AppLogger::GetSnapshot();
+    for (qsizetype i = mark; i < entries.size(); ++i) {
+        if (entries[i].Message.startsWith(startingWith))
+            lines.append(entries[i].Level + u' ' + entries[i].Message);
+    }
+    return lines;
+}
+
+} // namespace
+
+// The real probe thread against a UI thread that really stops answering.
+class tst_UiStallWatchdog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void blockedUiThreadIsReportedOnce();
+};
+
+void tst_UiStallWatchdog::blockedUiThreadIsReportedOnce()
+{
+    const QString stallPrefix = u"UI卡顿哨兵: 主线程无响应 "_qs;
+    const qsizetype mark = AppLogger::GetSnapshot().size();
+    UiStallWatchdog::Start(UiStallWatchdog::Options{20ms, 150, {}});
+
+    // Block the UI thread until the probe thread has noticed, at most 10 s.
+    const QDeadlineTimer deadline(10s);
+    while (MessagesSince(mark, stallPrefix).isEmpty() && !deadline.hasExpired())
+        QThread::msleep(5);
+    QCoreApplication::sendPostedEvents(); // the late heartbeat runs: the stall is over, no second line
+    UiStallWatchdog::Stop();
+
+    const QStringList stalls = MessagesSince(mark, stallPrefix);
+    QCOMPARE(stalls.size(), 1);
+    const QRegularExpressionMatch stall =
+        QRegularExpression(u"^WARN UI卡顿哨兵: 主线程无响应 (\\d+)ms（仍在持续），本次运行第 1 次，"_qs)
+            .match(stalls[0]);
+    QVERIFY2(stall.hasMatch(), qPrintable(stalls[0]));
+    QVERIFY(stall.captured(1).toInt() >= 150);
+
+    const QStringList stops = MessagesSince(mark, u"UI卡顿哨兵: 已停止"_qs);
+    QCOMPARE(stops.size(), 1);
+    const QRegularExpressionMatch stop =
+        QRegularExpression(u"^INFO UI卡顿哨兵: 已停止，本次运行卡顿 1 次，最长单次 (\\d+)ms$"_qs).match(stops[0]);
+    QVERIFY2(stop.hasMatch(), qPrintable(stops[0]));
+    QVERIFY(stop.captured(1).toInt() >= stall.captured(1).toInt());
+}
+
+QTEST_GUILESS_MAIN(tst_UiStallWatchdog)
+#include "tst_UiStallWatchdog.moc"
