@@ -190,10 +190,11 @@ ClipboardWriteResult PutOnClipboard(const std::function<std::unique_ptr<QMimeDat
                                     const std::function<bool()>& shouldWrite)
 {
     for (int attempt = 1;; ++attempt) {
-        if (attempt > 1) {
+        // Usually the first retry wins at once; later ones wait for a busy server.
+        if (attempt > 2)
             QThread::msleep(Win32Clipboard::RetryPauseMs);
+        if (attempt > 1)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
         if (shouldWrite && !shouldWrite())
             return {};
         std::unique_ptr<QMimeData> mime = build();

@@ -208,27 +208,27 @@ bool X11ClipboardChannel::HasOwner()
 
 xcb_window_t X11ClipboardChannel::Owner()
 {
-    const std::lock_guard guard(m_reader.Lock);
-    if (!m_reader.EnsureOpen(false))
+    const std::lock_guard guard(m_watch.Lock);
+    if (!m_watch.EnsureOpen(true))
         return XCB_WINDOW_NONE;
-    xcb_connection_t* raw = m_reader.Connection->Raw();
+    xcb_connection_t* raw = m_watch.Connection->Raw();
     const XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(raw, xcb_get_selection_owner(raw, m_reader.Clipboard), nullptr));
+        xcb_get_selection_owner_reply(raw, xcb_get_selection_owner(raw, m_watch.Clipboard), nullptr));
     return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 xcb_atom_t X11ClipboardChannel::Atom(const QByteArray& name)
 {
-    const std::lock_guard guard(m_reader.Lock);
-    return m_reader.EnsureOpen(false) ? m_reader.Connection->Atom(name) : xcb_atom_t(XCB_ATOM_NONE);
+    const std::lock_guard guard(m_watch.Lock);
+    return m_watch.EnsureOpen(true) ? m_watch.Connection->Atom(name) : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 QByteArray X11ClipboardChannel::AtomName(xcb_atom_t atom)
 {
-    const std::lock_guard guard(m_reader.Lock);
-    if (atom == XCB_ATOM_NONE || !m_reader.EnsureOpen(false))
+    const std::lock_guard guard(m_watch.Lock);
+    if (atom == XCB_ATOM_NONE || !m_watch.EnsureOpen(true))
         return {};
-    xcb_connection_t* raw = m_reader.Connection->Raw();
+    xcb_connection_t* raw = m_watch.Connection->Raw();
     const XcbReply<xcb_get_atom_name_reply_t> reply(
         xcb_get_atom_name_reply(raw, xcb_get_atom_name(raw, atom), nullptr));
     if (!reply)

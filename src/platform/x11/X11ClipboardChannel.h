@@ -16,8 +16,9 @@ class XcbConnection;
 // The process's own lines to the CLIPBOARD selection, independent of the UI
 // thread: one connection and window counts the selection's owner changes
 // (XFixes), another converts the selection into bytes for reads from any
-// thread. Two lines, so that counting never waits behind a read that waits
-// for the owner. Calls on one line are serialised; a broken connection is
+// thread. Two lines, so that counting, owner and atom queries never wait
+// behind a read that waits for the owner (which may be this process's UI
+// thread, asking one of those). Calls on one line are serialised; a broken connection is
 // opened again on the next call.
 class X11ClipboardChannel
 {

@@ -71,6 +71,19 @@ private slots:
         QCOMPARE(OffUiThread([] { return Win32Clipboard::TryGetText(); }), text);
     }
 
+    void readsLargeContentInPieces()
+    {
+        // Beyond the largest request the server takes: xclip must hand it over incrementally.
+        QByteArray large(17 * 1024 * 1024 + 17, '\0');
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = static_cast<char>(i * 7);
+        XclipOwner owner("application/x-tamrix-large", large);
+        QVERIFY(owner.WaitUntilOwner());
+        QCOMPARE(
+            OffUiThread([] { return Win32Clipboard::TryGetRegisteredFormatBytes(u"application/x-tamrix-large"_qs); }),
+            large);
+    }
+
     void readsHtmlWhole_data()
     {
         QTest::addColumn<QByteArray>("bytes");
