@@ -25,7 +25,8 @@ public:
     // preserveAlpha: true writes the alpha form of "image/bmp" (straight alpha)
     // and "image/png" with alpha; false the opaque forms; absent decides by
     // HasSemiTransparentPixels. A null image fails the future with
-    // std::invalid_argument("bitmap").
+    // std::invalid_argument("bitmap"). The write itself needs the UI thread:
+    // never block it waiting for the future.
     static QFuture<bool> SetImageAsyncCore(const QImage& bitmap, std::optional<bool> preserveAlpha = std::nullopt);
     // Synchronous, on the caller's thread; raises the raw layer's error after logging it.
     static void SetText(const QString& text);

@@ -62,9 +62,9 @@ bool SessionNotification::Register()
     m_watch->moveToThread(m_watchThread.get());
     m_watchThread->start();
     SessionLockWatch* watch = m_watch.get();
-    return RunOnWatchThread<bool>(
-               watch, [watch] { return watch->Start(); }, RegisterTimeoutMs)
-        .value_or(false);
+    // Within the caller's wait, so that nothing of this runs after it gave up.
+    const std::function<bool()> start = [watch] { return watch->Start(); };
+    return RunOnWatchThread<bool>(watch, start, RegisterTimeoutMs - 1000).value_or(false);
 }
 
 void SessionNotification::Unregister()
