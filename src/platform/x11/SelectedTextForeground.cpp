@@ -1,6 +1,7 @@
 #include "platform/x11/SelectedTextForeground.h"
 
 #include "platform/NativeMethods.h"
+#include "platform/WindowHelper.h"
 #include "platform/x11/X11ClipboardQtClient.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
@@ -84,13 +85,7 @@ SelectedTextForeground SelectedTextForeground::Current()
     foreground.OwnProcess = (foreground.ProcessId != 0 && foreground.ProcessId == quint32(::getpid())) ||
                             IsWindowOfQtConnection(client) || IsWindowOfQtConnection(active);
 
-    // WM_CLASS is "instance\0class\0".
-    const QList<QByteArray> wmClass =
-        NativeMethods::GetPropertyText(client, "WM_CLASS").value_or(QByteArray()).split('\0');
-    if (wmClass.size() > 1 && !wmClass[1].isEmpty())
-        foreground.ClassName = QString::fromLocal8Bit(wmClass[1]);
-    else if (!wmClass.isEmpty())
-        foreground.ClassName = QString::fromLocal8Bit(wmClass[0]);
+    foreground.ClassName = WindowHelper::GetWindowClassName(client);
 
     const QList<quint32> types = Values32(*connection, client, "_NET_WM_WINDOW_TYPE");
     const xcb_atom_t desktop = connection->Atom("_NET_WM_WINDOW_TYPE_DESKTOP");

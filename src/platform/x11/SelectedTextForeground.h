@@ -14,7 +14,7 @@ struct SelectedTextForeground
     NativeHandle Window = 0;
     // _NET_WM_PID; 0 when the window does not say.
     quint32 ProcessId = 0;
-    // The class part of WM_CLASS (its instance part when the class is empty).
+    // The class part of WM_CLASS.
     QString ClassName;
     bool OwnProcess = false;
     // _NET_WM_WINDOW_TYPE says desktop or dock.
