@@ -44,9 +44,9 @@ bool ActionMouseBinding::SupportsDrag(const QString& script)
     QList<Scripting::ScriptCommand> commands;
     if (!Parses(script, commands))
         return false;
+    // The interactive captures, which follow the gesture while the button is held.
     const QString& first = commands.first().Method();
-    return first == u"screenshot" || first == u"captureimage" || first == u"translate" || first == u"matting" ||
-           first == u"screenrecord";
+    return first == u"screenshot" || first == u"captureimage";
 }
 
 quint32 ActionMouseBinding::EffectiveModifiers(const ActionDefinition& action)
