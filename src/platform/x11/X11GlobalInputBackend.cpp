@@ -21,6 +21,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace Ostrane::Platform {
 
 std::unique_ptr<GlobalInputBackend> GlobalInputBackend::CreateDefault()
@@ -396,6 +398,28 @@ void X11GlobalInputBackend::SetKeyGrabs(const QList<quint32>& virtualKeys)
 
 // ---- events
 
+qintptr X11GlobalInputBackend::JudgeKey(const KeyboardHookEvent& event)
+{
+    // A verdict must always come: a grab waits frozen for it.
+    try {
+        // One grab serves every generation of the hook: the newest judges.
+        const int generation =
+            m_keyboardHooks.isEmpty() ? 0 : *std::max_element(m_keyboardHooks.begin(), m_keyboardHooks.end());
+        return m_sink ? m_sink->OnKeyboardEvent(generation, event) : Pass;
+    } catch (...) {
+        return Pass;
+    }
+}
+
+qintptr X11GlobalInputBackend::JudgeMouse(const MouseHookEvent& event)
+{
+    try {
+        return m_sink ? m_sink->OnMouseEvent(event) : Pass;
+    } catch (...) {
+        return Pass;
+    }
+}
+
 void X11GlobalInputBackend::OnWindowMessage(const WindowMessage& message)
 {
     if (message.Msg == WindowMessage::WmXEvent) {
@@ -476,7 +500,7 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
                                          KeyboardHookEvent::FlagInjected,
                                          rawEvent.time,
                                          ours.Marker};
-            m_sink->OnKeyboardEvent(*m_keyboardHooks.begin(), hook);
+            JudgeKey(hook);
         } else {
             const int hookButton = HookButtonOf(detail);
             if (hookButton != 0) {
@@ -484,7 +508,7 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
                     MessageOf(hookButton, press), {}, 0, MouseHookEvent::FlagInjected, rawEvent.time, ours.Marker};
                 if (hookButton >= 4)
                     hook.MouseData = quint32(hookButton - 3) << 16;
-                m_sink->OnMouseEvent(hook);
+                JudgeMouse(hook);
             }
         }
         return;
@@ -496,7 +520,7 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
     // judge still learns that it is up.
     if (!press && m_keyboardGrabKey == 0 && m_judgedDown.remove(keycode) && !m_keyboardHooks.isEmpty()) {
         const KeyboardHookEvent hook{KeyboardHookEvent::WmKeyUp, VirtualKeyOf(keycode), 0, 0, rawEvent.time, 0};
-        m_sink->OnKeyboardEvent(*m_keyboardHooks.begin(), hook);
+        JudgeKey(hook);
     }
     if (m_listener && !fromXTest) {
         const bool hookFollows =
@@ -511,9 +535,8 @@ void X11GlobalInputBackend::OnKeyEvent(const xcb_key_press_event_t& event, bool 
     if (m_wholeKeyboard) {
         // The recorder's grab: every key is its own.
         if (m_sink && !m_keyboardHooks.isEmpty()) {
-            m_sink->OnKeyboardEvent(*m_keyboardHooks.begin(),
-                                    {press ? KeyboardHookEvent::WmKeyDown : KeyboardHookEvent::WmKeyUp,
-                                     VirtualKeyOf(event.detail), 0, 0, event.time, 0});
+            JudgeKey({press ? KeyboardHookEvent::WmKeyDown : KeyboardHookEvent::WmKeyUp, VirtualKeyOf(event.detail), 0,
+                      0, event.time, 0});
         }
         return;
     }
@@ -532,7 +555,7 @@ void X11GlobalInputBackend::OnKeyEvent(const xcb_key_press_event_t& event, bool 
                                      marker != 0 ? KeyboardHookEvent::FlagInjected : 0u,
                                      event.time,
                                      marker};
-        verdict = m_sink->OnKeyboardEvent(*m_keyboardHooks.begin(), hook);
+        verdict = JudgeKey(hook);
         if (press)
             m_judgedDown.insert(event.detail);
         else
@@ -561,9 +584,7 @@ void X11GlobalInputBackend::OnKeyEvent(const xcb_key_press_event_t& event, bool 
             RestoreLock(m_lockBefore);
         m_restoreLockAtRelease = false;
     }
-    if (verdict == Pass && m_keyboardGrabKey != 0)
-        PassOnKey(event.detail, press);
-    else if (verdict == Pass && endsGrab)
+    if (verdict == Pass && (m_keyboardGrabKey != 0 || endsGrab))
         PassOnKey(event.detail, press);
     xcb_flush(raw);
 }
@@ -578,7 +599,7 @@ void X11GlobalInputBackend::OnButtonEvent(const xcb_button_press_event_t& event,
         MouseHookEvent hook{MessageOf(button, press), {event.root_x, event.root_y}, 0, 0, event.time, 0};
         if (button >= 4)
             hook.MouseData = quint32(button - 3) << 16;
-        verdict = m_sink->OnMouseEvent(hook);
+        verdict = JudgeMouse(hook);
     }
     if (activates) {
         if (verdict != Pass) {
@@ -597,7 +618,7 @@ void X11GlobalInputBackend::OnMotion(const xcb_motion_notify_event_t& event)
 {
     if (m_sink && m_mouseHook) {
         const MouseHookEvent hook{MouseHookEvent::WmMouseMove, {event.root_x, event.root_y}, 0, 0, event.time, 0};
-        m_sink->OnMouseEvent(hook);
+        JudgeMouse(hook);
     }
 }
 

@@ -82,6 +82,8 @@ private:
     void OnKeyEvent(const xcb_key_press_event_t& event, bool press);
     void OnButtonEvent(const xcb_button_press_event_t& event, bool press);
     void OnMotion(const xcb_motion_notify_event_t& event);
+    qintptr JudgeKey(const KeyboardHookEvent& event);
+    qintptr JudgeMouse(const MouseHookEvent& event);
     void PassOnKey(xcb_keycode_t keycode, bool press);
     void RestoreLock(uint16_t stateBefore);
     void UngrabKeyboardForSend();
