@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <atomic>
+
 using Ostrane::Core::ActionDefinition;
 using Ostrane::Core::AppLogger;
 using Ostrane::Platform::KeyboardPeerStartupMonitor;
@@ -57,8 +59,9 @@ struct Rig
     QStringList Fired;
     QList<GlobalMouseActionService::Gesture> Gestures;
     bool Allow = true;
-    QList<qint64> Peers;
-    qint64 PeerClock = 0;
+    // Read by the monitor's own poll thread too.
+    std::atomic<bool> PeerRunning = false;
+    std::atomic<qint64> PeerClock = 0;
     KeyboardPeerStartupMonitor* Monitor = nullptr;
     std::unique_ptr<GlobalMouseActionService> Service;
 
@@ -66,8 +69,8 @@ struct Rig
     {
         auto backend = std::make_unique<FakeInputBackend>();
         Input = backend.get();
-        auto monitor =
-            std::make_unique<KeyboardPeerStartupMonitor>([this] { return Peers; }, [this] { return PeerClock; });
+        auto monitor = std::make_unique<KeyboardPeerStartupMonitor>(
+            [this] { return PeerRunning ? QList<qint64>{77} : QList<qint64>{}; }, [this] { return PeerClock.load(); });
         Monitor = monitor.get();
         GlobalMouseActionService::Callbacks callbacks;
         callbacks.DispatchMouse = [this](const ActionDefinition& action, const GlobalMouseActionService::Gesture& g) {
@@ -390,8 +393,10 @@ private slots:
     {
         Rig rig({ChordAction(u"x"_qs, CapsBit, KeyX)});
         QCOMPARE(rig.Service->KeyboardHookGeneration(), 1);
-        rig.Monitor->Observe({77}, 0);
-        rig.PeerClock = 2000;
+        // A peer starts; the monitor's next poll sees it.
+        rig.PeerRunning = true;
+        QTRY_VERIFY(rig.Monitor->ReadyRequest(KeyboardPeerStartupMonitor::SettleMs) != 0);
+        rig.PeerClock = KeyboardPeerStartupMonitor::SettleMs;
         rig.Input->Key(CapsLock, false);
         rig.Input->Tick();
         QCOMPARE(rig.Service->KeyboardHookGeneration(), 2);
@@ -408,8 +413,10 @@ private slots:
     {
         Rig rig({ChordAction(u"x"_qs, CapsBit, KeyX)});
         rig.Service->SetRecordingPaused(true);
-        rig.Monitor->Observe({77}, 0);
-        rig.PeerClock = 2000;
+        // A peer starts; the monitor's next poll sees it.
+        rig.PeerRunning = true;
+        QTRY_VERIFY(rig.Monitor->ReadyRequest(KeyboardPeerStartupMonitor::SettleMs) != 0);
+        rig.PeerClock = KeyboardPeerStartupMonitor::SettleMs;
         rig.Input->Tick();
         rig.Input->Tick();
         QCOMPARE(rig.Service->KeyboardHookGeneration(), 1);
