@@ -480,8 +480,6 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
         m_expected.first().Detail == detail) {
         const Expected ours = m_expected.takeFirst();
         const auto keycode = xcb_keycode_t(detail);
-        if (key && !press)
-            m_judgedDown.remove(keycode);
         const bool grabCatches = key && press && m_keyboardGrabKey == 0 && m_grabbedKeycodes.contains(keycode);
         if (grabCatches) {
             // The core event that our own grab catches carries the mark.
@@ -516,17 +514,17 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
     if (!key || !m_sink)
         return;
     const auto keycode = xcb_keycode_t(detail);
-    // A key whose press was judged but whose release goes elsewhere: the
-    // judge still learns that it is up.
-    if (!press && m_keyboardGrabKey == 0 && m_judgedDown.remove(keycode) && !m_keyboardHooks.isEmpty()) {
-        const KeyboardHookEvent hook{KeyboardHookEvent::WmKeyUp, VirtualKeyOf(keycode), 0, 0, rawEvent.time, 0};
-        JudgeKey(hook);
-    }
+    // Releases that no grab brings still reach the judge, which must know
+    // every key that is up again: keys held when its hook came, keys whose
+    // press it passed on.
+    const bool observeRelease = !press && m_keyboardGrabKey == 0 && !m_wholeKeyboard && !m_keyboardHooks.isEmpty();
     if (m_listener && !fromXTest) {
-        const bool hookFollows =
-            m_wholeKeyboard || m_keyboardGrabKey != 0 || (press && m_grabbedKeycodes.contains(keycode));
+        const bool hookFollows = m_wholeKeyboard || m_keyboardGrabKey != 0 || observeRelease ||
+                                 (press && m_grabbedKeycodes.contains(keycode));
         m_sink->OnPhysicalKey(VirtualKeyOf(keycode), !press, rawEvent.time, hookFollows);
     }
+    if (observeRelease)
+        JudgeKey({KeyboardHookEvent::WmKeyUp, VirtualKeyOf(keycode), 0, 0, rawEvent.time, 0});
 }
 
 void X11GlobalInputBackend::OnKeyEvent(const xcb_key_press_event_t& event, bool press)
@@ -556,10 +554,6 @@ void X11GlobalInputBackend::OnKeyEvent(const xcb_key_press_event_t& event, bool 
                                      event.time,
                                      marker};
         verdict = JudgeKey(hook);
-        if (press)
-            m_judgedDown.insert(event.detail);
-        else
-            m_judgedDown.remove(event.detail);
     }
     const bool lockKey = m_keymap->KeysymOf(event.detail) == XK_Caps_Lock;
     if (activates) {

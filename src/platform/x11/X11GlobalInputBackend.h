@@ -126,7 +126,6 @@ private:
     QList<Expected> m_expected;
     QHash<xcb_keycode_t, qint64> m_markedGrabPress;
     QSet<xcb_keycode_t> m_passOnGrabPress;
-    QSet<xcb_keycode_t> m_judgedDown;
 };
 
 } // namespace Ostrane::Platform::X11

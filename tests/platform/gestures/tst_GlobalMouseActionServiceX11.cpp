@@ -179,6 +179,16 @@ private slots:
         QCOMPARE(CapsLockOn(), before);
     }
 
+    void keyHeldWhileConfiguringDoesNotBlockChords()
+    {
+        // As when Enter confirms the dialog that changes the bindings.
+        XDoTool({u"keydown"_qs, u"Return"_qs});
+        m_service->Configure({ChordAction(u"capsx"_qs, CapsBit, 0x58)});
+        XDoTool({u"keyup"_qs, u"Return"_qs});
+        XDoTool({u"keydown"_qs, u"Caps_Lock"_qs, u"key"_qs, u"x"_qs, u"keyup"_qs, u"Caps_Lock"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(Fired(), QStringList{u"capsx"_qs}, WaitMs);
+    }
+
     void prefixKeyClickFiresAndPlainClicksPass()
     {
         ActionDefinition prefixed = MouseAction(u"zclick"_qs, 0, ActionDefinition::TriggerClick);
