@@ -3,6 +3,7 @@
 #include "platform/ClipboardImageCodec.h"
 #include "platform/SelectedTextGrabber.h"
 #include "platform/Win32Clipboard.h"
+#include "platform/x11/SelectedTextForeground.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -52,10 +53,18 @@ public:
         m_process.waitForFinished(GenerousMs);
     }
 
-    // True once the window is shown and active.
+    // True once the window is shown and active, and the window manager names
+    // it the active window (it may say so a little after the focus arrives).
     bool WaitUntilActive()
     {
-        return m_process.waitForReadyRead(GenerousMs) && m_process.readLine().trimmed() == "active";
+        if (!m_process.waitForReadyRead(GenerousMs) || m_process.readLine().trimmed() != "active")
+            return false;
+        return QTest::qWaitFor(
+            [] {
+                const auto foreground = Ostrane::Platform::X11::SelectedTextForeground::Current();
+                return foreground.Window != 0 && !foreground.OwnProcess;
+            },
+            GenerousMs);
     }
 
 private:
