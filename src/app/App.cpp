@@ -1,0 +1,548 @@
+#include "app/App.h"
+
+#include "app/AppScriptEnv.h"
+#include "app/CommandIpc.h"
+#include "app/Program.h"
+#include "app/ShellSettings.h"
+#include "core/capture/BitmapConversion.h"
+#include "core/capture/CaptureAutoOcrService.h"
+#include "core/capture/PaddleOcrService.h"
+#include "core/deps/DependencyManager.h"
+#include "core/diagnostics/LeftClickSentinel.h"
+#include "core/diagnostics/UiStallWatchdog.h"
+#include "core/history/CaptureHistoryStore.h"
+#include "core/logging/AppLogger.h"
+#include "core/logging/PerformanceTimer.h"
+#include "core/logging/StartupProfiler.h"
+#include "core/recording/FfmpegLocator.h"
+#include "core/recording/TempSpace.h"
+#include "core/scripting/ScriptExecutor.h"
+#include "core/statistics/UsageStatistics.h"
+#include "core/update/UpdateService.h"
+#include "longscroll/LongScrollSession.h"
+#include "platform/InvalidOperationError.h"
+#include "platform/UiDispatcher.h"
+#include "services/CaptureSession.h"
+#include "services/StickerArchiveStore.h"
+#include "services/StickerTextBackfillService.h"
+#include "windows/StickerRestoreService.h"
+#include "windows/StickerToastWindow.h"
+#include "windows/StickerWindow.h"
+
+#include <QApplication>
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+#include <exception>
+
+namespace Ostrane::App {
+namespace {
+
+using Core::AppLogger;
+using Platform::UiDispatcher;
+using Priority = Platform::UiDispatcher::Priority;
+
+const QString ActionPrefix = QStringLiteral("action:");
+
+QString MessageOf(const std::exception& exception)
+{
+    return QString::fromUtf8(exception.what());
+}
+
+// Runs one shutdown step; a failure is logged and the next step still runs.
+template<class Step> void ShutdownStep(const QString& failureText, bool withException, Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& exception) {
+        if (withException)
+            AppLogger::Error(failureText, exception);
+        else
+            AppLogger::Warn(failureText + MessageOf(exception));
+    } catch (...) {
+        AppLogger::Error(failureText);
+    }
+}
+
+} // namespace
+
+App::App(QObject* parent)
+    : QObject(parent)
+{}
+
+App::~App() = default;
+
+void App::Initialize()
+{
+    AppLogger::Debug(QStringLiteral("App.Initialize: 开始加载 Avalonia XAML"));
+    {
+        // The look is built in code; nothing declarative to load.
+        const auto timing = Core::PerformanceTimer::Measure(QStringLiteral("App.Initialize XAML 加载"));
+    }
+    Core::StartupProfiler::Mark(QStringLiteral("XamlLoaded"));
+    AppLogger::Debug(QStringLiteral("App.Initialize: Avalonia XAML 加载完成"));
+}
+
+void App::RunStartupStep(const QString& failureText, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(failureText + MessageOf(exception));
+    } catch (...) {
+        AppLogger::Warn(failureText + QStringLiteral("未知异常"));
+    }
+}
+
+void App::OnFrameworkInitializationCompleted()
+{
+    Core::StartupProfiler::Mark(QStringLiteral("FrameworkInit"));
+    AppLogger::Debug(QStringLiteral("App.OnFrameworkInitializationCompleted: Avalonia 框架初始化完成"));
+
+    RunStartupStep(QStringLiteral("配置全局 ToolTip 悬停时长异常: "), [] {
+        // Qt keeps a tooltip open while the pointer rests on it; there is no
+        // hook to install.
+    });
+
+    // Theme variant: the theme resolver applies the stored variant itself.
+
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        connect(application, &QCoreApplication::aboutToQuit, this, &App::OnDesktopExit);
+        connect(application, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { OnSessionCommitDataRequest(); });
+        AppLogger::Debug(QStringLiteral("App.OnFrameworkInitializationCompleted: ShutdownMode=OnExplicitShutdown"));
+    } else {
+        AppLogger::Warn(
+            QStringLiteral("App.OnFrameworkInitializationCompleted: ApplicationLifetime 不是 ClassicDesktop"));
+    }
+
+    RegisterActionHotkeys();
+    Core::StartupProfiler::Mark(QStringLiteral("HotkeysReady"));
+
+    const ShellSettings settings = ShellSettings::Load();
+    RunStartupStep(QStringLiteral("App: 录屏临时区清扫异常: "), [] { Core::TempSpace::SweepOnStartup(); });
+    RunStartupStep(QStringLiteral("App: FFmpeg 预热探测异常: "),
+                   [&settings] { Core::FfmpegLocator::WarmUp(settings.RecFfmpegPath); });
+
+    TryShowStartupNotification();
+
+    // Elevation does not exist on this desktop, so the process is never
+    // elevated: the plain tooltip, and the toast of a return from admin mode.
+    if (Program::IsDeadminRelay())
+        Windows::StickerToastWindow::ShowAtTopCore(QStringLiteral("已以普通权限重启"), true);
+    Core::StartupProfiler::Mark(QStringLiteral("TrayReady"));
+
+    RunStartupStep(QStringLiteral("App.OnFrameworkInitializationCompleted: 同步自启状态异常: "),
+                   [this] { ApplyAutostart(); });
+
+    (void)RunDeferredStartupWorkAsync();
+    (void)SilentCheckUpdateAsync();
+
+    SubscribeBackgroundRecognition();
+    StartOcrEvictionTimer();
+    StartIpcServer();
+    RunPendingCommandLine();
+    CreateAutoSync();
+
+    Core::StartupProfiler::Mark(QStringLiteral("FrameworkInitCompleted"));
+    UiDispatcher::Post(Priority::Loaded, [] { Windows::StickerRestoreService::RestoreActiveSession(); });
+    TryStartHorizontalVerificationFromEnvironment();
+    UiDispatcher::Post(Priority::Background, [] {
+        if (IsExiting())
+            return;
+        AppLogger::Debug(QStringLiteral("App: 截图管线预热尚不可用，跳过"));
+    });
+}
+
+void App::ApplyAutostart()
+{
+    (void)QtConcurrent::run([] {
+        AppLogger::Debug(QStringLiteral("App: 自启同步尚不可用，跳过"));
+        Core::StartupProfiler::Mark(QStringLiteral("AutostartApplied(bg)"));
+    });
+}
+
+QCoro::Task<void> App::RunDeferredStartupWorkAsync()
+{
+    co_await QtConcurrent::run([] {
+        const auto guarded = [](const QString& name, const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const std::exception& exception) {
+                AppLogger::Warn(QStringLiteral("App: 后台启动任务异常（") + name + QStringLiteral("）: ") +
+                                MessageOf(exception));
+            }
+        };
+        guarded(QStringLiteral("KillStaleOcrProcesses"),
+                [] { Core::Capture::PaddleOcrService::KillStaleOcrProcesses(); });
+        guarded(QStringLiteral("StartAdoption"), [] { Core::DependencyManager::StartAdoption(); });
+        guarded(QStringLiteral("UiStallWatchdog"), [] { Core::UiStallWatchdog::Start(); });
+        guarded(QStringLiteral("LeftClickSentinel"), [] { Services::LeftClickSentinel::Start(); });
+        Core::StartupProfiler::Mark(QStringLiteral("DeferredStartupWork"));
+    });
+}
+
+QCoro::Task<void> App::SilentCheckUpdateAsync()
+{
+    try {
+        if (!ShellSettings::Load().CheckUpdateOnStartup) {
+            AppLogger::Info(QStringLiteral("SilentCheckUpdate: 用户已关闭启动自动检查，跳过"));
+            co_return;
+        }
+        QTimer delay;
+        delay.setSingleShot(true);
+        delay.start(1500);
+        co_await delay;
+        if (IsExiting())
+            co_return;
+        const Core::UpdateInfo info = co_await Core::UpdateService::CheckAsync();
+        if (Core::UpdateService::HasNewer(info))
+            AppLogger::Info(QStringLiteral("SilentCheckUpdate: 发现新版本 v") + info.Version +
+                            QStringLiteral(" (Build ") + QString::number(info.BuildNumber) + QStringLiteral(")"));
+        else
+            AppLogger::Info(QStringLiteral("SilentCheckUpdate: 已是最新版本 v") +
+                            Core::UpdateService::CurrentVersion());
+    } catch (const std::exception& exception) {
+        AppLogger::Info(QStringLiteral("SilentCheckUpdate: 检查失败(静默跳过): ") + MessageOf(exception));
+    }
+}
+
+void App::SubscribeBackgroundRecognition()
+{
+    connect(&Core::CaptureHistoryStore::Instance(), &Core::CaptureHistoryStore::ItemRecorded, this,
+            &Core::Capture::CaptureAutoOcrService::OnItemRecorded, Qt::DirectConnection);
+    (void)Services::StickerTextBackfillService::RunScheduledAsync();
+}
+
+void App::StartOcrEvictionTimer()
+{
+    m_ocrEvictionTimer = new QTimer(this);
+    m_ocrEvictionTimer->setInterval(OcrEvictPeriodMs);
+    connect(m_ocrEvictionTimer, &QTimer::timeout, this, [] {
+        UiDispatcher::Post(Priority::Background, [] {
+            if (Services::CaptureSession::TryEvictIdleOcr(std::chrono::seconds(OcrIdleSeconds)))
+                AppLogger::Debug(QStringLiteral("App: 请求内存清理 OcrIdleEvict"));
+        });
+    });
+    m_ocrEvictionTimer->start();
+}
+
+void App::StartIpcServer()
+{
+    try {
+        m_ipcServer =
+            std::make_unique<CommandIpc>([this](const QString& text) { OnPipeCommand(text); }, Program::PipeName);
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("IPC: 启动命令监听失败"), exception);
+    }
+}
+
+void App::RunPendingCommandLine()
+{
+    if (const std::optional<QString> script = Program::TakePendingScript(); script && !script->isEmpty())
+        UiDispatcher::Post(Priority::Default, [this, text = *script] { RunScript(text); });
+    if (const std::optional<QString> action = Program::TakePendingAction(); action && !action->isEmpty())
+        UiDispatcher::Post(Priority::Default, [this, name = *action] { RunAction(name); });
+}
+
+void App::CreateAutoSync()
+{
+    // Automatic configuration sync comes with the cloud-sync settings; until
+    // then there is nothing to start and nothing to report.
+    AppLogger::Debug(QStringLiteral("App: 自动云同步尚不可用"));
+}
+
+void App::TryShowStartupNotification()
+{
+    try {
+        if (ShellSettings::Load().ShowStartupNotification)
+            AppLogger::Info(QStringLiteral("App.TryShowStartupNotification: 已更新托盘提示为 Tamrix"));
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("App.TryShowStartupNotification: 失败 ") + MessageOf(exception));
+    }
+}
+
+std::optional<App::HorizontalVerification> App::ParseHorizontalVerification(const QString& region,
+                                                                            const QString& finishMs)
+{
+    if (region.trimmed().isEmpty())
+        return std::nullopt;
+    const QStringList parts = region.split(QLatin1Char(','));
+    QList<int> numbers;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int number = part.trimmed().toInt(&ok);
+        if (!ok)
+            break;
+        numbers.append(number);
+    }
+    if (parts.size() != 4 || numbers.size() != 4 || numbers[2] <= 1 || numbers[3] <= 1) {
+        AppLogger::Warn(QStringLiteral("Horizontal verification ignored: invalid region=") + region);
+        return std::nullopt;
+    }
+    HorizontalVerification request;
+    request.Region = QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+    bool ok = false;
+    const int finish = finishMs.trimmed().toInt(&ok);
+    if (ok)
+        request.AutoFinishMs = std::clamp(finish, 2'000, 60'000);
+    return request;
+}
+
+void App::TryStartHorizontalVerificationFromEnvironment()
+{
+    const std::optional<HorizontalVerification> request =
+        ParseHorizontalVerification(qEnvironmentVariable("TAMRIX_VERIFY_HORIZONTAL_REGION"),
+                                    qEnvironmentVariable("TAMRIX_VERIFY_HORIZONTAL_FINISH_MS"));
+    if (!request)
+        return;
+    UiDispatcher::Post(Priority::Default, [request = *request] { (void)RunHorizontalVerificationAsync(request); });
+}
+
+QCoro::Task<void> App::RunHorizontalVerificationAsync(HorizontalVerification request)
+{
+    const QRect& region = request.Region;
+    AppLogger::Info(QStringLiteral("Horizontal verification starting. Region=") + QString::number(region.x()) +
+                    QLatin1Char(',') + QString::number(region.y()) + QLatin1Char(',') +
+                    QString::number(region.width()) + QLatin1Char(',') + QString::number(region.height()) +
+                    QStringLiteral(", AutoFinish=") + QString::number(request.AutoFinishMs) + QStringLiteral("ms"));
+    try {
+        LongScroll::LongScrollOptions options(region);
+        options.Axis = LongScroll::LongScrollOptions::AxisHorizontal;
+        options.MaxFixedLayerAlongLengthPx = 180;
+        options.CaptureIntervalMs = 180;
+        options.VerificationAutoFinishAfterMs = request.AutoFinishMs;
+        options.ShowToolbar = false;
+        options.AutoScroll = false;
+        LongScroll::LongScrollSession session(options);
+        LongScroll::LongScrollResult result = co_await session.RunAsync();
+        AppLogger::Info(QStringLiteral("Horizontal verification completed. Success=") +
+                        (result.Cancelled ? QStringLiteral("False") : QStringLiteral("True")) +
+                        QStringLiteral(", Message=") + result.Message);
+        result.Dispose();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("Horizontal verification failed"), exception);
+    }
+}
+
+// Shutdown
+
+void App::SaveOpenStickers()
+{
+    const qsizetype open = StickerWindows().size();
+    Services::StickerArchiveStore::SaveActiveSession();
+    if (open > 0)
+        AppLogger::Warn(QStringLiteral("App: 贴图存档尚不可用，") + QString::number(open) +
+                        QStringLiteral(" 张打开的贴图下次启动不会恢复"));
+}
+
+void App::RequestShutdown()
+{
+    try {
+        SaveOpenStickers();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App: 保存贴图会话异常"), exception);
+    }
+    QCoreApplication::exit(Program::ExitNormal);
+}
+
+void App::OnSessionCommitDataRequest()
+{
+    try {
+        SaveOpenStickers();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App: 保存贴图会话异常"), exception);
+    }
+}
+
+QCoro::Task<void> App::ShutdownAfterTrayClose()
+{
+    s_isExiting = true;
+    m_ipcServer.reset();
+    StopWarmup();
+    Core::Capture::BitmapConversion::ShutdownCaptureTargetPreparation();
+    try {
+        SaveOpenStickers();
+    } catch (...) {
+        // Ending matters more than the archive here.
+    }
+    QTimer delay;
+    delay.setSingleShot(true);
+    delay.start(40);
+    co_await delay;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QCoreApplication::exit(Program::ExitNormal);
+    else
+        AppLogger::Warn(QStringLiteral("App.ShutdownAfterTrayClose: 无 ClassicDesktop lifetime，无法正常 Shutdown"));
+}
+
+void App::StopWarmup()
+{
+    // The capture warm-up does not run in this build.
+}
+
+void App::OnDesktopExit()
+{
+    if (m_exited)
+        return;
+    m_exited = true;
+    s_isExiting = true;
+
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 释放命令监听异常"), true, [this] {
+        m_ipcServer.reset();
+        StopWarmup();
+        Core::Capture::BitmapConversion::ShutdownCaptureTargetPreparation();
+    });
+
+    AppLogger::Info(QStringLiteral("App.OnDesktopExit: 应用退出，开始释放热键"));
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 释放动作热键异常"), true, [this] { UnregisterActionHotkeys(); });
+    AppLogger::Info(QStringLiteral("App.OnDesktopExit: 动作热键已释放"));
+
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 释放共享 OCR 异常"), true, [] {
+        Services::CaptureSession::ShutdownSharedOcr();
+        AppLogger::Info(QStringLiteral("App.OnDesktopExit: 共享 OCR 引擎已释放"));
+    });
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 统计落盘异常："), false, [] { Core::UsageStatistics::Flush(); });
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 停止 UI 卡顿哨兵异常："), false,
+                 [] { Core::UiStallWatchdog::Stop(); });
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 停止左键哨兵异常："), false,
+                 [] { Services::LeftClickSentinel::Stop(); });
+    if (m_ocrEvictionTimer)
+        m_ocrEvictionTimer->stop();
+    AppLogger::Shutdown(QStringLiteral("App.OnDesktopExit"));
+}
+
+// Dispatch
+
+void App::OnPipeCommand(const QString& text)
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    UiDispatcher::Post(Priority::Input, [this, text, stopwatch] { DispatchCommand(text, stopwatch.elapsed()); });
+}
+
+void App::DispatchCommand(const QString& text, qint64 queuedMs)
+{
+    if (IsExiting())
+        return;
+    AppLogger::Info(QStringLiteral("IPC: 派发命令，UI 排队=") + QString::number(queuedMs) + QStringLiteral("ms"));
+    if (text.startsWith(ActionPrefix))
+        RunAction(text.mid(ActionPrefix.size()));
+    else
+        RunScript(text);
+}
+
+void App::RegisterActionHotkeys()
+{
+    if (m_hotkeysSuspended)
+        return;
+    UnregisterActionHotkeys();
+    // The action table and global hotkeys are not part of this build yet.
+    AppLogger::Debug(QStringLiteral("App.RegisterActionHotkeys: 动作表尚不可用，未注册动作热键"));
+}
+
+void App::UnregisterActionHotkeys()
+{}
+
+void App::SuspendGlobalHotkeys()
+{
+    if (m_hotkeysSuspended)
+        return;
+    m_hotkeysSuspended = true;
+}
+
+void App::ResumeGlobalHotkeys()
+{
+    if (!m_hotkeysSuspended)
+        return;
+    m_hotkeysSuspended = false;
+    RegisterActionHotkeys();
+}
+
+void App::RunActionById(const QString& id)
+{
+    Q_UNUSED(id);
+}
+
+void App::RunAction(const QString& nameOrId)
+{
+    if (nameOrId.trimmed().isEmpty())
+        return;
+    AppLogger::Warn(QStringLiteral("App.RunAction: 未找到动作「") + nameOrId + QStringLiteral("」"));
+}
+
+void App::CancelGesture(const Gesture& gesture)
+{
+    // Gestures come only from the gesture service, which is not part of this
+    // build; none can be given yet.
+    Q_UNUSED(gesture);
+}
+
+void App::RunScript(const QString& script, const Gesture& gesture)
+{
+    (void)RunScriptAsync(script, gesture);
+}
+
+QCoro::Task<bool> App::RunScriptAsync(QString script, Gesture gesture)
+{
+    ++m_runningScripts;
+    bool result = false;
+    std::optional<QString> failure;
+    try {
+        AppLogger::Info(QStringLiteral("App.RunScript: 开始执行脚本"));
+        QList<Core::Scripting::ScriptCommand> commands;
+        QString parseError;
+        if (!Core::Scripting::ScriptExecutor::TryParse(script, commands, parseError, true))
+            throw std::invalid_argument(parseError.toStdString());
+        AppScriptEnv environment(*this, gesture, commands.size() > 1);
+        try {
+            result = co_await Core::Scripting::ScriptExecutor::ExecuteAsync(script, environment);
+        } catch (...) {
+            environment.Dispose();
+            throw;
+        }
+        environment.Dispose();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App.RunScript: 脚本执行异常"), exception);
+        failure = MessageOf(exception);
+    } catch (...) {
+        AppLogger::Error(QStringLiteral("App.RunScript: 脚本执行异常"));
+        failure = QString();
+    }
+    if (failure) {
+        CancelGesture(gesture);
+        Windows::StickerToastWindow::ShowAtTop(QStringLiteral("动作未完成：") + *failure);
+        result = false;
+    }
+    --m_runningScripts;
+    co_return result;
+}
+
+QCoro::Task<bool> App::RunCaptureAsync(std::optional<QString> mode, Gesture gesture, ImageHandler imageHandler)
+{
+    Q_UNUSED(gesture);
+    Q_UNUSED(imageHandler);
+    // The interactive capture (overlay, selection, completion) is not part
+    // of this build; direct captures do not come through here.
+    AppLogger::Warn(QStringLiteral("App.RunCaptureAsync: 截图入口尚不可用，mode=") +
+                    mode.value_or(QStringLiteral("(none)")));
+    throw Platform::InvalidOperationError(QStringLiteral("交互截图尚不可用"));
+    co_return false;
+}
+
+QList<Windows::StickerWindow*> App::StickerWindows()
+{
+    QList<Windows::StickerWindow*> stickers;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* sticker = qobject_cast<Windows::StickerWindow*>(widget))
+            stickers.append(sticker);
+    }
+    return stickers;
+}
+
+} // namespace Ostrane::App
