@@ -9,6 +9,7 @@
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/logging/AppLogger.h"
 #include "core/logging/StartupProfiler.h"
+#include "core/settings/AppSettings.h"
 #include "core/util/Numeric.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QFont>
 #include <QLockFile>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -52,13 +52,6 @@ ProgramState& State()
 void ReleaseInstanceMutex()
 {
     State().InstanceMutex.reset();
-}
-
-// The settings folder ($XDG_CONFIG_HOME/Tamrix), until the settings store
-// provides it.
-QString SettingsDirectory()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tamrix");
 }
 
 QStringList ArgumentsOf(int argc, char* argv[])
@@ -296,7 +289,7 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
     AppLogger::Startup(QStringLiteral("Program.Main"));
 
     try {
-        Core::CloudSync::CloudConfigTransaction::Recover(SettingsDirectory());
+        Core::CloudSync::CloudConfigTransaction::Recover(Core::AppSettings::SettingsDirectory());
     } catch (const std::exception& exception) {
         // Stop before anything reads the configuration; the recovery
         // material stays on disk for the next start.

@@ -53,7 +53,7 @@ mode_t ModeFor(const QString& targetPath)
 
 bool IsTransient(int error)
 {
-    return error == EACCES || error == EPERM || error == EBUSY || error == ETXTBSY || error == EEXIST;
+    return error == EACCES || error == EPERM || error == EBUSY || error == ETXTBSY;
 }
 
 QByteArray ReadAll(const QString& path)
@@ -102,7 +102,9 @@ void CloudConfigTransaction::ReplaceFile(const QString& sourcePath, const QStrin
         if (::access(target.constData(), F_OK) != 0) {
             // No target yet: never overwrite one that appears meanwhile.
             result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-            if (result != 0 && errno == EINVAL)
+            // EINVAL: no such flag on this file system. EEXIST: a target
+            // appeared meanwhile, or a dangling link stands there: replace it.
+            if (result != 0 && (errno == EINVAL || errno == EEXIST))
                 result = ::rename(source.constData(), target.constData());
         } else {
             result = ::rename(source.constData(), target.constData());

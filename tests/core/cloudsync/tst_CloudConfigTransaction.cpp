@@ -41,6 +41,7 @@ private slots:
     void atomicWriteCreatesFolderAndLeavesNoTemporary();
     void atomicWriteKeepsTheTargetMode();
     void nonTransientFailureIsNotRetried();
+    void danglingLinkIsReplacedAtOnce();
     void recoverRestoresEveryFileFromItsCopy();
     void recoverWithoutMarkerTouchesNothing();
 
@@ -84,6 +85,17 @@ void tst_CloudConfigTransaction::nonTransientFailureIsNotRetried()
     QVERIFY_THROWS_EXCEPTION(std::system_error, CloudConfigTransaction::ReplaceFile(source, target));
     QCOMPARE(sleeps, 0);
     QCOMPARE(Read(source), QByteArray("x"));
+}
+
+void tst_CloudConfigTransaction::danglingLinkIsReplacedAtOnce()
+{
+    int sleeps = 0;
+    CloudConfigTransaction::SetSleepForTesting([&sleeps](std::chrono::milliseconds) { ++sleeps; });
+    const QString target = m_dir.filePath(u"dangling.ini"_qs);
+    QVERIFY(QFile::link(m_dir.filePath(u"nowhere"_qs), target));
+    CloudConfigTransaction::AtomicWrite(target, u"content"_qs);
+    QCOMPARE(Read(target), QByteArray("content"));
+    QCOMPARE(sleeps, 0);
 }
 
 void tst_CloudConfigTransaction::recoverRestoresEveryFileFromItsCopy()

@@ -1,0 +1,439 @@
+#include "core/settings/AppSettings.h"
+
+#include "core/cloudsync/CloudConfigTransaction.h"
+#include "core/cloudsync/CloudSnapshot.h"
+#include "core/logging/AppLogger.h"
+#include "core/settings/SecretProtector.h"
+#include "core/settings/SettingsKeyTable.h"
+#include "core/settings/SettingsValueFormat.h"
+#include "core/toolbar/ToolbarScenes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <atomic>
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace Ostrane::Core {
+namespace {
+
+using CloudSync::CloudConfigTransaction;
+using CloudSync::CloudSnapshot;
+
+const QString Header = QStringLiteral("# Tamrix settings");
+
+std::atomic<std::shared_ptr<AppSettings>>& CurrentSlot()
+{
+    static std::atomic<std::shared_ptr<AppSettings>> current;
+    return current;
+}
+
+// Guards the swap of Current and the copying of values into it.
+QMutex& SettingsLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+bool OnUiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app == nullptr || QThread::currentThread() == app->thread();
+}
+
+// Current's fields belong to the UI thread: from elsewhere the copy is posted there.
+void CopyIntoCurrent(const std::shared_ptr<AppSettings>& current, const AppSettings& values)
+{
+    if (OnUiThread()) {
+        current->CopyFrom(&values);
+        return;
+    }
+    auto snapshot = std::make_shared<AppSettings>(values);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [snapshot] {
+            QMutexLocker locker(&SettingsLock());
+            if (const auto live = CurrentSlot().load())
+                live->CopyFrom(snapshot.get());
+        },
+        Qt::QueuedConnection);
+}
+
+[[noreturn]] void ThrowErrno(int error, const QString& what)
+{
+    throw std::system_error(error, std::generic_category(), what.toStdString());
+}
+
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        ThrowErrno(EIO, QStringLiteral("无法读取设置文件：") + path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        ThrowErrno(EIO, QStringLiteral("无法读取设置文件：") + path);
+    return bytes;
+}
+
+// UTF-8 unless a byte-order mark says otherwise; lines end at CR LF, LF or CR.
+QStringList DecodeLines(const QByteArray& bytes)
+{
+    QString text;
+    const auto encoding = QStringConverter::encodingForData(bytes);
+    if (encoding && *encoding != QStringConverter::Utf8) {
+        QStringDecoder decoder(*encoding);
+        text = decoder(bytes);
+    } else {
+        text = QString::fromUtf8(bytes);
+    }
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    return text.split(u'\n');
+}
+
+// The user's unreadable file is kept under a second name (a hard link, which
+// needs no read) so that no later save can take it away.
+void KeepUnreadableFileAside(const QString& path)
+{
+    const QByteArray aside = QFile::encodeName(path + QStringLiteral(".unreadable"));
+    ::unlink(aside.constData());
+    if (::link(QFile::encodeName(path).constData(), aside.constData()) != 0)
+        AppLogger::Warn(QStringLiteral("AppSettings: 无法保留读取失败的设置文件副本：") + path);
+}
+
+void EnsurePrivateDirectory(const QString& directory)
+{
+    if (QFileInfo(directory).isDir())
+        return;
+    if (!QDir().mkpath(QFileInfo(directory).absolutePath()))
+        ThrowErrno(errno ? errno : EIO, QStringLiteral("无法创建文件夹：") + directory);
+    if (::mkdir(QFile::encodeName(directory).constData(), 0700) != 0 && errno != EEXIST)
+        ThrowErrno(errno, QStringLiteral("无法创建文件夹：") + directory);
+}
+
+bool ListIndex(const QString& text, int& index)
+{
+    const auto number = SettingsValueFormat::ParseInt(text);
+    // A hand-edited index must not make the list grow without bound.
+    if (!number || *number < 0 || *number > SettingsKeyTable::MaxListIndex)
+        return false;
+    index = *number;
+    return true;
+}
+
+} // namespace
+
+AppSettings::AppSettings()
+    : SaveDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/Screenshots"))
+    , ToolbarLayout(ToolbarScenes::Definition(ToolbarScene::Capture).DefaultLayout())
+    , StickerAnnotationToolbarLayout(ToolbarScenes::Definition(ToolbarScene::StickerAnnotation).DefaultLayout())
+    , RecordPreparationToolbarLayout(ToolbarScenes::Definition(ToolbarScene::RecordPreparation).DefaultLayout())
+    , RecordControlToolbarLayout(ToolbarScenes::Definition(ToolbarScene::RecordControl).DefaultLayout())
+    , VideoPreviewToolbarLayout(ToolbarScenes::Definition(ToolbarScene::VideoPreview).DefaultLayout())
+    , LongScrollToolbarLayout(ToolbarScenes::Definition(ToolbarScene::LongScroll).DefaultLayout())
+{}
+
+std::shared_ptr<AppSettings> AppSettings::Current()
+{
+    if (auto current = CurrentSlot().load())
+        return current;
+    auto loaded = Load();
+    QMutexLocker locker(&SettingsLock());
+    if (auto current = CurrentSlot().load())
+        return current;
+    CurrentSlot().store(loaded);
+    return loaded;
+}
+
+QString AppSettings::SettingsDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tamrix");
+}
+
+QString AppSettings::SettingsPath()
+{
+    return SettingsDirectory() + QStringLiteral("/settings.ini");
+}
+
+std::shared_ptr<AppSettings> AppSettings::Load()
+{
+    auto settings = std::make_shared<AppSettings>();
+    const QString path = SettingsPath();
+    struct stat info
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT) {
+        settings->Save();
+        return settings;
+    }
+
+    bool loadFailed = false;
+    try {
+        QByteArray bytes;
+        {
+            QMutexLocker locker(&CloudSnapshot::ConfigLock());
+            bytes = ReadFileBytes(path);
+        }
+        for (const QString& rawLine : DecodeLines(bytes)) {
+            const QString line = rawLine.trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals <= 0)
+                continue;
+            settings->Apply(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+        }
+    } catch (const std::exception& error) {
+        AppLogger::Error(QStringLiteral("Failed to load settings."), error);
+        loadFailed = true;
+    }
+    // Saving now would replace the user's file with defaults.
+    if (loadFailed)
+        KeepUnreadableFileAside(path);
+    const auto saveIfAllowed = [&] {
+        if (!loadFailed)
+            settings->Save();
+    };
+
+    const bool legacyKeysMoved = settings->MigrateLegacyTranslateKeys();
+    const bool providerSettled = settings->MigrateDefaultTranslateProvider();
+    if (legacyKeysMoved || providerSettled)
+        saveIfAllowed();
+    if (settings->m_metUnreadableSecret) {
+        AppLogger::Info(QStringLiteral("AppSettings: 已清除 Beta 通道遗留 dp: 密文（机器绑定密钥，已不可解密）。"));
+        saveIfAllowed();
+    }
+    for (const auto migration : {&AppSettings::MigrateToolbarMatting, &AppSettings::MigrateToolbarWatermark,
+                                 &AppSettings::MigrateToolbarRecord, &AppSettings::MigrateClearAllCell,
+                                 &AppSettings::MigrateLongScrollSticker, &AppSettings::MigrateCrosshairMode}) {
+        if ((settings.get()->*migration)())
+            saveIfAllowed();
+    }
+
+    settings->EnsureDefaultAiConfigs();
+    settings->EnsureDefaultAiPrompts();
+    if (settings->AiActiveConfigId.trimmed().isEmpty() && !settings->AiConfigs.isEmpty())
+        settings->AiActiveConfigId = settings->AiConfigs.constFirst().Id;
+    return settings;
+}
+
+bool AppSettings::Save()
+{
+    QMutexLocker configLocker(&CloudSnapshot::ConfigLock());
+    try {
+        EnsurePrivateDirectory(SettingsDirectory());
+        StoredSecrets written;
+        const QStringList lines = BuildLines(written);
+        CloudConfigTransaction::AtomicWrite(SettingsPath(), lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
+        m_storedSecrets = written;
+        TranslateProviderDefaultApplied = true;
+        PublishToCurrent();
+    } catch (const std::exception& error) {
+        AppLogger::Error(QStringLiteral("Failed to save settings."), error);
+        return false;
+    }
+    return true;
+}
+
+QStringList AppSettings::BuildLines(StoredSecrets& written) const
+{
+    const SecretProtector protector;
+    SettingsLineWriter writer(m_storedSecrets, protector);
+    for (const SettingsKey& key : SettingsKeyTable::Keys())
+        key.Write(*this, writer);
+    written = writer.Secrets();
+    return QStringList{Header} + writer.Lines();
+}
+
+void AppSettings::PublishToCurrent()
+{
+    QMutexLocker locker(&SettingsLock());
+    const auto current = CurrentSlot().load();
+    if (!current) {
+        auto self = weak_from_this().lock();
+        CurrentSlot().store(self ? self : std::make_shared<AppSettings>(*this));
+    } else if (current.get() != this) {
+        CopyIntoCurrent(current, *this);
+    }
+}
+
+std::shared_ptr<AppSettings> AppSettings::Reload()
+{
+    auto loaded = Load();
+    QMutexLocker locker(&SettingsLock());
+    CurrentSlot().store(loaded);
+    return loaded;
+}
+
+std::shared_ptr<AppSettings> AppSettings::ReloadInPlace()
+{
+    auto loaded = Load();
+    QMutexLocker locker(&SettingsLock());
+    const auto current = CurrentSlot().load();
+    if (!current) {
+        CurrentSlot().store(loaded);
+        return loaded;
+    }
+    if (current != loaded)
+        CopyIntoCurrent(current, *loaded);
+    return current;
+}
+
+void AppSettings::SyncRunAsAdmin(bool value)
+{
+    QMutexLocker locker(&SettingsLock());
+    const auto current = CurrentSlot().load();
+    if (!current)
+        return;
+    if (OnUiThread()) {
+        current->RunAsAdmin = value;
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [value] {
+            QMutexLocker uiLocker(&SettingsLock());
+            if (const auto live = CurrentSlot().load())
+                live->RunAsAdmin = value;
+        },
+        Qt::QueuedConnection);
+}
+
+void AppSettings::CopyFrom(const AppSettings* other)
+{
+    if (other == nullptr || other == this)
+        return;
+    const AppSettings defaults;
+    for (const SettingsKey& key : SettingsKeyTable::Keys()) {
+        if (key.Copy)
+            key.Copy(*this, *other, defaults);
+    }
+    m_storedSecrets = other->m_storedSecrets;
+}
+
+void AppSettings::Apply(const QString& key, const QString& value)
+{
+    if (key.startsWith(QLatin1String("AiProfile_"), Qt::CaseInsensitive)) {
+        ApplyListKey(key, value, true);
+        return;
+    }
+    if (key.startsWith(QLatin1String("AiPrompt_"), Qt::CaseInsensitive)) {
+        ApplyListKey(key, value, false);
+        return;
+    }
+    const SettingsKey* entry = SettingsKeyTable::Find(key);
+    if (entry == nullptr || !entry->Read)
+        return;
+    entry->Read(*this, entry->Secret ? OpenSecret(entry->Name, value) : value);
+}
+
+void AppSettings::ApplyListKey(const QString& key, const QString& value, bool profile)
+{
+    const QStringList parts = key.split(u'_');
+    int index = 0;
+    if (parts.size() < 3 || !ListIndex(parts[1], index))
+        return;
+    const QStringList& fields = profile ? SettingsKeyTable::ProfileFields() : SettingsKeyTable::PromptFields();
+    const auto field = std::find_if(fields.begin(), fields.end(), [&](const QString& name) {
+        return name.compare(parts[2], Qt::CaseInsensitive) == 0;
+    });
+    const QString name = field == fields.end() ? QString() : *field;
+
+    if (profile) {
+        while (AiConfigs.size() <= index)
+            AiConfigs.append(AiApiConfig());
+        AiApiConfig& config = AiConfigs[index];
+        if (name == QLatin1String("Id"))
+            config.Id = value;
+        else if (name == QLatin1String("Name"))
+            config.Name = value;
+        else if (name == QLatin1String("IsEnabled")) {
+            if (const auto flag = SettingsValueFormat::ParseFlag(value))
+                config.IsEnabled = *flag;
+        } else if (name == QLatin1String("Protocol"))
+            config.Protocol = value;
+        else if (name == QLatin1String("BaseUrl"))
+            config.BaseUrl = value;
+        else if (name == QLatin1String("ApiKey"))
+            config.ApiKey =
+                OpenSecret(QStringLiteral("AiProfile_") + QString::number(index) + QStringLiteral("_ApiKey"), value);
+        else if (name == QLatin1String("DefaultModel"))
+            config.DefaultModel = value;
+        else if (name == QLatin1String("CustomModels"))
+            config.CustomModels = SettingsValueFormat::ParseList(value);
+        else if (name == QLatin1String("CachedModels"))
+            config.CachedModels = SettingsValueFormat::ParseList(value);
+        return;
+    }
+
+    while (AiPromptPresets.size() <= index)
+        AiPromptPresets.append(AiPromptPreset());
+    AiPromptPreset& preset = AiPromptPresets[index];
+    if (name == QLatin1String("Id"))
+        preset.Id = value;
+    else if (name == QLatin1String("Name"))
+        preset.Name = value;
+    else if (name == QLatin1String("Content"))
+        preset.Content = DecodeMultiline(value);
+    else if (name == QLatin1String("IsDefault")) {
+        if (const auto flag = SettingsValueFormat::ParseFlag(value))
+            preset.IsDefault = *flag;
+    }
+}
+
+QString AppSettings::OpenSecret(const QString& key, const QString& value)
+{
+    if (!SecretProtector::IsProtected(value)) {
+        m_storedSecrets.remove(key);
+        return value; // a plain value of an older file; the next save protects it
+    }
+    const SecretProtector::OpenResult opened = SecretProtector().Open(value);
+    switch (opened.Status) {
+    case SecretProtector::OpenStatus::Opened:
+        m_storedSecrets.insert(key, {opened.Text, value});
+        return opened.Text;
+    case SecretProtector::OpenStatus::KeyUnavailable:
+        // One failed read of the key must not wipe every secret: keep the text.
+        if (!m_warnedKeyUnavailable) {
+            AppLogger::Warn(QStringLiteral("AppSettings: 无法读取设置密钥文件，受保护的设置值保持原样：") +
+                            SecretProtector::DefaultKeyPath());
+            m_warnedKeyUnavailable = true;
+        }
+        m_storedSecrets.insert(key, {value, value});
+        return value;
+    case SecretProtector::OpenStatus::Unreadable:
+        break;
+    }
+    m_metUnreadableSecret = true;
+    m_storedSecrets.remove(key);
+    return QLatin1String("");
+}
+
+QString AppSettings::EncodeMultiline(const QString& text)
+{
+    return SettingsValueFormat::EncodeMultiline(text);
+}
+
+QString AppSettings::DecodeMultiline(const QString& text)
+{
+    return SettingsValueFormat::DecodeMultiline(text);
+}
+
+void AppSettings::ResetCurrentForTesting()
+{
+    QMutexLocker locker(&SettingsLock());
+    CurrentSlot().store(nullptr);
+}
+
+} // namespace Ostrane::Core

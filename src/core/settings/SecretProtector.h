@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Ostrane::Core {
+
+// Protects secrets of the settings file for the current user: AES-256-GCM
+// under a 256-bit key kept in the user's private data folder, outside the
+// settings folder, so a copied settings file does not carry its key.
+// Stored form: "dp:" + base64(version byte, 12-byte nonce, cipher text, 16-byte tag).
+class SecretProtector
+{
+public:
+    enum class OpenStatus
+    {
+        Opened,
+        // The value cannot be opened with this user's key (another user or
+        // machine, a damaged value, or no key at all): it is lost.
+        Unreadable,
+        // The key exists but could not be read now: the stored text is kept.
+        KeyUnavailable,
+    };
+
+    struct OpenResult
+    {
+        OpenStatus Status = OpenStatus::Unreadable;
+        QString Text;
+    };
+
+    // $XDG_DATA_HOME/Tamrix/secret.key
+    static QString DefaultKeyPath();
+
+    explicit SecretProtector(QString keyPath = DefaultKeyPath());
+
+    static bool IsProtected(const QString& stored);
+
+    // Creates the key on first use (folder 0700, file 0600, created
+    // exclusively). Throws std::system_error when no key can be had.
+    QString Protect(const QString& plain) const;
+
+    // For a text that IsProtected.
+    OpenResult Open(const QString& stored) const;
+
+private:
+    enum class KeyState
+    {
+        Present,
+        Missing,
+        Unreadable,
+    };
+    KeyState ReadKey(QByteArray& key) const;
+    QByteArray KeyForWriting() const;
+
+    QString m_keyPath;
+};
+
+} // namespace Ostrane::Core

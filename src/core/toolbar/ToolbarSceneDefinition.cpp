@@ -1,0 +1,195 @@
+#include "core/toolbar/ToolbarSceneDefinition.h"
+
+#include "core/toolbar/ToolbarRegistry.h"
+#include "core/toolbar/ToolbarScenes.h"
+
+#include <algorithm>
+
+namespace Ostrane::Core {
+namespace {
+
+const QString Divider = QStringLiteral("|");
+
+int IdCount(const QStringList& members)
+{
+    return static_cast<int>(
+        std::count_if(members.begin(), members.end(), [](const QString& m) { return m != Divider; }));
+}
+
+} // namespace
+
+ToolbarSceneDefinition::ToolbarSceneDefinition(ToolbarScene scene, QString title, QString defaultLayout,
+                                               QStringList requiredIds, QStringList oneOfIds)
+    : m_scene(scene)
+    , m_title(std::move(title))
+    , m_defaultLayout(std::move(defaultLayout))
+    , m_requiredIds(std::move(requiredIds))
+    , m_oneOfIds(std::move(oneOfIds))
+{
+    QStringList seen;
+    for (const QString& id : m_defaultLayout.split(u',')) {
+        if (id == Divider || seen.contains(id))
+            continue;
+        seen.append(id);
+        if (m_scene == ToolbarScene::RecordControl && id == QLatin1String("finish")) {
+            m_tools.append({id, QStringLiteral("结束录制")});
+        } else if (const ToolbarButtonInfo* button = ToolbarScenes::Find(id)) {
+            m_tools.append(*button);
+        }
+    }
+}
+
+const ToolbarButtonInfo* ToolbarSceneDefinition::Find(const QString& id) const
+{
+    for (const ToolbarButtonInfo& tool : m_tools) {
+        if (tool.Id.compare(id, Qt::CaseInsensitive) == 0)
+            return &tool;
+    }
+    return nullptr;
+}
+
+bool ToolbarSceneDefinition::CanGroup(const QString& id) const
+{
+    if (m_scene == ToolbarScene::Capture)
+        return !ToolbarRegistry::IsNoGroupId(id);
+    return !m_requiredIds.contains(id);
+}
+
+QStringList ToolbarSceneDefinition::GroupMembers(const QString& token) const
+{
+    return ToolbarRegistry::GroupMembers(token, [this](const QString& id) { return Find(id); });
+}
+
+QString ToolbarSceneDefinition::MakeGroupToken(const QStringList& members) const
+{
+    return ToolbarRegistry::MakeGroupToken(members, [this](const QString& id) { return Find(id); });
+}
+
+QStringList ToolbarSceneDefinition::ToolIds(const QStringList& tokens) const
+{
+    QStringList ids;
+    for (const QString& token : tokens) {
+        if (ToolbarRegistry::IsGroupToken(token)) {
+            for (const QString& member : GroupMembers(token)) {
+                if (member != Divider)
+                    ids.append(member);
+            }
+        } else if (token != Divider) {
+            ids.append(token);
+        }
+    }
+    return ids;
+}
+
+QStringList ToolbarSceneDefinition::Parse(const QString& layout) const
+{
+    if (m_scene == ToolbarScene::Capture)
+        return ToolbarRegistry::Parse(layout);
+    return ParseOther(layout);
+}
+
+QStringList ToolbarSceneDefinition::ParseOther(const QString& layout) const
+{
+    const ToolbarRegistry::Resolver resolver = [this](const QString& id) { return Find(id); };
+    const QString source = layout.trimmed().isEmpty() ? m_defaultLayout : layout;
+    QStringList result;
+    QStringList used;
+    int groups = 0;
+    const auto isUsed = [&](const QString& id) { return used.contains(id, Qt::CaseInsensitive); };
+
+    for (const QString& rawPiece : source.split(u',')) {
+        const QString piece = rawPiece.trimmed();
+        if (piece == Divider) {
+            if (!result.isEmpty() && result.constLast() != Divider)
+                result.append(Divider);
+            continue;
+        }
+        if (ToolbarRegistry::IsGroupToken(piece)) {
+            QStringList group;
+            QStringList movedOut;
+            for (const QString& member : GroupMembers(piece)) {
+                if (member == Divider) {
+                    group.append(member);
+                } else if (!isUsed(member)) {
+                    used.append(member);
+                    (CanGroup(member) ? group : movedOut).append(member);
+                }
+            }
+            group = ToolbarRegistry::CleanGroup(group, resolver);
+            if (IdCount(group) >= 2 && groups < 3) {
+                result.append(MakeGroupToken(group));
+                ++groups;
+            } else {
+                result.append(group);
+            }
+            result.append(movedOut);
+            continue;
+        }
+        if (piece.startsWith(u'[') || piece.endsWith(u']'))
+            return ParseOther(m_defaultLayout);
+        const ToolbarButtonInfo* tool = Find(piece);
+        if (tool != nullptr && !isUsed(tool->Id)) {
+            result.append(tool->Id);
+            used.append(tool->Id);
+        }
+    }
+
+    if (IdCount(result) == 0)
+        return ParseOther(m_defaultLayout);
+    if (!result.isEmpty() && result.constLast() == Divider)
+        result.removeLast();
+    for (const QString& required : m_requiredIds) {
+        if (!isUsed(required)) {
+            result.append(required);
+            used.append(required);
+        }
+    }
+    if (!m_oneOfIds.isEmpty()) {
+        const QStringList shown = ToolIds(result);
+        const bool anyShown = std::any_of(m_oneOfIds.begin(), m_oneOfIds.end(),
+                                          [&](const QString& id) { return shown.contains(id, Qt::CaseInsensitive); });
+        if (!anyShown)
+            result.prepend(m_oneOfIds.constFirst());
+    }
+    for (qsizetype i = result.size() - 1; i >= 0; --i) {
+        if (result[i] != Divider)
+            continue;
+        if (i == 0 || i == result.size() - 1 || result[i - 1] == Divider)
+            result.removeAt(i);
+    }
+    return result;
+}
+
+QString ToolbarSceneDefinition::Normalize(const QString& layout) const
+{
+    return Parse(layout).join(u',');
+}
+
+QStringList ToolbarSceneDefinition::ParseLibrary(const QString& library, const QStringList* bar) const
+{
+    if (m_scene == ToolbarScene::Capture)
+        return ToolbarRegistry::ParseLibrary(library);
+    const ToolbarRegistry::Resolver resolver = [this](const QString& id) { return Find(id); };
+    QStringList used = bar != nullptr ? ToolIds(*bar) : QStringList();
+    QStringList result;
+    for (const QString& rawPiece : library.split(u',')) {
+        const QString piece = rawPiece.trimmed();
+        if (!ToolbarRegistry::IsGroupToken(piece))
+            continue;
+        QStringList group;
+        for (const QString& member : GroupMembers(piece)) {
+            if (member == Divider) {
+                group.append(member);
+            } else if (CanGroup(member) && !used.contains(member, Qt::CaseInsensitive)) {
+                used.append(member);
+                group.append(member);
+            }
+        }
+        group = ToolbarRegistry::CleanGroup(group, resolver);
+        if (IdCount(group) >= 2)
+            result.append(MakeGroupToken(group));
+    }
+    return result;
+}
+
+} // namespace Ostrane::Core

@@ -1,0 +1,514 @@
+#include "core/logging/AppLogger.h"
+#include "core/settings/AppSettings.h"
+#include "core/settings/SecretProtector.h"
+
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+
+using Ostrane::Core::AppLogger;
+using Ostrane::Core::AppSettings;
+using Ostrane::Core::SecretProtector;
+
+namespace {
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+unsigned ModeOf(const QString& path)
+{
+    struct stat info
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 01000;
+}
+
+// Log lines of a level written since a mark.
+QStringList LoggedSince(qsizetype mark, const QString& level)
+{
+    QStringList messages;
+    const auto entries = AppLogger::GetSnapshot();
+    for (qsizetype i = mark; i < entries.size(); ++i) {
+        if (entries[i].Level == level)
+            messages.append(entries[i].Message);
+    }
+    return messages;
+}
+
+qsizetype LogMark()
+{
+    return AppLogger::GetSnapshot().size();
+}
+
+// Lines after which a load has nothing left to migrate, so it writes nothing.
+const QByteArray Settled =
+    "# Tamrix settings\r\nCrosshairMode=开启\r\nToolbarMigrated=True\r\nWatermarkMigrated=True\r\n"
+    "RecMigrated=True\r\nClearAllAnnotationsMigrated=True\r\nLongScrollStickerMigrated=True\r\n"
+    "TranslateProviderDefaultVersion=1\r\n";
+
+// Settings whose saved file a load leaves as it is.
+AppSettings SettledSettings()
+{
+    AppSettings settings;
+    settings.ClearAllAnnotationsMigrated = true;
+    settings.LongScrollStickerMigrated = true;
+    settings.EnsureDefaultAiConfigs();
+    settings.EnsureDefaultAiPrompts();
+    return settings;
+}
+
+const QString UnreadableSecretsLine = u"AppSettings: 已清除 Beta 通道遗留 dp: 密文（机器绑定密钥，已不可解密）。"_qs;
+
+} // namespace
+
+class tst_AppSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void freshLoadWritesFilePrivately();
+    void readingRules_data();
+    void readingRules();
+    void encodingsAndLineEnds_data();
+    void encodingsAndLineEnds();
+    void listIndexes_data();
+    void listIndexes();
+    void listsRoundTrip();
+    void secretsNeverInTheClearAndStable();
+    void plainSecretProtectedAtNextSave();
+    void foreignSecretReadsEmptyAndLeavesTheFile();
+    void unreadableKeyKeepsSecrets();
+    void failedReadNeverSaves_data();
+    void failedReadNeverSaves();
+    void failedSaveIsReported();
+    void saveUpdatesCurrentInPlace();
+    void saveOnWorkerThreadReachesCurrentOnUiThread();
+    void reloadAndReloadInPlace();
+    void syncRunAsAdmin();
+    void concurrentReaderWhileSaving();
+
+private:
+    QString SettingsFile() const { return AppSettings::SettingsPath(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_AppSettings::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>(Tamrix::Test::ScratchPath(u"settings-XXXXXX"_qs));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(u"config"_qs)));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath(u"data"_qs)));
+    AppSettings::ResetCurrentForTesting();
+}
+
+void tst_AppSettings::freshLoadWritesFilePrivately()
+{
+    QVERIFY(AppSettings::SettingsDirectory().endsWith(u"/config/Tamrix"_qs));
+    const auto settings = AppSettings::Load();
+    const QByteArray bytes = ReadBytes(SettingsFile());
+    QVERIFY(bytes.startsWith("# Tamrix settings\r\n"));
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(bytes.count("\n"), bytes.count("\r\n"));
+    QVERIFY(bytes.contains("\r\nJpegQuality=92\r\n"));
+    QCOMPARE(ModeOf(SettingsFile()), 0600u);
+    QCOMPARE(ModeOf(AppSettings::SettingsDirectory()), 0700u);
+    QVERIFY(!QFileInfo::exists(SettingsFile() + u".new"_qs));
+    // No secret yet, so no key either.
+    QVERIFY(!QFileInfo::exists(SecretProtector::DefaultKeyPath()));
+    QCOMPARE(AppSettings::Current(), settings);
+}
+
+void tst_AppSettings::readingRules_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("jpegQuality");
+    QTest::addColumn<bool>("runAsAdmin");
+    QTest::addColumn<QString>("watermark");
+    QTest::newRow("blanks, lower-case key, clamp")
+        << QByteArray("   jpegquality  =  150   \r\n") << 100 << false << QString();
+    QTest::newRow("skipped lines") << QByteArray("=RunAsAdmin\r\nRunAsAdmin\r\n  # RunAsAdmin=True\r\n\r\n") << 92
+                                   << false << QString();
+    QTest::newRow("later line wins") << QByteArray("WatermarkText=a\r\nRUNASADMIN=true\r\nwatermarktext=b\r\n") << 92
+                                     << true << u"b"_qs;
+    QTest::newRow("unreadable value keeps the earlier one")
+        << QByteArray("JpegQuality=50\r\nJpegQuality=abc\r\nRunAsAdmin=yes\r\n") << 50 << false << QString();
+    QTest::newRow("value keeps inner '='") << QByteArray("WatermarkText= a=b \r\n") << 92 << false << u"a=b"_qs;
+    QTest::newRow("unknown keys ignored")
+        << QByteArray("NoSuchKey=1\r\nAiConfigsCount=5\r\n") << 92 << false << QString();
+}
+
+void tst_AppSettings::readingRules()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(int, jpegQuality);
+    QFETCH(bool, runAsAdmin);
+    QFETCH(QString, watermark);
+    WriteBytes(SettingsFile(), "# Tamrix settings\r\n" + lines);
+    const auto settings = AppSettings::Load();
+    QCOMPARE(settings->JpegQuality, jpegQuality);
+    QCOMPARE(settings->RunAsAdmin, runAsAdmin);
+    QCOMPARE(settings->WatermarkText.isEmpty() ? QString() : settings->WatermarkText, watermark);
+}
+
+void tst_AppSettings::encodingsAndLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = u"# Tamrix settings\nWatermarkText=配置\nJpegQuality=70\n"_qs;
+    QTest::newRow("UTF-8 with BOM, LF") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("bare CR") << QString(text).replace(u'\n', u'\r').toUtf8();
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : text) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    QTest::newRow("UTF-16 with BOM") << utf16;
+}
+
+void tst_AppSettings::encodingsAndLineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    WriteBytes(SettingsFile(), bytes);
+    const auto settings = AppSettings::Load();
+    QCOMPARE(settings->WatermarkText, u"配置"_qs);
+    QCOMPARE(settings->JpegQuality, 70);
+    // The writer always gives UTF-8 without BOM and CR LF.
+    QVERIFY(settings->Save());
+    const QByteArray written = ReadBytes(SettingsFile());
+    QVERIFY(written.startsWith("# Tamrix settings\r\n"));
+    QVERIFY(written.contains(u"\r\nWatermarkText=配置\r\n"_qs.toUtf8()));
+}
+
+void tst_AppSettings::listIndexes_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("profiles");
+    QTest::addColumn<int>("prompts"); // a load adds the default entry to an empty list
+    QTest::newRow("index 2 makes three") << QByteArray("AiProfile_2_Name=Third\r\n") << 3 << 1;
+    QTest::newRow("negative index") << QByteArray("AiProfile_-1_Name=x\r\n") << 1 << 1;
+    QTest::newRow("not a number") << QByteArray("AiProfile_x_Name=x\r\nAiPrompt__Name=x\r\n") << 1 << 1;
+    QTest::newRow("too few parts") << QByteArray("AiProfile_1\r\n") << 1 << 1;
+    QTest::newRow("index above 255 is ignored")
+        << QByteArray("AiProfile_256_Name=x\r\nAiPrompt_2147483647_Id=y\r\n") << 1 << 1;
+    QTest::newRow("index 255 is the last") << QByteArray("AiPrompt_255_Name=x\r\n") << 1 << 256;
+    QTest::newRow("count keys do not decide")
+        << QByteArray("AiConfigsCount=9\r\naiprofile_0_name=x\r\nAiPromptPresetsCount=4\r\n") << 1 << 1;
+}
+
+void tst_AppSettings::listIndexes()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(int, profiles);
+    QFETCH(int, prompts);
+    WriteBytes(SettingsFile(), "# Tamrix settings\r\n" + lines);
+    const auto settings = AppSettings::Load();
+    QCOMPARE(settings->AiConfigs.size(), profiles);
+    QCOMPARE(settings->AiPromptPresets.size(), prompts);
+    if (profiles == 3) {
+        static const QRegularExpression guid(u"^[0-9a-f]{32}$"_qs);
+        QCOMPARE(settings->AiConfigs[0].Name, u"默认 API"_qs);
+        QVERIFY(guid.match(settings->AiConfigs[0].Id).hasMatch());
+        QVERIFY(settings->AiConfigs[0].Id != settings->AiConfigs[1].Id);
+        QCOMPARE(settings->AiConfigs[2].Name, u"Third"_qs);
+    }
+}
+
+void tst_AppSettings::listsRoundTrip()
+{
+    AppSettings settings = SettledSettings();
+    Ostrane::Core::AiApiConfig profile;
+    profile.Name = u"本地"_qs;
+    profile.IsEnabled = false;
+    profile.Protocol = u"Anthropic"_qs;
+    profile.ApiKey = u"sk-profile"_qs;
+    profile.DefaultModel = u"m1"_qs;
+    profile.CustomModels = {u"m1"_qs, u"m2"_qs};
+    settings.AiConfigs = {profile};
+    Ostrane::Core::AiPromptPreset preset;
+    preset.Content = u"a\\b\r\nc\\nd\n"_qs;
+    preset.IsDefault = true;
+    settings.AiPromptPresets = {preset};
+    QVERIFY(settings.Save());
+
+    const auto loaded = AppSettings::Load();
+    QCOMPARE(loaded->AiConfigs.size(), 1);
+    const auto& read = loaded->AiConfigs[0];
+    QCOMPARE(read.Id, profile.Id);
+    QCOMPARE(read.Name, profile.Name);
+    QCOMPARE(read.IsEnabled, false);
+    QCOMPARE(read.Protocol, profile.Protocol);
+    QCOMPARE(read.BaseUrl, profile.BaseUrl);
+    QCOMPARE(read.ApiKey, profile.ApiKey);
+    QCOMPARE(read.CustomModels, profile.CustomModels);
+    QCOMPARE(read.CachedModels, profile.CustomModels); // the load fills the cache from the custom list
+    QCOMPARE(loaded->AiPromptPresets.size(), 1);
+    QCOMPARE(loaded->AiPromptPresets[0].Content, preset.Content);
+    QCOMPARE(loaded->AiPromptPresets[0].IsDefault, true);
+}
+
+void tst_AppSettings::secretsNeverInTheClearAndStable()
+{
+    AppSettings settings = SettledSettings();
+    settings.AiApiKey = u"sk-legacy-123"_qs;
+    settings.BaiduSecretKey = u"baidu-密钥"_qs;
+    settings.WebDavPassword = u"hunter2"_qs;
+    settings.GoogleDriveRefreshToken = u"1//refresh"_qs;
+    Ostrane::Core::AiApiConfig profile;
+    profile.ApiKey = u"sk-profile-456"_qs;
+    settings.AiConfigs = {profile};
+    settings.AiActiveConfigId = profile.Id;
+    QVERIFY(settings.Save());
+    const QByteArray first = ReadBytes(SettingsFile());
+    for (const char* secret : {"sk-legacy-123", "baidu", "hunter2", "1//refresh", "sk-profile-456"})
+        QVERIFY2(!first.contains(secret), secret);
+    QVERIFY(first.contains("\r\nAiApiKey=dp:"));
+    QVERIFY(first.contains("\r\nAiProfile_0_ApiKey=dp:"));
+    QVERIFY(first.contains("\r\nYoudaoSecretKey=\r\n"));
+    QCOMPARE(ModeOf(SecretProtector::DefaultKeyPath()), 0600u);
+
+    QVERIFY(settings.Save());
+    QCOMPARE(ReadBytes(SettingsFile()), first);
+
+    // A loaded copy writes the very same protected texts again.
+    const auto loaded = AppSettings::Load();
+    QCOMPARE(loaded->AiApiKey, settings.AiApiKey);
+    QCOMPARE(loaded->BaiduSecretKey, settings.BaiduSecretKey);
+    QCOMPARE(loaded->WebDavPassword, settings.WebDavPassword);
+    QCOMPARE(loaded->AiConfigs[0].ApiKey, profile.ApiKey);
+    QVERIFY(loaded->Save());
+    QCOMPARE(ReadBytes(SettingsFile()), first);
+
+    // Only the changed secret gets a new text.
+    loaded->WebDavPassword = u"hunter3"_qs;
+    QVERIFY(loaded->Save());
+    const QByteArray changed = ReadBytes(SettingsFile());
+    const auto lineOf = [](const QByteArray& bytes, const QByteArray& key) {
+        const QByteArray marker = QByteArray("\r\n") + key + QByteArray("=");
+        const qsizetype start = bytes.indexOf(marker);
+        return bytes.mid(start, bytes.indexOf("\r\n", start + 2) - start);
+    };
+    QVERIFY(lineOf(changed, "WebDavPassword") != lineOf(first, "WebDavPassword"));
+    QCOMPARE(lineOf(changed, "AiApiKey"), lineOf(first, "AiApiKey"));
+}
+
+void tst_AppSettings::plainSecretProtectedAtNextSave()
+{
+    WriteBytes(SettingsFile(), "# Tamrix settings\r\nAiApiKey=  sk-plain-old \r\nAiProfile_0_ApiKey=sk-p\r\n");
+    const auto settings = AppSettings::Load();
+    QCOMPARE(settings->AiApiKey, u"sk-plain-old"_qs);
+    QCOMPARE(settings->AiConfigs[0].ApiKey, u"sk-p"_qs);
+    QVERIFY(settings->Save());
+    const QByteArray bytes = ReadBytes(SettingsFile());
+    QVERIFY(!bytes.contains("sk-plain-old"));
+    QVERIFY(!bytes.contains("sk-p\r\n"));
+    QCOMPARE(AppSettings::Load()->AiApiKey, u"sk-plain-old"_qs);
+}
+
+void tst_AppSettings::foreignSecretReadsEmptyAndLeavesTheFile()
+{
+    const QString foreign = SecretProtector(m_dir->filePath(u"elsewhere/secret.key"_qs)).Protect(u"theirs"_qs);
+    SecretProtector().Protect(u"makes this user's key"_qs);
+    const QString text = u"# Tamrix settings\r\nWebDavPassword="_qs + foreign + u"\r\nAiProfile_0_ApiKey="_qs +
+                         foreign + u"\r\nJpegQuality=61\r\n"_qs;
+    WriteBytes(SettingsFile(), text.toUtf8());
+    const qsizetype mark = LogMark();
+    const auto settings = AppSettings::Load();
+    QCOMPARE(settings->WebDavPassword, QString());
+    QCOMPARE(settings->AiConfigs[0].ApiKey, QString());
+    QCOMPARE(LoggedSince(mark, u"INFO"_qs).count(UnreadableSecretsLine), 1);
+    const QByteArray bytes = ReadBytes(SettingsFile());
+    QVERIFY(!bytes.contains(foreign.toUtf8()));
+    QVERIFY(bytes.contains("\r\nWebDavPassword=\r\n"));
+    QVERIFY(bytes.contains("\r\nJpegQuality=61\r\n"));
+
+    // Removed once: the next load has nothing to report.
+    const qsizetype again = LogMark();
+    AppSettings::Load();
+    QVERIFY(!LoggedSince(again, u"INFO"_qs).contains(UnreadableSecretsLine));
+}
+
+void tst_AppSettings::unreadableKeyKeepsSecrets()
+{
+    AppSettings settings = SettledSettings();
+    settings.WebDavPassword = u"hunter2"_qs;
+    Ostrane::Core::AiApiConfig profile;
+    profile.ApiKey = u"sk-profile"_qs;
+    settings.AiConfigs = {profile};
+    settings.AiActiveConfigId = profile.Id;
+    QVERIFY(settings.Save());
+    const QByteArray saved = ReadBytes(SettingsFile());
+
+    const QString key = SecretProtector::DefaultKeyPath();
+    QVERIFY(QFile::rename(key, key + u".away"_qs));
+    QVERIFY(QDir().mkpath(key)); // the key exists but cannot be read
+    const qsizetype mark = LogMark();
+    const auto blocked = AppSettings::Load();
+    QCOMPARE(LoggedSince(mark, u"WARN"_qs).size(), 1);
+    QVERIFY(!LoggedSince(mark, u"INFO"_qs).contains(UnreadableSecretsLine));
+    QVERIFY(blocked->WebDavPassword.startsWith(u"dp:"_qs));
+    QCOMPARE(blocked->AiConfigs[0].GetEffectiveApiKey(), QString());
+    QCOMPARE(ReadBytes(SettingsFile()), saved);
+    // Saving meanwhile keeps the protected texts as they were.
+    blocked->JpegQuality = 40;
+    QVERIFY(blocked->Save());
+    QCOMPARE(ReadBytes(SettingsFile()), QByteArray(saved).replace("JpegQuality=92", "JpegQuality=40"));
+    // A new secret cannot be protected now: the save fails instead of writing it in the clear.
+    blocked->GoogleDriveAccessToken = u"ya29.token"_qs;
+    QVERIFY(!blocked->Save());
+    QVERIFY(!ReadBytes(SettingsFile()).contains("ya29"));
+
+    QVERIFY(QDir(key).removeRecursively());
+    QVERIFY(QFile::rename(key + u".away"_qs, key));
+    const auto restored = AppSettings::Load();
+    QCOMPARE(restored->WebDavPassword, u"hunter2"_qs);
+    QCOMPARE(restored->AiConfigs[0].ApiKey, u"sk-profile"_qs);
+}
+
+void tst_AppSettings::failedReadNeverSaves_data()
+{
+    QTest::addColumn<bool>("symlinkLoop");
+    QTest::newRow("a folder in its place") << false;
+    QTest::newRow("a link that loops") << true;
+}
+
+void tst_AppSettings::failedReadNeverSaves()
+{
+    QFETCH(bool, symlinkLoop);
+    // A settings file that exists but cannot be read.
+    QVERIFY(QDir().mkpath(symlinkLoop ? AppSettings::SettingsDirectory() : SettingsFile()));
+    if (symlinkLoop)
+        QVERIFY(QFile::link(SettingsFile(), SettingsFile()));
+    const qsizetype mark = LogMark();
+    const auto settings = AppSettings::Load();
+    QVERIFY(LoggedSince(mark, u"ERROR"_qs).constFirst().startsWith(u"Failed to load settings."_qs));
+    QCOMPARE(settings->JpegQuality, 92);
+    QCOMPARE(QFileInfo(SettingsFile()).isDir(), !symlinkLoop);
+    QCOMPARE(QFileInfo(SettingsFile()).isSymLink(), symlinkLoop);
+    QVERIFY(!QFileInfo::exists(SettingsFile() + u".new"_qs));
+    // What can be linked is kept aside, so no later save can take it away.
+    if (symlinkLoop)
+        QVERIFY(QFileInfo(SettingsFile() + u".unreadable"_qs).isSymLink());
+}
+
+void tst_AppSettings::failedSaveIsReported()
+{
+    const auto current = AppSettings::Current();
+    AppSettings other;
+    other.JpegQuality = 10;
+    QVERIFY(QDir(AppSettings::SettingsDirectory()).removeRecursively());
+    WriteBytes(AppSettings::SettingsDirectory(), "a file where the folder belongs");
+    const qsizetype mark = LogMark();
+    QVERIFY(!other.Save());
+    QVERIFY(LoggedSince(mark, u"ERROR"_qs).constFirst().startsWith(u"Failed to save settings."_qs));
+    QCOMPARE(current->JpegQuality, 92);
+}
+
+void tst_AppSettings::saveUpdatesCurrentInPlace()
+{
+    const auto current = AppSettings::Current();
+    const auto copy = AppSettings::Load();
+    QVERIFY(copy != current);
+    copy->JpegQuality = 55;
+    copy->AiApiKey = u"sk-shared"_qs;
+    QVERIFY(copy->Save());
+    QCOMPARE(AppSettings::Current(), current);
+    QCOMPARE(current->JpegQuality, 55);
+    QCOMPARE(current->AiApiKey, u"sk-shared"_qs);
+    // Current took the protected text too: its own save changes no byte.
+    const QByteArray bytes = ReadBytes(SettingsFile());
+    QVERIFY(current->Save());
+    QCOMPARE(ReadBytes(SettingsFile()), bytes);
+}
+
+void tst_AppSettings::saveOnWorkerThreadReachesCurrentOnUiThread()
+{
+    const auto current = AppSettings::Current();
+    std::thread worker([] {
+        const auto copy = AppSettings::Load();
+        copy->JpegQuality = 33;
+        copy->Save();
+    });
+    worker.join();
+    QCOMPARE(current->JpegQuality, 92); // never touched off the UI thread
+    QCoreApplication::processEvents();
+    QCOMPARE(current->JpegQuality, 33);
+}
+
+void tst_AppSettings::reloadAndReloadInPlace()
+{
+    const auto current = AppSettings::Current();
+    WriteBytes(SettingsFile(), Settled + "JpegQuality=10\r\n");
+    QCOMPARE(AppSettings::ReloadInPlace(), current);
+    QCOMPARE(current->JpegQuality, 10);
+    WriteBytes(SettingsFile(), Settled + "JpegQuality=20\r\n");
+    const auto replaced = AppSettings::Reload();
+    QVERIFY(replaced != current);
+    QCOMPARE(AppSettings::Current(), replaced);
+    QCOMPARE(replaced->JpegQuality, 20);
+    QCOMPARE(current->JpegQuality, 10);
+}
+
+void tst_AppSettings::syncRunAsAdmin()
+{
+    AppSettings::SyncRunAsAdmin(true); // no Current yet: nothing happens
+    QVERIFY(!QFileInfo::exists(SettingsFile()));
+    const auto current = AppSettings::Current();
+    AppSettings::SyncRunAsAdmin(true);
+    QVERIFY(current->RunAsAdmin);
+    QVERIFY(!ReadBytes(SettingsFile()).contains("RunAsAdmin=True")); // not saved
+}
+
+void tst_AppSettings::concurrentReaderWhileSaving()
+{
+    AppSettings writer = SettledSettings();
+    writer.AiApiKey = u"sk-concurrent"_qs;
+    Ostrane::Core::AiPromptPreset preset;
+    preset.Content = QString(20000, u'长');
+    writer.AiPromptPresets = {preset};
+    QVERIFY(writer.Save());
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const auto read = AppSettings::Load();
+            const bool complete =
+                read->AiPromptPresets.size() == 1 && read->AiPromptPresets[0].Content.size() == 20000 &&
+                read->AiApiKey == u"sk-concurrent"_qs && (read->JpegQuality == 92 || read->JpegQuality == 93);
+            if (!complete)
+                ++torn;
+        }
+    });
+    for (int i = 0; i < 60; ++i) {
+        writer.JpegQuality = 92 + i % 2;
+        QVERIFY(writer.Save());
+    }
+    stop = true;
+    reader.join();
+    QCOMPARE(torn.load(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_AppSettings)
+#include "tst_AppSettings.moc"

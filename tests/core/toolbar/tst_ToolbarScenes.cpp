@@ -1,0 +1,113 @@
+#include "core/settings/AppSettings.h"
+#include "core/toolbar/ToolbarScenes.h"
+
+#include <QTest>
+
+using Ostrane::Core::AppSettings;
+using Ostrane::Core::ToolbarScene;
+using Ostrane::Core::ToolbarScenes;
+
+Q_DECLARE_METATYPE(ToolbarScene)
+
+class tst_ToolbarScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void normalize_data();
+    void normalize();
+    void library_data();
+    void library();
+    void keysAndWrites();
+};
+
+void tst_ToolbarScenes::normalize_data()
+{
+    QTest::addColumn<ToolbarScene>("scene");
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("expected");
+    const auto sticker = ToolbarScene::StickerAnnotation;
+    QTest::newRow("sticker, empty") << sticker << u""_qs
+                                    << u"mosaic,spotlight,|,brush,arrow,text,rectangle,counter,eraser,clearall,undo"_qs;
+    QTest::newRow("sticker, no drawing tool") << sticker << u"undo,clearall"_qs << u"brush,undo,clearall"_qs;
+    QTest::newRow("sticker, foreign id in group")
+        << sticker << u"[Brush+ARROW+ocr],undo"_qs << u"[brush+arrow],undo"_qs;
+    QTest::newRow("sticker, nothing known")
+        << sticker << u"ocr,|"_qs << u"mosaic,spotlight,|,brush,arrow,text,rectangle,counter,eraser,clearall,undo"_qs;
+    QTest::newRow("sticker, malformed")
+        << sticker << u"[brush+arrow"_qs
+        << u"mosaic,spotlight,|,brush,arrow,text,rectangle,counter,eraser,clearall,undo"_qs;
+    QTest::newRow("preparation, required appended")
+        << ToolbarScene::RecordPreparation << u"quality,|,audio"_qs << u"quality,|,audio,start"_qs;
+    QTest::newRow("preparation, required never grouped")
+        << ToolbarScene::RecordPreparation << u"[start+audio+quality]"_qs << u"[audio+quality],start"_qs;
+    QTest::newRow("preparation, empty pieces")
+        << ToolbarScene::RecordPreparation << u"audio,,|,,quality"_qs << u"audio,|,quality,start"_qs;
+    QTest::newRow("control") << ToolbarScene::RecordControl << u"[pause+restart+finish],fx"_qs
+                             << u"[pause+restart],finish,fx"_qs;
+    QTest::newRow("preview, one-of put first")
+        << ToolbarScene::VideoPreview << u"playback,|,export,close"_qs << u"copy,playback,|,export,close"_qs;
+    QTest::newRow("preview, close only") << ToolbarScene::VideoPreview << u"close"_qs << u"copy,close"_qs;
+    QTest::newRow("preview, doubled divider")
+        << ToolbarScene::VideoPreview << u"export,|,|,close"_qs << u"copy,export,|,close"_qs;
+    QTest::newRow("long scroll") << ToolbarScene::LongScroll << u"sticker"_qs << u"sticker,cancel,finish"_qs;
+    QTest::newRow("long scroll, required out of group")
+        << ToolbarScene::LongScroll << u"[cancel+finish+trim]"_qs << u"trim,cancel,finish"_qs;
+}
+
+void tst_ToolbarScenes::normalize()
+{
+    QFETCH(ToolbarScene, scene);
+    QFETCH(QString, layout);
+    QFETCH(QString, expected);
+    QCOMPARE(ToolbarScenes::Definition(scene).Normalize(layout), expected);
+}
+
+void tst_ToolbarScenes::library_data()
+{
+    QTest::addColumn<ToolbarScene>("scene");
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("sticker") << ToolbarScene::StickerAnnotation
+                             << u"[brush+arrow],[arrow+text+counter],[mosaic+spotlight]"_qs
+                             << u"mosaic,spotlight,|,brush,undo"_qs << u"[text+counter]"_qs;
+    QTest::newRow("preview") << ToolbarScene::VideoPreview << u"[copy+close+quicksave],[export+saveas]"_qs
+                             << u"copy,playback,close"_qs << u"[export+saveas]"_qs;
+}
+
+void tst_ToolbarScenes::library()
+{
+    QFETCH(ToolbarScene, scene);
+    QFETCH(QString, library);
+    QFETCH(QString, bar);
+    QFETCH(QString, expected);
+    const auto& definition = ToolbarScenes::Definition(scene);
+    const QStringList tokens = definition.Parse(bar);
+    QCOMPARE(definition.ParseLibrary(library, &tokens).join(u','), expected);
+}
+
+void tst_ToolbarScenes::keysAndWrites()
+{
+    QCOMPARE(ToolbarScenes::GroupsKey(ToolbarScene::Capture), u"ToolbarGroups"_qs);
+    QCOMPARE(ToolbarScenes::GroupsKey(ToolbarScene::VideoPreview), u"VideoPreviewToolbarGroups"_qs);
+    QCOMPARE(ToolbarScenes::Definition(ToolbarScene::RecordControl).Find(u"finish"_qs)->Label, u"结束录制"_qs);
+    QVERIFY(ToolbarScenes::Definition(ToolbarScene::LongScroll).Find(u"save"_qs) == nullptr);
+
+    AppSettings settings;
+    QCOMPARE(ToolbarScenes::Write(settings, ToolbarScene::VideoPreview, u"close"_qs), u"copy,close"_qs);
+    QVERIFY(!settings.LongScrollStickerMigrated);
+    ToolbarScenes::Write(settings, ToolbarScene::LongScroll, u"sticker"_qs);
+    QVERIFY(settings.LongScrollStickerMigrated);
+    QCOMPARE(settings.LongScrollToolbarLayout, u"sticker,cancel,finish"_qs);
+    // With the bar excluded, a group may not repeat a tool on it.
+    QCOMPARE(
+        ToolbarScenes::WriteGroups(settings, ToolbarScene::LongScroll, u"[sticker+trim],[axis+autoscroll]"_qs, true),
+        u"[axis+autoscroll]"_qs);
+    QCOMPARE(ToolbarScenes::WriteGroups(settings, ToolbarScene::LongScroll, u"[sticker+trim]"_qs, false),
+             u"[sticker+trim]"_qs);
+    QCOMPARE(ToolbarScenes::ReadGroups(settings, ToolbarScene::LongScroll), u"[sticker+trim]"_qs);
+}
+
+QTEST_GUILESS_MAIN(tst_ToolbarScenes)
+#include "tst_ToolbarScenes.moc"
