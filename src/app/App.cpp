@@ -3,7 +3,6 @@
 #include "app/AppScriptEnv.h"
 #include "app/CommandIpc.h"
 #include "app/Program.h"
-#include "app/ShellSettings.h"
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CaptureAutoOcrService.h"
 #include "core/capture/PaddleOcrService.h"
@@ -17,6 +16,7 @@
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/TempSpace.h"
 #include "core/scripting/ScriptExecutor.h"
+#include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
 #include "core/update/UpdateService.h"
 #include "longscroll/LongScrollSession.h"
@@ -124,10 +124,9 @@ void App::OnFrameworkInitializationCompleted()
     RegisterActionHotkeys();
     Core::StartupProfiler::Mark(QStringLiteral("HotkeysReady"));
 
-    const ShellSettings settings = ShellSettings::Load();
     RunStartupStep(QStringLiteral("App: 录屏临时区清扫异常: "), [] { Core::TempSpace::SweepOnStartup(); });
     RunStartupStep(QStringLiteral("App: FFmpeg 预热探测异常: "),
-                   [&settings] { Core::FfmpegLocator::WarmUp(settings.RecFfmpegPath); });
+                   [] { Core::FfmpegLocator::WarmUp(Core::AppSettings::Current()->RecFfmpegPath); });
 
     TryShowStartupNotification();
 
@@ -190,7 +189,7 @@ QCoro::Task<void> App::RunDeferredStartupWorkAsync()
 QCoro::Task<void> App::SilentCheckUpdateAsync()
 {
     try {
-        if (!ShellSettings::Load().CheckUpdateOnStartup) {
+        if (!Core::AppSettings::Current()->CheckUpdateOnStartup) {
             AppLogger::Info(QStringLiteral("SilentCheckUpdate: 用户已关闭启动自动检查，跳过"));
             co_return;
         }
@@ -260,7 +259,7 @@ void App::CreateAutoSync()
 void App::TryShowStartupNotification()
 {
     try {
-        if (ShellSettings::Load().ShowStartupNotification)
+        if (Core::AppSettings::Load()->ShowStartupNotification)
             AppLogger::Info(QStringLiteral("App.TryShowStartupNotification: 已更新托盘提示为 Tamrix"));
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("App.TryShowStartupNotification: 失败 ") + MessageOf(exception));

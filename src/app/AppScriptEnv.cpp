@@ -1,7 +1,6 @@
 #include "app/AppScriptEnv.h"
 
 #include "app/DirectSaveName.h"
-#include "app/ShellSettings.h"
 #include "core/actions/ActionWorkflowContext.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/ImageExportService.h"
@@ -9,6 +8,7 @@
 #include "core/history/CaptureHistoryStore.h"
 #include "core/logging/AppLogger.h"
 #include "core/recording/RecordFlow.h"
+#include "core/settings/AppSettings.h"
 #include "platform/InvalidOperationError.h"
 #include "platform/UiDispatcher.h"
 #include "windows/StickerFocusManager.h"
@@ -270,15 +270,15 @@ void App::AppScriptEnv::PinCrop(const QImage& crop, const QPoint& screenPoint, c
 
 bool App::AppScriptEnv::SaveCrop(const QImage& crop)
 {
-    const ShellSettings settings = ShellSettings::Load();
-    const QString folder = DirectSaveName::Folder(settings.SaveDirectory);
+    const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Load();
+    const QString folder = DirectSaveName::Folder(settings->SaveDirectory);
     if (!QDir().mkpath(folder))
         throw std::runtime_error(QString(QStringLiteral("无法创建保存目录：") + folder).toStdString());
     const QString path = DirectSaveName::UniquePath(
-        folder, DirectSaveName::FileName(settings.FileNameTemplate, QDateTime::currentDateTime()));
+        folder, DirectSaveName::FileName(settings->FileNameTemplate, QDateTime::currentDateTime()));
     Core::Capture::ImageExportService::Save(crop, path);
     AppLogger::Info(QStringLiteral("DirectScreenShot: Saved image to ") + path);
-    if (settings.ShowSaveNotification)
+    if (settings->ShowSaveNotification)
         Toast(QStringLiteral("已保存到：") + path);
     return true;
 }
@@ -373,10 +373,8 @@ void App::AppScriptEnv::Translate(const std::optional<QString>& mode)
 QCoro::Task<bool> App::AppScriptEnv::TranslateStep(std::optional<QString> mode)
 {
     try {
-        // The translation settings come with the settings store; until then
-        // no provider is configured.
-        const bool configured = false;
-        if (!configured) {
+        const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Load();
+        if (!settings->ToTranslationConfig().IsValid()) {
             CancelGesture(m_gesture);
             Toast(QStringLiteral("请先在设置中配置翻译服务 API 密钥"));
             co_return false;

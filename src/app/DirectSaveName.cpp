@@ -1,6 +1,6 @@
 #include "app/DirectSaveName.h"
 
-#include "app/ShellSettings.h"
+#include "core/settings/AppSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,13 +28,13 @@ QString DirectSaveName::FileName(const QString& fileNameTemplate, const QDateTim
 {
     QString stem = fileNameTemplate.trimmed().isEmpty() ? QString() : Expand(fileNameTemplate, localTime);
     if (stem.isEmpty())
-        stem = Expand(ShellSettings::DefaultFileNameTemplate(), localTime);
+        stem = Expand(Core::AppSettings().FileNameTemplate, localTime);
     return stem + QStringLiteral(".png");
 }
 
 QString DirectSaveName::Folder(const QString& saveDirectory)
 {
-    return saveDirectory.trimmed().isEmpty() ? ShellSettings::DefaultSaveDirectory() : saveDirectory;
+    return saveDirectory.trimmed().isEmpty() ? Core::AppSettings().SaveDirectory : saveDirectory;
 }
 
 QString DirectSaveName::UniquePath(const QString& folder, const QString& fileName)

@@ -1,12 +1,14 @@
 #include "app/App.h"
 #include "app/AppScriptEnv.h"
-#include "app/ShellSettings.h"
 #include "core/actions/ActionWorkflowContext.h"
 #include "core/scripting/ScriptExecutor.h"
 #include "core/scripting/ScriptStepError.h"
+#include "core/settings/AppSettings.h"
 #include "windows/StickerFocusManager.h"
 #include "windows/StickerToastWindow.h"
 #include "windows/StickerWindow.h"
+
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -19,7 +21,7 @@
 #include <memory>
 
 using Ostrane::App::App;
-using Ostrane::App::ShellSettings;
+
 using Ostrane::Core::ActionWorkflowContext;
 using Ostrane::Core::Scripting::ScriptExecutor;
 using Ostrane::Core::Scripting::ScriptStepError;
@@ -150,6 +152,7 @@ private slots:
     void directGrabCopiesTheVisiblePart();
     void refusedCopyEndsTheRunQuietly();
     void saveWritesThePngWithoutReplacingEarlierOnes();
+    void saveStaysInsideTheConfiguredFolder();
     void pinCreatesAFocusedStickerAtThePoint();
     void clipboardChangedBetweenStepsStopsThePin();
     void destroyAllPinClosesEverySticker();
@@ -246,7 +249,7 @@ void tst_AppScriptEnv::refusedCopyEndsTheRunQuietly()
 
 void tst_AppScriptEnv::saveWritesThePngWithoutReplacingEarlierOnes()
 {
-    const QString folder = ShellSettings::Load().SaveDirectory;
+    const QString folder = Ostrane::Core::AppSettings::Load()->SaveDirectory;
     QDir(folder).removeRecursively();
     CountingClipboard clipboard;
     Env environment(m_app, {}, true, clipboard.Port());
@@ -265,6 +268,33 @@ void tst_AppScriptEnv::saveWritesThePngWithoutReplacingEarlierOnes()
     QVERIFY(sizes.contains(QSize(64, 48)));
     QVERIFY(sizes.contains(QSize(32, 16)));
     QVERIFY(!environment.Copied());
+}
+
+void tst_AppScriptEnv::saveStaysInsideTheConfiguredFolder()
+{
+    const QString root = Tamrix::Test::ScratchPath(u"configured"_qs);
+    const QString folder = root + u"/shots/inner"_qs;
+    {
+        const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
+        settings->SaveDirectory = folder;
+        // A template that arrived through sync and points elsewhere.
+        settings->FileNameTemplate = u"../../evil_{yyyyMMdd_HHmmss}"_qs;
+        QVERIFY(settings->Save());
+    }
+    CountingClipboard clipboard;
+    Env environment(m_app, {}, false, clipboard.Port());
+    QCOMPARE(Run(environment, u"Tamrix.directScreenShot(0,0,16,16,'Save');"_qs), u"true"_qs);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.first().startsWith(u"evil_"_qs) && files.first().endsWith(u".png"_qs), qPrintable(files.first()));
+    QCOMPARE(QDir(root).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(root + u"/shots"_qs).entryList(QDir::Files), QStringList());
+    QVERIFY(VisibleToasts().contains(u"已保存到："_qs + QDir(folder).filePath(files.first())));
+
+    const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
+    settings->SaveDirectory = Ostrane::Core::AppSettings().SaveDirectory;
+    settings->FileNameTemplate = Ostrane::Core::AppSettings().FileNameTemplate;
+    QVERIFY(settings->Save());
 }
 
 void tst_AppScriptEnv::pinCreatesAFocusedStickerAtThePoint()

@@ -1,5 +1,5 @@
 #include "app/DirectSaveName.h"
-#include "app/ShellSettings.h"
+#include "core/settings/AppSettings.h"
 
 #include "support/TestSupport.h"
 
@@ -8,7 +8,6 @@
 #include <QTest>
 
 using Ostrane::App::DirectSaveName;
-using Ostrane::App::ShellSettings;
 
 class tst_DirectSaveName : public QObject
 {
@@ -49,8 +48,8 @@ void tst_DirectSaveName::fileName()
 
 void tst_DirectSaveName::blankFolderFallsBackToTheDefault()
 {
-    QCOMPARE(DirectSaveName::Folder(u" "_qs), ShellSettings::DefaultSaveDirectory());
-    QCOMPARE(DirectSaveName::Folder(QString()), ShellSettings::DefaultSaveDirectory());
+    QCOMPARE(DirectSaveName::Folder(u" "_qs), Ostrane::Core::AppSettings().SaveDirectory);
+    QCOMPARE(DirectSaveName::Folder(QString()), Ostrane::Core::AppSettings().SaveDirectory);
     QCOMPARE(DirectSaveName::Folder(u"/data/shots"_qs), u"/data/shots"_qs);
 }
 
