@@ -180,6 +180,9 @@ QCoro::Task<void> App::RunDeferredStartupWorkAsync()
         guarded(QStringLiteral("KillStaleOcrProcesses"),
                 [] { Core::Capture::PaddleOcrService::KillStaleOcrProcesses(); });
         guarded(QStringLiteral("StartAdoption"), [] { Core::DependencyManager::StartAdoption(); });
+        // An exit that came first has already stopped them for good.
+        if (IsExiting())
+            return;
         guarded(QStringLiteral("UiStallWatchdog"), [] { Core::UiStallWatchdog::Start(); });
         guarded(QStringLiteral("LeftClickSentinel"), [] { Services::LeftClickSentinel::Start(); });
         Core::StartupProfiler::Mark(QStringLiteral("DeferredStartupWork"));

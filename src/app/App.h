@@ -107,7 +107,7 @@ public:
     // The sticker windows that exist now, oldest first.
     static QList<Windows::StickerWindow*> StickerWindows();
 
-    static bool IsExiting() { return s_isExiting; }
+    static bool IsExiting() { return s_isExiting.load(); }
     int RunningScripts() const { return m_runningScripts.load(); }
     bool CaptureRunning() const { return m_captureRunning; }
     const QString& AutoCloudSyncError() const { return m_autoCloudSyncError; }
@@ -130,7 +130,8 @@ private:
     static QCoro::Task<void> SilentCheckUpdateAsync();
     static QCoro::Task<void> RunHorizontalVerificationAsync(HorizontalVerification request);
 
-    static inline bool s_isExiting = false;
+    // Written on the UI thread; the deferred start-up work reads it too.
+    static inline std::atomic_bool s_isExiting{false};
 
     bool m_captureRunning = false;
     bool m_hotkeysSuspended = false;
