@@ -1,0 +1,205 @@
+#include "controls/BoxShadowEffect.h"
+
+#include "controls/ContinuousCorners.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace Ostrane::Controls {
+
+namespace {
+
+// Blur radius to Gaussian sigma, as common 2D engines convert it.
+double SigmaOf(double blur)
+{
+    return blur > 0 ? 0.57735 * blur + 0.5 : 0.0;
+}
+
+int ExtentOf(double sigma)
+{
+    return static_cast<int>(std::ceil(3 * sigma));
+}
+
+// Widths of three box blurs that together approximate a Gaussian.
+std::array<int, 3> BoxSizes(double sigma)
+{
+    constexpr int n = 3;
+    const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const double m = (12 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4);
+    const int lowerCount = static_cast<int>(std::lround(m));
+    std::array<int, 3> sizes{};
+    for (int i = 0; i < n; ++i)
+        sizes[static_cast<size_t>(i)] = i < lowerCount ? lower : upper;
+    return sizes;
+}
+
+// One box blur of the given odd width along rows (or columns) of a
+// premultiplied image; pixels outside count as transparent.
+void BoxBlur(QImage& image, int width, bool horizontal)
+{
+    const int radius = width / 2;
+    if (radius <= 0)
+        return;
+    const int lines = horizontal ? image.height() : image.width();
+    const int length = horizontal ? image.width() : image.height();
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    QList<QRgb> line(length);
+    for (int l = 0; l < lines; ++l) {
+        QRgb* first = horizontal ? bits + l * stride : bits + l;
+        const qsizetype step = horizontal ? 1 : stride;
+        for (int i = 0; i < length; ++i)
+            line[i] = first[i * step];
+        std::array<int, 4> sum{};
+        const auto add = [&](QRgb p, int sign) {
+            sum[0] += sign * qAlpha(p);
+            sum[1] += sign * qRed(p);
+            sum[2] += sign * qGreen(p);
+            sum[3] += sign * qBlue(p);
+        };
+        for (int i = 0; i < std::min(radius, length); ++i)
+            add(line[i], 1);
+        for (int i = 0; i < length; ++i) {
+            if (i + radius < length)
+                add(line[i + radius], 1);
+            if (i - radius - 1 >= 0)
+                add(line[i - radius - 1], -1);
+            first[i * step] = qRgba(sum[1] / width, sum[2] / width, sum[3] / width, sum[0] / width);
+        }
+    }
+}
+
+void Blur(QImage& image, double sigma)
+{
+    if (sigma <= 0)
+        return;
+    for (const int size : BoxSizes(sigma)) {
+        BoxBlur(image, size, true);
+        BoxBlur(image, size, false);
+    }
+}
+
+// A rectangle with circular corners of per-corner radii.
+QPainterPath RoundedRect(const QRectF& rect, const CornerRadius& radii)
+{
+    const CornerRadius r = ContinuousCorners::FitRadii(rect.size(), radii);
+    QPainterPath path;
+    const double x = rect.x();
+    const double y = rect.y();
+    const double w = rect.width();
+    const double h = rect.height();
+    path.moveTo(x + r.TopLeft, y);
+    path.lineTo(x + w - r.TopRight, y);
+    path.arcTo(x + w - 2 * r.TopRight, y, 2 * r.TopRight, 2 * r.TopRight, 90, -90);
+    path.lineTo(x + w, y + h - r.BottomRight);
+    path.arcTo(x + w - 2 * r.BottomRight, y + h - 2 * r.BottomRight, 2 * r.BottomRight, 2 * r.BottomRight, 0, -90);
+    path.lineTo(x + r.BottomLeft, y + h);
+    path.arcTo(x, y + h - 2 * r.BottomLeft, 2 * r.BottomLeft, 2 * r.BottomLeft, 270, -90);
+    path.lineTo(x, y + r.TopLeft);
+    path.arcTo(x, y, 2 * r.TopLeft, 2 * r.TopLeft, 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+CornerRadius Grown(const CornerRadius& radii, double spread)
+{
+    const auto grow = [spread](double r) { return r > 0 ? std::max(0.0, r + spread) : 0.0; };
+    return {grow(radii.TopLeft), grow(radii.TopRight), grow(radii.BottomRight), grow(radii.BottomLeft)};
+}
+
+} // namespace
+
+BoxShadowEffect::BoxShadowEffect(QObject* parent)
+    : QGraphicsEffect(parent)
+{}
+
+void BoxShadowEffect::SetShape(const QSizeF& size, const CornerRadius& radii, const BoxShadows& shadows)
+{
+    if (size == m_size && radii == m_radii && shadows == m_shadows)
+        return;
+    m_size = size;
+    m_radii = radii;
+    m_shadows = shadows;
+    m_layers.clear();
+    updateBoundingRect();
+    update();
+}
+
+QRectF BoxShadowEffect::boundingRectFor(const QRectF& rect) const
+{
+    QRectF bounds = rect;
+    for (const BoxShadow& shadow : m_shadows) {
+        const double grow = std::max(0.0, shadow.Spread) + ExtentOf(SigmaOf(shadow.Blur)) + 1;
+        bounds |= rect.translated(shadow.OffsetX, shadow.OffsetY).adjusted(-grow, -grow, grow, grow);
+    }
+    return bounds;
+}
+
+QImage BoxShadowEffect::RenderShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
+                                     qreal devicePixelRatio, QPointF* topLeft)
+{
+    const QRectF shape =
+        QRectF(QPointF(0, 0), size).adjusted(-shadow.Spread, -shadow.Spread, shadow.Spread, shadow.Spread);
+    if (!(shape.width() > 0) || !(shape.height() > 0) || shadow.Color.alpha() == 0)
+        return {};
+    const double sigma = SigmaOf(shadow.Blur);
+    const int extent = ExtentOf(sigma);
+    const QRectF area = shape.adjusted(-extent, -extent, extent, extent);
+    const QSize pixels(static_cast<int>(std::ceil(area.width() * devicePixelRatio)),
+                       static_cast<int>(std::ceil(area.height() * devicePixelRatio)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(devicePixelRatio, devicePixelRatio);
+        painter.translate(-area.topLeft());
+        painter.fillPath(RoundedRect(shape, Grown(radii, shadow.Spread)), shadow.Color);
+    }
+    Blur(image, sigma * devicePixelRatio);
+    image.setDevicePixelRatio(devicePixelRatio);
+    *topLeft = area.topLeft() + QPointF(shadow.OffsetX, shadow.OffsetY);
+    return image;
+}
+
+void BoxShadowEffect::draw(QPainter* painter)
+{
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+    if (m_layers.isEmpty() || ratio != m_layersRatio) {
+        m_layers.clear();
+        m_layersRatio = ratio;
+        for (const BoxShadow& shadow : m_shadows) {
+            Layer layer;
+            layer.Image = RenderShadow(m_size, m_radii, shadow, ratio, &layer.TopLeft);
+            if (!layer.Image.isNull())
+                m_layers.append(layer);
+        }
+    }
+    const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+    if (!m_layers.isEmpty()) {
+        // Outer shadows never show through a translucent box.
+        QPainterPath outside;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(boundingRectFor(source).adjusted(-1, -1, 1, 1));
+        outside.addPath(RoundedRect(source, m_radii));
+        painter->save();
+        painter->setClipPath(outside, Qt::IntersectClip);
+        for (const Layer& layer : m_layers)
+            painter->drawImage(source.topLeft() + layer.TopLeft, layer.Image);
+        painter->restore();
+    }
+    drawSource(painter);
+}
+
+} // namespace Ostrane::Controls

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "controls/BoxShadow.h"
+#include "controls/CornerRadius.h"
+
+#include <QGraphicsEffect>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+
+namespace Ostrane::Controls {
+
+// Paints the outer box shadows of a rounded box (circular corners) around
+// its widget, outside the widget's own rectangle, then the widget itself.
+// The blurred shadow images are cached for one shape.
+class BoxShadowEffect : public QGraphicsEffect
+{
+    Q_OBJECT
+
+public:
+    explicit BoxShadowEffect(QObject* parent = nullptr);
+
+    void SetShape(const QSizeF& size, const CornerRadius& radii, const BoxShadows& shadows);
+
+    QRectF boundingRectFor(const QRectF& rect) const override;
+
+    // The blurred image of one shadow for a box of size at the origin, and
+    // where its top left lies relative to the box.
+    static QImage RenderShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
+                               qreal devicePixelRatio, QPointF* topLeft);
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    struct Layer
+    {
+        QImage Image;
+        QPointF TopLeft;
+    };
+
+    QSizeF m_size;
+    CornerRadius m_radii;
+    BoxShadows m_shadows;
+    QList<Layer> m_layers;
+    qreal m_layersRatio = 0;
+};
+
+} // namespace Ostrane::Controls

@@ -1,0 +1,311 @@
+#include "controls/ContinuousBorder.h"
+
+#include "controls/BoxShadowEffect.h"
+#include "controls/ContinuousCorners.h"
+#include "controls/StyleClasses.h"
+#include "core/util/Numeric.h"
+#include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
+
+#include <QDynamicPropertyChangeEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Ostrane::Controls {
+
+namespace {
+
+const std::array<QString, 6>& PropertyNames()
+{
+    static const std::array<QString, 6> names{
+        QStringLiteral("Background"),   QStringLiteral("BorderBrush"), QStringLiteral("BorderThickness"),
+        QStringLiteral("CornerRadius"), QStringLiteral("BoxShadow"),   QStringLiteral("Padding"),
+    };
+    return names;
+}
+
+bool SameMargins(const QMarginsF& a, const QMarginsF& b)
+{
+    return a.left() == b.left() && a.top() == b.top() && a.right() == b.right() && a.bottom() == b.bottom();
+}
+
+bool IsZero(const QMarginsF& m)
+{
+    return m.left() == 0 && m.top() == 0 && m.right() == 0 && m.bottom() == 0;
+}
+
+} // namespace
+
+ContinuousBorder::ContinuousBorder(QWidget* parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
+            &ContinuousBorder::RefreshStyle);
+    connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &ContinuousBorder::RefreshStyle);
+    // Styles may select by name.
+    connect(this, &QObject::objectNameChanged, this, &ContinuousBorder::RefreshStyle);
+    RefreshStyle();
+}
+
+ContinuousBorder::~ContinuousBorder()
+{
+    if (m_child)
+        m_child->removeEventFilter(this);
+}
+
+void ContinuousBorder::SetChild(QWidget* child)
+{
+    if (child == m_child)
+        return;
+    if (m_child) {
+        m_child->removeEventFilter(this);
+        delete m_child;
+    }
+    m_child = child;
+    m_childClipBuilt = false;
+    if (child != nullptr) {
+        m_layout->addWidget(child);
+        child->installEventFilter(this);
+        UpdateChildClip();
+    }
+}
+
+void ContinuousBorder::SetBackground(const QBrush& brush)
+{
+    SetLocal(BackgroundProperty, Themes::StyleValue::Of(brush));
+}
+
+void ContinuousBorder::SetBackgroundResource(const QString& key)
+{
+    SetLocal(BackgroundProperty, Themes::StyleValue::Resource(key));
+}
+
+void ContinuousBorder::SetBorderBrush(const QBrush& brush)
+{
+    SetLocal(BorderBrushProperty, Themes::StyleValue::Of(brush));
+}
+
+void ContinuousBorder::SetBorderBrushResource(const QString& key)
+{
+    SetLocal(BorderBrushProperty, Themes::StyleValue::Resource(key));
+}
+
+void ContinuousBorder::SetBorderThickness(const QMarginsF& thickness)
+{
+    SetLocal(BorderThicknessProperty, Themes::StyleValue::Of(QVariant::fromValue(thickness)));
+}
+
+void ContinuousBorder::SetCornerRadius(const Controls::CornerRadius& radii)
+{
+    SetLocal(CornerRadiusProperty, Themes::StyleValue::Of(QVariant::fromValue(radii)));
+}
+
+void ContinuousBorder::SetCornerRadiusResource(const QString& key)
+{
+    SetLocal(CornerRadiusProperty, Themes::StyleValue::Resource(key));
+}
+
+void ContinuousBorder::SetBoxShadow(const BoxShadows& shadows)
+{
+    SetLocal(BoxShadowProperty, Themes::StyleValue::Of(QVariant::fromValue(shadows)));
+}
+
+void ContinuousBorder::SetBoxShadowResource(const QString& key)
+{
+    SetLocal(BoxShadowProperty, Themes::StyleValue::Resource(key));
+}
+
+void ContinuousBorder::SetPadding(const QMarginsF& padding)
+{
+    SetLocal(PaddingProperty, Themes::StyleValue::Of(QVariant::fromValue(padding)));
+}
+
+void ContinuousBorder::ClearLocalValue(const QString& property)
+{
+    const auto& names = PropertyNames();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == property && m_local[i]) {
+            m_local[i].reset();
+            RefreshStyle();
+        }
+    }
+}
+
+QString ContinuousBorder::StyleKey() const
+{
+    return QStringLiteral("Border");
+}
+
+void ContinuousBorder::SetLocal(Property property, Themes::StyleValue value)
+{
+    m_local[property] = std::move(value);
+    RefreshStyle();
+}
+
+std::optional<Themes::StyleValue> ContinuousBorder::ValueOf(Property property) const
+{
+    if (m_local[property])
+        return m_local[property];
+    return Themes::ThemeStyles::Application().Find(StyleKey(), StyleClasses::Of(this), objectName(),
+                                                   PropertyNames()[property]);
+}
+
+QBrush ContinuousBorder::ResolveBrush(Property property) const
+{
+    const auto value = ValueOf(property);
+    if (!value)
+        return {};
+    if (value->IsResource())
+        return Themes::ThemeResolver::Instance().ResolveBrush(this, value->ResourceKey).value_or(QBrush());
+    if (value->Literal.typeId() == QMetaType::QColor)
+        return QBrush(value->Literal.value<QColor>());
+    return value->Literal.value<QBrush>();
+}
+
+QMarginsF ContinuousBorder::ResolveThickness(Property property) const
+{
+    const auto value = ValueOf(property);
+    if (!value || value->IsResource())
+        return {};
+    if (value->Literal.canConvert<QMarginsF>())
+        return value->Literal.value<QMarginsF>();
+    const double uniform = value->Literal.toDouble();
+    return {uniform, uniform, uniform, uniform};
+}
+
+Controls::CornerRadius ContinuousBorder::ResolveCornerRadius() const
+{
+    const auto value = ValueOf(CornerRadiusProperty);
+    if (!value)
+        return {};
+    if (value->IsResource()) {
+        return Themes::ThemeResolver::Instance()
+            .ResolveCornerRadius(value->ResourceKey, Themes::ThemeResolver::ScopeOf(this))
+            .value_or(Controls::CornerRadius());
+    }
+    if (value->Literal.canConvert<Controls::CornerRadius>())
+        return value->Literal.value<Controls::CornerRadius>();
+    return Controls::CornerRadius(value->Literal.toDouble());
+}
+
+BoxShadows ContinuousBorder::ResolveBoxShadows() const
+{
+    const auto value = ValueOf(BoxShadowProperty);
+    if (!value)
+        return {};
+    if (value->IsResource()) {
+        return Themes::ThemeResolver::Instance()
+            .ResolveBoxShadows(value->ResourceKey, Themes::ThemeResolver::ScopeOf(this))
+            .value_or(BoxShadows());
+    }
+    return value->Literal.value<BoxShadows>();
+}
+
+void ContinuousBorder::RefreshStyle()
+{
+    const QMarginsF thickness = ResolveThickness(BorderThicknessProperty);
+    const QMarginsF padding = ResolveThickness(PaddingProperty);
+    const Controls::CornerRadius radii = ResolveCornerRadius();
+    const BoxShadows shadows = ResolveBoxShadows();
+
+    const bool layoutChanged = !SameMargins(thickness, m_borderThickness) || !SameMargins(padding, m_padding);
+    const bool shapeChanged = layoutChanged || !(radii == m_cornerRadius) || !(shadows == m_boxShadow);
+
+    m_background = ResolveBrush(BackgroundProperty);
+    m_borderBrush = ResolveBrush(BorderBrushProperty);
+    m_borderThickness = thickness;
+    m_padding = padding;
+    m_cornerRadius = radii;
+    m_boxShadow = shadows;
+
+    if (layoutChanged) {
+        const QMarginsF inset = padding + thickness;
+        m_layout->setContentsMargins(Core::SaturatingRoundToInt(inset.left()), Core::SaturatingRoundToInt(inset.top()),
+                                     Core::SaturatingRoundToInt(inset.right()),
+                                     Core::SaturatingRoundToInt(inset.bottom()));
+        updateGeometry();
+    }
+    if (shapeChanged)
+        UpdateShape();
+    update();
+}
+
+void ContinuousBorder::UpdateShape()
+{
+    const QSizeF extent = size();
+    m_clipGeometry =
+        m_boxShadow.isEmpty() ? m_renderer.Outline(extent, m_cornerRadius, m_borderThickness) : QPainterPath();
+    if (!m_boxShadow.isEmpty()) {
+        if (m_shadowEffect == nullptr) {
+            m_shadowEffect = new BoxShadowEffect(this);
+            setGraphicsEffect(m_shadowEffect);
+        }
+        m_shadowEffect->SetShape(extent, m_cornerRadius, m_boxShadow);
+    } else if (m_shadowEffect != nullptr) {
+        setGraphicsEffect(nullptr); // deletes the effect
+        m_shadowEffect = nullptr;
+    }
+    UpdateChildClip();
+}
+
+void ContinuousBorder::UpdateChildClip()
+{
+    if (!m_child)
+        return;
+    const QRectF rect(-m_child->x(), -m_child->y(), width(), height());
+    if (!m_childClipBuilt || rect != m_childClipRect || !(m_cornerRadius == m_childClipRadii)) {
+        m_childClipBuilt = true;
+        m_childClipRect = rect;
+        m_childClipRadii = m_cornerRadius;
+        m_childClip = QRegion(ContinuousCorners::Create(rect, m_cornerRadius).toFillPolygon().toPolygon());
+    }
+    if (m_child->mask() != m_childClip)
+        m_child->setMask(m_childClip);
+}
+
+bool ContinuousBorder::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DynamicPropertyChange:
+        if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
+            RefreshStyle();
+        break;
+    case QEvent::ParentChange:
+        RefreshStyle(); // the theme scope may differ under the new parent
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool ContinuousBorder::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_child && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        UpdateChildClip();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ContinuousBorder::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateShape();
+}
+
+void ContinuousBorder::paintEvent(QPaintEvent*)
+{
+    const QPainterPath& fill = m_renderer.Outline(size(), m_cornerRadius, m_borderThickness);
+    if (fill.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_background.style() != Qt::NoBrush)
+        painter.fillPath(fill, m_background);
+    if (!IsZero(m_borderThickness) && m_borderBrush.style() != Qt::NoBrush)
+        painter.fillPath(m_renderer.BorderGeometry(), m_borderBrush);
+}
+
+} // namespace Ostrane::Controls

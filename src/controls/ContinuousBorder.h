@@ -1,0 +1,136 @@
+#pragma once
+
+#include "controls/BoxShadow.h"
+#include "controls/ContinuousCornerRenderer.h"
+#include "controls/CornerRadius.h"
+#include "themes/StyleValue.h"
+
+#include <QBrush>
+#include <QMarginsF>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace Ostrane::Controls {
+
+class BoxShadowEffect;
+
+// A box with continuous corners around one child: paints its background,
+// its border (a filled band) and its box shadows by code, and clips the
+// child to its outer outline. Each property comes from code (a literal or a
+// theme resource key), else from the application styles for the style key
+// "Border" and the widget's style classes, else its default.
+class ContinuousBorder : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QBrush Background READ Background WRITE SetBackground)
+    Q_PROPERTY(QBrush BorderBrush READ BorderBrush WRITE SetBorderBrush)
+    Q_PROPERTY(QMarginsF BorderThickness READ BorderThickness WRITE SetBorderThickness)
+    Q_PROPERTY(Ostrane::Controls::CornerRadius CornerRadius READ CornerRadius WRITE SetCornerRadius)
+    Q_PROPERTY(Ostrane::Controls::BoxShadows BoxShadow READ BoxShadow WRITE SetBoxShadow)
+    Q_PROPERTY(QMarginsF Padding READ Padding WRITE SetPadding)
+
+public:
+    explicit ContinuousBorder(QWidget* parent = nullptr);
+    ~ContinuousBorder() override;
+
+    // Takes ownership; a previous child is deleted.
+    void SetChild(QWidget* child);
+    QWidget* Child() const { return m_child; }
+
+    QBrush Background() const { return m_background; }
+    void SetBackground(const QBrush& brush);
+    void SetBackgroundResource(const QString& key);
+
+    QBrush BorderBrush() const { return m_borderBrush; }
+    void SetBorderBrush(const QBrush& brush);
+    void SetBorderBrushResource(const QString& key);
+
+    QMarginsF BorderThickness() const { return m_borderThickness; }
+    void SetBorderThickness(const QMarginsF& thickness);
+    void SetBorderThickness(double uniform) { SetBorderThickness(QMarginsF(uniform, uniform, uniform, uniform)); }
+
+    Controls::CornerRadius CornerRadius() const { return m_cornerRadius; }
+    void SetCornerRadius(const Controls::CornerRadius& radii);
+    void SetCornerRadiusResource(const QString& key);
+
+    BoxShadows BoxShadow() const { return m_boxShadow; }
+    void SetBoxShadow(const BoxShadows& shadows);
+    void SetBoxShadowResource(const QString& key);
+
+    QMarginsF Padding() const { return m_padding; }
+    void SetPadding(const QMarginsF& padding);
+
+    // Drops the value set from code, so that the style or default applies.
+    void ClearLocalValue(const QString& property);
+
+    // The type name that styles select.
+    virtual QString StyleKey() const;
+
+    // The shape this border clips itself to: its outline, or empty while it
+    // has a box shadow (which must stay visible).
+    QPainterPath ClipGeometry() const { return m_clipGeometry; }
+    // The region the child is clipped to, in the child's coordinates.
+    QRegion ChildClip() const { return m_childClip; }
+
+    const ContinuousCornerRenderer& Renderer() const { return m_renderer; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // Re-evaluates local values, styles and theme resources.
+    void RefreshStyle();
+
+private:
+    enum Property
+    {
+        BackgroundProperty,
+        BorderBrushProperty,
+        BorderThicknessProperty,
+        CornerRadiusProperty,
+        BoxShadowProperty,
+        PaddingProperty,
+        PropertyCount,
+    };
+
+    void SetLocal(Property property, Themes::StyleValue value);
+    std::optional<Themes::StyleValue> ValueOf(Property property) const;
+    QBrush ResolveBrush(Property property) const;
+    QMarginsF ResolveThickness(Property property) const;
+    Controls::CornerRadius ResolveCornerRadius() const;
+    BoxShadows ResolveBoxShadows() const;
+
+    void UpdateShape();
+    void UpdateChildClip();
+
+    std::array<std::optional<Themes::StyleValue>, PropertyCount> m_local;
+
+    QBrush m_background;
+    QBrush m_borderBrush;
+    QMarginsF m_borderThickness;
+    Controls::CornerRadius m_cornerRadius;
+    BoxShadows m_boxShadow;
+    QMarginsF m_padding;
+
+    ContinuousCornerRenderer m_renderer;
+    QPainterPath m_clipGeometry;
+    QVBoxLayout* m_layout = nullptr;
+    QPointer<QWidget> m_child;
+    BoxShadowEffect* m_shadowEffect = nullptr;
+
+    bool m_childClipBuilt = false;
+    QRectF m_childClipRect;
+    Controls::CornerRadius m_childClipRadii;
+    QRegion m_childClip;
+};
+
+} // namespace Ostrane::Controls

@@ -1,0 +1,30 @@
+#include "controls/StyleClasses.h"
+
+#include <QWidget>
+
+namespace Ostrane::Controls {
+
+QStringList StyleClasses::Of(const QWidget* widget)
+{
+    return widget->property(PropertyName).toStringList();
+}
+
+bool StyleClasses::Has(const QWidget* widget, const QString& name)
+{
+    return Of(widget).contains(name);
+}
+
+void StyleClasses::Set(QWidget* widget, const QString& name, bool on)
+{
+    QStringList classes = Of(widget);
+    if (classes.contains(name) == on)
+        return;
+    if (on)
+        classes.append(name);
+    else
+        classes.removeAll(name);
+    widget->setProperty(PropertyName, classes);
+    widget->update();
+}
+
+} // namespace Ostrane::Controls

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace Ostrane::Themes {
+
+// A property value set by a style or by code: a literal, or a theme
+// resource key resolved whenever the control refreshes its look, so that it
+// follows the variant.
+struct StyleValue
+{
+    QVariant Literal;
+    QString ResourceKey;
+
+    static StyleValue Of(QVariant literal) { return {std::move(literal), {}}; }
+    static StyleValue Resource(QString key) { return {{}, std::move(key)}; }
+
+    bool IsResource() const { return !ResourceKey.isEmpty(); }
+};
+
+} // namespace Ostrane::Themes

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "controls/BoxShadow.h"
+#include "controls/CornerRadius.h"
+#include "themes/ThemeVariant.h"
+
+#include <QColor>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace Ostrane::Themes {
+
+// A colour with its value in each variant.
+struct ThemeColor
+{
+    QColor Light;
+    QColor Dark;
+
+    QColor For(ThemeVariant variant) const { return variant == ThemeVariant::Dark ? Dark : Light; }
+};
+
+// A solid brush whose colour is the named colour key of the active variant.
+struct FollowingBrush
+{
+    QString ColorKey;
+};
+
+using ThemeEntry = std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows>;
+
+// One dictionary of theme resources by key. Colour keys live only in the
+// application dictionary; the workspace dictionary redefines brushes over
+// them.
+class ThemeDictionary
+{
+public:
+    static const ThemeDictionary& Application();
+    static const ThemeDictionary& Workspace();
+
+    std::optional<ThemeEntry> Find(const QString& key) const;
+
+private:
+    explicit ThemeDictionary(QHash<QString, ThemeEntry> entries);
+
+    QHash<QString, ThemeEntry> m_entries;
+};
+
+} // namespace Ostrane::Themes

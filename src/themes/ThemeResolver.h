@@ -1,0 +1,64 @@
+#pragma once
+
+#include "controls/BoxShadow.h"
+#include "controls/CornerRadius.h"
+#include "themes/ThemeDictionary.h"
+#include "themes/ThemeVariant.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace Ostrane::Themes {
+
+// The one look-up of theme resources by key ("Ozt..."): for a variant and a
+// scope, or from a widget, which looks in the scope of its nearest ancestor
+// that set one, for the application's actual variant. A key that is missing
+// or of another kind gives no value and the caller uses its own fallback.
+// UI thread only.
+class ThemeResolver : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ThemeResolver& Instance();
+
+    ThemeVariant ActualVariant() const { return m_variant; }
+    // Controls that resolve at paint time repaint on ActualVariantChanged.
+    void SetActualVariant(ThemeVariant variant);
+
+    static void SetScope(QWidget* widget, ThemeScope scope);
+    static ThemeScope ScopeOf(const QWidget* widget);
+
+    std::optional<ThemeEntry> Resolve(const QString& key, ThemeScope scope) const;
+
+    std::optional<QColor> ResolveColor(const QString& key, ThemeVariant variant,
+                                       ThemeScope scope = ThemeScope::Application) const;
+    std::optional<QBrush> ResolveBrush(const QString& key, ThemeVariant variant,
+                                       ThemeScope scope = ThemeScope::Application) const;
+    std::optional<Controls::CornerRadius> ResolveCornerRadius(const QString& key,
+                                                              ThemeScope scope = ThemeScope::Application) const;
+    std::optional<Controls::BoxShadows> ResolveBoxShadows(const QString& key,
+                                                          ThemeScope scope = ThemeScope::Application) const;
+
+    std::optional<QColor> ResolveColor(const QWidget* from, const QString& key) const;
+    std::optional<QBrush> ResolveBrush(const QWidget* from, const QString& key) const;
+
+    // The colour of a solid brush key, or fallback.
+    QColor BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const;
+
+signals:
+    void ActualVariantChanged(Ostrane::Themes::ThemeVariant variant);
+
+private:
+    ThemeResolver() = default;
+
+    ThemeVariant m_variant = ThemeVariant::Light;
+};
+
+} // namespace Ostrane::Themes

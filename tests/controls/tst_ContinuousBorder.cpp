@@ -1,0 +1,240 @@
+#include "controls/ContinuousBorder.h"
+#include "controls/ContinuousContentPresenter.h"
+#include "controls/StyleClasses.h"
+#include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace Ostrane::Controls;
+using Ostrane::Themes::StyleRule;
+using Ostrane::Themes::StyleValue;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeScope;
+using Ostrane::Themes::ThemeStyles;
+using Ostrane::Themes::ThemeVariant;
+
+namespace {
+
+StyleRule Rule(const QString& type, const QStringList& classes, const QString& property, const QVariant& value)
+{
+    StyleRule rule;
+    rule.TypeKey = type;
+    rule.Classes = classes;
+    rule.Setters.append({property, StyleValue::Of(value)});
+    return rule;
+}
+
+QColor PixelAt(QWidget& widget, QPoint point)
+{
+    return widget.grab().toImage().pixelColor(point);
+}
+
+// A shown top-level host, so that layouts and resize handling run as on screen.
+struct Host
+{
+    QWidget Window;
+    ContinuousBorder* Border;
+
+    explicit Host(QSize size, QPoint at = {0, 0})
+        : Border(new ContinuousBorder(&Window))
+    {
+        Window.resize(size + QSize(2 * at.x(), 2 * at.y()));
+        Border->setGeometry(QRect(at, size));
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+    }
+};
+
+} // namespace
+
+class tst_ContinuousBorder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void stylesForBorderApplyByTypeAndClass();
+    void localValueWinsOverStyle();
+    void contentPresenterIsStyledAsContentPresenter();
+    void resourceFollowsVariantAndScope();
+    void borderIsAFilledBand();
+    void layoutAddsPaddingAndThickness();
+    void childIsClippedToTheOuterOutline();
+    void boxShadowLeavesTheBorderUnclippedAndPaintsOutside();
+    void unchangedBorderRepaintsFromCache();
+    void zeroSizeGivesEmptyClip();
+};
+
+void tst_ContinuousBorder::cleanup()
+{
+    ThemeStyles::Application().Clear();
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+}
+
+void tst_ContinuousBorder::stylesForBorderApplyByTypeAndClass()
+{
+    ThemeStyles::Application().Add(Rule(QStringLiteral("Border"), {}, QStringLiteral("Background"), QColor(Qt::green)));
+    ThemeStyles::Application().Add(
+        Rule(QStringLiteral("Border"), {QStringLiteral("card")}, QStringLiteral("Background"), QColor(Qt::red)));
+    Host host(QSize(60, 40));
+    QCOMPARE(PixelAt(*host.Border, {30, 20}), QColor(Qt::green));
+
+    StyleClasses::Set(host.Border, QStringLiteral("card"));
+    QCOMPARE(host.Border->Background().color(), QColor(Qt::red));
+    QCOMPARE(PixelAt(*host.Border, {30, 20}), QColor(Qt::red));
+
+    StyleClasses::Set(host.Border, QStringLiteral("card"), false);
+    QCOMPARE(host.Border->Background().color(), QColor(Qt::green));
+
+    StyleRule named;
+    named.Name = QStringLiteral("Surface");
+    named.Setters.append({QStringLiteral("Background"), StyleValue::Of(QColor(Qt::blue))});
+    ThemeStyles::Application().Add(named);
+    host.Border->setObjectName(QStringLiteral("Surface"));
+    QCOMPARE(host.Border->Background().color(), QColor(Qt::blue));
+}
+
+void tst_ContinuousBorder::localValueWinsOverStyle()
+{
+    ThemeStyles::Application().Add(Rule(QStringLiteral("Border"), {}, QStringLiteral("CornerRadius"), 6.0));
+    Host host(QSize(60, 40));
+    QCOMPARE(host.Border->CornerRadius(), CornerRadius(6));
+    host.Border->SetCornerRadius(CornerRadius(1, 2, 3, 4));
+    QCOMPARE(host.Border->CornerRadius(), CornerRadius(1, 2, 3, 4));
+    host.Border->ClearLocalValue(QStringLiteral("CornerRadius"));
+    QCOMPARE(host.Border->CornerRadius(), CornerRadius(6));
+}
+
+void tst_ContinuousBorder::contentPresenterIsStyledAsContentPresenter()
+{
+    ThemeStyles::Application().Add(Rule(QStringLiteral("Border"), {}, QStringLiteral("Background"), QColor(Qt::red)));
+    ThemeStyles::Application().Add(
+        Rule(QStringLiteral("ContentPresenter"), {}, QStringLiteral("Background"), QColor(Qt::blue)));
+    ContinuousContentPresenter presenter;
+    QCOMPARE(presenter.Background().color(), QColor(Qt::blue));
+
+    auto* label = new QLabel(QStringLiteral("x"));
+    presenter.SetContent(label);
+    presenter.SetForeground(QColor(Qt::magenta));
+    QCOMPARE(label->parentWidget(), presenter.Presenter());
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::magenta));
+}
+
+void tst_ContinuousBorder::resourceFollowsVariantAndScope()
+{
+    QWidget workspace;
+    ThemeResolver::SetScope(&workspace, ThemeScope::Workspace);
+    ContinuousBorder application;
+    auto* inWorkspace = new ContinuousBorder(&workspace);
+    application.SetBackgroundResource(QStringLiteral("OztCardFillBrush"));
+    inWorkspace->SetBackgroundResource(QStringLiteral("OztCardFillBrush"));
+    QCOMPARE(application.Background().color(), QColor::fromRgba(0xFFEAEAEA));
+    QCOMPARE(inWorkspace->Background().color(), QColor::fromRgba(0xFFFFFFFF));
+
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    QCOMPARE(application.Background().color(), QColor::fromRgba(0xFF333333));
+    QCOMPARE(inWorkspace->Background().color(), QColor::fromRgba(0xFF292632));
+
+    // An unknown key falls back to no background.
+    application.SetBackgroundResource(QStringLiteral("OztNoSuchBrush"));
+    QCOMPARE(application.Background().style(), Qt::NoBrush);
+}
+
+void tst_ContinuousBorder::borderIsAFilledBand()
+{
+    Host host(QSize(50, 50));
+    host.Border->SetBackground(QColor(Qt::white));
+    host.Border->SetBorderBrush(QColor(Qt::black));
+    host.Border->SetBorderThickness(QMarginsF(3, 1, 1, 1));
+    QCOMPARE(PixelAt(*host.Border, {1, 25}), QColor(Qt::black));
+    QCOMPARE(PixelAt(*host.Border, {4, 25}), QColor(Qt::white));
+    QCOMPARE(PixelAt(*host.Border, {48, 25}), QColor(Qt::white));
+
+    host.Border->SetBorderThickness(0);
+    QCOMPARE(PixelAt(*host.Border, {1, 25}), QColor(Qt::white));
+}
+
+void tst_ContinuousBorder::layoutAddsPaddingAndThickness()
+{
+    Host host(QSize(100, 60));
+    auto* child = new QWidget;
+    child->setMinimumSize(40, 20);
+    host.Border->SetChild(child);
+    host.Border->SetPadding(QMarginsF(2, 3, 4, 5));
+    host.Border->SetBorderThickness(1);
+    QTRY_COMPARE(host.Border->minimumSizeHint(), QSize(40 + 2 + 4 + 2, 20 + 3 + 5 + 2));
+    QTRY_COMPARE(child->geometry(), QRect(3, 4, 100 - 8, 60 - 10));
+}
+
+void tst_ContinuousBorder::childIsClippedToTheOuterOutline()
+{
+    Host host(QSize(100, 60));
+    auto* child = new QWidget;
+    host.Border->SetChild(child);
+    host.Border->SetCornerRadius(CornerRadius(20));
+    QTRY_COMPARE(child->geometry(), QRect(0, 0, 100, 60));
+    QVERIFY(!child->mask().contains(QPoint(1, 1)));
+    QVERIFY(child->mask().contains(QPoint(50, 30)));
+
+    // With padding the child's corner lies inside the outline; the clip is the border's own shape.
+    host.Border->SetPadding(QMarginsF(10, 10, 10, 10));
+    QTRY_COMPARE(child->geometry(), QRect(10, 10, 80, 40));
+    QVERIFY(child->mask().contains(QPoint(0, 0)));
+    QCOMPARE(child->mask(), host.Border->ChildClip());
+    QVERIFY(!child->mask().contains(QPoint(-9, -9)));
+    QVERIFY(child->mask().contains(QPoint(-9, 20)));
+}
+
+void tst_ContinuousBorder::boxShadowLeavesTheBorderUnclippedAndPaintsOutside()
+{
+    Host host(QSize(100, 60), QPoint(40, 40));
+    host.Window.setPalette(QPalette(Qt::white));
+    host.Window.setAutoFillBackground(true);
+    auto* child = new QWidget;
+    host.Border->SetChild(child);
+    host.Border->SetCornerRadius(CornerRadius(12));
+    host.Border->SetBackground(QColor(Qt::white));
+    QVERIFY(!host.Border->ClipGeometry().isEmpty());
+    const QColor before = PixelAt(host.Window, {90, 40 + 60 + 8});
+
+    host.Border->SetBoxShadow({{0, 6, 20, 0, QColor::fromRgba(0x38000000)}});
+    QVERIFY(host.Border->ClipGeometry().isEmpty());
+    QVERIFY(host.Border->graphicsEffect() != nullptr);
+    QVERIFY(!child->mask().isEmpty());
+    const QColor below = PixelAt(host.Window, {90, 40 + 60 + 8});
+    QCOMPARE(before, QColor(Qt::white));
+    QVERIFY2(below.lightness() < before.lightness(), qPrintable(below.name()));
+    // The box itself stays its own colour: the shadow does not show through.
+    QCOMPARE(PixelAt(host.Window, {90, 70}), QColor(Qt::white));
+
+    host.Border->SetBoxShadow({});
+    QVERIFY(host.Border->graphicsEffect() == nullptr);
+    QVERIFY(!host.Border->ClipGeometry().isEmpty());
+}
+
+void tst_ContinuousBorder::unchangedBorderRepaintsFromCache()
+{
+    Host host(QSize(80, 30));
+    host.Border->SetBackground(QColor(Qt::gray));
+    host.Border->SetCornerRadius(CornerRadius(8));
+    host.Border->grab();
+    const int builds = host.Border->Renderer().BuildCount();
+    host.Border->grab();
+    host.Border->repaint();
+    QCOMPARE(host.Border->Renderer().BuildCount(), builds);
+    host.Border->resize(81, 30);
+    host.Border->grab();
+    QCOMPARE(host.Border->Renderer().BuildCount(), builds + 1);
+}
+
+void tst_ContinuousBorder::zeroSizeGivesEmptyClip()
+{
+    Host host(QSize(0, 40), QPoint(10, 10));
+    host.Border->SetBackground(QColor(Qt::red));
+    QVERIFY(host.Border->ClipGeometry().isEmpty());
+}
+
+QTEST_MAIN(tst_ContinuousBorder)
+#include "tst_ContinuousBorder.moc"

@@ -1,0 +1,110 @@
+#include "themes/ThemeResolver.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+using namespace Ostrane::Themes;
+using Ostrane::Controls::BoxShadow;
+using Ostrane::Controls::CornerRadius;
+
+class tst_ThemeResolver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void brushes_data();
+    void brushes();
+    void missingOrOtherKindGivesNoValue();
+    void measuresAreTheSameInEveryScope();
+    void scopeIsInheritedFromTheNearestAncestor();
+    void variantChangeIsSignalledOnce();
+};
+
+void tst_ThemeResolver::brushes_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<ThemeScope>("scope");
+    QTest::addColumn<QRgb>("light");
+    QTest::addColumn<QRgb>("dark");
+
+    const auto app = ThemeScope::Application;
+    const auto ws = ThemeScope::Workspace;
+    QTest::newRow("card fill") << QStringLiteral("OztCardFillBrush") << app << 0xFFEAEAEAu << 0xFF333333u;
+    QTest::newRow("card fill, workspace") << QStringLiteral("OztCardFillBrush") << ws << 0xFFFFFFFFu << 0xFF292632u;
+    QTest::newRow("soft border") << QStringLiteral("OztSoftBorderBrush") << app << 0xFFDCDCDCu << 0xFF444444u;
+    QTest::newRow("soft border, workspace") << QStringLiteral("OztSoftBorderBrush") << ws << 0xFFEDEAF3u << 0xFF383242u;
+    QTest::newRow("text primary") << QStringLiteral("OztTextPrimaryBrush") << app << 0xFF222222u << 0xFFFFFFFFu;
+    QTest::newRow("text primary, workspace")
+        << QStringLiteral("OztTextPrimaryBrush") << ws << 0xFF282533u << 0xFFF3F0FAu;
+    QTest::newRow("text secondary, workspace")
+        << QStringLiteral("OztTextSecondaryBrush") << ws << 0xFF595364u << 0xFFC7C1D2u;
+    QTest::newRow("accent, workspace falls through")
+        << QStringLiteral("OztAccentBrush") << ws << 0xFF797EFEu << 0xFF797EFEu;
+    QTest::newRow("menu icon") << QStringLiteral("OztMenuIconBrush") << app << 0xFF555555u << 0xFFAAAAAAu;
+    QTest::newRow("danger") << QStringLiteral("OztDangerBrush") << app << 0xFFDC2626u << 0xFFF87171u;
+}
+
+void tst_ThemeResolver::brushes()
+{
+    QFETCH(QString, key);
+    QFETCH(ThemeScope, scope);
+    QFETCH(QRgb, light);
+    QFETCH(QRgb, dark);
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    QCOMPARE(resolver.ResolveBrush(key, ThemeVariant::Light, scope)->color(), QColor::fromRgba(light));
+    QCOMPARE(resolver.ResolveBrush(key, ThemeVariant::Dark, scope)->color(), QColor::fromRgba(dark));
+}
+
+void tst_ThemeResolver::missingOrOtherKindGivesNoValue()
+{
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    QVERIFY(!resolver.ResolveBrush(QStringLiteral("OztNoSuchBrush"), ThemeVariant::Light));
+    QVERIFY(!resolver.ResolveColor(QStringLiteral("OztAccentBrush"), ThemeVariant::Light));
+    QVERIFY(!resolver.ResolveBrush(QStringLiteral("OztAccentColor"), ThemeVariant::Light));
+    QVERIFY(!resolver.ResolveCornerRadius(QStringLiteral("OztAccentBrush")));
+    QCOMPARE(resolver.ResolveColor(QStringLiteral("OztAccentColor"), ThemeVariant::Dark), QColor::fromRgba(0xFF797EFE));
+    QCOMPARE(resolver.BrushColorOr(nullptr, QStringLiteral("OztNoSuchBrush"), Qt::white), QColor(Qt::white));
+}
+
+void tst_ThemeResolver::measuresAreTheSameInEveryScope()
+{
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    for (const ThemeScope scope : {ThemeScope::Application, ThemeScope::Workspace}) {
+        QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusCard"), scope), CornerRadius(28));
+        const auto shadows = resolver.ResolveBoxShadows(QStringLiteral("OztShadowOverlay"), scope);
+        QVERIFY(shadows);
+        QCOMPARE(shadows->size(), 1);
+        QVERIFY(shadows->first() == (BoxShadow{0, 6, 20, 0, QColor::fromRgba(0x38000000)}));
+    }
+}
+
+void tst_ThemeResolver::scopeIsInheritedFromTheNearestAncestor()
+{
+    QWidget window;
+    auto* panel = new QWidget(&window);
+    auto* inner = new QWidget(panel);
+    QCOMPARE(ThemeResolver::ScopeOf(inner), ThemeScope::Application);
+    ThemeResolver::SetScope(&window, ThemeScope::Workspace);
+    QCOMPARE(ThemeResolver::ScopeOf(inner), ThemeScope::Workspace);
+    QCOMPARE(ThemeResolver::Instance().BrushColorOr(inner, QStringLiteral("OztCardFillBrush"), Qt::red),
+             QColor(Qt::white));
+    ThemeResolver::SetScope(panel, ThemeScope::Application);
+    QCOMPARE(ThemeResolver::ScopeOf(inner), ThemeScope::Application);
+}
+
+void tst_ThemeResolver::variantChangeIsSignalledOnce()
+{
+    ThemeResolver& resolver = ThemeResolver::Instance();
+    QSignalSpy changed(&resolver, &ThemeResolver::ActualVariantChanged);
+    resolver.SetActualVariant(ThemeVariant::Dark);
+    resolver.SetActualVariant(ThemeVariant::Dark);
+    QCOMPARE(changed.size(), 1);
+    QWidget widget;
+    QCOMPARE(resolver.ResolveBrush(&widget, QStringLiteral("OztTextPrimaryBrush"))->color(), QColor(Qt::white));
+    resolver.SetActualVariant(ThemeVariant::Light);
+    QCOMPARE(changed.size(), 2);
+}
+
+QTEST_MAIN(tst_ThemeResolver)
+#include "tst_ThemeResolver.moc"

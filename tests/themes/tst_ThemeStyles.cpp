@@ -1,0 +1,80 @@
+#include "themes/ThemeStyles.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Ostrane::Themes;
+
+namespace {
+
+StyleRule Rule(const QString& type, const QStringList& classes, const QString& name, int value)
+{
+    StyleRule rule;
+    rule.TypeKey = type;
+    rule.Classes = classes;
+    rule.Name = name;
+    rule.Setters.append({QStringLiteral("Padding"), StyleValue::Of(value)});
+    return rule;
+}
+
+} // namespace
+
+class tst_ThemeStyles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ThemeStyles::Application().Clear(); }
+    void matching_data();
+    void matching();
+    void changesAreSignalled();
+};
+
+void tst_ThemeStyles::matching_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("classes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("expected"); // 0: no style sets it
+
+    QTest::newRow("type only") << QStringLiteral("Border") << QStringList{} << QString() << 1;
+    QTest::newRow("other type") << QStringLiteral("ContentPresenter") << QStringList{} << QString() << 0;
+    QTest::newRow("one class of two") << QStringLiteral("Border") << QStringList{QStringLiteral("card")} << QString()
+                                      << 2;
+    QTest::newRow("both classes: later rule wins")
+        << QStringLiteral("Border") << QStringList{QStringLiteral("card"), QStringLiteral("on")} << QString() << 3;
+    QTest::newRow("name") << QStringLiteral("Border") << QStringList{QStringLiteral("card"), QStringLiteral("on")}
+                          << QStringLiteral("Card") << 4;
+    QTest::newRow("any type by class") << QStringLiteral("ContentPresenter") << QStringList{QStringLiteral("pill")}
+                                       << QString() << 5;
+}
+
+void tst_ThemeStyles::matching()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, classes);
+    QFETCH(QString, name);
+    QFETCH(int, expected);
+    ThemeStyles& styles = ThemeStyles::Application();
+    styles.Add(Rule(QStringLiteral("Border"), {}, {}, 1));
+    styles.Add(Rule(QStringLiteral("Border"), {QStringLiteral("card")}, {}, 2));
+    styles.Add(Rule(QStringLiteral("Border"), {QStringLiteral("card"), QStringLiteral("on")}, {}, 3));
+    styles.Add(Rule(QStringLiteral("Border"), {}, QStringLiteral("Card"), 4));
+    styles.Add(Rule({}, {QStringLiteral("pill")}, {}, 5));
+    const auto value = styles.Find(type, classes, name, QStringLiteral("Padding"));
+    QCOMPARE(value ? value->Literal.toInt() : 0, expected);
+    QVERIFY(!styles.Find(type, classes, name, QStringLiteral("Background")));
+}
+
+void tst_ThemeStyles::changesAreSignalled()
+{
+    ThemeStyles& styles = ThemeStyles::Application();
+    QSignalSpy changed(&styles, &ThemeStyles::Changed);
+    styles.Add(Rule(QStringLiteral("Border"), {}, {}, 1));
+    styles.Clear();
+    styles.Clear();
+    QCOMPARE(changed.size(), 2);
+}
+
+QTEST_MAIN(tst_ThemeStyles)
+#include "tst_ThemeStyles.moc"
