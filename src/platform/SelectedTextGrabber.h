@@ -25,7 +25,8 @@ public:
     // Window classes of desktops and task bars, never grabbed from.
     static const QStringList& BlockedWindowClasses();
 
-    static SelectedTextGrabResult Grab();
+    // waitLimitMs: how long the foreground program gets to answer Ctrl+C.
+    static SelectedTextGrabResult Grab(int waitLimitMs = WaitLimitMs);
     // Ctrl down, C down, C up, Ctrl up; nothing on success, else the failure text.
     static std::optional<QString> TrySendCtrlC();
     // One key event for the key that types keysym; whether the server took it.

@@ -76,7 +76,7 @@ std::optional<QString> SelectedTextGrabber::TrySendCtrlC()
     return std::nullopt;
 }
 
-SelectedTextGrabResult SelectedTextGrabber::Grab()
+SelectedTextGrabResult SelectedTextGrabber::Grab(int waitLimitMs)
 {
     SelectedTextGrabResult result;
     try {
@@ -117,13 +117,13 @@ SelectedTextGrabResult SelectedTextGrabber::Grab()
         // Against the baseline from before the snapshot: a change during the
         // snapshot counts as a change.
         quint32 now = Win32Clipboard::GetClipboardSequenceNumber();
-        for (int waited = 0; now == baseline && waited < WaitLimitMs; waited += PollIntervalMs) {
+        for (int waited = 0; now == baseline && waited < waitLimitMs; waited += PollIntervalMs) {
             QThread::msleep(PollIntervalMs);
             now = Win32Clipboard::GetClipboardSequenceNumber();
         }
         if (now == baseline) {
             result.Status = SelectedTextGrabStatus::NothingChanged;
-            result.Detail = QString::number(WaitLimitMs) + u"ms 内剪贴板未变化（无选区或目标不支持复制）";
+            result.Detail = QString::number(waitLimitMs) + u"ms 内剪贴板未变化（无选区或目标不支持复制）";
             return result;
         }
 

@@ -100,10 +100,12 @@ int RunCopyTarget()
     return app.exec();
 }
 
-SelectedTextGrabResult GrabOffUiThread()
+// The target programs answer at once, but a loaded test machine may take longer
+// than the real 250 ms: only the case that waits it out uses the real limit.
+SelectedTextGrabResult GrabOffUiThread(int waitLimitMs = GenerousMs)
 {
-    auto future = QtConcurrent::run([] { return SelectedTextGrabber::Grab(); });
-    if (!QTest::qWaitFor([&] { return future.isFinished(); }, GenerousMs))
+    auto future = QtConcurrent::run([waitLimitMs] { return SelectedTextGrabber::Grab(waitLimitMs); });
+    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 2 * GenerousMs))
         qFatal("Grab did not end");
     return future.result();
 }
@@ -152,7 +154,7 @@ private slots:
         QVERIFY(target.WaitUntilActive());
         const quint32 before = Win32Clipboard::GetClipboardSequenceNumber();
 
-        const SelectedTextGrabResult result = GrabOffUiThread();
+        const SelectedTextGrabResult result = GrabOffUiThread(SelectedTextGrabber::WaitLimitMs);
         QCOMPARE(result.Status, SelectedTextGrabStatus::NothingChanged);
         QCOMPARE(result.Detail, u"250ms 内剪贴板未变化（无选区或目标不支持复制）"_qs);
         QCOMPARE(Win32Clipboard::GetClipboardSequenceNumber(), before);

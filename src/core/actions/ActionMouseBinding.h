@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace Ostrane::Core {
+
+struct ActionDefinition;
+
+// The mouse half of an action: which bindings the global service can take.
+class ActionMouseBinding
+{
+public:
+    ActionMouseBinding() = delete;
+
+    static bool IsSupported(const ActionDefinition& action);
+    // A drag hands its gesture to a capture, so its script must start one.
+    static bool SupportsDrag(const QString& script);
+    static quint32 EffectiveModifiers(const ActionDefinition& action);
+    static bool Conflicts(const ActionDefinition& a, const ActionDefinition& b);
+};
+
+} // namespace Ostrane::Core

@@ -1,0 +1,247 @@
+#include "services/GlobalMouseActionService.h"
+#include "services/MousePrefixRecorder.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <mutex>
+
+using Ostrane::Core::ActionDefinition;
+using Ostrane::Services::GlobalMouseActionService;
+
+namespace {
+
+constexpr quint32 Ctrl = 0x2;
+constexpr quint32 CapsBit = 0x10000;
+constexpr int WaitMs = 10'000;
+
+ActionDefinition MouseAction(const QString& id, quint32 modifiers, int trigger)
+{
+    ActionDefinition action;
+    action.Id = id;
+    action.Name = id;
+    action.Script = QStringLiteral("Tamrix.screenShot();");
+    action.MouseModifiers = modifiers;
+    action.MouseButton = 1;
+    action.MouseTrigger = trigger;
+    return action;
+}
+
+ActionDefinition ChordAction(const QString& id, quint32 modifiers, quint32 key)
+{
+    ActionDefinition action;
+    action.Id = id;
+    action.Name = id;
+    action.Script = QStringLiteral("Tamrix.screenShot();");
+    action.HotKeyModifiers = modifiers;
+    action.HotKeyVirtualKey = key;
+    return action;
+}
+
+// The foreground program: remembers the keys and buttons that reach it.
+class TargetWindow : public QWidget
+{
+public:
+    QList<int> KeysPressed;
+    QList<int> KeysReleased;
+    int ButtonPresses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { KeysPressed.append(event->key()); }
+    void keyReleaseEvent(QKeyEvent* event) override { KeysReleased.append(event->key()); }
+    void mousePressEvent(QMouseEvent*) override { ++ButtonPresses; }
+};
+
+void XDoTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    QVERIFY(tool.waitForFinished(WaitMs));
+    QCOMPARE(tool.exitCode(), 0);
+}
+
+bool CapsLockOn()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr);
+    const bool on = reply && (reply->mask & XCB_MOD_MASK_LOCK) != 0;
+    free(reply);
+    xcb_disconnect(connection);
+    return on;
+}
+
+} // namespace
+
+class tst_GlobalMouseActionServiceX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_window = std::make_unique<TargetWindow>();
+        m_window->setGeometry(100, 100, 400, 300);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        GlobalMouseActionService::Callbacks callbacks;
+        callbacks.DispatchMouse = [this](const ActionDefinition& action, const GlobalMouseActionService::Gesture& g) {
+            const std::lock_guard guard(m_lock);
+            m_fired.append(action.Id);
+            m_gestures.append(g);
+        };
+        callbacks.CanDispatchMouse = [](const ActionDefinition&) { return true; };
+        m_service = std::make_unique<GlobalMouseActionService>(callbacks);
+        m_service->SetExemptWindow(m_window->winId());
+        const QPoint centre = m_window->mapToGlobal(m_window->rect().center());
+        XDoTool({u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y())});
+    }
+
+    void cleanup()
+    {
+        m_service.reset();
+        m_window.reset();
+        m_fired.clear();
+        m_gestures.clear();
+    }
+
+    void ctrlClickFiresOnce()
+    {
+        m_service->Configure({MouseAction(u"click"_qs, Ctrl, ActionDefinition::TriggerClick)});
+        XDoTool({u"keydown"_qs, u"ctrl"_qs, u"click"_qs, u"1"_qs, u"keyup"_qs, u"ctrl"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(Fired().size(), 1, WaitMs);
+        // A plain click passes to the window; by then any second firing is in.
+        XDoTool({u"click"_qs, u"1"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->ButtonPresses, 1, WaitMs);
+        QCOMPARE(Fired(), QStringList{u"click"_qs});
+    }
+
+    void smallMoveDoesNotStartADrag()
+    {
+        m_service->Configure({MouseAction(u"drag"_qs, Ctrl, ActionDefinition::TriggerDrag)});
+        XDoTool({u"keydown"_qs, u"ctrl"_qs, u"mousedown"_qs, u"1"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(Fired().size(), 1, WaitMs);
+        const auto gesture = Gesture(0);
+        const QPoint start = gesture->StartPoint();
+        XDoTool({u"mousemove_relative"_qs, u"--"_qs, u"3"_qs, u"2"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(gesture->Read().Current, start + QPoint(3, 2), WaitMs);
+        QVERIFY(!gesture->Read().Moved);
+        XDoTool({u"mousemove_relative"_qs, u"--"_qs, u"30"_qs, u"0"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(gesture->Read().Moved, WaitMs);
+        XDoTool({u"mouseup"_qs, u"1"_qs, u"keyup"_qs, u"ctrl"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(gesture->Read().Released, WaitMs);
+        QCOMPARE(m_window->ButtonPresses, 0);
+    }
+
+    void escapeCancelsAndStaysHidden()
+    {
+        m_service->Configure({MouseAction(u"drag"_qs, Ctrl, ActionDefinition::TriggerDrag)});
+        XDoTool({u"keydown"_qs, u"ctrl"_qs, u"mousedown"_qs, u"1"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(Fired().size(), 1, WaitMs);
+        const auto gesture = Gesture(0);
+        XDoTool({u"key"_qs, u"Escape"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(gesture->Read().Cancelled, WaitMs);
+        XDoTool({u"mouseup"_qs, u"1"_qs, u"keyup"_qs, u"ctrl"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(gesture->Read().Released, WaitMs);
+        XDoTool({u"key"_qs, u"a"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->KeysReleased.contains(Qt::Key_A), WaitMs);
+        QVERIFY(!m_window->KeysPressed.contains(Qt::Key_Escape));
+        QVERIFY(!m_window->KeysReleased.contains(Qt::Key_Escape));
+    }
+
+    void capsLockAloneStillToggles()
+    {
+        m_service->Configure({ChordAction(u"capsx"_qs, CapsBit, 0x58)});
+        const bool before = CapsLockOn();
+        XDoTool({u"key"_qs, u"Caps_Lock"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->KeysReleased.contains(Qt::Key_CapsLock), WaitMs);
+        QCOMPARE(m_window->KeysPressed, QList<int>{Qt::Key_CapsLock});
+        QCOMPARE(CapsLockOn(), !before);
+        QVERIFY(Fired().isEmpty());
+    }
+
+    void capsLockXFiresAndHidesTheX()
+    {
+        m_service->Configure({ChordAction(u"capsx"_qs, CapsBit, 0x58)});
+        const bool before = CapsLockOn();
+        XDoTool({u"keydown"_qs, u"Caps_Lock"_qs, u"key"_qs, u"x"_qs, u"keyup"_qs, u"Caps_Lock"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(Fired(), QStringList{u"capsx"_qs}, WaitMs);
+        XDoTool({u"key"_qs, u"a"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->KeysReleased.contains(Qt::Key_A), WaitMs);
+        QCOMPARE(m_window->KeysPressed, QList<int>{Qt::Key_A});
+        QCOMPARE(CapsLockOn(), before);
+    }
+
+    void keyHeldWhileConfiguringDoesNotBlockChords()
+    {
+        // As when Enter confirms the dialog that changes the bindings.
+        XDoTool({u"keydown"_qs, u"Return"_qs});
+        m_service->Configure({ChordAction(u"capsx"_qs, CapsBit, 0x58)});
+        XDoTool({u"keyup"_qs, u"Return"_qs});
+        XDoTool({u"keydown"_qs, u"Caps_Lock"_qs, u"key"_qs, u"x"_qs, u"keyup"_qs, u"Caps_Lock"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(Fired(), QStringList{u"capsx"_qs}, WaitMs);
+    }
+
+    void prefixKeyClickFiresAndPlainClicksPass()
+    {
+        ActionDefinition prefixed = MouseAction(u"zclick"_qs, 0, ActionDefinition::TriggerClick);
+        prefixed.MousePrefixKey = {0x5A, 0, false};
+        m_service->Configure({prefixed});
+        XDoTool({u"click"_qs, u"1"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->ButtonPresses, 1, WaitMs);
+        XDoTool({u"keydown"_qs, u"z"_qs, u"click"_qs, u"1"_qs, u"keyup"_qs, u"z"_qs});
+        QTRY_COMPARE_WITH_TIMEOUT(Fired(), QStringList{u"zclick"_qs}, WaitMs);
+        // Alone, the prefix key types as usual.
+        XDoTool({u"key"_qs, u"z"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->KeysReleased.contains(Qt::Key_Z), WaitMs);
+        QCOMPARE(m_window->KeysPressed, QList<int>{Qt::Key_Z});
+        QCOMPARE(m_window->ButtonPresses, 1);
+    }
+
+    void recorderTakesTheFirstKeyOnceAllAreUp()
+    {
+        m_service.reset();
+        std::mutex lock;
+        QList<quint32> recorded;
+        auto recorder = Ostrane::Services::MousePrefixRecorder::Start(m_window->winId(),
+                                                                      [&](const Ostrane::Core::ActionMouseKey& key) {
+                                                                          const std::lock_guard guard(lock);
+                                                                          recorded.append(key.VirtualKey);
+                                                                      });
+        XDoTool({u"keydown"_qs, u"shift"_qs, u"keydown"_qs, u"a"_qs, u"keyup"_qs, u"shift"_qs});
+        XDoTool({u"keyup"_qs, u"a"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->IsFinished(), WaitMs);
+        const std::lock_guard guard(lock);
+        QCOMPARE(recorded, QList<quint32>{0xA0});
+        // The keys went to the recorder only.
+        QVERIFY(m_window->KeysPressed.isEmpty());
+    }
+
+private:
+    QStringList Fired()
+    {
+        const std::lock_guard guard(m_lock);
+        return m_fired;
+    }
+    GlobalMouseActionService::Gesture Gesture(int index)
+    {
+        const std::lock_guard guard(m_lock);
+        return m_gestures.value(index);
+    }
+
+    std::unique_ptr<TargetWindow> m_window;
+    std::unique_ptr<GlobalMouseActionService> m_service;
+    std::mutex m_lock;
+    QStringList m_fired;
+    QList<GlobalMouseActionService::Gesture> m_gestures;
+};
+
+QTEST_MAIN(tst_GlobalMouseActionServiceX11)
+#include "tst_GlobalMouseActionServiceX11.moc"
