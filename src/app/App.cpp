@@ -3,6 +3,9 @@
 #include "app/AppScriptEnv.h"
 #include "app/CommandIpc.h"
 #include "app/Program.h"
+#include "core/actions/ActionKeyboardBinding.h"
+#include "core/actions/ActionStepCatalog.h"
+#include "core/actions/ActionsStore.h"
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CaptureAutoOcrService.h"
 #include "core/capture/PaddleOcrService.h"
@@ -20,7 +23,9 @@
 #include "core/statistics/UsageStatistics.h"
 #include "core/update/UpdateService.h"
 #include "longscroll/LongScrollSession.h"
+#include "platform/HotKeyManager.h"
 #include "platform/InvalidOperationError.h"
+#include "platform/MessageOnlyWindow.h"
 #include "platform/UiDispatcher.h"
 #include "services/CaptureSession.h"
 #include "services/StickerArchiveStore.h"
@@ -33,9 +38,11 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -47,6 +54,8 @@ using Platform::UiDispatcher;
 using Priority = Platform::UiDispatcher::Priority;
 
 const QString ActionPrefix = QStringLiteral("action:");
+// CapsLock, Tab and Space held as modifiers.
+constexpr quint32 LeadKeyMask = 0x70000;
 
 QString MessageOf(const std::exception& exception)
 {
@@ -439,23 +448,120 @@ void App::DispatchCommand(const QString& text, qint64 queuedMs)
         RunScript(text);
 }
 
+QList<Core::ActionDefinition> App::LoadActions()
+{
+    return Core::ActionsStore::Load(Core::ActionsStore::DefaultPath());
+}
+
 void App::RegisterActionHotkeys()
 {
     if (m_hotkeysSuspended)
         return;
     UnregisterActionHotkeys();
-    // The action table and global hotkeys are not part of this build yet.
-    AppLogger::Debug(QStringLiteral("App.RegisterActionHotkeys: 动作表尚不可用，未注册动作热键"));
+    try {
+        m_actions = LoadActions();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App.RegisterActionHotkeys: 加载动作表失败"), exception);
+        m_actions.clear();
+    }
+
+    m_plainCaptureActionIds.clear();
+    for (const Core::ActionDefinition& action : std::as_const(m_actions)) {
+        if (action.Enabled && action.HotKeyVirtualKey != 0 && IsPlainCaptureAction(action))
+            m_plainCaptureActionIds.append(action.Id);
+    }
+
+    QSet<quint64> seen;
+    for (const Core::ActionDefinition& action : std::as_const(m_actions)) {
+        if (!action.Enabled || action.HotKeyVirtualKey == 0)
+            continue;
+        const QString text = FormatHotKey(action.HotKeyModifiers, action.HotKeyVirtualKey);
+        const quint64 key = (quint64{action.HotKeyModifiers} << 32) | action.HotKeyVirtualKey;
+        if (seen.contains(key)) {
+            AppLogger::Warn(QStringLiteral("App.RegisterActionHotkeys: 动作「") + action.Name +
+                            QStringLiteral("」热键 ") + text + QStringLiteral(" 与其他动作冲突，跳过注册"));
+            continue;
+        }
+        seen.insert(key);
+        if ((action.HotKeyModifiers & LeadKeyMask) != 0)
+            continue;
+        RegisterHotkey(action, text);
+    }
+
+    const auto gestureOf = [](const Core::ActionDefinition& action) -> std::optional<HotKeyChord> {
+        if (action.HotKeyVirtualKey == 0 || (action.HotKeyModifiers & LeadKeyMask) != 0)
+            return std::nullopt;
+        return HotKeyChord{action.HotKeyModifiers, action.HotKeyVirtualKey};
+    };
+    for (const Core::ActionDefinition& action : std::as_const(m_actions)) {
+        if (action.Id == u"builtin.capture")
+            m_trayCaptureGesture = gestureOf(action);
+        else if (action.Id == u"builtin.pin")
+            m_trayPinGesture = gestureOf(action);
+    }
+    // Mouse bindings and lead-key chords belong to the gesture service,
+    // which is not part of this build.
+}
+
+void App::RegisterHotkey(const Core::ActionDefinition& action, const QString& text)
+{
+    try {
+        if (!m_hotkeyWindow)
+            m_hotkeyWindow = std::make_unique<Platform::MessageOnlyWindow>();
+        const QString id = action.Id;
+        // Runs on the window's pump thread: only posts.
+        auto manager = std::make_unique<Core::HotKeyManager>(
+            [this, id] { UiDispatcher::Post(Priority::Input, [this, id] { RunActionById(id); }); }, m_nextHotkeyId++,
+            m_hotkeyWindow.get());
+        if (manager->Register(action.HotKeyModifiers, action.HotKeyVirtualKey)) {
+            m_actionHotkeys.push_back(std::move(manager));
+            AppLogger::Info(QStringLiteral("已注册动作热键：") + action.Name + QStringLiteral(" = ") + text);
+        } else {
+            AppLogger::Warn(QStringLiteral("动作「") + action.Name + QStringLiteral("」热键 ") + text +
+                            QStringLiteral(" 注册失败（已被系统或其他软件占用），错误码: ") +
+                            QString::number(manager->LastError()));
+            manager->Dispose();
+        }
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App.RegisterActionHotkeys 注册动作热键异常: ") + action.Name, exception);
+    }
 }
 
 void App::UnregisterActionHotkeys()
-{}
+{
+    for (const std::unique_ptr<Core::HotKeyManager>& manager : m_actionHotkeys) {
+        try {
+            manager->Dispose();
+        } catch (...) {
+            // The others still go.
+        }
+    }
+    m_actionHotkeys.clear();
+    m_hotkeyWindow.reset();
+}
+
+void App::OnSettingsActionsChanged()
+{
+    try {
+        RegisterActionHotkeys();
+        AppLogger::Info(QStringLiteral("App.OnSettingsActionsChanged: 动作热键已按新动作表重注册"));
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App.OnSettingsActionsChanged 异常"), exception);
+    }
+}
 
 void App::SuspendGlobalHotkeys()
 {
     if (m_hotkeysSuspended)
         return;
     m_hotkeysSuspended = true;
+    for (const std::unique_ptr<Core::HotKeyManager>& manager : m_actionHotkeys) {
+        try {
+            manager->Unregister();
+        } catch (...) {
+            // Kept in the list; the resume registers anew.
+        }
+    }
 }
 
 void App::ResumeGlobalHotkeys()
@@ -466,16 +572,89 @@ void App::ResumeGlobalHotkeys()
     RegisterActionHotkeys();
 }
 
+bool App::IsPlainCaptureAction(const Core::ActionDefinition& action)
+{
+    QList<Core::Scripting::ScriptCommand> commands;
+    QString error;
+    if (!Core::Scripting::ScriptExecutor::TryParse(action.Script, commands, error, false) || commands.size() != 1)
+        return false;
+    const Core::Scripting::ScriptCommand& command = commands.first();
+    return (command.Method() == u"screenshot" || command.Method() == u"screenshotandedit") &&
+           command.Arguments().isEmpty();
+}
+
+bool App::CanDispatchKeyboardAction(const Core::ActionDefinition& action) const
+{
+    if (m_hotkeysSuspended)
+        return false;
+    if (!m_captureRunning)
+        return true;
+    // Only a running session in its recording state takes a plain capture
+    // key; no session runs in this build.
+    Q_UNUSED(action);
+    return false;
+}
+
+bool App::TryHandleRecordingCaptureShortcut(const Core::ActionDefinition& action)
+{
+    Q_UNUSED(action);
+    return false;
+}
+
+QString App::FormatHotKey(quint32 modifiers, quint32 virtualKey)
+{
+    QStringList parts;
+    Core::ActionKeyboardBinding::AddModifierNames(parts, modifiers);
+    if (virtualKey >= 112 && virtualKey <= 123)
+        parts.append(QLatin1Char('F') + QString::number(virtualKey - 111));
+    else if (virtualKey >= 65 && virtualKey <= 90)
+        parts.append(QChar(char16_t(virtualKey)));
+    else
+        parts.append(QStringLiteral("VK_") + QString::number(virtualKey, 16).toUpper());
+    return parts.join(QLatin1Char('+'));
+}
+
 void App::RunActionById(const QString& id)
 {
-    Q_UNUSED(id);
+    const auto found = std::find_if(m_actions.cbegin(), m_actions.cend(),
+                                    [&id](const Core::ActionDefinition& action) { return action.Id == id; });
+    if (found == m_actions.cend() || !found->Enabled)
+        return;
+    const Core::ActionDefinition action = *found;
+    if (TryHandleRecordingCaptureShortcut(action))
+        return;
+    AppLogger::Info(QStringLiteral("App: 动作热键触发「") + action.Name + QStringLiteral("」"));
+    RunScript(Core::ActionStepCatalog::ExecutionScript(action));
 }
 
 void App::RunAction(const QString& nameOrId)
 {
     if (nameOrId.trimmed().isEmpty())
         return;
-    AppLogger::Warn(QStringLiteral("App.RunAction: 未找到动作「") + nameOrId + QStringLiteral("」"));
+    if (m_actions.isEmpty()) {
+        try {
+            m_actions = LoadActions();
+        } catch (...) {
+            // Stays empty: the lookup below reports the action as not found.
+        }
+    }
+    auto found = std::find_if(m_actions.cbegin(), m_actions.cend(),
+                              [&nameOrId](const Core::ActionDefinition& action) { return action.Id == nameOrId; });
+    if (found == m_actions.cend())
+        found = std::find_if(m_actions.cbegin(), m_actions.cend(), [&nameOrId](const Core::ActionDefinition& action) {
+            return action.Name.compare(nameOrId, Qt::CaseInsensitive) == 0;
+        });
+    if (found == m_actions.cend()) {
+        AppLogger::Warn(QStringLiteral("App.RunAction: 未找到动作「") + nameOrId + QStringLiteral("」"));
+        return;
+    }
+    if (!found->Enabled) {
+        AppLogger::Warn(QStringLiteral("App.RunAction: 动作「") + found->Name + QStringLiteral("」已停用，忽略调用"));
+        return;
+    }
+    const Core::ActionDefinition action = *found;
+    AppLogger::Info(QStringLiteral("App.RunAction: 执行动作「") + action.Name + QStringLiteral("」"));
+    RunScript(Core::ActionStepCatalog::ExecutionScript(action));
 }
 
 void App::CancelGesture(const Gesture& gesture)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/actions/ActionDefinition.h"
+
 #include <QCoroTask>
 #include <QImage>
 #include <QList>
@@ -11,12 +13,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 
-namespace Ostrane::Platform {
-class MouseActionGesture;
+namespace Ostrane::Core {
+class HotKeyManager;
 }
+
+namespace Ostrane::Platform {
+class MessageOnlyWindow;
+class MouseActionGesture;
+} // namespace Ostrane::Platform
 
 namespace Ostrane::Windows {
 class StickerWindow;
@@ -45,6 +53,14 @@ public:
     static constexpr int FirstHotkeyId = 21328;
     static constexpr int OcrEvictPeriodMs = 60'000;
     static constexpr int OcrIdleSeconds = 600;
+
+    // A hotkey as stored: modifier bits and a virtual-key code.
+    struct HotKeyChord
+    {
+        quint32 Modifiers = 0;
+        quint32 VirtualKey = 0;
+        friend bool operator==(const HotKeyChord&, const HotKeyChord&) = default;
+    };
 
     struct HorizontalVerification
     {
@@ -95,11 +111,29 @@ public:
     // True when the script ran to its end.
     QCoro::Task<bool> RunScriptAsync(QString script, Gesture gesture = {});
 
+    // (Re)loads actions.ini and rebuilds every trigger.
     void RegisterActionHotkeys();
     void UnregisterActionHotkeys();
+    // The settings window or the action editor saved the table.
+    void OnSettingsActionsChanged();
     void SuspendGlobalHotkeys();
     void ResumeGlobalHotkeys();
     bool HotkeysSuspended() const { return m_hotkeysSuspended; }
+    bool CanDispatchKeyboardAction(const Core::ActionDefinition& action) const;
+    bool TryHandleRecordingCaptureShortcut(const Core::ActionDefinition& action);
+    // Exactly one argument-less screenShot or screenShotAndEdit call.
+    static bool IsPlainCaptureAction(const Core::ActionDefinition& action);
+    // "Ctrl+Alt+A", "F3", "Shift+VK_31": for log lines.
+    static QString FormatHotKey(quint32 modifiers, quint32 virtualKey);
+
+    const QList<Core::ActionDefinition>& Actions() const { return m_actions; }
+    const QStringList& PlainCaptureActionIds() const { return m_plainCaptureActionIds; }
+    // The chords shown at the tray's capture and pin items; none when the
+    // action's hotkey has no plain key form.
+    const std::optional<HotKeyChord>& TrayCaptureGesture() const { return m_trayCaptureGesture; }
+    const std::optional<HotKeyChord>& TrayPinGesture() const { return m_trayPinGesture; }
+    // The action hotkeys held by the system now.
+    int RegisteredHotkeyCount() const { return static_cast<int>(m_actionHotkeys.size()); }
 
     // One capture through the capture entry; true when it completed.
     QCoro::Task<bool> RunCaptureAsync(std::optional<QString> mode, Gesture gesture, ImageHandler imageHandler);
@@ -119,6 +153,8 @@ public:
 private:
     static void CancelGesture(const Gesture& gesture);
     static void SaveOpenStickers();
+    static QList<Core::ActionDefinition> LoadActions();
+    void RegisterHotkey(const Core::ActionDefinition& action, const QString& text);
     void RunStartupStep(const QString& failureText, const std::function<void()>& step);
     void ApplyAutostart();
     void SubscribeBackgroundRecognition();
@@ -137,6 +173,12 @@ private:
     bool m_hotkeysSuspended = false;
     int m_nextHotkeyId = FirstHotkeyId;
     std::atomic_int m_runningScripts{0};
+    QList<Core::ActionDefinition> m_actions;
+    std::vector<std::unique_ptr<Core::HotKeyManager>> m_actionHotkeys;
+    std::unique_ptr<Platform::MessageOnlyWindow> m_hotkeyWindow;
+    QStringList m_plainCaptureActionIds;
+    std::optional<HotKeyChord> m_trayCaptureGesture = HotKeyChord{3, 0x41};
+    std::optional<HotKeyChord> m_trayPinGesture = HotKeyChord{0, 0x72};
     QString m_autoCloudSyncError;
     std::unique_ptr<CommandIpc> m_ipcServer;
     QTimer* m_ocrEvictionTimer = nullptr;

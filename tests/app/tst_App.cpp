@@ -1,11 +1,13 @@
 #include "app/App.h"
 #include "app/CommandIpc.h"
 #include "app/Program.h"
+#include "core/actions/ActionsStore.h"
 #include "core/logging/AppLogger.h"
 #include "platform/UiDispatcher.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <thread>
@@ -13,6 +15,8 @@
 using Ostrane::App::App;
 using Ostrane::App::CommandIpc;
 using Ostrane::App::Program;
+using Ostrane::Core::ActionDefinition;
+using Ostrane::Core::ActionsStore;
 using Ostrane::Core::AppLogger;
 using Ostrane::Platform::UiDispatcher;
 
@@ -49,6 +53,19 @@ private:
     qsizetype m_start;
 };
 
+ActionDefinition Action(const QString& id, const QString& name, quint32 modifiers, quint32 key, bool enabled = true,
+                        const QString& script = u"Tamrix.destroyAllPin();"_qs)
+{
+    ActionDefinition action;
+    action.Id = id;
+    action.Name = name;
+    action.Script = script;
+    action.Enabled = enabled;
+    action.HotKeyModifiers = modifiers;
+    action.HotKeyVirtualKey = key;
+    return action;
+}
+
 void RunPosted()
 {
     for (int round = 0; round < 5; ++round)
@@ -65,7 +82,11 @@ class tst_App : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
+    void formatHotKey_data();
+    void formatHotKey();
+    void registrationReportsConflictsInTableOrder();
     void horizontalVerification_data();
     void horizontalVerification();
     void pipeCommandsRunAtInputPriority();
@@ -73,6 +94,77 @@ private slots:
     void dispatchRoutesActionsAndScripts();
     void startupOpensThePipeAndExitReleasesInOrder();
 };
+
+void tst_App::initTestCase()
+{
+    ActionsStore::Save(
+        {Action(u"custom.close"_qs, u"Close All"_qs, 2, 0x31), Action(u"custom.off"_qs, u"Off"_qs, 0, 0, false),
+         Action(u"custom.same"_qs, u"Same Keys"_qs, 2, 0x31), Action(u"custom.chord"_qs, u"Chord"_qs, 0x10002, 0x41),
+         Action(u"custom.chordAgain"_qs, u"Chord Again"_qs, 0x10002, 0x41),
+         Action(u"custom.shot"_qs, u"Shot"_qs, 0, 0x7B, true, u"Tamrix.screenShot();"_qs),
+         Action(u"custom.shotPin"_qs, u"Shot Pin"_qs, 0, 0x7A, true, u"Tamrix.screenShot('Pin');"_qs)},
+        ActionsStore::DefaultPath());
+}
+
+void tst_App::formatHotKey_data()
+{
+    QTest::addColumn<quint32>("modifiers");
+    QTest::addColumn<quint32>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("letter") << 3u << 0x41u << u"Ctrl+Alt+A"_qs;
+    QTest::newRow("function key") << 0u << 0x72u << u"F3"_qs;
+    QTest::newRow("F12") << 4u << 123u << u"Shift+F12"_qs;
+    QTest::newRow("digit") << 4u << 0x31u << u"Shift+VK_31"_qs;
+    QTest::newRow("other key") << 8u << 0x2Cu << u"Win+VK_2C"_qs;
+    QTest::newRow("lead key") << 0x10002u << 0x41u << u"Ctrl+CapsLock+A"_qs;
+}
+
+void tst_App::formatHotKey()
+{
+    QFETCH(quint32, modifiers);
+    QFETCH(quint32, key);
+    QFETCH(QString, expected);
+    QCOMPARE(App::FormatHotKey(modifiers, key), expected);
+}
+
+void tst_App::registrationReportsConflictsInTableOrder()
+{
+    App app;
+    const LogSince log;
+    app.RegisterActionHotkeys();
+    QCOMPARE(app.Actions().size(), 7);
+    QCOMPARE(app.PlainCaptureActionIds(), QStringList{u"custom.shot"_qs});
+    const QStringList messages = log.Messages();
+    QVERIFY(
+        messages.contains(u"App.RegisterActionHotkeys: 动作「Same Keys」热键 Ctrl+VK_31 与其他动作冲突，跳过注册"_qs));
+    QVERIFY(messages.contains(
+        u"App.RegisterActionHotkeys: 动作「Chord Again」热键 Ctrl+CapsLock+A 与其他动作冲突，跳过注册"_qs));
+    QVERIFY(
+        !messages.contains(u"App.RegisterActionHotkeys: 动作「Close All」热键 Ctrl+VK_31 与其他动作冲突，跳过注册"_qs));
+    // No "builtin.capture" or "builtin.pin" in the table: the tray keeps its texts.
+    QCOMPARE(app.TrayCaptureGesture(), std::optional<App::HotKeyChord>(App::HotKeyChord{3, 0x41}));
+    QCOMPARE(app.TrayPinGesture(), std::optional<App::HotKeyChord>(App::HotKeyChord{0, 0x72}));
+    QVERIFY(messages.contains(u"已注册动作热键：Close All = Ctrl+VK_31"_qs));
+    QCOMPARE(app.RegisteredHotkeyCount(), 3);
+    QCOMPARE(app.NextHotkeyId(), App::FirstHotkeyId + 3);
+
+    // A press of the chord runs its action through the UI thread.
+    const LogSince pressed;
+    QCOMPARE(QProcess::execute(u"xdotool"_qs, {u"key"_qs, u"ctrl+1"_qs}), 0);
+    QVERIFY(QTest::qWaitFor([&pressed] { return pressed.IndexOf(u"App: 动作热键触发「Close All」"_qs) >= 0; }, 10000));
+
+    // Ids keep growing over re-registrations.
+    app.RegisterActionHotkeys();
+    QCOMPARE(app.NextHotkeyId(), App::FirstHotkeyId + 6);
+    app.SuspendGlobalHotkeys();
+    app.RegisterActionHotkeys(); // does nothing while suspended
+    QCOMPARE(app.NextHotkeyId(), App::FirstHotkeyId + 6);
+    app.ResumeGlobalHotkeys();
+    QCOMPARE(app.NextHotkeyId(), App::FirstHotkeyId + 9);
+    QCOMPARE(app.RegisteredHotkeyCount(), 3);
+    app.UnregisterActionHotkeys();
+    QCOMPARE(app.RegisteredHotkeyCount(), 0);
+}
 
 void tst_App::cleanup()
 {
@@ -123,7 +215,7 @@ void tst_App::pipeCommandsRunAtInputPriority()
     // background work after it.
     UiDispatcher::Post(UiDispatcher::Priority::Background, [] { AppLogger::Info(u"marker background"_qs); });
     UiDispatcher::Post(UiDispatcher::Priority::Default, [] { AppLogger::Info(u"marker default"_qs); });
-    std::thread pipeThread([&app] { app.OnPipeCommand(u"action:nothing-here"_qs); });
+    std::thread pipeThread([&app] { app.OnPipeCommand(u"action:"_qs); });
     pipeThread.join();
     RunPosted();
     const qsizetype defaultAt = log.IndexOf(u"marker default"_qs);
@@ -137,7 +229,11 @@ void tst_App::dispatchRoutesActionsAndScripts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("action by name") << u"action:区域截图"_qs << u"App.RunAction: 未找到动作「区域截图」"_qs;
+    QTest::newRow("action by id") << u"action:custom.close"_qs << u"App.RunAction: 执行动作「Close All」"_qs;
+    QTest::newRow("name ignores case") << u"action:close all"_qs << u"App.RunAction: 执行动作「Close All」"_qs;
+    QTest::newRow("id is case-sensitive")
+        << u"action:CUSTOM.CLOSE"_qs << u"App.RunAction: 未找到动作「CUSTOM.CLOSE」"_qs;
+    QTest::newRow("disabled") << u"action:Off"_qs << u"App.RunAction: 动作「Off」已停用，忽略调用"_qs;
     QTest::newRow("empty action name") << u"action:"_qs << QString();
     QTest::newRow("blank action name") << u"action:  "_qs << QString();
     QTest::newRow("prefix is case-sensitive") << u"Action:x"_qs << u"App.RunScript: 开始执行脚本"_qs;
@@ -168,12 +264,13 @@ void tst_App::startupOpensThePipeAndExitReleasesInOrder()
     app.Initialize();
     app.OnFrameworkInitializationCompleted();
     QVERIFY(QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)));
-    QCOMPARE(app.NextHotkeyId(), App::FirstHotkeyId);
+    QCOMPARE(app.RegisteredHotkeyCount(), 3);
 
     const LogSince log;
     app.OnDesktopExit();
     QVERIFY(App::IsExiting());
     QVERIFY(!QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)));
+    QCOMPARE(app.RegisteredHotkeyCount(), 0);
     const QStringList order{u"App.OnDesktopExit: 应用退出，开始释放热键"_qs, u"App.OnDesktopExit: 动作热键已释放"_qs,
                             u"App.OnDesktopExit: 共享 OCR 引擎已释放"_qs,
                             u"========== Ostrane shutdown: App.OnDesktopExit"_qs};
