@@ -4,6 +4,7 @@
 #include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "core/actions/ActionKeyboardBinding.h"
+#include "core/actions/ActionMouseBinding.h"
 #include "core/actions/ActionStepCatalog.h"
 #include "core/actions/ActionsStore.h"
 #include "core/capture/BitmapConversion.h"
@@ -17,6 +18,7 @@
 #include "core/logging/PerformanceTimer.h"
 #include "core/logging/StartupProfiler.h"
 #include "core/recording/FfmpegLocator.h"
+#include "core/recording/RecordFlow.h"
 #include "core/recording/TempSpace.h"
 #include "core/scripting/ScriptExecutor.h"
 #include "core/settings/AppSettings.h"
@@ -26,8 +28,10 @@
 #include "platform/HotKeyManager.h"
 #include "platform/InvalidOperationError.h"
 #include "platform/MessageOnlyWindow.h"
+#include "platform/MouseActionGesture.h"
 #include "platform/UiDispatcher.h"
 #include "services/CaptureSession.h"
+#include "services/GlobalMouseActionService.h"
 #include "services/StickerArchiveStore.h"
 #include "services/StickerTextBackfillService.h"
 #include "windows/StickerRestoreService.h"
@@ -414,6 +418,10 @@ void App::OnDesktopExit()
     ShutdownStep(QStringLiteral("App.OnDesktopExit: 释放动作热键异常"), true, [this] { UnregisterActionHotkeys(); });
     AppLogger::Info(QStringLiteral("App.OnDesktopExit: 动作热键已释放"));
 
+    ShutdownStep(QStringLiteral("释放全局鼠标异常"), true, [this] {
+        if (m_mouseActionService)
+            m_mouseActionService->Dispose();
+    });
     ShutdownStep(QStringLiteral("App.OnDesktopExit: 释放共享 OCR 异常"), true, [] {
         Services::CaptureSession::ShutdownSharedOcr();
         AppLogger::Info(QStringLiteral("App.OnDesktopExit: 共享 OCR 引擎已释放"));
@@ -499,8 +507,93 @@ void App::RegisterActionHotkeys()
         else if (action.Id == u"builtin.pin")
             m_trayPinGesture = gestureOf(action);
     }
-    // Mouse bindings and lead-key chords belong to the gesture service,
-    // which is not part of this build.
+    ConfigureGestureService();
+}
+
+void App::ConfigureGestureService()
+{
+    const bool needed =
+        m_mouseActionService ||
+        std::any_of(m_actions.cbegin(), m_actions.cend(), [](const Core::ActionDefinition& action) {
+            return action.Enabled && (Core::ActionMouseBinding::IsSupported(action) ||
+                                      (action.HotKeyVirtualKey != 0 && (action.HotKeyModifiers & LeadKeyMask) != 0));
+        });
+    if (!needed)
+        return;
+    try {
+        Services::GlobalMouseActionService& service = EnsureKeyboardInputService();
+        // The settings window is not part of this build, so none is exempt.
+        service.SetExemptWindow(0);
+        service.Configure(m_actions);
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App.RegisterActionHotkeys: 全局鼠标配置失败"), exception);
+    }
+}
+
+Services::GlobalMouseActionService& App::EnsureKeyboardInputService()
+{
+    if (m_mouseActionService)
+        return *m_mouseActionService;
+    Services::GlobalMouseActionService::Callbacks callbacks;
+    // The service calls these on its input thread.
+    callbacks.DispatchMouse = [this](const Core::ActionDefinition& action, const Gesture& gesture) {
+        UiDispatcher::Post(Priority::Input, [this, action, gesture] { RunMouseAction(action, gesture); });
+    };
+    callbacks.CanDispatchMouse = [this](const Core::ActionDefinition& action) {
+        if (m_captureRunning || m_hotkeysSuspended)
+            return false;
+        if (action.MouseTrigger == Core::ActionDefinition::TriggerClick)
+            return true;
+        return !Core::RecordFlow::IsRunning();
+    };
+    callbacks.DispatchKeyboard = [this](const Core::ActionDefinition& action) {
+        UiDispatcher::Post(Priority::Input, [this, action] {
+            const auto found =
+                std::find_if(m_actions.cbegin(), m_actions.cend(), [&action](const Core::ActionDefinition& candidate) {
+                    return candidate.Id == action.Id && candidate.Enabled &&
+                           candidate.HotKeyModifiers == action.HotKeyModifiers &&
+                           candidate.HotKeyVirtualKey == action.HotKeyVirtualKey;
+                });
+            if (found != m_actions.cend() && CanDispatchKeyboardAction(*found))
+                RunActionById(found->Id);
+        });
+    };
+    callbacks.CanDispatchKeyboard = [this](const Core::ActionDefinition& action) {
+        return CanDispatchKeyboardAction(action);
+    };
+    callbacks.IsInteractiveOwnWindow = [](Platform::NativeHandle window) {
+        // Only a capture session's overlay takes keys in its own window; no
+        // session runs in this build.
+        Q_UNUSED(window);
+        return false;
+    };
+    m_mouseActionService = std::make_unique<Services::GlobalMouseActionService>(std::move(callbacks));
+    return *m_mouseActionService;
+}
+
+void App::RunMouseAction(const Core::ActionDefinition& action, const Gesture& gesture)
+{
+    if (gesture && AppLogger::IsVerbose()) {
+        const qint64 age = Platform::MouseActionGesture::SteadyNow() - gesture->StartTime();
+        AppLogger::Debug(QStringLiteral("PERF GlobalMouse.Dispatch age=") + QString::number(double(age), 'f', 2) +
+                         QStringLiteral("ms action=") + action.Id);
+    }
+    const auto found =
+        std::find_if(m_actions.cbegin(), m_actions.cend(), [&action](const Core::ActionDefinition& candidate) {
+            return candidate.Id == action.Id && candidate.Enabled &&
+                   candidate.MouseModifiers == action.MouseModifiers && candidate.MouseButton == action.MouseButton &&
+                   candidate.MousePrefixKey == action.MousePrefixKey && candidate.MouseTrigger == action.MouseTrigger &&
+                   candidate.Script == action.Script;
+        });
+    if (found == m_actions.cend() || m_captureRunning || m_hotkeysSuspended) {
+        CancelGesture(gesture);
+        return;
+    }
+    if (gesture && gesture->Read().Cancelled) {
+        CancelGesture(gesture);
+        return;
+    }
+    RunScript(Core::ActionStepCatalog::ExecutionScript(*found), gesture);
 }
 
 void App::RegisterHotkey(const Core::ActionDefinition& action, const QString& text)
@@ -555,6 +648,13 @@ void App::SuspendGlobalHotkeys()
     if (m_hotkeysSuspended)
         return;
     m_hotkeysSuspended = true;
+    if (m_mouseActionService) {
+        try {
+            m_mouseActionService->SetRecordingPaused(true);
+        } catch (const std::exception& exception) {
+            AppLogger::Error(QStringLiteral("App.SuspendGlobalHotkeys: 暂停键鼠监听失败"), exception);
+        }
+    }
     for (const std::unique_ptr<Core::HotKeyManager>& manager : m_actionHotkeys) {
         try {
             manager->Unregister();
@@ -570,6 +670,13 @@ void App::ResumeGlobalHotkeys()
         return;
     m_hotkeysSuspended = false;
     RegisterActionHotkeys();
+    if (m_mouseActionService) {
+        try {
+            m_mouseActionService->SetRecordingPaused(false);
+        } catch (const std::exception& exception) {
+            AppLogger::Error(QStringLiteral("App.ResumeGlobalHotkeys: 恢复键鼠识别失败"), exception);
+        }
+    }
 }
 
 bool App::IsPlainCaptureAction(const Core::ActionDefinition& action)
@@ -659,9 +766,8 @@ void App::RunAction(const QString& nameOrId)
 
 void App::CancelGesture(const Gesture& gesture)
 {
-    // Gestures come only from the gesture service, which is not part of this
-    // build; none can be given yet.
-    Q_UNUSED(gesture);
+    if (gesture)
+        gesture->Cancel();
 }
 
 void App::RunScript(const QString& script, const Gesture& gesture)

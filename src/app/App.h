@@ -26,6 +26,10 @@ class MessageOnlyWindow;
 class MouseActionGesture;
 } // namespace Ostrane::Platform
 
+namespace Ostrane::Services {
+class GlobalMouseActionService;
+}
+
 namespace Ostrane::Windows {
 class StickerWindow;
 }
@@ -107,6 +111,12 @@ public:
     void DispatchCommand(const QString& text, qint64 queuedMs);
     void RunAction(const QString& nameOrId);
     void RunActionById(const QString& id);
+    // A mouse binding or lead-key chord fired; runs only while the table
+    // still holds that very binding.
+    void RunMouseAction(const Core::ActionDefinition& action, const Gesture& gesture);
+    // The gesture and lead-key service, made on first need.
+    Services::GlobalMouseActionService& EnsureKeyboardInputService();
+    bool HasKeyboardInputService() const { return m_mouseActionService != nullptr; }
     void RunScript(const QString& script, const Gesture& gesture = {});
     // True when the script ran to its end.
     QCoro::Task<bool> RunScriptAsync(QString script, Gesture gesture = {});
@@ -118,7 +128,7 @@ public:
     void OnSettingsActionsChanged();
     void SuspendGlobalHotkeys();
     void ResumeGlobalHotkeys();
-    bool HotkeysSuspended() const { return m_hotkeysSuspended; }
+    bool HotkeysSuspended() const { return m_hotkeysSuspended.load(); }
     bool CanDispatchKeyboardAction(const Core::ActionDefinition& action) const;
     bool TryHandleRecordingCaptureShortcut(const Core::ActionDefinition& action);
     // Exactly one argument-less screenShot or screenShotAndEdit call.
@@ -143,7 +153,7 @@ public:
 
     static bool IsExiting() { return s_isExiting.load(); }
     int RunningScripts() const { return m_runningScripts.load(); }
-    bool CaptureRunning() const { return m_captureRunning; }
+    bool CaptureRunning() const { return m_captureRunning.load(); }
     const QString& AutoCloudSyncError() const { return m_autoCloudSyncError; }
     int NextHotkeyId() const { return m_nextHotkeyId; }
 
@@ -155,6 +165,7 @@ private:
     static void SaveOpenStickers();
     static QList<Core::ActionDefinition> LoadActions();
     void RegisterHotkey(const Core::ActionDefinition& action, const QString& text);
+    void ConfigureGestureService();
     void RunStartupStep(const QString& failureText, const std::function<void()>& step);
     void ApplyAutostart();
     void SubscribeBackgroundRecognition();
@@ -169,13 +180,15 @@ private:
     // Written on the UI thread; the deferred start-up work reads it too.
     static inline std::atomic_bool s_isExiting{false};
 
-    bool m_captureRunning = false;
-    bool m_hotkeysSuspended = false;
+    // Also read by the gesture service's input thread.
+    std::atomic_bool m_captureRunning{false};
+    std::atomic_bool m_hotkeysSuspended{false};
     int m_nextHotkeyId = FirstHotkeyId;
     std::atomic_int m_runningScripts{0};
     QList<Core::ActionDefinition> m_actions;
     std::vector<std::unique_ptr<Core::HotKeyManager>> m_actionHotkeys;
     std::unique_ptr<Platform::MessageOnlyWindow> m_hotkeyWindow;
+    std::unique_ptr<Services::GlobalMouseActionService> m_mouseActionService;
     QStringList m_plainCaptureActionIds;
     std::optional<HotKeyChord> m_trayCaptureGesture = HotKeyChord{3, 0x41};
     std::optional<HotKeyChord> m_trayPinGesture = HotKeyChord{0, 0x72};

@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "core/actions/ActionsStore.h"
 #include "core/logging/AppLogger.h"
+#include "platform/MouseActionGesture.h"
 #include "platform/UiDispatcher.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ private slots:
     void formatHotKey_data();
     void formatHotKey();
     void registrationReportsConflictsInTableOrder();
+    void mouseActionsRunOnlyWhileTheirBindingStands();
     void horizontalVerification_data();
     void horizontalVerification();
     void pipeCommandsRunAtInputPriority();
@@ -145,6 +147,8 @@ void tst_App::registrationReportsConflictsInTableOrder()
     QCOMPARE(app.TrayCaptureGesture(), std::optional<App::HotKeyChord>(App::HotKeyChord{3, 0x41}));
     QCOMPARE(app.TrayPinGesture(), std::optional<App::HotKeyChord>(App::HotKeyChord{0, 0x72}));
     QVERIFY(messages.contains(u"已注册动作热键：Close All = Ctrl+VK_31"_qs));
+    // Lead-key chords need the gesture service.
+    QVERIFY(app.HasKeyboardInputService());
     QCOMPARE(app.RegisteredHotkeyCount(), 3);
     QCOMPARE(app.NextHotkeyId(), App::FirstHotkeyId + 3);
 
@@ -164,6 +168,33 @@ void tst_App::registrationReportsConflictsInTableOrder()
     QCOMPARE(app.RegisteredHotkeyCount(), 3);
     app.UnregisterActionHotkeys();
     QCOMPARE(app.RegisteredHotkeyCount(), 0);
+}
+
+void tst_App::mouseActionsRunOnlyWhileTheirBindingStands()
+{
+    App app;
+    app.RegisterActionHotkeys();
+    ActionDefinition bound = app.Actions().first();
+    ActionDefinition outdated = bound;
+    outdated.MouseButton = 3;
+
+    auto stale = std::make_shared<Ostrane::Platform::MouseActionGesture>(QPoint(1, 1));
+    app.RunMouseAction(outdated, stale);
+    QVERIFY(stale->Read().Cancelled);
+
+    const LogSince log;
+    auto live = std::make_shared<Ostrane::Platform::MouseActionGesture>(QPoint(1, 1));
+    app.RunMouseAction(bound, live);
+    QVERIFY(!live->Read().Cancelled);
+    QVERIFY(log.IndexOf(u"App.RunScript: 开始执行脚本"_qs) >= 0);
+
+    // A gesture cancelled meanwhile starts nothing.
+    const LogSince later;
+    auto cancelled = std::make_shared<Ostrane::Platform::MouseActionGesture>(QPoint(1, 1));
+    cancelled->Cancel();
+    app.RunMouseAction(bound, cancelled);
+    QCOMPARE(later.IndexOf(u"App.RunScript: 开始执行脚本"_qs), -1);
+    app.OnDesktopExit();
 }
 
 void tst_App::cleanup()
