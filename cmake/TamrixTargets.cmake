@@ -62,9 +62,10 @@ endfunction()
 # CMakeLists plus SOURCES, registered with CTest through tests/support/run-test,
 # which gives it private XDG folders and, with X11, its own Xvfb server (WM adds
 # openbox, COMPOSITOR adds xcompmgr; DBUS a private session bus). Tests without
-# X11 run offscreen.
+# X11 run offscreen. SERIAL runs the test alone: for real-time input whose
+# timing rules a loaded machine would stretch.
 function(tamrix_test name)
-    cmake_parse_arguments(ARG "X11;WM;COMPOSITOR;DBUS" "TIMEOUT"
+    cmake_parse_arguments(ARG "X11;WM;COMPOSITOR;DBUS;SERIAL" "TIMEOUT"
         "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp" ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test tamrix_test_support ${ARG_LIBS})
@@ -96,5 +97,6 @@ function(tamrix_test name)
     set_tests_properties(${name} PROPERTIES
         LABELS "${labels}"
         TIMEOUT ${ARG_TIMEOUT}
+        RUN_SERIAL ${ARG_SERIAL}
         ENVIRONMENT "TAMRIX_BUILD_DIR=${PROJECT_BINARY_DIR};TAMRIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAMRIX_EXECUTABLE=$<TARGET_FILE:tamrix>;${ARG_ENV}")
 endfunction()
