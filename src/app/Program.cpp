@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/App.h"
 #include "app/CommandIpc.h"
 #include "app/CommandLineFlag.h"
 #include "app/ElevationHelper.h"
@@ -10,7 +11,6 @@
 #include "core/logging/StartupProfiler.h"
 #include "core/settings/AppSettings.h"
 #include "core/util/Numeric.h"
-#include "platform/UiDispatcher.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,14 +52,6 @@ ProgramState& State()
 void ReleaseInstanceMutex()
 {
     State().InstanceMutex.reset();
-}
-
-// What reaches the main instance over the pipe, until the shell dispatches it.
-void LogReceivedCommand(const QString& text)
-{
-    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Input, [text] {
-        AppLogger::Info(QStringLiteral("Program: 收到转发的命令（尚无派发）：") + text);
-    });
 }
 
 QStringList ArgumentsOf(int argc, char* argv[])
@@ -315,21 +307,24 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
     try {
         const std::unique_ptr<QApplication> application = BuildApplication(argc, argv);
 
+        App app;
+        // The desktop session's request to end; the shell saves what it
+        // must, and its exit handler releases the rest in order.
         UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
-        QObject::connect(&signalWatcher, &UnixSignalWatcher::SignalReceived, application.get(), [](int signalNumber) {
-            AppLogger::Info(QStringLiteral("Program.Main: signal ") + QString::number(signalNumber) +
-                            QStringLiteral(", shutting down"));
-            QApplication::quit();
+        QObject::connect(&signalWatcher, &UnixSignalWatcher::SignalReceived, &app, [&app](int signalNumber) {
+            AppLogger::Info(QStringLiteral("Program.Main: 收到信号 ") + QString::number(signalNumber) +
+                            QStringLiteral("，开始退出"));
+            app.RequestShutdown();
         });
 
-        {
-            // Gone before the lock is released, so a successor never finds
-            // this instance's socket in its way.
-            const CommandIpc commandPipe(&LogReceivedCommand, PipeName);
-            Core::StartupProfiler::Summary();
-            QApplication::exec();
-        }
-        AppLogger::Shutdown(QStringLiteral("Program.Main normal exit"));
+        app.Initialize();
+        app.OnFrameworkInitializationCompleted();
+
+        Core::StartupProfiler::Summary();
+        exitCode = QApplication::exec();
+        // Every way out ends the loop through aboutToQuit; this covers a loop
+        // that ended otherwise. The pipe is gone before the lock is released.
+        app.OnDesktopExit();
     } catch (const std::exception& exception) {
         AppLogger::Error(QStringLiteral("Program.Main 顶层异常"), exception);
         exitCode = ExitFailed;

@@ -47,6 +47,24 @@ StickerToastWindow* StickerToastWindow::Show(const QString& text, QWidget* owner
     return toast;
 }
 
+StickerToastWindow* StickerToastWindow::ShowAtTopCore(const QString& text, bool autoClose)
+{
+    auto* toast = new StickerToastWindow(text);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        toast->move(area.center().x() - toast->width() / 2, area.top() + area.height() * 15 / 100);
+    }
+    toast->show();
+    if (autoClose)
+        QTimer::singleShot(ShowMs, toast, &QWidget::close);
+    return toast;
+}
+
+StickerToastWindow* StickerToastWindow::ShowAtTop(const QString& text)
+{
+    return ShowAtTopCore(text, true);
+}
+
 QString StickerToastWindow::Text() const
 {
     return m_text;

@@ -14,6 +14,10 @@ public:
 
     // owner may be null: then the toast shows on the primary screen.
     static StickerToastWindow* Show(const QString& text, QWidget* owner);
+    // At the top centre of the primary screen, 15% of its height down;
+    // closes itself after ShowMs when autoClose is set.
+    static StickerToastWindow* ShowAtTopCore(const QString& text, bool autoClose);
+    static StickerToastWindow* ShowAtTop(const QString& text);
 
     QString Text() const;
 

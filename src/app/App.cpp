@@ -1,0 +1,835 @@
+#include "app/App.h"
+
+#include "app/AppScriptEnv.h"
+#include "app/CommandIpc.h"
+#include "app/Program.h"
+#include "core/actions/ActionKeyboardBinding.h"
+#include "core/actions/ActionMouseBinding.h"
+#include "core/actions/ActionStepCatalog.h"
+#include "core/actions/ActionsStore.h"
+#include "core/capture/BitmapConversion.h"
+#include "core/capture/CaptureAutoOcrService.h"
+#include "core/capture/PaddleOcrService.h"
+#include "core/deps/DependencyManager.h"
+#include "core/diagnostics/LeftClickSentinel.h"
+#include "core/diagnostics/UiStallWatchdog.h"
+#include "core/history/CaptureHistoryStore.h"
+#include "core/logging/AppLogger.h"
+#include "core/logging/PerformanceTimer.h"
+#include "core/logging/StartupProfiler.h"
+#include "core/recording/FfmpegLocator.h"
+#include "core/recording/RecordFlow.h"
+#include "core/recording/TempSpace.h"
+#include "core/scripting/ScriptExecutor.h"
+#include "core/settings/AppSettings.h"
+#include "core/statistics/UsageStatistics.h"
+#include "core/update/UpdateService.h"
+#include "longscroll/LongScrollSession.h"
+#include "platform/HotKeyManager.h"
+#include "platform/InvalidOperationError.h"
+#include "platform/MessageOnlyWindow.h"
+#include "platform/MouseActionGesture.h"
+#include "platform/UiDispatcher.h"
+#include "services/CaptureSession.h"
+#include "services/GlobalMouseActionService.h"
+#include "services/StickerArchiveStore.h"
+#include "services/StickerTextBackfillService.h"
+#include "windows/StickerRestoreService.h"
+#include "windows/StickerToastWindow.h"
+#include "windows/StickerWindow.h"
+
+#include <QApplication>
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace Ostrane::App {
+namespace {
+
+using Core::AppLogger;
+using Platform::UiDispatcher;
+using Priority = Platform::UiDispatcher::Priority;
+
+const QString ActionPrefix = QStringLiteral("action:");
+// CapsLock, Tab and Space held as modifiers.
+constexpr quint32 LeadKeyMask = 0x70000;
+
+QString MessageOf(const std::exception& exception)
+{
+    return QString::fromUtf8(exception.what());
+}
+
+// Runs one shutdown step; a failure is logged and the next step still runs.
+template<class Step> void ShutdownStep(const QString& failureText, bool withException, Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& exception) {
+        if (withException)
+            AppLogger::Error(failureText, exception);
+        else
+            AppLogger::Warn(failureText + MessageOf(exception));
+    } catch (...) {
+        AppLogger::Error(failureText);
+    }
+}
+
+} // namespace
+
+App::App(QObject* parent)
+    : QObject(parent)
+{}
+
+App::~App() = default;
+
+void App::Initialize()
+{
+    AppLogger::Debug(QStringLiteral("App.Initialize: 开始加载 Avalonia XAML"));
+    {
+        // The look is built in code; nothing declarative to load.
+        const auto timing = Core::PerformanceTimer::Measure(QStringLiteral("App.Initialize XAML 加载"));
+    }
+    Core::StartupProfiler::Mark(QStringLiteral("XamlLoaded"));
+    AppLogger::Debug(QStringLiteral("App.Initialize: Avalonia XAML 加载完成"));
+}
+
+void App::RunStartupStep(const QString& failureText, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(failureText + MessageOf(exception));
+    } catch (...) {
+        AppLogger::Warn(failureText + QStringLiteral("未知异常"));
+    }
+}
+
+void App::OnFrameworkInitializationCompleted()
+{
+    Core::StartupProfiler::Mark(QStringLiteral("FrameworkInit"));
+    AppLogger::Debug(QStringLiteral("App.OnFrameworkInitializationCompleted: Avalonia 框架初始化完成"));
+
+    RunStartupStep(QStringLiteral("配置全局 ToolTip 悬停时长异常: "), [] {
+        // Qt keeps a tooltip open while the pointer rests on it; there is no
+        // hook to install.
+    });
+
+    // Theme variant: the theme resolver applies the stored variant itself.
+
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        connect(application, &QCoreApplication::aboutToQuit, this, &App::OnDesktopExit);
+        connect(application, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { OnSessionCommitDataRequest(); });
+        AppLogger::Debug(QStringLiteral("App.OnFrameworkInitializationCompleted: ShutdownMode=OnExplicitShutdown"));
+    } else {
+        AppLogger::Warn(
+            QStringLiteral("App.OnFrameworkInitializationCompleted: ApplicationLifetime 不是 ClassicDesktop"));
+    }
+
+    RegisterActionHotkeys();
+    Core::StartupProfiler::Mark(QStringLiteral("HotkeysReady"));
+
+    RunStartupStep(QStringLiteral("App: 录屏临时区清扫异常: "), [] { Core::TempSpace::SweepOnStartup(); });
+    RunStartupStep(QStringLiteral("App: FFmpeg 预热探测异常: "),
+                   [] { Core::FfmpegLocator::WarmUp(Core::AppSettings::Current()->RecFfmpegPath); });
+
+    TryShowStartupNotification();
+
+    // Elevation does not exist on this desktop, so the process is never
+    // elevated: the plain tooltip, and the toast of a return from admin mode.
+    if (Program::IsDeadminRelay())
+        Windows::StickerToastWindow::ShowAtTopCore(QStringLiteral("已以普通权限重启"), true);
+    Core::StartupProfiler::Mark(QStringLiteral("TrayReady"));
+
+    RunStartupStep(QStringLiteral("App.OnFrameworkInitializationCompleted: 同步自启状态异常: "),
+                   [this] { ApplyAutostart(); });
+
+    (void)RunDeferredStartupWorkAsync();
+    (void)SilentCheckUpdateAsync();
+
+    SubscribeBackgroundRecognition();
+    StartOcrEvictionTimer();
+    StartIpcServer();
+    RunPendingCommandLine();
+    CreateAutoSync();
+
+    Core::StartupProfiler::Mark(QStringLiteral("FrameworkInitCompleted"));
+    UiDispatcher::Post(Priority::Loaded, [] { Windows::StickerRestoreService::RestoreActiveSession(); });
+    TryStartHorizontalVerificationFromEnvironment();
+    UiDispatcher::Post(Priority::Background, [] {
+        if (IsExiting())
+            return;
+        AppLogger::Debug(QStringLiteral("App: 截图管线预热尚不可用，跳过"));
+    });
+}
+
+void App::ApplyAutostart()
+{
+    (void)QtConcurrent::run([] {
+        AppLogger::Debug(QStringLiteral("App: 自启同步尚不可用，跳过"));
+        Core::StartupProfiler::Mark(QStringLiteral("AutostartApplied(bg)"));
+    });
+}
+
+QCoro::Task<void> App::RunDeferredStartupWorkAsync()
+{
+    co_await QtConcurrent::run([] {
+        const auto guarded = [](const QString& name, const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const std::exception& exception) {
+                AppLogger::Warn(QStringLiteral("App: 后台启动任务异常（") + name + QStringLiteral("）: ") +
+                                MessageOf(exception));
+            }
+        };
+        guarded(QStringLiteral("KillStaleOcrProcesses"),
+                [] { Core::Capture::PaddleOcrService::KillStaleOcrProcesses(); });
+        guarded(QStringLiteral("StartAdoption"), [] { Core::DependencyManager::StartAdoption(); });
+        // An exit that came first has already stopped them for good.
+        if (IsExiting())
+            return;
+        guarded(QStringLiteral("UiStallWatchdog"), [] { Core::UiStallWatchdog::Start(); });
+        guarded(QStringLiteral("LeftClickSentinel"), [] { Services::LeftClickSentinel::Start(); });
+        Core::StartupProfiler::Mark(QStringLiteral("DeferredStartupWork"));
+    });
+}
+
+QCoro::Task<void> App::SilentCheckUpdateAsync()
+{
+    try {
+        if (!Core::AppSettings::Current()->CheckUpdateOnStartup) {
+            AppLogger::Info(QStringLiteral("SilentCheckUpdate: 用户已关闭启动自动检查，跳过"));
+            co_return;
+        }
+        QTimer delay;
+        delay.setSingleShot(true);
+        delay.start(1500);
+        co_await delay;
+        if (IsExiting())
+            co_return;
+        const Core::UpdateInfo info = co_await Core::UpdateService::CheckAsync();
+        if (Core::UpdateService::HasNewer(info))
+            AppLogger::Info(QStringLiteral("SilentCheckUpdate: 发现新版本 v") + info.Version +
+                            QStringLiteral(" (Build ") + QString::number(info.BuildNumber) + QStringLiteral(")"));
+        else
+            AppLogger::Info(QStringLiteral("SilentCheckUpdate: 已是最新版本 v") +
+                            Core::UpdateService::CurrentVersion());
+    } catch (const std::exception& exception) {
+        AppLogger::Info(QStringLiteral("SilentCheckUpdate: 检查失败(静默跳过): ") + MessageOf(exception));
+    }
+}
+
+void App::SubscribeBackgroundRecognition()
+{
+    connect(&Core::CaptureHistoryStore::Instance(), &Core::CaptureHistoryStore::ItemRecorded, this,
+            &Core::Capture::CaptureAutoOcrService::OnItemRecorded, Qt::DirectConnection);
+    (void)Services::StickerTextBackfillService::RunScheduledAsync();
+}
+
+void App::StartOcrEvictionTimer()
+{
+    m_ocrEvictionTimer = new QTimer(this);
+    m_ocrEvictionTimer->setInterval(OcrEvictPeriodMs);
+    connect(m_ocrEvictionTimer, &QTimer::timeout, this, [] {
+        UiDispatcher::Post(Priority::Background, [] {
+            if (Services::CaptureSession::TryEvictIdleOcr(std::chrono::seconds(OcrIdleSeconds)))
+                AppLogger::Debug(QStringLiteral("App: 请求内存清理 OcrIdleEvict"));
+        });
+    });
+    m_ocrEvictionTimer->start();
+}
+
+void App::StartIpcServer()
+{
+    try {
+        m_ipcServer =
+            std::make_unique<CommandIpc>([this](const QString& text) { OnPipeCommand(text); }, Program::PipeName);
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("IPC: 启动命令监听失败"), exception);
+    }
+}
+
+void App::RunPendingCommandLine()
+{
+    if (const std::optional<QString> script = Program::TakePendingScript(); script && !script->isEmpty())
+        UiDispatcher::Post(Priority::Default, [this, text = *script] { RunScript(text); });
+    if (const std::optional<QString> action = Program::TakePendingAction(); action && !action->isEmpty())
+        UiDispatcher::Post(Priority::Default, [this, name = *action] { RunAction(name); });
+}
+
+void App::CreateAutoSync()
+{
+    // Automatic configuration sync comes with the cloud-sync settings; until
+    // then there is nothing to start and nothing to report.
+    AppLogger::Debug(QStringLiteral("App: 自动云同步尚不可用"));
+}
+
+void App::TryShowStartupNotification()
+{
+    try {
+        if (Core::AppSettings::Load()->ShowStartupNotification)
+            AppLogger::Info(QStringLiteral("App.TryShowStartupNotification: 已更新托盘提示为 Tamrix"));
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("App.TryShowStartupNotification: 失败 ") + MessageOf(exception));
+    }
+}
+
+std::optional<App::HorizontalVerification> App::ParseHorizontalVerification(const QString& region,
+                                                                            const QString& finishMs)
+{
+    if (region.trimmed().isEmpty())
+        return std::nullopt;
+    const QStringList parts = region.split(QLatin1Char(','));
+    QList<int> numbers;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int number = part.trimmed().toInt(&ok);
+        if (!ok)
+            break;
+        numbers.append(number);
+    }
+    if (parts.size() != 4 || numbers.size() != 4 || numbers[2] <= 1 || numbers[3] <= 1) {
+        AppLogger::Warn(QStringLiteral("Horizontal verification ignored: invalid region=") + region);
+        return std::nullopt;
+    }
+    HorizontalVerification request;
+    request.Region = QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+    bool ok = false;
+    const int finish = finishMs.trimmed().toInt(&ok);
+    if (ok)
+        request.AutoFinishMs = std::clamp(finish, 2'000, 60'000);
+    return request;
+}
+
+void App::TryStartHorizontalVerificationFromEnvironment()
+{
+    const std::optional<HorizontalVerification> request =
+        ParseHorizontalVerification(qEnvironmentVariable("TAMRIX_VERIFY_HORIZONTAL_REGION"),
+                                    qEnvironmentVariable("TAMRIX_VERIFY_HORIZONTAL_FINISH_MS"));
+    if (!request)
+        return;
+    UiDispatcher::Post(Priority::Default, [request = *request] { (void)RunHorizontalVerificationAsync(request); });
+}
+
+QCoro::Task<void> App::RunHorizontalVerificationAsync(HorizontalVerification request)
+{
+    const QRect& region = request.Region;
+    AppLogger::Info(QStringLiteral("Horizontal verification starting. Region=") + QString::number(region.x()) +
+                    QLatin1Char(',') + QString::number(region.y()) + QLatin1Char(',') +
+                    QString::number(region.width()) + QLatin1Char(',') + QString::number(region.height()) +
+                    QStringLiteral(", AutoFinish=") + QString::number(request.AutoFinishMs) + QStringLiteral("ms"));
+    try {
+        LongScroll::LongScrollOptions options(region);
+        options.Axis = LongScroll::LongScrollOptions::AxisHorizontal;
+        options.MaxFixedLayerAlongLengthPx = 180;
+        options.CaptureIntervalMs = 180;
+        options.VerificationAutoFinishAfterMs = request.AutoFinishMs;
+        options.ShowToolbar = false;
+        options.AutoScroll = false;
+        LongScroll::LongScrollSession session(options);
+        LongScroll::LongScrollResult result = co_await session.RunAsync();
+        AppLogger::Info(QStringLiteral("Horizontal verification completed. Success=") +
+                        (result.Cancelled ? QStringLiteral("False") : QStringLiteral("True")) +
+                        QStringLiteral(", Message=") + result.Message);
+        result.Dispose();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("Horizontal verification failed"), exception);
+    }
+}
+
+// Shutdown
+
+void App::SaveOpenStickers()
+{
+    const qsizetype open = StickerWindows().size();
+    Services::StickerArchiveStore::SaveActiveSession();
+    if (open > 0)
+        AppLogger::Warn(QStringLiteral("App: 贴图存档尚不可用，") + QString::number(open) +
+                        QStringLiteral(" 张打开的贴图下次启动不会恢复"));
+}
+
+void App::RequestShutdown()
+{
+    try {
+        SaveOpenStickers();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App: 保存贴图会话异常"), exception);
+    }
+    QCoreApplication::exit(Program::ExitNormal);
+}
+
+void App::OnSessionCommitDataRequest()
+{
+    try {
+        SaveOpenStickers();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App: 保存贴图会话异常"), exception);
+    }
+}
+
+QCoro::Task<void> App::ShutdownAfterTrayClose()
+{
+    s_isExiting = true;
+    m_ipcServer.reset();
+    StopWarmup();
+    Core::Capture::BitmapConversion::ShutdownCaptureTargetPreparation();
+    try {
+        SaveOpenStickers();
+    } catch (...) {
+        // Ending matters more than the archive here.
+    }
+    QTimer delay;
+    delay.setSingleShot(true);
+    delay.start(40);
+    co_await delay;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QCoreApplication::exit(Program::ExitNormal);
+    else
+        AppLogger::Warn(QStringLiteral("App.ShutdownAfterTrayClose: 无 ClassicDesktop lifetime，无法正常 Shutdown"));
+}
+
+void App::StopWarmup()
+{
+    // The capture warm-up does not run in this build.
+}
+
+void App::OnDesktopExit()
+{
+    if (m_exited)
+        return;
+    m_exited = true;
+    s_isExiting = true;
+
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 释放命令监听异常"), true, [this] {
+        m_ipcServer.reset();
+        StopWarmup();
+        Core::Capture::BitmapConversion::ShutdownCaptureTargetPreparation();
+    });
+
+    AppLogger::Info(QStringLiteral("App.OnDesktopExit: 应用退出，开始释放热键"));
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 释放动作热键异常"), true, [this] { UnregisterActionHotkeys(); });
+    AppLogger::Info(QStringLiteral("App.OnDesktopExit: 动作热键已释放"));
+
+    ShutdownStep(QStringLiteral("释放全局鼠标异常"), true, [this] {
+        if (m_mouseActionService)
+            m_mouseActionService->Dispose();
+    });
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 释放共享 OCR 异常"), true, [] {
+        Services::CaptureSession::ShutdownSharedOcr();
+        AppLogger::Info(QStringLiteral("App.OnDesktopExit: 共享 OCR 引擎已释放"));
+    });
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 统计落盘异常："), false, [] { Core::UsageStatistics::Flush(); });
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 停止 UI 卡顿哨兵异常："), false,
+                 [] { Core::UiStallWatchdog::Stop(); });
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 停止左键哨兵异常："), false,
+                 [] { Services::LeftClickSentinel::Stop(); });
+    if (m_ocrEvictionTimer)
+        m_ocrEvictionTimer->stop();
+    AppLogger::Shutdown(QStringLiteral("App.OnDesktopExit"));
+}
+
+// Dispatch
+
+void App::OnPipeCommand(const QString& text)
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    UiDispatcher::Post(Priority::Input, [this, text, stopwatch] { DispatchCommand(text, stopwatch.elapsed()); });
+}
+
+void App::DispatchCommand(const QString& text, qint64 queuedMs)
+{
+    if (IsExiting())
+        return;
+    AppLogger::Info(QStringLiteral("IPC: 派发命令，UI 排队=") + QString::number(queuedMs) + QStringLiteral("ms"));
+    if (text.startsWith(ActionPrefix))
+        RunAction(text.mid(ActionPrefix.size()));
+    else
+        RunScript(text);
+}
+
+QList<Core::ActionDefinition> App::LoadActions()
+{
+    return Core::ActionsStore::Load(Core::ActionsStore::DefaultPath());
+}
+
+void App::RegisterActionHotkeys()
+{
+    if (m_hotkeysSuspended)
+        return;
+    UnregisterActionHotkeys();
+    try {
+        m_actions = LoadActions();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App.RegisterActionHotkeys: 加载动作表失败"), exception);
+        m_actions.clear();
+    }
+
+    m_plainCaptureActionIds.clear();
+    for (const Core::ActionDefinition& action : std::as_const(m_actions)) {
+        if (action.Enabled && action.HotKeyVirtualKey != 0 && IsPlainCaptureAction(action))
+            m_plainCaptureActionIds.append(action.Id);
+    }
+
+    QSet<quint64> seen;
+    for (const Core::ActionDefinition& action : std::as_const(m_actions)) {
+        if (!action.Enabled || action.HotKeyVirtualKey == 0)
+            continue;
+        const QString text = FormatHotKey(action.HotKeyModifiers, action.HotKeyVirtualKey);
+        const quint64 key = (quint64{action.HotKeyModifiers} << 32) | action.HotKeyVirtualKey;
+        if (seen.contains(key)) {
+            AppLogger::Warn(QStringLiteral("App.RegisterActionHotkeys: 动作「") + action.Name +
+                            QStringLiteral("」热键 ") + text + QStringLiteral(" 与其他动作冲突，跳过注册"));
+            continue;
+        }
+        seen.insert(key);
+        if ((action.HotKeyModifiers & LeadKeyMask) != 0)
+            continue;
+        RegisterHotkey(action, text);
+    }
+
+    const auto gestureOf = [](const Core::ActionDefinition& action) -> std::optional<HotKeyChord> {
+        if (action.HotKeyVirtualKey == 0 || (action.HotKeyModifiers & LeadKeyMask) != 0)
+            return std::nullopt;
+        return HotKeyChord{action.HotKeyModifiers, action.HotKeyVirtualKey};
+    };
+    for (const Core::ActionDefinition& action : std::as_const(m_actions)) {
+        if (action.Id == u"builtin.capture")
+            m_trayCaptureGesture = gestureOf(action);
+        else if (action.Id == u"builtin.pin")
+            m_trayPinGesture = gestureOf(action);
+    }
+    ConfigureGestureService();
+}
+
+void App::ConfigureGestureService()
+{
+    const bool needed =
+        m_mouseActionService ||
+        std::any_of(m_actions.cbegin(), m_actions.cend(), [](const Core::ActionDefinition& action) {
+            return action.Enabled && (Core::ActionMouseBinding::IsSupported(action) ||
+                                      (action.HotKeyVirtualKey != 0 && (action.HotKeyModifiers & LeadKeyMask) != 0));
+        });
+    if (!needed)
+        return;
+    try {
+        Services::GlobalMouseActionService& service = EnsureKeyboardInputService();
+        // The settings window is not part of this build, so none is exempt.
+        service.SetExemptWindow(0);
+        service.Configure(m_actions);
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App.RegisterActionHotkeys: 全局鼠标配置失败"), exception);
+    }
+}
+
+Services::GlobalMouseActionService& App::EnsureKeyboardInputService()
+{
+    if (m_mouseActionService)
+        return *m_mouseActionService;
+    Services::GlobalMouseActionService::Callbacks callbacks;
+    // The service calls these on its input thread.
+    callbacks.DispatchMouse = [this](const Core::ActionDefinition& action, const Gesture& gesture) {
+        UiDispatcher::Post(Priority::Input, [this, action, gesture] { RunMouseAction(action, gesture); });
+    };
+    callbacks.CanDispatchMouse = [this](const Core::ActionDefinition& action) {
+        if (m_captureRunning || m_hotkeysSuspended)
+            return false;
+        if (action.MouseTrigger == Core::ActionDefinition::TriggerClick)
+            return true;
+        return !Core::RecordFlow::IsRunning();
+    };
+    callbacks.DispatchKeyboard = [this](const Core::ActionDefinition& action) {
+        UiDispatcher::Post(Priority::Input, [this, action] {
+            const auto found =
+                std::find_if(m_actions.cbegin(), m_actions.cend(), [&action](const Core::ActionDefinition& candidate) {
+                    return candidate.Id == action.Id && candidate.Enabled &&
+                           candidate.HotKeyModifiers == action.HotKeyModifiers &&
+                           candidate.HotKeyVirtualKey == action.HotKeyVirtualKey;
+                });
+            if (found != m_actions.cend() && CanDispatchKeyboardAction(*found))
+                RunActionById(found->Id);
+        });
+    };
+    callbacks.CanDispatchKeyboard = [this](const Core::ActionDefinition& action) {
+        return CanDispatchKeyboardAction(action);
+    };
+    callbacks.IsInteractiveOwnWindow = [](Platform::NativeHandle window) {
+        // Only a capture session's overlay takes keys in its own window; no
+        // session runs in this build.
+        Q_UNUSED(window);
+        return false;
+    };
+    m_mouseActionService = std::make_unique<Services::GlobalMouseActionService>(std::move(callbacks));
+    return *m_mouseActionService;
+}
+
+void App::RunMouseAction(const Core::ActionDefinition& action, const Gesture& gesture)
+{
+    if (gesture && AppLogger::IsVerbose()) {
+        const qint64 age = Platform::MouseActionGesture::SteadyNow() - gesture->StartTime();
+        AppLogger::Debug(QStringLiteral("PERF GlobalMouse.Dispatch age=") + QString::number(double(age), 'f', 2) +
+                         QStringLiteral("ms action=") + action.Id);
+    }
+    const auto found =
+        std::find_if(m_actions.cbegin(), m_actions.cend(), [&action](const Core::ActionDefinition& candidate) {
+            return candidate.Id == action.Id && candidate.Enabled &&
+                   candidate.MouseModifiers == action.MouseModifiers && candidate.MouseButton == action.MouseButton &&
+                   candidate.MousePrefixKey == action.MousePrefixKey && candidate.MouseTrigger == action.MouseTrigger &&
+                   candidate.Script == action.Script;
+        });
+    if (found == m_actions.cend() || m_captureRunning || m_hotkeysSuspended) {
+        CancelGesture(gesture);
+        return;
+    }
+    if (gesture && gesture->Read().Cancelled) {
+        CancelGesture(gesture);
+        return;
+    }
+    RunScript(Core::ActionStepCatalog::ExecutionScript(*found), gesture);
+}
+
+void App::RegisterHotkey(const Core::ActionDefinition& action, const QString& text)
+{
+    try {
+        if (!m_hotkeyWindow)
+            m_hotkeyWindow = std::make_unique<Platform::MessageOnlyWindow>();
+        const QString id = action.Id;
+        // Runs on the window's pump thread: only posts.
+        auto manager = std::make_unique<Core::HotKeyManager>(
+            [this, id] { UiDispatcher::Post(Priority::Input, [this, id] { RunActionById(id); }); }, m_nextHotkeyId++,
+            m_hotkeyWindow.get());
+        if (manager->Register(action.HotKeyModifiers, action.HotKeyVirtualKey)) {
+            m_actionHotkeys.push_back(std::move(manager));
+            AppLogger::Info(QStringLiteral("已注册动作热键：") + action.Name + QStringLiteral(" = ") + text);
+        } else {
+            AppLogger::Warn(QStringLiteral("动作「") + action.Name + QStringLiteral("」热键 ") + text +
+                            QStringLiteral(" 注册失败（已被系统或其他软件占用），错误码: ") +
+                            QString::number(manager->LastError()));
+            manager->Dispose();
+        }
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App.RegisterActionHotkeys 注册动作热键异常: ") + action.Name, exception);
+    }
+}
+
+void App::UnregisterActionHotkeys()
+{
+    for (const std::unique_ptr<Core::HotKeyManager>& manager : m_actionHotkeys) {
+        try {
+            manager->Dispose();
+        } catch (...) {
+            // The others still go.
+        }
+    }
+    m_actionHotkeys.clear();
+    m_hotkeyWindow.reset();
+}
+
+void App::OnSettingsActionsChanged()
+{
+    try {
+        RegisterActionHotkeys();
+        AppLogger::Info(QStringLiteral("App.OnSettingsActionsChanged: 动作热键已按新动作表重注册"));
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App.OnSettingsActionsChanged 异常"), exception);
+    }
+}
+
+void App::SuspendGlobalHotkeys()
+{
+    if (m_hotkeysSuspended)
+        return;
+    m_hotkeysSuspended = true;
+    if (m_mouseActionService) {
+        try {
+            m_mouseActionService->SetRecordingPaused(true);
+        } catch (const std::exception& exception) {
+            AppLogger::Error(QStringLiteral("App.SuspendGlobalHotkeys: 暂停键鼠监听失败"), exception);
+        }
+    }
+    for (const std::unique_ptr<Core::HotKeyManager>& manager : m_actionHotkeys) {
+        try {
+            manager->Unregister();
+        } catch (...) {
+            // Kept in the list; the resume registers anew.
+        }
+    }
+}
+
+void App::ResumeGlobalHotkeys()
+{
+    if (!m_hotkeysSuspended)
+        return;
+    m_hotkeysSuspended = false;
+    RegisterActionHotkeys();
+    if (m_mouseActionService) {
+        try {
+            m_mouseActionService->SetRecordingPaused(false);
+        } catch (const std::exception& exception) {
+            AppLogger::Error(QStringLiteral("App.ResumeGlobalHotkeys: 恢复键鼠识别失败"), exception);
+        }
+    }
+}
+
+bool App::IsPlainCaptureAction(const Core::ActionDefinition& action)
+{
+    QList<Core::Scripting::ScriptCommand> commands;
+    QString error;
+    if (!Core::Scripting::ScriptExecutor::TryParse(action.Script, commands, error, false) || commands.size() != 1)
+        return false;
+    const Core::Scripting::ScriptCommand& command = commands.first();
+    return (command.Method() == u"screenshot" || command.Method() == u"screenshotandedit") &&
+           command.Arguments().isEmpty();
+}
+
+bool App::CanDispatchKeyboardAction(const Core::ActionDefinition& action) const
+{
+    if (m_hotkeysSuspended)
+        return false;
+    if (!m_captureRunning)
+        return true;
+    // Only a running session in its recording state takes a plain capture
+    // key; no session runs in this build.
+    Q_UNUSED(action);
+    return false;
+}
+
+bool App::TryHandleRecordingCaptureShortcut(const Core::ActionDefinition& action)
+{
+    Q_UNUSED(action);
+    return false;
+}
+
+QString App::FormatHotKey(quint32 modifiers, quint32 virtualKey)
+{
+    QStringList parts;
+    Core::ActionKeyboardBinding::AddModifierNames(parts, modifiers);
+    if (virtualKey >= 112 && virtualKey <= 123)
+        parts.append(QLatin1Char('F') + QString::number(virtualKey - 111));
+    else if (virtualKey >= 65 && virtualKey <= 90)
+        parts.append(QChar(char16_t(virtualKey)));
+    else
+        parts.append(QStringLiteral("VK_") + QString::number(virtualKey, 16).toUpper());
+    return parts.join(QLatin1Char('+'));
+}
+
+void App::RunActionById(const QString& id)
+{
+    const auto found = std::find_if(m_actions.cbegin(), m_actions.cend(),
+                                    [&id](const Core::ActionDefinition& action) { return action.Id == id; });
+    if (found == m_actions.cend() || !found->Enabled)
+        return;
+    const Core::ActionDefinition action = *found;
+    if (TryHandleRecordingCaptureShortcut(action))
+        return;
+    AppLogger::Info(QStringLiteral("App: 动作热键触发「") + action.Name + QStringLiteral("」"));
+    RunScript(Core::ActionStepCatalog::ExecutionScript(action));
+}
+
+void App::RunAction(const QString& nameOrId)
+{
+    if (nameOrId.trimmed().isEmpty())
+        return;
+    if (m_actions.isEmpty()) {
+        try {
+            m_actions = LoadActions();
+        } catch (...) {
+            // Stays empty: the lookup below reports the action as not found.
+        }
+    }
+    auto found = std::find_if(m_actions.cbegin(), m_actions.cend(),
+                              [&nameOrId](const Core::ActionDefinition& action) { return action.Id == nameOrId; });
+    if (found == m_actions.cend())
+        found = std::find_if(m_actions.cbegin(), m_actions.cend(), [&nameOrId](const Core::ActionDefinition& action) {
+            return action.Name.compare(nameOrId, Qt::CaseInsensitive) == 0;
+        });
+    if (found == m_actions.cend()) {
+        AppLogger::Warn(QStringLiteral("App.RunAction: 未找到动作「") + nameOrId + QStringLiteral("」"));
+        return;
+    }
+    if (!found->Enabled) {
+        AppLogger::Warn(QStringLiteral("App.RunAction: 动作「") + found->Name + QStringLiteral("」已停用，忽略调用"));
+        return;
+    }
+    const Core::ActionDefinition action = *found;
+    AppLogger::Info(QStringLiteral("App.RunAction: 执行动作「") + action.Name + QStringLiteral("」"));
+    RunScript(Core::ActionStepCatalog::ExecutionScript(action));
+}
+
+void App::CancelGesture(const Gesture& gesture)
+{
+    if (gesture)
+        gesture->Cancel();
+}
+
+void App::RunScript(const QString& script, const Gesture& gesture)
+{
+    (void)RunScriptAsync(script, gesture);
+}
+
+QCoro::Task<bool> App::RunScriptAsync(QString script, Gesture gesture)
+{
+    ++m_runningScripts;
+    bool result = false;
+    std::optional<QString> failure;
+    try {
+        AppLogger::Info(QStringLiteral("App.RunScript: 开始执行脚本"));
+        QList<Core::Scripting::ScriptCommand> commands;
+        QString parseError;
+        if (!Core::Scripting::ScriptExecutor::TryParse(script, commands, parseError, true))
+            throw std::invalid_argument(parseError.toStdString());
+        AppScriptEnv environment(*this, gesture, commands.size() > 1);
+        try {
+            result = co_await Core::Scripting::ScriptExecutor::ExecuteAsync(script, environment);
+        } catch (...) {
+            environment.Dispose();
+            throw;
+        }
+        environment.Dispose();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("App.RunScript: 脚本执行异常"), exception);
+        failure = MessageOf(exception);
+    } catch (...) {
+        AppLogger::Error(QStringLiteral("App.RunScript: 脚本执行异常"));
+        failure = QString();
+    }
+    if (failure) {
+        CancelGesture(gesture);
+        Windows::StickerToastWindow::ShowAtTop(QStringLiteral("动作未完成：") + *failure);
+        result = false;
+    }
+    --m_runningScripts;
+    co_return result;
+}
+
+QCoro::Task<bool> App::RunCaptureAsync(std::optional<QString> mode, Gesture gesture, ImageHandler imageHandler)
+{
+    Q_UNUSED(gesture);
+    Q_UNUSED(imageHandler);
+    // The interactive capture (overlay, selection, completion) is not part
+    // of this build; direct captures do not come through here.
+    AppLogger::Warn(QStringLiteral("App.RunCaptureAsync: 截图入口尚不可用，mode=") +
+                    mode.value_or(QStringLiteral("(none)")));
+    throw Platform::InvalidOperationError(QStringLiteral("交互截图尚不可用"));
+    co_return false;
+}
+
+QList<Windows::StickerWindow*> App::StickerWindows()
+{
+    QList<Windows::StickerWindow*> stickers;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* sticker = qobject_cast<Windows::StickerWindow*>(widget))
+            stickers.append(sticker);
+    }
+    return stickers;
+}
+
+} // namespace Ostrane::App

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace Ostrane::App {
+
+// Where a direct capture's "Save" writes: never over an earlier capture and
+// never outside the save folder, whatever the (possibly synced) template
+// and folder say.
+class DirectSaveName
+{
+public:
+    DirectSaveName() = delete;
+
+    // The template with every "{yyyyMMdd_HHmmss}" replaced by the local
+    // time, path separators and ".." removed, plus ".png". A template that
+    // is blank, or leaves nothing after the clean-up, falls back to the
+    // default template.
+    static QString FileName(const QString& fileNameTemplate, const QDateTime& localTime);
+
+    // The folder, or the default save folder when it is blank.
+    static QString Folder(const QString& saveDirectory);
+
+    // folder/fileName, or folder/stem_1.ext, stem_2.ext, ... for the first
+    // name that does not exist yet.
+    static QString UniquePath(const QString& folder, const QString& fileName);
+};
+
+} // namespace Ostrane::App

@@ -1,0 +1,12 @@
+#include "core/deps/DependencyManager.h"
+
+#include "core/logging/AppLogger.h"
+
+namespace Ostrane::Core {
+
+void DependencyManager::StartAdoption()
+{
+    AppLogger::Debug(QStringLiteral("DependencyManager.StartAdoption: 无旧组件目录需要接管"));
+}
+
+} // namespace Ostrane::Core

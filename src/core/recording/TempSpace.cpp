@@ -1,0 +1,12 @@
+#include "core/recording/TempSpace.h"
+
+#include "core/logging/AppLogger.h"
+
+namespace Ostrane::Core {
+
+void TempSpace::SweepOnStartup()
+{
+    AppLogger::Debug(QStringLiteral("TempSpace.SweepOnStartup: 无录屏临时区"));
+}
+
+} // namespace Ostrane::Core

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace Ostrane::LongScroll {
+
+// The outcome of one long-scroll run.
+struct LongScrollResult
+{
+    QString Message;
+    bool Cancelled = false;
+    QImage Image;
+
+    void Dispose() { Image = QImage(); }
+};
+
+} // namespace Ostrane::LongScroll

@@ -1,0 +1,17 @@
+#include "longscroll/LongScrollSession.h"
+
+#include <stdexcept>
+
+namespace Ostrane::LongScroll {
+
+LongScrollSession::LongScrollSession(LongScrollOptions options)
+    : m_options(options)
+{}
+
+QCoro::Task<LongScrollResult> LongScrollSession::RunAsync()
+{
+    throw std::runtime_error(QStringLiteral("长截图功能尚不可用").toStdString());
+    co_return LongScrollResult{};
+}
+
+} // namespace Ostrane::LongScroll

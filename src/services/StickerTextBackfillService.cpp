@@ -1,0 +1,13 @@
+#include "services/StickerTextBackfillService.h"
+
+#include "core/logging/AppLogger.h"
+
+namespace Ostrane::Services {
+
+QCoro::Task<void> StickerTextBackfillService::RunScheduledAsync()
+{
+    Core::AppLogger::Debug(QStringLiteral("StickerTextBackfillService.RunScheduledAsync: 无识别引擎，跳过回填"));
+    co_return;
+}
+
+} // namespace Ostrane::Services

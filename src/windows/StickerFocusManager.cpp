@@ -1,0 +1,19 @@
+#include "windows/StickerFocusManager.h"
+
+#include "windows/StickerWindow.h"
+
+namespace Ostrane::Windows {
+
+StickerWindow* StickerFocusManager::Focused()
+{
+    return s_focused.data();
+}
+
+void StickerFocusManager::SetFocus(StickerWindow* sticker)
+{
+    if (!sticker || s_focused == sticker)
+        return;
+    s_focused = sticker;
+}
+
+} // namespace Ostrane::Windows

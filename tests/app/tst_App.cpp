@@ -1,0 +1,323 @@
+#include "app/App.h"
+#include "app/CommandIpc.h"
+#include "app/Program.h"
+#include "core/actions/ActionsStore.h"
+#include "core/logging/AppLogger.h"
+#include "platform/MouseActionGesture.h"
+#include "platform/UiDispatcher.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <thread>
+
+using Ostrane::App::App;
+using Ostrane::App::CommandIpc;
+using Ostrane::App::Program;
+using Ostrane::Core::ActionDefinition;
+using Ostrane::Core::ActionsStore;
+using Ostrane::Core::AppLogger;
+using Ostrane::Platform::UiDispatcher;
+
+namespace {
+
+// The log messages written since the mark, in order.
+class LogSince
+{
+public:
+    LogSince()
+        : m_start(AppLogger::GetSnapshot().size())
+    {}
+
+    QStringList Messages() const
+    {
+        QStringList messages;
+        const auto entries = AppLogger::GetSnapshot();
+        for (qsizetype index = m_start; index < entries.size(); ++index)
+            messages.append(entries.at(index).Message);
+        return messages;
+    }
+
+    qsizetype IndexOf(const QString& prefix) const
+    {
+        const QStringList messages = Messages();
+        for (qsizetype index = 0; index < messages.size(); ++index) {
+            if (messages.at(index).startsWith(prefix))
+                return index;
+        }
+        return -1;
+    }
+
+private:
+    qsizetype m_start;
+};
+
+ActionDefinition Action(const QString& id, const QString& name, quint32 modifiers, quint32 key, bool enabled = true,
+                        const QString& script = u"Tamrix.destroyAllPin();"_qs)
+{
+    ActionDefinition action;
+    action.Id = id;
+    action.Name = name;
+    action.Script = script;
+    action.Enabled = enabled;
+    action.HotKeyModifiers = modifiers;
+    action.HotKeyVirtualKey = key;
+    return action;
+}
+
+void RunPosted()
+{
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+using Verification = std::optional<App::HorizontalVerification>;
+Q_DECLARE_METATYPE(Verification)
+
+class tst_App : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void formatHotKey_data();
+    void formatHotKey();
+    void registrationReportsConflictsInTableOrder();
+    void mouseActionsRunOnlyWhileTheirBindingStands();
+    void horizontalVerification_data();
+    void horizontalVerification();
+    void pipeCommandsRunAtInputPriority();
+    void dispatchRoutesActionsAndScripts_data();
+    void dispatchRoutesActionsAndScripts();
+    void startupOpensThePipeAndExitReleasesInOrder();
+};
+
+void tst_App::initTestCase()
+{
+    ActionsStore::Save(
+        {Action(u"custom.close"_qs, u"Close All"_qs, 2, 0x31), Action(u"custom.off"_qs, u"Off"_qs, 0, 0, false),
+         Action(u"custom.same"_qs, u"Same Keys"_qs, 2, 0x31), Action(u"custom.chord"_qs, u"Chord"_qs, 0x10002, 0x41),
+         Action(u"custom.chordAgain"_qs, u"Chord Again"_qs, 0x10002, 0x41),
+         Action(u"custom.shot"_qs, u"Shot"_qs, 0, 0x7B, true, u"Tamrix.screenShot();"_qs),
+         Action(u"custom.shotPin"_qs, u"Shot Pin"_qs, 0, 0x7A, true, u"Tamrix.screenShot('Pin');"_qs)},
+        ActionsStore::DefaultPath());
+}
+
+void tst_App::formatHotKey_data()
+{
+    QTest::addColumn<quint32>("modifiers");
+    QTest::addColumn<quint32>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("letter") << 3u << 0x41u << u"Ctrl+Alt+A"_qs;
+    QTest::newRow("function key") << 0u << 0x72u << u"F3"_qs;
+    QTest::newRow("F12") << 4u << 123u << u"Shift+F12"_qs;
+    QTest::newRow("digit") << 4u << 0x31u << u"Shift+VK_31"_qs;
+    QTest::newRow("other key") << 8u << 0x2Cu << u"Win+VK_2C"_qs;
+    QTest::newRow("lead key") << 0x10002u << 0x41u << u"Ctrl+CapsLock+A"_qs;
+}
+
+void tst_App::formatHotKey()
+{
+    QFETCH(quint32, modifiers);
+    QFETCH(quint32, key);
+    QFETCH(QString, expected);
+    QCOMPARE(App::FormatHotKey(modifiers, key), expected);
+}
+
+void tst_App::registrationReportsConflictsInTableOrder()
+{
+    App app;
+    const LogSince log;
+    app.RegisterActionHotkeys();
+    QCOMPARE(app.Actions().size(), 7);
+    QCOMPARE(app.PlainCaptureActionIds(), QStringList{u"custom.shot"_qs});
+    const QStringList messages = log.Messages();
+    QVERIFY(
+        messages.contains(u"App.RegisterActionHotkeys: 动作「Same Keys」热键 Ctrl+VK_31 与其他动作冲突，跳过注册"_qs));
+    QVERIFY(messages.contains(
+        u"App.RegisterActionHotkeys: 动作「Chord Again」热键 Ctrl+CapsLock+A 与其他动作冲突，跳过注册"_qs));
+    QVERIFY(
+        !messages.contains(u"App.RegisterActionHotkeys: 动作「Close All」热键 Ctrl+VK_31 与其他动作冲突，跳过注册"_qs));
+    // No "builtin.capture" or "builtin.pin" in the table: the tray keeps its texts.
+    QCOMPARE(app.TrayCaptureGesture(), std::optional<App::HotKeyChord>(App::HotKeyChord{3, 0x41}));
+    QCOMPARE(app.TrayPinGesture(), std::optional<App::HotKeyChord>(App::HotKeyChord{0, 0x72}));
+    QVERIFY(messages.contains(u"已注册动作热键：Close All = Ctrl+VK_31"_qs));
+    // Lead-key chords need the gesture service.
+    QVERIFY(app.HasKeyboardInputService());
+    QCOMPARE(app.RegisteredHotkeyCount(), 3);
+    QCOMPARE(app.NextHotkeyId(), App::FirstHotkeyId + 3);
+
+    // A press of the chord runs its action through the UI thread.
+    const LogSince pressed;
+    QCOMPARE(QProcess::execute(u"xdotool"_qs, {u"key"_qs, u"ctrl+1"_qs}), 0);
+    QVERIFY(QTest::qWaitFor([&pressed] { return pressed.IndexOf(u"App: 动作热键触发「Close All」"_qs) >= 0; }, 10000));
+
+    // Ids keep growing over re-registrations.
+    app.RegisterActionHotkeys();
+    QCOMPARE(app.NextHotkeyId(), App::FirstHotkeyId + 6);
+    app.SuspendGlobalHotkeys();
+    app.RegisterActionHotkeys(); // does nothing while suspended
+    QCOMPARE(app.NextHotkeyId(), App::FirstHotkeyId + 6);
+    app.ResumeGlobalHotkeys();
+    QCOMPARE(app.NextHotkeyId(), App::FirstHotkeyId + 9);
+    QCOMPARE(app.RegisteredHotkeyCount(), 3);
+    app.UnregisterActionHotkeys();
+    QCOMPARE(app.RegisteredHotkeyCount(), 0);
+}
+
+void tst_App::mouseActionsRunOnlyWhileTheirBindingStands()
+{
+    App app;
+    app.RegisterActionHotkeys();
+    ActionDefinition bound = app.Actions().first();
+    ActionDefinition outdated = bound;
+    outdated.MouseButton = 3;
+
+    auto stale = std::make_shared<Ostrane::Platform::MouseActionGesture>(QPoint(1, 1));
+    app.RunMouseAction(outdated, stale);
+    QVERIFY(stale->Read().Cancelled);
+
+    const LogSince log;
+    auto live = std::make_shared<Ostrane::Platform::MouseActionGesture>(QPoint(1, 1));
+    app.RunMouseAction(bound, live);
+    QVERIFY(!live->Read().Cancelled);
+    QVERIFY(log.IndexOf(u"App.RunScript: 开始执行脚本"_qs) >= 0);
+
+    // A gesture cancelled meanwhile starts nothing.
+    const LogSince later;
+    auto cancelled = std::make_shared<Ostrane::Platform::MouseActionGesture>(QPoint(1, 1));
+    cancelled->Cancel();
+    app.RunMouseAction(bound, cancelled);
+    QCOMPARE(later.IndexOf(u"App.RunScript: 开始执行脚本"_qs), -1);
+    app.OnDesktopExit();
+}
+
+void tst_App::cleanup()
+{
+    App::ResetExitingForTesting();
+}
+
+void tst_App::horizontalVerification_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QString>("finish");
+    QTest::addColumn<Verification>("expected");
+    const auto request = [](QRect region, int finishMs) {
+        return Verification(App::HorizontalVerification{region, finishMs});
+    };
+    QTest::newRow("absent") << QString() << QString() << Verification();
+    QTest::newRow("blank") << u"  "_qs << QString() << Verification();
+    QTest::newRow("default finish") << u"10,20,300,40"_qs << QString() << request(QRect(10, 20, 300, 40), 12'000);
+    QTest::newRow("short finish clamps") << u"0,0,2,2"_qs << u"500"_qs << request(QRect(0, 0, 2, 2), 2'000);
+    QTest::newRow("long finish clamps") << u"0,0,2,2"_qs << u"90000"_qs << request(QRect(0, 0, 2, 2), 60'000);
+    QTest::newRow("finish not a number") << u"0,0,2,2"_qs << u"soon"_qs << request(QRect(0, 0, 2, 2), 12'000);
+    QTest::newRow("width 1") << u"0,0,1,50"_qs << QString() << Verification();
+    QTest::newRow("three parts") << u"0,0,50"_qs << QString() << Verification();
+    QTest::newRow("five parts") << u"0,0,50,50,1"_qs << QString() << Verification();
+    QTest::newRow("not a number") << u"0,x,50,50"_qs << QString() << Verification();
+}
+
+void tst_App::horizontalVerification()
+{
+    QFETCH(QString, region);
+    QFETCH(QString, finish);
+    QFETCH(Verification, expected);
+    const LogSince log;
+    const Verification actual = App::ParseHorizontalVerification(region, finish);
+    QCOMPARE(actual.has_value(), expected.has_value());
+    if (expected) {
+        QCOMPARE(actual->Region, expected->Region);
+        QCOMPARE(actual->AutoFinishMs, expected->AutoFinishMs);
+    }
+    const bool warned = log.IndexOf(u"Horizontal verification ignored: invalid region="_qs) >= 0;
+    QCOMPARE(warned, !expected && !region.trimmed().isEmpty());
+}
+
+void tst_App::pipeCommandsRunAtInputPriority()
+{
+    App app;
+    const LogSince log;
+    // Queued before the command arrives: default work runs before it,
+    // background work after it.
+    UiDispatcher::Post(UiDispatcher::Priority::Background, [] { AppLogger::Info(u"marker background"_qs); });
+    UiDispatcher::Post(UiDispatcher::Priority::Default, [] { AppLogger::Info(u"marker default"_qs); });
+    std::thread pipeThread([&app] { app.OnPipeCommand(u"action:"_qs); });
+    pipeThread.join();
+    RunPosted();
+    const qsizetype defaultAt = log.IndexOf(u"marker default"_qs);
+    const qsizetype dispatchAt = log.IndexOf(u"IPC: 派发命令，UI 排队="_qs);
+    const qsizetype backgroundAt = log.IndexOf(u"marker background"_qs);
+    QVERIFY2(defaultAt >= 0 && dispatchAt > defaultAt && backgroundAt > dispatchAt,
+             qPrintable(log.Messages().join(u'\n')));
+}
+
+void tst_App::dispatchRoutesActionsAndScripts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("action by id") << u"action:custom.close"_qs << u"App.RunAction: 执行动作「Close All」"_qs;
+    QTest::newRow("name ignores case") << u"action:close all"_qs << u"App.RunAction: 执行动作「Close All」"_qs;
+    QTest::newRow("id is case-sensitive")
+        << u"action:CUSTOM.CLOSE"_qs << u"App.RunAction: 未找到动作「CUSTOM.CLOSE」"_qs;
+    QTest::newRow("disabled") << u"action:Off"_qs << u"App.RunAction: 动作「Off」已停用，忽略调用"_qs;
+    QTest::newRow("empty action name") << u"action:"_qs << QString();
+    QTest::newRow("blank action name") << u"action:  "_qs << QString();
+    QTest::newRow("prefix is case-sensitive") << u"Action:x"_qs << u"App.RunScript: 开始执行脚本"_qs;
+    QTest::newRow("script") << u"Tamrix.destroyAllPin();"_qs << u"App.RunScript: 开始执行脚本"_qs;
+}
+
+void tst_App::dispatchRoutesActionsAndScripts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    App app;
+    const LogSince log;
+    app.DispatchCommand(text, 3);
+    RunPosted();
+    QStringList messages = log.Messages();
+    QCOMPARE(messages.value(0), u"IPC: 派发命令，UI 排队=3ms"_qs);
+    messages.removeFirst();
+    if (expected.isEmpty()) {
+        QCOMPARE(messages, QStringList());
+    } else {
+        QVERIFY2(!messages.isEmpty() && messages.first() == expected, qPrintable(messages.join(u'\n')));
+    }
+}
+
+void tst_App::startupOpensThePipeAndExitReleasesInOrder()
+{
+    App app;
+    app.Initialize();
+    app.OnFrameworkInitializationCompleted();
+    QVERIFY(QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)));
+    QCOMPARE(app.RegisteredHotkeyCount(), 3);
+
+    const LogSince log;
+    app.OnDesktopExit();
+    QVERIFY(App::IsExiting());
+    QVERIFY(!QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)));
+    QCOMPARE(app.RegisteredHotkeyCount(), 0);
+    const QStringList order{u"App.OnDesktopExit: 应用退出，开始释放热键"_qs, u"App.OnDesktopExit: 动作热键已释放"_qs,
+                            u"App.OnDesktopExit: 共享 OCR 引擎已释放"_qs,
+                            u"========== Ostrane shutdown: App.OnDesktopExit"_qs};
+    qsizetype previous = -1;
+    for (const QString& line : order) {
+        const qsizetype at = log.IndexOf(line);
+        QVERIFY2(at > previous, qPrintable(line + u"\n---\n"_qs + log.Messages().join(u'\n')));
+        previous = at;
+    }
+
+    // Once exiting, commands that still arrive are dropped.
+    const LogSince afterExit;
+    app.DispatchCommand(u"Tamrix.destroyAllPin();"_qs, 0);
+    RunPosted();
+    QCOMPARE(afterExit.Messages(), QStringList());
+}
+
+QTEST_MAIN(tst_App)
+#include "tst_App.moc"

@@ -1,0 +1,202 @@
+#include "app/CommandIpc.h"
+#include "app/Program.h"
+#include "core/settings/AppSettings.h"
+#include "platform/ClipboardService.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+using Ostrane::App::CommandIpc;
+using Ostrane::App::Program;
+using Ostrane::Core::AppSettings;
+
+namespace {
+
+constexpr int ProcessTimeoutMs = 20000;
+const QRgb RootColour = qRgb(0x2a, 0x7f, 0x3c);
+const QString SaveScript = u"Tamrix.directScreenShot(10,10,64,48,'Save');"_qs;
+
+// A tamrix process that is killed if a test leaves it running.
+class TamrixProcess
+{
+public:
+    explicit TamrixProcess(const QStringList& args)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(qEnvironmentVariable("TAMRIX_EXECUTABLE"), args);
+    }
+
+    ~TamrixProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    TamrixProcess(const TamrixProcess&) = delete;
+    TamrixProcess& operator=(const TamrixProcess&) = delete;
+
+    bool Started() { return m_process.waitForStarted(ProcessTimeoutMs); }
+    qint64 Pid() const { return m_process.processId(); }
+    bool IsRunning() const { return m_process.state() == QProcess::Running; }
+
+    // The exit code of a normal exit, -1 for a crash or a time-out.
+    int WaitForExit()
+    {
+        if (!m_process.waitForFinished(ProcessTimeoutMs))
+            return -1;
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+private:
+    QProcess m_process;
+};
+
+QString PipePath()
+{
+    return CommandIpc::PipePath(Program::PipeName);
+}
+
+QStringList SavedFiles(const QString& folder)
+{
+    return QDir(folder).entryList({u"*.png"_qs}, QDir::Files, QDir::Name);
+}
+
+bool IsFilledWith(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) | 0xff000000u) != colour)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_AppProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void forwardedDirectSaveWritesTheScreenArea();
+    void mainInstanceRunsItsOwnCommandLine();
+    void directGrabWithoutModeCopiesToTheClipboard();
+
+private:
+    // Starts the main instance and waits until its pipe listens.
+    void StartMainInstance(TamrixProcess& process);
+    void CheckSavedImage(const QString& file);
+    // SIGTERM ends the instance normally and its pipe goes with it.
+    void Terminate(TamrixProcess& process);
+
+    QString m_saveFolder;
+};
+
+void tst_AppProcess::initTestCase()
+{
+    QCOMPARE(QProcess::execute(u"xsetroot"_qs, {u"-solid"_qs, u"#2a7f3c"_qs}), 0);
+    m_saveFolder = Tamrix::Test::ScratchPath(u"saved"_qs);
+    const std::shared_ptr<AppSettings> settings = AppSettings::Load();
+    settings->SaveDirectory = m_saveFolder;
+    settings->CheckUpdateOnStartup = false;
+    QVERIFY(settings->Save());
+}
+
+void tst_AppProcess::init()
+{
+    QDir(m_saveFolder).removeRecursively();
+}
+
+void tst_AppProcess::StartMainInstance(TamrixProcess& process)
+{
+    QVERIFY(process.Started());
+    QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(PipePath()) || !process.IsRunning(); }, ProcessTimeoutMs),
+             "the main instance did not open its pipe");
+    QVERIFY(process.IsRunning());
+}
+
+void tst_AppProcess::CheckSavedImage(const QString& file)
+{
+    const QImage image(QDir(m_saveFolder).filePath(file));
+    QCOMPARE(image.size(), QSize(64, 48));
+    QVERIFY(IsFilledWith(image, RootColour));
+}
+
+void tst_AppProcess::Terminate(TamrixProcess& process)
+{
+    QCOMPARE(::kill(static_cast<pid_t>(process.Pid()), SIGTERM), 0);
+    QCOMPARE(process.WaitForExit(), Program::ExitNormal);
+    QVERIFY(!QFileInfo::exists(PipePath()));
+}
+
+void tst_AppProcess::forwardedDirectSaveWritesTheScreenArea()
+{
+    TamrixProcess main({});
+    StartMainInstance(main);
+    if (QTest::currentTestFailed())
+        return;
+
+    TamrixProcess second({u"-r"_qs, SaveScript});
+    QVERIFY(second.Started());
+    QCOMPARE(second.WaitForExit(), Program::ExitSecondInstance);
+    QVERIFY(QTest::qWaitFor([this] { return SavedFiles(m_saveFolder).size() == 1; }, ProcessTimeoutMs));
+    CheckSavedImage(SavedFiles(m_saveFolder).first());
+
+    // A second save never replaces the first, also within the same second.
+    TamrixProcess third({u"-r"_qs, SaveScript});
+    QVERIFY(third.Started());
+    QCOMPARE(third.WaitForExit(), Program::ExitSecondInstance);
+    QVERIFY(QTest::qWaitFor([this] { return SavedFiles(m_saveFolder).size() == 2; }, ProcessTimeoutMs));
+    for (const QString& file : SavedFiles(m_saveFolder))
+        CheckSavedImage(file);
+
+    Terminate(main);
+}
+
+void tst_AppProcess::mainInstanceRunsItsOwnCommandLine()
+{
+    TamrixProcess main({u"-r"_qs, SaveScript});
+    StartMainInstance(main);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QTest::qWaitFor([this] { return SavedFiles(m_saveFolder).size() == 1; }, ProcessTimeoutMs));
+    CheckSavedImage(SavedFiles(m_saveFolder).first());
+    Terminate(main);
+}
+
+void tst_AppProcess::directGrabWithoutModeCopiesToTheClipboard()
+{
+    TamrixProcess main({});
+    StartMainInstance(main);
+    if (QTest::currentTestFailed())
+        return;
+    TamrixProcess second({u"-r"_qs, u"Tamrix.directScreenShot(100,50,40,30);"_qs});
+    QVERIFY(second.Started());
+    QCOMPARE(second.WaitForExit(), Program::ExitSecondInstance);
+    QImage copied;
+    QVERIFY(QTest::qWaitFor(
+        [&copied] {
+            copied = Ostrane::Core::ClipboardService::TryGetImage();
+            return copied.size() == QSize(40, 30);
+        },
+        ProcessTimeoutMs));
+    QVERIFY(IsFilledWith(copied, RootColour));
+    QCOMPARE(SavedFiles(m_saveFolder), QStringList());
+    Terminate(main);
+}
+
+QTEST_MAIN(tst_AppProcess)
+#include "tst_AppProcess.moc"

@@ -1,0 +1,405 @@
+#include "app/App.h"
+#include "app/AppScriptEnv.h"
+#include "core/actions/ActionWorkflowContext.h"
+#include "core/scripting/ScriptExecutor.h"
+#include "core/scripting/ScriptStepError.h"
+#include "core/settings/AppSettings.h"
+#include "windows/StickerFocusManager.h"
+#include "windows/StickerToastWindow.h"
+#include "windows/StickerWindow.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QImage>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+#include <thread>
+
+using Ostrane::App::App;
+
+using Ostrane::Core::ActionWorkflowContext;
+using Ostrane::Core::Scripting::ScriptExecutor;
+using Ostrane::Core::Scripting::ScriptStepError;
+using Ostrane::Windows::StickerToastWindow;
+using Ostrane::Windows::StickerWindow;
+using Env = App::AppScriptEnv;
+
+namespace {
+
+const QRgb RootColour = qRgb(0x33, 0x66, 0xcc);
+
+// A clipboard whose change counter the test moves, as another program
+// would by copying.
+struct CountingClipboard
+{
+    quint32 Sequence = 7;
+    QImage Last;
+    bool Refuse = false;
+
+    Env::Clipboard Port()
+    {
+        Env::Clipboard port;
+        port.SequenceNumber = [this] { return Sequence; };
+        port.SetImageAsync = [this](QImage image) -> QCoro::Task<bool> {
+            if (Refuse)
+                co_return false;
+            Last = image;
+            ++Sequence;
+            co_return true;
+        };
+        return port;
+    }
+};
+
+struct WorkflowLog
+{
+    int Contexts = 0;
+    int Disposed = 0;
+    QStringList Calls;
+};
+
+class RecordingWorkflowContext final : public ActionWorkflowContext
+{
+public:
+    RecordingWorkflowContext(WorkflowLog& log, QObject* application)
+        : ActionWorkflowContext(application, nullptr)
+        , m_log(log)
+    {
+        ++m_log.Contexts;
+    }
+
+    QCoro::Task<bool> RunAsync(QString method, QStringList arguments) override
+    {
+        m_log.Calls.append(method + u'(' + arguments.join(u',') + u')');
+        co_return method != u"pinresult";
+    }
+
+    void Dispose() override { ++m_log.Disposed; }
+
+private:
+    WorkflowLog& m_log;
+};
+
+// "true", "false" or the message of the failure.
+QCoro::Task<QString> Outcome(QCoro::Task<bool> run)
+{
+    try {
+        co_return (co_await run) ? u"true"_qs : u"false"_qs;
+    } catch (const ScriptStepError& error) {
+        try {
+            std::rethrow_if_nested(error);
+        } catch (const std::exception& cause) {
+            co_return QString::fromUtf8(cause.what());
+        }
+        co_return error.Message();
+    } catch (const std::exception& error) {
+        co_return QString::fromUtf8(error.what());
+    }
+}
+
+QString Run(Env& environment, const QString& script)
+{
+    return QCoro::waitFor(Outcome(ScriptExecutor::ExecuteAsync(script, environment)));
+}
+
+QStringList VisibleToasts()
+{
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* toast = qobject_cast<StickerToastWindow*>(widget); toast && toast->isVisible())
+            texts.append(toast->Text());
+    }
+    return texts;
+}
+
+void CloseAllTopLevels()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool IsFilledWith(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) | 0xff000000u) != colour)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_AppScriptEnv : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void modeWords_data();
+    void modeWords();
+    void clipToFrame_data();
+    void clipToFrame();
+    void directGrabOutsideTheScreenFails();
+    void directGrabCopiesTheVisiblePart();
+    void refusedCopyEndsTheRunQuietly();
+    void saveWritesThePngWithoutReplacingEarlierOnes();
+    void saveStaysInsideTheConfiguredFolder();
+    void pinCreatesAFocusedStickerAtThePoint();
+    void clipboardChangedBetweenStepsStopsThePin();
+    void destroyAllPinClosesEverySticker();
+    void toggleAllStickersHidesThenShows();
+    void stepsStartedOffTheUiThreadRunOnIt();
+    void workflowStepsShareOneContext();
+    void failingScriptShowsItsMessage();
+
+private:
+    App m_app;
+};
+
+void tst_AppScriptEnv::initTestCase()
+{
+    QCOMPARE(QProcess::execute(u"xsetroot"_qs, {u"-solid"_qs, u"#3366cc"_qs}), 0);
+}
+
+void tst_AppScriptEnv::cleanup()
+{
+    CloseAllTopLevels();
+}
+
+void tst_AppScriptEnv::modeWords_data()
+{
+    QTest::addColumn<std::optional<QString>>("mode");
+    QTest::addColumn<bool>("isSave");
+    QTest::newRow("exact") << std::optional<QString>(u"Save"_qs) << true;
+    QTest::newRow("lower case") << std::optional<QString>(u"save"_qs) << true;
+    QTest::newRow("upper case") << std::optional<QString>(u"SAVE"_qs) << true;
+    QTest::newRow("longer") << std::optional<QString>(u"Saves"_qs) << false;
+    // Only ASCII letters fold: the long s is not an s here.
+    QTest::newRow("non-ASCII fold") << std::optional<QString>(u"\u017Fave"_qs) << false;
+    QTest::newRow("empty") << std::optional<QString>(QString()) << false;
+    QTest::newRow("absent") << std::optional<QString>() << false;
+}
+
+void tst_AppScriptEnv::modeWords()
+{
+    QFETCH(std::optional<QString>, mode);
+    QFETCH(bool, isSave);
+    QCOMPARE(Env::ModeIs(mode, QLatin1StringView("Save")), isSave);
+}
+
+void tst_AppScriptEnv::clipToFrame_data()
+{
+    QTest::addColumn<QRect>("asked");
+    QTest::addColumn<QRect>("virtualRect");
+    QTest::addColumn<QRect>("expected");
+    const QRect screen(0, 0, 1280, 800);
+    QTest::newRow("inside") << QRect(10, 10, 64, 48) << screen << QRect(10, 10, 64, 48);
+    QTest::newRow("partly off the right") << QRect(1250, 790, 64, 48) << screen << QRect(1250, 790, 30, 10);
+    QTest::newRow("partly off the top left") << QRect(-20, -5, 64, 48) << screen << QRect(0, 0, 44, 43);
+    QTest::newRow("negative origin") << QRect(-100, 0, 50, 50) << QRect(-1280, 0, 2560, 800) << QRect(1180, 0, 50, 50);
+    QTest::newRow("entirely off") << QRect(1280, 0, 10, 10) << screen << QRect();
+    QTest::newRow("zero width") << QRect(10, 10, 0, 10) << screen << QRect();
+}
+
+void tst_AppScriptEnv::clipToFrame()
+{
+    QFETCH(QRect, asked);
+    QFETCH(QRect, virtualRect);
+    QFETCH(QRect, expected);
+    QCOMPARE(Env::ClipToFrame(asked.x(), asked.y(), asked.width(), asked.height(), virtualRect), expected);
+}
+
+void tst_AppScriptEnv::directGrabOutsideTheScreenFails()
+{
+    CountingClipboard clipboard;
+    Env environment(m_app, {}, false, clipboard.Port());
+    QCOMPARE(Run(environment, u"Tamrix.directScreenShot(5000,5000,10,10);"_qs), u"截图区域不在屏幕内。"_qs);
+    // Extremes of the 32-bit range must not wrap round onto the screen.
+    QCOMPARE(Run(environment, u"Tamrix.directScreenShot(2147483647,0,2147483647,10);"_qs), u"截图区域不在屏幕内。"_qs);
+    QVERIFY(clipboard.Last.isNull());
+}
+
+void tst_AppScriptEnv::directGrabCopiesTheVisiblePart()
+{
+    CountingClipboard clipboard;
+    Env environment(m_app, {}, false, clipboard.Port());
+    QCOMPARE(Run(environment, u"Tamrix.directScreenShot(1270,795,64,48);"_qs), u"true"_qs);
+    QCOMPARE(clipboard.Last.size(), QSize(10, 5));
+    QVERIFY(IsFilledWith(clipboard.Last, RootColour));
+    QVERIFY(environment.Copied());
+    QVERIFY(VisibleToasts().contains(u"已复制到剪贴板"_qs));
+}
+
+void tst_AppScriptEnv::refusedCopyEndsTheRunQuietly()
+{
+    CountingClipboard clipboard;
+    clipboard.Refuse = true;
+    Env environment(m_app, {}, true, clipboard.Port());
+    QCOMPARE(Run(environment, u"Tamrix.directScreenShot(0,0,8,8);\nTamrix.destroyAllPin();"_qs), u"false"_qs);
+    QVERIFY(!environment.Copied());
+}
+
+void tst_AppScriptEnv::saveWritesThePngWithoutReplacingEarlierOnes()
+{
+    const QString folder = Ostrane::Core::AppSettings::Load()->SaveDirectory;
+    QDir(folder).removeRecursively();
+    CountingClipboard clipboard;
+    Env environment(m_app, {}, true, clipboard.Port());
+    // Two saves within one second share a time stamp: the second is renamed.
+    QCOMPARE(Run(environment, u"Tamrix.directScreenShot(10,10,64,48,'save');\n"
+                              u"Tamrix.directScreenShot(20,20,32,16,'SAVE');"_qs),
+             u"true"_qs);
+    const QStringList files = QDir(folder).entryList({u"Screenshot_*.png"_qs}, QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 2);
+    QList<QSize> sizes;
+    for (const QString& file : files) {
+        const QImage image(QDir(folder).filePath(file));
+        QVERIFY(IsFilledWith(image, RootColour));
+        sizes.append(image.size());
+    }
+    QVERIFY(sizes.contains(QSize(64, 48)));
+    QVERIFY(sizes.contains(QSize(32, 16)));
+    QVERIFY(!environment.Copied());
+}
+
+void tst_AppScriptEnv::saveStaysInsideTheConfiguredFolder()
+{
+    const QString root = Tamrix::Test::ScratchPath(u"configured"_qs);
+    const QString folder = root + u"/shots/inner"_qs;
+    {
+        const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
+        settings->SaveDirectory = folder;
+        // A template that arrived through sync and points elsewhere.
+        settings->FileNameTemplate = u"../../evil_{yyyyMMdd_HHmmss}"_qs;
+        QVERIFY(settings->Save());
+    }
+    CountingClipboard clipboard;
+    Env environment(m_app, {}, false, clipboard.Port());
+    QCOMPARE(Run(environment, u"Tamrix.directScreenShot(0,0,16,16,'Save');"_qs), u"true"_qs);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(files.first().startsWith(u"evil_"_qs) && files.first().endsWith(u".png"_qs), qPrintable(files.first()));
+    QCOMPARE(QDir(root).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(root + u"/shots"_qs).entryList(QDir::Files), QStringList());
+    QVERIFY(VisibleToasts().contains(u"已保存到："_qs + QDir(folder).filePath(files.first())));
+
+    const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
+    settings->SaveDirectory = Ostrane::Core::AppSettings().SaveDirectory;
+    settings->FileNameTemplate = Ostrane::Core::AppSettings().FileNameTemplate;
+    QVERIFY(settings->Save());
+}
+
+void tst_AppScriptEnv::pinCreatesAFocusedStickerAtThePoint()
+{
+    CountingClipboard clipboard;
+    Env environment(m_app, {}, false, clipboard.Port());
+    QCOMPARE(Run(environment, u"Tamrix.directScreenShot(100,120,40,30,'Pin');"_qs), u"true"_qs);
+    const QList<StickerWindow*> stickers = App::StickerWindows();
+    QCOMPARE(stickers.size(), 1);
+    QCOMPARE(stickers.first()->Image().size(), QSize(40, 30));
+    QCOMPARE(stickers.first()->pos(), QPoint(100, 120));
+    QCOMPARE(Ostrane::Windows::StickerFocusManager::Focused(), stickers.first());
+}
+
+void tst_AppScriptEnv::clipboardChangedBetweenStepsStopsThePin()
+{
+    CountingClipboard clipboard;
+    Env environment(m_app, {}, true, clipboard.Port());
+    QCOMPARE(Run(environment, u"Tamrix.directScreenShot(0,0,8,8);"_qs), u"true"_qs);
+    ++clipboard.Sequence; // another program copied something
+    QCOMPARE(Run(environment, u"Tamrix.pinFromClipboard();"_qs), u"剪贴板内容已变化，已停止以免贴错内容。"_qs);
+
+    Env untouched(m_app, {}, true, clipboard.Port());
+    QCOMPARE(Run(untouched, u"Tamrix.directScreenShot(0,0,8,8);"_qs), u"true"_qs);
+    const QString outcome = Run(untouched, u"Tamrix.pinFromClipboard();"_qs);
+    QVERIFY2(outcome != u"剪贴板内容已变化，已停止以免贴错内容。"_qs, qPrintable(outcome));
+}
+
+void tst_AppScriptEnv::destroyAllPinClosesEverySticker()
+{
+    QPointer<StickerWindow> first = new StickerWindow(QImage(4, 4, QImage::Format_RGB32));
+    QPointer<StickerWindow> second = new StickerWindow(QImage(4, 4, QImage::Format_RGB32));
+    first->show();
+    second->hide();
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.closeAllStickers();"_qs)), true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    QVERIFY(second.isNull());
+}
+
+void tst_AppScriptEnv::toggleAllStickersHidesThenShows()
+{
+    auto* visible = new StickerWindow(QImage(4, 4, QImage::Format_RGB32));
+    auto* hidden = new StickerWindow(QImage(4, 4, QImage::Format_RGB32));
+    visible->show();
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.toggleAllStickers();"_qs)), true);
+    QVERIFY(!visible->isVisible());
+    QVERIFY(!hidden->isVisible());
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.toggleAllPin();"_qs)), true);
+    QVERIFY(visible->isVisible());
+    QVERIFY(hidden->isVisible());
+}
+
+void tst_AppScriptEnv::stepsStartedOffTheUiThreadRunOnIt()
+{
+    QPointer<StickerWindow> sticker = new StickerWindow(QImage(4, 4, QImage::Format_RGB32));
+    sticker->show();
+    CountingClipboard clipboard;
+    Env environment(m_app, {}, false, clipboard.Port());
+    std::thread worker([&environment] { environment.DestroyAllPin(); });
+    worker.join();
+    QVERIFY(sticker->isVisible()); // posted, not run on the worker
+    QCOMPARE(QCoro::waitFor(environment.LastStepTask()), true);
+    QVERIFY(sticker.isNull() || !sticker->isVisible());
+
+    // A failure of posted work reaches the awaiting side.
+    std::thread failing([&environment] { environment.RestoreLastSticker(); });
+    failing.join();
+    QCOMPARE(QCoro::waitFor(Outcome(environment.LastStepTask())), u"没有恢复出贴图，后续步骤已停止。"_qs);
+}
+
+void tst_AppScriptEnv::workflowStepsShareOneContext()
+{
+    WorkflowLog log;
+    CountingClipboard clipboard;
+    {
+        Env environment(m_app, {}, true, clipboard.Port(),
+                        [&log, this] { return std::make_unique<RecordingWorkflowContext>(log, &m_app); });
+        QCOMPARE(Run(environment, u"Tamrix.captureImage('img');\nTamrix.recognizeResult('img', 'txt');\n"
+                                  u"Tamrix.copyResult('txt')"_qs),
+                 u"true"_qs);
+        // A step that gives false ends the run quietly.
+        QCOMPARE(Run(environment, u"Tamrix.captureImage('a');\nTamrix.pinResult('a');\nTamrix.copyResult('a')"_qs),
+                 u"false"_qs);
+        environment.Dispose();
+    }
+    QCOMPARE(log.Contexts, 1);
+    QCOMPARE(log.Disposed, 1);
+    QCOMPARE(log.Calls, QStringList({u"captureimage(img)"_qs, u"recognizeresult(img,txt)"_qs, u"copyresult(txt)"_qs,
+                                     u"captureimage(a)"_qs, u"pinresult(a)"_qs}));
+}
+
+void tst_AppScriptEnv::failingScriptShowsItsMessage()
+{
+    // The interactive capture is not in this build: the run fails visibly.
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.screenShot();"_qs)), false);
+    const QStringList toasts = VisibleToasts();
+    QVERIFY2(
+        std::any_of(toasts.begin(), toasts.end(), [](const QString& text) { return text.startsWith(u"动作未完成："); }),
+        qPrintable(toasts.join(u'|')));
+    QCOMPARE(m_app.RunningScripts(), 0);
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.noSuchThing(;"_qs)), false);
+}
+
+QTEST_MAIN(tst_AppScriptEnv)
+#include "tst_AppScriptEnv.moc"
