@@ -15,4 +15,4 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
     xcb xcb-xinput xcb-xtest xcb-shm xcb-randr xcb-keysyms xcb-xfixes
     xcb-shape xcb-ewmh xcb-icccm xcb-xkb xcb-util x11 x11-xcb)
-pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/NativeHandle.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+
+#include <functional>
+
+namespace Ostrane::Platform {
+
+// What a desktop capture tool needs of native windows beyond the toolkit:
+// the window under a point, window bounds, topmost enforcement, tool windows
+// that never take the focus, click-through and the input method. A null
+// handle makes every function return at once with false, 0, an empty
+// rectangle or empty text. Failures of the windowing system come back only
+// through the result. Any thread may call; each talks over its own
+// connection.
+//
+// "Under a point" follows the window manager's stacking list
+// (_NET_CLIENT_LIST_STACKING, topmost first; the root's children without a
+// window manager) and skips windows whose input region does not hold the
+// point, such as click-through overlays. Override-redirect windows (menus,
+// tooltips) are not in that list and are never found.
+class WindowHelper
+{
+public:
+    WindowHelper() = delete;
+
+    // The part of a window, in its own pixels, that takes the mouse.
+    using InputRegionProvider = std::function<QRegion()>;
+
+    static NativeHandle GetTopLevelWindowFromPoint(const QPoint& point);
+    static NativeHandle GetWindowFromPointIgnoringWindow(const QPoint& point, NativeHandle ignore);
+    static NativeHandle GetTopLevelWindowFromPointIgnoringWindow(const QPoint& point, NativeHandle ignore);
+    // The frame the window manager draws around it (_NET_FRAME_EXTENTS) or,
+    // without one, the window's own rectangle, in root pixels.
+    static QRect GetWindowBounds(NativeHandle hwnd);
+    // Cloaked: hidden by an opacity of 0 (see WindowPresentationHelper).
+    static bool IsWindowCloaked(NativeHandle hwnd);
+    // The class part of WM_CLASS.
+    static QString GetWindowClassName(NativeHandle hwnd);
+
+    // _NET_WM_STATE_ABOVE; an override-redirect window, or one without a
+    // window manager, is raised instead.
+    static bool ForceTopmost(NativeHandle hwnd);
+    // Keeps the window above until StopEnforceTopmost or until the window is
+    // destroyed: a lost above state is put back at once, and checked every
+    // 1000 ms. A window id the server reuses is never raised by a stale guard.
+    static void EnforceTopmost(NativeHandle hwnd);
+    static void StopEnforceTopmost(NativeHandle hwnd);
+    static bool IsEnforceTopmostActive(NativeHandle hwnd);
+
+    // Kept off the taskbar and pager, never given the focus, optionally
+    // click-through, and topmost.
+    static void MakeToolWindowNoActivate(NativeHandle hwnd, bool clickThrough);
+    // An empty input region: every click goes to the windows below, for the
+    // window's life.
+    static bool MakeHitTestTransparent(NativeHandle hwnd);
+    // The window takes the mouse only inside the provider's region. Calling
+    // it again re-reads the region (and replaces the provider) while the
+    // region is still ours; when something else set the input region since,
+    // it starts over.
+    static bool MakeSelectiveHitTestTransparent(NativeHandle hwnd, InputRegionProvider inputRegion);
+    // Puts the whole-window input region back, unless something else has
+    // set another one since.
+    static void ReleaseSelectiveHitTestTransparent(NativeHandle hwnd);
+    static void SetWholeWindowClickThrough(NativeHandle hwnd, bool enabled);
+    static void SetWindowNoActivate(NativeHandle hwnd, bool enabled);
+    // No window-manager decorations; the window is also made topmost.
+    static bool DisableWindowChromeEffects(NativeHandle hwnd);
+    // The window's input region is empty.
+    static bool IsInputTransparentOverlay(NativeHandle hwnd);
+    // For a widget of this process: no input-method context.
+    static bool DisableIme(NativeHandle hwnd);
+    // Client windows topmost first that are mapped, not cloaked and not
+    // input-transparent.
+    static QList<NativeHandle> EnumerateVisibleTopLevelWindows();
+};
+
+} // namespace Ostrane::Platform

@@ -1,0 +1,23 @@
+#include "platform/x11/ToolkitConnection.h"
+
+#include "platform/x11/XcbReply.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+namespace Ostrane::Platform::X11 {
+
+void ToolkitConnection::Sync()
+{
+    if (!qGuiApp)
+        return;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const XcbReply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+} // namespace Ostrane::Platform::X11

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/NativeHandle.h"
+
+namespace Ostrane::Platform::X11 {
+
+// The topmost guards of the process. They live on one message-only window
+// of their own: its connection watches every guarded window for a lost
+// above state and for its destruction, and its timer checks them every
+// 1000 ms.
+class TopmostGuards
+{
+public:
+    TopmostGuards() = delete;
+
+    static constexpr int CheckIntervalMs = 1000;
+
+    // False when the window cannot be watched (it does not exist).
+    static bool Add(NativeHandle window);
+    static bool Remove(NativeHandle window);
+    static bool Contains(NativeHandle window);
+};
+
+} // namespace Ostrane::Platform::X11

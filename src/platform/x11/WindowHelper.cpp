@@ -1,0 +1,315 @@
+#include "platform/WindowHelper.h"
+
+#include "platform/NativeMethods.h"
+#include "platform/x11/ToolkitConnection.h"
+#include "platform/x11/TopmostGuards.h"
+#include "platform/x11/X11WindowOps.h"
+#include "platform/x11/XcbConnection.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <mutex>
+
+namespace Ostrane::Platform {
+
+using X11::X11WindowOps;
+
+namespace {
+
+constexpr quint32 MotifHintsDecorations = 2;
+
+xcb_window_t Id(NativeHandle handle)
+{
+    return static_cast<xcb_window_t>(handle);
+}
+
+// The calling thread's connection, after the toolkit's requests have reached
+// the server.
+X11::XcbConnection* Connection()
+{
+    X11::ToolkitConnection::Sync();
+    return NativeMethods::ThreadConnection();
+}
+
+// Selective input regions we applied, to tell them from one set since by
+// someone else.
+struct SelectiveEntry
+{
+    WindowHelper::InputRegionProvider Provider;
+    QList<QRect> Applied;
+};
+
+std::mutex g_selectiveLock;
+QHash<NativeHandle, SelectiveEntry> g_selective;
+
+bool TakesPointerAt(X11::XcbConnection& connection, xcb_window_t window, const QPoint& point)
+{
+    if (!X11WindowOps::IsViewable(connection, window))
+        return false;
+    if (!X11WindowOps::FrameBounds(connection, window).contains(point))
+        return false;
+    // The frame the window manager draws takes the mouse for the window.
+    const QRect client = X11WindowOps::RootGeometry(connection, window);
+    const auto input = X11WindowOps::InputRectangles(connection, window);
+    if (!input || !client.contains(point))
+        return true;
+    const QPoint local = point - client.topLeft();
+    return std::any_of(input->cbegin(), input->cend(), [&](const QRect& rect) { return rect.contains(local); });
+}
+
+QList<xcb_window_t> TopDown(X11::XcbConnection& connection)
+{
+    QList<xcb_window_t> windows =
+        X11WindowOps::ClientListStacking(connection).value_or(X11WindowOps::TopLevelsByQueryTree(connection));
+    std::reverse(windows.begin(), windows.end());
+    return windows;
+}
+
+NativeHandle WindowAt(const QPoint& point, NativeHandle ignore)
+{
+    X11::XcbConnection* connection = Connection();
+    if (!connection)
+        return 0;
+    for (const xcb_window_t window : TopDown(*connection)) {
+        if (window != Id(ignore) && TakesPointerAt(*connection, window, point))
+            return window;
+    }
+    return 0;
+}
+
+bool CloakedOn(X11::XcbConnection& connection, xcb_window_t window)
+{
+    const QList<quint32> opacity =
+        X11WindowOps::Property32(connection, window, QByteArrayLiteral("_NET_WM_WINDOW_OPACITY"));
+    return !opacity.isEmpty() && opacity.first() == 0;
+}
+
+bool InputTransparentOn(X11::XcbConnection& connection, xcb_window_t window)
+{
+    const auto input = X11WindowOps::InputRectangles(connection, window);
+    return input && input->isEmpty();
+}
+
+// A window of this process, seen from its own UI thread.
+QWindow* OwnWindow(NativeHandle hwnd)
+{
+    if (!qGuiApp || QThread::currentThread() != qGuiApp->thread())
+        return nullptr;
+    const QWindowList windows = QGuiApplication::allWindows();
+    const auto found = std::find_if(windows.cbegin(), windows.cend(), [hwnd](QWindow* window) {
+        return window->handle() && static_cast<NativeHandle>(window->winId()) == hwnd;
+    });
+    return found == windows.cend() ? nullptr : *found;
+}
+
+// The focus hint; a window of ours also gets the toolkit flag, without
+// which the toolkit would take the focus when the window manager offers it.
+void SetAcceptsFocus(X11::XcbConnection& connection, NativeHandle hwnd, bool accepts)
+{
+    if (QWindow* own = OwnWindow(hwnd))
+        own->setFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
+    X11WindowOps::SetAcceptsFocus(connection, Id(hwnd), accepts);
+}
+
+// Window-manager-placed windows keep their topmost band through the above
+// state, so the helpers that float a window end with it.
+void FloatAbove(NativeHandle hwnd)
+{
+    WindowHelper::ForceTopmost(hwnd);
+}
+
+} // namespace
+
+NativeHandle WindowHelper::GetTopLevelWindowFromPoint(const QPoint& point)
+{
+    return WindowAt(point, 0);
+}
+
+NativeHandle WindowHelper::GetWindowFromPointIgnoringWindow(const QPoint& point, NativeHandle ignore)
+{
+    return WindowAt(point, ignore);
+}
+
+NativeHandle WindowHelper::GetTopLevelWindowFromPointIgnoringWindow(const QPoint& point, NativeHandle ignore)
+{
+    // Top-level client windows are the only native windows here.
+    return WindowAt(point, ignore);
+}
+
+QRect WindowHelper::GetWindowBounds(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    if (!connection)
+        return {};
+    const QRect bounds = X11WindowOps::FrameBounds(*connection, Id(hwnd));
+    return bounds.width() > 0 && bounds.height() > 0 ? bounds : QRect();
+}
+
+bool WindowHelper::IsWindowCloaked(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection && CloakedOn(*connection, Id(hwnd));
+}
+
+QString WindowHelper::GetWindowClassName(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection ? X11WindowOps::ClassName(*connection, Id(hwnd)) : QString();
+}
+
+bool WindowHelper::ForceTopmost(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    if (!connection)
+        return false;
+    const bool managed = !X11WindowOps::IsOverrideRedirect(*connection, Id(hwnd)) &&
+                         X11WindowOps::ClientListStacking(*connection).has_value();
+    if (!managed)
+        return X11WindowOps::Raise(*connection, Id(hwnd));
+    return X11WindowOps::ChangeNetWmState(*connection, Id(hwnd), true, {QByteArrayLiteral("_NET_WM_STATE_ABOVE")});
+}
+
+void WindowHelper::EnforceTopmost(NativeHandle hwnd)
+{
+    if (!hwnd || X11::TopmostGuards::Contains(hwnd))
+        return;
+    ForceTopmost(hwnd);
+    try {
+        X11::TopmostGuards::Add(hwnd);
+    } catch (...) {
+        // No guard: the pump did not answer in time.
+    }
+}
+
+void WindowHelper::StopEnforceTopmost(NativeHandle hwnd)
+{
+    if (hwnd)
+        X11::TopmostGuards::Remove(hwnd);
+}
+
+bool WindowHelper::IsEnforceTopmostActive(NativeHandle hwnd)
+{
+    return hwnd && X11::TopmostGuards::Contains(hwnd);
+}
+
+void WindowHelper::MakeToolWindowNoActivate(NativeHandle hwnd, bool clickThrough)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    if (!connection)
+        return;
+    X11WindowOps::ChangeNetWmState(
+        *connection, Id(hwnd), true,
+        {QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR"), QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER")});
+    SetAcceptsFocus(*connection, hwnd, false);
+    if (clickThrough)
+        X11WindowOps::SetInputRegion(*connection, Id(hwnd), QRegion());
+    FloatAbove(hwnd);
+}
+
+bool WindowHelper::MakeHitTestTransparent(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection && X11WindowOps::SetInputRegion(*connection, Id(hwnd), QRegion());
+}
+
+bool WindowHelper::MakeSelectiveHitTestTransparent(NativeHandle hwnd, InputRegionProvider inputRegion)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    if (!connection || !inputRegion)
+        return false;
+    const QRegion region = inputRegion();
+    const std::lock_guard guard(g_selectiveLock);
+    if (!X11WindowOps::SetInputRegion(*connection, Id(hwnd), region)) {
+        g_selective.remove(hwnd);
+        return false;
+    }
+    // What the server keeps may be merged or reordered: remember its form.
+    g_selective.insert(hwnd,
+                       SelectiveEntry{std::move(inputRegion),
+                                      X11WindowOps::InputRectangles(*connection, Id(hwnd)).value_or(QList<QRect>{})});
+    return true;
+}
+
+void WindowHelper::ReleaseSelectiveHitTestTransparent(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    if (!connection)
+        return;
+    const std::lock_guard guard(g_selectiveLock);
+    const auto entry = g_selective.constFind(hwnd);
+    if (entry == g_selective.cend())
+        return;
+    const QList<QRect> applied = entry->Applied;
+    g_selective.erase(entry);
+    if (X11WindowOps::InputRectangles(*connection, Id(hwnd)) == applied)
+        X11WindowOps::ResetInputRegion(*connection, Id(hwnd));
+}
+
+void WindowHelper::SetWholeWindowClickThrough(NativeHandle hwnd, bool enabled)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    if (!connection)
+        return;
+    if (enabled)
+        X11WindowOps::SetInputRegion(*connection, Id(hwnd), QRegion());
+    else
+        X11WindowOps::ResetInputRegion(*connection, Id(hwnd));
+    FloatAbove(hwnd);
+}
+
+void WindowHelper::SetWindowNoActivate(NativeHandle hwnd, bool enabled)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    if (!connection)
+        return;
+    SetAcceptsFocus(*connection, hwnd, !enabled);
+    FloatAbove(hwnd);
+}
+
+bool WindowHelper::DisableWindowChromeEffects(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    if (!connection)
+        return false;
+    // Motif hints: flags (decorations given), functions, decorations (none),
+    // input mode, status.
+    const bool set = X11WindowOps::SetCardinalProperty(*connection, Id(hwnd), QByteArrayLiteral("_MOTIF_WM_HINTS"),
+                                                       {MotifHintsDecorations, 0, 0, 0, 0});
+    FloatAbove(hwnd);
+    return set;
+}
+
+bool WindowHelper::IsInputTransparentOverlay(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection && InputTransparentOn(*connection, Id(hwnd));
+}
+
+bool WindowHelper::DisableIme(NativeHandle hwnd)
+{
+    QWidget* widget = hwnd ? QWidget::find(static_cast<WId>(hwnd)) : nullptr;
+    if (!widget)
+        return false;
+    widget->setAttribute(Qt::WA_InputMethodEnabled, false);
+    return true;
+}
+
+QList<NativeHandle> WindowHelper::EnumerateVisibleTopLevelWindows()
+{
+    QList<NativeHandle> windows;
+    X11::XcbConnection* connection = Connection();
+    if (!connection)
+        return windows;
+    for (const xcb_window_t window : TopDown(*connection)) {
+        if (X11WindowOps::IsViewable(*connection, window) && !CloakedOn(*connection, window) &&
+            !InputTransparentOn(*connection, window))
+            windows.append(window);
+    }
+    return windows;
+}
+
+} // namespace Ostrane::Platform

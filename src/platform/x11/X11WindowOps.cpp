@@ -1,0 +1,302 @@
+#include "platform/x11/X11WindowOps.h"
+
+#include "platform/x11/XcbConnection.h"
+#include "platform/x11/XcbReply.h"
+
+#include <xcb/shape.h>
+#include <xcb/xcb_icccm.h>
+
+#include <limits>
+
+namespace Ostrane::Platform::X11 {
+namespace {
+
+bool Checked(XcbConnection& connection, xcb_void_cookie_t cookie)
+{
+    const XcbReply<xcb_generic_error_t> error(xcb_request_check(connection.Raw(), cookie));
+    return !error && connection.ConnectionError() == 0;
+}
+
+XcbReply<xcb_get_property_reply_t> ReadProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& name,
+                                                xcb_atom_t type)
+{
+    const xcb_atom_t atom = connection.Atom(name);
+    if (atom == XCB_ATOM_NONE)
+        return nullptr;
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection.Raw(),
+        xcb_get_property(connection.Raw(), 0, window, atom, type, 0, std::numeric_limits<uint32_t>::max() / 4),
+        nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return nullptr;
+    return reply;
+}
+
+QList<quint32> Cardinals(XcbConnection& connection, xcb_window_t window, const QByteArray& name, xcb_atom_t type)
+{
+    const auto reply = ReadProperty(connection, window, name, type);
+    QList<quint32> values;
+    if (!reply || reply->format != 32)
+        return values;
+    const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < count; ++i)
+        values.append(data[i]);
+    return values;
+}
+
+bool HasWmState(XcbConnection& connection, xcb_window_t window)
+{
+    return ReadProperty(connection, window, QByteArrayLiteral("WM_STATE"), XCB_GET_PROPERTY_TYPE_ANY) != nullptr;
+}
+
+QList<xcb_window_t> Children(XcbConnection& connection, xcb_window_t window)
+{
+    const XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection.Raw(), xcb_query_tree(connection.Raw(), window), nullptr));
+    QList<xcb_window_t> children;
+    if (!tree)
+        return children;
+    const xcb_window_t* list = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        children.append(list[i]);
+    return children;
+}
+
+} // namespace
+
+bool X11WindowOps::Exists(XcbConnection& connection, xcb_window_t window)
+{
+    const XcbReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        connection.Raw(), xcb_get_window_attributes(connection.Raw(), window), nullptr));
+    return reply != nullptr;
+}
+
+bool X11WindowOps::IsViewable(XcbConnection& connection, xcb_window_t window)
+{
+    const XcbReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        connection.Raw(), xcb_get_window_attributes(connection.Raw(), window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool X11WindowOps::IsOverrideRedirect(XcbConnection& connection, xcb_window_t window)
+{
+    const XcbReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        connection.Raw(), xcb_get_window_attributes(connection.Raw(), window), nullptr));
+    return reply && reply->override_redirect;
+}
+
+QRect X11WindowOps::RootGeometry(XcbConnection& connection, xcb_window_t window)
+{
+    xcb_connection_t* raw = connection.Raw();
+    const auto geometryCookie = xcb_get_geometry(raw, window);
+    const auto originCookie = xcb_translate_coordinates(raw, window, connection.Root(), 0, 0);
+    const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(raw, geometryCookie, nullptr));
+    const XcbReply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(raw, originCookie, nullptr));
+    if (!geometry || !origin)
+        return {};
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+QRect X11WindowOps::FrameBounds(XcbConnection& connection, xcb_window_t window)
+{
+    const QRect client = RootGeometry(connection, window);
+    if (client.isEmpty())
+        return client;
+    const QList<quint32> extents =
+        Cardinals(connection, window, QByteArrayLiteral("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (extents.size() < 4)
+        return client;
+    const auto extent = [&](int index) { return static_cast<int>(extents.at(index)); };
+    return client.adjusted(-extent(0), -extent(2), extent(1), extent(3));
+}
+
+std::optional<QList<xcb_window_t>> X11WindowOps::ClientListStacking(XcbConnection& connection)
+{
+    if (!ReadProperty(connection, connection.Root(), QByteArrayLiteral("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW))
+        return std::nullopt;
+    return Cardinals(connection, connection.Root(), QByteArrayLiteral("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+}
+
+QList<xcb_window_t> X11WindowOps::TopLevelsByQueryTree(XcbConnection& connection)
+{
+    QList<xcb_window_t> windows;
+    for (const xcb_window_t child : Children(connection, connection.Root())) {
+        xcb_window_t client = child;
+        if (!HasWmState(connection, child)) {
+            for (const xcb_window_t inner : Children(connection, child)) {
+                if (HasWmState(connection, inner)) {
+                    client = inner;
+                    break;
+                }
+            }
+        }
+        windows.append(client);
+    }
+    return windows;
+}
+
+QString X11WindowOps::ClassName(XcbConnection& connection, xcb_window_t window)
+{
+    const auto reply = ReadProperty(connection, window, QByteArrayLiteral("WM_CLASS"), XCB_ATOM_STRING);
+    if (!reply)
+        return {};
+    const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    const QList<QByteArray> parts = value.split('\0');
+    return parts.size() >= 2 ? QString::fromLocal8Bit(parts.at(1)) : QString();
+}
+
+QList<quint32> X11WindowOps::Property32(XcbConnection& connection, xcb_window_t window, const QByteArray& property)
+{
+    return Cardinals(connection, window, property, XCB_GET_PROPERTY_TYPE_ANY);
+}
+
+QList<xcb_atom_t> X11WindowOps::NetWmState(XcbConnection& connection, xcb_window_t window)
+{
+    return Cardinals(connection, window, QByteArrayLiteral("_NET_WM_STATE"), XCB_ATOM_ATOM);
+}
+
+bool X11WindowOps::ChangeNetWmState(XcbConnection& connection, xcb_window_t window, bool add,
+                                    const QList<QByteArray>& states)
+{
+    QList<xcb_atom_t> atoms;
+    for (const QByteArray& state : states)
+        atoms.append(connection.Atom(state));
+    if (HasWmState(connection, window)) {
+        // One message carries two states.
+        bool sent = true;
+        for (qsizetype i = 0; i < atoms.size(); i += 2) {
+            const quint32 second = i + 1 < atoms.size() ? atoms.at(i + 1) : 0;
+            sent = SendRootMessage(connection, window, QByteArrayLiteral("_NET_WM_STATE"),
+                                   {add ? 1u : 0u, atoms.at(i), second, 1u, 0u}) &&
+                   sent;
+        }
+        return sent;
+    }
+    QList<xcb_atom_t> current = NetWmState(connection, window);
+    for (const xcb_atom_t atom : atoms) {
+        current.removeAll(atom);
+        if (add)
+            current.append(atom);
+    }
+    return Checked(connection,
+                   xcb_change_property_checked(connection.Raw(), XCB_PROP_MODE_REPLACE, window,
+                                               connection.Atom(QByteArrayLiteral("_NET_WM_STATE")), XCB_ATOM_ATOM, 32,
+                                               static_cast<uint32_t>(current.size()), current.constData()));
+}
+
+bool X11WindowOps::Raise(XcbConnection& connection, xcb_window_t window)
+{
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    return Checked(connection,
+                   xcb_configure_window_checked(connection.Raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
+}
+
+bool X11WindowOps::SetAtomProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
+                                   const QList<QByteArray>& values)
+{
+    QList<xcb_atom_t> atoms;
+    for (const QByteArray& value : values)
+        atoms.append(connection.Atom(value));
+    return Checked(connection, xcb_change_property_checked(connection.Raw(), XCB_PROP_MODE_REPLACE, window,
+                                                           connection.Atom(property), XCB_ATOM_ATOM, 32,
+                                                           static_cast<uint32_t>(atoms.size()), atoms.constData()));
+}
+
+bool X11WindowOps::SetCardinalProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
+                                       const QList<quint32>& values)
+{
+    return Checked(connection, xcb_change_property_checked(connection.Raw(), XCB_PROP_MODE_REPLACE, window,
+                                                           connection.Atom(property), XCB_ATOM_CARDINAL, 32,
+                                                           static_cast<uint32_t>(values.size()), values.constData()));
+}
+
+bool X11WindowOps::DeleteProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property)
+{
+    return Checked(connection, xcb_delete_property_checked(connection.Raw(), window, connection.Atom(property)));
+}
+
+bool X11WindowOps::SetAcceptsFocus(XcbConnection& connection, xcb_window_t window, bool accepts)
+{
+    xcb_icccm_wm_hints_t hints{};
+    xcb_icccm_get_wm_hints_reply(connection.Raw(), xcb_icccm_get_wm_hints(connection.Raw(), window), &hints, nullptr);
+    xcb_icccm_wm_hints_set_input(&hints, accepts ? 1 : 0);
+    return Checked(connection,
+                   xcb_change_property_checked(connection.Raw(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
+                                               XCB_ATOM_WM_HINTS, 32, sizeof(hints) / 4, &hints));
+}
+
+std::optional<bool> X11WindowOps::AcceptsFocus(XcbConnection& connection, xcb_window_t window)
+{
+    xcb_icccm_wm_hints_t hints{};
+    if (!xcb_icccm_get_wm_hints_reply(connection.Raw(), xcb_icccm_get_wm_hints(connection.Raw(), window), &hints,
+                                      nullptr) ||
+        !(hints.flags & XCB_ICCCM_WM_HINT_INPUT))
+        return std::nullopt;
+    return hints.input != 0;
+}
+
+bool X11WindowOps::SetInputRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region)
+{
+    if (!connection.HasExtension(XcbExtension::Shape))
+        return false;
+    QList<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : region) {
+        rectangles.append(xcb_rectangle_t{static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())});
+    }
+    return Checked(connection, xcb_shape_rectangles_checked(
+                                   connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                                   window, 0, 0, static_cast<uint32_t>(rectangles.size()), rectangles.constData()));
+}
+
+bool X11WindowOps::ResetInputRegion(XcbConnection& connection, xcb_window_t window)
+{
+    if (!connection.HasExtension(XcbExtension::Shape))
+        return false;
+    return Checked(connection, xcb_shape_mask_checked(connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0,
+                                                      0, XCB_NONE));
+}
+
+std::optional<QList<QRect>> X11WindowOps::InputRectangles(XcbConnection& connection, xcb_window_t window)
+{
+    if (!connection.HasExtension(XcbExtension::Shape))
+        return std::nullopt;
+    const XcbReply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
+        connection.Raw(), xcb_shape_get_rectangles(connection.Raw(), window, XCB_SHAPE_SK_INPUT), nullptr));
+    if (!reply)
+        return std::nullopt;
+    QList<QRect> rectangles;
+    const xcb_rectangle_t* list = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
+        rectangles.append(QRect(list[i].x, list[i].y, list[i].width, list[i].height));
+    return rectangles;
+}
+
+bool X11WindowOps::HasCompositor(XcbConnection& connection)
+{
+    const xcb_atom_t selection = connection.Atom(QByteArrayLiteral("_NET_WM_CM_S0"));
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(connection.Raw(), xcb_get_selection_owner(connection.Raw(), selection), nullptr));
+    return reply && reply->owner != XCB_NONE;
+}
+
+bool X11WindowOps::SendRootMessage(XcbConnection& connection, xcb_window_t window, const QByteArray& type,
+                                   const std::array<quint32, 5>& data)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = connection.Atom(type);
+    for (size_t i = 0; i < data.size(); ++i)
+        event.data.data32[i] = data[i];
+    return Checked(connection,
+                   xcb_send_event_checked(connection.Raw(), 0, connection.Root(),
+                                          XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                          reinterpret_cast<const char*>(&event)));
+}
+
+} // namespace Ostrane::Platform::X11

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <optional>
+
+namespace Ostrane::Platform::X11 {
+
+class XcbConnection;
+
+// The window requests the window helpers are made of, on one connection.
+// Requests that change a window are checked, so a change has reached the
+// server when the call returns (another connection, such as the toolkit's,
+// sees it at once).
+class X11WindowOps
+{
+public:
+    X11WindowOps() = delete;
+
+    static bool Exists(XcbConnection& connection, xcb_window_t window);
+    static bool IsViewable(XcbConnection& connection, xcb_window_t window);
+    // The window's outer rectangle in root coordinates; empty on failure.
+    static QRect RootGeometry(XcbConnection& connection, xcb_window_t window);
+    // The rectangle with the frame the window manager draws around it
+    // (_NET_FRAME_EXTENTS), else the window's own; empty on failure.
+    static QRect FrameBounds(XcbConnection& connection, xcb_window_t window);
+    // Client windows bottom to top; none without a window manager that
+    // keeps the list.
+    static std::optional<QList<xcb_window_t>> ClientListStacking(XcbConnection& connection);
+    // Root children bottom to top, mapped to their client windows.
+    static QList<xcb_window_t> TopLevelsByQueryTree(XcbConnection& connection);
+    // The class part of WM_CLASS.
+    static QString ClassName(XcbConnection& connection, xcb_window_t window);
+
+    // The 32-bit values of a property of any type; empty when it is missing.
+    static QList<quint32> Property32(XcbConnection& connection, xcb_window_t window, const QByteArray& property);
+    static QList<xcb_atom_t> NetWmState(XcbConnection& connection, xcb_window_t window);
+    // Through the window manager when it manages the window, else straight in
+    // the property, where it reads it when the window is mapped.
+    static bool ChangeNetWmState(XcbConnection& connection, xcb_window_t window, bool add,
+                                 const QList<QByteArray>& states);
+    static bool Raise(XcbConnection& connection, xcb_window_t window);
+    static bool IsOverrideRedirect(XcbConnection& connection, xcb_window_t window);
+    static bool SetAtomProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
+                                const QList<QByteArray>& values);
+    static bool SetCardinalProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
+                                    const QList<quint32>& values);
+    static bool DeleteProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property);
+    // WM_HINTS input: whether the window manager may give it the focus.
+    static bool SetAcceptsFocus(XcbConnection& connection, xcb_window_t window, bool accepts);
+    static std::optional<bool> AcceptsFocus(XcbConnection& connection, xcb_window_t window);
+
+    // The input region (X Shape); the empty region lets every click through.
+    static bool SetInputRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region);
+    // Back to the default input region: the whole window.
+    static bool ResetInputRegion(XcbConnection& connection, xcb_window_t window);
+    static std::optional<QList<QRect>> InputRectangles(XcbConnection& connection, xcb_window_t window);
+
+    // A compositing manager owns _NET_WM_CM_S0.
+    static bool HasCompositor(XcbConnection& connection);
+    static bool SendRootMessage(XcbConnection& connection, xcb_window_t window, const QByteArray& type,
+                                const std::array<quint32, 5>& data);
+};
+
+} // namespace Ostrane::Platform::X11

@@ -1,0 +1,272 @@
+#include "WindowTestSupport.h"
+#include "platform/WindowHelper.h"
+#include "platform/WindowPresentationHelper.h"
+#include "platform/x11/XcbReply.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/shape.h>
+
+#include <memory>
+
+using Ostrane::Platform::NativeHandle;
+using Ostrane::Platform::WindowHelper;
+using Ostrane::Platform::X11::XcbReply;
+using Ostrane::Services::WindowPresentationHelper;
+using Tamrix::Test::XClient;
+
+namespace {
+
+constexpr int GenerousMs = 10'000;
+const QByteArray Above = QByteArrayLiteral("_NET_WM_STATE_ABOVE");
+
+NativeHandle Handle(QWidget& widget)
+{
+    return static_cast<NativeHandle>(widget.winId());
+}
+
+} // namespace
+
+class tst_WindowHelper : public QObject
+{
+    Q_OBJECT
+
+private:
+    XClient m_x;
+
+    // A managed window shown at rect: mapped, framed and listed by the window manager.
+    std::unique_ptr<QWidget> Show(const QRect& rect)
+    {
+        auto widget = std::make_unique<QWidget>();
+        widget->setGeometry(rect);
+        widget->show();
+        if (!QTest::qWaitForWindowExposed(widget.get()))
+            return nullptr;
+        const auto id = static_cast<quint32>(widget->winId());
+        if (!QTest::qWaitFor(
+                [&] {
+                    return m_x.Property(m_x.Root(), QByteArrayLiteral("_NET_CLIENT_LIST_STACKING")).contains(id) &&
+                           !m_x.Property(id, QByteArrayLiteral("_NET_FRAME_EXTENTS")).isEmpty();
+                },
+                GenerousMs))
+            return nullptr;
+        return widget;
+    }
+
+private slots:
+    void nullHandlesAnswerAtOnce()
+    {
+        QCOMPARE(WindowHelper::GetWindowBounds(0), QRect());
+        QVERIFY(!WindowHelper::IsWindowCloaked(0));
+        QCOMPARE(WindowHelper::GetWindowClassName(0), QString());
+        QVERIFY(!WindowHelper::ForceTopmost(0));
+        WindowHelper::EnforceTopmost(0);
+        QVERIFY(!WindowHelper::IsEnforceTopmostActive(0));
+        QVERIFY(!WindowHelper::MakeHitTestTransparent(0));
+        QVERIFY(!WindowHelper::MakeSelectiveHitTestTransparent(0, [] { return QRegion(); }));
+        QVERIFY(!WindowHelper::IsInputTransparentOverlay(0));
+        QVERIFY(!WindowHelper::DisableWindowChromeEffects(0));
+        QVERIFY(!WindowHelper::DisableIme(0));
+        QVERIFY(!WindowPresentationHelper::BringNativeToForeground(0));
+    }
+
+    void boundsAreTheFrameOrEmpty()
+    {
+        auto window = Show(QRect(120, 140, 320, 200));
+        QVERIFY(window);
+        const auto id = static_cast<quint32>(Handle(*window));
+        const QList<quint32> extents = m_x.Property(id, QByteArrayLiteral("_NET_FRAME_EXTENTS"));
+        QCOMPARE(extents.size(), 4);
+        const QRect client(window->mapToGlobal(QPoint(0, 0)), window->size());
+        const QRect frame = client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+        QCOMPARE(WindowHelper::GetWindowBounds(id), frame);
+        QVERIFY(frame != client); // openbox draws a frame
+
+        window.reset();
+        m_x.Sync();
+        QCOMPARE(WindowHelper::GetWindowBounds(id), QRect());
+    }
+
+    void classNameIsTheClassOfWmClass()
+    {
+        const xcb_window_t window = xcb_generate_id(m_x.Raw());
+        xcb_create_window(m_x.Raw(), XCB_COPY_FROM_PARENT, window, m_x.Root(), 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const char wmClass[] = "tamrix-test\0TamrixProbe";
+        xcb_change_property(m_x.Raw(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            sizeof(wmClass), wmClass);
+        m_x.Sync();
+        QCOMPARE(WindowHelper::GetWindowClassName(window), QStringLiteral("TamrixProbe"));
+        xcb_destroy_window(m_x.Raw(), window);
+        m_x.Sync();
+    }
+
+    void windowUnderPointFollowsStackingAndInputRegions()
+    {
+        auto below = Show(QRect(100, 100, 300, 200));
+        QVERIFY(below);
+        auto above = Show(QRect(250, 150, 300, 200));
+        QVERIFY(above);
+        const NativeHandle lower = Handle(*below);
+        const NativeHandle upper = Handle(*above);
+        const QRect both = WindowHelper::GetWindowBounds(lower).intersected(WindowHelper::GetWindowBounds(upper));
+        QVERIFY(!both.isEmpty());
+        const QPoint shared = both.center();
+        const QPoint lowerOnly = WindowHelper::GetWindowBounds(lower).topLeft() + QPoint(5, 5);
+
+        QCOMPARE(WindowHelper::GetTopLevelWindowFromPoint(shared), upper);
+        QCOMPARE(WindowHelper::GetTopLevelWindowFromPoint(lowerOnly), lower);
+        QCOMPARE(WindowHelper::GetWindowFromPointIgnoringWindow(shared, upper), lower);
+        QCOMPARE(WindowHelper::GetTopLevelWindowFromPointIgnoringWindow(shared, 0), upper);
+        QCOMPARE(WindowHelper::GetTopLevelWindowFromPoint(QPoint(1270, 790)), NativeHandle(0));
+        QCOMPARE(WindowHelper::EnumerateVisibleTopLevelWindows().mid(0, 2), (QList<NativeHandle>{upper, lower}));
+
+        WindowHelper::SetWholeWindowClickThrough(upper, true);
+        QVERIFY(WindowHelper::IsInputTransparentOverlay(upper));
+        QCOMPARE(WindowHelper::GetTopLevelWindowFromPoint(shared), lower);
+        QVERIFY(!WindowHelper::EnumerateVisibleTopLevelWindows().contains(upper));
+        WindowHelper::SetWholeWindowClickThrough(upper, false);
+        QVERIFY(!WindowHelper::IsInputTransparentOverlay(upper));
+        QCOMPARE(WindowHelper::GetTopLevelWindowFromPoint(shared), upper);
+    }
+
+    void selectiveInputRegion_data()
+    {
+        QTest::addColumn<bool>("replacedSince");
+        QTest::newRow("released while ours") << false;
+        QTest::newRow("someone set another region since") << true;
+    }
+
+    void selectiveInputRegion()
+    {
+        QFETCH(bool, replacedSince);
+        auto below = Show(QRect(100, 100, 300, 200));
+        QVERIFY(below);
+        auto above = Show(QRect(100, 100, 300, 200));
+        QVERIFY(above);
+        const NativeHandle upper = Handle(*above);
+        const QPoint origin = above->mapToGlobal(QPoint(0, 0));
+        const QPoint inside = origin + QPoint(10, 10);
+        const QPoint outside = origin + QPoint(200, 150);
+
+        QRect region(0, 0, 50, 50);
+        QVERIFY(WindowHelper::MakeSelectiveHitTestTransparent(upper, [&region] { return QRegion(region); }));
+        QCOMPARE(WindowHelper::GetTopLevelWindowFromPoint(inside), upper);
+        QCOMPARE(WindowHelper::GetTopLevelWindowFromPoint(outside), Handle(*below));
+        // Asking again re-reads the provider.
+        region = QRect(150, 100, 100, 100);
+        QVERIFY(WindowHelper::MakeSelectiveHitTestTransparent(upper, [&region] { return QRegion(region); }));
+        QCOMPARE(WindowHelper::GetTopLevelWindowFromPoint(outside), upper);
+
+        const xcb_rectangle_t other{0, 0, 7, 7};
+        if (replacedSince) {
+            xcb_shape_rectangles(m_x.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                                 static_cast<xcb_window_t>(upper), 0, 0, 1, &other);
+            m_x.Sync();
+        }
+        WindowHelper::ReleaseSelectiveHitTestTransparent(upper);
+        const XcbReply<xcb_shape_get_rectangles_reply_t> input(xcb_shape_get_rectangles_reply(
+            m_x.Raw(), xcb_shape_get_rectangles(m_x.Raw(), static_cast<xcb_window_t>(upper), XCB_SHAPE_SK_INPUT),
+            nullptr));
+        QVERIFY(input);
+        QCOMPARE(xcb_shape_get_rectangles_rectangles_length(input.get()), 1);
+        const xcb_rectangle_t kept = xcb_shape_get_rectangles_rectangles(input.get())[0];
+        if (replacedSince)
+            QCOMPARE(QRect(kept.x, kept.y, kept.width, kept.height), QRect(0, 0, 7, 7));
+        else
+            QCOMPARE(QRect(kept.x, kept.y, kept.width, kept.height), QRect(QPoint(0, 0), above->size()));
+    }
+
+    void toolWindowNeverTakesFocusAndFloats()
+    {
+        auto widget = std::make_unique<QWidget>();
+        widget->setGeometry(300, 300, 200, 100);
+        const NativeHandle id = Handle(*widget);
+        WindowHelper::MakeToolWindowNoActivate(id, true);
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        const auto window = static_cast<xcb_window_t>(id);
+        QTRY_VERIFY_WITH_TIMEOUT(m_x.HasState(window, Above), GenerousMs);
+        QVERIFY(m_x.HasState(window, QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR")));
+        QVERIFY(m_x.HasState(window, QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER")));
+        const QList<quint32> hints = m_x.Property(window, QByteArrayLiteral("WM_HINTS"));
+        QVERIFY(hints.size() >= 2);
+        QVERIFY(hints[0] & 1); // the input field is given
+        QCOMPARE(hints[1], 0u);
+        QVERIFY(WindowHelper::IsInputTransparentOverlay(id));
+        // Our own window also refuses the focus the window manager may offer it.
+        QVERIFY(widget->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+        WindowHelper::SetWindowNoActivate(id, false);
+        QVERIFY(!widget->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QCOMPARE(m_x.Property(window, QByteArrayLiteral("WM_HINTS")).value(1), 1u);
+    }
+
+    void topmostGuardKeepsTheWindowAbove()
+    {
+        auto widget = Show(QRect(200, 200, 200, 100));
+        QVERIFY(widget);
+        const NativeHandle id = Handle(*widget);
+        const auto window = static_cast<xcb_window_t>(id);
+        WindowHelper::EnforceTopmost(id);
+        WindowHelper::EnforceTopmost(id);
+        QVERIFY(WindowHelper::IsEnforceTopmostActive(id));
+        QTRY_VERIFY_WITH_TIMEOUT(m_x.HasState(window, Above), GenerousMs);
+
+        // Another program takes the above state away: the guard puts it back.
+        for (int round = 0; round < 2; ++round) {
+            // Selected before the change, so both changes (taken, put back) are seen.
+            QVERIFY(m_x.WaitForProperty(
+                window, QByteArrayLiteral("_NET_WM_STATE"), [](int) { return true; }, 0));
+            m_x.ChangeState(window, false, Above);
+            QVERIFY(m_x.WaitForProperty(
+                window, QByteArrayLiteral("_NET_WM_STATE"),
+                [&](int changes) { return changes >= 2 && m_x.HasState(window, Above); }, GenerousMs));
+        }
+
+        WindowHelper::StopEnforceTopmost(id);
+        QVERIFY(!WindowHelper::IsEnforceTopmostActive(id));
+        WindowHelper::StopEnforceTopmost(id);
+    }
+
+    void topmostGuardEndsWithItsWindow()
+    {
+        auto widget = Show(QRect(200, 200, 200, 100));
+        QVERIFY(widget);
+        const NativeHandle id = Handle(*widget);
+        WindowHelper::EnforceTopmost(id);
+        QVERIFY(WindowHelper::IsEnforceTopmostActive(id));
+        widget.reset();
+        // A later window that gets the same id must not inherit the guard.
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowHelper::IsEnforceTopmostActive(id), GenerousMs);
+    }
+
+    void cloakingNeedsACompositor()
+    {
+        QWidget widget;
+        widget.resize(100, 100);
+        QVERIFY(!WindowPresentationHelper::TrySetCloaked(&widget, true)); // no native window yet
+        widget.winId();
+        QVERIFY(!WindowPresentationHelper::TrySetCloaked(&widget, true)); // no compositor here
+        int revealed = 0;
+        WindowPresentationHelper::ShowSmoothly(
+            &widget, [&] { ++revealed; }, {}, false);
+        QVERIFY(widget.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(revealed, 1, GenerousMs);
+        QVERIFY(!WindowHelper::IsWindowCloaked(Handle(widget)));
+    }
+
+    void imeIsOffForOwnWidgets()
+    {
+        QWidget widget;
+        widget.setAttribute(Qt::WA_InputMethodEnabled, true);
+        QVERIFY(WindowHelper::DisableIme(Handle(widget)));
+        QVERIFY(!widget.testAttribute(Qt::WA_InputMethodEnabled));
+    }
+};
+
+QTEST_MAIN(tst_WindowHelper)
+#include "tst_WindowHelper.moc"
