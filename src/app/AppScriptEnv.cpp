@@ -58,11 +58,6 @@ QCoro::Task<bool> RunWork(std::function<QCoro::Task<bool>()> work)
     co_return co_await work();
 }
 
-QCoro::Task<bool> AwaitFuture(QFuture<bool> future)
-{
-    co_return co_await future;
-}
-
 QCoro::Task<void> CompleteFrom(std::function<QCoro::Task<bool>()> work, std::shared_ptr<QPromise<bool>> promise)
 {
     try {
@@ -145,13 +140,15 @@ QRect App::AppScriptEnv::ClipToFrame(int x, int y, int width, int height, const 
 
 void App::AppScriptEnv::Queue(Work work)
 {
+    m_pending.reset();
+    m_pendingFuture.reset();
     if (UiDispatcher::IsUiThread()) {
         m_pending.emplace(RunWork(std::move(work)));
         return;
     }
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    m_pending.emplace(AwaitFuture(promise->future()));
+    m_pendingFuture = promise->future();
     UiDispatcher::Post(UiDispatcher::Priority::Default,
                        [work = std::move(work), promise] { (void)CompleteFrom(work, promise); });
 }
@@ -171,6 +168,10 @@ void App::AppScriptEnv::FailStep(const QString& message) const
 
 QCoro::Task<bool> App::AppScriptEnv::LastStepTask()
 {
+    if (m_pendingFuture) {
+        const QFuture<bool> future = *std::exchange(m_pendingFuture, std::nullopt);
+        co_return co_await future;
+    }
     if (!m_pending)
         co_return true;
     QCoro::Task<bool> step = std::move(*m_pending);

@@ -6,6 +6,7 @@
 #include "core/scripting/IScriptEnv.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QImage>
 #include <QRect>
 
@@ -98,6 +99,8 @@ private:
     WorkflowContextFactory m_workflowFactory;
     std::unique_ptr<Core::ActionWorkflowContext> m_workflow;
     std::optional<QCoro::Task<bool>> m_pending;
+    // A step posted from another thread; awaited where the executor runs.
+    std::optional<QFuture<bool>> m_pendingFuture;
     bool m_copied = false;
     quint32 m_copySequence = 0;
 };

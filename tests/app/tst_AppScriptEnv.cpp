@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 using Ostrane::App::App;
 
@@ -157,6 +158,7 @@ private slots:
     void clipboardChangedBetweenStepsStopsThePin();
     void destroyAllPinClosesEverySticker();
     void toggleAllStickersHidesThenShows();
+    void stepsStartedOffTheUiThreadRunOnIt();
     void workflowStepsShareOneContext();
     void failingScriptShowsItsMessage();
 
@@ -346,6 +348,24 @@ void tst_AppScriptEnv::toggleAllStickersHidesThenShows()
     QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.toggleAllPin();"_qs)), true);
     QVERIFY(visible->isVisible());
     QVERIFY(hidden->isVisible());
+}
+
+void tst_AppScriptEnv::stepsStartedOffTheUiThreadRunOnIt()
+{
+    QPointer<StickerWindow> sticker = new StickerWindow(QImage(4, 4, QImage::Format_RGB32));
+    sticker->show();
+    CountingClipboard clipboard;
+    Env environment(m_app, {}, false, clipboard.Port());
+    std::thread worker([&environment] { environment.DestroyAllPin(); });
+    worker.join();
+    QVERIFY(sticker->isVisible()); // posted, not run on the worker
+    QCOMPARE(QCoro::waitFor(environment.LastStepTask()), true);
+    QVERIFY(sticker.isNull() || !sticker->isVisible());
+
+    // A failure of posted work reaches the awaiting side.
+    std::thread failing([&environment] { environment.RestoreLastSticker(); });
+    failing.join();
+    QCOMPARE(QCoro::waitFor(Outcome(environment.LastStepTask())), u"没有恢复出贴图，后续步骤已停止。"_qs);
 }
 
 void tst_AppScriptEnv::workflowStepsShareOneContext()
