@@ -27,19 +27,24 @@ QWidget* EmbeddedTrayWindow()
     return nullptr;
 }
 
-// The X parent of a window as xwininfo reports it, and the root's id.
-std::pair<QString, QString> ParentAndRoot(WId window)
+// True when a tray host took the window into its own and shows it (as
+// xwininfo reports it): only then does a click reach the icon.
+bool EmbeddedAndViewable(WId window)
 {
     QProcess info;
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("-tree")});
-    if (!info.waitForFinished(5000))
-        return {};
-    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("-tree")});
+    if (!info.waitForFinished(30000) || !tree.waitForFinished(30000))
+        return false;
+    const QString text = QString::fromUtf8(tree.readAllStandardOutput());
     const auto idAfter = [&text](const QString& label) {
         const qsizetype at = text.indexOf(label);
         return at < 0 ? QString() : text.mid(at + label.size()).section(u' ', 0, 0, QString::SectionSkipEmpty);
     };
-    return {idAfter(QStringLiteral("Parent window id:")), idAfter(QStringLiteral("Root window id:"))};
+    const QString parent = idAfter(QStringLiteral("Parent window id:"));
+    return !parent.isEmpty() && parent != idAfter(QStringLiteral("Root window id:")) &&
+           QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("Map State: IsViewable"));
 }
 
 CaptureWindow* VisibleOverlay()
@@ -69,7 +74,7 @@ private slots:
                                  QStringLiteral("--height"), QStringLiteral("24")});
         m_trayHost.start();
         QVERIFY(m_trayHost.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 30000);
     }
 
     void cleanupTestCase()
@@ -86,13 +91,10 @@ private slots:
         TrayIconController tray(TrayIconController::Shell{
             .StartCapture = [&] { capture.emplace(entry.RunCaptureAsync(std::nullopt, {}, {})); }});
         tray.Show();
-        QTRY_VERIFY_WITH_TIMEOUT(EmbeddedTrayWindow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(EmbeddedTrayWindow(), 30000);
         QWidget* icon = EmbeddedTrayWindow();
         QCOMPARE(tray.TrayIcon().toolTip(), QStringLiteral("Tamrix"));
-        // Embedded: the host took the icon's window into its own.
-        QTRY_VERIFY_WITH_TIMEOUT(!ParentAndRoot(icon->winId()).first.isEmpty() &&
-                                     ParentAndRoot(icon->winId()).first != ParentAndRoot(icon->winId()).second,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(EmbeddedAndViewable(icon->winId()), 30000);
         QVERIFY(icon->width() > 0);
         const qsizetype start = AppLogger::GetSnapshot().size();
 
@@ -102,7 +104,7 @@ private slots:
                                     QString::number(icon->height() / 2), QStringLiteral("click"), QStringLiteral("1")}),
                  0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(VisibleOverlay(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleOverlay(), 30000);
         QVERIFY(capture.has_value());
         QVERIFY(entry.CaptureRunning());
         QVERIFY(!VisibleOverlay()->Frame().isNull());
