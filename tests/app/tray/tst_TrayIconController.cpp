@@ -3,6 +3,7 @@
 #include "core/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 #include "support/TestSupport.h"
+#include "windows/LogWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,7 @@ struct Fixture
     int Exits = 0;
     int Handovers = 0;
     int ThemeApplied = 0;
+    int QuickStickers = 0;
     bool Elevated = false;
     bool RestartStarts = false;
     QStringList Toasts;
@@ -42,6 +44,7 @@ struct Fixture
 
     Fixture()
         : Controller(TrayIconController::Shell{.StartCapture = [this] { ++Captures; },
+                                               .QuickSticker = [this] { ++QuickStickers; },
                                                .ApplyThemeVariant = [this] { ++ThemeApplied; },
                                                .ShutdownAfterTrayClose = [this] { ++Handovers; },
                                                .Exit = [this] { ++Exits; },
@@ -107,6 +110,19 @@ private slots:
         QCOMPARE(fixture.Captures, 2);
         QCOMPARE(LogSince(start), (QStringList{QStringLiteral("INFO App.OnTrayClicked: 托盘点击触发截图"),
                                                QStringLiteral("INFO App.OnMenuCaptureClick: 菜单触发截图")}));
+    }
+
+    void stickerAndLogItems()
+    {
+        Fixture fixture;
+        fixture.Controller.ActionFor(Command::Sticker)->trigger();
+        // Posted, not run inside the menu's click.
+        QCOMPARE(fixture.QuickStickers, 0);
+        QTRY_COMPARE(fixture.QuickStickers, 1);
+
+        fixture.Controller.ActionFor(Command::Log)->trigger();
+        QVERIFY(Ostrane::Windows::LogWindow::Current());
+        Ostrane::Windows::LogWindow::Current()->close();
     }
 
     void stickerVisibilityToggles()
