@@ -78,7 +78,7 @@ TrayIconController::TrayIconController(Shell shell, QObject* parent)
     UpdateTrayIcon();
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            OnTrayClicked();
+            Guarded([this] { OnTrayClicked(); });
     });
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayIconController::RefreshMenu);
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
@@ -107,7 +107,8 @@ void TrayIconController::BuildMenu()
         // The gesture is only part of the text: the item has no shortcut and
         // so grabs no key.
         QAction* action = m_menu->addAction(entry.Header);
-        connect(action, &QAction::triggered, this, [this, command = entry.Action] { Dispatch(command); });
+        connect(action, &QAction::triggered, this,
+                [this, command = entry.Action] { Guarded([&] { Dispatch(command); }); });
         m_items.append({entry, action});
     }
     RefreshMenu();
@@ -229,6 +230,18 @@ void TrayIconController::Dispatch(Command command)
         return OnMenuRestartClick();
     case Command::Exit:
         return OnMenuExitClick();
+    }
+}
+
+void TrayIconController::Guarded(const std::function<void()>& handler)
+{
+    // A failing handler must not unwind through the menu's signal.
+    try {
+        handler();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("TrayIconController: 托盘操作失败"), exception);
+    } catch (...) {
+        AppLogger::Error(QStringLiteral("TrayIconController: 托盘操作失败"));
     }
 }
 

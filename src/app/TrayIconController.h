@@ -89,6 +89,7 @@ private:
     void Dispatch(TrayMenuModel::Command command);
     bool IsElevated() const { return m_shell.IsElevated && m_shell.IsElevated(); }
     static void Call(const std::function<void()>& callback);
+    static void Guarded(const std::function<void()>& handler);
 
     Shell m_shell;
     TrayMenuModel m_model;
