@@ -173,6 +173,8 @@ QCoro::Task<void> CaptureEntry::RunWarmupAsync()
             m_warmupCancellation = std::make_unique<std::stop_source>();
             m_warmupTask = QtConcurrent::run(m_pipelineWarmer, m_warmupCancellation->get_token());
             m_preparedWindow = m_windowFactory();
+            if (!m_preparedWindow)
+                throw std::runtime_error("截图窗口未能创建");
             ownWindow = m_preparedWindow.get();
             m_preparedWindow->InitTextToolControls();
             m_preparedWindow->FlushConstructionDiagnostics(QStringLiteral("Startup"));

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QCoroSignal>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
 #include <QSemaphore>
 #include <QTest>
 
@@ -452,6 +455,38 @@ private slots:
 
         QVERIFY(overlay.Disposed);
         QVERIFY(log.Has(QStringLiteral("WARN App.TakePreparedCaptureWindow: 预备窗口不可用，改为新建：window lost")));
+    }
+
+    void warmupGrabIsCleared()
+    {
+        // A coloured desktop, so that a grab that kept its pixels would show.
+        QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#3366cc")}),
+                 0);
+        const QImage bitmap = CaptureEntry::WarmCapturePipeline({});
+        QCOMPARE(bitmap.size(), QGuiApplication::primaryScreen()->virtualGeometry().size());
+        QImage cleared(bitmap.size(), bitmap.format());
+        cleared.fill(0);
+        QCOMPARE(bitmap, cleared);
+
+        std::stop_source cancelled;
+        cancelled.request_stop();
+        QVERIFY(CaptureEntry::WarmCapturePipeline(cancelled.get_token()).isNull());
+    }
+
+    void failingWindowCostsOnlyTheSpeedUp()
+    {
+        Fixture fixture;
+        fixture.Entry.SetWindowFactory([] { return CaptureOverlayPtr(); });
+        fixture.Entry.SetPipelineWarmer([](std::stop_token) { return QImage(4, 4, QImage::Format_RGB32); });
+        const LogSince log;
+
+        QCoro::waitFor(fixture.Entry.RunWarmupAsync());
+
+        QVERIFY(!fixture.Entry.HasPreparedCaptureWindow());
+        QVERIFY(!fixture.Entry.WarmupRunning());
+        QVERIFY(log.Has(
+            QStringLiteral("WARN App.OnFrameworkInitializationCompleted: CaptureWindow 预热异常: 截图窗口未能创建")));
+        QCOMPARE(fixture.Cleanups, QStringList{QStringLiteral("StartupPrewarm")});
     }
 
     void savedCardNeedsPath()
