@@ -9,8 +9,10 @@
 #include "core/logging/AppLogger.h"
 #include "core/recording/RecordFlow.h"
 #include "core/settings/AppSettings.h"
+#include "platform/ClipboardService.h"
 #include "platform/InvalidOperationError.h"
 #include "platform/UiDispatcher.h"
+#include "platform/Win32Clipboard.h"
 #include "windows/StickerFocusManager.h"
 #include "windows/StickerRestoreService.h"
 #include "windows/StickerToastWindow.h"
@@ -81,12 +83,9 @@ QCoro::Task<void> CompleteFrom(std::function<QCoro::Task<bool>()> work, std::sha
 App::AppScriptEnv::Clipboard App::AppScriptEnv::Clipboard::System()
 {
     Clipboard clipboard;
-    // Without the clipboard service nothing here writes the clipboard, so
-    // no copy state can arise that the counter would have to guard.
-    clipboard.SequenceNumber = [] { return quint32{0}; };
-    clipboard.SetImageAsync = [](QImage) -> QCoro::Task<bool> {
-        Unavailable(QStringLiteral("剪贴板服务"));
-        co_return false;
+    clipboard.SequenceNumber = [] { return Platform::Win32Clipboard::GetClipboardSequenceNumber(); };
+    clipboard.SetImageAsync = [](QImage image) -> QCoro::Task<bool> {
+        co_return co_await Core::ClipboardService::SetImageAsyncCore(image, true);
     };
     return clipboard;
 }
@@ -392,8 +391,14 @@ QCoro::Task<bool> App::AppScriptEnv::TranslateStep(std::optional<QString> mode)
             co_return co_await capture(QStringLiteral("TranslateImageToText"));
         if (ModeIs(mode, QLatin1StringView("Silent")) || ModeIs(mode, QLatin1StringView("ClipboardSilent")))
             co_return co_await capture(QStringLiteral("TranslateSilent"));
-        if (ModeIs(mode, QLatin1StringView("Clipboard")) || ModeIs(mode, QLatin1StringView("Text")))
+        if (ModeIs(mode, QLatin1StringView("Clipboard")) || ModeIs(mode, QLatin1StringView("Text"))) {
+            const std::optional<QString> text = Core::ClipboardService::TryGetText();
+            if (!text || text->trimmed().isEmpty()) {
+                Toast(QStringLiteral("剪贴板中没有文本"));
+                co_return false;
+            }
             Unavailable(QStringLiteral("文本翻译窗口"));
+        }
         if (ModeIs(mode, QLatin1StringView("Sticker")) || ModeIs(mode, QLatin1StringView("Pin"))) {
             if (!Windows::StickerFocusManager::Focused()) {
                 Toast(QStringLiteral("没有焦点贴图可翻译"));

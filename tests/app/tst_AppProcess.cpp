@@ -1,6 +1,7 @@
 #include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "core/settings/AppSettings.h"
+#include "platform/ClipboardService.h"
 
 #include "support/TestSupport.h"
 
@@ -92,6 +93,7 @@ private slots:
     void init();
     void forwardedDirectSaveWritesTheScreenArea();
     void mainInstanceRunsItsOwnCommandLine();
+    void directGrabWithoutModeCopiesToTheClipboard();
 
 private:
     // Starts the main instance and waits until its pipe listens.
@@ -172,6 +174,27 @@ void tst_AppProcess::mainInstanceRunsItsOwnCommandLine()
         return;
     QVERIFY(QTest::qWaitFor([this] { return SavedFiles(m_saveFolder).size() == 1; }, ProcessTimeoutMs));
     CheckSavedImage(SavedFiles(m_saveFolder).first());
+    Terminate(main);
+}
+
+void tst_AppProcess::directGrabWithoutModeCopiesToTheClipboard()
+{
+    TamrixProcess main({});
+    StartMainInstance(main);
+    if (QTest::currentTestFailed())
+        return;
+    TamrixProcess second({u"-r"_qs, u"Tamrix.directScreenShot(100,50,40,30);"_qs});
+    QVERIFY(second.Started());
+    QCOMPARE(second.WaitForExit(), Program::ExitSecondInstance);
+    QImage copied;
+    QVERIFY(QTest::qWaitFor(
+        [&copied] {
+            copied = Ostrane::Core::ClipboardService::TryGetImage();
+            return copied.size() == QSize(40, 30);
+        },
+        ProcessTimeoutMs));
+    QVERIFY(IsFilledWith(copied, RootColour));
+    QCOMPARE(SavedFiles(m_saveFolder), QStringList());
     Terminate(main);
 }
 
