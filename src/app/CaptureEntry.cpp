@@ -1,0 +1,342 @@
+#include "app/CaptureEntry.h"
+
+#include "core/capture/BitmapConversion.h"
+#include "core/capture/CapturedFrame.h"
+#include "core/capture/ScreenCapturer.h"
+#include "core/logging/AppLogger.h"
+#include "core/logging/PerformanceTimer.h"
+#include "core/logging/StartupProfiler.h"
+#include "core/settings/AppSettings.h"
+#include "windows/CaptureWindow.h"
+#include "windows/SavedNotificationWindow.h"
+#include "windows/StickerToastWindow.h"
+
+#include <QApplication>
+#include <QCoroFuture>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+namespace Ostrane::App {
+
+using Core::AppLogger;
+using Services::CaptureOverlayPtr;
+using Services::CaptureSession;
+using Services::CaptureSessionResult;
+
+namespace {
+
+QString ExceptionMessage(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
+std::unique_ptr<CaptureSession> CreateDefaultSession(std::shared_ptr<const Core::AppSettings> settings,
+                                                     CaptureEntry& host, const CaptureSession::TextWriter& textWriter)
+{
+    return std::make_unique<CaptureSession>(std::move(settings), nullptr, textWriter, host);
+}
+
+} // namespace
+
+CaptureEntry::CaptureEntry(Shell shell, QObject* parent)
+    : QObject(parent)
+    , m_shell(std::move(shell))
+    , m_pipelineWarmer(&CaptureEntry::WarmCapturePipeline)
+{
+    m_sessionFactory = [this](std::shared_ptr<const Core::AppSettings> settings, CaptureEntry& host) {
+        CaptureSession::TextWriter writer = [this](const QString& text) {
+            if (m_shell.WriteClipboardText)
+                m_shell.WriteClipboardText(text);
+        };
+        return CreateDefaultSession(std::move(settings), host, writer);
+    };
+    m_windowFactory = [] { return CaptureOverlayPtr(new Windows::CaptureWindow()); };
+}
+
+CaptureEntry::~CaptureEntry()
+{
+    Shutdown();
+}
+
+QCoro::Task<bool> CaptureEntry::RunCaptureAsync(std::optional<QString> mode, Gesture gesture, ImageHandler imageHandler)
+{
+    if (m_captureRunning) {
+        AppLogger::Warn(DuplicateCaptureWarning);
+        CancelGesture(gesture);
+        co_return false;
+    }
+    m_captureRunning = true;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+
+    bool completed = false;
+    std::exception_ptr failure;
+    std::unique_ptr<CaptureSession> session;
+    try {
+        AppLogger::Debug(QStringLiteral("App.RunCaptureAsync: 截图会话开始"));
+        const std::shared_ptr<const Core::AppSettings> settings = Core::AppSettings::Current();
+        AppLogger::Debug(QStringLiteral("App.RunCaptureAsync: 设置就绪，AutoDetectMode=") + settings->AutoDetectMode +
+                         QStringLiteral(", SaveDirectory=") + settings->SaveDirectory);
+        session = m_sessionFactory(settings, *this);
+        session->SetGesture(gesture);
+        session->SetMode(mode);
+        session->SetImageHandler(imageHandler);
+        m_activeSession = session.get();
+        const std::optional<CaptureSessionResult> result = co_await session->RunAsync();
+        completed = ReportResult(result, !result && session->HandedOver(), *settings);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        const QString message = ExceptionMessage(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& exception) {
+            AppLogger::Error(QStringLiteral("App.RunCaptureAsync 异常"), exception);
+        } catch (...) {
+            AppLogger::Error(QStringLiteral("App.RunCaptureAsync 异常：") + message);
+        }
+        m_feedback.ShowTopToast(QStringLiteral("截图未完成：") + message);
+        completed = false;
+    }
+
+    CancelGesture(gesture);
+    m_activeSession = nullptr;
+    session.reset();
+    m_captureRunning = false;
+    AppLogger::Info(QStringLiteral("App.RunCaptureAsync: 截图会话结束，总耗时 ") +
+                    QString::number(stopwatch.elapsed()) + QStringLiteral("ms"));
+    if (AppLogger::IsVerbose())
+        AppLogger::Debug(QStringLiteral("PERF CaptureSession.Memory ") + Core::StartupProfiler::GcSnapshot());
+    RequestMemoryCleanup(QStringLiteral("CaptureSessionEnd"));
+    co_return completed;
+}
+
+bool CaptureEntry::ReportResult(const std::optional<CaptureSessionResult>& result, bool handedOver,
+                                const Core::AppSettings& settings) const
+{
+    if (!result) {
+        if (handedOver) {
+            AppLogger::Info(QStringLiteral("截图内容已交给后续处理。"));
+            return true;
+        }
+        AppLogger::Info(QStringLiteral("截图已取消。"));
+        return false;
+    }
+    const auto messageOrEnded = [&result] { return result->Message.value_or(QStringLiteral("已结束。")); };
+    if (result->StickerCreated) {
+        AppLogger::Info(QStringLiteral("截图已创建贴图。"));
+    } else if (!result->CopiedColorText.trimmed().isEmpty()) {
+        AppLogger::Info(QStringLiteral("已复制颜色：") + result->CopiedColorText);
+    } else if (result->LongScroll) {
+        AppLogger::Info(QStringLiteral("长截图：") + messageOrEnded());
+    } else if (result->Recording) {
+        AppLogger::Info(QStringLiteral("录屏：") + messageOrEnded());
+    } else if (result->CopiedToClipboard) {
+        AppLogger::Info(QStringLiteral("截图已复制到剪贴板。"));
+    } else if (result->SavedPath.trimmed().isEmpty()) {
+        // Completed without a file (recognition, translation...): nothing was saved.
+        AppLogger::Info(QStringLiteral("截图已完成，未保存文件。"));
+    } else {
+        AppLogger::Info(QStringLiteral("截图已保存：") + result->SavedPath);
+        if (settings.PlaySaveSound)
+            m_feedback.PlaySaveSound();
+        if (settings.ShowSaveNotification)
+            m_feedback.ShowSavedNotification(result->SavedPath);
+    }
+    return true;
+}
+
+QCoro::Task<void> CaptureEntry::RunWarmupAsync()
+{
+    if (m_captureRunning || IsExiting()) {
+        AppLogger::Debug(
+            QStringLiteral("App.OnFrameworkInitializationCompleted: 截图已启动，跳过重复的 CaptureWindow 预热"));
+    } else {
+        bool awaited = false;
+        QImage bitmap;
+        Services::CaptureOverlay* ownWindow = nullptr;
+        std::exception_ptr failure;
+        try {
+            m_warmupCancellation = std::make_unique<std::stop_source>();
+            m_warmupTask = QtConcurrent::run(m_pipelineWarmer, m_warmupCancellation->get_token());
+            m_preparedWindow = m_windowFactory();
+            if (!m_preparedWindow)
+                throw std::runtime_error("截图窗口未能创建");
+            ownWindow = m_preparedWindow.get();
+            m_preparedWindow->InitTextToolControls();
+            m_preparedWindow->FlushConstructionDiagnostics(QStringLiteral("Startup"));
+            const QFuture<QImage> task = *m_warmupTask;
+            bitmap = co_await task;
+            awaited = true;
+            if (m_preparedWindow && m_preparedWindow.get() == ownWindow && !m_captureRunning && !IsExiting()) {
+                co_await m_preparedWindow->PrepareForFirstCaptureAsync(std::move(bitmap));
+                bitmap = QImage();
+                AppLogger::Debug(
+                    QStringLiteral("App.OnFrameworkInitializationCompleted: 首次截图窗口及捕获管线准备完成"));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (ownWindow && m_preparedWindow.get() == ownWindow) {
+                try {
+                    m_preparedWindow.reset();
+                } catch (...) {
+                }
+            }
+            AppLogger::Warn(QStringLiteral("App.OnFrameworkInitializationCompleted: CaptureWindow 预热异常: ") +
+                            ExceptionMessage(failure));
+        }
+        if (m_warmupTask && !awaited) {
+            if (m_warmupCancellation)
+                m_warmupCancellation->request_stop();
+            const QFuture<QImage> task = *m_warmupTask;
+            co_await task;
+        }
+        bitmap = QImage();
+        m_warmupTask.reset();
+        m_warmupCancellation.reset();
+    }
+
+    RequestMemoryCleanup(QStringLiteral("StartupPrewarm"));
+    Core::StartupProfiler::Mark(QStringLiteral("CaptureWindowPrewarm"));
+    AppLogger::Debug(QStringLiteral("App.OnFrameworkInitializationCompleted: 启动预热完成，已排队基础内存清理"));
+    Core::StartupProfiler::Summary();
+}
+
+QImage CaptureEntry::WarmCapturePipeline(std::stop_token cancellation)
+{
+    if (cancellation.stop_requested())
+        return {};
+    try {
+        std::optional<Core::Capture::CapturedFrame> frame;
+        {
+            const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureStartup.CaptureScreen"));
+            frame.emplace(Core::Capture::ScreenCapturer().CaptureVirtualScreen());
+        }
+        if (cancellation.stop_requested())
+            return {};
+        QImage bitmap;
+        {
+            const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureStartup.ConvertBitmap"));
+            bitmap = Core::Capture::BitmapConversion::ToAvaloniaCaptureBitmap(*frame);
+        }
+        if (cancellation.stop_requested())
+            return {};
+        if (!bitmap.isNull()) {
+            // The warm-up grab is never shown or kept.
+            std::memset(bitmap.bits(), 0, static_cast<size_t>(bitmap.sizeInBytes()));
+            Core::Capture::BitmapConversion::PrepareCaptureTarget(bitmap.size(), cancellation);
+        }
+        frame->Dispose();
+        return bitmap;
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("App.WarmCapturePipeline: 捕获预热失败，正式截图沿用原路径：") +
+                        QString::fromUtf8(exception.what()));
+        return {};
+    }
+}
+
+QCoro::Task<void> CaptureEntry::StopCapturePipelineWarmup()
+{
+    if (QThread::currentThread() != thread())
+        throw std::logic_error("StopCapturePipelineWarmup must run on the UI thread");
+    if (m_warmupCancellation)
+        m_warmupCancellation->request_stop();
+    if (m_warmupTask) {
+        const QFuture<QImage> task = *m_warmupTask;
+        co_await task;
+    }
+}
+
+CaptureOverlayPtr CaptureEntry::TakePreparedCaptureWindow()
+{
+    CaptureOverlayPtr window = std::move(m_preparedWindow);
+    if (!window)
+        return {};
+    try {
+        window->FinishFirstCapturePreparation(QStringLiteral("首用接手"));
+        window->RefreshPreparedCaptureSettings();
+        return window;
+    } catch (const std::exception& exception) {
+        try {
+            window.reset();
+        } catch (...) {
+        }
+        AppLogger::Warn(QStringLiteral("App.TakePreparedCaptureWindow: 预备窗口不可用，改为新建：") +
+                        QString::fromUtf8(exception.what()));
+        return {};
+    }
+}
+
+CaptureOverlayPtr CaptureEntry::CreateCaptureWindow()
+{
+    return m_windowFactory();
+}
+
+bool CaptureEntry::IsRecordingRunning() const
+{
+    return m_shell.IsRecordingRunning && m_shell.IsRecordingRunning();
+}
+
+void CaptureEntry::Shutdown()
+{
+    if (m_warmupCancellation)
+        m_warmupCancellation->request_stop();
+    m_preparedWindow.reset();
+}
+
+void CaptureEntry::RequestMemoryCleanup(const QString& reason) const
+{
+    if (m_shell.RequestMemoryCleanup)
+        m_shell.RequestMemoryCleanup(reason);
+}
+
+void CaptureEntry::CancelGesture(const Gesture& gesture) const
+{
+    if (gesture && m_shell.CancelGesture)
+        m_shell.CancelGesture(gesture);
+}
+
+void CaptureEntry::PlaySaveSound()
+{
+    try {
+        QApplication::beep();
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("App.PlaySaveSound: 播放提示音失败：") + QString::fromUtf8(exception.what()));
+    }
+}
+
+void CaptureEntry::ShowSavedNotification(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return;
+    try {
+        auto* window = new Windows::SavedNotificationWindow(path);
+        window->show();
+        AppLogger::Info(QStringLiteral("App.ShowSavedNotification: 已显示保存通知，path=") + path);
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("App.ShowSavedNotification: 显示保存通知失败：") +
+                        QString::fromUtf8(exception.what()));
+    }
+}
+
+void CaptureEntry::ShowTopToastOnScreen(const QString& text)
+{
+    Windows::StickerToastWindow::ShowAtTop(text);
+}
+
+} // namespace Ostrane::App

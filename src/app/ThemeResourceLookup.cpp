@@ -1,0 +1,29 @@
+#include "app/ThemeResourceLookup.h"
+
+#include "core/logging/AppLogger.h"
+#include "themes/ThemeResolver.h"
+
+namespace Ostrane::App {
+
+using Core::AppLogger;
+using Themes::ThemeResolver;
+
+std::optional<QBrush> ThemeResourceLookup::ResolveThemeBrush(const QString& key)
+{
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    std::optional<QBrush> brush = resolver.ResolveBrush(key, resolver.ActualVariant());
+    if (!brush)
+        AppLogger::Warn(QStringLiteral("App.ResolveThemeBrush: 未能解析主题资源 ") + key);
+    return brush;
+}
+
+std::optional<QColor> ThemeResourceLookup::ResolveThemeColor(const QString& key)
+{
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    std::optional<QColor> color = resolver.ResolveColor(key, resolver.ActualVariant());
+    if (!color)
+        AppLogger::Warn(QStringLiteral("App.ResolveThemeColor: 未能解析主题资源 ") + key);
+    return color;
+}
+
+} // namespace Ostrane::App

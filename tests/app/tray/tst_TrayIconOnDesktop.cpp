@@ -1,0 +1,126 @@
+#include "app/CaptureEntry.h"
+#include "app/TrayIconController.h"
+#include "core/logging/AppLogger.h"
+#include "windows/CaptureWindow.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <optional>
+
+using Ostrane::App::CaptureEntry;
+using Ostrane::App::TrayIconController;
+using Ostrane::Core::AppLogger;
+using Ostrane::Windows::CaptureWindow;
+
+namespace {
+
+// Qt's own embedded tray window: what the tray host shows and the user clicks.
+QWidget* EmbeddedTrayWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0 && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+// True when a tray host took the window into its own and shows it (as
+// xwininfo reports it): only then does a click reach the icon.
+bool EmbeddedAndViewable(WId window)
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("-tree")});
+    if (!info.waitForFinished(30000) || !tree.waitForFinished(30000))
+        return false;
+    const QString text = QString::fromUtf8(tree.readAllStandardOutput());
+    const auto idAfter = [&text](const QString& label) {
+        const qsizetype at = text.indexOf(label);
+        return at < 0 ? QString() : text.mid(at + label.size()).section(u' ', 0, 0, QString::SectionSkipEmpty);
+    };
+    const QString parent = idAfter(QStringLiteral("Parent window id:"));
+    return !parent.isEmpty() && parent != idAfter(QStringLiteral("Root window id:")) &&
+           QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("Map State: IsViewable"));
+}
+
+CaptureWindow* VisibleOverlay()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* overlay = qobject_cast<CaptureWindow*>(widget);
+        if (overlay && overlay->isVisible())
+            return overlay;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A real tray host (trayer under openbox) embeds the icon, and a real click
+// on it starts a capture whose overlay shows the grabbed screen.
+class tst_TrayIconOnDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_trayHost.setProgram(QStringLiteral("trayer"));
+        m_trayHost.setArguments({QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--widthtype"),
+                                 QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
+                                 QStringLiteral("--height"), QStringLiteral("24")});
+        m_trayHost.start();
+        QVERIFY(m_trayHost.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 30000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_trayHost.terminate();
+        if (!m_trayHost.waitForFinished(5000))
+            m_trayHost.kill();
+    }
+
+    void clickOnTrayIconStartsCapture()
+    {
+        CaptureEntry entry({});
+        std::optional<QCoro::Task<bool>> capture;
+        TrayIconController tray(TrayIconController::Shell{
+            .StartCapture = [&] { capture.emplace(entry.RunCaptureAsync(std::nullopt, {}, {})); }});
+        tray.Show();
+        QTRY_VERIFY_WITH_TIMEOUT(EmbeddedTrayWindow(), 30000);
+        QWidget* icon = EmbeddedTrayWindow();
+        QCOMPARE(tray.TrayIcon().toolTip(), QStringLiteral("Tamrix"));
+        QTRY_VERIFY_WITH_TIMEOUT(EmbeddedAndViewable(icon->winId()), 30000);
+        QVERIFY(icon->width() > 0);
+        const qsizetype start = AppLogger::GetSnapshot().size();
+
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                    QString::number(icon->winId()), QString::number(icon->width() / 2),
+                                    QString::number(icon->height() / 2), QStringLiteral("click"), QStringLiteral("1")}),
+                 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleOverlay(), 30000);
+        QVERIFY(capture.has_value());
+        QVERIFY(entry.CaptureRunning());
+        QVERIFY(!VisibleOverlay()->Frame().isNull());
+        QStringList messages;
+        for (const auto& logEntry : AppLogger::GetSnapshot().mid(start))
+            messages.append(logEntry.Message);
+        QVERIFY(messages.contains(QStringLiteral("App.OnTrayClicked: 托盘点击触发截图")));
+
+        QTest::keyClick(VisibleOverlay(), Qt::Key_Escape);
+        QCOMPARE(QCoro::waitFor(std::move(*capture)), false);
+        QVERIFY(!entry.CaptureRunning());
+    }
+
+private:
+    QProcess m_trayHost;
+};
+
+QTEST_MAIN(tst_TrayIconOnDesktop)
+#include "tst_TrayIconOnDesktop.moc"
