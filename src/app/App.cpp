@@ -1,8 +1,11 @@
 #include "app/App.h"
 
 #include "app/AppScriptEnv.h"
+#include "app/CaptureEntry.h"
 #include "app/CommandIpc.h"
 #include "app/Program.h"
+#include "app/TrayIconController.h"
+#include "app/TrayMenuModel.h"
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/actions/ActionMouseBinding.h"
 #include "core/actions/ActionStepCatalog.h"
@@ -25,6 +28,7 @@
 #include "core/statistics/UsageStatistics.h"
 #include "core/update/UpdateService.h"
 #include "longscroll/LongScrollSession.h"
+#include "platform/ClipboardService.h"
 #include "platform/HotKeyManager.h"
 #include "platform/InvalidOperationError.h"
 #include "platform/MessageOnlyWindow.h"
@@ -85,7 +89,57 @@ template<class Step> void ShutdownStep(const QString& failureText, bool withExce
 
 App::App(QObject* parent)
     : QObject(parent)
-{}
+{
+    CreateCaptureEntry();
+}
+
+void App::CreateCaptureEntry()
+{
+    CaptureEntry::Shell shell;
+    shell.CancelGesture = [](const Gesture& gesture) { CancelGesture(gesture); };
+    shell.RequestMemoryCleanup = [](const QString& reason) {
+        // Reclaiming memory at quiet moments is not part of this build.
+        AppLogger::Debug(QStringLiteral("App.RequestMemoryCleanup: ") + reason);
+    };
+    shell.IsExiting = [] { return IsExiting(); };
+    shell.IsRecordingRunning = [] { return Core::RecordFlow::IsRunning(); };
+    shell.WriteClipboardText = [](const QString& text) { Core::ClipboardService::SetText(text); };
+    m_captureEntry = std::make_unique<CaptureEntry>(std::move(shell));
+}
+
+void App::CreateTrayIcon()
+{
+    TrayIconController::Shell shell;
+    shell.StartCapture = [this] { (void)RunCaptureAsync(std::nullopt, {}, {}); };
+    shell.Exit = [] {
+        s_isExiting = true;
+        SaveOpenStickers();
+        QCoreApplication::exit(Program::ExitNormal);
+    };
+    shell.ShutdownAfterTrayClose = [this] { (void)ShutdownAfterTrayClose(); };
+    shell.IsElevated = [] { return false; };
+    m_tray = std::make_unique<TrayIconController>(std::move(shell));
+    m_tray->Show();
+    UpdateTrayMenuHotkeys();
+}
+
+void App::UpdateTrayMenuHotkeys()
+{
+    if (!m_tray)
+        return;
+    const auto shown = [](const std::optional<HotKeyChord>& chord) -> std::optional<QKeySequence> {
+        if (!chord)
+            return std::nullopt;
+        return TrayMenuModel::BuildTrayGesture(static_cast<int>(chord->Modifiers), static_cast<int>(chord->VirtualKey));
+    };
+    m_tray->UpdateTrayMenuHotkeys(shown(m_trayCaptureGesture), shown(m_trayPinGesture));
+}
+
+void App::NotifyRecordState(bool recording)
+{
+    if (m_tray)
+        m_tray->NotifyRecordState(recording);
+}
 
 App::~App() = default;
 
@@ -141,6 +195,7 @@ void App::OnFrameworkInitializationCompleted()
     RunStartupStep(QStringLiteral("App: FFmpeg 预热探测异常: "),
                    [] { Core::FfmpegLocator::WarmUp(Core::AppSettings::Current()->RecFfmpegPath); });
 
+    RunStartupStep(QStringLiteral("App: 托盘图标初始化异常: "), [this] { CreateTrayIcon(); });
     TryShowStartupNotification();
 
     // Elevation does not exist on this desktop, so the process is never
@@ -164,10 +219,10 @@ void App::OnFrameworkInitializationCompleted()
     Core::StartupProfiler::Mark(QStringLiteral("FrameworkInitCompleted"));
     UiDispatcher::Post(Priority::Loaded, [] { Windows::StickerRestoreService::RestoreActiveSession(); });
     TryStartHorizontalVerificationFromEnvironment();
-    UiDispatcher::Post(Priority::Background, [] {
-        if (IsExiting())
+    UiDispatcher::Post(Priority::Background, [this] {
+        if (IsExiting() || !m_captureEntry)
             return;
-        AppLogger::Debug(QStringLiteral("App: 截图管线预热尚不可用，跳过"));
+        (void)m_captureEntry->RunWarmupAsync();
     });
 }
 
@@ -398,7 +453,8 @@ QCoro::Task<void> App::ShutdownAfterTrayClose()
 
 void App::StopWarmup()
 {
-    // The capture warm-up does not run in this build.
+    if (m_captureEntry)
+        m_captureEntry->Shutdown();
 }
 
 void App::OnDesktopExit()
@@ -507,6 +563,7 @@ void App::RegisterActionHotkeys()
         else if (action.Id == u"builtin.pin")
             m_trayPinGesture = gestureOf(action);
     }
+    UpdateTrayMenuHotkeys();
     ConfigureGestureService();
 }
 
@@ -812,14 +869,12 @@ QCoro::Task<bool> App::RunScriptAsync(QString script, Gesture gesture)
 
 QCoro::Task<bool> App::RunCaptureAsync(std::optional<QString> mode, Gesture gesture, ImageHandler imageHandler)
 {
-    Q_UNUSED(gesture);
-    Q_UNUSED(imageHandler);
-    // The interactive capture (overlay, selection, completion) is not part
-    // of this build; direct captures do not come through here.
-    AppLogger::Warn(QStringLiteral("App.RunCaptureAsync: 截图入口尚不可用，mode=") +
-                    mode.value_or(QStringLiteral("(none)")));
-    throw Platform::InvalidOperationError(QStringLiteral("交互截图尚不可用"));
-    co_return false;
+    // The gesture service reads this flag from its input thread.
+    m_captureRunning = true;
+    const bool completed =
+        co_await m_captureEntry->RunCaptureAsync(std::move(mode), std::move(gesture), std::move(imageHandler));
+    m_captureRunning = m_captureEntry->CaptureRunning();
+    co_return completed;
 }
 
 QList<Windows::StickerWindow*> App::StickerWindows()

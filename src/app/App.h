@@ -36,7 +36,9 @@ class StickerWindow;
 
 namespace Ostrane::App {
 
+class CaptureEntry;
 class CommandIpc;
+class TrayIconController;
 
 // The tray program: brings the services up in their fixed order, runs every
 // trigger (pipe, command line, hotkeys) through one dispatch on the UI
@@ -147,6 +149,10 @@ public:
 
     // One capture through the capture entry; true when it completed.
     QCoro::Task<bool> RunCaptureAsync(std::optional<QString> mode, Gesture gesture, ImageHandler imageHandler);
+    // The tray's tooltip follows a recording.
+    void NotifyRecordState(bool recording);
+    CaptureEntry* Captures() const { return m_captureEntry.get(); }
+    TrayIconController* Tray() const { return m_tray.get(); }
 
     // The sticker windows that exist now, oldest first.
     static QList<Windows::StickerWindow*> StickerWindows();
@@ -173,6 +179,9 @@ private:
     void RunPendingCommandLine();
     void CreateAutoSync();
     void StopWarmup();
+    void CreateCaptureEntry();
+    void CreateTrayIcon();
+    void UpdateTrayMenuHotkeys();
     static QCoro::Task<void> RunDeferredStartupWorkAsync();
     static QCoro::Task<void> SilentCheckUpdateAsync();
     static QCoro::Task<void> RunHorizontalVerificationAsync(HorizontalVerification request);
@@ -194,6 +203,8 @@ private:
     std::optional<HotKeyChord> m_trayPinGesture = HotKeyChord{0, 0x72};
     QString m_autoCloudSyncError;
     std::unique_ptr<CommandIpc> m_ipcServer;
+    std::unique_ptr<CaptureEntry> m_captureEntry;
+    std::unique_ptr<TrayIconController> m_tray;
     QTimer* m_ocrEvictionTimer = nullptr;
     bool m_exited = false;
 };

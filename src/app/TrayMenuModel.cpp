@@ -1,5 +1,7 @@
 #include "app/TrayMenuModel.h"
 
+#include "platform/VirtualKeys.h"
+
 #include <array>
 #include <utility>
 
@@ -144,66 +146,17 @@ std::optional<QKeySequence> TrayMenuModel::BuildTrayGesture(int modifiers, int v
 
 std::optional<Qt::Key> TrayMenuModel::VirtualKeyToKey(int virtualKey)
 {
-    if (virtualKey >= 65 && virtualKey <= 90)
-        return static_cast<Qt::Key>(Qt::Key_A + (virtualKey - 65));
-    if (virtualKey >= 48 && virtualKey <= 57)
-        return static_cast<Qt::Key>(Qt::Key_0 + (virtualKey - 48));
-    if (virtualKey >= 112 && virtualKey <= 123)
-        return static_cast<Qt::Key>(Qt::Key_F1 + (virtualKey - 112));
-    switch (virtualKey) {
-    case 8:
-        return Qt::Key_Backspace;
-    case 9:
-        return Qt::Key_Tab;
-    case 13:
-        return Qt::Key_Return;
-    case 32:
-        return Qt::Key_Space;
-    case 33:
-        return Qt::Key_PageUp;
-    case 34:
-        return Qt::Key_PageDown;
-    case 35:
-        return Qt::Key_End;
-    case 36:
-        return Qt::Key_Home;
-    case 37:
-        return Qt::Key_Left;
-    case 38:
-        return Qt::Key_Up;
-    case 39:
-        return Qt::Key_Right;
-    case 40:
-        return Qt::Key_Down;
-    case 45:
-        return Qt::Key_Insert;
-    case 46:
-        return Qt::Key_Delete;
-    case 186:
-        return Qt::Key_Semicolon;
-    case 187:
-        return Qt::Key_Plus;
-    case 188:
-        return Qt::Key_Comma;
-    case 189:
-        return Qt::Key_Minus;
-    case 190:
-        return Qt::Key_Period;
-    case 191:
-        return Qt::Key_Question;
-    case 192:
-        return Qt::Key_AsciiTilde;
-    case 219:
-        return Qt::Key_BracketLeft;
-    case 220:
-        return Qt::Key_Bar;
-    case 221:
-        return Qt::Key_BracketRight;
-    case 222:
-        return Qt::Key_QuoteDbl;
-    default:
+    // The keys a menu gesture may show; the platform table names them.
+    const bool shown = (virtualKey >= 65 && virtualKey <= 90) || (virtualKey >= 48 && virtualKey <= 57) ||
+                       (virtualKey >= 112 && virtualKey <= 123) || (virtualKey >= 32 && virtualKey <= 40) ||
+                       (virtualKey >= 186 && virtualKey <= 192) || (virtualKey >= 219 && virtualKey <= 222) ||
+                       virtualKey == 8 || virtualKey == 9 || virtualKey == 13 || virtualKey == 45 || virtualKey == 46;
+    if (!shown)
         return std::nullopt;
-    }
+    const Qt::Key key = Platform::VirtualKeys::QtKeyOf(static_cast<quint32>(virtualKey));
+    if (key == Qt::Key_unknown)
+        return std::nullopt;
+    return key;
 }
 
 QString TrayMenuModel::FormatGesture(const std::optional<QKeySequence>& gesture)

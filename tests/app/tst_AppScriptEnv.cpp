@@ -391,8 +391,8 @@ void tst_AppScriptEnv::workflowStepsShareOneContext()
 
 void tst_AppScriptEnv::failingScriptShowsItsMessage()
 {
-    // The interactive capture is not in this build: the run fails visibly.
-    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.screenShot();"_qs)), false);
+    // Pinning the clipboard is not in this build: the run fails visibly.
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.pinFromClipboard();"_qs)), false);
     const QStringList toasts = VisibleToasts();
     QVERIFY2(
         std::any_of(toasts.begin(), toasts.end(), [](const QString& text) { return text.startsWith(u"动作未完成："); }),
