@@ -1,5 +1,7 @@
 #include "platform/x11/X11RawButtonMonitor.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
@@ -10,16 +12,7 @@
 namespace Ostrane::Platform {
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void* p) const { std::free(p); }
-};
-template<typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
-struct ConnectionDeleter
-{
-    void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
-};
+using X11::XcbReply;
 
 // Enough for any real stacking of frames and client windows.
 constexpr int MaxWindowDepth = 32;
@@ -28,7 +21,7 @@ constexpr int MaxWindowDepth = 32;
 
 struct X11RawButtonMonitor::Connection
 {
-    std::unique_ptr<xcb_connection_t, ConnectionDeleter> Xcb;
+    X11::XcbConnectionHandle Xcb;
     xcb_window_t Root = XCB_NONE;
     quint8 XInputOpcode = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/x11/X11ScreenGrabber.h"
 
 #include "core/logging/AppLogger.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QtEndian>
 
@@ -17,17 +18,8 @@ namespace {
 
 using Core::AppLogger;
 
-struct FreeDeleter
-{
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template<typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
-struct ConnectionDeleter
-{
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using XcbConnection = std::unique_ptr<xcb_connection_t, ConnectionDeleter>;
+using X11::XcbReply;
+using XcbConnection = X11::XcbConnectionHandle;
 
 [[noreturn]] void FailConnection()
 {
