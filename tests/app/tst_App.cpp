@@ -6,9 +6,10 @@
 #include "platform/MouseActionGesture.h"
 #include "platform/UiDispatcher.h"
 
+#include "support/TestSupport.h"
+
 #include <QApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 
 #include <thread>
@@ -20,39 +21,21 @@ using Ostrane::Core::ActionDefinition;
 using Ostrane::Core::ActionsStore;
 using Ostrane::Core::AppLogger;
 using Ostrane::Platform::UiDispatcher;
+using Tamrix::Test::LogWatch;
+using Tamrix::Test::RunXdotool;
 
 namespace {
 
-// The log messages written since the mark, in order.
-class LogSince
+// Where the first message since the watch that starts so is; -1 when none does.
+qsizetype IndexOf(const LogWatch& log, const QString& messageStart)
 {
-public:
-    LogSince()
-        : m_start(AppLogger::GetSnapshot().size())
-    {}
-
-    QStringList Messages() const
-    {
-        QStringList messages;
-        const auto entries = AppLogger::GetSnapshot();
-        for (qsizetype index = m_start; index < entries.size(); ++index)
-            messages.append(entries.at(index).Message);
-        return messages;
+    const QStringList messages = log.Messages();
+    for (qsizetype index = 0; index < messages.size(); ++index) {
+        if (messages.at(index).startsWith(messageStart))
+            return index;
     }
-
-    qsizetype IndexOf(const QString& prefix) const
-    {
-        const QStringList messages = Messages();
-        for (qsizetype index = 0; index < messages.size(); ++index) {
-            if (messages.at(index).startsWith(prefix))
-                return index;
-        }
-        return -1;
-    }
-
-private:
-    qsizetype m_start;
-};
+    return -1;
+}
 
 ActionDefinition Action(const QString& id, const QString& name, quint32 modifiers, quint32 key, bool enabled = true,
                         const QString& script = u"Tamrix.destroyAllPin();"_qs)
@@ -132,7 +115,7 @@ void tst_App::formatHotKey()
 void tst_App::registrationReportsConflictsInTableOrder()
 {
     App app;
-    const LogSince log;
+    const LogWatch log;
     app.RegisterActionHotkeys();
     QCOMPARE(app.Actions().size(), 7);
     QCOMPARE(app.PlainCaptureActionIds(), QStringList{u"custom.shot"_qs});
@@ -153,9 +136,9 @@ void tst_App::registrationReportsConflictsInTableOrder()
     QCOMPARE(app.NextHotkeyId(), App::FirstHotkeyId + 3);
 
     // A press of the chord runs its action through the UI thread.
-    const LogSince pressed;
-    QCOMPARE(QProcess::execute(u"xdotool"_qs, {u"key"_qs, u"ctrl+1"_qs}), 0);
-    QVERIFY(QTest::qWaitFor([&pressed] { return pressed.IndexOf(u"App: 动作热键触发「Close All」"_qs) >= 0; }, 10000));
+    const LogWatch pressed;
+    QVERIFY(RunXdotool({u"key"_qs, u"ctrl+1"_qs}));
+    QVERIFY(QTest::qWaitFor([&pressed] { return pressed.Contains({}, u"App: 动作热键触发「Close All」"_qs); }, 10000));
 
     // Ids keep growing over re-registrations.
     app.RegisterActionHotkeys();
@@ -182,18 +165,18 @@ void tst_App::mouseActionsRunOnlyWhileTheirBindingStands()
     app.RunMouseAction(outdated, stale);
     QVERIFY(stale->Read().Cancelled);
 
-    const LogSince log;
+    const LogWatch log;
     auto live = std::make_shared<Ostrane::Platform::MouseActionGesture>(QPoint(1, 1));
     app.RunMouseAction(bound, live);
     QVERIFY(!live->Read().Cancelled);
-    QVERIFY(log.IndexOf(u"App.RunScript: 开始执行脚本"_qs) >= 0);
+    QVERIFY(log.Contains({}, u"App.RunScript: 开始执行脚本"_qs));
 
     // A gesture cancelled meanwhile starts nothing.
-    const LogSince later;
+    const LogWatch later;
     auto cancelled = std::make_shared<Ostrane::Platform::MouseActionGesture>(QPoint(1, 1));
     cancelled->Cancel();
     app.RunMouseAction(bound, cancelled);
-    QCOMPARE(later.IndexOf(u"App.RunScript: 开始执行脚本"_qs), -1);
+    QCOMPARE(IndexOf(later, u"App.RunScript: 开始执行脚本"_qs), -1);
     app.OnDesktopExit();
 }
 
@@ -227,21 +210,21 @@ void tst_App::horizontalVerification()
     QFETCH(QString, region);
     QFETCH(QString, finish);
     QFETCH(Verification, expected);
-    const LogSince log;
+    const LogWatch log;
     const Verification actual = App::ParseHorizontalVerification(region, finish);
     QCOMPARE(actual.has_value(), expected.has_value());
     if (expected) {
         QCOMPARE(actual->Region, expected->Region);
         QCOMPARE(actual->AutoFinishMs, expected->AutoFinishMs);
     }
-    const bool warned = log.IndexOf(u"Horizontal verification ignored: invalid region="_qs) >= 0;
+    const bool warned = log.Contains({}, u"Horizontal verification ignored: invalid region="_qs);
     QCOMPARE(warned, !expected && !region.trimmed().isEmpty());
 }
 
 void tst_App::pipeCommandsRunAtInputPriority()
 {
     App app;
-    const LogSince log;
+    const LogWatch log;
     // Queued before the command arrives: default work runs before it,
     // background work after it.
     UiDispatcher::Post(UiDispatcher::Priority::Background, [] { AppLogger::Info(u"marker background"_qs); });
@@ -249,9 +232,9 @@ void tst_App::pipeCommandsRunAtInputPriority()
     std::thread pipeThread([&app] { app.OnPipeCommand(u"action:"_qs); });
     pipeThread.join();
     RunPosted();
-    const qsizetype defaultAt = log.IndexOf(u"marker default"_qs);
-    const qsizetype dispatchAt = log.IndexOf(u"IPC: 派发命令，UI 排队="_qs);
-    const qsizetype backgroundAt = log.IndexOf(u"marker background"_qs);
+    const qsizetype defaultAt = IndexOf(log, u"marker default"_qs);
+    const qsizetype dispatchAt = IndexOf(log, u"IPC: 派发命令，UI 排队="_qs);
+    const qsizetype backgroundAt = IndexOf(log, u"marker background"_qs);
     QVERIFY2(defaultAt >= 0 && dispatchAt > defaultAt && backgroundAt > dispatchAt,
              qPrintable(log.Messages().join(u'\n')));
 }
@@ -276,7 +259,7 @@ void tst_App::dispatchRoutesActionsAndScripts()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     App app;
-    const LogSince log;
+    const LogWatch log;
     app.DispatchCommand(text, 3);
     RunPosted();
     QStringList messages = log.Messages();
@@ -297,7 +280,7 @@ void tst_App::startupOpensThePipeAndExitReleasesInOrder()
     QVERIFY(QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)));
     QCOMPARE(app.RegisteredHotkeyCount(), 3);
 
-    const LogSince log;
+    const LogWatch log;
     app.OnDesktopExit();
     QVERIFY(App::IsExiting());
     QVERIFY(!QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)));
@@ -307,13 +290,13 @@ void tst_App::startupOpensThePipeAndExitReleasesInOrder()
                             u"========== Ostrane shutdown: App.OnDesktopExit"_qs};
     qsizetype previous = -1;
     for (const QString& line : order) {
-        const qsizetype at = log.IndexOf(line);
+        const qsizetype at = IndexOf(log, line);
         QVERIFY2(at > previous, qPrintable(line + u"\n---\n"_qs + log.Messages().join(u'\n')));
         previous = at;
     }
 
     // Once exiting, commands that still arrive are dropped.
-    const LogSince afterExit;
+    const LogWatch afterExit;
     app.DispatchCommand(u"Tamrix.destroyAllPin();"_qs, 0);
     RunPosted();
     QCOMPARE(afterExit.Messages(), QStringList());

@@ -1,11 +1,14 @@
 #include "support/TestSupport.h"
 
+#include "core/logging/AppLogger.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Tamrix::Test {
@@ -53,6 +56,53 @@ ChildResult RunScenario(const QString& scenario, const QMap<QString, QString>& e
     result.Lines = out.split(u'\n', Qt::SkipEmptyParts);
     result.Errors = QString::fromUtf8(child.readAllStandardError());
     return result;
+}
+
+LogWatch::LogWatch()
+    : m_start(Ostrane::Core::AppLogger::GetSnapshot().size())
+{}
+
+QList<Ostrane::Core::LogEntry> LogWatch::Entries() const
+{
+    return Ostrane::Core::AppLogger::GetSnapshot().mid(m_start);
+}
+
+QStringList LogWatch::Messages(const QString& level) const
+{
+    QStringList messages;
+    for (const auto& entry : Entries()) {
+        if (level.isEmpty() || entry.Level == level)
+            messages.append(entry.Message);
+    }
+    return messages;
+}
+
+QStringList LogWatch::Lines() const
+{
+    QStringList lines;
+    for (const auto& entry : Entries())
+        lines.append(entry.Level + u' ' + entry.Message);
+    return lines;
+}
+
+bool LogWatch::Contains(const QString& level, const QString& messageStart) const
+{
+    const QList<Ostrane::Core::LogEntry> entries = Entries();
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const Ostrane::Core::LogEntry& entry) {
+        return (level.isEmpty() || entry.Level == level) && entry.Message.startsWith(messageStart);
+    });
+}
+
+bool RunXdotool(const QStringList& arguments, int timeoutMs)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(timeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return false;
+    }
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 } // namespace Tamrix::Test

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/logging/LogEntry.h"
+
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -29,6 +32,29 @@ QString CurrentScenario();
 
 // Prints one line to standard output for the parent to read.
 void EmitLine(const QString& line);
+
+// The log entries written after this watch was made. The log keeps only its
+// newest AppLogger::MaxEntries entries, so a watch is for one short step.
+class LogWatch
+{
+public:
+    LogWatch();
+
+    QList<Ostrane::Core::LogEntry> Entries() const;
+    // Their messages; only those of this level when one is given.
+    QStringList Messages(const QString& level = {}) const;
+    // Each as "LEVEL message".
+    QStringList Lines() const;
+    // Whether one of them, of this level (any when empty), starts with messageStart.
+    bool Contains(const QString& level, const QString& messageStart) const;
+
+private:
+    qsizetype m_start;
+};
+
+// Runs xdotool with these arguments (no shell); true when it finished in time
+// with exit code 0.
+bool RunXdotool(const QStringList& arguments, int timeoutMs = 10000);
 
 } // namespace Tamrix::Test
 

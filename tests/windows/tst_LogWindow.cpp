@@ -285,9 +285,9 @@ void tst_LogWindow::exportFailureIsLogged()
     // A folder where no file can be created, not even by root.
     const QString target = u"/proc/self/tamrix-log.txt"_qs;
     OnNextFileDialog([&](QFileDialog* dialog) { ChooseFile(dialog, target); });
-    const qsizetype mark = AppLogger::GetSnapshot().size();
+    const Tamrix::Test::LogWatch log;
     QTest::mouseClick(Child<QPushButton>(u"exportButton"_qs), Qt::LeftButton);
-    const QList<LogEntry> after = AppLogger::GetSnapshot().mid(mark);
+    const QList<LogEntry> after = log.Entries();
     QVERIFY(!after.isEmpty());
     QCOMPARE(after.constFirst().Level, u"ERROR"_qs);
     QVERIFY2(after.constFirst().Message.startsWith(u"LogWindow.OnLogExportClick 导出失败\r\n"_qs),

@@ -1,7 +1,8 @@
 #include "app/CaptureEntry.h"
-#include "core/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 #include "services/CaptureSession.h"
+
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCoroSignal>
@@ -14,39 +15,17 @@
 #include <stdexcept>
 
 using Ostrane::App::CaptureEntry;
-using Ostrane::Core::AppLogger;
 using Ostrane::Core::AppSettings;
 using Ostrane::Services::CaptureOverlay;
 using Ostrane::Services::CaptureOverlayPtr;
 using Ostrane::Services::CaptureSession;
 using Ostrane::Services::CaptureSessionResult;
+using Tamrix::Test::LogWatch;
 
 Q_DECLARE_METATYPE(CaptureSessionResult)
 Q_DECLARE_METATYPE(std::optional<CaptureSessionResult>)
 
 namespace {
-
-class LogSince
-{
-public:
-    LogSince()
-        : m_start(AppLogger::GetSnapshot().size())
-    {}
-
-    QStringList Messages() const
-    {
-        QStringList messages;
-        const auto entries = AppLogger::GetSnapshot();
-        for (qsizetype index = m_start; index < entries.size(); ++index)
-            messages.append(entries.at(index).Level + QLatin1Char(' ') + entries.at(index).Message);
-        return messages;
-    }
-
-    bool Has(const QString& line) const { return Messages().contains(line); }
-
-private:
-    qsizetype m_start;
-};
 
 // Holds a running capture until the test lets it go.
 class Gate : public QObject
@@ -274,12 +253,12 @@ private slots:
         Fixture fixture;
         fixture.Session.Result = result;
         fixture.Session.HandedOver = handedOver;
-        const LogSince log;
+        const LogWatch log;
         const CaptureEntry::Gesture gesture = MakeGesture();
 
         QCOMPARE(QCoro::waitFor(fixture.Entry.RunCaptureAsync(QStringLiteral("Save"), gesture, {})), completed);
 
-        QVERIFY2(log.Has(line), qPrintable(log.Messages().join(u'\n')));
+        QVERIFY2(log.Lines().contains(line), qPrintable(log.Lines().join(u'\n')));
         QCOMPARE(fixture.Sounds, sounds);
         QCOMPARE(fixture.Cards, cards);
         QCOMPARE(fixture.CancelledGestures.size(), 1);
@@ -287,7 +266,7 @@ private slots:
         QCOMPARE(fixture.Cleanups, QStringList{QStringLiteral("CaptureSessionEnd")});
         QVERIFY(!fixture.Entry.CaptureRunning());
         QCOMPARE(fixture.Entry.ActiveCaptureSession(), nullptr);
-        QCOMPARE(log.Messages().filter(QStringLiteral("INFO App.RunCaptureAsync: 截图会话结束，总耗时 ")).size(), 1);
+        QCOMPARE(log.Lines().filter(QStringLiteral("INFO App.RunCaptureAsync: 截图会话结束，总耗时 ")).size(), 1);
     }
 
     void oneCaptureAtATime()
@@ -302,10 +281,10 @@ private slots:
         QVERIFY(fixture.Entry.CaptureRunning());
         QVERIFY(fixture.Entry.ActiveCaptureSession());
 
-        const LogSince log;
+        const LogWatch log;
         const CaptureEntry::Gesture gesture = MakeGesture();
         QCOMPARE(QCoro::waitFor(fixture.Entry.RunCaptureAsync(QStringLiteral("Copy"), gesture, {})), false);
-        QCOMPARE(log.Messages(), QStringList{QStringLiteral("WARN ") + CaptureEntry::DuplicateCaptureWarning});
+        QCOMPARE(log.Lines(), QStringList{QStringLiteral("WARN ") + CaptureEntry::DuplicateCaptureWarning});
         QCOMPARE(fixture.CancelledGestures, QList<CaptureEntry::Gesture>{gesture});
         QVERIFY(fixture.Cleanups.isEmpty());
         QVERIFY(fixture.Entry.CaptureRunning());
@@ -323,12 +302,12 @@ private slots:
     {
         Fixture fixture;
         fixture.Session.Throws = true;
-        const LogSince log;
+        const LogWatch log;
 
         QCOMPARE(QCoro::waitFor(fixture.Entry.RunCaptureAsync(std::nullopt, {}, {})), false);
 
         QCOMPARE(fixture.Toasts, QStringList{QStringLiteral("截图未完成：grab failed")});
-        QVERIFY(log.Messages().filter(QStringLiteral("ERROR App.RunCaptureAsync 异常")).size() == 1);
+        QVERIFY(log.Lines().filter(QStringLiteral("ERROR App.RunCaptureAsync 异常")).size() == 1);
         QVERIFY(!fixture.Entry.CaptureRunning());
         QCOMPARE(fixture.Cleanups, QStringList{QStringLiteral("CaptureSessionEnd")});
         // A failed capture can be followed by the next one.
@@ -344,12 +323,12 @@ private slots:
         fixture.Entry.SetSessionFactory([](std::shared_ptr<const AppSettings> settings, CaptureEntry& host) {
             return std::make_unique<CaptureSession>(std::move(settings), nullptr, CaptureSession::TextWriter{}, host);
         });
-        const LogSince log;
+        const LogWatch log;
 
         QCOMPARE(QCoro::waitFor(fixture.Entry.RunCaptureAsync(std::nullopt, {}, {})), false);
 
         QCOMPARE(fixture.Toasts, QStringList{QStringLiteral("录屏进行中，请先结束录制")});
-        QVERIFY(log.Has(QStringLiteral("INFO 截图已取消。")));
+        QVERIFY(log.Lines().contains(QStringLiteral("INFO 截图已取消。")));
     }
 
     void sessionNeedsSettings()
@@ -365,7 +344,7 @@ private slots:
         OverlayLog overlay;
         fixture.Entry.SetWindowFactory([&overlay] { return CaptureOverlayPtr(new FakeOverlay(overlay)); });
         fixture.Entry.SetPipelineWarmer([](std::stop_token) { return QImage(8, 4, QImage::Format_RGB32); });
-        const LogSince log;
+        const LogWatch log;
 
         QCoro::waitFor(fixture.Entry.RunWarmupAsync());
 
@@ -374,8 +353,8 @@ private slots:
         QVERIFY(fixture.Entry.HasPreparedCaptureWindow());
         QVERIFY(!fixture.Entry.WarmupRunning());
         QCOMPARE(fixture.Cleanups, QStringList{QStringLiteral("StartupPrewarm")});
-        QVERIFY(
-            log.Has(QStringLiteral("DEBUG App.OnFrameworkInitializationCompleted: 首次截图窗口及捕获管线准备完成")));
+        QVERIFY(log.Lines().contains(
+            QStringLiteral("DEBUG App.OnFrameworkInitializationCompleted: 首次截图窗口及捕获管线准备完成")));
 
         fixture.Session.TakesWindow = true;
         QCoro::waitFor(fixture.Entry.RunCaptureAsync(std::nullopt, {}, {}));
@@ -429,13 +408,13 @@ private slots:
         Gate gate;
         fixture.Session.WaitFor = &gate;
         QCoro::Task<bool> capture = fixture.Entry.RunCaptureAsync(std::nullopt, {}, {});
-        const LogSince log;
+        const LogWatch log;
 
         QCoro::waitFor(fixture.Entry.RunWarmupAsync());
 
         QCOMPARE(windows, 0);
         QCOMPARE(fixture.Cleanups, QStringList{QStringLiteral("StartupPrewarm")});
-        QVERIFY(log.Has(
+        QVERIFY(log.Lines().contains(
             QStringLiteral("DEBUG App.OnFrameworkInitializationCompleted: 截图已启动，跳过重复的 CaptureWindow 预热")));
         emit gate.Opened();
         QCoro::waitFor(std::move(capture));
@@ -449,12 +428,13 @@ private slots:
         fixture.Entry.SetWindowFactory([&overlay] { return CaptureOverlayPtr(new FakeOverlay(overlay)); });
         fixture.Entry.SetPipelineWarmer([](std::stop_token) { return QImage(); });
         QCoro::waitFor(fixture.Entry.RunWarmupAsync());
-        const LogSince log;
+        const LogWatch log;
 
         QVERIFY(!fixture.Entry.TakePreparedCaptureWindow());
 
         QVERIFY(overlay.Disposed);
-        QVERIFY(log.Has(QStringLiteral("WARN App.TakePreparedCaptureWindow: 预备窗口不可用，改为新建：window lost")));
+        QVERIFY(log.Lines().contains(
+            QStringLiteral("WARN App.TakePreparedCaptureWindow: 预备窗口不可用，改为新建：window lost")));
     }
 
     void warmupGrabIsCleared()
@@ -478,27 +458,28 @@ private slots:
         Fixture fixture;
         fixture.Entry.SetWindowFactory([] { return CaptureOverlayPtr(); });
         fixture.Entry.SetPipelineWarmer([](std::stop_token) { return QImage(4, 4, QImage::Format_RGB32); });
-        const LogSince log;
+        const LogWatch log;
 
         QCoro::waitFor(fixture.Entry.RunWarmupAsync());
 
         QVERIFY(!fixture.Entry.HasPreparedCaptureWindow());
         QVERIFY(!fixture.Entry.WarmupRunning());
-        QVERIFY(log.Has(
+        QVERIFY(log.Lines().contains(
             QStringLiteral("WARN App.OnFrameworkInitializationCompleted: CaptureWindow 预热异常: 截图窗口未能创建")));
         QCOMPARE(fixture.Cleanups, QStringList{QStringLiteral("StartupPrewarm")});
     }
 
     void savedCardNeedsPath()
     {
-        const LogSince log;
+        const LogWatch log;
         CaptureEntry::ShowSavedNotification(QStringLiteral("  "));
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
-        QVERIFY(log.Messages().isEmpty());
+        QVERIFY(log.Lines().isEmpty());
 
         CaptureEntry::ShowSavedNotification(QStringLiteral("/pictures/c.png"));
         QCOMPARE(QApplication::topLevelWidgets().size(), 1);
-        QVERIFY(log.Has(QStringLiteral("INFO App.ShowSavedNotification: 已显示保存通知，path=/pictures/c.png")));
+        QVERIFY(log.Lines().contains(
+            QStringLiteral("INFO App.ShowSavedNotification: 已显示保存通知，path=/pictures/c.png")));
         QApplication::topLevelWidgets().first()->close();
     }
 };

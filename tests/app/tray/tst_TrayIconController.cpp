@@ -1,6 +1,5 @@
 #include "app/ThemeResourceLookup.h"
 #include "app/TrayIconController.h"
-#include "core/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 #include "support/TestSupport.h"
 #include "windows/LogWindow.h"
@@ -15,20 +14,10 @@
 using Ostrane::App::ThemeResourceLookup;
 using Ostrane::App::TrayIconController;
 using Ostrane::App::TrayMenuModel;
-using Ostrane::Core::AppLogger;
 using Ostrane::Core::AppSettings;
 using Command = TrayMenuModel::Command;
 
 namespace {
-
-QStringList LogSince(qsizetype start)
-{
-    QStringList messages;
-    const auto entries = AppLogger::GetSnapshot();
-    for (qsizetype index = start; index < entries.size(); ++index)
-        messages.append(entries.at(index).Level + u' ' + entries.at(index).Message);
-    return messages;
-}
 
 struct Fixture
 {
@@ -103,13 +92,13 @@ private slots:
     void clicksStartCaptures()
     {
         Fixture fixture;
-        const qsizetype start = AppLogger::GetSnapshot().size();
+        const Tamrix::Test::LogWatch log;
         emit fixture.Controller.TrayIcon().activated(QSystemTrayIcon::Trigger);
         emit fixture.Controller.TrayIcon().activated(QSystemTrayIcon::Context);
         fixture.Controller.ActionFor(Command::Capture)->trigger();
         QCOMPARE(fixture.Captures, 2);
-        QCOMPARE(LogSince(start), (QStringList{QStringLiteral("INFO App.OnTrayClicked: 托盘点击触发截图"),
-                                               QStringLiteral("INFO App.OnMenuCaptureClick: 菜单触发截图")}));
+        QCOMPARE(log.Lines(), (QStringList{QStringLiteral("INFO App.OnTrayClicked: 托盘点击触发截图"),
+                                           QStringLiteral("INFO App.OnMenuCaptureClick: 菜单触发截图")}));
     }
 
     void stickerAndLogItems()
@@ -199,15 +188,15 @@ private slots:
 
     void themeLookupWarnsForMissingKeys()
     {
-        const qsizetype start = AppLogger::GetSnapshot().size();
+        const Tamrix::Test::LogWatch log;
         QVERIFY(ThemeResourceLookup::ResolveThemeBrush(QStringLiteral("OztMenuIconBrush")));
         QVERIFY(ThemeResourceLookup::ResolveThemeColor(QStringLiteral("OztAccentColor")));
-        QVERIFY(LogSince(start).isEmpty());
+        QVERIFY(log.Lines().isEmpty());
         QVERIFY(!ThemeResourceLookup::ResolveThemeBrush(QStringLiteral("OztNoSuchBrush")));
         QVERIFY(!ThemeResourceLookup::ResolveThemeColor(QStringLiteral("OztNoSuchColor")));
-        const QStringList log = LogSince(start);
-        QVERIFY(log.contains(QStringLiteral("WARN App.ResolveThemeBrush: 未能解析主题资源 OztNoSuchBrush")));
-        QVERIFY(log.contains(QStringLiteral("WARN App.ResolveThemeColor: 未能解析主题资源 OztNoSuchColor")));
+        const QStringList lines = log.Lines();
+        QVERIFY(lines.contains(QStringLiteral("WARN App.ResolveThemeBrush: 未能解析主题资源 OztNoSuchBrush")));
+        QVERIFY(lines.contains(QStringLiteral("WARN App.ResolveThemeColor: 未能解析主题资源 OztNoSuchColor")));
     }
 };
 

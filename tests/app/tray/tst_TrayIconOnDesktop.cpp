@@ -1,7 +1,8 @@
 #include "app/CaptureEntry.h"
 #include "app/TrayIconController.h"
-#include "core/logging/AppLogger.h"
 #include "windows/CaptureWindow.h"
+
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -12,7 +13,6 @@
 
 using Ostrane::App::CaptureEntry;
 using Ostrane::App::TrayIconController;
-using Ostrane::Core::AppLogger;
 using Ostrane::Windows::CaptureWindow;
 
 namespace {
@@ -96,22 +96,18 @@ private slots:
         QCOMPARE(tray.TrayIcon().toolTip(), QStringLiteral("Tamrix"));
         QTRY_VERIFY_WITH_TIMEOUT(EmbeddedAndViewable(icon->winId()), 30000);
         QVERIFY(icon->width() > 0);
-        const qsizetype start = AppLogger::GetSnapshot().size();
+        const Tamrix::Test::LogWatch log;
 
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                    QString::number(icon->winId()), QString::number(icon->width() / 2),
-                                    QString::number(icon->height() / 2), QStringLiteral("click"), QStringLiteral("1")}),
-                 0);
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                          QString::number(icon->winId()), QString::number(icon->width() / 2),
+                                          QString::number(icon->height() / 2), QStringLiteral("click"),
+                                          QStringLiteral("1")}));
 
         QTRY_VERIFY_WITH_TIMEOUT(VisibleOverlay(), 30000);
         QVERIFY(capture.has_value());
         QVERIFY(entry.CaptureRunning());
         QVERIFY(!VisibleOverlay()->Frame().isNull());
-        QStringList messages;
-        for (const auto& logEntry : AppLogger::GetSnapshot().mid(start))
-            messages.append(logEntry.Message);
-        QVERIFY(messages.contains(QStringLiteral("App.OnTrayClicked: 托盘点击触发截图")));
+        QVERIFY(log.Messages().contains(QStringLiteral("App.OnTrayClicked: 托盘点击触发截图")));
 
         QTest::keyClick(VisibleOverlay(), Qt::Key_Escape);
         QCOMPARE(QCoro::waitFor(std::move(*capture)), false);

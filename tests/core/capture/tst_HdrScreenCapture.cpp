@@ -1,6 +1,7 @@
 #include "core/capture/HdrScreenCapture.h"
 
 #include "CaptureTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QTest>
 
@@ -47,12 +48,12 @@ void tst_HdrScreenCapture::snapshotLeavesThePixelsAsTheyAre()
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<uchar>(i);
     const std::vector<uchar> before = pixels;
-    const int logged = Ostrane::Core::AppLogger::GetSnapshot().size();
+    const Tamrix::Test::LogWatch log;
 
     HdrScreenCapture::CopySnapshot(QRect(0, 0, 4, 3), pixels.data(), 16);
 
     QVERIFY(pixels == before);
-    QCOMPARE(Ostrane::Core::AppLogger::GetSnapshot().size(), logged);
+    QVERIFY(log.Entries().isEmpty());
 }
 
 void tst_HdrScreenCapture::copyRefusesABadDestination_data()

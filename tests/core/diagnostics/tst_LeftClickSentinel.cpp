@@ -1,11 +1,12 @@
 #include "core/diagnostics/LeftClickSentinel.h"
 #include "core/logging/AppLogger.h"
 
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QRasterWindow>
 #include <QStandardPaths>
 #include <QTest>
@@ -18,6 +19,7 @@
 using Ostrane::Core::AppLogger;
 using Ostrane::Core::LogEntry;
 using Ostrane::Services::LeftClickSentinel;
+using Tamrix::Test::LogWatch;
 
 namespace {
 
@@ -98,19 +100,8 @@ private:
 
 void ClickAt(QPoint point)
 {
-    QCOMPARE(QProcess::execute(u"xdotool"_qs, {u"mousemove"_qs, QString::number(point.x()), QString::number(point.y()),
-                                               u"click"_qs, u"1"_qs}),
-             0);
-}
-
-bool LoggedSince(qsizetype mark, const QString& level, const QString& message)
-{
-    const QList<LogEntry> entries = AppLogger::GetSnapshot();
-    for (qsizetype i = mark; i < entries.size(); ++i) {
-        if (entries[i].Level == level && entries[i].Message.startsWith(message))
-            return true;
-    }
-    return false;
+    QVERIFY(Tamrix::Test::RunXdotool(
+        {u"mousemove"_qs, QString::number(point.x()), QString::number(point.y()), u"click"_qs, u"1"_qs}));
 }
 
 } // namespace
@@ -147,42 +138,42 @@ void tst_LeftClickSentinel::initTestCase()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
-    const qsizetype mark = AppLogger::GetSnapshot().size();
+    const LogWatch log;
     LeftClickSentinel::Start();
     LeftClickSentinel::Start();
-    QVERIFY(LoggedSince(mark, u"INFO"_qs, u"LeftClickSentinel: 已启动（物理按键状态 vs 本进程投递的分歧检测）"_qs));
-    QTRY_VERIFY(LoggedSince(mark, u"INFO"_qs, u"LeftClickSentinel: 已自动清理桌面遗留临时日志 1 份"_qs));
+    QVERIFY(log.Contains(u"INFO"_qs, u"LeftClickSentinel: 已启动（物理按键状态 vs 本进程投递的分歧检测）"_qs));
+    QTRY_VERIFY(log.Contains(u"INFO"_qs, u"LeftClickSentinel: 已自动清理桌面遗留临时日志 1 份"_qs));
     QVERIFY(!QFile::exists(m_leftover));
 }
 
 void tst_LeftClickSentinel::clickThatArrivesIsFine()
 {
-    const qsizetype mark = AppLogger::GetSnapshot().size();
+    const LogWatch log;
     ClickAt(m_inside);
-    QTRY_VERIFY(LoggedSince(mark, u"DEBUG"_qs, u"LeftClickSentinel: 本进程已收到该次左键"_qs));
+    QTRY_VERIFY(log.Contains(u"DEBUG"_qs, u"LeftClickSentinel: 本进程已收到该次左键"_qs));
     QCOMPARE(m_window->LeftPresses, 1);
-    QVERIFY(!LoggedSince(mark, u"WARN"_qs, QString()));
+    QVERIFY(!log.Contains(u"WARN"_qs, QString()));
 }
 
 void tst_LeftClickSentinel::clickOnAnotherProgramsWindowIsNotJudged()
 {
     OtherClient other;
     other.ShowWindowAt(QRect(150, 150, 120, 80));
-    const qsizetype mark = AppLogger::GetSnapshot().size();
+    const LogWatch log;
     ClickAt(m_inside);
-    QTRY_VERIFY(LoggedSince(mark, u"DEBUG"_qs, u"LeftClickSentinel: 不判定，按下点不在本进程窗口客户区"_qs));
+    QTRY_VERIFY(log.Contains(u"DEBUG"_qs, u"LeftClickSentinel: 不判定，按下点不在本进程窗口客户区"_qs));
     other.HideWindow();
     QCOMPARE(m_window->LeftPresses, 1);
-    QVERIFY(!LoggedSince(mark, u"WARN"_qs, QString()));
+    QVERIFY(!log.Contains(u"WARN"_qs, QString()));
 }
 
 void tst_LeftClickSentinel::clickTakenByAnotherClientsGrabIsReported()
 {
     OtherClient other;
     QVERIFY(other.GrabPointer());
-    const qsizetype mark = AppLogger::GetSnapshot().size();
+    const LogWatch log;
     ClickAt(m_inside);
-    QTRY_VERIFY(LoggedSince(mark, u"WARN"_qs, ReportLine));
+    QTRY_VERIFY(log.Contains(u"WARN"_qs, ReportLine));
     other.UngrabPointer();
     QCOMPARE(m_window->LeftPresses, 1);
 }

@@ -1,7 +1,8 @@
 #include "core/diagnostics/UiStallDetector.h"
 #include "core/diagnostics/UiStallWatchdog.h"
-#include "core/logging/AppLogger.h"
 #include "platform/UiDispatcher.h"
+
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -10,10 +11,9 @@
 #include <atomic>
 
 using namespace std::chrono_literals;
-using Ostrane::Core::AppLogger;
-using Ostrane::Core::LogEntry;
 using Ostrane::Core::UiStallDetector;
 using Ostrane::Core::UiStallWatchdog;
+using Tamrix::Test::LogWatch;
 
 namespace {
 
@@ -28,17 +28,6 @@ struct ManualClock
     }
     void Advance(std::chrono::milliseconds by) const { Ns->fetch_add(std::chrono::nanoseconds(by).count()); }
 };
-
-QStringList WarnsSince(qsizetype mark)
-{
-    QStringList lines;
-    const QList<LogEntry> entries = AppLogger::GetSnapshot();
-    for (qsizetype i = mark; i < entries.size(); ++i) {
-        if (entries[i].Level == u"WARN"_qs)
-            lines.append(entries[i].Message);
-    }
-    return lines;
-}
 
 // Runs the heartbeats the UI thread has queued.
 void RunUiThread()
@@ -98,7 +87,7 @@ void tst_UiStallDetector::stalls()
         return Ostrane::Platform::UiDispatcher::Post(Ostrane::Platform::UiDispatcher::Priority::Default,
                                                      std::move(work));
     });
-    const qsizetype mark = AppLogger::GetSnapshot().size();
+    const LogWatch log;
     for (const QString& step : steps) {
         if (step == u"p"_qs)
             detector->Probe();
@@ -108,7 +97,7 @@ void tst_UiStallDetector::stalls()
             clock.Advance(std::chrono::milliseconds(step.toInt()));
     }
 
-    const QStringList lines = WarnsSince(mark);
+    const QStringList lines = log.Messages(u"WARN"_qs);
     QCOMPARE(lines.size(), warnings.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QVERIFY2(lines[i].startsWith(warnings[i]), qPrintable(lines[i]));
@@ -130,18 +119,18 @@ void tst_UiStallDetector::failedPostIsNoStall()
         ++posts;
         return false;
     });
-    const qsizetype mark = AppLogger::GetSnapshot().size();
+    const LogWatch log;
     detector->Probe();
     clock.Advance(1000ms);
     detector->Probe();
     QCOMPARE(posts, 2);
-    QVERIFY(WarnsSince(mark).isEmpty());
+    QVERIFY(log.Messages(u"WARN"_qs).isEmpty());
 }
 
 void tst_UiStallDetector::startAndStopLines()
 {
     const ManualClock clock; // frozen: every heartbeat takes 0 ms
-    const qsizetype mark = AppLogger::GetSnapshot().size();
+    const LogWatch log;
     UiStallWatchdog::Start(UiStallWatchdog::Options{UiStallWatchdog::DefaultProbeInterval,
                                                     UiStallWatchdog::DefaultStallThresholdMs, clock.Reader()});
     UiStallWatchdog::Start(); // already running: no second line
@@ -150,12 +139,8 @@ void tst_UiStallDetector::startAndStopLines()
     UiStallWatchdog::Stop();
     QVERIFY(!UiStallWatchdog::IsRunning());
 
-    QStringList lines;
-    const QList<LogEntry> entries = AppLogger::GetSnapshot();
-    for (qsizetype i = mark; i < entries.size(); ++i)
-        lines.append(entries[i].Level + u' ' + entries[i].Message);
-    QCOMPARE(lines, (QStringList{u"INFO UI卡顿哨兵: 已启动（探测间隔 500ms，阈值 200ms）"_qs,
-                                 u"INFO UI卡顿哨兵: 已停止，本次运行卡顿 0 次，最长单次 0ms"_qs}));
+    QCOMPARE(log.Lines(), (QStringList{u"INFO UI卡顿哨兵: 已启动（探测间隔 500ms，阈值 200ms）"_qs,
+                                       u"INFO UI卡顿哨兵: 已停止，本次运行卡顿 0 次，最长单次 0ms"_qs}));
 }
 
 QTEST_GUILESS_MAIN(tst_UiStallDetector)

@@ -1,5 +1,6 @@
 #include "core/diagnostics/UiStallWatchdog.h"
-#include "core/logging/AppLogger.h"
+
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,19 +9,19 @@
 #include <QThread>
 
 using namespace std::chrono_literals;
-using Ostrane::Core::AppLogger;
 using Ostrane::Core::LogEntry;
 using Ostrane::Core::UiStallWatchdog;
+using Tamrix::Test::LogWatch;
 
 namespace {
 
-QStringList MessagesSince(qsizetype mark, const QString& startingWith)
+// "LEVEL message" of the entries since the watch whose message starts so.
+QStringList LinesStartingWith(const LogWatch& log, const QString& messageStart)
 {
     QStringList lines;
-    const QList<LogEntry> entries = AppLogger::GetSnapshot();
-    for (qsizetype i = mark; i < entries.size(); ++i) {
-        if (entries[i].Message.startsWith(startingWith))
-            lines.append(entries[i].Level + u' ' + entries[i].Message);
+    for (const LogEntry& entry : log.Entries()) {
+        if (entry.Message.startsWith(messageStart))
+            lines.append(entry.Level + u' ' + entry.Message);
     }
     return lines;
 }
@@ -39,17 +40,17 @@ private slots:
 void tst_UiStallWatchdog::blockedUiThreadIsReportedOnce()
 {
     const QString stallPrefix = u"UI卡顿哨兵: 主线程无响应 "_qs;
-    const qsizetype mark = AppLogger::GetSnapshot().size();
+    const LogWatch log;
     UiStallWatchdog::Start(UiStallWatchdog::Options{20ms, 150, {}});
 
     // Block the UI thread until the probe thread has noticed, at most 10 s.
     const QDeadlineTimer deadline(10s);
-    while (MessagesSince(mark, stallPrefix).isEmpty() && !deadline.hasExpired())
+    while (!log.Contains({}, stallPrefix) && !deadline.hasExpired())
         QThread::msleep(5);
     QCoreApplication::sendPostedEvents(); // the late heartbeat runs: the stall is over, no second line
     UiStallWatchdog::Stop();
 
-    const QStringList stalls = MessagesSince(mark, stallPrefix);
+    const QStringList stalls = LinesStartingWith(log, stallPrefix);
     QCOMPARE(stalls.size(), 1);
     const QRegularExpressionMatch stall =
         QRegularExpression(u"^WARN UI卡顿哨兵: 主线程无响应 (\\d+)ms（仍在持续），本次运行第 1 次，"_qs)
@@ -57,7 +58,7 @@ void tst_UiStallWatchdog::blockedUiThreadIsReportedOnce()
     QVERIFY2(stall.hasMatch(), qPrintable(stalls[0]));
     QVERIFY(stall.captured(1).toInt() >= 150);
 
-    const QStringList stops = MessagesSince(mark, u"UI卡顿哨兵: 已停止"_qs);
+    const QStringList stops = LinesStartingWith(log, u"UI卡顿哨兵: 已停止"_qs);
     QCOMPARE(stops.size(), 1);
     const QRegularExpressionMatch stop =
         QRegularExpression(u"^INFO UI卡顿哨兵: 已停止，本次运行卡顿 1 次，最长单次 (\\d+)ms$"_qs).match(stops[0]);

@@ -14,15 +14,6 @@ using Ostrane::Core::StartupProfiler;
 
 namespace {
 
-QStringList MessagesSince(qsizetype start)
-{
-    QStringList messages;
-    const QList<LogEntry> entries = AppLogger::GetSnapshot();
-    for (qsizetype i = start; i < entries.size(); ++i)
-        messages << entries[i].Message;
-    return messages;
-}
-
 // Child scenarios for the quiet (non-verbose) and the no-marks cases.
 int RunScenario(const QString& scenario)
 {
@@ -72,27 +63,27 @@ void tst_StartupProfiler::timerLogsOnceUnderItsName()
 {
     QFETCH(QString, name);
     QFETCH(QString, logged);
-    const qsizetype start = AppLogger::GetSnapshot().size();
+    const Tamrix::Test::LogWatch log;
     {
         PerformanceTimer timer = PerformanceTimer::Measure(name);
         QCOMPARE(timer.Name(), logged);
         timer.Dispose();
         timer.Dispose();
     } // and the destructor
-    const QStringList messages = MessagesSince(start);
+    const QStringList messages = log.Messages();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(QRegularExpression(u"^PERF "_qs + QRegularExpression::escape(logged) + u" \\d+ms$"_qs)
                  .match(messages[0])
                  .hasMatch(),
              qPrintable(messages[0]));
-    QCOMPARE(AppLogger::GetSnapshot().constLast().Level, u"DEBUG"_qs);
+    QCOMPARE(log.Entries().constLast().Level, u"DEBUG"_qs);
 }
 
 void tst_StartupProfiler::marksAndSummary()
 {
-    const qsizetype start = AppLogger::GetSnapshot().size();
+    const Tamrix::Test::LogWatch log;
     StartupProfiler::Mark(u"First"_qs);
-    const QString first = MessagesSince(start).constLast();
+    const QString first = log.Messages().constLast();
     const QRegularExpressionMatch firstMatch =
         QRegularExpression(u"^PERF Startup First at=(\\d+)ms \\(\\+(\\d+)ms\\)$"_qs).match(first);
     QVERIFY2(firstMatch.hasMatch(), qPrintable(first));
@@ -100,10 +91,10 @@ void tst_StartupProfiler::marksAndSummary()
 
     for (int i = 1; i < StartupProfiler::MaxMarks + 3; ++i)
         StartupProfiler::Mark(u"M"_qs + QString::number(i));
-    QCOMPARE(MessagesSince(start).size(), StartupProfiler::MaxMarks + 3); // every mark logs
+    QCOMPARE(log.Messages().size(), StartupProfiler::MaxMarks + 3); // every mark logs
 
     StartupProfiler::Summary();
-    const QStringList messages = MessagesSince(start);
+    const QStringList messages = log.Messages();
     const QString summary = messages[messages.size() - 2];
     QVERIFY2(summary.startsWith(u"PERF StartupSummary total="_qs), qPrintable(summary));
     QVERIFY(summary.contains(u"ms | First="_qs));

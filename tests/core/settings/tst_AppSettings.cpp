@@ -1,4 +1,3 @@
-#include "core/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/SecretProtector.h"
 
@@ -17,9 +16,9 @@
 #include <sys/stat.h>
 #include <thread>
 
-using Ostrane::Core::AppLogger;
 using Ostrane::Core::AppSettings;
 using Ostrane::Core::SecretProtector;
+using Tamrix::Test::LogWatch;
 
 namespace {
 
@@ -42,23 +41,6 @@ unsigned ModeOf(const QString& path)
     struct stat info
     {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 01000;
-}
-
-// Log lines of a level written since a mark.
-QStringList LoggedSince(qsizetype mark, const QString& level)
-{
-    QStringList messages;
-    const auto entries = AppLogger::GetSnapshot();
-    for (qsizetype i = mark; i < entries.size(); ++i) {
-        if (entries[i].Level == level)
-            messages.append(entries[i].Message);
-    }
-    return messages;
-}
-
-qsizetype LogMark()
-{
-    return AppLogger::GetSnapshot().size();
 }
 
 // Lines after which a load has nothing left to migrate, so it writes nothing.
@@ -333,20 +315,20 @@ void tst_AppSettings::foreignSecretReadsEmptyAndLeavesTheFile()
     const QString text = u"# Tamrix settings\r\nWebDavPassword="_qs + foreign + u"\r\nAiProfile_0_ApiKey="_qs +
                          foreign + u"\r\nJpegQuality=61\r\n"_qs;
     WriteBytes(SettingsFile(), text.toUtf8());
-    const qsizetype mark = LogMark();
+    const LogWatch log;
     const auto settings = AppSettings::Load();
     QCOMPARE(settings->WebDavPassword, QString());
     QCOMPARE(settings->AiConfigs[0].ApiKey, QString());
-    QCOMPARE(LoggedSince(mark, u"INFO"_qs).count(UnreadableSecretsLine), 1);
+    QCOMPARE(log.Messages(u"INFO"_qs).count(UnreadableSecretsLine), 1);
     const QByteArray bytes = ReadBytes(SettingsFile());
     QVERIFY(!bytes.contains(foreign.toUtf8()));
     QVERIFY(bytes.contains("\r\nWebDavPassword=\r\n"));
     QVERIFY(bytes.contains("\r\nJpegQuality=61\r\n"));
 
     // Removed once: the next load has nothing to report.
-    const qsizetype again = LogMark();
+    const LogWatch again;
     AppSettings::Load();
-    QVERIFY(!LoggedSince(again, u"INFO"_qs).contains(UnreadableSecretsLine));
+    QVERIFY(!again.Messages(u"INFO"_qs).contains(UnreadableSecretsLine));
 }
 
 void tst_AppSettings::unreadableKeyKeepsSecrets()
@@ -363,10 +345,10 @@ void tst_AppSettings::unreadableKeyKeepsSecrets()
     const QString key = SecretProtector::DefaultKeyPath();
     QVERIFY(QFile::rename(key, key + u".away"_qs));
     QVERIFY(QDir().mkpath(key)); // the key exists but cannot be read
-    const qsizetype mark = LogMark();
+    const LogWatch log;
     const auto blocked = AppSettings::Load();
-    QCOMPARE(LoggedSince(mark, u"WARN"_qs).size(), 1);
-    QVERIFY(!LoggedSince(mark, u"INFO"_qs).contains(UnreadableSecretsLine));
+    QCOMPARE(log.Messages(u"WARN"_qs).size(), 1);
+    QVERIFY(!log.Messages(u"INFO"_qs).contains(UnreadableSecretsLine));
     QVERIFY(blocked->WebDavPassword.startsWith(u"dp:"_qs));
     QCOMPARE(blocked->AiConfigs[0].GetEffectiveApiKey(), QString());
     QCOMPARE(ReadBytes(SettingsFile()), saved);
@@ -400,9 +382,9 @@ void tst_AppSettings::failedReadNeverSaves()
     QVERIFY(QDir().mkpath(symlinkLoop ? AppSettings::SettingsDirectory() : SettingsFile()));
     if (symlinkLoop)
         QVERIFY(QFile::link(SettingsFile(), SettingsFile()));
-    const qsizetype mark = LogMark();
+    const LogWatch log;
     const auto settings = AppSettings::Load();
-    QVERIFY(LoggedSince(mark, u"ERROR"_qs).constFirst().startsWith(u"Failed to load settings."_qs));
+    QVERIFY(log.Messages(u"ERROR"_qs).constFirst().startsWith(u"Failed to load settings."_qs));
     QCOMPARE(settings->JpegQuality, 92);
     QCOMPARE(QFileInfo(SettingsFile()).isDir(), !symlinkLoop);
     QCOMPARE(QFileInfo(SettingsFile()).isSymLink(), symlinkLoop);
@@ -419,9 +401,9 @@ void tst_AppSettings::failedSaveIsReported()
     other.JpegQuality = 10;
     QVERIFY(QDir(AppSettings::SettingsDirectory()).removeRecursively());
     WriteBytes(AppSettings::SettingsDirectory(), "a file where the folder belongs");
-    const qsizetype mark = LogMark();
+    const LogWatch log;
     QVERIFY(!other.Save());
-    QVERIFY(LoggedSince(mark, u"ERROR"_qs).constFirst().startsWith(u"Failed to save settings."_qs));
+    QVERIFY(log.Messages(u"ERROR"_qs).constFirst().startsWith(u"Failed to save settings."_qs));
     QCOMPARE(current->JpegQuality, 92);
 }
 

@@ -1,29 +1,14 @@
-#include "core/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
+
+#include "support/TestSupport.h"
 
 #include <QTest>
 
-using Ostrane::Core::AppLogger;
 using Ostrane::Core::AppSettings;
 using Ostrane::Core::TranslationProvider;
 
 using Normalizer = QString (*)(const QString&);
 Q_DECLARE_METATYPE(Normalizer)
-
-namespace {
-
-QStringList WarningsSince(qsizetype mark)
-{
-    QStringList warnings;
-    const auto entries = AppLogger::GetSnapshot();
-    for (qsizetype i = mark; i < entries.size(); ++i) {
-        if (entries[i].Level == u"WARN"_qs)
-            warnings.append(entries[i].Message);
-    }
-    return warnings;
-}
-
-} // namespace
 
 class tst_AppSettingsNormalizers : public QObject
 {
@@ -122,9 +107,9 @@ void tst_AppSettingsNormalizers::choices()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QFETCH(QString, warning);
-    const qsizetype mark = AppLogger::GetSnapshot().size();
+    const Tamrix::Test::LogWatch log;
     QCOMPARE(normalize(input), expected);
-    QCOMPARE(WarningsSince(mark), warning.isEmpty() ? QStringList() : QStringList{warning});
+    QCOMPARE(log.Messages(u"WARN"_qs), warning.isEmpty() ? QStringList() : QStringList{warning});
     // Canonical names are fixed points.
     QCOMPARE(normalize(expected), expected);
 }

@@ -1,4 +1,3 @@
-#include "core/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/ToolbarRegistry.h"
 
@@ -13,12 +12,12 @@
 #include <memory>
 
 using Ostrane::Core::AiApiConfig;
-using Ostrane::Core::AppLogger;
 using Ostrane::Core::AppSettings;
 using Ostrane::Core::MattingModelType;
 using Ostrane::Core::MattingResultDestination;
 using Ostrane::Core::ToolbarRegistry;
 using Ostrane::Core::TranslationProvider;
+using Tamrix::Test::LogWatch;
 
 namespace {
 
@@ -42,20 +41,15 @@ void WriteSettings(const QString& text)
     file.write(text.toUtf8());
 }
 
-QStringList InfoSince(qsizetype mark)
+// The "AppSettings: " information lines since the watch.
+QStringList SettingsInfo(const LogWatch& log)
 {
     QStringList lines;
-    const auto entries = AppLogger::GetSnapshot();
-    for (qsizetype i = mark; i < entries.size(); ++i) {
-        if (entries[i].Level == u"INFO"_qs && entries[i].Message.startsWith(u"AppSettings: "_qs))
-            lines.append(entries[i].Message);
+    for (const QString& message : log.Messages(u"INFO"_qs)) {
+        if (message.startsWith(u"AppSettings: "_qs))
+            lines.append(message);
     }
     return lines;
-}
-
-qsizetype Mark()
-{
-    return AppLogger::GetSnapshot().size();
 }
 
 // Loads, and tells what the load wrote and logged.
@@ -69,11 +63,11 @@ struct LoadOutcome
 LoadOutcome LoadAndWatch()
 {
     const QByteArray before = ReadBytes(AppSettings::SettingsPath());
-    const qsizetype mark = Mark();
+    const LogWatch log;
     LoadOutcome outcome;
     outcome.Settings = AppSettings::Load();
     outcome.Rewrote = ReadBytes(AppSettings::SettingsPath()) != before;
-    outcome.Info = InfoSince(mark);
+    outcome.Info = SettingsInfo(log);
     return outcome;
 }
 
@@ -262,10 +256,10 @@ void tst_SettingsMigrations::clearAllMigration()
     // A clear-all cell in memory is taken out.
     AppSettings settings;
     settings.ToolbarLayout = u"brush,ClearAll,undo"_qs;
-    const qsizetype mark = Mark();
+    const LogWatch log;
     QVERIFY(settings.MigrateClearAllCell());
     QCOMPARE(settings.ToolbarLayout, u"brush,undo"_qs);
-    QCOMPARE(InfoSince(mark).size(), 1);
+    QCOMPARE(SettingsInfo(log).size(), 1);
 }
 
 void tst_SettingsMigrations::crosshairMode_data()

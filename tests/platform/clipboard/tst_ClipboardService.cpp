@@ -1,6 +1,5 @@
 #include "ClipboardPrograms.h"
 
-#include "core/logging/AppLogger.h"
 #include "platform/ClipboardImageCodec.h"
 #include "platform/ClipboardService.h"
 #include "platform/Win32Clipboard.h"
@@ -14,7 +13,6 @@
 
 #include <stdexcept>
 
-using Ostrane::Core::AppLogger;
 using Ostrane::Core::ClipboardService;
 using Ostrane::Platform::ClipboardImageCodec;
 using Ostrane::Platform::Win32Clipboard;
@@ -47,15 +45,11 @@ QImage PngOnClipboard()
         .convertToFormat(QImage::Format_ARGB32);
 }
 
-bool Logged(const QString& text)
+bool Logged(const Tamrix::Test::LogWatch& log, const QString& messageStart)
 {
-    QStringList messages;
-    for (const auto& entry : AppLogger::GetSnapshot()) {
-        if (entry.Message.contains(text))
-            return true;
-        messages.append(entry.Message);
-    }
-    qWarning().noquote() << "not logged:" << text << "log:" << messages.join(u'\n');
+    if (log.Contains({}, messageStart))
+        return true;
+    qWarning().noquote() << "not logged:" << messageStart << "log:" << log.Messages().join(u'\n');
     return false;
 }
 
@@ -164,16 +158,18 @@ private slots:
 
     void hostileBmpOfOtherProgramGivesNothing()
     {
+        const Tamrix::Test::LogWatch log;
         QByteArray bmp = ClipboardImageCodec::BuildBmpFile(Filled(qRgb(1, 1, 1), 4, 4), false);
         qToLittleEndian<quint32>(0x7FFFFFFF, bmp.data() + 14 + 4);
         XclipOwner owner("image/bmp", bmp);
         QVERIFY(owner.WaitUntilOwner());
         QVERIFY(ClipboardService::TryGetImage().isNull());
-        QVERIFY(Logged(u"ClipboardService.TryGetImage: DIB → Bitmap 失败：图像尺寸超出上限"_qs));
+        QVERIFY(Logged(log, u"ClipboardService.TryGetImage: DIB → Bitmap 失败：图像尺寸超出上限"_qs));
     }
 
     void imageFromCopiedFiles()
     {
+        const Tamrix::Test::LogWatch log;
         const QString text = Tamrix::Test::ScratchPath(u"notes.txt"_qs);
         const QString picture = Tamrix::Test::ScratchPath(u"shot.PNG"_qs);
         QFile notes(text);
@@ -188,7 +184,7 @@ private slots:
         QCOMPARE(image.pixel(2, 2), qRgb(5, 6, 7));
         QVERIFY(QFile::remove(picture)); // nothing keeps the file open
         // The log redacts the path itself.
-        QVERIFY(Logged(u"ClipboardService.TryGetImageFromClipboardFile: 文件贴图 "_qs));
+        QVERIFY(Logged(log, u"ClipboardService.TryGetImageFromClipboardFile: 文件贴图 "_qs));
     }
 
     void semiTransparencySample_data()

@@ -1,13 +1,13 @@
 #include "FakeInputBackend.h"
-#include "core/logging/AppLogger.h"
 #include "services/GlobalMouseActionService.h"
+
+#include "support/TestSupport.h"
 
 #include <QTest>
 
 #include <atomic>
 
 using Ostrane::Core::ActionDefinition;
-using Ostrane::Core::AppLogger;
 using Ostrane::Platform::KeyboardPeerStartupMonitor;
 using Ostrane::Services::GlobalMouseActionService;
 using Tamrix::Test::FakeInputBackend;
@@ -90,7 +90,7 @@ class tst_GlobalMouseActionService : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_logStart = AppLogger::GetSnapshot().size(); }
+    void init() { m_log = {}; }
 
     // ---- mouse bindings
 
@@ -511,15 +511,8 @@ private slots:
     }
 
 private:
-    QStringList NewLogs() const
-    {
-        QStringList lines;
-        const auto entries = AppLogger::GetSnapshot();
-        for (qsizetype i = m_logStart; i < entries.size(); ++i)
-            lines.append(entries[i].Message);
-        return lines;
-    }
-    qsizetype m_logStart = 0;
+    QStringList NewLogs() const { return m_log.Messages(); }
+    Tamrix::Test::LogWatch m_log;
 };
 
 QTEST_GUILESS_MAIN(tst_GlobalMouseActionService)

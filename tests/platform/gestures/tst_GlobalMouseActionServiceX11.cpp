@@ -1,9 +1,10 @@
 #include "services/GlobalMouseActionService.h"
 #include "services/MousePrefixRecorder.h"
 
+#include "support/TestSupport.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QTest>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 
 using Ostrane::Core::ActionDefinition;
 using Ostrane::Services::GlobalMouseActionService;
+using Tamrix::Test::RunXdotool;
 
 namespace {
 
@@ -57,14 +59,6 @@ protected:
     void mousePressEvent(QMouseEvent*) override { ++ButtonPresses; }
 };
 
-void XDoTool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    QVERIFY(tool.waitForFinished(WaitMs));
-    QCOMPARE(tool.exitCode(), 0);
-}
-
 bool CapsLockOn()
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -101,7 +95,7 @@ private slots:
         m_service = std::make_unique<GlobalMouseActionService>(callbacks);
         m_service->SetExemptWindow(m_window->winId());
         const QPoint centre = m_window->mapToGlobal(m_window->rect().center());
-        XDoTool({u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y())});
+        QVERIFY(RunXdotool({u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y())}));
     }
 
     void cleanup()
@@ -115,10 +109,10 @@ private slots:
     void ctrlClickFiresOnce()
     {
         m_service->Configure({MouseAction(u"click"_qs, Ctrl, ActionDefinition::TriggerClick)});
-        XDoTool({u"keydown"_qs, u"ctrl"_qs, u"click"_qs, u"1"_qs, u"keyup"_qs, u"ctrl"_qs});
+        QVERIFY(RunXdotool({u"keydown"_qs, u"ctrl"_qs, u"click"_qs, u"1"_qs, u"keyup"_qs, u"ctrl"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(Fired().size(), 1, WaitMs);
         // A plain click passes to the window; by then any second firing is in.
-        XDoTool({u"click"_qs, u"1"_qs});
+        QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->ButtonPresses, 1, WaitMs);
         QCOMPARE(Fired(), QStringList{u"click"_qs});
     }
@@ -126,16 +120,16 @@ private slots:
     void smallMoveDoesNotStartADrag()
     {
         m_service->Configure({MouseAction(u"drag"_qs, Ctrl, ActionDefinition::TriggerDrag)});
-        XDoTool({u"keydown"_qs, u"ctrl"_qs, u"mousedown"_qs, u"1"_qs});
+        QVERIFY(RunXdotool({u"keydown"_qs, u"ctrl"_qs, u"mousedown"_qs, u"1"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(Fired().size(), 1, WaitMs);
         const auto gesture = Gesture(0);
         const QPoint start = gesture->StartPoint();
-        XDoTool({u"mousemove_relative"_qs, u"--"_qs, u"3"_qs, u"2"_qs});
+        QVERIFY(RunXdotool({u"mousemove_relative"_qs, u"--"_qs, u"3"_qs, u"2"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(gesture->Read().Current, start + QPoint(3, 2), WaitMs);
         QVERIFY(!gesture->Read().Moved);
-        XDoTool({u"mousemove_relative"_qs, u"--"_qs, u"30"_qs, u"0"_qs});
+        QVERIFY(RunXdotool({u"mousemove_relative"_qs, u"--"_qs, u"30"_qs, u"0"_qs}));
         QTRY_VERIFY_WITH_TIMEOUT(gesture->Read().Moved, WaitMs);
-        XDoTool({u"mouseup"_qs, u"1"_qs, u"keyup"_qs, u"ctrl"_qs});
+        QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs, u"keyup"_qs, u"ctrl"_qs}));
         QTRY_VERIFY_WITH_TIMEOUT(gesture->Read().Released, WaitMs);
         QCOMPARE(m_window->ButtonPresses, 0);
     }
@@ -143,14 +137,14 @@ private slots:
     void escapeCancelsAndStaysHidden()
     {
         m_service->Configure({MouseAction(u"drag"_qs, Ctrl, ActionDefinition::TriggerDrag)});
-        XDoTool({u"keydown"_qs, u"ctrl"_qs, u"mousedown"_qs, u"1"_qs});
+        QVERIFY(RunXdotool({u"keydown"_qs, u"ctrl"_qs, u"mousedown"_qs, u"1"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(Fired().size(), 1, WaitMs);
         const auto gesture = Gesture(0);
-        XDoTool({u"key"_qs, u"Escape"_qs});
+        QVERIFY(RunXdotool({u"key"_qs, u"Escape"_qs}));
         QTRY_VERIFY_WITH_TIMEOUT(gesture->Read().Cancelled, WaitMs);
-        XDoTool({u"mouseup"_qs, u"1"_qs, u"keyup"_qs, u"ctrl"_qs});
+        QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs, u"keyup"_qs, u"ctrl"_qs}));
         QTRY_VERIFY_WITH_TIMEOUT(gesture->Read().Released, WaitMs);
-        XDoTool({u"key"_qs, u"a"_qs});
+        QVERIFY(RunXdotool({u"key"_qs, u"a"_qs}));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->KeysReleased.contains(Qt::Key_A), WaitMs);
         QVERIFY(!m_window->KeysPressed.contains(Qt::Key_Escape));
         QVERIFY(!m_window->KeysReleased.contains(Qt::Key_Escape));
@@ -160,7 +154,7 @@ private slots:
     {
         m_service->Configure({ChordAction(u"capsx"_qs, CapsBit, 0x58)});
         const bool before = CapsLockOn();
-        XDoTool({u"key"_qs, u"Caps_Lock"_qs});
+        QVERIFY(RunXdotool({u"key"_qs, u"Caps_Lock"_qs}));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->KeysReleased.contains(Qt::Key_CapsLock), WaitMs);
         QCOMPARE(m_window->KeysPressed, QList<int>{Qt::Key_CapsLock});
         QCOMPARE(CapsLockOn(), !before);
@@ -171,9 +165,9 @@ private slots:
     {
         m_service->Configure({ChordAction(u"capsx"_qs, CapsBit, 0x58)});
         const bool before = CapsLockOn();
-        XDoTool({u"keydown"_qs, u"Caps_Lock"_qs, u"key"_qs, u"x"_qs, u"keyup"_qs, u"Caps_Lock"_qs});
+        QVERIFY(RunXdotool({u"keydown"_qs, u"Caps_Lock"_qs, u"key"_qs, u"x"_qs, u"keyup"_qs, u"Caps_Lock"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(Fired(), QStringList{u"capsx"_qs}, WaitMs);
-        XDoTool({u"key"_qs, u"a"_qs});
+        QVERIFY(RunXdotool({u"key"_qs, u"a"_qs}));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->KeysReleased.contains(Qt::Key_A), WaitMs);
         QCOMPARE(m_window->KeysPressed, QList<int>{Qt::Key_A});
         QCOMPARE(CapsLockOn(), before);
@@ -182,10 +176,10 @@ private slots:
     void keyHeldWhileConfiguringDoesNotBlockChords()
     {
         // As when Enter confirms the dialog that changes the bindings.
-        XDoTool({u"keydown"_qs, u"Return"_qs});
+        QVERIFY(RunXdotool({u"keydown"_qs, u"Return"_qs}));
         m_service->Configure({ChordAction(u"capsx"_qs, CapsBit, 0x58)});
-        XDoTool({u"keyup"_qs, u"Return"_qs});
-        XDoTool({u"keydown"_qs, u"Caps_Lock"_qs, u"key"_qs, u"x"_qs, u"keyup"_qs, u"Caps_Lock"_qs});
+        QVERIFY(RunXdotool({u"keyup"_qs, u"Return"_qs}));
+        QVERIFY(RunXdotool({u"keydown"_qs, u"Caps_Lock"_qs, u"key"_qs, u"x"_qs, u"keyup"_qs, u"Caps_Lock"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(Fired(), QStringList{u"capsx"_qs}, WaitMs);
     }
 
@@ -194,12 +188,12 @@ private slots:
         ActionDefinition prefixed = MouseAction(u"zclick"_qs, 0, ActionDefinition::TriggerClick);
         prefixed.MousePrefixKey = {0x5A, 0, false};
         m_service->Configure({prefixed});
-        XDoTool({u"click"_qs, u"1"_qs});
+        QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->ButtonPresses, 1, WaitMs);
-        XDoTool({u"keydown"_qs, u"z"_qs, u"click"_qs, u"1"_qs, u"keyup"_qs, u"z"_qs});
+        QVERIFY(RunXdotool({u"keydown"_qs, u"z"_qs, u"click"_qs, u"1"_qs, u"keyup"_qs, u"z"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(Fired(), QStringList{u"zclick"_qs}, WaitMs);
         // Alone, the prefix key types as usual.
-        XDoTool({u"key"_qs, u"z"_qs});
+        QVERIFY(RunXdotool({u"key"_qs, u"z"_qs}));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->KeysReleased.contains(Qt::Key_Z), WaitMs);
         QCOMPARE(m_window->KeysPressed, QList<int>{Qt::Key_Z});
         QCOMPARE(m_window->ButtonPresses, 1);
@@ -215,8 +209,8 @@ private slots:
                                                                           const std::lock_guard guard(lock);
                                                                           recorded.append(key.VirtualKey);
                                                                       });
-        XDoTool({u"keydown"_qs, u"shift"_qs, u"keydown"_qs, u"a"_qs, u"keyup"_qs, u"shift"_qs});
-        XDoTool({u"keyup"_qs, u"a"_qs});
+        QVERIFY(RunXdotool({u"keydown"_qs, u"shift"_qs, u"keydown"_qs, u"a"_qs, u"keyup"_qs, u"shift"_qs}));
+        QVERIFY(RunXdotool({u"keyup"_qs, u"a"_qs}));
         QTRY_VERIFY_WITH_TIMEOUT(recorder->IsFinished(), WaitMs);
         const std::lock_guard guard(lock);
         QCOMPARE(recorded, QList<quint32>{0xA0});

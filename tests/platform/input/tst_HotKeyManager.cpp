@@ -1,10 +1,11 @@
-#include "core/logging/AppLogger.h"
 #include "platform/HotKeyManager.h"
 #include "platform/KeyChord.h"
 #include "platform/MessageOnlyWindow.h"
 #include "platform/NativeMethods.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
+
+#include "support/TestSupport.h"
 
 #include <QProcess>
 #include <QTest>
@@ -18,13 +19,14 @@
 #include <mutex>
 #include <stdexcept>
 
-using Ostrane::Core::AppLogger;
 using Ostrane::Core::HotKeyManager;
 using Ostrane::Platform::KeyChord;
 using Ostrane::Platform::MessageOnlyWindow;
 using Ostrane::Platform::NativeMethods;
 using Ostrane::Platform::WindowMessage;
 using Ostrane::Platform::X11::XcbReply;
+using Tamrix::Test::LogWatch;
+using Tamrix::Test::RunXdotool;
 
 namespace {
 
@@ -72,14 +74,6 @@ private:
     bool m_allOnPump = true;
 };
 
-void Xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    QVERIFY(process.waitForFinished(GenerousMs));
-    QCOMPARE(process.exitCode(), 0);
-}
-
 // Every X event sent before this call has reached the window's handlers: the
 // first round trip makes the pump read them, the second call runs after the
 // pump dispatched what it read.
@@ -94,13 +88,6 @@ void Settle(MessageOnlyWindow& window)
             },
             GenerousMs);
     }
-}
-
-bool Logged(const QString& level, const QString& message)
-{
-    const auto entries = AppLogger::GetSnapshot();
-    return std::any_of(entries.cbegin(), entries.cend(),
-                       [&](const auto& entry) { return entry.Level == level && entry.Message == message; });
 }
 
 // A second client of the server that holds a chord, as another program would.
@@ -171,6 +158,7 @@ class tst_HotKeyManager : public QObject
 private:
     std::unique_ptr<MessageOnlyWindow> m_window;
     std::shared_ptr<Presses> m_presses;
+    LogWatch m_log;
 
     std::unique_ptr<HotKeyManager> Make(qint32 id = 1)
     {
@@ -185,6 +173,7 @@ private slots:
         m_window = std::make_unique<MessageOnlyWindow>();
         m_window->WaitForReady(GenerousMs);
         m_presses = std::make_shared<Presses>();
+        m_log = {};
     }
 
     void cleanup() { m_window.reset(); }
@@ -205,15 +194,15 @@ private slots:
         QVERIFY(manager->Register(KeyChord::Ctrl | KeyChord::Shift, VkA));
         QVERIFY(manager->IsRegisteredByGrab());
         QCOMPARE(manager->LastError(), 0);
-        QVERIFY(Logged(QStringLiteral("INFO"),
-                       QStringLiteral("HotKeyManager.Register 成功 (RegisterHotKey)。modifiers=0x6 vk=0x41")));
+        QVERIFY(m_log.Messages(QStringLiteral("INFO"))
+                    .contains(QStringLiteral("HotKeyManager.Register 成功 (RegisterHotKey)。modifiers=0x6 vk=0x41")));
 
         for (const QString& lock : locks)
-            Xdotool({QStringLiteral("key"), lock});
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")});
+            QVERIFY(RunXdotool({QStringLiteral("key"), lock}));
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")}));
         QVERIFY(m_presses->WaitFor(1));
         for (const QString& lock : locks)
-            Xdotool({QStringLiteral("key"), lock});
+            QVERIFY(RunXdotool({QStringLiteral("key"), lock}));
         Settle(*m_window);
         QCOMPARE(m_presses->Count(), 1);
         QVERIFY(m_presses->AllOnPump());
@@ -231,14 +220,14 @@ private slots:
             if (message.Msg == WindowMessage::WmXEvent && message.WParam == XCB_KEY_PRESS)
                 seen->Add(true);
         });
-        Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+shift+a")});
+        QVERIFY(RunXdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+shift+a")}));
         // Ctrl, Shift and A are not grabbed alone; the grab takes A's press
         // and every repeat of it.
         const bool repeated = seen->WaitFor(4);
-        Xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+shift+a")});
+        QVERIFY(RunXdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+shift+a")}));
         m_window->RemoveMessageHandler(token);
         QVERIFY(repeated);
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")});
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")}));
         QVERIFY(m_presses->WaitFor(2));
         Settle(*m_window);
         QCOMPARE(m_presses->Count(), 2);
@@ -248,8 +237,8 @@ private slots:
     {
         auto manager = Make();
         QVERIFY(manager->Register(KeyChord::Ctrl, VkA));
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")});
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")}));
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
         QVERIFY(m_presses->WaitFor(1));
         Settle(*m_window);
         QCOMPARE(m_presses->Count(), 1);
@@ -262,8 +251,8 @@ private slots:
         HotKeyManager shifted([presses] { presses->Add(true); }, 2, m_window.get());
         QVERIFY(plain->Register(KeyChord::Ctrl, VkA));
         QVERIFY(shifted.Register(KeyChord::Ctrl | KeyChord::Shift, VkA));
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a"), QStringLiteral("ctrl+a"),
-                 QStringLiteral("ctrl+shift+a")});
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a"), QStringLiteral("ctrl+a"),
+                            QStringLiteral("ctrl+shift+a")}));
         QVERIFY(presses->WaitFor(2));
         QVERIFY(m_presses->WaitFor(1));
         Settle(*m_window);
@@ -279,11 +268,12 @@ private slots:
         QVERIFY(manager->Register(KeyChord::Ctrl | KeyChord::Alt, VkK));
         QVERIFY(manager->IsRegisteredByRawEvents());
         QCOMPARE(manager->LastError(), 0);
-        QVERIFY(Logged(QStringLiteral("WARN"), QStringLiteral("HotKeyManager.RegisterHotKey 被拒绝，已回退到键盘钩子。"
-                                                              "error=10 modifiers=0x3 vk=0x4B")));
+        QVERIFY(m_log.Messages(QStringLiteral("WARN"))
+                    .contains(QStringLiteral("HotKeyManager.RegisterHotKey 被拒绝，已回退到键盘钩子。"
+                                             "error=10 modifiers=0x3 vk=0x4B")));
 
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+k")});
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+k")}));
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
         QVERIFY(m_presses->WaitFor(1));
         Settle(*m_window);
         QCOMPARE(m_presses->Count(), 1);
@@ -291,7 +281,7 @@ private slots:
         QCOMPARE(holder.TakeKeyPresses(), 1);
 
         manager->Unregister();
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
         Settle(*m_window);
         QCOMPARE(m_presses->Count(), 1);
     }
@@ -313,11 +303,11 @@ private slots:
         QFETCH(quint32, modifiers);
         QFETCH(quint32, key);
         auto manager = Make();
-        const qsizetype logged = AppLogger::GetSnapshot().size();
+        const LogWatch log;
         QVERIFY(!manager->Register(modifiers, key));
         QVERIFY(!manager->IsRegistered());
         QCOMPARE(manager->LastError(), 0);
-        QCOMPARE(AppLogger::GetSnapshot().size(), logged);
+        QVERIFY(log.Entries().isEmpty());
     }
 
     void keyMissingFromTheKeyboardFailsBothRoutes()
@@ -328,8 +318,9 @@ private slots:
         QVERIFY(!manager->Register(KeyChord::Ctrl, VkZoom));
         QVERIFY(!manager->IsRegistered());
         QCOMPARE(manager->LastError(), 1101);
-        QVERIFY(Logged(QStringLiteral("WARN"), QStringLiteral("HotKeyManager.Register 失败。nativeError=1101 "
-                                                              "hookError=1101 modifiers=0x2 vk=0xFB")));
+        QVERIFY(m_log.Messages(QStringLiteral("WARN"))
+                    .contains(QStringLiteral("HotKeyManager.Register 失败。nativeError=1101 "
+                                             "hookError=1101 modifiers=0x2 vk=0xFB")));
         // A chord refused before any call keeps the last error.
         QVERIFY(!manager->Register(KeyChord::Tab, VkA));
         QCOMPARE(manager->LastError(), 1101);
@@ -345,7 +336,7 @@ private slots:
         other.Ungrab(XK_a, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
         QCOMPARE(other.Grab(XK_b, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1), 10);
 
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+b")});
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+b")}));
         QVERIFY(m_presses->WaitFor(1));
 
         manager->Unregister();
@@ -371,7 +362,7 @@ private slots:
         auto presses = m_presses;
         HotKeyManager manager([presses] { presses->Add(true); }, 7);
         QVERIFY(manager.Register(KeyChord::Ctrl | KeyChord::Shift, VkB));
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+b")});
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+b")}));
         QVERIFY(presses->WaitFor(1));
         manager.Dispose();
     }
@@ -386,13 +377,10 @@ private slots:
             },
             3, m_window.get());
         QVERIFY(manager.Register(KeyChord::Ctrl | KeyChord::Alt | KeyChord::Shift, VkA));
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+a")});
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+a")});
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+a")}));
+        QVERIFY(RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+a")}));
         QVERIFY(presses->WaitFor(2));
-        const auto entries = AppLogger::GetSnapshot();
-        QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [](const auto& entry) {
-            return entry.Level == u"ERROR" && entry.Message.startsWith(u"HotKeyManager 回调异常。");
-        }));
+        QVERIFY(m_log.Contains(QStringLiteral("ERROR"), QStringLiteral("HotKeyManager 回调异常。")));
     }
 
     void windowThatIsGoneFailsWithTheErrorLine()
@@ -401,10 +389,7 @@ private slots:
         gone.Dispose();
         HotKeyManager manager([] {}, 1, &gone);
         QVERIFY(!manager.Register(KeyChord::Ctrl, VkA));
-        const auto entries = AppLogger::GetSnapshot();
-        QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [](const auto& entry) {
-            return entry.Level == u"ERROR" && entry.Message.startsWith(u"HotKeyManager: 等待消息窗口就绪失败。");
-        }));
+        QVERIFY(m_log.Contains(QStringLiteral("ERROR"), QStringLiteral("HotKeyManager: 等待消息窗口就绪失败。")));
     }
 };
 

@@ -11,6 +11,8 @@
 
 #include "AnnotationTestPrinting.h"
 
+#include "support/TestSupport.h"
+
 #include <QTest>
 
 #include <limits>
@@ -216,11 +218,11 @@ void tst_AnnotationHitTest::arrowShaftAndHandles()
     QVERIFY(!AnnotationHitTest::FindArrowShapeAt(&document, {-31, 0}, std::nullopt, 1));
 
     // Beyond the shaft tolerance only a selected arrow's handle grabs.
-    const auto beforeCount = AppLogger::GetSnapshot().size();
+    const Tamrix::Test::LogWatch log;
     QVERIFY(!AnnotationHitTest::FindArrowShapeAt(&document, {100, 35}, std::nullopt, 5.0f / 30));
-    QCOMPARE(AppLogger::GetSnapshot().size(), beforeCount + 1);
+    QCOMPARE(log.Entries().size(), 1);
     QVERIFY(AnnotationHitTest::FindArrowShapeAt(&document, {100, 35}, arrow->Id(), 4));
-    QCOMPARE(AppLogger::GetSnapshot().size(), beforeCount + 1); // a handle grab is not logged
+    QCOMPARE(log.Entries().size(), 1); // a handle grab is not logged
 
     // Unselected, a press near the start counts as the shaft.
     QVERIFY(AnnotationHitTest::FindArrowShapeAt(&document, {2, 2}, std::nullopt, 1));

@@ -2,6 +2,8 @@
 
 #include "core/logging/AppLogger.h"
 
+#include "support/TestSupport.h"
+
 #include <QTest>
 
 #include <stdexcept>
@@ -179,9 +181,9 @@ void tst_SelectionHistory::restoreWalkSkipsEntriesOutsideTheScreen()
 
 void tst_SelectionHistory::emptyHistoryEndsTheWalkSilently()
 {
-    const qsizetype before = AppLogger::GetSnapshot().size();
+    const Tamrix::Test::LogWatch log;
     QCOMPARE(SelectionHistory::TryNext(QRect(0, 0, 1920, 1080)), std::nullopt);
-    QCOMPARE(AppLogger::GetSnapshot().size(), before);
+    QVERIFY(log.Entries().isEmpty());
 }
 
 void tst_SelectionHistory::failedSaveKeepsTheEntryAndWarns()
