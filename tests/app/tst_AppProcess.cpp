@@ -3,6 +3,7 @@
 #include "core/settings/AppSettings.h"
 #include "platform/ClipboardService.h"
 
+#include "AppTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -18,48 +19,14 @@ using Ostrane::App::CommandIpc;
 using Ostrane::App::Program;
 using Ostrane::Core::AppSettings;
 
+using Tamrix::Test::IsFilledWith;
+using Tamrix::Test::TamrixProcess;
+
 namespace {
 
 constexpr int ProcessTimeoutMs = 20000;
 const QRgb RootColour = qRgb(0x2a, 0x7f, 0x3c);
 const QString SaveScript = u"Tamrix.directScreenShot(10,10,64,48,'Save');"_qs;
-
-// A tamrix process that is killed if a test leaves it running.
-class TamrixProcess
-{
-public:
-    explicit TamrixProcess(const QStringList& args)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(qEnvironmentVariable("TAMRIX_EXECUTABLE"), args);
-    }
-
-    ~TamrixProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    TamrixProcess(const TamrixProcess&) = delete;
-    TamrixProcess& operator=(const TamrixProcess&) = delete;
-
-    bool Started() { return m_process.waitForStarted(ProcessTimeoutMs); }
-    qint64 Pid() const { return m_process.processId(); }
-    bool IsRunning() const { return m_process.state() == QProcess::Running; }
-
-    // The exit code of a normal exit, -1 for a crash or a time-out.
-    int WaitForExit()
-    {
-        if (!m_process.waitForFinished(ProcessTimeoutMs))
-            return -1;
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-
-private:
-    QProcess m_process;
-};
 
 QString PipePath()
 {
@@ -69,17 +36,6 @@ QString PipePath()
 QStringList SavedFiles(const QString& folder)
 {
     return QDir(folder).entryList({u"*.png"_qs}, QDir::Files, QDir::Name);
-}
-
-bool IsFilledWith(const QImage& image, QRgb colour)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if ((image.pixel(x, y) | 0xff000000u) != colour)
-                return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -137,8 +93,8 @@ void tst_AppProcess::CheckSavedImage(const QString& file)
 
 void tst_AppProcess::Terminate(TamrixProcess& process)
 {
-    QCOMPARE(::kill(static_cast<pid_t>(process.Pid()), SIGTERM), 0);
-    QCOMPARE(process.WaitForExit(), Program::ExitNormal);
+    QCOMPARE(::kill(static_cast<pid_t>(process.ProcessId()), SIGTERM), 0);
+    QCOMPARE(process.Finish(), Program::ExitNormal);
     QVERIFY(!QFileInfo::exists(PipePath()));
 }
 
@@ -151,14 +107,14 @@ void tst_AppProcess::forwardedDirectSaveWritesTheScreenArea()
 
     TamrixProcess second({u"-r"_qs, SaveScript});
     QVERIFY(second.Started());
-    QCOMPARE(second.WaitForExit(), Program::ExitSecondInstance);
+    QCOMPARE(second.Finish(), Program::ExitSecondInstance);
     QVERIFY(QTest::qWaitFor([this] { return SavedFiles(m_saveFolder).size() == 1; }, ProcessTimeoutMs));
     CheckSavedImage(SavedFiles(m_saveFolder).first());
 
     // A second save never replaces the first, also within the same second.
     TamrixProcess third({u"-r"_qs, SaveScript});
     QVERIFY(third.Started());
-    QCOMPARE(third.WaitForExit(), Program::ExitSecondInstance);
+    QCOMPARE(third.Finish(), Program::ExitSecondInstance);
     QVERIFY(QTest::qWaitFor([this] { return SavedFiles(m_saveFolder).size() == 2; }, ProcessTimeoutMs));
     for (const QString& file : SavedFiles(m_saveFolder))
         CheckSavedImage(file);
@@ -185,7 +141,7 @@ void tst_AppProcess::directGrabWithoutModeCopiesToTheClipboard()
         return;
     TamrixProcess second({u"-r"_qs, u"Tamrix.directScreenShot(100,50,40,30);"_qs});
     QVERIFY(second.Started());
-    QCOMPARE(second.WaitForExit(), Program::ExitSecondInstance);
+    QCOMPARE(second.Finish(), Program::ExitSecondInstance);
     QImage copied;
     QVERIFY(QTest::qWaitFor(
         [&copied] {

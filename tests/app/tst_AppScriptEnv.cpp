@@ -8,6 +8,7 @@
 #include "windows/StickerToastWindow.h"
 #include "windows/StickerWindow.h"
 
+#include "AppTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@ using Ostrane::Core::Scripting::ScriptStepError;
 using Ostrane::Windows::StickerToastWindow;
 using Ostrane::Windows::StickerWindow;
 using Env = App::AppScriptEnv;
+
+using Tamrix::Test::IsFilledWith;
 
 namespace {
 
@@ -123,17 +126,6 @@ void CloseAllTopLevels()
     for (QWidget* widget : QApplication::topLevelWidgets())
         widget->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-bool IsFilledWith(const QImage& image, QRgb colour)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if ((image.pixel(x, y) | 0xff000000u) != colour)
-                return false;
-        }
-    }
-    return true;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/logging/AppLogger.h"
 
+#include "AppTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ using Ostrane::Core::CloudSync::CloudConfigTransaction;
 using OptionalText = std::optional<QString>;
 Q_DECLARE_METATYPE(OptionalText)
 
+using Tamrix::Test::TamrixProcess;
+
 namespace {
 
 constexpr int ProcessTimeoutMs = 15000;
@@ -39,66 +42,6 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
-
-// A tamrix process that is killed if a test leaves it running.
-class TamrixProcess
-{
-public:
-    // Second starts get a window-system platform without a display: reaching
-    // any GUI object would abort them.
-    enum class Display
-    {
-        Offscreen,
-        None
-    };
-
-    explicit TamrixProcess(const QStringList& args, Display display = Display::Offscreen,
-                           const QString& configHome = {})
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (display == Display::None) {
-            environment.remove(u"DISPLAY"_qs);
-            environment.remove(u"WAYLAND_DISPLAY"_qs);
-            environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-        }
-        if (!configHome.isEmpty())
-            environment.insert(u"XDG_CONFIG_HOME"_qs, configHome);
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(qEnvironmentVariable("TAMRIX_EXECUTABLE"), args);
-    }
-
-    ~TamrixProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    TamrixProcess(const TamrixProcess&) = delete;
-    TamrixProcess& operator=(const TamrixProcess&) = delete;
-
-    qint64 ProcessId() const { return m_process.processId(); }
-    bool Started() { return m_process.waitForStarted(ProcessTimeoutMs); }
-
-    // The exit code of a normal exit, -1 for a crash or a time-out.
-    int Finish()
-    {
-        if (!m_process.waitForFinished(ProcessTimeoutMs))
-            return -1;
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-
-    int Terminate()
-    {
-        m_process.terminate();
-        return Finish();
-    }
-
-private:
-    QProcess m_process;
-};
 
 // The process that holds the single-instance lock, or -1.
 qint64 LockOwner()

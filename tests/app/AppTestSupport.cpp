@@ -1,0 +1,54 @@
+#include "AppTestSupport.h"
+
+#include <QProcessEnvironment>
+
+namespace Tamrix::Test {
+
+TamrixProcess::TamrixProcess(const QStringList& args, Display display, const QString& configHome)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (display == Display::None) {
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    if (!configHome.isEmpty())
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(qEnvironmentVariable("TAMRIX_EXECUTABLE"), args);
+}
+
+TamrixProcess::~TamrixProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+int TamrixProcess::Finish()
+{
+    if (!m_process.waitForFinished(TimeoutMs))
+        return -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+int TamrixProcess::Terminate()
+{
+    m_process.terminate();
+    return Finish();
+}
+
+bool IsFilledWith(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) | 0xff000000u) != colour)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace Tamrix::Test

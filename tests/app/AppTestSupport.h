@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+
+namespace Tamrix::Test {
+
+// A started copy of the built tamrix executable, killed when it goes.
+class TamrixProcess
+{
+public:
+    static constexpr int TimeoutMs = 15000;
+
+    enum class Display
+    {
+        // The test's own display settings.
+        Inherited,
+        // A window-system platform without a display: reaching any GUI object
+        // aborts the process, which proves a second start needs none.
+        None
+    };
+
+    explicit TamrixProcess(const QStringList& args, Display display = Display::Inherited,
+                           const QString& configHome = {});
+    ~TamrixProcess();
+
+    TamrixProcess(const TamrixProcess&) = delete;
+    TamrixProcess& operator=(const TamrixProcess&) = delete;
+
+    bool Started() { return m_process.waitForStarted(TimeoutMs); }
+    qint64 ProcessId() const { return m_process.processId(); }
+    bool IsRunning() const { return m_process.state() == QProcess::Running; }
+
+    // The exit code of a normal exit, -1 for a crash or a time-out.
+    int Finish();
+    int Terminate();
+
+private:
+    QProcess m_process;
+};
+
+// Every pixel has that colour (alpha ignored).
+bool IsFilledWith(const QImage& image, QRgb colour);
+
+} // namespace Tamrix::Test
