@@ -54,7 +54,7 @@ bool IsBuiltinId(const QString& id)
     return id.size() > 7 && id.startsWith(QStringLiteral("builtin."), Qt::CaseInsensitive);
 }
 
-// F1.. of the spec are fields[0]..; the keyword is not among them.
+// Field 1 of the file format is fields[0]; the keyword is not among them.
 void ReadMouseExtension(const QStringList& fields, ActionDefinition& action)
 {
     const qsizetype count = fields.size();
