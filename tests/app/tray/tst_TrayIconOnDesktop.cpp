@@ -98,13 +98,18 @@ private slots:
         QVERIFY(icon->width() > 0);
         const Tamrix::Test::LogWatch log;
 
-        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                          QString::number(icon->winId()), QString::number(icon->width() / 2),
-                                          QString::number(icon->height() / 2), QStringLiteral("click"),
-                                          QStringLiteral("1")}));
+        // The host may still be settling the embedded icon when the first
+        // click lands; a click it lost is given again.
+        for (int attempt = 0; attempt < 5 && !capture; ++attempt) {
+            QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                              QString::number(icon->winId()), QString::number(icon->width() / 2),
+                                              QString::number(icon->height() / 2), QStringLiteral("click"),
+                                              QStringLiteral("1")}));
+            QTest::qWaitFor([&capture] { return capture.has_value(); }, 3000);
+        }
+        QVERIFY(capture.has_value());
 
         QTRY_VERIFY_WITH_TIMEOUT(VisibleOverlay(), 30000);
-        QVERIFY(capture.has_value());
         QVERIFY(entry.CaptureRunning());
         QVERIFY(!VisibleOverlay()->Frame().isNull());
         QVERIFY(log.Messages().contains(QStringLiteral("App.OnTrayClicked: 托盘点击触发截图")));
