@@ -6,6 +6,7 @@
 #include "app/ElevationHelper.h"
 #include "app/RuntimePath.h"
 #include "app/UnixSignalWatcher.h"
+#include "core/FontSubstitutions.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/logging/AppLogger.h"
 #include "core/logging/StartupProfiler.h"
@@ -112,6 +113,7 @@ std::unique_ptr<QApplication> BuildApplication(int& argc, char* argv[])
     // QT_LOGGING_RULES still overrides this.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     auto application = std::make_unique<QApplication>(argc, argv);
+    Core::InstallFontSubstitutions();
     QApplication::setFont(QFont(QStringLiteral("Inter")));
     QApplication::setQuitOnLastWindowClosed(false);
     return application;
