@@ -1,6 +1,7 @@
 #include "FakeInputBackend.h"
 #include "services/GlobalMouseActionService.h"
 
+#include "TestActions.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -11,6 +12,9 @@ using Ostrane::Core::ActionDefinition;
 using Ostrane::Platform::KeyboardPeerStartupMonitor;
 using Ostrane::Services::GlobalMouseActionService;
 using Tamrix::Test::FakeInputBackend;
+
+using Tamrix::Test::ChordAction;
+using Tamrix::Test::MouseAction;
 
 namespace {
 
@@ -24,31 +28,6 @@ constexpr quint32 KeyY = 0x59;
 constexpr quint32 KeyA = 0x41;
 constexpr quint32 LeftCtrl = 162;
 constexpr quint32 LeftAlt = 164;
-
-const QString Script = QStringLiteral("Tamrix.screenShot();");
-
-ActionDefinition MouseAction(const QString& id, quint32 modifiers, int button = 1, int trigger = 0)
-{
-    ActionDefinition action;
-    action.Id = id;
-    action.Name = id;
-    action.Script = Script;
-    action.MouseModifiers = modifiers;
-    action.MouseButton = button;
-    action.MouseTrigger = trigger;
-    return action;
-}
-
-ActionDefinition ChordAction(const QString& id, quint32 modifiers, quint32 key)
-{
-    ActionDefinition action;
-    action.Id = id;
-    action.Name = id;
-    action.Script = Script;
-    action.HotKeyModifiers = modifiers;
-    action.HotKeyVirtualKey = key;
-    return action;
-}
 
 using Delivered = FakeInputBackend::Delivered;
 

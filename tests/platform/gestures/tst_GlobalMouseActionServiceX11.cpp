@@ -1,6 +1,7 @@
 #include "services/GlobalMouseActionService.h"
 #include "services/MousePrefixRecorder.h"
 
+#include "TestActions.h"
 #include "support/TestSupport.h"
 
 #include <QKeyEvent>
@@ -16,34 +17,14 @@ using Ostrane::Core::ActionDefinition;
 using Ostrane::Services::GlobalMouseActionService;
 using Tamrix::Test::RunXdotool;
 
+using Tamrix::Test::ChordAction;
+using Tamrix::Test::MouseAction;
+
 namespace {
 
 constexpr quint32 Ctrl = 0x2;
 constexpr quint32 CapsBit = 0x10000;
 constexpr int WaitMs = 10'000;
-
-ActionDefinition MouseAction(const QString& id, quint32 modifiers, int trigger)
-{
-    ActionDefinition action;
-    action.Id = id;
-    action.Name = id;
-    action.Script = QStringLiteral("Tamrix.screenShot();");
-    action.MouseModifiers = modifiers;
-    action.MouseButton = 1;
-    action.MouseTrigger = trigger;
-    return action;
-}
-
-ActionDefinition ChordAction(const QString& id, quint32 modifiers, quint32 key)
-{
-    ActionDefinition action;
-    action.Id = id;
-    action.Name = id;
-    action.Script = QStringLiteral("Tamrix.screenShot();");
-    action.HotKeyModifiers = modifiers;
-    action.HotKeyVirtualKey = key;
-    return action;
-}
 
 // The foreground program: remembers the keys and buttons that reach it.
 class TargetWindow : public QWidget
@@ -108,7 +89,7 @@ private slots:
 
     void ctrlClickFiresOnce()
     {
-        m_service->Configure({MouseAction(u"click"_qs, Ctrl, ActionDefinition::TriggerClick)});
+        m_service->Configure({MouseAction(u"click"_qs, Ctrl, 1, ActionDefinition::TriggerClick)});
         QVERIFY(RunXdotool({u"keydown"_qs, u"ctrl"_qs, u"click"_qs, u"1"_qs, u"keyup"_qs, u"ctrl"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(Fired().size(), 1, WaitMs);
         // A plain click passes to the window; by then any second firing is in.
@@ -119,7 +100,7 @@ private slots:
 
     void smallMoveDoesNotStartADrag()
     {
-        m_service->Configure({MouseAction(u"drag"_qs, Ctrl, ActionDefinition::TriggerDrag)});
+        m_service->Configure({MouseAction(u"drag"_qs, Ctrl, 1, ActionDefinition::TriggerDrag)});
         QVERIFY(RunXdotool({u"keydown"_qs, u"ctrl"_qs, u"mousedown"_qs, u"1"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(Fired().size(), 1, WaitMs);
         const auto gesture = Gesture(0);
@@ -136,7 +117,7 @@ private slots:
 
     void escapeCancelsAndStaysHidden()
     {
-        m_service->Configure({MouseAction(u"drag"_qs, Ctrl, ActionDefinition::TriggerDrag)});
+        m_service->Configure({MouseAction(u"drag"_qs, Ctrl, 1, ActionDefinition::TriggerDrag)});
         QVERIFY(RunXdotool({u"keydown"_qs, u"ctrl"_qs, u"mousedown"_qs, u"1"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(Fired().size(), 1, WaitMs);
         const auto gesture = Gesture(0);
@@ -185,7 +166,7 @@ private slots:
 
     void prefixKeyClickFiresAndPlainClicksPass()
     {
-        ActionDefinition prefixed = MouseAction(u"zclick"_qs, 0, ActionDefinition::TriggerClick);
+        ActionDefinition prefixed = MouseAction(u"zclick"_qs, 0, 1, ActionDefinition::TriggerClick);
         prefixed.MousePrefixKey = {0x5A, 0, false};
         m_service->Configure({prefixed});
         QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
