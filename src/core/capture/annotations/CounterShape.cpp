@@ -113,51 +113,37 @@ std::shared_ptr<const CounterShape> CounterShape::Make(const Fields& f)
 
 std::shared_ptr<const CounterShape> CounterShape::WithNumber(int number) const
 {
-    Fields f = CurrentFields();
-    f.Number = number;
-    return Make(f);
+    return WithField<int>(&Fields::Number, number);
 }
 
 std::shared_ptr<const CounterShape> CounterShape::WithSerial(CounterSerialKind serial) const
 {
-    Fields f = CurrentFields();
-    f.Serial = serial;
-    return Make(f);
+    return WithField<CounterSerialKind>(&Fields::Serial, serial);
 }
 
 std::shared_ptr<const CounterShape> CounterShape::WithRadius(float radius) const
 {
-    Fields f = CurrentFields();
-    f.Radius = radius;
-    return Make(f);
+    return WithField<float>(&Fields::Radius, radius);
 }
 
 std::shared_ptr<const CounterShape> CounterShape::WithNote(const QString& note) const
 {
-    Fields f = CurrentFields();
-    f.Note = note;
-    return Make(f);
+    return WithField<QString>(&Fields::Note, note);
 }
 
 std::shared_ptr<const CounterShape> CounterShape::WithCapsuleCorner(float capsuleCorner) const
 {
-    Fields f = CurrentFields();
-    f.CapsuleCorner = capsuleCorner;
-    return Make(f);
+    return WithField<float>(&Fields::CapsuleCorner, capsuleCorner);
 }
 
 std::shared_ptr<const CounterShape> CounterShape::WithTailHead(ArrowAnnotationStyle tailHead) const
 {
-    Fields f = CurrentFields();
-    f.TailHead = tailHead;
-    return Make(f);
+    return WithField<ArrowAnnotationStyle>(&Fields::TailHead, tailHead);
 }
 
 std::shared_ptr<const CounterShape> CounterShape::WithTailShown(bool tailShown) const
 {
-    Fields f = CurrentFields();
-    f.TailShown = tailShown;
-    return Make(f);
+    return WithField<bool>(&Fields::TailShown, tailShown);
 }
 
 std::shared_ptr<const CounterShape> CounterShape::WithTail(std::optional<FloatPoint> tail) const
