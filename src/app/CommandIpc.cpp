@@ -1,7 +1,7 @@
 #include "app/CommandIpc.h"
 
 #include "app/RuntimePath.h"
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "app/ElevationHelper.h"
 
 #include "app/CommandLineFlag.h"
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <QFileInfo>
 #include <QProcess>

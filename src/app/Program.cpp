@@ -8,10 +8,10 @@
 #include "app/UnixSignalWatcher.h"
 #include "core/FontSubstitutions.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
-#include "core/logging/AppLogger.h"
-#include "core/logging/StartupProfiler.h"
+#include "base/logging/AppLogger.h"
+#include "base/logging/StartupProfiler.h"
 #include "core/settings/AppSettings.h"
-#include "core/util/Numeric.h"
+#include "base/util/Numeric.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "app/UnixSignalWatcher.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <QSocketNotifier>
 

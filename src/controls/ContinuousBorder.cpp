@@ -3,7 +3,7 @@
 #include "controls/BoxShadowEffect.h"
 #include "controls/ContinuousCorners.h"
 #include "controls/StyleClasses.h"
-#include "core/util/Numeric.h"
+#include "base/util/Numeric.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 

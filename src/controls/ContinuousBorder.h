@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controls/BoxShadow.h"
+#include "themes/BoxShadow.h"
 #include "controls/ContinuousCornerRenderer.h"
-#include "controls/CornerRadius.h"
+#include "themes/CornerRadius.h"
 #include "themes/StyleValue.h"
 
 #include <QBrush>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/CornerRadius.h"
+#include "themes/CornerRadius.h"
 
 #include <QPainterPath>
 #include <QRectF>

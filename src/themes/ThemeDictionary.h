@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/BoxShadow.h"
-#include "controls/CornerRadius.h"
+#include "themes/BoxShadow.h"
+#include "themes/CornerRadius.h"
 #include "themes/ThemeVariant.h"
 
 #include <QColor>

@@ -2,9 +2,9 @@
 #include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "core/actions/ActionsStore.h"
-#include "core/logging/AppLogger.h"
-#include "platform/MouseActionGesture.h"
-#include "platform/UiDispatcher.h"
+#include "base/logging/AppLogger.h"
+#include "platform/gestures/MouseActionGesture.h"
+#include "platform/messaging/UiDispatcher.h"
 
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "core/settings/AppSettings.h"
-#include "platform/ClipboardService.h"
+#include "platform/clipboard/ClipboardService.h"
 
 #include "AppTestSupport.h"
 #include "support/TestSupport.h"

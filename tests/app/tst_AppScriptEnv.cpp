@@ -4,9 +4,9 @@
 #include "core/scripting/ScriptExecutor.h"
 #include "core/scripting/ScriptStepError.h"
 #include "core/settings/AppSettings.h"
-#include "windows/StickerFocusManager.h"
-#include "windows/StickerToastWindow.h"
-#include "windows/StickerWindow.h"
+#include "windows/sticker/StickerFocusManager.h"
+#include "windows/sticker/StickerToastWindow.h"
+#include "windows/sticker/StickerWindow.h"
 
 #include "AppTestSupport.h"
 #include "support/TestSupport.h"

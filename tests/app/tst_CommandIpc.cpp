@@ -1,5 +1,5 @@
 #include "app/CommandIpc.h"
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include "support/TestSupport.h"
 

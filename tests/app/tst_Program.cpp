@@ -1,7 +1,7 @@
 #include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include "AppTestSupport.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <QCoreApplication>
 #include <QDir>

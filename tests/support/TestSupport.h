@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/logging/LogEntry.h"
+#include "base/logging/LogEntry.h"
 
 #include <QList>
 #include <QMap>

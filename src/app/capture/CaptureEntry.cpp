@@ -1,15 +1,15 @@
-#include "app/CaptureEntry.h"
+#include "app/capture/CaptureEntry.h"
 
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/ScreenCapturer.h"
-#include "core/logging/AppLogger.h"
-#include "core/logging/PerformanceTimer.h"
-#include "core/logging/StartupProfiler.h"
+#include "base/logging/AppLogger.h"
+#include "base/logging/PerformanceTimer.h"
+#include "base/logging/StartupProfiler.h"
 #include "core/settings/AppSettings.h"
-#include "windows/CaptureWindow.h"
-#include "windows/SavedNotificationWindow.h"
-#include "windows/StickerToastWindow.h"
+#include "windows/capture/CaptureWindow.h"
+#include "windows/saved/SavedNotificationWindow.h"
+#include "windows/sticker/StickerToastWindow.h"
 
 #include <QApplication>
 #include <QCoroFuture>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/CaptureSession.h"
-#include "services/CaptureSessionHost.h"
+#include "services/capture/CaptureSession.h"
+#include "services/capture/CaptureSessionHost.h"
 
 #include <QCoroTask>
 #include <QFuture>

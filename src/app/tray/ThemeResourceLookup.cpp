@@ -1,6 +1,6 @@
-#include "app/ThemeResourceLookup.h"
+#include "app/tray/ThemeResourceLookup.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "themes/ThemeResolver.h"
 
 namespace Ostrane::App {

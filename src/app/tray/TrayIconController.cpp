@@ -1,14 +1,14 @@
-#include "app/TrayIconController.h"
+#include "app/tray/TrayIconController.h"
 
-#include "app/ThemeResourceLookup.h"
-#include "core/logging/AppLogger.h"
+#include "app/tray/ThemeResourceLookup.h"
+#include "base/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
-#include "platform/UiDispatcher.h"
+#include "platform/messaging/UiDispatcher.h"
 #include "themes/ThemeResolver.h"
-#include "windows/LogWindow.h"
-#include "windows/OcrIconGeometry.h"
-#include "windows/StickerToastWindow.h"
-#include "windows/StickerWindow.h"
+#include "windows/log/LogWindow.h"
+#include "windows/capture/OcrIconGeometry.h"
+#include "windows/sticker/StickerToastWindow.h"
+#include "windows/sticker/StickerWindow.h"
 
 #include <QAction>
 #include <QApplication>

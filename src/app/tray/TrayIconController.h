@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ElevationHelper.h"
-#include "app/TrayMenuModel.h"
+#include "app/tray/TrayMenuModel.h"
 
 #include <QList>
 #include <QObject>

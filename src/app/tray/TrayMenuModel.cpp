@@ -1,6 +1,6 @@
-#include "app/TrayMenuModel.h"
+#include "app/tray/TrayMenuModel.h"
 
-#include "platform/VirtualKeys.h"
+#include "platform/input/VirtualKeys.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
-#include "core/logging/LogPrivacy.h"
+#include "base/logging/LogPrivacy.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/logging/LogEntry.h"
+#include "base/logging/LogEntry.h"
 
 namespace Ostrane::Core {
 

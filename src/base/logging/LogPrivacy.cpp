@@ -1,4 +1,4 @@
-#include "core/logging/LogPrivacy.h"
+#include "base/logging/LogPrivacy.h"
 
 #include <QByteArray>
 

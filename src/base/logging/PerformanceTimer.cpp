@@ -1,6 +1,6 @@
-#include "core/logging/PerformanceTimer.h"
+#include "base/logging/PerformanceTimer.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 namespace Ostrane::Core {
 

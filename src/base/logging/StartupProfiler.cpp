@@ -1,6 +1,6 @@
-#include "core/logging/StartupProfiler.h"
+#include "base/logging/StartupProfiler.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <QFile>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "core/util/AtomicFile.h"
+#include "base/util/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "core/actions/ActionKeyboardBinding.h"
 
-#include "platform/KeyChord.h"
+#include "platform/input/KeyChord.h"
 
 namespace Ostrane::Core {
 

@@ -4,7 +4,7 @@
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/scripting/ScriptCommand.h"
 #include "core/scripting/ScriptExecutor.h"
-#include "platform/KeyChord.h"
+#include "platform/input/KeyChord.h"
 
 namespace Ostrane::Core {
 

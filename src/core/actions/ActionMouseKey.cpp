@@ -1,7 +1,7 @@
 #include "core/actions/ActionMouseKey.h"
 
 #include "core/actions/ActionKeyboardBinding.h"
-#include "platform/KeyChord.h"
+#include "platform/input/KeyChord.h"
 
 namespace Ostrane::Core {
 

@@ -1,6 +1,6 @@
 #include "core/actions/ActionWorkflowContext.h"
 
-#include "platform/InvalidOperationError.h"
+#include "platform/native/InvalidOperationError.h"
 
 namespace Ostrane::Core {
 

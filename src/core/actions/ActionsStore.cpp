@@ -4,7 +4,7 @@
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/cloudsync/CloudSnapshot.h"
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 
 #include <QDir>

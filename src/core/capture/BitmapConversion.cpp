@@ -1,10 +1,10 @@
 #include "core/capture/BitmapConversion.h"
 
 #include "core/capture/CapturedFrame.h"
-#include "core/logging/AppLogger.h"
-#include "core/logging/PerformanceTimer.h"
-#include "core/util/Numeric.h"
-#include "platform/InvalidOperationError.h"
+#include "base/logging/AppLogger.h"
+#include "base/logging/PerformanceTimer.h"
+#include "base/util/Numeric.h"
+#include "platform/native/InvalidOperationError.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "core/capture/CaptureAutoOcrService.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 namespace Ostrane::Core::Capture {
 

@@ -1,7 +1,7 @@
 #include "core/capture/HdrScreenCapture.h"
 
-#include "core/logging/AppLogger.h"
-#include "core/logging/PerformanceTimer.h"
+#include "base/logging/AppLogger.h"
+#include "base/logging/PerformanceTimer.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "core/capture/HdrToneMapper.h"
 
-#include "core/util/Numeric.h"
+#include "base/util/Numeric.h"
 
 #include <algorithm>
 #include <cmath>

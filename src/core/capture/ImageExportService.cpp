@@ -1,8 +1,8 @@
 #include "core/capture/ImageExportService.h"
 
-#include "core/util/AtomicFile.h"
+#include "base/util/AtomicFile.h"
 #include "core/capture/PngChunkWriter.h"
-#include "core/logging/PerformanceTimer.h"
+#include "base/logging/PerformanceTimer.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/capture/PngChunkWriter.h"
 
-#include "core/util/AtomicFile.h"
-#include "core/logging/AppLogger.h"
+#include "base/util/AtomicFile.h"
+#include "base/logging/AppLogger.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "core/capture/ScreenCapturer.h"
 
 #include "core/capture/HdrScreenCapture.h"
-#include "core/logging/AppLogger.h"
-#include "core/logging/PerformanceTimer.h"
+#include "base/logging/AppLogger.h"
+#include "base/logging/PerformanceTimer.h"
 #include "platform/x11/X11ScreenGrabber.h"
 
 #include <exception>

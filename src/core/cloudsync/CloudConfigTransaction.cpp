@@ -1,7 +1,7 @@
 #include "core/cloudsync/CloudConfigTransaction.h"
 
 #include "core/cloudsync/CloudSnapshot.h"
-#include "core/util/AtomicFile.h"
+#include "base/util/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

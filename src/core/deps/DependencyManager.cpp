@@ -1,6 +1,6 @@
 #include "core/deps/DependencyManager.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 namespace Ostrane::Core {
 

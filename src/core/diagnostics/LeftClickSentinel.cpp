@@ -1,7 +1,7 @@
 #include "core/diagnostics/LeftClickSentinel.h"
 
-#include "core/logging/AppLogger.h"
-#include "platform/UiDispatcher.h"
+#include "base/logging/AppLogger.h"
+#include "platform/messaging/UiDispatcher.h"
 #include "platform/x11/X11RawButtonMonitor.h"
 
 #include <QDir>

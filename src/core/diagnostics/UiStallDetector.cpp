@@ -1,8 +1,8 @@
 #include "core/diagnostics/UiStallDetector.h"
 
-#include "core/logging/AppLogger.h"
-#include "core/logging/StartupProfiler.h"
-#include "core/util/Numeric.h"
+#include "base/logging/AppLogger.h"
+#include "base/logging/StartupProfiler.h"
+#include "base/util/Numeric.h"
 
 #include <QString>
 

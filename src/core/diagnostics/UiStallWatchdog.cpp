@@ -1,9 +1,9 @@
 #include "core/diagnostics/UiStallWatchdog.h"
 
 #include "core/diagnostics/RepeatingWorkerTimer.h"
-#include "core/logging/AppLogger.h"
-#include "core/util/Numeric.h"
-#include "platform/UiDispatcher.h"
+#include "base/logging/AppLogger.h"
+#include "base/util/Numeric.h"
+#include "platform/messaging/UiDispatcher.h"
 
 #include <QMutex>
 #include <QMutexLocker>

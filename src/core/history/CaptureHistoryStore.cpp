@@ -1,6 +1,6 @@
 #include "core/history/CaptureHistoryStore.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #include "core/recording/FfmpegLocator.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

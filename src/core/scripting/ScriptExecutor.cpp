@@ -1,6 +1,6 @@
 #include "core/scripting/ScriptExecutor.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "core/scripting/IActionWorkflowEnv.h"
 #include "core/scripting/IAsyncScriptEnv.h"
 #include "core/scripting/IScriptEnv.h"

@@ -2,7 +2,7 @@
 
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/cloudsync/CloudSnapshot.h"
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "core/settings/SecretProtector.h"
 #include "core/settings/SettingsKeyTable.h"
 #include "core/settings/SettingsValueFormat.h"

@@ -1,5 +1,5 @@
 // The one-time migrations of AppSettings and the values derived from groups of settings.
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/ToolbarRegistry.h"
 #include "core/toolbar/ToolbarScenes.h"

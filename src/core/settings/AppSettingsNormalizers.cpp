@@ -1,6 +1,6 @@
 // The choice and number normalisers of AppSettings: older English names in
 // any case and Chinese labels map to the canonical member names.
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 
 #include <initializer_list>

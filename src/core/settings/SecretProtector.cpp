@@ -1,6 +1,6 @@
 #include "core/settings/SecretProtector.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <QDir>
 #include <QFile>

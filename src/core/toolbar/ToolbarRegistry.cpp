@@ -1,6 +1,6 @@
 #include "core/toolbar/ToolbarRegistry.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <QHash>
 

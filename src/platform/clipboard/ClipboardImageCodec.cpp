@@ -1,7 +1,7 @@
-#include "platform/ClipboardImageCodec.h"
+#include "platform/clipboard/ClipboardImageCodec.h"
 
-#include "core/util/Numeric.h"
-#include "platform/InvalidOperationError.h"
+#include "base/util/Numeric.h"
+#include "platform/native/InvalidOperationError.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,9 +1,9 @@
-#include "platform/ClipboardService.h"
+#include "platform/clipboard/ClipboardService.h"
 
-#include "core/logging/AppLogger.h"
-#include "core/logging/PerformanceTimer.h"
-#include "platform/ClipboardImageCodec.h"
-#include "platform/Win32Clipboard.h"
+#include "base/logging/AppLogger.h"
+#include "base/logging/PerformanceTimer.h"
+#include "platform/clipboard/ClipboardImageCodec.h"
+#include "platform/clipboard/Win32Clipboard.h"
 
 #include <QFileInfo>
 #include <QPromise>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ClipboardFormatEntry.h"
+#include "platform/clipboard/ClipboardFormatEntry.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UiDispatcher.h"
+#include "platform/messaging/UiDispatcher.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SelectedTextGrabStatus.h"
+#include "platform/clipboard/SelectedTextGrabStatus.h"
 
 #include <QString>
 

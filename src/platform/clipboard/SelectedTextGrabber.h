@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SelectedTextGrabResult.h"
+#include "platform/clipboard/SelectedTextGrabResult.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ClipboardFormatEntry.h"
-#include "platform/ClipboardSnapshot.h"
-#include "platform/ClipboardWriteResult.h"
+#include "platform/clipboard/ClipboardFormatEntry.h"
+#include "platform/clipboard/ClipboardSnapshot.h"
+#include "platform/clipboard/ClipboardWriteResult.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/KeyboardHookEvent.h"
-#include "platform/MouseHookEvent.h"
-#include "platform/MousePrefixNative.h"
-#include "platform/NativeHandle.h"
-#include "platform/ReplayInput.h"
+#include "platform/gestures/KeyboardHookEvent.h"
+#include "platform/gestures/MouseHookEvent.h"
+#include "platform/gestures/MousePrefixNative.h"
+#include "platform/native/NativeHandle.h"
+#include "platform/gestures/ReplayInput.h"
 
 #include <QList>
 #include <QPoint>

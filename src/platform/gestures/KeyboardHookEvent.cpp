@@ -1,4 +1,4 @@
-#include "platform/KeyboardHookEvent.h"
+#include "platform/gestures/KeyboardHookEvent.h"
 
 namespace Ostrane::Platform {
 

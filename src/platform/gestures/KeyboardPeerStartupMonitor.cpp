@@ -1,6 +1,6 @@
-#include "platform/KeyboardPeerStartupMonitor.h"
+#include "platform/gestures/KeyboardPeerStartupMonitor.h"
 
-#include "platform/MouseActionGesture.h"
+#include "platform/gestures/MouseActionGesture.h"
 
 #include <QDir>
 #include <QFile>

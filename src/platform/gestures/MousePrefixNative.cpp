@@ -1,4 +1,4 @@
-#include "platform/MousePrefixNative.h"
+#include "platform/gestures/MousePrefixNative.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/KeyboardHookEvent.h"
-#include "platform/MouseHookEvent.h"
-#include "platform/NativeHandle.h"
-#include "platform/ReplayInput.h"
+#include "platform/gestures/KeyboardHookEvent.h"
+#include "platform/gestures/MouseHookEvent.h"
+#include "platform/native/NativeHandle.h"
+#include "platform/gestures/ReplayInput.h"
 
 #include <QRect>
 #include <QString>

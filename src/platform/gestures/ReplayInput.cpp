@@ -1,4 +1,4 @@
-#include "platform/ReplayInput.h"
+#include "platform/gestures/ReplayInput.h"
 
 namespace Ostrane::Platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageOnlyWindow.h"
+#include "platform/messaging/MessageOnlyWindow.h"
 
 #include <functional>
 #include <memory>

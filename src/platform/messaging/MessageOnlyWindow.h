@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/InvalidOperationError.h"
-#include "platform/NativeHandle.h"
-#include "platform/TimeoutError.h"
-#include "platform/WindowMessage.h"
+#include "platform/native/InvalidOperationError.h"
+#include "platform/native/NativeHandle.h"
+#include "platform/native/TimeoutError.h"
+#include "platform/messaging/WindowMessage.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "platform/UiDispatcher.h"
+#include "platform/messaging/UiDispatcher.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "platform/MonitorHelper.h"
+#include "platform/monitors/MonitorHelper.h"
 
-#include "platform/MonitorQueries.h"
+#include "platform/monitors/MonitorQueries.h"
 #include "platform/x11/X11MonitorSource.h"
 
 namespace Ostrane::Platform {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/MonitorAndWorkArea.h"
-#include "platform/MonitorEntry.h"
-#include "platform/MonitorInfoAtPoint.h"
+#include "platform/monitors/MonitorAndWorkArea.h"
+#include "platform/monitors/MonitorEntry.h"
+#include "platform/monitors/MonitorInfoAtPoint.h"
 
 #include <QList>
 #include <QRect>

@@ -1,6 +1,6 @@
-#include "platform/MonitorQueries.h"
+#include "platform/monitors/MonitorQueries.h"
 
-#include "platform/NativeMethods.h"
+#include "platform/native/NativeMethods.h"
 
 #include <algorithm>
 #include <limits>

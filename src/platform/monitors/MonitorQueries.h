@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/MonitorAndWorkArea.h"
-#include "platform/MonitorEntry.h"
-#include "platform/MonitorInfoAtPoint.h"
-#include "platform/MonitorSource.h"
+#include "platform/monitors/MonitorAndWorkArea.h"
+#include "platform/monitors/MonitorEntry.h"
+#include "platform/monitors/MonitorInfoAtPoint.h"
+#include "platform/monitors/MonitorSource.h"
 
 #include <QList>
 #include <QRect>

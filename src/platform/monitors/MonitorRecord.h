@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NativeMethods.h"
+#include "platform/native/NativeMethods.h"
 
 #include <QRect>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MonitorRecord.h"
+#include "platform/monitors/MonitorRecord.h"
 
 #include <QList>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "platform/SessionLockWatch.h"
+#include "platform/session/SessionLockWatch.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

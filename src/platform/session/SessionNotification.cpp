@@ -1,6 +1,6 @@
-#include "platform/SessionNotification.h"
+#include "platform/session/SessionNotification.h"
 
-#include "platform/SessionLockWatch.h"
+#include "platform/session/SessionLockWatch.h"
 
 #include <QThread>
 

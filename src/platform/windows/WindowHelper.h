@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NativeHandle.h"
+#include "platform/native/NativeHandle.h"
 
 #include <QList>
 #include <QPoint>

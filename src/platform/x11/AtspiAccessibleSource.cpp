@@ -1,6 +1,6 @@
 #include "platform/x11/AtspiAccessibleSource.h"
 
-#include "platform/NativeMethods.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
 

@@ -1,8 +1,8 @@
-#include "platform/MessageOnlyWindow.h"
+#include "platform/messaging/MessageOnlyWindow.h"
 
-#include "core/logging/AppLogger.h"
-#include "platform/NativeError.h"
-#include "platform/NativeMethods.h"
+#include "base/logging/AppLogger.h"
+#include "platform/native/NativeError.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/x11/PumpMessageQueue.h"
 #include "platform/x11/PumpTimers.h"
 #include "platform/x11/XcbConnection.h"

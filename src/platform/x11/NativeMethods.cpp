@@ -1,7 +1,7 @@
-#include "platform/NativeMethods.h"
+#include "platform/native/NativeMethods.h"
 
-#include "core/util/Numeric.h"
-#include "platform/NativeError.h"
+#include "base/util/Numeric.h"
+#include "platform/native/NativeError.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
 

@@ -1,7 +1,7 @@
 #include "platform/x11/PumpMessageQueue.h"
 
-#include "platform/NativeError.h"
-#include "platform/NativeMethods.h"
+#include "platform/native/NativeError.h"
+#include "platform/native/NativeMethods.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

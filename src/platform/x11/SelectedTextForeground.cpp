@@ -1,7 +1,7 @@
 #include "platform/x11/SelectedTextForeground.h"
 
-#include "platform/NativeMethods.h"
-#include "platform/WindowHelper.h"
+#include "platform/native/NativeMethods.h"
+#include "platform/windows/WindowHelper.h"
 #include "platform/x11/X11ClipboardQtClient.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"

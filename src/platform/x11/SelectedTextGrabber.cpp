@@ -1,7 +1,7 @@
-#include "platform/SelectedTextGrabber.h"
+#include "platform/clipboard/SelectedTextGrabber.h"
 
-#include "platform/NativeMethods.h"
-#include "platform/Win32Clipboard.h"
+#include "platform/native/NativeMethods.h"
+#include "platform/clipboard/Win32Clipboard.h"
 #include "platform/x11/SelectedTextForeground.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"

@@ -1,7 +1,7 @@
 #include "platform/x11/TopmostGuards.h"
 
-#include "platform/MessageOnlyWindow.h"
-#include "platform/NativeMethods.h"
+#include "platform/messaging/MessageOnlyWindow.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"

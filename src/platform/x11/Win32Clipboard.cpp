@@ -1,10 +1,10 @@
-#include "platform/Win32Clipboard.h"
+#include "platform/clipboard/Win32Clipboard.h"
 
-#include "platform/ClipboardImageCodec.h"
-#include "platform/ClipboardUiThreadCall.h"
-#include "platform/InvalidOperationError.h"
-#include "platform/NativeError.h"
-#include "platform/NativeMethods.h"
+#include "platform/clipboard/ClipboardImageCodec.h"
+#include "platform/clipboard/ClipboardUiThreadCall.h"
+#include "platform/native/InvalidOperationError.h"
+#include "platform/native/NativeError.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/x11/X11ClipboardChannel.h"
 #include "platform/x11/X11ClipboardQtClient.h"
 

@@ -1,6 +1,6 @@
-#include "platform/WindowHelper.h"
+#include "platform/windows/WindowHelper.h"
 
-#include "platform/NativeMethods.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/x11/ToolkitConnection.h"
 #include "platform/x11/TopmostGuards.h"
 #include "platform/x11/X11WindowOps.h"

@@ -1,7 +1,7 @@
-#include "platform/WindowPresentationHelper.h"
+#include "platform/windows/WindowPresentationHelper.h"
 
-#include "core/logging/AppLogger.h"
-#include "platform/NativeMethods.h"
+#include "base/logging/AppLogger.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/x11/ToolkitConnection.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"

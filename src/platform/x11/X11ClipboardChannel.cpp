@@ -1,6 +1,6 @@
 #include "platform/x11/X11ClipboardChannel.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
 

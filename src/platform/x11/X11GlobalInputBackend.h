@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GlobalInputBackend.h"
-#include "platform/MessageOnlyWindow.h"
+#include "platform/gestures/GlobalInputBackend.h"
+#include "platform/messaging/MessageOnlyWindow.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "platform/x11/X11Keymap.h"
 
-#include "platform/KeyChord.h"
-#include "platform/VirtualKeys.h"
+#include "platform/input/KeyChord.h"
+#include "platform/input/VirtualKeys.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
 

@@ -1,6 +1,6 @@
 #include "platform/x11/X11MonitorSource.h"
 
-#include "platform/NativeMethods.h"
+#include "platform/native/NativeMethods.h"
 
 #include <stdexcept>
 

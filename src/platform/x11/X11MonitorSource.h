@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MonitorSource.h"
+#include "platform/monitors/MonitorSource.h"
 
 namespace Ostrane::Platform::X11 {
 

@@ -1,6 +1,6 @@
 #include "platform/x11/X11ScreenGrabber.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "platform/x11/XcbReply.h"
 
 #include <QtEndian>

@@ -1,11 +1,11 @@
-#include "services/CaptureSession.h"
+#include "services/capture/CaptureSession.h"
 
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/ScreenCapturer.h"
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
-#include "services/CaptureSessionHost.h"
+#include "services/capture/CaptureSessionHost.h"
 
 #include <stdexcept>
 

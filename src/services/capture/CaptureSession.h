@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/capture/ScreenCapturer.h"
-#include "services/CaptureOverlay.h"
-#include "services/CaptureSessionResult.h"
+#include "services/capture/CaptureOverlay.h"
+#include "services/capture/CaptureSessionResult.h"
 
 #include <QCoroTask>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/CaptureOverlay.h"
+#include "services/capture/CaptureOverlay.h"
 
 #include <QCoroTask>
 #include <QString>

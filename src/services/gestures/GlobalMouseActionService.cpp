@@ -1,10 +1,10 @@
-#include "services/GlobalMouseActionService.h"
+#include "services/gestures/GlobalMouseActionService.h"
 
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/actions/ActionMouseBinding.h"
-#include "core/logging/AppLogger.h"
-#include "platform/KeyChord.h"
-#include "platform/WindowMessage.h"
+#include "base/logging/AppLogger.h"
+#include "platform/input/KeyChord.h"
+#include "platform/messaging/WindowMessage.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/actions/ActionDefinition.h"
-#include "platform/GlobalInputBackend.h"
-#include "platform/KeyboardPeerStartupMonitor.h"
-#include "platform/MouseActionGesture.h"
-#include "services/MousePrefixSession.h"
-#include "services/SharedKeyboardInput.h"
+#include "platform/gestures/GlobalInputBackend.h"
+#include "platform/gestures/KeyboardPeerStartupMonitor.h"
+#include "platform/gestures/MouseActionGesture.h"
+#include "services/gestures/MousePrefixSession.h"
+#include "services/gestures/SharedKeyboardInput.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "services/MousePrefixRecorder.h"
+#include "services/gestures/MousePrefixRecorder.h"
 
-#include "core/logging/AppLogger.h"
-#include "platform/WindowMessage.h"
+#include "base/logging/AppLogger.h"
+#include "platform/messaging/WindowMessage.h"
 
 #include <QList>
 

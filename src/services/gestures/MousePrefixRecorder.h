@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/actions/ActionMouseKey.h"
-#include "platform/GlobalInputBackend.h"
+#include "platform/gestures/GlobalInputBackend.h"
 
 #include <QSet>
 

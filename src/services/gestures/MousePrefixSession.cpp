@@ -1,4 +1,4 @@
-#include "services/MousePrefixSession.h"
+#include "services/gestures/MousePrefixSession.h"
 
 #include "core/actions/ActionKeyboardBinding.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/actions/ActionMouseKey.h"
-#include "platform/ReplayInput.h"
+#include "platform/gestures/ReplayInput.h"
 
 #include <QHash>
 #include <QList>

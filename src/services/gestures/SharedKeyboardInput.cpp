@@ -1,8 +1,8 @@
-#include "services/SharedKeyboardInput.h"
+#include "services/gestures/SharedKeyboardInput.h"
 
 #include "core/actions/ActionKeyboardBinding.h"
-#include "core/logging/AppLogger.h"
-#include "platform/GlobalInputBackend.h"
+#include "base/logging/AppLogger.h"
+#include "platform/gestures/GlobalInputBackend.h"
 
 namespace Ostrane::Services {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/actions/ActionDefinition.h"
-#include "platform/MousePrefixNative.h"
+#include "platform/gestures/MousePrefixNative.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "services/StickerArchiveStore.h"
+#include "services/sticker/StickerArchiveStore.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 namespace Ostrane::Services {
 

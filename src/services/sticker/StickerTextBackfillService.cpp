@@ -1,6 +1,6 @@
-#include "services/StickerTextBackfillService.h"
+#include "services/sticker/StickerTextBackfillService.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 namespace Ostrane::Services {
 

@@ -1,6 +1,6 @@
-#include "windows/CaptureWindow.h"
+#include "windows/capture/CaptureWindow.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 
 #include <QCoroSignal>

@@ -1,4 +1,4 @@
-#include "windows/OcrIconGeometry.h"
+#include "windows/capture/OcrIconGeometry.h"
 
 #include <QPainter>
 #include <QPixmap>

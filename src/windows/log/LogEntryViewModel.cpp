@@ -1,4 +1,4 @@
-#include "windows/LogEntryViewModel.h"
+#include "windows/log/LogEntryViewModel.h"
 
 namespace Ostrane::Windows {
 

@@ -1,10 +1,10 @@
-#include "windows/LogWindow.h"
+#include "windows/log/LogWindow.h"
 
-#include "core/logging/AppLogger.h"
-#include "core/logging/LogPrivacy.h"
-#include "core/util/AtomicFile.h"
-#include "windows/LogEntryViewModel.h"
-#include "windows/StickerToastWindow.h"
+#include "base/logging/AppLogger.h"
+#include "base/logging/LogPrivacy.h"
+#include "base/util/AtomicFile.h"
+#include "windows/log/LogEntryViewModel.h"
+#include "windows/sticker/StickerToastWindow.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

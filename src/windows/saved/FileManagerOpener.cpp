@@ -1,6 +1,6 @@
-#include "windows/FileManagerOpener.h"
+#include "windows/saved/FileManagerOpener.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

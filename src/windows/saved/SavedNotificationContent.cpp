@@ -1,4 +1,4 @@
-#include "windows/SavedNotificationContent.h"
+#include "windows/saved/SavedNotificationContent.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "windows/SavedNotificationCountdown.h"
+#include "windows/saved/SavedNotificationCountdown.h"
 
 #include <algorithm>
 

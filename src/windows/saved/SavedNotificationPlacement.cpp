@@ -1,6 +1,6 @@
-#include "windows/SavedNotificationPlacement.h"
+#include "windows/saved/SavedNotificationPlacement.h"
 
-#include "core/util/Numeric.h"
+#include "base/util/Numeric.h"
 
 #include <algorithm>
 

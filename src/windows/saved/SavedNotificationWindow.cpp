@@ -1,11 +1,11 @@
-#include "windows/SavedNotificationWindow.h"
+#include "windows/saved/SavedNotificationWindow.h"
 
 #include "controls/ContinuousBorder.h"
 #include "controls/WrappingTextBlock.h"
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "themes/ThemeResolver.h"
-#include "windows/FileManagerOpener.h"
-#include "windows/SavedNotificationPlacement.h"
+#include "windows/saved/FileManagerOpener.h"
+#include "windows/saved/SavedNotificationPlacement.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "windows/SavedNotificationContent.h"
-#include "windows/SavedNotificationCountdown.h"
+#include "windows/saved/SavedNotificationContent.h"
+#include "windows/saved/SavedNotificationCountdown.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "windows/SettingsWindow.h"
+#include "windows/settings/SettingsWindow.h"
 
 #include "core/settings/AppSettings.h"
 

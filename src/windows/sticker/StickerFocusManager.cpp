@@ -1,6 +1,6 @@
-#include "windows/StickerFocusManager.h"
+#include "windows/sticker/StickerFocusManager.h"
 
-#include "windows/StickerWindow.h"
+#include "windows/sticker/StickerWindow.h"
 
 namespace Ostrane::Windows {
 

@@ -1,7 +1,7 @@
-#include "windows/StickerRestoreService.h"
+#include "windows/sticker/StickerRestoreService.h"
 
-#include "core/logging/AppLogger.h"
-#include "windows/StickerToastWindow.h"
+#include "base/logging/AppLogger.h"
+#include "windows/sticker/StickerToastWindow.h"
 
 namespace Ostrane::Windows {
 

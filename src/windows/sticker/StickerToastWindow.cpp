@@ -1,4 +1,4 @@
-#include "windows/StickerToastWindow.h"
+#include "windows/sticker/StickerToastWindow.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

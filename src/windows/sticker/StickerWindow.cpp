@@ -1,4 +1,4 @@
-#include "windows/StickerWindow.h"
+#include "windows/sticker/StickerWindow.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

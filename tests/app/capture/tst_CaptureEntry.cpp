@@ -1,6 +1,6 @@
-#include "app/CaptureEntry.h"
+#include "app/capture/CaptureEntry.h"
 #include "core/settings/AppSettings.h"
-#include "services/CaptureSession.h"
+#include "services/capture/CaptureSession.h"
 
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "app/ThemeResourceLookup.h"
-#include "app/TrayIconController.h"
+#include "app/tray/ThemeResourceLookup.h"
+#include "app/tray/TrayIconController.h"
 #include "core/settings/AppSettings.h"
 #include "support/TestSupport.h"
-#include "windows/LogWindow.h"
+#include "windows/log/LogWindow.h"
 
 #include <QAction>
 #include <QApplication>

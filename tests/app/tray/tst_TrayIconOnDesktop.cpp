@@ -1,6 +1,6 @@
-#include "app/CaptureEntry.h"
-#include "app/TrayIconController.h"
-#include "windows/CaptureWindow.h"
+#include "app/capture/CaptureEntry.h"
+#include "app/tray/TrayIconController.h"
+#include "windows/capture/CaptureWindow.h"
 
 #include "support/TestSupport.h"
 

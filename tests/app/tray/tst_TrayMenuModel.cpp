@@ -1,4 +1,4 @@
-#include "app/TrayMenuModel.h"
+#include "app/tray/TrayMenuModel.h"
 
 #include <QTest>
 

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QtEndian>
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include <csignal>
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CapturedFrame.h"
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

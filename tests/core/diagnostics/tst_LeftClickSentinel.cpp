@@ -1,5 +1,5 @@
 #include "core/diagnostics/LeftClickSentinel.h"
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include "support/TestSupport.h"
 

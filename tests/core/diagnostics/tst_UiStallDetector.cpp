@@ -1,6 +1,6 @@
 #include "core/diagnostics/UiStallDetector.h"
 #include "core/diagnostics/UiStallWatchdog.h"
-#include "platform/UiDispatcher.h"
+#include "platform/messaging/UiDispatcher.h"
 
 #include "support/TestSupport.h"
 

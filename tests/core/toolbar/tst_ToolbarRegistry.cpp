@@ -1,4 +1,4 @@
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "core/toolbar/ToolbarRegistry.h"
 
 #include <QTest>

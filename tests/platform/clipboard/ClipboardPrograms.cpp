@@ -1,6 +1,6 @@
 #include "ClipboardPrograms.h"
 
-#include "platform/Win32Clipboard.h"
+#include "platform/clipboard/Win32Clipboard.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "platform/ClipboardImageCodec.h"
-#include "platform/InvalidOperationError.h"
+#include "platform/clipboard/ClipboardImageCodec.h"
+#include "platform/native/InvalidOperationError.h"
 
 #include <QBuffer>
 #include <QTest>

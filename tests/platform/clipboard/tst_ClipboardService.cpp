@@ -1,8 +1,8 @@
 #include "ClipboardPrograms.h"
 
-#include "platform/ClipboardImageCodec.h"
-#include "platform/ClipboardService.h"
-#include "platform/Win32Clipboard.h"
+#include "platform/clipboard/ClipboardImageCodec.h"
+#include "platform/clipboard/ClipboardService.h"
+#include "platform/clipboard/Win32Clipboard.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

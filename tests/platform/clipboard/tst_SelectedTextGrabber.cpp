@@ -1,8 +1,8 @@
 #include "ClipboardPrograms.h"
 
-#include "platform/ClipboardImageCodec.h"
-#include "platform/SelectedTextGrabber.h"
-#include "platform/Win32Clipboard.h"
+#include "platform/clipboard/ClipboardImageCodec.h"
+#include "platform/clipboard/SelectedTextGrabber.h"
+#include "platform/clipboard/Win32Clipboard.h"
 #include "platform/x11/SelectedTextForeground.h"
 #include "support/TestSupport.h"
 

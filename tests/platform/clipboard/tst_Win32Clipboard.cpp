@@ -1,7 +1,7 @@
 #include "ClipboardPrograms.h"
 
-#include "platform/InvalidOperationError.h"
-#include "platform/Win32Clipboard.h"
+#include "platform/native/InvalidOperationError.h"
+#include "platform/clipboard/Win32Clipboard.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/KeyboardPeerStartupMonitor.h"
+#include "platform/gestures/KeyboardPeerStartupMonitor.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "platform/MouseActionGesture.h"
+#include "platform/gestures/MouseActionGesture.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "platform/HotKeyManager.h"
-#include "platform/KeyChord.h"
-#include "platform/MessageOnlyWindow.h"
-#include "platform/NativeMethods.h"
+#include "platform/input/HotKeyManager.h"
+#include "platform/input/KeyChord.h"
+#include "platform/messaging/MessageOnlyWindow.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
 

@@ -1,5 +1,5 @@
-#include "platform/MessageOnlyWindow.h"
-#include "platform/NativeMethods.h"
+#include "platform/messaging/MessageOnlyWindow.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/x11/XcbConnection.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "core/logging/AppLogger.h"
-#include "platform/UiDispatcher.h"
+#include "base/logging/AppLogger.h"
+#include "platform/messaging/UiDispatcher.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

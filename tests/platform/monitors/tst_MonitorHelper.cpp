@@ -1,5 +1,5 @@
-#include "platform/MonitorHelper.h"
-#include "platform/NativeMethods.h"
+#include "platform/monitors/MonitorHelper.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <QProcess>

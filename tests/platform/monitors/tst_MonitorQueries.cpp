@@ -1,4 +1,4 @@
-#include "platform/MonitorQueries.h"
+#include "platform/monitors/MonitorQueries.h"
 
 #include <QHash>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "PrivateXServer.h"
-#include "platform/NativeError.h"
-#include "platform/NativeMethods.h"
+#include "platform/native/NativeError.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/x11/XcbConnection.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/SessionNotification.h"
+#include "platform/session/SessionNotification.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "WindowTestSupport.h"
-#include "platform/WindowHelper.h"
-#include "platform/WindowPresentationHelper.h"
+#include "platform/windows/WindowHelper.h"
+#include "platform/windows/WindowPresentationHelper.h"
 #include "platform/x11/XcbReply.h"
 
 #include <QApplication>

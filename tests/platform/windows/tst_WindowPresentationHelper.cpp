@@ -1,7 +1,7 @@
 #include "WindowTestSupport.h"
-#include "core/logging/AppLogger.h"
-#include "platform/WindowHelper.h"
-#include "platform/WindowPresentationHelper.h"
+#include "base/logging/AppLogger.h"
+#include "platform/windows/WindowHelper.h"
+#include "platform/windows/WindowPresentationHelper.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "core/settings/AppSettings.h"
-#include "services/CaptureSession.h"
-#include "services/CaptureSessionHost.h"
-#include "windows/CaptureWindow.h"
+#include "services/capture/CaptureSession.h"
+#include "services/capture/CaptureSessionHost.h"
+#include "windows/capture/CaptureWindow.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GlobalInputBackend.h"
-#include "platform/WindowMessage.h"
+#include "platform/gestures/GlobalInputBackend.h"
+#include "platform/messaging/WindowMessage.h"
 
 #include <QHash>
 #include <QList>

@@ -1,5 +1,5 @@
 #include "FakeInputBackend.h"
-#include "services/GlobalMouseActionService.h"
+#include "services/gestures/GlobalMouseActionService.h"
 
 #include "TestActions.h"
 #include "support/TestSupport.h"

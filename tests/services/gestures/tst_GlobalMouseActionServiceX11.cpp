@@ -1,5 +1,5 @@
-#include "services/GlobalMouseActionService.h"
-#include "services/MousePrefixRecorder.h"
+#include "services/gestures/GlobalMouseActionService.h"
+#include "services/gestures/MousePrefixRecorder.h"
 
 #include "TestActions.h"
 #include "support/TestSupport.h"

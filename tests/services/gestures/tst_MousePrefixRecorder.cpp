@@ -1,5 +1,5 @@
 #include "FakeInputBackend.h"
-#include "services/MousePrefixRecorder.h"
+#include "services/gestures/MousePrefixRecorder.h"
 
 #include <QTest>
 

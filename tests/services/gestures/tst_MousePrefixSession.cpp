@@ -1,5 +1,5 @@
-#include "core/logging/AppLogger.h"
-#include "services/MousePrefixSession.h"
+#include "base/logging/AppLogger.h"
+#include "services/gestures/MousePrefixSession.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "windows/LogWindow.h"
+#include "windows/log/LogWindow.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 #include "support/TestSupport.h"
-#include "windows/StickerToastWindow.h"
+#include "windows/sticker/StickerToastWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

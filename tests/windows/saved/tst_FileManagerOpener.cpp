@@ -1,6 +1,6 @@
 #include "UrlCatcher.h"
 #include "support/TestSupport.h"
-#include "windows/FileManagerOpener.h"
+#include "windows/saved/FileManagerOpener.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,5 +1,5 @@
 #include "support/TestSupport.h"
-#include "windows/SavedNotificationContent.h"
+#include "windows/saved/SavedNotificationContent.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "windows/SavedNotificationPlacement.h"
+#include "windows/saved/SavedNotificationPlacement.h"
 
 #include <QTest>
 

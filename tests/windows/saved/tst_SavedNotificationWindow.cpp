@@ -1,7 +1,7 @@
 #include "UrlCatcher.h"
 #include "support/TestSupport.h"
-#include "windows/SavedNotificationPlacement.h"
-#include "windows/SavedNotificationWindow.h"
+#include "windows/saved/SavedNotificationPlacement.h"
+#include "windows/saved/SavedNotificationWindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "core/settings/AppSettings.h"
-#include "windows/SettingsWindow.h"
+#include "windows/settings/SettingsWindow.h"
 
 #include <QSignalSpy>
 #include <QTest>

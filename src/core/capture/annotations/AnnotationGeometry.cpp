@@ -7,7 +7,7 @@
 #include "core/capture/annotations/RectangleShape.h"
 #include "core/capture/annotations/SpotlightShape.h"
 #include "core/capture/annotations/StrokeShape.h"
-#include "core/util/Numeric.h"
+#include "base/util/Numeric.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "core/capture/annotations/BlurIntensityMapper.h"
 
-#include "core/util/Numeric.h"
+#include "base/util/Numeric.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "core/capture/CaptureEffectSettings.h"
+#include "core/capture/selection/CaptureEffectSettings.h"
 
-#include "core/capture/SelectionEffects.h"
+#include "core/capture/selection/SelectionEffects.h"
 
 #include <algorithm>
 

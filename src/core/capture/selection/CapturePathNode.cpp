@@ -1,4 +1,4 @@
-#include "core/capture/CapturePathNode.h"
+#include "core/capture/selection/CapturePathNode.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "core/capture/CaptureSelectionPath.h"
+#include "core/capture/selection/CaptureSelectionPath.h"
 
-#include "core/util/Numeric.h"
+#include "base/util/Numeric.h"
 
 #include <QPainter>
 

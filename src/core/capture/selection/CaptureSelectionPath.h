@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/capture/CapturePathNode.h"
+#include "core/capture/selection/CapturePathNode.h"
 
 #include <QImage>
 #include <QList>

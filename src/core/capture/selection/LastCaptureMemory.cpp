@@ -1,4 +1,4 @@
-#include "core/capture/LastCaptureMemory.h"
+#include "core/capture/selection/LastCaptureMemory.h"
 
 namespace Ostrane::Core::Capture {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/capture/CardGeometry.h"
+#include "core/capture/selection/CardGeometry.h"
 
 #include <QImage>
 #include <QRect>

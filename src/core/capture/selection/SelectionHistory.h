@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/capture/CaptureRectHistoryStore.h"
+#include "core/capture/selection/CaptureRectHistoryStore.h"
 
 #include <QList>
 #include <QRect>

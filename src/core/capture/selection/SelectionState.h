@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/capture/HandleDirection.h"
+#include "core/capture/selection/HandleDirection.h"
 
 #include <QPoint>
 #include <QRect>

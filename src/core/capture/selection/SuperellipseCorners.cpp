@@ -1,4 +1,4 @@
-#include "core/capture/SuperellipseCorners.h"
+#include "core/capture/selection/SuperellipseCorners.h"
 
 #include <algorithm>
 #include <cmath>

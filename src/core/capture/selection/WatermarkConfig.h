@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/capture/WatermarkPosition.h"
+#include "core/capture/selection/WatermarkPosition.h"
 
 #include <QRgb>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "core/capture/WatermarkEffect.h"
+#include "core/capture/selection/WatermarkEffect.h"
 
-#include "core/util/Numeric.h"
+#include "base/util/Numeric.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/capture/WatermarkConfig.h"
-#include "core/capture/WatermarkPosition.h"
+#include "core/capture/selection/WatermarkConfig.h"
+#include "core/capture/selection/WatermarkPosition.h"
 
 #include <QImage>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "core/capture/annotations/RectangleShape.h"
 #include "core/capture/annotations/SpotlightShape.h"
 #include "core/capture/annotations/StrokeShape.h"
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include "AnnotationTestPrinting.h"
 

@@ -1,4 +1,4 @@
-#include "core/capture/CaptureSelectionPath.h"
+#include "core/capture/selection/CaptureSelectionPath.h"
 
 #include <QTest>
 

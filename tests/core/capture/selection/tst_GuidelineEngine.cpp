@@ -1,4 +1,4 @@
-#include "core/capture/GuidelineEngine.h"
+#include "core/capture/selection/GuidelineEngine.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "core/capture/LastCaptureMemory.h"
+#include "core/capture/selection/LastCaptureMemory.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "core/capture/CaptureEffectSettings.h"
-#include "core/capture/SelectionEffects.h"
+#include "core/capture/selection/CaptureEffectSettings.h"
+#include "core/capture/selection/SelectionEffects.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "core/capture/SelectionHistory.h"
+#include "core/capture/selection/SelectionHistory.h"
 
-#include "core/logging/AppLogger.h"
+#include "base/logging/AppLogger.h"
 
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/capture/SelectionState.h"
+#include "core/capture/selection/SelectionState.h"
 
 #include <QTest>
 

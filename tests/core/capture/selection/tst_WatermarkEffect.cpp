@@ -1,4 +1,4 @@
-#include "core/capture/WatermarkEffect.h"
+#include "core/capture/selection/WatermarkEffect.h"
 
 #include <QTest>
 
