@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QTransform>
+
+class QPainter;
+
+namespace Ostrane::Core::Capture::Annotations {
+
+// A 4x supersampled canvas for one 128 x 128 tile of a target, with a margin
+// of 2 target pixels (8 samples) on every side. Drawing through
+// SampleTransform puts target pixel (tx, ty) on sample (8, 8); Resolve
+// averages each 4 x 4 block into the tile. One instance serves every tile of
+// a shape or a spotlight bake.
+class AnnotationCoverageTile
+{
+public:
+    static constexpr int TileSize = 128;
+    static constexpr int Factor = 4;
+    static constexpr int MarginSamples = 8;
+    static constexpr int SampleSize = TileSize * Factor + 2 * MarginSamples; // 528
+
+    // Throws std::bad_alloc when the images cannot be allocated.
+    AnnotationCoverageTile();
+
+    QImage& Samples() { return m_samples; }
+    const QImage& Resolved() const { return m_resolved; }
+    static QTransform SampleTransform(int tx, int ty);
+
+    void Resolve();
+    // Draws the resolved tile at (x, y) source-over; a tile without ink
+    // draws nothing.
+    void DrawTo(QPainter& target, int x, int y) const;
+
+private:
+    QImage m_samples;  // premultiplied, SampleSize x SampleSize
+    QImage m_resolved; // premultiplied, TileSize x TileSize
+    bool m_hasInk = false;
+};
+
+} // namespace Ostrane::Core::Capture::Annotations
