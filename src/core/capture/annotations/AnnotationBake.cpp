@@ -270,21 +270,38 @@ QRegion AnnotationBake::CreateErasureRegion(const QList<ErasureMark>& marks, con
             continue;
         AddMarkSpans(rows, ToLocalRect(mark.Bounds, captureRect), mark.IsCircle, bitmapBounds);
     }
-    // Banded as QRegion wants it: rows in order, spans sorted, none touching.
+    // Banded as QRegion wants it: bands in order, spans sorted, none
+    // touching; consecutive rows with the same spans form one band.
     std::vector<QRect> rects;
+    std::vector<Span> band;
+    int bandTop = 0;
+    int bandBottom = -2;
+    const auto closeBand = [&] {
+        for (const Span& span : band)
+            rects.emplace_back(QPoint(span.Left, bandTop), QPoint(span.Right, bandBottom));
+    };
     for (auto& [y, spans] : rows) {
         std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.Left < b.Left; });
-        Span current = spans.front();
+        std::vector<Span> merged;
         for (const Span& span : spans) {
-            if (span.Left <= current.Right + 1) {
-                current.Right = std::max(current.Right, span.Right);
-                continue;
-            }
-            rects.emplace_back(QPoint(current.Left, y), QPoint(current.Right, y));
-            current = span;
+            if (!merged.empty() && span.Left <= merged.back().Right + 1)
+                merged.back().Right = std::max(merged.back().Right, span.Right);
+            else
+                merged.push_back(span);
         }
-        rects.emplace_back(QPoint(current.Left, y), QPoint(current.Right, y));
+        const bool same = y == bandBottom + 1 && merged.size() == band.size() &&
+                          std::equal(merged.begin(), merged.end(), band.begin(), [](const Span& a, const Span& b) {
+                              return a.Left == b.Left && a.Right == b.Right;
+                          });
+        if (same) {
+            bandBottom = y;
+            continue;
+        }
+        closeBand();
+        band = std::move(merged);
+        bandTop = bandBottom = y;
     }
+    closeBand();
     QRegion region;
     if (!rects.empty())
         region.setRects(rects.data(), static_cast<int>(rects.size()));
