@@ -41,21 +41,27 @@ public:
 
     void Horizontal(int y) const
     {
+        // The row with its edge pixels repeated r times on each side, so
+        // every tap is one contiguous run that the compiler vectorises; the
+        // taps still add up in order, as a sum per pixel would.
         const std::uint8_t* in = m_in.data() + y * m_stride;
-        std::uint8_t* out = m_out.data() + y * m_stride;
-        for (int x = 0; x < m_width; ++x) {
-            float sum[Channels] = {};
-            const bool inside = x - m_radius >= 0 && x + m_radius < m_width;
-            for (int j = -m_radius; j <= m_radius; ++j) {
-                const int column = inside ? x + j : std::clamp(x + j, 0, m_width - 1);
-                const float w = m_kernel[j + m_radius];
-                const std::uint8_t* p = in + column * Channels;
-                for (int c = 0; c < Channels; ++c)
-                    sum[c] += w * p[c];
-            }
+        const int count = m_width * Channels;
+        std::vector<float> padded(static_cast<size_t>(count + 2 * m_radius * Channels));
+        for (int x = -m_radius; x < m_width + m_radius; ++x) {
+            const std::uint8_t* p = in + std::clamp(x, 0, m_width - 1) * Channels;
             for (int c = 0; c < Channels; ++c)
-                out[x * Channels + c] = ToByte(sum[c]);
+                padded[static_cast<size_t>((x + m_radius) * Channels + c)] = p[c];
         }
+        std::vector<float> sum(static_cast<size_t>(count), 0.0f);
+        for (int j = 0; j <= 2 * m_radius; ++j) {
+            const float w = m_kernel[j];
+            const float* tap = padded.data() + j * Channels;
+            for (int i = 0; i < count; ++i)
+                sum[static_cast<size_t>(i)] += w * tap[i];
+        }
+        std::uint8_t* out = m_out.data() + y * m_stride;
+        for (int i = 0; i < count; ++i)
+            out[i] = ToByte(sum[static_cast<size_t>(i)]);
     }
 
     void Vertical(int y) const

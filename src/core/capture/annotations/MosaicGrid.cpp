@@ -19,32 +19,14 @@ int AlignUp(int value, int origin, int size)
     return origin + size * static_cast<int>(std::ceil(static_cast<double>(value - origin) / size));
 }
 
-int Over(int value, int inverseAlpha, int backdrop)
-{
-    return value + (backdrop * inverseAlpha + 127) / 255;
-}
-
+// Every pixel of the block becomes the sample, alpha included: composited
+// over a cut-out's edge, a transparent sample would leave the pixels it
+// should hide visible.
 void FillBlock(QImage& bitmap, const QRect& block, QRgb sample)
 {
-    const QImage::Format format = bitmap.format();
-    const QRgb source = BitmapPixels::ToPremultiplied(sample, format);
-    const int alpha = qAlpha(source);
-    if (alpha == 0)
-        return;
-    const QRgb opaque = BitmapPixels::FromPremultiplied(source, format);
-    const int inverse = 255 - alpha;
     for (int y = block.top(); y <= block.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
-        if (alpha == 255) {
-            std::fill(row + block.left(), row + block.right() + 1, opaque);
-            continue;
-        }
-        for (int x = block.left(); x <= block.right(); ++x) {
-            const QRgb d = BitmapPixels::ToPremultiplied(row[x], format);
-            const QRgb blended = qRgba(Over(qRed(source), inverse, qRed(d)), Over(qGreen(source), inverse, qGreen(d)),
-                                       Over(qBlue(source), inverse, qBlue(d)), Over(alpha, inverse, qAlpha(d)));
-            row[x] = BitmapPixels::FromPremultiplied(blended, format);
-        }
+        std::fill(row + block.left(), row + block.right() + 1, sample);
     }
 }
 

@@ -22,8 +22,9 @@ public:
     // The rectangle grown outwards to whole grid squares.
     static QRect AlignedArea(const QRect& rect, QPoint gridOrigin, int blockSize);
     // Pixelates the pixels of area (bitmap space) in place: every grid block
-    // it meets is filled, inside area only, with its sample composited
-    // source-over. Only 32-bit formats (RGB32, ARGB32, premultiplied).
+    // it meets takes its sample's value, inside area only. A 32-bit pixel
+    // copied whole is the same in straight and premultiplied form. Only
+    // RGB32, ARGB32 and premultiplied ARGB32.
     static void Apply(QImage& bitmap, const QRect& area, QPoint gridOrigin, int blockSize);
 };
 

@@ -172,6 +172,20 @@ private slots:
         QCOMPARE(qRed(Pixel(out, 13, 5)), 8);
     }
 
+    void mosaicOverACutOutHidesEveryPixel()
+    {
+        // Transparent left of x = 6, opaque beyond: the first block samples x = 5.
+        QImage cutOut(40, 10, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 40; ++x)
+                cutOut.setPixel(x, y, x < 6 ? 0u : qRgb(x, 100, 200));
+        }
+        const QImage out = Bake(cutOut, {Mosaic({0, 0, 40, 10}, 6)});
+        QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(out.pixel(8, 3), 0u);
+        QCOMPARE(out.pixel(12, 3), qRgb(15, 100, 200));
+    }
+
     void effectsLieUnderVectorShapes()
     {
         // Added later, the mosaic is still drawn before the arrow.
