@@ -67,25 +67,35 @@ struct Span
     int Right;
 };
 
+// A pixel index from a coordinate, kept inside [low, high + 1] so that
+// absurd marks (a damaged archive) cannot overflow.
+int PixelIndex(double value, int low, int high)
+{
+    if (std::isnan(value))
+        return low;
+    return static_cast<int>(std::clamp(value, static_cast<double>(low), static_cast<double>(high) + 1));
+}
+
 void AddMarkSpans(std::map<int, std::vector<Span>>& rows, const FloatRect& r, bool circle, const QRect& bounds)
 {
-    const int top = std::max(bounds.top(), static_cast<int>(std::ceil(r.Top() - 0.5f)));
-    const int bottom = std::min(bounds.bottom(), static_cast<int>(std::ceil(r.Bottom() - 0.5f)) - 1);
+    const auto columnAt = [&](double x) { return PixelIndex(x, bounds.left() - 1, bounds.right()); };
+    const int top = PixelIndex(std::ceil(r.Top() - 0.5), bounds.top(), bounds.bottom());
+    const int bottom = PixelIndex(std::ceil(r.Bottom() - 0.5), bounds.top() - 1, bounds.bottom()) - 1;
     const double cx = r.X + r.Width / 2.0;
     const double cy = r.Y + r.Height / 2.0;
     const double a = r.Width / 2.0;
     const double b = r.Height / 2.0;
     for (int y = top; y <= bottom; ++y) {
-        int left = static_cast<int>(std::ceil(r.Left() - 0.5f));
-        int right = static_cast<int>(std::ceil(r.Right() - 0.5f)) - 1;
+        int left = columnAt(std::ceil(r.Left() - 0.5));
+        int right = columnAt(std::ceil(r.Right() - 0.5)) - 1;
         if (circle) {
             const double dy = (y + 0.5 - cy) / b;
             const double q = 1 - dy * dy;
             if (q < 0)
                 continue;
             const double half = a * std::sqrt(q);
-            left = static_cast<int>(std::ceil(cx - half - 0.5));
-            right = static_cast<int>(std::floor(cx + half - 0.5));
+            left = columnAt(std::ceil(cx - half - 0.5));
+            right = columnAt(std::floor(cx + half - 0.5));
         }
         left = std::max(left, bounds.left());
         right = std::min(right, bounds.right());
@@ -406,8 +416,6 @@ void AnnotationBake::RenderAntialiasedShapePath(QPainter& surface, const QPainte
         return;
 
     AnnotationCoverageTile tile;
-    QPainter samples(&tile.Samples());
-    samples.setRenderHint(QPainter::Antialiasing);
     surface.save();
     surface.setCompositionMode(QPainter::CompositionMode_SourceOver);
     surface.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -417,11 +425,7 @@ void AnnotationBake::RenderAntialiasedShapePath(QPainter& surface, const QPainte
     const double bottom = std::ceil(bounds.bottom());
     for (int ty = top; ty < bottom; ty += Tile) {
         for (int tx = left; tx < right; tx += Tile) {
-            samples.resetTransform();
-            samples.setCompositionMode(QPainter::CompositionMode_Source);
-            samples.fillRect(tile.Samples().rect(), Qt::transparent);
-            samples.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            samples.setTransform(AnnotationCoverageTile::SampleTransform(tx, ty));
+            QPainter& samples = tile.Begin(tx, ty);
             if (brush)
                 samples.fillPath(path, *brush);
             samples.strokePath(path, pen);
@@ -458,9 +462,16 @@ QPainterPath AnnotationBake::CreateRoundedRectanglePath(const QRectF& rect, floa
 QRect AnnotationBake::BlurArea(const QImage& bitmap, const QRect& captureRect, const BlurShape& shape)
 {
     const FloatRect local = ToLocalRect(shape.Rect(), captureRect);
-    const QRect rounded(SaturatingRoundToInt(local.X), SaturatingRoundToInt(local.Y), SaturatingRoundToInt(local.Width),
-                        SaturatingRoundToInt(local.Height));
-    return rounded.intersected(bitmap.rect());
+    const qint64 x = SaturatingRoundToInt(local.X);
+    const qint64 y = SaturatingRoundToInt(local.Y);
+    const qint64 right = std::min<qint64>(x + SaturatingRoundToInt(local.Width), bitmap.width());
+    const qint64 bottom = std::min<qint64>(y + SaturatingRoundToInt(local.Height), bitmap.height());
+    const qint64 left = std::max<qint64>(x, 0);
+    const qint64 top = std::max<qint64>(y, 0);
+    if (right <= left || bottom <= top)
+        return {};
+    return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top));
 }
 
 void AnnotationBake::ApplyBlurShape(QImage& bitmap, const QRect& captureRect, const QRect& virtualScreenRect,

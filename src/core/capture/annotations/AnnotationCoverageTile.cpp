@@ -33,7 +33,23 @@ bool IsUniform(const QImage& image, QRgb value)
 AnnotationCoverageTile::AnnotationCoverageTile()
     : m_samples(Allocate(SampleSize))
     , m_resolved(Allocate(TileSize))
-{}
+    , m_painter(std::make_unique<QPainter>(&m_samples))
+{
+    m_painter->setRenderHint(QPainter::Antialiasing);
+}
+
+AnnotationCoverageTile::~AnnotationCoverageTile() = default;
+
+QPainter& AnnotationCoverageTile::Begin(int tx, int ty)
+{
+    QPainter& painter = *m_painter;
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(m_samples.rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setTransform(SampleTransform(tx, ty));
+    return painter;
+}
 
 QTransform AnnotationCoverageTile::SampleTransform(int tx, int ty)
 {

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QTransform>
 
+#include <memory>
+
 class QPainter;
 
 namespace Ostrane::Core::Capture::Annotations {
@@ -22,8 +24,15 @@ public:
 
     // Throws std::bad_alloc when the images cannot be allocated.
     AnnotationCoverageTile();
+    ~AnnotationCoverageTile();
+    AnnotationCoverageTile(const AnnotationCoverageTile&) = delete;
+    AnnotationCoverageTile& operator=(const AnnotationCoverageTile&) = delete;
 
-    QImage& Samples() { return m_samples; }
+    // Clears the samples and returns the anti-aliased painter on them, set
+    // to draw in target coordinates for the tile whose top-left is (tx, ty).
+    QPainter& Begin(int tx, int ty);
+
+    const QImage& Samples() const { return m_samples; }
     const QImage& Resolved() const { return m_resolved; }
     static QTransform SampleTransform(int tx, int ty);
 
@@ -33,8 +42,9 @@ public:
     void DrawTo(QPainter& target, int x, int y) const;
 
 private:
-    QImage m_samples;  // premultiplied, SampleSize x SampleSize
-    QImage m_resolved; // premultiplied, TileSize x TileSize
+    QImage m_samples;                    // premultiplied, SampleSize x SampleSize
+    QImage m_resolved;                   // premultiplied, TileSize x TileSize
+    std::unique_ptr<QPainter> m_painter; // on m_samples, ended before it goes
     bool m_hasInk = false;
 };
 

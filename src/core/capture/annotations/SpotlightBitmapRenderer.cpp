@@ -53,13 +53,9 @@ bool TouchesTile(const Band& band, const QRectF& test)
     return SpotlightBitmapRenderer::Intersects(band.OuterBounds, test) && (!band.Inner || !band.Inner->Contains(test));
 }
 
-void RenderTile(AnnotationCoverageTile& tile, QPainter& samples, const QList<Layer>& layers, int x, int y)
+void RenderTile(AnnotationCoverageTile& tile, const QList<Layer>& layers, int x, int y)
 {
-    samples.resetTransform();
-    samples.setCompositionMode(QPainter::CompositionMode_Source);
-    samples.fillRect(tile.Samples().rect(), Qt::transparent);
-    samples.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    samples.setTransform(AnnotationCoverageTile::SampleTransform(x, y));
+    QPainter& samples = tile.Begin(x, y);
     for (const Layer& layer : layers)
         samples.fillPath(layer.Path, layer.Color);
     tile.Resolve();
@@ -123,8 +119,6 @@ void SpotlightBitmapRenderer::Render(QImage& bitmap, const SpotlightList& spotli
         return;
 
     AnnotationCoverageTile tile;
-    QPainter samples(&tile.Samples());
-    samples.setRenderHint(QPainter::Antialiasing);
     QPainter target(&bitmap);
     if (!target.isActive())
         throw std::runtime_error("SpotlightBitmapRenderer.Render: cannot draw into the bitmap");
@@ -145,7 +139,7 @@ void SpotlightBitmapRenderer::Render(QImage& bitmap, const SpotlightList& spotli
                     continue;
                 }
             }
-            RenderTile(tile, samples, layers, x, y);
+            RenderTile(tile, layers, x, y);
             tile.DrawTo(target, x, y);
         }
     }

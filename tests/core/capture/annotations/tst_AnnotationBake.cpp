@@ -461,6 +461,10 @@ private slots:
         // columns from 6 on lie outside the bounds; the zero-width mark takes nothing.
         QVERIFY(region.xored(QRegion(2, 2, 4, 2).united(QRect(4, 1, 2, 1))).isEmpty());
         QCOMPARE(region.rectCount(), 2);
+
+        const QList<ErasureMark> huge{{{-1e20f, -1e20f, 3e20f, 3e20f}, true}, {{-1e20f, 5, 3e20f, 1}, false}};
+        QCOMPARE(AnnotationBake::CreateErasureRegion(huge, QRect(0, 0, 20, 20), QRect(0, 0, 6, 20)),
+                 QRegion(0, 0, 6, 20));
     }
 };
 
