@@ -224,6 +224,46 @@ void BakeVectorPass(QImage& bitmap, const QRect& captureRect, const QList<Annota
     }
 }
 
+// Which areas the edges of a flattened path come near, by the bounding
+// boxes of its segments (closing segments included).
+class OutlineProximity
+{
+public:
+    explicit OutlineProximity(const QPainterPath& flat)
+    {
+        QPointF start;
+        QPointF previous;
+        for (int i = 0; i < flat.elementCount(); ++i) {
+            const QPainterPath::Element e = flat.elementAt(i);
+            const QPointF p = e;
+            if (e.isMoveTo()) {
+                if (i > 0)
+                    Add(previous, start);
+                start = p;
+            } else {
+                Add(previous, p);
+            }
+            previous = p;
+        }
+        if (flat.elementCount() > 0)
+            Add(previous, start);
+    }
+
+    bool Near(const QRectF& area, double reach) const
+    {
+        const QRectF grown = area.adjusted(-reach, -reach, reach, reach);
+        return std::any_of(m_boxes.cbegin(), m_boxes.cend(), [&](const QRectF& box) {
+            return box.left() <= grown.right() && grown.left() <= box.right() && box.top() <= grown.bottom() &&
+                   grown.top() <= box.bottom();
+        });
+    }
+
+private:
+    void Add(const QPointF& a, const QPointF& b) { m_boxes.push_back(QRectF(a, b).normalized()); }
+
+    std::vector<QRectF> m_boxes;
+};
+
 QColor FillColorOf(const RectangleShape& shape)
 {
     const float alpha = std::clamp(shape.FillOpacity() * 255.0f, 0.0f, 255.0f);
@@ -405,8 +445,10 @@ void AnnotationBake::RenderAnnotationRectangle(QPainter& surface, const QRect& c
 void AnnotationBake::RenderAntialiasedShapePath(QPainter& surface, const QPainterPath& shapePath, const QPen& pen,
                                                 const std::optional<QBrush>& brush)
 {
-    const QPainterPath path = pen.style() == Qt::SolidLine ? PathFlattener::Flatten(shapePath) : shapePath;
-    const double grow = (pen.style() == Qt::NoPen ? 0.0 : pen.widthF() / 2) + 2;
+    const bool solid = pen.style() == Qt::SolidLine;
+    const QPainterPath path = solid ? PathFlattener::Flatten(shapePath) : shapePath;
+    const double halfPen = pen.style() == Qt::NoPen ? 0.0 : pen.widthF() / 2;
+    const double grow = halfPen + 2;
     QRectF bounds = path.boundingRect().adjusted(-grow, -grow, grow, grow);
     const QRectF visible = surface.hasClipping()
                                ? surface.clipBoundingRect()
@@ -415,7 +457,10 @@ void AnnotationBake::RenderAntialiasedShapePath(QPainter& surface, const QPainte
     if (bounds.isEmpty())
         return;
 
+    const OutlineProximity outline(solid ? path : PathFlattener::Flatten(path));
+    const double reach = (pen.joinStyle() == Qt::MiterJoin ? halfPen * std::max(1.0, pen.miterLimit()) : halfPen) + 1;
     AnnotationCoverageTile tile;
+    QImage interior; // the resolved tile of the fill alone, once one was rendered
     surface.save();
     surface.setCompositionMode(QPainter::CompositionMode_SourceOver);
     surface.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -425,12 +470,24 @@ void AnnotationBake::RenderAntialiasedShapePath(QPainter& surface, const QPainte
     const double bottom = std::ceil(bounds.bottom());
     for (int ty = top; ty < bottom; ty += Tile) {
         for (int tx = left; tx < right; tx += Tile) {
+            // A tile that no edge and no pen reaches is all outside the
+            // shape (nothing to draw) or all inside its fill.
+            const QRectF area(tx, ty, Tile, Tile);
+            const bool clear = !outline.Near(area, reach);
+            if (clear && (!brush || !path.contains(area.center())))
+                continue;
+            if (clear && !interior.isNull()) {
+                surface.drawImage(tx, ty, interior);
+                continue;
+            }
             QPainter& samples = tile.Begin(tx, ty);
             if (brush)
                 samples.fillPath(path, *brush);
             samples.strokePath(path, pen);
             tile.Resolve();
             tile.DrawTo(surface, tx, ty);
+            if (clear && tile.IsUniform())
+                interior = tile.Resolved().copy();
         }
     }
     surface.restore();

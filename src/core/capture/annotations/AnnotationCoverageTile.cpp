@@ -18,7 +18,7 @@ QImage Allocate(int size)
     return image;
 }
 
-bool IsUniform(const QImage& image, QRgb value)
+bool AllEqual(const QImage& image, QRgb value)
 {
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -60,7 +60,8 @@ QTransform AnnotationCoverageTile::SampleTransform(int tx, int ty)
 void AnnotationCoverageTile::Resolve()
 {
     const QRgb first = reinterpret_cast<const QRgb*>(m_samples.constScanLine(0))[0];
-    if (IsUniform(m_samples, first)) {
+    m_uniform = AllEqual(m_samples, first);
+    if (m_uniform) {
         m_resolved.fill(first);
         m_hasInk = qAlpha(first) != 0;
         return;

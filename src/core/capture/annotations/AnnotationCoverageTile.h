@@ -37,6 +37,8 @@ public:
     static QTransform SampleTransform(int tx, int ty);
 
     void Resolve();
+    // Whether every sample of the last resolved tile had one value.
+    bool IsUniform() const { return m_uniform; }
     // Draws the resolved tile at (x, y) source-over; a tile without ink
     // draws nothing.
     void DrawTo(QPainter& target, int x, int y) const;
@@ -46,6 +48,7 @@ private:
     QImage m_resolved;                   // premultiplied, TileSize x TileSize
     std::unique_ptr<QPainter> m_painter; // on m_samples, ended before it goes
     bool m_hasInk = false;
+    bool m_uniform = false;
 };
 
 } // namespace Ostrane::Core::Capture::Annotations

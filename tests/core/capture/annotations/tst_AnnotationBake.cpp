@@ -426,6 +426,37 @@ private slots:
         }
     }
 
+    void largeRoundedRectangleHasNoTileSeams_data()
+    {
+        QTest::addColumn<float>("fill");
+        QTest::addColumn<int>("inside");
+        QTest::newRow("filled: red at alpha 76") << 0.3f << 255 - 76;
+        QTest::newRow("hollow") << 0.0f << 255;
+    }
+    void largeRoundedRectangleHasNoTileSeams()
+    {
+        QFETCH(float, fill);
+        QFETCH(int, inside);
+        // Many 128 px tiles, most of them clear of every edge.
+        const QRectF rect(10.5, 10.5, 400, 300);
+        auto shape =
+            std::make_shared<RectangleShape>(FloatRect(10.5f, 10.5f, 400, 300), Red, 4, ShapeAnnotationKind::Rectangle,
+                                             AnnotationLineStyle::Solid, 12, fill);
+        const QImage out = Bake(Filled(430, 330, White), {shape});
+        for (int y = 0; y < out.height(); ++y) {
+            for (int x = 0; x < out.width(); ++x) {
+                const QPointF centre(x + 0.5, y + 0.5);
+                const QRgb p = Pixel(out, x, y);
+                if (rect.adjusted(16, 16, -16, -16).contains(centre))
+                    QVERIFY2(qRed(p) == 255 && qGreen(p) == inside && qBlue(p) == inside,
+                             qPrintable(QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(p, 0, 16)));
+                else if (!rect.adjusted(-4, -4, 4, 4).contains(centre))
+                    QCOMPARE(p, White);
+            }
+        }
+        QCOMPARE(Pixel(out, 200, 10), Red);
+    }
+
     void dashedRoundedRectangleLeavesGaps()
     {
         auto shape = std::make_shared<RectangleShape>(
