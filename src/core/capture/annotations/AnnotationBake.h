@@ -56,7 +56,8 @@ public:
 
     // Three passes, each in document order: blurs and mosaics, then all
     // spotlights, then strokes, arrows, rectangles and counters; erasers cut
-    // their targets in every pass. The bitmap is a 32-bit image (RGB32,
+    // their targets in every pass. Text layers are not drawn here: the
+    // caller bakes them afterwards. The bitmap is a 32-bit image (RGB32,
     // ARGB32 or premultiplied; others become premultiplied). Nothing happens
     // for a null bitmap or a missing or empty document. Throws
     // std::runtime_error or std::bad_alloc when a drawing surface or a
