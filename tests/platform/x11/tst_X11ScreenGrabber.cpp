@@ -1,0 +1,321 @@
+#include "core/capture/ScreenCapturer.h"
+#include "platform/x11/X11ScreenGrabber.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <xcb/xcb.h>
+
+using Ostrane::Core::Capture::CapturedFrame;
+using Ostrane::Core::Capture::ScreenCapturer;
+using Ostrane::Platform::X11ScreenGrabber;
+
+namespace {
+
+const QRect Screen(0, 0, 1280, 800);
+
+// The test's own connection, for painting the root.
+class RootPainter
+{
+public:
+    RootPainter()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data->root;
+    }
+
+    bool IsOpen() const { return xcb_connection_has_error(m_connection.get()) == 0; }
+
+    // Every root pixel takes the colour once this returns.
+    void Fill(QRgb colour)
+    {
+        const uint32_t pixel = colour & 0xffffffu;
+        xcb_change_window_attributes(m_connection.get(), m_root, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(m_connection.get(), 0, m_root, 0, 0, 0, 0);
+        free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
+    }
+
+private:
+    struct Disconnect
+    {
+        void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+    };
+    std::unique_ptr<xcb_connection_t, Disconnect> m_connection;
+    xcb_window_t m_root = 0;
+};
+
+QString FirstPixelOtherThan(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] != colour)
+                return QStringLiteral("(%1, %2) = %3").arg(x).arg(y).arg(row[x], 8, 16, QLatin1Char('0'));
+        }
+    }
+    return {};
+}
+
+struct Grab
+{
+    QImage Image;
+    bool Reused = false;
+};
+
+Grab GrabRect(const QRect& rect)
+{
+    X11ScreenGrabber grabber;
+    grabber.PrepareBuffer(rect.size());
+    Grab grab{grabber.ReadRoot(rect), grabber.ReusedSegment()};
+    if (!grabber.UsedSharedMemory())
+        QTest::qFail("the grab did not use shared memory", __FILE__, __LINE__);
+    return grab;
+}
+
+bool SetScreenSize(const QSize& size)
+{
+    const QString mode = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    const QString w = QString::number(size.width());
+    const QString h = QString::number(size.height());
+    // The mode may be there from an earlier run: its creation may fail.
+    QProcess::execute(QStringLiteral("xrandr"),
+                      {QStringLiteral("--newmode"), mode, QStringLiteral("0"), w, w, w, w, h, h, h, h});
+    QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--addmode"), QStringLiteral("screen"), mode});
+    return QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--output"), QStringLiteral("screen"),
+                                                        QStringLiteral("--mode"), mode}) == 0;
+}
+
+// Frames handed over to be dropped on a thread of its own.
+class FrameReleaser
+{
+public:
+    FrameReleaser()
+        : m_thread(QThread::create([this] { Run(); }))
+    {
+        m_thread->start();
+    }
+
+    ~FrameReleaser() { Finish(); }
+
+    void Release(CapturedFrame frame)
+    {
+        const std::lock_guard guard(m_lock);
+        m_frames.push_back(std::move(frame));
+        m_changed.notify_one();
+    }
+
+    // Waits until every frame handed over is gone; the first bad pixel seen.
+    QString Finish()
+    {
+        {
+            const std::lock_guard guard(m_lock);
+            m_done = true;
+            m_changed.notify_one();
+        }
+        m_thread->wait();
+        return m_mismatch;
+    }
+
+    QRgb Colour = 0;
+
+private:
+    void Run()
+    {
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_changed.wait(guard, [this] { return m_done || !m_frames.empty(); });
+            if (m_frames.empty())
+                return;
+            std::optional<CapturedFrame> frame(std::move(m_frames.front()));
+            m_frames.pop_front();
+            guard.unlock();
+            const QString mismatch = FirstPixelOtherThan(frame->FullScreen(), Colour);
+            frame.reset();
+            guard.lock();
+            if (m_mismatch.isEmpty())
+                m_mismatch = mismatch;
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<CapturedFrame> m_frames;
+    bool m_done = false;
+    QString m_mismatch;
+    std::unique_ptr<QThread> m_thread;
+};
+
+} // namespace
+
+class tst_X11ScreenGrabber : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void heldFramesKeepTheirOwnPixels();
+    void segmentsServeLaterGrabs_data();
+    void segmentsServeLaterGrabs();
+    void framesReleasedOnOtherThreads();
+    void segmentOfAGrabOnAnotherThreadServesTheNextGrab();
+    void resizeBetweenGrabsGivesTheNewSize();
+    void closedConnectionLeavesHeldFramesIntact();
+
+private:
+    RootPainter m_root;
+};
+
+void tst_X11ScreenGrabber::initTestCase()
+{
+    QVERIFY(m_root.IsOpen());
+}
+
+void tst_X11ScreenGrabber::init()
+{
+    // Each test starts with an empty pool.
+    X11ScreenGrabber::CloseConnection();
+    m_root.Fill(0xff336699);
+}
+
+void tst_X11ScreenGrabber::heldFramesKeepTheirOwnPixels()
+{
+    const QRgb colours[] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffff00, 0xff00ffff, 0xffff00ff};
+    // The second time round the pool has segments to give.
+    for (int first : {0, 3}) {
+        std::vector<CapturedFrame> frames;
+        for (int i = first; i < first + 3; ++i) {
+            m_root.Fill(colours[i]);
+            frames.push_back(ScreenCapturer().CaptureVirtualScreen());
+        }
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(FirstPixelOtherThan(frames[static_cast<size_t>(i)].FullScreen(), colours[first + i]), QString());
+    }
+}
+
+void tst_X11ScreenGrabber::segmentsServeLaterGrabs_data()
+{
+    // g: grab the screen and hold it; s: grab a smaller rectangle and hold it;
+    // r: release the oldest frame held; R: release all.
+    // n / u: the grab took a new segment / a pooled one.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("segments");
+    QTest::newRow("released frame serves the next grab") << "gRgRgR"
+                                                         << "nuu";
+    QTest::newRow("held frame is not handed out") << "ggRgg"
+                                                  << "nnuu";
+    QTest::newRow("two held every other grab") << "ggrgrgrg"
+                                               << "nnuuu";
+    QTest::newRow("at most two kept") << "gggRggg"
+                                      << "nnnuun";
+    QTest::newRow("grab of another size drops the rest") << "gRsRg"
+                                                         << "nnn";
+    QTest::newRow("frame of an earlier size given back is dropped") << "gsRsg"
+                                                                    << "nnun";
+}
+
+void tst_X11ScreenGrabber::segmentsServeLaterGrabs()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, segments);
+    std::deque<QImage> held;
+    QString taken;
+    for (const QChar step : steps) {
+        if (step == u'g' || step == u's') {
+            const Grab grab = GrabRect(step == u'g' ? Screen : QRect(10, 20, 300, 200));
+            QVERIFY(!grab.Image.isNull());
+            held.push_back(grab.Image);
+            taken += grab.Reused ? u'u' : u'n';
+        } else if (step == u'r') {
+            held.pop_front();
+        } else {
+            held.clear();
+        }
+    }
+    QCOMPARE(taken, segments);
+}
+
+void tst_X11ScreenGrabber::framesReleasedOnOtherThreads()
+{
+    FrameReleaser releaser;
+    releaser.Colour = 0xff336699;
+    constexpr int Threads = 2;
+    QString failures[Threads];
+    std::unique_ptr<QThread> grabbers[Threads];
+    for (int i = 0; i < Threads; ++i) {
+        grabbers[i].reset(QThread::create([&releaser, &failures, i] {
+            for (int round = 0; round < 8; ++round) {
+                CapturedFrame frame = ScreenCapturer().CaptureVirtualScreen();
+                if (failures[i].isEmpty())
+                    failures[i] = FirstPixelOtherThan(frame.FullScreen(), releaser.Colour);
+                releaser.Release(std::move(frame));
+            }
+        }));
+        grabbers[i]->start();
+    }
+    for (int i = 0; i < Threads; ++i) {
+        QVERIFY(grabbers[i]->wait());
+        QCOMPARE(failures[i], QString());
+    }
+    QCOMPARE(releaser.Finish(), QString());
+    QVERIFY(GrabRect(Screen).Reused);
+}
+
+void tst_X11ScreenGrabber::segmentOfAGrabOnAnotherThreadServesTheNextGrab()
+{
+    // As the start-up warm-up does: one grab on a pool thread, then dropped.
+    std::unique_ptr<QThread> warmup(QThread::create([] { ScreenCapturer().CaptureVirtualScreen().Dispose(); }));
+    warmup->start();
+    QVERIFY(warmup->wait());
+
+    const Grab grab = GrabRect(Screen);
+    QVERIFY(grab.Reused);
+    QCOMPARE(FirstPixelOtherThan(grab.Image, 0xff336699), QString());
+}
+
+void tst_X11ScreenGrabber::resizeBetweenGrabsGivesTheNewSize()
+{
+    const QSize smaller(1024, 640);
+    std::optional<CapturedFrame> before(ScreenCapturer().CaptureVirtualScreen());
+    QVERIFY(SetScreenSize(smaller));
+    const auto restore = qScopeGuard([] { SetScreenSize(Screen.size()); });
+    m_root.Fill(0xff804020);
+
+    std::optional<CapturedFrame> after(ScreenCapturer().CaptureVirtualScreen());
+    QCOMPARE(after->VirtualRect(), QRect(QPoint(0, 0), smaller));
+    QCOMPARE(after->FullScreen().size(), smaller);
+    QCOMPARE(FirstPixelOtherThan(after->FullScreen(), 0xff804020), QString());
+    QCOMPARE(before->FullScreen().size(), Screen.size());
+    QCOMPARE(FirstPixelOtherThan(before->FullScreen(), 0xff336699), QString());
+    before.reset(); // of the old size: dropped
+    after.reset();
+
+    QVERIFY(SetScreenSize(Screen.size()));
+    const Grab back = GrabRect(Screen);
+    QVERIFY(!back.Reused);
+    QCOMPARE(FirstPixelOtherThan(back.Image, 0xff804020), QString());
+}
+
+void tst_X11ScreenGrabber::closedConnectionLeavesHeldFramesIntact()
+{
+    Grab held = GrabRect(Screen);
+    X11ScreenGrabber::CloseConnection();
+    m_root.Fill(0xff102030);
+
+    Grab next = GrabRect(Screen);
+    QVERIFY(!next.Reused);
+    QCOMPARE(FirstPixelOtherThan(held.Image, 0xff336699), QString());
+    QCOMPARE(FirstPixelOtherThan(next.Image, 0xff102030), QString());
+    held = Grab(); // its pool is closed: unmapped, not kept
+    next = Grab();
+    QVERIFY(GrabRect(Screen).Reused);
+}
+
+QTEST_GUILESS_MAIN(tst_X11ScreenGrabber)
+#include "tst_X11ScreenGrabber.moc"
