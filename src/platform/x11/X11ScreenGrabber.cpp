@@ -187,6 +187,8 @@ X11ScreenGrabber::X11ScreenGrabber()
 
 X11ScreenGrabber::~X11ScreenGrabber()
 {
+    if (m_resourcesRequest)
+        xcb_discard_reply(m_connection->Handle.get(), *m_resourcesRequest);
     if (m_segment)
         m_connection->Pool->GiveBack(std::move(m_segment->Segment));
 }
@@ -196,8 +198,19 @@ void X11ScreenGrabber::CloseConnection()
     Connection::CloseShared();
 }
 
+void X11ScreenGrabber::RequestResources() const
+{
+    if (m_resourcesRequest)
+        return;
+    xcb_connection_t* connection = m_connection->Handle.get();
+    m_resourcesRequest = xcb_get_property(connection, 0, m_connection->FirstScreen->root, XCB_ATOM_RESOURCE_MANAGER,
+                                          XCB_ATOM_STRING, 0, 0x1fffffff)
+                             .sequence;
+}
+
 QRect X11ScreenGrabber::VirtualScreenRect() const
 {
+    RequestResources();
     xcb_connection_t* connection = m_connection->Handle.get();
     // The setup's screen size goes stale when RandR resizes the root.
     XcbReply<xcb_get_geometry_reply_t> geometry(
@@ -209,10 +222,9 @@ QRect X11ScreenGrabber::VirtualScreenRect() const
 
 double X11ScreenGrabber::DpiScale() const
 {
-    xcb_connection_t* connection = m_connection->Handle.get();
-    const xcb_get_property_cookie_t cookie = xcb_get_property(
-        connection, 0, m_connection->FirstScreen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 0x1fffffff);
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    RequestResources();
+    const xcb_get_property_cookie_t cookie{*std::exchange(m_resourcesRequest, std::nullopt)};
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection->Handle.get(), cookie, nullptr));
     if (!reply || reply->format != 8)
         return 1.0;
     const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));

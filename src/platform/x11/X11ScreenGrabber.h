@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 
 namespace Ostrane::Platform {
 
@@ -29,7 +30,8 @@ public:
     X11ScreenGrabber& operator=(const X11ScreenGrabber&) = delete;
 
     // The root window's geometry, which on X11 is the whole virtual screen in
-    // physical pixels (its origin is always 0, 0).
+    // physical pixels (its origin is always 0, 0). Asks for DpiScale's
+    // resources in the same round trip.
     QRect VirtualScreenRect() const;
 
     // Xft.dpi of the root's RESOURCE_MANAGER divided by 96; 1 when the
@@ -62,11 +64,14 @@ private:
 
     bool ReadThroughSharedMemory(const QRect& rect, QImage& image);
     QImage ReadThroughGetImage(const QRect& rect);
+    void RequestResources() const;
 
     std::shared_ptr<Connection> m_connection;
     std::unique_ptr<PreparedSegment> m_segment;
     bool m_usedSharedMemory = false;
     bool m_reusedSegment = false;
+    // The root's RESOURCE_MANAGER, asked for and not yet read.
+    mutable std::optional<unsigned int> m_resourcesRequest;
 };
 
 } // namespace Ostrane::Platform
