@@ -115,24 +115,26 @@ void Run(const QSize& size, int rounds)
         throw std::runtime_error("no shared memory on this system");
     std::memset(mapped.Address(), 0, bytes);
 
-    // Warm-up: connection, pool, first page faults.
-    std::optional<CapturedFrame> held(capturer.CaptureVirtualScreen());
-    const QRect rect = held->VirtualRect();
-    if (rect.size() != size)
-        throw std::runtime_error("the server's screen is not of the asked size");
+    // Warm-up: connection, two segments in the pool, first page faults.
+    {
+        const CapturedFrame first = capturer.CaptureVirtualScreen();
+        const CapturedFrame second = capturer.CaptureVirtualScreen();
+        if (first.VirtualRect().size() != size)
+            throw std::runtime_error("the server's screen is not of the asked size");
+    }
 
     // Interleaved, so that load on the machine weighs on every kind alike.
     Samples baseline, opaque, steady, whileHeld;
     for (int round = 0; round < rounds; ++round) {
         baseline.Time([&] { std::memcpy(mapped.Address(), source.data(), bytes); });
-        opaque.Time(
-            [&] { OpaquePixels::Force(reinterpret_cast<quint32*>(mapped.Address()), size.width() * size.height()); });
+        opaque.Time([&] {
+            OpaquePixels::Force(reinterpret_cast<quint32*>(mapped.Address()), qsizetype{size.width()} * size.height());
+        });
+        steady.Time([&] { const CapturedFrame frame = capturer.CaptureVirtualScreen(); });
+        const CapturedFrame previous = capturer.CaptureVirtualScreen();
         std::optional<CapturedFrame> next;
         whileHeld.Time([&] { next.emplace(capturer.CaptureVirtualScreen()); });
-        held = std::move(next); // the frame before goes only now
-        steady.Time([&] { const CapturedFrame frame = capturer.CaptureVirtualScreen(); });
     }
-    held.reset();
 
     // Each round on a connection of its own: new segment, new pages.
     Samples fresh;

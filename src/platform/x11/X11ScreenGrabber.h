@@ -21,7 +21,7 @@ namespace Ostrane::Platform {
 class X11ScreenGrabber
 {
 public:
-    // Binds this thread's connection; throws "无法获取屏幕设备上下文 (GetDC 失败)"
+    // Binds the shared connection; throws "无法获取屏幕设备上下文 (GetDC 失败)"
     // when there is no X server to talk to.
     X11ScreenGrabber();
     ~X11ScreenGrabber();

@@ -78,17 +78,24 @@ Grab GrabRect(const QRect& rect)
     return grab;
 }
 
+// True when xrandr ran and succeeded; its complaints stay out of the log.
+bool Xrandr(const QStringList& arguments)
+{
+    QProcess xrandr;
+    xrandr.setStandardErrorFile(QProcess::nullDevice());
+    xrandr.start(QStringLiteral("xrandr"), arguments);
+    return xrandr.waitForFinished(10'000) && xrandr.exitStatus() == QProcess::NormalExit && xrandr.exitCode() == 0;
+}
+
 bool SetScreenSize(const QSize& size)
 {
     const QString mode = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
     const QString w = QString::number(size.width());
     const QString h = QString::number(size.height());
-    // The mode may be there from an earlier run: its creation may fail.
-    QProcess::execute(QStringLiteral("xrandr"),
-                      {QStringLiteral("--newmode"), mode, QStringLiteral("0"), w, w, w, w, h, h, h, h});
-    QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--addmode"), QStringLiteral("screen"), mode});
-    return QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--output"), QStringLiteral("screen"),
-                                                        QStringLiteral("--mode"), mode}) == 0;
+    // The server may know the mode already; then these two fail.
+    Xrandr({QStringLiteral("--newmode"), mode, QStringLiteral("0"), w, w, w, w, h, h, h, h});
+    Xrandr({QStringLiteral("--addmode"), QStringLiteral("screen"), mode});
+    return Xrandr({QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--mode"), mode});
 }
 
 // Frames handed over to be dropped on a thread of its own.
