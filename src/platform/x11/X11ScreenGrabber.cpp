@@ -253,15 +253,16 @@ QImage X11ScreenGrabber::ReadRoot(const QRect& rect)
     m_usedSharedMemory = false;
     if (!m_connection->FrameLayout)
         throw std::runtime_error("屏幕像素格式不是 32 位 RGB，无法截图");
-    QImage image;
-    if (m_segment && ReadThroughSharedMemory(rect, image)) {
-        m_usedSharedMemory = true;
-        return image;
+    if (m_segment) {
+        QImage image = ReadThroughSharedMemory(rect);
+        m_usedSharedMemory = !image.isNull();
+        if (m_usedSharedMemory)
+            return image;
     }
     return ReadThroughGetImage(rect);
 }
 
-bool X11ScreenGrabber::ReadThroughSharedMemory(const QRect& rect, QImage& image)
+QImage X11ScreenGrabber::ReadThroughSharedMemory(const QRect& rect)
 {
     std::unique_ptr<SegmentPool::Segment> segment = std::move(m_segment->Segment);
     m_segment.reset();
@@ -269,7 +270,7 @@ bool X11ScreenGrabber::ReadThroughSharedMemory(const QRect& rect, QImage& image)
     const qsizetype stride = static_cast<qsizetype>(rect.width()) * 4;
     if (segment->Bytes() != static_cast<size_t>(stride) * static_cast<size_t>(rect.height())) {
         pool.GiveBack(std::move(segment));
-        return false;
+        return {};
     }
 
     xcb_connection_t* connection = m_connection->Handle.get();
@@ -303,10 +304,9 @@ bool X11ScreenGrabber::ReadThroughSharedMemory(const QRect& rect, QImage& image)
     if (!complete) {
         AppLogger::Debug(QStringLiteral("X11ScreenGrabber: 共享内存截屏失败，改用 xcb_get_image"));
         pool.GiveBack(std::move(segment));
-        return false;
+        return {};
     }
-    image = pool.Lend(std::move(segment), rect.width(), rect.height(), stride, QImage::Format_RGB32);
-    return !image.isNull();
+    return pool.Lend(std::move(segment), rect.width(), rect.height(), stride, QImage::Format_RGB32);
 }
 
 QImage X11ScreenGrabber::ReadThroughGetImage(const QRect& rect)

@@ -62,7 +62,8 @@ private:
     struct Connection;
     struct PreparedSegment;
 
-    bool ReadThroughSharedMemory(const QRect& rect, QImage& image);
+    // Null when the server did not deliver through the prepared segment.
+    QImage ReadThroughSharedMemory(const QRect& rect);
     QImage ReadThroughGetImage(const QRect& rect);
     void RequestResources() const;
 

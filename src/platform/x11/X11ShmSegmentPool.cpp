@@ -133,12 +133,6 @@ void X11ShmSegmentPool::Close()
     dropped.swap(m_idle);
 }
 
-size_t X11ShmSegmentPool::IdleCount() const
-{
-    const std::lock_guard guard(m_lock);
-    return m_idle.size();
-}
-
 void X11ShmSegmentPool::DropOtherSizes(size_t bytes, Segments& dropped)
 {
     if (bytes == m_bytes)

@@ -71,8 +71,6 @@ public:
     // segment given back later, without a word to the server.
     void Close();
 
-    size_t IdleCount() const;
-
 private:
     explicit X11ShmSegmentPool(xcb_connection_t* connection);
 
@@ -82,7 +80,7 @@ private:
     // Detaches while the connection lives. Under the lock.
     void Detach(Segment& segment);
 
-    mutable std::mutex m_lock;
+    std::mutex m_lock;
     xcb_connection_t* m_connection; // null once closed
     size_t m_bytes = 0;             // of the latest grab
     Segments m_idle;
