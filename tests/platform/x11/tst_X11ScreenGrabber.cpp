@@ -1,7 +1,7 @@
-#include "core/capture/ScreenCapturer.h"
 #include "platform/x11/X11ScreenGrabber.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -9,11 +9,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <vector>
 #include <xcb/xcb.h>
 
-using Ostrane::Core::Capture::CapturedFrame;
-using Ostrane::Core::Capture::ScreenCapturer;
 using Ostrane::Platform::X11ScreenGrabber;
 
 namespace {
@@ -68,9 +66,12 @@ struct Grab
     bool Reused = false;
 };
 
-Grab GrabRect(const QRect& rect)
+// A grab as the screen capturer makes one; the whole screen when rect is empty.
+Grab GrabRoot(QRect rect = {})
 {
     X11ScreenGrabber grabber;
+    if (rect.isEmpty())
+        rect = grabber.VirtualScreenRect();
     grabber.PrepareBuffer(rect.size());
     Grab grab{grabber.ReadRoot(rect), grabber.ReusedSegment()};
     if (!grabber.UsedSharedMemory())
@@ -98,19 +99,20 @@ bool SetScreenSize(const QSize& size)
     return Xrandr({QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--mode"), mode});
 }
 
-// Frames handed over to be dropped on a thread of its own.
+// Frames handed over to be checked and dropped on a thread of its own.
 class FrameReleaser
 {
 public:
-    FrameReleaser()
-        : m_thread(QThread::create([this] { Run(); }))
+    explicit FrameReleaser(QRgb colour)
+        : m_colour(colour)
+        , m_thread(QThread::create([this] { Run(); }))
     {
         m_thread->start();
     }
 
     ~FrameReleaser() { Finish(); }
 
-    void Release(CapturedFrame frame)
+    void Release(QImage frame)
     {
         const std::lock_guard guard(m_lock);
         m_frames.push_back(std::move(frame));
@@ -129,8 +131,6 @@ public:
         return m_mismatch;
     }
 
-    QRgb Colour = 0;
-
 private:
     void Run()
     {
@@ -139,20 +139,21 @@ private:
             m_changed.wait(guard, [this] { return m_done || !m_frames.empty(); });
             if (m_frames.empty())
                 return;
-            std::optional<CapturedFrame> frame(std::move(m_frames.front()));
+            QImage frame = std::move(m_frames.front());
             m_frames.pop_front();
             guard.unlock();
-            const QString mismatch = FirstPixelOtherThan(frame->FullScreen(), Colour);
-            frame.reset();
+            const QString mismatch = FirstPixelOtherThan(frame, m_colour);
+            frame = QImage();
             guard.lock();
             if (m_mismatch.isEmpty())
                 m_mismatch = mismatch;
         }
     }
 
+    const QRgb m_colour;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::deque<CapturedFrame> m_frames;
+    std::deque<QImage> m_frames;
     bool m_done = false;
     QString m_mismatch;
     std::unique_ptr<QThread> m_thread;
@@ -196,13 +197,13 @@ void tst_X11ScreenGrabber::heldFramesKeepTheirOwnPixels()
     const QRgb colours[] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffff00, 0xff00ffff, 0xffff00ff};
     // The second time round the pool has segments to give.
     for (int first : {0, 3}) {
-        std::vector<CapturedFrame> frames;
+        std::vector<QImage> frames;
         for (int i = first; i < first + 3; ++i) {
             m_root.Fill(colours[i]);
-            frames.push_back(ScreenCapturer().CaptureVirtualScreen());
+            frames.push_back(GrabRoot().Image);
         }
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(FirstPixelOtherThan(frames[static_cast<size_t>(i)].FullScreen(), colours[first + i]), QString());
+            QCOMPARE(FirstPixelOtherThan(frames[static_cast<size_t>(i)], colours[first + i]), QString());
     }
 }
 
@@ -235,7 +236,7 @@ void tst_X11ScreenGrabber::segmentsServeLaterGrabs()
     QString taken;
     for (const QChar step : steps) {
         if (step == u'g' || step == u's') {
-            const Grab grab = GrabRect(step == u'g' ? Screen : QRect(10, 20, 300, 200));
+            const Grab grab = GrabRoot(step == u'g' ? Screen : QRect(10, 20, 300, 200));
             QVERIFY(!grab.Image.isNull());
             held.push_back(grab.Image);
             taken += grab.Reused ? u'u' : u'n';
@@ -250,17 +251,17 @@ void tst_X11ScreenGrabber::segmentsServeLaterGrabs()
 
 void tst_X11ScreenGrabber::framesReleasedOnOtherThreads()
 {
-    FrameReleaser releaser;
-    releaser.Colour = 0xff336699;
+    constexpr QRgb Colour = 0xff336699;
+    FrameReleaser releaser(Colour);
     constexpr int Threads = 2;
     QString failures[Threads];
     std::unique_ptr<QThread> grabbers[Threads];
     for (int i = 0; i < Threads; ++i) {
-        grabbers[i].reset(QThread::create([&releaser, &failures, i] {
+        grabbers[i].reset(QThread::create([&releaser, &failures, i, Colour] {
             for (int round = 0; round < 8; ++round) {
-                CapturedFrame frame = ScreenCapturer().CaptureVirtualScreen();
+                QImage frame = GrabRoot().Image;
                 if (failures[i].isEmpty())
-                    failures[i] = FirstPixelOtherThan(frame.FullScreen(), releaser.Colour);
+                    failures[i] = FirstPixelOtherThan(frame, Colour);
                 releaser.Release(std::move(frame));
             }
         }));
@@ -271,17 +272,17 @@ void tst_X11ScreenGrabber::framesReleasedOnOtherThreads()
         QCOMPARE(failures[i], QString());
     }
     QCOMPARE(releaser.Finish(), QString());
-    QVERIFY(GrabRect(Screen).Reused);
+    QVERIFY(GrabRoot().Reused);
 }
 
 void tst_X11ScreenGrabber::segmentOfAGrabOnAnotherThreadServesTheNextGrab()
 {
     // As the start-up warm-up does: one grab on a pool thread, then dropped.
-    std::unique_ptr<QThread> warmup(QThread::create([] { ScreenCapturer().CaptureVirtualScreen().Dispose(); }));
+    std::unique_ptr<QThread> warmup(QThread::create([] { GrabRoot(); }));
     warmup->start();
     QVERIFY(warmup->wait());
 
-    const Grab grab = GrabRect(Screen);
+    const Grab grab = GrabRoot();
     QVERIFY(grab.Reused);
     QCOMPARE(FirstPixelOtherThan(grab.Image, 0xff336699), QString());
 }
@@ -289,39 +290,40 @@ void tst_X11ScreenGrabber::segmentOfAGrabOnAnotherThreadServesTheNextGrab()
 void tst_X11ScreenGrabber::resizeBetweenGrabsGivesTheNewSize()
 {
     const QSize smaller(1024, 640);
-    std::optional<CapturedFrame> before(ScreenCapturer().CaptureVirtualScreen());
+    QImage before = GrabRoot().Image;
     QVERIFY(SetScreenSize(smaller));
     const auto restore = qScopeGuard([] { SetScreenSize(Screen.size()); });
     m_root.Fill(0xff804020);
 
-    std::optional<CapturedFrame> after(ScreenCapturer().CaptureVirtualScreen());
-    QCOMPARE(after->VirtualRect(), QRect(QPoint(0, 0), smaller));
-    QCOMPARE(after->FullScreen().size(), smaller);
-    QCOMPARE(FirstPixelOtherThan(after->FullScreen(), 0xff804020), QString());
-    QCOMPARE(before->FullScreen().size(), Screen.size());
-    QCOMPARE(FirstPixelOtherThan(before->FullScreen(), 0xff336699), QString());
-    before.reset(); // of the old size: dropped
-    after.reset();
+    QCOMPARE(X11ScreenGrabber().VirtualScreenRect(), QRect(QPoint(0, 0), smaller));
+    QImage after = GrabRoot().Image;
+    QCOMPARE(after.size(), smaller);
+    QCOMPARE(FirstPixelOtherThan(after, 0xff804020), QString());
+    QCOMPARE(before.size(), Screen.size());
+    QCOMPARE(FirstPixelOtherThan(before, 0xff336699), QString());
+    before = QImage(); // of the old size: dropped
+    after = QImage();
 
     QVERIFY(SetScreenSize(Screen.size()));
-    const Grab back = GrabRect(Screen);
+    const Grab back = GrabRoot();
     QVERIFY(!back.Reused);
+    QCOMPARE(back.Image.size(), Screen.size());
     QCOMPARE(FirstPixelOtherThan(back.Image, 0xff804020), QString());
 }
 
 void tst_X11ScreenGrabber::closedConnectionLeavesHeldFramesIntact()
 {
-    Grab held = GrabRect(Screen);
+    Grab held = GrabRoot();
     X11ScreenGrabber::CloseConnection();
     m_root.Fill(0xff102030);
 
-    Grab next = GrabRect(Screen);
+    Grab next = GrabRoot();
     QVERIFY(!next.Reused);
     QCOMPARE(FirstPixelOtherThan(held.Image, 0xff336699), QString());
     QCOMPARE(FirstPixelOtherThan(next.Image, 0xff102030), QString());
     held = Grab(); // its pool is closed: unmapped, not kept
     next = Grab();
-    QVERIFY(GrabRect(Screen).Reused);
+    QVERIFY(GrabRoot().Reused);
 }
 
 QTEST_GUILESS_MAIN(tst_X11ScreenGrabber)
