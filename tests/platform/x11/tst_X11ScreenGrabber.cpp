@@ -3,12 +3,12 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
-#include <QThread>
 
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -105,10 +105,8 @@ class FrameReleaser
 public:
     explicit FrameReleaser(QRgb colour)
         : m_colour(colour)
-        , m_thread(QThread::create([this] { Run(); }))
-    {
-        m_thread->start();
-    }
+        , m_thread([this] { Run(); })
+    {}
 
     ~FrameReleaser() { Finish(); }
 
@@ -127,7 +125,8 @@ public:
             m_done = true;
             m_changed.notify_one();
         }
-        m_thread->wait();
+        if (m_thread.joinable())
+            m_thread.join();
         return m_mismatch;
     }
 
@@ -156,7 +155,7 @@ private:
     std::deque<QImage> m_frames;
     bool m_done = false;
     QString m_mismatch;
-    std::unique_ptr<QThread> m_thread;
+    std::thread m_thread;
 };
 
 } // namespace
@@ -255,22 +254,21 @@ void tst_X11ScreenGrabber::framesReleasedOnOtherThreads()
     FrameReleaser releaser(Colour);
     constexpr int Threads = 2;
     QString failures[Threads];
-    std::unique_ptr<QThread> grabbers[Threads];
+    std::thread grabbers[Threads];
     for (int i = 0; i < Threads; ++i) {
-        grabbers[i].reset(QThread::create([&releaser, &failures, i, Colour] {
+        grabbers[i] = std::thread([&releaser, &failures, i, Colour] {
             for (int round = 0; round < 8; ++round) {
                 QImage frame = GrabRoot().Image;
                 if (failures[i].isEmpty())
                     failures[i] = FirstPixelOtherThan(frame, Colour);
                 releaser.Release(std::move(frame));
             }
-        }));
-        grabbers[i]->start();
+        });
     }
-    for (int i = 0; i < Threads; ++i) {
-        QVERIFY(grabbers[i]->wait());
-        QCOMPARE(failures[i], QString());
-    }
+    for (std::thread& grabber : grabbers)
+        grabber.join();
+    for (const QString& failure : failures)
+        QCOMPARE(failure, QString());
     QCOMPARE(releaser.Finish(), QString());
     QVERIFY(GrabRoot().Reused);
 }
@@ -278,9 +276,7 @@ void tst_X11ScreenGrabber::framesReleasedOnOtherThreads()
 void tst_X11ScreenGrabber::segmentOfAGrabOnAnotherThreadServesTheNextGrab()
 {
     // As the start-up warm-up does: one grab on a pool thread, then dropped.
-    std::unique_ptr<QThread> warmup(QThread::create([] { GrabRoot(); }));
-    warmup->start();
-    QVERIFY(warmup->wait());
+    std::thread([] { GrabRoot(); }).join();
 
     const Grab grab = GrabRoot();
     QVERIFY(grab.Reused);
