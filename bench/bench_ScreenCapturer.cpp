@@ -76,8 +76,7 @@ public:
             number += m_server.readAllStandardOutput();
         if (number.trimmed().isEmpty())
             throw std::runtime_error("Xvfb did not start");
-        m_display = ':' + number.trimmed();
-        qputenv("DISPLAY", m_display);
+        qputenv("DISPLAY", ':' + number.trimmed());
         // Some colour, so the server has pixels to send.
         QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#336699")});
     }
@@ -94,7 +93,6 @@ public:
 
 private:
     QProcess m_server;
-    QByteArray m_display;
 };
 
 void Print(const char* label, const Samples& samples, const Samples& baseline)
