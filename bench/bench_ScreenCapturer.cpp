@@ -144,7 +144,7 @@ void Run(const QSize& size, int rounds)
     std::printf("screen %dx%d, %.1f MiB per frame, %d rounds (ratios: median / best against the baseline)\n",
                 size.width(), size.height(), static_cast<double>(bytes) / (1024.0 * 1024.0), rounds);
     Print("baseline: memcpy into a mapped segment", baseline, baseline);
-    Print("opaque pass over a mapped segment", opaque, baseline);
+    Print("opaque pass (servers without Render)", opaque, baseline);
     Print("grab, previous frame released", steady, baseline);
     Print("grab, previous frame still held", whileHeld, baseline);
     Print("first grab on a new connection", fresh, baseline);

@@ -2,6 +2,7 @@
 
 #include "base/logging/AppLogger.h"
 #include "platform/x11/OpaquePixels.h"
+#include "platform/x11/X11RenderRootReader.h"
 #include "platform/x11/X11ShmSegmentPool.h"
 #include "platform/x11/XcbReply.h"
 
@@ -102,6 +103,8 @@ struct X11ScreenGrabber::Connection
     bool FrameLayout = false;
     bool SwapBytes = false;            // the server's pixel byte order is not ours
     std::shared_ptr<SegmentPool> Pool; // null without shared memory
+    // Null where the server cannot make the pixels opaque itself.
+    std::unique_ptr<X11::X11RenderRootReader> RenderReader;
 
     Connection() = default;
     Connection(const Connection&) = delete;
@@ -171,6 +174,9 @@ private:
             if (version)
                 connection->Pool = SegmentPool::Create(handle.get());
         }
+        // The server's own pass writes its byte order, which must be ours.
+        if (connection->Pool && connection->FrameLayout && !connection->SwapBytes)
+            connection->RenderReader = X11::X11RenderRootReader::Create(handle.get(), connection->Screen);
         connection->Handle = std::move(handle);
         return connection;
     }
@@ -272,6 +278,9 @@ QImage X11ScreenGrabber::ReadThroughSharedMemory(const QRect& rect)
         pool.GiveBack(std::move(segment));
         return {};
     }
+
+    if (m_connection->RenderReader && m_connection->RenderReader->Read(segment->Id(), rect))
+        return pool.Lend(std::move(segment), rect.width(), rect.height(), stride, QImage::Format_RGB32);
 
     xcb_connection_t* connection = m_connection->Handle.get();
     const xcb_window_t root = m_connection->Screen->root;

@@ -1,5 +1,6 @@
 #include "platform/x11/X11ScreenGrabber.h"
 
+#include <QByteArray>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -99,6 +100,48 @@ bool SetScreenSize(const QSize& size)
     return Xrandr({QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--mode"), mode});
 }
 
+// An Xvfb of this test's own, lacking one extension; DISPLAY points at it
+// while it runs.
+class PrivateServer
+{
+public:
+    PrivateServer(const QString& missingExtension, const QSize& size)
+        : m_display(qgetenv("DISPLAY"))
+    {
+        QStringList arguments{
+            QStringLiteral("-displayfd"), QStringLiteral("1"),
+            QStringLiteral("-noreset"),   QStringLiteral("-nolisten"),
+            QStringLiteral("tcp"),        QStringLiteral("-screen"),
+            QStringLiteral("0"),          QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height())};
+        if (!missingExtension.isEmpty())
+            arguments << QStringLiteral("-extension") << missingExtension;
+        m_server.start(QStringLiteral("Xvfb"), arguments);
+        QByteArray number;
+        while (!number.endsWith('\n') && m_server.waitForReadyRead(10'000))
+            number += m_server.readAllStandardOutput();
+        if (number.trimmed().isEmpty())
+            return;
+        qputenv("DISPLAY", ':' + number.trimmed());
+        X11ScreenGrabber::CloseConnection();
+        m_running = true;
+    }
+
+    ~PrivateServer()
+    {
+        qputenv("DISPLAY", m_display);
+        X11ScreenGrabber::CloseConnection();
+        m_server.terminate();
+        m_server.waitForFinished();
+    }
+
+    bool IsRunning() const { return m_running; }
+
+private:
+    QByteArray m_display;
+    QProcess m_server;
+    bool m_running = false;
+};
+
 // Frames handed over to be checked and dropped on a thread of its own.
 class FrameReleaser
 {
@@ -174,6 +217,8 @@ private slots:
     void segmentOfAGrabOnAnotherThreadServesTheNextGrab();
     void resizeBetweenGrabsGivesTheNewSize();
     void closedConnectionLeavesHeldFramesIntact();
+    void everyKindOfServerGivesOpaqueFrames_data();
+    void everyKindOfServerGivesOpaqueFrames();
 
 private:
     RootPainter m_root;
@@ -320,6 +365,40 @@ void tst_X11ScreenGrabber::closedConnectionLeavesHeldFramesIntact()
     held = Grab(); // its pool is closed: unmapped, not kept
     next = Grab();
     QVERIFY(GrabRoot().Reused);
+}
+
+void tst_X11ScreenGrabber::everyKindOfServerGivesOpaqueFrames_data()
+{
+    QTest::addColumn<QString>("missingExtension");
+    QTest::addColumn<bool>("sharedMemory");
+    // The server makes the pixels opaque on the way into shared memory.
+    QTest::newRow("every extension") << QString() << true;
+    // This process does, strip by strip.
+    QTest::newRow("no Render") << QStringLiteral("RENDER") << true;
+    // This process does, over the reply.
+    QTest::newRow("no MIT-SHM") << QStringLiteral("MIT-SHM") << false;
+}
+
+void tst_X11ScreenGrabber::everyKindOfServerGivesOpaqueFrames()
+{
+    QFETCH(QString, missingExtension);
+    QFETCH(bool, sharedMemory);
+    // Rows that do not fill the last strip.
+    const QSize size(1000, 700);
+    const PrivateServer server(missingExtension, size);
+    QVERIFY(server.IsRunning());
+    QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#c08040")}), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        X11ScreenGrabber grabber;
+        const QRect rect = grabber.VirtualScreenRect();
+        QCOMPARE(rect.size(), size);
+        grabber.PrepareBuffer(rect.size());
+        const QImage frame = grabber.ReadRoot(rect);
+        QCOMPARE(grabber.UsedSharedMemory(), sharedMemory);
+        QCOMPARE(grabber.ReusedSegment(), sharedMemory && round == 1);
+        QCOMPARE(FirstPixelOtherThan(frame, 0xffc08040), QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_X11ScreenGrabber)
