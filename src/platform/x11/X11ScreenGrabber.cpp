@@ -93,6 +93,40 @@ void MakeOpaque(uchar* bits, qsizetype pixelCount, bool swapBytes)
         X11::OpaquePixels::Force(pixels, pixelCount);
 }
 
+// Reads the rectangle into the segment strip by strip, each made opaque as
+// soon as it is in. False when the server refused a strip.
+bool ReadStrips(xcb_connection_t* connection, xcb_window_t root, bool swapBytes, SegmentPool::Segment& segment,
+                const QRect& rect)
+{
+    const qsizetype stride = static_cast<qsizetype>(rect.width()) * 4;
+    const int rowsPerStrip = static_cast<int>(std::max<qsizetype>(1, StripBytes / stride));
+    std::vector<xcb_shm_get_image_cookie_t> strips;
+    strips.reserve(static_cast<size_t>(rect.height() / rowsPerStrip + 1));
+    for (int row = 0; row < rect.height(); row += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, rect.height() - row);
+        strips.push_back(xcb_shm_get_image(connection, root, static_cast<int16_t>(rect.x()),
+                                           static_cast<int16_t>(rect.y() + row), static_cast<uint16_t>(rect.width()),
+                                           static_cast<uint16_t>(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.Id(),
+                                           static_cast<uint32_t>(row * stride)));
+    }
+    xcb_flush(connection);
+
+    bool complete = true;
+    for (size_t i = 0; i < strips.size(); ++i) {
+        if (!complete) {
+            xcb_discard_reply(connection, strips[i].sequence);
+            continue;
+        }
+        const int row = static_cast<int>(i) * rowsPerStrip;
+        const int rows = std::min(rowsPerStrip, rect.height() - row);
+        const XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, strips[i], nullptr));
+        complete = reply && reply->size == static_cast<uint32_t>(rows * stride);
+        if (complete)
+            MakeOpaque(segment.Address() + row * stride, static_cast<qsizetype>(rows) * rect.width(), swapBytes);
+    }
+    return complete;
+}
+
 } // namespace
 
 struct X11ScreenGrabber::Connection
@@ -274,43 +308,11 @@ QImage X11ScreenGrabber::ReadThroughSharedMemory(const QRect& rect)
     m_segment.reset();
     SegmentPool& pool = *m_connection->Pool;
     const qsizetype stride = static_cast<qsizetype>(rect.width()) * 4;
-    if (segment->Bytes() != static_cast<size_t>(stride) * static_cast<size_t>(rect.height())) {
-        pool.GiveBack(std::move(segment));
-        return {};
-    }
-
-    if (m_connection->RenderReader && m_connection->RenderReader->Read(segment->Id(), rect))
-        return pool.Lend(std::move(segment), rect.width(), rect.height(), stride, QImage::Format_RGB32);
-
-    xcb_connection_t* connection = m_connection->Handle.get();
-    const xcb_window_t root = m_connection->Screen->root;
-    const int rowsPerStrip = static_cast<int>(std::max<qsizetype>(1, StripBytes / stride));
-    std::vector<xcb_shm_get_image_cookie_t> strips;
-    strips.reserve(static_cast<size_t>(rect.height() / rowsPerStrip + 1));
-    for (int row = 0; row < rect.height(); row += rowsPerStrip) {
-        const int rows = std::min(rowsPerStrip, rect.height() - row);
-        strips.push_back(xcb_shm_get_image(connection, root, static_cast<int16_t>(rect.x()),
-                                           static_cast<int16_t>(rect.y() + row), static_cast<uint16_t>(rect.width()),
-                                           static_cast<uint16_t>(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->Id(),
-                                           static_cast<uint32_t>(row * stride)));
-    }
-    xcb_flush(connection);
-
-    bool complete = true;
-    for (size_t i = 0; i < strips.size(); ++i) {
-        if (!complete) {
-            xcb_discard_reply(connection, strips[i].sequence);
-            continue;
-        }
-        const int row = static_cast<int>(i) * rowsPerStrip;
-        const int rows = std::min(rowsPerStrip, rect.height() - row);
-        const XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, strips[i], nullptr));
-        complete = reply && reply->size == static_cast<uint32_t>(rows * stride);
-        if (complete)
-            MakeOpaque(segment->Address() + row * stride, static_cast<qsizetype>(rows) * rect.width(),
-                       m_connection->SwapBytes);
-    }
-    if (!complete) {
+    const bool read =
+        segment->Bytes() == static_cast<size_t>(stride) * static_cast<size_t>(rect.height()) &&
+        ((m_connection->RenderReader && m_connection->RenderReader->Read(segment->Id(), rect)) ||
+         ReadStrips(m_connection->Handle.get(), m_connection->Screen->root, m_connection->SwapBytes, *segment, rect));
+    if (!read) {
         AppLogger::Debug(QStringLiteral("X11ScreenGrabber: 共享内存截屏失败，改用 xcb_get_image"));
         pool.GiveBack(std::move(segment));
         return {};

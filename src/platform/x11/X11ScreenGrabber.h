@@ -14,8 +14,11 @@ namespace Ostrane::Platform {
 // again once the server has dropped it. Pixels come through MIT-SHM into a
 // segment the picture holds until its last copy goes (no copy is made); the
 // segment then waits in the connection's pool for the next grab of that size.
-// Without shared memory a plain GetImage serves. One grab per object; an
-// object stays on the thread that made it, its pictures may go on any thread.
+// Where the server has Render and shared pixmaps it copies the root into the
+// segment opaque already; elsewhere this process sets the fourth bytes, strip
+// by strip while the server sends the next. Without shared memory a plain
+// GetImage serves. One grab per object; an object stays on the thread that
+// made it, its pictures may go on any thread.
 //
 // Failures throw std::runtime_error with a user-facing message.
 class X11ScreenGrabber
