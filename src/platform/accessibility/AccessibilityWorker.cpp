@@ -28,11 +28,11 @@ bool AccessibilityWorker::IsWorkerThread() const
     return std::this_thread::get_id() == m_thread.get_id();
 }
 
-void AccessibilityWorker::Post(std::function<void()> work)
+void AccessibilityWorker::Post(std::function<void()> work, Lane lane)
 {
     {
         const std::lock_guard guard(m_lock);
-        m_queue.push_back(std::move(work));
+        (lane == Lane::Background ? m_background : m_queue).push_back(std::move(work));
     }
     m_changed.notify_all();
 }
@@ -45,10 +45,14 @@ void AccessibilityWorker::Run()
         std::function<void()> work;
         {
             std::unique_lock lock(m_lock);
-            m_changed.wait_for(lock, IdleInterval, [this] { return m_stopping || !m_queue.empty(); });
+            m_changed.wait_for(lock, IdleInterval,
+                               [this] { return m_stopping || !m_queue.empty() || !m_background.empty(); });
             if (!m_queue.empty()) {
                 work = std::move(m_queue.front());
                 m_queue.pop_front();
+            } else if (!m_background.empty()) {
+                work = std::move(m_background.front());
+                m_background.pop_front();
             } else if (m_stopping) {
                 return;
             }

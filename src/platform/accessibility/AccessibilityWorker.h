@@ -11,11 +11,18 @@
 namespace Ostrane::Platform::Accessibility {
 
 // The one thread ("Ostrane.AccessibilityWorker") that calls the
-// accessibility library, which is not thread-safe. Work waits in one queue;
-// between items, and every 100 ms when idle, the idle function runs.
+// accessibility library, which is not thread-safe. Work waits in two queues:
+// background work runs only when no other work waits. Between items, and
+// every 100 ms when idle, the idle function runs.
 class AccessibilityWorker
 {
 public:
+    enum class Lane
+    {
+        Normal,
+        Background,
+    };
+
     explicit AccessibilityWorker(std::function<void()> idle = {});
     // Runs what is queued, then ends the thread.
     ~AccessibilityWorker();
@@ -25,7 +32,7 @@ public:
     static constexpr const char* ThreadName = "Ostrane.AccessibilityWorker";
 
     bool IsWorkerThread() const;
-    void Post(std::function<void()> work);
+    void Post(std::function<void()> work, Lane lane = Lane::Normal);
 
     // Runs func on the thread and returns its result; none when it has not
     // finished within timeoutMs (it still runs, its result is dropped) or it
@@ -39,6 +46,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<std::function<void()>> m_queue;
+    std::deque<std::function<void()>> m_background;
     bool m_stopping = false;
     std::thread m_thread;
 };
