@@ -24,7 +24,8 @@ public:
     };
 
     explicit AccessibilityWorker(std::function<void()> idle = {});
-    // Runs what is queued, then ends the thread.
+    // Runs what is queued, then ends the thread; waits for it unless called
+    // on the thread itself (a last reference dropped by queued work).
     ~AccessibilityWorker();
     AccessibilityWorker(const AccessibilityWorker&) = delete;
     AccessibilityWorker& operator=(const AccessibilityWorker&) = delete;
@@ -40,14 +41,20 @@ public:
     template<class T> std::optional<T> Invoke(std::function<T()> func, int timeoutMs);
 
 private:
-    void Run();
+    // Shared with the thread, which may outlive the worker object.
+    struct Queue
+    {
+        std::function<void()> Idle;
+        std::mutex Lock;
+        std::condition_variable Changed;
+        std::deque<std::function<void()>> Normal;
+        std::deque<std::function<void()>> Background;
+        bool Stopping = false;
+    };
 
-    std::function<void()> m_idle;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<std::function<void()>> m_queue;
-    std::deque<std::function<void()>> m_background;
-    bool m_stopping = false;
+    static void Run(const std::shared_ptr<Queue>& queue);
+
+    std::shared_ptr<Queue> m_queue;
     std::thread m_thread;
 };
 

@@ -182,17 +182,19 @@ public:
 
     // One tree read on the accessibility thread; done runs there (or here
     // without an automation object).
-    void ReadTree(NativeHandle window, AccessibilityWorker::Lane lane, std::function<void(AutomationElementPtr)> done)
+    void ReadTree(NativeHandle window, quint64 session, AccessibilityWorker::Lane lane,
+                  std::function<void(AutomationElementPtr)> done)
     {
         const std::shared_ptr<AutomationInstance> automation = GetAutomation();
         if (!automation) {
             done(nullptr);
             return;
         }
+        // A read of a session that is over stops before its first node.
         std::shared_ptr<std::atomic<bool>> cancel;
         {
             const std::lock_guard guard(CacheLock);
-            cancel = Cancel;
+            cancel = session == Session ? Cancel : std::make_shared<std::atomic<bool>>(true);
         }
         AutomationReadLimits limits;
         limits.MaxCounted = ElementSnapshot::MaxRectangles;
@@ -306,7 +308,7 @@ public:
     {
         const QRect bounds = Env.WindowBounds(window);
         const qint64 started = Env.Scheduler->NowMs();
-        ReadTree(window, lane,
+        ReadTree(window, session, lane,
                  [self = shared_from_this(), window, bounds, started, session,
                   then = std::move(then)](AutomationElementPtr root) {
                      std::shared_ptr<const ElementSnapshot> result;
@@ -413,7 +415,7 @@ public:
                 return;
             }
         }
-        ReadTree(window, AccessibilityWorker::Lane::Normal,
+        ReadTree(window, session, AccessibilityWorker::Lane::Normal,
                  [self = shared_from_this(), window, bounds, session, attempt](AutomationElementPtr root) {
                      self->FinishAttempt(window, bounds, session, attempt, root);
                  });
@@ -599,6 +601,13 @@ void ElementDetector::SetWarmupCompleted(std::function<void()> handler)
 {
     const std::lock_guard guard(m_state->WarmupLock);
     m_state->Warmup = std::move(handler);
+}
+
+std::shared_ptr<const ElementSnapshot> ElementDetector::SnapshotOf(NativeHandle window) const
+{
+    const std::lock_guard guard(m_state->CacheLock);
+    const auto found = m_state->Cache.constFind(window);
+    return found == m_state->Cache.cend() ? nullptr : found->Snapshot;
 }
 
 std::optional<ElementDetector::SnapshotState> ElementDetector::StateOf(NativeHandle window) const

@@ -73,7 +73,9 @@ public:
     // Raised, on the thread that finished it, when a snapshot became ready.
     void SetWarmupCompleted(std::function<void()> handler);
 
+    // What the cache holds for a window.
     std::optional<SnapshotState> StateOf(Platform::NativeHandle window) const;
+    std::shared_ptr<const ElementSnapshot> SnapshotOf(Platform::NativeHandle window) const;
 
     class State;
 
