@@ -43,6 +43,8 @@ public:
     bool Pending = false;
     bool Force = false;
     bool ThreadFinished = false;
+    // Counts pauses: a point taken before one is dropped like a pending one.
+    quint64 Pauses = 0;
     QPoint PendingPoint;
     std::optional<ElementChain> LastChain;
 
@@ -87,11 +89,12 @@ public:
     }
 
     // Takes the pending point; false when there is none or when paused.
-    bool TakePending(QPoint& point, bool& force)
+    bool TakePending(QPoint& point, bool& force, quint64& pauses)
     {
         const std::lock_guard guard(Lock);
         if (!Pending || Paused)
             return false;
+        pauses = Pauses;
         point = PendingPoint;
         force = force || Force;
         Pending = false;
@@ -122,14 +125,15 @@ public:
     {
         QPoint point;
         bool force = false;
-        if (!TakePending(point, force))
+        quint64 pauses = 0;
+        if (!TakePending(point, force, pauses))
             return;
         if (LastDetection && Scheduler->NowMs() - *LastDetection < ThrottleMs) {
             if (!WaitForThrottle())
                 return;
             // A newer point may have come meanwhile.
             const std::lock_guard guard(Lock);
-            if (Paused)
+            if (Paused || Pauses != pauses)
                 return;
             if (Pending) {
                 point = PendingPoint;
@@ -243,6 +247,7 @@ void FastMsaaWorker::SetPaused(bool paused)
     const std::lock_guard guard(m_state->Lock);
     m_state->Paused = paused;
     if (paused) {
+        ++m_state->Pauses;
         m_state->Pending = false;
         m_state->Force = false;
         m_state->LastChain.reset();

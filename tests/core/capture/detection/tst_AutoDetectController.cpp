@@ -1,3 +1,4 @@
+#include "FakeElementDetector.h"
 #include "ManualDetectionScheduler.h"
 #include "core/capture/detection/AutoDetectController.h"
 #include "support/TestSupport.h"
@@ -7,6 +8,7 @@
 #include <mutex>
 
 using namespace Ostrane::Core::Capture;
+using Tamrix::Test::FakeElementDetector;
 using Tamrix::Test::ManualDetectionScheduler;
 
 Q_DECLARE_METATYPE(DetectMode)
@@ -44,49 +46,6 @@ public:
             return std::nullopt;
         return Child;
     }
-};
-
-// Answers a chain the test sets and records the points it was asked for.
-class FakeElementDetector final : public ElementDetector
-{
-public:
-    explicit FakeElementDetector(std::shared_ptr<DetectionScheduler> scheduler)
-        : ElementDetector(Quiet(std::move(scheduler)))
-    {}
-
-    std::optional<ElementChain> DetectElementHierarchyAt(const QPoint& point, Ostrane::Platform::NativeHandle) override
-    {
-        const std::lock_guard guard(m_lock);
-        m_points.append(point);
-        return m_chain;
-    }
-
-    void SetChain(std::optional<ElementChain> chain)
-    {
-        const std::lock_guard guard(m_lock);
-        m_chain = std::move(chain);
-    }
-
-    QList<QPoint> Points() const
-    {
-        const std::lock_guard guard(m_lock);
-        return m_points;
-    }
-
-private:
-    static Environment Quiet(std::shared_ptr<DetectionScheduler> scheduler)
-    {
-        Environment environment;
-        environment.Scheduler = std::move(scheduler);
-        environment.Automation = [] { return nullptr; };
-        environment.ListWindows = [] { return QList<Ostrane::Platform::NativeHandle>{}; };
-        environment.WindowBounds = [](Ostrane::Platform::NativeHandle) { return QRect(); };
-        return environment;
-    }
-
-    mutable std::mutex m_lock;
-    std::optional<ElementChain> m_chain;
-    QList<QPoint> m_points;
 };
 
 // One controller over fakes, recording every highlight it raises.
