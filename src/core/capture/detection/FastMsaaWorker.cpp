@@ -133,13 +133,15 @@ public:
                 return;
             // A newer point may have come meanwhile.
             const std::lock_guard guard(Lock);
-            if (Paused || Pauses != pauses)
+            if (Paused)
                 return;
             if (Pending) {
                 point = PendingPoint;
                 force = force || Force;
                 Pending = false;
                 Force = false;
+            } else if (Pauses != pauses) {
+                return;
             }
         }
         const qint64 started = Scheduler->NowMs();
