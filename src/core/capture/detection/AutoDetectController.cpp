@@ -643,8 +643,9 @@ void AutoDetectController::PrefetchInitialHighlight(const QPoint& point, bool al
         }
         if (!allowElement)
             return;
-        const std::optional<ElementChain> chain =
-            state.Worker->Detector()->DetectElementHierarchyAt(point, state.Worker->IgnoredWindow());
+        // Never waits for a tree read here: the prewarm read what it could.
+        const std::optional<ElementChain> chain = state.Worker->Detector()->DetectElementHierarchyAt(
+            point, state.Worker->IgnoredWindow(), ElementDetector::SnapshotUse::CachedOnly);
         if (!chain || chain->isEmpty())
             return;
         {

@@ -81,7 +81,8 @@ public:
     // Element mode only; waits for the tree under the point.
     void PrewarmElementSnapshots(const QPoint& point);
     // The first highlight before the overlay shows; elements only when
-    // allowed (their trees were read in time).
+    // allowed (their trees were read in time), and only from trees already
+    // read, so the UI thread never waits for the accessibility service.
     void PrefetchInitialHighlight(const QPoint& point, bool allowElement);
 
     const std::shared_ptr<WindowDetector>& WindowDetectorInstance() const;

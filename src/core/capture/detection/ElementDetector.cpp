@@ -496,14 +496,17 @@ ElementDetector::~ElementDetector()
     SetWarmupCompleted({});
 }
 
-std::optional<ElementChain> ElementDetector::DetectElementHierarchyAt(const QPoint& point, NativeHandle ignored)
+std::optional<ElementChain> ElementDetector::DetectElementHierarchyAt(const QPoint& point, NativeHandle ignored,
+                                                                      SnapshotUse use)
 {
     try {
         m_state->Ignored.store(ignored);
         const NativeHandle window = m_state->GetHwndFromSnapshot(point);
         if (window == 0)
             return std::nullopt;
-        if (const auto snapshot = m_state->GetOrBuildSnapshot(window)) {
+        const auto snapshot =
+            use == SnapshotUse::BuildMissing ? m_state->GetOrBuildSnapshot(window) : SnapshotOf(window);
+        if (snapshot) {
             if (auto chain = snapshot->HitTestChain(point, MaxChainLength))
                 return chain;
         }

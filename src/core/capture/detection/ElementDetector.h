@@ -57,7 +57,20 @@ public:
     ElementDetector(const ElementDetector&) = delete;
     ElementDetector& operator=(const ElementDetector&) = delete;
 
-    virtual std::optional<ElementChain> DetectElementHierarchyAt(const QPoint& point, Platform::NativeHandle ignored);
+    // Whether a window without a snapshot has its tree read (and the caller
+    // waits for it) or answers its bounds at once.
+    enum class SnapshotUse
+    {
+        BuildMissing,
+        CachedOnly,
+    };
+
+    std::optional<ElementChain> DetectElementHierarchyAt(const QPoint& point, Platform::NativeHandle ignored)
+    {
+        return DetectElementHierarchyAt(point, ignored, SnapshotUse::BuildMissing);
+    }
+    virtual std::optional<ElementChain> DetectElementHierarchyAt(const QPoint& point, Platform::NativeHandle ignored,
+                                                                 SnapshotUse use);
     // Reads the tree of the window under the point at once, and queues the
     // other visible windows' behind any read a detection asks for.
     virtual void PrewarmSnapshots(const QPoint& point);

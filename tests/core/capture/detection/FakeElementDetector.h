@@ -18,10 +18,13 @@ public:
         : ElementDetector(Quiet(std::move(scheduler)))
     {}
 
-    std::optional<ElementChain> DetectElementHierarchyAt(const QPoint& point, Ostrane::Platform::NativeHandle) override
+    using ElementDetector::DetectElementHierarchyAt;
+    std::optional<ElementChain> DetectElementHierarchyAt(const QPoint& point, Ostrane::Platform::NativeHandle,
+                                                         SnapshotUse use) override
     {
         std::unique_lock lock(m_lock);
         m_points.append(point);
+        m_uses.append(use);
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return !m_held; });
         return m_chain;
@@ -47,6 +50,12 @@ public:
         m_chain = std::move(chain);
     }
 
+    QList<SnapshotUse> Uses() const
+    {
+        const std::lock_guard guard(m_lock);
+        return m_uses;
+    }
+
     QList<QPoint> Points() const
     {
         const std::lock_guard guard(m_lock);
@@ -69,6 +78,7 @@ private:
     bool m_held = false;
     std::optional<ElementChain> m_chain;
     QList<QPoint> m_points;
+    QList<SnapshotUse> m_uses;
 };
 
 } // namespace Tamrix::Test

@@ -12,6 +12,7 @@ using Tamrix::Test::FakeElementDetector;
 using Tamrix::Test::ManualDetectionScheduler;
 
 Q_DECLARE_METATYPE(DetectMode)
+Q_DECLARE_METATYPE(std::optional<QRect>)
 
 namespace {
 
@@ -314,6 +315,36 @@ private slots:
         f.Controller->ChangeHighlightLevel(+1);
         QCOMPARE(f.Scheduler->PendingCount(), 0);
         QVERIFY(!f.Controller->CurrentHighlight());
+    }
+
+    void initialHighlightBeforeTheOverlayShows_data()
+    {
+        QTest::addColumn<DetectMode>("mode");
+        QTest::addColumn<bool>("allowElement");
+        QTest::addColumn<std::optional<QRect>>("highlight");
+        const QRect element(100, 100, 40, 20);
+        QTest::newRow("window") << DetectMode::Window << false << std::optional<QRect>(Screen);
+        QTest::newRow("auto") << DetectMode::Auto << true << std::optional<QRect>(Screen);
+        QTest::newRow("none") << DetectMode::None << true << std::optional<QRect>();
+        QTest::newRow("element, trees late") << DetectMode::Element << false << std::optional<QRect>();
+        QTest::newRow("element") << DetectMode::Element << true << std::optional<QRect>(element);
+    }
+
+    void initialHighlightBeforeTheOverlayShows()
+    {
+        QFETCH(DetectMode, mode);
+        QFETCH(bool, allowElement);
+        QFETCH(std::optional<QRect>, highlight);
+        Fixture f(mode);
+        f.Elements->SetChain(ElementChain{QRect(100, 100, 40, 20), Screen});
+        f.Controller->PrefetchInitialHighlight(QPoint(110, 110), allowElement);
+        QCOMPARE(f.Controller->CurrentHighlight(), highlight);
+        if (!f.Elements->Uses().isEmpty())
+            QCOMPARE(f.Elements->Uses(), QList{ElementDetector::SnapshotUse::CachedOnly});
+        // The wheel steps along the prefetched chain.
+        f.Controller->ChangeHighlightLevel(+1);
+        if (mode == DetectMode::Element && allowElement)
+            QCOMPARE(f.Controller->CurrentHighlight(), Screen);
     }
 
     void stopAndDisposeLeaveProbesStale_data()

@@ -143,6 +143,20 @@ private slots:
         QCOMPARE(f.World.TreeReads(), QList<NativeHandle>{WindowA});
     }
 
+    void cachedOnlyNeverReads()
+    {
+        Fixture f;
+        f.World.AddWindow(WindowA, BoundsA, FlatTree(BoundsA, 20));
+        const QPoint point(101, 101);
+        QCOMPARE(f.Detector->DetectElementHierarchyAt(point, 0, ElementDetector::SnapshotUse::CachedOnly),
+                 std::optional<ElementChain>(ElementChain{BoundsA}));
+        QVERIFY(f.World.TreeReads().isEmpty());
+        QVERIFY(!f.Detector->StateOf(WindowA));
+        QVERIFY(f.DetectAt(point));
+        QCOMPARE(f.Detector->DetectElementHierarchyAt(point, 0, ElementDetector::SnapshotUse::CachedOnly),
+                 std::optional<ElementChain>(ElementChain{QRect(100, 100, 3, 3), BoundsA}));
+    }
+
     void walkStopsAtTheCapOnTheAccessibilityThread()
     {
         Fixture f;
