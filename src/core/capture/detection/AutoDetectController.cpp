@@ -390,7 +390,9 @@ public:
         try {
             const std::optional<ElementChain> chain =
                 Worker->Detector()->DetectElementHierarchyAt(point, Worker->IgnoredWindow());
-            if (!chain || chain->isEmpty())
+            // A first tree read can take a while: a pointer that moved
+            // meanwhile is no longer resting on what was found.
+            if (!chain || chain->isEmpty() || !IsLiveIn(DetectMode::Auto) || !IsAutoPointerStableForElement(point))
                 return;
             const QRect element = chain->first();
             std::optional<QRect> window;

@@ -3,6 +3,7 @@
 #include "core/capture/detection/ElementDetector.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace Tamrix::Test {
@@ -22,12 +23,26 @@ public:
     std::optional<ElementChain> DetectElementHierarchyAt(const QPoint& point, Ostrane::Platform::NativeHandle,
                                                          SnapshotUse use) override
     {
-        std::unique_lock lock(m_lock);
-        m_points.append(point);
-        m_uses.append(use);
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return !m_held; });
+        std::function<void()> during;
+        {
+            std::unique_lock lock(m_lock);
+            m_points.append(point);
+            m_uses.append(use);
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return !m_held; });
+            during = m_during;
+        }
+        if (during)
+            during();
+        const std::lock_guard guard(m_lock);
         return m_chain;
+    }
+
+    // Runs inside each detection, as if the world moved on meanwhile.
+    void SetDuringDetection(std::function<void()> during)
+    {
+        const std::lock_guard guard(m_lock);
+        m_during = std::move(during);
     }
 
     // Detections wait until Release.
@@ -76,6 +91,7 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_held = false;
+    std::function<void()> m_during;
     std::optional<ElementChain> m_chain;
     QList<QPoint> m_points;
     QList<SnapshotUse> m_uses;

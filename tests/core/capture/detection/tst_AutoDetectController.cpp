@@ -260,6 +260,22 @@ private slots:
         QCOMPARE(f.Controller->CurrentHighlight(), element);
     }
 
+    void elementFoundWhileThePointerMovesIsDropped()
+    {
+        Fixture f(DetectMode::Auto);
+        const QRect element(300, 300, 80, 30);
+        f.Elements->SetChain(ElementChain{element, Screen});
+        f.Move(320, 310);
+        f.Scheduler->Advance(270 + 100);
+        QCOMPARE(f.Elements->Points().size(), 1);
+        // The second element probe answers only after the pointer moved
+        // again: no longer resting, it is shown no element.
+        f.Elements->SetDuringDetection([&] { f.Move(335, 310); });
+        f.Scheduler->Advance(200);
+        QCOMPARE(f.Elements->Points().size(), 2);
+        QCOMPARE(f.Controller->CurrentHighlight(), Screen);
+    }
+
     void strongElementThresholds_data()
     {
         QTest::addColumn<QRect>("element");
