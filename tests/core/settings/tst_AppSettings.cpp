@@ -81,6 +81,8 @@ private slots:
     void listsRoundTrip();
     void secretsNeverInTheClearAndStable();
     void plainSecretProtectedAtNextSave();
+    void plainSecretThatLooksProtectedIsProtected_data();
+    void plainSecretThatLooksProtectedIsProtected();
     void foreignSecretReadsEmptyAndLeavesTheFile();
     void unreadableKeyKeepsSecrets();
     void failedReadNeverSaves_data();
@@ -306,6 +308,30 @@ void tst_AppSettings::plainSecretProtectedAtNextSave()
     QVERIFY(!bytes.contains("sk-plain-old"));
     QVERIFY(!bytes.contains("sk-p\r\n"));
     QCOMPARE(AppSettings::Load()->AiApiKey, u"sk-plain-old"_qs);
+}
+
+// Only a whole protected text is written as it stands; a password that merely
+// starts like one is protected as any other.
+void tst_AppSettings::plainSecretThatLooksProtectedIsProtected_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("prefix and a word") << u"dp:hunter2"_qs;
+    QTest::newRow("prefix alone") << u"dp:"_qs;
+    QTest::newRow("base64 too short for a blob") << u"dp:AQID"_qs;
+    const QByteArray otherVersion = QByteArray(1, '\x02') + QByteArray(40, '\x07');
+    QTest::newRow("blob of another version") << u"dp:"_qs + QString::fromLatin1(otherVersion.toBase64());
+}
+
+void tst_AppSettings::plainSecretThatLooksProtectedIsProtected()
+{
+    QFETCH(QString, plain);
+    AppSettings settings = SettledSettings();
+    settings.WebDavPassword = plain;
+    QVERIFY(settings.Save());
+    const QByteArray bytes = ReadBytes(SettingsFile());
+    QVERIFY(!bytes.contains(QByteArray("\r\nWebDavPassword=" + plain.toUtf8() + "\r\n")));
+    QVERIFY(bytes.contains("\r\nWebDavPassword=dp:"));
+    QCOMPARE(AppSettings::Load()->WebDavPassword, plain);
 }
 
 void tst_AppSettings::foreignSecretReadsEmptyAndLeavesTheFile()
