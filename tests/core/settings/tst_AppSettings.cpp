@@ -72,6 +72,8 @@ private slots:
     void init();
 
     void freshLoadWritesFilePrivately();
+    void saveMakesWiderFileAndFolderPrivate_data();
+    void saveMakesWiderFileAndFolderPrivate();
     void readingRules_data();
     void readingRules();
     void encodingsAndLineEnds_data();
@@ -123,6 +125,29 @@ void tst_AppSettings::freshLoadWritesFilePrivately()
     // No secret yet, so no key either.
     QVERIFY(!QFileInfo::exists(SecretProtector::DefaultKeyPath()));
     QCOMPARE(AppSettings::Current(), settings);
+}
+
+void tst_AppSettings::saveMakesWiderFileAndFolderPrivate_data()
+{
+    QTest::addColumn<uint>("fileMode");
+    QTest::addColumn<uint>("folderMode");
+    QTest::newRow("readable by all") << 0644u << 0755u;
+    QTest::newRow("group may write") << 0660u << 0770u;
+    QTest::newRow("already private") << 0600u << 0700u;
+}
+
+void tst_AppSettings::saveMakesWiderFileAndFolderPrivate()
+{
+    QFETCH(uint, fileMode);
+    QFETCH(uint, folderMode);
+    WriteBytes(SettingsFile(), Settled);
+    QVERIFY(::chmod(QFile::encodeName(SettingsFile()).constData(), fileMode) == 0);
+    QVERIFY(::chmod(QFile::encodeName(AppSettings::SettingsDirectory()).constData(), folderMode) == 0);
+    const auto settings = AppSettings::Load();
+    settings->WebDavPassword = u"hunter2"_qs;
+    QVERIFY(settings->Save());
+    QCOMPARE(ModeOf(SettingsFile()), 0600u);
+    QCOMPARE(ModeOf(AppSettings::SettingsDirectory()), 0700u);
 }
 
 void tst_AppSettings::readingRules_data()
