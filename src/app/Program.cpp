@@ -6,12 +6,12 @@
 #include "app/ElevationHelper.h"
 #include "app/RuntimePath.h"
 #include "app/UnixSignalWatcher.h"
-#include "core/FontSubstitutions.h"
-#include "core/cloudsync/CloudConfigTransaction.h"
 #include "base/logging/AppLogger.h"
 #include "base/logging/StartupProfiler.h"
-#include "core/settings/AppSettings.h"
 #include "base/util/Numeric.h"
+#include "core/FontSubstitutions.h"
+#include "core/cloudsync/CloudConfigTransaction.h"
+#include "core/settings/AppSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -322,11 +322,13 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
         app.Initialize();
         app.OnFrameworkInitializationCompleted();
 
-        Core::StartupProfiler::Summary();
-        exitCode = QApplication::exec();
+        // The start-up summary follows the warm-up. What the loop returns is
+        // not the program's result: a loop that ended normally exits with 0.
+        QApplication::exec();
         // Every way out ends the loop through aboutToQuit; this covers a loop
         // that ended otherwise. The pipe is gone before the lock is released.
         app.OnDesktopExit();
+        AppLogger::Shutdown(QStringLiteral("Program.Main normal exit"));
     } catch (const std::exception& exception) {
         AppLogger::Error(QStringLiteral("Program.Main 顶层异常"), exception);
         exitCode = ExitFailed;
