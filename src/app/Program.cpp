@@ -6,12 +6,12 @@
 #include "app/ElevationHelper.h"
 #include "app/RuntimePath.h"
 #include "app/UnixSignalWatcher.h"
-#include "base/logging/AppLogger.h"
-#include "base/logging/StartupProfiler.h"
-#include "base/util/Numeric.h"
 #include "core/FontSubstitutions.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
+#include "base/logging/AppLogger.h"
+#include "base/logging/StartupProfiler.h"
 #include "core/settings/AppSettings.h"
+#include "base/util/Numeric.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

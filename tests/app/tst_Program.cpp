@@ -1,8 +1,8 @@
 #include "app/CommandIpc.h"
 #include "app/Program.h"
-#include "base/logging/AppLogger.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/settings/AppSettings.h"
+#include "base/logging/AppLogger.h"
 
 #include "AppTestSupport.h"
 #include "support/TestSupport.h"

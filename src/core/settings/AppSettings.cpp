@@ -1,8 +1,8 @@
 #include "core/settings/AppSettings.h"
 
-#include "base/logging/AppLogger.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/cloudsync/CloudSnapshot.h"
+#include "base/logging/AppLogger.h"
 #include "core/settings/SecretProtector.h"
 #include "core/settings/SettingsKeyTable.h"
 #include "core/settings/SettingsValueFormat.h"

@@ -2,10 +2,10 @@
 
 #include "base/logging/AppLogger.h"
 #include "platform/gestures/MouseActionGesture.h"
-#include "platform/input/VirtualKeys.h"
 #include "platform/native/NativeError.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/GrabVerdictWatchdog.h"
+#include "platform/input/VirtualKeys.h"
 #include "platform/x11/X11KeyGrab.h"
 #include "platform/x11/X11Keymap.h"
 #include "platform/x11/XcbConnection.h"
