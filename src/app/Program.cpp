@@ -11,6 +11,7 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/StartupProfiler.h"
 #include "core/settings/AppSettings.h"
+#include "platform/accessibility/UIAutomationHelper.h"
 #include "base/util/Numeric.h"
 
 #include <QApplication>
@@ -288,6 +289,9 @@ void Program::SendScriptToMainInstance(const QString& text)
 int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QString>& script,
                              const std::optional<QString>& action)
 {
+    // The accessibility layer hands its warnings to whoever listens.
+    Platform::Accessibility::UIAutomationHelper::SetLogHandler(
+        [](const QString& text) { AppLogger::Warn(QStringLiteral("UIAutomation: ") + text); });
     AppLogger::Startup(QStringLiteral("Program.Main"));
 
     try {

@@ -2,6 +2,8 @@
 #include "app/Program.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/settings/AppSettings.h"
+#include "platform/accessibility/AccessibleSource.h"
+#include "platform/accessibility/UIAutomationHelper.h"
 #include "base/logging/AppLogger.h"
 
 #include "AppTestSupport.h"
@@ -140,10 +142,23 @@ void EndLoopAfterWarmUp()
     watch->start(10);
 }
 
-// A whole main instance in this process, up to its normal end; prints its log
-// and then what Program::Main returned.
+// An accessibility library that is not there.
+class MissingAccessibility final : public Ostrane::Platform::Accessibility::AccessibleSource
+{
+public:
+    quint32 Connect() override { return 0x80004005; }
+    Node WindowNode(Ostrane::Platform::NativeHandle) override { return {}; }
+    QList<Node> Children(const Node&) override { return {}; }
+    std::optional<QRect> Extents(const Node&) override { return std::nullopt; }
+    std::optional<bool> IsOffscreen(const Node&) override { return std::nullopt; }
+};
+
+// A whole main instance in this process, up to its normal end, and then an
+// accessibility layer that fails; prints the log and what Program::Main returned.
 int RunMainInstanceToItsEnd()
 {
+    using Ostrane::Platform::Accessibility::UIAutomationHelper;
+    UIAutomationHelper::SetSourceFactory([] { return std::make_unique<MissingAccessibility>(); });
     const std::shared_ptr<AppSettings> settings = AppSettings::Load();
     settings->CheckUpdateOnStartup = false;
     settings->Save();
@@ -152,6 +167,7 @@ int RunMainInstanceToItsEnd()
     char* argv[] = {name, nullptr};
     int argc = 1;
     const int exitCode = Program::Main(argc, argv);
+    UIAutomationHelper::GetAutomationInstance();
     for (const auto& entry : AppLogger::GetSnapshot())
         Tamrix::Test::EmitLine(entry.Level + u' ' + QString(entry.Message).replace(u'\n', u' '));
     Tamrix::Test::EmitLine(u"exit="_qs + QString::number(exitCode));
@@ -184,7 +200,7 @@ private slots:
     void relayStartTakesOverWhenTheOldInstanceExits();
     void lockOfADeadInstanceIsTakenOver();
     void failedRecoveryEndsStartWithOne();
-    void normalExitSummarisesOnceAndEndsWithZero();
+    void mainInstanceStartAndNormalEnd();
 
 private:
     QTemporaryDir m_files{Tamrix::Test::ScratchPath(u"program-XXXXXX"_qs)};
@@ -376,7 +392,7 @@ void tst_Program::failedRecoveryEndsStartWithOne()
     QCOMPARE(LockOwner(), -1);
 }
 
-void tst_Program::normalExitSummarisesOnceAndEndsWithZero()
+void tst_Program::mainInstanceStartAndNormalEnd()
 {
     const auto child = Tamrix::Test::RunScenario(u"main-instance-to-its-end"_qs, {{u"TAMRIX_VERBOSE_LOG"_qs, u"1"_qs}});
     QCOMPARE(child.ExitCode, 0);
@@ -394,10 +410,16 @@ void tst_Program::normalExitSummarisesOnceAndEndsWithZero()
     QVERIFY(warmedUp >= 0);
     QVERIFY(log.indexOf(summaries.first()) > warmedUp);
 
-    // The shell's banner, then the program's, last of all.
+    // The shell's banner, then the program's.
     const qsizetype shellEnd = log.indexOf(u"INFO ========== Ostrane shutdown: App.OnDesktopExit =========="_qs);
     QVERIFY(shellEnd >= 0);
-    QCOMPARE(log.constLast(), u"INFO ========== Ostrane shutdown: Program.Main normal exit =========="_qs);
+    const qsizetype programEnd =
+        log.indexOf(u"INFO ========== Ostrane shutdown: Program.Main normal exit =========="_qs);
+    QVERIFY(programEnd > shellEnd);
+
+    // The accessibility layer's own lines reach the log.
+    QCOMPARE(log.mid(programEnd + 1),
+             QStringList{u"WARN UIAutomation: UIAutomationHelper: CoCreateInstance failed with hr = 0x80004005"_qs});
 }
 
 TAMRIX_TEST_MAIN_WITH_SCENARIOS(tst_Program, RunScenarioOf)
