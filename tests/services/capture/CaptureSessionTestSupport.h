@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/capture/CaptureStickerPinner.h"
+#include "core/capture/CapturedFrame.h"
+#include "core/capture/ScreenCapturer.h"
+#include "core/settings/AppSettings.h"
+#include "services/capture/CaptureSession.h"
+#include "services/capture/CaptureSessionHost.h"
+#include "windows/capture/CaptureWindow.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+namespace Tamrix::Test {
+
+// Frames of a fixed picture whose pixels tell their own coordinates.
+class SyntheticCapturer final : public Ostrane::Core::Capture::ScreenCapturer
+{
+public:
+    explicit SyntheticCapturer(QRect virtualRect, double dpiScale = 1.0, bool yieldsFrame = true)
+        : m_rect(virtualRect)
+        , m_dpiScale(dpiScale)
+        , m_yieldsFrame(yieldsFrame)
+    {}
+
+    static QRgb PixelAt(int x, int y) { return qRgb(x % 251, y % 241, (x * 7 + y * 3) % 239); }
+
+    static QImage Picture(const QSize& size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = PixelAt(x, y);
+        }
+        return image;
+    }
+
+    Ostrane::Core::Capture::CapturedFrame CaptureVirtualScreen() const override
+    {
+        Ostrane::Core::Capture::CapturedFrame frame(Picture(m_rect.size()), m_rect, m_dpiScale);
+        if (!m_yieldsFrame)
+            frame.Dispose();
+        return frame;
+    }
+
+private:
+    QRect m_rect;
+    double m_dpiScale;
+    bool m_yieldsFrame;
+};
+
+// A shell with real overlay windows and real stickers, noting its toasts.
+class TestHost final : public Ostrane::Services::CaptureSessionHost
+{
+public:
+    QStringList Toasts;
+    QPointer<Ostrane::Windows::CaptureWindow> LastWindow;
+    bool Recording = false;
+
+    QCoro::Task<void> StopCapturePipelineWarmup() override { co_return; }
+    Ostrane::Services::CaptureOverlayPtr TakePreparedCaptureWindow() override { return {}; }
+    Ostrane::Services::CaptureOverlayPtr CreateCaptureWindow() override
+    {
+        auto* window = new Ostrane::Windows::CaptureWindow();
+        LastWindow = window;
+        return Ostrane::Services::CaptureOverlayPtr(window);
+    }
+    bool IsRecordingRunning() const override { return Recording; }
+    void ShowTopToast(const QString& text) override { Toasts.append(text); }
+    void ShowToast(const QString& text, Ostrane::Services::CaptureOverlay*) override { Toasts.append(text); }
+    void ClosePendingTopToast() override {}
+    Ostrane::Services::StickerPinner& Stickers() override { return m_stickers; }
+
+private:
+    Ostrane::App::CaptureStickerPinner m_stickers;
+};
+
+using RunTask = QCoro::Task<std::optional<Ostrane::Services::CaptureSessionResult>>;
+
+// Starts the run and waits until its overlay is up and listening.
+inline bool StartAndWaitShown(Ostrane::Services::CaptureSession& session, std::optional<RunTask>& run)
+{
+    run.emplace(session.RunAsync());
+    return QTest::qWaitFor([&] { return session.Window() && session.Window()->IsOverlayVisible(); }, 10000);
+}
+
+} // namespace Tamrix::Test
