@@ -1,5 +1,5 @@
-#include "services/capture/DirectSaveName.h"
 #include "core/settings/AppSettings.h"
+#include "services/capture/DirectSaveName.h"
 
 #include "support/TestSupport.h"
 
