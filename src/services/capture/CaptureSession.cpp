@@ -24,7 +24,10 @@
 #include "core/recording/RecordFlow.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
+#include "core/toolbar/BuiltinShortcutsStore.h"
+#include "longscroll/AxisGeometry.h"
 #include "longscroll/LongScrollResult.h"
+#include "longscroll/LongScrollSession.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/gestures/MouseActionGesture.h"
 #include "services/capture/CaptureCompletionSource.h"
@@ -39,6 +42,8 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -51,6 +56,7 @@ namespace Ostrane::Services {
 
 using Core::AppLogger;
 using Core::PerformanceTimer;
+using ShortcutsStore = Core::BuiltinShortcutsStore;
 using Core::Capture::CapturedFrame;
 namespace Annotations = Core::Capture::Annotations;
 
@@ -330,6 +336,12 @@ void CaptureSession::PutFrameIntoWindow(const GrabResult& grabbed)
 void CaptureSession::WireUpInteractions()
 {
     m_selectionPath.reset();
+    const QMap<QString, ShortcutsStore::BuiltinShortcut> record =
+        ShortcutsStore::LoadGroupMap(QStringLiteral("record"));
+    const auto toggle = record.constFind(QStringLiteral("record.toggle"));
+    if (toggle == record.constEnd())
+        throw std::runtime_error("快捷键表缺少 record.toggle");
+    RecordingToggleBinding = *toggle;
     CaptureOverlayEvents events;
     events.Opened = [this] {
         AppLogger::Debug(QStringLiteral("CaptureWindow Opened ") + At() + QStringLiteral(". HWND=") +
@@ -546,14 +558,72 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::ActAsync(Captur
     co_return std::nullopt;
 }
 
+LongScroll::LongScrollKey CaptureSession::LongScrollKeyOf(const QMap<QString, ShortcutsStore::BuiltinShortcut>& keys,
+                                                          const QString& id)
+{
+    const auto found = keys.constFind(id);
+    if (found == keys.constEnd())
+        return {QString(), 0, 0};
+    return {ShortcutsStore::Format(*found), ShortcutsStore::WinModifiersOf(found->Modifiers),
+            ShortcutsStore::VirtualKeyOf(found->Key)};
+}
+
+LongScroll::LongScrollOptions CaptureSession::BuildLongScrollOptions(const CaptureCompletion& completion)
+{
+    const QMap<QString, ShortcutsStore::BuiltinShortcut> keys = ShortcutsStore::LoadGroupMap(QStringLiteral("capture"));
+    LongScroll::LongScrollOptions options(completion.Region);
+    const int axis = static_cast<int>(completion.LongScrollAxis);
+    LongScroll::AxisGeometry::Validate(axis, "Axis");
+    options.Axis = axis;
+    options.CaptureIntervalMs = 16;
+    options.FixedLeadingEnabled = false;
+    options.FixedTrailingEnabled = false;
+    options.MaxFixedLayerAlongLengthPx = completion.LongScrollAxis == ScrollAxis::Horizontal ? 180 : 120;
+    options.IsDarkTheme = IsDarkThemeActive();
+    options.CancelKey = LongScrollKeyOf(keys, QStringLiteral("capture.cancel"));
+    options.FinishKey = LongScrollKeyOf(keys, QStringLiteral("capture.confirm"));
+    return options;
+}
+
+bool CaptureSession::IsDarkThemeActive()
+{
+    try {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return false;
+        return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    } catch (...) {
+        return false;
+    }
+}
+
 QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::LongScrollAsync(const CaptureCompletion& completion)
 {
-    Q_UNUSED(completion);
-    // Scrolling capture needs its session, which this build does not have.
-    AppLogger::Warn(QStringLiteral("CaptureSession.RunAsync: 长截图尚不可用"));
+    LongScroll::LongScrollOptions options = BuildLongScrollOptions(completion);
+    try {
+        m_window.reset();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(80));
+        AppLogger::Debug(
+            QStringLiteral("CaptureSession.RunAsync: CaptureWindow 已退场，启动 LongScrollSession。Region=") +
+            RectText(completion.Region));
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureSession.RunAsync: 关闭 CaptureWindow 后启动长截图前处理异常：") +
+                        QString::fromUtf8(exception.what()));
+    }
+    LongScroll::LegacyLongScrollSession run(std::move(options), m_settings);
+    LongScroll::LongScrollResult outcome = co_await run.RunAsync();
+    if (!outcome.Cancelled)
+        Core::UsageStatistics::RecordScreenshot();
+    const bool hasImage = !outcome.Cancelled && !outcome.Image.isNull();
+    if (hasImage)
+        ShowLongScrollSticker(outcome, completion.Region.topLeft(), m_frame ? m_frame->DpiScale() : 1.0);
+    if (!outcome.Cancelled && !outcome.SavedPath.trimmed().isEmpty())
+        Core::CaptureHistoryStore::TryImportFile(outcome.SavedPath, Core::CaptureHistorySource::LongScroll,
+                                                 m_settings.get());
     CaptureSessionResult result;
+    result.StickerCreated = hasImage;
     result.IsLongScroll = true;
-    result.Message = QStringLiteral("长截图尚不可用");
+    result.Message = outcome.Message;
+    outcome.Dispose();
     co_return result;
 }
 

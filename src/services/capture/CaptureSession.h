@@ -3,6 +3,8 @@
 #include "core/capture/ScreenCapturer.h"
 #include "core/capture/annotations/AnnotationShape.h"
 #include "core/capture/selection/CaptureSelectionPath.h"
+#include "core/toolbar/BuiltinShortcutsStore.h"
+#include "longscroll/LongScrollOptions.h"
 #include "services/capture/CaptureCompletion.h"
 #include "services/capture/CaptureOverlay.h"
 #include "services/capture/CaptureSessionResult.h"
@@ -92,6 +94,8 @@ public:
     ImageHandler WorkflowCallback;
     // The result went to the workflow callback or a feature took it over.
     bool HandedOff = false;
+    // The recording toggle of the shortcut group "record", read by the wiring.
+    std::optional<Core::BuiltinShortcutsStore::BuiltinShortcut> RecordingToggleBinding;
 
     // None when cancelled, refused or handed off. Throws when the run
     // failed; the overlay is torn down first.
@@ -144,6 +148,15 @@ public:
     static bool IsDirectoryAccessible(const QString& path);
     // The document's shapes moved so that the region's corner lands at the offset.
     static ShapeList TranslateAnnotations(const Document& document, const QRect& region, float offsetX, float offsetY);
+
+    // The long-scroll run of a LongScroll completion: the region and axis,
+    // no fixed layers, and the capture overlay's cancel and confirm keys.
+    static LongScroll::LongScrollOptions BuildLongScrollOptions(const CaptureCompletion& completion);
+    // The key of a shortcut id, or an empty key when the map lacks it.
+    static LongScroll::LongScrollKey
+    LongScrollKeyOf(const QMap<QString, Core::BuiltinShortcutsStore::BuiltinShortcut>& keys, const QString& id);
+    // False when the theme cannot be read.
+    static bool IsDarkThemeActive();
 
     // For tests: shorter guards and another clock.
     void SetWatchdogTimings(WatchdogTimings timings) { m_timings = timings; }

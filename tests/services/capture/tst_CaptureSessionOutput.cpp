@@ -2,6 +2,7 @@
 #include "core/capture/annotations/ErasureShape.h"
 #include "core/capture/annotations/RectangleShape.h"
 #include "core/settings/AppSettings.h"
+#include "core/toolbar/BuiltinShortcutsStore.h"
 #include "services/capture/CaptureOutputEffects.h"
 #include "services/capture/CaptureSession.h"
 #include "services/capture/CaptureStickerArchive.h"
@@ -150,6 +151,52 @@ private slots:
         QCOMPARE(movedEraser->Marks().first().Bounds.X, 17.0f);
         QCOMPARE(movedEraser->Marks().first().Bounds.Width, 4.0f);
         QVERIFY(movedEraser->Marks().first().IsCircle);
+    }
+
+    void longScrollTakesTheOverlayKeys_data()
+    {
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<bool>("rebindConfirm");
+        QTest::addColumn<int>("maxFixed");
+        QTest::addColumn<QString>("finishText");
+        QTest::addColumn<quint32>("finishModifiers");
+        QTest::newRow("vertical, default keys") << 0 << false << 120 << QStringLiteral("Enter") << quint32(0);
+        QTest::newRow("horizontal") << 1 << false << 180 << QStringLiteral("Enter") << quint32(0);
+        QTest::newRow("rebound confirm") << 0 << true << 120 << QStringLiteral("Ctrl+Enter") << quint32(2);
+    }
+
+    void longScrollTakesTheOverlayKeys()
+    {
+        QFETCH(int, axis);
+        QFETCH(bool, rebindConfirm);
+        using Store = Ostrane::Core::BuiltinShortcutsStore;
+        QList<Store::BuiltinShortcut> shortcuts = Store::Load();
+        for (Store::BuiltinShortcut& shortcut : shortcuts) {
+            if (shortcut.Id == QLatin1String("capture.confirm"))
+                shortcut.Modifiers = rebindConfirm ? Store::Modifier::Control : shortcut.DefaultModifiers;
+        }
+        Store::Save(shortcuts);
+        Ostrane::Services::CaptureCompletion completion;
+        completion.Action = Ostrane::Services::CaptureCompletionAction::LongScroll;
+        completion.LongScrollAxis = static_cast<Ostrane::Services::ScrollAxis>(axis);
+        completion.Region = QRect(10, 20, 300, 400);
+
+        const auto options = CaptureSession::BuildLongScrollOptions(completion);
+
+        QCOMPARE(options.Region, completion.Region);
+        QCOMPARE(options.Axis, axis);
+        QCOMPARE(options.CaptureIntervalMs, 16);
+        QVERIFY(!options.FixedLeadingEnabled);
+        QVERIFY(!options.FixedTrailingEnabled);
+        QTEST(options.MaxFixedLayerAlongLengthPx, "maxFixed");
+        QTEST(options.FinishKey.DisplayText, "finishText");
+        QTEST(options.FinishKey.Modifiers, "finishModifiers");
+        QCOMPARE(options.FinishKey.VirtualKey, quint32(0x0D));
+        const Store::BuiltinShortcut cancel =
+            Store::LoadGroupMap(QStringLiteral("capture")).value(u"capture.cancel"_qs);
+        QCOMPARE(options.CancelKey.DisplayText, Store::Format(cancel));
+        QCOMPARE(options.CancelKey.VirtualKey, Store::VirtualKeyOf(cancel.Key));
+        QVERIFY(!CaptureSession::LongScrollKeyOf({}, QStringLiteral("capture.cancel")).VirtualKey);
     }
 
     void savePathFallsBackAndNeverOverwrites_data()
