@@ -15,7 +15,11 @@
 #include <QStringList>
 #include <QTest>
 
+#include <QCoroTimer>
+
+#include <atomic>
 #include <memory>
+#include <stdexcept>
 
 namespace Tamrix::Test {
 
@@ -42,8 +46,14 @@ public:
         return image;
     }
 
+    // Set by the test; read on the grabbing thread.
+    std::atomic_bool* GrabbedAfter = nullptr;
+    mutable std::atomic_bool SawFlagSet{false};
+
     Ostrane::Core::Capture::CapturedFrame CaptureVirtualScreen() const override
     {
+        if (GrabbedAfter)
+            SawFlagSet = GrabbedAfter->load();
         Ostrane::Core::Capture::CapturedFrame frame(Picture(m_rect.size()), m_rect, m_dpiScale);
         if (!m_yieldsFrame)
             frame.Dispose();
@@ -64,7 +74,18 @@ public:
     QPointer<Ostrane::Windows::CaptureWindow> LastWindow;
     bool Recording = false;
 
-    QCoro::Task<void> StopCapturePipelineWarmup() override { co_return; }
+    // A warm-up that ends with a failure after a moment; WarmupEnded is set as it ends.
+    bool WarmupFails = false;
+    std::atomic_bool WarmupEnded{false};
+
+    QCoro::Task<void> StopCapturePipelineWarmup() override
+    {
+        if (!WarmupFails)
+            co_return;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        WarmupEnded = true;
+        throw std::runtime_error("warm-up grab failed");
+    }
     Ostrane::Services::CaptureOverlayPtr TakePreparedCaptureWindow() override { return {}; }
     Ostrane::Services::CaptureOverlayPtr CreateCaptureWindow() override
     {

@@ -3,6 +3,7 @@
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/selection/SelectionState.h"
 #include "core/statistics/UsageStatistics.h"
+#include "platform/gestures/MouseActionGesture.h"
 #include "services/capture/CaptureCompletionSource.h"
 #include "services/capture/CaptureOutputEffects.h"
 #include "support/TestSupport.h"
@@ -398,14 +399,67 @@ private slots:
         QTRY_VERIFY(host.LastWindow.isNull());
     }
 
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<bool>("gestureCancelled");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("recording runs") << true << false << QStringList{CaptureSession::RecordingRunsToast};
+        QTest::newRow("gesture already cancelled") << false << true << QStringList();
+    }
+
     void refusals()
     {
+        QFETCH(bool, recording);
+        QFETCH(bool, gestureCancelled);
         TestHost host;
-        host.Recording = true;
+        host.Recording = recording;
         const auto session = MakeSession(host, ScratchSettings());
+        if (gestureCancelled) {
+            session->MouseGesture = std::make_shared<Ostrane::Platform::MouseActionGesture>(QPoint(5, 5));
+            session->MouseGesture->Cancel();
+        }
         QCOMPARE(QCoro::waitFor(session->RunAsync()), std::nullopt);
-        QCOMPARE(host.Toasts, QStringList{CaptureSession::RecordingRunsToast});
+        QTEST(host.Toasts, "toasts");
         QVERIFY(!host.LastWindow);
+    }
+
+    void failedWarmupStillGrabs()
+    {
+        TestHost host;
+        host.WarmupFails = true;
+        auto capturer = std::make_unique<SyntheticCapturer>(VirtualScreen);
+        capturer->GrabbedAfter = &host.WarmupEnded;
+        const SyntheticCapturer* grabber = capturer.get();
+        CaptureSession session(ScratchSettings(), std::move(capturer), {}, host);
+        const LogWatch log;
+        std::optional<RunTask> run;
+
+        QVERIFY(Tamrix::Test::StartAndWaitShown(session, run));
+        // The grab waited for the warm-up to end.
+        QVERIFY(grabber->SawFlagSet.load());
+        QVERIFY(log.Contains(QStringLiteral("WARN"),
+                             QStringLiteral("CaptureSession.RunAsync: 启动预热截屏失败，直接截屏：")));
+        session.CancelCapture();
+        QCOMPARE(QCoro::waitFor(std::move(*run)), std::nullopt);
+    }
+
+    void failedWriteIsAFailure()
+    {
+        TestHost host;
+        const auto session = MakeSession(host, ScratchSettings());
+        std::optional<RunTask> run;
+        QVERIFY(Tamrix::Test::StartAndWaitShown(*session, run));
+
+        session->SettleSuccess({QStringLiteral("/proc/no-such-dir/shot.png"),
+                                CaptureCompletionAction::SaveAs,
+                                {},
+                                QRect(0, 0, 20, 20),
+                                {}});
+        const QString failure = QCoro::waitFor(FailureOf(std::move(*run)));
+
+        QVERIFY(!failure.isEmpty());
+        QTRY_VERIFY(host.LastWindow.isNull());
     }
 
     void completionSettlesOnceAndResumesLater()
