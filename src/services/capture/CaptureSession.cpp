@@ -189,8 +189,10 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RunAsync()
 
         const bool grabDone = grab->isReady();
         const qint64 waitStart = SteadyNs();
-        GrabResult grabbed = co_await std::move(*grab);
+        // Taken out first: a grab that fails must not be awaited a second time.
+        QCoro::Task<GrabResult> grabbing = std::move(*grab);
         grab.reset();
+        GrabResult grabbed = co_await std::move(grabbing);
         if (grabDone) {
             AppLogger::Debug(
                 QStringLiteral("CaptureSession.RunAsync: [并发取证] 截屏任务在建窗期间已先行完成 (同步续行)"));
@@ -275,17 +277,24 @@ QCoro::Task<CaptureSession::GrabResult> CaptureSession::GrabAsync(QCoro::Task<vo
     const Core::Capture::ScreenCapturer* capturer = m_capturer.get();
     const QFuture<GrabResult> task = QtConcurrent::run([capturer] {
         GrabResult grabbed;
-        {
-            const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.CaptureScreen"));
-            grabbed.CapturedFrame = std::make_shared<CapturedFrame>(capturer->CaptureVirtualScreen());
-        }
-        if (HasImage(grabbed.CapturedFrame.get())) {
-            const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.ConvertBitmap"));
-            grabbed.Bitmap = Core::Capture::BitmapConversion::ToAvaloniaCaptureBitmap(*grabbed.CapturedFrame);
+        try {
+            {
+                const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.CaptureScreen"));
+                grabbed.CapturedFrame = std::make_shared<CapturedFrame>(capturer->CaptureVirtualScreen());
+            }
+            if (HasImage(grabbed.CapturedFrame.get())) {
+                const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.ConvertBitmap"));
+                grabbed.Bitmap = Core::Capture::BitmapConversion::ToAvaloniaCaptureBitmap(*grabbed.CapturedFrame);
+            }
+        } catch (...) {
+            grabbed.Failure = std::current_exception();
         }
         return grabbed;
     });
-    co_return co_await task;
+    GrabResult grabbed = co_await task;
+    if (grabbed.Failure)
+        std::rethrow_exception(grabbed.Failure);
+    co_return grabbed;
 }
 
 void CaptureSession::ConstructWindow()

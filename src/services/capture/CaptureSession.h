@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -176,6 +177,8 @@ private:
     {
         Frame CapturedFrame;
         QImage Bitmap;
+        // The grab's own failure: a future would only pass it on wrapped.
+        std::exception_ptr Failure;
     };
 
     QCoro::Task<GrabResult> GrabAsync(QCoro::Task<void> warmup);

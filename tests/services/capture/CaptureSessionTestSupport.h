@@ -27,10 +27,17 @@ namespace Tamrix::Test {
 class SyntheticCapturer final : public Ostrane::Core::Capture::ScreenCapturer
 {
 public:
-    explicit SyntheticCapturer(QRect virtualRect, double dpiScale = 1.0, bool yieldsFrame = true)
+    enum class Outcome
+    {
+        Frame,
+        NoFrame,
+        Failure,
+    };
+
+    explicit SyntheticCapturer(QRect virtualRect, double dpiScale = 1.0, Outcome outcome = Outcome::Frame)
         : m_rect(virtualRect)
         , m_dpiScale(dpiScale)
-        , m_yieldsFrame(yieldsFrame)
+        , m_outcome(outcome)
     {}
 
     static QRgb PixelAt(int x, int y) { return qRgb(x % 251, y % 241, (x * 7 + y * 3) % 239); }
@@ -54,8 +61,10 @@ public:
     {
         if (GrabbedAfter)
             SawFlagSet = GrabbedAfter->load();
+        if (m_outcome == Outcome::Failure)
+            throw std::runtime_error("屏幕截图失败：no display");
         Ostrane::Core::Capture::CapturedFrame frame(Picture(m_rect.size()), m_rect, m_dpiScale);
-        if (!m_yieldsFrame)
+        if (m_outcome == Outcome::NoFrame)
             frame.Dispose();
         return frame;
     }
@@ -63,7 +72,7 @@ public:
 private:
     QRect m_rect;
     double m_dpiScale;
-    bool m_yieldsFrame;
+    Outcome m_outcome;
 };
 
 // A shell with real overlay windows and real stickers, noting its toasts.

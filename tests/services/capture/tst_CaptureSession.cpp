@@ -32,6 +32,7 @@ using Tamrix::Test::SyntheticCapturer;
 using Tamrix::Test::TestHost;
 
 Q_DECLARE_METATYPE(CaptureCompletionAction)
+Q_DECLARE_METATYPE(SyntheticCapturer::Outcome)
 
 namespace {
 
@@ -47,10 +48,10 @@ std::shared_ptr<AppSettings> ScratchSettings()
 }
 
 std::unique_ptr<CaptureSession> MakeSession(TestHost& host, std::shared_ptr<AppSettings> settings,
-                                            bool yieldsFrame = true)
+                                            SyntheticCapturer::Outcome outcome = SyntheticCapturer::Outcome::Frame)
 {
     return std::make_unique<CaptureSession>(std::move(settings),
-                                            std::make_unique<SyntheticCapturer>(VirtualScreen, 1.25, yieldsFrame),
+                                            std::make_unique<SyntheticCapturer>(VirtualScreen, 1.25, outcome),
                                             CaptureSession::TextWriter{}, host);
 }
 
@@ -273,15 +274,26 @@ private slots:
         QTRY_VERIFY(host.LastWindow.isNull());
     }
 
-    void noFrameEndsTheRunAfterTeardown()
+    void grabWithoutAFrameEndsTheRunAfterTeardown_data()
     {
+        QTest::addColumn<SyntheticCapturer::Outcome>("outcome");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no frame") << SyntheticCapturer::Outcome::NoFrame
+                                  << QStringLiteral("截图冻结图不可用，取消显示遮罩");
+        QTest::newRow("grab fails") << SyntheticCapturer::Outcome::Failure
+                                    << QStringLiteral("屏幕截图失败：no display");
+    }
+
+    void grabWithoutAFrameEndsTheRunAfterTeardown()
+    {
+        QFETCH(SyntheticCapturer::Outcome, outcome);
         TestHost host;
-        const auto session = MakeSession(host, ScratchSettings(), false);
+        const auto session = MakeSession(host, ScratchSettings(), outcome);
         QFile::remove(AppSettings::SettingsPath());
 
         const QString failure = QCoro::waitFor(FailureOf(session->RunAsync()));
 
-        QCOMPARE(failure, QStringLiteral("截图冻结图不可用，取消显示遮罩"));
+        QTEST(failure, "failure");
         QVERIFY(QFile::exists(AppSettings::SettingsPath()));
         QTRY_VERIFY(host.LastWindow.isNull());
     }
