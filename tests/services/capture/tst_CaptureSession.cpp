@@ -298,6 +298,24 @@ private slots:
         QTRY_VERIFY(host.LastWindow.isNull());
     }
 
+    void longScrollClosesTheOverlayFirst()
+    {
+        TestHost host;
+        const auto session = MakeSession(host, ScratchSettings());
+        std::optional<RunTask> run;
+        QVERIFY(Tamrix::Test::StartAndWaitShown(*session, run));
+        CaptureCompletion completion;
+        completion.Action = CaptureCompletionAction::LongScroll;
+        completion.Region = QRect(0, 0, 200, 300);
+
+        session->SettleSuccess(completion);
+        const QString failure = QCoro::waitFor(FailureOf(std::move(*run)));
+
+        // The scrolling run itself is not part of this build and says so.
+        QCOMPARE(failure, QStringLiteral("长截图功能尚不可用"));
+        QTRY_VERIFY(host.LastWindow.isNull());
+    }
+
     void enterTakesTheWholeScreen()
     {
         TestHost host;
