@@ -1,6 +1,7 @@
 #include "app/capture/CaptureStickerPinner.h"
 
 #include "base/logging/AppLogger.h"
+#include "core/deps/DependencyManager.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
@@ -60,9 +61,9 @@ void CaptureStickerPinner::Pin(Services::StickerPinRequest request)
         sticker->SetHistoryId(*request.HistoryId);
     sticker->SetStickerScreenPosition(request.ScreenPosition);
     Present(sticker);
-    if (request.Matting) {
-        // Background removal needs its component, which this build cannot
-        // provide: the sticker closes, as it does when the component is missing.
+    if (request.Matting && !Core::DependencyManager::IsReady(QStringLiteral("matting"))) {
+        // Background removal runs in the sticker once its component is there;
+        // without it the sticker closes.
         AppLogger::Warn(QStringLiteral("CaptureSession: 抠图组件尚不可用，已关闭贴图"));
         sticker->close();
         Windows::StickerToastWindow::ShowAtTopCore(QStringLiteral("抠图组件尚不可用"), true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace Ostrane::Core {
 
 // The downloadable components (models, encoder, native helpers).
@@ -12,6 +14,10 @@ public:
     // task. This build knows no earlier folder layout, so there is nothing
     // to adopt.
     static void StartAdoption();
+
+    // Whether the component ("ocr", "matting", "ffmpeg") is installed
+    // completely. This build installs no component, so none is ready.
+    static bool IsReady(const QString& componentId);
 };
 
 } // namespace Ostrane::Core

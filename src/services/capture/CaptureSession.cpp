@@ -20,6 +20,8 @@
 #include "core/capture/selection/SelectionHistory.h"
 #include "core/capture/selection/SelectionState.h"
 #include "core/capture/selection/WatermarkEffect.h"
+#include "core/deps/DependencyGate.h"
+#include "core/deps/DependencyManager.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/recording/RecordFlow.h"
 #include "core/settings/AppSettings.h"
@@ -852,6 +854,28 @@ void CaptureSession::ShowLongScrollSticker(LongScroll::LongScrollResult& result,
     request.HistoryId = id;
     request.ScreenPosition = screenPoint;
     m_host.Stickers().Pin(std::move(request));
+}
+
+QCoro::Task<bool> CaptureSession::EnsureDependencyOnCaptureWindowAsync(CaptureOverlay* window, QString componentId,
+                                                                       QString message)
+{
+    if (Core::DependencyManager::IsReady(componentId))
+        co_return true;
+    bool ready = false;
+    std::exception_ptr failure;
+    try {
+        ready = co_await Core::DependencyGate::EnsureAsync(componentId);
+        if (!ready && !message.isEmpty() && window && window->IsOverlayVisible())
+            m_host.ShowToast(message, window);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        AppLogger::Warn(QStringLiteral("CaptureSession: 等待依赖 ") + componentId + QStringLiteral(" 异常: ") +
+                        ExceptionText(failure));
+        co_return false;
+    }
+    co_return ready;
 }
 
 // Saving

@@ -159,6 +159,11 @@ public:
     // False when the theme cannot be read.
     static bool IsDarkThemeActive();
 
+    // Waits for a downloadable component while the overlay stays open; shows
+    // message over the overlay when it did not become ready. False on failure.
+    QCoro::Task<bool> EnsureDependencyOnCaptureWindowAsync(CaptureOverlay* window, QString componentId,
+                                                           QString message);
+
     // For tests: shorter guards and another clock.
     void SetWatchdogTimings(WatchdogTimings timings) { m_timings = timings; }
     void SetClock(Clock utcNow) { m_utcNow = std::move(utcNow); }

@@ -316,6 +316,23 @@ private slots:
         QTRY_VERIFY(host.LastWindow.isNull());
     }
 
+    void missingComponentIsToldOverTheOverlay()
+    {
+        TestHost host;
+        const auto session = MakeSession(host, ScratchSettings());
+        std::optional<RunTask> run;
+        QVERIFY(Tamrix::Test::StartAndWaitShown(*session, run));
+
+        QVERIFY(!QCoro::waitFor(
+            session->EnsureDependencyOnCaptureWindowAsync(session->Window(), u"ocr"_qs, u"需要文字识别组件"_qs)));
+        QVERIFY(!QCoro::waitFor(session->EnsureDependencyOnCaptureWindowAsync(session->Window(), u"ocr"_qs, {})));
+
+        QCOMPARE(host.Toasts, QStringList{u"需要文字识别组件"_qs});
+        QVERIFY(session->Window()->IsOverlayVisible());
+        session->CancelCapture();
+        QCOMPARE(QCoro::waitFor(std::move(*run)), std::nullopt);
+    }
+
     void enterTakesTheWholeScreen()
     {
         TestHost host;
