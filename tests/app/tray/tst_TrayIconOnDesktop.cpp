@@ -102,9 +102,12 @@ private slots:
         // click lands; a click it lost is given again.
         bool started = false;
         for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+            // The host may also have made the icon's window anew.
+            QTRY_VERIFY_WITH_TIMEOUT(EmbeddedTrayWindow(), 30000);
+            const QWidget* target = EmbeddedTrayWindow();
             QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                              QString::number(icon->winId()), QString::number(icon->width() / 2),
-                                              QString::number(icon->height() / 2), QStringLiteral("click"),
+                                              QString::number(target->winId()), QString::number(target->width() / 2),
+                                              QString::number(target->height() / 2), QStringLiteral("click"),
                                               QStringLiteral("1")}));
             started = QTest::qWaitFor([&capture] { return capture.has_value(); }, 3000);
         }
