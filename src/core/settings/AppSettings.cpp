@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
+#include <tuple>
 #include <unistd.h>
 
 namespace Ostrane::Core {
@@ -149,6 +151,41 @@ void KeepUnreadableFileAside(const QString& path)
         AppLogger::Warn(QStringLiteral("AppSettings: 无法保留读取失败的设置文件副本：") + path);
 }
 
+// The file last judged to hold no settings, as stat saw it: every fresh
+// load would otherwise read, warn about and keep aside the same file again.
+class JudgedUnreadable
+{
+public:
+    static bool Is(const struct stat& info)
+    {
+        QMutexLocker locker(&Lock());
+        const std::optional<Identity>& judged = Last();
+        return judged && *judged == IdentityOf(info);
+    }
+    static void Remember(const struct stat& info)
+    {
+        QMutexLocker locker(&Lock());
+        Last() = IdentityOf(info);
+    }
+
+private:
+    using Identity = std::tuple<dev_t, ino_t, off_t, qint64, qint64>;
+    static Identity IdentityOf(const struct stat& info)
+    {
+        return {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    }
+    static QMutex& Lock()
+    {
+        static QMutex lock;
+        return lock;
+    }
+    static std::optional<Identity>& Last()
+    {
+        static std::optional<Identity> last;
+        return last;
+    }
+};
+
 void EnsurePrivateDirectory(const QString& directory)
 {
     if (QFileInfo(directory).isDir())
@@ -215,12 +252,17 @@ std::shared_ptr<AppSettings> AppSettings::Load()
     }
 
     bool loadFailed = false;
+    bool keptAside = false;
     try {
-        if (S_ISREG(info.st_mode) && info.st_size > MaxFileBytes) {
+        if (JudgedUnreadable::Is(info)) {
+            loadFailed = true;
+            keptAside = true;
+        } else if (S_ISREG(info.st_mode) && info.st_size > MaxFileBytes) {
             AppLogger::Warn(
                 QStringLiteral("AppSettings: 设置文件过大（") + QString::number(info.st_size) +
                 QStringLiteral(" 字节，上限 16 MiB），未读取，已保留为 settings.ini.unreadable，本次使用默认设置"));
             loadFailed = true;
+            JudgedUnreadable::Remember(info);
         } else {
             QByteArray bytes;
             {
@@ -248,6 +290,7 @@ std::shared_ptr<AppSettings> AppSettings::Load()
                 AppLogger::Warn(QStringLiteral("AppSettings: 设置文件中没有可识别的设置项，已保留为 "
                                                "settings.ini.unreadable，本次使用默认设置"));
                 loadFailed = true;
+                JudgedUnreadable::Remember(info);
             }
         }
     } catch (const std::exception& error) {
@@ -255,7 +298,7 @@ std::shared_ptr<AppSettings> AppSettings::Load()
         loadFailed = true;
     }
     // Saving now would replace the user's file with defaults.
-    if (loadFailed)
+    if (loadFailed && !keptAside)
         KeepUnreadableFileAside(path);
     const auto saveIfAllowed = [&] {
         if (!loadFailed)

@@ -446,6 +446,11 @@ void tst_AppSettings::fileWithoutSettingsIsKeptAside()
     QVERIFY(ReadBytes(SettingsFile()) == bytes); // nothing written over it
     QVERIFY(ReadBytes(aside) == bytes);
 
+    // The same file again: judged once, not read or reported anew.
+    const LogWatch again;
+    QCOMPARE(AppSettings::Load()->JpegQuality, 92);
+    QCOMPARE(again.Messages(u"WARN"_qs), QStringList());
+
     // A later save writes settings; the user's file stays aside.
     QVERIFY(settings->Save());
     QVERIFY(ReadBytes(SettingsFile()).startsWith("# Tamrix settings\r\n"));
