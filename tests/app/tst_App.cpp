@@ -95,6 +95,7 @@ private slots:
     void formatHotKey_data();
     void formatHotKey();
     void registrationReportsConflictsInTableOrder();
+    void destroyedWithoutExitReleasesItsHotkeys();
     void mouseActionsRunOnlyWhileTheirBindingStands();
     void horizontalVerification_data();
     void horizontalVerification();
@@ -175,6 +176,20 @@ void tst_App::registrationReportsConflictsInTableOrder()
     QCOMPARE(app.RegisteredHotkeyCount(), 3);
     app.UnregisterActionHotkeys();
     QCOMPARE(app.RegisteredHotkeyCount(), 0);
+}
+
+void tst_App::destroyedWithoutExitReleasesItsHotkeys()
+{
+    {
+        App app;
+        app.RegisterActionHotkeys();
+        QCOMPARE(app.RegisteredHotkeyCount(), 3);
+    }
+    // The keys are free again: a second shell takes them all.
+    App again;
+    again.RegisterActionHotkeys();
+    QCOMPARE(again.RegisteredHotkeyCount(), 3);
+    again.OnDesktopExit();
 }
 
 void tst_App::mouseActionsRunOnlyWhileTheirBindingStands()
