@@ -335,7 +335,9 @@ void tst_App::clickThatReachesAWindowIsNotReportedSwallowed()
 
     const QString reached = u"LeftClickSentinel: 本进程已收到该次左键"_qs;
     const QString swallowed = u"LeftClickSentinel: 命中「左键在到达本进程前被吞」"_qs;
-    QTRY_VERIFY_WITH_TIMEOUT(log.Contains(u"DEBUG"_qs, reached) || log.Contains(u"WARN"_qs, swallowed), 15000);
+    const auto sentinelLines = [&log] { return log.Lines().filter(u"LeftClickSentinel"_qs).join(u'\n'); };
+    QTRY_VERIFY2_WITH_TIMEOUT(log.Contains(u"DEBUG"_qs, reached) || log.Contains(u"WARN"_qs, swallowed),
+                              qPrintable(sentinelLines()), 15000);
     QCOMPARE(presses, 1);
     QVERIFY2(!log.Contains(u"WARN"_qs, swallowed), qPrintable(log.Lines().join(u'\n')));
 }

@@ -242,10 +242,9 @@ public:
 
 // Sleeps until a raw press arrives, an armed press falls due or Stop: an
 // idle desktop never wakes the thread.
-void RunLoop()
+void RunLoop(Platform::X11RawButtonMonitor::OpenResult& opened)
 {
     RemoveDesktopLeftovers();
-    auto opened = Platform::X11RawButtonMonitor::Open();
     if (!opened.Monitor) {
         AppLogger::Warn(QStringLiteral("LeftClickSentinel: 无法读取物理左键（") + opened.Error +
                         QStringLiteral("），本次运行不做检测"));
@@ -330,7 +329,10 @@ void LeftClickSentinel::Start()
     observer->Publish();
     state.Observer = observer;
 
-    state.Thread.reset(QThread::create(RunLoop));
+    // Subscribed before Start returns, so no press after it goes unseen;
+    // only the waiting happens on the sentinel's thread.
+    auto opened = std::make_shared<Platform::X11RawButtonMonitor::OpenResult>(Platform::X11RawButtonMonitor::Open());
+    state.Thread.reset(QThread::create([opened] { RunLoop(*opened); }));
     state.Thread->setObjectName(QStringLiteral("Tamrix.LeftClickSentinel"));
     state.Thread->start();
     AppLogger::Info(QStringLiteral("LeftClickSentinel: 已启动（物理按键状态 vs 本进程投递的分歧检测）"));

@@ -24,7 +24,8 @@ struct RawLeftPress
 
 // Watches XInput2 raw button presses on the root window over a connection of
 // its own. Raw events reach every client that selected them, whoever holds
-// a grab. Used by one thread.
+// a grab. Opened on one thread, then used by one thread at a time;
+// Interrupt from any.
 class X11RawButtonMonitor
 {
 public:
