@@ -197,8 +197,10 @@ private:
     int m_nextHotkeyId = FirstHotkeyId;
     std::atomic_int m_runningScripts{0};
     QList<Core::ActionDefinition> m_actions;
-    std::vector<std::unique_ptr<Core::HotKeyManager>> m_actionHotkeys;
+    // The window outlives the hotkeys registered on it, also when the shell
+    // goes without its exit handler (a start-up that threw).
     std::unique_ptr<Platform::MessageOnlyWindow> m_hotkeyWindow;
+    std::vector<std::unique_ptr<Core::HotKeyManager>> m_actionHotkeys;
     std::unique_ptr<Services::GlobalMouseActionService> m_mouseActionService;
     QStringList m_plainCaptureActionIds;
     std::optional<HotKeyChord> m_trayCaptureGesture = HotKeyChord{3, 0x41};
