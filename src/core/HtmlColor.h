@@ -41,7 +41,10 @@ public:
     friend bool operator!=(const HtmlColor& a, const HtmlColor& b) { return !(a == b); }
 
 private:
-    constexpr HtmlColor(QRgb argb, QLatin1StringView name) : m_argb(argb), m_name(name) {}
+    constexpr HtmlColor(QRgb argb, QLatin1StringView name)
+        : m_argb(argb)
+        , m_name(name)
+    {}
 
     QRgb m_argb = 0xFF000000u;
     QLatin1StringView m_name;

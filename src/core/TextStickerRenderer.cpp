@@ -5,6 +5,7 @@
 #include "core/textsticker/CssColorReader.h"
 #include "core/textsticker/HtmlEntities.h"
 #include "core/textsticker/HtmlFragmentParser.h"
+#include "core/textsticker/StickerBitmap.h"
 #include "core/textsticker/TextClassifier.h"
 #include "core/textsticker/TextStickerFonts.h"
 #include "core/textsticker/TextTokenizer.h"
@@ -14,11 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 
 namespace Ostrane::Core {
 
+using TextSticker::StickerBitmap;
 using TextSticker::TextStickerFonts;
 
 namespace {
@@ -69,47 +70,6 @@ QImage MeasuringSurface()
     if (surface.isNull())
         throw std::runtime_error("TextSticker: cannot create the measuring surface");
     return surface;
-}
-
-// QImage gives a null image instead of failing, and a painter then draws
-// nothing: a bitmap that cannot be made must not pass as a blank sticker.
-QImage CreateBitmap(double width, double height)
-{
-    constexpr double Largest = std::numeric_limits<int>::max();
-    const bool representable = width >= 1 && height >= 1 && width <= Largest && height <= Largest;
-    QImage bitmap;
-    if (representable)
-        bitmap = QImage(int(width), int(height), QImage::Format_ARGB32);
-    if (bitmap.isNull()) {
-        throw std::runtime_error(QStringLiteral("TextSticker: cannot create a %1 x %2 bitmap")
-                                     .arg(width, 0, 'f', 0)
-                                     .arg(height, 0, 'f', 0)
-                                     .toStdString());
-    }
-    return bitmap;
-}
-
-void BeginPainting(QPainter& painter, QImage& bitmap)
-{
-    if (!painter.begin(&bitmap))
-        throw std::runtime_error("TextSticker: cannot draw into the bitmap");
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-}
-
-// A 1-px frame on the outermost pixels, each pixel blended once.
-void DrawBorder(QPainter& painter, const QSize& size, const QColor& color)
-{
-    const int w = size.width();
-    const int h = size.height();
-    painter.fillRect(QRect(0, 0, w, 1), color);
-    if (h > 1)
-        painter.fillRect(QRect(0, h - 1, w, 1), color);
-    if (h > 2) {
-        painter.fillRect(QRect(0, 1, 1, h - 2), color);
-        if (w > 1)
-            painter.fillRect(QRect(w - 1, 1, 1, h - 2), color);
-    }
 }
 
 double BlockHeight(qsizetype lines, float lineHeight)
@@ -172,13 +132,13 @@ TextStickerResult TextStickerRenderer::Render(const QString& text, int maxWidth,
         widest = std::max(widest, lineWidths.last());
     }
 
-    QImage bitmap = CreateBitmap(std::ceil(double(widest)) + 2 * Margin, BlockHeight(lines.size(), lineHeight) + 2 * Margin);
-    bitmap.fill(back);
+    QImage bitmap = StickerBitmap::Create(std::ceil(double(widest)) + 2 * Margin,
+                                          BlockHeight(lines.size(), lineHeight) + 2 * Margin, back);
     {
         QPainter painter;
-        BeginPainting(painter, bitmap);
+        StickerBitmap::BeginPainting(painter, bitmap);
         if (border)
-            DrawBorder(painter, bitmap.size(), *border);
+            StickerBitmap::DrawBorder(painter, bitmap.size(), *border);
         painter.setFont(fonts.Font());
         painter.setPen(textColor);
         for (qsizetype i = 0; i < lines.size(); ++i)
@@ -290,14 +250,14 @@ TextStickerResult TextStickerRenderer::RenderHtml(const QString& html, const QSt
         widest = std::max(widest, width);
     }
 
-    QImage bitmap = CreateBitmap(std::max(std::ceil(double(widest)) + 2 * Margin, double(SmallestHtmlSide)),
-                                 std::max(BlockHeight(wrapped.size(), lineHeight) + 2 * Margin, double(SmallestHtmlSide)));
-    bitmap.fill(back);
+    QImage bitmap = StickerBitmap::Create(
+        std::max(std::ceil(double(widest)) + 2 * Margin, double(SmallestHtmlSide)),
+        std::max(BlockHeight(wrapped.size(), lineHeight) + 2 * Margin, double(SmallestHtmlSide)), back);
     {
         QPainter painter;
-        BeginPainting(painter, bitmap);
+        StickerBitmap::BeginPainting(painter, bitmap);
         if (border)
-            DrawBorder(painter, bitmap.size(), *border);
+            StickerBitmap::DrawBorder(painter, bitmap.size(), *border);
         float y = Margin;
         for (const HtmlLine& line : wrapped) {
             float x = Margin;

@@ -8,8 +8,7 @@ TextStickerFonts::TextStickerFonts(const QString& family, int pixelSize, const Q
     : m_family(family)
     , m_pixelSize(qMax(1, pixelSize))
     , m_surface(surface)
-{
-}
+{}
 
 const QFont& TextStickerFonts::Font(bool bold, bool italic)
 {

@@ -93,8 +93,8 @@ QStringList TextWrapper::WrapText(const QFontMetricsF& metrics, const QString& t
     return wrapped;
 }
 
-QList<HtmlLine> TextWrapper::WrapHtmlLine(const HtmlLine& line, const QPaintDevice& surface,
-                                          const QString& fontFamily, float fontSize, float maxWidth)
+QList<HtmlLine> TextWrapper::WrapHtmlLine(const HtmlLine& line, const QPaintDevice& surface, const QString& fontFamily,
+                                          float fontSize, float maxWidth)
 {
     TextStickerFonts fonts(fontFamily, int(std::lround(fontSize)), surface);
     QList<HtmlLine> result(1);

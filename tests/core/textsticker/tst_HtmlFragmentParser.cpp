@@ -69,8 +69,8 @@ void tst_HtmlFragmentParser::lines_data()
     QTest::newRow("two closing blocks end one line") << u"<div><p>a</p></div>b"_qs << u"a/b"_qs;
     QTest::newRow("nested blocks") << u"<div>a<div>b</div>c</div>d"_qs << u"a/b/c/d"_qs;
     QTest::newRow("list items") << u"<ul><li>one</li><li>two</li></ul>"_qs << u"one/two"_qs;
-    QTest::newRow("table rows, cells inline") << u"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"_qs
-                                              << u"a|b/c"_qs;
+    QTest::newRow("table rows, cells inline")
+        << u"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"_qs << u"a|b/c"_qs;
     QTest::newRow("raw LF outside pre") << u"<span>a\nb</span>"_qs << u"a/b"_qs;
     QTest::newRow("raw CR LF") << u"a\r\nb"_qs << u"a/b"_qs;
     QTest::newRow("raw CR ends a run only") << u"a\rb"_qs << u"a|b"_qs;
@@ -89,8 +89,7 @@ void tst_HtmlFragmentParser::lines_data()
         << u"<html><body>before<!--StartFragment--><b>in</b><!--EndFragment-->after</body></html>"_qs << u"in"_qs;
     QTest::newRow("markers any case") << u"x<!--startfragment-->in<!--ENDFRAGMENT-->y"_qs << u"in"_qs;
     QTest::newRow("end marker missing: whole text") << u"x<!--StartFragment-->in"_qs << u"x|in"_qs;
-    QTest::newRow("markers reversed: whole text") << u"a<!--EndFragment-->b<!--StartFragment-->c"_qs
-                                                  << u"a|b|c"_qs;
+    QTest::newRow("markers reversed: whole text") << u"a<!--EndFragment-->b<!--StartFragment-->c"_qs << u"a|b|c"_qs;
     QTest::newRow("empty fragment") << u"x<!--StartFragment--><!--EndFragment-->y"_qs << QString();
     QTest::newRow("unclosed tag keeps going") << u"<div>a<span"_qs << u"a|<span"_qs;
 }
@@ -121,29 +120,29 @@ void tst_HtmlFragmentParser::styles_data()
     QTest::newRow("code") << u"<code>x</code>"_qs << u"Consolas"_qs << false << false << 0xFF333333u << false;
     QTest::newRow("three-digit red") << u"<span style=\"color:#f00\">x</span>"_qs << QString() << false << false
                                      << 0xFFFF0000u << false;
-    QTest::newRow("single quotes") << u"<span style='color: rgb(0,128,0)'>x</span>"_qs << QString() << false
-                                   << false << 0xFF008000u << false;
-    QTest::newRow("rgba black at half") << u"<span style=\"color: rgba(0,0,0,0.5)\">x</span>"_qs << QString()
-                                        << false << false << 0x80000000u << false;
+    QTest::newRow("single quotes") << u"<span style='color: rgb(0,128,0)'>x</span>"_qs << QString() << false << false
+                                   << 0xFF008000u << false;
+    QTest::newRow("rgba black at half") << u"<span style=\"color: rgba(0,0,0,0.5)\">x</span>"_qs << QString() << false
+                                        << false << 0x80000000u << false;
     QTest::newRow("named colour") << u"<font style=\"COLOR: Blue\">x</font>"_qs << QString() << false << false
                                   << 0xFF0000FFu << true;
     QTest::newRow("unreadable colour inherits")
         << u"<span style=\"color:#00f\"><span style=\"color: blurple\">x</span></span>"_qs << QString() << false
         << false << 0xFF0000FFu << false;
-    QTest::newRow("style attribute any case") << u"<span STYLE=\"font-weight: bold\">x</span>"_qs << QString()
-                                              << true << false << 0xFF333333u << false;
-    QTest::newRow("unterminated style ignored") << u"<span style=\"color:#f00>x"_qs << QString() << false << false
-                                                << 0xFF333333u << false;
-    QTest::newRow("font-family quoted") << u"<span style=\"font-family: 'Fira Code'\">x</span>"_qs
-                                        << u"Fira Code"_qs << false << false << 0xFF333333u << false;
-    QTest::newRow("closing pops the top") << u"<b>a<span style=\"color:#f00\"></b>x"_qs << QString() << true
-                                          << false << 0xFF333333u << false;
-    QTest::newRow("unclosed image keeps its frame") << u"<b><img src=a></b>x"_qs << QString() << true << false
-                                                    << 0xFF333333u << false;
-    QTest::newRow("self-closing pushes nothing") << u"<b><img src=a/></b>x"_qs << QString() << false << false
-                                                 << 0xFF333333u << false;
-    QTest::newRow("closing at the root is harmless") << u"</b></span>x"_qs << QString() << false << false
-                                                     << 0xFF333333u << false;
+    QTest::newRow("style attribute any case")
+        << u"<span STYLE=\"font-weight: bold\">x</span>"_qs << QString() << true << false << 0xFF333333u << false;
+    QTest::newRow("unterminated style ignored")
+        << u"<span style=\"color:#f00>x"_qs << QString() << false << false << 0xFF333333u << false;
+    QTest::newRow("font-family quoted") << u"<span style=\"font-family: 'Fira Code'\">x</span>"_qs << u"Fira Code"_qs
+                                        << false << false << 0xFF333333u << false;
+    QTest::newRow("closing pops the top")
+        << u"<b>a<span style=\"color:#f00\"></b>x"_qs << QString() << true << false << 0xFF333333u << false;
+    QTest::newRow("unclosed image keeps its frame")
+        << u"<b><img src=a></b>x"_qs << QString() << true << false << 0xFF333333u << false;
+    QTest::newRow("self-closing pushes nothing")
+        << u"<b><img src=a/></b>x"_qs << QString() << false << false << 0xFF333333u << false;
+    QTest::newRow("closing at the root is harmless")
+        << u"</b></span>x"_qs << QString() << false << false << 0xFF333333u << false;
 }
 
 // The style of the last run.
@@ -192,13 +191,12 @@ void tst_HtmlFragmentParser::canvasBackground_data()
         << 0xFFEEEEEEu;
     QTest::newRow("transparent name is no background")
         << u"<div style=\"background-color: transparent\">x</div>"_qs << false << 0u;
-    QTest::newRow("alpha 0 is no background") << u"<div style=\"background: rgba(0,0,0,0)\">x</div>"_qs << false
-                                              << 0u;
+    QTest::newRow("alpha 0 is no background") << u"<div style=\"background: rgba(0,0,0,0)\">x</div>"_qs << false << 0u;
     QTest::newRow("half-transparent kept with its alpha")
         << u"<div style=\"background: rgba(0,0,0,0.5)\">x</div>"_qs << true << 0x80000000u;
     QTest::newRow("first visible declaration wins")
-        << u"<div style=\"background: transparent; background-color: #123456; background: #654321\">x</div>"_qs
-        << true << 0xFF123456u;
+        << u"<div style=\"background: transparent; background-color: #123456; background: #654321\">x</div>"_qs << true
+        << 0xFF123456u;
 }
 
 void tst_HtmlFragmentParser::canvasBackground()
@@ -223,29 +221,26 @@ void tst_HtmlFragmentParser::parseCss_data()
     QTest::addColumn<uint>("background"); // 0: none
 
     QTest::newRow("empty") << QString() << false << false << QString() << 0xFF333333u << 0u;
-    QTest::newRow("colour and background") << u"color:#fff;background-color:#000"_qs << false << false << QString()
-                                           << 0xFFFFFFFFu << 0xFF000000u;
-    QTest::newRow("transparent colour is taken") << u"color: transparent"_qs << false << false << QString()
-                                                 << 0x00FFFFFFu << 0u;
-    QTest::newRow("property case and spaces") << u"  COLOR :  #0f0  ;"_qs << false << false << QString()
-                                              << 0xFF00FF00u << 0u;
+    QTest::newRow("colour and background")
+        << u"color:#fff;background-color:#000"_qs << false << false << QString() << 0xFFFFFFFFu << 0xFF000000u;
+    QTest::newRow("transparent colour is taken")
+        << u"color: transparent"_qs << false << false << QString() << 0x00FFFFFFu << 0u;
+    QTest::newRow("property case and spaces")
+        << u"  COLOR :  #0f0  ;"_qs << false << false << QString() << 0xFF00FF00u << 0u;
     QTest::newRow("bold") << u"font-weight: Bold"_qs << true << false << QString() << 0xFF333333u << 0u;
     QTest::newRow("bolder") << u"font-weight:bolder"_qs << true << false << QString() << 0xFF333333u << 0u;
-    QTest::newRow("numeric weight ignored") << u"font-weight:700"_qs << false << false << QString() << 0xFF333333u
-                                            << 0u;
+    QTest::newRow("numeric weight ignored")
+        << u"font-weight:700"_qs << false << false << QString() << 0xFF333333u << 0u;
     QTest::newRow("italic") << u"font-style: ITALIC"_qs << false << true << QString() << 0xFF333333u << 0u;
-    QTest::newRow("oblique ignored") << u"font-style: oblique"_qs << false << false << QString() << 0xFF333333u
-                                     << 0u;
+    QTest::newRow("oblique ignored") << u"font-style: oblique"_qs << false << false << QString() << 0xFF333333u << 0u;
     QTest::newRow("family list as one name") << u"font-family: \"JetBrains Mono\", monospace"_qs << false << false
                                              << u"JetBrains Mono\", monospace"_qs << 0xFF333333u << 0u;
-    QTest::newRow("empty family ignored") << u"font-family: ''"_qs << false << false << QString() << 0xFF333333u
-                                          << 0u;
-    QTest::newRow("second colon ignored") << u"background: #010203: x"_qs << false << false << QString()
-                                          << 0xFF333333u << 0xFF010203u;
-    QTest::newRow("declaration without colon skipped") << u"bogus; color: red"_qs << false << false << QString()
-                                                       << 0xFFFF0000u << 0u;
-    QTest::newRow("unknown property ignored") << u"margin: 0"_qs << false << false << QString() << 0xFF333333u
-                                              << 0u;
+    QTest::newRow("empty family ignored") << u"font-family: ''"_qs << false << false << QString() << 0xFF333333u << 0u;
+    QTest::newRow("second colon ignored")
+        << u"background: #010203: x"_qs << false << false << QString() << 0xFF333333u << 0xFF010203u;
+    QTest::newRow("declaration without colon skipped")
+        << u"bogus; color: red"_qs << false << false << QString() << 0xFFFF0000u << 0u;
+    QTest::newRow("unknown property ignored") << u"margin: 0"_qs << false << false << QString() << 0xFF333333u << 0u;
 }
 
 void tst_HtmlFragmentParser::parseCss()
@@ -284,9 +279,25 @@ void tst_HtmlFragmentParser::claimStopsAtTheFirstClaimedFrame()
 // Whatever the bytes, the parser gives lines and keeps the root frame.
 void tst_HtmlFragmentParser::neverFailsOnBrokenMarkup()
 {
-    const QString pieces[] = {u"<"_qs, u">"_qs, u"</"_qs, u"/>"_qs, u"<div style=\""_qs, u"'"_qs, u"\""_qs,
-                              u"&"_qs, u"&#"_qs, u";"_qs, u"\n"_qs, u"\r"_qs, u"x"_qs, u"<br"_qs, u"</div>"_qs,
-                              u"<!--StartFragment-->"_qs, u"<!--EndFragment-->"_qs, u"style="_qs, u":"_qs};
+    const QString pieces[] = {u"<"_qs,
+                              u">"_qs,
+                              u"</"_qs,
+                              u"/>"_qs,
+                              u"<div style=\""_qs,
+                              u"'"_qs,
+                              u"\""_qs,
+                              u"&"_qs,
+                              u"&#"_qs,
+                              u";"_qs,
+                              u"\n"_qs,
+                              u"\r"_qs,
+                              u"x"_qs,
+                              u"<br"_qs,
+                              u"</div>"_qs,
+                              u"<!--StartFragment-->"_qs,
+                              u"<!--EndFragment-->"_qs,
+                              u"style="_qs,
+                              u":"_qs};
     quint32 state = 12345;
     for (int round = 0; round < 300; ++round) {
         QString html;

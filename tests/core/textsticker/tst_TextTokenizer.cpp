@@ -20,7 +20,8 @@ void tst_TextTokenizer::tokenize_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("tokens");
     QTest::newRow("empty") << QString() << QStringList();
-    QTest::newRow("words, space and CJK") << u"ab 中文cd"_qs << QStringList{u"ab"_qs, u" "_qs, u"中"_qs, u"文"_qs, u"cd"_qs};
+    QTest::newRow("words, space and CJK")
+        << u"ab 中文cd"_qs << QStringList{u"ab"_qs, u" "_qs, u"中"_qs, u"文"_qs, u"cd"_qs};
     QTest::newRow("blank run is one token") << u"a \t  b"_qs << QStringList{u"a"_qs, u" \t  "_qs, u"b"_qs};
     QTest::newRow("leading and trailing blanks") << u"  x "_qs << QStringList{u"  "_qs, u"x"_qs, u" "_qs};
     QTest::newRow("punctuation stays in the word") << u"foo(bar),"_qs << QStringList{u"foo(bar),"_qs};
@@ -40,9 +41,8 @@ void tst_TextTokenizer::cjkBlocks_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("cjk");
-    const QList<std::pair<int, int>> blocks = {{0x4E00, 0x9FFF}, {0x3400, 0x4DBF}, {0xF900, 0xFAFF},
-                                               {0x3040, 0x309F}, {0x30A0, 0x30FF}, {0xAC00, 0xD7AF},
-                                               {0x3000, 0x303F}, {0xFF00, 0xFFEF}};
+    const QList<std::pair<int, int>> blocks = {{0x4E00, 0x9FFF}, {0x3400, 0x4DBF}, {0xF900, 0xFAFF}, {0x3040, 0x309F},
+                                               {0x30A0, 0x30FF}, {0xAC00, 0xD7AF}, {0x3000, 0x303F}, {0xFF00, 0xFFEF}};
     for (const auto& [first, last] : blocks) {
         QTest::addRow("U+%04X first", first) << first << true;
         QTest::addRow("U+%04X last", last) << last << true;
