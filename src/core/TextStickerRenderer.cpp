@@ -10,6 +10,7 @@
 #include "core/textsticker/TextStickerFonts.h"
 #include "core/textsticker/TextTokenizer.h"
 #include "core/textsticker/TextWrapper.h"
+#include "core/textsticker/WhiteSpace.h"
 
 #include <QPainter>
 
@@ -85,14 +86,6 @@ QList<HtmlLine> SourceLines(const QString& text, const QColor& color)
     for (const QString& piece : unified.split(u'\n'))
         lines.append(HtmlLine{{HtmlRun{piece, std::nullopt, false, false, HtmlColor::FromArgb(color.rgba())}}});
     return lines;
-}
-
-QString WithoutTrailingWhiteSpace(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
-        --end;
-    return text.first(end);
 }
 
 } // namespace
@@ -277,7 +270,7 @@ TextStickerResult TextStickerRenderer::RenderHtml(const QString& html, const QSt
         QString joined;
         for (const HtmlRun& run : line.Runs)
             joined += run.Text;
-        textLines.append(WithoutTrailingWhiteSpace(joined));
+        textLines.append(TextSticker::WithoutTrailingWhiteSpace(joined));
     }
 
     TextStickerResult result;

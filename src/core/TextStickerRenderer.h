@@ -6,6 +6,7 @@
 #include "core/TextStickerResult.h"
 #include "core/textsticker/RunStyle.h"
 #include "core/textsticker/StyleFrame.h"
+#include "core/textsticker/TextStickerFonts.h"
 
 #include <QColor>
 #include <QFontMetricsF>
@@ -32,8 +33,8 @@ public:
     static constexpr int Margin = 16;
     static constexpr int SmallestMaxWidth = 33;
     static constexpr int SmallestHtmlSide = 40;
-    static constexpr QStringView PlainFontFamily = u"Microsoft YaHei UI";
-    static constexpr QStringView CodeFontFamily = u"Consolas";
+    static constexpr QStringView PlainFontFamily = TextSticker::TextStickerFonts::PlainFamily;
+    static constexpr QStringView CodeFontFamily = TextSticker::TextStickerFonts::CodeFamily;
 
     TextStickerRenderer() = delete;
 

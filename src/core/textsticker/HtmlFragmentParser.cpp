@@ -2,6 +2,7 @@
 
 #include "core/textsticker/CssColorReader.h"
 #include "core/textsticker/HtmlEntities.h"
+#include "core/textsticker/TextStickerFonts.h"
 
 #include <limits>
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr QStringView StartMarker = u"<!--StartFragment-->";
 constexpr QStringView EndMarker = u"<!--EndFragment-->";
-constexpr QStringView CodeFontFamily = u"Consolas";
 
 QStringView Fragment(const QString& html)
 {
@@ -131,7 +131,7 @@ private:
         else if (name == u"i" || name == u"em")
             style.Italic = true;
         else if (name == u"code")
-            style.FontFamily = CodeFontFamily.toString();
+            style.FontFamily = TextStickerFonts::CodeFamily.toString();
         if (HtmlFragmentParser::IsBlockElement(name) && CurrentLineHasRuns())
             StartLine();
         if (!selfClosing)

@@ -1,20 +1,10 @@
 #include "core/textsticker/TextClassifier.h"
 
-#include <QRegularExpression>
+#include "core/textsticker/WhiteSpace.h"
+
 #include <QStringList>
 
 namespace Ostrane::Core::TextSticker {
-namespace {
-
-QStringView TrimmedStart(QStringView text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && text[start].isSpace())
-        ++start;
-    return text.sliced(start);
-}
-
-} // namespace
 
 bool TextClassifier::IsCodeOrFormatted(const QString& text)
 {
@@ -48,9 +38,11 @@ bool TextClassifier::IsMarkdown(const QString& text)
         if (text.contains(QStringView(rule)))
             return true;
     }
-    static const QRegularExpression lineBreaks(QStringLiteral("\r\n|\n|\r"));
-    for (const QStringView line : QStringView(text).split(lineBreaks)) {
-        const QStringView start = TrimmedStart(line);
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    for (const QStringView line : QStringView(lines).split(u'\n')) {
+        const QStringView start = WithoutLeadingWhiteSpace(line);
         for (const char16_t* prefix : {u"# ", u"## ", u"### ", u"- ", u"* ", u"> "}) {
             if (start.startsWith(QStringView(prefix)))
                 return true;

@@ -29,8 +29,6 @@ TextStickerFonts::Face& TextStickerFonts::FaceOf(bool bold, bool italic)
 {
     std::optional<Face>& face = m_faces[(bold ? 2 : 0) + (italic ? 1 : 0)];
     if (!face) {
-        // The family stays as written; the installed substitutions map it to
-        // a font of this desktop.
         QFont font(m_family);
         font.setPixelSize(m_pixelSize);
         font.setBold(bold);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <optional>
@@ -17,6 +18,11 @@ namespace Ostrane::Core::TextSticker {
 class TextStickerFonts
 {
 public:
+    // Stored as written; the installed substitutions draw them with fonts of
+    // this desktop.
+    static constexpr QStringView PlainFamily = u"Microsoft YaHei UI";
+    static constexpr QStringView CodeFamily = u"Consolas";
+
     TextStickerFonts(const QString& family, int pixelSize, const QPaintDevice& surface);
 
     const QFont& Font(bool bold = false, bool italic = false);

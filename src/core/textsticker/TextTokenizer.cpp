@@ -1,14 +1,8 @@
 #include "core/textsticker/TextTokenizer.h"
 
+#include "core/textsticker/WhiteSpace.h"
+
 namespace Ostrane::Core::TextSticker {
-namespace {
-
-bool IsBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-} // namespace
 
 QStringList TextTokenizer::TokenizeText(const QString& text)
 {

@@ -2,37 +2,12 @@
 
 #include "core/textsticker/TextStickerFonts.h"
 #include "core/textsticker/TextTokenizer.h"
+#include "core/textsticker/WhiteSpace.h"
 
 #include <cmath>
 
 namespace Ostrane::Core::TextSticker {
 namespace {
-
-bool IsBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-qsizetype LeadingBlanks(QStringView text)
-{
-    qsizetype count = 0;
-    while (count < text.size() && IsBlank(text[count]))
-        ++count;
-    return count;
-}
-
-QString WithoutLeadingBlanks(const QString& text)
-{
-    return text.sliced(LeadingBlanks(text));
-}
-
-QString WithoutTrailingWhiteSpace(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
-        --end;
-    return text.first(end);
-}
 
 float Advance(const QFontMetricsF& metrics, const QString& text)
 {
