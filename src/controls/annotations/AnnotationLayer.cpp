@@ -721,9 +721,15 @@ void AnnotationLayer::DrawWatermarkPreview(QPainter& context) const
     context.setPen(Qt::NoPen);
     context.setBrush(color);
     if (config.Position == WatermarkPosition::Tile) {
+        // Redrawing a small area skips the copies that cannot reach it.
+        const QRectF visible = context.clipBoundingRect();
+        const double reach = std::hypot(w, s) / 2 + 0.6 * s;
         for (const QPointF& centre : WatermarkEffect::TileCenters(W, H, textWidth, textHeight, config.Spacing)) {
+            const QPointF at = centre + m_watermarkBounds.topLeft();
+            if (!visible.intersects(QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach)))
+                continue;
             context.save();
-            context.translate(centre + m_watermarkBounds.topLeft());
+            context.translate(at);
             context.rotate(-45.0);
             context.translate(-w / 2, -s / 2);
             context.drawPath(text);

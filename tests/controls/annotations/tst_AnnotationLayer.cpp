@@ -175,10 +175,19 @@ struct Scene
     }
 
     // A fresh full render of the state.
+    // Device pixels of the layer's screen.
+    QImage Blank() const
+    {
+        const double dpr = Layer->devicePixelRatioF();
+        QImage image(Layer->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        return image;
+    }
+
     QImage Fresh() const
     {
-        QImage image(Layer->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        QImage image = Blank();
         QPainter painter(&image);
         Layer->Render(&painter);
         return image;
@@ -187,8 +196,7 @@ struct Scene
     // What the layer paints through its retained images.
     QImage Screen() const
     {
-        QImage image(Layer->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        QImage image = Blank();
         Layer->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
@@ -217,7 +225,7 @@ private:
     {
         const QImage straight = Straight(rendered);
         for (const PixelCheck& check : checks) {
-            const QRgb actual = straight.pixel(check.At);
+            const QRgb actual = straight.pixel(check.At * rendered.devicePixelRatio());
             QVERIFY2(Near(actual, check.Expected, check.Tolerance),
                      qPrintable(QStringLiteral("at (%1, %2): %3, expected %4")
                                     .arg(check.At.x())
@@ -718,6 +726,8 @@ private slots:
             Box({200, 100, 60, 60}, Red, 0.3f, 2),
         };
         scene.Add(shapes);
+        scene.Layer->SetWatermarkPreview(WatermarkConfig{u"Tamrix 水印"_qs, WatermarkPosition::Tile, 40, 18, 150, Red});
+        scene.Layer->SetWatermarkPreviewBounds(QRectF(0, 0, 480, 360));
         scene.Host->show();
         QVERIFY(QTest::qWaitForWindowExposed(scene.Host.get()));
         const AnnotationShapePtr target = shapes[dragged];
