@@ -1,5 +1,6 @@
 #include "controls/annotations/AnnotationLayer.h"
 
+#include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
 #include "controls/annotations/CounterPainter.h"
 #include "controls/annotations/PointerFootprintVisual.h"
@@ -399,7 +400,8 @@ void AnnotationLayer::DrawPointerFootprint(QPainter& context) const
     context.setPen(ShapePen(QColor::fromRgba(White), 3.0));
     context.drawEllipse(*m_footprintPoint, r, r);
     if (const auto accent = Themes::ThemeResolver::Instance().ResolveBrush(this, QStringLiteral("OztAccentBrush"))) {
-        context.setPen(QPen(*accent, 1.5));
+        QPen ring(*accent, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        context.setPen(ring);
         context.drawEllipse(*m_footprintPoint, r, r);
     }
     context.restore();
@@ -1151,6 +1153,15 @@ void AnnotationLayer::OnDocumentChanged()
             const AnnotationShapePtr old = previous.value(shape->Id());
             if (old == shape)
                 continue;
+            if (old && shape->Kind() == AnnotationShapeKind::Erasure && old->Kind() == AnnotationShapeKind::Erasure) {
+                // An eraser stroke grows by marks: only the marks that differ cut differently.
+                const auto& a = static_cast<const ErasureShape&>(*old);
+                const auto& b = static_cast<const ErasureShape&>(*shape);
+                if (a.TargetShapeIds() == b.TargetShapeIds()) {
+                    InvalidateCacheAreas(ChangedMarkAreas(a.Marks(), b.Marks()));
+                    continue;
+                }
+            }
             if (old)
                 touch(old);
             touch(shape);
@@ -1161,6 +1172,21 @@ void AnnotationLayer::OnDocumentChanged()
         }
     }
     emit SelectionGeometryChanged();
+}
+
+QList<QRectF> AnnotationLayer::ChangedMarkAreas(const QList<ErasureMark>& before, const QList<ErasureMark>& after) const
+{
+    qsizetype same = 0;
+    while (same < before.size() && same < after.size() && before[same] == after[same])
+        ++same;
+    QList<QRectF> areas;
+    for (const QList<ErasureMark>* marks : {&before, &after}) {
+        for (qsizetype i = same; i < marks->size(); ++i)
+            areas << ToDip((*marks)[i].Bounds)
+                         .adjusted(-AnnotationRepaintBounds::Margin, -AnnotationRepaintBounds::Margin,
+                                   AnnotationRepaintBounds::Margin, AnnotationRepaintBounds::Margin);
+    }
+    return areas;
 }
 
 void AnnotationLayer::resizeEvent(QResizeEvent* event)
@@ -1227,6 +1253,19 @@ void AnnotationLayer::EnsureRetainedImages(const RenderPlan& plan)
 
 void AnnotationLayer::paintEvent(QPaintEvent* event)
 {
+    try {
+        PaintRetained(*event);
+    } catch (const std::exception& error) {
+        // Drawing memory ran out: try again from scratch on the next paint.
+        m_imagesStale = true;
+        m_below = QImage();
+        m_above = QImage();
+        Core::AppLogger::Error(QStringLiteral("AnnotationLayer.Render: 绘制失败。"), error);
+    }
+}
+
+void AnnotationLayer::PaintRetained(const QPaintEvent& event)
+{
     QElapsedTimer timer;
     timer.start();
     if (width() < 1 || height() < 1)
@@ -1242,7 +1281,7 @@ void AnnotationLayer::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const double dpr = m_below.devicePixelRatio();
     const auto copy = [&](const QImage& image) {
-        for (const QRect& r : event->region()) {
+        for (const QRect& r : event.region()) {
             painter.drawImage(QRectF(r), image, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
         }
     };

@@ -207,6 +207,9 @@ private:
     void EnsureRetainedImages(const RenderPlan& plan);
     void RenderIntoImage(QImage& image, const QRegion& region, const RenderPlan& plan, qsizetype from, qsizetype to);
     void OnDocumentChanged();
+    QList<QRectF> ChangedMarkAreas(const QList<Core::Capture::Annotations::ErasureMark>& before,
+                                   const QList<Core::Capture::Annotations::ErasureMark>& after) const;
+    void PaintRetained(const QPaintEvent& event);
     void RememberDocumentShapes();
 
     Document* m_document = nullptr;

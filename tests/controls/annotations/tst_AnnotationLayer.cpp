@@ -765,6 +765,33 @@ private slots:
         QVERIFY(scene.Layer->LastRenderMs() > 0);
     }
 
+    // A growing eraser stroke repaints only where its new marks cut.
+    void erasingRepaintsOnlyTheNewMarks()
+    {
+        Scene scene;
+        const AnnotationShapePtr box = Box({50, 50, 300, 200}, Blue, 0.8f);
+        QList<ErasureMark> marks;
+        for (int i = 0; i < 20; ++i)
+            marks.append({FloatRect(60.0f + 12 * i, 100, 16, 16), true});
+        const auto eraser = std::make_shared<const ErasureShape>(QList<QUuid>{box->Id()}, QList<QUuid>{}, marks);
+        scene.Add({box, eraser});
+        scene.Host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scene.Host.get()));
+        PaintRecorder recorder(scene.Layer);
+        QCoreApplication::processEvents();
+
+        const ErasureMark added{FloatRect(300, 180, 16, 16), true};
+        marks.append(added);
+        const int paints = recorder.Count;
+        recorder.Painted = QRegion();
+        scene.Document.ReplaceShape(
+            std::make_shared<const ErasureShape>(QList<QUuid>{box->Id()}, QList<QUuid>{}, marks, eraser->Id()));
+        QTRY_VERIFY(recorder.Count > paints);
+        QVERIFY((recorder.Painted - QRegion(QRect(297, 177, 22, 22))).isEmpty());
+        CheckPixels(scene.Fresh(), {{{308, 188}, Transparent, 0}, {{200, 200}, 0xCC0000FF, 1}});
+        QVERIFY(MaxDifference(scene.Screen(), scene.Fresh()) <= 1);
+    }
+
     void creatingAndDeletingKeepsTheScreenRight()
     {
         Scene scene;
