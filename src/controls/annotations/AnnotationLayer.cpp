@@ -214,7 +214,13 @@ void AnnotationLayer::SetSpotlightBoundsScreenRect(const std::optional<FloatRect
         return;
     const FloatRect before = SpotlightDimmingBounds();
     m_spotlightBounds = rect;
-    InvalidateCacheAreas({ToDip(before), ToDip(SpotlightDimmingBounds())});
+    // The hosts move the bounds with the selection: without spotlights that costs nothing.
+    const auto isSpotlight = [](const AnnotationShapePtr& s) { return s->Kind() == AnnotationShapeKind::Spotlight; };
+    const bool dimmed =
+        (m_previewShape && isSpotlight(m_previewShape)) ||
+        (m_document && std::any_of(m_document->Shapes().begin(), m_document->Shapes().end(), isSpotlight));
+    if (dimmed)
+        InvalidateCacheAreas({ToDip(before), ToDip(SpotlightDimmingBounds())});
 }
 
 void AnnotationLayer::SetScreenOrigin(QPoint origin)
@@ -331,7 +337,8 @@ void AnnotationLayer::SetWatermarkPreviewBounds(const QRectF& bounds)
         return;
     const QRectF before = m_watermarkBounds;
     m_watermarkBounds = bounds;
-    InvalidateCacheAreas({before, bounds});
+    if (m_watermark && !m_watermark->Text.isEmpty())
+        InvalidateCacheAreas({before, bounds});
 }
 
 bool AnnotationLayer::IsInkPixelPerfect() const
