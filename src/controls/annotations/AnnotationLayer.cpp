@@ -1217,7 +1217,7 @@ void AnnotationLayer::RenderIntoImage(QImage& image, const QRegion& region, cons
     DrawItems(painter, plan, from, to);
 }
 
-void AnnotationLayer::EnsureRetainedImages(const RenderPlan& plan)
+bool AnnotationLayer::EnsureRetainedImages(const RenderPlan& plan)
 {
     const double dpr = devicePixelRatioF();
     const QSize deviceSize(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
@@ -1237,25 +1237,31 @@ void AnnotationLayer::EnsureRetainedImages(const RenderPlan& plan)
             image.fill(Qt::transparent);
         };
         allocate(m_below);
-        RenderIntoImage(m_below, {}, plan, 0, split);
-        if (plan.Live >= 0) {
+        if (plan.Live >= 0)
             allocate(m_above);
-            RenderIntoImage(m_above, {}, plan, split + 1, end);
-        } else {
+        else
             m_above = QImage();
+        if (m_below.isNull() || (plan.Live >= 0 && m_above.isNull())) {
+            m_below = QImage();
+            m_above = QImage();
+            return false;
         }
+        RenderIntoImage(m_below, {}, plan, 0, split);
+        if (plan.Live >= 0)
+            RenderIntoImage(m_above, {}, plan, split + 1, end);
         m_imagesLiveId = live;
         m_imagesPixelPerfect = pixelPerfect;
         m_imagesStale = false;
         m_staleRegion = QRegion();
-        return;
+        return true;
     }
-    if (m_staleRegion.isEmpty())
-        return;
-    RenderIntoImage(m_below, m_staleRegion, plan, 0, split);
-    if (plan.Live >= 0)
-        RenderIntoImage(m_above, m_staleRegion, plan, split + 1, end);
-    m_staleRegion = QRegion();
+    if (!m_staleRegion.isEmpty()) {
+        RenderIntoImage(m_below, m_staleRegion, plan, 0, split);
+        if (plan.Live >= 0)
+            RenderIntoImage(m_above, m_staleRegion, plan, split + 1, end);
+        m_staleRegion = QRegion();
+    }
+    return true;
 }
 
 void AnnotationLayer::paintEvent(QPaintEvent* event)
@@ -1283,7 +1289,12 @@ void AnnotationLayer::PaintRetained(const QPaintEvent& event)
         m_liveId.reset();
         plan.Live = -1;
     }
-    EnsureRetainedImages(plan);
+    if (!EnsureRetainedImages(plan)) {
+        // No memory for the retained images: draw the shapes straight away.
+        QPainter painter(this);
+        Render(&painter);
+        return;
+    }
 
     QPainter painter(this);
     const double dpr = m_below.devicePixelRatio();

@@ -204,7 +204,8 @@ private:
     QRectF ShapeArea(const ShapePtr& shape) const;
     QRectF HandlesArea(const ShapePtr& shape) const;
     ShapePtr DrawnVersion(const QUuid& id) const;
-    void EnsureRetainedImages(const RenderPlan& plan);
+    // False when the images cannot be allocated.
+    bool EnsureRetainedImages(const RenderPlan& plan);
     void RenderIntoImage(QImage& image, const QRegion& region, const RenderPlan& plan, qsizetype from, qsizetype to);
     void OnDocumentChanged();
     QList<QRectF> ChangedMarkAreas(const QList<Core::Capture::Annotations::ErasureMark>& before,
