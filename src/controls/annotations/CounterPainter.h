@@ -12,7 +12,6 @@ class QPainter;
 
 namespace Ostrane::Core::Capture::Annotations {
 class CounterShape;
-struct CounterTextLayout;
 } // namespace Ostrane::Core::Capture::Annotations
 
 namespace Ostrane::Controls {

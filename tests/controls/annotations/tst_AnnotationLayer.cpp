@@ -215,6 +215,7 @@ using SceneSetup = std::function<void(Scene&)>;
 
 Q_DECLARE_METATYPE(PixelCheck)
 Q_DECLARE_METATYPE(SceneSetup)
+Q_DECLARE_METATYPE(AnnotationShapePtr)
 
 class tst_AnnotationLayer : public QObject
 {
@@ -656,13 +657,62 @@ private slots:
                 noteInk = noteInk || qAlpha(image.pixel(x, y)) > 200;
         QVERIFY(noteInk);
         QVERIFY(Near(image.pixel(60, 200), Red, 0));
-        // Everything drawn lies within the area a change repaints.
-        const QRectF area =
-            AnnotationRepaintBounds::ShapeArea(*scene.Document.Shapes().front(), scene.Layer->Mapping());
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) > 0)
-                    QVERIFY(area.contains(QPointF(x + 0.5, y + 0.5)));
+    }
+
+    // A change repaints a shape's area: all it draws, handles included, lies inside.
+    void drawingStaysInsideTheRepaintArea_data()
+    {
+        QTest::addColumn<AnnotationShapePtr>("shape");
+        QTest::addColumn<double>("scale");
+        const QList<std::pair<const char*, AnnotationShapePtr>> shapes{
+            {"dashed rectangle", std::make_shared<const RectangleShape>(FloatRect(60, 50, 120, 80), Red, 9.0f,
+                                                                        ShapeAnnotationKind::Rectangle,
+                                                                        AnnotationLineStyle::DashLarge, 10.0f, 0.4f)},
+            {"ellipse", Box({60, 50, 120, 80}, Blue, 0.2f, 14, ShapeAnnotationKind::Ellipse)},
+            {"stroke", Stroke(40, 40)},
+            {"bent arrow", Arrow({40, 150}, {220, 60}, Red, 14, FloatPoint(60, 40))},
+            {"notched arrow",
+             std::make_shared<const ArrowShape>(FloatPoint(40, 150), FloatPoint(220, 60), FloatPoint(130, 105), Blue,
+                                                12.0f, 3.0f, ArrowAnnotationStyle::Notch)},
+            {"double-headed arrow",
+             std::make_shared<const ArrowShape>(FloatPoint(40, 150), FloatPoint(220, 60), FloatPoint(100, 60), Blue,
+                                                6.0f, 2.0f, ArrowAnnotationStyle::OpenDiamond)},
+            {"counter with note and tail", Counter({70, 70}, 12, 22, Red, u"宽字 WWW"_qs, FloatPoint(200, 160))},
+            {"capsule counter",
+             std::make_shared<const CounterShape>(FloatPoint(90, 80), 2024, 18.0f, Blue, CounterShape::White, QUuid(),
+                                                  CounterSerialKind::Chinese, CounterGlyphShape::Capsule,
+                                                  CounterFillMode::Outline, 6.0f, true, 1, u"Note"_qs)},
+            {"bordered spotlight", Spotlight({60, 50, 120, 80}, 0, 12)},
+            {"mosaic", Mosaic({60, 50, 120, 80})},
+        };
+        for (const auto& [name, shape] : shapes) {
+            for (double scale : {1.0, 1.7}) {
+                QTest::addRow("%s at %.1f", name, scale) << shape << scale;
+            }
+        }
+    }
+
+    void drawingStaysInsideTheRepaintArea()
+    {
+        QFETCH(AnnotationShapePtr, shape);
+        QFETCH(double, scale);
+        Scene scene(QSize(480, 400));
+        scene.Layer->SetScreenToDipScale(scale);
+        scene.Add({shape});
+        const auto inked = [](const QImage& image, const QRegion& allowed) {
+            const QImage straight = Straight(image);
+            for (int y = 0; y < straight.height(); ++y)
+                for (int x = 0; x < straight.width(); ++x)
+                    if (qAlpha(straight.pixel(x, y)) > 0 && !allowed.contains(QPoint(x, y)))
+                        return QStringLiteral("ink at (%1, %2)").arg(x).arg(y);
+            return QString();
+        };
+        const QRegion area(AnnotationRepaintBounds::ShapeArea(*shape, scene.Layer->Mapping()).toAlignedRect());
+        QCOMPARE(inked(scene.Fresh(), area), QString());
+        scene.Layer->SetSelectedShapeId(shape->Id());
+        const QRegion withHandles =
+            area + AnnotationRepaintBounds::HandlesArea(*shape, scene.Layer->Mapping()).toAlignedRect();
+        QCOMPARE(inked(scene.Fresh(), withHandles), QString());
     }
 
     void pointerFootprint()
