@@ -275,6 +275,17 @@ private slots:
         QTest::newRow("darkness 0.001 draws only the border") << SceneSetup([](Scene& s) {
             s.Add({Spotlight({100, 100, 100, 80}, 0.001f, 4)});
         }) << QList<PixelCheck>{{{300, 250}, Transparent, 0}, {{99, 140}, Yellow, 0}, {{150, 140}, Transparent, 0}};
+        QTest::newRow("overlapping borders of one style merge into one outline")
+            << SceneSetup([](Scene& s) {
+                   s.Add({Spotlight({100, 100, 100, 80}, 0, 4), Spotlight({150, 120, 100, 80}, 0, 4)});
+               })
+            << QList<PixelCheck>{{{199, 150}, Transparent, 0},
+                                 {{150, 150}, Transparent, 0},
+                                 {{120, 99}, Yellow, 0},
+                                 {{249, 150}, Yellow, 0}};
+        QTest::newRow("borders of different styles both show") << SceneSetup([](Scene& s) {
+            s.Add({Spotlight({100, 100, 100, 80}, 0, 4), Spotlight({150, 120, 100, 80}, 0, 4, Red)});
+        }) << QList<PixelCheck>{{{199, 150}, Yellow, 0}, {{150, 150}, Red, 0}};
         QTest::newRow("dimming stays inside its bounds") << SceneSetup([](Scene& s) {
             s.Layer->SetSpotlightBoundsScreenRect(FloatRect(0, 0, 200, 150));
             s.Add({Spotlight({10, 10, 50, 50}, 0.6f)});
@@ -446,6 +457,11 @@ private slots:
         QTest::newRow("counter: tail anchor and bend handle") << SceneSetup([=](Scene& s) {
             select(s, Counter({100.5f, 150.5f}, 1, 20, Blue, {}, FloatPoint(300.5f, 150.5f)));
         }) << QList<PixelCheck>{{{300, 154}, White, 0}, {{210, 151}, White, 0}, {{214, 150}, SelectionBlue, 0}};
+        QTest::newRow("counter: a hidden tail has no anchor handle") << SceneSetup([=](Scene& s) {
+            const auto counter = std::static_pointer_cast<const CounterShape>(
+                Counter({100.5f, 150.5f}, 1, 20, Blue, {}, FloatPoint(300.5f, 150.5f)));
+            select(s, counter->WithTailShown(false));
+        }) << QList<PixelCheck>{{{300, 154}, Transparent, 0}, {{210, 151}, Transparent, 0}};
         QTest::newRow("eraser: nothing") << SceneSetup([=](Scene& s) {
             select(s, Eraser({}, {{FloatRect(100, 100, 30, 30), false}}));
         }) << QList<PixelCheck>{{{100, 100}, Transparent, 0}, {{115, 115}, Transparent, 0}};
@@ -469,6 +485,67 @@ private slots:
         scene.Layer->SetSelectedShapeId(arrow->Id());
         scene.Layer->SetPreviewShape(AnnotationGeometry::Translate(arrow, 0, -50));
         CheckPixels(scene.Fresh(), {{{100, 154}, 0xFFFFFFFF, 0}, {{100, 204}, Transparent, 0}});
+    }
+
+    // Arrows drawn from three view points: limits of length, bend and thickness.
+    void arrowGeometry_data()
+    {
+        QTest::addColumn<QLineF>("line");
+        QTest::addColumn<QPointF>("control");
+        QTest::addColumn<double>("thickness");
+        QTest::addColumn<double>("headScale");
+        QTest::addColumn<QPointF>("sameAsControl");
+        QTest::addColumn<double>("sameAsThickness");
+        QTest::addColumn<double>("sameAsHeadScale");
+        QTest::addColumn<bool>("same");
+        const QLineF line(60, 150, 300, 150);
+        QTest::newRow("a bend of 1.9 stays straight")
+            << line << QPointF(180, 151.9) << 8.0 << 1.0 << QPointF(180, 150) << 8.0 << 1.0 << true;
+        QTest::newRow("a bend of 2.0 bends")
+            << line << QPointF(180, 152) << 8.0 << 1.0 << QPointF(180, 150) << 8.0 << 1.0 << false;
+        QTest::newRow("thickness 60 is drawn as 45")
+            << line << QPointF(180, 150) << 60.0 << 1.0 << QPointF(180, 150) << 45.0 << 1.0 << true;
+        QTest::newRow("thickness 0.2 is drawn as 1")
+            << line << QPointF(180, 150) << 0.2 << 1.0 << QPointF(180, 150) << 1.0 << 1.0 << true;
+        QTest::newRow("a head scale of 2 differs")
+            << line << QPointF(180, 150) << 8.0 << 2.0 << QPointF(180, 150) << 8.0 << 1.0 << false;
+    }
+
+    void arrowGeometry()
+    {
+        QFETCH(QLineF, line);
+        QFETCH(QPointF, control);
+        QFETCH(double, thickness);
+        QFETCH(double, headScale);
+        QFETCH(QPointF, sameAsControl);
+        QFETCH(double, sameAsThickness);
+        QFETCH(double, sameAsHeadScale);
+        QFETCH(bool, same);
+        const auto draw = [&](QPointF k, double t, double h, ArrowAnnotationStyle style) {
+            QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            AnnotationLayer::DrawArrowGeometry(painter, Qt::red, line.p1(), line.p2(), k, t, style, h, 2.0, true, true);
+            return image;
+        };
+        for (ArrowAnnotationStyle style : {ArrowAnnotationStyle::Designed, ArrowAnnotationStyle::Chevron}) {
+            const QImage a = draw(control, thickness, headScale, style);
+            const QImage b = draw(sameAsControl, sameAsThickness, sameAsHeadScale, style);
+            QCOMPARE(MaxDifference(a, b) == 0, same);
+        }
+    }
+
+    void arrowShorterThanOneDrawsNothing()
+    {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QImage empty = image;
+        QPainter painter(&image);
+        AnnotationLayer::DrawArrowGeometry(painter, Qt::red, QPointF(50, 50), QPointF(50.5, 50), QPointF(90, 90), 8,
+                                           ArrowAnnotationStyle::Notch, 1, 2, true, true);
+        painter.end();
+        QCOMPARE(image, empty);
     }
 
     void selectionGeometryChanged()
