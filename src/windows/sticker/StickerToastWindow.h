@@ -20,13 +20,16 @@ public:
     static StickerToastWindow* ShowAtTop(const QString& text);
 
     QString Text() const;
+    // The text as drawn: elided in the middle when it is wider than the screen.
+    QString ShownText() const;
 
 private:
-    explicit StickerToastWindow(const QString& text);
+    StickerToastWindow(const QString& text, int maxWidth);
 
     void paintEvent(QPaintEvent* event) override;
 
     QString m_text;
+    QString m_shownText;
 };
 
 } // namespace Ostrane::Windows
