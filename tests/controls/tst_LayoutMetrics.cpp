@@ -53,25 +53,32 @@ private slots:
 void tst_LayoutMetrics::newTextIsMeasuredAtOnce_data()
 {
     QTest::addColumn<int>("depth");
-    QTest::newRow("label in a window") << 0;
-    QTest::newRow("label in a panel") << 1;
-    QTest::newRow("label two panels deep") << 2;
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+
+    const QString shorter = QStringLiteral("短");
+    const QString longer = QStringLiteral("已复制到剪贴板，共 12 项内容");
+    QTest::newRow("label in a window") << 0 << shorter << longer;
+    QTest::newRow("label in a panel") << 1 << shorter << longer;
+    QTest::newRow("label two panels deep") << 2 << shorter << longer;
+    QTest::newRow("text gets shorter two panels deep") << 2 << longer << shorter;
 }
 
 void tst_LayoutMetrics::newTextIsMeasuredAtOnce()
 {
     QFETCH(int, depth);
-    const QString longer = QStringLiteral("已复制到剪贴板，共 12 项内容");
-    Nested tree(depth, QStringLiteral("短"));
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    Nested tree(depth, from);
     const QSize before = LayoutMetrics::MeasureNow(tree.Window.get());
     QVERIFY(before.width() > 0);
 
     // No event loop runs between the change and the measurement.
-    tree.Label->setText(longer);
+    tree.Label->setText(to);
     const QSize after = LayoutMetrics::MeasureNow(tree.Window.get());
-    QVERIFY(after.width() > before.width());
+    QCOMPARE(after.width() > before.width(), to.size() > from.size());
 
-    Nested fresh(depth, longer);
+    Nested fresh(depth, to);
     QCOMPARE(after, LayoutMetrics::MeasureNow(fresh.Window.get()));
     QCOMPARE(LayoutMetrics::MeasureNow(tree.Label), tree.Label->sizeHint());
     QVERIFY(!tree.Window->isVisible());
