@@ -1,0 +1,35 @@
+#include "controls/markdown/SelectableMarkdownTextBlock.h"
+
+namespace Ostrane::Controls {
+
+SelectableMarkdownTextBlock::SelectableMarkdownTextBlock(QWidget* parent)
+    : SelectableDocumentBlock(parent)
+{
+    QFont base = font();
+    base.setPixelSize(int(BaseFontSize));
+    Document().setDefaultFont(base);
+}
+
+void SelectableMarkdownTextBlock::SetMarkdown(const QString& markdown)
+{
+    m_markdown = markdown;
+    RebuildAll();
+}
+
+void SelectableMarkdownTextBlock::RebuildAll()
+{
+    ClearSelection();
+    Document().setMarkdown(m_markdown);
+    RelayOut();
+}
+
+QSizeF SelectableMarkdownTextBlock::MeasureAt(double width)
+{
+    const double previous = MaxTextWidth();
+    SetMaxTextWidth(width);
+    const QSizeF size = NaturalSize();
+    SetMaxTextWidth(previous);
+    return size;
+}
+
+} // namespace Ostrane::Controls
