@@ -38,6 +38,7 @@
 #include "services/gestures/GlobalMouseActionService.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
+#include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
@@ -879,12 +880,7 @@ QCoro::Task<bool> App::RunCaptureAsync(std::optional<QString> mode, Gesture gest
 
 QList<Windows::StickerWindow*> App::StickerWindows()
 {
-    QList<Windows::StickerWindow*> stickers;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* sticker = qobject_cast<Windows::StickerWindow*>(widget))
-            stickers.append(sticker);
-    }
-    return stickers;
+    return Windows::StickerRegistry::Open();
 }
 
 } // namespace Ostrane::App

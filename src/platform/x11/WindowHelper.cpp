@@ -289,6 +289,33 @@ bool WindowHelper::IsInputTransparentOverlay(NativeHandle hwnd)
     return connection && InputTransparentOn(*connection, Id(hwnd));
 }
 
+bool WindowHelper::HideFromTaskSwitchers(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection &&
+           X11WindowOps::ChangeNetWmState(
+               *connection, Id(hwnd), true,
+               {QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR"), QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER")});
+}
+
+bool WindowHelper::HasCompositor()
+{
+    X11::XcbConnection* connection = NativeMethods::ThreadConnection();
+    return connection && X11WindowOps::HasCompositor(*connection);
+}
+
+int WindowHelper::GetWindowDepth(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection ? X11WindowOps::Depth(*connection, Id(hwnd)) : 0;
+}
+
+bool WindowHelper::SetBoundingRegion(NativeHandle hwnd, const QRegion& region)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection && X11WindowOps::SetBoundingRegion(*connection, Id(hwnd), region);
+}
+
 bool WindowHelper::DisableIme(NativeHandle hwnd)
 {
     QWidget* widget = hwnd ? QWidget::find(static_cast<WId>(hwnd)) : nullptr;
