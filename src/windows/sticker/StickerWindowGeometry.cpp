@@ -120,12 +120,12 @@ bool StickerWindow::WriteWindowRect(const QRect& rect, quint32 flags)
     const bool moving = (flags & NativeMethods::SwpNoMove) == 0;
     const bool resizing = (flags & NativeMethods::SwpNoSize) == 0;
     const Platform::NativeHandle handle = NativeWindow();
-    if (handle && m_opened && isVisible()) {
-        const bool written =
-            NativeMethods::SetWindowPos(handle, 0, rect.x(), rect.y(), rect.width(), rect.height(), flags);
+    if (handle && m_opened && isVisible() &&
+        NativeMethods::SetWindowPos(handle, 0, rect.x(), rect.y(), rect.width(), rect.height(), flags)) {
         if (QRect real; NativeMethods::GetWindowRect(handle, real))
             m_windowPx = real;
-        return written;
+        LayOutChildren();
+        return true;
     }
     // Not yet on screen: the rectangle is kept for the opening and Qt gets
     // its nearest logical one meanwhile.
