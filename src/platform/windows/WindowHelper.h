@@ -77,6 +77,10 @@ public:
     // Off the taskbar and the pager (the task switchers of this desktop);
     // the window keeps taking the focus. Works before the window is mapped.
     static bool HideFromTaskSwitchers(NativeHandle hwnd);
+    // Lets the window manager give the window any whole pixel size: drops the
+    // resize step and base size from WM_NORMAL_HINTS (the toolkit asks for
+    // steps of its scale factor at fractional scales).
+    static bool AllowAnyPixelSize(NativeHandle hwnd);
     // A compositing manager runs, so per-pixel alpha shows.
     static bool HasCompositor();
     // Bits per pixel of the window's visual; 0 on failure.

@@ -233,6 +233,7 @@ void StickerWindow::OnWindowOpened()
     m_opened = true;
     const Platform::NativeHandle handle = NativeWindow();
 
+    WindowHelper::AllowAnyPixelSize(handle);
     // The rectangle asked for before the window was on screen, in whole
     // pixels that Qt's logical geometry could not express.
     if (m_pendingOriginPx || m_pendingSizePx) {
