@@ -1,5 +1,7 @@
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 
+#include <algorithm>
+
 namespace Ostrane::Controls {
 
 SelectableMarkdownTextBlock::SelectableMarkdownTextBlock(QWidget* parent)
@@ -26,7 +28,8 @@ void SelectableMarkdownTextBlock::RebuildAll()
 QSizeF SelectableMarkdownTextBlock::MeasureAt(double width)
 {
     const double previous = MaxTextWidth();
-    SetMaxTextWidth(width);
+    const double available = width - Margin().left() - Margin().right();
+    SetMaxTextWidth(previous > 0 ? std::min(previous, available) : available);
     const QSizeF size = NaturalSize();
     SetMaxTextWidth(previous);
     return size;

@@ -56,9 +56,8 @@ void SelectableDocumentBlock::RelayOut()
 {
     m_document.setTextWidth(-1);
     const double ideal = m_document.idealWidth();
-    const double available = m_maxTextWidth > 0 ? m_maxTextWidth - m_margin.left() - m_margin.right() : -1;
-    if (available > 0 && ideal > available)
-        m_document.setTextWidth(available);
+    if (m_maxTextWidth > 0 && ideal > m_maxTextWidth)
+        m_document.setTextWidth(m_maxTextWidth);
     else
         m_document.setTextWidth(std::ceil(ideal));
     updateGeometry();

@@ -22,7 +22,8 @@ public:
     QTextDocument& Document() { return m_document; }
     const QTextDocument& Document() const { return m_document; }
 
-    // In DIP; a value of 0 or less means no limit.
+    // The widest the text may lay out, margin not included (DIP); 0 or
+    // less: no limit.
     void SetMaxTextWidth(double width);
     double MaxTextWidth() const { return m_maxTextWidth; }
     void SetMargin(const QMarginsF& margin);

@@ -330,8 +330,7 @@ void StickerWindow::SetUpText()
     double maxWidth = wrapDip;
     if (wrapDip < 24)
         maxWidth = m_sourceWidth > 32 ? m_sourceWidth - 32 : m_sourceWidth;
-    // The block's maximum is its text width; the margin comes on top.
-    m_textBlock->SetMaxTextWidth(maxWidth + 2 * TextMargin);
+    m_textBlock->SetMaxTextWidth(maxWidth);
     m_textBlock->SetMargin(QMarginsF(TextMargin, TextMargin, TextMargin, TextMargin));
     SetNativeBackground();
     PopulateTextBlockInlines(false);
