@@ -286,8 +286,7 @@ bool NativeMethods::GetWindowRect(NativeHandle window, QRect& rect)
     return true;
 }
 
-bool NativeMethods::SetWindowPos(NativeHandle window, NativeHandle, int x, int y, int width, int height,
-                                 quint32 flags)
+bool NativeMethods::SetWindowPos(NativeHandle window, NativeHandle, int x, int y, int width, int height, quint32 flags)
 {
     QRect current;
     if (!GetWindowRect(window, current))
@@ -317,7 +316,8 @@ bool NativeMethods::SetWindowPos(NativeHandle window, NativeHandle, int x, int y
         valueMask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
         values << static_cast<quint32>(target.width()) << static_cast<quint32>(target.height());
     }
-    if (!Succeeded(*connection, xcb_request_check(raw, xcb_configure_window_checked(raw, id, valueMask, values.data()))))
+    if (!Succeeded(*connection,
+                   xcb_request_check(raw, xcb_configure_window_checked(raw, id, valueMask, values.data()))))
         return false;
 
     // A window manager answers the request with a ConfigureNotify (real or

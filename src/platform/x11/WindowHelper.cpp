@@ -293,10 +293,9 @@ bool WindowHelper::IsInputTransparentOverlay(NativeHandle hwnd)
 bool WindowHelper::HideFromTaskSwitchers(NativeHandle hwnd)
 {
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
-    return connection &&
-           X11WindowOps::ChangeNetWmState(
-               *connection, Id(hwnd), true,
-               {QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR"), QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER")});
+    return connection && X11WindowOps::ChangeNetWmState(*connection, Id(hwnd), true,
+                                                        {QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
+                                                         QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER")});
 }
 
 bool WindowHelper::AllowAnyPixelSize(NativeHandle hwnd)

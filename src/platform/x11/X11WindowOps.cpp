@@ -264,10 +264,10 @@ bool X11WindowOps::SetBoundingRegion(XcbConnection& connection, xcb_window_t win
         rectangles.append(xcb_rectangle_t{static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
                                           static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())});
     }
-    return Checked(connection, xcb_shape_rectangles_checked(connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                                            XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
-                                                            static_cast<uint32_t>(rectangles.size()),
-                                                            rectangles.constData()));
+    return Checked(connection,
+                   xcb_shape_rectangles_checked(connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                                XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                                                static_cast<uint32_t>(rectangles.size()), rectangles.constData()));
 }
 
 int X11WindowOps::Depth(XcbConnection& connection, xcb_window_t window)

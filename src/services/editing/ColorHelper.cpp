@@ -161,12 +161,12 @@ QString ColorHelper::FormatColorInfo(const QColor& color, const QString& label)
     const QString three = QStringLiteral("%1, %2, %3");
     QStringList lines;
     lines << QStringLiteral("  ") + (label.isEmpty() ? QLatin1Char('#') + hex : label);
-    lines << QStringLiteral("RGB: ") + three.arg(Padded(color.red(), 3), Padded(color.green(), 3),
-                                                 Padded(color.blue(), 3));
-    lines << QStringLiteral("HSV: ") + three.arg(Padded(hsv.Hue, 3), Padded(hsv.Saturation * 100, 3),
-                                                 Padded(hsv.Value * 100, 3));
-    lines << QStringLiteral("HSL: ") + three.arg(Padded(hsl.Hue, 3), Padded(hsl.Saturation * 100, 3),
-                                                 Padded(hsl.Lightness * 100, 3));
+    lines << QStringLiteral("RGB: ") +
+                 three.arg(Padded(color.red(), 3), Padded(color.green(), 3), Padded(color.blue(), 3));
+    lines << QStringLiteral("HSV: ") +
+                 three.arg(Padded(hsv.Hue, 3), Padded(hsv.Saturation * 100, 3), Padded(hsv.Value * 100, 3));
+    lines << QStringLiteral("HSL: ") +
+                 three.arg(Padded(hsl.Hue, 3), Padded(hsl.Saturation * 100, 3), Padded(hsl.Lightness * 100, 3));
     lines << QStringLiteral("HEX: ") + hex.rightJustified(9, QLatin1Char(' '));
     return lines.join(QLatin1Char('\n'));
 }

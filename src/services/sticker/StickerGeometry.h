@@ -55,8 +55,8 @@ public:
 
     static void FitImageViewportAxis(double start, double length, double areaStart, double areaLength, double margin,
                                      double& outStart, double& outLength);
-    static void FitVisibleOverflowAxis(double contentStart, double contentLength, double areaStart,
-                                       double areaLength, double& start, double& length);
+    static void FitVisibleOverflowAxis(double contentStart, double contentLength, double areaStart, double areaLength,
+                                       double& start, double& length);
     static void ClampRectKeepPinnedEdge(int& x, int& y, int& width, int& height, bool west, bool north,
                                         const QRect& bounds);
 

@@ -14,9 +14,9 @@ struct StickerPressInput
     bool SelectionToolbarShown = false, InSelectionToolbar = false;
     bool TranslateBubbleShown = false, InTranslateElements = false;
     bool EdgeResizeActive = false, EdgeHit = false;
-    bool InPill = false;              // spotlight-radius or counter pill
+    bool InPill = false;                // spotlight-radius or counter pill
     bool AnnotationEditorTakes = false; // the annotation editor starts or edits a shape
-    bool ImageWithSource = false;     // StickerImage visible with a source image
+    bool ImageWithSource = false;       // StickerImage visible with a source image
     bool TextSelectable = false, AltTextSelectRunning = false;
     bool WordHit = false;
     bool TextBlockActive = false, InTextBlock = false, OnBlankSpace = false;
@@ -25,21 +25,21 @@ struct StickerPressInput
 
 enum class StickerPressAction
 {
-    Pass,               // stop, unhandled: the control under the pointer gets it
-    OpenContextMenu,    // locked sticker, right press
-    Close,              // middle press
-    SwallowRight,       // the menu opens on the release
+    Pass,            // stop, unhandled: the control under the pointer gets it
+    OpenContextMenu, // locked sticker, right press
+    Close,           // middle press
+    SwallowRight,    // the menu opens on the release
     ThumbCornerDrag,
     AnnotationEditor,
-    PendingFileDrag,    // Ctrl+left
+    PendingFileDrag, // Ctrl+left
     EdgeResize,
     AltQuickSelect,
     AltTextStickerSelect,
     WordSelect,
-    TextFocus,          // press on text: the text block selects
-    TextBlankDrag,      // window drag from blank space of a text sticker
+    TextFocus,     // press on text: the text block selects
+    TextBlankDrag, // window drag from blank space of a text sticker
     MarkdownFocus,
-    ToggleThumbnail,    // Shift + double click
+    ToggleThumbnail, // Shift + double click
     DoubleClickAction,
     WindowDrag,
 };

@@ -58,11 +58,10 @@ bool StickerDedup::SamePixels(const QImage& existing, const QImage& candidate)
         if (existing.width() <= 0 || existing.height() <= 0)
             return false;
         // Straight ARGB, so a 24-bit and an opaque 32-bit copy compare equal.
-        const QImage a = existing.format() == QImage::Format_ARGB32 ? existing
-                                                                     : existing.convertToFormat(QImage::Format_ARGB32);
-        const QImage b = candidate.format() == QImage::Format_ARGB32
-                             ? candidate
-                             : candidate.convertToFormat(QImage::Format_ARGB32);
+        const QImage a =
+            existing.format() == QImage::Format_ARGB32 ? existing : existing.convertToFormat(QImage::Format_ARGB32);
+        const QImage b =
+            candidate.format() == QImage::Format_ARGB32 ? candidate : candidate.convertToFormat(QImage::Format_ARGB32);
         const size_t rowBytes = size_t(a.width()) * 4;
         for (int y = 0; y < a.height(); ++y) {
             if (std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) != 0)

@@ -43,8 +43,8 @@ QRect PrimaryMonitor()
 } // namespace
 
 StickerToastWindow::StickerToastWindow(bool autoClose)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::WindowTransparentForInput)
     , m_autoClose(autoClose)
 {
     setObjectName(QStringLiteral("stickerToast"));
@@ -137,9 +137,9 @@ void StickerToastWindow::ApplyNativeRect()
     // Logical geometry cannot hold every whole-pixel size at fractional scales.
     if (!isVisible())
         return;
-    Platform::NativeMethods::SetWindowPos(Platform::NativeHandle(winId()), 0, m_rectPx.x(), m_rectPx.y(),
-                                          m_rectPx.width(), m_rectPx.height(),
-                                          Platform::NativeMethods::SwpNoZOrder | Platform::NativeMethods::SwpNoActivate);
+    Platform::NativeMethods::SetWindowPos(
+        Platform::NativeHandle(winId()), 0, m_rectPx.x(), m_rectPx.y(), m_rectPx.width(), m_rectPx.height(),
+        Platform::NativeMethods::SwpNoZOrder | Platform::NativeMethods::SwpNoActivate);
 }
 
 void StickerToastWindow::PositionOver(QWidget* anchor)

@@ -128,7 +128,8 @@ StickerWindow::~StickerWindow()
     delete m_layers;
 }
 
-StickerWindow* StickerWindow::FromMarkdown(const QString& markdown, int width, const std::optional<QColor>& ownBackground)
+StickerWindow* StickerWindow::FromMarkdown(const QString& markdown, int width,
+                                           const std::optional<QColor>& ownBackground)
 {
     auto* window = new StickerWindow(QImage(), markdown, std::nullopt, QImage(), {}, 0);
     window->Layer(QStringLiteral("TextViewbox"))->Visible = true;
@@ -277,8 +278,8 @@ void StickerWindow::InitializeComponent()
     l.Add(u"SpotlightRadiusPillHost"_qs, false, true);
     l.Add(u"CounterPillHost"_qs, false, true);
     l.Add(u"FloatOverlayLayer"_qs, true, false, 13);
-    for (const auto& name : {u"SelectionToolbar"_qs, u"TranslateBubbleCaret"_qs, u"TranslateBubble"_qs,
-                             u"TranslateBubbleClose"_qs}) {
+    for (const auto& name :
+         {u"SelectionToolbar"_qs, u"TranslateBubbleCaret"_qs, u"TranslateBubble"_qs, u"TranslateBubbleClose"_qs}) {
         StickerLayer& overlay = l.Add(name, true, false, name == u"TranslateBubbleClose"_qs ? 13 : 12);
         overlay.Opacity = 0;
     }
@@ -401,11 +402,12 @@ void StickerWindow::ReconcileTextSize()
         const double s = SafeScaling();
         const QSizeF laid = TextNaturalSize();
         if (laid.width() <= 0 || laid.height() <= 0) {
-            AppLogger::Warn(QStringLiteral("[缩放诊断] 文本贴图账本收口跳过：卡片实测=%1x%2（布局未产出，账本保持 %3x%4）")
-                                .arg(laid.width(), 0, 'f', 1)
-                                .arg(laid.height(), 0, 'f', 1)
-                                .arg(m_sourceWidth)
-                                .arg(m_sourceHeight));
+            AppLogger::Warn(
+                QStringLiteral("[缩放诊断] 文本贴图账本收口跳过：卡片实测=%1x%2（布局未产出，账本保持 %3x%4）")
+                    .arg(laid.width(), 0, 'f', 1)
+                    .arg(laid.height(), 0, 'f', 1)
+                    .arg(m_sourceWidth)
+                    .arg(m_sourceHeight));
             return;
         }
         const int w = Core::SaturatingRoundToInt(laid.width() * s);

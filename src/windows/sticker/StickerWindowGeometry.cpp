@@ -195,7 +195,7 @@ void StickerWindow::LayOutChildren()
             area.setTop(area.top() + 28 * ratio);
         }
         QWidget* text = m_markdownViewer->isVisibleTo(this) ? static_cast<QWidget*>(m_markdownViewer)
-                                                             : static_cast<QWidget*>(m_textBlock);
+                                                            : static_cast<QWidget*>(m_textBlock);
         if (text->isVisibleTo(this)) {
             text->setGeometry(area.toAlignedRect());
             if (auto* block = qobject_cast<Controls::SelectableDocumentBlock*>(text))
@@ -261,10 +261,10 @@ void StickerWindow::ResizeWindowTopLeft(double w, double h)
     const double m = ShadowMarginDip * s;
     const QRectF visible = GetVisibleContentInWindow(wPx, hPx, s, QRectF(m, m, w * s, h * s));
     StickerGeometry::ClampVisibleContentPosition(x, y, visible, s, GetStickerDisplayRects());
-    const quint32 flags = QPoint(x, y) == old ? NativeMethods::SwpNoZOrder | NativeMethods::SwpNoActivate |
-                                                    NativeMethods::SwpNoMove
-                                              : NativeMethods::SwpNoZOrder | NativeMethods::SwpNoActivate |
-                                                    NativeMethods::SwpFrameChanged;
+    const quint32 flags =
+        QPoint(x, y) == old
+            ? NativeMethods::SwpNoZOrder | NativeMethods::SwpNoActivate | NativeMethods::SwpNoMove
+            : NativeMethods::SwpNoZOrder | NativeMethods::SwpNoActivate | NativeMethods::SwpFrameChanged;
     WriteWindowRect(QRect(x, y, wPx, hPx), flags);
     LayOutChildren();
 }
@@ -390,8 +390,8 @@ void StickerWindow::ApplyDragMove(const QPoint& requested)
             landed = real.topLeft();
         }
     } else {
-        WriteWindowRect(QRect(target, QSize(1, 1)), NativeMethods::SwpNoSize | NativeMethods::SwpNoZOrder |
-                                                        NativeMethods::SwpNoActivate);
+        WriteWindowRect(QRect(target, QSize(1, 1)),
+                        NativeMethods::SwpNoSize | NativeMethods::SwpNoZOrder | NativeMethods::SwpNoActivate);
     }
     const QPointF d = QPointF(landed - origin);
     if (d.isNull())

@@ -146,8 +146,8 @@ void StickerWindow::UpdateContextMenuState()
     const bool imageSticker = !m_sourceImage.isNull() && (!box || !box->Visible);
     QAction* matting = m_menuItems.value(u"MenuMatting"_qs);
     matting->setVisible(imageSticker);
-    for (const auto& name : {u"MenuThumbnailMode"_qs, u"MenuPenetrate"_qs, u"MenuSelectableText"_qs,
-                             u"MenuCopyImage"_qs})
+    for (const auto& name :
+         {u"MenuThumbnailMode"_qs, u"MenuPenetrate"_qs, u"MenuSelectableText"_qs, u"MenuCopyImage"_qs})
         m_menuItems.value(name)->setEnabled(!m_locked);
     matting->setEnabled(imageSticker && !m_locked);
     m_menuItems.value(u"MenuLock"_qs)->setEnabled(true);
@@ -162,8 +162,8 @@ void StickerWindow::OpenContextMenu()
 {
     UpdateContextMenuState();
     QPoint cursor;
-    const QPoint at = NativeMethods::GetCursorPos(cursor) ? (QPointF(cursor) / devicePixelRatioF()).toPoint()
-                                                          : QCursor::pos();
+    const QPoint at =
+        NativeMethods::GetCursorPos(cursor) ? (QPointF(cursor) / devicePixelRatioF()).toPoint() : QCursor::pos();
     m_contextMenu->popup(at);
 }
 
@@ -288,8 +288,8 @@ void StickerWindow::ApplyBoundingShape()
         return;
     const QRect window = WindowRectPx();
     const int m = int(std::lround(ShadowMarginDip * SafeScaling()));
-    WindowHelper::SetBoundingRegion(NativeWindow(),
-                                    QRegion(m, m, std::max(1, window.width() - 2 * m), std::max(1, window.height() - 2 * m)));
+    WindowHelper::SetBoundingRegion(
+        NativeWindow(), QRegion(m, m, std::max(1, window.width() - 2 * m), std::max(1, window.height() - 2 * m)));
 }
 
 void StickerWindow::HideFromAltTab()

@@ -77,13 +77,15 @@ void tst_ColorHelper::format_data()
     QTest::addColumn<QColor>("color");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("info");
-    QTest::newRow("orange") << QColor(255, 136, 0) << u"#ff8800"_qs
-                            << u"  #ff8800\nRGB: 255, 136,   0\nHSV:  32, 100, 100\nHSL:  32, 100,  50\nHEX:    FF8800"_qs;
+    QTest::newRow("orange")
+        << QColor(255, 136, 0) << u"#ff8800"_qs
+        << u"  #ff8800\nRGB: 255, 136,   0\nHSV:  32, 100, 100\nHSL:  32, 100,  50\nHEX:    FF8800"_qs;
     QTest::newRow("half red, no label")
         << QColor(255, 0, 0, 0x80) << QString()
         << u"  #80FF0000\nRGB: 255,   0,   0\nHSV:   0, 100, 100\nHSL:   0, 100,  50\nHEX:  80FF0000"_qs;
-    QTest::newRow("hue just below 360") << QColor(255, 0, 1) << u"x"_qs
-                                        << u"  x\nRGB: 255,   0,   1\nHSV: 360, 100, 100\nHSL: 360, 100,  50\nHEX:    FF0001"_qs;
+    QTest::newRow("hue just below 360")
+        << QColor(255, 0, 1) << u"x"_qs
+        << u"  x\nRGB: 255,   0,   1\nHSV: 360, 100, 100\nHSL: 360, 100,  50\nHEX:    FF0001"_qs;
     QTest::newRow("black") << QColor(0, 0, 0) << u"black"_qs
                            << u"  black\nRGB:   0,   0,   0\nHSV:   0,   0,   0\nHSL:   0,   0,   0\nHEX:    000000"_qs;
 }

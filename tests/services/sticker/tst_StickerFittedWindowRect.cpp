@@ -62,8 +62,7 @@ void tst_StickerFittedWindowRect::compute_data()
     committed.GestureOpen = false;
     committed.Content = QRectF(-500, 100, 3000, 500);
     committed.Viewport = QRectF(100, 100, 1000, 500);
-    QTest::newRow("after a commit only the part inside the work area") << committed << QRect(0, 84, 1920, 532)
-                                                                        << false;
+    QTest::newRow("after a commit only the part inside the work area") << committed << QRect(0, 84, 1920, 532) << false;
 
     StickerFitInput image;
     image.Content = QRectF(-1000, -1000, 5000, 4000);

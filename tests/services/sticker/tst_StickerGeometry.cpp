@@ -149,9 +149,9 @@ void tst_StickerGeometry::clampRectToWorkAreaShrinksWithoutMoving()
 {
     int x = 0, y = 0, w = 100, h = 500;
     bool moved = true;
-    StickerGeometry::ClampRectToWorkArea(
-        x, y, w, h, 1.1, moved, [](int width, int height) { return QRectF(0, 0, width, height); },
-        {QRect(0, 0, 29, 1040)});
+    StickerGeometry::ClampRectToWorkArea(x, y, w, h, 1.1, moved,
+                                         [](int width, int height) { return QRectF(0, 0, width, height); },
+                                         {QRect(0, 0, 29, 1040)});
     // 29 px is unstable at 1.1: the window takes the stable 28.
     QCOMPARE(w, 28);
     QCOMPARE(h, 500);

@@ -38,8 +38,7 @@ void tst_StickerPointerRouting::press_data()
         << Setup([](auto& in) { in.Middle = in.AnnotationEditorTakes = true; }) << A::Close << true;
     QTest::newRow("middle on a locked sticker does nothing")
         << Setup([](auto& in) { in.Middle = in.Locked = true; }) << A::Pass << false;
-    QTest::newRow("right waits for the release") << Setup([](auto& in) { in.Right = true; }) << A::SwallowRight
-                                                 << true;
+    QTest::newRow("right waits for the release") << Setup([](auto& in) { in.Right = true; }) << A::SwallowRight << true;
     QTest::newRow("right on a locked sticker opens the menu")
         << Setup([](auto& in) { in.Right = in.Locked = true; }) << A::OpenContextMenu << true;
     QTest::newRow("right on a click-through sticker passes")
@@ -54,24 +53,22 @@ void tst_StickerPointerRouting::press_data()
     }) << A::ToggleThumbnail << true;
     QTest::newRow("ctrl left arms the file drag")
         << Setup([](auto& in) { in.Left = in.Ctrl = true; }) << A::PendingFileDrag << true;
-    QTest::newRow("edge starts a resize") << Setup([](auto& in) { in.Left = in.EdgeHit = true; }) << A::EdgeResize
-                                          << false;
+    QTest::newRow("edge starts a resize")
+        << Setup([](auto& in) { in.Left = in.EdgeHit = true; }) << A::EdgeResize << false;
     QTest::newRow("no resize in thumbnail mode")
         << Setup([](auto& in) { in.Left = in.EdgeHit = in.ThumbnailMode = true; }) << A::WindowDrag << true;
     QTest::newRow("no resize on the second press") << Setup([](auto& in) {
         in.Left = in.EdgeHit = true;
         in.ClickCount = 2;
     }) << A::DoubleClickAction << true;
-    QTest::newRow("thumbnail corner") << Setup([](auto& in) {
-        in.Left = in.ThumbnailMode = in.ThumbCornerHit = true;
-    }) << A::ThumbCornerDrag << false;
+    QTest::newRow("thumbnail corner") << Setup([](auto& in) { in.Left = in.ThumbnailMode = in.ThumbCornerHit = true; })
+                                      << A::ThumbCornerDrag << false;
     QTest::newRow("press on the selection toolbar passes")
         << Setup([](auto& in) { in.Left = in.SelectionToolbarShown = in.InSelectionToolbar = true; }) << A::Pass
         << false;
     QTest::newRow("press on the translation bubble passes")
         << Setup([](auto& in) { in.Middle = in.InTranslateElements = true; }) << A::Pass << false;
-    QTest::newRow("press on a pill passes") << Setup([](auto& in) { in.Left = in.InPill = true; }) << A::Pass
-                                            << false;
+    QTest::newRow("press on a pill passes") << Setup([](auto& in) { in.Left = in.InPill = true; }) << A::Pass << false;
     QTest::newRow("annotation editor takes the press")
         << Setup([](auto& in) { in.Left = in.AnnotationEditorTakes = true; }) << A::AnnotationEditor << true;
     QTest::newRow("alt on an image selects words")
@@ -80,9 +77,9 @@ void tst_StickerPointerRouting::press_data()
         << Setup([](auto& in) { in.Left = in.Alt = true; }) << A::AltTextStickerSelect << true;
     QTest::newRow("word under a selectable image")
         << Setup([](auto& in) { in.Left = in.TextSelectable = in.WordHit = true; }) << A::WordSelect << true;
-    QTest::newRow("blank space of a text sticker drags") << Setup([](auto& in) {
-        in.Left = in.TextBlockActive = in.InTextBlock = in.OnBlankSpace = true;
-    }) << A::TextBlankDrag << false;
+    QTest::newRow("blank space of a text sticker drags")
+        << Setup([](auto& in) { in.Left = in.TextBlockActive = in.InTextBlock = in.OnBlankSpace = true; })
+        << A::TextBlankDrag << false;
     QTest::newRow("text of a text sticker selects")
         << Setup([](auto& in) { in.Left = in.TextBlockActive = in.InTextBlock = true; }) << A::TextFocus << false;
     QTest::newRow("outside the text block drags")
@@ -132,8 +129,8 @@ void tst_StickerPointerRouting::release_data()
         << StickerReleaseInput{.EdgeResize = true, .RightButton = true} << A::EndEdgeResize;
     QTest::newRow("corner drag before the resize")
         << StickerReleaseInput{.ThumbCornerDrag = true, .EdgeResize = true} << A::EndThumbCornerDrag;
-    QTest::newRow("annotation before all") << StickerReleaseInput{.AnnotationInteraction = true, .ThumbCornerDrag = true}
-                                           << A::Annotation;
+    QTest::newRow("annotation before all")
+        << StickerReleaseInput{.AnnotationInteraction = true, .ThumbCornerDrag = true} << A::Annotation;
 }
 
 void tst_StickerPointerRouting::release()

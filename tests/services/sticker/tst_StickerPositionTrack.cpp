@@ -23,11 +23,11 @@ void tst_StickerPositionTrack::reports_data()
     QTest::newRow("swinging between two positions, then throttled")
         << QList<QPoint>{a, b, a, b, a} << QList<qint64>{0, 100, 200, 300, 400}
         << QList<bool>{false, false, false, true, false};
-    QTest::newRow("four distinct positions") << QList<QPoint>{a, b, QPoint(30, 10), QPoint(40, 10)}
-                                             << QList<qint64>{0, 100, 200, 300} << QList<bool>{false, false, false, false};
-    QTest::newRow("entries older than 1200 ms expire") << QList<QPoint>{a, b, a, b}
-                                                       << QList<qint64>{0, 1300, 1400, 1500}
-                                                       << QList<bool>{false, false, false, false};
+    QTest::newRow("four distinct positions")
+        << QList<QPoint>{a, b, QPoint(30, 10), QPoint(40, 10)} << QList<qint64>{0, 100, 200, 300}
+        << QList<bool>{false, false, false, false};
+    QTest::newRow("entries older than 1200 ms expire")
+        << QList<QPoint>{a, b, a, b} << QList<qint64>{0, 1300, 1400, 1500} << QList<bool>{false, false, false, false};
     QTest::newRow("reported again once the throttle has passed")
         << QList<QPoint>{a, b, a, b, a, b, a, b} << QList<qint64>{0, 100, 200, 300, 1400, 1450, 1500, 1550}
         << QList<bool>{false, false, false, true, false, false, true, false};

@@ -94,17 +94,17 @@ void tst_StickerWindow::kinds_data()
                              << std::optional<QString>();
     QTest::newRow("colour text") << std::function<StickerWindow*()>([=] { return Sticker(picture, u"#FF8800"_qs); })
                                  << u"color"_qs << std::optional<QString>(u"#FF8800"_qs);
-    QTest::newRow("text with a layout")
-        << std::function<StickerWindow*()>([=] { return Sticker(picture, u"hello"_qs, Layout({u"hello"_qs})); })
-        << u"text"_qs << std::optional<QString>(u"hello"_qs);
+    QTest::newRow("text with a layout") << std::function<StickerWindow*()>([=] {
+        return Sticker(picture, u"hello"_qs, Layout({u"hello"_qs}));
+    }) << u"text"_qs << std::optional<QString>(u"hello"_qs);
     QTest::newRow("layout without lines falls back to the picture")
         << std::function<StickerWindow*()>([=] { return Sticker(picture, u"hello"_qs, TextLayoutInfo{}); })
         << u"image"_qs << std::optional<QString>();
     QTest::newRow("empty text") << std::function<StickerWindow*()>([=] { return Sticker(picture, QString()); })
                                 << u"image"_qs << std::optional<QString>();
-    QTest::newRow("markdown")
-        << std::function<StickerWindow*()>([] { return StickerWindow::FromMarkdown(u"# Title\n\nbody"_qs, 300); })
-        << u"markdown"_qs << std::optional<QString>(u"# Title\n\nbody"_qs);
+    QTest::newRow("markdown") << std::function<StickerWindow*()>([] {
+        return StickerWindow::FromMarkdown(u"# Title\n\nbody"_qs, 300);
+    }) << u"markdown"_qs << std::optional<QString>(u"# Title\n\nbody"_qs);
 }
 
 void tst_StickerWindow::kinds()

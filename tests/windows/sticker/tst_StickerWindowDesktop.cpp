@@ -98,8 +98,8 @@ void tst_StickerWindowDesktop::opensAsAFramelessTopmostWindowOffTheTaskbar()
     QTRY_VERIFY(StickerDesktop::IsActive(id));
 
     const QString states = StickerDesktop::Property(id, u"_NET_WM_STATE"_qs);
-    for (const auto& state : {u"_NET_WM_STATE_ABOVE"_qs, u"_NET_WM_STATE_SKIP_TASKBAR"_qs,
-                              u"_NET_WM_STATE_SKIP_PAGER"_qs})
+    for (const auto& state :
+         {u"_NET_WM_STATE_ABOVE"_qs, u"_NET_WM_STATE_SKIP_TASKBAR"_qs, u"_NET_WM_STATE_SKIP_PAGER"_qs})
         QVERIFY2(states.contains(state), qPrintable(states));
     QVERIFY(StickerDesktop::Property(id, u"_NET_WM_WINDOW_TYPE"_qs).contains(u"_NET_WM_WINDOW_TYPE_NORMAL"_qs));
     QVERIFY(StickerDesktop::Property(id, u"_NET_WM_NAME"_qs).contains(u"\"贴图\""_qs));
