@@ -254,6 +254,7 @@ private:
 
     // lifecycle and modes
     bool m_opened = false;
+    bool m_boundingShaped = false;
     bool m_closed = false;
     bool m_initialScaleChecked = false;
     bool m_focused = false;

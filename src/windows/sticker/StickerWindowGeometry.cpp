@@ -124,6 +124,8 @@ bool StickerWindow::WriteWindowRect(const QRect& rect, quint32 flags)
         NativeMethods::SetWindowPos(handle, 0, rect.x(), rect.y(), rect.width(), rect.height(), flags)) {
         if (QRect real; NativeMethods::GetWindowRect(handle, real))
             m_windowPx = real;
+        if (m_boundingShaped)
+            ApplyBoundingShape();
         LayOutChildren();
         return true;
     }

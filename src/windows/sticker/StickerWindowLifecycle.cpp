@@ -284,8 +284,9 @@ void StickerWindow::ApplyBoundingShape()
 {
     // Without a compositor the transparent margin would show black: only
     // the card is drawn.
-    if (WindowHelper::HasCompositor())
+    if (!m_boundingShaped && WindowHelper::HasCompositor())
         return;
+    m_boundingShaped = true;
     const QRect window = WindowRectPx();
     const int m = int(std::lround(ShadowMarginDip * SafeScaling()));
     WindowHelper::SetBoundingRegion(

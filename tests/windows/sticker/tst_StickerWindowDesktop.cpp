@@ -60,6 +60,7 @@ private slots:
     void opensAsAFramelessTopmostWindowOffTheTaskbar();
     void dragMovesByThePointerTravelAndKeepsContentOnScreen();
     void middleClickCloses();
+    void escapeClosesTheFocusedSticker();
     void menuOpensOnTheRightRelease();
     void toastLeavesTheActiveWindowAlone();
 
@@ -96,6 +97,8 @@ void tst_StickerWindowDesktop::opensAsAFramelessTopmostWindowOffTheTaskbar()
     QVERIFY(sticker);
     const quintptr id = sticker->winId();
     QTRY_VERIFY(StickerDesktop::IsActive(id));
+    QCOMPARE(NativeMethods::GetForegroundWindow(), id);
+    QCOMPARE(NativeMethods::GetWindowThreadProcessId(id), quint32(QCoreApplication::applicationPid()));
 
     const QString states = StickerDesktop::Property(id, u"_NET_WM_STATE"_qs);
     for (const auto& state :
@@ -151,6 +154,16 @@ void tst_StickerWindowDesktop::middleClickCloses()
     QVERIFY(RunXdotool({u"click"_qs, u"2"_qs}));
     QVERIFY(closed.wait(5000));
     QTRY_VERIFY(!sticker);
+}
+
+void tst_StickerWindowDesktop::escapeClosesTheFocusedSticker()
+{
+    QPointer<StickerWindow> sticker = Open(Picture(120, 80), QPoint(300, 300));
+    QVERIFY(sticker);
+    QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
+    QSignalSpy closed(sticker.data(), &StickerWindow::Closed);
+    QVERIFY(RunXdotool({u"key"_qs, u"Escape"_qs}));
+    QVERIFY(closed.wait(5000));
 }
 
 void tst_StickerWindowDesktop::menuOpensOnTheRightRelease()
