@@ -49,9 +49,9 @@ const MenuItemSpec MenuItems[] = {
     {u"MenuLock", u"锁定", u"sticker.lock"},
     {u"MenuPenetrate", u"鼠标穿透", u"sticker.penetrate"},
     {u"MenuThumbnailMode", u"缩略图模式", u"sticker.thumbnail"},
-    {u"MenuCanvasMode", u"画布模式", u"sticker.canvas"},
+    {u"MenuCanvasMode", u"画布模式", u""},
     {u"MenuFitToScreen", u"适配屏幕", u""},
-    {u"MenuAnnotationToolbar", u"贴图工具栏", u"sticker.annotate", true},
+    {u"MenuAnnotationToolbar", u"贴图工具栏", u"", true},
     {u"MenuImageAdjust", u"图像处理", u""},
     {u"MenuSize", u"大小(100%)", u""},
     {u"MenuOpacity", u"不透明度(100%)", u""},
@@ -116,6 +116,42 @@ void StickerWindow::BuildContextMenu()
         m_menuItems.insert(action->objectName(), action);
     }
     m_menuItems.value(u"MenuClearSelectionMarks"_qs)->setVisible(false);
+
+    // Image processing: every tagged item goes to the adjustment handler.
+    auto* adjust = new QMenu(m_contextMenu);
+    const auto addAdjust = [&](const QString& name, const QString& header, const QString& tag) {
+        QAction* action = adjust->addAction(header);
+        action->setObjectName(name);
+        action->setProperty("tag", tag);
+        action->setIcon(MenuIcon(false));
+        return action;
+    };
+    addAdjust(QString(), u"向右旋转 90°"_qs, u"rotR"_qs);
+    addAdjust(QString(), u"向左旋转 90°"_qs, u"rotL"_qs);
+    addAdjust(QString(), u"水平翻转"_qs, u"flipH"_qs);
+    addAdjust(QString(), u"垂直翻转"_qs, u"flipV"_qs);
+    adjust->addSeparator();
+    addAdjust(u"MenuAdjustGray"_qs, u"灰度化"_qs, u"gray"_qs);
+    addAdjust(u"MenuAdjustInvert"_qs, u"反色"_qs, u"invert"_qs);
+    addAdjust(u"MenuAdjustBrightness"_qs, u"亮度(0%)"_qs, QString());
+    adjust->addSeparator();
+    addAdjust(u"MenuAdjustResetGeometry"_qs, u"重置旋转与翻转"_qs, u"resetGeo"_qs);
+    addAdjust(u"MenuAdjustResetAll"_qs, u"重置所有图像处理"_qs, u"resetAll"_qs);
+    m_menuItems.value(u"MenuImageAdjust"_qs)->setMenu(adjust);
+
+    auto* matting = new QMenu(m_contextMenu);
+    for (const auto& [name, header] :
+         {std::pair{u"MenuPortraitMatting"_qs, u"人像抠图"_qs}, std::pair{u"MenuGeneralMatting"_qs, u"通用抠图"_qs}}) {
+        QAction* action = matting->addAction(MenuIcon(false), header);
+        action->setObjectName(name);
+    }
+    QAction* separator = matting->addSeparator();
+    separator->setObjectName(u"MenuMattingSeparator"_qs);
+    separator->setVisible(false);
+    QAction* restore = matting->addAction(MenuIcon(false), u"恢复原图"_qs);
+    restore->setObjectName(u"MenuRestoreOriginalImage"_qs);
+    restore->setVisible(false);
+    m_menuItems.value(u"MenuMatting"_qs)->setMenu(matting);
     connect(m_menuItems.value(u"MenuClose"_qs), &QAction::triggered, this, &QWidget::close);
     connect(m_contextMenu, &QMenu::aboutToShow, this, &StickerWindow::UpdateContextMenuState);
 }

@@ -59,6 +59,8 @@ private slots:
     void kinds();
     void colourStickerShowsSwatchAndDescription();
     void textWrapFallsBackBelow24Dip();
+    void cardSizeReconcilesFromTwoPixels_data();
+    void cardSizeReconcilesFromTwoPixels();
     void markdownWidth_data();
     void markdownWidth();
     void markdownOwnDarkBackground();
@@ -141,6 +143,39 @@ void tst_StickerWindow::textWrapFallsBackBelow24Dip()
     QCOMPARE(code->TextBlock()->Document().defaultFont().families().first(), u"Consolas"_qs);
     StickerWindow* prose = Sticker(Filled(200, 50, Qt::white), u"prose"_qs, Layout({u"prose"_qs}));
     QCOMPARE(prose->TextBlock()->Document().defaultFont().families().first(), u"Microsoft YaHei UI"_qs);
+}
+
+void tst_StickerWindow::cardSizeReconcilesFromTwoPixels_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<bool>("adopted");
+    QTest::newRow("same size") << 0 << false;
+    QTest::newRow("1 px larger keeps the picture's size") << 1 << false;
+    QTest::newRow("2 px larger adopts the card's size") << 2 << true;
+    QTest::newRow("2 px smaller adopts the card's size") << -2 << true;
+}
+
+void tst_StickerWindow::cardSizeReconcilesFromTwoPixels()
+{
+    QFETCH(int, offset);
+    QFETCH(bool, adopted);
+    const QString text = u"#336699"_qs;
+    StickerWindow* probe = Sticker(Filled(10, 10, Qt::white), text);
+    const QSizeF card = probe->TextBlock()->NaturalSize() + QSizeF(0, 28);
+    const QSize laidOut(qRound(card.width()), qRound(card.height()));
+    delete probe;
+
+    const Tamrix::Test::LogWatch log;
+    StickerWindow* sticker = Sticker(Filled(laidOut.width() + offset, laidOut.height(), Qt::white), text);
+    QCOMPARE(sticker->SourceWidth(), laidOut.width() + offset);
+    // After the first layout of the card.
+    QTRY_VERIFY(log.Contains(u"INFO"_qs, u"[缩放诊断] 文本贴图账本收口 账本("_qs));
+    const QStringList lines = log.Messages(u"INFO"_qs).filter(u"文本贴图账本收口"_qs);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(adopted ? u"落账=True"_qs : u"落账=False"_qs), qPrintable(lines.first()));
+    const QSize expected = adopted ? laidOut : QSize(laidOut.width() + offset, laidOut.height());
+    QCOMPARE(QSize(sticker->SourceWidth(), sticker->SourceHeight()), expected);
+    QCOMPARE(sticker->WindowRectPx().size(), expected + QSize(32, 32));
 }
 
 void tst_StickerWindow::markdownWidth_data()
@@ -260,6 +295,10 @@ void tst_StickerWindow::menuItemsAndTheirStates()
         return sticker->ContextMenu()->findChild<QAction*>(name);
     };
     QVERIFY(!item(image, u"MenuClearSelectionMarks"_qs)->isVisible());
+    QVERIFY(!item(image, u"MenuRestoreOriginalImage"_qs)->isVisible());
+    QVERIFY(!item(image, u"MenuMattingSeparator"_qs)->isVisible());
+    QVERIFY(item(image, u"MenuPortraitMatting"_qs)->isVisible());
+    QCOMPARE(item(image, u"MenuAdjustResetAll"_qs)->property("tag").toString(), u"resetAll"_qs);
     QVERIFY(item(image, u"MenuMatting"_qs)->isVisible());
     QCOMPARE(item(image, u"MenuLock"_qs)->text(), u"锁定\tCtrl+L"_qs);
     QCOMPARE(item(image, u"MenuFitToScreen"_qs)->text(), u"适配屏幕"_qs);
