@@ -175,7 +175,6 @@ void StickerWindow::ApplyMarkdownCard(const std::optional<QColor>& ownBackground
     card.setAlpha(255);
     m_cardColor = card;
     Layer(QStringLiteral("TextStickerContainer"))->Background = card;
-    m_markdownFollowsTheme = !ownBackground;
     if (ownBackground) {
         const bool dark = IsDark(card);
         const auto variant = dark ? Themes::ThemeVariant::Dark : Themes::ThemeVariant::Light;

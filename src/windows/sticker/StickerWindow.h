@@ -198,7 +198,8 @@ private:
     bool OnWindowPointerReleased(QWidget* source, QMouseEvent* event);
     void OnWindowPointerExited();
     void OnWindowSizeChanged();
-    void BeginWindowDrag(const QPointF& windowPosDip, bool fromEvent, const QPointF& globalDip);
+    // fromEvent: the anchor cursor comes from the press position, not the system.
+    void BeginWindowDrag(const QPointF& windowPosDip, bool fromEvent);
     void OpenContextMenu();
 
     // geometry
@@ -229,7 +230,6 @@ private:
     bool m_heightFollowsContent = false;
     bool m_contentIsTransparent = false;
     QColor m_cardColor = Qt::white;
-    bool m_markdownFollowsTheme = false;
     QString m_historyId;
     bool m_countsAsUse = true;
     bool m_useCounted = false;

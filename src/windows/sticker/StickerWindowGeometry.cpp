@@ -211,7 +211,6 @@ void StickerWindow::ApplyScale(bool keepWindowSize)
 {
     {
         const FlagGuard writing(m_geometryWriteInProgress);
-        const double s = SafeScaling();
         const double W = DisplayWidthDipAt(m_scale);
         const double H = DisplayHeightDipAt(m_scale);
         m_rasterScale = m_scale;
@@ -248,7 +247,6 @@ void StickerWindow::ApplyScale(bool keepWindowSize)
                 }
             }
         }
-        (void)s;
     }
     LayOutChildren();
 }

@@ -158,14 +158,14 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
         break;
     case StickerPressAction::TextBlankDrag:
         m_textBlock->ClearSelection();
-        BeginWindowDrag(onWindow, true, event->globalPosition());
+        BeginWindowDrag(onWindow, true);
         break;
     case StickerPressAction::DoubleClickAction:
         HandleDoubleClickAction();
         break;
     case StickerPressAction::WindowDrag:
         StickerFocusManager::SetFocus(this);
-        BeginWindowDrag(onWindow, false, event->globalPosition());
+        BeginWindowDrag(onWindow, false);
         break;
     default:
         break;
@@ -173,7 +173,7 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     return decision.Handled;
 }
 
-void StickerWindow::BeginWindowDrag(const QPointF& onWindow, bool fromEvent, const QPointF&)
+void StickerWindow::BeginWindowDrag(const QPointF& onWindow, bool fromEvent)
 {
     const double s = SafeScaling();
     m_dragAnchorPosition = GetWindowOriginPx();
