@@ -306,6 +306,10 @@ bool NativeMethods::SetWindowPos(NativeHandle window, NativeHandle, int x, int y
     // Our own connection hears of the placement: its event mask is ours alone.
     const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(raw, id, XCB_CW_EVENT_MASK, &mask);
+    // Notifications of earlier changes (read in by the rectangle's round
+    // trip) must not pass for the answer to this one.
+    while (const X11::XcbReply<xcb_generic_event_t> stale{xcb_poll_for_event(raw)}) {
+    }
     quint16 valueMask = 0;
     QList<quint32> values;
     if (target.topLeft() != current.topLeft()) {

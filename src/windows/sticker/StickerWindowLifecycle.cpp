@@ -363,6 +363,8 @@ void StickerWindow::OnWindowDeactivated()
         EndStickerDrag(QStringLiteral("指针捕获中断"));
         return;
     }
+    if (m_contextMenu && m_contextMenu->isVisible())
+        m_contextMenu->hide();
     if (!m_annotationMode) {
         StickerFocusManager::ClearFocus(this);
         return;

@@ -59,6 +59,7 @@ private slots:
     void cleanup();
     void opensAsAFramelessTopmostWindowOffTheTaskbar();
     void dragMovesByThePointerTravelAndKeepsContentOnScreen();
+    void oversizedImageOpensAsWideAsTheMonitor();
     void middleClickCloses();
     void escapeClosesTheFocusedSticker();
     void menuOpensOnTheRightRelease();
@@ -143,6 +144,19 @@ void tst_StickerWindowDesktop::dragMovesByThePointerTravelAndKeepsContentOnScree
     QTRY_COMPARE(RootPixel(0, 300), Ink);
     QTRY_COMPARE(RootPixel(31, 300), Ink);
     QVERIFY(RootPixel(33, 300) != Ink);
+}
+
+void tst_StickerWindowDesktop::oversizedImageOpensAsWideAsTheMonitor()
+{
+    // Scale 1 and every pixel kept; the window is the part the monitor shows.
+    QPointer<StickerWindow> sticker = Open(Picture(2000, 300), QPoint(16, 100));
+    QVERIFY(sticker);
+    QCOMPARE(sticker->Scale(), 1.0);
+    QCOMPARE(sticker->SourceWidth(), 2000);
+    QCOMPARE(sticker->WindowRectPx(), QRect(0, 84, 1280, 332));
+    QRect rect;
+    QVERIFY(NativeMethods::GetWindowRect(sticker->winId(), rect));
+    QCOMPARE(rect, QRect(0, 84, 1280, 332));
 }
 
 void tst_StickerWindowDesktop::middleClickCloses()
