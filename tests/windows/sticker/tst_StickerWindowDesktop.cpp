@@ -59,6 +59,7 @@ private slots:
     void cleanup();
     void opensAsAFramelessTopmostWindowOffTheTaskbar();
     void dragMovesByThePointerTravelAndKeepsContentOnScreen();
+    void deactivationEndsTheDrag();
     void oversizedImageOpensAsWideAsTheMonitor();
     void middleClickCloses();
     void escapeClosesTheFocusedSticker();
@@ -144,6 +145,29 @@ void tst_StickerWindowDesktop::dragMovesByThePointerTravelAndKeepsContentOnScree
     QTRY_COMPARE(RootPixel(0, 300), Ink);
     QTRY_COMPARE(RootPixel(31, 300), Ink);
     QVERIFY(RootPixel(33, 300) != Ink);
+}
+
+void tst_StickerWindowDesktop::deactivationEndsTheDrag()
+{
+    QWidget other;
+    other.setWindowTitle(u"other"_qs);
+    other.setGeometry(700, 500, 200, 100);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QPointer<StickerWindow> sticker = Open(Picture(200, 100), QPoint(200, 150));
+    QVERIFY(sticker);
+    QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
+    QVERIFY(MouseTo(250, 200));
+    Settle();
+    QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
+    QTRY_VERIFY(sticker->IsWindowDragActive());
+
+    // Another window takes the focus in the middle of the drag.
+    QVERIFY(RunXdotool({u"windowactivate"_qs, QString::number(other.winId())}));
+    QTRY_VERIFY(!sticker->IsWindowDragActive());
+    // The sticker keeps its sticker focus.
+    QCOMPARE(StickerFocusManager::Focused(), sticker.data());
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
 }
 
 void tst_StickerWindowDesktop::oversizedImageOpensAsWideAsTheMonitor()
