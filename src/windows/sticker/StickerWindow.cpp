@@ -184,13 +184,16 @@ void StickerWindow::ApplyMarkdownCard(const std::optional<QColor>& ownBackground
             m_markdownViewer->RebuildAll();
         m_markdownViewer->SetForeground(dark ? Qt::white : Qt::black);
     } else {
+        // The body text follows the theme as the card does.
+        m_markdownViewer->SetForeground(ThemeColorOr(u"OztTextPrimaryColor"_qs, Qt::black));
         connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
             const auto& resolver = Themes::ThemeResolver::Instance();
             if (const auto colour = resolver.ResolveColor(u"OztStickerBgColor"_qs, resolver.ActualVariant())) {
                 m_cardColor = *colour;
                 Layer(QStringLiteral("TextStickerContainer"))->Background = *colour;
-                update();
             }
+            m_markdownViewer->SetForeground(ThemeColorOr(u"OztTextPrimaryColor"_qs, Qt::black));
+            update();
         });
     }
     const auto override = m_markdownViewer->ThemeOverride();

@@ -88,6 +88,8 @@ public:
     bool IsLocked() const { return m_locked; }
     bool IsClickThrough() const { return m_clickThrough; }
     bool IsThumbnailMode() const { return m_thumbnailMode; }
+    // The text selected at the last left release, for the selection toolbar.
+    std::optional<QString> SelectedText() const { return m_selectedText; }
 
     // ---- placement
     // Moves the sticker so that its content's top-left lands on the point
@@ -278,6 +280,7 @@ private:
     bool m_pendingFileDrag = false;
     QPointF m_fileDragPressPoint;
     Qt::MouseButton m_pressButton = Qt::NoButton;
+    std::optional<QString> m_selectedText;
 
     // shortcuts
     QMap<QString, Shortcut> m_keyMap;

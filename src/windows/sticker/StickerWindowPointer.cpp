@@ -241,6 +241,15 @@ bool StickerWindow::OnWindowPointerReleased(QWidget*, QMouseEvent* event)
         const bool dragging = m_windowDrag;
         if (dragging)
             EndStickerDrag(QStringLiteral("松手"));
+        if (event->button() == Qt::LeftButton) {
+            // The selection the selection toolbar acts on.
+            if (m_textBlock->isVisibleTo(this) && m_textBlock->HasSelection())
+                m_selectedText = m_textBlock->SelectedText();
+            else if (m_markdownViewer->isVisibleTo(this) && m_markdownViewer->HasSelection())
+                m_selectedText = m_markdownViewer->SelectedText();
+            else
+                m_selectedText.reset();
+        }
         return dragging;
     }
     default:

@@ -4,6 +4,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
 #include "services/editing/ColorHelper.h"
+#include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerRegistry.h"
@@ -64,6 +65,7 @@ private slots:
     void markdownWidth_data();
     void markdownWidth();
     void markdownOwnDarkBackground();
+    void markdownWithoutOwnBackgroundFollowsTheTheme();
     void hasTransparentPixels_data();
     void hasTransparentPixels();
     void backdropTakesPixel88_data();
@@ -204,6 +206,20 @@ void tst_StickerWindow::markdownOwnDarkBackground()
     QCOMPARE(sticker->Layer(u"TextStickerContainer"_qs)->Background.color(), QColor(0x20, 0x20, 0x20));
     // The measures before and after opening settle the height from the text.
     QTRY_VERIFY(sticker->SourceHeight() > 0);
+}
+
+void tst_StickerWindow::markdownWithoutOwnBackgroundFollowsTheTheme()
+{
+    auto& resolver = Ostrane::Themes::ThemeResolver::Instance();
+    StickerWindow* sticker = StickerWindow::FromMarkdown(u"text"_qs, 300);
+    QCOMPARE(sticker->MarkdownViewer()->ThemeOverride(), std::nullopt);
+    const auto textIn = [&](Ostrane::Themes::ThemeVariant variant) {
+        return resolver.ResolveColor(u"OztTextPrimaryColor"_qs, variant).value();
+    };
+    resolver.SetActualVariant(Ostrane::Themes::ThemeVariant::Dark);
+    QCOMPARE(sticker->MarkdownViewer()->Foreground(), textIn(Ostrane::Themes::ThemeVariant::Dark));
+    resolver.SetActualVariant(Ostrane::Themes::ThemeVariant::Light);
+    QCOMPARE(sticker->MarkdownViewer()->Foreground(), textIn(Ostrane::Themes::ThemeVariant::Light));
 }
 
 void tst_StickerWindow::hasTransparentPixels_data()
