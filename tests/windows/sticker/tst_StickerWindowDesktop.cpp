@@ -1,9 +1,11 @@
 #include "StickerDesktop.h"
 #include "support/TestSupport.h"
 
+#include "core/settings/AppSettings.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/ToolkitConnection.h"
 #include "windows/sticker/StickerFocusManager.h"
+#include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
@@ -60,6 +62,7 @@ private slots:
     void opensAsAFramelessTopmostWindowOffTheTaskbar();
     void dragMovesByThePointerTravelAndKeepsContentOnScreen();
     void deactivationEndsTheDrag();
+    void selectableTextSelectsAndItsBlankSpaceDrags();
     void oversizedImageOpensAsWideAsTheMonitor();
     void middleClickCloses();
     void escapeClosesTheFocusedSticker();
@@ -168,6 +171,60 @@ void tst_StickerWindowDesktop::deactivationEndsTheDrag()
     // The sticker keeps its sticker focus.
     QCOMPARE(StickerFocusManager::Focused(), sticker.data());
     QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
+}
+
+void tst_StickerWindowDesktop::selectableTextSelectsAndItsBlankSpaceDrags()
+{
+    const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
+    settings->StickerTextSelectable = true;
+    QVERIFY(settings->Save());
+
+    Ostrane::Services::TextLayoutInfo layout;
+    layout.Lines = {{{u"selectable sticker text"_qs, Qt::black, false, false}}, {{u"x"_qs, Qt::black, false, false}}};
+    layout.WrapWidthPx = 600;
+    const Tamrix::Test::LogWatch log;
+    auto* sticker = new StickerWindow(Picture(300, 80), u"selectable sticker text\nx"_qs, layout, QImage(), {}, 0);
+    QPointer<StickerWindow> guard(sticker);
+    QSignalSpy opened(sticker, &StickerWindow::Opened);
+    sticker->SetStickerScreenPosition(QPoint(200, 200));
+    sticker->show();
+    StickerFocusManager::SetFocus(sticker);
+    QVERIFY(opened.wait(5000));
+    QTRY_VERIFY(log.Contains(u"INFO"_qs, u"[缩放诊断] 文本贴图账本收口 账本("_qs));
+    Settle();
+
+    auto* text = sticker->TextBlock();
+    const QList<QSizeF> lines = text->LineExtents();
+    QCOMPARE(lines.size(), 2);
+    const double scale = text->ViewScale();
+    const auto onText = [&](double x, double y) {
+        return text->mapToGlobal(((QPointF(x, y) + QPointF(12, 12)) * scale).toPoint());
+    };
+    const double firstLine = lines[0].height() / 2;
+    QPoint from = onText(2, firstLine), to = onText(lines[0].width() / 2, firstLine);
+    QVERIFY(MouseTo(from.x(), from.y()));
+    Settle();
+    QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
+    QVERIFY(MouseTo(to.x(), to.y()));
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
+    QTRY_VERIFY(sticker->SelectedText().has_value());
+    QVERIFY2(u"selectable sticker text"_qs.startsWith(*sticker->SelectedText()), qPrintable(*sticker->SelectedText()));
+    QVERIFY(!sticker->WindowRectPx().isEmpty());
+    const QRect before = sticker->WindowRectPx();
+
+    // Right of the short second line is blank space: it drags the window.
+    from = onText(lines[1].width() + 30, lines[0].height() + lines[1].height() / 2);
+    QVERIFY(MouseTo(from.x(), from.y()));
+    Settle();
+    QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
+    QTRY_VERIFY(sticker->IsWindowDragActive());
+    QVERIFY(MouseTo(from.x() + 40, from.y() + 30));
+    QTRY_COMPARE(sticker->WindowRectPx().topLeft(), before.topLeft() + QPoint(40, 30));
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
+    QTRY_VERIFY(!sticker->IsWindowDragActive());
+
+    settings->StickerTextSelectable = false;
+    QVERIFY(settings->Save());
 }
 
 void tst_StickerWindowDesktop::oversizedImageOpensAsWideAsTheMonitor()
