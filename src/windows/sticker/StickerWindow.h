@@ -147,6 +147,17 @@ public:
     Controls::SelectableMarkdownTextBlock* MarkdownViewer() const { return m_markdownViewer; }
     StickerFrameScheduler& Frames() const { return *m_frames; }
 
+    // ---- operations the sticker's later features fill; no effect yet
+    void ToggleLock() {}
+    void ToggleMousePenetration() {}
+    void ToggleThumbnailMode() {}
+    void FitStickerToWorkArea() {}
+    void OnCopyImageClick() {}
+    void BringStickerToFront() {}
+    void UpdateHitRegion() {}
+    void ApplyShadow() {}
+    void SaveArchiveSnapshot() {}
+
     // ---- diagnostics
     static void ThumbDiag(const QString& text);
     static void WheelDiag(const QString& text);

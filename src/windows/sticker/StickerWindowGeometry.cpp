@@ -399,6 +399,7 @@ void StickerWindow::ApplyDragMove(const QPoint& requested)
     m_envelopeContent.translate(d);
     if (m_envelopeActive)
         m_envelopeViewport.translate(d);
+    UpdateHitRegion();
 }
 
 void StickerWindow::ActivateWheelEnvelope(double x, double y, double width, double height)

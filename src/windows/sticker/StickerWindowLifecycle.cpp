@@ -153,6 +153,10 @@ void StickerWindow::BuildContextMenu()
     restore->setVisible(false);
     m_menuItems.value(u"MenuMatting"_qs)->setMenu(matting);
     connect(m_menuItems.value(u"MenuClose"_qs), &QAction::triggered, this, &QWidget::close);
+    connect(m_menuItems.value(u"MenuLock"_qs), &QAction::triggered, this, &StickerWindow::ToggleLock);
+    connect(m_menuItems.value(u"MenuPenetrate"_qs), &QAction::triggered, this, &StickerWindow::ToggleMousePenetration);
+    connect(m_menuItems.value(u"MenuThumbnailMode"_qs), &QAction::triggered, this, &StickerWindow::ToggleThumbnailMode);
+    connect(m_menuItems.value(u"MenuFitToScreen"_qs), &QAction::triggered, this, &StickerWindow::FitStickerToWorkArea);
     connect(m_contextMenu, &QMenu::aboutToShow, this, &StickerWindow::UpdateContextMenuState);
 }
 
@@ -249,6 +253,12 @@ bool StickerWindow::event(QEvent* event)
     case QEvent::WindowDeactivate:
         OnWindowDeactivated();
         break;
+    case QEvent::WindowActivate:
+        BringStickerToFront();
+        break;
+    case QEvent::Move:
+        UpdateHitRegion();
+        break;
     default:
         break;
     }
@@ -308,10 +318,18 @@ void StickerWindow::OnWindowOpened()
     ClampOversizedWindowIntoWorkArea();
     m_lastDragTarget = QPoint(NoTarget, NoTarget);
     ApplyDragMove(GetWindowOriginPx());
+    UpdateHitRegion();
+    ApplyShadow();
     UpdateContextMenuState();
     WindowHelper::DisableIme(handle);
     HideFromAltTab();
 
+    BringStickerToFront();
+    const QPointer<StickerWindow> self(this);
+    UiDispatcher::Post(UiDispatcher::Priority::Background, [self] {
+        if (self && !self->m_closed)
+            self->SaveArchiveSnapshot();
+    });
     OnUsageOpened();
     emit Opened();
 }

@@ -130,6 +130,7 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     in.InMarkdown = m_markdownViewer->geometry().contains(onWindow.toPoint());
     m_pressButton = event->button();
 
+    BringStickerToFront();
     const Services::StickerPressDecision decision = StickerPointerRouting::RoutePress(in);
     if (decision.CloseContextMenu && m_contextMenu->isVisible())
         m_contextMenu->hide();
@@ -162,6 +163,9 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
         break;
     case StickerPressAction::DoubleClickAction:
         HandleDoubleClickAction();
+        break;
+    case StickerPressAction::ToggleThumbnail:
+        ToggleThumbnailMode();
         break;
     case StickerPressAction::WindowDrag:
         StickerFocusManager::SetFocus(this);
@@ -270,15 +274,19 @@ void StickerWindow::EndStickerDrag(const QString& reason)
     m_windowDrag = false;
     m_lastDragTarget = QPoint(NoTarget, NoTarget);
     ThumbDiag(QStringLiteral("窗口拖动结束：") + reason);
+    SaveArchiveSnapshot();
 }
 
 void StickerWindow::HandleDoubleClickAction()
 {
     const QString action =
         Core::AppSettings::NormalizeStickerDoubleClickAction(Core::AppSettings::Load()->StickerDoubleClickAction);
-    if (action == u"Thumbnail"_qs || action == u"Copy"_qs || action == u"None"_qs)
-        return; // folding and copying come with their own features
-    close();
+    if (action == u"Thumbnail"_qs)
+        ToggleThumbnailMode();
+    else if (action == u"Copy"_qs)
+        OnCopyImageClick();
+    else if (action != u"None"_qs)
+        close();
 }
 
 bool StickerWindow::IsPointInBlankSpace(double x, double y) const
