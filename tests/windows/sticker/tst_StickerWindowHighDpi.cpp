@@ -1,6 +1,7 @@
 #include "StickerDesktop.h"
 
 #include "platform/native/NativeMethods.h"
+#include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ class tst_StickerWindowHighDpi : public QObject
 private slots:
     void windowIsWholeStablePixels_data();
     void windowIsWholeStablePixels();
+    void toastIsWholePixels();
 };
 
 void tst_StickerWindowHighDpi::windowIsWholeStablePixels_data()
@@ -79,6 +81,22 @@ void tst_StickerWindowHighDpi::windowIsWholeStablePixels()
     QVERIFY(pixel(100 + source.width(), 100) != Ink);
     QVERIFY(pixel(99, 100) != Ink);
     sticker->close();
+}
+
+void tst_StickerWindowHighDpi::toastIsWholePixels()
+{
+    for (const QString& text : {u"已贴到屏幕"_qs, u"这张已贴过，已定位"_qs, u"i"_qs}) {
+        auto* toast = Ostrane::Windows::StickerToastWindow::ShowAtTop(text);
+        QVERIFY(toast);
+        QTRY_VERIFY(toast->isVisible());
+        const QRect px = toast->GeometryPx();
+        QCOMPARE(StickerDesktop::WindowInfo(toast->winId(), u"Width"_qs), px.width());
+        QCOMPARE(StickerDesktop::WindowInfo(toast->winId(), u"Height"_qs), px.height());
+        // Top centre of the 1280 x 800 screen, 15 % down.
+        QCOMPARE(px.y(), 120);
+        QVERIFY(std::abs(px.x() + px.width() / 2 - 640) <= 1);
+        toast->close();
+    }
 }
 
 int main(int argc, char* argv[])
