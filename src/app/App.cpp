@@ -1,11 +1,14 @@
 #include "app/App.h"
 
 #include "app/AppScriptEnv.h"
-#include "app/capture/CaptureEntry.h"
 #include "app/CommandIpc.h"
 #include "app/Program.h"
+#include "app/capture/CaptureEntry.h"
 #include "app/tray/TrayIconController.h"
 #include "app/tray/TrayMenuModel.h"
+#include "base/logging/AppLogger.h"
+#include "base/logging/PerformanceTimer.h"
+#include "base/logging/StartupProfiler.h"
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/actions/ActionMouseBinding.h"
 #include "core/actions/ActionStepCatalog.h"
@@ -13,13 +16,11 @@
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CaptureAutoOcrService.h"
 #include "core/capture/PaddleOcrService.h"
+#include "core/capture/selection/SelectionHistory.h"
 #include "core/deps/DependencyManager.h"
 #include "core/diagnostics/LeftClickSentinel.h"
 #include "core/diagnostics/UiStallWatchdog.h"
 #include "core/history/CaptureHistoryStore.h"
-#include "base/logging/AppLogger.h"
-#include "base/logging/PerformanceTimer.h"
-#include "base/logging/StartupProfiler.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/RecordFlow.h"
 #include "core/recording/TempSpace.h"
@@ -29,15 +30,16 @@
 #include "core/update/UpdateService.h"
 #include "longscroll/LongScrollSession.h"
 #include "platform/clipboard/ClipboardService.h"
-#include "platform/input/HotKeyManager.h"
-#include "platform/native/InvalidOperationError.h"
-#include "platform/messaging/MessageOnlyWindow.h"
 #include "platform/gestures/MouseActionGesture.h"
+#include "platform/input/HotKeyManager.h"
+#include "platform/messaging/MessageOnlyWindow.h"
 #include "platform/messaging/UiDispatcher.h"
+#include "platform/native/InvalidOperationError.h"
 #include "services/capture/CaptureSession.h"
 #include "services/gestures/GlobalMouseActionService.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
+#include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerToastWindow.h"
@@ -119,9 +121,28 @@ void App::CreateTrayIcon()
     };
     shell.ShutdownAfterTrayClose = [this] { (void)ShutdownAfterTrayClose(); };
     shell.IsElevated = [] { return false; };
+    // Items whose windows are not part of this build say so instead of doing nothing.
+    const auto unavailable = [](const QString& feature) {
+        return [feature] { TrayIconController::ShowAutoClosingTopToast(feature + QStringLiteral("尚不可用")); };
+    };
+    shell.QuickSticker = unavailable(QStringLiteral("从剪贴板贴图"));
+    shell.ShowCaptureHistory = unavailable(QStringLiteral("截图历史"));
+    shell.ShowUsageStats = unavailable(QStringLiteral("使用统计"));
+    shell.ShowSettings = unavailable(QStringLiteral("设置窗口"));
+    shell.ToggleAdminMode = [] {
+        TrayIconController::ShowAutoClosingTopToast(QStringLiteral("管理员模式在此桌面上不可用"));
+    };
+    shell.ApplyThemeVariant = [this] { ApplyThemeVariant(); };
     m_tray = std::make_unique<TrayIconController>(std::move(shell));
     m_tray->Show();
     UpdateTrayMenuHotkeys();
+}
+
+void App::ApplyThemeVariant()
+{
+    Themes::ThemeResolver::Instance().ApplyThemeMode(Core::AppSettings::Load()->ThemeMode);
+    if (m_tray)
+        m_tray->UpdateTrayIcon();
 }
 
 void App::UpdateTrayMenuHotkeys()
@@ -176,7 +197,10 @@ void App::OnFrameworkInitializationCompleted()
         // hook to install.
     });
 
-    // Theme variant: the theme resolver applies the stored variant itself.
+    RunStartupStep(QStringLiteral("App: 应用主题异常: "), [this] { ApplyThemeVariant(); });
+    RunStartupStep(QStringLiteral("App: 选区历史绑定异常: "), [] {
+        Core::Capture::SelectionHistory::Bind(Core::Capture::CaptureRectHistoryStore::OfCurrentSettings());
+    });
 
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setQuitOnLastWindowClosed(false);
@@ -237,25 +261,26 @@ void App::ApplyAutostart()
 
 QCoro::Task<void> App::RunDeferredStartupWorkAsync()
 {
-    co_await QtConcurrent::run([] {
-        const auto guarded = [](const QString& name, const std::function<void()>& step) {
-            try {
-                step();
-            } catch (const std::exception& exception) {
-                AppLogger::Warn(QStringLiteral("App: 后台启动任务异常（") + name + QStringLiteral("）: ") +
-                                MessageOf(exception));
-            }
-        };
+    const auto guarded = [](const QString& name, const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("App: 后台启动任务异常（") + name + QStringLiteral("）: ") +
+                            MessageOf(exception));
+        }
+    };
+    co_await QtConcurrent::run([guarded] {
         guarded(QStringLiteral("KillStaleOcrProcesses"),
                 [] { Core::Capture::PaddleOcrService::KillStaleOcrProcesses(); });
         guarded(QStringLiteral("StartAdoption"), [] { Core::DependencyManager::StartAdoption(); });
-        // An exit that came first has already stopped them for good.
-        if (IsExiting())
-            return;
-        guarded(QStringLiteral("UiStallWatchdog"), [] { Core::UiStallWatchdog::Start(); });
-        guarded(QStringLiteral("LeftClickSentinel"), [] { Services::LeftClickSentinel::Start(); });
-        Core::StartupProfiler::Mark(QStringLiteral("DeferredStartupWork"));
     });
+    // Both watch the UI thread's events, so they start on it; an exit that
+    // came first has already stopped them for good.
+    if (IsExiting())
+        co_return;
+    guarded(QStringLiteral("UiStallWatchdog"), [] { Core::UiStallWatchdog::Start(); });
+    guarded(QStringLiteral("LeftClickSentinel"), [] { Services::LeftClickSentinel::Start(); });
+    Core::StartupProfiler::Mark(QStringLiteral("DeferredStartupWork"));
 }
 
 QCoro::Task<void> App::SilentCheckUpdateAsync()

@@ -151,6 +151,8 @@ public:
     QCoro::Task<bool> RunCaptureAsync(std::optional<QString> mode, Gesture gesture, ImageHandler imageHandler);
     // The tray's tooltip follows a recording.
     void NotifyRecordState(bool recording);
+    // The saved theme mode becomes the look of every window and of the tray.
+    void ApplyThemeVariant();
     CaptureEntry* Captures() const { return m_captureEntry.get(); }
     TrayIconController* Tray() const { return m_tray.get(); }
 
@@ -195,8 +197,10 @@ private:
     int m_nextHotkeyId = FirstHotkeyId;
     std::atomic_int m_runningScripts{0};
     QList<Core::ActionDefinition> m_actions;
-    std::vector<std::unique_ptr<Core::HotKeyManager>> m_actionHotkeys;
+    // The window outlives the hotkeys registered on it, also when the shell
+    // goes without its exit handler (a start-up that threw).
     std::unique_ptr<Platform::MessageOnlyWindow> m_hotkeyWindow;
+    std::vector<std::unique_ptr<Core::HotKeyManager>> m_actionHotkeys;
     std::unique_ptr<Services::GlobalMouseActionService> m_mouseActionService;
     QStringList m_plainCaptureActionIds;
     std::optional<HotKeyChord> m_trayCaptureGesture = HotKeyChord{3, 0x41};

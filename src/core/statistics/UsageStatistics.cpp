@@ -53,6 +53,11 @@ qint64 UsageStatistics::ScreenshotTotal()
     return Screenshots().Total;
 }
 
+int UsageStatistics::ScreenshotCount()
+{
+    return int(Screenshots().Total);
+}
+
 qint64 UsageStatistics::StickersOn(const QDate& day)
 {
     return Stickers().Days.value(day);

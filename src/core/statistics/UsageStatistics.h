@@ -21,9 +21,11 @@ public:
     static qint64 ScreenshotTotal();
     static qint64 StickersOn(const QDate& day);
     static qint64 ScreenshotsOn(const QDate& day);
+    // Screenshots counted since the program started.
+    static int ScreenshotCount();
 
-    // Writes unsaved counters to their file at once. The counters live in
-    // memory until the statistics file is kept, so nothing is written yet.
+    // Writes unsaved counters to their file at once. The counters have no
+    // file in this build: they live in memory only, so nothing is written.
     static void Flush();
 };
 

@@ -4,11 +4,16 @@
 #include "core/settings/AppSettings.h"
 
 #include <QCoroSignal>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QWindow>
+
+#include <stdexcept>
 
 namespace Ostrane::Windows {
 
@@ -22,6 +27,11 @@ QRect VirtualScreenRect()
     for (const QScreen* screen : QGuiApplication::screens())
         rect = rect.united(screen->geometry());
     return rect;
+}
+
+QString NameFilter(const std::pair<QString, QStringList>& type)
+{
+    return type.first + QStringLiteral(" (") + type.second.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 } // namespace
@@ -68,23 +78,88 @@ void CaptureWindow::FinishFirstCapturePreparation(const QString& label)
                      (PreparedForFirstCapture() ? QStringLiteral("，预备位图就绪") : QStringLiteral("，未预备位图")));
 }
 
-QCoro::Task<bool> CaptureWindow::InteractAsync(QImage frame)
+void CaptureWindow::ApplyAnnotationDefaults(const Core::AppSettings& settings)
 {
-    m_frame = std::move(frame);
+    m_toolDefaults.Read(settings);
+}
+
+void CaptureWindow::CaptureAnnotationDefaults(Core::AppSettings& settings)
+{
+    m_toolDefaults.WriteTo(settings);
+}
+
+void CaptureWindow::BeginCaptureDiagnostics(qint64 startStamp, bool globalMouseDrag)
+{
+    Q_UNUSED(startStamp);
+    Q_UNUSED(globalMouseDrag);
+}
+
+void CaptureWindow::FlushOpenedDiagnostics()
+{}
+
+void CaptureWindow::PreLayoutVirtualScreen(const QRect& virtualScreen, double dpiScale)
+{
+    Q_UNUSED(dpiScale);
+    m_virtualScreen = virtualScreen;
+}
+
+void CaptureWindow::SetFrozenScreenImage(QImage image)
+{
+    m_frame = std::move(image);
     // The prepared image was only there to warm the paths up.
     m_preparedBitmap = QImage();
-    m_interacting = true;
-    setGeometry(VirtualScreenRect());
+}
+
+QCoro::Task<void> CaptureWindow::ShowCaptureAsync()
+{
+    if (m_frame.isNull())
+        throw std::runtime_error(NoFrozenImageError.toStdString());
+    setGeometry(m_virtualScreen.isEmpty() ? VirtualScreenRect() : m_virtualScreen);
     show();
     raise();
     activateWindow();
-    const bool accepted = co_await qCoro(this, &CaptureWindow::InteractionEnded);
-    co_return accepted;
+    co_return;
 }
 
-void CaptureWindow::RaiseStickerRequested()
+void CaptureWindow::ShowOverlay()
 {
-    emit StickerRequested();
+    show();
+    raise();
+    activateWindow();
+}
+
+void CaptureWindow::SetClickThrough()
+{
+    if (QWindow* window = windowHandle())
+        window->setFlag(Qt::WindowTransparentForInput, true);
+}
+
+quintptr CaptureWindow::NativeHandle() const
+{
+    return windowHandle() ? static_cast<quintptr>(windowHandle()->winId()) : 0;
+}
+
+QCoro::Task<std::optional<QString>> CaptureWindow::PickSaveFileAsync(Services::SaveFileRequest request)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(this, request.Title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const auto& type : request.FileTypes)
+        filters.append(NameFilter(type));
+    dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(request.DefaultSuffix);
+    dialog->selectFile(request.SuggestedFileName);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    const QString path = dialog->selectedFiles().constFirst();
+    co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }
 
 void CaptureWindow::Dispose()
@@ -92,9 +167,10 @@ void CaptureWindow::Dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    // Ends a waiting interaction as a cancel, so no session waits forever.
-    EndInteraction(false);
     hide();
+    const std::function<void()> closed = m_events.Closed;
+    m_events = {};
+    Raise(closed);
     deleteLater();
 }
 
@@ -107,31 +183,39 @@ void CaptureWindow::paintEvent(QPaintEvent*)
         painter.drawImage(rect(), m_frame);
 }
 
+void CaptureWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_opened || m_frame.isNull())
+        return;
+    m_opened = true;
+    Raise(m_events.Opened);
+}
+
 void CaptureWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
-        EndInteraction(false);
-    else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        EndInteraction(true);
-    else
+    if (event->key() == Qt::Key_Escape) {
+        Raise(m_events.CancelRequested);
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Raise(m_events.FullScreenRequested);
+        Raise(m_events.ConfirmRequested);
+    } else {
         QWidget::keyPressEvent(event);
+    }
 }
 
 void CaptureWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton)
-        EndInteraction(false);
+        Raise(m_events.CancelRequested);
     else
         QWidget::mousePressEvent(event);
 }
 
-void CaptureWindow::EndInteraction(bool accepted)
+void CaptureWindow::Raise(std::function<void()> event)
 {
-    if (!m_interacting)
-        return;
-    m_interacting = false;
-    hide();
-    emit InteractionEnded(accepted);
+    if (event)
+        event();
 }
 
 } // namespace Ostrane::Windows

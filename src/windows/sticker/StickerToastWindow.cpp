@@ -245,6 +245,11 @@ QString StickerToastWindow::Text() const
     return m_message->Text();
 }
 
+QString StickerToastWindow::ShownText() const
+{
+    return m_message->ShownText();
+}
+
 int StickerToastWindow::CloseTimerRemainingMs() const
 {
     return m_closeTimer.isActive() ? m_closeTimer.remainingTime() : -1;

@@ -49,6 +49,9 @@ public:
     void PositionAtScreenTopCenter();
 
     QString Text() const;
+    // The text as drawn: shortened in the middle when one line of it is
+    // wider than the toast may be.
+    QString ShownText() const;
     bool AutoClose() const { return m_autoClose; }
     // Milliseconds until it closes by itself; -1 when it will not.
     int CloseTimerRemainingMs() const;

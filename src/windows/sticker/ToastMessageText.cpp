@@ -1,6 +1,8 @@
 #include "windows/sticker/ToastMessageText.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 #include <QTextLayout>
 
 #include <cmath>
@@ -21,6 +23,7 @@ ToastMessageText::ToastMessageText(QWidget* parent)
 void ToastMessageText::SetText(const QString& text)
 {
     m_text = text;
+    Elide();
     updateGeometry();
     update();
 }
@@ -34,7 +37,27 @@ void ToastMessageText::SetForeground(const QColor& color)
 void ToastMessageText::SetMaxTextWidth(double width)
 {
     m_maxTextWidth = width;
+    Elide();
     updateGeometry();
+}
+
+QString ToastMessageText::LaidOutText() const
+{
+    QString text = m_shown;
+    return text.replace(u'\n', QChar::LineSeparator);
+}
+
+void ToastMessageText::Elide()
+{
+    if (m_maxTextWidth <= 0) {
+        m_shown = m_text;
+        return;
+    }
+    const QFontMetricsF metrics(font());
+    QStringList lines = m_text.split(u'\n');
+    for (QString& line : lines)
+        line = metrics.elidedText(line, Qt::ElideMiddle, m_maxTextWidth);
+    m_shown = lines.join(u'\n');
 }
 
 QSizeF ToastMessageText::LayOut(QTextLayout& layout, double width) const
@@ -57,7 +80,7 @@ QSizeF ToastMessageText::LayOut(QTextLayout& layout, double width) const
 
 QSizeF ToastMessageText::DesiredSize() const
 {
-    QTextLayout layout(m_text);
+    QTextLayout layout(LaidOutText());
     const double limit = m_maxTextWidth > 0 ? m_maxTextWidth : std::numeric_limits<double>::max() / 4;
     return LayOut(layout, limit);
 }
@@ -72,7 +95,7 @@ void ToastMessageText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(m_foreground);
-    QTextLayout layout(m_text);
+    QTextLayout layout(LaidOutText());
     LayOut(layout, width());
     layout.draw(&painter, QPointF(0, std::max(0.0, (height() - DesiredSize().height()) / 2)));
 }

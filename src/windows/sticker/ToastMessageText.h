@@ -17,6 +17,9 @@ public:
     explicit ToastMessageText(QWidget* parent = nullptr);
 
     QString Text() const { return m_text; }
+    // A line wider than the maximum width loses its middle (long paths keep
+    // their drive and file name).
+    QString ShownText() const { return m_shown; }
     void SetText(const QString& text);
     void SetForeground(const QColor& color);
     // DIP; 0 or less: no limit.
@@ -32,7 +35,11 @@ private:
     // Lays the text out at most width wide; returns the size it takes.
     QSizeF LayOut(QTextLayout& layout, double width) const;
 
+    void Elide();
+    QString LaidOutText() const;
+
     QString m_text;
+    QString m_shown;
     QColor m_foreground = Qt::white;
     double m_maxTextWidth = 0;
 };

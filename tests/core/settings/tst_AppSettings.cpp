@@ -72,6 +72,8 @@ private slots:
     void init();
 
     void freshLoadWritesFilePrivately();
+    void saveMakesWiderFileAndFolderPrivate_data();
+    void saveMakesWiderFileAndFolderPrivate();
     void readingRules_data();
     void readingRules();
     void encodingsAndLineEnds_data();
@@ -81,10 +83,15 @@ private slots:
     void listsRoundTrip();
     void secretsNeverInTheClearAndStable();
     void plainSecretProtectedAtNextSave();
+    void plainSecretThatLooksProtectedIsProtected_data();
+    void plainSecretThatLooksProtectedIsProtected();
     void foreignSecretReadsEmptyAndLeavesTheFile();
     void unreadableKeyKeepsSecrets();
     void failedReadNeverSaves_data();
     void failedReadNeverSaves();
+    void fileWithoutSettingsIsKeptAside_data();
+    void fileWithoutSettingsIsKeptAside();
+    void repairedValueIsNamed();
     void failedSaveIsReported();
     void saveUpdatesCurrentInPlace();
     void saveOnWorkerThreadReachesCurrentOnUiThread();
@@ -121,6 +128,29 @@ void tst_AppSettings::freshLoadWritesFilePrivately()
     // No secret yet, so no key either.
     QVERIFY(!QFileInfo::exists(SecretProtector::DefaultKeyPath()));
     QCOMPARE(AppSettings::Current(), settings);
+}
+
+void tst_AppSettings::saveMakesWiderFileAndFolderPrivate_data()
+{
+    QTest::addColumn<uint>("fileMode");
+    QTest::addColumn<uint>("folderMode");
+    QTest::newRow("readable by all") << 0644u << 0755u;
+    QTest::newRow("group may write") << 0660u << 0770u;
+    QTest::newRow("already private") << 0600u << 0700u;
+}
+
+void tst_AppSettings::saveMakesWiderFileAndFolderPrivate()
+{
+    QFETCH(uint, fileMode);
+    QFETCH(uint, folderMode);
+    WriteBytes(SettingsFile(), Settled);
+    QVERIFY(::chmod(QFile::encodeName(SettingsFile()).constData(), fileMode) == 0);
+    QVERIFY(::chmod(QFile::encodeName(AppSettings::SettingsDirectory()).constData(), folderMode) == 0);
+    const auto settings = AppSettings::Load();
+    settings->WebDavPassword = u"hunter2"_qs;
+    QVERIFY(settings->Save());
+    QCOMPARE(ModeOf(SettingsFile()), 0600u);
+    QCOMPARE(ModeOf(AppSettings::SettingsDirectory()), 0700u);
 }
 
 void tst_AppSettings::readingRules_data()
@@ -308,6 +338,30 @@ void tst_AppSettings::plainSecretProtectedAtNextSave()
     QCOMPARE(AppSettings::Load()->AiApiKey, u"sk-plain-old"_qs);
 }
 
+// Only a whole protected text is written as it stands; a password that merely
+// starts like one is protected as any other.
+void tst_AppSettings::plainSecretThatLooksProtectedIsProtected_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("prefix and a word") << u"dp:hunter2"_qs;
+    QTest::newRow("prefix alone") << u"dp:"_qs;
+    QTest::newRow("base64 too short for a blob") << u"dp:AQID"_qs;
+    const QByteArray otherVersion = QByteArray(1, '\x02') + QByteArray(40, '\x07');
+    QTest::newRow("blob of another version") << u"dp:"_qs + QString::fromLatin1(otherVersion.toBase64());
+}
+
+void tst_AppSettings::plainSecretThatLooksProtectedIsProtected()
+{
+    QFETCH(QString, plain);
+    AppSettings settings = SettledSettings();
+    settings.WebDavPassword = plain;
+    QVERIFY(settings.Save());
+    const QByteArray bytes = ReadBytes(SettingsFile());
+    QVERIFY(!bytes.contains(QByteArray("\r\nWebDavPassword=" + plain.toUtf8() + "\r\n")));
+    QVERIFY(bytes.contains("\r\nWebDavPassword=dp:"));
+    QCOMPARE(AppSettings::Load()->WebDavPassword, plain);
+}
+
 void tst_AppSettings::foreignSecretReadsEmptyAndLeavesTheFile()
 {
     const QString foreign = SecretProtector(m_dir->filePath(u"elsewhere/secret.key"_qs)).Protect(u"theirs"_qs);
@@ -392,6 +446,77 @@ void tst_AppSettings::failedReadNeverSaves()
     // What can be linked is kept aside, so no later save can take it away.
     if (symlinkLoop)
         QVERIFY(QFileInfo(SettingsFile() + u".unreadable"_qs).isSymLink());
+}
+
+namespace {
+
+// Reproducible bytes of every value, '=' and line ends among them.
+QByteArray Garbage(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+} // namespace
+
+void tst_AppSettings::fileWithoutSettingsIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("warning"); // empty: read as usual
+
+    QTest::newRow("binary garbage") << Garbage(8192) << u"AppSettings: 设置文件中没有可识别的设置项"_qs;
+    QTest::newRow("only unknown keys") << QByteArray("Colour=blue\r\nSize=3\r\n")
+                                       << u"AppSettings: 设置文件中没有可识别的设置项"_qs;
+    QTest::newRow("over 16 MiB, settings first") << QByteArray("JpegQuality=70\r\n") + QByteArray(16 * 1024 * 1024, 'x')
+                                                 << u"AppSettings: 设置文件过大（16777232 字节，上限 16 MiB）"_qs;
+    QTest::newRow("comments only") << QByteArray("# Tamrix settings\r\n\r\n# nothing\r\n") << QString();
+    QTest::newRow("one setting among garbage") << Garbage(4096) + "\r\nJpegQuality=70\r\n" + Garbage(4096) << QString();
+}
+
+void tst_AppSettings::fileWithoutSettingsIsKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, warning);
+    WriteBytes(SettingsFile(), bytes);
+    const QString aside = SettingsFile() + u".unreadable"_qs;
+
+    const LogWatch log;
+    const auto settings = AppSettings::Load();
+    if (warning.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(aside));
+        QVERIFY(log.Messages(u"WARN"_qs).isEmpty());
+        return;
+    }
+    QVERIFY2(log.Contains(u"WARN"_qs, warning), qPrintable(log.Lines().join(u'\n')));
+    QCOMPARE(settings->JpegQuality, 92);
+    QVERIFY(ReadBytes(SettingsFile()) == bytes); // nothing written over it
+    QVERIFY(ReadBytes(aside) == bytes);
+
+    // The same file again: judged once, not read or reported anew.
+    const LogWatch again;
+    QCOMPARE(AppSettings::Load()->JpegQuality, 92);
+    QCOMPARE(again.Messages(u"WARN"_qs), QStringList());
+
+    // A later save writes settings; the user's file stays aside.
+    QVERIFY(settings->Save());
+    QVERIFY(ReadBytes(SettingsFile()).startsWith("# Tamrix settings\r\n"));
+    QVERIFY(ReadBytes(aside) == bytes);
+}
+
+void tst_AppSettings::repairedValueIsNamed()
+{
+    WriteBytes(SettingsFile(), Settled + "SaveDirectory=/pictures/caf\xC3 shots\r\nWatermarkText=caf\xC3\xA9\r\n");
+    const LogWatch log;
+    const auto settings = AppSettings::Load();
+    QCOMPARE(settings->SaveDirectory, u"/pictures/caf\uFFFD shots"_qs);
+    QCOMPARE(settings->WatermarkText, u"café"_qs);
+    QCOMPARE(log.Messages(u"WARN"_qs),
+             QStringList{u"AppSettings: 设置项 SaveDirectory 的值含无效的 UTF-8 字节，已替换为 U+FFFD"_qs});
 }
 
 void tst_AppSettings::failedSaveIsReported()
