@@ -213,7 +213,16 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
             ApplyDragMove(m_dragAnchorPosition + (cursor - m_dragAnchorCursor));
         return true;
     }
-    // Hover: the cursor tells text from blank space while text is selectable.
+    // Hover: Ctrl offers the file drag, Alt the words of a picture.
+    if ((event->modifiers() & Qt::ControlModifier) && !m_annotationMode) {
+        setCursor(Qt::PointingHandCursor);
+        return false;
+    }
+    if ((event->modifiers() & Qt::AltModifier) && Layer(u"StickerImage"_qs)->Visible && !m_sourceImage.isNull()) {
+        setCursor(Qt::IBeamCursor);
+        return false;
+    }
+    // The cursor tells text from blank space while text is selectable.
     if (m_textSelectable && m_textBlock->isVisibleTo(this) && m_textBlock->geometry().contains(onWindow.toPoint())) {
         const QPointF text = m_textBlock->ToTextPoint(m_textBlock->mapFrom(this, onWindow));
         const Qt::CursorShape shape = IsPointInBlankSpace(text.x(), text.y()) ? Qt::ArrowCursor : Qt::IBeamCursor;
