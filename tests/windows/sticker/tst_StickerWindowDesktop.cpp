@@ -238,6 +238,12 @@ void tst_StickerWindowDesktop::oversizedImageOpensAsWideAsTheMonitor()
     QRect rect;
     QVERIFY(NativeMethods::GetWindowRect(sticker->winId(), rect));
     QCOMPARE(rect, QRect(0, 84, 1280, 332));
+
+    // Already fitted: nothing is written or logged again.
+    QVERIFY(!sticker->FittedWindowRectDiffers(1.0));
+    const Tamrix::Test::LogWatch log;
+    sticker->ApplyFittedWindowRectCore();
+    QVERIFY(log.Messages().filter(u"贴合"_qs).isEmpty());
 }
 
 void tst_StickerWindowDesktop::middleClickCloses()
