@@ -36,7 +36,7 @@ using Platform::WindowHelper;
 
 namespace {
 
-struct MenuItemSpec
+struct MenuItemEntry
 {
     const char16_t* Name;
     const char16_t* Header;
@@ -45,7 +45,7 @@ struct MenuItemSpec
     bool Danger = false;
 };
 
-const MenuItemSpec MenuItems[] = {
+const MenuItemEntry MenuItems[] = {
     {u"MenuLock", u"锁定", u"sticker.lock"},
     {u"MenuPenetrate", u"鼠标穿透", u"sticker.penetrate"},
     {u"MenuThumbnailMode", u"缩略图模式", u"sticker.thumbnail"},
@@ -104,14 +104,14 @@ void StickerWindow::BuildContextMenu()
 {
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName(QStringLiteral("StickerContextMenu"));
-    for (const MenuItemSpec& spec : MenuItems) {
-        if (spec.SeparatorBefore)
+    for (const MenuItemEntry& entry : MenuItems) {
+        if (entry.SeparatorBefore)
             m_contextMenu->addSeparator();
-        QAction* action = m_contextMenu->addAction(QString::fromUtf16(spec.Header));
-        action->setObjectName(QString::fromUtf16(spec.Name));
+        QAction* action = m_contextMenu->addAction(QString::fromUtf16(entry.Header));
+        action->setObjectName(QString::fromUtf16(entry.Name));
         action->setProperty("header", action->text());
-        action->setProperty("shortcutId", QString::fromUtf16(spec.ShortcutId));
-        action->setProperty("class", spec.Danger ? QStringList{u"danger"_qs} : QStringList{});
+        action->setProperty("shortcutId", QString::fromUtf16(entry.ShortcutId));
+        action->setProperty("class", entry.Danger ? QStringList{u"danger"_qs} : QStringList{});
         action->setIcon(MenuIcon(false));
         m_menuItems.insert(action->objectName(), action);
     }
