@@ -40,6 +40,7 @@
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
 #include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
@@ -904,12 +905,7 @@ QCoro::Task<bool> App::RunCaptureAsync(std::optional<QString> mode, Gesture gest
 
 QList<Windows::StickerWindow*> App::StickerWindows()
 {
-    QList<Windows::StickerWindow*> stickers;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* sticker = qobject_cast<Windows::StickerWindow*>(widget))
-            stickers.append(sticker);
-    }
-    return stickers;
+    return Windows::StickerRegistry::Open();
 }
 
 } // namespace Ostrane::App

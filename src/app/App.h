@@ -156,7 +156,7 @@ public:
     CaptureEntry* Captures() const { return m_captureEntry.get(); }
     TrayIconController* Tray() const { return m_tray.get(); }
 
-    // The sticker windows that exist now, oldest first.
+    // The open sticker windows in opening order (closing ones left out).
     static QList<Windows::StickerWindow*> StickerWindows();
 
     static bool IsExiting() { return s_isExiting.load(); }
