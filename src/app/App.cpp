@@ -265,7 +265,7 @@ void App::ApplyAutostart()
     // unelevated copy. Current's fields belong to the UI thread: the pool
     // thread gets a copy.
     const auto settings = std::make_shared<Core::AppSettings>(*Core::AppSettings::Current());
-    (void)QtConcurrent::run([settings] {
+    m_autostartApply = QtConcurrent::run([settings] {
         AutostartCoordinator::Apply(settings.get());
         Core::StartupProfiler::Mark(QStringLiteral("AutostartApplied(bg)"));
     });
@@ -527,6 +527,7 @@ void App::OnDesktopExit()
                  [] { Services::LeftClickSentinel::Stop(); });
     if (m_ocrEvictionTimer)
         m_ocrEvictionTimer->stop();
+    m_autostartApply.waitForFinished();
     AppLogger::Shutdown(QStringLiteral("App.OnDesktopExit"));
 }
 
