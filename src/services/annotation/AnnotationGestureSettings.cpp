@@ -1,9 +1,10 @@
 #include "services/annotation/AnnotationGestureSettings.h"
 
 #include <QHashFunctions>
-#include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -96,7 +97,10 @@ QString TextOf(float value)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+    // The shortest text that reads back as this float, not as its double.
+    char buffer[32];
+    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 QString TextOf(QRgb value)
 {
