@@ -108,7 +108,8 @@ void tst_AnnotationEditHistory::keepsTheNewest100Steps()
     QCOMPARE(history.RedoStack().size(), 100);
 
     // Redo walks all the way back; redo has its own cap.
-    while (history.MoveHistory(AnnotationEditHistory::Stack::Redo)) {}
+    while (history.MoveHistory(AnnotationEditHistory::Stack::Redo)) {
+    }
     QCOMPARE(history.Document().Shapes().size(), 101);
     QCOMPARE(history.UndoStack().size(), 100);
 }

@@ -90,21 +90,19 @@ void tst_AnnotationGestureSettings::equalValuesHashAlike_data()
     QTest::addColumn<Change>("left");
     QTest::addColumn<Change>("right");
     QTest::newRow("same fields") << Change([](auto&) {}) << Change([](auto&) {});
-    QTest::newRow("NaN darkness on both") << Change([](auto& f) { f.Darkness = NaN; })
-                                          << Change([](auto& f) { f.Darkness = -NaN; });
-    QTest::newRow("NaN in the brush and the counter")
-        << Change([](auto& f) {
-               f.Brush.Smoothing = NaN;
-               f.Counter->CapsuleCorner = NaN;
-           })
-        << Change([](auto& f) {
-               f.Brush.Smoothing = NaN;
-               f.Counter->CapsuleCorner = NaN;
-           });
-    QTest::newRow("zero and negative zero") << Change([](auto& f) { f.CornerRadius = 0.0f; })
-                                            << Change([](auto& f) { f.CornerRadius = -0.0f; });
-    QTest::newRow("both without a counter") << Change([](auto& f) { f.Counter.reset(); })
-                                            << Change([](auto& f) { f.Counter.reset(); });
+    QTest::newRow("NaN darkness on both")
+        << Change([](auto& f) { f.Darkness = NaN; }) << Change([](auto& f) { f.Darkness = -NaN; });
+    QTest::newRow("NaN in the brush and the counter") << Change([](auto& f) {
+        f.Brush.Smoothing = NaN;
+        f.Counter->CapsuleCorner = NaN;
+    }) << Change([](auto& f) {
+        f.Brush.Smoothing = NaN;
+        f.Counter->CapsuleCorner = NaN;
+    });
+    QTest::newRow("zero and negative zero")
+        << Change([](auto& f) { f.CornerRadius = 0.0f; }) << Change([](auto& f) { f.CornerRadius = -0.0f; });
+    QTest::newRow("both without a counter")
+        << Change([](auto& f) { f.Counter.reset(); }) << Change([](auto& f) { f.Counter.reset(); });
 }
 
 void tst_AnnotationGestureSettings::equalValuesHashAlike()
