@@ -1,11 +1,14 @@
 #include "app/App.h"
 
 #include "app/AppScriptEnv.h"
-#include "app/capture/CaptureEntry.h"
 #include "app/CommandIpc.h"
 #include "app/Program.h"
+#include "app/capture/CaptureEntry.h"
 #include "app/tray/TrayIconController.h"
 #include "app/tray/TrayMenuModel.h"
+#include "base/logging/AppLogger.h"
+#include "base/logging/PerformanceTimer.h"
+#include "base/logging/StartupProfiler.h"
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/actions/ActionMouseBinding.h"
 #include "core/actions/ActionStepCatalog.h"
@@ -18,9 +21,6 @@
 #include "core/diagnostics/LeftClickSentinel.h"
 #include "core/diagnostics/UiStallWatchdog.h"
 #include "core/history/CaptureHistoryStore.h"
-#include "base/logging/AppLogger.h"
-#include "base/logging/PerformanceTimer.h"
-#include "base/logging/StartupProfiler.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/RecordFlow.h"
 #include "core/recording/TempSpace.h"
@@ -30,16 +30,17 @@
 #include "core/update/UpdateService.h"
 #include "longscroll/LongScrollSession.h"
 #include "platform/clipboard/ClipboardService.h"
-#include "platform/input/HotKeyManager.h"
-#include "platform/native/InvalidOperationError.h"
-#include "platform/messaging/MessageOnlyWindow.h"
 #include "platform/gestures/MouseActionGesture.h"
+#include "platform/input/HotKeyManager.h"
+#include "platform/messaging/MessageOnlyWindow.h"
 #include "platform/messaging/UiDispatcher.h"
+#include "platform/native/InvalidOperationError.h"
 #include "services/capture/CaptureSession.h"
 #include "services/gestures/GlobalMouseActionService.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
 #include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
@@ -260,25 +261,26 @@ void App::ApplyAutostart()
 
 QCoro::Task<void> App::RunDeferredStartupWorkAsync()
 {
-    co_await QtConcurrent::run([] {
-        const auto guarded = [](const QString& name, const std::function<void()>& step) {
-            try {
-                step();
-            } catch (const std::exception& exception) {
-                AppLogger::Warn(QStringLiteral("App: 后台启动任务异常（") + name + QStringLiteral("）: ") +
-                                MessageOf(exception));
-            }
-        };
+    const auto guarded = [](const QString& name, const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("App: 后台启动任务异常（") + name + QStringLiteral("）: ") +
+                            MessageOf(exception));
+        }
+    };
+    co_await QtConcurrent::run([guarded] {
         guarded(QStringLiteral("KillStaleOcrProcesses"),
                 [] { Core::Capture::PaddleOcrService::KillStaleOcrProcesses(); });
         guarded(QStringLiteral("StartAdoption"), [] { Core::DependencyManager::StartAdoption(); });
-        // An exit that came first has already stopped them for good.
-        if (IsExiting())
-            return;
-        guarded(QStringLiteral("UiStallWatchdog"), [] { Core::UiStallWatchdog::Start(); });
-        guarded(QStringLiteral("LeftClickSentinel"), [] { Services::LeftClickSentinel::Start(); });
-        Core::StartupProfiler::Mark(QStringLiteral("DeferredStartupWork"));
     });
+    // Both watch the UI thread's events, so they start on it; an exit that
+    // came first has already stopped them for good.
+    if (IsExiting())
+        co_return;
+    guarded(QStringLiteral("UiStallWatchdog"), [] { Core::UiStallWatchdog::Start(); });
+    guarded(QStringLiteral("LeftClickSentinel"), [] { Services::LeftClickSentinel::Start(); });
+    Core::StartupProfiler::Mark(QStringLiteral("DeferredStartupWork"));
 }
 
 QCoro::Task<void> App::SilentCheckUpdateAsync()
@@ -903,12 +905,7 @@ QCoro::Task<bool> App::RunCaptureAsync(std::optional<QString> mode, Gesture gest
 
 QList<Windows::StickerWindow*> App::StickerWindows()
 {
-    QList<Windows::StickerWindow*> stickers;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* sticker = qobject_cast<Windows::StickerWindow*>(widget))
-            stickers.append(sticker);
-    }
-    return stickers;
+    return Windows::StickerRegistry::Open();
 }
 
 } // namespace Ostrane::App

@@ -6,13 +6,14 @@
 #include "app/ElevationHelper.h"
 #include "app/RuntimePath.h"
 #include "app/UnixSignalWatcher.h"
-#include "core/FontSubstitutions.h"
-#include "core/cloudsync/CloudConfigTransaction.h"
 #include "base/logging/AppLogger.h"
 #include "base/logging/StartupProfiler.h"
-#include "core/settings/AppSettings.h"
 #include "platform/accessibility/UIAutomationHelper.h"
 #include "base/util/Numeric.h"
+#include "core/FontSubstitutions.h"
+#include "core/cloudsync/CloudConfigTransaction.h"
+#include "core/settings/AppSettings.h"
+#include "platform/x11/X11DisplayProbe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -106,6 +108,51 @@ bool IsOwnedByAnotherUser(const QString& path)
     std::abort();
 }
 
+// One line (or one block for a multi-line message) on standard error.
+void PrintToStandardError(const QString& text)
+{
+    QString printed = text;
+    printed.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    while (printed.endsWith(u'\n'))
+        printed.chop(1);
+    std::fprintf(stderr, "tamrix: %s\n", printed.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// A start that only hands its request on ends with its in-memory log, so
+// the shell user sees its warnings and errors here or nowhere.
+void PrintProblemsToStandardError()
+{
+    for (const Core::LogEntry& entry : AppLogger::GetSnapshot()) {
+        if (entry.Level == u"WARN" || entry.Level == u"ERROR")
+            PrintToStandardError(u'[' + entry.Level + QStringLiteral("] ") + entry.Message);
+    }
+}
+
+// The value after a Qt option such as "-display" ("--display" works too).
+QString QtOptionValue(const QStringList& args, QLatin1StringView option)
+{
+    for (qsizetype index = 0; index + 1 < args.size(); ++index) {
+        QStringView argument(args[index]);
+        if (argument.startsWith(QLatin1String("--")))
+            argument = argument.mid(1);
+        if (argument == option)
+            return args[index + 1];
+    }
+    return {};
+}
+
+// Only the X11 window system needs a display; tests run Qt offscreen.
+std::optional<QString> DisplayProblem(const QStringList& args)
+{
+    QString platform = QtOptionValue(args, QLatin1StringView("-platform"));
+    if (platform.isEmpty())
+        platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != u"xcb" && !platform.startsWith(u"xcb:"))
+        return std::nullopt;
+    return Platform::X11DisplayProbe::Problem(QtOptionValue(args, QLatin1StringView("-display")));
+}
+
 // The application object with the look the program asks for; the window
 // system options of other toolkits have no counterpart here.
 std::unique_ptr<QApplication> BuildApplication(int& argc, char* argv[])
@@ -182,6 +229,7 @@ int Program::Main(int argc, char* argv[])
 
     if (const std::optional<QString> command = SecondInstanceCommand(args, script, action, isRelay))
         SendScriptToMainInstance(*command);
+    PrintProblemsToStandardError();
     return ExitSecondInstance;
 }
 
@@ -308,6 +356,14 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
         State().PendingAction = action;
     if (IsNonEmpty(script))
         State().PendingScript = script;
+
+    // Without a display Qt would abort the process inside QApplication.
+    if (const std::optional<QString> problem = DisplayProblem(ArgumentsOf(argc, argv))) {
+        AppLogger::Error(QStringLiteral("Program.Main: ") + *problem);
+        PrintToStandardError(*problem);
+        ReleaseInstanceMutex();
+        return ExitFailed;
+    }
 
     int exitCode = ExitNormal;
     try {

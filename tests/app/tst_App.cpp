@@ -1,8 +1,8 @@
 #include "app/App.h"
 #include "app/CommandIpc.h"
 #include "app/Program.h"
-#include "core/actions/ActionsStore.h"
 #include "base/logging/AppLogger.h"
+#include "core/actions/ActionsStore.h"
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/messaging/UiDispatcher.h"
 
@@ -10,7 +10,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <QWidget>
 
 #include <thread>
 
@@ -50,6 +54,24 @@ ActionDefinition Action(const QString& id, const QString& name, quint32 modifier
     return action;
 }
 
+class PressCountingWidget : public QWidget
+{
+public:
+    explicit PressCountingWidget(int& presses)
+        : m_presses(presses)
+    {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            ++m_presses;
+    }
+
+private:
+    int& m_presses;
+};
+
 void RunPosted()
 {
     for (int round = 0; round < 5; ++round)
@@ -67,10 +89,13 @@ class tst_App : public QObject
 
 private slots:
     void initTestCase();
+    // First, on a desktop no earlier test has touched.
+    void clickThatReachesAWindowIsNotReportedSwallowed();
     void cleanup();
     void formatHotKey_data();
     void formatHotKey();
     void registrationReportsConflictsInTableOrder();
+    void destroyedWithoutExitReleasesItsHotkeys();
     void mouseActionsRunOnlyWhileTheirBindingStands();
     void horizontalVerification_data();
     void horizontalVerification();
@@ -151,6 +176,20 @@ void tst_App::registrationReportsConflictsInTableOrder()
     QCOMPARE(app.RegisteredHotkeyCount(), 3);
     app.UnregisterActionHotkeys();
     QCOMPARE(app.RegisteredHotkeyCount(), 0);
+}
+
+void tst_App::destroyedWithoutExitReleasesItsHotkeys()
+{
+    {
+        App app;
+        app.RegisterActionHotkeys();
+        QCOMPARE(app.RegisteredHotkeyCount(), 3);
+    }
+    // The keys are free again: a second shell takes them all.
+    App again;
+    again.RegisterActionHotkeys();
+    QCOMPARE(again.RegisteredHotkeyCount(), 3);
+    again.OnDesktopExit();
 }
 
 void tst_App::mouseActionsRunOnlyWhileTheirBindingStands()
@@ -272,6 +311,37 @@ void tst_App::dispatchRoutesActionsAndScripts()
     }
 }
 
+void tst_App::clickThatReachesAWindowIsNotReportedSwallowed()
+{
+    // The sentinel's observer filters the application's events: made on a
+    // thread of its own, Qt would refuse it.
+    QTest::failOnWarning(QRegularExpression(u"Cannot filter events"_qs));
+    const LogWatch log;
+    App app;
+    // Hotkeys and their window go in order, however the test ends.
+    const auto exit = qScopeGuard([&app] { app.OnDesktopExit(); });
+    app.Initialize();
+    app.OnFrameworkInitializationCompleted();
+    QTRY_VERIFY_WITH_TIMEOUT(log.Contains(u"INFO"_qs, u"LeftClickSentinel: 已启动"_qs), 15000);
+
+    int presses = 0;
+    PressCountingWidget window(presses);
+    window.setGeometry(120, 120, 240, 160);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Its native window is published to the sentinel once it shows.
+    QCoreApplication::processEvents();
+    QVERIFY(RunXdotool({u"mousemove"_qs, u"240"_qs, u"200"_qs, u"click"_qs, u"1"_qs}));
+
+    const QString reached = u"LeftClickSentinel: 本进程已收到该次左键"_qs;
+    const QString swallowed = u"LeftClickSentinel: 命中「左键在到达本进程前被吞」"_qs;
+    const auto sentinelLines = [&log] { return log.Lines().filter(u"LeftClickSentinel"_qs).join(u'\n'); };
+    QTRY_VERIFY2_WITH_TIMEOUT(log.Contains(u"DEBUG"_qs, reached) || log.Contains(u"WARN"_qs, swallowed),
+                              qPrintable(sentinelLines()), 15000);
+    QCOMPARE(presses, 1);
+    QVERIFY2(!log.Contains(u"WARN"_qs, swallowed), qPrintable(log.Lines().join(u'\n')));
+}
+
 void tst_App::startupOpensThePipeAndExitReleasesInOrder()
 {
     App app;
@@ -299,7 +369,10 @@ void tst_App::startupOpensThePipeAndExitReleasesInOrder()
     const LogWatch afterExit;
     app.DispatchCommand(u"Tamrix.destroyAllPin();"_qs, 0);
     RunPosted();
-    QCOMPARE(afterExit.Messages(), QStringList());
+    // Verbose lines of work queued before the exit may still come.
+    QStringList lines = afterExit.Lines();
+    lines.removeIf([](const QString& line) { return line.startsWith(u"DEBUG "_qs); });
+    QCOMPARE(lines, QStringList());
 }
 
 QTEST_MAIN(tst_App)

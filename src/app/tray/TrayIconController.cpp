@@ -7,6 +7,7 @@
 #include "themes/ThemeResolver.h"
 #include "windows/log/LogWindow.h"
 #include "windows/capture/OcrIconGeometry.h"
+#include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
@@ -273,10 +274,8 @@ void TrayIconController::OnMenuToggleStickersVisibilityClick()
 {
     m_model.StickersHidden = !m_model.StickersHidden;
     // Only the windows that exist now: a sticker pinned later shows.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* sticker = qobject_cast<Windows::StickerWindow*>(widget))
-            sticker->setVisible(!m_model.StickersHidden);
-    }
+    for (Windows::StickerWindow* sticker : Windows::StickerRegistry::Open())
+        sticker->setVisible(!m_model.StickersHidden);
 }
 
 void TrayIconController::OnMenuCaptureHistoryClick()
