@@ -1,10 +1,8 @@
 #include "AnnotationTestHost.h"
 
 #include "base/logging/AppLogger.h"
-#include "core/capture/annotations/AnnotationBake.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -14,72 +12,16 @@
 using namespace Ostrane::Services;
 using namespace Ostrane::Core::Capture::Annotations;
 
-TestAnnotationLayer::TestAnnotationLayer(AnnotationDocument* document, QWidget* parent)
-    : QWidget(parent)
-    , m_document(document)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_document->AddChanged([this] { update(); });
-}
-
-void TestAnnotationLayer::SetSelectedShapeId(const std::optional<QUuid>& id)
-{
-    m_selected = id;
-    emit SelectionGeometryChanged();
-    update();
-}
-
-void TestAnnotationLayer::SetPreviewShape(const ShapePtr& shape)
-{
-    Preview = shape;
-    update();
-}
-
-TestAnnotationLayer::ShapePtr TestAnnotationLayer::GetSelectedShapeForOverlay() const
-{
-    if (!m_selected)
-        return nullptr;
-    if (Preview && Preview->Id() == *m_selected)
-        return Preview;
-    for (const ShapePtr& shape : m_document->Shapes()) {
-        if (shape->Id() == *m_selected)
-            return shape;
-    }
-    return nullptr;
-}
-
 QMetaObject::Connection TestAnnotationLayer::OnSelectionGeometryChanged(QObject* context, std::function<void()> handler)
 {
-    return connect(this, &TestAnnotationLayer::SelectionGeometryChanged, context, std::move(handler));
+    return QObject::connect(m_layer, &Ostrane::Controls::AnnotationLayer::SelectionGeometryChanged, context,
+                            std::move(handler));
 }
 
-QImage TestAnnotationLayer::Pixels()
+QImage TestAnnotationLayer::Pixels() const
 {
-    return grab().toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
-void TestAnnotationLayer::paintEvent(QPaintEvent*)
-{
-    QElapsedTimer timer;
-    timer.start();
-    // The preview stands in for the document's shape of the same id.
-    QList<ShapePtr> shapes = m_document->Shapes();
-    if (Preview) {
-        const auto same = std::find_if(shapes.begin(), shapes.end(),
-                                       [&](const ShapePtr& shape) { return shape->Id() == Preview->Id(); });
-        if (same != shapes.end())
-            *same = Preview;
-        else
-            shapes.append(Preview);
-    }
-    AnnotationDocument drawn;
-    drawn.ReplaceAll(shapes);
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    const QRect area(QPoint(0, 0), size());
-    AnnotationBake::RenderAnnotationsToBitmap(image, area, area, &drawn);
-    QPainter(this).drawImage(0, 0, image);
-    m_lastRenderMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    QWidget* host = m_layer->parentWidget();
+    return host->grab(m_layer->geometry()).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 AnnotationTestHost::AnnotationTestHost(AnnotationInteractionController::Clock clock)
@@ -87,12 +29,30 @@ AnnotationTestHost::AnnotationTestHost(AnnotationInteractionController::Clock cl
         if (FailChanges)
             throw std::runtime_error("image rebuild failed");
     })
-    , m_layer(new TestAnnotationLayer(&m_history.Document(), this))
+    , m_layerWidget(new Ostrane::Controls::AnnotationLayer(this))
+    , m_layer(m_layerWidget)
     , m_controller(this, std::move(clock))
 {
     resize(ContentOrigin.x() * 2 + ContentSize.width(), ContentOrigin.y() * 2 + ContentSize.height());
-    m_layer->setGeometry(QRect(ContentOrigin, ContentSize));
-    setMouseTracking(false);
+    // Pointer input goes to the host, as over a sticker's image.
+    m_layerWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_layerWidget->setGeometry(QRect(ContentOrigin, ContentSize));
+    QImage image(ContentSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    m_layerWidget->SetSourceBitmap(image);
+    m_layerWidget->SetSourceScreenRect(QRect(QPoint(0, 0), ContentSize));
+    m_layerWidget->SetDocument(&m_history.Document());
+}
+
+AnnotationTestHost::~AnnotationTestHost()
+{
+    // The layer is a child and outlives the history's document otherwise.
+    m_layerWidget->SetDocument(nullptr);
+}
+
+void AnnotationTestHost::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Qt::white);
 }
 
 std::optional<FloatPoint> AnnotationTestHost::TryGetAnnotationPoint(QPointF point) const
@@ -114,9 +74,9 @@ void AnnotationTestHost::InvalidateAnnotationPreview()
     const auto& preview = m_controller.PreviewShape();
     if (Previews.isEmpty() || Previews.last() != preview)
         Previews.append(preview);
-    m_layer->SetPreviewShape(preview);
+    m_layer.SetPreviewShape(preview);
     if (!preview)
-        m_layer->ReleaseLiveStroke();
+        m_layer.ReleaseLiveStroke();
 }
 
 AnnotationGestureSettings AnnotationTestHost::CreateGestureSettings(float arrowScale)

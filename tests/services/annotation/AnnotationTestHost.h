@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/annotations/AnnotationLayer.h"
 #include "services/annotation/AnnotationEditHistory.h"
 #include "services/annotation/AnnotationGestureSettings.h"
 #include "services/annotation/AnnotationInteractionController.h"
@@ -12,45 +13,40 @@
 
 #include <optional>
 
-// The annotation layer of the test host: draws the host's document with the
-// live preview in place of its shape, through the model's own renderer.
-class TestAnnotationLayer : public QWidget, public Ostrane::Services::IAnnotationLayer
+// The host's real annotation layer seen through the editing classes'
+// interface.
+class TestAnnotationLayer : public Ostrane::Services::IAnnotationLayer
 {
-    Q_OBJECT
-
 public:
-    explicit TestAnnotationLayer(Ostrane::Core::Capture::Annotations::AnnotationDocument* document,
-                                 QWidget* parent = nullptr);
+    explicit TestAnnotationLayer(Ostrane::Controls::AnnotationLayer* layer)
+        : m_layer(layer)
+    {}
 
-    void SetSelectedShapeId(const std::optional<QUuid>& id) override;
-    void SetPreviewShape(const ShapePtr& shape) override;
-    void ReleaseLiveStroke() override {}
-    void SetEraserRectanglePreview(const std::optional<FloatRect>& rect) override { EraserRectangle = rect; }
-    ShapePtr GetSelectedShapeForOverlay() const override;
+    void SetSelectedShapeId(const std::optional<QUuid>& id) override { m_layer->SetSelectedShapeId(id); }
+    void SetPreviewShape(const ShapePtr& shape) override { m_layer->SetPreviewShape(shape); }
+    void ReleaseLiveStroke() override { m_layer->ReleaseLiveStroke(); }
+    void SetEraserRectanglePreview(const std::optional<FloatRect>& rect) override
+    {
+        m_layer->SetEraserRectanglePreview(rect);
+    }
+    ShapePtr GetSelectedShapeForOverlay() const override { return m_layer->GetSelectedShapeForOverlay(); }
     QMetaObject::Connection OnSelectionGeometryChanged(QObject* context, std::function<void()> handler) override;
-    double ScreenToDipScale() const override { return 1.0; }
-    double LastRenderMs() const override { return ReportedRenderMs.value_or(m_lastRenderMs); }
-    QPointF MarginInHost() const override { return pos(); }
-    void Repaint() override { update(); }
+    double ScreenToDipScale() const override { return m_layer->ScreenToDipScale(); }
+    double LastRenderMs() const override { return ReportedRenderMs.value_or(m_layer->LastRenderMs()); }
+    QPointF MarginInHost() const override { return m_layer->pos(); }
+    void Repaint() override { m_layer->update(); }
 
-    // The whole layer as it paints now.
-    QImage Pixels();
+    ShapePtr Preview() const { return m_layer->PreviewShape(); }
+    std::optional<FloatRect> EraserRectangle() const { return m_layer->EraserRectanglePreview(); }
+    // The layer over its host's white background as it paints now, one
+    // pixel per content pixel.
+    QImage Pixels() const;
 
-    ShapePtr Preview;
-    std::optional<FloatRect> EraserRectangle;
     // Stands in for the measured paint time when set.
     std::optional<double> ReportedRenderMs;
 
-signals:
-    void SelectionGeometryChanged();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    Ostrane::Core::Capture::Annotations::AnnotationDocument* m_document;
-    std::optional<QUuid> m_selected;
-    double m_lastRenderMs = 0;
+    Ostrane::Controls::AnnotationLayer* m_layer;
 };
 
 // A window that edits annotations through the host contracts: its pointer
@@ -65,6 +61,7 @@ public:
     static constexpr QSize ContentSize{320, 240};
 
     explicit AnnotationTestHost(Ostrane::Services::AnnotationInteractionController::Clock clock = {});
+    ~AnnotationTestHost() override;
 
     Ostrane::Core::Capture::Annotations::AnnotationDocument* AnnotationDocument() override
     {
@@ -78,7 +75,7 @@ public:
     void CommitAnnotationChange() override { m_history.Commit(); }
     void CommitTextHistory() override { m_history.CommitHistoryOnly(); }
     Ostrane::Services::IAnnotationToolbar* Toolbar() override { return nullptr; }
-    Ostrane::Services::IAnnotationLayer* Layer() override { return m_layer; }
+    Ostrane::Services::IAnnotationLayer* Layer() override { return &m_layer; }
     Ostrane::Services::ISpotlightRadiusPill* RadiusPill() override { return nullptr; }
     Ostrane::Services::ICounterPill* CounterPill() override { return nullptr; }
     QWidget* TextCanvas() override { return this; }
@@ -104,7 +101,7 @@ public:
     void PointerReleased(QPointF point, bool shift);
 
     Ostrane::Services::AnnotationInteractionController& Controller() { return m_controller; }
-    TestAnnotationLayer* LayerWidget() const { return m_layer; }
+    TestAnnotationLayer* LayerWidget() { return &m_layer; }
 
     int Tool = 0;
     // The style of the next gesture; the fallback when none.
@@ -117,6 +114,7 @@ public:
     QList<Ostrane::Services::AnnotationInteractionController::ShapePtr> Previews;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -125,6 +123,7 @@ private:
     template<typename Action> void Guarded(const Action& action);
 
     Ostrane::Services::AnnotationEditHistory m_history;
-    TestAnnotationLayer* m_layer;
+    Ostrane::Controls::AnnotationLayer* m_layerWidget;
+    TestAnnotationLayer m_layer;
     Ostrane::Services::AnnotationInteractionController m_controller;
 };

@@ -201,7 +201,7 @@ void tst_AnnotationInteractionController::keepsShapesByTheRawDrag()
     QCOMPARE(m_host->History()->UndoStack().size(), kept ? 1 : 0);
     QVERIFY(!controller.GestureSettings());
     QVERIFY(!controller.PreviewShape());
-    QVERIFY(!m_host->LayerWidget()->Preview);
+    QVERIFY(!m_host->LayerWidget()->Preview());
     if (kept) {
         QCOMPARE(document.Shapes().first()->Id(), shape->Id());
         QCOMPARE(int(shape->Kind()), kind);
@@ -353,7 +353,7 @@ void tst_AnnotationInteractionController::eraserTargetsAreFixedAtBegin()
     document.AddShape(later);
     m_now += 100;
     controller.Move(HostPoint(40, 40), false);
-    QCOMPARE(m_host->LayerWidget()->EraserRectangle, std::optional(FloatRect(20, 20, 20, 20)));
+    QCOMPARE(m_host->LayerWidget()->EraserRectangle(), std::optional(FloatRect(20, 20, 20, 20)));
     QVERIFY(!controller.End(HostPoint(40, 40), false));
 
     const auto erasure = ErasureIn(document);
@@ -362,7 +362,7 @@ void tst_AnnotationInteractionController::eraserTargetsAreFixedAtBegin()
     QCOMPARE(erasure->TargetTextIds(), m_host->TextIds);
     QCOMPARE(erasure->Marks(), (QList<ErasureMark>{{FloatRect(20, 20, 20, 20), false}}));
     QCOMPARE(m_host->History()->UndoStack().size(), 1);
-    QCOMPARE(m_host->LayerWidget()->EraserRectangle, std::nullopt);
+    QCOMPARE(m_host->LayerWidget()->EraserRectangle(), std::nullopt);
 
     // A second gesture does not erase the first eraser.
     QVERIFY(controller.Begin(HostPoint(5, 5), m_host->CreateGestureSettings(1)));
@@ -428,13 +428,13 @@ void tst_AnnotationInteractionController::rectangleEraserBelowOnePixelCommitsNot
     m_now += 100;
     controller.Move(HostPoint(40.5, 40.5), false);
     QVERIFY(!ErasureIn(document));
-    QCOMPARE(m_host->LayerWidget()->EraserRectangle, std::optional(FloatRect(40, 40, 0.5f, 0.5f)));
+    QCOMPARE(m_host->LayerWidget()->EraserRectangle(), std::optional(FloatRect(40, 40, 0.5f, 0.5f)));
     m_now += 100;
     controller.End(HostPoint(40.5, 40.5), false);
     QVERIFY(!ErasureIn(document));
     QCOMPARE(document.Shapes().size(), 1);
     QCOMPARE(m_host->History()->UndoStack().size(), 1);
-    QCOMPARE(m_host->LayerWidget()->EraserRectangle, std::nullopt);
+    QCOMPARE(m_host->LayerWidget()->EraserRectangle(), std::nullopt);
 }
 
 void tst_AnnotationInteractionController::eraserPublishesAreGatedByPaintTime_data()
@@ -501,7 +501,7 @@ void tst_AnnotationInteractionController::cancelTakesTheProvisionalErasureOut()
     QVERIFY(ErasureIn(*m_host->AnnotationDocument()));
     controller.Cancel();
     QVERIFY(m_host->AnnotationDocument()->Shapes().isEmpty());
-    QCOMPARE(m_host->LayerWidget()->EraserRectangle, std::nullopt);
+    QCOMPARE(m_host->LayerWidget()->EraserRectangle(), std::nullopt);
     QVERIFY(!controller.GestureSettings());
     QVERIFY(m_host->History()->UndoStack().isEmpty());
 }
@@ -618,7 +618,7 @@ void tst_AnnotationInteractionController::failedCommitPutsTheDocumentBackAndToas
     QCOMPARE(m_host->Toasts, QStringList{u"image rebuild failed"_qs});
     QVERIFY(log.Contains(u"ERROR"_qs, u"标注失败"_qs));
     QVERIFY(!m_host->Controller().GestureSettings());
-    QVERIFY(!m_host->LayerWidget()->Preview);
+    QVERIFY(!m_host->LayerWidget()->Preview());
 
     // The next gesture works again.
     m_host->FailChanges = false;
@@ -664,7 +664,7 @@ void tst_AnnotationInteractionController::dragDrawsAnArrowWithLivePreview()
     const auto arrow = As<ArrowShape>(m_host->AnnotationDocument()->Shapes().first());
     QCOMPARE(arrow->Start(), FloatPoint(40, 60));
     QCOMPARE(arrow->End(), FloatPoint(240, 60));
-    QVERIFY(!layer->Preview);
+    QVERIFY(!layer->Preview());
     QTRY_VERIFY(IsRed(layer->Pixels().pixel(150, 60)));
     QCOMPARE(m_host->History()->UndoStack().size(), 1);
 }
