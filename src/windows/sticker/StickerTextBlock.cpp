@@ -29,7 +29,7 @@ void StickerTextBlock::SetPlainText(const QString& text)
     RelayOut();
 }
 
-void StickerTextBlock::SetRuns(const QList<QList<Services::TextLayoutRun>>& lines, bool transparentRuns)
+void StickerTextBlock::SetRuns(const QList<Core::HtmlLine>& lines, bool transparentRuns)
 {
     ClearSelection();
     Document().clear();
@@ -37,9 +37,9 @@ void StickerTextBlock::SetRuns(const QList<QList<Services::TextLayoutRun>>& line
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
             cursor.insertText(QString(QChar::LineSeparator));
-        for (const Services::TextLayoutRun& run : lines.at(i)) {
+        for (const Core::HtmlRun& run : lines.at(i).Runs) {
             QTextCharFormat format;
-            QColor color = run.Color;
+            QColor color = run.Color.ToColor();
             color.setAlpha(transparentRuns ? 0 : 255);
             format.setForeground(color);
             format.setFontWeight(run.Bold ? QFont::Bold : QFont::Normal);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/text/SelectableDocumentBlock.h"
-#include "services/sticker/TextLayoutInfo.h"
+#include "core/HtmlLine.h"
 
 namespace Ostrane::Windows {
 
@@ -22,7 +22,7 @@ public:
     void SetPlainText(const QString& text);
     // One run element per run, a line break between lines; transparent runs
     // keep the layout but draw nothing.
-    void SetRuns(const QList<QList<Services::TextLayoutRun>>& lines, bool transparentRuns);
+    void SetRuns(const QList<Core::HtmlLine>& lines, bool transparentRuns);
 };
 
 } // namespace Ostrane::Windows

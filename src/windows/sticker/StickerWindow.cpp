@@ -11,7 +11,7 @@
 #include "platform/native/NativeMethods.h"
 #include "services/editing/ColorHelper.h"
 #include "services/sticker/StickerGeometry.h"
-#include "services/sticker/TextStickerRenderer.h"
+#include "core/TextStickerRenderer.h"
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
@@ -329,7 +329,7 @@ void StickerWindow::SetUpText()
     Layer(u"StickerImage"_qs)->Visible = false;
     m_textBlock->show();
     const double s = SafeScaling();
-    const double wrapDip = m_layout->WrapWidthPx / s;
+    const double wrapDip = m_layout->WrapWidth / s;
     double maxWidth = wrapDip;
     if (wrapDip < 24)
         maxWidth = m_sourceWidth > 32 ? m_sourceWidth - 32 : m_sourceWidth;
@@ -337,7 +337,7 @@ void StickerWindow::SetUpText()
     m_textBlock->SetMargin(QMarginsF(TextMargin, TextMargin, TextMargin, TextMargin));
     SetNativeBackground();
     PopulateTextBlockInlines(false);
-    m_textBlock->SetFontFamily(Services::TextStickerRenderer::IsCodeOrFormatted(*m_text) ? CodeFont : TextFont);
+    m_textBlock->SetFontFamily(Core::TextStickerRenderer::IsCodeOrFormatted(*m_text) ? CodeFont : TextFont);
 }
 
 void StickerWindow::SetUpImage()
@@ -426,7 +426,7 @@ void StickerWindow::ReconcileTextSize()
                             .arg(window.width() - 32 * s, 0, 'f', 0)
                             .arg(window.height() - 32 * s, 0, 'f', 0)
                             .arg(m_textBlock->MaxTextWidth(), 0, 'f', 0)
-                            .arg(m_layout ? m_layout->WrapWidthPx : 0)
+                            .arg(m_layout ? m_layout->WrapWidth : 0)
                             .arg(s, 0, 'f', 2));
         if (changed) {
             m_sourceWidth = w;

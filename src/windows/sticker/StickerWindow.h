@@ -4,7 +4,7 @@
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/native/NativeHandle.h"
 #include "services/sticker/StickerPositionTrack.h"
-#include "services/sticker/TextLayoutInfo.h"
+#include "core/TextLayoutInfo.h"
 
 #include <QImage>
 #include <QMap>
@@ -43,7 +43,7 @@ class StickerWindow final : public QWidget
 
 public:
     using ShapeList = QList<Core::Capture::Annotations::AnnotationShapePtr>;
-    using TextLayoutInfo = Services::TextLayoutInfo;
+    using TextLayoutInfo = Core::TextLayoutInfo;
 
     static constexpr double ShadowMarginDip = 16.0;
     static constexpr const char* MarkdownSelectionColor = "#900078D7";

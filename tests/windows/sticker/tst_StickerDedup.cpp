@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QTest>
 
-using Ostrane::Services::TextLayoutInfo;
-using Ostrane::Services::TextLayoutRun;
+using Ostrane::Core::HtmlColor;
+using Ostrane::Core::HtmlLine;
+using Ostrane::Core::HtmlRun;
+using Ostrane::Core::TextLayoutInfo;
 using Ostrane::Windows::StickerDedup;
 using Ostrane::Windows::StickerFocusManager;
 using Ostrane::Windows::StickerRegistry;
@@ -31,7 +33,7 @@ QImage Pattern(QImage::Format format = QImage::Format_ARGB32)
 StickerWindow* TextSticker(const QString& text)
 {
     TextLayoutInfo layout;
-    layout.Lines = {{TextLayoutRun{text, Qt::black, false, false}}};
+    layout.Lines = {HtmlLine{{HtmlRun{text, std::nullopt, false, false, HtmlColor::FromArgb(qRgb(0, 0, 0))}}}};
     return new StickerWindow(Pattern(), text, layout, QImage(), {}, 0);
 }
 

@@ -17,8 +17,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using Ostrane::Services::TextLayoutInfo;
-using Ostrane::Services::TextLayoutRun;
+using Ostrane::Core::HtmlColor;
+using Ostrane::Core::HtmlLine;
+using Ostrane::Core::HtmlRun;
+using Ostrane::Core::TextLayoutInfo;
 using Ostrane::Windows::StickerFocusManager;
 using Ostrane::Windows::StickerRegistry;
 using Ostrane::Windows::StickerWindow;
@@ -37,8 +39,8 @@ TextLayoutInfo Layout(const QStringList& lines, int wrapWidthPx = 600)
     TextLayoutInfo layout;
     layout.Text = lines.join(u'\n');
     for (const QString& line : lines)
-        layout.Lines.append({TextLayoutRun{line, QColor(0x30, 0x30, 0x30, 0x80), false, false}});
-    layout.WrapWidthPx = wrapWidthPx;
+        layout.Lines.append(HtmlLine{{HtmlRun{line, std::nullopt, false, false, HtmlColor::FromArgb(qRgba(0x30, 0x30, 0x30, 0x80))}}});
+    layout.WrapWidth = wrapWidthPx;
     return layout;
 }
 
@@ -141,7 +143,8 @@ void tst_StickerWindow::textWrapFallsBackBelow24Dip()
     QCOMPARE(narrow->TextBlock()->MaxTextWidth(), 168.0);
     StickerWindow* wide = Sticker(Filled(200, 50, Qt::white), u"text"_qs, Layout({u"text"_qs}, 300), 2.0);
     QCOMPARE(wide->TextBlock()->MaxTextWidth(), 150.0);
-    StickerWindow* code = Sticker(Filled(200, 50, Qt::white), u"  indented"_qs, Layout({u"  indented"_qs}));
+    StickerWindow* code =
+        Sticker(Filled(200, 50, Qt::white), u"code:\n  indented"_qs, Layout({u"code:"_qs, u"  indented"_qs}));
     QCOMPARE(code->TextBlock()->Document().defaultFont().families().first(), u"Consolas"_qs);
     StickerWindow* prose = Sticker(Filled(200, 50, Qt::white), u"prose"_qs, Layout({u"prose"_qs}));
     QCOMPARE(prose->TextBlock()->Document().defaultFont().families().first(), u"Microsoft YaHei UI"_qs);
