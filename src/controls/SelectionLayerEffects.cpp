@@ -1,0 +1,164 @@
+// The selection layer's live preview of the capture's stroke and shadow.
+#include "controls/SelectionLayer.h"
+
+#include "base/logging/AppLogger.h"
+#include "core/capture/selection/SuperellipseCorners.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Ostrane::Controls {
+
+using Core::AppLogger;
+using Core::Capture::SelectionShadowField;
+using Core::Capture::SuperellipseCorners;
+
+void SelectionLayer::ShapeCache::RetireShadow()
+{
+    if (ShadowBitmap.isNull())
+        return;
+    Retired.push_back(std::move(ShadowBitmap));
+    ShadowBitmap = QImage();
+}
+
+void SelectionLayer::ShapeCache::FlushRetiredShadows()
+{
+    // The two most recently retired images may still be on their way to
+    // the screen.
+    while (Retired.size() > 2)
+        Retired.pop_front();
+}
+
+QPainterPath SelectionLayer::BuildRingGeometry(const QPolygonF& outer, const QPolygonF& inner)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    const auto emitFigure = [&path](const QPolygonF& points) {
+        if (points.isEmpty())
+            return;
+        path.addPolygon(points);
+        path.closeSubpath();
+    };
+    emitFigure(outer);
+    if (inner.size() > 2)
+        emitFigure(inner);
+    return path;
+}
+
+void SelectionLayer::EnsureEffects(ShapeCache& shape, double w, double h, double r)
+{
+    const double scale = DipScale();
+    const double sd = m_effectStrokePx * scale;
+    if (shape.EffectValid && shape.EffectStrokeDip == sd && shape.EffectArgb == m_effectStrokeArgb &&
+        shape.EffectShadow == m_effectShadow)
+        return;
+
+    QElapsedTimer total;
+    total.start();
+    ++m_effectBuilds;
+    shape.EffectStrokeDip = sd;
+    shape.EffectArgb = m_effectStrokeArgb;
+    shape.EffectShadow = m_effectShadow;
+    const bool timing = qEnvironmentVariableIsSet("SHADOWPROBE_TIMING");
+    shape.Ring.reset();
+    shape.RingBrush = QBrush();
+
+    double ringMs = 0, fillMs = 0, copyMs = 0;
+    if (sd > 0) {
+        QElapsedTimer ring;
+        ring.start();
+        const auto strokeRing =
+            SuperellipseCorners::BuildStrokeRing(QRectF(0, 0, w, h), static_cast<float>(r), 0.0f, static_cast<float>(sd));
+        shape.Ring = BuildRingGeometry(strokeRing.Outer, strokeRing.Inner);
+        shape.RingBrush = QBrush(ArgbToColor(m_effectStrokeArgb));
+        ringMs = ring.nsecsElapsed() / 1e6;
+    }
+
+    if (!m_effectShadow) {
+        shape.RetireShadow();
+    } else {
+        const double wp = w / scale, hp = h / scale;
+        const int s = m_effectStrokePx;
+        const double rp = std::min(r / scale, std::min(wp, hp) / 2);
+        QElapsedTimer fill;
+        fill.start();
+        shape.Shadow = SelectionShadowField::LayoutFor(wp, hp, rp, s);
+        SelectionShadowField::Fill(shape.Shadow, shape.ShadowBuffer);
+        fillMs = fill.nsecsElapsed() / 1e6;
+
+        QElapsedTimer copy;
+        copy.start();
+        const int bw = shape.Shadow.BitmapWidth, bh = shape.Shadow.BitmapHeight;
+        if (shape.ShadowBitmap.width() != bw || shape.ShadowBitmap.height() != bh) {
+            shape.RetireShadow();
+            shape.ShadowBitmap = QImage(bw, bh, QImage::Format_ARGB32_Premultiplied);
+            shape.ShadowBitmap.fill(Qt::transparent);
+        }
+        const int rows = std::min(shape.Shadow.FilledHeight, bh);
+        uchar* bits = shape.ShadowBitmap.bits();
+        const auto rowBytes = static_cast<size_t>(bw) * sizeof(quint32);
+        if (static_cast<size_t>(shape.ShadowBitmap.bytesPerLine()) == rowBytes) {
+            std::memcpy(bits, shape.ShadowBuffer.data(), rowBytes * static_cast<size_t>(rows));
+        } else {
+            for (int row = 0; row < rows; ++row)
+                std::memcpy(shape.ShadowBitmap.scanLine(row),
+                            shape.ShadowBuffer.data() + static_cast<size_t>(row) * static_cast<size_t>(bw), rowBytes);
+        }
+        copyMs = copy.nsecsElapsed() / 1e6;
+    }
+
+    shape.FlushRetiredShadows();
+    shape.EffectValid = true;
+    const double totalMs = total.nsecsElapsed() / 1e6;
+    if (timing) {
+        std::printf("[EnsureEffects] ring=%.2fms fill=%.2fms copy=%.2fms total=%.2fms (stroke=%d r=%d)\n", ringMs, fillMs,
+                    copyMs, totalMs, m_effectStrokePx, m_effectRadiusPx);
+        std::fflush(stdout);
+    }
+    if (AppLogger::IsVerbose()) {
+        const QString shadow = m_effectShadow ? QStringLiteral(" + 阴影距离场 %1x%2")
+                                                    .arg(shape.Shadow.FilledWidth)
+                                                    .arg(shape.Shadow.FilledHeight)
+                                              : QString();
+        AppLogger::Debug(QStringLiteral("SelectionLayer: 效果预览重建 %1ms（描边 %2px%3，选区 %4x%5px）")
+                             .arg(QString::number(totalMs, 'f', 1))
+                             .arg(m_effectStrokePx)
+                             .arg(shadow)
+                             .arg(static_cast<int>(std::trunc(w / scale)))
+                             .arg(static_cast<int>(std::trunc(h / scale))));
+    }
+}
+
+void SelectionLayer::DrawShadowBands(QPainter& painter, const ShapeCache& shape) const
+{
+    const SelectionShadowField::Layout& l = shape.Shadow;
+    if (shape.ShadowBitmap.isNull() || l.FilledWidth < 1 || l.FilledHeight < 1)
+        return;
+    const double scale = shape.Scale;
+    const auto dest = [&](int sx, int sy, int sw, int sh) {
+        return QRectF((2.0 * sx - l.Pad) * scale, (2.0 * sy - l.Pad) * scale, 2.0 * sw * scale, 2.0 * sh * scale);
+    };
+    const auto draw = [&](int sx, int sy, int sw, int sh) {
+        if (sw <= 0 || sh <= 0)
+            return;
+        painter.drawImage(dest(sx, sy, sw, sh), shape.ShadowBitmap, QRectF(sx, sy, sw, sh));
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int fw = l.FilledWidth, fh = l.FilledHeight, n = l.BandWidth;
+    if (l.DrawsFourBands()) {
+        draw(0, 0, fw, n);
+        draw(0, fh - n, fw, n);
+        draw(0, n, n, fh - 2 * n);
+        draw(fw - n, n, n, fh - 2 * n);
+    } else {
+        draw(0, 0, fw, fh);
+    }
+    painter.restore();
+}
+
+} // namespace Ostrane::Controls

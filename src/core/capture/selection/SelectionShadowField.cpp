@@ -1,0 +1,165 @@
+#include "core/capture/selection/SelectionShadowField.h"
+
+#include "core/capture/selection/SuperellipseCorners.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Ostrane::Core::Capture {
+
+namespace {
+
+const SelectionEffects::ShadowAlphaLut& Lut()
+{
+    static const SelectionEffects::ShadowAlphaLut lut = SelectionEffects::BuildShadowAlphaLut();
+    return lut;
+}
+
+int CeilHalf(double value)
+{
+    return std::max(1, static_cast<int>(std::ceil(value / 2.0)));
+}
+
+// The distance of a field pixel's centre beyond the selection's outline,
+// before the stroke is taken off; NaN where the pixel stays transparent
+// whatever the stroke.
+struct Sampler
+{
+    const SelectionShadowField::Layout& L;
+    float t;
+    float rp;
+    float reachSquared;
+    float insideSquared;
+
+    explicit Sampler(const SelectionShadowField::Layout& layout)
+        : L(layout)
+        , t(layout.Radius > 0.5 ? static_cast<float>(layout.Radius) : 0.0f)
+        , rp(static_cast<float>(layout.Radius))
+        , reachSquared(static_cast<float>((layout.Stroke + 36) * (layout.Stroke + 36) + 1))
+        , insideSquared((rp - 1.0f) * (rp - 1.0f) - 1.0f)
+    {}
+
+    float X(int col) const { return static_cast<float>(2 * col - L.Pad + 1); }
+    float Y(int row) const { return static_cast<float>(2 * row - L.Pad + 1); }
+    float Dx(float x) const { return std::max({0.0f, t - x, x - (static_cast<float>(L.Width) - t)}); }
+    float Dy(float y) const { return std::max({0.0f, t - y, y - (static_cast<float>(L.Height) - t)}); }
+
+    // Corner distance for dx, dy > 0 at the field point (x, y).
+    float CornerDistance(float dx, float dy, float x, float y) const
+    {
+        if (t <= 0.0f)
+            return std::sqrt(dx * dx + dy * dy);
+        const float ox = std::max(dx - rp, 0.0f), oy = std::max(dy - rp, 0.0f);
+        if ((ox > 0.0f || oy > 0.0f) && ox * ox + oy * oy >= reachSquared)
+            return std::numeric_limits<float>::quiet_NaN();
+        if (ox == 0.0f && oy == 0.0f && dx * dx + dy * dy < insideSquared)
+            return std::numeric_limits<float>::quiet_NaN();
+        return SuperellipseCorners::DistanceToRoundedRect(QPointF(x, y), QRectF(0, 0, L.Width, L.Height), rp);
+    }
+
+    static quint8 Alpha(float d, int stroke)
+    {
+        if (std::isnan(d))
+            return 0;
+        d -= static_cast<float>(stroke);
+        if (d < -1.0f)
+            return 0;
+        const int index = std::clamp(static_cast<int>(4.0f * d), 0, SelectionEffects::ShadowLutSize - 1);
+        return Lut()[static_cast<size_t>(index)];
+    }
+};
+
+} // namespace
+
+SelectionShadowField::Layout SelectionShadowField::LayoutFor(double width, double height, double radius, int stroke)
+{
+    Layout layout;
+    layout.Width = width;
+    layout.Height = height;
+    layout.Stroke = stroke;
+    layout.Radius = std::max(0.0, std::min(radius, std::min(width, height) / 2.0));
+    layout.Pad = stroke + PadBeyondStroke;
+    const int margin = std::max(stroke, 20) + PadBeyondStroke;
+    layout.BitmapWidth = CeilHalf(width + 2.0 * margin);
+    layout.BitmapHeight = CeilHalf(height + 2.0 * margin);
+    layout.FilledWidth = CeilHalf(width + 2.0 * layout.Pad);
+    layout.FilledHeight = CeilHalf(height + 2.0 * layout.Pad);
+    const double reach = SelectionEffects::ShadowBandCornerReachPx(static_cast<float>(layout.Radius),
+                                                                   static_cast<float>(stroke));
+    layout.BandWidth = CeilHalf(reach + 41.0);
+    return layout;
+}
+
+quint8 SelectionShadowField::AlphaAt(const Layout& layout, int col, int row)
+{
+    const Sampler s(layout);
+    const float x = s.X(col), y = s.Y(row);
+    const float dx = s.Dx(x), dy = s.Dy(y);
+    const float d = (dx <= 0.0f || dy <= 0.0f) ? std::max(dx, dy) - s.t : s.CornerDistance(dx, dy, x, y);
+    return Sampler::Alpha(d, layout.Stroke);
+}
+
+void SelectionShadowField::Fill(const Layout& layout, std::vector<quint32>& pixels)
+{
+    const int bw = layout.BitmapWidth, bh = layout.BitmapHeight;
+    const int fw = layout.FilledWidth, fh = layout.FilledHeight, n = layout.BandWidth;
+    pixels.assign(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0u);
+    const Sampler s(layout);
+
+    // The four corners are mirror images wherever the field's grid falls on
+    // the same offsets from each corner centre: when the size in screen
+    // pixels is an even whole number the right (bottom) corners meet the
+    // left (top) corners' samples exactly, so each exact distance is worked
+    // out once. The index k along an axis is (t + pad - 1 - d) / 2.
+    const auto evenWhole = [](double v) { return v == std::floor(v) && std::fmod(v, 2.0) == 0.0; };
+    const bool mirrorX = evenWhole(layout.Width), mirrorY = evenWhole(layout.Height);
+    const int memoSide = std::max(0, static_cast<int>(std::ceil((s.t + layout.Pad - 1) / 2.0f)) + 1);
+    std::vector<float> memo;
+    const bool useMemo = s.t > 0.0f && memoSide > 0;
+    if (useMemo)
+        memo.assign(static_cast<size_t>(memoSide) * static_cast<size_t>(memoSide), -std::numeric_limits<float>::infinity());
+    const float half = static_cast<float>(layout.Width) / 2.0f, halfY = static_cast<float>(layout.Height) / 2.0f;
+
+    const auto fillBand = [&](int x0, int x1, int y0, int y1) {
+        for (int row = y0; row < y1; ++row) {
+            const float y = s.Y(row);
+            const float dy = s.Dy(y);
+            quint32* line = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(bw);
+            const bool top = y < halfY;
+            const int ky = static_cast<int>(std::lround((s.t + layout.Pad - 1 - dy) / 2.0f));
+            for (int col = x0; col < x1; ++col) {
+                const float x = s.X(col);
+                const float dx = s.Dx(x);
+                float d;
+                if (dx <= 0.0f || dy <= 0.0f) {
+                    d = std::max(dx, dy) - s.t;
+                } else if (useMemo && (x < half || mirrorX) && (top || mirrorY)) {
+                    const int kx = static_cast<int>(std::lround((s.t + layout.Pad - 1 - dx) / 2.0f));
+                    if (kx >= 0 && ky >= 0 && kx < memoSide && ky < memoSide) {
+                        float& slot = memo[static_cast<size_t>(ky) * static_cast<size_t>(memoSide) +
+                                           static_cast<size_t>(kx)];
+                        if (slot == -std::numeric_limits<float>::infinity())
+                            slot = s.CornerDistance(dx, dy, x < half ? x : s.t - dx, top ? y : s.t - dy);
+                        d = slot;
+                    } else {
+                        d = s.CornerDistance(dx, dy, x, y);
+                    }
+                } else {
+                    d = s.CornerDistance(dx, dy, x, y);
+                }
+                const quint8 alpha = Sampler::Alpha(d, layout.Stroke);
+                if (alpha != 0)
+                    line[col] = static_cast<quint32>(alpha) << 24;
+            }
+        }
+    };
+
+    const int topEnd = std::min(fh, n), bottomStart = std::max(0, fh - n);
+    fillBand(0, fw, 0, topEnd);
+    fillBand(0, fw, bottomStart, fh);
+    fillBand(0, std::min(fw, n), topEnd, bottomStart);
+    fillBand(std::max(0, fw - n), fw, topEnd, bottomStart);
+}
+
+} // namespace Ostrane::Core::Capture
