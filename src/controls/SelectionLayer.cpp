@@ -627,15 +627,33 @@ void SelectionLayer::RenderCore(QPainter& painter)
         if (d.width() <= 0 || d.height() <= 0) {
             painter.fillRect(QRectF(0, 0, w, h), SelectionVisuals::MaskBrush());
         } else {
+            // Solid, pixel-aligned rectangles outside the hole's box; the
+            // anti-aliased even-odd fill only inside it, so a full paint blends
+            // each pixel once and a clipped one rasterises little.
+            const QRect box = Outward(d).adjusted(-1, -1, 1, 1) & rect();
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            const QBrush& brush = SelectionVisuals::MaskBrush();
+            const int iw = width(), ih = height();
+            painter.fillRect(QRect(0, 0, iw, box.top()), brush);
+            painter.fillRect(QRect(0, box.bottom() + 1, iw, ih - box.bottom() - 1), brush);
+            painter.fillRect(QRect(0, box.top(), box.left(), box.height()), brush);
+            painter.fillRect(QRect(box.right() + 1, box.top(), iw - box.right() - 1, box.height()), brush);
+            painter.restore();
             const qint64 g0 = m_diagnostics.On ? SteadyNs() : 0;
-            const QPainterPath mask = SelectionVisuals::BuildMaskGeometry(shape.Outline, d.x(), d.y(), w, h);
+            QPainterPath mask;
+            mask.setFillRule(Qt::OddEvenFill);
+            mask.addRect(QRectF(box));
+            if (shape.Outline.size() > 2)
+                mask.addPolygon(shape.Outline.translated(d.x(), d.y()));
+            mask.closeSubpath();
             if (m_diagnostics.On) {
                 const double cost = (SteadyNs() - g0) / 1e6;
                 ++m_diagnostics.GeometryBuilds;
                 m_diagnostics.GeometryTotalMs += cost;
                 m_diagnostics.GeometryMaxMs = std::max(m_diagnostics.GeometryMaxMs, cost);
             }
-            painter.fillPath(mask, SelectionVisuals::MaskBrush());
+            painter.fillPath(mask, brush);
         }
     }
 

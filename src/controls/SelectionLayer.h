@@ -163,7 +163,6 @@ private:
         std::optional<QPainterPath> Ring;
         QBrush RingBrush;
         QImage ShadowBitmap;
-        std::vector<quint32> ShadowBuffer;
         Core::Capture::SelectionShadowField::Layout Shadow;
         std::deque<QImage> Retired;
 

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace Ostrane::Controls {
 
@@ -71,9 +70,11 @@ void SelectionLayer::EnsureEffects(ShapeCache& shape, double w, double h, double
     if (sd > 0) {
         QElapsedTimer ring;
         ring.start();
-        const auto strokeRing =
-            SuperellipseCorners::BuildStrokeRing(QRectF(0, 0, w, h), static_cast<float>(r), 0.0f, static_cast<float>(sd));
-        shape.Ring = BuildRingGeometry(strokeRing.Outer, strokeRing.Inner);
+        // The ring of the outline (the shape's own) and the outline grown by
+        // the stroke.
+        Q_UNUSED(r);
+        shape.Ring = BuildRingGeometry(SuperellipseCorners::GrowOutlineConvex(shape.Outline, static_cast<float>(sd)),
+                                       shape.Outline);
         shape.RingBrush = QBrush(ArgbToColor(m_effectStrokeArgb));
         ringMs = ring.nsecsElapsed() / 1e6;
     }
@@ -84,31 +85,30 @@ void SelectionLayer::EnsureEffects(ShapeCache& shape, double w, double h, double
         const double wp = w / scale, hp = h / scale;
         const int s = m_effectStrokePx;
         const double rp = std::min(r / scale, std::min(wp, hp) / 2);
-        QElapsedTimer fill;
-        fill.start();
+        const SelectionShadowField::Layout previous = shape.Shadow;
         shape.Shadow = SelectionShadowField::LayoutFor(wp, hp, rp, s);
-        SelectionShadowField::Fill(shape.Shadow, shape.ShadowBuffer);
-        fillMs = fill.nsecsElapsed() / 1e6;
+        const SelectionShadowField::Layout& l = shape.Shadow;
 
+        // The field is written straight into the kept image: only band pixels
+        // are ever drawn, so a reused image is cleared only when its bands
+        // moved.
         QElapsedTimer copy;
         copy.start();
-        const int bw = shape.Shadow.BitmapWidth, bh = shape.Shadow.BitmapHeight;
-        if (shape.ShadowBitmap.width() != bw || shape.ShadowBitmap.height() != bh) {
+        if (shape.ShadowBitmap.width() != l.BitmapWidth || shape.ShadowBitmap.height() != l.BitmapHeight) {
             shape.RetireShadow();
-            shape.ShadowBitmap = QImage(bw, bh, QImage::Format_ARGB32_Premultiplied);
+            shape.ShadowBitmap = QImage(l.BitmapWidth, l.BitmapHeight, QImage::Format_ARGB32_Premultiplied);
+            shape.ShadowBitmap.fill(Qt::transparent);
+        } else if (previous.FilledWidth != l.FilledWidth || previous.FilledHeight != l.FilledHeight ||
+                   previous.BandWidth != l.BandWidth) {
             shape.ShadowBitmap.fill(Qt::transparent);
         }
-        const int rows = std::min(shape.Shadow.FilledHeight, bh);
-        uchar* bits = shape.ShadowBitmap.bits();
-        const auto rowBytes = static_cast<size_t>(bw) * sizeof(quint32);
-        if (static_cast<size_t>(shape.ShadowBitmap.bytesPerLine()) == rowBytes) {
-            std::memcpy(bits, shape.ShadowBuffer.data(), rowBytes * static_cast<size_t>(rows));
-        } else {
-            for (int row = 0; row < rows; ++row)
-                std::memcpy(shape.ShadowBitmap.scanLine(row),
-                            shape.ShadowBuffer.data() + static_cast<size_t>(row) * static_cast<size_t>(bw), rowBytes);
-        }
         copyMs = copy.nsecsElapsed() / 1e6;
+
+        QElapsedTimer fill;
+        fill.start();
+        SelectionShadowField::FillBands(l, reinterpret_cast<quint32*>(shape.ShadowBitmap.bits()),
+                                        shape.ShadowBitmap.bytesPerLine() / static_cast<qsizetype>(sizeof(quint32)));
+        fillMs = fill.nsecsElapsed() / 1e6;
     }
 
     shape.FlushRetiredShadows();

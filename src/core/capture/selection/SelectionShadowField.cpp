@@ -102,55 +102,69 @@ quint8 SelectionShadowField::AlphaAt(const Layout& layout, int col, int row)
 
 void SelectionShadowField::Fill(const Layout& layout, std::vector<quint32>& pixels)
 {
-    const int bw = layout.BitmapWidth, bh = layout.BitmapHeight;
-    const int fw = layout.FilledWidth, fh = layout.FilledHeight, n = layout.BandWidth;
-    pixels.assign(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0u);
-    const Sampler s(layout);
+    pixels.assign(static_cast<size_t>(layout.BitmapWidth) * static_cast<size_t>(layout.BitmapHeight), 0u);
+    FillBands(layout, pixels.data(), layout.BitmapWidth);
+}
 
-    // The four corners are mirror images wherever the field's grid falls on
-    // the same offsets from each corner centre: when the size in screen
-    // pixels is an even whole number the right (bottom) corners meet the
-    // left (top) corners' samples exactly, so each exact distance is worked
-    // out once. The index k along an axis is (t + pad - 1 - d) / 2.
+void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsizetype stride)
+{
+    const int fw = layout.FilledWidth, fh = layout.FilledHeight, n = layout.BandWidth;
+    const Sampler s(layout);
+    // Inside the outline the distance is negative, so with a stroke wider
+    // than a pixel the shadow starts beyond it.
+    const bool insideIsClear = layout.Stroke > 1;
+
+    // The corners are mirror images wherever the field's grid meets each
+    // corner at the same offsets: across the diagonal always, and the right
+    // (bottom) corners the left (top) ones when the size is an even whole
+    // number of pixels. Each exact distance is then worked out once, keyed
+    // by k = (t + pad - 1 - d) / 2 along each axis.
     const auto evenWhole = [](double v) { return v == std::floor(v) && std::fmod(v, 2.0) == 0.0; };
     const bool mirrorX = evenWhole(layout.Width), mirrorY = evenWhole(layout.Height);
-    const int memoSide = std::max(0, static_cast<int>(std::ceil((s.t + layout.Pad - 1) / 2.0f)) + 1);
+    const float lattice = s.t + static_cast<float>(layout.Pad) - 1.0f;
+    const int memoSide = static_cast<int>(std::ceil(lattice / 2.0f)) + 1;
+    const bool useMemo = s.t > 0.0f && memoSide > 0 && lattice == std::floor(lattice);
+    constexpr float Unset = -std::numeric_limits<float>::infinity();
     std::vector<float> memo;
-    const bool useMemo = s.t > 0.0f && memoSide > 0;
     if (useMemo)
-        memo.assign(static_cast<size_t>(memoSide) * static_cast<size_t>(memoSide), -std::numeric_limits<float>::infinity());
-    const float half = static_cast<float>(layout.Width) / 2.0f, halfY = static_cast<float>(layout.Height) / 2.0f;
+        memo.assign(static_cast<size_t>(memoSide) * static_cast<size_t>(memoSide), Unset);
+    const float halfX = static_cast<float>(layout.Width) / 2.0f, halfY = static_cast<float>(layout.Height) / 2.0f;
+    const float r5 = s.rp * s.rp * s.rp * s.rp * s.rp;
+
+    const auto corner = [&](float dx, float dy, float x, float y, int kx, int ky, bool shared) {
+        if (insideIsClear && s.t > 0.0f && dx <= s.rp && dy <= s.rp) {
+            const float dx5 = dx * dx * dx * dx * dx, dy5 = dy * dy * dy * dy * dy;
+            if (dx5 + dy5 < r5)
+                return std::numeric_limits<float>::quiet_NaN();
+        }
+        if (!shared || kx < 0 || ky < 0 || kx >= memoSide || ky >= memoSide)
+            return s.CornerDistance(dx, dy, x, y);
+        const int a = std::min(kx, ky), b = std::max(kx, ky);
+        float& slot = memo[static_cast<size_t>(a) * static_cast<size_t>(memoSide) + static_cast<size_t>(b)];
+        if (slot == Unset)
+            slot = s.CornerDistance(dx, dy, s.t - dx, s.t - dy);
+        return slot;
+    };
 
     const auto fillBand = [&](int x0, int x1, int y0, int y1) {
         for (int row = y0; row < y1; ++row) {
             const float y = s.Y(row);
             const float dy = s.Dy(y);
-            quint32* line = pixels.data() + static_cast<size_t>(row) * static_cast<size_t>(bw);
-            const bool top = y < halfY;
-            const int ky = static_cast<int>(std::lround((s.t + layout.Pad - 1 - dy) / 2.0f));
+            quint32* line = pixels + static_cast<qsizetype>(row) * stride;
+            const bool rowShared = useMemo && (y < halfY || mirrorY);
+            const int ky = rowShared ? static_cast<int>(std::lround((lattice - dy) / 2.0f)) : -1;
             for (int col = x0; col < x1; ++col) {
                 const float x = s.X(col);
                 const float dx = s.Dx(x);
                 float d;
                 if (dx <= 0.0f || dy <= 0.0f) {
                     d = std::max(dx, dy) - s.t;
-                } else if (useMemo && (x < half || mirrorX) && (top || mirrorY)) {
-                    const int kx = static_cast<int>(std::lround((s.t + layout.Pad - 1 - dx) / 2.0f));
-                    if (kx >= 0 && ky >= 0 && kx < memoSide && ky < memoSide) {
-                        float& slot = memo[static_cast<size_t>(ky) * static_cast<size_t>(memoSide) +
-                                           static_cast<size_t>(kx)];
-                        if (slot == -std::numeric_limits<float>::infinity())
-                            slot = s.CornerDistance(dx, dy, x < half ? x : s.t - dx, top ? y : s.t - dy);
-                        d = slot;
-                    } else {
-                        d = s.CornerDistance(dx, dy, x, y);
-                    }
                 } else {
-                    d = s.CornerDistance(dx, dy, x, y);
+                    const bool shared = rowShared && (x < halfX || mirrorX);
+                    const int kx = shared ? static_cast<int>(std::lround((lattice - dx) / 2.0f)) : -1;
+                    d = corner(dx, dy, x, y, kx, ky, shared);
                 }
-                const quint8 alpha = Sampler::Alpha(d, layout.Stroke);
-                if (alpha != 0)
-                    line[col] = static_cast<quint32>(alpha) << 24;
+                line[col] = static_cast<quint32>(Sampler::Alpha(d, layout.Stroke)) << 24;
             }
         }
     };

@@ -38,8 +38,11 @@ public:
     // to half the shorter side by the caller or here) and stroke width.
     static Layout LayoutFor(double width, double height, double radius, int stroke);
 
-    // Fills the bands into pixels (premultiplied 0xAA000000 words, row
-    // stride BitmapWidth), which is resized when needed and cleared first.
+    // Writes every pixel of the four bands (premultiplied 0xAA000000 words;
+    // zero where transparent) into pixels of the given row stride in words;
+    // the rest is left as it is.
+    static void FillBands(const Layout& layout, quint32* pixels, qsizetype stride);
+    // The whole field, transparent outside the bands.
     static void Fill(const Layout& layout, std::vector<quint32>& pixels);
 
     // The alpha of one field pixel (col, row), 0 where transparent.

@@ -150,6 +150,29 @@ QPolygonF SuperellipseCorners::OffsetOutlineConvex(const QPolygonF& outline, flo
     return working.size() > 2 ? working : QPolygonF();
 }
 
+QPolygonF SuperellipseCorners::GrowOutlineConvex(const QPolygonF& outline, float distance)
+{
+    const QPolygonF cleaned = RemoveDegeneratePoints(outline);
+    const qsizetype count = cleaned.size();
+    if (count < 3)
+        return {};
+    // Outward normals of the edges; an edge of no length borrows its
+    // predecessor's.
+    QList<QPointF> normals(count);
+    for (qsizetype i = 0; i < count; ++i)
+        normals[i] = -InwardNormal(cleaned[(i + 1) % count] - cleaned[i]);
+    QPolygonF grown;
+    grown.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QPointF& before = normals[(i + count - 1) % count];
+        const QPointF& after = normals[i];
+        const double join = 1.0 + Dot(before, after);
+        const QPointF mitre = join > 1e-9 ? (before + after) / join : after;
+        grown << cleaned[i] + static_cast<double>(distance) * mitre;
+    }
+    return grown;
+}
+
 SuperellipseCorners::StrokeRing SuperellipseCorners::BuildStrokeRing(const QRectF& rect, float r, float inset,
                                                                      float width)
 {

@@ -42,6 +42,10 @@ public:
     // A convex outline moved inwards by distance (outwards when negative),
     // keeping mitred corners; empty when fewer than 3 points remain.
     static QPolygonF OffsetOutlineConvex(const QPolygonF& outline, float distance);
+    // A convex outline grown outwards by distance >= 0 in one pass: growing
+    // never drops an edge, so each point moves to where its two edges' offset
+    // lines meet (mitred corners), as OffsetOutlineConvex would place it.
+    static QPolygonF GrowOutlineConvex(const QPolygonF& outline, float distance);
     // The outline shrunk by inset and the outline grown by width.
     static StrokeRing BuildStrokeRing(const QRectF& rect, float r, float inset, float width);
 
