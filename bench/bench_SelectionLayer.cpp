@@ -59,18 +59,22 @@ int main(int argc, char* argv[])
     QImage target(Width, Height, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::black);
 
-    const double blit = Median(rounds, [] {}, [&] {
-        QPainter painter(&target);
-        painter.drawImage(0, 0, frame);
-    });
+    const double blit = Median(
+        rounds, [] {},
+        [&] {
+            QPainter painter(&target);
+            painter.drawImage(0, 0, frame);
+        });
 
     SelectionLayer layer;
     layer.resize(Width, Height);
     layer.SetRegion(QRectF(800.5, 400.25, 2000, 1200));
-    const double full = Median(rounds, [] {}, [&] {
-        QPainter painter(&target);
-        layer.Render(painter);
-    });
+    const double full = Median(
+        rounds, [] {},
+        [&] {
+            QPainter painter(&target);
+            layer.Render(painter);
+        });
 
     // The glide: the overlay repaints the frozen image and the layer in the
     // region the tick reports, nothing else.
@@ -112,9 +116,10 @@ int main(int argc, char* argv[])
         effects.Render(painter);
     };
     int width = 3000;
-    const double rebuilt =
-        Median(rounds, [&] { effects.SetRegion(QRectF(400, 200, width += 2, 1800)); }, clipped);
-    const double cached = Median(rounds, [] {}, clipped);
+    const double rebuilt = Median(
+        rounds, [&] { effects.SetRegion(QRectF(400, 200, width += 2, 1800)); }, clipped);
+    const double cached = Median(
+        rounds, [] {}, clipped);
     const double rebuild = rebuilt - cached;
 
     std::printf("full-screen blit of the frozen image      %8.2f ms\n", blit);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "themes/BoxShadow.h"
 #include "controls/ContinuousCornerRenderer.h"
+#include "themes/BoxShadow.h"
 #include "themes/CornerRadius.h"
 #include "themes/StyleValue.h"
 

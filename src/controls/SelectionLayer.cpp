@@ -151,8 +151,7 @@ double SelectionLayer::Now() const
 
 // ---- properties ----
 
-template <typename T>
-void SelectionLayer::Assign(T& field, const T& value)
+template<typename T> void SelectionLayer::Assign(T& field, const T& value)
 {
     if (field == value)
         return;
@@ -368,8 +367,7 @@ SelectionLayer::VisualState SelectionLayer::Capture() const
 
     const bool border = state.HasRegion && m_showBorder && m_borderThickness > 0;
     const bool hover = !state.HasRegion && HasArea(v);
-    const bool effects =
-        state.HasRegion && m_effectsVisible && (m_effectShadow || m_effectStrokePx > 0);
+    const bool effects = state.HasRegion && m_effectsVisible && (m_effectShadow || m_effectStrokePx > 0);
     double outer = 1, inner = 1;
     if (border) {
         outer = std::max(outer, GetSelectionOuterOffset(m_borderThickness));
@@ -389,7 +387,7 @@ SelectionLayer::VisualState SelectionLayer::Capture() const
             outer = std::max(outer, (pad + 2) * scale);
             const double rp = std::min(state.Radius / scale, std::min(d.width(), d.height()) / scale / 2);
             const auto layout = Core::Capture::SelectionShadowField::LayoutFor(d.width() / scale, d.height() / scale,
-                                                                            rp, std::max(0, m_effectStrokePx));
+                                                                               rp, std::max(0, m_effectStrokePx));
             inner = std::max(inner, (2.0 * layout.BandWidth - pad + 2) * scale);
         }
     }
@@ -416,8 +414,7 @@ SelectionLayer::VisualState SelectionLayer::Capture() const
             if (!std::isnan(y) && y >= 0 && y <= h)
                 state.Horizontals.append(y);
         }
-        if (Usable(m_crosshair) && m_segmentsV && !m_segmentsV->isEmpty() && m_segmentsH &&
-            !m_segmentsH->isEmpty()) {
+        if (Usable(m_crosshair) && m_segmentsV && !m_segmentsV->isEmpty() && m_segmentsH && !m_segmentsH->isEmpty()) {
             state.Cross = QPointF(std::clamp(m_crosshair->x(), 0.0, w), std::clamp(m_crosshair->y(), 0.0, h));
             state.SegmentsV = *m_segmentsV;
             state.SegmentsH = *m_segmentsH;
@@ -554,8 +551,8 @@ void SelectionLayer::Render(QPainter& painter)
     d.RenderMaxMs = std::max(d.RenderMaxMs, cost);
     const bool hasRegion = HasArea(NormalizeRegion(m_region));
     if (first || (hasRegion && !d.RegionReported)) {
-        const QString line = QStringLiteral("PERF CaptureMask.Record entry=") + d.Entry +
-                             QStringLiteral(" first=") + (first ? QStringLiteral("True") : QStringLiteral("False")) +
+        const QString line = QStringLiteral("PERF CaptureMask.Record entry=") + d.Entry + QStringLiteral(" first=") +
+                             (first ? QStringLiteral("True") : QStringLiteral("False")) +
                              QStringLiteral(" hasRegion=") +
                              (hasRegion ? QStringLiteral("True") : QStringLiteral("False")) +
                              QStringLiteral(" sinceSession=") + Ms((t0 - d.SessionStartNs) / 1e6, 2) +

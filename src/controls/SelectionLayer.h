@@ -199,8 +199,7 @@ private:
     static QRegion RectRing(const VisualState& state);
     void Report(const QRegion& region);
     void ReportFull();
-    template <typename T>
-    void Assign(T& field, const T& value);
+    template<typename T> void Assign(T& field, const T& value);
 
     void RenderCore(QPainter& painter);
     std::optional<QPen> GetBorderPen();

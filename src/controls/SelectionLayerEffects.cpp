@@ -115,15 +115,15 @@ void SelectionLayer::EnsureEffects(ShapeCache& shape, double w, double h, double
     shape.EffectValid = true;
     const double totalMs = total.nsecsElapsed() / 1e6;
     if (timing) {
-        std::printf("[EnsureEffects] ring=%.2fms fill=%.2fms copy=%.2fms total=%.2fms (stroke=%d r=%d)\n", ringMs, fillMs,
-                    copyMs, totalMs, m_effectStrokePx, m_effectRadiusPx);
+        std::printf("[EnsureEffects] ring=%.2fms fill=%.2fms copy=%.2fms total=%.2fms (stroke=%d r=%d)\n", ringMs,
+                    fillMs, copyMs, totalMs, m_effectStrokePx, m_effectRadiusPx);
         std::fflush(stdout);
     }
     if (AppLogger::IsVerbose()) {
-        const QString shadow = m_effectShadow ? QStringLiteral(" + 阴影距离场 %1x%2")
-                                                    .arg(shape.Shadow.FilledWidth)
-                                                    .arg(shape.Shadow.FilledHeight)
-                                              : QString();
+        const QString shadow =
+            m_effectShadow
+                ? QStringLiteral(" + 阴影距离场 %1x%2").arg(shape.Shadow.FilledWidth).arg(shape.Shadow.FilledHeight)
+                : QString();
         AppLogger::Debug(QStringLiteral("SelectionLayer: 效果预览重建 %1ms（描边 %2px%3，选区 %4x%5px）")
                              .arg(QString::number(totalMs, 'f', 1))
                              .arg(m_effectStrokePx)

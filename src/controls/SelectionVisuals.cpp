@@ -44,8 +44,8 @@ QVector<qreal> SelectionVisuals::DashMultiples(double dash, double gap, double t
     return {dash / thickness, gap / thickness};
 }
 
-QPainterPath SelectionVisuals::BuildMaskGeometry(const QPolygonF& outline, double offsetX, double offsetY,
-                                                 double width, double height)
+QPainterPath SelectionVisuals::BuildMaskGeometry(const QPolygonF& outline, double offsetX, double offsetY, double width,
+                                                 double height)
 {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);

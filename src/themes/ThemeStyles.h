@@ -36,9 +36,8 @@ public:
     std::optional<StyleValue> Find(const QString& typeKey, const QStringList& classes, const QString& name,
                                    const QString& property, const QStringList& states = {}) const;
     // Searches the lists from element up to the application's.
-    static std::optional<StyleValue> FindFor(const QWidget* element, const QString& typeKey,
-                                             const QStringList& classes, const QStringList& states,
-                                             const QString& property);
+    static std::optional<StyleValue> FindFor(const QWidget* element, const QString& typeKey, const QStringList& classes,
+                                             const QStringList& states, const QString& property);
 
 signals:
     void Changed();

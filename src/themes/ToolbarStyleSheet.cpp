@@ -42,7 +42,8 @@ QList<StyleRule> ToolbarStyleSheet::Rules()
         const StyleValue accent = StyleValue::Resource(state == hover ? QStringLiteral("OztAccentHoverBrush")
                                                                       : QStringLiteral("OztAccentPressedBrush"));
         for (const char* toolClass : {"tool", "toolIcon"})
-            rules.append(Rule({QString::fromLatin1(toolClass), QStringLiteral("primary")}, {state}, background, accent));
+            rules.append(
+                Rule({QString::fromLatin1(toolClass), QStringLiteral("primary")}, {state}, background, accent));
     }
     return rules;
 }

@@ -62,94 +62,117 @@ QList<PixelCase> PixelCases()
 {
     const QSize size(400, 300);
     return {
-        {"mask dims outside, hole undimmed", size,
+        {"mask dims outside, hole undimmed",
+         size,
          [](SelectionLayer& l) {
              Borderless(l);
              l.SetRegion(Selection);
          },
          {{{10, 10}, Mask}, {{200, 140}, Clear}, {{99, 140}, Mask}, {{100, 140}, Clear}}},
         {"nothing selected dims everything", size, [](SelectionLayer&) {}, {{{200, 140}, Mask}, {{0, 0}, Mask}}},
-        {"near full screen draws no mask", size,
+        {"near full screen draws no mask",
+         size,
          [](SelectionLayer& l) {
              Borderless(l);
              l.SetRegion(QRectF(1, 1, 398, 298));
          },
          {{{0, 0}, Clear}, {{399, 299}, Clear}}},
-        {"mask off", size,
+        {"mask off",
+         size,
          [](SelectionLayer& l) {
              Borderless(l);
              l.SetShowMask(false);
              l.SetRegion(Selection);
          },
          {{{10, 10}, Clear}}},
-        {"dashed 12/6 white border", size, [](SelectionLayer& l) { l.SetRegion(Selection); },
+        {"dashed 12/6 white border",
+         size,
+         [](SelectionLayer& l) { l.SetRegion(Selection); },
          {{{105, 79}, White}, {{114, 79}, Mask}, {{120, 79}, White}, {{200, 140}, Clear}}},
-        {"SOLID", size,
+        {"SOLID",
+         size,
          [](SelectionLayer& l) {
              l.SetSelectionBorderStyle(QStringLiteral("SOLID"));
              l.SetRegion(Selection);
          },
          {{{114, 79}, White}}},
-        {"solid", size,
+        {"solid",
+         size,
          [](SelectionLayer& l) {
              l.SetSelectionBorderStyle(QStringLiteral("solid"));
              l.SetRegion(Selection);
          },
          {{{114, 79}, White}}},
-        {"empty style dashes", size,
+        {"empty style dashes",
+         size,
          [](SelectionLayer& l) {
              l.SetSelectionBorderStyle(QStringLiteral(""));
              l.SetRegion(Selection);
          },
          {{{114, 79}, Mask}, {{105, 79}, White}}},
-        {"null style dashes", size,
+        {"null style dashes",
+         size,
          [](SelectionLayer& l) {
              l.SetSelectionBorderStyle(QString());
              l.SetRegion(Selection);
          },
          {{{114, 79}, Mask}, {{105, 79}, White}}},
-        {"0x00FF0000 draws opaque red", size,
+        {"0x00FF0000 draws opaque red",
+         size,
          [](SelectionLayer& l) {
              l.SetSelectionBorderColorArgb(0x00FF0000);
              l.SetRegion(Selection);
          },
          {{{105, 79}, 0xFFFF0000}}},
-        {"1x1 border not enlarged", size, [](SelectionLayer& l) { l.SetRegion(QRectF(100, 80, 1, 1)); },
+        {"1x1 border not enlarged",
+         size,
+         [](SelectionLayer& l) { l.SetRegion(QRectF(100, 80, 1, 1)); },
          {{{98, 80}, Mask}, {{99, 80}, White}}},
-        {"radius 30 on 40x100 gives 20", size,
+        {"radius 30 on 40x100 gives 20",
+         size,
          [](SelectionLayer& l) {
              Borderless(l);
              l.SetEffectRadiusPx(30);
              l.SetRegion(QRectF(100, 80, 40, 100));
          },
          {{{101, 81}, Mask}, {{103, 83}, Clear}, {{138, 178}, Mask}, {{136, 176}, Clear}}},
-        {"hover rectangle: hole, accent outline, aim cursor", size,
+        {"hover rectangle: hole, accent outline, aim cursor",
+         size,
          [](SelectionLayer& l) {
              l.SetAutoHoverRegion(Selection);
              l.SetAimCursor(QPointF(50.5, 50.5));
          },
-         {{{200, 140}, Clear}, {{150, 79}, Accent}, {{50, 50}, Accent}, {{54, 50}, Accent}, {{50, 45}, Accent}, {{60, 60}, Mask}}},
-        {"guidelines dashed accent", size,
+         {{{200, 140}, Clear},
+          {{150, 79}, Accent},
+          {{50, 50}, Accent},
+          {{54, 50}, Accent},
+          {{50, 45}, Accent},
+          {{60, 60}, Mask}}},
+        {"guidelines dashed accent",
+         size,
          [](SelectionLayer& l) {
              Borderless(l);
              l.SetGuidelineVerticals({20.5, qQNaN(), -3, 500});
              l.SetGuidelineHorizontals({250.5});
          },
          {{{20, 1}, Accent}, {{20, 5}, Mask}, {{1, 250}, Accent}}},
-        {"crosshair segments end at 100", QSize(100, 100),
+        {"crosshair segments end at 100",
+         QSize(100, 100),
          [](SelectionLayer& l) {
              l.SetCrosshair(QPointF(50.5, 50.5));
              l.SetCrosshairSegmentsH(QByteArray("\x00\x01\x02\x07\x00\x00\x00\x00\x00\x00", 10));
              l.SetCrosshairSegmentsV(QByteArray("\x01\x01\x01\x01", 4));
          },
          {{{10, 50}, Black}, {{40, 50}, White}, {{70, 50}, Accent}, {{99, 50}, White}, {{50, 10}, White}}},
-        {"crosshair needs both segment arrays", QSize(100, 100),
+        {"crosshair needs both segment arrays",
+         QSize(100, 100),
          [](SelectionLayer& l) {
              l.SetCrosshair(QPointF(50.5, 50.5));
              l.SetCrosshairSegmentsH(QByteArray("\x00\x00\x00\x00", 4));
          },
          {{{10, 50}, Mask}}},
-        {"only the path when one is set", size,
+        {"only the path when one is set",
+         size,
          [](SelectionLayer& l) {
              l.SetRegion(Selection);
              l.SetGuidelineVerticals({20.5});

@@ -85,8 +85,8 @@ SelectionShadowField::Layout SelectionShadowField::LayoutFor(double width, doubl
     layout.BitmapHeight = CeilHalf(height + 2.0 * margin);
     layout.FilledWidth = CeilHalf(width + 2.0 * layout.Pad);
     layout.FilledHeight = CeilHalf(height + 2.0 * layout.Pad);
-    const double reach = SelectionEffects::ShadowBandCornerReachPx(static_cast<float>(layout.Radius),
-                                                                   static_cast<float>(stroke));
+    const double reach =
+        SelectionEffects::ShadowBandCornerReachPx(static_cast<float>(layout.Radius), static_cast<float>(stroke));
     layout.BandWidth = CeilHalf(reach + 41.0);
     return layout;
 }

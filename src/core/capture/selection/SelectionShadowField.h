@@ -20,13 +20,13 @@ public:
 
     struct Layout
     {
-        int BitmapWidth = 1;  // field pixels
+        int BitmapWidth = 1; // field pixels
         int BitmapHeight = 1;
-        int FilledWidth = 1;  // the part the bands lie in
+        int FilledWidth = 1; // the part the bands lie in
         int FilledHeight = 1;
-        int BandWidth = 1;    // N, field pixels
-        int Pad = 0;          // screen pixels from the selection edge to the field's origin
-        double Width = 0;     // the selection, screen pixels
+        int BandWidth = 1; // N, field pixels
+        int Pad = 0;       // screen pixels from the selection edge to the field's origin
+        double Width = 0;  // the selection, screen pixels
         double Height = 0;
         double Radius = 0;
         int Stroke = 0;
