@@ -1,9 +1,9 @@
 #include "controls/ContinuousBorder.h"
 
-#include "base/util/Numeric.h"
 #include "controls/BoxShadowEffect.h"
 #include "controls/ContinuousCorners.h"
 #include "controls/StyleClasses.h"
+#include "base/util/Numeric.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 

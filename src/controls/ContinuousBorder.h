@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/ContinuousCornerRenderer.h"
 #include "themes/BoxShadow.h"
+#include "controls/ContinuousCornerRenderer.h"
 #include "themes/CornerRadius.h"
 #include "themes/StyleValue.h"
 

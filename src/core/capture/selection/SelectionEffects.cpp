@@ -1,7 +1,7 @@
 #include "core/capture/selection/SelectionEffects.h"
 
-#include "base/util/Numeric.h"
 #include "core/capture/selection/SuperellipseCorners.h"
+#include "base/util/Numeric.h"
 
 #include <QBrush>
 #include <QPainter>
