@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 #include <cstdint>
 
 namespace Ostrane::Core::Capture {
@@ -14,3 +16,5 @@ enum class CaptureSelectionMode : std::int32_t
 };
 
 } // namespace Ostrane::Core::Capture
+
+Q_DECLARE_METATYPE(Ostrane::Core::Capture::CaptureSelectionMode)
