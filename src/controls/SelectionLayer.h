@@ -46,6 +46,9 @@ public:
     static constexpr double GuidePenWidth = 1.6;
     static constexpr double CrosshairSegment = 32;
     static constexpr QRgb DefaultStrokeArgb = 0xFF4219F2;
+    // The shadow image grows in steps, so that a selection resized by a few
+    // pixels keeps it.
+    static constexpr int ShadowAllocationStep = 64;
 
     // Milliseconds of a monotonic clock.
     using Clock = std::function<double()>;
@@ -127,7 +130,8 @@ public:
     int AnimationIntervalMs() const;
     void OnAnimationTick();
 
-    // Effect preview rebuilds so far, and the shadow field they keep.
+    // Effect preview rebuilds so far, and the shadow field they keep (its
+    // image at least the layout's bitmap size).
     int EffectBuildCount() const { return m_effectBuilds; }
     const QImage& ShadowImage() const { return m_shape.ShadowBitmap; }
     const Core::Capture::SelectionShadowField::Layout& ShadowLayout() const { return m_shape.Shadow; }

@@ -85,22 +85,27 @@ void SelectionLayer::EnsureEffects(ShapeCache& shape, double w, double h, double
         const double wp = w / scale, hp = h / scale;
         const int s = m_effectStrokePx;
         const double rp = std::min(r / scale, std::min(wp, hp) / 2);
-        const SelectionShadowField::Layout previous = shape.Shadow;
         shape.Shadow = SelectionShadowField::LayoutFor(wp, hp, rp, s);
         const SelectionShadowField::Layout& l = shape.Shadow;
 
-        // The field is written straight into the kept image: only band pixels
-        // are ever drawn, so a reused image is cleared only when its bands
-        // moved.
+        // The field is written straight into the kept image, which may be
+        // larger: only the bands are ever drawn (the toolkit samples inside
+        // each band's source rectangle), and each fill writes every band
+        // pixel, so the image is neither cleared nor replaced while a
+        // resized selection still fits it.
         QElapsedTimer copy;
         copy.start();
-        if (shape.ShadowBitmap.width() != l.BitmapWidth || shape.ShadowBitmap.height() != l.BitmapHeight) {
+        const QImage& kept = shape.ShadowBitmap;
+        const qint64 needed = static_cast<qint64>(l.BitmapWidth) * l.BitmapHeight;
+        const bool fits = !kept.isNull() && kept.width() >= l.BitmapWidth && kept.height() >= l.BitmapHeight &&
+                          static_cast<qint64>(kept.width()) * kept.height() <= 2 * needed;
+        if (!fits) {
             shape.RetireShadow();
-            shape.ShadowBitmap = QImage(l.BitmapWidth, l.BitmapHeight, QImage::Format_ARGB32_Premultiplied);
-            shape.ShadowBitmap.fill(Qt::transparent);
-        } else if (previous.FilledWidth != l.FilledWidth || previous.FilledHeight != l.FilledHeight ||
-                   previous.BandWidth != l.BandWidth) {
-            shape.ShadowBitmap.fill(Qt::transparent);
+            const auto roundUp = [](int v) {
+                return (v + ShadowAllocationStep - 1) / ShadowAllocationStep * ShadowAllocationStep;
+            };
+            shape.ShadowBitmap =
+                QImage(roundUp(l.BitmapWidth), roundUp(l.BitmapHeight), QImage::Format_ARGB32_Premultiplied);
         }
         copyMs = copy.nsecsElapsed() / 1e6;
 

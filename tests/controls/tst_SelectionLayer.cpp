@@ -356,8 +356,9 @@ void tst_SelectionLayer::shadowLayout()
     layer.SetEffectStrokePx(stroke);
     RenderLayer(layer);
     const auto& l = layer.ShadowLayout();
-    QTEST(layer.ShadowImage().width(), "bitmapWidth");
-    QTEST(layer.ShadowImage().height(), "bitmapHeight");
+    QTEST(l.BitmapWidth, "bitmapWidth");
+    QTEST(l.BitmapHeight, "bitmapHeight");
+    QVERIFY(layer.ShadowImage().width() >= l.BitmapWidth && layer.ShadowImage().height() >= l.BitmapHeight);
     QCOMPARE(layer.ShadowImage().format(), QImage::Format_ARGB32_Premultiplied);
     QTEST(l.FilledWidth, "filledWidth");
     QTEST(l.FilledHeight, "filledHeight");
@@ -383,10 +384,11 @@ void tst_SelectionLayer::shadowDrawnAroundSelection()
     QCOMPARE(qAlpha(image.pixel(300, 340)), 0);
     QCOMPARE(qAlpha(image.pixel(300, 200)), 0);
     QVERIFY(qAlpha(image.pixel(147, 200)) > 30);
-    // Only the bands were computed: the field's middle stays empty.
+    // The top band holds the fade: strongest at the edge (field row 19 is
+    // the selection's top edge), nothing at the outer rim.
     const QImage& field = layer.ShadowImage();
-    QCOMPARE(qAlpha(field.pixel(field.width() / 2, field.height() / 2)), 0);
-    QVERIFY(qAlpha(field.pixel(field.width() / 2, 19)) > 0);
+    QVERIFY(qAlpha(field.pixel(90, 19)) > 30);
+    QCOMPARE(qAlpha(field.pixel(90, 0)), 0);
 }
 
 void tst_SelectionLayer::effectParts()
@@ -444,11 +446,19 @@ void tst_SelectionLayer::movingRebuildsNothing()
 void tst_SelectionLayer::retiredShadowsKeepAtMostTwo()
 {
     SelectionLayer layer;
-    layer.resize(800, 600);
+    layer.resize(1800, 1000);
     layer.SetEffectsVisible(true);
     layer.SetEffectShadow(true);
-    for (int i = 0; i < 6; ++i) {
-        layer.SetRegion(QRectF(100, 100, 200 + 10 * i, 200));
+    // A few pixels more keep the image; growing far replaces it.
+    layer.SetRegion(QRectF(100, 100, 200, 200));
+    RenderLayer(layer);
+    const uchar* first = layer.ShadowImage().constBits();
+    layer.SetRegion(QRectF(100, 100, 204, 200));
+    RenderLayer(layer);
+    QCOMPARE(layer.ShadowImage().constBits(), first);
+    QCOMPARE(layer.RetiredShadowCount(), 0);
+    for (int i = 1; i <= 6; ++i) {
+        layer.SetRegion(QRectF(100, 100, 200 * i, 200));
         RenderLayer(layer);
         QVERIFY(layer.RetiredShadowCount() <= 2);
     }

@@ -32,6 +32,8 @@ struct Sampler
     float reachSquared;
     float insideSquared;
 
+    SuperellipseCorners::ArcDistanceCache* arcs = nullptr;
+
     explicit Sampler(const SelectionShadowField::Layout& layout)
         : L(layout)
         , t(layout.Radius > 0.5 ? static_cast<float>(layout.Radius) : 0.0f)
@@ -55,7 +57,9 @@ struct Sampler
             return std::numeric_limits<float>::quiet_NaN();
         if (ox == 0.0f && oy == 0.0f && dx * dx + dy * dy < insideSquared)
             return std::numeric_limits<float>::quiet_NaN();
-        return SuperellipseCorners::DistanceToRoundedRect(QPointF(x, y), QRectF(0, 0, L.Width, L.Height), rp);
+        const QRectF rect(0, 0, L.Width, L.Height);
+        return arcs ? SuperellipseCorners::DistanceToRoundedRect(QPointF(x, y), rect, rp, *arcs)
+                    : SuperellipseCorners::DistanceToRoundedRect(QPointF(x, y), rect, rp);
     }
 
     static quint8 Alpha(float d, int stroke)
@@ -109,7 +113,9 @@ void SelectionShadowField::Fill(const Layout& layout, std::vector<quint32>& pixe
 void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsizetype stride)
 {
     const int fw = layout.FilledWidth, fh = layout.FilledHeight, n = layout.BandWidth;
-    const Sampler s(layout);
+    Sampler s(layout);
+    SuperellipseCorners::ArcDistanceCache arcs(s.rp);
+    s.arcs = &arcs;
     // Inside the outline the distance is negative, so with a stroke wider
     // than a pixel the shadow starts beyond it.
     const bool insideIsClear = layout.Stroke > 1;
