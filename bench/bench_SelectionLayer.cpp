@@ -94,8 +94,9 @@ int main(int argc, char* argv[])
         [&] {
             hover.OnAnimationTick();
             QPainter painter(&target);
+            for (const QRect& r : reported)
+                painter.drawImage(r.topLeft(), frame, r);
             painter.setClipRegion(reported);
-            painter.drawImage(0, 0, frame);
             hover.Render(painter);
         });
     qint64 area = 0;

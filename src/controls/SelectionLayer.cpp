@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,9 @@ using Core::Capture::HoverGlide;
 using Core::Capture::SuperellipseCorners;
 
 namespace {
+
+constexpr int NarrowFill = 64;
+constexpr int FillRun = 64;
 
 // Anti-aliasing reaches a pixel beyond any edge.
 constexpr double AntiAliasReach = 2;
@@ -624,33 +628,7 @@ void SelectionLayer::RenderCore(QPainter& painter)
         if (d.width() <= 0 || d.height() <= 0) {
             painter.fillRect(QRectF(0, 0, w, h), SelectionVisuals::MaskBrush());
         } else {
-            // Solid, pixel-aligned rectangles outside the hole's box; the
-            // anti-aliased even-odd fill only inside it, so a full paint blends
-            // each pixel once and a clipped one rasterises little.
-            const QRect box = Outward(d).adjusted(-1, -1, 1, 1) & rect();
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            const QBrush& brush = SelectionVisuals::MaskBrush();
-            const int iw = width(), ih = height();
-            painter.fillRect(QRect(0, 0, iw, box.top()), brush);
-            painter.fillRect(QRect(0, box.bottom() + 1, iw, ih - box.bottom() - 1), brush);
-            painter.fillRect(QRect(0, box.top(), box.left(), box.height()), brush);
-            painter.fillRect(QRect(box.right() + 1, box.top(), iw - box.right() - 1, box.height()), brush);
-            painter.restore();
-            const qint64 g0 = m_diagnostics.On ? SteadyNs() : 0;
-            QPainterPath mask;
-            mask.setFillRule(Qt::OddEvenFill);
-            mask.addRect(QRectF(box));
-            if (shape.Outline.size() > 2)
-                mask.addPolygon(shape.Outline.translated(d.x(), d.y()));
-            mask.closeSubpath();
-            if (m_diagnostics.On) {
-                const double cost = (SteadyNs() - g0) / 1e6;
-                ++m_diagnostics.GeometryBuilds;
-                m_diagnostics.GeometryTotalMs += cost;
-                m_diagnostics.GeometryMaxMs = std::max(m_diagnostics.GeometryMaxMs, cost);
-            }
-            painter.fillPath(mask, brush);
+            DrawMask(painter, shape, d);
         }
     }
 
@@ -692,6 +670,113 @@ void SelectionLayer::RenderCore(QPainter& painter)
         }
     }
     painter.restore();
+}
+
+void SelectionLayer::DrawMask(QPainter& painter, const ShapeCache& shape, const QRectF& d)
+{
+    // The mask is drawn in pieces whose cost follows their own small area, not
+    // the layer's: QPainter rasterises a path over its whole extent whatever
+    // the clip. Plain pixel-aligned rectangles outside the hole's pixel box
+    // (cut to the clip here), anti-aliased slivers between the box and the
+    // hole, and at rounded corners the small pieces between the corner and
+    // the arc.
+    const QBrush& brush = SelectionVisuals::MaskBrush();
+    const QRect box = Outward(d) & rect();
+    const int iw = width(), ih = height();
+    const std::optional<QRegion> clip =
+        painter.hasClipping() ? std::optional<QRegion>(painter.clipRegion()) : std::nullopt;
+    // Render hints only: a saved and restored state would make the painter
+    // rebuild a complex clip for the next fill.
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Rectangles are cut to the clip here: QPainter clips a fill against a
+    // complex clip row by row over the fill's whole height.
+    // Narrow fills are cut into short runs: QPainter hands a fill of many
+    // rows to its worker threads, and for a thin column the hand-over costs
+    // far more than the pixels (measured here: 64 rows at a time, forty times
+    // faster).
+    const auto fillRect = [&painter](const QRect& r, const QBrush& with) {
+        if (r.width() > NarrowFill || r.height() <= FillRun) {
+            painter.fillRect(r, with);
+            return;
+        }
+        for (int y = r.top(); y <= r.bottom(); y += FillRun)
+            painter.fillRect(QRect(r.left(), y, r.width(), std::min(FillRun, r.bottom() + 1 - y)), with);
+    };
+    const auto fill = [&](const QRect& piece, const QBrush& with) {
+        if (piece.isEmpty())
+            return;
+        if (!clip) {
+            fillRect(piece, with);
+            return;
+        }
+        for (const QRect& part : QRegion(piece) & *clip)
+            fillRect(part, with);
+    };
+    fill(QRect(0, 0, iw, box.top()), brush);
+    fill(QRect(0, box.bottom() + 1, iw, ih - box.bottom() - 1), brush);
+    fill(QRect(0, box.top(), box.left(), box.height()), brush);
+    fill(QRect(box.right() + 1, box.top(), iw - box.right() - 1, box.height()), brush);
+
+    // The pixels of the box that the hole covers only in part, with the
+    // coverage anti-aliasing would give them, as whole-pixel rectangles: the
+    // rasteriser's cost per row would make the tall edges dear.
+    struct Span
+    {
+        int From;
+        int To; // inclusive
+        double Coverage;
+    };
+    const auto spans = [](int first, int last, double lo, double hi) {
+        const auto overlap = [lo, hi](int i) {
+            return std::clamp(std::min(i + 1.0, hi) - std::max<double>(i, lo), 0.0, 1.0);
+        };
+        QVarLengthArray<Span, 3> result;
+        result.append({first, first, overlap(first)});
+        if (last > first + 1)
+            result.append({first + 1, last - 1, 1.0});
+        if (last > first)
+            result.append({last, last, overlap(last)});
+        return result;
+    };
+    const auto columns = spans(box.left(), box.right(), d.left(), d.right());
+    const auto rows = spans(box.top(), box.bottom(), d.top(), d.bottom());
+    const int maskAlpha = qAlpha(SelectionVisuals::MaskArgb);
+    for (const Span& row : rows) {
+        for (const Span& column : columns) {
+            const int alpha = static_cast<int>(std::lround(maskAlpha * (1.0 - column.Coverage * row.Coverage)));
+            if (alpha <= 0)
+                continue;
+            fill(QRect(QPoint(column.From, row.From), QPoint(column.To, row.To)),
+                 alpha == maskAlpha ? brush : QBrush(QColor(0, 0, 0, alpha)));
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+
+    const qsizetype n = shape.Outline.size() / 4;
+    if (shape.Outline.size() <= 4 || n < 2)
+        return;
+    const qint64 g0 = m_diagnostics.On ? SteadyNs() : 0;
+    // The outline runs clockwise from the top end of the left edge, one
+    // corner arc after the other.
+    const QPointF corners[] = {d.topLeft(), d.topRight(), d.bottomRight(), d.bottomLeft()};
+    QPainterPath pieces;
+    for (int c = 0; c < 4; ++c) {
+        QPolygonF piece;
+        piece.reserve(n + 1);
+        piece << corners[c];
+        for (qsizetype k = c * n; k < (c + 1) * n; ++k)
+            piece << shape.Outline[k] + d.topLeft();
+        pieces.addPolygon(piece);
+        pieces.closeSubpath();
+    }
+    if (m_diagnostics.On) {
+        const double cost = (SteadyNs() - g0) / 1e6;
+        ++m_diagnostics.GeometryBuilds;
+        m_diagnostics.GeometryTotalMs += cost;
+        m_diagnostics.GeometryMaxMs = std::max(m_diagnostics.GeometryMaxMs, cost);
+    }
+    painter.fillPath(pieces, brush);
 }
 
 std::optional<QPen> SelectionLayer::GetBorderPen()

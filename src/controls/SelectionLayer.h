@@ -206,6 +206,7 @@ private:
     template<typename T> void Assign(T& field, const T& value);
 
     void RenderCore(QPainter& painter);
+    void DrawMask(QPainter& painter, const ShapeCache& shape, const QRectF& displayed);
     std::optional<QPen> GetBorderPen();
     ShapeCache& EnsureShape(double w, double h, double r);
     static QPainterPath BuildClosedGeometry(const QPolygonF& points);

@@ -152,7 +152,7 @@ void SelectionLayer::DrawShadowBands(QPainter& painter, const ShapeCache& shape)
             return;
         painter.drawImage(dest(sx, sy, sw, sh), shape.ShadowBitmap, QRectF(sx, sy, sw, sh));
     };
-    painter.save();
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const int fw = l.FilledWidth, fh = l.FilledHeight, n = l.BandWidth;
     if (l.DrawsFourBands()) {
@@ -163,7 +163,7 @@ void SelectionLayer::DrawShadowBands(QPainter& painter, const ShapeCache& shape)
     } else {
         draw(0, 0, fw, fh);
     }
-    painter.restore();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 } // namespace Ostrane::Controls
