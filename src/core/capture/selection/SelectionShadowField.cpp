@@ -152,26 +152,50 @@ void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsiz
         return slot;
     };
 
+    const auto pixelAt = [&](int col, float y, float dy, bool rowShared, int ky) {
+        const float x = s.X(col);
+        const float dx = s.Dx(x);
+        float d;
+        if (dx <= 0.0f || dy <= 0.0f) {
+            d = std::max(dx, dy) - s.t;
+        } else {
+            const bool shared = rowShared && (x < halfX || mirrorX);
+            const int kx = shared ? static_cast<int>(std::lround((lattice - dx) / 2.0f)) : -1;
+            d = corner(dx, dy, x, y, kx, ky, shared);
+        }
+        return static_cast<quint32>(Sampler::Alpha(d, layout.Stroke)) << 24;
+    };
+    // Beside a straight edge a pixel's value depends on its distance from
+    // that edge only: a run of a row, or a whole row of a side band, repeats.
+    const auto straightFrom = [&](float lo) { return static_cast<int>(std::ceil((lo + layout.Pad - 1) / 2.0f)); };
+    const int straightLeft = straightFrom(s.t);
+    const int straightRight =
+        static_cast<int>(std::floor((static_cast<float>(layout.Width) - s.t + layout.Pad - 1) / 2.0f));
     const auto fillBand = [&](int x0, int x1, int y0, int y1) {
+        const quint32* straightRow = nullptr;
         for (int row = y0; row < y1; ++row) {
             const float y = s.Y(row);
             const float dy = s.Dy(y);
             quint32* line = pixels + static_cast<qsizetype>(row) * stride;
+            if (dy <= 0.0f && straightRow) {
+                std::copy(straightRow + x0, straightRow + x1, line + x0);
+                continue;
+            }
             const bool rowShared = useMemo && (y < halfY || mirrorY);
             const int ky = rowShared ? static_cast<int>(std::lround((lattice - dy) / 2.0f)) : -1;
-            for (int col = x0; col < x1; ++col) {
-                const float x = s.X(col);
-                const float dx = s.Dx(x);
-                float d;
-                if (dx <= 0.0f || dy <= 0.0f) {
-                    d = std::max(dx, dy) - s.t;
-                } else {
-                    const bool shared = rowShared && (x < halfX || mirrorX);
-                    const int kx = shared ? static_cast<int>(std::lround((lattice - dx) / 2.0f)) : -1;
-                    d = corner(dx, dy, x, y, kx, ky, shared);
-                }
-                line[col] = static_cast<quint32>(Sampler::Alpha(d, layout.Stroke)) << 24;
+            const int runFrom = std::max(x0, straightLeft), runTo = std::min(x1, straightRight + 1);
+            if (runFrom < runTo) {
+                for (int col = x0; col < runFrom; ++col)
+                    line[col] = pixelAt(col, y, dy, rowShared, ky);
+                std::fill(line + runFrom, line + runTo, pixelAt(runFrom, y, dy, rowShared, ky));
+                for (int col = runTo; col < x1; ++col)
+                    line[col] = pixelAt(col, y, dy, rowShared, ky);
+            } else {
+                for (int col = x0; col < x1; ++col)
+                    line[col] = pixelAt(col, y, dy, rowShared, ky);
             }
+            if (dy <= 0.0f)
+                straightRow = line;
         }
     };
 
