@@ -471,6 +471,10 @@ void tst_SelectionLayer::outerOffset()
     QCOMPARE(SelectionLayer::GetSelectionOuterOffset(-3), 0.0);
     QCOMPARE(SelectionLayer::GetSelectionOuterOffset(2), 1.5);
     QCOMPARE(SelectionLayer::GetSelectionOuterOffset(5), 3.0);
+    // A painter that paints nowhere is the caller's error.
+    SelectionLayer layer;
+    QPainter inactive;
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, layer.Render(inactive));
 }
 
 QTEST_MAIN(tst_SelectionLayer)
