@@ -44,6 +44,10 @@ public:
     // The class part of WM_CLASS.
     static QString GetWindowClassName(NativeHandle hwnd);
 
+    // Moves and sizes the window in physical pixels of the X screen, exactly
+    // as given: the toolkit scales sizes and maps positions per screen.
+    static bool SetWindowBounds(NativeHandle hwnd, const QRect& bounds);
+
     // _NET_WM_STATE_ABOVE; an override-redirect window, or one without a
     // window manager, is raised instead.
     static bool ForceTopmost(NativeHandle hwnd);

@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <atomic>
 #include <mutex>
 
 namespace Ostrane::Platform::X11 {
@@ -23,10 +24,28 @@ bool IsAbove(XcbConnection& connection, xcb_window_t window)
     return X11WindowOps::NetWmState(connection, window).contains(connection.Atom(AboveState));
 }
 
+// An unmanaged window has no above state to keep: it is restacked directly
+// over the highest window of another client that covers it, so that its own
+// client's tooltips, menus and dialogs above it stay there.
+void PutOverOtherClients(XcbConnection& connection, xcb_window_t window)
+{
+    const QList<xcb_window_t> children = X11WindowOps::RootChildren(connection);
+    const qsizetype own = children.indexOf(window);
+    if (own < 0)
+        return;
+    for (qsizetype i = children.size() - 1; i > own; --i) {
+        const xcb_window_t above = children.at(i);
+        if (!X11WindowOps::SameClient(connection, above, window) && X11WindowOps::IsViewable(connection, above)) {
+            X11WindowOps::StackAbove(connection, window, above);
+            return;
+        }
+    }
+}
+
 void PutOnTop(XcbConnection& connection, xcb_window_t window)
 {
     if (X11WindowOps::IsOverrideRedirect(connection, window))
-        X11WindowOps::Raise(connection, window);
+        PutOverOtherClients(connection, window);
     else if (!IsAbove(connection, window))
         X11WindowOps::ChangeNetWmState(connection, window, true, {AboveState});
 }
@@ -95,6 +114,8 @@ public:
         return m_windows.contains(window);
     }
 
+    quint64 CheckCount() const { return m_checks.load(); }
+
 private:
     Guards()
     {
@@ -131,6 +152,7 @@ private:
                 else if (Contains(window))
                     PutOnTop(*connection, static_cast<xcb_window_t>(window));
             }
+            ++m_checks;
             return;
         }
         if (message.Msg != WindowMessage::WmXEvent || !message.Event)
@@ -155,6 +177,7 @@ private:
 
     std::mutex m_lock;
     QSet<NativeHandle> m_windows;
+    std::atomic<quint64> m_checks = 0;
     MessageOnlyWindow m_pump;
 };
 
@@ -173,6 +196,11 @@ bool TopmostGuards::Remove(NativeHandle window)
 bool TopmostGuards::Contains(NativeHandle window)
 {
     return Guards::Instance().Contains(window);
+}
+
+quint64 TopmostGuards::CheckCount()
+{
+    return Guards::Instance().CheckCount();
 }
 
 } // namespace Ostrane::Platform::X11

@@ -161,6 +161,12 @@ QString WindowHelper::GetWindowClassName(NativeHandle hwnd)
     return connection ? X11WindowOps::ClassName(*connection, Id(hwnd)) : QString();
 }
 
+bool WindowHelper::SetWindowBounds(NativeHandle hwnd, const QRect& bounds)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection && X11WindowOps::SetGeometry(*connection, Id(hwnd), bounds);
+}
+
 bool WindowHelper::ForceTopmost(NativeHandle hwnd)
 {
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;

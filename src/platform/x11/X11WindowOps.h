@@ -46,6 +46,14 @@ public:
     static bool ChangeNetWmState(XcbConnection& connection, xcb_window_t window, bool add,
                                  const QList<QByteArray>& states);
     static bool Raise(XcbConnection& connection, xcb_window_t window);
+    // Restacks the window directly above a sibling of it.
+    static bool StackAbove(XcbConnection& connection, xcb_window_t window, xcb_window_t sibling);
+    // Moves and sizes the window in root pixels, as the server takes them.
+    static bool SetGeometry(XcbConnection& connection, xcb_window_t window, const QRect& rect);
+    // The root's own children bottom to top, frames and unmanaged windows as they are.
+    static QList<xcb_window_t> RootChildren(XcbConnection& connection);
+    // Windows made by one client share the bits outside the server's id mask.
+    static bool SameClient(XcbConnection& connection, xcb_window_t first, xcb_window_t second);
     static bool IsOverrideRedirect(XcbConnection& connection, xcb_window_t window);
     static bool SetAtomProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
                                 const QList<QByteArray>& values);

@@ -1,83 +1,665 @@
 #include "windows/capture/CaptureWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/logging/PerformanceTimer.h"
+#include "base/util/Numeric.h"
 #include "core/settings/AppSettings.h"
+#include "platform/monitors/MonitorHelper.h"
+#include "platform/native/InvalidOperationError.h"
+#include "platform/native/TimeoutError.h"
+#include "platform/windows/WindowHelper.h"
+#include "windows/capture/FrozenScreenImage.h"
+#include "windows/capture/OverlayCompletion.h"
+#include "windows/sticker/StickerWindow.h"
 
 #include <QCoroSignal>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QScreen>
+#include <QThread>
+#include <QWindow>
+
+#include <cmath>
+#include <malloc.h>
 
 namespace Ostrane::Windows {
 
 using Core::AppLogger;
+using Platform::NativeHandle;
+using Platform::WindowHelper;
+
+QPointer<CaptureWindow> CaptureWindow::s_activeOverlay;
 
 namespace {
 
-QRect VirtualScreenRect()
+constexpr double MiB = 1024.0 * 1024.0;
+
+bool OnX11()
 {
-    QRect rect;
-    for (const QScreen* screen : QGuiApplication::screens())
-        rect = rect.united(screen->geometry());
-    return rect;
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Process-wide, as malloc counts it: there is no per-thread figure.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 heap = ::mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+QString Ms(qint64 nanoseconds)
+{
+    return QString::number(static_cast<double>(nanoseconds) / 1e6, 'f', 3) + QStringLiteral("ms");
+}
+
+QString Mb(std::size_t from, std::size_t to)
+{
+    const double bytes = to > from ? static_cast<double>(to - from) : 0.0;
+    return QString::number(bytes / MiB, 'f', 3) + QStringLiteral("MB");
 }
 
 } // namespace
 
-CaptureWindow::CaptureWindow()
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+CaptureWindow::CaptureWindow(std::shared_ptr<OverlayClock> clock)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::X11BypassWindowManagerHint)
+    , m_clock(clock ? std::move(clock) : OverlayClock::System())
 {
-    m_constructionTimer.start();
     setObjectName(QStringLiteral("CaptureWindow"));
+    setWindowTitle(QStringLiteral("Tamrix"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setCursor(Qt::CrossCursor);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
-    setGeometry(VirtualScreenRect());
-    m_constructionMs = m_constructionTimer.elapsed();
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+    setFont(QFont(QStringLiteral("Microsoft YaHei UI"), 12));
+    const QRect screen = Platform::MonitorHelper::GetVirtualScreenRect();
+    const double scale = SafeScale(devicePixelRatioF());
+    resize(static_cast<int>(std::ceil(screen.width() / scale)), static_cast<int>(std::ceil(screen.height() / scale)));
+    // The native window exists from here on, so the first show only maps it.
+    winId();
+
+    const bool verbose = AppLogger::IsVerbose();
+    QElapsedTimer body;
+    body.start();
+    const std::size_t heapAtStart = verbose ? HeapInUse() : 0;
+    std::vector<std::pair<const char*, qint64>> phases;
+    qint64 mark = 0;
+    const auto phaseEnd = [&](const char* name) {
+        const qint64 now = body.nsecsElapsed();
+        phases.emplace_back(name, now - mark);
+        mark = now;
+    };
+
+    phaseEnd("menus");
+    BuildLayout();
+    const std::size_t heapAfterXaml = verbose ? HeapInUse() : 0;
+    phaseEnd("xaml");
+    phaseEnd("bindings");
+    phaseEnd("labels");
+    const std::size_t heapAfterToolbar = verbose ? HeapInUse() : 0;
+    phaseEnd("toolbar");
+    WireInput();
+    phaseEnd("input");
+    phaseEnd("hints");
+    if (verbose)
+        BuildConstructionLine(body.nsecsElapsed(), phases, heapAtStart, heapAfterXaml, heapAfterToolbar, HeapInUse());
 }
 
-CaptureWindow::~CaptureWindow() = default;
+CaptureWindow::~CaptureWindow()
+{
+    OnClosed();
+}
+
+void CaptureWindow::BuildLayout()
+{
+    m_frozenScreenImage = new FrozenScreenImage(this);
+    m_frozenScreenImage->SetPaintedCallback([this] { OnFramePainted(); });
+    m_overlayCanvas = new QWidget(this);
+    m_overlayCanvas->setObjectName(QStringLiteral("OverlayCanvas"));
+    m_overlayCanvas->setMouseTracking(true);
+    m_overlayCanvas->setFocusPolicy(Qt::StrongFocus);
+    m_frozenScreenImage->setGeometry(rect());
+    m_overlayCanvas->setGeometry(rect());
+}
+
+void CaptureWindow::WireInput()
+{
+    m_overlayCanvas->installEventFilter(this);
+}
+
+void CaptureWindow::BuildConstructionLine(qint64 bodyNs, const std::vector<std::pair<const char*, qint64>>& phases,
+                                          std::size_t heapAtStart, std::size_t heapAfterXaml,
+                                          std::size_t heapAfterToolbar, std::size_t heapAtEnd)
+{
+    QString line = QStringLiteral("PERF CaptureWindow.Constructor.Phases");
+    for (const auto& [name, duration] : phases)
+        line += u' ' + QLatin1String(name) + u'=' + Ms(duration);
+    line += QStringLiteral(" body=") + Ms(bodyNs);
+    line += QStringLiteral(" threadAllocated=") + Mb(heapAtStart, heapAtEnd);
+    line += QStringLiteral(" xamlAllocated=") + Mb(heapAtStart, heapAfterXaml);
+    line += QStringLiteral(" toolbarAllocated=") + Mb(heapAfterXaml, heapAfterToolbar);
+    // No collecting memory manager: nothing is ever collected.
+    line += QStringLiteral(" gc0=0 gc1=0 gc2=0");
+    line += QStringLiteral(" [body 不含基础窗口构造；gc 计数按整个进程；分配量为整个进程的堆差值]");
+    m_pendingConstructionLine = line;
+}
 
 void CaptureWindow::InitTextToolControls()
 {
     m_textToolsReady = true;
 }
 
-QCoro::Task<void> CaptureWindow::PrepareForFirstCaptureAsync(QImage bitmap)
+double CaptureWindow::SafeScale(double scaling)
 {
-    m_preparedBitmap = std::move(bitmap);
-    co_return;
+    return scaling > 0 && std::isfinite(scaling) ? scaling : 1.0;
 }
 
-void CaptureWindow::FlushConstructionDiagnostics(const QString& label)
+double CaptureWindow::SafeScaling() const
 {
-    AppLogger::Debug(QStringLiteral("PERF CaptureWindow.Construct[") + label + QStringLiteral("] ") +
-                     QString::number(m_constructionMs) + QStringLiteral("ms"));
+    const QWindow* window = windowHandle();
+    return SafeScale(window ? window->devicePixelRatio() : devicePixelRatioF());
+}
+
+QRectF CaptureWindow::ScreenRectToDip(const QPoint& origin, double scale, const QRect& rect)
+{
+    const double s = SafeScale(scale);
+    return {(rect.x() - origin.x()) / s, (rect.y() - origin.y()) / s, rect.width() / s, rect.height() / s};
+}
+
+QPoint CaptureWindow::DipToScreenPoint(const QPoint& origin, double scale, const QPointF& point)
+{
+    const double s = SafeScale(scale);
+    return {Core::SaturatingRoundToInt(origin.x() + point.x() * s),
+            Core::SaturatingRoundToInt(origin.y() + point.y() * s)};
+}
+
+QRectF CaptureWindow::ScreenRectToWindowDip(const QRect& rect) const
+{
+    return ScreenRectToDip(m_physicalBounds.topLeft(), SafeScaling(), rect);
+}
+
+QPoint CaptureWindow::WindowDipToScreenPoint(const QPointF& point) const
+{
+    return DipToScreenPoint(m_physicalBounds.topLeft(), SafeScaling(), point);
+}
+
+void CaptureWindow::UpdateAnnotationTransform()
+{
+    // The annotation layer takes the physical origin and 1/s once it is part
+    // of the overlay; until then there is nothing to redraw.
+}
+
+NativeHandle CaptureWindow::GetWindowHwnd() const
+{
+    return testAttribute(Qt::WA_WState_Created) ? static_cast<NativeHandle>(internalWinId()) : 0;
+}
+
+NativeHandle CaptureWindow::ActiveOverlayHwnd()
+{
+    const CaptureWindow* window = s_activeOverlay.data();
+    if (!window || !window->isVisible() || !window->isEnabled() || !window->m_topmost ||
+        window->m_preparingFirstCapture)
+        return 0;
+    return window->GetWindowHwnd();
+}
+
+bool CaptureWindow::ApplyPhysicalBounds(const QRect& bounds, double scale)
+{
+    const double s = SafeScale(scale);
+    // The toolkit keeps whole DIPs and rounds their scaled size on its own;
+    // the native window gets the exact physical rectangle below.
+    const QSize logical(static_cast<int>(std::ceil(bounds.width() / s)),
+                        static_cast<int>(std::ceil(bounds.height() / s)));
+    if (size() != logical)
+        resize(logical);
+    m_physicalBounds = bounds;
+    m_layoutScale = s;
+    const NativeHandle hwnd = GetWindowHwnd();
+    if (!hwnd)
+        return false;
+    if (!OnX11()) {
+        move(QPoint(static_cast<int>(std::floor(bounds.x() / s)), static_cast<int>(std::floor(bounds.y() / s))));
+        return true;
+    }
+    return WindowHelper::SetWindowBounds(hwnd, bounds);
+}
+
+void CaptureWindow::PreLayoutVirtualScreen(const QRect& rect, double scale)
+{
+    const double s = scale > 0 ? scale : SafeScaling();
+    if (!ApplyPhysicalBounds(rect, s))
+        AppLogger::Warn(QStringLiteral("CaptureWindow.PreLayoutVirtualScreen: 无法放置遮罩窗口"));
+    m_preLaidOut = true;
+}
+
+void CaptureWindow::SetFrozenScreenImage(QImage image)
+{
+    m_frozenScreenImage->SetSource(std::move(image));
+}
+
+const QImage& CaptureWindow::FrozenImage() const
+{
+    return m_frozenScreenImage->Source();
+}
+
+void CaptureWindow::SetShowActivated(bool value)
+{
+    m_showActivated = value;
+    setAttribute(Qt::WA_ShowWithoutActivating, !value);
+}
+
+void CaptureWindow::SetTopmost(bool value)
+{
+    m_topmost = value;
+}
+
+void CaptureWindow::SetHitTestVisible(bool value)
+{
+    m_hitTestVisible = value;
+    // A window flag, not a widget one: changing widget flags re-creates the
+    // native window.
+    if (QWindow* window = windowHandle())
+        window->setFlag(Qt::WindowTransparentForInput, !value);
+}
+
+void CaptureWindow::RequireUiThread(const char* operation) const
+{
+    if (QThread::currentThread() != thread())
+        throw Platform::InvalidOperationError(QStringLiteral("CaptureWindow.") + QLatin1String(operation) +
+                                              QStringLiteral(": 只能在界面线程调用"));
+}
+
+QCoro::Task<void> CaptureWindow::PrepareForFirstCaptureAsync(QImage bitmap)
+{
+    RequireUiThread("PrepareForFirstCaptureAsync");
+    m_preparationBitmap = std::move(bitmap);
+    m_preparingFirstCapture = true;
+    m_preparationCompletion = std::make_unique<OverlayCompletion>();
+    OverlayCompletion* completion = m_preparationCompletion.get();
+    m_preparedToolbarLayout = Core::AppSettings::Current()->ToolbarLayout;
+
+    const QRect screen = Platform::MonitorHelper::GetVirtualScreenRect();
+    SetShowActivated(false);
+    SetTopmost(false);
+    SetHitTestVisible(false);
+    // Off the root an unmanaged window cannot be seen, yet it lays out,
+    // paints and flushes as it will over the screen.
+    const QRect offScreen(screen.x() + screen.width() + OffScreenGap, screen.y(), screen.width(), screen.height());
+    if (!ApplyPhysicalBounds(offScreen, SafeScaling())) {
+        m_preparingFirstCapture = false;
+        SetShowActivated(true);
+        SetTopmost(true);
+        SetHitTestVisible(true);
+        ReleaseFirstCapturePreparationBitmap();
+        completion->Complete();
+        AppLogger::Warn(QStringLiteral("CaptureWindow: 原生隐匿不可用，仅保留构造预热"));
+        co_return;
+    }
+    m_preparationCloaked = true;
+    m_frozenScreenImage->SetSource(m_preparationBitmap);
+    {
+        const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureWindow.StartupInteraction"));
+        // The selection and annotation layers join the warm-up once they are
+        // part of the overlay.
+    }
+    {
+        const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureWindow.StartupShow"));
+        show();
+    }
+    RequestAnimationFrame([this] {
+        if (m_preparingFirstCapture)
+            RequestAnimationFrame([this] { CompleteFirstCapturePreparationSafely(QStringLiteral("显示帧回调")); });
+    });
+    m_preparationTimer = m_clock->After(PreparationFallbackMs,
+                                        [this] { CompleteFirstCapturePreparationSafely(QStringLiteral("超时收回")); });
+    co_await completion->Wait();
+}
+
+void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
+{
+    RequireUiThread("FinishFirstCapturePreparation");
+    if (!m_preparingFirstCapture)
+        return;
+    m_preparationTimer.reset();
+    hide();
+    ReleaseFirstCapturePreparationBitmap();
+    // Cloaked by placement: the capture's own layout moves the window on.
+    m_preparationCloaked = false;
+    m_preparingFirstCapture = false;
+    SetShowActivated(true);
+    SetTopmost(true);
+    SetHitTestVisible(true);
+    AppLogger::Debug(QStringLiteral("CaptureWindow: 首次截图准备结束，原因=") + reason);
+    if (m_preparationCompletion)
+        m_preparationCompletion->Complete();
+}
+
+void CaptureWindow::CompleteFirstCapturePreparationSafely(const QString& reason)
+{
+    try {
+        FinishFirstCapturePreparation(reason);
+    } catch (...) {
+        if (m_preparationCompletion)
+            m_preparationCompletion->Fail(std::current_exception());
+    }
+}
+
+void CaptureWindow::ReleaseFirstCapturePreparationBitmap()
+{
+    if (m_preparationBitmap.isNull())
+        return;
+    if (m_frozenScreenImage && m_frozenScreenImage->Source().constBits() == m_preparationBitmap.constBits())
+        m_frozenScreenImage->ClearSource();
+    m_preparationBitmap = QImage();
 }
 
 void CaptureWindow::RefreshPreparedCaptureSettings()
 {
-    m_autoDetectMode = Core::AppSettings::Current()->AutoDetectMode;
+    // The toolbar and the shortcut hints follow the settings once they are
+    // part of the overlay; the layout they were built for is kept.
+    const QString layout = Core::AppSettings::Current()->ToolbarLayout;
+    if (layout != m_preparedToolbarLayout)
+        m_preparedToolbarLayout = layout;
 }
 
-void CaptureWindow::FinishFirstCapturePreparation(const QString& label)
+void CaptureWindow::RequestAnimationFrame(std::function<void()> callback)
 {
-    AppLogger::Debug(QStringLiteral("CaptureWindow.FinishFirstCapturePreparation: ") + label +
-                     (PreparedForFirstCapture() ? QStringLiteral("，预备位图就绪") : QStringLiteral("，未预备位图")));
+    m_frameCallbacks.push_back(std::move(callback));
+    m_frozenScreenImage->update();
+    if (QWindow* window = windowHandle())
+        window->requestUpdate();
+}
+
+void CaptureWindow::OnFramePainted()
+{
+    ++m_framesPainted;
+    if (m_frameCallbacks.empty() || m_frameDispatchQueued)
+        return;
+    m_frameDispatchQueued = true;
+    // The flush follows the paint inside the same repaint; the callbacks run
+    // once it is done and the server has taken it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_frameDispatchQueued = false;
+            QGuiApplication::sync();
+            std::vector<std::function<void()>> callbacks;
+            callbacks.swap(m_frameCallbacks);
+            for (const auto& callback : callbacks)
+                callback();
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<void> CaptureWindow::ShowCaptureAsync()
+{
+    RequireUiThread("ShowCaptureAsync");
+    if (!m_frozenScreenImage->HasSource())
+        throw Platform::InvalidOperationError(NoFrozenImageMessage);
+    const auto frame = std::make_shared<OverlayCompletion>();
+    bool shown = false;
+    std::exception_ptr failure;
+    try {
+        RequestAnimationFrame([frame] { frame->Complete(); });
+        show();
+        shown = true;
+        if (!windowHandle() || !GetWindowHwnd())
+            throw Platform::InvalidOperationError(NoCompositorMessage);
+        if (m_showActivated)
+            TakeKeyboard();
+        const std::unique_ptr<QObject> limit = m_clock->After(FirstFrameLimitMs, [frame] {
+            frame->Fail(std::make_exception_ptr(Platform::TimeoutError(FirstFrameTimeoutMessage)));
+        });
+        co_await frame->Wait();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (shown)
+            hide();
+        std::rethrow_exception(failure);
+    }
+}
+
+void CaptureWindow::TakeKeyboard()
+{
+    activateWindow();
+    grabKeyboard();
+}
+
+void CaptureWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_frozenScreenImage->setGeometry(rect());
+    m_overlayCanvas->setGeometry(rect());
+    if (!event->spontaneous())
+        OnWindowOpened();
+}
+
+void CaptureWindow::hideEvent(QHideEvent* event)
+{
+    if (QWidget::keyboardGrabber() == this)
+        releaseKeyboard();
+    QWidget::hideEvent(event);
+}
+
+void CaptureWindow::OnWindowOpened()
+{
+    if (m_preparingFirstCapture)
+        return;
+    s_activeOverlay = this;
+    StickerWindow::HideColorPickersForCapture();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 layoutNs = 0;
+    qint64 topmostNs = 0;
+    qint64 imeNs = 0;
+    qint64 hintsNs = 0;
+    try {
+        qint64 start = timer.nsecsElapsed();
+        // A layout the capture gave from its frame stays: the screen read
+        // again now may already differ from the image the user selects on.
+        if (!m_preLaidOut)
+            ApplyPhysicalBounds(Platform::MonitorHelper::GetVirtualScreenRect(), SafeScaling());
+        UpdateAnnotationTransform();
+        layoutNs = timer.nsecsElapsed() - start;
+
+        m_overlayHwnd = GetWindowHwnd();
+
+        start = timer.nsecsElapsed();
+        ForceTopmostSafely(QStringLiteral("Opened"));
+        (void)ForceTopmostAgainAsync();
+        if (OnX11() && !m_stayOnTopLowered) {
+            try {
+                WindowHelper::EnforceTopmost(m_overlayHwnd);
+            } catch (...) {
+            }
+        }
+        topmostNs = timer.nsecsElapsed() - start;
+
+        start = timer.nsecsElapsed();
+        try {
+            if (OnX11())
+                WindowHelper::DisableIme(m_overlayHwnd);
+            else
+                setAttribute(Qt::WA_InputMethodEnabled, false);
+        } catch (...) {
+        }
+        imeNs = timer.nsecsElapsed() - start;
+
+        start = timer.nsecsElapsed();
+        hintsNs = timer.nsecsElapsed() - start;
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureWindow.OnWindowOpened: 铺满虚拟屏幕失败：") +
+                        QString::fromUtf8(exception.what()));
+    }
+    if (m_diagnosticsEnabled) {
+        m_pendingOpenedLine = QStringLiteral("PERF CaptureWindow.Opened.Phases entry=") + m_diagnosticsEntry +
+                              QStringLiteral(" total=") + Ms(timer.nsecsElapsed()) + QStringLiteral(" layout=") +
+                              Ms(layoutNs) + QStringLiteral(" topmost=") + Ms(topmostNs) + QStringLiteral(" ime=") +
+                              Ms(imeNs) + QStringLiteral(" hints=") + Ms(hintsNs);
+    }
+}
+
+void CaptureWindow::ForceTopmostSafely(const QString& reason)
+{
+    if (m_preparingFirstCapture || !isVisible() || !m_topmost || !isEnabled() || m_stayOnTopLowered)
+        return;
+    const NativeHandle hwnd = GetWindowHwnd();
+    if (!hwnd || !OnX11())
+        return;
+    try {
+        if (!WindowHelper::ForceTopmost(hwnd))
+            AppLogger::Warn(QStringLiteral("CaptureWindow.ForceTopmostSafely: 置顶失败，reason=") + reason);
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureWindow.ForceTopmostSafely: 置顶异常，reason=") + reason +
+                        QStringLiteral("，") + QString::fromUtf8(exception.what()));
+    }
+}
+
+QCoro::Task<void> CaptureWindow::ForceTopmostAgainAsync()
+{
+    const QPointer<CaptureWindow> self(this);
+    const auto elapsed = std::make_shared<OverlayCompletion>();
+    const std::unique_ptr<QObject> delay = m_clock->After(TopmostAgainDelayMs, [elapsed] { elapsed->Complete(); });
+    try {
+        co_await elapsed->Wait();
+        if (self)
+            self->ForceTopmostSafely(QStringLiteral("Delayed"));
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureWindow.ForceTopmostAgainAsync: 延迟置顶异常：") +
+                        QString::fromUtf8(exception.what()));
+    }
+}
+
+void CaptureWindow::LowerStayOnTop()
+{
+    m_stayOnTopLowered = true;
+    if (const NativeHandle hwnd = GetWindowHwnd(); hwnd && OnX11())
+        WindowHelper::StopEnforceTopmost(hwnd);
+    if (QWidget::keyboardGrabber() == this)
+        releaseKeyboard();
+}
+
+void CaptureWindow::RestoreStayOnTop()
+{
+    if (!m_stayOnTopLowered)
+        return;
+    m_stayOnTopLowered = false;
+    if (!isVisible() || m_closed)
+        return;
+    if (m_topmost) {
+        if (const NativeHandle hwnd = GetWindowHwnd(); hwnd && OnX11())
+            WindowHelper::EnforceTopmost(hwnd);
+    }
+    if (m_showActivated)
+        TakeKeyboard();
+}
+
+void CaptureWindow::BeginCaptureDiagnostics(qint64 startTicks, bool enteredByGlobalMouse)
+{
+    Q_UNUSED(startTicks);
+    m_diagnosticsEnabled = AppLogger::IsVerbose();
+    m_diagnosticsEntry = enteredByGlobalMouse ? QStringLiteral("GlobalMouse") : QStringLiteral("Normal");
+    m_pendingOpenedLine.clear();
+    m_rawMoveCallbacks = 0;
+    m_rawMoveBypasses = 0;
+}
+
+void CaptureWindow::FlushConstructionDiagnostics(const QString& label)
+{
+    if (m_pendingConstructionLine.isEmpty())
+        return;
+    const QString line = std::exchange(m_pendingConstructionLine, QString());
+    if (AppLogger::IsVerbose())
+        AppLogger::Debug(line + QStringLiteral(" entry=") + label);
+}
+
+void CaptureWindow::FlushOpenedDiagnostics()
+{
+    if (m_pendingOpenedLine.isEmpty())
+        return;
+    AppLogger::Debug(std::exchange(m_pendingOpenedLine, QString()));
+}
+
+void CaptureWindow::FinishCaptureDiagnostics()
+{
+    if (!m_diagnosticsEnabled)
+        return;
+    m_diagnosticsEnabled = false;
+    FlushOpenedDiagnostics();
+    if (!AppLogger::IsVerbose())
+        return;
+    // The pills and hints are timed once they are part of the overlay.
+    const QString none = QStringLiteral("0.000");
+    AppLogger::Debug(QStringLiteral("PERF CaptureOverlay.Summary entry=") + m_diagnosticsEntry +
+                     QStringLiteral(" dragPills=0 dragPillAvg=") + none + QStringLiteral("ms dragPillMax=") + none +
+                     QStringLiteral("ms measures=0 measureAvg=") + none + QStringLiteral("ms measureMax=") + none +
+                     QStringLiteral("ms hintMeasures=0 hintMeasureAvg=") + none + QStringLiteral("ms hintMeasureMax=") +
+                     none + QStringLiteral("ms rawMoveCallbacks=") + QString::number(m_rawMoveCallbacks) +
+                     QStringLiteral(" rawMoveBypasses=") + QString::number(m_rawMoveBypasses));
+}
+
+void CaptureWindow::SetGlobalMousePointerPosition(const QPoint& screenPoint)
+{
+    const double s = SafeScaling();
+    m_pointerPosition =
+        QPointF((screenPoint.x() - m_physicalBounds.x()) / s, (screenPoint.y() - m_physicalBounds.y()) / s);
+}
+
+void CaptureWindow::OnOverlayCanvasPointerMoved(const QPointF& position)
+{
+    if (m_diagnosticsEnabled) {
+        ++m_rawMoveCallbacks;
+        if (m_globalMouseDriven)
+            ++m_rawMoveBypasses;
+    }
+    if (m_globalMouseDriven)
+        return;
+    m_pointerPosition = position;
+    emit OverlayPointerMoved(position);
+}
+
+void CaptureWindow::OnOverlayCanvasPointerReleased(const QPointF& position)
+{
+    emit OverlayPointerReleased(position);
+}
+
+bool CaptureWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_overlayCanvas) {
+        if (event->type() == QEvent::MouseMove)
+            OnOverlayCanvasPointerMoved(m_overlayCanvas->mapTo(this, static_cast<QMouseEvent*>(event)->position()));
+        else if (event->type() == QEvent::MouseButtonRelease)
+            OnOverlayCanvasPointerReleased(m_overlayCanvas->mapTo(this, static_cast<QMouseEvent*>(event)->position()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<bool> CaptureWindow::InteractAsync(QImage frame)
 {
-    m_frame = std::move(frame);
-    // The prepared image was only there to warm the paths up.
-    m_preparedBitmap = QImage();
+    SetFrozenScreenImage(std::move(frame));
+    if (!m_preLaidOut)
+        PreLayoutVirtualScreen(Platform::MonitorHelper::GetVirtualScreenRect(), 0);
     m_interacting = true;
-    setGeometry(VirtualScreenRect());
-    show();
-    raise();
-    activateWindow();
+    std::optional<bool> ended;
+    const QMetaObject::Connection connection =
+        connect(this, &CaptureWindow::InteractionEnded, this, [&ended](bool accepted) { ended = accepted; });
+    std::exception_ptr failure;
+    try {
+        co_await ShowCaptureAsync();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    disconnect(connection);
+    // The user may end before the first frame is up; that answer stands.
+    if (ended)
+        co_return *ended;
+    if (failure) {
+        m_interacting = false;
+        std::rethrow_exception(failure);
+    }
     const bool accepted = co_await qCoro(this, &CaptureWindow::InteractionEnded);
     co_return accepted;
 }
@@ -85,26 +667,6 @@ QCoro::Task<bool> CaptureWindow::InteractAsync(QImage frame)
 void CaptureWindow::RaiseStickerRequested()
 {
     emit StickerRequested();
-}
-
-void CaptureWindow::Dispose()
-{
-    if (m_disposed)
-        return;
-    m_disposed = true;
-    // Ends a waiting interaction as a cancel, so no session waits forever.
-    EndInteraction(false);
-    hide();
-    deleteLater();
-}
-
-void CaptureWindow::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (m_frame.isNull())
-        painter.fillRect(rect(), Qt::black);
-    else
-        painter.drawImage(rect(), m_frame);
 }
 
 void CaptureWindow::keyPressEvent(QKeyEvent* event)
@@ -132,6 +694,52 @@ void CaptureWindow::EndInteraction(bool accepted)
     m_interacting = false;
     hide();
     emit InteractionEnded(accepted);
+}
+
+void CaptureWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    OnClosed();
+}
+
+void CaptureWindow::OnClosed()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (s_activeOverlay == this)
+        s_activeOverlay = nullptr;
+    FinishCaptureDiagnostics();
+    ReleaseFirstCapturePreparationBitmap();
+    m_preparationTimer.reset();
+    m_preparingFirstCapture = false;
+    if (m_preparationCompletion && m_preparationCompletion->IsPending())
+        m_preparationCompletion->Cancel();
+    if (OnX11()) {
+        try {
+            const NativeHandle hwnd = m_overlayHwnd ? m_overlayHwnd : GetWindowHwnd();
+            if (hwnd)
+                WindowHelper::StopEnforceTopmost(hwnd);
+            else
+                AppLogger::Warn(QStringLiteral(
+                    "CaptureWindow.OnClosed: 无可用句柄，持久置顶守卫可能未被停止（TopmostGuards 泄漏）"));
+        } catch (...) {
+        }
+    }
+    if (m_frozenScreenImage)
+        m_frozenScreenImage->ClearSource();
+}
+
+void CaptureWindow::Dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    // Ends a waiting interaction as a cancel, so no session waits forever.
+    EndInteraction(false);
+    hide();
+    OnClosed();
+    deleteLater();
 }
 
 } // namespace Ostrane::Windows

@@ -61,4 +61,9 @@ void StickerWindow::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
 }
 
+void StickerWindow::HideColorPickersForCapture()
+{
+    // Stickers have no colour picker of their own yet: nothing is open.
+}
+
 } // namespace Ostrane::Windows

@@ -25,6 +25,10 @@ public:
     // point in physical screen pixels.
     void SetStickerScreenPosition(const QPoint& screenPixel);
 
+    // Before a capture shows its overlay: the colour pickers of all open
+    // stickers go away.
+    static void HideColorPickersForCapture();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
