@@ -713,6 +713,7 @@ void CaptureWindow::OnClosed()
     ReleaseFirstCapturePreparationBitmap();
     m_preparationTimer.reset();
     m_preparingFirstCapture = false;
+    m_preparationCloaked = false;
     if (m_preparationCompletion && m_preparationCompletion->IsPending())
         m_preparationCompletion->Cancel();
     if (OnX11()) {
