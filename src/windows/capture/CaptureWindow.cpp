@@ -192,7 +192,10 @@ void CaptureWindow::UpdateAnnotationTransform()
 
 NativeHandle CaptureWindow::GetWindowHwnd() const
 {
-    return testAttribute(Qt::WA_WState_Created) ? static_cast<NativeHandle>(internalWinId()) : 0;
+    // The platform window's own id: the widget's copy can be stale once the
+    // toolkit has re-created the native window.
+    const QWindow* window = windowHandle();
+    return window && window->handle() ? static_cast<NativeHandle>(window->winId()) : 0;
 }
 
 NativeHandle CaptureWindow::ActiveOverlayHwnd()
@@ -425,7 +428,19 @@ QCoro::Task<void> CaptureWindow::ShowCaptureAsync()
 void CaptureWindow::TakeKeyboard()
 {
     activateWindow();
-    grabKeyboard();
+    // The native grab only: the widget grab would send every key to the
+    // window itself, past the control that has the focus.
+    if (QWindow* window = windowHandle())
+        m_keyboardTaken = window->setKeyboardGrabEnabled(true);
+}
+
+void CaptureWindow::GiveKeyboardBack()
+{
+    if (!m_keyboardTaken)
+        return;
+    m_keyboardTaken = false;
+    if (QWindow* window = windowHandle())
+        window->setKeyboardGrabEnabled(false);
 }
 
 void CaptureWindow::showEvent(QShowEvent* event)
@@ -439,8 +454,7 @@ void CaptureWindow::showEvent(QShowEvent* event)
 
 void CaptureWindow::hideEvent(QHideEvent* event)
 {
-    if (QWidget::keyboardGrabber() == this)
-        releaseKeyboard();
+    GiveKeyboardBack();
     QWidget::hideEvent(event);
 }
 
@@ -538,8 +552,7 @@ void CaptureWindow::LowerStayOnTop()
     m_stayOnTopLowered = true;
     if (const NativeHandle hwnd = GetWindowHwnd(); hwnd && OnX11())
         WindowHelper::StopEnforceTopmost(hwnd);
-    if (QWidget::keyboardGrabber() == this)
-        releaseKeyboard();
+    GiveKeyboardBack();
 }
 
 void CaptureWindow::RestoreStayOnTop()

@@ -118,6 +118,8 @@ public:
     void LowerStayOnTop();
     void RestoreStayOnTop();
     bool IsStayOnTopLowered() const { return m_stayOnTopLowered; }
+    // The window holds the keyboard grab it takes when it opens.
+    bool HasKeyboard() const { return m_keyboardTaken; }
 
     // Frames painted since construction, for waits on the next one.
     quint64 FramesPainted() const { return m_framesPainted; }
@@ -163,6 +165,7 @@ private:
     void OnOverlayCanvasPointerMoved(const QPointF& position);
     void OnOverlayCanvasPointerReleased(const QPointF& position);
     void TakeKeyboard();
+    void GiveKeyboardBack();
     void EndInteraction(bool accepted);
     void RequireUiThread(const char* operation) const;
 
@@ -182,6 +185,7 @@ private:
     bool m_topmost = true;
     bool m_hitTestVisible = true;
     bool m_stayOnTopLowered = false;
+    bool m_keyboardTaken = false;
 
     bool m_preparingFirstCapture = false;
     bool m_preparationCloaked = false;

@@ -67,7 +67,9 @@ void ModalOverOverlay::TakeKeyboard()
         return;
     m_dialog->raise();
     m_dialog->activateWindow();
-    m_dialog->grabKeyboard();
+    // The native grab: keys still go to the dialog's focused control.
+    if (QWindow* window = m_dialog->windowHandle())
+        m_keyboardTaken = window->setKeyboardGrabEnabled(true);
 }
 
 void ModalOverOverlay::GiveBack()
@@ -75,8 +77,9 @@ void ModalOverOverlay::GiveBack()
     if (m_givenBack)
         return;
     m_givenBack = true;
-    if (m_dialog && QWidget::keyboardGrabber() == m_dialog)
-        m_dialog->releaseKeyboard();
+    if (m_keyboardTaken && m_dialog && m_dialog->windowHandle())
+        m_dialog->windowHandle()->setKeyboardGrabEnabled(false);
+    m_keyboardTaken = false;
     if (m_overlay)
         m_overlay->RestoreStayOnTop();
 }

@@ -32,6 +32,9 @@ public:
     // A window we can place: the toolkit's own file dialog, not a portal's.
     static void UseOwnFileDialog(QFileDialog& dialog);
 
+    // The dialog holds its keyboard grab.
+    bool DialogHasKeyboard() const { return m_keyboardTaken; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -42,6 +45,7 @@ private:
     QPointer<CaptureWindow> m_overlay;
     QPointer<QDialog> m_dialog;
     bool m_givenBack = false;
+    bool m_keyboardTaken = false;
 };
 
 } // namespace Ostrane::Windows

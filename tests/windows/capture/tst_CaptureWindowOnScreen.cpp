@@ -125,12 +125,12 @@ private slots:
         QCOMPARE(RootGeometry(window), VirtualScreen);
         QCOMPARE(window.SafeScaling(), 1.5);
         QCOMPARE(CaptureWindow::ActiveOverlayHwnd(), window.GetWindowHwnd());
-        QCOMPARE(QWidget::keyboardGrabber(), &window);
+        QVERIFY(window.HasKeyboard());
         Ostrane::Core::Capture::CapturedFrame grabbed = Ostrane::Core::Capture::ScreenCapturer().CaptureVirtualScreen();
         QCOMPARE(grabbed.FullScreen().convertToFormat(QImage::Format_RGB32), frame);
 
         window.hide();
-        QVERIFY(!QWidget::keyboardGrabber());
+        QVERIFY(!window.HasKeyboard());
         QCOMPARE(CaptureWindow::ActiveOverlayHwnd(), Ostrane::Platform::NativeHandle(0));
     }
 
