@@ -10,12 +10,14 @@
 
 #include "platform/monitors/MonitorHelper.h"
 #include "windows/capture/CaptureWindow.h"
+#include "windows/capture/FrozenScreenImage.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,9 +89,36 @@ struct ShowSample
 {
     double ConstructMs = 0;
     double LayoutMs = 0;
-    double ShowMs = 0; // ShowCaptureAsync to first frame flushed + sync
-    double HeapMb = 0; // heap grown during layout and show
+    double ShowMs = 0;     // ShowCaptureAsync to first frame flushed + sync
+    double ShowCallMs = 0; // inside show()
+    double ExposeMs = 0;   // ShowCaptureAsync to the server's expose
+    double PaintMs = 0;    // ShowCaptureAsync to the first paint of the frozen frame
+    double HeapMb = 0;     // heap grown during layout and show
     bool PaintedInShow = false;
+};
+
+// Notes when the first expose and the first paint arrive.
+class Stamps final : public QObject
+{
+public:
+    explicit Stamps(const QElapsedTimer& clock)
+        : m_clock(clock)
+    {}
+    qint64 Expose = -1;
+    qint64 Paint = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && Expose < 0)
+            Expose = m_clock.nsecsElapsed();
+        if (event->type() == QEvent::Paint && Paint < 0 && watched->isWidgetType())
+            Paint = m_clock.nsecsElapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer& m_clock;
 };
 
 // One capture's overlay: laid out, given the frame, shown, then hidden and
@@ -104,12 +133,20 @@ ShowSample ShowOnce(CaptureWindow& window, const QImage& frame, const QRect& scr
     window.SetFrozenScreenImage(frame);
     sample.LayoutMs = Ms(timer.nsecsElapsed());
     const quint64 painted = window.FramesPainted();
+    Stamps stamps(timer);
+    window.FrozenScreenImageElement()->installEventFilter(&stamps);
+    window.windowHandle()->installEventFilter(&stamps);
     timer.restart();
     QCoro::Task<void> show = window.ShowCaptureAsync();
+    sample.ShowCallMs = Ms(timer.nsecsElapsed());
     sample.PaintedInShow = window.FramesPainted() > painted;
     if (!Finish(std::move(show)))
         std::exit(1);
     sample.ShowMs = Ms(timer.nsecsElapsed());
+    sample.ExposeMs = Ms(stamps.Expose);
+    sample.PaintMs = Ms(stamps.Paint);
+    window.FrozenScreenImageElement()->removeEventFilter(&stamps);
+    window.windowHandle()->removeEventFilter(&stamps);
     sample.HeapMb = static_cast<double>(HeapInUse()) / 1048576.0 - static_cast<double>(heapBefore) / 1048576.0;
     return sample;
 }
@@ -124,9 +161,12 @@ void Close(CaptureWindow* window)
 
 void PrintShow(const char* name, const std::vector<ShowSample>& samples, double copyMs)
 {
-    std::vector<double> show, construct, layout, heap;
+    std::vector<double> show, construct, layout, heap, call, expose, paint;
     int paintedInShow = 0;
     for (const ShowSample& sample : samples) {
+        call.push_back(sample.ShowCallMs);
+        expose.push_back(sample.ExposeMs);
+        paint.push_back(sample.PaintMs);
         show.push_back(sample.ShowMs);
         construct.push_back(sample.ConstructMs);
         layout.push_back(sample.LayoutMs);
@@ -142,6 +182,9 @@ void PrintShow(const char* name, const std::vector<ShowSample>& samples, double 
     std::printf("        phases: construct %.2f ms (p95 %.2f), layout %.2f ms (p95 %.2f); first frame painted inside "
                 "show() %d/%zu; heap +%.1f MB median\n",
                 c.Median, c.P95, l.Median, l.P95, paintedInShow, samples.size(), h.Median);
+    std::printf("        from ShowCaptureAsync (medians): show() returns %.2f ms, expose %.2f ms, first paint "
+                "starts %.2f ms, painted + flushed + synced %.2f ms\n",
+                Summarize(call).Median, Summarize(expose).Median, Summarize(paint).Median, s.Median);
 }
 
 // The bench's stand-in for the selection outline: a 2-pixel frame, clear
@@ -193,10 +236,10 @@ void BenchDrag(const QImage& frame, const QRect& screen, int frames)
         QGuiApplication::sync();
         repaint.push_back(Ms(timer.nsecsElapsed()));
 
-        const QRect device = QRect(QPoint(static_cast<int>(dirty.left() * s), static_cast<int>(dirty.top() * s)),
-                                   QSize(static_cast<int>(dirty.width() * s) + 1,
-                                         static_cast<int>(dirty.height() * s) + 1)) &
-                             frame.rect();
+        const QRect device =
+            QRect(QPoint(static_cast<int>(dirty.left() * s), static_cast<int>(dirty.top() * s)),
+                  QSize(static_cast<int>(dirty.width() * s) + 1, static_cast<int>(dirty.height() * s) + 1)) &
+            frame.rect();
         timer.restart();
         for (int y = device.top(); y <= device.bottom(); ++y)
             std::memcpy(scratch.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.bytesPerLine()) +
@@ -222,8 +265,8 @@ int main(int argc, char* argv[])
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const QRect screen = Ostrane::Platform::MonitorHelper::GetVirtualScreenRect();
     const QImage frame = Pattern(screen.size());
-    std::printf("screen %dx%d, scale %.2f, %d runs each\n", screen.width(), screen.height(),
-                qApp->devicePixelRatio(), runs);
+    std::printf("screen %dx%d, scale %.2f, %d runs each\n", screen.width(), screen.height(), qApp->devicePixelRatio(),
+                runs);
 
     // In-run baseline: one copy of the frozen frame.
     std::vector<uchar> scratch(static_cast<size_t>(frame.sizeInBytes()));
