@@ -48,8 +48,9 @@ public:
     // as given: the toolkit scales sizes and maps positions per screen.
     static bool SetWindowBounds(NativeHandle hwnd, const QRect& bounds);
 
-    // _NET_WM_STATE_ABOVE; an override-redirect window, or one without a
-    // window manager, is raised instead.
+    // _NET_WM_STATE_ABOVE; a window without a window manager is raised
+    // instead, and an override-redirect one is put over every window of
+    // other clients, below the popups of its own.
     static bool ForceTopmost(NativeHandle hwnd);
     // Keeps the window above until StopEnforceTopmost or until the window is
     // destroyed: a lost above state is put back at once, and checked every

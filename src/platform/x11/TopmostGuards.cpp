@@ -24,28 +24,10 @@ bool IsAbove(XcbConnection& connection, xcb_window_t window)
     return X11WindowOps::NetWmState(connection, window).contains(connection.Atom(AboveState));
 }
 
-// An unmanaged window has no above state to keep: it is restacked directly
-// over the highest window of another client that covers it, so that its own
-// client's tooltips, menus and dialogs above it stay there.
-void PutOverOtherClients(XcbConnection& connection, xcb_window_t window)
-{
-    const QList<xcb_window_t> children = X11WindowOps::RootChildren(connection);
-    const qsizetype own = children.indexOf(window);
-    if (own < 0)
-        return;
-    for (qsizetype i = children.size() - 1; i > own; --i) {
-        const xcb_window_t above = children.at(i);
-        if (!X11WindowOps::SameClient(connection, above, window) && X11WindowOps::IsViewable(connection, above)) {
-            X11WindowOps::StackAbove(connection, window, above);
-            return;
-        }
-    }
-}
-
 void PutOnTop(XcbConnection& connection, xcb_window_t window)
 {
     if (X11WindowOps::IsOverrideRedirect(connection, window))
-        PutOverOtherClients(connection, window);
+        X11WindowOps::RaiseOverOtherClients(connection, window);
     else if (!IsAbove(connection, window))
         X11WindowOps::ChangeNetWmState(connection, window, true, {AboveState});
 }

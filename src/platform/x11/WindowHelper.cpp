@@ -172,9 +172,9 @@ bool WindowHelper::ForceTopmost(NativeHandle hwnd)
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
     if (!connection)
         return false;
-    const bool managed = !X11WindowOps::IsOverrideRedirect(*connection, Id(hwnd)) &&
-                         X11WindowOps::ClientListStacking(*connection).has_value();
-    if (!managed)
+    if (X11WindowOps::IsOverrideRedirect(*connection, Id(hwnd)))
+        return X11WindowOps::RaiseOverOtherClients(*connection, Id(hwnd));
+    if (!X11WindowOps::ClientListStacking(*connection).has_value())
         return X11WindowOps::Raise(*connection, Id(hwnd));
     return X11WindowOps::ChangeNetWmState(*connection, Id(hwnd), true, {QByteArrayLiteral("_NET_WM_STATE_ABOVE")});
 }

@@ -224,6 +224,34 @@ bool X11WindowOps::SameClient(XcbConnection& connection, xcb_window_t first, xcb
     return (first & ~mask) == (second & ~mask);
 }
 
+bool X11WindowOps::RaiseOverOtherClients(XcbConnection& connection, xcb_window_t window)
+{
+    const QList<xcb_window_t> children = RootChildren(connection);
+    const qsizetype own = children.indexOf(window);
+    if (own < 0)
+        return false;
+    qsizetype highestForeign = -1;
+    QList<xcb_window_t> ownAbove;
+    for (qsizetype i = own + 1; i < children.size(); ++i) {
+        const xcb_window_t above = children.at(i);
+        if (!IsViewable(connection, above))
+            continue;
+        if (SameClient(connection, above, window))
+            ownAbove.append(above);
+        else
+            highestForeign = i;
+    }
+    if (highestForeign < 0)
+        return true;
+    bool restacked = StackAbove(connection, window, children.at(highestForeign));
+    xcb_window_t below = window;
+    for (const xcb_window_t mine : ownAbove) {
+        restacked = StackAbove(connection, mine, below) && restacked;
+        below = mine;
+    }
+    return restacked;
+}
+
 bool X11WindowOps::SetAtomProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
                                    const QList<QByteArray>& values)
 {

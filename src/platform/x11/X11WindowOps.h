@@ -52,6 +52,10 @@ public:
     static bool SetGeometry(XcbConnection& connection, xcb_window_t window, const QRect& rect);
     // The root's own children bottom to top, frames and unmanaged windows as they are.
     static QList<xcb_window_t> RootChildren(XcbConnection& connection);
+    // For an unmanaged window: restacked directly over the highest window of
+    // another client above it, and the windows of its own client that were
+    // above it (tooltips, menus, dialogs) put back above it in their order.
+    static bool RaiseOverOtherClients(XcbConnection& connection, xcb_window_t window);
     // Windows made by one client share the bits outside the server's id mask.
     static bool SameClient(XcbConnection& connection, xcb_window_t first, xcb_window_t second);
     static bool IsOverrideRedirect(XcbConnection& connection, xcb_window_t window);

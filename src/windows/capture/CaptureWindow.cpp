@@ -414,6 +414,7 @@ QCoro::Task<void> CaptureWindow::ShowCaptureAsync()
         const std::unique_ptr<QObject> limit = m_clock->After(FirstFrameLimitMs, [frame] {
             frame->Fail(std::make_exception_ptr(Platform::TimeoutError(FirstFrameTimeoutMessage)));
         });
+        m_firstFrameWait = frame;
         co_await frame->Wait();
     } catch (...) {
         failure = std::current_exception();
@@ -454,6 +455,10 @@ void CaptureWindow::showEvent(QShowEvent* event)
 
 void CaptureWindow::hideEvent(QHideEvent* event)
 {
+    // Hidden before its first frame (the user already ended): nothing is
+    // left to wait for.
+    if (const auto wait = m_firstFrameWait.lock())
+        wait->Complete();
     GiveKeyboardBack();
     QWidget::hideEvent(event);
 }

@@ -199,6 +199,7 @@ private:
     bool m_preLaidOut = false;
     Platform::NativeHandle m_overlayHwnd = 0;
 
+    std::weak_ptr<OverlayCompletion> m_firstFrameWait;
     std::vector<std::function<void()>> m_frameCallbacks;
     quint64 m_framesPainted = 0;
     bool m_frameDispatchQueued = false;
