@@ -4,8 +4,10 @@
 
 namespace Ostrane::Core::Capture {
 
-// Takes one picture of the whole virtual screen. Keeps no state: grabs on
-// several threads are independent.
+// Takes one picture of the whole virtual screen. Keeps no state of its own:
+// grabs on several threads may run at once. A frame's pixels go back to the
+// grabber's pool when the frame (and every copy of its image) is gone, so
+// frames are best released as soon as they have been converted.
 class ScreenCapturer
 {
 public:

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <optional>
+
 namespace Ostrane::Core {
 
 // The downloadable components (models, encoder, native helpers).
@@ -12,6 +16,10 @@ public:
     // task. This build knows no earlier folder layout, so there is nothing
     // to adopt.
     static void StartAdoption();
+
+    // deps/<componentId>/<fileName> under the settings folder when that file
+    // exists; none otherwise, and for names that would leave that folder.
+    static std::optional<QString> FilePath(const QString& componentId, const QString& fileName);
 };
 
 } // namespace Ostrane::Core

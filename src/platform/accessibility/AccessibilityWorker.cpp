@@ -9,18 +9,23 @@ constexpr auto IdleInterval = std::chrono::milliseconds(100);
 }
 
 AccessibilityWorker::AccessibilityWorker(std::function<void()> idle)
-    : m_idle(std::move(idle))
-    , m_thread(&AccessibilityWorker::Run, this)
-{}
+    : m_queue(std::make_shared<Queue>())
+{
+    m_queue->Idle = std::move(idle);
+    m_thread = std::thread([queue = m_queue] { Run(queue); });
+}
 
 AccessibilityWorker::~AccessibilityWorker()
 {
     {
-        const std::lock_guard guard(m_lock);
-        m_stopping = true;
+        const std::lock_guard guard(m_queue->Lock);
+        m_queue->Stopping = true;
     }
-    m_changed.notify_all();
-    m_thread.join();
+    m_queue->Changed.notify_all();
+    if (IsWorkerThread())
+        m_thread.detach();
+    else
+        m_thread.join();
 }
 
 bool AccessibilityWorker::IsWorkerThread() const
@@ -28,28 +33,33 @@ bool AccessibilityWorker::IsWorkerThread() const
     return std::this_thread::get_id() == m_thread.get_id();
 }
 
-void AccessibilityWorker::Post(std::function<void()> work)
+void AccessibilityWorker::Post(std::function<void()> work, Lane lane)
 {
     {
-        const std::lock_guard guard(m_lock);
-        m_queue.push_back(std::move(work));
+        const std::lock_guard guard(m_queue->Lock);
+        (lane == Lane::Background ? m_queue->Background : m_queue->Normal).push_back(std::move(work));
     }
-    m_changed.notify_all();
+    m_queue->Changed.notify_all();
 }
 
-void AccessibilityWorker::Run()
+void AccessibilityWorker::Run(const std::shared_ptr<Queue>& queue)
 {
     // The kernel keeps 15 characters of a thread name.
     ::pthread_setname_np(::pthread_self(), std::string(ThreadName).substr(0, 15).c_str());
     for (;;) {
         std::function<void()> work;
         {
-            std::unique_lock lock(m_lock);
-            m_changed.wait_for(lock, IdleInterval, [this] { return m_stopping || !m_queue.empty(); });
-            if (!m_queue.empty()) {
-                work = std::move(m_queue.front());
-                m_queue.pop_front();
-            } else if (m_stopping) {
+            std::unique_lock lock(queue->Lock);
+            queue->Changed.wait_for(lock, IdleInterval, [&] {
+                return queue->Stopping || !queue->Normal.empty() || !queue->Background.empty();
+            });
+            if (!queue->Normal.empty()) {
+                work = std::move(queue->Normal.front());
+                queue->Normal.pop_front();
+            } else if (!queue->Background.empty()) {
+                work = std::move(queue->Background.front());
+                queue->Background.pop_front();
+            } else if (queue->Stopping) {
                 return;
             }
         }
@@ -59,9 +69,11 @@ void AccessibilityWorker::Run()
             } catch (...) {
                 // One failed call never stops the thread.
             }
+            // What the work captured goes here, not while the next waits.
+            work = nullptr;
         }
-        if (m_idle)
-            m_idle();
+        if (queue->Idle)
+            queue->Idle();
     }
 }
 

@@ -11,13 +11,21 @@
 namespace Ostrane::Platform::Accessibility {
 
 // The one thread ("Ostrane.AccessibilityWorker") that calls the
-// accessibility library, which is not thread-safe. Work waits in one queue;
-// between items, and every 100 ms when idle, the idle function runs.
+// accessibility library, which is not thread-safe. Work waits in two queues:
+// background work runs only when no other work waits. Between items, and
+// every 100 ms when idle, the idle function runs.
 class AccessibilityWorker
 {
 public:
+    enum class Lane
+    {
+        Normal,
+        Background,
+    };
+
     explicit AccessibilityWorker(std::function<void()> idle = {});
-    // Runs what is queued, then ends the thread.
+    // Runs what is queued, then ends the thread; waits for it unless called
+    // on the thread itself (a last reference dropped by queued work).
     ~AccessibilityWorker();
     AccessibilityWorker(const AccessibilityWorker&) = delete;
     AccessibilityWorker& operator=(const AccessibilityWorker&) = delete;
@@ -25,7 +33,7 @@ public:
     static constexpr const char* ThreadName = "Ostrane.AccessibilityWorker";
 
     bool IsWorkerThread() const;
-    void Post(std::function<void()> work);
+    void Post(std::function<void()> work, Lane lane = Lane::Normal);
 
     // Runs func on the thread and returns its result; none when it has not
     // finished within timeoutMs (it still runs, its result is dropped) or it
@@ -33,13 +41,20 @@ public:
     template<class T> std::optional<T> Invoke(std::function<T()> func, int timeoutMs);
 
 private:
-    void Run();
+    // Shared with the thread, which may outlive the worker object.
+    struct Queue
+    {
+        std::function<void()> Idle;
+        std::mutex Lock;
+        std::condition_variable Changed;
+        std::deque<std::function<void()>> Normal;
+        std::deque<std::function<void()>> Background;
+        bool Stopping = false;
+    };
 
-    std::function<void()> m_idle;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<std::function<void()>> m_queue;
-    bool m_stopping = false;
+    static void Run(const std::shared_ptr<Queue>& queue);
+
+    std::shared_ptr<Queue> m_queue;
     std::thread m_thread;
 };
 

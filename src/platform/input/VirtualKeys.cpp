@@ -132,6 +132,40 @@ constexpr std::pair<Qt::Key, quint32> QtKeyAliases[] = {
     {Qt::Key_MediaPause, 0xB3}, {Qt::Key_Calculator, 0xB7}, {Qt::Key_Explorer, 0xB6},
 };
 
+// Runs of shortcut-file key codes that follow runs of virtual keys one for one.
+struct ToolkitRun
+{
+    quint32 ToolkitKey;
+    quint32 VirtualKey;
+    quint32 Count;
+};
+
+constexpr ToolkitRun ToolkitRuns[] = {
+    {1, 0x03, 1},    // Cancel
+    {2, 0x08, 2},    // Back, Tab
+    {5, 0x0C, 2},    // Clear, Enter
+    {7, 0x13, 3},    // Pause, CapsLock, KanaMode
+    {10, 0x17, 3},   // JunjaMode, FinalMode, HanjaMode
+    {13, 0x1B, 5},   // Escape, ImeConvert, ImeNonConvert, ImeAccept, ImeModeChange
+    {18, 0x20, 16},  // Space, PageUp .. Down, Select, Print, Execute, Snapshot, Insert, Delete, Help
+    {34, 0x30, 10},  // D0 .. D9
+    {44, 0x41, 26},  // A .. Z
+    {70, 0x5B, 3},   // LWin, RWin, Apps
+    {73, 0x5F, 1},   // Sleep
+    {74, 0x60, 16},  // NumPad0 .. NumPad9, Multiply, Add, Separator, Subtract, Decimal, Divide
+    {90, 0x70, 24},  // F1 .. F24
+    {114, 0x90, 2},  // NumLock, Scroll
+    {116, 0xA0, 6},  // LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt
+    {122, 0xA6, 18}, // BrowserBack .. LaunchApplication2
+    {140, 0xBA, 7},  // OemSemicolon .. OemTilde
+    {147, 0xC1, 2},  // AbntC1, AbntC2
+    {149, 0xDB, 4},  // OemOpenBrackets, OemPipe, OemCloseBrackets, OemQuotes
+    {153, 0xDF, 1},  // Oem8
+    {154, 0xE2, 1},  // OemBackslash
+    {155, 0xE5, 1},  // ImeProcessed
+    {163, 0xF6, 9},  // Attn, CrSel, ExSel, EraseEof, Play, Zoom, NoName, Pa1, OemClear
+};
+
 bool IsGenericModifier(quint32 virtualKey)
 {
     return virtualKey == VirtualKeys::Shift || virtualKey == VirtualKeys::Control || virtualKey == VirtualKeys::Menu;
@@ -141,7 +175,8 @@ QList<VirtualKeyInfo> BuildRows()
 {
     QList<VirtualKeyInfo> rows;
     const auto add = [&rows](quint32 virtualKey, quint32 keysym, Qt::Key qtKey, bool keypad, QString name) {
-        rows.append(VirtualKeyInfo{virtualKey, keysym, qtKey, keypad, std::move(name)});
+        rows.append(
+            VirtualKeyInfo{virtualKey, keysym, qtKey, keypad, VirtualKeys::ToolkitKeyOf(virtualKey), std::move(name)});
     };
     for (const Row& row : FixedRows) {
         if (row.VirtualKey == 0x5B) {
@@ -268,6 +303,24 @@ Qt::Key VirtualKeys::QtKeyOf(quint32 virtualKey)
 {
     const auto info = ByVirtualKey(virtualKey);
     return info ? info->QtKey : Qt::Key_unknown;
+}
+
+quint32 VirtualKeys::ToolkitKeyOf(quint32 virtualKey)
+{
+    for (const ToolkitRun& run : ToolkitRuns) {
+        if (virtualKey >= run.VirtualKey && virtualKey < run.VirtualKey + run.Count)
+            return run.ToolkitKey + (virtualKey - run.VirtualKey);
+    }
+    return 0;
+}
+
+quint32 VirtualKeys::VirtualKeyOfToolkitKey(quint32 toolkitKey)
+{
+    for (const ToolkitRun& run : ToolkitRuns) {
+        if (toolkitKey >= run.ToolkitKey && toolkitKey < run.ToolkitKey + run.Count)
+            return run.VirtualKey + (toolkitKey - run.ToolkitKey);
+    }
+    return 0;
 }
 
 QString VirtualKeys::NameOf(quint32 virtualKey)

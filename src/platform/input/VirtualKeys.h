@@ -8,10 +8,10 @@
 
 namespace Ostrane::Platform {
 
-// One key in the three numberings the program meets: the virtual-key code
-// that stored files keep (actions, shortcuts; they sync between machines, so
-// the number is fixed), the X keysym the server maps to a keycode, and the
-// Qt::Key that widgets report.
+// One key in the numberings the program meets: the virtual-key code that
+// stored files keep (actions; they sync between machines, so the number is
+// fixed), the key code of the built-in shortcut file, the X keysym the server
+// maps to a keycode, and the Qt::Key that widgets report.
 struct VirtualKeyInfo
 {
     quint32 VirtualKey = 0;
@@ -22,6 +22,9 @@ struct VirtualKeyInfo
     Qt::Key QtKey = Qt::Key_unknown;
     // Qt reports keypad keys with KeypadModifier and the main block's Qt::Key.
     bool Keypad = false;
+    // The number the built-in shortcut file stores for the key; 0 when it has
+    // none (the generic modifiers).
+    quint32 ToolkitKey = 0;
     // The member name of the key enumeration ("Back", "D0", "NumPad0",
     // "OemMinus"), a stable English name; windows show their own texts.
     QString Name;
@@ -60,6 +63,11 @@ public:
     static quint32 VirtualKeyOfKeysym(quint32 keysym);
     static quint32 VirtualKeyOfQtKey(Qt::Key key, bool keypad = false);
     static Qt::Key QtKeyOf(quint32 virtualKey);
+    // Between virtual keys and the shortcut file's key codes. The mapping is
+    // arithmetic over the whole code space, so keys the table has no row for
+    // still convert; 0 when the other numbering has no such key.
+    static quint32 ToolkitKeyOf(quint32 virtualKey);
+    static quint32 VirtualKeyOfToolkitKey(quint32 toolkitKey);
     // The empty text for a code without a row.
     static QString NameOf(quint32 virtualKey);
 };

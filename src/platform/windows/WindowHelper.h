@@ -34,12 +34,21 @@ public:
     using InputRegionProvider = std::function<QRegion()>;
 
     static NativeHandle GetTopLevelWindowFromPoint(const QPoint& point);
+    // The deepest window under the point: the client window there, then its
+    // mapped InputOutput children that hold the point, topmost first.
     static NativeHandle GetWindowFromPointIgnoringWindow(const QPoint& point, NativeHandle ignore);
     static NativeHandle GetTopLevelWindowFromPointIgnoringWindow(const QPoint& point, NativeHandle ignore);
+    // The top-level client window that holds hwnd (the one the stacking list
+    // names); hwnd itself for a top-level window; 0 when none.
+    static NativeHandle GetRootAncestor(NativeHandle hwnd);
     // The frame the window manager draws around it (_NET_FRAME_EXTENTS) or,
-    // without one, the window's own rectangle, in root pixels.
+    // without one, the window's own rectangle, in root pixels; a
+    // client-side-decorated window's invisible shadow margin
+    // (_GTK_FRAME_EXTENTS) is left out.
     static QRect GetWindowBounds(NativeHandle hwnd);
-    // Cloaked: hidden by an opacity of 0 (see WindowPresentationHelper).
+    // Cloaked: hidden by an opacity of 0 (see WindowPresentationHelper), or
+    // kept mapped by the window manager while minimised (_NET_WM_STATE_HIDDEN)
+    // or on another workspace (_NET_WM_DESKTOP).
     static bool IsWindowCloaked(NativeHandle hwnd);
     // The class part of WM_CLASS.
     static QString GetWindowClassName(NativeHandle hwnd);

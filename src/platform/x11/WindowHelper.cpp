@@ -81,11 +81,26 @@ NativeHandle WindowAt(const QPoint& point, NativeHandle ignore)
     return 0;
 }
 
+// A window on every workspace has this desktop number.
+constexpr quint32 AllDesktops = 0xFFFFFFFF;
+
 bool CloakedOn(X11::XcbConnection& connection, xcb_window_t window)
 {
     const QList<quint32> opacity =
         X11WindowOps::Property32(connection, window, QByteArrayLiteral("_NET_WM_WINDOW_OPACITY"));
-    return !opacity.isEmpty() && opacity.first() == 0;
+    if (!opacity.isEmpty() && opacity.first() == 0)
+        return true;
+    // Window managers keep minimised windows and those of other workspaces
+    // mapped: neither is on screen.
+    if (X11WindowOps::NetWmState(connection, window)
+            .contains(connection.Atom(QByteArrayLiteral("_NET_WM_STATE_HIDDEN"))))
+        return true;
+    const QList<quint32> desktop = X11WindowOps::Property32(connection, window, QByteArrayLiteral("_NET_WM_DESKTOP"));
+    if (desktop.isEmpty() || desktop.first() == AllDesktops)
+        return false;
+    const QList<quint32> current =
+        X11WindowOps::Property32(connection, connection.Root(), QByteArrayLiteral("_NET_CURRENT_DESKTOP"));
+    return !current.isEmpty() && current.first() != desktop.first();
 }
 
 bool InputTransparentOn(X11::XcbConnection& connection, xcb_window_t window)
@@ -131,7 +146,26 @@ NativeHandle WindowHelper::GetTopLevelWindowFromPoint(const QPoint& point)
 
 NativeHandle WindowHelper::GetWindowFromPointIgnoringWindow(const QPoint& point, NativeHandle ignore)
 {
-    return WindowAt(point, ignore);
+    const NativeHandle client = WindowAt(point, ignore);
+    X11::XcbConnection* connection = client ? Connection() : nullptr;
+    if (!connection)
+        return client;
+    // Deeper nesting than this is not a real window tree.
+    constexpr int MaxDepth = 64;
+    xcb_window_t deepest = Id(client);
+    for (int depth = 0; depth < MaxDepth; ++depth) {
+        const xcb_window_t child = X11WindowOps::ChildAt(*connection, deepest, point);
+        if (child == 0 || child == Id(ignore))
+            break;
+        deepest = child;
+    }
+    return deepest;
+}
+
+NativeHandle WindowHelper::GetRootAncestor(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection ? X11WindowOps::ClientAncestor(*connection, Id(hwnd)) : 0;
 }
 
 NativeHandle WindowHelper::GetTopLevelWindowFromPointIgnoringWindow(const QPoint& point, NativeHandle ignore)

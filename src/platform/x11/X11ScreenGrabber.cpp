@@ -1,15 +1,17 @@
 #include "platform/x11/X11ScreenGrabber.h"
 
 #include "base/logging/AppLogger.h"
+#include "platform/x11/OpaquePixels.h"
+#include "platform/x11/X11RenderRootReader.h"
+#include "platform/x11/X11ShmSegmentPool.h"
 #include "platform/x11/XcbReply.h"
 
-#include <QtEndian>
-
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <utility>
+#include <vector>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -20,6 +22,7 @@ using Core::AppLogger;
 
 using X11::XcbReply;
 using XcbConnection = X11::XcbConnectionHandle;
+using SegmentPool = X11::X11ShmSegmentPool;
 
 [[noreturn]] void FailConnection()
 {
@@ -77,17 +80,51 @@ double ParseXftDpi(const QByteArray& resources)
     return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
-// The fourth byte carries no alpha from the server, but Qt reads it as such.
+// The server fills one strip of the picture while this thread makes the strip
+// before opaque, still warm in the cache.
+constexpr qsizetype StripBytes = 2 * 1024 * 1024;
+
 void MakeOpaque(uchar* bits, qsizetype pixelCount, bool swapBytes)
 {
     auto* pixels = reinterpret_cast<quint32*>(bits);
-    if (swapBytes) {
-        for (qsizetype i = 0; i < pixelCount; ++i)
-            pixels[i] = qbswap(pixels[i]) | 0xff000000u;
-        return;
+    if (swapBytes)
+        X11::OpaquePixels::ForceSwapped(pixels, pixelCount);
+    else
+        X11::OpaquePixels::Force(pixels, pixelCount);
+}
+
+// Reads the rectangle into the segment strip by strip, each made opaque as
+// soon as it is in. False when the server refused a strip.
+bool ReadStrips(xcb_connection_t* connection, xcb_window_t root, bool swapBytes, SegmentPool::Segment& segment,
+                const QRect& rect)
+{
+    const qsizetype stride = static_cast<qsizetype>(rect.width()) * 4;
+    const int rowsPerStrip = static_cast<int>(std::max<qsizetype>(1, StripBytes / stride));
+    std::vector<xcb_shm_get_image_cookie_t> strips;
+    strips.reserve(static_cast<size_t>(rect.height() / rowsPerStrip + 1));
+    for (int row = 0; row < rect.height(); row += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, rect.height() - row);
+        strips.push_back(xcb_shm_get_image(connection, root, static_cast<int16_t>(rect.x()),
+                                           static_cast<int16_t>(rect.y() + row), static_cast<uint16_t>(rect.width()),
+                                           static_cast<uint16_t>(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.Id(),
+                                           static_cast<uint32_t>(row * stride)));
     }
-    for (qsizetype i = 0; i < pixelCount; ++i)
-        pixels[i] |= 0xff000000u;
+    xcb_flush(connection);
+
+    bool complete = true;
+    for (size_t i = 0; i < strips.size(); ++i) {
+        if (!complete) {
+            xcb_discard_reply(connection, strips[i].sequence);
+            continue;
+        }
+        const int row = static_cast<int>(i) * rowsPerStrip;
+        const int rows = std::min(rowsPerStrip, rect.height() - row);
+        const XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, strips[i], nullptr));
+        complete = reply && reply->size == static_cast<uint32_t>(rows * stride);
+        if (complete)
+            MakeOpaque(segment.Address() + row * stride, static_cast<qsizetype>(rows) * rect.width(), swapBytes);
+    }
+    return complete;
 }
 
 } // namespace
@@ -98,122 +135,126 @@ struct X11ScreenGrabber::Connection
     xcb_screen_t* Screen = nullptr;
     xcb_screen_t* FirstScreen = nullptr;
     bool FrameLayout = false;
-    bool SharedMemory = false;
-    bool SwapBytes = false; // the server's pixel byte order is not ours
+    bool SwapBytes = false;            // the server's pixel byte order is not ours
+    std::shared_ptr<SegmentPool> Pool; // null without shared memory
+    // Null where the server cannot make the pixels opaque itself.
+    std::unique_ptr<X11::X11RenderRootReader> RenderReader;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    ~Connection()
+    {
+        if (Pool)
+            Pool->Close();
+    }
 
     bool IsUsable() const { return Handle && xcb_connection_has_error(Handle.get()) == 0; }
 
-    // The connection of the calling thread, opened again after a failure.
-    static Connection& ForThisThread()
+    // The connection every grabber shares, opened again after a failure.
+    static std::shared_ptr<Connection> Shared()
     {
-        thread_local Connection connection;
-        if (!connection.IsUsable())
-            connection.Open();
-        return connection;
+        std::shared_ptr<Connection> broken; // closed once the lock is released
+        Registry& registry = TheRegistry();
+        const std::lock_guard guard(registry.Lock);
+        if (registry.Current && registry.Current->IsUsable())
+            return registry.Current;
+        broken = std::move(registry.Current);
+        registry.Current = Open();
+        return registry.Current;
     }
 
-    void Open()
+    static void CloseShared()
     {
-        *this = Connection();
+        std::shared_ptr<Connection> closing; // closed once the lock is released
+        Registry& registry = TheRegistry();
+        const std::lock_guard guard(registry.Lock);
+        closing = std::move(registry.Current);
+    }
+
+private:
+    struct Registry
+    {
+        std::mutex Lock;
+        std::shared_ptr<Connection> Current;
+    };
+
+    static Registry& TheRegistry()
+    {
+        static Registry registry;
+        return registry;
+    }
+
+    static std::shared_ptr<Connection> Open()
+    {
+        auto connection = std::make_shared<Connection>();
         int screenNumber = 0;
         XcbConnection handle(xcb_connect(nullptr, &screenNumber));
         if (!handle || xcb_connection_has_error(handle.get()))
             FailConnection();
         const xcb_setup_t* setup = xcb_get_setup(handle.get());
-        Screen = ScreenAt(setup, screenNumber);
-        FirstScreen = ScreenAt(setup, 0);
-        if (!Screen || !FirstScreen)
+        connection->Screen = ScreenAt(setup, screenNumber);
+        connection->FirstScreen = ScreenAt(setup, 0);
+        if (!connection->Screen || !connection->FirstScreen)
             FailConnection();
-        FrameLayout = HasFrameLayout(setup, Screen);
-        SwapBytes = (setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST) != (Q_BYTE_ORDER == Q_BIG_ENDIAN);
+        connection->FrameLayout = HasFrameLayout(setup, connection->Screen);
+        connection->SwapBytes =
+            (setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST) != (Q_BYTE_ORDER == Q_BIG_ENDIAN);
         const xcb_query_extension_reply_t* shm = xcb_get_extension_data(handle.get(), &xcb_shm_id);
         if (shm && shm->present) {
-            XcbReply<xcb_shm_query_version_reply_t> version(
+            const XcbReply<xcb_shm_query_version_reply_t> version(
                 xcb_shm_query_version_reply(handle.get(), xcb_shm_query_version(handle.get()), nullptr));
-            SharedMemory = version != nullptr;
+            if (version)
+                connection->Pool = SegmentPool::Create(handle.get());
         }
-        Handle = std::move(handle);
+        // The server's own pass writes its byte order, which must be ours.
+        if (connection->Pool && connection->FrameLayout && !connection->SwapBytes)
+            connection->RenderReader = X11::X11RenderRootReader::Create(handle.get(), connection->Screen);
+        connection->Handle = std::move(handle);
+        return connection;
     }
 };
 
-// A System V segment attached to the X server for one grab. The segment is
-// marked for removal as soon as the server holds it, so it cannot outlive the
-// process; the mapping is handed to the picture at the end.
-class X11ScreenGrabber::SharedSegment
+struct X11ScreenGrabber::PreparedSegment
 {
-public:
-    SharedSegment(xcb_connection_t* connection, size_t bytes)
-        : m_connection(connection)
-        , m_bytes(bytes)
-    {
-        m_id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (m_id < 0)
-            return;
-        void* address = ::shmat(m_id, nullptr, 0);
-        if (address != reinterpret_cast<void*>(-1))
-            m_address = static_cast<uchar*>(address);
-        if (m_address) {
-            m_segment = xcb_generate_id(connection);
-            XcbReply<xcb_generic_error_t> error(
-                xcb_request_check(connection, xcb_shm_attach_checked(connection, m_segment, m_id, 0)));
-            m_attached = !error;
-        }
-        ::shmctl(m_id, IPC_RMID, nullptr);
-        m_id = -1;
-    }
-
-    ~SharedSegment()
-    {
-        DetachFromServer();
-        if (m_address)
-            ::shmdt(m_address);
-    }
-
-    SharedSegment(const SharedSegment&) = delete;
-    SharedSegment& operator=(const SharedSegment&) = delete;
-
-    bool IsUsable() const { return m_attached; }
-    xcb_shm_seg_t Id() const { return m_segment; }
-    size_t Bytes() const { return m_bytes; }
-    uchar* Address() const { return m_address; }
-
-    // The server lets go of the segment; the mapping becomes the caller's.
-    uchar* Release()
-    {
-        DetachFromServer();
-        return std::exchange(m_address, nullptr);
-    }
-
-private:
-    void DetachFromServer()
-    {
-        if (!m_attached)
-            return;
-        m_attached = false;
-        xcb_shm_detach(m_connection, m_segment);
-        xcb_flush(m_connection);
-    }
-
-    xcb_connection_t* m_connection;
-    size_t m_bytes;
-    int m_id = -1;
-    uchar* m_address = nullptr;
-    xcb_shm_seg_t m_segment = 0;
-    bool m_attached = false;
+    std::unique_ptr<SegmentPool::Segment> Segment;
 };
 
 X11ScreenGrabber::X11ScreenGrabber()
-    : m_connection(Connection::ForThisThread())
+    : m_connection(Connection::Shared())
 {}
 
-X11ScreenGrabber::~X11ScreenGrabber() = default;
+X11ScreenGrabber::~X11ScreenGrabber()
+{
+    if (m_resourcesRequest)
+        xcb_discard_reply(m_connection->Handle.get(), *m_resourcesRequest);
+    if (m_segment)
+        m_connection->Pool->GiveBack(std::move(m_segment->Segment));
+}
+
+void X11ScreenGrabber::CloseConnection()
+{
+    Connection::CloseShared();
+}
+
+void X11ScreenGrabber::RequestResources() const
+{
+    if (m_resourcesRequest)
+        return;
+    xcb_connection_t* connection = m_connection->Handle.get();
+    m_resourcesRequest = xcb_get_property(connection, 0, m_connection->FirstScreen->root, XCB_ATOM_RESOURCE_MANAGER,
+                                          XCB_ATOM_STRING, 0, 0x1fffffff)
+                             .sequence;
+}
 
 QRect X11ScreenGrabber::VirtualScreenRect() const
 {
-    xcb_connection_t* connection = m_connection.Handle.get();
+    RequestResources();
+    xcb_connection_t* connection = m_connection->Handle.get();
     // The setup's screen size goes stale when RandR resizes the root.
     XcbReply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, m_connection.Screen->root), nullptr));
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, m_connection->Screen->root), nullptr));
     if (!geometry)
         FailConnection();
     return {0, 0, geometry->width, geometry->height};
@@ -221,10 +262,9 @@ QRect X11ScreenGrabber::VirtualScreenRect() const
 
 double X11ScreenGrabber::DpiScale() const
 {
-    xcb_connection_t* connection = m_connection.Handle.get();
-    const xcb_get_property_cookie_t cookie = xcb_get_property(
-        connection, 0, m_connection.FirstScreen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 0x1fffffff);
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    RequestResources();
+    const xcb_get_property_cookie_t cookie{*std::exchange(m_resourcesRequest, std::nullopt)};
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection->Handle.get(), cookie, nullptr));
     if (!reply || reply->format != 8)
         return 1.0;
     const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
@@ -233,63 +273,73 @@ double X11ScreenGrabber::DpiScale() const
 
 void X11ScreenGrabber::PrepareBuffer(const QSize& size)
 {
+    m_reusedSegment = false;
+    if (m_segment)
+        m_connection->Pool->GiveBack(std::move(m_segment->Segment));
     m_segment.reset();
-    if (!m_connection.SharedMemory || size.isEmpty())
+    if (!m_connection->Pool || size.isEmpty())
         return;
     const size_t bytes = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height()) * 4;
-    auto segment = std::make_unique<SharedSegment>(m_connection.Handle.get(), bytes);
-    if (!segment->IsUsable()) {
+    auto segment = m_connection->Pool->Take(bytes, m_reusedSegment);
+    if (!segment) {
         AppLogger::Debug(QStringLiteral("X11ScreenGrabber: 共享内存不可用，改用 xcb_get_image"));
         return;
     }
-    m_segment = std::move(segment);
+    m_segment = std::make_unique<PreparedSegment>(PreparedSegment{std::move(segment)});
 }
 
 QImage X11ScreenGrabber::ReadRoot(const QRect& rect)
 {
     m_usedSharedMemory = false;
-    if (!m_connection.FrameLayout)
+    if (!m_connection->FrameLayout)
         throw std::runtime_error("屏幕像素格式不是 32 位 RGB，无法截图");
-    xcb_connection_t* connection = m_connection.Handle.get();
-    const xcb_window_t root = m_connection.Screen->root;
-    const auto x = static_cast<int16_t>(rect.x());
-    const auto y = static_cast<int16_t>(rect.y());
+    if (m_segment) {
+        QImage image = ReadThroughSharedMemory(rect);
+        m_usedSharedMemory = !image.isNull();
+        if (m_usedSharedMemory)
+            return image;
+    }
+    return ReadThroughGetImage(rect);
+}
+
+QImage X11ScreenGrabber::ReadThroughSharedMemory(const QRect& rect)
+{
+    std::unique_ptr<SegmentPool::Segment> segment = std::move(m_segment->Segment);
+    m_segment.reset();
+    SegmentPool& pool = *m_connection->Pool;
+    const qsizetype stride = static_cast<qsizetype>(rect.width()) * 4;
+    const bool read =
+        segment->Bytes() == static_cast<size_t>(stride) * static_cast<size_t>(rect.height()) &&
+        ((m_connection->RenderReader && m_connection->RenderReader->Read(segment->Id(), rect)) ||
+         ReadStrips(m_connection->Handle.get(), m_connection->Screen->root, m_connection->SwapBytes, *segment, rect));
+    if (!read) {
+        AppLogger::Debug(QStringLiteral("X11ScreenGrabber: 共享内存截屏失败，改用 xcb_get_image"));
+        pool.GiveBack(std::move(segment));
+        return {};
+    }
+    return pool.Lend(std::move(segment), rect.width(), rect.height(), stride, QImage::Format_RGB32);
+}
+
+QImage X11ScreenGrabber::ReadThroughGetImage(const QRect& rect)
+{
+    xcb_connection_t* connection = m_connection->Handle.get();
     const auto width = static_cast<uint16_t>(rect.width());
     const auto height = static_cast<uint16_t>(rect.height());
     const qsizetype stride = static_cast<qsizetype>(width) * 4;
     const qsizetype pixelCount = static_cast<qsizetype>(width) * height;
-
-    QImage image;
-    if (m_segment && m_segment->Bytes() == static_cast<size_t>(pixelCount) * 4) {
-        const auto cookie = xcb_shm_get_image(connection, root, x, y, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                                              m_segment->Id(), 0);
-        XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection, cookie, nullptr));
-        if (reply && reply->size == static_cast<uint32_t>(pixelCount * 4)) {
-            MakeOpaque(m_segment->Address(), pixelCount, m_connection.SwapBytes);
-            uchar* bits = m_segment->Release();
-            image = QImage(
-                bits, width, height, stride, QImage::Format_RGB32, [](void* address) { ::shmdt(address); }, bits);
-            if (image.isNull())
-                ::shmdt(bits);
-            m_usedSharedMemory = !image.isNull();
-        } else {
-            AppLogger::Debug(QStringLiteral("X11ScreenGrabber: 共享内存截屏失败，改用 xcb_get_image"));
-        }
-        m_segment.reset();
-    }
-    if (image.isNull()) {
-        const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, x, y, width, height, ~0u);
-        XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection, cookie, nullptr));
-        if (!reply || xcb_get_image_data_length(reply.get()) != pixelCount * 4)
-            FailRead();
-        uchar* bits = xcb_get_image_data(reply.get());
-        MakeOpaque(bits, pixelCount, m_connection.SwapBytes);
-        // The reply's own block becomes the picture's memory.
-        image = QImage(bits, width, height, stride, QImage::Format_RGB32, std::free, reply.get());
-        if (image.isNull())
-            FailRead();
-        reply.release();
-    }
+    const auto cookie =
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection->Screen->root, static_cast<int16_t>(rect.x()),
+                      static_cast<int16_t>(rect.y()), width, height, ~0u);
+    XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection, cookie, nullptr));
+    if (!reply || xcb_get_image_data_length(reply.get()) != pixelCount * 4)
+        FailRead();
+    uchar* bits = xcb_get_image_data(reply.get());
+    MakeOpaque(bits, pixelCount, m_connection->SwapBytes);
+    // The reply's own block becomes the picture's memory.
+    QImage image(bits, width, height, stride, QImage::Format_RGB32, std::free, reply.get());
+    if (image.isNull())
+        FailRead();
+    reply.release();
     return image;
 }
 

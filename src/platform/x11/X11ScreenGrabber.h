@@ -5,21 +5,26 @@
 #include <QSize>
 
 #include <memory>
+#include <optional>
 
 namespace Ostrane::Platform {
 
-// Reads the root window of the X screen into one opaque 32-bit picture. Each
-// thread that grabs has its own xcb connection, opened at its first grab and
-// opened again once the server has dropped it. Pixels come through MIT-SHM
-// (the picture then owns the shared segment, no copy is made) and through a
-// plain GetImage when shared memory is not available. One grab per object;
-// an object stays on the thread that made it.
+// Reads the root window of the X screen into one opaque 32-bit picture. All
+// grabbers share one xcb connection, opened at the first grab and opened
+// again once the server has dropped it. Pixels come through MIT-SHM into a
+// segment the picture holds until its last copy goes (no copy is made); the
+// segment then waits in the connection's pool for the next grab of that size.
+// Where the server has Render and shared pixmaps it copies the root into the
+// segment opaque already; elsewhere this process sets the fourth bytes, strip
+// by strip while the server sends the next. Without shared memory a plain
+// GetImage serves. One grab per object; an object stays on the thread that
+// made it, its pictures may go on any thread.
 //
 // Failures throw std::runtime_error with a user-facing message.
 class X11ScreenGrabber
 {
 public:
-    // Binds this thread's connection; throws "无法获取屏幕设备上下文 (GetDC 失败)"
+    // Binds the shared connection; throws "无法获取屏幕设备上下文 (GetDC 失败)"
     // when there is no X server to talk to.
     X11ScreenGrabber();
     ~X11ScreenGrabber();
@@ -28,15 +33,17 @@ public:
     X11ScreenGrabber& operator=(const X11ScreenGrabber&) = delete;
 
     // The root window's geometry, which on X11 is the whole virtual screen in
-    // physical pixels (its origin is always 0, 0).
+    // physical pixels (its origin is always 0, 0). Asks for DpiScale's
+    // resources in the same round trip.
     QRect VirtualScreenRect() const;
 
     // Xft.dpi of the root's RESOURCE_MANAGER divided by 96; 1 when the
     // resource is absent, unreadable or not positive.
     double DpiScale() const;
 
-    // Makes the shared pixel buffer for a grab of this size; quietly leaves
-    // none when the server or the system offers no shared memory.
+    // Takes a pooled shared pixel buffer for a grab of this size or makes
+    // one; quietly leaves none when the server or the system offers no
+    // shared memory.
     void PrepareBuffer(const QSize& size);
 
     // Reads the rectangle of the root window, top row first, stride width x 4,
@@ -46,14 +53,29 @@ public:
 
     // True when the last ReadRoot used shared memory.
     bool UsedSharedMemory() const { return m_usedSharedMemory; }
+    // True when the buffer PrepareBuffer took had served an earlier grab.
+    bool ReusedSegment() const { return m_reusedSegment; }
+
+    // Closes the shared connection once its grabbers are done; its pooled
+    // segments go with it, pictures still held keep their pixels. The next
+    // grab opens a new connection.
+    static void CloseConnection();
 
 private:
-    class SharedSegment;
     struct Connection;
+    struct PreparedSegment;
 
-    Connection& m_connection;
-    std::unique_ptr<SharedSegment> m_segment;
+    // Null when the server did not deliver through the prepared segment.
+    QImage ReadThroughSharedMemory(const QRect& rect);
+    QImage ReadThroughGetImage(const QRect& rect);
+    void RequestResources() const;
+
+    std::shared_ptr<Connection> m_connection;
+    std::unique_ptr<PreparedSegment> m_segment;
     bool m_usedSharedMemory = false;
+    bool m_reusedSegment = false;
+    // The root's RESOURCE_MANAGER, asked for and not yet read.
+    mutable std::optional<unsigned int> m_resourcesRequest;
 };
 
 } // namespace Ostrane::Platform

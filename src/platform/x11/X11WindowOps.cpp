@@ -6,7 +6,10 @@
 #include <xcb/shape.h>
 #include <xcb/xcb_icccm.h>
 
+#include <QMargins>
+
 #include <limits>
+#include <utility>
 
 namespace Ostrane::Platform::X11 {
 namespace {
@@ -104,12 +107,59 @@ QRect X11WindowOps::FrameBounds(XcbConnection& connection, xcb_window_t window)
     const QRect client = RootGeometry(connection, window);
     if (client.isEmpty())
         return client;
-    const QList<quint32> extents =
-        Cardinals(connection, window, QByteArrayLiteral("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
-    if (extents.size() < 4)
+    // Both lists are left, right, top, bottom.
+    const auto margins = [&](const QByteArray& name) {
+        const QList<quint32> values = Cardinals(connection, window, name, XCB_ATOM_CARDINAL);
+        if (values.size() < 4)
+            return QMargins();
+        const auto at = [&](int index) { return static_cast<int>(values.at(index)); };
+        return QMargins(at(0), at(2), at(1), at(3));
+    };
+    const QRect visible = client.marginsRemoved(margins(QByteArrayLiteral("_GTK_FRAME_EXTENTS")));
+    if (visible.isEmpty())
         return client;
-    const auto extent = [&](int index) { return static_cast<int>(extents.at(index)); };
-    return client.adjusted(-extent(0), -extent(2), extent(1), extent(3));
+    return visible.marginsAdded(margins(QByteArrayLiteral("_NET_FRAME_EXTENTS")));
+}
+
+xcb_window_t X11WindowOps::ChildAt(XcbConnection& connection, xcb_window_t window, const QPoint& point)
+{
+    QList<xcb_window_t> children = Children(connection, window);
+    // Asked all at once: one round trip for the lot instead of one per child.
+    QList<xcb_get_window_attributes_cookie_t> attributes;
+    for (const xcb_window_t child : std::as_const(children))
+        attributes.append(xcb_get_window_attributes(connection.Raw(), child));
+    QList<xcb_window_t> mapped;
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        const XcbReply<xcb_get_window_attributes_reply_t> reply(
+            xcb_get_window_attributes_reply(connection.Raw(), attributes.at(i), nullptr));
+        if (reply && reply->map_state == XCB_MAP_STATE_VIEWABLE && reply->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            mapped.append(children.at(i));
+    }
+    // The tree lists children bottom to top.
+    for (auto it = mapped.crbegin(); it != mapped.crend(); ++it) {
+        if (RootGeometry(connection, *it).contains(point))
+            return *it;
+    }
+    return 0;
+}
+
+xcb_window_t X11WindowOps::ClientAncestor(XcbConnection& connection, xcb_window_t window)
+{
+    // Deeper nesting than this is not a real window tree.
+    constexpr int MaxDepth = 64;
+    xcb_window_t current = window;
+    for (int depth = 0; depth < MaxDepth && current != 0 && current != connection.Root(); ++depth) {
+        if (HasWmState(connection, current))
+            return current;
+        const XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection.Raw(), xcb_query_tree(connection.Raw(), current), nullptr));
+        if (!tree)
+            return 0;
+        if (tree->parent == connection.Root())
+            return current;
+        current = tree->parent;
+    }
+    return 0;
 }
 
 std::optional<QList<xcb_window_t>> X11WindowOps::ClientListStacking(XcbConnection& connection)

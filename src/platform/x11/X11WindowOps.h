@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -28,8 +29,17 @@ public:
     // The window's outer rectangle in root coordinates; empty on failure.
     static QRect RootGeometry(XcbConnection& connection, xcb_window_t window);
     // The rectangle with the frame the window manager draws around it
-    // (_NET_FRAME_EXTENTS), else the window's own; empty on failure.
+    // (_NET_FRAME_EXTENTS), else the window's own, without the invisible
+    // shadow margin a client-side-decorated window draws inside its own
+    // rectangle (_GTK_FRAME_EXTENTS); empty on failure.
     static QRect FrameBounds(XcbConnection& connection, xcb_window_t window);
+    // The topmost mapped InputOutput child of window whose rectangle holds
+    // the point (root coordinates); 0 when none.
+    static xcb_window_t ChildAt(XcbConnection& connection, xcb_window_t window, const QPoint& point);
+    // The client window (one with WM_STATE, as the window manager lists it)
+    // that holds window, or the top-level below the root without a window
+    // manager; window itself for a client; 0 on failure.
+    static xcb_window_t ClientAncestor(XcbConnection& connection, xcb_window_t window);
     // Client windows bottom to top; none without a window manager that
     // keeps the list.
     static std::optional<QList<xcb_window_t>> ClientListStacking(XcbConnection& connection);

@@ -1,15 +1,9 @@
+#include "AccessibleTestWindow.h"
 #include "platform/accessibility/AccessibilityHelper.h"
 #include "platform/accessibility/UIAutomationHelper.h"
 #include "support/TestSupport.h"
 
-#include <QApplication>
-#include <QProcess>
-#include <QPushButton>
-#include <QSocketNotifier>
 #include <QTest>
-#include <QWidget>
-
-#include <cstdio>
 
 using namespace Ostrane::Platform::Accessibility;
 using Ostrane::Platform::NativeHandle;
@@ -18,37 +12,11 @@ namespace {
 
 constexpr int GenerousMs = 20'000;
 
-// The window of another process that the accessibility service describes:
-// a frame with one button. Prints its window id and the button's screen
-// rectangle, then lives until its standard input closes.
-int RunWindow()
-{
-    int argc = 1;
-    char name[] = "tst_AtspiAccessibility";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setGeometry(150, 120, 400, 300);
-    QPushButton button(QStringLiteral("Probe"), &window);
-    button.setGeometry(20, 30, 120, 40);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return 3;
-    const QRect rect(button.mapToGlobal(QPoint(0, 0)), button.size());
-    Tamrix::Test::EmitLine(QStringLiteral("%1 %2 %3 %4 %5")
-                               .arg(window.winId())
-                               .arg(rect.x())
-                               .arg(rect.y())
-                               .arg(rect.width())
-                               .arg(rect.height()));
-    QSocketNotifier input(0, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    return app.exec();
-}
-
 int RunScenario(const QString& scenario)
 {
-    return scenario == u"window" ? RunWindow() : 2;
+    return scenario == QLatin1String(Tamrix::Test::AccessibleTestWindow::Scenario)
+               ? Tamrix::Test::AccessibleTestWindow::Run()
+               : 2;
 }
 
 } // namespace
@@ -58,7 +26,7 @@ class tst_AtspiAccessibility : public QObject
     Q_OBJECT
 
 private:
-    QProcess m_window;
+    Tamrix::Test::AccessibleTestWindow m_window;
     NativeHandle m_windowId = 0;
     QRect m_button;
     QStringList m_log;
@@ -67,26 +35,10 @@ private slots:
     void initTestCase()
     {
         UIAutomationHelper::SetLogHandler([this](const QString& line) { m_log.append(line); });
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAMRIX_TEST_SCENARIO"), QStringLiteral("window"));
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        m_window.setProcessEnvironment(env);
-        m_window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_window.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(m_window.waitForStarted(GenerousMs));
-        QVERIFY(m_window.waitForReadyRead(GenerousMs));
-        const QStringList fields = QString::fromUtf8(m_window.readLine()).trimmed().split(u' ');
-        QCOMPARE(fields.size(), 5);
-        m_windowId = fields[0].toULongLong();
-        m_button = QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
+        QVERIFY(m_window.Start());
+        m_windowId = m_window.WindowId();
+        m_button = m_window.Button();
         QVERIFY(m_windowId != 0);
-    }
-
-    void cleanupTestCase()
-    {
-        m_window.closeWriteChannel();
-        if (!m_window.waitForFinished(GenerousMs))
-            m_window.kill();
     }
 
     void automationObjectIsMadeOnce()

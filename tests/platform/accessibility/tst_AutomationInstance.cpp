@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -117,6 +119,44 @@ AutomationCacheRequest Request(int scope, QList<int> properties = {AutomationCac
     return request;
 }
 
+// The read queued on the accessibility thread, waited for.
+AutomationElementPtr ReadQueued(AutomationInstance& instance, NativeHandle window,
+                                const AutomationCacheRequest& request, AutomationReadLimits limits = {})
+{
+    std::mutex lock;
+    std::condition_variable done;
+    std::optional<AutomationElementPtr> result;
+    instance.ReadTreeAsync(window, request, std::move(limits), [&](AutomationElementPtr root) {
+        const std::lock_guard guard(lock);
+        result = std::move(root);
+        done.notify_all();
+    });
+    std::unique_lock wait(lock);
+    done.wait(wait, [&] { return result.has_value(); });
+    return *result;
+}
+
+// What was cached, as text: rectangles, off-screen flags and children.
+QString Shape(const AutomationElementPtr& element)
+{
+    if (!element)
+        return QStringLiteral("none");
+    QString text = QStringLiteral("[");
+    if (element->CachedBoundingRectangle) {
+        const QRect& r = *element->CachedBoundingRectangle;
+        text += QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    if (element->CachedIsOffscreen)
+        text += *element->CachedIsOffscreen ? u" off" : u" on";
+    if (element->CachedChildren) {
+        text += u" {";
+        for (const auto& child : *element->CachedChildren)
+            text += Shape(child);
+        text += u'}';
+    }
+    return text + u']';
+}
+
 // In a child process: the first creation fails and is never tried again.
 int RunFailedCreation()
 {
@@ -178,6 +218,8 @@ private slots:
         QFETCH(bool, grandchildren);
         const AutomationElementPtr root = m_instance->ElementFromHandleBuildCache(Window, Request(scope));
         QVERIFY(root);
+        // The queued read caches the same.
+        QCOMPARE(Shape(ReadQueued(*m_instance, Window, Request(scope))), Shape(root));
         QCOMPARE(UIAutomationHelper::GetCachedBoundingRectangle(root).has_value(), rootProperties);
         QCOMPARE(root->CachedIsOffscreen.has_value(), rootProperties);
         const auto cached = UIAutomationHelper::GetCachedChildren(root);
@@ -197,6 +239,37 @@ private slots:
             QVERIFY(!UIAutomationHelper::GetCachedIsOffscreen(button));
             QCOMPARE(UIAutomationHelper::GetElementArrayLength(UIAutomationHelper::GetCachedChildren(button)), 0);
         }
+    }
+
+    void queuedReadStopsAtItsLimits()
+    {
+        // Last child first: the label is the first element met, then the
+        // panel, whose children are never asked for.
+        AutomationReadLimits counted;
+        counted.MaxCounted = 2;
+        QCOMPARE(Shape(ReadQueued(*m_instance, Window, Request(7), counted)),
+                 QStringLiteral("[10,10,300,200 on {[20,40,100,100 off][200,40,0,0 on {}]}]"));
+
+        AutomationReadLimits offscreenSkipped;
+        offscreenSkipped.MaxCounted = 1;
+        offscreenSkipped.Counts = [](const AutomationElement& element) {
+            return !element.CachedIsOffscreen.value_or(true);
+        };
+        QCOMPARE(Shape(ReadQueued(*m_instance, Window, Request(7), offscreenSkipped)),
+                 QStringLiteral("[10,10,300,200 on {[20,40,100,100 off][200,40,0,0 on]}]"));
+
+        AutomationReadLimits cancelled;
+        cancelled.Cancelled = [] { return true; };
+        QVERIFY(!ReadQueued(*m_instance, Window, Request(7), cancelled));
+
+        // Each look at the clock is a second later: the budget runs out
+        // between nodes.
+        auto now = std::make_shared<std::atomic<qint64>>(0);
+        AutomationReadLimits budget;
+        budget.BudgetMs = 2500;
+        budget.Clock = [now] { return now->fetch_add(1000); };
+        QVERIFY(!ReadQueued(*m_instance, Window, Request(7), budget));
+        QVERIFY(!ReadQueued(*m_instance, 0, Request(7)));
     }
 
     void onlyRequestedPropertiesAreCached()

@@ -3,6 +3,7 @@
 #include "platform/x11/XcbReply.h"
 
 #include <QDeadlineTimer>
+#include <QTest>
 
 #include <poll.h>
 
@@ -90,6 +91,25 @@ void XClient::Sync()
 {
     const XcbReply<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+std::unique_ptr<QWidget> ShowManagedWindow(XClient& x, const QRect& rect)
+{
+    constexpr int GenerousMs = 10'000;
+    auto widget = std::make_unique<QWidget>();
+    widget->setGeometry(rect);
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget.get()))
+        return nullptr;
+    const auto id = static_cast<quint32>(widget->winId());
+    if (!QTest::qWaitFor(
+            [&] {
+                return x.Property(x.Root(), QByteArrayLiteral("_NET_CLIENT_LIST_STACKING")).contains(id) &&
+                       !x.Property(id, QByteArrayLiteral("_NET_FRAME_EXTENTS")).isEmpty();
+            },
+            GenerousMs))
+        return nullptr;
+    return widget;
 }
 
 } // namespace Tamrix::Test

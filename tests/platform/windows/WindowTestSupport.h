@@ -2,11 +2,14 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRect>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace Tamrix::Test {
 
@@ -38,5 +41,9 @@ private:
     xcb_connection_t* m_connection;
     xcb_window_t m_root = 0;
 };
+
+// A top-level widget shown at rect and managed: mapped, framed and listed
+// by the window manager; null when that did not happen in time.
+std::unique_ptr<QWidget> ShowManagedWindow(XClient& x, const QRect& rect);
 
 } // namespace Tamrix::Test

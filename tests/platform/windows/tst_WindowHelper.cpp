@@ -37,23 +37,13 @@ class tst_WindowHelper : public QObject
 private:
     XClient m_x;
 
-    // A managed window shown at rect: mapped, framed and listed by the window manager.
-    std::unique_ptr<QWidget> Show(const QRect& rect)
+    std::unique_ptr<QWidget> Show(const QRect& rect) { return Tamrix::Test::ShowManagedWindow(m_x, rect); }
+
+    void SetCardinals(xcb_window_t window, const QByteArray& property, xcb_atom_t type, const QList<quint32>& values)
     {
-        auto widget = std::make_unique<QWidget>();
-        widget->setGeometry(rect);
-        widget->show();
-        if (!QTest::qWaitForWindowExposed(widget.get()))
-            return nullptr;
-        const auto id = static_cast<quint32>(widget->winId());
-        if (!QTest::qWaitFor(
-                [&] {
-                    return m_x.Property(m_x.Root(), QByteArrayLiteral("_NET_CLIENT_LIST_STACKING")).contains(id) &&
-                           !m_x.Property(id, QByteArrayLiteral("_NET_FRAME_EXTENTS")).isEmpty();
-                },
-                GenerousMs))
-            return nullptr;
-        return widget;
+        xcb_change_property(m_x.Raw(), XCB_PROP_MODE_REPLACE, window, m_x.Atom(property), type, 32,
+                            static_cast<uint32_t>(values.size()), values.constData());
+        m_x.Sync();
     }
 
 private slots:
@@ -88,6 +78,79 @@ private slots:
         window.reset();
         m_x.Sync();
         QCOMPARE(WindowHelper::GetWindowBounds(id), QRect());
+    }
+
+    void clientSideShadowIsLeftOut()
+    {
+        auto window = Show(QRect(120, 140, 320, 200));
+        QVERIFY(window);
+        const auto id = static_cast<quint32>(Handle(*window));
+        const QList<quint32> extents = m_x.Property(id, QByteArrayLiteral("_NET_FRAME_EXTENTS"));
+        QCOMPARE(extents.size(), 4);
+        // Left, right, top, bottom, as both lists have them.
+        SetCardinals(id, QByteArrayLiteral("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, {10, 6, 8, 12});
+        const QRect client(window->mapToGlobal(QPoint(0, 0)), window->size());
+        const QRect visible = client.adjusted(10, 8, -6, -12);
+        QCOMPARE(WindowHelper::GetWindowBounds(id),
+                 visible.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3])));
+    }
+
+    void hiddenAndOtherWorkspaceWindowsAreCloaked_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<bool>("cloaked");
+        QTest::newRow("minimised") << QByteArrayLiteral("_NET_WM_STATE") << 0u << true;
+        QTest::newRow("other workspace") << QByteArrayLiteral("_NET_WM_DESKTOP") << 1u << true;
+        QTest::newRow("every workspace") << QByteArrayLiteral("_NET_WM_DESKTOP") << 0xFFFFFFFFu << false;
+        QTest::newRow("this workspace") << QByteArrayLiteral("_NET_WM_DESKTOP") << 0u << false;
+    }
+
+    void hiddenAndOtherWorkspaceWindowsAreCloaked()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(quint32, value);
+        QFETCH(bool, cloaked);
+        auto window = Show(QRect(120, 140, 320, 200));
+        QVERIFY(window);
+        const auto id = static_cast<quint32>(Handle(*window));
+        QVERIFY(!WindowHelper::IsWindowCloaked(id));
+        QCOMPARE(m_x.Property(m_x.Root(), QByteArrayLiteral("_NET_CURRENT_DESKTOP")), QList<quint32>{0});
+        // Written as a window manager that keeps such windows mapped would.
+        if (property == "_NET_WM_STATE")
+            SetCardinals(id, property, XCB_ATOM_ATOM, {m_x.Atom(QByteArrayLiteral("_NET_WM_STATE_HIDDEN"))});
+        else
+            SetCardinals(id, property, XCB_ATOM_CARDINAL, {value});
+        QCOMPARE(WindowHelper::IsWindowCloaked(id), cloaked);
+        QCOMPARE(WindowHelper::EnumerateVisibleTopLevelWindows().contains(id), !cloaked);
+    }
+
+    void deepestWindowIsANativeChild()
+    {
+        auto window = Show(QRect(100, 100, 400, 300));
+        QVERIFY(window);
+        QWidget child(window.get());
+        child.setAttribute(Qt::WA_NativeWindow);
+        child.setGeometry(50, 60, 100, 40);
+        child.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&child));
+        const NativeHandle top = Handle(*window);
+        const NativeHandle inner = Handle(child);
+        QVERIFY(inner != top);
+        const QPoint onChild = child.mapToGlobal(QPoint(10, 10));
+        const QPoint beside = window->mapToGlobal(QPoint(300, 200));
+
+        QCOMPARE(WindowHelper::GetWindowFromPointIgnoringWindow(onChild, 0), inner);
+        QCOMPARE(WindowHelper::GetWindowFromPointIgnoringWindow(beside, 0), top);
+        QCOMPARE(WindowHelper::GetTopLevelWindowFromPoint(onChild), top);
+        QCOMPARE(WindowHelper::GetRootAncestor(inner), top);
+        QCOMPARE(WindowHelper::GetRootAncestor(top), top);
+        QCOMPARE(WindowHelper::GetRootAncestor(0), NativeHandle(0));
+        QCOMPARE(WindowHelper::GetWindowBounds(inner), QRect(onChild - QPoint(10, 10), QSize(100, 40)));
+        // An unmapped child is not under the point.
+        child.hide();
+        m_x.Sync();
+        QTRY_COMPARE_WITH_TIMEOUT(WindowHelper::GetWindowFromPointIgnoringWindow(onChild, 0), top, GenerousMs);
     }
 
     void classNameIsTheClassOfWmClass()

@@ -1,5 +1,6 @@
 #include "core/capture/annotations/StrokeShape.h"
 
+#include "core/capture/annotations/BrushRasterizer.h"
 #include "core/capture/annotations/ShapeClamps.h"
 
 namespace Ostrane::Core::Capture::Annotations {
@@ -10,9 +11,8 @@ FloatRect StrokeBounds(const QList<StrokePoint>& points, float thickness)
 {
     if (points.isEmpty())
         return {};
-    // The ink's support radius: the rasteriser never colours farther out.
-    const float pad = 0.5f + std::max(1.0f, thickness) / 2;
-    return BoundingBoxOf(points).Inflated(pad);
+    // The rasteriser never colours farther out.
+    return BoundingBoxOf(points).Inflated(BrushRasterizer::GetSupportRadiusPx(thickness));
 }
 
 } // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/onnx/OrtApi.h"
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace Ostrane::Core::Onnx {
+
+// A failure of the inference engine: the library, the call, its status code
+// and message are in the text.
+class OnnxRuntimeError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The loaded ONNX Runtime library, its function table and the one
+// environment of the process. Sessions and values hold it shared, so the
+// environment outlives every session whatever order owners go in. The library
+// itself stays loaded: its worker threads may outlive any owner.
+class OnnxRuntime
+{
+public:
+    OnnxRuntime(const OnnxRuntime&) = delete;
+    OnnxRuntime& operator=(const OnnxRuntime&) = delete;
+    ~OnnxRuntime();
+
+    // The library of the component folder, loaded once; a failed load is not
+    // kept, so the next call tries again. Throws OnnxRuntimeError.
+    static std::shared_ptr<OnnxRuntime> Shared();
+    // A library at this path, not shared. Throws OnnxRuntimeError.
+    static std::shared_ptr<OnnxRuntime> Load(const QString& libraryPath);
+    // TAMRIX_COMPONENTS_DIR, else the user's cache folder, holds the
+    // runtime package.
+    static QString DefaultLibraryPath();
+
+    QString LibraryPath() const { return m_libraryPath; }
+    QString Version() const { return m_version; }
+    Ort::Env* Env() const { return m_env; }
+
+    template<class Function> Function Get(std::size_t slot) const
+    {
+        return reinterpret_cast<Function>(const_cast<void*>(m_table[slot]));
+    }
+
+    // Releases the status; throws OnnxRuntimeError naming the call when it
+    // is not success.
+    void Check(Ort::Status* status, const char* call) const;
+
+private:
+    OnnxRuntime() = default;
+
+    QString m_libraryPath;
+    QString m_version;
+    const void* const* m_table = nullptr;
+    Ort::Env* m_env = nullptr;
+};
+
+} // namespace Ostrane::Core::Onnx

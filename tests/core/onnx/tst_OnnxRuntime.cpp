@@ -1,0 +1,113 @@
+#include "core/onnx/OnnxSession.h"
+#include "support/MattingModels.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Ostrane::Core::Onnx;
+
+class tst_OnnxRuntime : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loadFailuresNameThePath_data();
+    void loadFailuresNameThePath();
+    void sharedLibraryLoads();
+    void runsAModel();
+    void sessionFailuresNameTheCall();
+    void outputOfTheWrongSizeIsRefused();
+
+private:
+    QTemporaryDir m_models;
+};
+
+void tst_OnnxRuntime::initTestCase()
+{
+    QVERIFY(Tamrix::Test::MakeMattingModels(m_models.path()));
+}
+
+void tst_OnnxRuntime::loadFailuresNameThePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << u"/nonexistent/libonnxruntime.so.1"_qs << u"库文件不存在"_qs;
+    QTest::newRow("not a library") << QString() << u"无法加载"_qs;
+    QTest::newRow("no engine inside") << u"/lib/x86_64-linux-gnu/libz.so.1"_qs << u"缺少 OrtGetApiBase"_qs;
+}
+
+void tst_OnnxRuntime::loadFailuresNameThePath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    if (path.isEmpty())
+        path = m_models.filePath(u"corrupt.onnx"_qs);
+    try {
+        OnnxRuntime::Load(path);
+        QFAIL("loaded");
+    } catch (const OnnxRuntimeError& error) {
+        const QString text = QString::fromUtf8(error.what());
+        QVERIFY2(text.contains(path) && text.contains(reason), qPrintable(text));
+    }
+}
+
+void tst_OnnxRuntime::sharedLibraryLoads()
+{
+    const std::shared_ptr<OnnxRuntime> runtime = OnnxRuntime::Shared();
+    QCOMPARE(runtime->Version(), u"1.30.0"_qs);
+    QCOMPARE(OnnxRuntime::Shared(), runtime);
+    QVERIFY(runtime->Env());
+}
+
+void tst_OnnxRuntime::runsAModel()
+{
+    // Every session option the service sets, the memory-pattern switch included.
+    OnnxSession::Options options;
+    options.IntraOpThreads = options.InterOpThreads = 2;
+    options.CpuMemArena = false;
+    options.MemPattern = false;
+    const OnnxSession session(OnnxRuntime::Shared(), m_models.filePath(u"modnet.onnx"_qs), options);
+    QCOMPARE(session.InputNames(), QList<QByteArray>{"input"});
+    QCOMPARE(session.OutputNames(), QList<QByteArray>{"output"});
+
+    // Channel 0 of a 1x3x1x2 tensor is {-1, 1}; the model gives (c0 + 1) / 2.
+    const OnnxTensor input =
+        OnnxTensor::FromFloats(session.Runtime(), {-1.0f, 1.0f, 5.0f, 5.0f, 7.0f, 7.0f}, {1, 3, 1, 2});
+    const std::vector<OnnxTensor> outputs = session.Run({{"input", &input}}, {"output"});
+    QCOMPARE(outputs.size(), size_t(1));
+    QCOMPARE(outputs.front().Shape(), (std::vector<std::int64_t>{1, 1, 1, 2}));
+    const float* values = outputs.front().FloatData(2);
+    QCOMPARE(values[0], 0.0f);
+    QCOMPARE(values[1], 1.0f);
+}
+
+void tst_OnnxRuntime::sessionFailuresNameTheCall()
+{
+    for (const QString& name : {u"corrupt.onnx"_qs, u"absent.onnx"_qs}) {
+        try {
+            OnnxSession session(OnnxRuntime::Shared(), m_models.filePath(name), {});
+            QFAIL("loaded");
+        } catch (const OnnxRuntimeError& error) {
+            const QString text = QString::fromUtf8(error.what());
+            QVERIFY2(text.startsWith(u"ONNX Runtime CreateSession 失败（状态码 "_qs), qPrintable(text));
+        }
+    }
+    // A wrong output name fails the run, and the engine's outputs are released.
+    const OnnxSession session(OnnxRuntime::Shared(), m_models.filePath(u"modnet.onnx"_qs), {});
+    const OnnxTensor input = OnnxTensor::FromFloats(session.Runtime(), std::vector<float>(12), {1, 3, 2, 2});
+    QVERIFY_THROWS_EXCEPTION(OnnxRuntimeError, session.Run({{"input", &input}}, {"mask"}));
+}
+
+void tst_OnnxRuntime::outputOfTheWrongSizeIsRefused()
+{
+    const OnnxSession session(OnnxRuntime::Shared(), m_models.filePath(u"modnet.onnx"_qs), {});
+    const OnnxTensor input = OnnxTensor::FromFloats(session.Runtime(), std::vector<float>(12), {1, 3, 2, 2});
+    const std::vector<OnnxTensor> outputs = session.Run({{"input", &input}}, {"output"});
+    QVERIFY_THROWS_EXCEPTION(OnnxRuntimeError, outputs.front().FloatData(5));
+    QVERIFY(outputs.front().FloatData(4));
+}
+
+QTEST_GUILESS_MAIN(tst_OnnxRuntime)
+#include "tst_OnnxRuntime.moc"
