@@ -1,6 +1,6 @@
 #include "windows/capture/OverlayCompletion.h"
 
-#include "platform/native/OperationCanceledError.h"
+#include "base/util/OperationCanceledError.h"
 
 #include <QCoroSignal>
 
@@ -43,7 +43,7 @@ QCoro::Task<void> OverlayCompletion::Wait()
     if (m_error)
         std::rethrow_exception(m_error);
     if (m_cancelled)
-        throw Platform::OperationCanceledError(QStringLiteral("首次截图准备已取消"));
+        throw Core::OperationCanceledError();
 }
 
 } // namespace Ostrane::Windows

@@ -23,7 +23,7 @@ public:
     bool Cancel();
 
     // Ends when it finishes; rethrows the failure, and a cancellation as
-    // Platform::OperationCanceledError. The object must outlive the wait.
+    // Core::OperationCanceledError. The object must outlive the wait.
     QCoro::Task<void> Wait();
 
 signals:

@@ -2,7 +2,6 @@
 // failures, conversions and diagnostics.
 
 #include "platform/native/InvalidOperationError.h"
-#include "platform/native/OperationCanceledError.h"
 #include "platform/native/TimeoutError.h"
 #include "windows/capture/CaptureWindow.h"
 #include "windows/capture/OverlayClock.h"
@@ -111,7 +110,8 @@ private slots:
         QTest::newRow("two frames") << "frames" << QStringLiteral("显示帧回调") << QString();
         QTest::newRow("fallback timer before any frame") << "timer" << QStringLiteral("超时收回") << QString();
         QTest::newRow("first capture takes it over") << "handover" << QStringLiteral("首用接手") << QString();
-        QTest::newRow("closed while warming up") << "close" << QString() << QStringLiteral("首次截图准备已取消");
+        QTest::newRow("closed while warming up")
+            << "close" << QString() << QStringLiteral("The operation was canceled.");
     }
 
     void warmUpEndsOnce()
