@@ -97,13 +97,15 @@ CaptureWindow::CaptureWindow(std::shared_ptr<OverlayClock> clock)
     phaseEnd("xaml");
     phaseEnd("bindings");
     phaseEnd("labels");
-    const std::size_t heapAfterToolbar = verbose ? HeapInUse() : 0;
+    const std::size_t heapBeforeToolbar = verbose ? HeapInUse() : 0;
     phaseEnd("toolbar");
+    const std::size_t heapAfterToolbar = verbose ? HeapInUse() : 0;
     WireInput();
     phaseEnd("input");
     phaseEnd("hints");
     if (verbose)
-        BuildConstructionLine(body.nsecsElapsed(), phases, heapAtStart, heapAfterXaml, heapAfterToolbar, HeapInUse());
+        BuildConstructionLine(body.nsecsElapsed(), phases,
+                              {heapAtStart, heapAfterXaml, heapBeforeToolbar, heapAfterToolbar, HeapInUse()});
 }
 
 CaptureWindow::~CaptureWindow()
@@ -119,8 +121,20 @@ void CaptureWindow::BuildLayout()
     m_overlayCanvas->setObjectName(QStringLiteral("OverlayCanvas"));
     m_overlayCanvas->setMouseTracking(true);
     m_overlayCanvas->setFocusPolicy(Qt::StrongFocus);
+    LayOutLayers();
+}
+
+void CaptureWindow::LayOutLayers()
+{
+    // One cell: every layer covers the whole window.
     m_frozenScreenImage->setGeometry(rect());
     m_overlayCanvas->setGeometry(rect());
+}
+
+void CaptureWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayOutLayers();
 }
 
 void CaptureWindow::WireInput()
@@ -129,16 +143,15 @@ void CaptureWindow::WireInput()
 }
 
 void CaptureWindow::BuildConstructionLine(qint64 bodyNs, const std::vector<std::pair<const char*, qint64>>& phases,
-                                          std::size_t heapAtStart, std::size_t heapAfterXaml,
-                                          std::size_t heapAfterToolbar, std::size_t heapAtEnd)
+                                          const HeapMarks& heap)
 {
     QString line = QStringLiteral("PERF CaptureWindow.Constructor.Phases");
     for (const auto& [name, duration] : phases)
         line += u' ' + QLatin1String(name) + u'=' + Ms(duration);
     line += QStringLiteral(" body=") + Ms(bodyNs);
-    line += QStringLiteral(" threadAllocated=") + Mb(heapAtStart, heapAtEnd);
-    line += QStringLiteral(" xamlAllocated=") + Mb(heapAtStart, heapAfterXaml);
-    line += QStringLiteral(" toolbarAllocated=") + Mb(heapAfterXaml, heapAfterToolbar);
+    line += QStringLiteral(" threadAllocated=") + Mb(heap.Start, heap.End);
+    line += QStringLiteral(" xamlAllocated=") + Mb(heap.Start, heap.AfterXaml);
+    line += QStringLiteral(" toolbarAllocated=") + Mb(heap.BeforeToolbar, heap.AfterToolbar);
     // No collecting memory manager: nothing is ever collected.
     line += QStringLiteral(" gc0=0 gc1=0 gc2=0");
     line += QStringLiteral(" [body 不含基础窗口构造；gc 计数按整个进程；分配量为整个进程的堆差值]");
@@ -359,11 +372,10 @@ void CaptureWindow::ReleaseFirstCapturePreparationBitmap()
 
 void CaptureWindow::RefreshPreparedCaptureSettings()
 {
-    // The toolbar and the shortcut hints follow the settings once they are
-    // part of the overlay; the layout they were built for is kept.
-    const QString layout = Core::AppSettings::Current()->ToolbarLayout;
-    if (layout != m_preparedToolbarLayout)
-        m_preparedToolbarLayout = layout;
+    // The toolbar is rebuilt for a changed layout and the shortcut hints are
+    // applied again once both are part of the overlay; until then the layout
+    // the window now stands for is all there is to keep.
+    m_preparedToolbarLayout = Core::AppSettings::Current()->ToolbarLayout;
 }
 
 void CaptureWindow::RequestAnimationFrame(std::function<void()> callback)
@@ -447,8 +459,6 @@ void CaptureWindow::GiveKeyboardBack()
 void CaptureWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_frozenScreenImage->setGeometry(rect());
-    m_overlayCanvas->setGeometry(rect());
     if (!event->spontaneous())
         OnWindowOpened();
 }

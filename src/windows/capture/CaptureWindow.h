@@ -144,6 +144,7 @@ protected:
     void Dispose() override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -152,9 +153,17 @@ protected:
 private:
     void BuildLayout();
     void WireInput();
-    void BuildConstructionLine(qint64 startNs, const std::vector<std::pair<const char*, qint64>>& phases,
-                               std::size_t heapAtStart, std::size_t heapAfterXaml, std::size_t heapAfterToolbar,
-                               std::size_t heapAtEnd);
+    struct HeapMarks
+    {
+        std::size_t Start = 0;
+        std::size_t AfterXaml = 0;
+        std::size_t BeforeToolbar = 0;
+        std::size_t AfterToolbar = 0;
+        std::size_t End = 0;
+    };
+    void LayOutLayers();
+    void BuildConstructionLine(qint64 bodyNs, const std::vector<std::pair<const char*, qint64>>& phases,
+                               const HeapMarks& heap);
     // Moves and sizes the native window exactly; false without one.
     bool ApplyPhysicalBounds(const QRect& bounds, double scale);
     void RequestAnimationFrame(std::function<void()> callback);

@@ -261,6 +261,9 @@ private slots:
         QCOMPARE(window.PhysicalBounds(), fromFrame);
         QCOMPARE(window.size(), QSize(480, 200));
         QCOMPARE(window.ScreenRectToWindowDip(QRect(-640, 0, 10, 10)).topLeft(), QPointF(0, 0));
+        QCOMPARE(CaptureWindow::ActiveOverlayHwnd(), window.GetWindowHwnd());
+        window.close();
+        QCOMPARE(CaptureWindow::ActiveOverlayHwnd(), Ostrane::Platform::NativeHandle(0));
     }
 
     void diagnosticsLinesAreLoggedOnce()

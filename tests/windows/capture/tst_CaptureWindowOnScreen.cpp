@@ -3,6 +3,7 @@
 
 #include "core/capture/ScreenCapturer.h"
 #include "platform/native/NativeMethods.h"
+#include "platform/windows/WindowHelper.h"
 #include "platform/x11/X11WindowOps.h"
 #include "windows/capture/CaptureWindow.h"
 
@@ -102,6 +103,9 @@ private slots:
             window.PrepareForFirstCaptureAsync(QImage(VirtualScreen.size(), QImage::Format_RGB32));
         QVERIFY(window.IsPreparingFirstCapture());
         QCOMPARE(RootGeometry(window), QRect(2560 + 64, 0, 2560, 1440));
+        // Shown, but not yet the overlay of a capture: no topmost guard.
+        QVERIFY(window.isVisible());
+        QVERIFY(!Ostrane::Platform::WindowHelper::IsEnforceTopmostActive(window.GetWindowHwnd()));
 
         QCOMPARE(Await(std::move(warmUp)), QString());
         // Ended by its frames, not by the fallback: the window painted where
@@ -124,6 +128,7 @@ private slots:
 
         QCOMPARE(RootGeometry(window), VirtualScreen);
         QCOMPARE(window.SafeScaling(), 1.5);
+        QVERIFY(Ostrane::Platform::WindowHelper::IsEnforceTopmostActive(window.GetWindowHwnd()));
         QCOMPARE(CaptureWindow::ActiveOverlayHwnd(), window.GetWindowHwnd());
         QVERIFY(window.HasKeyboard());
         Ostrane::Core::Capture::CapturedFrame grabbed = Ostrane::Core::Capture::ScreenCapturer().CaptureVirtualScreen();
