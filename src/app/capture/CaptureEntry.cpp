@@ -68,6 +68,8 @@ CaptureEntry::CaptureEntry(Shell shell, QObject* parent)
 
 CaptureEntry::~CaptureEntry()
 {
+    // A preparation still under way resumes later and must find us gone.
+    *m_alive = false;
     Shutdown();
 }
 
@@ -170,8 +172,11 @@ QCoro::Task<void> CaptureEntry::RunWarmupAsync()
         AppLogger::Debug(
             QStringLiteral("App.OnFrameworkInitializationCompleted: 截图已启动，跳过重复的 CaptureWindow 预热"));
     } else {
+        const std::shared_ptr<bool> alive = m_alive;
         co_await PrepareCaptureWindowAsync(QStringLiteral("Startup"),
                                            QStringLiteral("App.OnFrameworkInitializationCompleted"));
+        if (!*alive)
+            co_return;
     }
 
     RequestMemoryCleanup(QStringLiteral("StartupPrewarm"));
@@ -198,6 +203,7 @@ void CaptureEntry::SchedulePreparation()
 
 QCoro::Task<void> CaptureEntry::PrepareCaptureWindowAsync(QString label, QString logSource)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     bool awaited = false;
     QImage bitmap;
     Services::CaptureOverlay* ownWindow = nullptr;
@@ -213,15 +219,21 @@ QCoro::Task<void> CaptureEntry::PrepareCaptureWindowAsync(QString label, QString
         m_preparedWindow->FlushConstructionDiagnostics(label);
         const QFuture<QImage> task = *m_warmupTask;
         bitmap = co_await task;
+        if (!*alive)
+            co_return;
         awaited = true;
         if (m_preparedWindow && m_preparedWindow.get() == ownWindow && !m_captureRunning && !IsExiting()) {
             co_await m_preparedWindow->PrepareForFirstCaptureAsync(std::move(bitmap));
+            if (!*alive)
+                co_return;
             bitmap = QImage();
             AppLogger::Debug(logSource + QStringLiteral(": 首次截图窗口及捕获管线准备完成"));
         }
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!*alive)
+        co_return;
     if (failure) {
         if (ownWindow && m_preparedWindow.get() == ownWindow) {
             try {
@@ -236,6 +248,8 @@ QCoro::Task<void> CaptureEntry::PrepareCaptureWindowAsync(QString label, QString
             m_warmupCancellation->request_stop();
         const QFuture<QImage> task = *m_warmupTask;
         co_await task;
+        if (!*alive)
+            co_return;
     }
     bitmap = QImage();
     m_warmupTask.reset();

@@ -127,6 +127,8 @@ private:
     Services::CaptureOverlayPtr m_preparedWindow;
     std::optional<QFuture<QImage>> m_warmupTask;
     std::unique_ptr<std::stop_source> m_warmupCancellation;
+    // Cleared when the entry goes; coroutines still suspended check it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace Ostrane::App

@@ -12,6 +12,7 @@
 #include "windows/capture/OverlayCompletion.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include <QBackingStore>
 #include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstring>
 #include <malloc.h>
 
 namespace Ostrane::Windows {
@@ -78,6 +80,7 @@ CaptureWindow::CaptureWindow(std::shared_ptr<OverlayClock> clock)
     resize(static_cast<int>(std::ceil(screen.width() / scale)), static_cast<int>(std::ceil(screen.height() / scale)));
     // The native window exists from here on, so the first show only maps it.
     winId();
+    TouchBackingStore();
 
     const bool verbose = AppLogger::IsVerbose();
     QElapsedTimer body;
@@ -111,6 +114,19 @@ CaptureWindow::CaptureWindow(std::shared_ptr<OverlayClock> clock)
 CaptureWindow::~CaptureWindow()
 {
     OnClosed();
+}
+
+void CaptureWindow::TouchBackingStore()
+{
+    // A new backing store is fresh shared memory: writing it the first time
+    // faults in every page, which would otherwise happen inside the first
+    // frame. Done here, it overlaps the screen grab that runs meanwhile.
+    QBackingStore* store = backingStore();
+    if (!store)
+        return;
+    store->resize(size());
+    if (auto* image = dynamic_cast<QImage*>(store->paintDevice()))
+        std::memset(image->bits(), 0, static_cast<size_t>(image->sizeInBytes()));
 }
 
 void CaptureWindow::BuildLayout()

@@ -162,6 +162,7 @@ private:
         std::size_t End = 0;
     };
     void LayOutLayers();
+    void TouchBackingStore();
     void BuildConstructionLine(qint64 bodyNs, const std::vector<std::pair<const char*, qint64>>& phases,
                                const HeapMarks& heap);
     // Moves and sizes the native window exactly; false without one.

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include <stdexcept>
 
@@ -452,6 +453,33 @@ private slots:
         QVERIFY(!overlay.Calls.contains(QStringLiteral("Prepare 0")));
         QTRY_VERIFY(fixture.Entry.HasPreparedCaptureWindow() && !fixture.Entry.WarmupRunning());
         QCOMPARE(overlay.Calls.count(QStringLiteral("Prepare 8")), 1);
+    }
+
+    void entryGoesWhileTheNextWindowIsPrepared()
+    {
+        auto fixture = std::make_unique<Fixture>();
+        OverlayLog overlay;
+        fixture->Entry.SetWindowFactory([&overlay] { return CaptureOverlayPtr(new FakeOverlay(overlay)); });
+        QSemaphore grabStarted;
+        fixture->Entry.SetPipelineWarmer([&grabStarted](std::stop_token token) {
+            QSemaphore stop;
+            std::stop_callback onStop(token, [&stop] { stop.release(); });
+            grabStarted.release();
+            stop.acquire();
+            return QImage(8, 4, QImage::Format_RGB32);
+        });
+        QCoro::waitFor(fixture->Entry.RunCaptureAsync(std::nullopt, {}, {}));
+        QTRY_VERIFY(fixture->Entry.WarmupRunning());
+        grabStarted.acquire();
+
+        fixture.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        // The suspended preparation resumes here and finds the entry gone.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+
+        QVERIFY(overlay.Disposed);
+        QVERIFY(!overlay.Prepared);
     }
 
     void warmupSkippedWhileCaptureRuns()
