@@ -141,7 +141,10 @@ private slots:
 
     void clickArrivesInWindowDips()
     {
+        // A warmed-up window: clicks passed through it while it warmed up.
         CaptureWindow window;
+        QCOMPARE(Await(window.PrepareForFirstCaptureAsync(QImage(VirtualScreen.size(), QImage::Format_RGB32))),
+                 QString());
         window.PreLayoutVirtualScreen(VirtualScreen, 1.5);
         window.SetFrozenScreenImage(Pattern(VirtualScreen.size()));
         QCOMPARE(Await(window.ShowCaptureAsync()), QString());
