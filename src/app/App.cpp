@@ -13,6 +13,7 @@
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CaptureAutoOcrService.h"
 #include "core/capture/PaddleOcrService.h"
+#include "core/capture/selection/SelectionHistory.h"
 #include "core/deps/DependencyManager.h"
 #include "core/diagnostics/LeftClickSentinel.h"
 #include "core/diagnostics/UiStallWatchdog.h"
@@ -38,6 +39,7 @@
 #include "services/gestures/GlobalMouseActionService.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
+#include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
@@ -118,9 +120,28 @@ void App::CreateTrayIcon()
     };
     shell.ShutdownAfterTrayClose = [this] { (void)ShutdownAfterTrayClose(); };
     shell.IsElevated = [] { return false; };
+    // Items whose windows are not part of this build say so instead of doing nothing.
+    const auto unavailable = [](const QString& feature) {
+        return [feature] { TrayIconController::ShowAutoClosingTopToast(feature + QStringLiteral("尚不可用")); };
+    };
+    shell.QuickSticker = unavailable(QStringLiteral("从剪贴板贴图"));
+    shell.ShowCaptureHistory = unavailable(QStringLiteral("截图历史"));
+    shell.ShowUsageStats = unavailable(QStringLiteral("使用统计"));
+    shell.ShowSettings = unavailable(QStringLiteral("设置窗口"));
+    shell.ToggleAdminMode = [] {
+        TrayIconController::ShowAutoClosingTopToast(QStringLiteral("管理员模式在此桌面上不可用"));
+    };
+    shell.ApplyThemeVariant = [this] { ApplyThemeVariant(); };
     m_tray = std::make_unique<TrayIconController>(std::move(shell));
     m_tray->Show();
     UpdateTrayMenuHotkeys();
+}
+
+void App::ApplyThemeVariant()
+{
+    Themes::ThemeResolver::Instance().ApplyThemeMode(Core::AppSettings::Load()->ThemeMode);
+    if (m_tray)
+        m_tray->UpdateTrayIcon();
 }
 
 void App::UpdateTrayMenuHotkeys()
@@ -175,7 +196,10 @@ void App::OnFrameworkInitializationCompleted()
         // hook to install.
     });
 
-    // Theme variant: the theme resolver applies the stored variant itself.
+    RunStartupStep(QStringLiteral("App: 应用主题异常: "), [this] { ApplyThemeVariant(); });
+    RunStartupStep(QStringLiteral("App: 选区历史绑定异常: "), [] {
+        Core::Capture::SelectionHistory::Bind(Core::Capture::CaptureRectHistoryStore::OfCurrentSettings());
+    });
 
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setQuitOnLastWindowClosed(false);

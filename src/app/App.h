@@ -151,6 +151,8 @@ public:
     QCoro::Task<bool> RunCaptureAsync(std::optional<QString> mode, Gesture gesture, ImageHandler imageHandler);
     // The tray's tooltip follows a recording.
     void NotifyRecordState(bool recording);
+    // The saved theme mode becomes the look of every window and of the tray.
+    void ApplyThemeVariant();
     CaptureEntry* Captures() const { return m_captureEntry.get(); }
     TrayIconController* Tray() const { return m_tray.get(); }
 

@@ -1,18 +1,18 @@
 #include "app/AppScriptEnv.h"
 
-#include "app/DirectSaveName.h"
+#include "base/logging/AppLogger.h"
 #include "core/actions/ActionWorkflowContext.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/ImageExportService.h"
 #include "core/capture/ScreenCapturer.h"
 #include "core/history/CaptureHistoryStore.h"
-#include "base/logging/AppLogger.h"
 #include "core/recording/RecordFlow.h"
 #include "core/settings/AppSettings.h"
 #include "platform/clipboard/ClipboardService.h"
-#include "platform/native/InvalidOperationError.h"
-#include "platform/messaging/UiDispatcher.h"
 #include "platform/clipboard/Win32Clipboard.h"
+#include "platform/messaging/UiDispatcher.h"
+#include "platform/native/InvalidOperationError.h"
+#include "services/capture/DirectSaveName.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerToastWindow.h"
@@ -32,6 +32,7 @@ namespace {
 using Core::AppLogger;
 using Platform::InvalidOperationError;
 using Platform::UiDispatcher;
+using Services::DirectSaveName;
 
 QString RectText(const QRect& rect)
 {

@@ -11,6 +11,7 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/StartupProfiler.h"
 #include "core/settings/AppSettings.h"
+#include "platform/accessibility/UIAutomationHelper.h"
 #include "base/util/Numeric.h"
 
 #include <QApplication>
@@ -288,6 +289,9 @@ void Program::SendScriptToMainInstance(const QString& text)
 int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QString>& script,
                              const std::optional<QString>& action)
 {
+    // The accessibility layer hands its warnings to whoever listens.
+    Platform::Accessibility::UIAutomationHelper::SetLogHandler(
+        [](const QString& text) { AppLogger::Warn(QStringLiteral("UIAutomation: ") + text); });
     AppLogger::Startup(QStringLiteral("Program.Main"));
 
     try {
@@ -322,11 +326,13 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
         app.Initialize();
         app.OnFrameworkInitializationCompleted();
 
-        Core::StartupProfiler::Summary();
-        exitCode = QApplication::exec();
+        // The start-up summary follows the warm-up. What the loop returns is
+        // not the program's result: a loop that ended normally exits with 0.
+        QApplication::exec();
         // Every way out ends the loop through aboutToQuit; this covers a loop
         // that ended otherwise. The pipe is gone before the lock is released.
         app.OnDesktopExit();
+        AppLogger::Shutdown(QStringLiteral("Program.Main normal exit"));
     } catch (const std::exception& exception) {
         AppLogger::Error(QStringLiteral("Program.Main 顶层异常"), exception);
         exitCode = ExitFailed;

@@ -1,15 +1,21 @@
 #include "controls/ContinuousCorners.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Ostrane::Controls {
 
 namespace {
 
-// max() also turns -0 and NaN into +0.
+// Large enough to round any corner fully, small enough that the sum of two
+// stays finite.
+constexpr double LargestRadius = std::numeric_limits<double>::max() / 4;
+
+// max() also turns -0 and NaN into +0; an infinite radius is the largest that
+// fits, not a factor of 0 that would make every radius NaN.
 double NonNegative(double value)
 {
-    return std::max(0.0, value);
+    return std::min(std::max(0.0, value), LargestRadius);
 }
 
 double Ratio(double length, double radii)

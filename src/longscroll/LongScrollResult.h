@@ -11,6 +11,8 @@ struct LongScrollResult
     QString Message;
     bool Cancelled = false;
     QImage Image;
+    // The file the run saved, empty when none.
+    QString SavedPath;
 
     void Dispose() { Image = QImage(); }
 };

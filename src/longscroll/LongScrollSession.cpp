@@ -4,8 +4,9 @@
 
 namespace Ostrane::LongScroll {
 
-LongScrollSession::LongScrollSession(LongScrollOptions options)
-    : m_options(options)
+LongScrollSession::LongScrollSession(LongScrollOptions options, std::shared_ptr<const Core::AppSettings> settings)
+    : m_options(std::move(options))
+    , m_settings(std::move(settings))
 {}
 
 QCoro::Task<LongScrollResult> LongScrollSession::RunAsync()

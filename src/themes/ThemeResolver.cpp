@@ -1,5 +1,7 @@
 #include "themes/ThemeResolver.h"
 
+#include "platform/appearance/SystemColorScheme.h"
+
 #include <QWidget>
 
 namespace Ostrane::Themes {
@@ -22,6 +24,15 @@ void ThemeResolver::SetActualVariant(ThemeVariant variant)
         return;
     m_variant = variant;
     emit ActualVariantChanged(variant);
+}
+
+ThemeVariant ThemeResolver::VariantOfThemeMode(const QString& themeMode)
+{
+    if (themeMode == QStringLiteral("浅色"))
+        return ThemeVariant::Light;
+    if (themeMode == QStringLiteral("暗色"))
+        return ThemeVariant::Dark;
+    return Platform::SystemColorScheme::PrefersDark() ? ThemeVariant::Dark : ThemeVariant::Light;
 }
 
 void ThemeResolver::SetScope(QWidget* widget, ThemeScope scope)

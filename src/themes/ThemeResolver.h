@@ -31,6 +31,10 @@ public:
     ThemeVariant ActualVariant() const { return m_variant; }
     // Controls that resolve at paint time repaint on ActualVariantChanged.
     void SetActualVariant(ThemeVariant variant);
+    // The stored theme mode: "浅色" light, "暗色" dark, anything else the
+    // desktop's choice.
+    static ThemeVariant VariantOfThemeMode(const QString& themeMode);
+    void ApplyThemeMode(const QString& themeMode) { SetActualVariant(VariantOfThemeMode(themeMode)); }
 
     static void SetScope(QWidget* widget, ThemeScope scope);
     static ThemeScope ScopeOf(const QWidget* widget);

@@ -1,6 +1,9 @@
 #include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
+#include "core/settings/AppSettings.h"
+#include "platform/accessibility/AccessibleSource.h"
+#include "platform/accessibility/UIAutomationHelper.h"
 #include "base/logging/AppLogger.h"
 
 #include "AppTestSupport.h"
@@ -12,8 +15,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 #include <poll.h>
@@ -24,6 +29,7 @@
 using Ostrane::App::CommandIpc;
 using Ostrane::App::Program;
 using Ostrane::Core::AppLogger;
+using Ostrane::Core::AppSettings;
 using Ostrane::Core::CloudSync::CloudConfigTransaction;
 
 using OptionalText = std::optional<QString>;
@@ -118,6 +124,63 @@ private:
     CommandIpc m_pipe;
 };
 
+const QString WarmedUpLine = u"App.OnFrameworkInitializationCompleted: 启动预热完成"_qs;
+
+// Once the application exists: ends its loop with a code of its own as soon
+// as the warm-up has finished, as any other way out of the loop could.
+void EndLoopAfterWarmUp()
+{
+    auto* watch = new QTimer(QCoreApplication::instance());
+    QObject::connect(watch, &QTimer::timeout, watch, [] {
+        for (const auto& entry : AppLogger::GetSnapshot()) {
+            if (entry.Message.startsWith(WarmedUpLine)) {
+                QCoreApplication::exit(3);
+                return;
+            }
+        }
+    });
+    watch->start(10);
+}
+
+// An accessibility library that is not there.
+class MissingAccessibility final : public Ostrane::Platform::Accessibility::AccessibleSource
+{
+public:
+    quint32 Connect() override { return 0x80004005; }
+    Node WindowNode(Ostrane::Platform::NativeHandle) override { return {}; }
+    QList<Node> Children(const Node&) override { return {}; }
+    std::optional<QRect> Extents(const Node&) override { return std::nullopt; }
+    std::optional<bool> IsOffscreen(const Node&) override { return std::nullopt; }
+};
+
+// A whole main instance in this process, up to its normal end, and then an
+// accessibility layer that fails; prints the log and what Program::Main returned.
+int RunMainInstanceToItsEnd()
+{
+    using Ostrane::Platform::Accessibility::UIAutomationHelper;
+    UIAutomationHelper::SetSourceFactory([] { return std::make_unique<MissingAccessibility>(); });
+    const std::shared_ptr<AppSettings> settings = AppSettings::Load();
+    settings->CheckUpdateOnStartup = false;
+    settings->Save();
+    qAddPreRoutine(&EndLoopAfterWarmUp);
+    char name[] = "tamrix";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    const int exitCode = Program::Main(argc, argv);
+    UIAutomationHelper::GetAutomationInstance();
+    for (const auto& entry : AppLogger::GetSnapshot())
+        Tamrix::Test::EmitLine(entry.Level + u' ' + QString(entry.Message).replace(u'\n', u' '));
+    Tamrix::Test::EmitLine(u"exit="_qs + QString::number(exitCode));
+    return 0;
+}
+
+int RunScenarioOf(const QString& scenario)
+{
+    if (scenario == QLatin1String("main-instance-to-its-end"))
+        return RunMainInstanceToItsEnd();
+    return 99;
+}
+
 } // namespace
 
 class tst_Program : public QObject
@@ -137,6 +200,7 @@ private slots:
     void relayStartTakesOverWhenTheOldInstanceExits();
     void lockOfADeadInstanceIsTakenOver();
     void failedRecoveryEndsStartWithOne();
+    void mainInstanceStartAndNormalEnd();
 
 private:
     QTemporaryDir m_files{Tamrix::Test::ScratchPath(u"program-XXXXXX"_qs)};
@@ -328,5 +392,35 @@ void tst_Program::failedRecoveryEndsStartWithOne()
     QCOMPARE(LockOwner(), -1);
 }
 
-QTEST_GUILESS_MAIN(tst_Program)
+void tst_Program::mainInstanceStartAndNormalEnd()
+{
+    const auto child = Tamrix::Test::RunScenario(u"main-instance-to-its-end"_qs, {{u"TAMRIX_VERBOSE_LOG"_qs, u"1"_qs}});
+    QCOMPARE(child.ExitCode, 0);
+    QVERIFY2(!child.Lines.isEmpty(), qPrintable(child.Errors));
+    // The loop ended with 3; the program still reports a normal end.
+    QCOMPARE(child.Lines.constLast(), u"exit=0"_qs);
+    const QStringList log = child.Lines.mid(0, child.Lines.size() - 1);
+
+    // One start-up summary, written after the warm-up.
+    const QStringList summaries = log.filter(QRegularExpression(u"^INFO PERF StartupSummary total="_qs));
+    QCOMPARE(summaries.size(), 1);
+    const auto warmedUpAt = std::find_if(
+        log.cbegin(), log.cend(), [](const QString& line) { return line.startsWith(u"DEBUG "_qs + WarmedUpLine); });
+    const qsizetype warmedUp = warmedUpAt == log.cend() ? -1 : warmedUpAt - log.cbegin();
+    QVERIFY(warmedUp >= 0);
+    QVERIFY(log.indexOf(summaries.first()) > warmedUp);
+
+    // The shell's banner, then the program's.
+    const qsizetype shellEnd = log.indexOf(u"INFO ========== Ostrane shutdown: App.OnDesktopExit =========="_qs);
+    QVERIFY(shellEnd >= 0);
+    const qsizetype programEnd =
+        log.indexOf(u"INFO ========== Ostrane shutdown: Program.Main normal exit =========="_qs);
+    QVERIFY(programEnd > shellEnd);
+
+    // The accessibility layer's own lines reach the log.
+    QCOMPARE(log.mid(programEnd + 1),
+             QStringList{u"WARN UIAutomation: UIAutomationHelper: CoCreateInstance failed with hr = 0x80004005"_qs});
+}
+
+TAMRIX_TEST_MAIN_WITH_SCENARIOS(tst_Program, RunScenarioOf)
 #include "tst_Program.moc"

@@ -39,6 +39,12 @@ void tst_ContinuousCorners::fitRadii_data()
         << QSizeF(50, 200) << CornerRadius(40, 10, 0, 0) << CornerRadius(40 * 50.0 / 50, 10, 0, 0);
     QTest::newRow("left pair of 120 on 60")
         << QSizeF(200, 60) << CornerRadius(60, 0, 0, 60) << CornerRadius(30, 0, 0, 30);
+    const double infinite = std::numeric_limits<double>::infinity();
+    QTest::newRow("infinite radius rounds its corner fully")
+        << QSizeF(100, 40) << CornerRadius(infinite, 0, 0, 0) << CornerRadius(40, 0, 0, 0);
+    QTest::newRow("all infinite") << QSizeF(100, 40) << CornerRadius(infinite) << CornerRadius(20);
+    QTest::newRow("not a number counts as zero")
+        << QSizeF(100, 100) << CornerRadius(std::nan(""), 10, 10, 10) << CornerRadius(0, 10, 10, 10);
 }
 
 void tst_ContinuousCorners::fitRadii()
@@ -52,6 +58,13 @@ void tst_ContinuousCorners::fitRadii()
     QCOMPARE(fitted.BottomRight, expected.BottomRight);
     QCOMPARE(fitted.BottomLeft, expected.BottomLeft);
     QVERIFY(!std::signbit(fitted.TopLeft));
+    // The outline drawn with them stays inside the rectangle.
+    const QPainterPath outline = ContinuousCorners::Create(QRectF(QPointF(0, 0), size), radii);
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        const QPointF point = outline.elementAt(i);
+        QVERIFY2(point.x() >= 0 && point.x() <= size.width() && point.y() >= 0 && point.y() <= size.height(),
+                 qPrintable(QString::number(point.x()) + u',' + QString::number(point.y())));
+    }
 }
 
 void tst_ContinuousCorners::outlinePoints_data()

@@ -43,8 +43,8 @@ QString ExceptionMessage(const std::exception_ptr& error)
     }
 }
 
-std::unique_ptr<CaptureSession> CreateDefaultSession(std::shared_ptr<const Core::AppSettings> settings,
-                                                     CaptureEntry& host, const CaptureSession::TextWriter& textWriter)
+std::unique_ptr<CaptureSession> CreateDefaultSession(std::shared_ptr<Core::AppSettings> settings, CaptureEntry& host,
+                                                     const CaptureSession::TextWriter& textWriter)
 {
     return std::make_unique<CaptureSession>(std::move(settings), nullptr, textWriter, host);
 }
@@ -56,7 +56,7 @@ CaptureEntry::CaptureEntry(Shell shell, QObject* parent)
     , m_shell(std::move(shell))
     , m_pipelineWarmer(&CaptureEntry::WarmCapturePipeline)
 {
-    m_sessionFactory = [this](std::shared_ptr<const Core::AppSettings> settings, CaptureEntry& host) {
+    m_sessionFactory = [this](std::shared_ptr<Core::AppSettings> settings, CaptureEntry& host) {
         CaptureSession::TextWriter writer = [this](const QString& text) {
             if (m_shell.WriteClipboardText)
                 m_shell.WriteClipboardText(text);
@@ -89,16 +89,16 @@ QCoro::Task<bool> CaptureEntry::RunCaptureAsync(std::optional<QString> mode, Ges
     std::unique_ptr<CaptureSession> session;
     try {
         AppLogger::Debug(QStringLiteral("App.RunCaptureAsync: 截图会话开始"));
-        const std::shared_ptr<const Core::AppSettings> settings = Core::AppSettings::Current();
+        const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current();
         AppLogger::Debug(QStringLiteral("App.RunCaptureAsync: 设置就绪，AutoDetectMode=") + settings->AutoDetectMode +
                          QStringLiteral(", SaveDirectory=") + settings->SaveDirectory);
         session = m_sessionFactory(settings, *this);
-        session->SetGesture(gesture);
-        session->SetMode(mode);
-        session->SetImageHandler(imageHandler);
+        session->ConfirmAction = mode;
+        session->MouseGesture = gesture;
+        session->WorkflowCallback = imageHandler;
         m_activeSession = session.get();
         const std::optional<CaptureSessionResult> result = co_await session->RunAsync();
-        completed = ReportResult(result, !result && session->HandedOver(), *settings);
+        completed = ReportResult(result, !result && session->HandedOff, *settings);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -145,23 +145,23 @@ bool CaptureEntry::ReportResult(const std::optional<CaptureSessionResult>& resul
     const auto messageOrEnded = [&result] { return result->Message.value_or(QStringLiteral("已结束。")); };
     if (result->StickerCreated) {
         AppLogger::Info(QStringLiteral("截图已创建贴图。"));
-    } else if (!result->CopiedColorText.trimmed().isEmpty()) {
-        AppLogger::Info(QStringLiteral("已复制颜色：") + result->CopiedColorText);
-    } else if (result->LongScroll) {
+    } else if (result->ColorText && !result->ColorText->trimmed().isEmpty()) {
+        AppLogger::Info(QStringLiteral("已复制颜色：") + *result->ColorText);
+    } else if (result->IsLongScroll) {
         AppLogger::Info(QStringLiteral("长截图：") + messageOrEnded());
-    } else if (result->Recording) {
+    } else if (result->IsRecording) {
         AppLogger::Info(QStringLiteral("录屏：") + messageOrEnded());
     } else if (result->CopiedToClipboard) {
         AppLogger::Info(QStringLiteral("截图已复制到剪贴板。"));
-    } else if (result->SavedPath.trimmed().isEmpty()) {
+    } else if (!result->SavedPath || result->SavedPath->trimmed().isEmpty()) {
         // Completed without a file (recognition, translation...): nothing was saved.
         AppLogger::Info(QStringLiteral("截图已完成，未保存文件。"));
     } else {
-        AppLogger::Info(QStringLiteral("截图已保存：") + result->SavedPath);
+        AppLogger::Info(QStringLiteral("截图已保存：") + *result->SavedPath);
         if (settings.PlaySaveSound)
             m_feedback.PlaySaveSound();
         if (settings.ShowSaveNotification)
-            m_feedback.ShowSavedNotification(result->SavedPath);
+            m_feedback.ShowSavedNotification(*result->SavedPath);
     }
     return true;
 }
@@ -371,6 +371,22 @@ void CaptureEntry::ShowSavedNotification(const QString& path)
         AppLogger::Warn(QStringLiteral("App.ShowSavedNotification: 显示保存通知失败：") +
                         QString::fromUtf8(exception.what()));
     }
+}
+
+void CaptureEntry::ShowToast(const QString& text, Services::CaptureOverlay* owner)
+{
+    QWidget* window = owner ? qobject_cast<QWidget*>(owner->LifetimeObject()) : nullptr;
+    m_feedback.ShowToast(text, window && window->isVisible() ? window : nullptr);
+}
+
+void CaptureEntry::ShowToastOnScreen(const QString& text, QWidget* owner)
+{
+    Windows::StickerToastWindow::Show(text, owner);
+}
+
+void CaptureEntry::ClosePendingTopToast()
+{
+    // The toast window keeps no pending top toast yet, so none can be grabbed.
 }
 
 void CaptureEntry::ShowTopToastOnScreen(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/capture/CaptureStickerPinner.h"
 #include "services/capture/CaptureSession.h"
 #include "services/capture/CaptureSessionHost.h"
 
@@ -50,10 +51,12 @@ public:
         std::function<void()> PlaySaveSound = &CaptureEntry::PlaySaveSound;
         std::function<void(const QString& path)> ShowSavedNotification = &CaptureEntry::ShowSavedNotification;
         std::function<void(const QString& text)> ShowTopToast = &CaptureEntry::ShowTopToastOnScreen;
+        // owner is null or a visible window to centre on.
+        std::function<void(const QString& text, QWidget* owner)> ShowToast = &CaptureEntry::ShowToastOnScreen;
     };
 
     using SessionFactory = std::function<std::unique_ptr<Services::CaptureSession>(
-        std::shared_ptr<const Core::AppSettings> settings, CaptureEntry& host)>;
+        std::shared_ptr<Core::AppSettings> settings, CaptureEntry& host)>;
     using WindowFactory = std::function<Services::CaptureOverlayPtr()>;
     using PipelineWarmer = std::function<QImage(std::stop_token cancellation)>;
 
@@ -90,6 +93,9 @@ public:
     Services::CaptureOverlayPtr CreateCaptureWindow() override;
     bool IsRecordingRunning() const override;
     void ShowTopToast(const QString& text) override { m_feedback.ShowTopToast(text); }
+    void ShowToast(const QString& text, Services::CaptureOverlay* owner) override;
+    void ClosePendingTopToast() override;
+    Services::StickerPinner& Stickers() override { return m_stickers; }
 
     // Exit: cancels the warm-up and closes the prepared window.
     void Shutdown();
@@ -103,6 +109,7 @@ public:
     // Nothing for a blank path.
     static void ShowSavedNotification(const QString& path);
     static void ShowTopToastOnScreen(const QString& text);
+    static void ShowToastOnScreen(const QString& text, QWidget* owner);
 
 private:
     bool IsExiting() const { return m_shell.IsExiting && m_shell.IsExiting(); }
@@ -121,6 +128,7 @@ private:
     SessionFactory m_sessionFactory;
     WindowFactory m_windowFactory;
     PipelineWarmer m_pipelineWarmer;
+    CaptureStickerPinner m_stickers;
 
     bool m_captureRunning = false;
     Services::CaptureSession* m_activeSession = nullptr;

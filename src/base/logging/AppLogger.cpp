@@ -19,6 +19,7 @@ struct LoggerState
     QMutex Lock;
     QList<LogEntry> Store;
     qint64 ProcessId = -1;
+    quint64 LastSequence = 0;
     bool Verbose = false;
 
     LoggerState()
@@ -129,7 +130,8 @@ void AppLogger::Write(const QString& level, const QString& message, const std::e
     const QDateTime now = QDateTime::currentDateTime();
     LoggerState& state = State();
     QMutexLocker locker(&state.Lock);
-    state.Store.append(LogEntry{now, level.isNull() ? QStringLiteral("INFO") : level, LogPrivacy::Redact(text)});
+    state.Store.append(
+        LogEntry{now, level.isNull() ? QStringLiteral("INFO") : level, LogPrivacy::Redact(text), ++state.LastSequence});
     if (state.Store.size() > MaxEntries)
         state.Store.remove(0, state.Store.size() - MaxEntries);
 }

@@ -11,6 +11,9 @@ struct LogEntry
     QDateTime Time;
     QString Level;
     QString Message;
+    // Counts every entry of the process from 1: tells apart two entries of
+    // the same millisecond, level and text.
+    quint64 Sequence = 0;
 
     // "yyyy-MM-dd HH:mm:ss.zzz [LEVEL] message", the export form of a line.
     QString ToLine() const;

@@ -51,6 +51,19 @@ mode_t ModeFor(const QString& targetPath)
     return 0600;
 }
 
+void WriteAndReplace(const QString& path, const QByteArray& bytes, mode_t mode)
+{
+    EnsureFolder(path);
+    const QString temporary = path + QStringLiteral(".new");
+    AtomicFile::WriteDurably(temporary, bytes, mode);
+    try {
+        CloudConfigTransaction::ReplaceFile(temporary, path);
+    } catch (...) {
+        ::unlink(QFile::encodeName(temporary).constData());
+        throw;
+    }
+}
+
 bool IsTransient(int error)
 {
     return error == EACCES || error == EPERM || error == EBUSY || error == ETXTBSY;
@@ -82,15 +95,12 @@ void CloudConfigTransaction::AtomicWrite(const QString& path, const QString& tex
 
 void CloudConfigTransaction::AtomicWriteBytes(const QString& path, const QByteArray& bytes)
 {
-    EnsureFolder(path);
-    const QString temporary = path + QStringLiteral(".new");
-    AtomicFile::WriteDurably(temporary, bytes, ModeFor(path));
-    try {
-        ReplaceFile(temporary, path);
-    } catch (...) {
-        ::unlink(QFile::encodeName(temporary).constData());
-        throw;
-    }
+    WriteAndReplace(path, bytes, ModeFor(path));
+}
+
+void CloudConfigTransaction::AtomicWritePrivate(const QString& path, const QString& text)
+{
+    WriteAndReplace(path, text.toUtf8(), 0600);
 }
 
 void CloudConfigTransaction::ReplaceFile(const QString& sourcePath, const QString& targetPath)

@@ -21,6 +21,9 @@ public:
     // path + ".new", then replaces path with it. Takes no lock.
     static void AtomicWrite(const QString& path, const QString& text);
     static void AtomicWriteBytes(const QString& path, const QByteArray& bytes);
+    // As AtomicWrite, but the file is owner-only (0600) afterwards, whatever
+    // mode it had: for files that hold secrets.
+    static void AtomicWritePrivate(const QString& path, const QString& text);
 
     // Moves a finished temporary file onto the target; a transient failure is
     // retried six times, waiting (n + 1) x 10 ms before attempt n + 2.

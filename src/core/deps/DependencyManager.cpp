@@ -34,4 +34,12 @@ std::optional<QString> DependencyManager::FilePath(const QString& componentId, c
     return path;
 }
 
+bool DependencyManager::IsReady(const QString& componentId)
+{
+    if (!IsPlainName(componentId))
+        return false;
+    const QDir folder(QDir(AppSettings::SettingsDirectory()).filePath(QStringLiteral("deps/") + componentId));
+    return !folder.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+}
+
 } // namespace Ostrane::Core

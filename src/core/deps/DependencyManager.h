@@ -20,6 +20,10 @@ public:
     // deps/<componentId>/<fileName> under the settings folder when that file
     // exists; none otherwise, and for names that would leave that folder.
     static std::optional<QString> FilePath(const QString& componentId, const QString& fileName);
+
+    // Whether the component ("ocr", "matting", "ffmpeg") has its folder
+    // under deps/ with files in it.
+    static bool IsReady(const QString& componentId);
 };
 
 } // namespace Ostrane::Core

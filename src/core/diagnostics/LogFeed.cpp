@@ -1,19 +1,12 @@
 #include "core/diagnostics/LogFeed.h"
 
+#include <algorithm>
+
 namespace Ostrane::Core {
-namespace {
-
-// Snapshots copy entries, so "the same entry" is the same time, level and text.
-bool SameEntry(const LogEntry& a, const LogEntry& b)
-{
-    return a.Time == b.Time && a.Level == b.Level && a.Message == b.Message;
-}
-
-} // namespace
 
 void LogFeed::TakeIn(const QList<LogEntry>& snapshot)
 {
-    m_newest = snapshot.isEmpty() ? std::nullopt : std::optional<LogEntry>(snapshot.constLast());
+    m_newest = snapshot.isEmpty() ? std::nullopt : std::optional<quint64>(snapshot.constLast().Sequence);
     m_logCount = snapshot.size();
 }
 
@@ -27,18 +20,16 @@ std::optional<LogFeed::Update> LogFeed::Poll(const QList<LogEntry>& snapshot)
 {
     if (snapshot.isEmpty())
         return std::nullopt;
-    if (!m_newest)
+    // The taken-in entry is gone when the oldest one kept came after it.
+    if (!m_newest || snapshot.constFirst().Sequence > *m_newest)
         return Reload(snapshot);
-    for (qsizetype i = snapshot.size() - 1; i >= 0; --i) {
-        if (!SameEntry(snapshot[i], *m_newest))
-            continue;
-        if (i == snapshot.size() - 1)
-            return std::nullopt;
-        Update update{false, snapshot.mid(i + 1)};
-        TakeIn(snapshot);
-        return update;
-    }
-    return Reload(snapshot);
+    if (snapshot.constLast().Sequence <= *m_newest)
+        return std::nullopt;
+    const auto firstNew = std::find_if(snapshot.cbegin(), snapshot.cend(),
+                                       [this](const LogEntry& entry) { return entry.Sequence > *m_newest; });
+    Update update{false, QList<LogEntry>(firstNew, snapshot.cend())};
+    TakeIn(snapshot);
+    return update;
 }
 
 } // namespace Ostrane::Core

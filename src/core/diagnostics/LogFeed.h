@@ -8,9 +8,9 @@
 
 namespace Ostrane::Core {
 
-// Follows the in-memory log from snapshot to snapshot: remembers the newest
-// entry taken in and hands out only what came after it. Works the same when
-// the log is full and its count no longer grows.
+// Follows the in-memory log from snapshot to snapshot: remembers the
+// sequence number of the newest entry taken in and hands out only what came
+// after it. Works the same when the log is full and its count no longer grows.
 class LogFeed
 {
 public:
@@ -31,7 +31,7 @@ public:
 private:
     void TakeIn(const QList<LogEntry>& snapshot);
 
-    std::optional<LogEntry> m_newest;
+    std::optional<quint64> m_newest;
     qsizetype m_logCount = 0;
 };
 

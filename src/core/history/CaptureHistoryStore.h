@@ -10,6 +10,8 @@
 
 namespace Ostrane::Core {
 
+class AppSettings;
+
 // The capture history: images recorded with their thumbnails and index.
 class CaptureHistoryStore final : public QObject
 {
@@ -22,7 +24,13 @@ public:
     // has no storage in this build, so it records nothing (as with
     // collection off) and says so once in the log.
     static std::optional<QString> TryRecord(const QImage& bitmap, CaptureHistorySource source,
+                                            const std::optional<QString>& path = std::nullopt,
+                                            const AppSettings* settings = nullptr,
                                             const std::optional<QString>& text = std::nullopt);
+    // Stores the picture without annotations of an item; nothing without storage.
+    static void SaveCleanImage(const QString& itemId, const QImage& bitmap);
+    // Takes an existing image file in as an item; nothing without storage.
+    static void TryImportFile(const QString& path, CaptureHistorySource source, const AppSettings* settings);
 
 signals:
     // Raised on the writer's worker thread after an item was recorded.

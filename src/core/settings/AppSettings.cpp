@@ -113,14 +113,19 @@ void KeepUnreadableFileAside(const QString& path)
         AppLogger::Warn(QStringLiteral("AppSettings: 无法保留读取失败的设置文件副本：") + path);
 }
 
+// The folder holds secrets: owner-only, also when it existed wider.
 void EnsurePrivateDirectory(const QString& directory)
 {
-    if (QFileInfo(directory).isDir())
-        return;
-    if (!QDir().mkpath(QFileInfo(directory).absolutePath()))
-        ThrowErrno(errno ? errno : EIO, QStringLiteral("无法创建文件夹：") + directory);
-    if (::mkdir(QFile::encodeName(directory).constData(), 0700) != 0 && errno != EEXIST)
-        ThrowErrno(errno, QStringLiteral("无法创建文件夹：") + directory);
+    const QByteArray native = QFile::encodeName(directory);
+    if (!QFileInfo(directory).isDir()) {
+        if (!QDir().mkpath(QFileInfo(directory).absolutePath()))
+            ThrowErrno(errno ? errno : EIO, QStringLiteral("无法创建文件夹：") + directory);
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            ThrowErrno(errno, QStringLiteral("无法创建文件夹：") + directory);
+    }
+    // Not ours to change (another owner): saving still goes on.
+    if (::chmod(native.constData(), 0700) != 0)
+        AppLogger::Warn(QStringLiteral("AppSettings: 无法将设置文件夹设为仅本人可访问：") + directory);
 }
 
 bool ListIndex(const QString& text, int& index)
@@ -235,7 +240,8 @@ bool AppSettings::Save()
         EnsurePrivateDirectory(SettingsDirectory());
         StoredSecrets written;
         const QStringList lines = BuildLines(written);
-        CloudConfigTransaction::AtomicWrite(SettingsPath(), lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
+        CloudConfigTransaction::AtomicWritePrivate(SettingsPath(),
+                                                   lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
         m_storedSecrets = written;
         TranslateProviderDefaultApplied = true;
         PublishToCurrent();

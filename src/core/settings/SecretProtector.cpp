@@ -93,6 +93,19 @@ void WriteAll(int fd, const QByteArray& bytes, const QString& path)
         Throw(errno, QStringLiteral("无法写入密钥文件：") + path);
 }
 
+// The blob of a stored text: version byte, nonce, cipher text and tag; empty
+// unless the text has that form.
+QByteArray BlobOf(const QString& stored)
+{
+    if (!stored.startsWith(Prefix))
+        return {};
+    const auto decoded =
+        QByteArray::fromBase64Encoding(stored.mid(Prefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() < 1 + NonceBytes + TagBytes || decoded.decoded[0] != FormatVersion)
+        return {};
+    return decoded.decoded;
+}
+
 } // namespace
 
 QString SecretProtector::DefaultKeyPath()
@@ -107,6 +120,11 @@ SecretProtector::SecretProtector(QString keyPath)
 bool SecretProtector::IsProtected(const QString& stored)
 {
     return stored.startsWith(Prefix);
+}
+
+bool SecretProtector::IsProtectedBlob(const QString& stored)
+{
+    return !BlobOf(stored).isEmpty();
 }
 
 SecretProtector::KeyState SecretProtector::ReadKey(QByteArray& key) const
@@ -207,10 +225,8 @@ QString SecretProtector::Protect(const QString& plain) const
 SecretProtector::OpenResult SecretProtector::Open(const QString& stored) const
 {
     OpenResult result;
-    const QByteArray base64 = stored.mid(Prefix.size()).toLatin1();
-    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    const QByteArray& blob = decoded.decoded;
-    if (!decoded || blob.size() < 1 + NonceBytes + TagBytes || blob[0] != FormatVersion)
+    const QByteArray blob = BlobOf(stored);
+    if (blob.isEmpty())
         return result; // an earlier version's value or a damaged one
 
     QByteArray key;

@@ -33,7 +33,12 @@ public:
 
     explicit SecretProtector(QString keyPath = DefaultKeyPath());
 
+    // Whether a stored text claims to be protected (it may be damaged or foreign).
     static bool IsProtected(const QString& stored);
+    // Whether it has the whole form of a protected text (prefix, base64 that
+    // decodes, this version, room for nonce and tag): only such a text may be
+    // written as it is; anything else, "dp:" or not, is a plain value.
+    static bool IsProtectedBlob(const QString& stored);
 
     // Creates the key on first use (folder 0700, file 0600, created
     // exclusively). Throws std::system_error when no key can be had.

@@ -25,7 +25,7 @@ void SettingsLineWriter::AddSecret(const QString& key, const QString& plain)
     QString stored;
     if (previous != m_previous.constEnd() && previous->Plain == plain)
         stored = previous->Stored;
-    else if (SecretProtector::IsProtected(plain))
+    else if (SecretProtector::IsProtectedBlob(plain))
         stored = plain; // a protected text kept as it was read (its key was not readable then)
     else
         stored = m_protector.Protect(plain);

@@ -8,9 +8,14 @@ class UsageStatistics
 public:
     UsageStatistics() = delete;
 
-    // Writes unsaved counters to their file at once. Nothing counts usage
-    // in this build, so nothing is ever unsaved.
+    // Writes unsaved counters to their file at once. The counters have no
+    // file in this build: they live in memory only, so nothing is unsaved.
     static void Flush();
+
+    // Counts one screenshot for today. UI thread.
+    static void RecordScreenshot();
+    // Screenshots counted since the program started.
+    static int ScreenshotCount();
 };
 
 } // namespace Ostrane::Core

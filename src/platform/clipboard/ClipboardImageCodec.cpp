@@ -21,6 +21,7 @@ constexpr quint32 BiBitFields = 3;
 constexpr quint32 BiAlphaBitFields = 6;
 constexpr quint32 LcsSrgb = 0x73524742;
 constexpr quint32 LcsGmImages = 8;
+constexpr qint64 MaxPixelsPerRlePair = 255;
 
 // Little-endian reads that never pass the end of the data.
 class LittleEndianView
@@ -156,6 +157,10 @@ DibLayout CheckDib(const QByteArray& dib)
         const qint64 stride = (width * bits + 31) / 32 * 4;
         if (stride * rows > view.Size() - offset)
             return {0, QStringLiteral("DIB 像素数据不完整")};
+    } else if (width * rows > (view.Size() - offset) / 2 * MaxPixelsPerRlePair) {
+        // Each two-byte run paints at most 255 pixels: a few bytes claiming a
+        // huge image would only allocate and decode nothing.
+        return {0, QStringLiteral("DIB 像素数据不完整")};
     }
     return {offset, {}};
 }
@@ -271,7 +276,18 @@ QByteArray ClipboardImageCodec::DibOfBmpFile(const QByteArray& file)
 {
     if (file.size() <= BmpFileHeaderSize + 4 || !file.startsWith("BM"))
         return {};
-    return file.mid(BmpFileHeaderSize);
+    QByteArray dib = file.mid(BmpFileHeaderSize);
+    const DibLayout layout = CheckDib(dib);
+    if (!layout.Error.isEmpty())
+        return dib; // decoding reports what is wrong with it
+    // The file names where its pixels start; writers may leave a gap after the
+    // colour table, which a packed DIB does not have.
+    const qint64 pixels = qint64(LittleEndianView(file).U32(10).value_or(0)) - BmpFileHeaderSize;
+    if (pixels < layout.PixelOffset || pixels >= dib.size())
+        return {};
+    if (pixels > layout.PixelOffset)
+        dib.remove(static_cast<qsizetype>(layout.PixelOffset), static_cast<qsizetype>(pixels - layout.PixelOffset));
+    return dib;
 }
 
 ClipboardImageCodec::Decoded ClipboardImageCodec::DecodeDibV5(const QByteArray& dib)

@@ -44,8 +44,10 @@ public:
     // The pixel offset follows the DIB's header, colour table and bit masks.
     // Empty when the header is not usable.
     static QByteArray WrapDibAsBmpFile(const QByteArray& dib);
-    // The DIB inside a BMP file (the 14-byte file header removed); empty when
-    // the bytes are no BMP file.
+    // The DIB inside a BMP file (the 14-byte file header removed), packed: its
+    // pixels, taken from the offset the file header names, follow the colour
+    // table directly. Empty when the bytes are no BMP file or that offset lies
+    // inside the headers or outside the file.
     static QByteArray DibOfBmpFile(const QByteArray& file);
     static std::optional<quint32> DibHeaderSizeOf(const QByteArray& dib);
 

@@ -33,7 +33,7 @@ public:
     static constexpr qint64 MaxSnapshotBytes = 67'108'864;
     static constexpr int WriteAttempts = 3;
     static constexpr int RetryPauseMs = 80;
-    // How long one conversion by the owner may take.
+    // How long the owner may take to answer, and for each piece of a large answer.
     static constexpr int ReadTimeoutMs = 2000;
     // How long a write waits for the UI thread to take it up.
     static constexpr int UiThreadTimeoutMs = 10'000;

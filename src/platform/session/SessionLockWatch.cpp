@@ -15,6 +15,17 @@ const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString LogindSession = QStringLiteral("org.freedesktop.login1.Session");
 const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
+// Whether some program holds the name on the bus now.
+bool HasOwner(QDBusConnection& bus, const QString& name)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    call << name;
+    const QDBusReply<bool> reply = bus.call(call, QDBus::Block, SessionLockWatch::CallTimeoutMs);
+    return reply.isValid() && reply.value();
+}
+
 } // namespace
 
 SessionLockWatch::SessionLockWatch(ChangeCallback onChange)
@@ -55,6 +66,7 @@ bool SessionLockWatch::Start()
     }
 
     QDBusConnection session = QDBusConnection::sessionBus();
+    bool screenSaverRuns = false;
     if (session.isConnected()) {
         for (const QString& name :
              {u"org.freedesktop.ScreenSaver"_qs, u"org.gnome.ScreenSaver"_qs, u"org.mate.ScreenSaver"_qs,
@@ -63,10 +75,13 @@ bool SessionLockWatch::Start()
             if (session.connect(QString(), QString(), name, QStringLiteral("ActiveChanged"), this,
                                 SLOT(OnScreenSaverActive(bool))))
                 m_screenSaverInterfaces.append(name);
+            // A match rule alone succeeds on any bus: only a screen saver
+            // that is there makes the session bus a source.
+            screenSaverRuns = screenSaverRuns || HasOwner(session, name);
         }
         m_session = !m_screenSaverInterfaces.isEmpty();
     }
-    return m_system || m_session;
+    return m_system || (m_session && screenSaverRuns);
 }
 
 void SessionLockWatch::Stop()

@@ -26,7 +26,9 @@ public:
 
     explicit SessionLockWatch(ChangeCallback onChange);
 
-    // On the watch's thread. True if at least one source is being listened to.
+    // On the watch's thread. True if at least one source is being listened to
+    // and there: logind knows this session, or a screen saver runs. The
+    // screen savers' signals are listened to either way, for one that starts later.
     bool Start();
     void Stop();
 

@@ -4,6 +4,7 @@
 #include "platform/native/NativeError.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
+#include "platform/x11/XftDpi.h"
 
 #include <xcb/randr.h>
 
@@ -304,15 +305,9 @@ quint32 NativeMethods::GetDpiForSystem()
     const auto resources = GetPropertyText(connection->Root(), QByteArrayLiteral("RESOURCE_MANAGER"));
     if (!resources)
         return defaultDpi;
-    for (const QByteArray& line : resources->split('\n')) {
-        if (!line.startsWith("Xft.dpi:"))
-            continue;
-        bool ok = false;
-        const double dpi = line.mid(8).trimmed().toDouble(&ok);
-        const int rounded = ok ? Core::SaturatingRoundToInt(dpi) : 0;
-        return rounded > 0 ? static_cast<quint32>(rounded) : defaultDpi;
-    }
-    return defaultDpi;
+    const std::optional<double> dpi = X11::XftDpi::Parse(*resources);
+    const int rounded = dpi ? Core::SaturatingRoundToInt(*dpi) : 0;
+    return rounded > 0 ? static_cast<quint32>(rounded) : defaultDpi;
 }
 
 std::optional<QList<MonitorInfoEx>> NativeMethods::GetMonitors()

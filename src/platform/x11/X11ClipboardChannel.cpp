@@ -128,7 +128,8 @@ std::optional<QByteArray> X11ClipboardChannel::Line::Convert(xcb_atom_t target, 
         return std::nullopt;
     };
     xcb_connection_t* raw = Connection->Raw();
-    const qint64 deadline = NowMs() + std::max(timeoutMs, 0);
+    const qint64 patienceMs = std::max(timeoutMs, 0);
+    qint64 deadline = NowMs() + patienceMs;
     // Leftovers of a conversion that timed out earlier must not answer this one.
     xcb_delete_property(raw, Window, Property);
     RoundTrip();
@@ -168,8 +169,10 @@ std::optional<QByteArray> X11ClipboardChannel::Line::Convert(xcb_atom_t target, 
         return value();
 
     // Incremental transfer: deleting the property asks for the next piece, an
-    // empty piece ends it.
+    // empty piece ends it. The owner gets the time-out per piece, so a large
+    // transfer from a busy owner ends only when it stalls; maxBytes bounds the whole.
     QByteArray data;
+    deadline = NowMs() + patienceMs;
     for (;;) {
         const XcbReply<xcb_generic_event_t> event(WaitEvent(deadline));
         if (!event)
@@ -189,6 +192,7 @@ std::optional<QByteArray> X11ClipboardChannel::Line::Convert(xcb_atom_t target, 
         if (data.size() + length > maxBytes)
             return overLimit();
         data.append(value());
+        deadline = NowMs() + patienceMs;
     }
 }
 

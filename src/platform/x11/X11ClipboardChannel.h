@@ -35,7 +35,8 @@ public:
     std::optional<QList<xcb_atom_t>> Targets(int timeoutMs);
     // The selection converted to target (incremental transfers included);
     // empty optional on refusal, time-out or when maxBytes is passed (then
-    // tooLarge is set).
+    // tooLarge is set). An incremental transfer times out only when one piece
+    // takes longer than timeoutMs.
     std::optional<QByteArray> Read(xcb_atom_t target, qint64 maxBytes, int timeoutMs, bool* tooLarge = nullptr);
     bool HasOwner();
     // The window that owns the clipboard; XCB_WINDOW_NONE for none or on failure.

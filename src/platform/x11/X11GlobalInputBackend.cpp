@@ -4,6 +4,7 @@
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/native/NativeError.h"
 #include "platform/native/NativeMethods.h"
+#include "platform/x11/GrabVerdictWatchdog.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/x11/X11KeyGrab.h"
 #include "platform/x11/X11Keymap.h"
@@ -120,6 +121,16 @@ void X11GlobalInputBackend::Start()
         throw InvalidOperationError(QStringLiteral("X 连接不可用"));
     xcb_connection_t* raw = m_connection->Raw();
     ReadKeymap();
+    // xcb takes requests from any thread: the watchdog thaws the keyboard
+    // while this thread is stuck in the judge.
+    m_keyVerdictWatchdog =
+        std::make_unique<GrabVerdictWatchdog>(KeyVerdictTimeoutMs, [raw](quint32 time, quint32 keycode) {
+            xcb_allow_events(raw, XCB_ALLOW_REPLAY_KEYBOARD, time);
+            xcb_flush(raw);
+            Core::AppLogger::Warn(QStringLiteral("全局按键判定超过 %1 毫秒未完成，已放行该键，键码：%2")
+                                      .arg(KeyVerdictTimeoutMs)
+                                      .arg(keycode));
+        });
     m_hasXTest = m_connection->HasExtension(XcbExtension::XTest);
     // A held key must come as repeated presses, not as release and press:
     // a lone release would end a lead-key prefix.
@@ -167,6 +178,7 @@ void X11GlobalInputBackend::Stop()
     if (m_keyboardGrabKey != 0)
         xcb_ungrab_keyboard(m_connection->Raw(), XCB_CURRENT_TIME);
     xcb_flush(m_connection->Raw());
+    m_keyVerdictWatchdog.reset();
     m_sink = nullptr;
 }
 
@@ -553,7 +565,13 @@ void X11GlobalInputBackend::OnKeyEvent(const xcb_key_press_event_t& event, bool 
                                      marker != 0 ? KeyboardHookEvent::FlagInjected : 0u,
                                      event.time,
                                      marker};
+        // Only the press that starts the grab freezes the keyboard.
+        if (activates)
+            m_keyVerdictWatchdog->Arm(event.time, event.detail);
         verdict = JudgeKey(hook);
+        // Too late: the key went on to its window already and the grab is over.
+        if (activates && !m_keyVerdictWatchdog->Disarm())
+            return;
     }
     const bool lockKey = m_keymap->KeysymOf(event.detail) == XK_Caps_Lock;
     if (activates) {

@@ -13,6 +13,7 @@
 
 namespace Ostrane::Platform::X11 {
 
+class GrabVerdictWatchdog;
 class X11Keymap;
 class XcbConnection;
 
@@ -24,11 +25,15 @@ class XcbConnection;
 // A grab's first event freezes its device until the verdict: swallowing
 // thaws it for us, passing replays the event to the window below. Other
 // events that must pass on, and held-back input, are sent through XTest;
+// a key whose verdict takes longer than KeyVerdictTimeoutMs is replayed
+// without it, so a stalled judge cannot freeze the keyboard;
 // XInput2 raw events, which name the device they came from, tell which of
 // those arrivals are ours by a list of the events we expect back.
 class X11GlobalInputBackend final : public GlobalInputBackend
 {
 public:
+    static constexpr int KeyVerdictTimeoutMs = 300;
+
     X11GlobalInputBackend();
     ~X11GlobalInputBackend() override;
 
@@ -104,6 +109,7 @@ private:
     Sink* m_sink = nullptr;
     XcbConnection* m_connection = nullptr;
     std::unique_ptr<X11Keymap> m_keymap;
+    std::unique_ptr<GrabVerdictWatchdog> m_keyVerdictWatchdog;
     uint16_t m_altMask = XCB_MOD_MASK_1;
     uint16_t m_winMask = XCB_MOD_MASK_4;
     uint16_t m_numLockMask = XCB_MOD_MASK_2;

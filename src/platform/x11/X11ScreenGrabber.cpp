@@ -5,6 +5,7 @@
 #include "platform/x11/X11RenderRootReader.h"
 #include "platform/x11/X11ShmSegmentPool.h"
 #include "platform/x11/XcbReply.h"
+#include "platform/x11/XftDpi.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,25 +66,11 @@ bool HasFrameLayout(const xcb_setup_t* setup, const xcb_screen_t* screen)
     return false;
 }
 
-double ParseXftDpi(const QByteArray& resources)
-{
-    double dpi = 0;
-    for (const QByteArray& line : resources.split('\n')) {
-        const QByteArray entry = line.trimmed();
-        if (!entry.startsWith("Xft.dpi:"))
-            continue;
-        bool ok = false;
-        const double value = entry.mid(8).trimmed().toDouble(&ok);
-        // A later entry overrides an earlier one, as in the resource database.
-        dpi = ok ? value : 0;
-    }
-    return dpi > 0 ? dpi / 96.0 : 1.0;
-}
-
 // The server fills one strip of the picture while this thread makes the strip
 // before opaque, still warm in the cache.
 constexpr qsizetype StripBytes = 2 * 1024 * 1024;
 
+// The fourth byte carries no alpha from the server, but Qt reads it as such.
 void MakeOpaque(uchar* bits, qsizetype pixelCount, bool swapBytes)
 {
     auto* pixels = reinterpret_cast<quint32*>(bits);
@@ -268,7 +255,8 @@ double X11ScreenGrabber::DpiScale() const
     if (!reply || reply->format != 8)
         return 1.0;
     const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
-    return ParseXftDpi(QByteArray(text, xcb_get_property_value_length(reply.get())));
+    const std::optional<double> dpi = X11::XftDpi::Parse(QByteArray(text, xcb_get_property_value_length(reply.get())));
+    return dpi ? *dpi / X11::XftDpi::DefaultDpi : 1.0;
 }
 
 void X11ScreenGrabber::PrepareBuffer(const QSize& size)

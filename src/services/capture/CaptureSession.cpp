@@ -1,58 +1,1123 @@
 #include "services/capture/CaptureSession.h"
 
-#include "core/capture/BitmapConversion.h"
-#include "core/capture/CapturedFrame.h"
-#include "core/capture/ScreenCapturer.h"
 #include "base/logging/AppLogger.h"
+#include "core/capture/annotations/AnnotationBake.h"
+#include "base/logging/PerformanceTimer.h"
+#include "core/capture/BitmapConversion.h"
+#include "core/capture/CaptureMetadata.h"
+#include "core/capture/CapturedFrame.h"
+#include "core/capture/ImageExportService.h"
+#include "core/capture/annotations/AnnotationDocument.h"
+#include "core/capture/annotations/AnnotationHistory.h"
+#include "core/capture/annotations/ArrowShape.h"
+#include "core/capture/annotations/BlurShape.h"
+#include "core/capture/annotations/CounterShape.h"
+#include "core/capture/annotations/ErasureShape.h"
+#include "core/capture/annotations/RectangleShape.h"
+#include "core/capture/annotations/SpotlightShape.h"
+#include "core/capture/annotations/StrokeShape.h"
+#include "core/capture/selection/LastCaptureMemory.h"
+#include "core/capture/selection/SelectionEffects.h"
+#include "core/capture/selection/SelectionHistory.h"
+#include "core/capture/selection/SelectionState.h"
+#include "core/capture/selection/WatermarkEffect.h"
+#include "core/deps/DependencyGate.h"
+#include "core/deps/DependencyManager.h"
+#include "core/history/CaptureHistoryStore.h"
+#include "core/recording/RecordFlow.h"
 #include "core/settings/AppSettings.h"
+#include "core/statistics/UsageStatistics.h"
+#include "core/toolbar/BuiltinShortcutsStore.h"
+#include "longscroll/AxisGeometry.h"
+#include "longscroll/LongScrollResult.h"
+#include "longscroll/LongScrollSession.h"
+#include "platform/clipboard/ClipboardService.h"
+#include "platform/gestures/MouseActionGesture.h"
+#include "services/capture/CaptureCompletionSource.h"
+#include "services/capture/CaptureOutputEffects.h"
 #include "services/capture/CaptureSessionHost.h"
+#include "services/capture/CaptureStickerArchive.h"
+#include "services/capture/DirectSaveName.h"
+#include "services/sticker/StickerArchiveStore.h"
+#include "services/sticker/StickerPinner.h"
 
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 #include <stdexcept>
 
 namespace Ostrane::Services {
 
 using Core::AppLogger;
+using Core::PerformanceTimer;
+using ShortcutsStore = Core::BuiltinShortcutsStore;
+using Core::Capture::CapturedFrame;
+namespace Annotations = Core::Capture::Annotations;
 
-CaptureSession::CaptureSession(std::shared_ptr<const Core::AppSettings> settings,
+namespace {
+
+QString ExceptionText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
+QString RectText(const QRect& rect)
+{
+    return QStringLiteral("{X=%1,Y=%2,Width=%3,Height=%4}")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+qint64 SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool HasImage(const CapturedFrame* frame)
+{
+    return frame && !frame->IsDisposed() && !frame->FullScreen().isNull();
+}
+
+// Confirm actions whose features are not part of this build copy instead.
+bool IsUnavailableFeature(const QString& action)
+{
+    static const QStringList features{QStringLiteral("Ocr"),
+                                      QStringLiteral("OcrToast"),
+                                      QStringLiteral("Vision"),
+                                      QStringLiteral("VisionPrompt"),
+                                      QStringLiteral("Translate"),
+                                      QStringLiteral("TranslateImageToImage"),
+                                      QStringLiteral("TranslateImageToText"),
+                                      QStringLiteral("TranslateSilent"),
+                                      QStringLiteral("Record"),
+                                      QStringLiteral("RecordQuick"),
+                                      QStringLiteral("QuickRecord")};
+    return features.contains(action, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+CaptureSession::CaptureSession(std::shared_ptr<Core::AppSettings> settings,
                                std::unique_ptr<Core::Capture::ScreenCapturer> capturer, TextWriter textWriter,
                                CaptureSessionHost& host)
     : m_settings(std::move(settings))
     , m_capturer(std::move(capturer))
     , m_textWriter(std::move(textWriter))
     , m_host(host)
+    , m_utcNow([] { return QDateTime::currentDateTimeUtc(); })
 {
     if (!m_settings)
         throw std::invalid_argument("settings");
     if (!m_capturer)
         m_capturer = std::make_unique<Core::Capture::ScreenCapturer>();
+    Core::Capture::SelectionHistory::ResetCursor();
 }
 
 CaptureSession::~CaptureSession() = default;
 
+QString CaptureSession::At() const
+{
+    const double ms = static_cast<double>(SteadyNs() - m_startNs) / 1e6;
+    return QStringLiteral("+") + QString::number(ms, 'f', 1) + QStringLiteral("ms");
+}
+
+double CaptureSession::FrameDpiScale() const
+{
+    return m_frame ? m_frame->DpiScale() : 1.0;
+}
+
+// Run
+
 QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RunAsync()
 {
-    co_await m_host.StopCapturePipelineWarmup();
+    if (m_ran)
+        throw std::logic_error("CaptureSession.RunAsync runs once per session");
+    m_ran = true;
+    if (MouseGesture && MouseGesture->Read().Cancelled)
+        co_return std::nullopt;
     if (m_host.IsRecordingRunning()) {
-        m_host.ShowTopToast(RecordingRunsToast);
+        m_host.ShowToast(RecordingRunsToast, nullptr);
+        AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 录屏会话占用中，忽略截图请求"));
         co_return std::nullopt;
     }
+    m_host.ClosePendingTopToast();
+    m_startNs = SteadyNs();
+    m_isGlobalMouseDrag = static_cast<bool>(MouseGesture);
+    m_completion = std::make_unique<CaptureCompletionSource>();
+    m_settled = false;
+    StartHiddenSessionWatchdog();
 
-    m_overlay = m_host.TakePreparedCaptureWindow();
-    if (!m_overlay)
-        m_overlay = m_host.CreateCaptureWindow();
+    std::optional<CaptureSessionResult> result;
+    std::exception_ptr failure;
+    std::optional<QCoro::Task<GrabResult>> grab;
+    try {
+        AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 并发启动屏幕捕获与 CaptureWindow 构建，入口=") +
+                         (m_isGlobalMouseDrag ? QStringLiteral("全局鼠标拖框（跳过吸附预热）")
+                                              : QStringLiteral("普通截图（按检测模式预热）")));
+        grab.emplace(GrabAsync(m_host.StopCapturePipelineWarmup()));
+        ConstructWindow();
+        m_window->FlushConstructionDiagnostics(QStringLiteral("Session"));
+        m_window->BeginCaptureDiagnostics(m_startNs, m_isGlobalMouseDrag);
 
-    Core::Capture::CapturedFrame frame = m_capturer->CaptureVirtualScreen();
-    const QRect screenRect = frame.VirtualRect();
-    QImage image = Core::Capture::BitmapConversion::ToAvaloniaCaptureBitmap(frame);
-    frame.Dispose();
+        const bool grabDone = grab->isReady();
+        const qint64 waitStart = SteadyNs();
+        // Taken out first: a grab that fails must not be awaited a second time.
+        QCoro::Task<GrabResult> grabbing = std::move(*grab);
+        grab.reset();
+        GrabResult grabbed = co_await std::move(grabbing);
+        if (grabDone) {
+            AppLogger::Debug(
+                QStringLiteral("CaptureSession.RunAsync: [并发取证] 截屏任务在建窗期间已先行完成 (同步续行)"));
+            // Let the UI work queued meanwhile run first.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        } else {
+            AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: [并发取证] 截屏任务中途让行等待完成，等待耗时=") +
+                             QString::number((SteadyNs() - waitStart) / 1000000) + QStringLiteral("ms"));
+        }
+        PutFrameIntoWindow(grabbed);
 
-    const bool accepted = co_await m_overlay->InteractAsync(image);
-    m_overlay.reset();
-    if (accepted && m_imageHandler) {
-        m_imageHandler(image, screenRect);
-        m_handedOver = true;
+        {
+            const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.WireUp"));
+            m_selection = std::make_unique<Core::Capture::SelectionState>();
+            m_document = std::make_unique<Document>();
+            m_history = std::make_unique<Annotations::AnnotationHistory>(m_document.get(), 100);
+            WireUpInteractions();
+        }
+
+        AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 遮罩 Show 提交 ") + At());
+        std::optional<QCoro::Task<void>> show;
+        {
+            const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.Show"));
+            show.emplace(m_window->ShowCaptureAsync());
+        }
+        AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 遮罩 Show 返回 ") + At());
+        AppLogger::Info(QStringLiteral("PERF CaptureSession.InteractionReady entry=Normal ") + At() +
+                        QStringLiteral(" visible=") +
+                        (m_window->IsOverlayVisible() ? QStringLiteral("True") : QStringLiteral("False")));
+        m_window->FlushOpenedDiagnostics();
+        {
+            const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.WaitFirstFrame"));
+            co_await std::move(*show);
+        }
+
+        std::optional<CaptureCompletion> completion = co_await m_completion->WaitAsync();
+        if (m_hiddenWatchdog)
+            m_hiddenWatchdog->stop();
+        ArmTeardownWatchdog();
+        if (!completion) {
+            AppLogger::Debug(QStringLiteral("CaptureSession: 用户取消"));
+        } else {
+            result = co_await ActAsync(std::move(*completion));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (grab) {
+        // Never leave while the pool still grabs for this session.
+        try {
+            GrabResult late = co_await std::move(*grab);
+            if (late.CapturedFrame)
+                late.CapturedFrame->Dispose();
+        } catch (...) {
+        }
+    }
+    Teardown();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
+}
+
+QCoro::Task<CaptureSession::GrabResult> CaptureSession::GrabAsync(QCoro::Task<void> warmup)
+{
+    if (!warmup.isReady()) {
+        const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.WaitStartupCapture"));
+        try {
+            co_await std::move(warmup);
+        } catch (const std::exception& exception) {
+            // The warm-up only speeds the first capture up; the grab below is the real one.
+            AppLogger::Warn(QStringLiteral("CaptureSession.RunAsync: 启动预热截屏失败，直接截屏：") +
+                            QString::fromUtf8(exception.what()));
+        }
+    } else {
+        try {
+            co_await std::move(warmup);
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("CaptureSession.RunAsync: 启动预热截屏失败，直接截屏：") +
+                            QString::fromUtf8(exception.what()));
+        }
+    }
+    const Core::Capture::ScreenCapturer* capturer = m_capturer.get();
+    const QFuture<GrabResult> task = QtConcurrent::run([capturer] {
+        GrabResult grabbed;
+        try {
+            {
+                const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.CaptureScreen"));
+                grabbed.CapturedFrame = std::make_shared<CapturedFrame>(capturer->CaptureVirtualScreen());
+            }
+            if (HasImage(grabbed.CapturedFrame.get())) {
+                const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.ConvertBitmap"));
+                grabbed.Bitmap = Core::Capture::BitmapConversion::ToAvaloniaCaptureBitmap(*grabbed.CapturedFrame);
+            }
+        } catch (...) {
+            grabbed.Failure = std::current_exception();
+        }
+        return grabbed;
+    });
+    GrabResult grabbed = co_await task;
+    if (grabbed.Failure)
+        std::rethrow_exception(grabbed.Failure);
+    co_return grabbed;
+}
+
+void CaptureSession::ConstructWindow()
+{
+    const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.ConstructWindow"));
+    CaptureOverlayPtr window = m_host.TakePreparedCaptureWindow();
+    const bool prepared = static_cast<bool>(window);
+    if (!window) {
+        const auto newScope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.NewWindow"));
+        window = m_host.CreateCaptureWindow();
+    }
+    if (!window)
+        throw std::runtime_error("截图窗口未能创建");
+    m_window = std::move(window);
+    m_windowObject = m_window->LifetimeObject();
+    {
+        const auto textScope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.TextInit"));
+        m_window->InitTextToolControls();
+    }
+    {
+        const auto defaultsScope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.AnnotationDefaults"));
+        try {
+            m_window->ApplyAnnotationDefaults(*m_settings);
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("CaptureSession.ApplyAnnotationDefaults 失败: ") +
+                            QString::fromUtf8(exception.what()));
+        }
+    }
+    AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 文本工具控件初始化完成，启动预备窗口=") +
+                     (prepared ? QStringLiteral("True") : QStringLiteral("False")));
+}
+
+void CaptureSession::PutFrameIntoWindow(const GrabResult& grabbed)
+{
+    m_frame = grabbed.CapturedFrame;
+    if (!HasImage(m_frame.get()))
+        return; // The show fails without a frozen image and ends the run.
+    const QRect virtualScreen = m_frame->VirtualRect();
+    QImage bitmap =
+        grabbed.Bitmap.isNull() ? Core::Capture::BitmapConversion::ToAvaloniaCaptureBitmap(*m_frame) : grabbed.Bitmap;
+    AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 屏幕捕获完成 ") + At() +
+                     QStringLiteral(", VirtualScreen=") + RectText(virtualScreen) + QStringLiteral(", Bitmap=") +
+                     QString::number(bitmap.width()) + QLatin1Char('x') + QString::number(bitmap.height()));
+    m_window->PreLayoutVirtualScreen(virtualScreen, m_frame->DpiScale());
+    m_window->SetFrozenScreenImage(std::move(bitmap));
+}
+
+void CaptureSession::WireUpInteractions()
+{
+    m_selectionPath.reset();
+    const QMap<QString, ShortcutsStore::BuiltinShortcut> record =
+        ShortcutsStore::LoadGroupMap(QStringLiteral("record"));
+    const auto toggle = record.constFind(QStringLiteral("record.toggle"));
+    if (toggle == record.constEnd())
+        throw std::runtime_error("快捷键表缺少 record.toggle");
+    RecordingToggleBinding = *toggle;
+    CaptureOverlayEvents events;
+    events.Opened = [this] {
+        AppLogger::Debug(QStringLiteral("CaptureWindow Opened ") + At() + QStringLiteral(". HWND=") +
+                         QString::number(m_window ? m_window->NativeHandle() : 0));
+        if (m_window && m_window->NativeHandle() == 0)
+            AppLogger::Warn(QStringLiteral("CaptureWindow.GetWindowHwnd() returned Zero! This will break AutoDetect!"));
+    };
+    // A window closed by anyone but the teardown ends the capture as cancelled.
+    events.Closed = [this] {
+        if (m_completion)
+            m_completion->Settle(std::nullopt);
+    };
+    events.ConfirmRequested = [this] { ConfirmCurrentSelection(); };
+    events.CancelRequested = [this] { CancelCapture(); };
+    events.StickerRequested = [this] { CompleteCurrentSelection(CaptureCompletionAction::Sticker); };
+    events.QuickSaveRequested = [this] { CompleteCurrentSelection(CaptureCompletionAction::Save); };
+    events.SaveRequested = [this] { CompleteCurrentSelection(CaptureCompletionAction::Save); };
+    events.SaveAsRequested = [this] { (void)SaveAsCurrentSelectionAsync(); };
+    // The whole grabbed screen, until the selection-mode bar picks a monitor.
+    events.FullScreenRequested = [this] {
+        if (m_frame && m_selection)
+            m_selection->SetRegion(m_frame->VirtualRect());
+    };
+    m_window->SetEvents(std::move(events));
+}
+
+// Settling
+
+std::optional<QRect> CaptureSession::ResolveFinalRect() const
+{
+    if (m_selectionPath)
+        return m_selectionPath->Bounds();
+    if (m_selection && m_selection->HasSelection())
+        return m_selection->Region();
+    return std::nullopt;
+}
+
+void CaptureSession::ConfirmCurrentSelection()
+{
+    const QString action = ConfirmAction.value_or(QString());
+    const auto is = [&action](const char16_t* name) {
+        return action.compare(QString::fromUtf16(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is(u"Matting"))
+        CompleteCurrentSelection(CaptureCompletionAction::Matting);
+    else if (is(u"MattingGeneral"))
+        CompleteCurrentSelection(CaptureCompletionAction::Matting, std::nullopt, std::nullopt,
+                                 Core::MattingModelType::General);
+    else if (is(u"MattingPortrait"))
+        CompleteCurrentSelection(CaptureCompletionAction::Matting, std::nullopt, std::nullopt,
+                                 Core::MattingModelType::Portrait);
+    else if (is(u"Pin") || is(u"Sticker"))
+        CompleteCurrentSelection(CaptureCompletionAction::Sticker);
+    else if (is(u"Save"))
+        CompleteCurrentSelection(CaptureCompletionAction::Save);
+    else {
+        if (IsUnavailableFeature(action))
+            AppLogger::Warn(QStringLiteral("CaptureSession.ConfirmCurrentSelection: 功能尚未接入，按复制处理：") +
+                            action);
+        CompleteCurrentSelection(CaptureCompletionAction::Clipboard);
+    }
+}
+
+void CaptureSession::CompleteCurrentSelection(CaptureCompletionAction action, std::optional<QString> value,
+                                              std::optional<QRect> rect,
+                                              std::optional<Core::MattingModelType> mattingModel)
+{
+    if (!rect)
+        rect = ResolveFinalRect();
+    if (!rect || rect->isEmpty())
+        return;
+    HideCaptureWindowForCompletion(m_window.get(), m_utcNow);
+    CaptureCompletion completion;
+    completion.Action = action;
+    completion.Region = *rect;
+    completion.Text = std::move(value);
+    completion.MattingModel = mattingModel;
+    SettleSuccess(std::move(completion));
+}
+
+void CaptureSession::SettleSuccess(CaptureCompletion completion)
+{
+    if (!m_completion || m_completion->IsSettled())
+        return;
+    if (!m_selectionPath)
+        Core::Capture::SelectionHistory::Push(completion.Region);
+    m_completion->Settle(std::move(completion));
+}
+
+void CaptureSession::CancelCapture()
+{
+    if (m_isGlobalMouseDrag)
+        HideCaptureWindowForCompletion(m_window.get(), m_utcNow);
+    if (m_window) {
+        try {
+            m_window->CaptureAnnotationDefaults(*m_settings);
+            if (!m_settings->Save())
+                throw std::runtime_error("settings.ini 未能写入");
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("CancelCapture: 保存美化与标注参数失败: ") +
+                            QString::fromUtf8(exception.what()));
+        }
+    }
+    if (m_completion)
+        m_completion->Settle(std::nullopt);
+}
+
+QCoro::Task<void> CaptureSession::SaveAsCurrentSelectionAsync()
+{
+    const std::optional<QRect> rect = ResolveFinalRect();
+    if (!rect || rect->isEmpty())
+        co_return;
+    const std::optional<QString> path = co_await PickSaveAsPathAsync(m_window.get());
+    if (!path || !m_completion || m_completion->IsSettled())
+        co_return;
+    CaptureCompletion completion;
+    completion.Action = CaptureCompletionAction::SaveAs;
+    completion.Region = *rect;
+    completion.Text = path;
+    SettleSuccess(std::move(completion));
+}
+
+void CaptureSession::HideCaptureWindowForCompletion(CaptureOverlay* window, const Clock& utcNow)
+{
+    if (!window || !window->IsOverlayVisible())
+        return;
+    try {
+        const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.HideMask"));
+        window->HideOverlay();
+        window->HiddenForCompletion = true;
+        window->HiddenForCompletionAtUtc = utcNow ? utcNow() : QDateTime::currentDateTimeUtc();
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureSession.HideCaptureWindowForCompletion 隐藏遮罩失败：") +
+                        QString::fromUtf8(exception.what()));
+    }
+}
+
+void CaptureSession::RestoreCaptureWindowForCompletion(CaptureOverlay* window)
+{
+    if (!window)
+        return;
+    try {
+        if (!window->IsOverlayVisible()) {
+            const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.RestoreMask"));
+            window->ShowOverlay();
+        }
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureSession.RestoreCaptureWindowForCompletion 恢复遮罩失败：") +
+                        QString::fromUtf8(exception.what()));
+    }
+    window->HiddenForCompletion = false;
+    window->HiddenForCompletionAtUtc = QDateTime();
+}
+
+// Acting on the completion
+
+QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::ActAsync(CaptureCompletion completion)
+{
+    // Keys and the wheel can push a selection past the grabbed screen: every
+    // consumer (crop, bake, metadata, sticker place) takes the clipped one.
+    if (m_frame)
+        completion.Region = completion.Region.intersected(m_frame->VirtualRect());
+    AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 完成动作=") + MemberName(completion.Action) +
+                     QStringLiteral(", Region=") + RectText(completion.Region));
+    if (completion.Action != CaptureCompletionAction::SaveAs)
+        HideCaptureWindowForCompletion(m_window.get(), m_utcNow);
+
+    const Document empty;
+    const Document& document = m_document ? *m_document : empty;
+    switch (completion.Action) {
+    case CaptureCompletionAction::Save:
+    case CaptureCompletionAction::SaveAs: {
+        const std::optional<QString> path =
+            SaveResult(m_frame.get(), completion.Region, document,
+                       completion.Action == CaptureCompletionAction::SaveAs ? completion.Text : std::nullopt);
+        if (!path)
+            co_return std::nullopt;
+        CaptureSessionResult result;
+        result.SavedPath = path;
+        co_return result;
+    }
+    case CaptureCompletionAction::Clipboard: {
+        if (ConfirmAction && *ConfirmAction == WorkflowAction && WorkflowCallback) {
+            CaptureOutputEffects none;
+            QImage bitmap =
+                CreateCroppedResultBitmap(m_frame.get(), completion.Region, document, QStringLiteral("组合动作"), none);
+            if (!bitmap.isNull()) {
+                WorkflowCallback(bitmap, completion.Region);
+                HandedOff = true;
+                Core::UsageStatistics::RecordScreenshot();
+            }
+            co_return std::nullopt;
+        }
+        if (!co_await CopyResultToClipboardAsync(m_frame, completion.Region, document))
+            co_return std::nullopt;
+        CaptureSessionResult result;
+        result.CopiedToClipboard = true;
+        co_return result;
+    }
+    case CaptureCompletionAction::LongScroll:
+        co_return co_await LongScrollAsync(completion);
+    case CaptureCompletionAction::Sticker:
+        co_return CreateSticker(m_frame.get(), completion.Region, document, false, std::nullopt);
+    case CaptureCompletionAction::ColorPick: {
+        CaptureSessionResult result;
+        result.ColorText = completion.Text.value_or(QString());
+        co_return result;
+    }
+    case CaptureCompletionAction::Matting:
+        co_return CreateSticker(m_frame.get(), completion.Region, document, true, completion.MattingModel);
+    case CaptureCompletionAction::Record:
+        co_return co_await RecordAsync();
     }
     co_return std::nullopt;
+}
+
+LongScroll::LongScrollKey CaptureSession::LongScrollKeyOf(const QMap<QString, ShortcutsStore::BuiltinShortcut>& keys,
+                                                          const QString& id)
+{
+    const auto found = keys.constFind(id);
+    if (found == keys.constEnd())
+        return {QString(), 0, 0};
+    return {ShortcutsStore::Format(*found), ShortcutsStore::WinModifiersOf(found->Modifiers),
+            ShortcutsStore::VirtualKeyOf(found->Key)};
+}
+
+LongScroll::LongScrollOptions CaptureSession::BuildLongScrollOptions(const CaptureCompletion& completion)
+{
+    const QMap<QString, ShortcutsStore::BuiltinShortcut> keys = ShortcutsStore::LoadGroupMap(QStringLiteral("capture"));
+    LongScroll::LongScrollOptions options(completion.Region);
+    const int axis = static_cast<int>(completion.LongScrollAxis);
+    LongScroll::AxisGeometry::Validate(axis, "Axis");
+    options.Axis = axis;
+    options.CaptureIntervalMs = 16;
+    options.FixedLeadingEnabled = false;
+    options.FixedTrailingEnabled = false;
+    options.MaxFixedLayerAlongLengthPx = completion.LongScrollAxis == ScrollAxis::Horizontal ? 180 : 120;
+    options.IsDarkTheme = IsDarkThemeActive();
+    options.CancelKey = LongScrollKeyOf(keys, QStringLiteral("capture.cancel"));
+    options.FinishKey = LongScrollKeyOf(keys, QStringLiteral("capture.confirm"));
+    return options;
+}
+
+bool CaptureSession::IsDarkThemeActive()
+{
+    try {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return false;
+        return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    } catch (...) {
+        return false;
+    }
+}
+
+QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::LongScrollAsync(const CaptureCompletion& completion)
+{
+    LongScroll::LongScrollOptions options = BuildLongScrollOptions(completion);
+    try {
+        m_window.reset();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(80));
+        AppLogger::Debug(
+            QStringLiteral("CaptureSession.RunAsync: CaptureWindow 已退场，启动 LongScrollSession。Region=") +
+            RectText(completion.Region));
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureSession.RunAsync: 关闭 CaptureWindow 后启动长截图前处理异常：") +
+                        QString::fromUtf8(exception.what()));
+    }
+    LongScroll::LegacyLongScrollSession run(std::move(options), m_settings);
+    LongScroll::LongScrollResult outcome = co_await run.RunAsync();
+    if (!outcome.Cancelled)
+        Core::UsageStatistics::RecordScreenshot();
+    const bool hasImage = !outcome.Cancelled && !outcome.Image.isNull();
+    if (hasImage)
+        ShowLongScrollSticker(outcome, completion.Region.topLeft(), m_frame ? m_frame->DpiScale() : 1.0);
+    if (!outcome.Cancelled && !outcome.SavedPath.trimmed().isEmpty())
+        Core::CaptureHistoryStore::TryImportFile(outcome.SavedPath, Core::CaptureHistorySource::LongScroll,
+                                                 m_settings.get());
+    CaptureSessionResult result;
+    result.StickerCreated = hasImage;
+    result.IsLongScroll = true;
+    result.Message = outcome.Message;
+    outcome.Dispose();
+    co_return result;
+}
+
+QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RecordAsync()
+{
+    try {
+        m_window.reset();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 录制已开始，CaptureWindow 已退场"));
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureSession.RunAsync: 关闭 CaptureWindow 后启动录屏前处理异常：") +
+                        QString::fromUtf8(exception.what()));
+    }
+    const int outcome = co_await Core::RecordFlow::WaitFinishAsync();
+    CaptureSessionResult result;
+    result.IsRecording = true;
+    if (outcome == Core::RecordFlow::OutcomeCompleted) {
+        Core::UsageStatistics::RecordScreenshot();
+        result.Message = QStringLiteral("录制完成，预览贴图已钉屏（在其工具条保存/复制）");
+    } else if (outcome == Core::RecordFlow::OutcomeAbandoned) {
+        result.Message = QStringLiteral("已放弃，未保存");
+    } else {
+        result.Message = QStringLiteral("录制失败");
+    }
+    co_return result;
+}
+
+// Output
+
+CaptureOutputEffects CaptureSession::CurrentEffects() const
+{
+    return CaptureOutputEffects::FromSettings(*m_settings, m_selectionPath.has_value(),
+                                              m_window ? m_window->CurrentWatermark() : std::nullopt);
+}
+
+QImage CaptureSession::CreateCroppedResultBitmap(const CapturedFrame* frame, const QRect& region,
+                                                 const Document& document, const QString& operation,
+                                                 const CaptureOutputEffects& effects) const
+{
+    if (!HasImage(frame))
+        return {};
+    const QRect virtualScreen = frame->VirtualRect();
+    const QImage& full = frame->FullScreen();
+    // The bake and the mask take the clipped region too, so that they line
+    // up with the pixels actually cropped.
+    const QRect clipped = region.intersected(virtualScreen);
+    const QRect local = clipped.translated(-virtualScreen.topLeft()).intersected(full.rect());
+    if (local.width() <= 0 || local.height() <= 0) {
+        AppLogger::Warn(QStringLiteral("CaptureSession.CreateCroppedResultBitmap: 选区与位图无交集，operation=") +
+                        operation);
+        return {};
+    }
+    const QRect captureRect = local.translated(virtualScreen.topLeft());
+    QImage bitmap = full.copy(local).convertToFormat(QImage::Format_ARGB32);
+    if (effects.Watermark)
+        Core::Capture::WatermarkEffect::Apply(bitmap, *effects.Watermark);
+    Annotations::AnnotationBake::RenderAnnotationsToBitmap(bitmap, captureRect, virtualScreen, &document);
+    if (m_selectionPath) {
+        m_selectionPath->ApplyAlphaMask(bitmap, captureRect);
+        return bitmap;
+    }
+    QImage finished = Core::Capture::SelectionEffects::Create(bitmap, effects.CornerRadiusPx, effects.Shadow,
+                                                              effects.StrokeWidthPx, effects.StrokeColor);
+    return finished.isNull() ? bitmap : finished;
+}
+
+void CaptureSession::WriteArchive(const QString& historyId, const QRect& region, const QImage& baked, int effectMargin,
+                                  double contentRadiusPx, double strokeWidthPx, bool bakedShadow,
+                                  const Document& document)
+{
+    CaptureStickerArchive::Input input;
+    input.HistoryId = historyId;
+    input.Region = region;
+    input.BakedSize = baked.size();
+    input.EffectMargin = effectMargin;
+    input.DpiScale = FrameDpiScale();
+    input.ContentRadiusPx = contentRadiusPx;
+    input.StrokeWidthPx = strokeWidthPx;
+    input.BakedShadow = bakedShadow;
+    input.Shapes =
+        TranslateAnnotations(document, region, static_cast<float>(effectMargin), static_cast<float>(effectMargin));
+    input.ClosedAt = QDateTime::currentDateTime();
+    StickerArchiveStore::TryWrite(CaptureStickerArchive::Build(input));
+}
+
+QCoro::Task<bool> CaptureSession::CopyResultToClipboardAsync(Frame frame, QRect region, const Document& document)
+{
+    try {
+        const CaptureOutputEffects effects = CurrentEffects();
+        QImage bitmap = CreateCroppedResultBitmap(frame.get(), region, document, QStringLiteral("复制剪贴板"), effects);
+        if (bitmap.isNull())
+            co_return false;
+        // A free-form cut-out lives by its transparency.
+        const bool alpha = effects.WantsAlphaClipboard() || m_selectionPath.has_value();
+        const bool copied = co_await Core::ClipboardService::SetImageAsyncCore(bitmap, alpha);
+        if (!copied)
+            co_return false;
+        const int margin = effects.EffectMargin();
+        const Core::Capture::CardGeometry card = Core::Capture::SelectionEffects::CardGeometryOf(
+            effects.CornerRadiusPx, effects.StrokeWidthPx, bitmap.width() - 2 * margin, bitmap.height() - 2 * margin);
+        Core::Capture::LastCaptureMemory::Record(region.topLeft() - QPoint(margin, margin), bitmap.size(),
+                                                 frame ? frame->DpiScale() : 1.0, card);
+        AppLogger::Debug(QStringLiteral("CaptureSession.CopyResultToClipboard: 已复制截图到剪贴板"));
+        Core::UsageStatistics::RecordScreenshot();
+        try {
+            const std::optional<QString> id = Core::CaptureHistoryStore::TryRecord(
+                bitmap, Core::CaptureHistorySource::Clipboard, std::nullopt, m_settings.get());
+            if (id) {
+                const Document clean;
+                const QImage cleanImage =
+                    CreateCroppedResultBitmap(frame.get(), region, clean, QStringLiteral("剪贴板干净底图"), effects);
+                if (!cleanImage.isNull()) {
+                    Core::CaptureHistoryStore::SaveCleanImage(*id, cleanImage);
+                    WriteArchive(*id, region, bitmap, margin, card.RadiusPx, card.StrokePx, effects.Shadow, document);
+                }
+            }
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("CaptureSession.CopyResultToClipboard 备份干净底图与标注失败: ") +
+                            QString::fromUtf8(exception.what()));
+        }
+        co_return true;
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("CaptureSession.CopyResultToClipboard 异常"), exception);
+        throw;
+    }
+}
+
+std::optional<CaptureSessionResult> CaptureSession::CreateSticker(const CapturedFrame* frame, const QRect& region,
+                                                                  const Document& document, bool matting,
+                                                                  std::optional<Core::MattingModelType> mattingModel)
+{
+    try {
+        if (!HasImage(frame))
+            return std::nullopt;
+        CaptureOutputEffects effects;
+        if (matting)
+            effects.StrokeColor = 0;
+        else
+            effects = CurrentEffects();
+        QImage bitmap = CreateCroppedResultBitmap(
+            frame, region, document, matting ? QStringLiteral("智能抠图") : QStringLiteral("贴图"), effects);
+        if (bitmap.isNull())
+            return std::nullopt;
+        if (!matting && m_host.Stickers().RevealSameImage(bitmap, DuplicateStickerReason))
+            return std::nullopt;
+        QImage base;
+        if (!document.Shapes().isEmpty()) {
+            const Document clean;
+            base = CreateCroppedResultBitmap(frame, region, clean,
+                                             matting ? QStringLiteral("智能抠图底图") : QStringLiteral("贴图编辑底图"),
+                                             effects);
+        } else {
+            base = bitmap.copy();
+        }
+        if (base.isNull())
+            return std::nullopt;
+
+        const int margin = effects.EffectMargin();
+        const std::optional<QString> id = Core::CaptureHistoryStore::TryRecord(
+            bitmap, Core::CaptureHistorySource::Sticker, std::nullopt, m_settings.get());
+        if (id)
+            Core::CaptureHistoryStore::SaveCleanImage(*id, base);
+        if (id)
+            WriteArchive(*id, region, bitmap, margin, effects.CornerRadiusPx, effects.StrokeWidthPx, effects.Shadow,
+                         document);
+
+        StickerPinRequest request;
+        request.Shapes = TranslateAnnotations(document, region, static_cast<float>(margin), static_cast<float>(margin));
+        request.InitialScale = frame->DpiScale();
+        request.HistoryId = id;
+        request.CaptureShadowIntent = effects.Shadow;
+        request.CountsAsPinned =
+            !matting || m_settings->GetMattingResultDestination() != Core::MattingResultDestination::Clipboard;
+        if (effects.AnyEffect()) {
+            const Core::Capture::CardGeometry card = Core::Capture::SelectionEffects::CardGeometryOf(
+                effects.CornerRadiusPx, effects.StrokeWidthPx, bitmap.width() - 2 * margin,
+                bitmap.height() - 2 * margin);
+            request.BakedCard = card;
+            request.BakedShadow = effects.Shadow;
+            request.EffectMargin = margin;
+            AppLogger::Debug(QStringLiteral("CaptureSession: 贴图效果 内容圆角=") +
+                             QString::number(card.RadiusPx, 'f', 1) + QStringLiteral("px 描边=") +
+                             QString::number(card.StrokePx, 'f', 1) + QStringLiteral("px 光晕基准内缩=") +
+                             QString::number(card.StrokePx > 0 ? card.StrokePx + 1 : 0.0, 'f', 1) +
+                             QStringLiteral("px 定位边距=") + QString::number(margin) + QStringLiteral("px 阴影=") +
+                             (effects.Shadow ? QStringLiteral("烘焙入图") : QStringLiteral("窗体")));
+        }
+        request.ScreenPosition = QPoint(region.x() - margin, region.y() - margin);
+        if (matting)
+            request.Matting = mattingModel.value_or(m_settings->GetMattingModelType());
+        request.Image = std::move(bitmap);
+        request.CleanImage = std::move(base);
+        m_host.Stickers().Pin(std::move(request));
+        AppLogger::Debug(QStringLiteral("CaptureSession: 已创建贴图，原位 screenRect=") + RectText(region));
+        Core::UsageStatistics::RecordScreenshot();
+        CaptureSessionResult result;
+        result.StickerCreated = true;
+        return result;
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("CaptureSession.CreateSticker 异常"), exception);
+        throw;
+    }
+}
+
+void CaptureSession::ShowLongScrollSticker(LongScroll::LongScrollResult& result, const QPoint& screenPoint,
+                                           double scale)
+{
+    QImage bitmap = std::move(result.Image);
+    result.Image = QImage();
+    if (bitmap.isNull())
+        throw std::logic_error("长截图成片不存在");
+    const std::optional<QString> id = Core::CaptureHistoryStore::TryRecord(
+        bitmap, Core::CaptureHistorySource::LongScroll, std::nullopt, m_settings.get());
+    StickerPinRequest request;
+    request.Image = std::move(bitmap);
+    request.InitialScale = scale;
+    request.HistoryId = id;
+    request.ScreenPosition = screenPoint;
+    m_host.Stickers().Pin(std::move(request));
+}
+
+QCoro::Task<bool> CaptureSession::EnsureDependencyOnCaptureWindowAsync(CaptureOverlay* window, QString componentId,
+                                                                       QString message)
+{
+    if (Core::DependencyManager::IsReady(componentId))
+        co_return true;
+    bool ready = false;
+    std::exception_ptr failure;
+    try {
+        ready = co_await Core::DependencyGate::EnsureAsync(componentId);
+        if (!ready && !message.isEmpty() && window && window->IsOverlayVisible())
+            m_host.ShowToast(message, window);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        AppLogger::Warn(QStringLiteral("CaptureSession: 等待依赖 ") + componentId + QStringLiteral(" 异常: ") +
+                        ExceptionText(failure));
+        co_return false;
+    }
+    co_return ready;
+}
+
+// Saving
+
+std::optional<QString> CaptureSession::SaveResult(const CapturedFrame* frame, const QRect& region,
+                                                  const Document& document, const std::optional<QString>& path)
+{
+    try {
+        const bool saveAs = path && !path->trimmed().isEmpty();
+        const QString operation = saveAs ? QStringLiteral("另存为") : QStringLiteral("保存");
+        const CaptureOutputEffects effects = CurrentEffects();
+        const QImage bitmap = CreateCroppedResultBitmap(frame, region, document, operation, effects);
+        if (bitmap.isNull())
+            return std::nullopt;
+        const QString target = saveAs ? *path : ResolveActionSavePath(*m_settings, QStringLiteral(".png"));
+        std::optional<Core::Capture::CaptureMetadata> metadata;
+        if (frame)
+            metadata.emplace(region.x(), region.y(), region.width(), region.height(), frame->DpiScale(),
+                             frame->CapturedAtUtc());
+        try {
+            Core::Capture::ImageExportService::Save(bitmap, target, metadata);
+        } catch (const std::exception& exception) {
+            // A capture that could not be written is a failure, not a cancel.
+            AppLogger::Error(QStringLiteral("CaptureSession: 保存截图文件失败：") + QString::fromUtf8(exception.what()),
+                             exception);
+            throw;
+        }
+        if (metadata)
+            AppLogger::Debug(QStringLiteral("CaptureSession: 保存成功 → ") + target + QStringLiteral("（含元数据）"));
+        Core::UsageStatistics::RecordScreenshot();
+        try {
+            const std::optional<QString> id = Core::CaptureHistoryStore::TryRecord(
+                bitmap, Core::CaptureHistorySource::Save, target, m_settings.get());
+            if (id) {
+                const Document clean;
+                const QImage cleanImage =
+                    CreateCroppedResultBitmap(frame, region, clean, QStringLiteral("保存干净底图"), effects);
+                if (!cleanImage.isNull()) {
+                    Core::CaptureHistoryStore::SaveCleanImage(*id, cleanImage);
+                    WriteArchive(*id, region, bitmap, effects.EffectMargin(), effects.CornerRadiusPx,
+                                 effects.StrokeWidthPx, effects.Shadow, document);
+                }
+            }
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("CaptureSession.SaveResult 备份干净底图与标注失败: ") +
+                            QString::fromUtf8(exception.what()));
+        }
+        return target;
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("CaptureSession.SaveResult 异常"), exception);
+        throw;
+    }
+}
+
+QCoro::Task<std::optional<QString>> CaptureSession::PickSaveAsPathAsync(CaptureOverlay* owner)
+{
+    if (!owner)
+        co_return std::nullopt;
+    SaveFileRequest request;
+    request.Title = SaveAsTitle;
+    request.SuggestedFileName = ResolveFileName(*m_settings);
+    request.DefaultSuffix = QStringLiteral("png");
+    request.FileTypes = {{QStringLiteral("PNG Image"), {QStringLiteral("*.png")}},
+                         {QStringLiteral("JPEG Image"), {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}},
+                         {QStringLiteral("Bitmap Image"), {QStringLiteral("*.bmp")}}};
+    request.OverwritePrompt = true;
+    std::optional<QString> path;
+    std::exception_ptr failure;
+    try {
+        path = co_await owner->PickSaveFileAsync(std::move(request));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        AppLogger::Warn(QStringLiteral("CaptureSession: 另存为文件对话框不可用：") + ExceptionText(failure));
+        co_return std::nullopt;
+    }
+    co_return path;
+}
+
+QString CaptureSession::ResolveFileName(const Core::AppSettings& settings)
+{
+    return DirectSaveName::FileName(settings.FileNameTemplate, QDateTime::currentDateTime());
+}
+
+QString CaptureSession::ResolveActionSavePath(const Core::AppSettings& settings, const QString& extension)
+{
+    QString name = ResolveFileName(settings);
+    const QString suffix = extension.startsWith(QLatin1Char('.')) ? extension : QLatin1Char('.') + extension;
+    name = name.left(name.lastIndexOf(QLatin1Char('.'))) + suffix;
+    if (IsDirectoryAccessible(settings.SaveDirectory))
+        return DirectSaveName::UniquePath(settings.SaveDirectory, name);
+    AppLogger::Warn(QStringLiteral("CaptureSession: 保存目录不可写，回退到我的图片。原目录=") +
+                    (settings.SaveDirectory.isNull() ? QStringLiteral("(null)") : settings.SaveDirectory));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (IsDirectoryAccessible(pictures))
+        return DirectSaveName::UniquePath(pictures, name);
+    return DirectSaveName::UniquePath(QDir::tempPath(), name);
+}
+
+bool CaptureSession::IsDirectoryAccessible(const QString& path)
+{
+    try {
+        if (path.trimmed().isEmpty() || !QFileInfo(path).isDir())
+            return false;
+        // Permission bits say little here (root, read-only mounts, ACLs): try it.
+        QTemporaryFile probe(QDir(path).filePath(QStringLiteral(".tamrix-write-probe-XXXXXX")));
+        return probe.open();
+    } catch (...) {
+        return false;
+    }
+}
+
+CaptureSession::ShapeList CaptureSession::TranslateAnnotations(const Document& document, const QRect& region,
+                                                               float offsetX, float offsetY)
+{
+    const float dx = offsetX - static_cast<float>(region.x());
+    const float dy = offsetY - static_cast<float>(region.y());
+    const auto move = [dx, dy](const Annotations::FloatRect& rect) {
+        return Annotations::FloatRect(rect.X + dx, rect.Y + dy, rect.Width, rect.Height);
+    };
+    const auto movePoint = [dx, dy](const Annotations::FloatPoint& point) {
+        return Annotations::FloatPoint{point.X + dx, point.Y + dy};
+    };
+    ShapeList shapes;
+    for (const Annotations::AnnotationShapePtr& shape : document.Shapes()) {
+        if (const auto* stroke = dynamic_cast<const Annotations::StrokeShape*>(shape.get())) {
+            shapes.append(stroke->Translate(dx, dy));
+        } else if (const auto* arrow = dynamic_cast<const Annotations::ArrowShape*>(shape.get())) {
+            shapes.append(std::make_shared<Annotations::ArrowShape>(
+                movePoint(arrow->Start()), movePoint(arrow->End()), movePoint(arrow->Control()), arrow->Color(),
+                arrow->Thickness(), arrow->Scale(), arrow->Style(), arrow->Id()));
+        } else if (const auto* rectangle = dynamic_cast<const Annotations::RectangleShape*>(shape.get())) {
+            shapes.append(std::make_shared<Annotations::RectangleShape>(
+                move(rectangle->Rect()), rectangle->Color(), rectangle->Thickness(), rectangle->ShapeKind(),
+                rectangle->LineStyle(), rectangle->CornerRadius(), rectangle->FillOpacity(), rectangle->Id()));
+        } else if (const auto* counter = dynamic_cast<const Annotations::CounterShape*>(shape.get())) {
+            shapes.append(counter->Translated(dx, dy));
+        } else if (const auto* blur = dynamic_cast<const Annotations::BlurShape*>(shape.get())) {
+            shapes.append(blur->WithRect(move(blur->Rect())));
+        } else if (const auto* spotlight = dynamic_cast<const Annotations::SpotlightShape*>(shape.get())) {
+            shapes.append(spotlight->WithRect(move(spotlight->Rect())));
+        } else if (const auto* erasure = dynamic_cast<const Annotations::ErasureShape*>(shape.get())) {
+            QList<Annotations::ErasureMark> marks = erasure->Marks();
+            for (Annotations::ErasureMark& mark : marks)
+                mark.Bounds = move(mark.Bounds);
+            shapes.append(std::make_shared<Annotations::ErasureShape>(erasure->TargetShapeIds(),
+                                                                      erasure->TargetTextIds(), marks, erasure->Id()));
+        } else {
+            shapes.append(shape->Clone());
+        }
+    }
+    return shapes;
+}
+
+// Guards and teardown
+
+void CaptureSession::StartHiddenSessionWatchdog()
+{
+    m_hiddenWatchdog = std::make_unique<QTimer>();
+    m_hiddenWatchdog->setInterval(m_timings.HiddenPoll);
+    QObject::connect(m_hiddenWatchdog.get(), &QTimer::timeout, [this] {
+        try {
+            if (m_settled) {
+                m_hiddenWatchdog->stop();
+                return;
+            }
+            if (!m_window || !m_windowObject)
+                return;
+            const qint64 hiddenMs = m_window->HiddenForCompletionAtUtc.isValid()
+                                        ? m_window->HiddenForCompletionAtUtc.msecsTo(m_utcNow())
+                                        : 0;
+            if (!m_window->IsOverlayVisible() && m_window->HiddenForCompletion &&
+                hiddenMs >= m_timings.HiddenLimit.count()) {
+                AppLogger::Warn(QStringLiteral(
+                    "CaptureSession: 遮罩已撤但会话悬着超过 5 秒未落定，判定为漏网收尾路径，强制关窗放行"));
+                CloseWindowFromWatchdog();
+            }
+        } catch (...) {
+        }
+    });
+    m_hiddenWatchdog->start();
+}
+
+void CaptureSession::ArmTeardownWatchdog()
+{
+    m_teardownWatchdog = std::make_unique<QTimer>();
+    m_teardownWatchdog->setSingleShot(true);
+    m_teardownWatchdog->setInterval(m_timings.TeardownLimit);
+    QObject::connect(m_teardownWatchdog.get(), &QTimer::timeout, [this] {
+        if (m_settled)
+            return;
+        AppLogger::Warn(QStringLiteral("CaptureSession: 完成动作落定后 20 秒未回到会话出口，强制撤除遮罩窗口"));
+        CloseWindowFromWatchdog();
+    });
+    m_teardownWatchdog->start();
+}
+
+void CaptureSession::CloseWindowFromWatchdog()
+{
+    // A window already closed (for long scroll or recording) is gone: skip it.
+    if (!m_window || !m_windowObject)
+        return;
+    try {
+        m_window->HideOverlay();
+    } catch (...) {
+    }
+    try {
+        m_window.reset();
+    } catch (...) {
+    }
+}
+
+void CaptureSession::Teardown()
+{
+    m_settled = true;
+    m_hiddenWatchdog.reset();
+    m_teardownWatchdog.reset();
+    if (m_window && m_windowObject) {
+        try {
+            m_window->CaptureAnnotationDefaults(*m_settings);
+            if (!m_settings->Save())
+                throw std::runtime_error("settings.ini 未能写入");
+            AppLogger::Debug(QStringLiteral("CaptureSession: 已保存标注工具参数"));
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("CaptureSession.CaptureAnnotationDefaults 失败: ") +
+                            QString::fromUtf8(exception.what()));
+        }
+        try {
+            m_window->SetClickThrough();
+        } catch (...) {
+        }
+        try {
+            const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.FinallyHide"));
+            m_window->HideOverlay();
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("CaptureSession: 会话收尾 Hide 遮罩失败，仍继续 Close：") +
+                            QString::fromUtf8(exception.what()));
+        }
+        try {
+            const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.CloseWindow"));
+            m_window.reset();
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("CaptureSession: 会话收尾 Close 遮罩失败，遮罩可能仍占着屏幕：") +
+                            QString::fromUtf8(exception.what()));
+        }
+    }
+    m_window.reset();
+    try {
+        if (m_frame)
+            m_frame->Dispose();
+    } catch (...) {
+    }
+    m_frame.reset();
 }
 
 bool CaptureSession::TryEvictIdleOcr(std::chrono::seconds idleSpan)

@@ -1,21 +1,42 @@
 #pragma once
 
 #include "core/capture/ScreenCapturer.h"
+#include "core/capture/annotations/AnnotationShape.h"
+#include "core/capture/selection/CaptureSelectionPath.h"
+#include "core/toolbar/BuiltinShortcutsStore.h"
+#include "longscroll/LongScrollOptions.h"
+#include "services/capture/CaptureCompletion.h"
 #include "services/capture/CaptureOverlay.h"
 #include "services/capture/CaptureSessionResult.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QTimer;
+
 namespace Ostrane::Core {
 class AppSettings;
+namespace Capture {
+class SelectionState;
+namespace Annotations {
+class AnnotationDocument;
+class AnnotationHistory;
+} // namespace Annotations
+} // namespace Capture
+} // namespace Ostrane::Core
+
+namespace Ostrane::LongScroll {
+struct LongScrollResult;
 }
 
 namespace Ostrane::Platform {
@@ -24,49 +45,132 @@ class MouseActionGesture;
 
 namespace Ostrane::Services {
 
+class CaptureCompletionSource;
 class CaptureSessionHost;
+struct CaptureOutputEffects;
 
-// One capture from grab to completion, on the UI thread. So far it grabs the
-// virtual screen, shows it on the overlay and ends when the user does: Escape
-// cancels, Enter gives the whole screen to the image handler when one is set.
-// The shared text-recognition engine is kept for the whole process.
+// One capture from the request to its result, on the UI thread: the grab on
+// the pool beside the overlay's preparation, the interaction until one
+// handler settles the completion, then the result (file, clipboard, sticker,
+// hand-off) and the overlay's teardown on every way out. One run per
+// session. The shared text-recognition engine is kept for the whole process.
 class CaptureSession
 {
 public:
     using Gesture = std::shared_ptr<Platform::MouseActionGesture>;
     using ImageHandler = std::function<void(const QImage& image, const QRect& screenRect)>;
     using TextWriter = std::function<void(const QString& text)>;
+    using Clock = std::function<QDateTime()>;
+    using Frame = std::shared_ptr<Core::Capture::CapturedFrame>;
+    using Document = Core::Capture::Annotations::AnnotationDocument;
+    using ShapeList = QList<Core::Capture::Annotations::AnnotationShapePtr>;
+
+    // The two guards that keep a missed exit path from leaving the overlay up.
+    struct WatchdogTimings
+    {
+        std::chrono::milliseconds HiddenPoll{1000};
+        std::chrono::milliseconds HiddenLimit{5000};
+        std::chrono::milliseconds TeardownLimit{20000};
+    };
 
     static inline const QString RecordingRunsToast = QStringLiteral("录屏进行中，请先结束录制");
+    static inline const QString WorkflowAction = QStringLiteral("Workflow");
+    static inline const QString SaveAsTitle = QStringLiteral("截图另存为");
+    static inline const QString DuplicateStickerReason = QStringLiteral("截图贴图");
 
     // A null settings object throws std::invalid_argument("settings"); with
-    // no capturer the default screen capturer is made.
-    CaptureSession(std::shared_ptr<const Core::AppSettings> settings,
-                   std::unique_ptr<Core::Capture::ScreenCapturer> capturer, TextWriter textWriter,
-                   CaptureSessionHost& host);
+    // no capturer the default screen capturer is made. Teardown writes the
+    // tool defaults into settings and saves it.
+    CaptureSession(std::shared_ptr<Core::AppSettings> settings, std::unique_ptr<Core::Capture::ScreenCapturer> capturer,
+                   TextWriter textWriter, CaptureSessionHost& host);
     virtual ~CaptureSession();
 
     CaptureSession(const CaptureSession&) = delete;
     CaptureSession& operator=(const CaptureSession&) = delete;
 
-    void SetMode(std::optional<QString> mode) { m_mode = std::move(mode); }
-    void SetGesture(Gesture gesture) { m_gesture = std::move(gesture); }
-    void SetImageHandler(ImageHandler handler) { m_imageHandler = std::move(handler); }
-    const std::optional<QString>& Mode() const { return m_mode; }
-    const Gesture& TriggerGesture() const { return m_gesture; }
-    const std::shared_ptr<const Core::AppSettings>& Settings() const { return m_settings; }
+    // Request fields, set between construction and RunAsync. ConfirmAction
+    // says what confirming does ("Pin", "Save", WorkflowAction ...).
+    std::optional<QString> ConfirmAction;
+    Gesture MouseGesture;
+    ImageHandler WorkflowCallback;
+    // The result went to the workflow callback or a feature took it over.
+    bool HandedOff = false;
+    // The recording toggle of the shortcut group "record", read by the wiring.
+    std::optional<Core::BuiltinShortcutsStore::BuiltinShortcut> RecordingToggleBinding;
 
-    // None when cancelled, refused, or when the content went to the image
-    // handler (then HandedOver() is true). Throws when the grab fails.
+    // None when cancelled, refused or handed off. Throws when the run
+    // failed; the overlay is torn down first.
     virtual QCoro::Task<std::optional<CaptureSessionResult>> RunAsync();
-    virtual bool HandedOver() const { return m_handedOver; }
-    // The overlay of a running session, else null.
-    CaptureOverlay* Overlay() const { return m_overlay.get(); }
+
+    const std::shared_ptr<Core::AppSettings>& Settings() const { return m_settings; }
+    // The overlay, the selection and the document of a running session.
+    CaptureOverlay* Window() const { return m_window.get(); }
+    Core::Capture::SelectionState* Selection() const { return m_selection.get(); }
+    Document* AnnotationDocument() const { return m_document.get(); }
+    bool IsSettled() const { return m_settled; }
+
+    // Settling, as the overlay's handlers do. Nothing happens without a
+    // rectangle, except that a cancel always settles.
+    void ConfirmCurrentSelection();
+    void CompleteCurrentSelection(CaptureCompletionAction action, std::optional<QString> value = std::nullopt,
+                                  std::optional<QRect> rect = std::nullopt,
+                                  std::optional<Core::MattingModelType> mattingModel = std::nullopt);
+    void SettleSuccess(CaptureCompletion completion);
+    void CancelCapture();
+    // Asks for a path over the overlay, then settles SaveAs with it.
+    QCoro::Task<void> SaveAsCurrentSelectionAsync();
+    // The committed selection, else none.
+    std::optional<QRect> ResolveFinalRect() const;
+
+    static void HideCaptureWindowForCompletion(CaptureOverlay* window, const Clock& utcNow = {});
+    static void RestoreCaptureWindowForCompletion(CaptureOverlay* window);
+
+    // Output. Every image is the caller's.
+    QImage CreateCroppedResultBitmap(const Core::Capture::CapturedFrame* frame, const QRect& region,
+                                     const Document& document, const QString& operation,
+                                     const CaptureOutputEffects& effects) const;
+    QCoro::Task<bool> CopyResultToClipboardAsync(Frame frame, QRect region, const Document& document);
+    std::optional<CaptureSessionResult> CreateSticker(const Core::Capture::CapturedFrame* frame, const QRect& region,
+                                                      const Document& document, bool matting,
+                                                      std::optional<Core::MattingModelType> mattingModel);
+    void ShowLongScrollSticker(LongScroll::LongScrollResult& result, const QPoint& screenPoint, double scale);
+    // The written file, none when the crop gave nothing. Throws when the
+    // file cannot be written.
+    std::optional<QString> SaveResult(const Core::Capture::CapturedFrame* frame, const QRect& region,
+                                      const Document& document, const std::optional<QString>& path);
+    QCoro::Task<std::optional<QString>> PickSaveAsPathAsync(CaptureOverlay* owner);
+
+    // The settings' name pattern with the time filled in, plus ".png".
+    static QString ResolveFileName(const Core::AppSettings& settings);
+    // A free path in the save folder, else in Pictures, else in the
+    // temporary folder; an existing name gets "_1", "_2" ...
+    static QString ResolveActionSavePath(const Core::AppSettings& settings, const QString& extension);
+    // The folder exists and a file can be created in it.
+    static bool IsDirectoryAccessible(const QString& path);
+    // The document's shapes moved so that the region's corner lands at the offset.
+    static ShapeList TranslateAnnotations(const Document& document, const QRect& region, float offsetX, float offsetY);
+
+    // The long-scroll run of a LongScroll completion: the region and axis,
+    // no fixed layers, and the capture overlay's cancel and confirm keys.
+    static LongScroll::LongScrollOptions BuildLongScrollOptions(const CaptureCompletion& completion);
+    // The key of a shortcut id, or an empty key when the map lacks it.
+    static LongScroll::LongScrollKey
+    LongScrollKeyOf(const QMap<QString, Core::BuiltinShortcutsStore::BuiltinShortcut>& keys, const QString& id);
+    // False when the theme cannot be read.
+    static bool IsDarkThemeActive();
+
+    // Waits for a downloadable component while the overlay stays open; shows
+    // message over the overlay when it did not become ready. False on failure.
+    QCoro::Task<bool> EnsureDependencyOnCaptureWindowAsync(CaptureOverlay* window, QString componentId,
+                                                           QString message);
+
+    // For tests: shorter guards and another clock.
+    void SetWatchdogTimings(WatchdogTimings timings) { m_timings = timings; }
+    void SetClock(Clock utcNow) { m_utcNow = std::move(utcNow); }
 
     // Releases the shared engine when nobody asked for it during idleSpan;
     // true when it released one. No engine exists before recognition runs.
     static bool TryEvictIdleOcr(std::chrono::seconds idleSpan);
-
     // Disposes the shared engine at program exit; nothing when none exists.
     static void ShutdownSharedOcr();
 
@@ -74,15 +178,53 @@ protected:
     CaptureSessionHost& Host() const { return m_host; }
 
 private:
-    std::shared_ptr<const Core::AppSettings> m_settings;
+    struct GrabResult
+    {
+        Frame CapturedFrame;
+        QImage Bitmap;
+        // The grab's own failure: a future would only pass it on wrapped.
+        std::exception_ptr Failure;
+    };
+
+    QCoro::Task<GrabResult> GrabAsync(QCoro::Task<void> warmup);
+    void ConstructWindow();
+    void PutFrameIntoWindow(const GrabResult& grabbed);
+    void WireUpInteractions();
+    QCoro::Task<std::optional<CaptureSessionResult>> ActAsync(CaptureCompletion completion);
+    QCoro::Task<std::optional<CaptureSessionResult>> LongScrollAsync(const CaptureCompletion& completion);
+    QCoro::Task<std::optional<CaptureSessionResult>> RecordAsync();
+    void StartHiddenSessionWatchdog();
+    void ArmTeardownWatchdog();
+    void CloseWindowFromWatchdog();
+    void Teardown();
+    CaptureOutputEffects CurrentEffects() const;
+    void WriteArchive(const QString& historyId, const QRect& region, const QImage& baked, int effectMargin,
+                      double contentRadiusPx, double strokeWidthPx, bool bakedShadow, const Document& document);
+    double FrameDpiScale() const;
+    QString At() const;
+
+    std::shared_ptr<Core::AppSettings> m_settings;
     std::unique_ptr<Core::Capture::ScreenCapturer> m_capturer;
     TextWriter m_textWriter;
     CaptureSessionHost& m_host;
-    std::optional<QString> m_mode;
-    Gesture m_gesture;
-    ImageHandler m_imageHandler;
-    CaptureOverlayPtr m_overlay;
-    bool m_handedOver = false;
+    WatchdogTimings m_timings;
+    Clock m_utcNow;
+
+    bool m_ran = false;
+    bool m_settled = false;
+    bool m_isGlobalMouseDrag = false;
+    qint64 m_startNs = 0;
+    CaptureOverlayPtr m_window;
+    // Watched by the guards: the window may be gone while they wait.
+    QPointer<QObject> m_windowObject;
+    Frame m_frame;
+    std::unique_ptr<Core::Capture::SelectionState> m_selection;
+    std::unique_ptr<Document> m_document;
+    std::unique_ptr<Core::Capture::Annotations::AnnotationHistory> m_history;
+    std::unique_ptr<CaptureCompletionSource> m_completion;
+    std::optional<Core::Capture::CaptureSelectionPath> m_selectionPath;
+    std::unique_ptr<QTimer> m_hiddenWatchdog;
+    std::unique_ptr<QTimer> m_teardownWatchdog;
 };
 
 } // namespace Ostrane::Services

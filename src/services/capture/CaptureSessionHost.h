@@ -7,6 +7,8 @@
 
 namespace Ostrane::Services {
 
+class StickerPinner;
+
 // What a capture session asks of the shell that started it. UI thread only.
 class CaptureSessionHost
 {
@@ -19,7 +21,13 @@ public:
     virtual CaptureOverlayPtr TakePreparedCaptureWindow() = 0;
     virtual CaptureOverlayPtr CreateCaptureWindow() = 0;
     virtual bool IsRecordingRunning() const = 0;
+    // A toast at the top of the primary screen that closes by itself.
     virtual void ShowTopToast(const QString& text) = 0;
+    // A toast centred over the overlay when it is visible, else on the screen.
+    virtual void ShowToast(const QString& text, CaptureOverlay* owner) = 0;
+    // The pending top toast would be grabbed with the screen.
+    virtual void ClosePendingTopToast() = 0;
+    virtual StickerPinner& Stickers() = 0;
 };
 
 } // namespace Ostrane::Services

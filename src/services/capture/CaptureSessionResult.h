@@ -9,12 +9,15 @@ namespace Ostrane::Services {
 // How one capture ended, when it ended with content.
 struct CaptureSessionResult
 {
-    QString SavedPath;
-    QString CopiedColorText;
+    // Save, SaveAs: the written file.
+    std::optional<QString> SavedPath;
+    // ColorPick: the colour text, empty when the completion carried none.
+    std::optional<QString> ColorText;
+    // Long scroll and recording: the message of that flow.
     std::optional<QString> Message;
     bool StickerCreated = false;
-    bool LongScroll = false;
-    bool Recording = false;
+    bool IsLongScroll = false;
+    bool IsRecording = false;
     bool CopiedToClipboard = false;
 };
 

@@ -9,12 +9,14 @@
 #include "platform/native/TimeoutError.h"
 #include "platform/windows/WindowHelper.h"
 #include "windows/capture/FrozenScreenImage.h"
+#include "windows/capture/ModalOverOverlay.h"
 #include "windows/capture/OverlayCompletion.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QBackingStore>
 #include <QCoroSignal>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,7 +30,7 @@
 namespace Ostrane::Windows {
 
 using Core::AppLogger;
-using Platform::NativeHandle;
+using Hwnd = Platform::NativeHandle;
 using Platform::WindowHelper;
 
 QPointer<CaptureWindow> CaptureWindow::s_activeOverlay;
@@ -219,15 +221,15 @@ void CaptureWindow::UpdateAnnotationTransform()
     // of the overlay; until then there is nothing to redraw.
 }
 
-NativeHandle CaptureWindow::GetWindowHwnd() const
+Hwnd CaptureWindow::GetWindowHwnd() const
 {
     // The platform window's own id: the widget's copy can be stale once the
     // toolkit has re-created the native window.
     const QWindow* window = windowHandle();
-    return window && window->handle() ? static_cast<NativeHandle>(window->winId()) : 0;
+    return window && window->handle() ? static_cast<Hwnd>(window->winId()) : 0;
 }
 
-NativeHandle CaptureWindow::ActiveOverlayHwnd()
+Hwnd CaptureWindow::ActiveOverlayHwnd()
 {
     const CaptureWindow* window = s_activeOverlay.data();
     if (!window || !window->isVisible() || !window->isEnabled() || !window->m_topmost ||
@@ -247,7 +249,7 @@ bool CaptureWindow::ApplyPhysicalBounds(const QRect& bounds, double scale)
         resize(logical);
     m_physicalBounds = bounds;
     m_layoutScale = s;
-    const NativeHandle hwnd = GetWindowHwnd();
+    const Hwnd hwnd = GetWindowHwnd();
     if (!hwnd)
         return false;
     if (!OnX11()) {
@@ -475,8 +477,13 @@ void CaptureWindow::GiveKeyboardBack()
 void CaptureWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        OnWindowOpened();
+    if (event->spontaneous())
+        return;
+    OnWindowOpened();
+    if (m_preparingFirstCapture || m_openedRaised || !m_frozenScreenImage->HasSource())
+        return;
+    m_openedRaised = true;
+    Raise(m_events.Opened);
 }
 
 void CaptureWindow::hideEvent(QHideEvent* event)
@@ -551,7 +558,7 @@ void CaptureWindow::ForceTopmostSafely(const QString& reason)
 {
     if (m_preparingFirstCapture || !isVisible() || !m_topmost || !isEnabled() || m_stayOnTopLowered)
         return;
-    const NativeHandle hwnd = GetWindowHwnd();
+    const Hwnd hwnd = GetWindowHwnd();
     if (!hwnd || !OnX11())
         return;
     try {
@@ -581,7 +588,7 @@ QCoro::Task<void> CaptureWindow::ForceTopmostAgainAsync()
 void CaptureWindow::LowerStayOnTop()
 {
     m_stayOnTopLowered = true;
-    if (const NativeHandle hwnd = GetWindowHwnd(); hwnd && OnX11())
+    if (const Hwnd hwnd = GetWindowHwnd(); hwnd && OnX11())
         WindowHelper::StopEnforceTopmost(hwnd);
     GiveKeyboardBack();
 }
@@ -594,7 +601,7 @@ void CaptureWindow::RestoreStayOnTop()
     if (!isVisible() || m_closed)
         return;
     if (m_topmost) {
-        if (const NativeHandle hwnd = GetWindowHwnd(); hwnd && OnX11())
+        if (const Hwnd hwnd = GetWindowHwnd(); hwnd && OnX11())
             WindowHelper::EnforceTopmost(hwnd);
     }
     if (m_showActivated)
@@ -681,63 +688,72 @@ bool CaptureWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<bool> CaptureWindow::InteractAsync(QImage frame)
+void CaptureWindow::ApplyAnnotationDefaults(const Core::AppSettings& settings)
 {
-    SetFrozenScreenImage(std::move(frame));
-    if (!m_preLaidOut)
-        PreLayoutVirtualScreen(Platform::MonitorHelper::GetVirtualScreenRect(), 0);
-    m_interacting = true;
-    std::optional<bool> ended;
-    const QMetaObject::Connection connection =
-        connect(this, &CaptureWindow::InteractionEnded, this, [&ended](bool accepted) { ended = accepted; });
-    std::exception_ptr failure;
-    try {
-        co_await ShowCaptureAsync();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    disconnect(connection);
-    // The user may end before the first frame is up; that answer stands.
-    if (ended)
-        co_return *ended;
-    if (failure) {
-        m_interacting = false;
-        std::rethrow_exception(failure);
-    }
-    const bool accepted = co_await qCoro(this, &CaptureWindow::InteractionEnded);
-    co_return accepted;
+    m_toolDefaults.Read(settings);
 }
 
-void CaptureWindow::RaiseStickerRequested()
+void CaptureWindow::CaptureAnnotationDefaults(Core::AppSettings& settings)
 {
-    emit StickerRequested();
+    m_toolDefaults.WriteTo(settings);
+}
+
+void CaptureWindow::ShowOverlay()
+{
+    show();
+    raise();
+    if (m_showActivated)
+        TakeKeyboard();
+}
+
+QCoro::Task<std::optional<QString>> CaptureWindow::PickSaveFileAsync(Services::SaveFileRequest request)
+{
+    const QPointer<QFileDialog> dialog = new QFileDialog(this, request.Title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    ModalOverOverlay::UseOwnFileDialog(*dialog);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const auto& type : request.FileTypes)
+        filters.append(type.first + QStringLiteral(" (") + type.second.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(request.DefaultSuffix);
+    dialog->selectFile(request.SuggestedFileName);
+    auto modal = std::make_unique<ModalOverOverlay>(this, *dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    modal.reset();
+    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    const QString path = dialog->selectedFiles().constFirst();
+    co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }
 
 void CaptureWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
-        EndInteraction(false);
-    else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        EndInteraction(true);
-    else
+    if (event->key() == Qt::Key_Escape) {
+        Raise(m_events.CancelRequested);
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Raise(m_events.FullScreenRequested);
+        Raise(m_events.ConfirmRequested);
+    } else {
         QWidget::keyPressEvent(event);
+    }
 }
 
 void CaptureWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton)
-        EndInteraction(false);
+        Raise(m_events.CancelRequested);
     else
         QWidget::mousePressEvent(event);
 }
 
-void CaptureWindow::EndInteraction(bool accepted)
+void CaptureWindow::Raise(std::function<void()> event)
 {
-    if (!m_interacting)
-        return;
-    m_interacting = false;
-    hide();
-    emit InteractionEnded(accepted);
+    if (event)
+        event();
 }
 
 void CaptureWindow::closeEvent(QCloseEvent* event)
@@ -762,7 +778,7 @@ void CaptureWindow::OnClosed()
         m_preparationCompletion->Cancel();
     if (OnX11()) {
         try {
-            const NativeHandle hwnd = m_overlayHwnd ? m_overlayHwnd : GetWindowHwnd();
+            const Hwnd hwnd = m_overlayHwnd ? m_overlayHwnd : GetWindowHwnd();
             if (hwnd)
                 WindowHelper::StopEnforceTopmost(hwnd);
             else
@@ -780,10 +796,11 @@ void CaptureWindow::Dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    // Ends a waiting interaction as a cancel, so no session waits forever.
-    EndInteraction(false);
     hide();
     OnClosed();
+    const std::function<void()> closed = m_events.Closed;
+    m_events = {};
+    Raise(closed);
     deleteLater();
 }
 

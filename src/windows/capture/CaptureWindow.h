@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/native/NativeHandle.h"
+#include "services/capture/AnnotationToolDefaults.h"
 #include "services/capture/CaptureOverlay.h"
 #include "windows/capture/OverlayClock.h"
 
@@ -52,22 +53,33 @@ public:
     void FlushConstructionDiagnostics(const QString& label) override;
     void RefreshPreparedCaptureSettings() override;
     void FinishFirstCapturePreparation(const QString& reason) override;
-    QCoro::Task<bool> InteractAsync(QImage frame) override;
+    void ApplyAnnotationDefaults(const Core::AppSettings& settings) override;
+    void CaptureAnnotationDefaults(Core::AppSettings& settings) override;
+    void BeginCaptureDiagnostics(qint64 startTicks, bool enteredByGlobalMouse) override;
+    void FlushOpenedDiagnostics() override;
+    // Places the window over rect (physical pixels) before it is shown; a
+    // scale that is not positive means SafeScaling().
+    void PreLayoutVirtualScreen(const QRect& rect, double scale) override;
+    void SetFrozenScreenImage(QImage image) override;
+    void SetEvents(Services::CaptureOverlayEvents events) override { m_events = std::move(events); }
+    // Shows the window and ends once its first frame is painted, flushed and
+    // has reached the server; the window ends hidden when it fails.
+    QCoro::Task<void> ShowCaptureAsync() override;
     bool IsOverlayVisible() const override { return isVisible(); }
-    void RaiseStickerRequested() override;
+    void HideOverlay() override { hide(); }
+    void ShowOverlay() override;
+    void SetClickThrough() override { SetHitTestVisible(false); }
+    QObject* LifetimeObject() override { return this; }
+    quintptr NativeHandle() const override { return static_cast<quintptr>(GetWindowHwnd()); }
+    double RenderScaling() const override { return SafeScaling(); }
+    std::optional<Core::Capture::WatermarkConfig> CurrentWatermark() const override { return std::nullopt; }
+    // Qt's own file dialog, shown above the overlay (ModalOverOverlay).
+    QCoro::Task<std::optional<QString>> PickSaveFileAsync(Services::SaveFileRequest request) override;
 
     // A failure of the finish fails the preparation task instead.
     void CompleteFirstCapturePreparationSafely(const QString& reason);
-    // Places the window over rect (physical pixels) before it is shown; a
-    // scale that is not positive means SafeScaling().
-    void PreLayoutVirtualScreen(const QRect& rect, double scale);
-    void SetFrozenScreenImage(QImage image);
     const QImage& FrozenImage() const;
     const QImage& Frame() const { return FrozenImage(); }
-    // Shows the window and ends once its first frame is painted, flushed and
-    // has reached the server; the window ends hidden when it fails.
-    QCoro::Task<void> ShowCaptureAsync();
-
     // The scale with 0, negative or not-a-number as 1.
     static double SafeScale(double scaling);
     // ((x - origin.x) / s, (y - origin.y) / s, w / s, h / s).
@@ -90,8 +102,6 @@ public:
     void ForceTopmostSafely(const QString& reason);
     QCoro::Task<void> ForceTopmostAgainAsync();
 
-    void BeginCaptureDiagnostics(qint64 startTicks, bool enteredByGlobalMouse);
-    void FlushOpenedDiagnostics();
     void FinishCaptureDiagnostics();
     bool HasPendingConstructionLine() const { return !m_pendingConstructionLine.isEmpty(); }
     const QString& PendingOpenedLine() const { return m_pendingOpenedLine; }
@@ -133,9 +143,6 @@ public:
     QWidget* ShortcutHintPillElement() const { return m_shortcutHintPill; }
 
 signals:
-    void StickerRequested();
-    // The user ended the interaction: accepted is true for the whole screen.
-    void InteractionEnded(bool accepted);
     // The pointer moved over the canvas, in window DIPs.
     void OverlayPointerMoved(QPointF position);
     void OverlayPointerReleased(QPointF position);
@@ -176,7 +183,8 @@ private:
     void OnOverlayCanvasPointerReleased(const QPointF& position);
     void TakeKeyboard();
     void GiveKeyboardBack();
-    void EndInteraction(bool accepted);
+    // By value: a handler may end the capture and clear the events it runs from.
+    static void Raise(std::function<void()> event);
     void RequireUiThread(const char* operation) const;
 
     static QPointer<CaptureWindow> s_activeOverlay;
@@ -224,8 +232,11 @@ private:
     QPointF m_pointerPosition{-9999, -9999};
     bool m_globalMouseDriven = false;
 
+    Services::CaptureOverlayEvents m_events;
+    // No tool control exists yet: every key goes back as it was read.
+    Services::AnnotationToolDefaults m_toolDefaults;
+    bool m_openedRaised = false;
     bool m_textToolsReady = false;
-    bool m_interacting = false;
     bool m_closed = false;
     bool m_disposed = false;
 };

@@ -52,8 +52,7 @@ struct Script
 class FakeSession final : public CaptureSession
 {
 public:
-    FakeSession(std::shared_ptr<const AppSettings> settings, Ostrane::Services::CaptureSessionHost& host,
-                Script& script)
+    FakeSession(std::shared_ptr<AppSettings> settings, Ostrane::Services::CaptureSessionHost& host, Script& script)
         : CaptureSession(std::move(settings), nullptr, {}, host)
         , m_script(script)
     {}
@@ -68,10 +67,9 @@ public:
             co_await qCoro(m_script.WaitFor, &Gate::Opened);
         if (m_script.Throws)
             throw std::runtime_error("grab failed");
+        HandedOff = m_script.HandedOver;
         co_return m_script.Result;
     }
-
-    bool HandedOver() const override { return m_script.HandedOver; }
 
 private:
     Script& m_script;
@@ -110,9 +108,26 @@ public:
             throw std::runtime_error("window lost");
         m_log.Calls.append(QStringLiteral("Finish ") + label);
     }
-    QCoro::Task<bool> InteractAsync(QImage) override { co_return false; }
+    void ApplyAnnotationDefaults(const AppSettings&) override {}
+    void CaptureAnnotationDefaults(AppSettings&) override {}
+    void BeginCaptureDiagnostics(qint64, bool) override {}
+    void FlushOpenedDiagnostics() override {}
+    void PreLayoutVirtualScreen(const QRect&, double) override {}
+    void SetFrozenScreenImage(QImage) override {}
+    void SetEvents(Ostrane::Services::CaptureOverlayEvents) override {}
+    QCoro::Task<void> ShowCaptureAsync() override { co_return; }
     bool IsOverlayVisible() const override { return false; }
-    void RaiseStickerRequested() override {}
+    void HideOverlay() override {}
+    void ShowOverlay() override {}
+    void SetClickThrough() override {}
+    QObject* LifetimeObject() override { return nullptr; }
+    quintptr NativeHandle() const override { return 0; }
+    double RenderScaling() const override { return 1.0; }
+    std::optional<Ostrane::Core::Capture::WatermarkConfig> CurrentWatermark() const override { return std::nullopt; }
+    QCoro::Task<std::optional<QString>> PickSaveFileAsync(Ostrane::Services::SaveFileRequest) override
+    {
+        co_return std::nullopt;
+    }
 
 protected:
     void Dispose() override
@@ -152,13 +167,14 @@ struct Fixture
               .IsRecordingRunning = [this] { return Recording; },
               .WriteClipboardText = {}})
     {
-        Entry.SetSessionFactory([this](std::shared_ptr<const AppSettings> settings, CaptureEntry& host) {
+        Entry.SetSessionFactory([this](std::shared_ptr<AppSettings> settings, CaptureEntry& host) {
             return std::make_unique<FakeSession>(std::move(settings), host, Session);
         });
         Entry.SetFeedback(
             CaptureEntry::Feedback{.PlaySaveSound = [this] { ++Sounds; },
                                    .ShowSavedNotification = [this](const QString& path) { Cards.append(path); },
-                                   .ShowTopToast = [this](const QString& text) { Toasts.append(text); }});
+                                   .ShowTopToast = [this](const QString& text) { Toasts.append(text); },
+                                   .ShowToast = [this](const QString& text, QWidget*) { Toasts.append(text); }});
     }
 };
 
@@ -192,17 +208,17 @@ private slots:
         const QString path = QStringLiteral("/pictures/a.png");
         CaptureSessionResult sticker = Saved(path);
         sticker.StickerCreated = true;
-        sticker.CopiedColorText = QStringLiteral("#FFFFFF");
+        sticker.ColorText = QStringLiteral("#FFFFFF");
         CaptureSessionResult color;
-        color.CopiedColorText = QStringLiteral("#12AB34");
-        color.LongScroll = true;
+        color.ColorText = QStringLiteral("#12AB34");
+        color.IsLongScroll = true;
         CaptureSessionResult blankColor;
-        blankColor.CopiedColorText = QStringLiteral("  ");
+        blankColor.ColorText = QStringLiteral("  ");
         blankColor.CopiedToClipboard = true;
         CaptureSessionResult longScroll;
-        longScroll.LongScroll = true;
+        longScroll.IsLongScroll = true;
         CaptureSessionResult recording;
-        recording.Recording = true;
+        recording.IsRecording = true;
         recording.Message = QStringLiteral("已保存 b.mp4");
         CaptureSessionResult copied = Saved(path);
         copied.CopiedToClipboard = true;
@@ -321,7 +337,7 @@ private slots:
         Fixture fixture;
         fixture.Recording = true;
         // The real session, which refuses before it grabs or shows anything.
-        fixture.Entry.SetSessionFactory([](std::shared_ptr<const AppSettings> settings, CaptureEntry& host) {
+        fixture.Entry.SetSessionFactory([](std::shared_ptr<AppSettings> settings, CaptureEntry& host) {
             return std::make_unique<CaptureSession>(std::move(settings), nullptr, CaptureSession::TextWriter{}, host);
         });
         const LogWatch log;

@@ -211,6 +211,10 @@ void tst_ScreenCapturer::dpiScaleComesFromXftDpi_data()
     QTest::newRow("negative") << QByteArray("Xft.dpi:\t-96\n") << 1.0;
     QTest::newRow("not a number") << QByteArray("Xft.dpi:\tlarge\n") << 1.0;
     QTest::newRow("other resource of that name") << QByteArray("XXft.dpi:\t192\n") << 1.0;
+    QTest::newRow("infinite") << QByteArray("Xft.dpi:\tinf\n") << 1.0;
+    QTest::newRow("not a number at all") << QByteArray("Xft.dpi:\tnan\n") << 1.0;
+    QTest::newRow("beyond a double") << QByteArray("Xft.dpi:\t1e999\n") << 1.0;
+    QTest::newRow("the last entry decides") << QByteArray("Xft.dpi:\t96\nXft.dpi:\t192\n") << 2.0;
 }
 
 void tst_ScreenCapturer::dpiScaleComesFromXftDpi()

@@ -1,8 +1,10 @@
+#include "base/logging/AppLogger.h"
 #include "core/diagnostics/LogEntryFilter.h"
 #include "core/diagnostics/LogFeed.h"
 
 #include <QTest>
 
+using Ostrane::Core::AppLogger;
 using Ostrane::Core::LogEntry;
 using Ostrane::Core::LogEntryFilter;
 using Ostrane::Core::LogFeed;
@@ -16,7 +18,7 @@ QList<LogEntry> Numbered(int first, int last)
 {
     QList<LogEntry> entries;
     for (int i = first; i <= last; ++i)
-        entries.append(LogEntry{Base.addMSecs(i), u"INFO"_qs, u"entry "_qs + QString::number(i)});
+        entries.append(LogEntry{Base.addMSecs(i), u"INFO"_qs, u"entry "_qs + QString::number(i), quint64(i)});
     return entries;
 }
 
@@ -39,6 +41,7 @@ private slots:
     void poll();
     void filter_data();
     void filter();
+    void loggerNumbersEveryEntry();
 };
 
 void tst_LogFeed::poll_data()
@@ -59,6 +62,13 @@ void tst_LogFeed::poll_data()
     QTest::newRow("nothing taken in yet")
         << QList<LogEntry>{} << Numbered(1, 2) << 2 << QStringList{u"entry 1"_qs, u"entry 2"_qs} << qsizetype(2);
     QTest::newRow("empty snapshot") << Numbered(1, 3) << QList<LogEntry>{} << 0 << QStringList{} << qsizetype(3);
+    // The same line twice within one millisecond is two entries.
+    const LogEntry repeated{Base, u"INFO"_qs, u"again"_qs, 2};
+    const LogEntry once{Base, u"INFO"_qs, u"once"_qs, 1};
+    QTest::newRow("repeated line in the same millisecond")
+        << QList<LogEntry>{once, repeated}
+        << QList<LogEntry>{once, repeated, LogEntry{Base, u"INFO"_qs, u"again"_qs, 3}} << 1 << QStringList{u"again"_qs}
+        << qsizetype(3);
 }
 
 void tst_LogFeed::poll()
@@ -118,6 +128,18 @@ void tst_LogFeed::filter()
 
     const LogEntryFilter filter(static_cast<LogEntryFilter::Level>(level), search);
     QCOMPARE(filter.Passes(LogEntry{Base, entryLevel, message}), passes);
+}
+
+// Every entry of the log, identical ones too, gets the next number.
+void tst_LogFeed::loggerNumbersEveryEntry()
+{
+    for (int i = 0; i < 3; ++i)
+        AppLogger::Info(u"same text"_qs);
+    const QList<LogEntry> snapshot = AppLogger::GetSnapshot();
+    QVERIFY(snapshot.size() >= 3);
+    for (qsizetype i = 1; i < snapshot.size(); ++i)
+        QCOMPARE(snapshot[i].Sequence, snapshot[i - 1].Sequence + 1);
+    QVERIFY(snapshot.constFirst().Sequence >= 1);
 }
 
 QTEST_APPLESS_MAIN(tst_LogFeed)

@@ -72,6 +72,8 @@ private slots:
     void init();
 
     void freshLoadWritesFilePrivately();
+    void saveMakesWiderFileAndFolderPrivate_data();
+    void saveMakesWiderFileAndFolderPrivate();
     void readingRules_data();
     void readingRules();
     void encodingsAndLineEnds_data();
@@ -81,6 +83,8 @@ private slots:
     void listsRoundTrip();
     void secretsNeverInTheClearAndStable();
     void plainSecretProtectedAtNextSave();
+    void plainSecretThatLooksProtectedIsProtected_data();
+    void plainSecretThatLooksProtectedIsProtected();
     void foreignSecretReadsEmptyAndLeavesTheFile();
     void unreadableKeyKeepsSecrets();
     void failedReadNeverSaves_data();
@@ -121,6 +125,29 @@ void tst_AppSettings::freshLoadWritesFilePrivately()
     // No secret yet, so no key either.
     QVERIFY(!QFileInfo::exists(SecretProtector::DefaultKeyPath()));
     QCOMPARE(AppSettings::Current(), settings);
+}
+
+void tst_AppSettings::saveMakesWiderFileAndFolderPrivate_data()
+{
+    QTest::addColumn<uint>("fileMode");
+    QTest::addColumn<uint>("folderMode");
+    QTest::newRow("readable by all") << 0644u << 0755u;
+    QTest::newRow("group may write") << 0660u << 0770u;
+    QTest::newRow("already private") << 0600u << 0700u;
+}
+
+void tst_AppSettings::saveMakesWiderFileAndFolderPrivate()
+{
+    QFETCH(uint, fileMode);
+    QFETCH(uint, folderMode);
+    WriteBytes(SettingsFile(), Settled);
+    QVERIFY(::chmod(QFile::encodeName(SettingsFile()).constData(), fileMode) == 0);
+    QVERIFY(::chmod(QFile::encodeName(AppSettings::SettingsDirectory()).constData(), folderMode) == 0);
+    const auto settings = AppSettings::Load();
+    settings->WebDavPassword = u"hunter2"_qs;
+    QVERIFY(settings->Save());
+    QCOMPARE(ModeOf(SettingsFile()), 0600u);
+    QCOMPARE(ModeOf(AppSettings::SettingsDirectory()), 0700u);
 }
 
 void tst_AppSettings::readingRules_data()
@@ -306,6 +333,30 @@ void tst_AppSettings::plainSecretProtectedAtNextSave()
     QVERIFY(!bytes.contains("sk-plain-old"));
     QVERIFY(!bytes.contains("sk-p\r\n"));
     QCOMPARE(AppSettings::Load()->AiApiKey, u"sk-plain-old"_qs);
+}
+
+// Only a whole protected text is written as it stands; a password that merely
+// starts like one is protected as any other.
+void tst_AppSettings::plainSecretThatLooksProtectedIsProtected_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("prefix and a word") << u"dp:hunter2"_qs;
+    QTest::newRow("prefix alone") << u"dp:"_qs;
+    QTest::newRow("base64 too short for a blob") << u"dp:AQID"_qs;
+    const QByteArray otherVersion = QByteArray(1, '\x02') + QByteArray(40, '\x07');
+    QTest::newRow("blob of another version") << u"dp:"_qs + QString::fromLatin1(otherVersion.toBase64());
+}
+
+void tst_AppSettings::plainSecretThatLooksProtectedIsProtected()
+{
+    QFETCH(QString, plain);
+    AppSettings settings = SettledSettings();
+    settings.WebDavPassword = plain;
+    QVERIFY(settings.Save());
+    const QByteArray bytes = ReadBytes(SettingsFile());
+    QVERIFY(!bytes.contains(QByteArray("\r\nWebDavPassword=" + plain.toUtf8() + "\r\n")));
+    QVERIFY(bytes.contains("\r\nWebDavPassword=dp:"));
+    QCOMPARE(AppSettings::Load()->WebDavPassword, plain);
 }
 
 void tst_AppSettings::foreignSecretReadsEmptyAndLeavesTheFile()

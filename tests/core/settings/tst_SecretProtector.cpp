@@ -70,14 +70,16 @@ void tst_SecretProtector::roundTripAndFreshTextEachTime()
 void tst_SecretProtector::foreignOrDamagedValuesAreUnreadable_data()
 {
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("wholeForm");
     const QString foreign = SecretProtector(m_dir.filePath(u"other/secret.key"_qs)).Protect(u"theirs"_qs);
-    QTest::newRow("another user's key") << foreign;
+    QTest::newRow("another user's key") << foreign << true;
     QString tampered = foreign;
     tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == u'A' ? u'B' : u'A';
-    QTest::newRow("tampered") << tampered;
-    QTest::newRow("not base64") << u"dp:***"_qs;
-    QTest::newRow("too short") << u"dp:AQID"_qs;
-    QTest::newRow("empty blob") << u"dp:"_qs;
+    QTest::newRow("tampered") << tampered << true;
+    QTest::newRow("not base64") << u"dp:***"_qs << false;
+    QTest::newRow("too short") << u"dp:AQID"_qs << false;
+    QTest::newRow("empty blob") << u"dp:"_qs << false;
+    QTest::newRow("plain text after the prefix") << u"dp:hunter2"_qs << false;
 }
 
 void tst_SecretProtector::foreignOrDamagedValuesAreUnreadable()
@@ -87,6 +89,8 @@ void tst_SecretProtector::foreignOrDamagedValuesAreUnreadable()
     mine.Protect(u"creates my key"_qs);
     const auto opened = mine.Open(stored);
     QCOMPARE(opened.Status, Status::Unreadable);
+    QFETCH(bool, wholeForm);
+    QCOMPARE(SecretProtector::IsProtectedBlob(stored), wholeForm);
     QVERIFY(opened.Text.isEmpty());
     // Without any key at all the value cannot be opened either.
     QCOMPARE(SecretProtector(m_dir.filePath(u"nokey/secret.key"_qs)).Open(stored).Status, Status::Unreadable);

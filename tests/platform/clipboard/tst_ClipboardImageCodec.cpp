@@ -194,6 +194,84 @@ private slots:
         QCOMPARE(U32At(file, 2), static_cast<quint32>(dib.size() + 14));
     }
 
+    // Writers may leave room between the colour table and the pixels; the file
+    // header says where the pixels are.
+    void bmpFilePixelsAtTheirOffset_data()
+    {
+        QTest::addColumn<bool>("withAlpha");
+        QTest::addColumn<int>("gap");
+        QTest::newRow("40-byte header, no gap") << false << 0;
+        QTest::newRow("40-byte header, gap") << false << 22;
+        QTest::newRow("124-byte header, gap") << true << 8;
+    }
+    void bmpFilePixelsAtTheirOffset()
+    {
+        QFETCH(bool, withAlpha);
+        QFETCH(int, gap);
+        const QImage expected = withAlpha ? Sample() : Opaque(Sample());
+        QByteArray file = ClipboardImageCodec::BuildBmpFile(expected, withAlpha);
+        const quint32 offset = U32At(file, 10);
+        file.insert(offset, QByteArray(gap, '\x5a'));
+        Put32(file, 10, offset + gap);
+        Put32(file, 2, static_cast<quint32>(file.size()));
+        QCOMPARE(QImage::fromData(file, "BMP").convertToFormat(QImage::Format_ARGB32).pixel(2, 1),
+                 expected.pixel(2, 1));
+
+        const QByteArray dib = ClipboardImageCodec::DibOfBmpFile(file);
+        const auto decoded = withAlpha ? ClipboardImageCodec::DecodeDibV5(dib) : ClipboardImageCodec::DecodeDib(dib);
+        QCOMPARE(decoded.Image, expected);
+    }
+
+    void bmpFileOffsetOutsideItsPlaceIsRefused_data()
+    {
+        QTest::addColumn<quint32>("offset");
+        QTest::newRow("past the end") << 0x7FFFFFF0u;
+        QTest::newRow("at the end") << 14u + 40 + 24;
+        QTest::newRow("inside the header") << 14u + 20;
+        QTest::newRow("zero") << 0u;
+    }
+    void bmpFileOffsetOutsideItsPlaceIsRefused()
+    {
+        QFETCH(quint32, offset);
+        QByteArray file = ClipboardImageCodec::BuildBmpFile(Opaque(Sample()), false);
+        QCOMPARE(file.size(), 14 + 40 + 24);
+        Put32(file, 10, offset);
+        QVERIFY(ClipboardImageCodec::DibOfBmpFile(file).isEmpty());
+    }
+
+    // Run-length data can only paint so many pixels per byte: a claim beyond
+    // that is refused before anything is allocated.
+    void runLengthSizeBoundByItsData_data()
+    {
+        QTest::addColumn<quint16>("bits");
+        QTest::addColumn<quint32>("compression");
+        QTest::newRow("8-bit runs") << quint16(8) << 1u;
+        QTest::newRow("4-bit runs") << quint16(4) << 2u;
+    }
+    void runLengthSizeBoundByItsData()
+    {
+        QFETCH(quint16, bits);
+        QFETCH(quint32, compression);
+        const int palette = (1 << bits) * 4;
+        // 1,068 bytes claiming 11000 x 11000.
+        QByteArray huge = Dib(11000, 11000, bits, compression, 0, 1068 - 40);
+        QVERIFY(huge.size() - 40 - palette > 0);
+        const auto refused = ClipboardImageCodec::DecodeDib(huge);
+        QVERIFY(refused.Image.isNull());
+        QCOMPARE(refused.Error, u"DIB 像素数据不完整"_qs);
+        QVERIFY(ClipboardImageCodec::WrapDibAsBmpFile(huge).isEmpty());
+
+        // A real one still decodes: 4 x 2, each row one run, palette entry 1 red.
+        QByteArray rle = Dib(4, 2, bits, compression, 0, palette);
+        Put32(rle, 40 + 4, 0x00FF0000u);
+        const char index = bits == 8 ? '\x01' : '\x11';
+        rle.append(QByteArray("\x04", 1) + index + QByteArray("\0\0\x04", 3) + index + QByteArray("\0\x01", 2));
+        const auto decoded = ClipboardImageCodec::DecodeDib(rle);
+        QVERIFY2(decoded.Error.isEmpty(), qPrintable(decoded.Error));
+        QCOMPARE(decoded.Image.size(), QSize(4, 2));
+        QCOMPARE(decoded.Image.pixel(3, 1), qRgb(255, 0, 0));
+    }
+
     // Headers from other programs that lie about sizes and offsets: nothing is
     // read outside the data, nothing huge is allocated, the result is empty.
     void hostileHeadersAreRefused_data()

@@ -141,6 +141,9 @@ void tst_NativeMethods::systemDpiFromResources_data()
     QTest::newRow("other resources only") << QByteArray("Xcursor.size:\t24\n") << 96u;
     QTest::newRow("not a number") << QByteArray("Xft.dpi:\tlarge\n") << 96u;
     QTest::newRow("zero") << QByteArray("Xft.dpi:\t0\n") << 96u;
+    QTest::newRow("infinite") << QByteArray("Xft.dpi:\tinf\n") << 96u;
+    QTest::newRow("not a number at all") << QByteArray("Xft.dpi:\tnan\n") << 96u;
+    QTest::newRow("the last entry decides") << QByteArray("Xft.dpi:\t96\nXft.dpi:\t192\n") << 192u;
 }
 
 void tst_NativeMethods::systemDpiFromResources()

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -149,6 +150,30 @@ private slots:
             &notification, &SessionNotification::SessionLocked, this, [&] { ++locks; }, Qt::DirectConnection);
         desktop.ScreenSaverActive(true);
         QTRY_COMPARE_WITH_TIMEOUT(locks.load(), 1, GenerousMs);
+    }
+
+    // Buses alone are no source: logind that knows the session, or a screen
+    // saver that runs, must be there.
+    void registeredOnlyWithALockSource_data()
+    {
+        QTest::addColumn<bool>("screenSaver");
+        QTest::newRow("buses without logind or screen saver") << false;
+        QTest::newRow("a screen saver runs") << true;
+    }
+    void registeredOnlyWithALockSource()
+    {
+        QFETCH(bool, screenSaver);
+        QDBusConnection saver =
+            QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), u"fake-saver"_qs);
+        QVERIFY(saver.isConnected());
+        const auto leave = qScopeGuard([&saver] {
+            saver.unregisterService(u"org.gnome.ScreenSaver"_qs);
+            QDBusConnection::disconnectFromBus(u"fake-saver"_qs);
+        });
+        if (screenSaver)
+            QVERIFY(saver.registerService(u"org.gnome.ScreenSaver"_qs));
+        SessionNotification notification;
+        QCOMPARE(notification.IsRegistered(), screenSaver);
     }
 
     void withoutBusesNothingIsRegistered()

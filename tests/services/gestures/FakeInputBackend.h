@@ -54,6 +54,14 @@ public:
     int SendLimit = -1;
     QList<Delivered> App;
     quint32 Time = 1;
+    // Sees the state as it is left when the owner destroys the backend.
+    std::function<void(const FakeInputBackend&)> OnDestroyed;
+
+    ~FakeInputBackend() override
+    {
+        if (OnDestroyed)
+            OnDestroyed(*this);
+    }
 
     void SetSink(Sink* sink) override { TheSink = sink; }
     void RunOnInputThread(const std::function<void()>& work, int) override { work(); }

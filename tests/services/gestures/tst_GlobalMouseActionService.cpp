@@ -9,6 +9,7 @@
 #include <atomic>
 
 using Ostrane::Core::ActionDefinition;
+using Ostrane::Platform::GlobalInputBackend;
 using Ostrane::Platform::KeyboardPeerStartupMonitor;
 using Ostrane::Services::GlobalMouseActionService;
 using Tamrix::Test::FakeInputBackend;
@@ -484,9 +485,55 @@ private slots:
     void disposeRemovesEverything()
     {
         Rig rig({MouseAction(u"shot"_qs, Ctrl), ChordAction(u"x"_qs, CapsBit, KeyX)});
-        rig.Input->Key(CapsLock, false);
+        // A held lead key: its press is held back, the session's timer runs.
+        QCOMPARE(rig.Input->Key(CapsLock, false), qintptr(1));
+        QVERIFY(rig.Input->MouseHook);
+        QVERIFY(!rig.Input->KeyboardHooks.isEmpty());
+        QVERIFY(!rig.Input->Timers.isEmpty());
+        QVERIFY(!rig.Input->Buttons.isEmpty());
+        QVERIFY(!rig.Input->Keys.isEmpty());
+
+        struct Left
+        {
+            bool Destroyed = false;
+            bool MouseHook = true;
+            QSet<int> KeyboardHooks;
+            QSet<quintptr> Timers;
+            QList<GlobalInputBackend::ButtonGrab> Buttons;
+            QList<quint32> Keys;
+            bool Listener = true;
+            bool WholeKeyboard = true;
+            bool Sink = true;
+            QList<FakeInputBackend::Input> Replayed;
+        } left;
+        rig.Input->OnDestroyed = [&left](const FakeInputBackend& input) {
+            left = {true,
+                    input.MouseHook,
+                    input.KeyboardHooks,
+                    input.Timers,
+                    input.Buttons,
+                    input.Keys,
+                    input.Listener,
+                    input.WholeKeyboard,
+                    input.TheSink != nullptr,
+                    input.AllReplayed()};
+        };
         rig.Service->Dispose();
         rig.Service->Dispose();
+
+        QVERIFY(left.Destroyed);
+        QVERIFY(!left.MouseHook);
+        QCOMPARE(left.KeyboardHooks, QSet<int>());
+        QCOMPARE(left.Timers, QSet<quintptr>());
+        QVERIFY(left.Buttons.isEmpty());
+        QVERIFY(left.Keys.isEmpty());
+        QVERIFY(!left.Listener);
+        QVERIFY(!left.WholeKeyboard);
+        QVERIFY(!left.Sink);
+        // The held-back press went on to the program, once, and nothing else waits.
+        QCOMPARE(left.Replayed.size(), 1);
+        QCOMPARE(left.Replayed.first().VirtualKey, quint32(CapsLock));
+        QVERIFY(!left.Replayed.first().IsRelease());
     }
 
 private:

@@ -85,10 +85,18 @@ struct Interaction
     bool Accepted = true;
 };
 
+// The overlay of a capture over the whole screen, ended by its cancel request.
 QCoro::Task<void> Interact(CaptureWindow& overlay, std::shared_ptr<Interaction> interaction)
 {
-    interaction->Accepted = co_await overlay.InteractAsync(Screen());
-    interaction->Done = true;
+    Ostrane::Services::CaptureOverlayEvents events;
+    events.CancelRequested = [interaction] {
+        interaction->Accepted = false;
+        interaction->Done = true;
+    };
+    overlay.SetEvents(std::move(events));
+    overlay.PreLayoutVirtualScreen(QGuiApplication::primaryScreen()->geometry(), 1);
+    overlay.SetFrozenScreenImage(Screen());
+    co_await overlay.ShowCaptureAsync();
 }
 
 } // namespace

@@ -13,6 +13,9 @@ struct CaptureRectHistoryStore
 {
     std::function<QString()> Read;
     std::function<void(const QString&)> Write;
+
+    // The setting of the program's current settings, saved on every write.
+    static CaptureRectHistoryStore OfCurrentSettings();
 };
 
 } // namespace Ostrane::Core::Capture

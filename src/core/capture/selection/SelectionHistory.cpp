@@ -79,6 +79,7 @@ QString DescribeRect(const QRect& r)
 void SelectionHistory::Bind(CaptureRectHistoryStore store)
 {
     State().Store = std::move(store);
+    EnsureLoaded();
 }
 
 void SelectionHistory::Push(const QRect& rect)
@@ -116,10 +117,11 @@ std::optional<QRect> SelectionHistory::TryNext(const QRect& virtualScreen)
 void SelectionHistory::EnsureLoaded()
 {
     HistoryState& state = State();
-    if (state.Loaded)
+    // Without a store there is nothing to read yet: the first bind reads it.
+    if (state.Loaded || !state.Store.Read)
         return;
     state.Loaded = true;
-    Parse(state.Store.Read ? state.Store.Read() : QString());
+    Parse(state.Store.Read());
 }
 
 void SelectionHistory::ResetCursor()

@@ -22,9 +22,9 @@ public:
 
     SelectionHistory() = delete;
 
-    // Connects the history to its setting, at start-up before first use (the
-    // setting is read once); without a store the history starts empty and
-    // lives in memory only.
+    // Connects the history to its setting, at start-up, and reads the setting
+    // unless a bound store was read before (it is read once). Until then the
+    // history lives in memory only; the first read replaces what it held.
     static void Bind(CaptureRectHistoryStore store);
 
     static void Push(const QRect& rect);

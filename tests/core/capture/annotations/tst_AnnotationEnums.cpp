@@ -9,35 +9,69 @@ class tst_AnnotationEnums : public QObject
     Q_OBJECT
 
 private slots:
+    void namesRoundTrip_data();
     void namesRoundTrip();
     void parse_data();
     void parse();
     void unknownValueNamesItsNumber();
 };
 
-template<typename Enum> static void CheckRoundTrip(int count)
+// Every member in value order by its stored name, which settings and
+// archives hold: written out here, not taken from the code's own table.
+template<typename Enum> static void CheckNames(const QStringList& names)
 {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < names.size(); ++i) {
         const auto value = static_cast<Enum>(i);
-        const QString name = MemberName(value);
-        QVERIFY2(!name.isEmpty() && !name.front().isDigit(), qPrintable(name));
-        QCOMPARE(ParseMember<Enum>(name), std::optional<Enum>(value));
-        QCOMPARE(ParseMember<Enum>(name.toUpper()), std::optional<Enum>(value));
+        QCOMPARE(MemberName(value), names[i]);
+        QCOMPARE(ParseMember<Enum>(names[i]), std::optional<Enum>(value));
+        QCOMPARE(ParseMember<Enum>(names[i].toUpper()), std::optional<Enum>(value));
     }
-    QCOMPARE(ParseMember<Enum>(QString::number(count)), std::nullopt);
+    const int past = static_cast<int>(names.size());
+    QCOMPARE(MemberName(static_cast<Enum>(past)), QString::number(past));
+    QCOMPARE(ParseMember<Enum>(QString::number(past)), std::nullopt);
+}
+
+void tst_AnnotationEnums::namesRoundTrip_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("AnnotationShapeKind") << QStringList{u"Stroke"_qs,    u"Arrow"_qs,   u"Rectangle"_qs, u"Blur"_qs,
+                                                        u"Spotlight"_qs, u"Counter"_qs, u"Erasure"_qs};
+    QTest::newRow("AnnotationLineStyle") << QStringList{u"Solid"_qs, u"DashLarge"_qs};
+    QTest::newRow("ArrowAnnotationStyle")
+        << QStringList{u"Designed"_qs,     u"Sharp"_qs,   u"Notch"_qs,       u"Curve"_qs, u"Taper"_qs, u"Chevron"_qs,
+                       u"OpenTriangle"_qs, u"Diamond"_qs, u"OpenDiamond"_qs, u"Dot"_qs,   u"Ring"_qs};
+    QTest::newRow("ShapeAnnotationKind") << QStringList{u"Rectangle"_qs, u"Ellipse"_qs};
+    QTest::newRow("BlurMode") << QStringList{u"Blur"_qs, u"Mosaic"_qs};
+    QTest::newRow("SpotlightShapeKind") << QStringList{u"Rectangle"_qs, u"Ellipse"_qs};
+    QTest::newRow("CounterSerialKind") << QStringList{u"Number"_qs, u"Letter"_qs, u"Roman"_qs, u"Chinese"_qs};
+    QTest::newRow("CounterGlyphShape") << QStringList{u"Circle"_qs, u"RoundedSquare"_qs, u"Capsule"_qs};
+    QTest::newRow("CounterFillMode") << QStringList{u"Solid"_qs, u"Outline"_qs, u"None"_qs};
 }
 
 void tst_AnnotationEnums::namesRoundTrip()
 {
-    CheckRoundTrip<AnnotationShapeKind>(7);
-    CheckRoundTrip<AnnotationLineStyle>(2);
-    CheckRoundTrip<ArrowAnnotationStyle>(11);
-    CheckRoundTrip<ShapeAnnotationKind>(2);
-    CheckRoundTrip<BlurMode>(2);
-    CheckRoundTrip<SpotlightShapeKind>(2);
-    CheckRoundTrip<CounterSerialKind>(4);
-    CheckRoundTrip<CounterGlyphShape>(3);
-    CheckRoundTrip<CounterFillMode>(3);
+    QFETCH(QStringList, names);
+    const QByteArray enumeration = QTest::currentDataTag();
+    if (enumeration == "AnnotationShapeKind")
+        CheckNames<AnnotationShapeKind>(names);
+    else if (enumeration == "AnnotationLineStyle")
+        CheckNames<AnnotationLineStyle>(names);
+    else if (enumeration == "ArrowAnnotationStyle")
+        CheckNames<ArrowAnnotationStyle>(names);
+    else if (enumeration == "ShapeAnnotationKind")
+        CheckNames<ShapeAnnotationKind>(names);
+    else if (enumeration == "BlurMode")
+        CheckNames<BlurMode>(names);
+    else if (enumeration == "SpotlightShapeKind")
+        CheckNames<SpotlightShapeKind>(names);
+    else if (enumeration == "CounterSerialKind")
+        CheckNames<CounterSerialKind>(names);
+    else if (enumeration == "CounterGlyphShape")
+        CheckNames<CounterGlyphShape>(names);
+    else if (enumeration == "CounterFillMode")
+        CheckNames<CounterFillMode>(names);
+    else
+        QFAIL("no such enumeration");
 }
 
 void tst_AnnotationEnums::parse_data()

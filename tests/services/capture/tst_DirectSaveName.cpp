@@ -1,5 +1,5 @@
-#include "app/DirectSaveName.h"
 #include "core/settings/AppSettings.h"
+#include "services/capture/DirectSaveName.h"
 
 #include "support/TestSupport.h"
 
@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTest>
 
-using Ostrane::App::DirectSaveName;
+using Ostrane::Services::DirectSaveName;
 
 class tst_DirectSaveName : public QObject
 {

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace Ostrane::App {
+namespace Ostrane::Services {
 
 // Where a direct capture's "Save" writes: never over an earlier capture and
 // never outside the save folder, whatever the (possibly synced) template
@@ -27,4 +27,4 @@ public:
     static QString UniquePath(const QString& folder, const QString& fileName);
 };
 
-} // namespace Ostrane::App
+} // namespace Ostrane::Services

@@ -1,11 +1,11 @@
-#include "app/DirectSaveName.h"
+#include "services/capture/DirectSaveName.h"
 
 #include "core/settings/AppSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace Ostrane::App {
+namespace Ostrane::Services {
 namespace {
 
 const QString TimePlaceholder = QStringLiteral("{yyyyMMdd_HHmmss}");
@@ -53,4 +53,4 @@ QString DirectSaveName::UniquePath(const QString& folder, const QString& fileNam
     }
 }
 
-} // namespace Ostrane::App
+} // namespace Ostrane::Services

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/capture/CaptureStickerPinner.h"
+#include "core/capture/CapturedFrame.h"
+#include "core/capture/ScreenCapturer.h"
+#include "core/settings/AppSettings.h"
+#include "services/capture/CaptureSession.h"
+#include "services/capture/CaptureSessionHost.h"
+#include "windows/capture/CaptureWindow.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QTest>
+
+#include <QCoroTimer>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+namespace Tamrix::Test {
+
+// Frames of a fixed picture whose pixels tell their own coordinates.
+class SyntheticCapturer final : public Ostrane::Core::Capture::ScreenCapturer
+{
+public:
+    enum class Outcome
+    {
+        Frame,
+        NoFrame,
+        Failure,
+    };
+
+    explicit SyntheticCapturer(QRect virtualRect, double dpiScale = 1.0, Outcome outcome = Outcome::Frame)
+        : m_rect(virtualRect)
+        , m_dpiScale(dpiScale)
+        , m_outcome(outcome)
+    {}
+
+    static QRgb PixelAt(int x, int y) { return qRgb(x % 251, y % 241, (x * 7 + y * 3) % 239); }
+
+    static QImage Picture(const QSize& size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = PixelAt(x, y);
+        }
+        return image;
+    }
+
+    // Set by the test; read on the grabbing thread.
+    std::atomic_bool* GrabbedAfter = nullptr;
+    mutable std::atomic_bool SawFlagSet{false};
+
+    Ostrane::Core::Capture::CapturedFrame CaptureVirtualScreen() const override
+    {
+        if (GrabbedAfter)
+            SawFlagSet = GrabbedAfter->load();
+        if (m_outcome == Outcome::Failure)
+            throw std::runtime_error("屏幕截图失败：no display");
+        Ostrane::Core::Capture::CapturedFrame frame(Picture(m_rect.size()), m_rect, m_dpiScale);
+        if (m_outcome == Outcome::NoFrame)
+            frame.Dispose();
+        return frame;
+    }
+
+private:
+    QRect m_rect;
+    double m_dpiScale;
+    Outcome m_outcome;
+};
+
+// A shell with real overlay windows and real stickers, noting its toasts.
+class TestHost final : public Ostrane::Services::CaptureSessionHost
+{
+public:
+    QStringList Toasts;
+    QPointer<Ostrane::Windows::CaptureWindow> LastWindow;
+    bool Recording = false;
+
+    // A warm-up that ends with a failure after a moment; WarmupEnded is set as it ends.
+    bool WarmupFails = false;
+    std::atomic_bool WarmupEnded{false};
+
+    QCoro::Task<void> StopCapturePipelineWarmup() override
+    {
+        if (!WarmupFails)
+            co_return;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        WarmupEnded = true;
+        throw std::runtime_error("warm-up grab failed");
+    }
+    Ostrane::Services::CaptureOverlayPtr TakePreparedCaptureWindow() override { return {}; }
+    Ostrane::Services::CaptureOverlayPtr CreateCaptureWindow() override
+    {
+        auto* window = new Ostrane::Windows::CaptureWindow();
+        LastWindow = window;
+        return Ostrane::Services::CaptureOverlayPtr(window);
+    }
+    bool IsRecordingRunning() const override { return Recording; }
+    void ShowTopToast(const QString& text) override { Toasts.append(text); }
+    void ShowToast(const QString& text, Ostrane::Services::CaptureOverlay*) override { Toasts.append(text); }
+    void ClosePendingTopToast() override {}
+    Ostrane::Services::StickerPinner& Stickers() override { return m_stickers; }
+
+private:
+    Ostrane::App::CaptureStickerPinner m_stickers;
+};
+
+using RunTask = QCoro::Task<std::optional<Ostrane::Services::CaptureSessionResult>>;
+
+// Starts the run and waits until its overlay is up and listening.
+inline bool StartAndWaitShown(Ostrane::Services::CaptureSession& session, std::optional<RunTask>& run)
+{
+    run.emplace(session.RunAsync());
+    return QTest::qWaitFor([&] { return session.Window() && session.Window()->IsOverlayVisible(); }, 10000);
+}
+
+} // namespace Tamrix::Test

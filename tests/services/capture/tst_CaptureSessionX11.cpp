@@ -1,0 +1,195 @@
+#include "CaptureSessionTestSupport.h"
+
+#include "../../platform/clipboard/ClipboardPrograms.h"
+#include "support/TestSupport.h"
+#include "windows/sticker/StickerWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QtEndian>
+
+using Ostrane::Core::AppSettings;
+using Ostrane::Core::Capture::ScreenCapturer;
+using Ostrane::Services::CaptureCompletion;
+using Ostrane::Services::CaptureCompletionAction;
+using Ostrane::Services::CaptureSession;
+using Ostrane::Services::CaptureSessionResult;
+using Ostrane::Windows::StickerWindow;
+using Tamrix::Test::RunTask;
+using Tamrix::Test::TestHost;
+
+namespace {
+
+const QRect Region(120, 110, 64, 48);
+
+// Something to capture: a picture whose pixels differ everywhere.
+class Target final : public QWidget
+{
+public:
+    Target()
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+        , m_picture(Tamrix::Test::SyntheticCapturer::Picture(QSize(240, 180)))
+    {
+        setGeometry(100, 100, 240, 180);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_picture); }
+
+private:
+    QImage m_picture;
+};
+
+std::shared_ptr<AppSettings> ScratchSettings()
+{
+    auto settings = std::make_shared<AppSettings>();
+    settings->SaveDirectory = Tamrix::Test::ScratchPath(QStringLiteral("shots"));
+    QDir().mkpath(settings->SaveDirectory);
+    return settings;
+}
+
+std::optional<CaptureSessionResult> RunWith(const std::shared_ptr<AppSettings>& settings,
+                                            CaptureCompletionAction action)
+{
+    TestHost host;
+    CaptureSession session(settings, nullptr, {}, host);
+    std::optional<RunTask> run;
+    if (!Tamrix::Test::StartAndWaitShown(session, run))
+        return std::nullopt;
+    CaptureCompletion completion;
+    completion.Action = action;
+    completion.Region = Region;
+    session.SettleSuccess(completion);
+    return QCoro::waitFor(std::move(*run));
+}
+
+bool SamePixels(const QImage& actual, const QImage& expected)
+{
+    return actual.convertToFormat(QImage::Format_RGB32) == expected.convertToFormat(QImage::Format_RGB32);
+}
+
+QString Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_CaptureSessionX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_target.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_target));
+        // What the screen shows there, grabbed the same way the session grabs.
+        QTRY_VERIFY(
+            SamePixels(ScreenCapturer().CaptureVirtualScreen().FullScreen().copy(Region),
+                       Tamrix::Test::SyntheticCapturer::Picture(QSize(240, 180)).copy(Region.translated(-100, -100))));
+        m_expected = ScreenCapturer().CaptureVirtualScreen().FullScreen().copy(Region);
+    }
+
+    void clipboardOffersBothForms_data()
+    {
+        QTest::addColumn<int>("cornerRadius");
+        QTest::addColumn<quint32>("headerSize");
+        QTest::addColumn<bool>("pngAlpha");
+        QTest::newRow("opaque") << 0 << quint32(40) << false;
+        QTest::newRow("rounded corners") << 2 << quint32(124) << true;
+    }
+
+    void clipboardOffersBothForms()
+    {
+        QFETCH(int, cornerRadius);
+        QFETCH(quint32, headerSize);
+        QFETCH(bool, pngAlpha);
+        const auto settings = ScratchSettings();
+        settings->CaptureCornerRadius = cornerRadius;
+
+        const std::optional<CaptureSessionResult> result = RunWith(settings, CaptureCompletionAction::Clipboard);
+        QVERIFY(result && result->CopiedToClipboard);
+
+        const std::optional<QByteArray> targets = Tamrix::Test::XclipRead("TARGETS");
+        QVERIFY(targets);
+        QVERIFY(targets->contains("image/png"));
+        QVERIFY(targets->contains("image/bmp"));
+        const std::optional<QByteArray> bmp = Tamrix::Test::XclipRead("image/bmp");
+        const std::optional<QByteArray> png = Tamrix::Test::XclipRead("image/png");
+        QVERIFY(bmp && bmp->size() > 18 && png);
+        QCOMPARE(qFromLittleEndian<quint32>(bmp->constData() + 14), headerSize);
+        const QImage fromPng = QImage::fromData(*png, "PNG");
+        QCOMPARE(fromPng.size(), Region.size());
+        QCOMPARE(fromPng.hasAlphaChannel(), pngAlpha);
+        const QPoint centre(Region.width() / 2, Region.height() / 2);
+        QCOMPARE(fromPng.pixel(centre) | 0xFF000000u, m_expected.pixel(centre));
+        if (pngAlpha) {
+            QVERIFY(qAlpha(fromPng.pixel(0, 0)) < 255);
+        } else {
+            QVERIFY(SamePixels(fromPng, m_expected));
+            QVERIFY(SamePixels(QImage::fromData(*bmp, "BMP"), m_expected));
+        }
+    }
+
+    void savedFileCarriesTheRegion()
+    {
+        const std::optional<CaptureSessionResult> result = RunWith(ScratchSettings(), CaptureCompletionAction::Save);
+        QVERIFY(result && result->SavedPath);
+        QVERIFY(SamePixels(QImage(*result->SavedPath), m_expected));
+
+        const QString report = Run(QStringLiteral("pngcheck"), {QStringLiteral("-t"), *result->SavedPath});
+        QVERIFY2(report.contains(QStringLiteral("ScreenCapture.Info")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("v=1;x=120;y=110;w=64;h=48;dpi=")), qPrintable(report));
+    }
+
+    void stickerOpensAtTheRegion()
+    {
+        const std::optional<CaptureSessionResult> result = RunWith(ScratchSettings(), CaptureCompletionAction::Sticker);
+        QVERIFY(result && result->StickerCreated);
+        StickerWindow* sticker = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<StickerWindow*>(widget); candidate && candidate->isVisible())
+                sticker = candidate;
+        QVERIFY(sticker);
+        QVERIFY(QTest::qWaitForWindowExposed(sticker));
+        QTRY_COMPARE(sticker->mapToGlobal(QPoint(0, 0)), Region.topLeft());
+        QVERIFY(SamePixels(sticker->Image(), m_expected));
+        sticker->close();
+    }
+
+    void rightClickCancelRewritesSettings()
+    {
+        const auto settings = ScratchSettings();
+        settings->StrokeThickness = 27;
+        QFile::remove(AppSettings::SettingsPath());
+        TestHost host;
+        CaptureSession session(settings, nullptr, {}, host);
+        std::optional<RunTask> run;
+        QVERIFY(Tamrix::Test::StartAndWaitShown(session, run));
+        QVERIFY(QTest::qWaitForWindowExposed(host.LastWindow.data()));
+
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300"),
+                                          QStringLiteral("click"), QStringLiteral("3")}));
+        QCOMPARE(QCoro::waitFor(std::move(*run)), std::nullopt);
+
+        QFile file(AppSettings::SettingsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("\nStrokeThickness=27")));
+        QTRY_VERIFY(host.LastWindow.isNull());
+    }
+
+private:
+    Target m_target;
+    QImage m_expected;
+};
+
+QTEST_MAIN(tst_CaptureSessionX11)
+#include "tst_CaptureSessionX11.moc"
