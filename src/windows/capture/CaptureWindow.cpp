@@ -17,8 +17,10 @@
 #include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QThread>
 #include <QWindow>
@@ -708,10 +710,12 @@ void CaptureWindow::ShowOverlay()
 
 QCoro::Task<std::optional<QString>> CaptureWindow::PickSaveFileAsync(Services::SaveFileRequest request)
 {
+    const QPointer<CaptureWindow> self(this);
     const QPointer<QFileDialog> dialog = new QFileDialog(this, request.Title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     ModalOverOverlay::UseOwnFileDialog(*dialog);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
+    // The file dialog's own question would open a window of its own that is
+    // not shown above the overlay: the overlay asks instead.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     QStringList filters;
@@ -720,14 +724,35 @@ QCoro::Task<std::optional<QString>> CaptureWindow::PickSaveFileAsync(Services::S
     dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(request.DefaultSuffix);
     dialog->selectFile(request.SuggestedFileName);
-    auto modal = std::make_unique<ModalOverOverlay>(this, *dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    modal.reset();
-    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    const QString path = dialog->selectedFiles().constFirst();
-    co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    std::optional<QString> chosen;
+    while (dialog && self) {
+        auto modal = std::make_unique<ModalOverOverlay>(this, *dialog);
+        dialog->open();
+        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        modal.reset();
+        if (!dialog || !self || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            break;
+        const QString path = dialog->selectedFiles().constFirst();
+        if (path.isEmpty())
+            break;
+        if (!request.OverwritePrompt || !QFileInfo::exists(path) || ConfirmOverwrite(path)) {
+            chosen = path;
+            break;
+        }
+        // Kept: back to the dialog for another name.
+    }
+    if (dialog)
+        dialog->deleteLater();
+    co_return chosen;
+}
+
+bool CaptureWindow::ConfirmOverwrite(const QString& path)
+{
+    QMessageBox question(QMessageBox::Warning, windowTitle(),
+                         QFileInfo(path).fileName() + QStringLiteral(" 已存在。\n要替换它吗？"),
+                         QMessageBox::Yes | QMessageBox::No);
+    question.setDefaultButton(QMessageBox::No);
+    return ModalOverOverlay::Exec(this, question) == QMessageBox::Yes;
 }
 
 void CaptureWindow::keyPressEvent(QKeyEvent* event)

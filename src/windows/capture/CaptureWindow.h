@@ -183,6 +183,8 @@ private:
     void OnOverlayCanvasPointerReleased(const QPointF& position);
     void TakeKeyboard();
     void GiveKeyboardBack();
+    // Asked above the overlay; true to replace the file.
+    bool ConfirmOverwrite(const QString& path);
     // By value: a handler may end the capture and clear the events it runs from.
     static void Raise(std::function<void()> event);
     void RequireUiThread(const char* operation) const;

@@ -12,14 +12,17 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using Ostrane::Platform::NativeHandle;
 using Ostrane::Platform::NativeMethods;
@@ -77,6 +80,15 @@ QImage Screen()
     QImage image(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     return image;
+}
+
+QMessageBox* VisibleQuestion()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
 }
 
 struct Interaction
@@ -150,6 +162,76 @@ private slots:
         QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_VERIFY(interaction->Done);
         QVERIFY(!interaction->Accepted);
+        overlay.close();
+    }
+
+    void overwriteQuestionShowsAboveTooAndGivesTheKeyboardBack()
+    {
+        CaptureWindow overlay;
+        const auto interaction = std::make_shared<Interaction>();
+        (void)Interact(overlay, interaction);
+        QTRY_VERIFY(overlay.HasKeyboard());
+        const NativeHandle overlayId = overlay.GetWindowHwnd();
+        QFile taken(Tamrix::Test::ScratchPath(QStringLiteral("taken.png")));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+
+        Ostrane::Services::SaveFileRequest request;
+        request.Title = QStringLiteral("另存为");
+        request.SuggestedFileName = Tamrix::Test::ScratchPath(QStringLiteral("taken.png"));
+        request.FileTypes = {{QStringLiteral("PNG"), {QStringLiteral("*.png")}}};
+        auto picked = std::make_shared<std::optional<std::optional<QString>>>();
+        [](CaptureWindow& window, Ostrane::Services::SaveFileRequest pick,
+           std::shared_ptr<std::optional<std::optional<QString>>> out) -> QCoro::Task<void> {
+            *out = co_await window.PickSaveFileAsync(std::move(pick));
+        }(overlay, request, picked);
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = overlay.findChild<QFileDialog*>()) && dialog->isVisible());
+        QTRY_VERIFY(!overlay.HasKeyboard() && overlay.IsStayOnTopLowered());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+
+        // Enter on the existing name asks whether to replace it. The question
+        // runs its own event loop, so it is looked at and answered from a
+        // timer; after 10 s it is answered anyway so that the test ends.
+        bool questionAbove = false;
+        bool answered = false;
+        int polls = 0;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (answered)
+                return;
+            QMessageBox* question = VisibleQuestion();
+            if (question && question->isVisible()) {
+                const auto questionId = static_cast<NativeHandle>(question->windowHandle()->winId());
+                const QList<quint32> topFirst = XwininfoStacking();
+                questionAbove = topFirst.contains(questionId) &&
+                                topFirst.indexOf(questionId) < topFirst.indexOf(overlayId) &&
+                                QGuiApplication::focusWindow() == question->windowHandle();
+            }
+            if (questionAbove || ++polls > 500) {
+                answered = true;
+                // Its default answer keeps the file.
+                Tamrix::Test::RunXdotool({QStringLiteral("key"), QStringLiteral("Return")});
+            }
+        });
+        poll.start();
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 15000);
+        QVERIFY(questionAbove);
+        QTRY_VERIFY(!VisibleQuestion());
+        poll.stop();
+
+        // Back in the save dialog, which has the keys again.
+        QTRY_VERIFY((dialog = overlay.findChild<QFileDialog*>()) && dialog->isVisible());
+        QTRY_VERIFY(!overlay.HasKeyboard());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QTRY_VERIFY(picked->has_value());
+        QCOMPARE(**picked, std::nullopt);
+        QTRY_VERIFY(overlay.HasKeyboard());
+        QVERIFY(!overlay.IsStayOnTopLowered());
+        QVERIFY(!interaction->Done);
         overlay.close();
     }
 
