@@ -4,6 +4,12 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS
     Core Gui Widgets Network Concurrent Svg Multimedia NetworkAuth DBus Test)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
+# Qt Test puts the absolute source and build folders of every test into its
+# compile definitions, for QFINDTESTDATA (unused here); they would make each
+# checkout compile its tests anew instead of sharing the compiler cache.
+get_target_property(tamrix_qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER tamrix_qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${tamrix_qt_test_definitions}")
 find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc features2d)
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)

@@ -3,6 +3,7 @@
 #include "core/actions/ActionDefinition.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -156,7 +157,7 @@ public:
     CaptureEntry* Captures() const { return m_captureEntry.get(); }
     TrayIconController* Tray() const { return m_tray.get(); }
 
-    // The sticker windows that exist now, oldest first.
+    // The open sticker windows in opening order (closing ones left out).
     static QList<Windows::StickerWindow*> StickerWindows();
 
     static bool IsExiting() { return s_isExiting.load(); }
@@ -197,8 +198,10 @@ private:
     int m_nextHotkeyId = FirstHotkeyId;
     std::atomic_int m_runningScripts{0};
     QList<Core::ActionDefinition> m_actions;
-    std::vector<std::unique_ptr<Core::HotKeyManager>> m_actionHotkeys;
+    // The window outlives the hotkeys registered on it, also when the shell
+    // goes without its exit handler (a start-up that threw).
     std::unique_ptr<Platform::MessageOnlyWindow> m_hotkeyWindow;
+    std::vector<std::unique_ptr<Core::HotKeyManager>> m_actionHotkeys;
     std::unique_ptr<Services::GlobalMouseActionService> m_mouseActionService;
     QStringList m_plainCaptureActionIds;
     std::optional<HotKeyChord> m_trayCaptureGesture = HotKeyChord{3, 0x41};
@@ -208,6 +211,8 @@ private:
     std::unique_ptr<CaptureEntry> m_captureEntry;
     std::unique_ptr<TrayIconController> m_tray;
     QTimer* m_ocrEvictionTimer = nullptr;
+    // The start-up's autostart apply; the exit waits for its few file operations.
+    QFuture<void> m_autostartApply;
     bool m_exited = false;
 };
 

@@ -4,15 +4,17 @@
 #include "app/CommandIpc.h"
 #include "app/CommandLineFlag.h"
 #include "app/ElevationHelper.h"
+#include "app/EmbeddedNativeLoader.h"
 #include "app/RuntimePath.h"
 #include "app/UnixSignalWatcher.h"
-#include "core/FontSubstitutions.h"
-#include "core/cloudsync/CloudConfigTransaction.h"
 #include "base/logging/AppLogger.h"
 #include "base/logging/StartupProfiler.h"
+#include "base/util/Numeric.h"
+#include "core/FontSubstitutions.h"
+#include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/settings/AppSettings.h"
 #include "platform/accessibility/UIAutomationHelper.h"
-#include "base/util/Numeric.h"
+#include "platform/x11/X11DisplayProbe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -106,6 +109,51 @@ bool IsOwnedByAnotherUser(const QString& path)
     std::abort();
 }
 
+// One line (or one block for a multi-line message) on standard error.
+void PrintToStandardError(const QString& text)
+{
+    QString printed = text;
+    printed.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    while (printed.endsWith(u'\n'))
+        printed.chop(1);
+    std::fprintf(stderr, "tamrix: %s\n", printed.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// A start that only hands its request on ends with its in-memory log, so
+// the shell user sees its warnings and errors here or nowhere.
+void PrintProblemsToStandardError()
+{
+    for (const Core::LogEntry& entry : AppLogger::GetSnapshot()) {
+        if (entry.Level == u"WARN" || entry.Level == u"ERROR")
+            PrintToStandardError(u'[' + entry.Level + QStringLiteral("] ") + entry.Message);
+    }
+}
+
+// The value after a Qt option such as "-display" ("--display" works too).
+QString QtOptionValue(const QStringList& args, QLatin1StringView option)
+{
+    for (qsizetype index = 0; index + 1 < args.size(); ++index) {
+        QStringView argument(args[index]);
+        if (argument.startsWith(QLatin1String("--")))
+            argument = argument.mid(1);
+        if (argument == option)
+            return args[index + 1];
+    }
+    return {};
+}
+
+// Only the X11 window system needs a display; tests run Qt offscreen.
+std::optional<QString> DisplayProblem(const QStringList& args)
+{
+    QString platform = QtOptionValue(args, QLatin1StringView("-platform"));
+    if (platform.isEmpty())
+        platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != u"xcb" && !platform.startsWith(u"xcb:"))
+        return std::nullopt;
+    return Platform::X11DisplayProbe::Problem(QtOptionValue(args, QLatin1StringView("-display")));
+}
+
 // The application object with the look the program asks for; the window
 // system options of other toolkits have no counterpart here.
 std::unique_ptr<QApplication> BuildApplication(int& argc, char* argv[])
@@ -178,10 +226,11 @@ int Program::Main(int argc, char* argv[])
     }
 
     if (state.InstanceMutex)
-        return RunMainInstance(argc, argv, script, action);
+        return RunMainInstance(argc, argv, script, action, isRelay);
 
     if (const std::optional<QString> command = SecondInstanceCommand(args, script, action, isRelay))
         SendScriptToMainInstance(*command);
+    PrintProblemsToStandardError();
     return ExitSecondInstance;
 }
 
@@ -287,8 +336,14 @@ void Program::SendScriptToMainInstance(const QString& text)
 }
 
 int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QString>& script,
-                             const std::optional<QString>& action)
+                             const std::optional<QString>& action, bool isRelay)
 {
+    QElapsedTimer nativeTimer;
+    nativeTimer.start();
+    EmbeddedNativeLoader::Initialize();
+    Core::StartupProfiler::Mark(QStringLiteral("NativeReady(native ") + QString::number(nativeTimer.elapsed()) +
+                                QStringLiteral("ms)"));
+
     // The accessibility layer hands its warnings to whoever listens.
     Platform::Accessibility::UIAutomationHelper::SetLogHandler(
         [](const QString& text) { AppLogger::Warn(QStringLiteral("UIAutomation: ") + text); });
@@ -308,6 +363,27 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
         State().PendingAction = action;
     if (IsNonEmpty(script))
         State().PendingScript = script;
+
+    // Only a plain start turns into an elevated relaunch; a start with a
+    // script or an action runs it with the rights it has.
+    if (!isRelay && !IsNonEmpty(script) && !IsNonEmpty(action) && !ElevationHelper::IsElevated() &&
+        Core::AppSettings::Current()->RunAsAdmin) {
+        AppLogger::Info(QStringLiteral("Program.Main: 管理员模式已开启而本次为普通权限启动，尝试提权接力重启"));
+        QString error;
+        if (ElevationHelper::TryRestartElevated(error) == ElevationHelper::RestartElevatedResult::Started) {
+            AppLogger::Shutdown(QStringLiteral("Program.Main relay to elevated"));
+            return ExitNormal;
+        }
+        AppLogger::Warn(QStringLiteral("Program.Main: 管理员模式自动提权未完成，本次继续以普通权限运行"));
+    }
+
+    // Without a display Qt would abort the process inside QApplication.
+    if (const std::optional<QString> problem = DisplayProblem(ArgumentsOf(argc, argv))) {
+        AppLogger::Error(QStringLiteral("Program.Main: ") + *problem);
+        PrintToStandardError(*problem);
+        ReleaseInstanceMutex();
+        return ExitFailed;
+    }
 
     int exitCode = ExitNormal;
     try {

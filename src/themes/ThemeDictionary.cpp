@@ -18,6 +18,7 @@ QHash<QString, ThemeEntry> ApplicationEntries()
 {
     return {
         {QStringLiteral("OztAccentColor"), Pair(0xFF797EFE, 0xFF797EFE)},
+        {QStringLiteral("OztAccentSoftColor"), Pair(0x33797EFE, 0x48A08BF8)},
         {QStringLiteral("OztCardFillColor"), Pair(0xFFEAEAEA, 0xFF333333)},
         {QStringLiteral("OztSoftBorderColor"), Pair(0xFFDCDCDC, 0xFF444444)},
         {QStringLiteral("OztTextPrimaryColor"), Pair(0xFF222222, 0xFFFFFFFF)},
@@ -30,6 +31,7 @@ QHash<QString, ThemeEntry> ApplicationEntries()
         {QStringLiteral("OztWorkspaceSecondaryColor"), Pair(0xFF595364, 0xFFC7C1D2)},
 
         {QStringLiteral("OztAccentBrush"), Over(QStringLiteral("OztAccentColor"))},
+        {QStringLiteral("OztAccentSoftBrush"), Over(QStringLiteral("OztAccentSoftColor"))},
         {QStringLiteral("OztCardFillBrush"), Over(QStringLiteral("OztCardFillColor"))},
         {QStringLiteral("OztSoftBorderBrush"), Over(QStringLiteral("OztSoftBorderColor"))},
         {QStringLiteral("OztTextPrimaryBrush"), Over(QStringLiteral("OztTextPrimaryColor"))},

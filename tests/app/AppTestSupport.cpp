@@ -2,20 +2,24 @@
 
 #include <QProcessEnvironment>
 
+#include <cstdio>
+
 namespace Tamrix::Test {
 
 TamrixProcess::TamrixProcess(const QStringList& args, Display display, const QString& configHome)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (display == Display::None) {
+    if (display != Display::Inherited) {
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     }
+    if (display == Display::Refusing)
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9123"));
     if (!configHome.isEmpty())
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     m_process.setProcessEnvironment(environment);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     m_process.start(qEnvironmentVariable("TAMRIX_EXECUTABLE"), args);
 }
 
@@ -25,6 +29,16 @@ TamrixProcess::~TamrixProcess()
         m_process.kill();
         m_process.waitForFinished();
     }
+    // Kept in the test's output for diagnosis.
+    const QString errors = StandardError();
+    if (!errors.isEmpty())
+        std::fputs(errors.toLocal8Bit().constData(), stderr);
+}
+
+QString TamrixProcess::StandardError()
+{
+    m_standardError += m_process.readAllStandardError();
+    return QString::fromLocal8Bit(m_standardError);
 }
 
 int TamrixProcess::Finish()

@@ -18,7 +18,9 @@ public:
         Inherited,
         // A window-system platform without a display: reaching any GUI object
         // aborts the process, which proves a second start needs none.
-        None
+        None,
+        // Like None, with DISPLAY naming a display that refuses connections.
+        Refusing
     };
 
     explicit TamrixProcess(const QStringList& args, Display display = Display::Inherited,
@@ -36,8 +38,12 @@ public:
     int Finish();
     int Terminate();
 
+    // What the process wrote to standard error so far.
+    QString StandardError();
+
 private:
     QProcess m_process;
+    QByteArray m_standardError;
 };
 
 // Every pixel has that colour (alpha ignored).

@@ -1,16 +1,27 @@
 #include "app/App.h"
 #include "app/CommandIpc.h"
 #include "app/Program.h"
-#include "core/actions/ActionsStore.h"
+#include "app/StartupRegistry.h"
+#include "app/tray/TrayIconController.h"
 #include "base/logging/AppLogger.h"
+#include "core/actions/ActionsStore.h"
+#include "core/settings/AppSettings.h"
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/messaging/UiDispatcher.h"
+#include "windows/settings/SettingsWindow.h"
+#include "windows/sticker/StickerToastWindow.h"
 
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+#include <QWidget>
 
 #include <thread>
 
@@ -20,6 +31,7 @@ using Ostrane::App::Program;
 using Ostrane::Core::ActionDefinition;
 using Ostrane::Core::ActionsStore;
 using Ostrane::Core::AppLogger;
+using Ostrane::Core::AppSettings;
 using Ostrane::Platform::UiDispatcher;
 using Tamrix::Test::LogWatch;
 using Tamrix::Test::RunXdotool;
@@ -50,6 +62,34 @@ ActionDefinition Action(const QString& id, const QString& name, quint32 modifier
     return action;
 }
 
+class PressCountingWidget : public QWidget
+{
+public:
+    explicit PressCountingWidget(int& presses)
+        : m_presses(presses)
+    {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            ++m_presses;
+    }
+
+private:
+    int& m_presses;
+};
+
+QStringList VisibleToasts()
+{
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* toast = qobject_cast<Ostrane::Windows::StickerToastWindow*>(widget); toast && toast->isVisible())
+            texts.append(toast->Text());
+    }
+    return texts;
+}
+
 void RunPosted()
 {
     for (int round = 0; round < 5; ++round)
@@ -67,10 +107,13 @@ class tst_App : public QObject
 
 private slots:
     void initTestCase();
+    // First, on a desktop no earlier test has touched.
+    void clickThatReachesAWindowIsNotReportedSwallowed();
     void cleanup();
     void formatHotKey_data();
     void formatHotKey();
     void registrationReportsConflictsInTableOrder();
+    void destroyedWithoutExitReleasesItsHotkeys();
     void mouseActionsRunOnlyWhileTheirBindingStands();
     void horizontalVerification_data();
     void horizontalVerification();
@@ -78,6 +121,8 @@ private slots:
     void dispatchRoutesActionsAndScripts_data();
     void dispatchRoutesActionsAndScripts();
     void startupOpensThePipeAndExitReleasesInOrder();
+    // Last: it turns the start at login on.
+    void startupAppliesAutostartAndAdminModeReportsItsFailure();
 };
 
 void tst_App::initTestCase()
@@ -151,6 +196,20 @@ void tst_App::registrationReportsConflictsInTableOrder()
     QCOMPARE(app.RegisteredHotkeyCount(), 3);
     app.UnregisterActionHotkeys();
     QCOMPARE(app.RegisteredHotkeyCount(), 0);
+}
+
+void tst_App::destroyedWithoutExitReleasesItsHotkeys()
+{
+    {
+        App app;
+        app.RegisterActionHotkeys();
+        QCOMPARE(app.RegisteredHotkeyCount(), 3);
+    }
+    // The keys are free again: a second shell takes them all.
+    App again;
+    again.RegisterActionHotkeys();
+    QCOMPARE(again.RegisteredHotkeyCount(), 3);
+    again.OnDesktopExit();
 }
 
 void tst_App::mouseActionsRunOnlyWhileTheirBindingStands()
@@ -272,6 +331,37 @@ void tst_App::dispatchRoutesActionsAndScripts()
     }
 }
 
+void tst_App::clickThatReachesAWindowIsNotReportedSwallowed()
+{
+    // The sentinel's observer filters the application's events: made on a
+    // thread of its own, Qt would refuse it.
+    QTest::failOnWarning(QRegularExpression(u"Cannot filter events"_qs));
+    const LogWatch log;
+    App app;
+    // Hotkeys and their window go in order, however the test ends.
+    const auto exit = qScopeGuard([&app] { app.OnDesktopExit(); });
+    app.Initialize();
+    app.OnFrameworkInitializationCompleted();
+    QTRY_VERIFY_WITH_TIMEOUT(log.Contains(u"INFO"_qs, u"LeftClickSentinel: 已启动"_qs), 15000);
+
+    int presses = 0;
+    PressCountingWidget window(presses);
+    window.setGeometry(120, 120, 240, 160);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Its native window is published to the sentinel once it shows.
+    QCoreApplication::processEvents();
+    QVERIFY(RunXdotool({u"mousemove"_qs, u"240"_qs, u"200"_qs, u"click"_qs, u"1"_qs}));
+
+    const QString reached = u"LeftClickSentinel: 本进程已收到该次左键"_qs;
+    const QString swallowed = u"LeftClickSentinel: 命中「左键在到达本进程前被吞」"_qs;
+    const auto sentinelLines = [&log] { return log.Lines().filter(u"LeftClickSentinel"_qs).join(u'\n'); };
+    QTRY_VERIFY2_WITH_TIMEOUT(log.Contains(u"DEBUG"_qs, reached) || log.Contains(u"WARN"_qs, swallowed),
+                              qPrintable(sentinelLines()), 15000);
+    QCOMPARE(presses, 1);
+    QVERIFY2(!log.Contains(u"WARN"_qs, swallowed), qPrintable(log.Lines().join(u'\n')));
+}
+
 void tst_App::startupOpensThePipeAndExitReleasesInOrder()
 {
     App app;
@@ -299,7 +389,42 @@ void tst_App::startupOpensThePipeAndExitReleasesInOrder()
     const LogWatch afterExit;
     app.DispatchCommand(u"Tamrix.destroyAllPin();"_qs, 0);
     RunPosted();
-    QCOMPARE(afterExit.Messages(), QStringList());
+    // Verbose lines of work queued before the exit may still come.
+    QStringList lines = afterExit.Lines();
+    lines.removeIf([](const QString& line) { return line.startsWith(u"DEBUG "_qs); });
+    QCOMPARE(lines, QStringList());
+}
+
+void tst_App::startupAppliesAutostartAndAdminModeReportsItsFailure()
+{
+    const QString entry = Ostrane::App::StartupRegistry::AutostartFolder() + u"/tamrix.desktop"_qs;
+    QVERIFY(entry.startsWith(Tamrix::Test::ScratchPath() + u'/'));
+    const std::shared_ptr<AppSettings> stored = AppSettings::Load();
+    stored->RunOnStartup = true;
+    stored->RunAsAdmin = true;
+    QVERIFY(stored->Save());
+
+    const LogWatch log;
+    App app;
+    const auto exit = qScopeGuard([&app] { app.OnDesktopExit(); });
+    app.Initialize();
+    app.OnFrameworkInitializationCompleted();
+    QTRY_VERIFY_WITH_TIMEOUT(log.Contains(u"INFO"_qs, u"PERF Startup AutostartApplied(bg)"_qs), 15000);
+    QFile written(entry);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(),
+             Ostrane::App::StartupRegistry::BuildDesktopEntry(QCoreApplication::applicationFilePath()));
+
+    // The settings window opened while the file still said admin mode was on.
+    Ostrane::Windows::SettingsWindow settings;
+    settings.show();
+    QVERIFY(settings.AdminModeSwitch());
+    app.Tray()->ActionFor(Ostrane::App::TrayMenuModel::Command::AdminMode)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(VisibleToasts().contains(u"切换管理员模式失败：当前桌面不支持管理员模式"_qs), 15000);
+    QVERIFY(!settings.AdminModeSwitch());
+    QVERIFY(!AppSettings::Load()->RunAsAdmin);
+    // Not elevated, so the tray asked to enable it.
+    QVERIFY(log.Contains(u"WARN"_qs, u"ElevationHelper.TryRestartElevated: 当前桌面不支持管理员模式"_qs));
 }
 
 QTEST_MAIN(tst_App)

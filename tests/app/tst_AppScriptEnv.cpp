@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -146,6 +148,7 @@ private slots:
     void refusedCopyEndsTheRunQuietly();
     void saveWritesThePngWithoutReplacingEarlierOnes();
     void saveStaysInsideTheConfiguredFolder();
+    void saveWithALongTemplateKeepsEveryImage();
     void pinCreatesAFocusedStickerAtThePoint();
     void clipboardChangedBetweenStepsStopsThePin();
     void destroyAllPinClosesEverySticker();
@@ -291,6 +294,44 @@ void tst_AppScriptEnv::saveStaysInsideTheConfiguredFolder()
     QVERIFY(settings->Save());
 }
 
+void tst_AppScriptEnv::saveWithALongTemplateKeepsEveryImage()
+{
+    const QString folder = Tamrix::Test::ScratchPath(u"long-template"_qs);
+    {
+        const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
+        settings->SaveDirectory = folder;
+        settings->FileNameTemplate = QString(300, u'截') + u"_{yyyyMMdd_HHmmss}"_qs;
+        QVERIFY(settings->Save());
+    }
+    CountingClipboard clipboard;
+    Env environment(m_app, {}, true, clipboard.Port());
+    QCOMPARE(Run(environment, u"Tamrix.directScreenShot(10,10,64,48,'Save');\n"
+                              u"Tamrix.directScreenShot(20,20,32,16,'Save');"_qs),
+             u"true"_qs);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 2);
+    for (const QString& file : files)
+        QVERIFY(IsFilledWith(QImage(QDir(folder).filePath(file)), RootColour));
+
+    // The toast names the long path in a line that fits the screen.
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    int saveToasts = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* toast = qobject_cast<StickerToastWindow*>(widget);
+        if (!toast || !toast->isVisible() || !toast->Text().startsWith(u"已保存到："_qs))
+            continue;
+        ++saveToasts;
+        QVERIFY2(toast->width() <= screenWidth, qPrintable(QString::number(toast->width())));
+        QVERIFY(toast->ShownText().contains(QChar(0x2026)));
+    }
+    QVERIFY(saveToasts >= 1); // a toast closes by itself after 1.5 s
+
+    const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
+    settings->SaveDirectory = Ostrane::Core::AppSettings().SaveDirectory;
+    settings->FileNameTemplate = Ostrane::Core::AppSettings().FileNameTemplate;
+    QVERIFY(settings->Save());
+}
+
 void tst_AppScriptEnv::pinCreatesAFocusedStickerAtThePoint()
 {
     CountingClipboard clipboard;
@@ -299,7 +340,8 @@ void tst_AppScriptEnv::pinCreatesAFocusedStickerAtThePoint()
     const QList<StickerWindow*> stickers = App::StickerWindows();
     QCOMPARE(stickers.size(), 1);
     QCOMPARE(stickers.first()->Image().size(), QSize(40, 30));
-    QCOMPARE(stickers.first()->pos(), QPoint(100, 120));
+    // The content lands on the point; the window's shadow margin lies outside it.
+    QCOMPARE(stickers.first()->pos() + QPoint(16, 16), QPoint(100, 120));
     QCOMPARE(Ostrane::Windows::StickerFocusManager::Focused(), stickers.first());
 }
 

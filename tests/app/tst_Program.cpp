@@ -1,10 +1,10 @@
 #include "app/CommandIpc.h"
 #include "app/Program.h"
+#include "base/logging/AppLogger.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/settings/AppSettings.h"
 #include "platform/accessibility/AccessibleSource.h"
 #include "platform/accessibility/UIAutomationHelper.h"
-#include "base/logging/AppLogger.h"
 
 #include "AppTestSupport.h"
 #include "support/TestSupport.h"
@@ -36,6 +36,7 @@ using OptionalText = std::optional<QString>;
 Q_DECLARE_METATYPE(OptionalText)
 
 using Tamrix::Test::TamrixProcess;
+Q_DECLARE_METATYPE(TamrixProcess::Display)
 
 namespace {
 
@@ -161,6 +162,8 @@ int RunMainInstanceToItsEnd()
     UIAutomationHelper::SetSourceFactory([] { return std::make_unique<MissingAccessibility>(); });
     const std::shared_ptr<AppSettings> settings = AppSettings::Load();
     settings->CheckUpdateOnStartup = false;
+    // A plain start in admin mode: it cannot elevate here and runs on.
+    settings->RunAsAdmin = true;
     settings->Save();
     qAddPreRoutine(&EndLoopAfterWarmUp);
     char name[] = "tamrix";
@@ -201,6 +204,10 @@ private slots:
     void lockOfADeadInstanceIsTakenOver();
     void failedRecoveryEndsStartWithOne();
     void mainInstanceStartAndNormalEnd();
+    void firstStartWithoutADisplayEndsWithOne_data();
+    void firstStartWithoutADisplayEndsWithOne();
+    void forwardingStartPrintsItsProblems_data();
+    void forwardingStartPrintsItsProblems();
 
 private:
     QTemporaryDir m_files{Tamrix::Test::ScratchPath(u"program-XXXXXX"_qs)};
@@ -211,6 +218,7 @@ void tst_Program::initTestCase()
     QVERIFY(QFileInfo(qEnvironmentVariable("TAMRIX_EXECUTABLE")).isExecutable());
     WriteFile(m_files.filePath(u"capture.txt"_qs), "\xEF\xBB\xBFTamrix.screenShot('Pin');\n// 钉住");
     QVERIFY(QDir().mkpath(m_files.filePath(u"folder"_qs)));
+    WriteFile(m_files.filePath(u"too-long.txt"_qs), QByteArray(CommandIpc::MaxCommandChars + 1, 'x'));
 }
 
 void tst_Program::scriptFromArgs_data()
@@ -410,6 +418,21 @@ void tst_Program::mainInstanceStartAndNormalEnd()
     QVERIFY(warmedUp >= 0);
     QVERIFY(log.indexOf(summaries.first()) > warmedUp);
 
+    // The packed native libraries are ready before the banner.
+    const qsizetype banner = log.indexOf(u"INFO ========== Ostrane startup: Program.Main =========="_qs);
+    const qsizetype nativeReady =
+        log.indexOf(QRegularExpression(u"^INFO PERF Startup NativeReady\\(native \\d+ms\\) .*"_qs));
+    QVERIFY(nativeReady >= 0 && banner > nativeReady);
+    // Admin mode on, not elevated: the relaunch is tried, fails, and the start goes on.
+    const qsizetype relaunch =
+        log.indexOf(u"INFO Program.Main: 管理员模式已开启而本次为普通权限启动，尝试提权接力重启"_qs);
+    QVERIFY(relaunch > banner);
+    QCOMPARE(log.mid(relaunch + 1, 2),
+             (QStringList{u"WARN ElevationHelper.TryRestartElevated: 当前桌面不支持管理员模式"_qs,
+                          u"WARN Program.Main: 管理员模式自动提权未完成，本次继续以普通权限运行"_qs}));
+    QCOMPARE(log.filter(u"INFO ElevationHelper: 当前权限级别 = 普通"_qs).size(), 1);
+    QCOMPARE(log.filter(QRegularExpression(u"^INFO PERF Startup AutostartApplied\\(bg\\) "_qs)).size(), 1);
+
     // The shell's banner, then the program's.
     const qsizetype shellEnd = log.indexOf(u"INFO ========== Ostrane shutdown: App.OnDesktopExit =========="_qs);
     QVERIFY(shellEnd >= 0);
@@ -420,6 +443,59 @@ void tst_Program::mainInstanceStartAndNormalEnd()
     // The accessibility layer's own lines reach the log.
     QCOMPARE(log.mid(programEnd + 1),
              QStringList{u"WARN UIAutomation: UIAutomationHelper: CoCreateInstance failed with hr = 0x80004005"_qs});
+}
+
+void tst_Program::firstStartWithoutADisplayEndsWithOne_data()
+{
+    QTest::addColumn<TamrixProcess::Display>("display");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("no DISPLAY") << TamrixProcess::Display::None << u"DISPLAY"_qs;
+    QTest::newRow("refusing display") << TamrixProcess::Display::Refusing << u"\":9123\""_qs;
+}
+
+void tst_Program::firstStartWithoutADisplayEndsWithOne()
+{
+    QFETCH(TamrixProcess::Display, display);
+    QFETCH(QString, named);
+
+    TamrixProcess start({}, display);
+    QCOMPARE(start.Finish(), Program::ExitFailed);
+    const QStringList lines = start.StandardError().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(named) && lines[0].contains(u"X11"_qs), qPrintable(lines[0]));
+    QCOMPARE(LockOwner(), -1);
+}
+
+void tst_Program::forwardingStartPrintsItsProblems_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("printed");
+
+    QTest::newRow("forwarded") << QStringList{u"-r"_qs, u"Tamrix.screenShot();"_qs} << QStringList{};
+    QTest::newRow("script over the limit")
+        << QStringList{u"-f"_qs, m_files.filePath(u"too-long.txt"_qs)}
+        << QStringList{u"tamrix: [ERROR] IPC: 发送脚本给主实例失败"_qs, u"IPC 指令超过 1 Mi 字符上限"_qs};
+    QTest::newRow("missing script file")
+        << QStringList{u"-f"_qs, m_files.filePath(u"missing.txt"_qs)}
+        << QStringList{u"tamrix: [WARN] IPC: 脚本文件不存在"_qs,
+                       u"tamrix: [WARN] Program.Main: 检测到另一个实例正在运行，本次启动退出"_qs};
+}
+
+void tst_Program::forwardingStartPrintsItsProblems()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, printed);
+    const MainInstanceStandIn mainInstance;
+    QVERIFY(mainInstance.HoldsLock());
+
+    TamrixProcess second(args, TamrixProcess::Display::None);
+    QCOMPARE(second.Finish(), Program::ExitSecondInstance);
+    const QString errors = second.StandardError();
+    if (printed.isEmpty())
+        QCOMPARE(errors, QString());
+    for (const QString& text : std::as_const(printed))
+        QVERIFY2(errors.contains(text), qPrintable(errors));
 }
 
 TAMRIX_TEST_MAIN_WITH_SCENARIOS(tst_Program, RunScenarioOf)

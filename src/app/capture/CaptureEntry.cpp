@@ -3,6 +3,7 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/PerformanceTimer.h"
 #include "base/logging/StartupProfiler.h"
+#include "base/util/ExceptionText.h"
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/ScreenCapturer.h"
@@ -31,17 +32,6 @@ using Services::CaptureSession;
 using Services::CaptureSessionResult;
 
 namespace {
-
-QString ExceptionMessage(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
 
 std::unique_ptr<CaptureSession> CreateDefaultSession(std::shared_ptr<Core::AppSettings> settings, CaptureEntry& host,
                                                      const CaptureSession::TextWriter& textWriter)
@@ -104,7 +94,7 @@ QCoro::Task<bool> CaptureEntry::RunCaptureAsync(std::optional<QString> mode, Ges
     }
 
     if (failure) {
-        const QString message = ExceptionMessage(failure);
+        const QString message = Core::ExceptionText(failure);
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& exception) {
@@ -241,7 +231,7 @@ QCoro::Task<void> CaptureEntry::PrepareCaptureWindowAsync(QString label, QString
             } catch (...) {
             }
         }
-        AppLogger::Warn(logSource + QStringLiteral(": CaptureWindow 预热异常: ") + ExceptionMessage(failure));
+        AppLogger::Warn(logSource + QStringLiteral(": CaptureWindow 预热异常: ") + Core::ExceptionText(failure));
     }
     if (m_warmupTask && !awaited) {
         if (m_warmupCancellation)

@@ -192,12 +192,31 @@ quint32 ErrorCode(const std::exception& exception)
     return 0;
 }
 
+// What went wrong, in the exception's own words. A system error's reason
+// ("File name too long") comes first: the path that often precedes it in
+// what() is redacted up to the end of the line.
+QString MessageOf(const std::exception& exception)
+{
+    QString message = QString::fromUtf8(exception.what());
+    const auto* systemError = dynamic_cast<const std::system_error*>(&exception);
+    if (!systemError)
+        return message;
+    const QString reason = QString::fromLocal8Bit(systemError->code().message());
+    if (message == reason || reason.isEmpty())
+        return message;
+    if (message.endsWith(QStringLiteral(": ") + reason))
+        message.chop(reason.size() + 2);
+    return message.isEmpty() ? reason : reason + QStringLiteral(": ") + message;
+}
+
 // The description of one exception and, recursively, the one nested in it.
 QString DescribeChain(const std::exception& exception, int depth)
 {
     QString description = TypeName(exception) + QStringLiteral(" HResult=0x") +
-                          QStringLiteral("%1").arg(ErrorCode(exception), 8, 16, QLatin1Char('0')).toUpper() +
-                          QStringLiteral("\r\n"); // no stack trace is kept for C++ exceptions
+                          QStringLiteral("%1").arg(ErrorCode(exception), 8, 16, QLatin1Char('0')).toUpper();
+    if (const QString message = MessageOf(exception); !message.isEmpty())
+        description += QStringLiteral(": ") + message;
+    description += QStringLiteral("\r\n"); // no stack trace is kept for C++ exceptions
 
     const auto* nested = dynamic_cast<const std::nested_exception*>(&exception);
     if (!nested || !nested->nested_ptr() || depth >= 16)

@@ -20,8 +20,8 @@ public:
 
     static QString Redact(const QString& text);
 
-    // Type name and code of the exception and of every nested one, redacted;
-    // the exception messages themselves are never part of it.
+    // Type name, code and message of the exception and of every nested one,
+    // redacted.
     static QString DescribeException(const std::exception& exception);
 
     // Redact with explicit bounds: the time one rule may take over the whole

@@ -16,7 +16,8 @@ namespace {
 
 [[noreturn]] void Fail(const QString& path, int error)
 {
-    throw std::system_error(error, std::generic_category(), QString(QStringLiteral("无法写入文件：") + path).toStdString());
+    throw std::system_error(error, std::generic_category(),
+                            QString(QStringLiteral("无法写入文件：") + path).toStdString());
 }
 
 class FileDescriptor
@@ -64,6 +65,20 @@ int WriteAllAndClose(FileDescriptor& fd, const QByteArray& bytes)
     return fd.Close();
 }
 
+// The longest file name the file systems take, in bytes.
+constexpr qsizetype MaxNameBytes = 255;
+
+// target.tmp-<suffix>, or a hidden .tmp-<suffix> in the same folder when
+// the target's name leaves no room for the addition.
+QByteArray TemporaryPathFor(const QString& target, const QString& suffix)
+{
+    const QString addition = QStringLiteral(".tmp-") + suffix;
+    const QFileInfo info(target);
+    if (QFile::encodeName(info.fileName()).size() + QFile::encodeName(addition).size() <= MaxNameBytes)
+        return QFile::encodeName(target + addition);
+    return QFile::encodeName(info.path() + u'/' + addition);
+}
+
 // Created exclusively beside the target, removed again unless renamed into place.
 class TemporaryFile
 {
@@ -72,7 +87,7 @@ public:
     {
         for (int attempt = 0; attempt < 16 && m_fd.Get() < 0; ++attempt) {
             const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
-            m_path = QFile::encodeName(target + QStringLiteral(".tmp-") + suffix);
+            m_path = TemporaryPathFor(target, suffix);
             m_fd.Reset(::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
             if (m_fd.Get() < 0 && errno != EEXIST)
                 break;

@@ -1,7 +1,6 @@
 #include "core/diagnostics/LeftClickSentinel.h"
 
 #include "base/logging/AppLogger.h"
-#include "platform/messaging/UiDispatcher.h"
 #include "platform/x11/X11RawButtonMonitor.h"
 
 #include <QDir>
@@ -16,9 +15,11 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace Ostrane::Services {
 namespace {
@@ -26,8 +27,6 @@ namespace {
 using Core::AppLogger;
 using namespace std::chrono_literals;
 
-constexpr auto TurnTimeout = 40ms;
-constexpr qint64 ObserverRefreshMs = 1000;
 constexpr auto ErrorPause = 500ms;
 
 qint64 NowMs()
@@ -53,6 +52,8 @@ struct SentinelState
     std::atomic<std::shared_ptr<const QSet<quint64>>> Observed{std::make_shared<const QSet<quint64>>()};
     std::unique_ptr<QThread> Thread;     // UI thread only
     QPointer<SentinelObserver> Observer; // UI thread only
+    QMutex MonitorLock;
+    Platform::X11RawButtonMonitor* Monitor = nullptr; // while the thread waits on it
 };
 
 SentinelState& State()
@@ -63,7 +64,8 @@ SentinelState& State()
 
 // UI thread: notes every left press any of the program's windows receives
 // (handled or not, popups included: that press did reach the program) and
-// publishes the windows whose presses are judged.
+// publishes the windows whose presses are judged whenever a window appears,
+// goes or changes its native window.
 class SentinelObserver : public QObject
 {
 public:
@@ -88,10 +90,31 @@ public:
                 Publish();
             }
             break;
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::PlatformSurface:
+            if (watched->isWindowType())
+                SchedulePublish();
+            break;
         default:
             break;
         }
         return false;
+    }
+
+    // Once the window's change is complete, and once for a burst of them.
+    void SchedulePublish()
+    {
+        if (m_publishQueued)
+            return;
+        m_publishQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_publishQueued = false;
+                Publish();
+            },
+            Qt::QueuedConnection);
     }
 
     void Publish()
@@ -133,13 +156,8 @@ private:
     }
 
     QSet<QWindow*> m_blocked; // windows a modal window keeps from input
+    bool m_publishQueued = false;
 };
-
-void RefreshObservers()
-{
-    if (SentinelObserver* observer = State().Observer.data())
-        observer->Publish();
-}
 
 // Report files of earlier versions on the desktop.
 void RemoveDesktopLeftovers()
@@ -204,31 +222,49 @@ void PauseAfterError()
         QThread::msleep(20);
 }
 
-void RunLoop()
+// The monitor Stop interrupts, for as long as the loop waits on it.
+class PublishedMonitor
+{
+public:
+    explicit PublishedMonitor(Platform::X11RawButtonMonitor* monitor)
+    {
+        QMutexLocker locker(&State().MonitorLock);
+        State().Monitor = monitor;
+    }
+    ~PublishedMonitor()
+    {
+        QMutexLocker locker(&State().MonitorLock);
+        State().Monitor = nullptr;
+    }
+    PublishedMonitor(const PublishedMonitor&) = delete;
+    PublishedMonitor& operator=(const PublishedMonitor&) = delete;
+};
+
+// Sleeps until a raw press arrives, an armed press falls due or Stop: an
+// idle desktop never wakes the thread.
+void RunLoop(Platform::X11RawButtonMonitor::OpenResult& opened)
 {
     RemoveDesktopLeftovers();
-    auto opened = Platform::X11RawButtonMonitor::Open();
     if (!opened.Monitor) {
         AppLogger::Warn(QStringLiteral("LeftClickSentinel: 无法读取物理左键（") + opened.Error +
                         QStringLiteral("），本次运行不做检测"));
         return;
     }
     Platform::X11RawButtonMonitor& monitor = *opened.Monitor;
+    const PublishedMonitor published(&monitor);
     SentinelState& state = State();
     SwallowedClickDetector detector;
-    qint64 lastRefresh = SwallowedClickDetector::Never;
 
     while (!state.StopRequested.load()) {
         try {
-            const QList<Platform::RawLeftPress> presses = monitor.WaitForLeftPresses(TurnTimeout);
+            std::optional<std::chrono::milliseconds> timeout;
+            if (const std::optional<qint64> due = detector.DueAt())
+                timeout = std::chrono::milliseconds(std::max<qint64>(*due - NowMs(), 0));
+            const QList<Platform::RawLeftPress> presses = monitor.WaitForLeftPresses(timeout);
             const qint64 readAt = NowMs();
             if (monitor.IsBroken()) {
                 AppLogger::Warn(QStringLiteral("LeftClickSentinel: 与 X 服务器的连接已断开，停止检测"));
                 return;
-            }
-            if (lastRefresh == SwallowedClickDetector::Never || readAt - lastRefresh >= ObserverRefreshMs) {
-                Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Default, RefreshObservers);
-                lastRefresh = readAt;
             }
             for (const Platform::RawLeftPress& raw : presses) {
                 const qint64 now = NowMs();
@@ -271,12 +307,19 @@ void RunLoop()
 
 void LeftClickSentinel::Start()
 {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    // The observer filters the application's events, which only works from
+    // the thread the application lives in.
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [] { Start(); }, Qt::QueuedConnection);
+        return;
+    }
     SentinelState& state = State();
     QMutexLocker locker(&state.Lock);
     if (state.Started)
         return;
     state.Started = true;
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app || QGuiApplication::platformName() != u"xcb") {
         AppLogger::Warn(QStringLiteral("LeftClickSentinel: 仅在 X11 桌面上可用，未启动"));
         return;
@@ -286,7 +329,10 @@ void LeftClickSentinel::Start()
     observer->Publish();
     state.Observer = observer;
 
-    state.Thread.reset(QThread::create(RunLoop));
+    // Subscribed before Start returns, so no press after it goes unseen;
+    // only the waiting happens on the sentinel's thread.
+    auto opened = std::make_shared<Platform::X11RawButtonMonitor::OpenResult>(Platform::X11RawButtonMonitor::Open());
+    state.Thread.reset(QThread::create([opened] { RunLoop(*opened); }));
     state.Thread->setObjectName(QStringLiteral("Tamrix.LeftClickSentinel"));
     state.Thread->start();
     AppLogger::Info(QStringLiteral("LeftClickSentinel: 已启动（物理按键状态 vs 本进程投递的分歧检测）"));
@@ -296,6 +342,11 @@ void LeftClickSentinel::Stop()
 {
     SentinelState& state = State();
     state.StopRequested.store(true);
+    {
+        QMutexLocker locker(&state.MonitorLock);
+        if (state.Monitor)
+            state.Monitor->Interrupt();
+    }
     if (state.Thread) {
         state.Thread->wait();
         state.Thread.reset();

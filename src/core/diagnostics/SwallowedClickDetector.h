@@ -61,6 +61,11 @@ public:
 
     void Disarm() { m_armed.reset(); }
     bool IsArmed() const { return m_armed.has_value(); }
+    // When Check judges the armed press; nothing while disarmed.
+    std::optional<qint64> DueAt() const
+    {
+        return m_armed ? std::optional<qint64>(*m_armed + JudgeDelayMs) : std::nullopt;
+    }
 
 private:
     bool AllowReport(qint64 now);

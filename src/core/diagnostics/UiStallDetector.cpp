@@ -31,7 +31,7 @@ double UiStallDetector::AgeMs(qint64 reading) const
     return static_cast<double>(Now() - reading) / 1e6;
 }
 
-void UiStallDetector::Probe()
+bool UiStallDetector::Probe()
 {
     try {
         const qint64 pending = m_pending.load();
@@ -39,7 +39,14 @@ void UiStallDetector::Probe()
             const double age = AgeMs(pending);
             if (age >= m_thresholdMs && m_reported.exchange(1) == 0)
                 Report(age, true);
-            return;
+            return true;
+        }
+        if (m_tracksActivity.load() && m_uiEvents.load() == m_eventsAtHeartbeat.load()) {
+            // Rest first, then look again: an event in between either shows
+            // in the count or has already claimed the wake-up.
+            m_resting.store(true);
+            if (m_uiEvents.load() == m_eventsAtHeartbeat.load() || !m_resting.exchange(false))
+                return false;
         }
         m_reported.store(0);
         m_pending.store(Now());
@@ -53,6 +60,13 @@ void UiStallDetector::Probe()
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("UI卡顿哨兵: 探测异常 ") + QString::fromUtf8(error.what()));
     }
+    return true;
+}
+
+bool UiStallDetector::NoteUiEvent()
+{
+    m_uiEvents.fetch_add(1);
+    return m_resting.load() && m_resting.exchange(false);
 }
 
 void UiStallDetector::Heartbeat()
@@ -61,6 +75,7 @@ void UiStallDetector::Heartbeat()
         const qint64 taken = m_pending.exchange(0);
         if (taken == 0)
             return;
+        m_eventsAtHeartbeat.store(m_uiEvents.load());
         const double delay = AgeMs(taken);
         RaiseWorstDelay(delay);
         if (delay >= m_thresholdMs && m_reported.exchange(1) == 0)

@@ -13,6 +13,10 @@ namespace Ostrane::Core {
 // heartbeat to the UI thread unless one is pending, and reports a stall that
 // is still going on; Heartbeat (UI thread) measures the delay and reports a
 // stall that is over. Each stall is reported once, as one WARN line.
+//
+// With activity tracking on, a UI thread that answered and has had no event
+// since lets the probe rest: an idle UI thread cannot stall, and probing it
+// would wake both threads for nothing. Its next event wakes the probe.
 class UiStallDetector : public std::enable_shared_from_this<UiStallDetector>
 {
 public:
@@ -23,8 +27,16 @@ public:
 
     static std::shared_ptr<UiStallDetector> Create(double thresholdMs, Clock clock, Post post);
 
-    void Probe();
+    // False when the probe rests: nothing was posted, and the caller waits
+    // until NoteUiEvent asks for the next probe.
+    bool Probe();
     void Heartbeat();
+
+    void TrackUiActivity() { m_tracksActivity.store(true); }
+    // UI thread, for each of its events; true when the resting probe must
+    // be woken now.
+    bool NoteUiEvent();
+    bool IsResting() const { return m_resting.load(); }
 
     double ThresholdMs() const { return m_thresholdMs; }
     int StallCount() const { return m_stallCount.load(); }
@@ -46,6 +58,11 @@ private:
     std::atomic<int> m_reported{0};
     std::atomic<int> m_stallCount{0};
     std::atomic<double> m_worstDelayMs{0};
+    std::atomic<bool> m_tracksActivity{false};
+    std::atomic<quint64> m_uiEvents{0};
+    // The event count when the last heartbeat ran; none has run at first.
+    std::atomic<quint64> m_eventsAtHeartbeat{~quint64{0}};
+    std::atomic<bool> m_resting{false};
 };
 
 } // namespace Ostrane::Core

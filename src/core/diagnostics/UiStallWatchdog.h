@@ -8,7 +8,9 @@ namespace Ostrane::Core {
 
 // Notices when the UI thread stops answering: a worker-thread timer posts a
 // heartbeat to the UI thread every probe interval and logs one WARN line per
-// stall. Started with the deferred start-up work, stopped at exit.
+// stall. Started from the UI thread, the probe rests while that thread is
+// idle and wakes with its next event. Started with the deferred start-up
+// work, stopped at exit.
 class UiStallWatchdog
 {
 public:
@@ -30,6 +32,8 @@ public:
     // Logs the run's stall count and worst delay; a second Stop does nothing.
     static void Stop();
     static bool IsRunning();
+    // Whether the probe rests, waiting for the UI thread's next event.
+    static bool IsResting();
 };
 
 } // namespace Ostrane::Core

@@ -1,8 +1,8 @@
 #include "core/settings/AppSettings.h"
 
+#include "base/logging/AppLogger.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/cloudsync/CloudSnapshot.h"
-#include "base/logging/AppLogger.h"
 #include "core/settings/SecretProtector.h"
 #include "core/settings/SettingsKeyTable.h"
 #include "core/settings/SettingsValueFormat.h"
@@ -18,10 +18,13 @@
 #include <QStringDecoder>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
+#include <tuple>
 #include <unistd.h>
 
 namespace Ostrane::Core {
@@ -31,6 +34,10 @@ using CloudSync::CloudConfigTransaction;
 using CloudSync::CloudSnapshot;
 
 const QString Header = QStringLiteral("# Tamrix settings");
+
+// Far beyond any real settings file; a larger one is not read at all, so
+// it cannot slow down every start and every fresh load.
+constexpr qint64 MaxFileBytes = qint64{16} * 1024 * 1024;
 
 std::atomic<std::shared_ptr<AppSettings>>& CurrentSlot()
 {
@@ -85,22 +92,53 @@ QByteArray ReadFileBytes(const QString& path)
     return bytes;
 }
 
-// UTF-8 unless a byte-order mark says otherwise; lines end at CR LF, LF or CR.
-QStringList DecodeLines(const QByteArray& bytes)
+struct DecodedLine
 {
-    QString text;
+    QString Text;
+    bool Repaired = false; // invalid UTF-8 was replaced
+};
+
+QList<DecodedLine> SplitLines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    QList<DecodedLine> lines;
+    for (const QString& line : text.split(u'\n'))
+        lines.append({line, false});
+    return lines;
+}
+
+// UTF-8 unless a byte-order mark says otherwise; lines end at CR LF, LF or CR.
+// UTF-8 is decoded line by line, so a repaired value can be named.
+QList<DecodedLine> DecodeLines(const QByteArray& bytes)
+{
     const auto encoding = QStringConverter::encodingForData(bytes);
     if (encoding && *encoding != QStringConverter::Utf8) {
         QStringDecoder decoder(*encoding);
-        text = decoder(bytes);
-    } else {
-        text = QString::fromUtf8(bytes);
+        QString text = decoder(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return SplitLines(text);
     }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(u'\r', u'\n');
-    return text.split(u'\n');
+    QByteArray unified = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    unified.replace("\r\n", "\n");
+    unified.replace('\r', '\n');
+    QList<DecodedLine> lines;
+    for (const QByteArray& line : unified.split('\n')) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = decoder.decode(line);
+        lines.append({std::move(text), decoder.hasError()});
+    }
+    return lines;
+}
+
+// Content beyond blank lines and comments.
+bool HasContent(const QList<DecodedLine>& lines)
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [](const DecodedLine& line) {
+        const QString trimmed = line.Text.trimmed();
+        return !trimmed.isEmpty() && !trimmed.startsWith(u'#');
+    });
 }
 
 // The user's unreadable file is kept under a second name (a hard link, which
@@ -112,6 +150,41 @@ void KeepUnreadableFileAside(const QString& path)
     if (::link(QFile::encodeName(path).constData(), aside.constData()) != 0)
         AppLogger::Warn(QStringLiteral("AppSettings: 无法保留读取失败的设置文件副本：") + path);
 }
+
+// The file last judged to hold no settings, as stat saw it: every fresh
+// load would otherwise read, warn about and keep aside the same file again.
+class JudgedUnreadable
+{
+public:
+    static bool Is(const struct stat& info)
+    {
+        QMutexLocker locker(&Lock());
+        const std::optional<Identity>& judged = Last();
+        return judged && *judged == IdentityOf(info);
+    }
+    static void Remember(const struct stat& info)
+    {
+        QMutexLocker locker(&Lock());
+        Last() = IdentityOf(info);
+    }
+
+private:
+    using Identity = std::tuple<dev_t, ino_t, off_t, qint64, qint64>;
+    static Identity IdentityOf(const struct stat& info)
+    {
+        return {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    }
+    static QMutex& Lock()
+    {
+        static QMutex lock;
+        return lock;
+    }
+    static std::optional<Identity>& Last()
+    {
+        static std::optional<Identity> last;
+        return last;
+    }
+};
 
 // The folder holds secrets: owner-only, also when it existed wider.
 void EnsurePrivateDirectory(const QString& directory)
@@ -184,27 +257,53 @@ std::shared_ptr<AppSettings> AppSettings::Load()
     }
 
     bool loadFailed = false;
+    bool keptAside = false;
     try {
-        QByteArray bytes;
-        {
-            QMutexLocker locker(&CloudSnapshot::ConfigLock());
-            bytes = ReadFileBytes(path);
-        }
-        for (const QString& rawLine : DecodeLines(bytes)) {
-            const QString line = rawLine.trimmed();
-            if (line.isEmpty() || line.startsWith(u'#'))
-                continue;
-            const qsizetype equals = line.indexOf(u'=');
-            if (equals <= 0)
-                continue;
-            settings->Apply(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+        if (JudgedUnreadable::Is(info)) {
+            loadFailed = true;
+            keptAside = true;
+        } else if (S_ISREG(info.st_mode) && info.st_size > MaxFileBytes) {
+            AppLogger::Warn(
+                QStringLiteral("AppSettings: 设置文件过大（") + QString::number(info.st_size) +
+                QStringLiteral(" 字节，上限 16 MiB），未读取，已保留为 settings.ini.unreadable，本次使用默认设置"));
+            loadFailed = true;
+            JudgedUnreadable::Remember(info);
+        } else {
+            QByteArray bytes;
+            {
+                QMutexLocker locker(&CloudSnapshot::ConfigLock());
+                bytes = ReadFileBytes(path);
+            }
+            const QList<DecodedLine> lines = DecodeLines(bytes);
+            int known = 0;
+            for (const DecodedLine& decoded : lines) {
+                const QString line = decoded.Text.trimmed();
+                if (line.isEmpty() || line.startsWith(u'#'))
+                    continue;
+                const qsizetype equals = line.indexOf(u'=');
+                if (equals <= 0)
+                    continue;
+                const QString key = line.left(equals).trimmed();
+                if (!settings->Apply(key, line.mid(equals + 1).trimmed()))
+                    continue;
+                ++known;
+                if (decoded.Repaired)
+                    AppLogger::Warn(QStringLiteral("AppSettings: 设置项 ") + key +
+                                    QStringLiteral(" 的值含无效的 UTF-8 字节，已替换为 U+FFFD"));
+            }
+            if (known == 0 && HasContent(lines)) {
+                AppLogger::Warn(QStringLiteral("AppSettings: 设置文件中没有可识别的设置项，已保留为 "
+                                               "settings.ini.unreadable，本次使用默认设置"));
+                loadFailed = true;
+                JudgedUnreadable::Remember(info);
+            }
         }
     } catch (const std::exception& error) {
         AppLogger::Error(QStringLiteral("Failed to load settings."), error);
         loadFailed = true;
     }
     // Saving now would replace the user's file with defaults.
-    if (loadFailed)
+    if (loadFailed && !keptAside)
         KeepUnreadableFileAside(path);
     const auto saveIfAllowed = [&] {
         if (!loadFailed)
@@ -328,20 +427,22 @@ void AppSettings::CopyFrom(const AppSettings* other)
     m_storedSecrets = other->m_storedSecrets;
 }
 
-void AppSettings::Apply(const QString& key, const QString& value)
+bool AppSettings::Apply(const QString& key, const QString& value)
 {
     if (key.startsWith(QLatin1String("AiProfile_"), Qt::CaseInsensitive)) {
         ApplyListKey(key, value, true);
-        return;
+        return true;
     }
     if (key.startsWith(QLatin1String("AiPrompt_"), Qt::CaseInsensitive)) {
         ApplyListKey(key, value, false);
-        return;
+        return true;
     }
     const SettingsKey* entry = SettingsKeyTable::Find(key);
-    if (entry == nullptr || !entry->Read)
-        return;
-    entry->Read(*this, entry->Secret ? OpenSecret(entry->Name, value) : value);
+    if (entry == nullptr)
+        return false;
+    if (entry->Read)
+        entry->Read(*this, entry->Secret ? OpenSecret(entry->Name, value) : value);
+    return true;
 }
 
 void AppSettings::ApplyListKey(const QString& key, const QString& value, bool profile)

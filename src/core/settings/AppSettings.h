@@ -50,8 +50,8 @@ public:
     static void SyncRunAsAdmin(bool value);
 
     void CopyFrom(const AppSettings* other);
-    // One line of the file; unknown keys are ignored.
-    void Apply(const QString& key, const QString& value);
+    // One line of the file; unknown keys are ignored (false).
+    bool Apply(const QString& key, const QString& value);
 
     static QString EncodeMultiline(const QString& text);
     static QString DecodeMultiline(const QString& text);

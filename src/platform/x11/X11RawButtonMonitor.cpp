@@ -1,17 +1,23 @@
 #include "platform/x11/X11RawButtonMonitor.h"
 
+#include "base/util/UniqueFd.h"
 #include "platform/x11/XcbReply.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace Ostrane::Platform {
 namespace {
 
+using Core::UniqueFd;
 using X11::XcbReply;
 
 // Enough for any real stacking of frames and client windows.
@@ -24,11 +30,14 @@ struct X11RawButtonMonitor::Connection
     X11::XcbConnectionHandle Xcb;
     xcb_window_t Root = XCB_NONE;
     quint8 XInputOpcode = 0;
+    UniqueFd Wake{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
 };
 
 X11RawButtonMonitor::OpenResult X11RawButtonMonitor::Open()
 {
     auto connection = std::make_unique<Connection>();
+    if (!connection->Wake)
+        return {nullptr, QStringLiteral("无法创建唤醒事件")};
     connection->Xcb.reset(xcb_connect(nullptr, nullptr));
     xcb_connection_t* c = connection->Xcb.get();
     if (xcb_connection_has_error(c))
@@ -71,7 +80,13 @@ bool X11RawButtonMonitor::IsBroken() const
     return xcb_connection_has_error(m_connection->Xcb.get()) != 0;
 }
 
-QList<RawLeftPress> X11RawButtonMonitor::WaitForLeftPresses(std::chrono::milliseconds timeout)
+void X11RawButtonMonitor::Interrupt()
+{
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_connection->Wake.Get(), &one, sizeof one);
+}
+
+QList<RawLeftPress> X11RawButtonMonitor::WaitForLeftPresses(std::optional<std::chrono::milliseconds> timeout)
 {
     QList<RawLeftPress> presses;
     xcb_connection_t* c = m_connection->Xcb.get();
@@ -81,11 +96,17 @@ QList<RawLeftPress> X11RawButtonMonitor::WaitForLeftPresses(std::chrono::millise
     // Events may already sit in xcb's queue; poll() would not see them.
     XcbReply<xcb_generic_event_t> event(xcb_poll_for_queued_event(c));
     if (!event) {
-        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        std::array<pollfd, 2> fds{{{xcb_get_file_descriptor(c), POLLIN, 0}, {m_connection->Wake.Get(), POLLIN, 0}}};
+        const int wait = timeout ? static_cast<int>(std::max<qint64>(timeout->count(), 0)) : -1;
         int ready = -1;
         do {
-            ready = ::poll(&fd, 1, static_cast<int>(timeout.count()));
+            ready = ::poll(fds.data(), fds.size(), wait);
         } while (ready < 0 && errno == EINTR);
+        if (fds[1].revents & POLLIN) {
+            quint64 count = 0;
+            [[maybe_unused]] const ssize_t read = ::read(m_connection->Wake.Get(), &count, sizeof count);
+            return presses;
+        }
         event.reset(xcb_poll_for_event(c));
     }
 

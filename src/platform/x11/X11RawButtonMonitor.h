@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -23,7 +24,8 @@ struct RawLeftPress
 
 // Watches XInput2 raw button presses on the root window over a connection of
 // its own. Raw events reach every client that selected them, whoever holds
-// a grab. Used by one thread.
+// a grab. Opened on one thread, then used by one thread at a time;
+// Interrupt from any.
 class X11RawButtonMonitor
 {
 public:
@@ -39,9 +41,12 @@ public:
     X11RawButtonMonitor(const X11RawButtonMonitor&) = delete;
     X11RawButtonMonitor& operator=(const X11RawButtonMonitor&) = delete;
 
-    // Waits up to timeout for input and returns the left presses read, in
-    // order. Empty once the connection broke.
-    QList<RawLeftPress> WaitForLeftPresses(std::chrono::milliseconds timeout);
+    // Waits for input, up to timeout when one is given, and returns the left
+    // presses read, in order; returns early, empty, after Interrupt. Empty
+    // once the connection broke.
+    QList<RawLeftPress> WaitForLeftPresses(std::optional<std::chrono::milliseconds> timeout);
+    // Any thread: ends the current or next wait at once.
+    void Interrupt();
     bool IsBroken() const;
 
 private:

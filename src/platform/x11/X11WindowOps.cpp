@@ -360,6 +360,31 @@ bool X11WindowOps::SetInputRegion(XcbConnection& connection, xcb_window_t window
                                    window, 0, 0, static_cast<uint32_t>(rectangles.size()), rectangles.constData()));
 }
 
+bool X11WindowOps::SetBoundingRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region)
+{
+    if (!connection.HasExtension(XcbExtension::Shape))
+        return false;
+    if (region.isEmpty())
+        return Checked(connection, xcb_shape_mask_checked(connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                                          window, 0, 0, XCB_NONE));
+    QList<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : region) {
+        rectangles.append(xcb_rectangle_t{static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())});
+    }
+    return Checked(connection,
+                   xcb_shape_rectangles_checked(connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                                XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                                                static_cast<uint32_t>(rectangles.size()), rectangles.constData()));
+}
+
+int X11WindowOps::Depth(XcbConnection& connection, xcb_window_t window)
+{
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection.Raw(), xcb_get_geometry(connection.Raw(), window), nullptr));
+    return geometry ? geometry->depth : 0;
+}
+
 bool X11WindowOps::ResetInputRegion(XcbConnection& connection, xcb_window_t window)
 {
     if (!connection.HasExtension(XcbExtension::Shape))

@@ -80,6 +80,11 @@ public:
 
     // The input region (X Shape); the empty region lets every click through.
     static bool SetInputRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region);
+    // The bounding region (X Shape): what of the window is drawn at all;
+    // an empty region resets it to the whole window.
+    static bool SetBoundingRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region);
+    // Bits per pixel of the window's visual; 0 on failure.
+    static int Depth(XcbConnection& connection, xcb_window_t window);
     // Back to the default input region: the whole window.
     static bool ResetInputRegion(XcbConnection& connection, xcb_window_t window);
     static std::optional<QList<QRect>> InputRectangles(XcbConnection& connection, xcb_window_t window);

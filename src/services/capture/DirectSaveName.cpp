@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
 namespace Ostrane::Services {
 namespace {
@@ -29,7 +30,26 @@ QString DirectSaveName::FileName(const QString& fileNameTemplate, const QDateTim
     QString stem = fileNameTemplate.trimmed().isEmpty() ? QString() : Expand(fileNameTemplate, localTime);
     if (stem.isEmpty())
         stem = Expand(Core::AppSettings().FileNameTemplate, localTime);
-    return stem + QStringLiteral(".png");
+    return FitName(stem, QStringLiteral(".png"), NumberRoomBytes);
+}
+
+QString DirectSaveName::FitName(const QString& stem, const QString& tail, int reservedBytes)
+{
+    const qsizetype budget = MaxNameBytes - reservedBytes - tail.toUtf8().size();
+    if (stem.toUtf8().size() <= budget)
+        return stem + tail;
+    // Whole characters only: a cut never splits a surrogate pair or leaves
+    // an accent without its letter.
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, stem);
+    qsizetype fits = 0;
+    qsizetype bytes = 0;
+    for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) {
+        bytes += QStringView(stem).mid(fits, at - fits).toUtf8().size();
+        if (bytes > budget)
+            break;
+        fits = at;
+    }
+    return stem.left(fits) + tail;
 }
 
 QString DirectSaveName::Folder(const QString& saveDirectory)
@@ -47,7 +67,7 @@ QString DirectSaveName::UniquePath(const QString& folder, const QString& fileNam
     const QString stem = dot > 0 ? fileName.left(dot) : fileName;
     const QString extension = dot > 0 ? fileName.mid(dot) : QString();
     for (int suffix = 1;; ++suffix) {
-        candidate = directory.filePath(stem + QLatin1Char('_') + QString::number(suffix) + extension);
+        candidate = directory.filePath(FitName(stem, QLatin1Char('_') + QString::number(suffix) + extension));
         if (!QFileInfo::exists(candidate))
             return candidate;
     }

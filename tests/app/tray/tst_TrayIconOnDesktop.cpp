@@ -100,14 +100,18 @@ private slots:
 
         // The host may still be settling the embedded icon when the first
         // click lands; a click it lost is given again.
-        for (int attempt = 0; attempt < 5 && !capture; ++attempt) {
+        bool started = false;
+        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+            // The host may also have made the icon's window anew.
+            QTRY_VERIFY_WITH_TIMEOUT(EmbeddedTrayWindow(), 30000);
+            const QWidget* target = EmbeddedTrayWindow();
             QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                              QString::number(icon->winId()), QString::number(icon->width() / 2),
-                                              QString::number(icon->height() / 2), QStringLiteral("click"),
+                                              QString::number(target->winId()), QString::number(target->width() / 2),
+                                              QString::number(target->height() / 2), QStringLiteral("click"),
                                               QStringLiteral("1")}));
-            QTest::qWaitFor([&capture] { return capture.has_value(); }, 3000);
+            started = QTest::qWaitFor([&capture] { return capture.has_value(); }, 3000);
         }
-        QVERIFY(capture.has_value());
+        QVERIFY(started);
 
         QTRY_VERIFY_WITH_TIMEOUT(VisibleOverlay(), 30000);
         QVERIFY(entry.CaptureRunning());

@@ -34,7 +34,7 @@ class tst_AppLogger : public QObject
     Q_OBJECT
 
 private slots:
-    void exceptionMessageNeverStored();
+    void exceptionMessageStoredOnceAndRedacted();
     void absentLevelIsInfo();
     void messagesAreRedacted();
     void exportLineFormat();
@@ -43,15 +43,16 @@ private slots:
     void storeKeepsNewest2000(); // last: fills the store
 };
 
-void tst_AppLogger::exceptionMessageNeverStored()
+void tst_AppLogger::exceptionMessageStoredOnceAndRedacted()
 {
-    const std::runtime_error error("disk full on volume 7");
-    AppLogger::Error(u"Save failed: disk full on volume 7 (twice: disk full on volume 7)"_qs, error);
+    const std::runtime_error error("disk full on volume 7 at /home/alice/x.png");
+    AppLogger::Error(
+        u"Save failed: disk full on volume 7 at /home/alice/x.png (twice: disk full on volume 7 at /home/alice/x.png)"_qs,
+        error);
     const LogEntry entry = AppLogger::GetSnapshot().constLast();
     QCOMPARE(entry.Level, u"ERROR"_qs);
-    QVERIFY(entry.Message.startsWith(
-        u"Save failed: [异常消息已脱敏] (twice: [异常消息已脱敏])\r\nstd::runtime_error HResult=0x00000000"_qs));
-    QVERIFY(!entry.Message.contains(u"disk full"_qs));
+    QCOMPARE(entry.Message, u"Save failed: [异常消息已脱敏] (twice: [异常消息已脱敏])\r\n"
+                            u"std::runtime_error HResult=0x00000000: disk full on volume 7 at [本地路径已脱敏]\r\n"_qs);
 }
 
 void tst_AppLogger::absentLevelIsInfo()

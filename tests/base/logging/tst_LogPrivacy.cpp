@@ -2,9 +2,14 @@
 
 #include <QTest>
 
+#include <cerrno>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
 
 using Ostrane::Core::LogPrivacy;
+
+Q_DECLARE_METATYPE(std::shared_ptr<std::exception>)
 
 class tst_LogPrivacy : public QObject
 {
@@ -18,6 +23,8 @@ private slots:
     void failsClosedWhenARuleCannotFinish();
     void pathologicalInputYieldsPlaceholder();
     void describeException();
+    void describeExceptionSaysWhatWentWrong_data();
+    void describeExceptionSaysWhatWentWrong();
 };
 
 void tst_LogPrivacy::redact_data()
@@ -120,11 +127,42 @@ void tst_LogPrivacy::describeException()
         QVERIFY2(parts[0].startsWith(u"std::_Nested_exception<std::logic_error> HResult=0x00000000"_qs),
                  qPrintable(description));
         QVERIFY2(parts[1].startsWith(u"std::runtime_error HResult=0x00000000"_qs), qPrintable(description));
-        QVERIFY(!description.contains(u"secret"_qs));
+        QVERIFY2(parts[0].contains(u": outer secret"_qs), qPrintable(description));
+        QVERIFY2(parts[1].contains(u": inner secret at [本地路径已脱敏]"_qs), qPrintable(description));
+        QVERIFY(!description.contains(u"alice"_qs));
     }
 
     const std::system_error systemError(std::make_error_code(std::errc::permission_denied));
     QVERIFY(LogPrivacy::DescribeException(systemError).startsWith(u"std::system_error HResult=0x0000000D"_qs));
+}
+
+void tst_LogPrivacy::describeExceptionSaysWhatWentWrong_data()
+{
+    QTest::addColumn<std::shared_ptr<std::exception>>("error");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain message") << std::shared_ptr<std::exception>(std::make_shared<std::runtime_error>("disk full"))
+                                   << u"std::runtime_error HResult=0x00000000: disk full\r\n"_qs;
+    QTest::newRow("empty message") << std::shared_ptr<std::exception>(std::make_shared<std::runtime_error>(""))
+                                   << u"std::runtime_error HResult=0x00000000\r\n"_qs;
+    // The reason stays readable although the path before it is redacted.
+    QTest::newRow("system error after a path")
+        << std::shared_ptr<std::exception>(std::make_shared<std::system_error>(
+               ENAMETOOLONG, std::generic_category(), "无法写入文件：/home/alice/Pictures/long.png"))
+        << u"std::system_error HResult=0x00000024: File name too long: 无法写入文件：[本地路径已脱敏]\r\n"_qs;
+    QTest::newRow("system error without text") << std::shared_ptr<std::exception>(std::make_shared<std::system_error>(
+                                                      std::make_error_code(std::errc::io_error)))
+                                               << u"std::system_error HResult=0x00000005: Input/output error\r\n"_qs;
+    QTest::newRow("credential in the message")
+        << std::shared_ptr<std::exception>(std::make_shared<std::runtime_error>("login failed, password=hunter2"))
+        << u"std::runtime_error HResult=0x00000000: login failed, password=[已脱敏]\r\n"_qs;
+}
+
+void tst_LogPrivacy::describeExceptionSaysWhatWentWrong()
+{
+    QFETCH(std::shared_ptr<std::exception>, error);
+    QFETCH(QString, expected);
+    QCOMPARE(LogPrivacy::DescribeException(*error), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_LogPrivacy)

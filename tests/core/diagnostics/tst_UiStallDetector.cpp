@@ -45,6 +45,8 @@ private slots:
     void stalls_data();
     void stalls();
     void failedPostIsNoStall();
+    void restsWhileTheUiThreadIsIdle_data();
+    void restsWhileTheUiThreadIsIdle();
     void startAndStopLines();
 };
 
@@ -125,6 +127,60 @@ void tst_UiStallDetector::failedPostIsNoStall()
     detector->Probe();
     QCOMPARE(posts, 2);
     QVERIFY(log.Messages(u"WARN"_qs).isEmpty());
+}
+
+// Steps: "p" probe, "u" let the UI thread run, "e" one event on the UI thread.
+void tst_UiStallDetector::restsWhileTheUiThreadIsIdle_data()
+{
+    QTest::addColumn<bool>("tracking");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("posts");
+    QTest::addColumn<int>("wakes");
+    QTest::addColumn<bool>("resting");
+
+    QTest::newRow("first probe posts") << true << QStringList{u"p"_qs} << 1 << 0 << false;
+    QTest::newRow("pending heartbeat keeps probing") << true << QStringList{u"p"_qs, u"p"_qs} << 1 << 0 << false;
+    QTest::newRow("answered and idle: rests")
+        << true << QStringList{u"p"_qs, u"u"_qs, u"p"_qs, u"p"_qs} << 1 << 0 << true;
+    QTest::newRow("an event since the answer: probes on")
+        << true << QStringList{u"p"_qs, u"u"_qs, u"e"_qs, u"p"_qs} << 2 << 0 << false;
+    QTest::newRow("the next event wakes a resting probe once")
+        << true << QStringList{u"p"_qs, u"u"_qs, u"p"_qs, u"e"_qs, u"e"_qs, u"p"_qs} << 2 << 1 << false;
+    QTest::newRow("without tracking it never rests")
+        << false << QStringList{u"p"_qs, u"u"_qs, u"p"_qs} << 2 << 0 << false;
+}
+
+void tst_UiStallDetector::restsWhileTheUiThreadIsIdle()
+{
+    QFETCH(bool, tracking);
+    QFETCH(QStringList, steps);
+    QFETCH(int, posts);
+    QFETCH(int, wakes);
+    QFETCH(bool, resting);
+
+    const ManualClock clock;
+    int posted = 0;
+    const auto detector = UiStallDetector::Create(200, clock.Reader(), [&posted](std::function<void()> work) {
+        ++posted;
+        return Ostrane::Platform::UiDispatcher::Post(Ostrane::Platform::UiDispatcher::Priority::Default,
+                                                     std::move(work));
+    });
+    if (tracking)
+        detector->TrackUiActivity();
+    int woken = 0;
+    for (const QString& step : std::as_const(steps)) {
+        if (step == u"p"_qs) {
+            const bool probing = detector->Probe();
+            QCOMPARE(probing, !detector->IsResting());
+        } else if (step == u"u"_qs)
+            RunUiThread();
+        else
+            woken += detector->NoteUiEvent() ? 1 : 0;
+    }
+    RunUiThread();
+    QCOMPARE(posted, posts);
+    QCOMPARE(woken, wakes);
+    QCOMPARE(detector->IsResting(), resting);
 }
 
 void tst_UiStallDetector::startAndStopLines()

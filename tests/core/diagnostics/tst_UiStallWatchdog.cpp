@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 using Ostrane::Core::LogEntry;
@@ -35,6 +36,7 @@ class tst_UiStallWatchdog : public QObject
 
 private slots:
     void blockedUiThreadIsReportedOnce();
+    void stallAfterAnIdleSpellIsReported();
 };
 
 void tst_UiStallWatchdog::blockedUiThreadIsReportedOnce()
@@ -64,6 +66,28 @@ void tst_UiStallWatchdog::blockedUiThreadIsReportedOnce()
         QRegularExpression(u"^INFO UI卡顿哨兵: 已停止，本次运行卡顿 1 次，最长单次 (\\d+)ms$"_qs).match(stops[0]);
     QVERIFY2(stop.hasMatch(), qPrintable(stops[0]));
     QVERIFY(stop.captured(1).toInt() >= stall.captured(1).toInt());
+}
+
+void tst_UiStallWatchdog::stallAfterAnIdleSpellIsReported()
+{
+    const QString stallPrefix = u"UI卡顿哨兵: 主线程无响应 "_qs;
+    UiStallWatchdog::Start(UiStallWatchdog::Options{20ms, 150, {}});
+    // With nothing to do the UI thread lets the probe rest.
+    QTRY_VERIFY(UiStallWatchdog::IsResting());
+
+    // Work that arrives as an event and then blocks, until the probe noticed.
+    const LogWatch log;
+    QTimer::singleShot(0, [&log, &stallPrefix] {
+        const QDeadlineTimer deadline(10s);
+        while (!log.Contains({}, stallPrefix) && !deadline.hasExpired())
+            QThread::msleep(5);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(log.Contains({}, stallPrefix), 15000);
+    UiStallWatchdog::Stop();
+
+    const QStringList stalls = LinesStartingWith(log, stallPrefix);
+    QCOMPARE(stalls.size(), 1);
+    QVERIFY2(stalls[0].contains(u"（仍在持续）"_qs), qPrintable(stalls[0]));
 }
 
 QTEST_GUILESS_MAIN(tst_UiStallWatchdog)

@@ -89,6 +89,9 @@ private slots:
     void unreadableKeyKeepsSecrets();
     void failedReadNeverSaves_data();
     void failedReadNeverSaves();
+    void fileWithoutSettingsIsKeptAside_data();
+    void fileWithoutSettingsIsKeptAside();
+    void repairedValueIsNamed();
     void failedSaveIsReported();
     void saveUpdatesCurrentInPlace();
     void saveOnWorkerThreadReachesCurrentOnUiThread();
@@ -443,6 +446,77 @@ void tst_AppSettings::failedReadNeverSaves()
     // What can be linked is kept aside, so no later save can take it away.
     if (symlinkLoop)
         QVERIFY(QFileInfo(SettingsFile() + u".unreadable"_qs).isSymLink());
+}
+
+namespace {
+
+// Reproducible bytes of every value, '=' and line ends among them.
+QByteArray Garbage(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+} // namespace
+
+void tst_AppSettings::fileWithoutSettingsIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("warning"); // empty: read as usual
+
+    QTest::newRow("binary garbage") << Garbage(8192) << u"AppSettings: 设置文件中没有可识别的设置项"_qs;
+    QTest::newRow("only unknown keys") << QByteArray("Colour=blue\r\nSize=3\r\n")
+                                       << u"AppSettings: 设置文件中没有可识别的设置项"_qs;
+    QTest::newRow("over 16 MiB, settings first") << QByteArray("JpegQuality=70\r\n") + QByteArray(16 * 1024 * 1024, 'x')
+                                                 << u"AppSettings: 设置文件过大（16777232 字节，上限 16 MiB）"_qs;
+    QTest::newRow("comments only") << QByteArray("# Tamrix settings\r\n\r\n# nothing\r\n") << QString();
+    QTest::newRow("one setting among garbage") << Garbage(4096) + "\r\nJpegQuality=70\r\n" + Garbage(4096) << QString();
+}
+
+void tst_AppSettings::fileWithoutSettingsIsKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, warning);
+    WriteBytes(SettingsFile(), bytes);
+    const QString aside = SettingsFile() + u".unreadable"_qs;
+
+    const LogWatch log;
+    const auto settings = AppSettings::Load();
+    if (warning.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(aside));
+        QVERIFY(log.Messages(u"WARN"_qs).isEmpty());
+        return;
+    }
+    QVERIFY2(log.Contains(u"WARN"_qs, warning), qPrintable(log.Lines().join(u'\n')));
+    QCOMPARE(settings->JpegQuality, 92);
+    QVERIFY(ReadBytes(SettingsFile()) == bytes); // nothing written over it
+    QVERIFY(ReadBytes(aside) == bytes);
+
+    // The same file again: judged once, not read or reported anew.
+    const LogWatch again;
+    QCOMPARE(AppSettings::Load()->JpegQuality, 92);
+    QCOMPARE(again.Messages(u"WARN"_qs), QStringList());
+
+    // A later save writes settings; the user's file stays aside.
+    QVERIFY(settings->Save());
+    QVERIFY(ReadBytes(SettingsFile()).startsWith("# Tamrix settings\r\n"));
+    QVERIFY(ReadBytes(aside) == bytes);
+}
+
+void tst_AppSettings::repairedValueIsNamed()
+{
+    WriteBytes(SettingsFile(), Settled + "SaveDirectory=/pictures/caf\xC3 shots\r\nWatermarkText=caf\xC3\xA9\r\n");
+    const LogWatch log;
+    const auto settings = AppSettings::Load();
+    QCOMPARE(settings->SaveDirectory, u"/pictures/caf\uFFFD shots"_qs);
+    QCOMPARE(settings->WatermarkText, u"café"_qs);
+    QCOMPARE(log.Messages(u"WARN"_qs),
+             QStringList{u"AppSettings: 设置项 SaveDirectory 的值含无效的 UTF-8 字节，已替换为 U+FFFD"_qs});
 }
 
 void tst_AppSettings::failedSaveIsReported()

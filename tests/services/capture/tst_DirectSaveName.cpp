@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using Ostrane::Services::DirectSaveName;
@@ -18,6 +19,7 @@ private slots:
     void fileName();
     void blankFolderFallsBackToTheDefault();
     void existingNamesGetANumber();
+    void longNamesAreCreatedWithTheirNumbers();
 };
 
 void tst_DirectSaveName::fileName_data()
@@ -36,6 +38,14 @@ void tst_DirectSaveName::fileName_data()
     QTest::newRow("only separators") << u"/\\/"_qs << u"Screenshot_20261215_213007.png"_qs;
     QTest::newRow("blank") << u"  "_qs << u"Screenshot_20261215_213007.png"_qs;
     QTest::newRow("empty") << QString() << u"Screenshot_20261215_213007.png"_qs;
+    // 255 bytes less the ".png" and room for "_N".
+    QTest::newRow("long ASCII") << QString(300, u'a') << QString(246, u'a') + u".png"_qs;
+    QTest::newRow("long, three bytes a character") << QString(300, u'截') << QString(82, u'截') + u".png"_qs;
+    QTest::newRow("surrogate pairs stay whole") << u"😀"_qs.repeated(100) << u"😀"_qs.repeated(61) + u".png"_qs;
+    QTest::newRow("accents stay on their letters")
+        << u"e\u0301"_qs.repeated(100) << u"e\u0301"_qs.repeated(82) + u".png"_qs;
+    QTest::newRow("time stamp expanded before the cut")
+        << QString(240, u'b') + u"{yyyyMMdd_HHmmss}"_qs << QString(240, u'b') + u"202612.png"_qs;
 }
 
 void tst_DirectSaveName::fileName()
@@ -69,6 +79,24 @@ void tst_DirectSaveName::existingNamesGetANumber()
     QCOMPARE(DirectSaveName::UniquePath(folder, u"a.png"_qs), folder + u"/a_3.png"_qs);
     touch(u"b.c.png"_qs);
     QCOMPARE(DirectSaveName::UniquePath(folder, u"b.c.png"_qs), folder + u"/b.c_1.png"_qs);
+}
+
+void tst_DirectSaveName::longNamesAreCreatedWithTheirNumbers()
+{
+    const QString folder = Tamrix::Test::ScratchPath(u"long-names"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    const QString name = DirectSaveName::FileName(QString(300, u'长'), QDateTime::currentDateTime());
+    for (int round = 0; round < 3; ++round) {
+        const QString path = DirectSaveName::UniquePath(folder, name);
+        QVERIFY2(QFileInfo(path).fileName().toUtf8().size() <= DirectSaveName::MaxNameBytes, qPrintable(path));
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3);
+    // A number too long for the room kept still fits: the stem gives way.
+    const QString crowded = DirectSaveName::FitName(QString(300, u'x'), u"_123456789.png"_qs);
+    QCOMPARE(crowded.toUtf8().size(), DirectSaveName::MaxNameBytes);
+    QVERIFY(crowded.endsWith(u"x_123456789.png"_qs));
 }
 
 QTEST_GUILESS_MAIN(tst_DirectSaveName)

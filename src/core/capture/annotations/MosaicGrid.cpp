@@ -71,4 +71,27 @@ void MosaicGrid::Apply(QImage& bitmap, const QRect& area, QPoint gridOrigin, int
     }
 }
 
+QImage MosaicGrid::Downscale(const QImage& bitmap, int blockSize)
+{
+    if (bitmap.isNull() || bitmap.width() < 1 || bitmap.height() < 1)
+        return {};
+    const QImage source =
+        BitmapPixels::IsDirect(bitmap.format()) ? bitmap : bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int e = std::max(2, blockSize);
+    QImage blocks((source.width() + e - 1) / e, (source.height() + e - 1) / e, QImage::Format_ARGB32_Premultiplied);
+    if (blocks.isNull())
+        return {};
+    const bool straight = source.format() == QImage::Format_ARGB32;
+    const bool opaque = source.format() == QImage::Format_RGB32;
+    for (int row = 0; row < blocks.height(); ++row) {
+        auto* out = reinterpret_cast<QRgb*>(blocks.scanLine(row));
+        for (int column = 0; column < blocks.width(); ++column) {
+            const QPoint at = BlockSample({column * e, row * e}, e, source.size());
+            const QRgb pixel = reinterpret_cast<const QRgb*>(source.constScanLine(at.y()))[at.x()];
+            out[column] = opaque ? (pixel | 0xFF000000u) : straight ? qPremultiply(pixel) : pixel;
+        }
+    }
+    return blocks;
+}
+
 } // namespace Ostrane::Core::Capture::Annotations

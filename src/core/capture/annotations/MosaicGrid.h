@@ -26,6 +26,10 @@ public:
     // copied whole is the same in straight and premultiplied form. Only
     // RGB32, ARGB32 and premultiplied ARGB32.
     static void Apply(QImage& bitmap, const QRect& area, QPoint gridOrigin, int blockSize);
+    // One pixel per block of the grid anchored at the image's corner, each
+    // the block's sample: drawn back scaled by blockSize without smoothing, it
+    // shows the same blocks as Apply. Premultiplied; null for a null image.
+    static QImage Downscale(const QImage& bitmap, int blockSize);
 };
 
 } // namespace Ostrane::Core::Capture::Annotations
