@@ -25,8 +25,11 @@ template<typename RunVisitor> void ForEachGlyphRun(const QTextDocument& document
             continue;
         // Run positions are relative to the block's layout, as QTextLayout::draw takes them.
         const QPointF blockOrigin = origin + textLayout->position();
-        for (const QGlyphRun& run : textLayout->glyphRuns())
-            visit(blockOrigin, run);
+        // Line by line: a block's layout does not hold the block's text itself.
+        for (int i = 0; i < textLayout->lineCount(); ++i) {
+            for (const QGlyphRun& run : textLayout->lineAt(i).glyphRuns())
+                visit(blockOrigin, run);
+        }
     }
 }
 
