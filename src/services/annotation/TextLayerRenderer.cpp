@@ -153,23 +153,25 @@ void TextLayerRenderer::RenderToBitmap(QImage& bitmap, const QList<TextLayerSnap
 {
     if (bitmap.isNull() || layers.isEmpty())
         return;
-    // Drawn premultiplied, as the canvas is; a 32-bit bitmap gets its format back.
-    const QImage::Format original = bitmap.format();
-    if (original != QImage::Format_ARGB32_Premultiplied)
+    const bool anyText =
+        std::any_of(layers.begin(), layers.end(), [](const TextLayerSnapshot& layer) { return !layer.Text.isEmpty(); });
+    if (!anyText)
+        return;
+    // The canvas draws premultiplied. Other 32-bit bitmaps are drawn in place:
+    // a round trip through premultiplied alpha would change their
+    // half-transparent pixels.
+    const QImage::Format format = bitmap.format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_RGB32)
         bitmap.convertTo(QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&bitmap);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        const QRect bitmapRect = bitmap.rect();
-        for (const TextLayerSnapshot& layer : layers) {
-            if (layer.Text.isEmpty())
-                continue;
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const QRect bitmapRect = bitmap.rect();
+    for (const TextLayerSnapshot& layer : layers) {
+        if (!layer.Text.isEmpty())
             RenderLayer(painter, bitmapRect, layer, context, document);
-        }
     }
-    if (original == QImage::Format_ARGB32 || original == QImage::Format_RGB32)
-        bitmap.convertTo(original);
 }
 
 void TextLayerRenderer::RenderTextLayersToBitmap(QImage& bitmap, const QRect& selection,
