@@ -9,11 +9,14 @@
 #include "services/annotation/TextLayerRenderer.h"
 #include "support/TestSupport.h"
 
+#include <QClipboard>
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 
@@ -115,6 +118,7 @@ private slots:
     void bakeEqualsTheViewAtAnyAngle();
     void bakeAtTwiceEqualsTheSceneAtTwice();
     void typedTextBakesAsShown();
+    void richPasteArrivesAsPlainText();
 
 private:
     std::unique_ptr<TextTestHost> m_host;
@@ -369,6 +373,13 @@ void tst_TextAnnotationController::erasersClipAllButTheSelectedLayer()
     controller.DeselectText();
     QVERIFY(layer->Container->Clip());
 
+    // The cut stays on the image when the layer moves under it.
+    layer->Container->setPos(15, 30);
+    controller.ApplyErasureMasks(&document);
+    QVERIFY(layer->Container->Clip() != clip);
+    QVERIFY(!layer->Container->Clip()->contains(QPointF(10, 4)));
+    QVERIFY(layer->Container->Clip()->contains(QPointF(2, 4)));
+
     document.Clear();
     controller.ApplyErasureMasks(&document);
     QVERIFY(!layer->Container->Clip());
@@ -483,6 +494,30 @@ void tst_TextAnnotationController::typedTextBakesAsShown()
     QVERIFY(layer->RotationAngle > 5);
     controller.DeselectText();
     QCOMPARE(DifferentPixels(Grab(m_host->View()), Bake(controller, m_host->size(), 1)), 0);
+}
+
+void tst_TextAnnotationController::richPasteArrivesAsPlainText()
+{
+    m_host = std::make_unique<TextTestHost>();
+    TextAnnotationController& controller = m_host->Controller();
+    m_host->show();
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    TextLayerInfo* layer = controller.AddTextAt({50, 50});
+    QTRY_VERIFY(layer->Editor->hasFocus());
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<b style=\"font-size:40px\">big</b><br>line"));
+    mime->setText(QStringLiteral("big\nline"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(m_host->View(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(layer->Editor->Text(), QStringLiteral("big\nline"));
+    for (QTextBlock block = layer->Editor->document()->begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.blockFormat().lineHeight(), 24 * 1.35);
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            QCOMPARE(fragment.fragment().charFormat().fontWeight(), static_cast<int>(QFont::Normal));
+            QVERIFY(!fragment.fragment().charFormat().hasProperty(QTextFormat::FontPixelSize));
+        }
+    }
 }
 
 QTEST_MAIN(tst_TextAnnotationController)
