@@ -108,15 +108,20 @@ void TextLayerView::wheelEvent(QWheelEvent* event)
 
 void TextLayerView::keyPressEvent(QKeyEvent* event)
 {
+    // Only a text box being edited takes keys; the rest go on to the host
+    // (the scroll area would swallow the arrow keys).
     event->ignore();
-    QGraphicsView::keyPressEvent(event);
+    if (scene() != nullptr && scene()->focusItem() != nullptr)
+        QGraphicsView::keyPressEvent(event);
     if (m_controller != nullptr)
         m_controller->OnTextEditingKeyDown(event);
 }
 
 void TextLayerView::keyReleaseEvent(QKeyEvent* event)
 {
-    QGraphicsView::keyReleaseEvent(event);
+    event->ignore();
+    if (scene() != nullptr && scene()->focusItem() != nullptr)
+        QGraphicsView::keyReleaseEvent(event);
     if (m_controller != nullptr)
         m_controller->OnTextEditingKeyUp(event);
 }

@@ -88,6 +88,7 @@ TextAnnotationController::~TextAnnotationController()
     m_selected = nullptr;
     m_rotating = nullptr;
     m_layers.clear();
+    m_retired.clear();
 }
 
 std::chrono::milliseconds TextAnnotationController::Now() const
@@ -247,10 +248,17 @@ void TextAnnotationController::WireLayer(TextLayerInfo* layer)
         if (owner == nullptr)
             return;
         RequestSnapshot();
-        // The press is still being delivered to the handle: delete after it.
-        QTimer::singleShot(0, this, [this, find] { DeleteTextLayer(find()); });
-        owner->Container->setVisible(false);
+        DeleteTextLayer(owner);
     });
+}
+
+TextLayerInfo* TextAnnotationController::FindTextInfoFromSource(QGraphicsItem* source)
+{
+    for (QGraphicsItem* item = source; item != nullptr; item = item->parentItem()) {
+        if (item->type() == TextLayerContainer::Type)
+            return static_cast<TextLayerContainer*>(item)->Layer();
+    }
+    return nullptr;
 }
 
 TextLayerInfo* TextAnnotationController::AddTextAt(QPointF point)
@@ -416,8 +424,22 @@ void TextAnnotationController::DeleteTextLayer(TextLayerInfo* layer)
     m_initialSizePending.remove(layer->Id);
     const auto it = std::find_if(m_layers.begin(), m_layers.end(),
                                  [layer](const auto& candidate) { return candidate.get() == layer; });
-    if (it != m_layers.end())
-        m_layers.erase(it);
+    if (it == m_layers.end())
+        return;
+    Retire(std::move(*it));
+    m_layers.erase(it);
+}
+
+void TextAnnotationController::Retire(std::unique_ptr<TextLayerInfo> layer)
+{
+    // The layer's items may be delivering the event that removes them: they
+    // leave the scene now and are destroyed once that event is done.
+    if (layer->Container && layer->Container->scene() != nullptr)
+        layer->Container->scene()->removeItem(layer->Container.get());
+    QObject::disconnect(layer->Editor, nullptr, this, nullptr);
+    m_retired.push_back(std::move(layer));
+    if (m_retired.size() == 1)
+        QTimer::singleShot(0, this, [this] { m_retired.clear(); });
 }
 
 void TextAnnotationController::ClearAllTexts()
@@ -427,6 +449,8 @@ void TextAnnotationController::ClearAllTexts()
     m_isDragging = m_isRotating = false;
     m_initialTextPending.clear();
     m_initialSizePending.clear();
+    for (auto& layer : m_layers)
+        Retire(std::move(layer));
     m_layers.clear();
 }
 

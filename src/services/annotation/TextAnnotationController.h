@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QGraphicsItem;
 class QGraphicsScene;
 class QKeyEvent;
 
@@ -111,10 +112,13 @@ public:
     double GetTextRightSafetyMargin(const TextLayerInfo& layer) const;
     // The canvas point in the layer's own unrotated frame.
     static QPointF ToTextLocalPoint(const TextLayerInfo& layer, QPointF point);
+    // The layer an item belongs to (the item itself or one of its parents), or null.
+    static TextLayerInfo* FindTextInfoFromSource(QGraphicsItem* source);
 
 private:
     TextLayerInfo* CreateTextLayer(const QString* initialText);
     void WireLayer(TextLayerInfo* layer);
+    void Retire(std::unique_ptr<TextLayerInfo> layer);
     void RequestSnapshot();
     void MoveSelectedTextWithinBounds(TextLayerInfo* layer, QPointF point);
     void RotateStep(QPointF point);
@@ -134,6 +138,7 @@ private:
     ITextAnnotationHost& m_host;
     std::unique_ptr<QGraphicsScene> m_scene;
     std::vector<std::unique_ptr<TextLayerInfo>> m_layers;
+    std::vector<std::unique_ptr<TextLayerInfo>> m_retired;
     TextLayerInfo* m_selected = nullptr;
     TextLayerInfo* m_rotating = nullptr;
     std::optional<ErasureList> m_lastErasers;

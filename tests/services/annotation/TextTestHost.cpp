@@ -2,6 +2,8 @@
 
 #include "core/capture/annotations/FloatRect.h"
 
+#include <QMouseEvent>
+
 TextTestHost::TextTestHost(QSize size)
     : ValidRect(QPointF(0, 0), size)
     , m_view(new Ostrane::Controls::TextLayerView(this))
@@ -15,4 +17,10 @@ TextTestHost::TextTestHost(QSize size)
 QRectF TextTestHost::ErasureToTextCanvasRect(const Ostrane::Core::Capture::Annotations::FloatRect& rect) const
 {
     return {rect.X, rect.Y, rect.Width, rect.Height};
+}
+
+void TextTestHost::mousePressEvent(QMouseEvent* event)
+{
+    ++HostPresses;
+    event->accept();
 }

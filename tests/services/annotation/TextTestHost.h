@@ -32,6 +32,10 @@ public:
     int SnapshotRequests = 0;
     QRectF ValidRect;
     bool TextTool = true;
+    int HostPresses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     Ostrane::Controls::TextLayerView* m_view;

@@ -117,6 +117,7 @@ private slots:
     void bakeEqualsTheViewAtAnyAngle_data();
     void bakeEqualsTheViewAtAnyAngle();
     void bakeAtTwiceEqualsTheSceneAtTwice();
+    void pressesPickTheTopmostLayerOrReachTheHost();
     void typedTextBakesAsShown();
     void richPasteArrivesAsPlainText();
 
@@ -430,6 +431,36 @@ void tst_TextAnnotationController::bakeAtTwiceEqualsTheSceneAtTwice()
     const QImage scene = SceneAt(controller, m_host->size(), 2);
     QVERIFY(InkPixels(scene) > 500);
     QCOMPARE(DifferentPixels(scene, Bake(controller, m_host->size(), 2)), 0);
+}
+
+void tst_TextAnnotationController::pressesPickTheTopmostLayerOrReachTheHost()
+{
+    m_host = std::make_unique<TextTestHost>();
+    TextAnnotationController& controller = m_host->Controller();
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    TextLayerInfo* lower = AddText(controller, {100, 100}, QStringLiteral("lower"));
+    TextLayerInfo* upper = AddText(controller, {110, 105}, QStringLiteral("upper"));
+    QWidget* viewport = m_host->View()->viewport();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(300, 250));
+    QCOMPARE(m_host->HostPresses, 1);
+    QVERIFY(controller.SelectedLayer() == nullptr);
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(115, 110));
+    QCOMPARE(m_host->HostPresses, 1);
+    QVERIFY(controller.SelectedLayer() == upper);
+    QCOMPARE(TextAnnotationController::FindTextInfoFromSource(upper->RotateHandle), upper);
+
+    // The delete handle sits on the bottom-right corner of the selected layer.
+    m_host->SnapshotRequests = 0;
+    const QPointF corner =
+        upper->Container->pos() + QPointF(upper->Container->Size().width(), upper->Container->Size().height());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, corner.toPoint());
+    QCOMPARE(m_host->SnapshotRequests, 1);
+    QCOMPARE(controller.Layers().size(), size_t{1});
+    QCOMPARE(controller.Layers().front().get(), lower);
+    QVERIFY(controller.SelectedLayer() == nullptr);
 }
 
 void tst_TextAnnotationController::typedTextBakesAsShown()
