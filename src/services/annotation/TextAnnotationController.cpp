@@ -16,7 +16,6 @@
 #include <QGraphicsSimpleTextItem>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QMetaEnum>
 #include <QPen>
 #include <QTextCursor>
 #include <QTimer>
@@ -356,7 +355,7 @@ bool TextAnnotationController::FocusCanvas()
     if (canvas == nullptr)
         return false;
     canvas->setFocus(Qt::OtherFocusReason);
-    return canvas->hasFocus() || canvas->window() == nullptr || !canvas->window()->isActiveWindow();
+    return canvas->hasFocus();
 }
 
 void TextAnnotationController::SelectText(TextLayerInfo* layer)
