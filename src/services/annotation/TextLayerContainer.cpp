@@ -15,7 +15,6 @@ TextLayerContainer::TextLayerContainer(TextLayerInfo* layer)
     : m_layer(layer)
 {
     setAcceptedMouseButtons(Qt::NoButton);
-    setFlag(ItemClipsChildrenToShape, true);
     setFlag(ItemHasNoContents, true);
 }
 
@@ -50,6 +49,9 @@ void TextLayerContainer::SetClip(Core::Capture::Annotations::ErasureClip clip)
         return;
     prepareGeometryChange();
     m_clip = std::move(clip);
+    // Without an eraser nothing is cut: ink past the plate (an italic
+    // overhang, a wide outline) shows as the bake draws it.
+    setFlag(ItemClipsChildrenToShape, m_clip != nullptr);
     update();
 }
 

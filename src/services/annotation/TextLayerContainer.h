@@ -10,7 +10,7 @@ namespace Ostrane::Services {
 struct TextLayerInfo;
 
 // The root item of a text layer: its position on the canvas, its rotation
-// about its centre and its eraser clip, which cuts every child. Its size is
+// about its centre and its eraser clip, which cuts every child when set. Its size is
 // the plate's; it paints nothing and takes no mouse button itself.
 class TextLayerContainer final : public QGraphicsItem
 {

@@ -431,6 +431,14 @@ void tst_TextAnnotationController::bakeAtTwiceEqualsTheSceneAtTwice()
     const QImage scene = SceneAt(controller, m_host->size(), 2);
     QVERIFY(InkPixels(scene) > 500);
     QCOMPARE(DifferentPixels(scene, Bake(controller, m_host->size(), 2)), 0);
+
+    // The capture session's bake of its live layers: a crop of the doubled
+    // canvas at (40, 30) screen pixels, the canvas starting at (20, 10).
+    QImage crop(360, 260, QImage::Format_ARGB32_Premultiplied);
+    crop.fill(Qt::transparent);
+    TextLayerRenderer::RenderTextLayersToBitmap(crop, QRect(40, 30, 360, 260), controller.Layers(), 2,
+                                                QRect(20, 10, 800, 600), nullptr);
+    QCOMPARE(DifferentPixels(crop, scene.copy(20, 20, 360, 260)), 0);
 }
 
 void tst_TextAnnotationController::pressesPickTheTopmostLayerOrReachTheHost()
