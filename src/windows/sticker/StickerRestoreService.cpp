@@ -11,6 +11,7 @@
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include <QImageReader>
 #include <QPointer>
 #include <QSet>
 
@@ -38,7 +39,9 @@ bool StickerRestoreService::ClampArchivedGeometry(StickerArchive& archive, QSize
     StickerArchive::StateFields& state = archive.State;
     const StickerArchive::StateFields before = state;
     const double scale = std::isfinite(state.Scale) && state.Scale > 0 ? state.Scale : 1.0;
-    const double margin = 2 * StickerWindow::ShadowMarginDip * s;
+    // The archive may come from a monitor of another DPI: its margin is allowed
+    // at the largest scale a display has.
+    const double margin = 2 * StickerWindow::ShadowMarginDip * std::max(s, MaxDisplayScale);
     const auto windowLimit = [&](int sourcePx) {
         const double content = std::max(20.0 * s, std::round(std::max(0, sourcePx) * scale));
         return int(std::min<double>(MaxWindowPx, std::ceil(content + margin)));
@@ -75,8 +78,11 @@ bool StickerRestoreService::TryRestore(const StickerArchive& source, const QStri
             clean = CaptureHistoryStore::LoadBitmapDetached(*cleanPath);
         const QImage image = CaptureHistoryStore::LoadBitmapDetached(imagePath);
         if (image.isNull()) {
+            // The reader says why: truncated, or beyond its allocation limit.
+            QImageReader reader(imagePath);
+            (void)reader.read();
             AppLogger::Warn(QStringLiteral("StickerRestore: 历史底图无法读取，保留存档 ") + source.HistoryId +
-                            QStringLiteral(" — ") + imagePath);
+                            QStringLiteral(" — ") + reader.errorString());
             return false;
         }
         StickerArchive archive = source;

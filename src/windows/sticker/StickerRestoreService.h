@@ -38,6 +38,7 @@ public:
     static bool ClampArchivedGeometry(Services::StickerArchive& archive, QSize sourceSize, double s);
     static constexpr int MaxWindowPx = 16000;
     static constexpr int MaxPositionPx = 1000000;
+    static constexpr double MaxDisplayScale = 4.0;
 };
 
 } // namespace Ostrane::Windows

@@ -3,6 +3,7 @@
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "core/TextStickerRenderer.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
@@ -11,7 +12,6 @@
 #include "platform/native/NativeMethods.h"
 #include "services/editing/ColorHelper.h"
 #include "services/sticker/StickerGeometry.h"
-#include "core/TextStickerRenderer.h"
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
@@ -557,8 +557,9 @@ void StickerWindow::EnsureHistoryRecorded()
         if (bitmap.isNull())
             return;
         const std::optional<QString> text = kind == u"image"_qs ? std::nullopt : m_text;
-        const std::optional<QString> id =
-            Core::CaptureHistoryStore::TryRecord(bitmap, Core::CaptureHistorySource::Sticker, text);
+        const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current();
+        const std::optional<QString> id = Core::CaptureHistoryStore::TryRecord(
+            bitmap, Core::CaptureHistorySource::Sticker, std::nullopt, settings.get(), text);
         if (!id)
             return;
         m_historyId = *id;

@@ -124,8 +124,9 @@ void tst_StickerArchiveStore::archiveFilesAreWrittenWholeAndReadBack()
     Store::TryWrite(a);
     QCOMPARE(Store::PathOf(a.HistoryId), HistoryPath(u"贴图存档/20260101_000000_000_001.json"_qs));
     QCOMPARE(ReadFile(Store::PathOf(a.HistoryId)), Store::Serialize(a));
-    QVERIFY(log.Contains(u"INFO"_qs,
-                         u"StickerArchive: 已存档贴图 20260101_000000_000_001 kind=image 图元=0 文字层=0 窗口=200x100 scale=1.235"_qs));
+    QVERIFY(log.Contains(
+        u"INFO"_qs,
+        u"StickerArchive: 已存档贴图 20260101_000000_000_001 kind=image 图元=0 文字层=0 窗口=200x100 scale=1.235"_qs));
     const std::optional<StickerArchive> back = Store::TryRead(a.HistoryId);
     QVERIFY(back && back->State == a.State);
     // No temporary file stays beside it.
@@ -240,15 +241,15 @@ void tst_StickerArchiveStore::damagedSessionEntriesCostOnlyThemselves_data()
     QTest::addColumn<bool>("keptAside");
 
     const QStringList both{u"g1"_qs, u"g2"_qs};
-    QTest::newRow("truncated") << good1.left(good1.size() / 2) << QStringList() << u"StickerArchiveStore.LoadActiveSession 异常: "_qs
-                               << true;
+    QTest::newRow("truncated") << good1.left(good1.size() / 2) << QStringList()
+                               << u"StickerArchiveStore.LoadActiveSession 异常: "_qs << true;
     QTest::newRow("root object") << good1 << QStringList() << QString() << false;
     QTest::newRow("element a number") << "[" + good1 + ",5," + good2 + "]" << both
                                       << u"StickerArchiveStore.LoadActiveSession 异常: 第 1 项 id=-"_qs << false;
     QTest::newRow("v 1.0") << "[" + good1 + ",{\"v\":1.0,\"id\":\"bad\"}," + good2 + "]" << both
                            << u"StickerArchive: 存档版本不认识，跳过。id=bad"_qs << false;
-    QTest::newRow("closedAt past 9999") << "[" + good1 + ",{\"v\":1,\"id\":\"bad\",\"closedAt\":253402300800000}," + good2 +
-                                               "]"
+    QTest::newRow("closedAt past 9999") << "[" + good1 + ",{\"v\":1,\"id\":\"bad\",\"closedAt\":253402300800000}," +
+                                               good2 + "]"
                                         << both << u"StickerArchiveStore.LoadActiveSession 异常: 第 1 项 id=bad"_qs
                                         << false;
     QTest::newRow("id ../x") << "[" + good1 + ",{\"v\":1,\"id\":\"../x\"}," + good2 + "]" << both
