@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/TextLayoutInfo.h"
 #include "core/capture/annotations/AnnotationShape.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/native/NativeHandle.h"
 #include "services/sticker/StickerArchive.h"
 #include "services/sticker/StickerPositionTrack.h"
+#include "core/TextLayoutInfo.h"
 
 #include <QImage>
 #include <QMap>
