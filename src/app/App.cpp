@@ -450,6 +450,8 @@ void App::SaveOpenStickers()
 
 void App::RequestShutdown()
 {
+    // Set before the save: stickers closing on the way out leave the session alone.
+    s_isExiting = true;
     try {
         SaveOpenStickers();
     } catch (const std::exception& exception) {
