@@ -103,7 +103,17 @@ std::optional<StickerArchive> StickerWindow::BuildArchiveSnapshot()
     QRect native;
     const bool nativeRead = ReadWindowRect(native) && native.width() > 0 && native.height() > 0;
     QRect window;
-    if (m_envelopeActive && m_envelopeContent.width() > 0 && m_envelopeContent.height() > 0) {
+    const bool viewportShown = m_envelopeActive && m_envelopeViewport.width() > 0;
+    const bool overflows = viewportShown && (m_envelopeContent.width() > m_envelopeViewport.width() + 0.5 ||
+                                             m_envelopeContent.height() > m_envelopeViewport.height() + 0.5);
+    if (overflows) {
+        // Content larger than its viewport is panned inside the real window.
+        window = nativeRead ? native
+                            : QRect(SaturatingRoundToInt(m_envelopeViewport.x() - m),
+                                    SaturatingRoundToInt(m_envelopeViewport.y() - m),
+                                    std::max(1, SaturatingRoundToInt(m_envelopeViewport.width() + 2 * m)),
+                                    std::max(1, SaturatingRoundToInt(m_envelopeViewport.height() + 2 * m)));
+    } else if (m_envelopeActive && m_envelopeContent.width() > 0 && m_envelopeContent.height() > 0) {
         // The enlarged gesture window is not the sticker's own size.
         window = QRect(
             SaturatingRoundToInt(m_envelopeContent.x() - m), SaturatingRoundToInt(m_envelopeContent.y() - m),

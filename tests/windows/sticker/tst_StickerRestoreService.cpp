@@ -128,6 +128,7 @@ private slots:
     void restoreLastTakesTheNewestClosed_data();
     void restoreLastTakesTheNewestClosed();
     void restoreLastDropsArchivesWithoutImages();
+    void oversizedStickerArchivesItsRealWindow();
     void replayedScaleStaysInRange_data();
     void replayedScaleStaysInRange();
 };
@@ -287,6 +288,25 @@ void tst_StickerRestoreService::restoreLastDropsArchivesWithoutImages()
              qPrintable(log.Lines().join(u'\n')));
     QVERIFY(!QFileInfo::exists(StickerArchiveStore::PathOf(gone)));
     QVERIFY(StickerOf(kept));
+}
+
+void tst_StickerRestoreService::oversizedStickerArchivesItsRealWindow()
+{
+    QImage image(3000, 2400, QImage::Format_ARGB32);
+    image.fill(Qt::darkBlue);
+    auto* sticker = new StickerWindow(image);
+    QVERIFY(!sticker->BuildArchiveSnapshot());
+    sticker->SetHistoryId(u"oversized"_qs);
+    QSignalSpy opened(sticker, &StickerWindow::Opened);
+    sticker->show();
+    QVERIFY(opened.wait(5000));
+    QRect native;
+    QVERIFY(NativeMethods::GetWindowRect(sticker->winId(), native));
+    QVERIFY(native.width() < 3000);
+    const std::optional<StickerArchive> archive = sticker->BuildArchiveSnapshot();
+    QVERIFY(archive);
+    QCOMPARE(QRect(archive->State.X, archive->State.Y, archive->State.W, archive->State.H), native);
+    delete sticker;
 }
 
 void tst_StickerRestoreService::replayedScaleStaysInRange_data()
