@@ -172,7 +172,6 @@ public:
     // The card effects already baked into the picture (radius and outline in
     // image px), kept so that the archive carries them.
     void ApplyBakedCaptureEffects(float contentRadiusPx, float strokeWidthPx, bool bakedShadow, int bandWidth);
-    bool IsShadowOn() const { return m_manualShadow; }
 
     // ---- diagnostics
     static void ThumbDiag(const QString& text);

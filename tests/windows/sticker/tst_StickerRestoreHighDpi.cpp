@@ -40,8 +40,8 @@ void tst_StickerRestoreHighDpi::outerCornerReturnsAtOneAndAHalf()
     QVERIFY(settings.Save());
     QImage image(90, 60, QImage::Format_ARGB32);
     image.fill(Qt::darkMagenta);
-    const std::optional<QString> id =
-        CaptureHistoryStore::TryRecord(image, CaptureHistorySource::Sticker, std::nullopt, AppSettings::Current().get());
+    const std::optional<QString> id = CaptureHistoryStore::TryRecord(image, CaptureHistorySource::Sticker, std::nullopt,
+                                                                     AppSettings::Current().get());
     CaptureHistoryStore::WaitForPendingWrites();
     QVERIFY(id);
     StickerArchive archive;
