@@ -282,12 +282,19 @@ void tst_StickerRestoreService::restoreLastDropsArchivesWithoutImages()
     StickerArchiveStore::TryWrite(ArchiveAt(kept, 10, 10, 1767268800000LL));
     StickerArchiveStore::TryWrite(ArchiveAt(gone, 10, 10, 1767268900000LL));
     QVERIFY(QFile::remove(*CaptureHistoryStore::FirstExisting(CaptureHistoryStore::FullImageCandidates(gone))));
+    // The newest has a picture that does not decode: it stays for another time.
+    const QString broken = Record(QSize(30, 30), Qt::cyan);
+    StickerArchiveStore::TryWrite(ArchiveAt(broken, 10, 10, 1767269000000LL));
+    WriteFile(*CaptureHistoryStore::FirstExisting(CaptureHistoryStore::FullImageCandidates(broken)), HugePngHeader());
     const LogWatch log;
     StickerRestoreService::RestoreLast();
     QVERIFY2(log.Contains(u"INFO"_qs, u"StickerRestore: 存档对应的历史图片已不存在，清档 "_qs + gone),
              qPrintable(log.Lines().join(u'\n')));
     QVERIFY(!QFileInfo::exists(StickerArchiveStore::PathOf(gone)));
     QVERIFY(StickerOf(kept));
+    QVERIFY(!StickerOf(broken));
+    QVERIFY(QFileInfo::exists(StickerArchiveStore::PathOf(broken)));
+    QCOMPARE(log.Messages(u"WARN"_qs).filter(u"StickerRestore: 历史底图无法读取，保留存档 "_qs + broken).size(), 1);
 }
 
 void tst_StickerRestoreService::oversizedStickerArchivesItsRealWindow()
