@@ -135,6 +135,14 @@ void StickerWindow::BeginDragSemantics(const QPoint& start)
                       .arg(Fmt(m_envelopeContent.width(), 0), Fmt(m_envelopeContent.height(), 0), Fmt(v.width(), 0),
                            Fmt(v.height(), 0), Fmt(v.x(), 0), Fmt(v.y(), 0), Fmt(m_panStartContent.x(), 0),
                            Fmt(m_panStartContent.y(), 0)));
+        return;
+    }
+    const QRectF c = GetContentRectPx(v);
+    if (c.width() > 0) {
+        const double m = ShadowMarginDip * SafeScaling();
+        WheelDiag(QStringLiteral("拖动起手（移窗口）：窗口(%1,%2) 内容(%3x%4@%5,%6) 视口(%7x%8)")
+                      .arg(Fmt(v.x() - m, 0), Fmt(v.y() - m, 0), Fmt(c.width(), 0), Fmt(c.height(), 0), Fmt(c.x(), 0),
+                           Fmt(c.y(), 0), Fmt(v.width(), 0), Fmt(v.height(), 0)));
     }
 }
 

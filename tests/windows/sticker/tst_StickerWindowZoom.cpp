@@ -275,7 +275,7 @@ void tst_StickerWindowZoom::refusedCommit_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("restored");
     QTest::newRow("first call refused, first resend lands")
-        << 1 << 2 << u"[缩放诊断] 提交落定重发成功[快捷键]：第 2 次尝试 564x431"_qs << false;
+        << 1 << 2 << u"[缩放诊断] 提交落定重发成功[快捷键]：第 2 次尝试 516x395"_qs << false;
     QTest::newRow("refused three times: envelope restored") << 3 << 3 << u"[缩放诊断] 手势态保留[快捷键]"_qs << true;
 }
 
@@ -290,14 +290,19 @@ void tst_StickerWindowZoom::refusedCommit()
     auto ops = std::make_shared<RefusingRectOps>(refusals);
     sticker->SetWindowRectOps(ops);
     for (int i = 0; i < 3; ++i)
-        SendWheel(sticker, QPointF(216 + 200, 166 + 150), 120);
+        SendWheel(sticker, QPointF(216, 166), 120);
     sticker->Frames().RunFrame();
-    QVERIFY(Near(sticker->Scale(), 1.331));
-    // The envelope may have grown the window already; the commit is one call.
+    // The envelope grew the window ahead of the content; one notch back
+    // leaves it larger than the committed rectangle.
+    SendWheel(sticker, QPointF(216, 166), -120);
+    sticker->Frames().RunFrame();
+    QVERIFY(Near(sticker->Scale(), 1.21));
+    // The growth's configure notifications are in before the commit.
+    Settle();
     const LogWatch log;
     QTest::keyClick(sticker, Qt::Key_F24);
     QVERIFY(log.Contains(u"INFO"_qs, u"[缩放诊断] 提交落定被忽略[快捷键]"_qs));
-    QTRY_VERIFY(log.Contains(u"INFO"_qs, line));
+    QTRY_VERIFY2(log.Contains(u"INFO"_qs, line), qPrintable(log.Messages().join(u'\n')));
     QCOMPARE(ops->Calls, calls);
     QCOMPARE(sticker->IsEnvelopeActive(), restored);
     QCOMPARE(sticker->IsWheelGestureOpen(), restored);
@@ -307,10 +312,10 @@ void tst_StickerWindowZoom::refusedCommit()
         // The next occasion commits again, and this time it lands.
         const LogWatch again;
         QTest::keyClick(sticker, Qt::Key_F24);
-        QTRY_COMPARE(StickerDesktop::WindowInfo(sticker->winId(), u"Width"_qs), 564);
+        QTRY_COMPARE(StickerDesktop::WindowInfo(sticker->winId(), u"Width"_qs), 516);
         QVERIFY(!sticker->IsEnvelopeActive());
     } else {
-        QCOMPARE(StickerDesktop::WindowInfo(sticker->winId(), u"Width"_qs), 564);
+        QCOMPARE(StickerDesktop::WindowInfo(sticker->winId(), u"Width"_qs), 516);
     }
 }
 
@@ -318,11 +323,11 @@ void tst_StickerWindowZoom::edgeDragScalesTheSticker()
 {
     QPointer<StickerWindow> sticker = Open(Picture(400, 300), QPoint(200, 150));
     QVERIFY(sticker);
-    QVERIFY(MouseTo(610, 445));
+    QVERIFY(MouseTo(610, 460));
     Settle();
     QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
     QTRY_VERIFY(sticker->IsEdgeResizeActive());
-    QVERIFY(MouseTo(650, 445));
+    QVERIFY(MouseTo(650, 460));
     QTRY_VERIFY(std::abs(sticker->Scale() - 1.064) < 1e-9);
     QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
     QTRY_VERIFY(!sticker->IsEdgeResizeActive());
