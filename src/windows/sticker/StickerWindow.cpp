@@ -555,8 +555,20 @@ QImage StickerWindow::SnapshotTextSticker()
         return {};
     ensurePolished();
     LayOutChildren();
-    const QRect area = box->Geometry.translated(ShadowMarginDip, ShadowMarginDip).toAlignedRect();
-    return grab(area).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRectF area = box->Geometry.translated(ShadowMarginDip, ShadowMarginDip);
+    const double s = SafeScaling();
+    // The card at its source size; a colour card at its own laid-out size.
+    const QSize pixels = Layer(u"StickerColorSwatch"_qs)->Visible
+                             ? QSize(int(std::ceil(area.width() * s)), int(std::ceil(area.height() * s)))
+                             : QSize(m_sourceWidth, m_sourceHeight);
+    if (pixels.width() <= 0 || pixels.height() <= 0)
+        return {};
+    QImage card(pixels, QImage::Format_ARGB32_Premultiplied);
+    card.setDevicePixelRatio(s);
+    card.fill(Qt::transparent);
+    render(&card, QPoint(), QRegion(area.toAlignedRect()), RenderFlags(DrawChildren));
+    card.setDevicePixelRatio(1);
+    return card;
 }
 
 void StickerWindow::EnsureHistoryRecorded()

@@ -323,6 +323,9 @@ private:
     void ApplyEnvelopeResizeFrame(bool west, bool north, const QString& text);
     void ApplyEdgeResizeTextFrame(const QString& text);
     void UpdateEdgeSizeIndicator(double x, double y, double width, double height, const QString& text);
+    bool IsReflowableTextSticker() const;
+    bool ReflowTextStickerTo(double targetWidth);
+    void RefreshTextStickerSnapshotAfterReflow();
 
     StickerLayerStack* m_layers = nullptr;
     StickerContentView* m_content = nullptr;
@@ -428,6 +431,16 @@ private:
     Services::StickerZoomMath::EdgeDrag m_edgeDrag;
     double m_edgeStartScale = 1.0;
     int m_edgeFrames = 0;
+    bool m_edgeReflow = false;
+    double m_naturalTextWidth = 0;
+    double m_chromeWidth = 0;
+    double m_lastReflowWidth = std::numeric_limits<double>::quiet_NaN();
+    int m_reflows = 0;
+    int m_reflowUnchanged = 0;
+    int m_reflowInvalid = 0;
+    int m_reflowOverLimit = 0;
+    double m_reflowMeasureMs = 0;
+    double m_reflowMeasureMax = 0;
 
     // pointer
     static constexpr int NoTarget = std::numeric_limits<int>::min();

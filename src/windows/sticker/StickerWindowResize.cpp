@@ -3,12 +3,17 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
+#include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "core/settings/AppSettings.h"
+#include "platform/messaging/UiDispatcher.h"
 #include "platform/native/NativeMethods.h"
 #include "services/sticker/StickerGeometry.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerTextBlock.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -226,6 +231,8 @@ int StickerWindow::GetWindowEdgeAt(const QPointF& point, Qt::CursorShape& cursor
 
 QString StickerWindow::FormatEdgeSizeText() const
 {
+    if (m_edgeResizeActive && m_edgeReflow)
+        return QStringLiteral("行宽 %1 px").arg(m_sourceWidth);
     return QStringLiteral("%1×%2 %3%")
         .arg(Core::SaturatingRoundToInt(m_sourceWidth * m_scale))
         .arg(Core::SaturatingRoundToInt(m_sourceHeight * m_scale))
@@ -252,6 +259,21 @@ bool StickerWindow::BeginEdgeResize(int edge)
     m_edgeResizeActive = true;
     m_edge = edge;
     m_edgeImageRule = Layer(u"StickerImage"_qs)->Visible && !m_sourceImage.isNull();
+    m_edgeReflow = !m_edgeImageRule && StickerZoomMath::EdgeDragsX(edge) && IsReflowableTextSticker() &&
+                   !m_heightFollowsContent && Core::AppSettings::Load()->StickerResizeReflowsText;
+    if (m_edgeReflow) {
+        const double wrap =
+            m_markdownViewer->isVisibleTo(this) ? m_markdownViewer->MaxTextWidth() : m_textBlock->MaxTextWidth();
+        const QSizeF desired = TextNaturalSize();
+        m_edgeReflow = wrap >= 1 && desired.width() >= 1 && desired.height() >= 1;
+        if (m_edgeReflow) {
+            m_naturalTextWidth = desired.width();
+            m_chromeWidth = std::max(0.0, desired.width() - wrap);
+        }
+    }
+    m_lastReflowWidth = std::numeric_limits<double>::quiet_NaN();
+    m_reflows = m_reflowUnchanged = m_reflowInvalid = m_reflowOverLimit = 0;
+    m_reflowMeasureMs = m_reflowMeasureMax = 0;
     m_edgeEnvelopePath = m_edgeImageRule || (Layer(u"TextViewbox"_qs)->Visible && !m_heightFollowsContent);
     m_edgeDrag.Edge = edge;
     m_edgeDrag.Start = start;
@@ -267,7 +289,9 @@ bool StickerWindow::BeginEdgeResize(int edge)
     grabMouse();
     WheelDiag(QStringLiteral("拖边开始：edge=%1 尺寸算法=%2落地=%3 DPI=%4内容(%5,%6 %7x%8) scale=%9")
                   .arg(edge)
-                  .arg(m_edgeImageRule ? u"图片"_qs : u"统一缩放"_qs,
+                  .arg(m_edgeReflow      ? u"文本重排"_qs
+                       : m_edgeImageRule ? u"图片"_qs
+                                         : u"统一缩放"_qs,
                        m_edgeEnvelopePath ? u"覆写通路"_qs : u"逐格resize"_qs, Fmt(s, 2), Fmt(start.x(), 0),
                        Fmt(start.y(), 0), Fmt(start.width(), 0), Fmt(start.height(), 0), Fmt(m_scale, 3)));
     return true;
@@ -291,6 +315,17 @@ void StickerWindow::ApplyEdgeResizeFrame()
     double tw = 0, th = 0;
     StickerZoomMath::EdgeTargetSize(m_edgeDrag, cursor, tw, th);
     ++m_edgeFrames;
+    if (m_edgeReflow) {
+        if (!StickerZoomMath::ReflowDue(m_lastReflowWidth, tw) || !ReflowTextStickerTo(tw))
+            return;
+        m_lastReflowWidth = tw;
+        const bool writing = m_geometryWriteInProgress;
+        m_geometryWriteInProgress = true;
+        ApplyScale(true);
+        ApplyEnvelopeResizeFrame(StickerZoomMath::EdgeDragsWest(m_edge), m_edge <= 2, FormatEdgeSizeText());
+        m_geometryWriteInProgress = writing;
+        return;
+    }
     const double k =
         StickerZoomMath::EdgeResizeFactor(m_edge, m_edgeDrag.Start.width(), m_edgeDrag.Start.height(), tw, th);
     const double scale = StickerZoomMath::ClampScale(m_edgeStartScale * k, GetMaxScale());
@@ -362,6 +397,84 @@ void StickerWindow::UpdateEdgeSizeIndicator(double x, double y, double width, do
     m_content->update();
 }
 
+bool StickerWindow::IsReflowableTextSticker() const
+{
+    if (Layer(u"StickerColorSwatch"_qs)->Visible)
+        return false;
+    return m_textBlock->isVisibleTo(this) || m_markdownViewer->isVisibleTo(this);
+}
+
+bool StickerWindow::ReflowTextStickerTo(double target)
+{
+    const StickerLayer* box = Layer(u"TextViewbox"_qs);
+    if (!box || !box->Visible)
+        return false;
+    const double s = SafeScaling();
+    const double k = 1 / (std::max(0.01, m_scale) * s);
+    double maxW = 0, maxH = 0;
+    StickerGeometry::WorkAreaSurfaceLimit(s, StickerGeometry::WorkAreaBounds(GetStableWorkAreaRects()), maxW, maxH);
+    const double width = std::clamp(m_naturalTextWidth + (target - m_edgeDrag.Start.width()) * k, 120 * k,
+                                    std::max(120 * k, std::min(16000.0, std::max(120.0, maxW)) * k));
+    Controls::SelectableDocumentBlock* wrap = m_markdownViewer->isVisibleTo(this)
+                                                  ? static_cast<Controls::SelectableDocumentBlock*>(m_markdownViewer)
+                                                  : static_cast<Controls::SelectableDocumentBlock*>(m_textBlock);
+    const double oldWrap = wrap->MaxTextWidth();
+    const bool fitted = m_sourceWidth <= maxW + 1 && m_sourceHeight <= maxH + 1;
+    wrap->SetMaxTextWidth(std::max(1.0, width - m_chromeWidth));
+    QElapsedTimer timer;
+    timer.start();
+    const QSizeF desired = TextNaturalSize();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    ++m_reflows;
+    m_reflowMeasureMs += ms;
+    m_reflowMeasureMax = std::max(m_reflowMeasureMax, ms);
+    if (desired.width() < 1 || desired.height() < 1) {
+        ++m_reflowInvalid;
+        return false;
+    }
+    const int w = Core::SaturatingRoundToInt(s * desired.width());
+    const int h = Core::SaturatingRoundToInt(s * desired.height());
+    if (w == m_sourceWidth && h == m_sourceHeight) {
+        ++m_reflowUnchanged;
+        return false;
+    }
+    if (fitted && (w > maxW + 1 || h > maxH + 1)) {
+        // A wrap that makes fitting text larger than the screen is refused.
+        ++m_reflowOverLimit;
+        if (oldWrap >= 1)
+            wrap->SetMaxTextWidth(oldWrap);
+        return false;
+    }
+    m_sourceWidth = w;
+    m_sourceHeight = h;
+    return true;
+}
+
+void StickerWindow::RefreshTextStickerSnapshotAfterReflow()
+{
+    if (m_sourceImage.isNull())
+        return;
+    try {
+        QImage snapshot = SnapshotTextSticker();
+        if (snapshot.isNull())
+            return;
+        QImage old = std::exchange(m_sourceImage, snapshot);
+        m_visibleBoundsBitmap = QImage();
+        // The old picture goes later, once nothing paints it any more.
+        Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [old]() mutable { old = QImage(); });
+        const QSizeF box = Layer(u"TextStickerContainer"_qs)->Geometry.size();
+        WheelDiag(QStringLiteral("重排后重拍快照 %1x%2 容器DIP=%3x%4×DPI%5=%6x%7")
+                      .arg(snapshot.width())
+                      .arg(snapshot.height())
+                      .arg(Fmt(box.width(), 1), Fmt(box.height(), 1), Fmt(SafeScaling(), 2))
+                      .arg(snapshot.width())
+                      .arg(snapshot.height()));
+    } catch (const std::exception& exception) {
+        Core::AppLogger::Warn(QStringLiteral("StickerWindow: 重排后重拍快照失败: ") +
+                              QString::fromUtf8(exception.what()));
+    }
+}
+
 void StickerWindow::EndEdgeResize()
 {
     if (!m_edgeResizeActive)
@@ -372,11 +485,23 @@ void StickerWindow::EndEdgeResize()
     if (StickerLayer* indicator = Layer(u"EdgeSizeIndicator"_qs))
         indicator->Visible = false;
     m_content->update();
-    WheelDiag(QStringLiteral("拖边结束：scale=%1 尺寸算法=统一比例 几何通路=%2 源图=%3x%4 帧数=%5")
-                  .arg(Fmt(m_scale, 3), m_edgeEnvelopePath ? u"覆写（窗口已逐格贴合）"_qs : u"布局驱动"_qs)
+    if (m_edgeReflow)
+        RefreshTextStickerSnapshotAfterReflow();
+    WheelDiag(QStringLiteral("拖边结束：scale=%1 尺寸算法=%2几何通路=%3 源图=%4x%5")
+                  .arg(Fmt(m_scale, 3), m_edgeReflow ? u"已重排（改版宽）"_qs : u"统一比例"_qs,
+                       m_edgeEnvelopePath ? u"覆写（窗口已逐格贴合）"_qs : u"布局驱动"_qs)
                   .arg(m_sourceWidth)
-                  .arg(m_sourceHeight)
-                  .arg(m_edgeFrames));
+                  .arg(m_sourceHeight));
+    if (m_edgeReflow)
+        WheelDiag(
+            QStringLiteral("拖边采证：帧数=%1 重排=%2 累计%3ms 单帧最大%4ms 回退(尺寸未变%5/实测非法%6/越过上限%7)")
+                .arg(m_edgeFrames)
+                .arg(m_reflows)
+                .arg(Fmt(m_reflowMeasureMs, 2), Fmt(m_reflowMeasureMax, 2))
+                .arg(m_reflowUnchanged)
+                .arg(m_reflowInvalid)
+                .arg(m_reflowOverLimit));
+    m_edgeReflow = false;
     m_edge = -1;
     SaveArchiveSnapshot();
 }

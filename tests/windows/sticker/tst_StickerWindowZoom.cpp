@@ -1,6 +1,7 @@
 #include "StickerDesktop.h"
 #include "support/TestSupport.h"
 
+#include "core/settings/AppSettings.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/ToolkitConnection.h"
 #include "services/sticker/StickerZoomMath.h"
@@ -115,6 +116,7 @@ private slots:
     void oversizedStickerPansAndMovesOnTheAxisThatFits();
     void fitToScreenCommitsAtOnce();
     void ctrlWheelChangesTheOpacity();
+    void rightEdgeReflowsTextInTwelvePixelSteps();
 
 private:
     StickerWindow* Open(const QImage& image, const QPoint& contentAt);
@@ -389,6 +391,57 @@ void tst_StickerWindowZoom::ctrlWheelChangesTheOpacity()
     QVERIFY(Near(sticker->ContentOpacity(), 0.15));
     QCOMPARE(sticker->Scale(), 1.0);
     QVERIFY(!sticker->Frames().IsPending(u"wheel-apply"_qs));
+}
+
+void tst_StickerWindowZoom::rightEdgeReflowsTextInTwelvePixelSteps()
+{
+    const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
+    settings->StickerResizeReflowsText = true;
+    QVERIFY(settings->Save());
+    const QString words = u"one two three four five six seven eight nine ten eleven twelve thirteen fourteen"_qs;
+    Ostrane::Core::TextLayoutInfo layout;
+    layout.Lines = {Ostrane::Core::HtmlLine{{Ostrane::Core::HtmlRun{
+        words, std::nullopt, false, false, Ostrane::Core::HtmlColor::FromArgb(qRgb(0, 0, 0))}}}};
+    layout.WrapWidth = 400;
+    auto* sticker = new StickerWindow(Picture(400, 80), words, layout, QImage(), {}, 0);
+    QPointer<StickerWindow> guard(sticker);
+    QSignalSpy opened(sticker, &StickerWindow::Opened);
+    sticker->SetStickerScreenPosition(QPoint(100, 100));
+    sticker->show();
+    StickerFocusManager::SetFocus(sticker);
+    QVERIFY(opened.wait(5000));
+    Settle();
+    QTest::qWait(50);
+    Settle();
+    QRect rect;
+    QVERIFY(NativeMethods::GetWindowRect(sticker->winId(), rect));
+    const int startWidth = sticker->SourceWidth();
+    const int startHeight = sticker->SourceHeight();
+    const int y = rect.center().y();
+    const LogWatch log;
+    QVERIFY(MouseTo(rect.right() - 8, y));
+    Settle();
+    QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
+    QTRY_VERIFY(sticker->IsEdgeResizeActive());
+    QVERIFY(log.Contains(u"INFO"_qs, u"[缩放诊断] 拖边开始：edge=4 尺寸算法=文本重排"_qs));
+    // 11 px is below the wrap step: the first frame wraps, the next not.
+    QVERIFY(MouseTo(rect.right() - 8 - 150, y));
+    QTRY_VERIFY(sticker->SourceWidth() < startWidth);
+    const int narrowed = sticker->SourceWidth();
+    QVERIFY(sticker->SourceHeight() > startHeight);
+    QCOMPARE(sticker->Scale(), 1.0);
+    QCOMPARE(sticker->FormatEdgeSizeText(), QStringLiteral("行宽 %1 px").arg(narrowed));
+    QVERIFY(MouseTo(rect.right() - 8 - 150 - 11, y));
+    Settle();
+    sticker->Frames().RunFrame();
+    QCOMPARE(sticker->SourceWidth(), narrowed);
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
+    QTRY_VERIFY(!sticker->IsEdgeResizeActive());
+    QVERIFY(log.Contains(u"INFO"_qs, u"[缩放诊断] 拖边结束：scale=1.000 尺寸算法=已重排（改版宽）"_qs));
+    QVERIFY(log.Contains(u"INFO"_qs, u"[缩放诊断] 重排后重拍快照 "_qs));
+    QCOMPARE(sticker->Image().size(), QSize(sticker->SourceWidth(), sticker->SourceHeight()));
+    settings->StickerResizeReflowsText = false;
+    QVERIFY(settings->Save());
 }
 
 QTEST_MAIN(tst_StickerWindowZoom)
