@@ -315,6 +315,10 @@ private:
     void ScheduleContentPanRaf(double x, double y);
     void FlushPendingContentPan();
     bool ApplyContentPan(double x, double y, bool force);
+    void SampleDragEvent();
+    void SampleDragWindowMove(double ms);
+    void SampleDragPanFrame(double ms);
+    void LogDragSegment(const QString& reason);
 
     // edge resize
     bool BeginEdgeResize(int edge);
@@ -423,6 +427,12 @@ private:
     QPointF m_panStartContent;
     QPoint m_dragStartWindow;
     bool m_contentPulledBack = false;
+    struct DragStats
+    {
+        int Events = 0, Moves = 0, PanFrames = 0;
+        double EventGapSum = 0, EventGapMax = 0, MoveSum = 0, MoveMax = 0, PanSum = 0, PanMax = 0, PanGapSum = 0;
+        qint64 LastEventNs = 0, LastPanNs = 0;
+    } m_dragStats;
 
     // edge resize
     int m_edge = -1;

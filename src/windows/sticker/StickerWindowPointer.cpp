@@ -15,6 +15,7 @@
 #include "windows/sticker/StickerTextBlock.h"
 
 #include <QChildEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -228,13 +229,18 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
             EndStickerDrag(QStringLiteral("指针捕获中断"));
             return true;
         }
+        SampleDragEvent();
         QPoint cursor;
         if (NativeMethods::GetCursorPos(cursor)) {
-            if (m_panDragActive)
+            if (m_panDragActive) {
                 ScheduleContentPanRaf(m_panStartContent.x() + (cursor.x() - m_dragStartPoint.x()),
                                       m_panStartContent.y() + (cursor.y() - m_dragStartPoint.y()));
-            else
+            } else {
+                QElapsedTimer timer;
+                timer.start();
                 ApplyDragMove(m_dragAnchorPosition + (cursor - m_dragAnchorCursor));
+                SampleDragWindowMove(timer.nsecsElapsed() / 1e6);
+            }
         }
         return true;
     }
@@ -328,7 +334,9 @@ void StickerWindow::EndStickerDrag(const QString& reason)
     }
     m_lastDragTarget = QPoint(NoTarget, NoTarget);
     ThumbDiag(QStringLiteral("窗口拖动结束：") + reason);
-    SaveArchiveSnapshot();
+    LogDragSegment(reason);
+    if (!m_closed)
+        SaveArchiveSnapshot();
 }
 
 void StickerWindow::HandleDoubleClickAction()

@@ -184,11 +184,14 @@ bool StickerWindow::ApplyContentPan(double tx, double ty, bool force)
     const double ch = m_envelopeContent.height();
     if (UsesImageViewport()) {
         const QPointF before = m_envelopeContent.topLeft();
+        QElapsedTimer timer;
+        timer.start();
         m_envelopeContent.moveTopLeft(QPointF(tx, ty));
         ApplyFittedWindowRectCore();
         v = GetViewportRectPx();
         SetWheelGestureVisual((m_envelopeContent.x() - v.x()) / s, (m_envelopeContent.y() - v.y()) / s, laid.width(),
                               laid.height(), force);
+        SampleDragPanFrame(timer.nsecsElapsed() / 1e6);
         return m_envelopeContent.topLeft() != before;
     }
     const bool ox = StickerZoomMath::Overflows(cw, v.width());
@@ -211,9 +214,67 @@ bool StickerWindow::ApplyContentPan(double tx, double ty, bool force)
             SetWheelGestureVisual((old.x() - v.x()) / s, (old.y() - v.y()) / s, laid.width(), laid.height(), true);
         return false;
     }
+    QElapsedTimer timer;
+    timer.start();
     m_envelopeContent.moveTopLeft(next);
     SetWheelGestureVisual((next.x() - v.x()) / s, (next.y() - v.y()) / s, laid.width(), laid.height(), force);
+    SampleDragPanFrame(timer.nsecsElapsed() / 1e6);
     return true;
+}
+
+// ---- drag statistics
+
+void StickerWindow::SampleDragEvent()
+{
+    const qint64 now = NowNs();
+    if (m_dragStats.LastEventNs != 0) {
+        const double gap = (now - m_dragStats.LastEventNs) / 1e6;
+        m_dragStats.EventGapSum += gap;
+        m_dragStats.EventGapMax = std::max(m_dragStats.EventGapMax, gap);
+    }
+    m_dragStats.LastEventNs = now;
+    ++m_dragStats.Events;
+}
+
+void StickerWindow::SampleDragWindowMove(double ms)
+{
+    ++m_dragStats.Moves;
+    m_dragStats.MoveSum += ms;
+    m_dragStats.MoveMax = std::max(m_dragStats.MoveMax, ms);
+}
+
+void StickerWindow::SampleDragPanFrame(double ms)
+{
+    const qint64 now = NowNs();
+    if (m_dragStats.LastPanNs != 0)
+        m_dragStats.PanGapSum += (now - m_dragStats.LastPanNs) / 1e6;
+    m_dragStats.LastPanNs = now;
+    ++m_dragStats.PanFrames;
+    m_dragStats.PanSum += ms;
+    m_dragStats.PanMax = std::max(m_dragStats.PanMax, ms);
+}
+
+void StickerWindow::LogDragSegment(const QString& reason)
+{
+    const DragStats& d = m_dragStats;
+    if (d.Events == 0)
+        return;
+    const auto mean = [](double sum, int divisor) { return divisor >= 1 ? sum / divisor : 0.0; };
+    const QRectF image = Layer(u"StickerImage"_qs)->Geometry;
+    const double s = SafeScaling();
+    const QRectF v = GetViewportRectPx();
+    WheelDiag(QStringLiteral("拖拽段采证[%1]：事件=%2 间隔均=%3ms 最大=%4ms｜挪窗=%5 均=%6ms 最大=%7ms｜挪内容=%8 "
+                             "均=%9ms 最大=%10ms 帧距均=%11ms｜画面=%12x%13 视口=%14x%15")
+                  .arg(reason)
+                  .arg(d.Events)
+                  .arg(Fmt(mean(d.EventGapSum, d.Events - 1), 1), Fmt(d.EventGapMax, 1))
+                  .arg(d.Moves)
+                  .arg(Fmt(mean(d.MoveSum, d.Moves), 3), Fmt(d.MoveMax, 2))
+                  .arg(d.PanFrames)
+                  .arg(Fmt(mean(d.PanSum, d.PanFrames), 3), Fmt(d.PanMax, 2),
+                       Fmt(mean(d.PanGapSum, d.PanFrames - 1), 1), Fmt(image.width() * s, 0),
+                       Fmt(image.height() * s, 0), Fmt(v.width(), 0), Fmt(v.height(), 0)));
+    m_dragStats = DragStats{};
 }
 
 // ---- edge resize

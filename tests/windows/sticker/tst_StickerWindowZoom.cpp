@@ -356,9 +356,11 @@ void tst_StickerWindowZoom::oversizedStickerPansAndMovesOnTheAxisThatFits()
     QTRY_VERIFY(sticker->IsPanDragActive());
     QVERIFY(MouseTo(400, 400));
     QTRY_VERIFY(sticker->EnvelopeContentPx().x() < before.x() - 100);
+    const LogWatch log;
     QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
     QTRY_VERIFY(!sticker->IsPanDragActive());
     QCOMPARE(sticker->EnvelopeContentPx().x(), before.x() - 200);
+    QVERIFY(log.Contains(u"INFO"_qs, u"[缩放诊断] 拖拽段采证[松手]：事件="_qs));
     // Vertically the content fits: the window moved with the pointer.
     QVERIFY(NativeMethods::GetWindowRect(sticker->winId(), rect));
     QCOMPARE(rect.y(), windowY + 50);
