@@ -445,6 +445,7 @@ void StickerWindow::ClampOversizedWindowIntoWorkArea()
                   .arg(contentH, 0, 'f', 0));
     const FlagGuard writing(m_geometryWriteInProgress);
     ActivateWheelEnvelope(x + m, y + m, w - 2 * m, h - 2 * m);
+    m_gestureOpen = false;
     m_envelopeContent = QRectF(x + m, y + m, contentW, contentH);
     WriteWindowRect(QRect(x, y, w, h),
                     NativeMethods::SwpNoZOrder | NativeMethods::SwpNoActivate | NativeMethods::SwpFrameChanged);

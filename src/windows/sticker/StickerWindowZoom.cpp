@@ -966,6 +966,17 @@ void StickerWindow::UpdateHitRegion()
             return QRegion(StickerZoomMath::HitRectToWindow(GetEffectiveHitRectDip(), SafeScaling()));
         });
     }
+    if (m_boundingShaped && handle) {
+        // Without a compositor only the shape is drawn: it follows the
+        // content inside an envelope, the card otherwise.
+        if (m_envelopeActive && m_hitRectDip.width() > 0 && m_hitRectDip.height() > 0)
+            WindowHelper::SetBoundingRegion(
+                handle,
+                QRegion(StickerZoomMath::HitRectToWindow(
+                    m_hitRectDip.adjusted(ShadowMarginDip, ShadowMarginDip, -ShadowMarginDip, -ShadowMarginDip), s)));
+        else
+            ApplyBoundingShape();
+    }
     auto snapshot = std::make_shared<HitSnapshot>();
     snapshot->Hwnd = handle;
     snapshot->HitTransparencyInstalled = m_hitTransparencyInstalled;
