@@ -78,7 +78,9 @@ int main(int argc, char** argv)
         const double dpr = sticker->devicePixelRatioF();
         QImage target(sticker->size() * dpr, QImage::Format_ARGB32_Premultiplied);
         target.setDevicePixelRatio(dpr);
-        const double stickerMs = MedianMs(repeats, [&] { sticker->render(&target); });
+        // As the backing store does: the translucent window is cleared, not filled.
+        const double stickerMs =
+            MedianMs(repeats, [&] { sticker->render(&target, QPoint(), QRegion(), QWidget::DrawChildren); });
         const QRectF content =
             sticker->GetContentRectPx(sticker->GetViewportRectPx()).translated(-QPointF(sticker->GetWindowOriginPx()));
         QImage plain(target.size(), QImage::Format_ARGB32_Premultiplied);
