@@ -81,7 +81,6 @@ private slots:
     {
         QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("贴图") << Command::Sticker << u"从剪贴板贴图尚不可用"_qs;
         QTest::newRow("截图历史") << Command::CaptureHistory << u"截图历史尚不可用"_qs;
         QTest::newRow("使用统计") << Command::UsageStats << u"使用统计尚不可用"_qs;
         QTest::newRow("设置") << Command::Settings << u"设置窗口尚不可用"_qs;

@@ -425,7 +425,7 @@ void tst_AppScriptEnv::workflowStepsShareOneContext()
 
 void tst_AppScriptEnv::failingScriptShowsItsMessage()
 {
-    // Pinning the clipboard is not in this build: the run fails visibly.
+    // Nothing to pin on an empty clipboard: the run fails visibly.
     QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.pinFromClipboard();"_qs)), false);
     const QStringList toasts = VisibleToasts();
     QVERIFY2(

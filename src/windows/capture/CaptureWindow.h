@@ -36,6 +36,7 @@ public:
     void SetEvents(Services::CaptureOverlayEvents events) override { m_events = std::move(events); }
     QCoro::Task<void> ShowCaptureAsync() override;
     bool IsOverlayVisible() const override { return isVisible(); }
+    void RaiseStickerRequested() override { Raise(m_events.StickerRequested); }
     void HideOverlay() override { hide(); }
     void ShowOverlay() override;
     void SetClickThrough() override;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/TextLayoutInfo.h"
 #include "core/capture/annotations/AnnotationShape.h"
+#include "core/capture/selection/CardGeometry.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/native/NativeHandle.h"
 #include "services/sticker/StickerPositionTrack.h"
-#include "core/TextLayoutInfo.h"
 
 #include <QImage>
 #include <QMap>
@@ -96,6 +97,14 @@ public:
     // (px); the window lies 16 DIP further up and left.
     void SetStickerScreenPosition(const QPoint& screenPixel);
     void CenterStickerOnWorkArea();
+    // The image already carries a capture's card (corners, stroke, shadow
+    // band), so the sticker does not draw them a second time. bandWidth <= 0
+    // works the band out from the stroke.
+    void ApplyBakedCaptureEffects(const Core::Capture::CardGeometry& card, bool bakedShadow, int bandWidth = 0);
+    bool HasBakedCaptureEffects() const { return m_bakedEffects; }
+    bool HasBakedShadowBand() const { return m_bakedShadowBand; }
+    int BakedBandWidth() const { return m_bakedBandWidth; }
+    const Core::Capture::CardGeometry& BakedCard() const { return m_bakedCard; }
     void ClampOversizedWindowIntoWorkArea();
 
     // ---- history and usage
@@ -246,6 +255,10 @@ private:
     QString m_historyId;
     bool m_countsAsUse = true;
     bool m_useCounted = false;
+    bool m_bakedEffects = false;
+    bool m_bakedShadowBand = false;
+    int m_bakedBandWidth = 0;
+    Core::Capture::CardGeometry m_bakedCard;
 
     // geometry
     double m_scale = 1.0;
