@@ -3,13 +3,16 @@
 #include "app/tray/TrayMenuModel.h"
 #include "core/capture/selection/SelectionHistory.h"
 #include "core/settings/AppSettings.h"
+#include "services/gestures/GlobalMouseActionService.h"
 #include "themes/ThemeResolver.h"
+#include "windows/settings/SettingsWindow.h"
 #include "windows/sticker/StickerToastWindow.h"
 
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -20,6 +23,8 @@ using Ostrane::Core::AppSettings;
 using Ostrane::Core::Capture::SelectionHistory;
 using Ostrane::Themes::ThemeResolver;
 using Ostrane::Themes::ThemeVariant;
+using Ostrane::Windows::SettingsPage;
+using Ostrane::Windows::SettingsWindow;
 using Ostrane::Windows::StickerToastWindow;
 
 using Command = TrayMenuModel::Command;
@@ -117,6 +122,37 @@ private slots:
         SelectionHistory::Push(QRect(50, 60, 70, 80));
         QCOMPARE(AppSettings::Current()->CaptureRectHistory, u"50,60,70,80;10,20,300,200"_qs);
         QCOMPARE(AppSettings::Load()->CaptureRectHistory, u"50,60,70,80;10,20,300,200"_qs);
+    }
+
+    // One window: asked again it comes forward on the page asked for; while
+    // it is open the gestures leave it alone and no automatic apply runs.
+    void settingsWindowIsOneInstance()
+    {
+        Ostrane::Services::GlobalMouseActionService& gestures = m_app->EnsureKeyboardInputService();
+        m_app->ShowSettingsWindow(false);
+        const QPointer<SettingsWindow> window = m_app->SettingsWindowInstance();
+        QVERIFY(window);
+        QVERIFY(!window->CurrentPage());
+        QTRY_COMPARE(gestures.ExemptWindow(), static_cast<quintptr>(window->winId()));
+        QVERIFY(!m_app->CanApplyAutomaticConfigurationNow());
+
+        m_app->ShowSettingsWindow(true);
+        QCOMPARE(m_app->SettingsWindowInstance(), window.data());
+        QCOMPARE(window->CurrentPage(), SettingsPage::Statistics);
+        m_app->OpenSettingsDeps();
+        QCOMPARE(m_app->SettingsWindowInstance(), window.data());
+        QCOMPARE(window->CurrentPage(), SettingsPage::Components);
+        QVERIFY(window->ShowsDownloadList());
+
+        window->close();
+        QVERIFY(!m_app->SettingsWindowInstance());
+        QCOMPARE(gestures.ExemptWindow(), quintptr(0));
+        QVERIFY(m_app->CanApplyAutomaticConfigurationNow());
+        QTRY_VERIFY(!window);
+        m_app->ShowSettingsWindow(false, SettingsPage::Components);
+        QVERIFY(m_app->SettingsWindowInstance());
+        QCOMPARE(m_app->SettingsWindowInstance()->CurrentPage(), SettingsPage::Components);
+        m_app->SettingsWindowInstance()->close();
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "core/cloudsync/CloudConfigTransaction.h"
 
-#include "core/cloudsync/CloudSnapshot.h"
 #include "base/util/AtomicFile.h"
+#include "core/cloudsync/CloudSnapshot.h"
 
 #include <QDir>
 #include <QFile>

@@ -45,8 +45,8 @@ public:
     // ".before" and the marker "pending" written before the first live file
     // is replaced, so that a failure or crash rolls back (Recover). progress
     // gets each file's index once it is in place.
-    static void Apply(const QString& settingsDirectory, const CloudSnapshot& snapshot,
-                      const QString& expectedLocalHash, const std::function<void(int index)>& progress = {});
+    static void Apply(const QString& settingsDirectory, const CloudSnapshot& snapshot, const QString& expectedLocalHash,
+                      const std::function<void(int index)>& progress = {});
 
     // Waits between retries; tests replace it to count instead of sleep.
     using SleepFunction = std::function<void(std::chrono::milliseconds)>;

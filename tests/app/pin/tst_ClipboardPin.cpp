@@ -2,7 +2,10 @@
 
 #include "core/HtmlToMarkdownConverter.h"
 #include "core/TextStickerRenderer.h"
+#include "core/capture/selection/LastCaptureMemory.h"
+#include "core/capture/selection/SelectionEffects.h"
 #include "core/settings/AppSettings.h"
+#include "platform/clipboard/ClipboardService.h"
 #include "platform/clipboard/Win32Clipboard.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "windows/sticker/StickerRegistry.h"
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCoroTask>
+#include <QFuture>
 #include <QSemaphore>
 #include <QTest>
 
@@ -94,6 +98,7 @@ private slots:
 
     void largeClipboardImageIsScaledAndCentred();
     void sameImageTwiceRevealsTheFirst();
+    void recentCaptureReturnsToItsPlace();
     void longTextLineGetsItsEstimatedWidth();
     void htmlWithHeadingBecomesMarkdown();
     void grabbedTextNeverTakesTheClipboardsHtml();
@@ -283,6 +288,34 @@ void tst_ClipboardPin::sameImageTwiceRevealsTheFirst()
     rig.Pin->PinFromClipboardContent();
     QCOMPARE(OnlySticker(), first);
     QVERIFY(first->isVisible());
+}
+
+// A capture copied with rounded, shadowed corners: pinned again it lands
+// where it was taken and keeps the card it was drawn with.
+void tst_ClipboardPin::recentCaptureReturnsToItsPlace()
+{
+    QImage content(120, 80, QImage::Format_ARGB32);
+    content.fill(QColor(90, 160, 60));
+    const QImage baked = Ostrane::Core::Capture::SelectionEffects::Create(content, 12, true, 0, 0);
+    QVERIFY(!baked.isNull());
+    QVERIFY(ClipboardPin::IsCornerTransparent(baked));
+    const Ostrane::Core::Capture::CardGeometry card{11.5f, 0.0f};
+    Ostrane::Core::Capture::LastCaptureMemory::Record(QPoint(140, 90), baked.size(), 1.0, card);
+    QFuture<bool> written = Ostrane::Core::ClipboardService::SetImageAsyncCore(baked);
+    QTRY_VERIFY_WITH_TIMEOUT(written.isFinished(), 10'000);
+    QVERIFY(written.result());
+    QVERIFY(Ostrane::Core::ClipboardService::LastImageHadAlpha());
+
+    PinRig rig;
+    rig.Pin->HandleQuickSticker();
+    StickerWindow* sticker = OnlySticker();
+    QVERIFY(sticker);
+    QCOMPARE(sticker->Image().size(), baked.size());
+    QTRY_COMPARE(sticker->pos() + QPoint(16, 16), QPoint(140, 90));
+    QVERIFY(sticker->HasBakedCaptureEffects());
+    QCOMPARE(sticker->BakedCard(), card);
+    QVERIFY(sticker->HasBakedShadowBand());
+    QCOMPARE(sticker->BakedBandWidth(), Ostrane::Core::Capture::SelectionEffects::ShadowMargin);
 }
 
 void tst_ClipboardPin::longTextLineGetsItsEstimatedWidth()
