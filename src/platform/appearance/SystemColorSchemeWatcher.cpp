@@ -1,7 +1,6 @@
 #include "platform/appearance/SystemColorSchemeWatcher.h"
 
 #include <QDBusConnection>
-#include <QDBusVariant>
 
 namespace Ostrane::Platform {
 
@@ -14,10 +13,10 @@ SystemColorSchemeWatcher::SystemColorSchemeWatcher(QObject* parent)
     m_connected =
         bus.connect(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
                     QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"), this,
-                    SLOT(OnSettingChanged(QString, QString, QDBusVariant)));
+                    SLOT(OnSettingChanged(QString, QString)));
 }
 
-void SystemColorSchemeWatcher::OnSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant&)
+void SystemColorSchemeWatcher::OnSettingChanged(const QString& nameSpace, const QString& key)
 {
     if (nameSpace == u"org.freedesktop.appearance" && key == u"color-scheme")
         emit Changed();

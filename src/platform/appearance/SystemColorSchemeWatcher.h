@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QString>
 
-class QDBusVariant;
-
 namespace Ostrane::Platform {
 
 // Tells when the desktop changes its light or dark preference: the desktop
@@ -20,7 +18,8 @@ public:
     bool Connected() const { return m_connected; }
 
 public slots:
-    void OnSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+    // The new value is read again where it is needed.
+    void OnSettingChanged(const QString& nameSpace, const QString& key);
 
 signals:
     void Changed();
