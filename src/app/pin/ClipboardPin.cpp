@@ -279,11 +279,22 @@ void ClipboardPin::ShowStickerFromClipboardText(const QString& text, const std::
         sticker = new StickerWindow(rendered.Bitmap, text, rendered.Layout, QImage(), {}, 0);
         size = rendered.Bitmap.size();
     }
-    if (size.isEmpty())
-        size = QSize(sticker->SourceWidth(), sticker->SourceHeight());
-    PositionStickerCentered(sticker, monitor, size.width(), size.height());
-    Present(sticker);
-    sticker->ScheduleHistoryRecord(HistoryRecordAttempts);
+    const auto place = [monitor](StickerWindow* created, const QSize& by) {
+        PositionStickerCentered(created, monitor, by.width(), by.height());
+        Present(created);
+        created->ScheduleHistoryRecord(HistoryRecordAttempts);
+    };
+    if (!size.isEmpty()) {
+        place(sticker, size);
+        return;
+    }
+    // A Markdown sticker measures its text on the UI thread's next pass
+    // (posted when it was made): its height is known after that.
+    const QPointer<StickerWindow> created(sticker);
+    UiDispatcher::Post(UiDispatcher::Priority::Default, [created, place] {
+        if (created && !created->IsClosed())
+            place(created, QSize(created->SourceWidth(), created->SourceHeight()));
+    });
 }
 
 QSize ClipboardPin::LimitedStickerSize(const QSize& size)

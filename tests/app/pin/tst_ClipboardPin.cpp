@@ -353,6 +353,12 @@ void tst_ClipboardPin::htmlWithHeadingBecomesMarkdown()
     QCOMPARE(sticker->StickerKindTag(), u"markdown"_qs);
     QCOMPARE(sticker->Text(), u"## Title\n\nFirst line\n\n- one\n- two"_qs);
     QCOMPARE(sticker->Text(), Ostrane::Core::HtmlToMarkdownConverter::Convert(QString::fromUtf8(html)));
+    // Centred by its measured size once it has one.
+    QTRY_VERIFY(sticker->isVisible());
+    QVERIFY(sticker->SourceHeight() > 0);
+    const QRect monitor = Ostrane::Platform::MonitorHelper::GetMonitorAtCursor();
+    QCOMPARE(sticker->pos() + QPoint(16, 16),
+             ClipboardPin::CenteredPosition(monitor, sticker->SourceWidth(), sticker->SourceHeight()));
 }
 
 void tst_ClipboardPin::grabbedTextNeverTakesTheClipboardsHtml()
