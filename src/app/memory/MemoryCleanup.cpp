@@ -23,7 +23,11 @@ MemoryCleanup::MemoryCleanup(std::function<bool()> captureRunning, Clock clock, 
 
 void MemoryCleanup::Request(const QString& reason)
 {
-    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::ApplicationIdle, [this, reason] { Force(reason); });
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::ApplicationIdle,
+                                 [this, alive = std::weak_ptr<int>(m_alive), reason] {
+                                     if (alive.lock())
+                                         Force(reason);
+                                 });
 }
 
 bool MemoryCleanup::Force(const QString& reason)

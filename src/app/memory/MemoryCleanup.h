@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace Ostrane::App {
 
@@ -38,6 +39,8 @@ private:
     Clock m_clock;
     Reclaim m_reclaim;
     std::atomic<qint64> m_lastCleanupTick{0};
+    // Posted requests hold it weakly: one that outlives this object is dropped.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace Ostrane::App

@@ -21,6 +21,7 @@
 #include <QCoroFuture>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -109,15 +110,28 @@ QCoro::Task<void> ClipboardPin::GrabSelectedTextThenPinAsync()
     m_textGrabRunning = true;
     const QPointer<ClipboardPin> self(this);
     SelectedTextGrabResult result;
+    std::exception_ptr failure;
     try {
         const std::function<SelectedTextGrabResult()> grab = m_shell.GrabSelectedText;
         QFuture<SelectedTextGrabResult> work = QtConcurrent::run(grab);
         result = co_await work;
-    } catch (const std::exception& exception) {
-        AppLogger::Error(QStringLiteral("App.GrabSelectedTextThenPinAsync: 抓词任务异常"), exception);
+    } catch (const QUnhandledException& wrapped) {
+        // The pool wraps what the grab threw.
+        failure = wrapped.exception() ? wrapped.exception() : std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         result = SelectedTextGrabResult{};
         result.Status = SelectedTextGrabStatus::Failed;
-        result.Detail = MessageOf(exception);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& exception) {
+            AppLogger::Error(QStringLiteral("App.GrabSelectedTextThenPinAsync: 抓词任务异常"), exception);
+            result.Detail = MessageOf(exception);
+        } catch (...) {
+            AppLogger::Error(QStringLiteral("App.GrabSelectedTextThenPinAsync: 抓词任务异常"));
+        }
     }
     if (!self)
         co_return;

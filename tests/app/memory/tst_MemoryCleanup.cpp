@@ -38,6 +38,7 @@ private slots:
     void throttle();
     void captureSkipsAndKeepsTheLastRun();
     void requestRunsWhenTheUiThreadIsIdle();
+    void requestOutlivingTheCleanupIsDropped();
     void failingReclaimIsSwallowed();
     void realReclaimRuns();
 };
@@ -88,6 +89,19 @@ void tst_MemoryCleanup::requestRunsWhenTheUiThreadIsIdle()
     QCOMPARE(rig.Reclaims, 0);
     QTRY_COMPARE(rig.Reclaims, 1);
     QCOMPARE(LinesStartingWith(QStringLiteral("PERF MemoryCleanup StartupPrewarm ")), before + 1);
+}
+
+void tst_MemoryCleanup::requestOutlivingTheCleanupIsDropped()
+{
+    int reclaims = 0;
+    {
+        MemoryCleanup cleanup([] { return false; }, [] { return qint64(1'000); }, [&reclaims] { ++reclaims; });
+        cleanup.Request(QStringLiteral("CaptureSessionEnd"));
+    }
+    CleanupRig later;
+    later.Cleanup.Request(QStringLiteral("CaptureSessionEnd"));
+    QTRY_COMPARE(later.Reclaims, 1);
+    QCOMPARE(reclaims, 0);
 }
 
 void tst_MemoryCleanup::failingReclaimIsSwallowed()

@@ -1,5 +1,6 @@
 #include "app/pin/ClipboardPin.h"
 
+#include "base/logging/AppLogger.h"
 #include "core/HtmlToMarkdownConverter.h"
 #include "core/TextStickerRenderer.h"
 #include "core/capture/selection/LastCaptureMemory.h"
@@ -22,6 +23,7 @@
 #include <QSemaphore>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 
 using Ostrane::App::ClipboardPin;
@@ -52,6 +54,7 @@ struct PinRig
     // The grab waits here (on its pool thread) until the test lets it end.
     QSemaphore Release;
     bool Held = false;
+    bool GrabThrows = false;
     bool OverlayOnScreen = false;
     int OverlayPins = 0;
     std::unique_ptr<ClipboardPin> Pin;
@@ -68,6 +71,8 @@ struct PinRig
             ++Grabs;
             if (Held)
                 Release.acquire();
+            if (GrabThrows)
+                throw std::runtime_error("grab broke");
             return Grab;
         };
         shell.ShowToast = [this](const QString& text) { Toasts.append(text); };
@@ -413,6 +418,20 @@ void tst_ClipboardPin::grabOutcomesRoute()
         QTRY_VERIFY(OnlySticker());
         QCOMPARE(OnlySticker()->Text(), u"from the clipboard"_qs);
         QVERIFY(rig.Toasts.isEmpty());
+        OnlySticker()->close();
+        QTRY_VERIFY(StickerRegistry::Open().isEmpty());
+
+        // A grab that throws is logged and the clipboard is pinned all the same.
+        PinRig failing;
+        failing.GrabThrows = true;
+        failing.Pin->HandleQuickSticker();
+        QTRY_VERIFY(OnlySticker());
+        QCOMPARE(OnlySticker()->Text(), u"from the clipboard"_qs);
+        QVERIFY(!failing.Pin->TextGrabRunning());
+        const QList<Ostrane::Core::LogEntry> log = Ostrane::Core::AppLogger::GetSnapshot();
+        QVERIFY(std::any_of(log.begin(), log.end(), [](const Ostrane::Core::LogEntry& entry) {
+            return entry.Message == u"App: 选中文本抓词 status=Failed，grab broke"_qs;
+        }));
     }
 }
 
