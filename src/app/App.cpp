@@ -22,12 +22,14 @@
 #include "core/capture/CaptureAutoOcrService.h"
 #include "core/capture/PaddleOcrService.h"
 #include "core/capture/selection/SelectionHistory.h"
+#include "core/cloudsync/CloudAutoSyncService.h"
 #include "core/deps/DependencyManager.h"
 #include "core/diagnostics/LeftClickSentinel.h"
 #include "core/diagnostics/UiStallWatchdog.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/RecordFlow.h"
+#include "core/recording/RecordPresets.h"
 #include "core/recording/TempSpace.h"
 #include "core/scripting/ScriptExecutor.h"
 #include "core/settings/AppSettings.h"
@@ -248,8 +250,8 @@ void App::ShowSettingsWindow(bool showUsage, std::optional<Windows::SettingsPage
         if (m_mouseActionService)
             m_mouseActionService->SetExemptWindow(0);
         m_settingsWindow.clear();
-        // Automatic sync checks again once it exists; until then there is
-        // nothing to ask.
+        if (m_autoSync)
+            m_autoSync->RequestCheck();
         RequestMemoryCleanup(QStringLiteral("SettingsClosed"));
     });
     Services::WindowPresentationHelper::ShowSmoothly(window);
@@ -291,6 +293,7 @@ QCoro::Task<bool> App::ApplyAutomaticCloudConfigurationAsync(Core::CloudSync::Cl
         co_return false;
     AutoSyncGate::ApplyUnderLock(Core::AppSettings::SettingsDirectory(), snapshot, expectedLocalHash,
                                  Core::AppSettings::Current()->CloudSyncSecrets);
+    Core::RecordPresets::Reload();
     if (m_settingsWindow)
         m_settingsWindow->ReloadAllFromDisk();
     ApplyThemeVariant();
@@ -507,9 +510,19 @@ void App::RunPendingCommandLine()
 
 void App::CreateAutoSync()
 {
-    // Automatic configuration sync comes with the cloud-sync settings; until
-    // then there is nothing to start and nothing to report.
-    AppLogger::Debug(QStringLiteral("App: 自动云同步尚不可用"));
+    try {
+        m_autoSync = std::make_unique<Core::CloudSync::CloudAutoSyncService>(
+            [this] { return CanApplyAutomaticConfigurationNow(); },
+            [this](Core::CloudSync::CloudSnapshot snapshot, QString expectedLocalHash, bool userChosen) {
+                return ApplyAutomaticCloudConfigurationAsync(std::move(snapshot), std::move(expectedLocalHash),
+                                                             userChosen);
+            });
+        // The sync engine and its transports come with the cloud-sync
+        // settings; until then no run starts.
+        AppLogger::Debug(QStringLiteral("App: 自动云同步尚不可用"));
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("App: 自动云同步启动失败 ") + MessageOf(exception));
+    }
 }
 
 void App::TryShowStartupNotification()
@@ -651,6 +664,8 @@ void App::OnDesktopExit()
 
     ShutdownStep(QStringLiteral("App.OnDesktopExit: 释放命令监听异常"), true, [this] {
         m_ipcServer.reset();
+        if (m_autoSync)
+            m_autoSync->Dispose();
         StopWarmup();
         Core::Capture::BitmapConversion::ShutdownCaptureTargetPreparation();
     });

@@ -25,6 +25,10 @@ namespace Ostrane::Core {
 class HotKeyManager;
 }
 
+namespace Ostrane::Core::CloudSync {
+class CloudAutoSyncService;
+}
+
 namespace Ostrane::Platform {
 class MessageOnlyWindow;
 class MouseActionGesture;
@@ -190,6 +194,7 @@ public:
     // The two callbacks of automatic configuration sync.
     AutoSyncGate::State AutoSyncState() const;
     bool CanApplyAutomaticConfigurationNow() const;
+    Core::CloudSync::CloudAutoSyncService* AutoSync() const { return m_autoSync.get(); }
     // False, nothing changed, when the gate refuses; raises
     // AutoSyncGate::LocalChangedError when the local files changed since the
     // engine looked at them.
@@ -256,6 +261,7 @@ private:
     std::unique_ptr<MemoryCleanup> m_memoryCleanup;
     QObject* m_colorSchemeWatcher = nullptr;
     QPointer<Windows::SettingsWindow> m_settingsWindow;
+    std::unique_ptr<Core::CloudSync::CloudAutoSyncService> m_autoSync;
     std::unique_ptr<TrayIconController> m_tray;
     QTimer* m_ocrEvictionTimer = nullptr;
     // The start-up's autostart apply; the exit waits for its few file operations.

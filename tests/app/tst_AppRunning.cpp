@@ -2,6 +2,9 @@
 #include "app/tray/TrayIconController.h"
 #include "app/tray/TrayMenuModel.h"
 #include "core/capture/selection/SelectionHistory.h"
+#include "core/cloudsync/CloudAutoSyncService.h"
+#include "core/cloudsync/CloudSnapshot.h"
+#include "core/recording/RecordPresets.h"
 #include "core/settings/AppSettings.h"
 #include "services/gestures/GlobalMouseActionService.h"
 #include "themes/ThemeResolver.h"
@@ -12,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoroTask>
 #include <QPointer>
 #include <QTest>
 
@@ -153,6 +157,36 @@ private slots:
         QVERIFY(m_app->SettingsWindowInstance());
         QCOMPARE(m_app->SettingsWindowInstance()->CurrentPage(), SettingsPage::Components);
         m_app->SettingsWindowInstance()->close();
+    }
+
+    // A cloud version goes in only when nothing else runs; once in, the
+    // settings, the look and the presets follow it.
+    void automaticApplyFollowsItsGuards()
+    {
+        using Ostrane::Core::CloudSync::CloudSnapshot;
+        const QString folder = AppSettings::SettingsDirectory();
+        const CloudSnapshot local = CloudSnapshot::Capture(folder, true);
+        QVERIFY(local.Sections()[0].contains(u"ThemeMode=暗色"_qs));
+        CloudSnapshot::Texts texts = local.Sections();
+        texts[0].replace(u"ThemeMode=暗色"_qs, u"ThemeMode=浅色"_qs);
+        const CloudSnapshot cloud(texts, true);
+        QVERIFY(m_app->AutoSync());
+        QCOMPARE(m_app->AutoSync()->CanApply()(), true);
+
+        m_app->ShowSettingsWindow(false);
+        QVERIFY(m_app->SettingsWindowInstance());
+        QCOMPARE(QCoro::waitFor(m_app->ApplyAutomaticCloudConfigurationAsync(cloud, local.Hash(), false)), false);
+        m_app->SettingsWindowInstance()->SetManualCloudTransferRunning(true);
+        QCOMPARE(QCoro::waitFor(m_app->ApplyAutomaticCloudConfigurationAsync(cloud, local.Hash(), true)), false);
+        QCOMPARE(CloudSnapshot::Capture(folder, true).Hash(), local.Hash());
+        m_app->SettingsWindowInstance()->close();
+        QVERIFY(m_app->AutoSync()->CheckDue());
+
+        const int presetsBefore = Ostrane::Core::RecordPresets::Instance().Revision();
+        QCOMPARE(QCoro::waitFor(m_app->ApplyAutomaticCloudConfigurationAsync(cloud, local.Hash(), false)), true);
+        QCOMPARE(AppSettings::Current()->ThemeMode, u"浅色"_qs);
+        QCOMPARE(ThemeResolver::Instance().ActualVariant(), ThemeVariant::Light);
+        QCOMPARE(Ostrane::Core::RecordPresets::Instance().Revision(), presetsBefore + 1);
     }
 
 private:
