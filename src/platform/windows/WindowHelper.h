@@ -53,8 +53,13 @@ public:
     // The class part of WM_CLASS.
     static QString GetWindowClassName(NativeHandle hwnd);
 
-    // _NET_WM_STATE_ABOVE; an override-redirect window, or one without a
-    // window manager, is raised instead.
+    // Moves and sizes the window in physical pixels of the X screen, exactly
+    // as given: the toolkit scales sizes and maps positions per screen.
+    static bool SetWindowBounds(NativeHandle hwnd, const QRect& bounds);
+
+    // _NET_WM_STATE_ABOVE; a window without a window manager is raised
+    // instead, and an override-redirect one is put over every window of
+    // other clients, below the popups of its own.
     static bool ForceTopmost(NativeHandle hwnd);
     // Keeps the window above until StopEnforceTopmost or until the window is
     // destroyed: a lost above state is put back at once, and checked every

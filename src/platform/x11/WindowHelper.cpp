@@ -196,14 +196,20 @@ QString WindowHelper::GetWindowClassName(NativeHandle hwnd)
     return connection ? X11WindowOps::ClassName(*connection, Id(hwnd)) : QString();
 }
 
+bool WindowHelper::SetWindowBounds(NativeHandle hwnd, const QRect& bounds)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection && X11WindowOps::SetGeometry(*connection, Id(hwnd), bounds);
+}
+
 bool WindowHelper::ForceTopmost(NativeHandle hwnd)
 {
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
     if (!connection)
         return false;
-    const bool managed = !X11WindowOps::IsOverrideRedirect(*connection, Id(hwnd)) &&
-                         X11WindowOps::ClientListStacking(*connection).has_value();
-    if (!managed)
+    if (X11WindowOps::IsOverrideRedirect(*connection, Id(hwnd)))
+        return X11WindowOps::RaiseOverOtherClients(*connection, Id(hwnd));
+    if (!X11WindowOps::ClientListStacking(*connection).has_value())
         return X11WindowOps::Raise(*connection, Id(hwnd));
     return X11WindowOps::ChangeNetWmState(*connection, Id(hwnd), true, {QByteArrayLiteral("_NET_WM_STATE_ABOVE")});
 }

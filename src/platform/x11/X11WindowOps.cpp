@@ -244,6 +244,64 @@ bool X11WindowOps::Raise(XcbConnection& connection, xcb_window_t window)
                    xcb_configure_window_checked(connection.Raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
 }
 
+bool X11WindowOps::StackAbove(XcbConnection& connection, xcb_window_t window, xcb_window_t sibling)
+{
+    const uint32_t values[] = {sibling, XCB_STACK_MODE_ABOVE};
+    return Checked(connection,
+                   xcb_configure_window_checked(connection.Raw(), window,
+                                                XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values));
+}
+
+bool X11WindowOps::SetGeometry(XcbConnection& connection, xcb_window_t window, const QRect& rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return false;
+    const uint32_t values[] = {static_cast<uint32_t>(rect.x()), static_cast<uint32_t>(rect.y()),
+                               static_cast<uint32_t>(rect.width()), static_cast<uint32_t>(rect.height())};
+    const uint16_t mask =
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+    return Checked(connection, xcb_configure_window_checked(connection.Raw(), window, mask, values));
+}
+
+QList<xcb_window_t> X11WindowOps::RootChildren(XcbConnection& connection)
+{
+    return Children(connection, connection.Root());
+}
+
+bool X11WindowOps::SameClient(XcbConnection& connection, xcb_window_t first, xcb_window_t second)
+{
+    const uint32_t mask = xcb_get_setup(connection.Raw())->resource_id_mask;
+    return (first & ~mask) == (second & ~mask);
+}
+
+bool X11WindowOps::RaiseOverOtherClients(XcbConnection& connection, xcb_window_t window)
+{
+    const QList<xcb_window_t> children = RootChildren(connection);
+    const qsizetype own = children.indexOf(window);
+    if (own < 0)
+        return false;
+    qsizetype highestForeign = -1;
+    QList<xcb_window_t> ownAbove;
+    for (qsizetype i = own + 1; i < children.size(); ++i) {
+        const xcb_window_t above = children.at(i);
+        if (!IsViewable(connection, above))
+            continue;
+        if (SameClient(connection, above, window))
+            ownAbove.append(above);
+        else
+            highestForeign = i;
+    }
+    if (highestForeign < 0)
+        return true;
+    bool restacked = StackAbove(connection, window, children.at(highestForeign));
+    xcb_window_t below = window;
+    for (const xcb_window_t mine : ownAbove) {
+        restacked = StackAbove(connection, mine, below) && restacked;
+        below = mine;
+    }
+    return restacked;
+}
+
 bool X11WindowOps::SetAtomProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
                                    const QList<QByteArray>& values)
 {

@@ -639,4 +639,9 @@ void StickerWindow::AnnoDiag(const QString& text)
     AppLogger::Info(QStringLiteral("[标注诊断] ") + text);
 }
 
+void StickerWindow::HideColorPickersForCapture()
+{
+    // Stickers have no colour picker of their own yet: nothing is open.
+}
+
 } // namespace Ostrane::Windows

@@ -172,6 +172,10 @@ public:
     static void WheelDiag(const QString& text);
     static void AnnoDiag(const QString& text);
 
+    // Before a capture shows its overlay: the colour pickers of all open
+    // stickers go away.
+    static void HideColorPickersForCapture();
+
 signals:
     // After the opened handler ran.
     void Opened();
