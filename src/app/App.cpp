@@ -42,6 +42,8 @@
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
 #include "themes/ThemeResolver.h"
+#include "platform/windows/WindowPresentationHelper.h"
+#include "windows/history/CaptureHistoryWindow.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerRestoreService.h"
@@ -113,6 +115,22 @@ void App::CreateCaptureEntry()
     m_captureEntry = std::make_unique<CaptureEntry>(std::move(shell));
 }
 
+void App::ShowSettingsWindow(bool showUsage, std::optional<Windows::SettingsPage> page)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* open = qobject_cast<Windows::SettingsWindow*>(widget);
+        if (!open || !open->isVisible())
+            continue;
+        if (page)
+            open->NavigateToPage(*page);
+        Services::WindowPresentationHelper::BringToForeground(open);
+        return;
+    }
+    auto* window = new Windows::SettingsWindow(showUsage, page);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    Services::WindowPresentationHelper::ShowSmoothly(window);
+}
+
 void App::CreateTrayIcon()
 {
     TrayIconController::Shell shell;
@@ -129,7 +147,10 @@ void App::CreateTrayIcon()
         return [feature] { TrayIconController::ShowAutoClosingTopToast(feature + QStringLiteral("尚不可用")); };
     };
     shell.QuickSticker = unavailable(QStringLiteral("从剪贴板贴图"));
-    shell.ShowCaptureHistory = unavailable(QStringLiteral("截图历史"));
+    shell.ShowCaptureHistory = [] {
+        Windows::CaptureHistoryWindow::SetEnvironment({{}, {}, [] { ShowSettingsWindow(false, std::nullopt); }});
+        Windows::CaptureHistoryWindow::ShowHistory();
+    };
     shell.ShowUsageStats = unavailable(QStringLiteral("使用统计"));
     shell.ShowSettings = unavailable(QStringLiteral("设置窗口"));
     shell.SyncSettingsAdminMode = [] {

@@ -33,6 +33,7 @@ class GlobalMouseActionService;
 
 namespace Ostrane::Windows {
 class StickerWindow;
+enum class SettingsPage;
 }
 
 namespace Ostrane::App {
@@ -156,6 +157,10 @@ public:
     void ApplyThemeVariant();
     CaptureEntry* Captures() const { return m_captureEntry.get(); }
     TrayIconController* Tray() const { return m_tray.get(); }
+
+    // Opens the one settings window, or brings the open one forward; page
+    // wins over showUsage.
+    static void ShowSettingsWindow(bool showUsage, std::optional<Windows::SettingsPage> page);
 
     // The open sticker windows in opening order (closing ones left out).
     static QList<Windows::StickerWindow*> StickerWindows();

@@ -29,6 +29,7 @@ QHash<QString, ThemeEntry> ApplicationEntries()
         {QStringLiteral("OztWorkspaceDividerColor"), Pair(0xFFEDEAF3, 0xFF383242)},
         {QStringLiteral("OztWorkspaceTextColor"), Pair(0xFF282533, 0xFFF3F0FA)},
         {QStringLiteral("OztWorkspaceSecondaryColor"), Pair(0xFF595364, 0xFFC7C1D2)},
+        {QStringLiteral("OztSearchMarkColor"), Pair(0x80FFD54F, 0x80B8860B)},
 
         {QStringLiteral("OztAccentBrush"), Over(QStringLiteral("OztAccentColor"))},
         {QStringLiteral("OztAccentSoftBrush"), Over(QStringLiteral("OztAccentSoftColor"))},
@@ -38,6 +39,7 @@ QHash<QString, ThemeEntry> ApplicationEntries()
         {QStringLiteral("OztTextSecondaryBrush"), Over(QStringLiteral("OztTextSecondaryColor"))},
         {QStringLiteral("OztMenuIconBrush"), Over(QStringLiteral("OztMenuIconColor"))},
         {QStringLiteral("OztDangerBrush"), Over(QStringLiteral("OztDangerColor"))},
+        {QStringLiteral("OztSearchMarkBrush"), Over(QStringLiteral("OztSearchMarkColor"))},
 
         {QStringLiteral("OztRadiusCard"), Controls::CornerRadius(28)},
         {QStringLiteral("OztShadowOverlay"), Controls::BoxShadows{{0, 6, 20, 0, QColor::fromRgba(0x38000000)}}},
