@@ -34,7 +34,7 @@ class GlobalMouseActionService;
 namespace Ostrane::Windows {
 class StickerWindow;
 enum class SettingsPage;
-}
+} // namespace Ostrane::Windows
 
 namespace Ostrane::App {
 

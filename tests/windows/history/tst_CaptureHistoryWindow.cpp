@@ -13,8 +13,10 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace HistoryFixture;
 using Ostrane::Core::HistoryQueryMode;
@@ -64,6 +66,9 @@ private slots:
     void pinTwiceRevealsTheFirstSticker();
     void revealAsksTheFileManager();
     void clearAll();
+    void showHistoryFromAWorkerThread();
+    void closingSavesTheRoundedSize();
+    void hoverFadesTheBorderIn();
 
 private:
     std::unique_ptr<CaptureHistoryWindow> MakeWindow();
@@ -506,6 +511,63 @@ void tst_CaptureHistoryWindow::clearAll()
     QCOMPARE(toasts.constLast()[0].toString(), u"已清空截图历史"_qs);
     QVERIFY(window->AllCards().isEmpty());
     QVERIFY(Store::LoadAll().isEmpty());
+}
+
+void tst_CaptureHistoryWindow::showHistoryFromAWorkerThread()
+{
+    Record(CaptureHistorySource::Save);
+    QFuture<void> work = QtConcurrent::run([] { CaptureHistoryWindow::ShowHistory(); });
+    work.waitForFinished();
+    QTRY_VERIFY(CaptureHistoryWindow::Instance());
+    QPointer<CaptureHistoryWindow> window(CaptureHistoryWindow::Instance());
+    QCOMPARE(window->windowTitle(), u"截图历史 - Tamrix"_qs);
+    QCOMPARE(window->AllCards().size(), 1);
+    // Asking again reloads the same window.
+    Record(CaptureHistorySource::Save);
+    CaptureHistoryWindow::ShowHistory();
+    QCOMPARE(CaptureHistoryWindow::Instance(), window.data());
+    QCOMPARE(window->AllCards().size(), 2);
+    window->close();
+    QTRY_VERIFY(!window);
+    QVERIFY(!CaptureHistoryWindow::Instance());
+}
+
+void tst_CaptureHistoryWindow::closingSavesTheRoundedSize()
+{
+    const auto settings = Ostrane::Core::AppSettings::Current();
+    settings->CaptureHistoryWindowWidth = 500;
+    settings->CaptureHistoryWindowHeight = 400;
+    auto window = MakeWindow();
+    // The default size, kept within a smaller screen.
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QSize expected(
+        area.width() < CaptureHistoryWindow::DefaultWidth ? std::max(area.width(), CaptureHistoryWindow::MinWidth)
+                                                          : CaptureHistoryWindow::DefaultWidth,
+        area.height() < CaptureHistoryWindow::DefaultHeight ? std::max(area.height(), CaptureHistoryWindow::MinHeight)
+                                                            : CaptureHistoryWindow::DefaultHeight);
+    QCOMPARE(window->size(), expected);
+    window->show();
+    window->resize(791, 533);
+    window->close();
+    QCOMPARE(settings->CaptureHistoryWindowWidth, 791.0);
+    QCOMPARE(settings->CaptureHistoryWindowHeight, 533.0);
+    const auto reopened = MakeWindow();
+    QCOMPARE(reopened->size(), QSize(791, 533));
+}
+
+void tst_CaptureHistoryWindow::hoverFadesTheBorderIn()
+{
+    Record(CaptureHistorySource::Save);
+    Record(CaptureHistorySource::Save);
+    const auto window = MakeWindow();
+    HistoryCardDelegate* delegate = window->CardDelegate();
+    const auto* first = window->AllCards()[0].get();
+    const auto* second = window->AllCards()[1].get();
+    delegate->SetHovered(first);
+    QTRY_COMPARE(delegate->HoverProgress(first), 1.0);
+    delegate->SetHovered(second);
+    QTRY_COMPARE(delegate->HoverProgress(second), 1.0);
+    QTRY_COMPARE(delegate->HoverProgress(first), 0.0);
 }
 
 QTEST_MAIN(tst_CaptureHistoryWindow)
