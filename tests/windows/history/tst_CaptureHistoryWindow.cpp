@@ -402,8 +402,9 @@ void tst_CaptureHistoryWindow::saveAsCopiesPngAndEncodesOthers()
 
     const auto window = MakeWindow();
     QCOMPARE(window->AllCards().size(), 2);
-    const auto imported = window->AllCards()[0];
-    const auto captured = window->AllCards()[1];
+    const bool importedFirst = !window->AllCards()[0]->Item()->SourcePath().isEmpty();
+    const auto imported = window->AllCards()[importedFirst ? 0 : 1];
+    const auto captured = window->AllCards()[importedFirst ? 1 : 0];
     QString target;
     HistoryItemActions::SaveFileRequest asked;
     HistoryItemActions::SetSaveFilePicker([&](QWidget*, const HistoryItemActions::SaveFileRequest& request) {

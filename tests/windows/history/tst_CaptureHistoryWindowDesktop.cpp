@@ -1,4 +1,5 @@
 #include "HistoryFixture.h"
+#include "platform/clipboard/ClipboardService.h"
 #include "support/TestSupport.h"
 #include "windows/history/CaptureHistoryWindow.h"
 #include "windows/history/HistoryCardDelegate.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace HistoryFixture;
@@ -93,6 +95,17 @@ void tst_CaptureHistoryWindowDesktop::oneWindowSearchedByTyping()
         QVERIFY(card->SummaryText().contains(u"report"_qs));
     }
 
+    // Copying a record puts its picture on the clipboard.
+    QSignalSpy toasts(window, &CaptureHistoryWindow::ToastShown);
+    window->SelectItem(window->VisibleCards().constFirst());
+    window->CopyCurrent();
+    QTRY_COMPARE(toasts.size(), 1);
+    QCOMPARE(toasts[0][0].toString(), u"已复制到剪贴板"_qs);
+    QTRY_COMPARE(Ostrane::Core::ClipboardService::TryGetImage().size(), QSize(64, 48));
+    window->SelectItem(nullptr);
+
+    window->SearchBox()->setFocus();
+    QTRY_VERIFY(window->SearchBox()->hasFocus());
     QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"Escape"_qs}));
     QTRY_COMPARE(window->SearchBox()->text(), QString());
     QVERIFY(window->isVisible());
