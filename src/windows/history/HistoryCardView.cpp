@@ -24,6 +24,8 @@ HistoryCardView::HistoryCardView(QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::PointingHandCursor);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setSpacing(0);
     setViewportMargins(Margin, Margin / 2, Margin, Margin / 2);

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -113,6 +114,8 @@ HistoryImageViewerWindow* HistoryImageViewerWindow::ShowFor(const QList<HistoryC
             viewer->deleteLater();
         viewer = new HistoryImageViewerWindow;
         s_instance = viewer;
+        if (const QScreen* screen = viewer->screen())
+            viewer->move(screen->availableGeometry().center() - viewer->rect().center());
     }
     viewer->m_cards = cards;
     const QString trimmed = keyword.trimmed();

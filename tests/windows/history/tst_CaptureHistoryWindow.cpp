@@ -69,6 +69,7 @@ private slots:
     void showHistoryFromAWorkerThread();
     void closingSavesTheRoundedSize();
     void hoverFadesTheBorderIn();
+    void closingWhileThumbnailsLoadKeepsNone();
 
 private:
     std::unique_ptr<CaptureHistoryWindow> MakeWindow();
@@ -569,6 +570,22 @@ void tst_CaptureHistoryWindow::hoverFadesTheBorderIn()
     delegate->SetHovered(second);
     QTRY_COMPARE(delegate->HoverProgress(second), 1.0);
     QTRY_COMPARE(delegate->HoverProgress(first), 0.0);
+}
+
+void tst_CaptureHistoryWindow::closingWhileThumbnailsLoadKeepsNone()
+{
+    for (int i = 0; i < 5; ++i)
+        Record(CaptureHistorySource::Save);
+    CaptureHistoryWindow::Environment env;
+    env.Schedule = m_scheduler.Function();
+    CaptureHistoryWindow window(env);
+    QCOMPARE(window.PendingThumbnailLoads(), 1);
+    const QList<Ostrane::Windows::HistoryCardPtr> cards = window.AllCards();
+    QSignalSpy loaded(&window, &CaptureHistoryWindow::ThumbnailsLoaded);
+    window.close();
+    QVERIFY(loaded.wait(10000));
+    for (const auto& card : cards)
+        QVERIFY(!card->HasThumbnail());
 }
 
 QTEST_MAIN(tst_CaptureHistoryWindow)
