@@ -18,8 +18,6 @@
 #include "windows/history/HistoryPalette.h"
 #include "windows/history/HistoryTitleBar.h"
 #include "windows/saved/FileManagerOpener.h"
-#include "windows/sticker/StickerDedup.h"
-#include "windows/sticker/StickerFocusManager.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -461,6 +459,7 @@ QWidget* CaptureHistoryWindow::BuildCardArea()
 QWidget* CaptureHistoryWindow::BuildEmptyState(QWidget* parent)
 {
     auto* host = new QWidget(parent);
+    m_emptyHost = host;
     host->setAutoFillBackground(true);
     QPalette palette = host->palette();
     palette.setColor(QPalette::Window, HistoryPalette::Color(this, QStringLiteral("OztPanelBrush")));
@@ -508,7 +507,6 @@ QWidget* CaptureHistoryWindow::BuildEmptyState(QWidget* parent)
     outer->addWidget(m_emptyState, 0, Qt::AlignHCenter);
     outer->addStretch(1);
     host->hide();
-    m_emptyState->setProperty("host", QVariant::fromValue(static_cast<QObject*>(host)));
     return host;
 }
 
@@ -946,8 +944,7 @@ void CaptureHistoryWindow::OnFilterChanged()
 void CaptureHistoryWindow::UpdateEmptyState()
 {
     const bool empty = VisibleCards().isEmpty();
-    auto* host = qobject_cast<QWidget*>(m_emptyState->property("host").value<QObject*>());
-    host->setVisible(empty);
+    m_emptyHost->setVisible(empty);
     m_view->setVisible(!empty);
     if (!empty)
         return;

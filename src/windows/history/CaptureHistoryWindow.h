@@ -204,6 +204,8 @@ private:
     QRadioButton* m_filterSticker = nullptr;
     QRadioButton* m_filterLong = nullptr;
     QWidget* m_cardArea = nullptr;
+    // Fills the card area while no card shows; holds PnlEmptyState.
+    QWidget* m_emptyHost = nullptr;
     QWidget* m_emptyState = nullptr;
     QLabel* m_emptyIcon = nullptr;
     QLabel* m_emptyTitle = nullptr;

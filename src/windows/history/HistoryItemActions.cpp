@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 
