@@ -301,7 +301,9 @@ CaptureHistoryWindow::~CaptureHistoryWindow()
 void CaptureHistoryWindow::BuildLayout()
 {
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(1, 1, 1, 1);
+    // The window's own edge, where a press resizes it.
+    root->setContentsMargins(HistoryTitleBar::ResizeGrip, HistoryTitleBar::ResizeGrip, HistoryTitleBar::ResizeGrip,
+                             HistoryTitleBar::ResizeGrip);
     root->setSpacing(0);
     root->addWidget(BuildTitleBar());
     root->addWidget(BuildToolRow());

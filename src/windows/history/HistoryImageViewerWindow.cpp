@@ -186,7 +186,9 @@ HistoryImageViewerWindow::~HistoryImageViewerWindow()
 void HistoryImageViewerWindow::BuildLayout()
 {
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(1, 1, 1, 1);
+    // The window's own edge, where a press resizes it.
+    root->setContentsMargins(HistoryTitleBar::ResizeGrip, HistoryTitleBar::ResizeGrip, HistoryTitleBar::ResizeGrip,
+                             HistoryTitleBar::ResizeGrip);
     root->setSpacing(0);
     root->addWidget(BuildTitleBar());
     m_canvas = new HistoryImageCanvas(this);
