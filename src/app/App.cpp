@@ -49,6 +49,7 @@
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
 #include "themes/ThemeResolver.h"
+#include "windows/history/CaptureHistoryWindow.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerRestoreService.h"
@@ -190,7 +191,10 @@ void App::CreateTrayIcon()
         return [feature] { TrayIconController::ShowAutoClosingTopToast(feature + QStringLiteral("尚不可用")); };
     };
     shell.QuickSticker = [this] { HandleQuickSticker(); };
-    shell.ShowCaptureHistory = unavailable(QStringLiteral("截图历史"));
+    shell.ShowCaptureHistory = [this] {
+        Windows::CaptureHistoryWindow::SetEnvironment({{}, {}, [this] { ShowSettingsWindow(false, std::nullopt); }});
+        Windows::CaptureHistoryWindow::ShowHistory();
+    };
     shell.ShowUsageStats = unavailable(QStringLiteral("使用统计"));
     shell.ShowSettings = unavailable(QStringLiteral("设置窗口"));
     shell.SyncSettingsAdminMode = [] {

@@ -203,6 +203,7 @@ public:
     CaptureEntry* Captures() const { return m_captureEntry.get(); }
     TrayIconController* Tray() const { return m_tray.get(); }
 
+
     // The open sticker windows in opening order (closing ones left out).
     static QList<Windows::StickerWindow*> StickerWindows();
 

@@ -50,6 +50,7 @@ QHash<QString, ThemeEntry> ApplicationEntries()
         {QStringLiteral("OztSelectionToolbarSelectedBrush"), Fixed(0x1FFFFFFF)},
         {QStringLiteral("OztSelectionToolbarHoverBrush"), Fixed(0x14FFFFFF)},
         {QStringLiteral("OztSelectionToolbarPressedBrush"), Fixed(0x2BFFFFFF)},
+        {QStringLiteral("OztSearchMarkColor"), Pair(0x80FFD54F, 0x80B8860B)},
 
         {QStringLiteral("OztAccentBrush"), Over(QStringLiteral("OztAccentColor"))},
         {QStringLiteral("OztAccentSoftBrush"), Over(QStringLiteral("OztAccentSoftColor"))},
@@ -65,6 +66,7 @@ QHash<QString, ThemeEntry> ApplicationEntries()
         {QStringLiteral("OztButtonHoverBrush"), Over(QStringLiteral("OztButtonHoverColor"))},
         {QStringLiteral("OztButtonPressedBrush"), Over(QStringLiteral("OztButtonPressedColor"))},
         {QStringLiteral("OztSeparatorBrush"), Over(QStringLiteral("OztSeparatorColor"))},
+        {QStringLiteral("OztSearchMarkBrush"), Over(QStringLiteral("OztSearchMarkColor"))},
 
         {QStringLiteral("OztRadiusSmall"), Controls::CornerRadius(4)},
         {QStringLiteral("OztRadiusCard"), Controls::CornerRadius(28)},

@@ -8,6 +8,7 @@
 #include "core/settings/AppSettings.h"
 #include "services/gestures/GlobalMouseActionService.h"
 #include "themes/ThemeResolver.h"
+#include "windows/history/CaptureHistoryWindow.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/sticker/StickerToastWindow.h"
 
@@ -90,7 +91,6 @@ private slots:
     {
         QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("截图历史") << Command::CaptureHistory << u"截图历史尚不可用"_qs;
         QTest::newRow("使用统计") << Command::UsageStats << u"使用统计尚不可用"_qs;
         QTest::newRow("设置") << Command::Settings << u"设置窗口尚不可用"_qs;
         QTest::newRow("管理员模式") << Command::AdminMode << u"切换管理员模式失败：当前桌面不支持管理员模式"_qs;
@@ -104,6 +104,20 @@ private slots:
         QVERIFY(item);
         item->trigger();
         QTRY_COMPARE(toasts.Shown, QStringList{toast});
+    }
+
+    void historyItemOpensTheOneHistoryWindow()
+    {
+        QAction* item = m_app->Tray()->ActionFor(Command::CaptureHistory);
+        QVERIFY(item);
+        item->trigger();
+        QTRY_VERIFY(Ostrane::Windows::CaptureHistoryWindow::Instance());
+        QPointer<Ostrane::Windows::CaptureHistoryWindow> window(Ostrane::Windows::CaptureHistoryWindow::Instance());
+        item->trigger();
+        QCOMPARE(Ostrane::Windows::CaptureHistoryWindow::Instance(), window.data());
+        QCOMPARE(window->windowTitle(), u"截图历史 - Tamrix"_qs);
+        window->close();
+        QTRY_VERIFY(!window);
     }
 
     // Each click flips the saved mode and the look follows it at once.

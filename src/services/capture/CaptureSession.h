@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/capture/OcrLineRecognizer.h"
 #include "core/capture/ScreenCapturer.h"
 #include "core/capture/annotations/AnnotationShape.h"
 #include "core/capture/selection/CaptureSelectionPath.h"
@@ -173,6 +174,9 @@ public:
     static bool TryEvictIdleOcr(std::chrono::seconds idleSpan);
     // Disposes the shared engine at program exit; nothing when none exists.
     static void ShutdownSharedOcr();
+    // The process-wide recognition engine; none while no engine is installed.
+    static std::shared_ptr<Core::Capture::OcrLineRecognizer> GetSharedOcrService();
+    static void SetSharedOcrService(std::shared_ptr<Core::Capture::OcrLineRecognizer> engine);
 
 protected:
     CaptureSessionHost& Host() const { return m_host; }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/capture/OcrLineRegion.h"
+
+#include <QFuture>
+#include <QImage>
+#include <QList>
+
+namespace Ostrane::Core::Capture {
+
+// A text-recognition engine as its callers see it: one line region per
+// recognised line, in reading order, worked out off the calling thread.
+class OcrLineRecognizer
+{
+public:
+    virtual ~OcrLineRecognizer() = default;
+
+    // Fails with the engine's error; an empty list once disposed.
+    virtual QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage& bitmap) = 0;
+};
+
+} // namespace Ostrane::Core::Capture
