@@ -28,7 +28,13 @@ struct FollowingBrush
     QString ColorKey;
 };
 
-using ThemeEntry = std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows>;
+// A solid brush of one colour in every variant.
+struct FixedBrush
+{
+    QColor Color;
+};
+
+using ThemeEntry = std::variant<ThemeColor, FollowingBrush, FixedBrush, Controls::CornerRadius, Controls::BoxShadows>;
 
 // One dictionary of theme resources by key. Colour keys live only in the
 // application dictionary; the workspace dictionary redefines brushes over

@@ -79,6 +79,8 @@ std::optional<QBrush> ThemeResolver::ResolveBrush(const QString& key, ThemeVaria
         if (const auto color = ResolveColor(brush->ColorKey, variant, ThemeScope::Application))
             return QBrush(*color);
     }
+    if (const auto* fixed = std::get_if<FixedBrush>(&*entry))
+        return QBrush(fixed->Color);
     return std::nullopt;
 }
 
