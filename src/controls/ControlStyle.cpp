@@ -29,8 +29,7 @@ QStringList ControlStyle::StatePseudoClasses(const QWidget* widget)
 
 std::optional<QVariant> ControlStyle::Literal(const QString& property) const
 {
-    const auto value =
-        Themes::ThemeStyles::Application().Find(m_typeKey, m_classes, m_widget->objectName(), property);
+    const auto value = Themes::ThemeStyles::Application().Find(m_typeKey, m_classes, m_widget->objectName(), property);
     if (!value || value->IsResource())
         return std::nullopt;
     return value->Literal;
@@ -38,8 +37,7 @@ std::optional<QVariant> ControlStyle::Literal(const QString& property) const
 
 std::optional<QBrush> ControlStyle::Brush(const QString& property) const
 {
-    const auto value =
-        Themes::ThemeStyles::Application().Find(m_typeKey, m_classes, m_widget->objectName(), property);
+    const auto value = Themes::ThemeStyles::Application().Find(m_typeKey, m_classes, m_widget->objectName(), property);
     if (!value)
         return std::nullopt;
     if (value->IsResource())
@@ -67,8 +65,7 @@ std::optional<QMarginsF> ControlStyle::Thickness(const QString& property) const
 
 std::optional<CornerRadius> ControlStyle::Radius(const QString& property) const
 {
-    const auto value =
-        Themes::ThemeStyles::Application().Find(m_typeKey, m_classes, m_widget->objectName(), property);
+    const auto value = Themes::ThemeStyles::Application().Find(m_typeKey, m_classes, m_widget->objectName(), property);
     if (!value)
         return std::nullopt;
     if (value->IsResource())

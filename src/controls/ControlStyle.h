@@ -32,10 +32,7 @@ public:
     std::optional<QMarginsF> Thickness(const QString& property) const;
     std::optional<Controls::CornerRadius> Radius(const QString& property) const;
 
-    QBrush BrushOr(const QString& property, const QBrush& fallback) const
-    {
-        return Brush(property).value_or(fallback);
-    }
+    QBrush BrushOr(const QString& property, const QBrush& fallback) const { return Brush(property).value_or(fallback); }
     double NumberOr(const QString& property, double fallback) const { return Number(property).value_or(fallback); }
 
 private:

@@ -1,8 +1,8 @@
 #include "controls/PathIcon.h"
 
 #include "controls/ControlStyle.h"
-#include "controls/StyleClasses.h"
 #include "controls/PathMarkup.h"
+#include "controls/StyleClasses.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -78,8 +78,8 @@ QSize PathIcon::sizeHint() const
 
 bool PathIcon::event(QEvent* event)
 {
-    if (event->type() == QEvent::DynamicPropertyChange
-        && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
         RefreshStyle();
     return QWidget::event(event);
 }

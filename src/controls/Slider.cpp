@@ -69,8 +69,7 @@ double Slider::Snap(double value) const
 {
     if (!m_snapToTicks || m_tickFrequency <= 0)
         return value;
-    const double snapped =
-        m_minimum + m_tickFrequency * Core::RoundHalfEven((value - m_minimum) / m_tickFrequency);
+    const double snapped = m_minimum + m_tickFrequency * Core::RoundHalfEven((value - m_minimum) / m_tickFrequency);
     return std::clamp(snapped, m_minimum, m_maximum);
 }
 
@@ -111,8 +110,8 @@ double Slider::Along(QPointF point) const
 
 bool Slider::event(QEvent* event)
 {
-    if (event->type() == QEvent::DynamicPropertyChange
-        && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
         RefreshStyle();
     return QWidget::event(event);
 }
@@ -120,9 +119,9 @@ bool Slider::event(QEvent* event)
 void Slider::RefreshStyle()
 {
     const ControlStyle style(this, QStringLiteral("Slider"));
-    m_rail = style.BrushOr(QStringLiteral("BorderBrush"),
-                           Themes::ThemeResolver::Instance().ResolveBrush(this, QStringLiteral("OztBorderBrush"))
-                               .value_or(QBrush(Qt::gray)));
+    m_rail = style.BrushOr(QStringLiteral("BorderBrush"), Themes::ThemeResolver::Instance()
+                                                              .ResolveBrush(this, QStringLiteral("OztBorderBrush"))
+                                                              .value_or(QBrush(Qt::gray)));
     if (const auto h = style.Number(QStringLiteral("Height")); h && m_orientation == Qt::Horizontal)
         setFixedHeight(qRound(*h));
     const auto tap = style.Literal(QStringLiteral("SliderTrackTapBehavior.MoveToPoint"));

@@ -47,10 +47,7 @@ protected:
 private:
     bool Dragging() const { return m_slider->property(DraggingProperty).toBool(); }
 
-    double Along(QPointF point) const
-    {
-        return m_slider->Orientation() == Qt::Vertical ? point.y() : point.x();
-    }
+    double Along(QPointF point) const { return m_slider->Orientation() == Qt::Vertical ? point.y() : point.x(); }
 
     bool OnPressed(QMouseEvent* event)
     {

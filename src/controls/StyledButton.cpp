@@ -3,6 +3,7 @@
 #include "controls/ContinuousCorners.h"
 #include "controls/ControlStyle.h"
 #include "controls/StyleClasses.h"
+#include "controls/ToolbarCorners.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -67,6 +68,7 @@ bool StyledButton::event(QEvent* event)
         if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
             RefreshStyle();
         break;
+    case QEvent::ParentChange:
     case QEvent::HoverEnter:
     case QEvent::HoverLeave:
     case QEvent::EnabledChange:
@@ -87,7 +89,9 @@ void StyledButton::RefreshStyle()
     m_background = style.BrushOr(QStringLiteral("Background"), QBrush());
     m_borderBrush = style.BrushOr(QStringLiteral("BorderBrush"), QBrush());
     m_borderThickness = style.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF()).left();
-    m_cornerRadius = style.Radius(QStringLiteral("CornerRadius")).value_or(CornerRadius()).TopLeft;
+    m_cornerRadius = ToolbarCorners::RadiusFor(this)
+                         .value_or(style.Radius(QStringLiteral("CornerRadius")).value_or(CornerRadius()))
+                         .TopLeft;
     const QMarginsF padding = style.Thickness(QStringLiteral("Padding")).value_or(QMarginsF());
     m_layout->setContentsMargins(qRound(padding.left()), qRound(padding.top()), qRound(padding.right()),
                                  qRound(padding.bottom()));

@@ -28,14 +28,16 @@ public:
     QBrush ResolvedBackground() const { return m_background; }
     QBrush ResolvedBorderBrush() const { return m_borderBrush; }
     double ResolvedBorderThickness() const { return m_borderThickness; }
+    double ResolvedCornerRadius() const { return m_cornerRadius; }
 
     QSize sizeHint() const override;
+
+    // Re-evaluates the styles, as on a class or state change.
+    void RefreshStyle();
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-    void RefreshStyle();
 
 private:
     QHBoxLayout* m_layout;

@@ -46,8 +46,8 @@ void TextBlock::SetFontWeight(int weight)
 
 bool TextBlock::event(QEvent* event)
 {
-    if (event->type() == QEvent::DynamicPropertyChange
-        && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
         RefreshStyle();
     return QLabel::event(event);
 }
@@ -57,9 +57,9 @@ void TextBlock::RefreshStyle()
     QColor color = m_foreground;
     if (!color.isValid()) {
         const QString key = m_foregroundKey.isEmpty() ? QStringLiteral("OztTextPrimaryBrush") : m_foregroundKey;
-        const auto styled = m_foregroundKey.isEmpty() ? ControlStyle(this, QStringLiteral("TextBlock")).Brush(
-                                                            QStringLiteral("Foreground"))
-                                                      : std::nullopt;
+        const auto styled = m_foregroundKey.isEmpty()
+                                ? ControlStyle(this, QStringLiteral("TextBlock")).Brush(QStringLiteral("Foreground"))
+                                : std::nullopt;
         color = styled ? styled->color() : Themes::ThemeResolver::Instance().BrushColorOr(this, key, Qt::black);
     }
     QPalette p = palette();

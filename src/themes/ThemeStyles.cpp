@@ -86,10 +86,11 @@ void AddToolbarControlRules(ThemeStyles& styles)
                     {Brush(u"BorderBrush"_qs, u"OztAccentBrush"_qs)}));
 
     const QString border = QStringLiteral("Border");
-    styles.Add(Rule(border, {QStringLiteral("toolOptionHost")},
-                    {Brush(u"BorderBrush"_qs, u"OztBorderBrush"_qs), Value(u"BorderThickness"_qs, Uniform(1)),
-                     Value(u"CornerRadius"_qs, Radius(6)), Value(u"Padding"_qs, QVariant::fromValue(QMarginsF(8, 0, 8, 0))),
-                     Value(u"Background"_qs, Transparent())}));
+    styles.Add(
+        Rule(border, {QStringLiteral("toolOptionHost")},
+             {Brush(u"BorderBrush"_qs, u"OztBorderBrush"_qs), Value(u"BorderThickness"_qs, Uniform(1)),
+              Value(u"CornerRadius"_qs, Radius(6)), Value(u"Padding"_qs, QVariant::fromValue(QMarginsF(8, 0, 8, 0))),
+              Value(u"Background"_qs, Transparent())}));
     styles.Add(Rule(border, {QStringLiteral("textPopupPanel")},
                     {Brush(u"Background"_qs, u"OztPanelBrush"_qs), Brush(u"BorderBrush"_qs, u"OztBorderBrush"_qs),
                      Value(u"BorderThickness"_qs, Uniform(1)), Value(u"CornerRadius"_qs, Radius(8)),
@@ -113,8 +114,8 @@ void AddToolbarControlRules(ThemeStyles& styles)
     styles.Add(Rule(QStringLiteral("MenuItem"), {}, {Brush(u"Foreground"_qs, u"OztTextPrimaryBrush"_qs)}));
     styles.Add(Rule(QStringLiteral("MenuItem"), {QStringLiteral(":pointerover")},
                     {Brush(u"Background"_qs, u"OztButtonHoverBrush"_qs)}));
-    styles.Add(Rule(QStringLiteral("MenuItem"), {QStringLiteral("current")},
-                    {Brush(u"Foreground"_qs, u"OztAccentBrush"_qs)}));
+    styles.Add(
+        Rule(QStringLiteral("MenuItem"), {QStringLiteral("current")}, {Brush(u"Foreground"_qs, u"OztAccentBrush"_qs)}));
 }
 
 } // namespace

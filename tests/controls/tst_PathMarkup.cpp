@@ -27,8 +27,8 @@ void tst_PathMarkup::bounds_data()
     QTest::newRow("relative") << QStringLiteral("m2,2 l3,0 v4 h-3 z") << QRectF(2, 2, 3, 4);
     // Two half arcs make a circle of radius 10 around (12, 12).
     QTest::newRow("arcs") << QStringLiteral("M12,2 A10,10 0 1 1 12,22 A10,10 0 1 1 12,2 Z") << QRectF(2, 2, 20, 20);
-    QTest::newRow("flags without separators") << QStringLiteral("M12,2 A10,10 0 1112,22 A10,10 0 1112,2")
-                                              << QRectF(2, 2, 20, 20);
+    QTest::newRow("flags without separators")
+        << QStringLiteral("M12,2 A10,10 0 1112,22 A10,10 0 1112,2") << QRectF(2, 2, 20, 20);
     QTest::newRow("cubic") << QStringLiteral("M0,0 C0,10 10,10 10,0") << QRectF(0, 0, 10, 7.5);
     QTest::newRow("smooth quadratic") << QStringLiteral("M0,0 Q5,10 10,0 T20,0") << QRectF(0, -5, 20, 10);
     QTest::newRow("exponent and signs") << QStringLiteral("M-1e1,+2 L.5,-.5") << QRectF(-10, -0.5, 10.5, 2.5);
@@ -41,8 +41,8 @@ void tst_PathMarkup::bounds()
     const auto path = PathMarkup::Parse(markup);
     QVERIFY(path);
     const QRectF bounds = path->boundingRect();
-    QVERIFY2(qAbs(bounds.left() - expected.left()) < 0.05 && qAbs(bounds.top() - expected.top()) < 0.05
-                 && qAbs(bounds.width() - expected.width()) < 0.05 && qAbs(bounds.height() - expected.height()) < 0.05,
+    QVERIFY2(qAbs(bounds.left() - expected.left()) < 0.05 && qAbs(bounds.top() - expected.top()) < 0.05 &&
+                 qAbs(bounds.width() - expected.width()) < 0.05 && qAbs(bounds.height() - expected.height()) < 0.05,
              qPrintable(QStringLiteral("%1 %2 %3 %4")
                             .arg(bounds.left())
                             .arg(bounds.top())

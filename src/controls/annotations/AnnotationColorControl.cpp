@@ -10,11 +10,9 @@
 
 namespace Ostrane::Controls {
 
-
 const QList<QRgb>& AnnotationColorControl::PresetColors()
 {
-    static const QList<QRgb> colors{0xFFFF5555, 0xFFFFCC00, 0xFF77CC44, 0xFF0099FF,
-                                    0xFFFFFFFF, 0xFF999999, 0xFF000000};
+    static const QList<QRgb> colors{0xFFFF5555, 0xFFFFCC00, 0xFF77CC44, 0xFF0099FF, 0xFFFFFFFF, 0xFF999999, 0xFF000000};
     return colors;
 }
 

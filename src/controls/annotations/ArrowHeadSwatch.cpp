@@ -65,8 +65,8 @@ void ArrowHeadSwatch::Render(QPainter& painter) const
     if (h < 6 || length < 8)
         return;
     const double headHeight = 0.62 * h;
-    const bool designed = m_designedBody
-                          && (m_headStyle == ArrowAnnotationStyle::Designed || m_headStyle == ArrowAnnotationStyle::Sharp);
+    const bool designed =
+        m_designedBody && (m_headStyle == ArrowAnnotationStyle::Designed || m_headStyle == ArrowAnnotationStyle::Sharp);
     double scale = 1;
     double thickness = std::max(3.0, headHeight / 3.5);
     if (designed) {

@@ -12,6 +12,7 @@
 #include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
 #include "controls/ToolPopup.h"
+#include "controls/ToolbarCorners.h"
 #include "controls/TopLevelPressHook.h"
 #include "controls/annotations/ArrowHeadStyleMenu.h"
 #include "controls/annotations/ArrowHeadSwatch.h"
@@ -270,6 +271,8 @@ CounterOptionsControl::CounterOptionsControl(QWidget* parent, TimerStarter timer
     m_rootPress = new TopLevelPressHook(this, [this](QWidget* pressed, QMouseEvent*) { return OnRootPress(pressed); });
     m_rootPress->Install();
 
+    ToolbarCorners::Include(this);
+    ToolbarCorners::Include(m_stylePopupHost);
     SyncTailHead();
     SyncSerial(CounterSerialKind::Number);
     SyncStyleSelection();
@@ -386,8 +389,7 @@ void CounterOptionsControl::ShowStyleBar()
     const QPointF bottomCenter = m_btnStyle->mapTo(root, QPointF(m_btnStyle->width() / 2.0, m_btnStyle->height()));
     const double top = m_btnStyle->mapTo(root, QPointF(m_btnStyle->width() / 2.0, 0)).y();
     const double left = m_btnStyle->mapTo(root, QPointF(0, 0)).x();
-    const auto placement =
-        CounterStyleBarPlacement::Place(bar, root->size(), bottomCenter, top, left, m_allowFlipUp);
+    const auto placement = CounterStyleBarPlacement::Place(bar, root->size(), bottomCenter, top, left, m_allowFlipUp);
 
     m_stylePopupHost->setFixedSize(bar.width(), bar.height() + 4);
     m_styleBar->setGeometry(0, qRound(placement.BarTopMargin), bar.width(), bar.height());
@@ -439,7 +441,8 @@ void CounterOptionsControl::SyncSerial(CounterSerialKind kind)
 void CounterOptionsControl::SyncStyleSelection()
 {
     for (size_t i = 0; i < m_cells.size(); ++i)
-        StyleClasses::Set(m_cells[i], QStringLiteral("on"), CellTable[i].Glyph == m_glyph && CellTable[i].Fill == m_fill);
+        StyleClasses::Set(m_cells[i], QStringLiteral("on"),
+                          CellTable[i].Glyph == m_glyph && CellTable[i].Fill == m_fill);
     m_currentSwatch->SetGlyph(m_glyph);
     m_currentSwatch->SetFill(m_fill);
 }
@@ -574,9 +577,9 @@ void CounterOptionsControl::ApplyDefaults(const Core::AppSettings* settings)
     m_tailHead = read ? ParseOr(settings->CounterTailHead, ArrowAnnotationStyle::Sharp) : ArrowAnnotationStyle::Sharp;
     SyncStyleSelection();
     SyncTailHead();
-    m_radiusSlider->SetValue(settings != nullptr ? std::clamp(settings->CounterRadius, m_radiusSlider->Minimum(),
-                                                               m_radiusSlider->Maximum())
-                                                 : 14.0);
+    m_radiusSlider->SetValue(
+        settings != nullptr ? std::clamp(settings->CounterRadius, m_radiusSlider->Minimum(), m_radiusSlider->Maximum())
+                            : 14.0);
     m_radiusText->setText(ToolOptionParts::RoundedText(m_radiusSlider->Value()));
     SetStartValue(1);
     if (settings != nullptr)

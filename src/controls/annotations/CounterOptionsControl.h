@@ -123,7 +123,8 @@ private:
     Core::Capture::Annotations::CounterFillMode m_fill = Core::Capture::Annotations::CounterFillMode::Solid;
     int m_startValue = 1;
     float m_capsuleCorner = 100;
-    Core::Capture::Annotations::ArrowAnnotationStyle m_tailHead = Core::Capture::Annotations::ArrowAnnotationStyle::Sharp;
+    Core::Capture::Annotations::ArrowAnnotationStyle m_tailHead =
+        Core::Capture::Annotations::ArrowAnnotationStyle::Sharp;
     bool m_allowFlipUp = true;
     bool m_suppress = false;
     bool m_pinned = false;

@@ -285,9 +285,8 @@ bool NotchedSlider::eventFilter(QObject* watched, QEvent* event)
         // Typed text passes only as digits; keys without text (arrows,
         // deletion) stay with the box.
         const QString text = key->text();
-        const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c.isPrint();
-        });
+        const bool printable =
+            !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
         if (printable && !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
             return true;
     } else if (event->type() == QEvent::FocusOut) {

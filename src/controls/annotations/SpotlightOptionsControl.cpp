@@ -29,7 +29,8 @@ PathIcon* OutlineIcon(const QString& markup)
 
 SpotlightOptionsControl::SpotlightOptionsControl(QWidget* parent)
     : QWidget(parent)
-    , m_rectButton(ToolOptionParts::ModeButton(QStringLiteral("矩形"), OutlineIcon(QStringLiteral("M5,6 H19 V18 H5 Z"))))
+    , m_rectButton(
+          ToolOptionParts::ModeButton(QStringLiteral("矩形"), OutlineIcon(QStringLiteral("M5,6 H19 V18 H5 Z"))))
     , m_circleButton(ToolOptionParts::ModeButton(
           QStringLiteral("圆形"), OutlineIcon(QStringLiteral("M12,2 A10,10 0 1 1 12,22 A10,10 0 1 1 12,2 Z"))))
     , m_darknessSlider(ToolOptionParts::CompactSlider(0, 100, 55))

@@ -146,8 +146,9 @@ WatermarkOptionsControl::WatermarkOptionsControl(QWidget* parent)
     rows->addWidget(SliderRow(QStringLiteral("大小"),
                               QStringLiteral("字高，按成品图像像素算：2 倍缩放屏上截的图，水印相对画面一样大"),
                               m_sizeSlider, m_sizeText));
-    m_spacingRow = SliderRow(QStringLiteral("间距"), QStringLiteral("只作用在平铺档：100%＝一格正好装下一个水印，越大越稀"),
-                             m_spacingSlider, m_spacingText);
+    m_spacingRow =
+        SliderRow(QStringLiteral("间距"), QStringLiteral("只作用在平铺档：100%＝一格正好装下一个水印，越大越稀"),
+                  m_spacingSlider, m_spacingText);
     m_spacingRow->setObjectName(QStringLiteral("SpacingRow"));
     StyleClasses::Set(m_spacingRow, QStringLiteral("dimWhenDisabled"));
     DisabledDimming::Attach(m_spacingRow);
@@ -157,8 +158,9 @@ WatermarkOptionsControl::WatermarkOptionsControl(QWidget* parent)
     m_advancedPopup->SetPlacementTarget(m_btnAdvanced);
     m_advancedPopup->SetOffsets(0, 4);
 
-    m_dismissHook = new TopLevelPressHook(
-        this, [this](QWidget* pressed, QMouseEvent* event) { return OnDismissPress(pressed, event->globalPosition().toPoint()); });
+    m_dismissHook = new TopLevelPressHook(this, [this](QWidget* pressed, QMouseEvent* event) {
+        return OnDismissPress(pressed, event->globalPosition().toPoint());
+    });
     connect(m_advancedPopup.get(), &ToolPopup::Opened, m_dismissHook, &TopLevelPressHook::Install);
     connect(m_advancedPopup.get(), &ToolPopup::Closed, m_dismissHook, &TopLevelPressHook::Remove);
     connect(m_btnAdvanced, &QAbstractButton::clicked, this,
@@ -252,8 +254,8 @@ bool WatermarkOptionsControl::OnDismissPress(QWidget* pressed, const QPoint& glo
 {
     if (!m_spacingRow->isEnabled() && m_spacingRow->isVisible()) {
         const QRect row(m_spacingRow->mapToGlobal(QPoint(0, 0)), m_spacingRow->size());
-        if (globalPosition.x() >= row.left() && globalPosition.x() <= row.left() + row.width()
-            && globalPosition.y() >= row.top() && globalPosition.y() <= row.top() + row.height())
+        if (globalPosition.x() >= row.left() && globalPosition.x() <= row.left() + row.width() &&
+            globalPosition.y() >= row.top() && globalPosition.y() <= row.top() + row.height())
             return true;
     }
     if (TopLevelPressHook::IsInside(pressed, m_btnAdvanced))

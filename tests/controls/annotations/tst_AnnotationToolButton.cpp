@@ -36,9 +36,9 @@ void tst_AnnotationToolButton::modeOfToolKey_data()
     QTest::addColumn<OptionalKey>("key");
     QTest::addColumn<int>("mode");
     const QList<std::pair<const char*, int>> rows{
-        {"brush", 1},    {"arrow", 2},     {"text", 3},      {"rectangle", 4},  {"mosaic", 5}, {"spotlight", 6},
-        {"counter", 7},  {"eraser", 8},    {"clearall", 0},  {"undo", 0},       {"redo", 0},   {"watermark", 0},
-        {"eraserRectangle", 0}, {"Brush", 0}, {"", 0}, {"pen", 0},
+        {"brush", 1},           {"arrow", 2},  {"text", 3},     {"rectangle", 4}, {"mosaic", 5}, {"spotlight", 6},
+        {"counter", 7},         {"eraser", 8}, {"clearall", 0}, {"undo", 0},      {"redo", 0},   {"watermark", 0},
+        {"eraserRectangle", 0}, {"Brush", 0},  {"", 0},         {"pen", 0},
     };
     for (const auto& [key, mode] : rows)
         QTest::newRow(*key ? key : "empty") << OptionalKey(QString::fromLatin1(key)) << mode;
@@ -79,8 +79,8 @@ void tst_AnnotationToolButton::iconsByKey_data()
     QTest::addColumn<bool>("outlined");
     QTest::addColumn<bool>("filled");
     QTest::addColumn<double>("side");
-    for (const char* key : {"brush", "arrow", "text", "rectangle", "counter", "eraserRectangle", "watermark",
-                            "clearall", "undo", "redo"})
+    for (const char* key :
+         {"brush", "arrow", "text", "rectangle", "counter", "eraserRectangle", "watermark", "clearall", "undo", "redo"})
         QTest::newRow(key) << QString::fromLatin1(key) << true << false << 16.0;
     QTest::newRow("mosaic") << u"mosaic"_qs << true << true << 14.5;
     QTest::newRow("spotlight") << u"spotlight"_qs << false << true << 16.0;

@@ -140,9 +140,7 @@ void tst_ArrowHeadStyleMenu::tailMenuDrawsSingleGenericHeads()
     // Notch with two heads draws on the left end too; the tail has none there.
     const QImage single = Rendered(*tail.Swatches()[2]);
     const QImage twoHeads = Rendered(*toolbar.Swatches()[2]);
-    const auto leftInk = [](const QImage& image) {
-        return InkedPixels(image.copy(0, 0, 12, image.height()));
-    };
+    const auto leftInk = [](const QImage& image) { return InkedPixels(image.copy(0, 0, 12, image.height())); };
     QVERIFY(leftInk(twoHeads) > leftInk(single));
 }
 

@@ -293,14 +293,13 @@ void tst_CounterOptionsControl::applyDefaults_data()
     QTest::addColumn<double>("expectedCorner");
     QTest::addColumn<double>("expectedRadius");
 
-    QTest::newRow("fill none gives cell 6")
-        << true << u"letter"_qs << u"Capsule"_qs << u"None"_qs << 50.0 << 20.0 << 6 << CounterSerialKind::Letter
-        << 50.0 << 20.0;
+    QTest::newRow("fill none gives cell 6") << true << u"letter"_qs << u"Capsule"_qs << u"None"_qs << 50.0 << 20.0 << 6
+                                            << CounterSerialKind::Letter << 50.0 << 20.0;
     QTest::newRow("remember off keeps only the radius")
         << false << u"Letter"_qs << u"Capsule"_qs << u"Outline"_qs << 50.0 << 30.0 << 0 << CounterSerialKind::Number
         << 100.0 << 30.0;
-    QTest::newRow("numbers and clamps") << true << u"3"_qs << u"RoundedSquare"_qs << u"Solid"_qs << -5.0 << 200.0
-                                        << 2 << CounterSerialKind::Chinese << 0.0 << 80.0;
+    QTest::newRow("numbers and clamps") << true << u"3"_qs << u"RoundedSquare"_qs << u"Solid"_qs << -5.0 << 200.0 << 2
+                                        << CounterSerialKind::Chinese << 0.0 << 80.0;
     QTest::newRow("names that do not parse") << true << u"Hex"_qs << u"Star"_qs << u"Glass"_qs << 150.0 << 2.0 << 0
                                              << CounterSerialKind::Number << 100.0 << 8.0;
 }

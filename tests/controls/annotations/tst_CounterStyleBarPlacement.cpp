@@ -26,23 +26,20 @@ void tst_CounterStyleBarPlacement::placement_data()
     QTest::addColumn<double>("arrowCenter");
 
     // A 300 by 42 bar under a button whose bottom centre is at (400, 100).
-    QTest::newRow("room below") << QSizeF(300, 42) << QSizeF(1000, 800) << QPointF(400, 100) << 72.0 << true
-                                << false << 250.0 << 106.0 << 400.0;
-    QTest::newRow("no room below, room above")
-        << QSizeF(300, 42) << QSizeF(1000, 800) << QPointF(400, 760) << 732.0 << true << true << 250.0 << 680.0
-        << 400.0;
-    QTest::newRow("no room below, flipping off")
-        << QSizeF(300, 42) << QSizeF(1000, 800) << QPointF(400, 760) << 732.0 << false << false << 250.0 << 766.0
-        << 400.0;
+    QTest::newRow("room below") << QSizeF(300, 42) << QSizeF(1000, 800) << QPointF(400, 100) << 72.0 << true << false
+                                << 250.0 << 106.0 << 400.0;
+    QTest::newRow("no room below, room above") << QSizeF(300, 42) << QSizeF(1000, 800) << QPointF(400, 760) << 732.0
+                                               << true << true << 250.0 << 680.0 << 400.0;
+    QTest::newRow("no room below, flipping off") << QSizeF(300, 42) << QSizeF(1000, 800) << QPointF(400, 760) << 732.0
+                                                 << false << false << 250.0 << 766.0 << 400.0;
     QTest::newRow("no room either way") << QSizeF(300, 42) << QSizeF(1000, 80) << QPointF(400, 60) << 32.0 << true
                                         << false << 250.0 << 66.0 << 400.0;
     QTest::newRow("kept 12 from the left, arrow at the button")
         << QSizeF(300, 42) << QSizeF(1000, 800) << QPointF(40, 100) << 72.0 << true << false << 12.0 << 106.0 << 40.0;
-    QTest::newRow("kept 12 from the right") << QSizeF(300, 42) << QSizeF(1000, 800) << QPointF(990, 100) << 72.0
-                                            << true << false << 688.0 << 106.0 << 981.0;
+    QTest::newRow("kept 12 from the right") << QSizeF(300, 42) << QSizeF(1000, 800) << QPointF(990, 100) << 72.0 << true
+                                            << false << 688.0 << 106.0 << 981.0;
     QTest::newRow("narrow bar: arrow at its left plus 7")
-        << QSizeF(10, 42) << QSizeF(1000, 800) << QPointF(400, 100) << 72.0 << true << false << 395.0 << 106.0
-        << 402.0;
+        << QSizeF(10, 42) << QSizeF(1000, 800) << QPointF(400, 100) << 72.0 << true << false << 395.0 << 106.0 << 402.0;
 }
 
 void tst_CounterStyleBarPlacement::placement()

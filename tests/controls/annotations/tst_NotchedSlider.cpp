@@ -24,8 +24,7 @@ std::unique_ptr<NotchedSlider> TenCells()
 
 void SendMove(QWidget* target, QPointF position, Qt::MouseButtons buttons)
 {
-    QMouseEvent move(QEvent::MouseMove, position, target->mapToGlobal(position), Qt::NoButton, buttons,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, position, target->mapToGlobal(position), Qt::NoButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &move);
 }
 

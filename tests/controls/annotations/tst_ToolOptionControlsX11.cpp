@@ -25,8 +25,8 @@
 #include <QVBoxLayout>
 
 using namespace Ostrane::Controls;
-using Ostrane::Core::Capture::Annotations::BlurMode;
 using Ostrane::Core::Capture::WatermarkPosition;
+using Ostrane::Core::Capture::Annotations::BlurMode;
 
 namespace {
 
@@ -61,8 +61,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
             ++Count;
         return false;
     }
@@ -117,8 +117,8 @@ void tst_ToolOptionControlsX11::initTestCase()
     m_notched->setFixedWidth(200);
     m_counter = new CounterOptionsControl;
     m_watermark = new WatermarkOptionsControl;
-    for (QWidget* control : std::initializer_list<QWidget*>{m_color, m_thickness, m_opacity, m_blur, m_fill, m_spotlight,
-                                                            m_tool, m_notched, m_counter, m_watermark})
+    for (QWidget* control : std::initializer_list<QWidget*>{m_color, m_thickness, m_opacity, m_blur, m_fill,
+                                                            m_spotlight, m_tool, m_notched, m_counter, m_watermark})
         layout->addWidget(control, 0, Qt::AlignLeft);
     layout->addStretch();
     m_window.resize(900, 700);
