@@ -63,10 +63,14 @@ bool TopLevelPressHook::eventFilter(QObject* watched, QEvent* event)
     if (pressed == nullptr || !m_owner)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (event == m_lastPress && mouse->timestamp() == m_lastTimestamp)
+    const bool repeated = event->type() == m_lastType && mouse->timestamp() == m_lastTimestamp
+                          && mouse->globalPosition() == m_lastGlobalPosition && mouse->button() == m_lastButton;
+    if (repeated)
         return false;
-    m_lastPress = event;
+    m_lastType = event->type();
     m_lastTimestamp = mouse->timestamp();
+    m_lastGlobalPosition = mouse->globalPosition();
+    m_lastButton = mouse->button();
     if (!InOwnersWindow(m_owner, pressed))
         return false;
     return m_handler(pressed, mouse);

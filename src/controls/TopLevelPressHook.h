@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 #include <functional>
@@ -39,9 +40,12 @@ private:
     QPointer<QWidget> m_owner;
     Handler m_handler;
     bool m_installed = false;
-    // A press is handed up the parents one by one; it is seen once.
-    const QEvent* m_lastPress = nullptr;
+    // A press the pressed widget ignores is handed up its parents as copies;
+    // only the first delivery, to the widget under the pointer, counts.
+    int m_lastType = 0;
     quint64 m_lastTimestamp = 0;
+    QPointF m_lastGlobalPosition;
+    Qt::MouseButton m_lastButton = Qt::NoButton;
 };
 
 } // namespace Ostrane::Controls

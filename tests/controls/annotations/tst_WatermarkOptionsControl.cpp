@@ -209,6 +209,10 @@ void tst_WatermarkOptionsControl::advancedPopupDismissal()
     QTest::mousePress(c.OpacitySlider(), Qt::LeftButton, {}, QPoint(5, 14));
     QTest::mouseRelease(c.OpacitySlider(), Qt::LeftButton, {}, QPoint(5, 14));
     QVERIFY(c.AdvancedPopup()->IsOpen());
+    // A press on a label there is handed up to its parents, and still stays inside.
+    QTest::mouseClick(c.OpacityText(), Qt::LeftButton);
+    QTest::mouseClick(c.OpacityText()->parentWidget(), Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(c.AdvancedPopup()->IsOpen());
     // The button toggles it closed through its own click.
     QTest::mouseClick(c.BtnAdvanced(), Qt::LeftButton);
     QVERIFY(!c.AdvancedPopup()->IsOpen());
