@@ -63,8 +63,8 @@ bool TopLevelPressHook::eventFilter(QObject* watched, QEvent* event)
     if (pressed == nullptr || !m_owner)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    const bool repeated = event->type() == m_lastType && mouse->timestamp() == m_lastTimestamp
-                          && mouse->globalPosition() == m_lastGlobalPosition && mouse->button() == m_lastButton;
+    const bool repeated = event->type() == m_lastType && mouse->timestamp() == m_lastTimestamp &&
+                          mouse->globalPosition() == m_lastGlobalPosition && mouse->button() == m_lastButton;
     if (repeated)
         return false;
     m_lastType = event->type();

@@ -10,6 +10,7 @@
 #include "controls/Slider.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/ToolPopup.h"
 #include "controls/ToolbarCorners.h"
@@ -223,7 +224,7 @@ CounterOptionsControl::CounterOptionsControl(QWidget* parent, TimerStarter timer
     // 4-6. The start value.
     layout->addWidget(ToolOptionParts::Separator(), 0, Qt::AlignVCenter);
     layout->addWidget(ToolOptionParts::Label(QStringLiteral("起始")), 0, Qt::AlignVCenter);
-    m_startBox = new QLineEdit(QStringLiteral("1"));
+    m_startBox = new StyledTextBox(QStringLiteral("1"));
     m_startBox->setObjectName(QStringLiteral("StartBox"));
     StyleClasses::Set(m_startBox, QStringLiteral("toolVal"));
     m_startBox->setFixedSize(34, 28);

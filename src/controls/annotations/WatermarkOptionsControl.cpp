@@ -9,6 +9,7 @@
 #include "controls/Slider.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/ToolPopup.h"
 #include "controls/TopLevelPressHook.h"
@@ -46,7 +47,7 @@ QString TruncatedText(double value)
 
 WatermarkOptionsControl::WatermarkOptionsControl(QWidget* parent)
     : QWidget(parent)
-    , m_contentBox(new QLineEdit)
+    , m_contentBox(new StyledTextBox)
     , m_overflowHint(new TextBlock(QStringLiteral("…"), m_contentBox))
     , m_btnPosition(new StyledButton)
     , m_txtPosition(new TextBlock(QStringLiteral("平铺")))
@@ -229,8 +230,9 @@ void WatermarkOptionsControl::SyncPosition()
 
 void WatermarkOptionsControl::SyncOverflowHint()
 {
-    const QMargins margins = m_contentBox->textMargins();
-    const double available = m_contentBox->width() - margins.left() - margins.right() - 12;
+    // The inner width: less the one-pixel border and the padding each side.
+    const QMargins padding = m_contentBox->textMargins();
+    const double available = m_contentBox->width() - 2 - padding.left() - padding.right() - 12;
     const QString text = m_contentBox->text();
     bool overflow = false;
     if (!text.isEmpty() && available > 0) {
