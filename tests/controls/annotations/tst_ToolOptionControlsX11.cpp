@@ -18,6 +18,7 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -85,6 +86,7 @@ private slots:
     void notchedSlider();
     void counterStyleBar();
     void watermarkPositionMenu();
+    void popupBeyondTheWindowIsAToolWindow();
 
 private:
     QWidget m_window;
@@ -245,6 +247,40 @@ void tst_ToolOptionControlsX11::watermarkPositionMenu()
     QVERIFY(!m_watermark->SpacingRow()->isEnabled());
     QTRY_VERIFY(!m_watermark->PositionMenu()->isVisible());
     QCOMPARE(changed.size(), 1);
+}
+
+void tst_ToolOptionControlsX11::popupBeyondTheWindowIsAToolWindow()
+{
+    // A bar just large enough for the control: the popup opens below it.
+    QWidget bar;
+    bar.setWindowFlag(Qt::FramelessWindowHint);
+    auto* layout = new QHBoxLayout(&bar);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* control = new WatermarkOptionsControl;
+    auto* spare = new QWidget;
+    spare->setFixedSize(60, 28);
+    layout->addWidget(control);
+    layout->addWidget(spare);
+    bar.move(100, 300);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(QTest::qWaitForWindowActive(&bar));
+    QVERIFY(Click(control->BtnAdvanced()));
+    QTRY_VERIFY(control->AdvancedPopup()->IsOpen());
+    QWidget* host = control->AdvancedPopup()->Host();
+    QVERIFY(host->isWindow());
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+    QVERIFY(host->geometry().top() >= control->BtnAdvanced()->mapToGlobal(QPoint(0, 0)).y());
+    // A press inside the popup works there and keeps it open.
+    Slider* opacity = control->OpacitySlider();
+    QSignalSpy opacityChanged(opacity, &Slider::ValueChanged);
+    QVERIFY(ClickAt(opacity, QPoint(opacity->width() - 4, opacity->height() / 2)));
+    QTRY_COMPARE(opacity->Value(), 100.0);
+    QVERIFY(control->AdvancedPopup()->IsOpen());
+    // A press elsewhere on the bar closes it.
+    QVERIFY(Click(spare));
+    QTRY_VERIFY(!control->AdvancedPopup()->IsOpen());
+    QVERIFY(!host->isVisible());
 }
 
 QTEST_MAIN(tst_ToolOptionControlsX11)
