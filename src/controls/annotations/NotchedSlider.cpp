@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <stdexcept>
@@ -30,6 +31,10 @@ public:
         setCursor(Qt::PointingHandCursor);
         connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
                 qOverload<>(&QWidget::update));
+        for (QVariantAnimation* animation : {&m_grow, &m_shrink}) {
+            animation->setDuration(120);
+            connect(animation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        }
     }
 
     int Count = 0;
@@ -51,8 +56,13 @@ protected:
         const double column = static_cast<double>(width()) / Count;
         for (int i = 0; i < Count; ++i) {
             QRectF cell(column * i + (column - 4) / 2, 0, 4, 20);
+            double scale = 1;
             if (i == m_hovered)
-                cell = QRectF(cell.center().x() - 2.5, cell.center().y() - 12.5, 5, 25);
+                scale = ScaleOf(m_grow);
+            else if (i == m_left)
+                scale = ScaleOf(m_shrink);
+            if (scale != 1)
+                cell = QRectF(cell.center().x() - 2 * scale, cell.center().y() - 10 * scale, 4 * scale, 20 * scale);
             painter.setBrush(m_owner->IsCellFilled(i) ? filled : empty);
             painter.drawRoundedRect(cell, 1, 1);
         }
@@ -83,28 +93,50 @@ protected:
         event->accept();
     }
 
-    void leaveEvent(QEvent*) override
-    {
-        m_hovered = -1;
-        update();
-    }
+    void leaveEvent(QEvent*) override { SetHoveredIndex(-1); }
 
     void hideEvent(QHideEvent*) override { m_dragging = false; }
 
 private:
+    static double ScaleOf(const QVariantAnimation& animation)
+    {
+        const double scale = animation.currentValue().toDouble();
+        return scale > 0 ? scale : 1.0;
+    }
+
     void SetHovered(double x)
     {
         const int index = Count > 0 && width() > 0 ? static_cast<int>(x / width() * Count) : -1;
-        const int hovered = index >= 0 && index < Count && rect().contains(QPoint(qRound(x), 1)) ? index : -1;
-        if (hovered != m_hovered) {
-            m_hovered = hovered;
-            update();
-        }
+        SetHoveredIndex(index >= 0 && index < Count && rect().contains(QPoint(qRound(x), 1)) ? index : -1);
+    }
+
+    // The hovered cell grows by a quarter above its neighbours, the one left
+    // shrinks back, each over 120 ms.
+    void SetHoveredIndex(int hovered)
+    {
+        if (hovered == m_hovered)
+            return;
+        m_left = m_hovered;
+        m_shrink.stop();
+        m_shrink.setStartValue(m_left >= 0 ? ScaleOf(m_grow) : 1.0);
+        m_shrink.setEndValue(1.0);
+        m_hovered = hovered;
+        m_grow.stop();
+        m_grow.setStartValue(1.0);
+        m_grow.setEndValue(1.25);
+        if (m_left >= 0)
+            m_shrink.start();
+        if (m_hovered >= 0)
+            m_grow.start();
+        update();
     }
 
     NotchedSlider* m_owner;
     bool m_dragging = false;
     int m_hovered = -1;
+    int m_left = -1;
+    QVariantAnimation m_grow;
+    QVariantAnimation m_shrink;
 };
 
 NotchedSlider::NotchedSlider(QWidget* parent)
