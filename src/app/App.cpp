@@ -1,7 +1,9 @@
 #include "app/App.h"
 
 #include "app/AppScriptEnv.h"
+#include "app/AutostartCoordinator.h"
 #include "app/CommandIpc.h"
+#include "app/ElevationHelper.h"
 #include "app/Program.h"
 #include "app/capture/CaptureEntry.h"
 #include "app/tray/TrayIconController.h"
@@ -40,6 +42,8 @@
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
 #include "themes/ThemeResolver.h"
+#include "windows/settings/SettingsWindow.h"
+#include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
@@ -119,7 +123,7 @@ void App::CreateTrayIcon()
         QCoreApplication::exit(Program::ExitNormal);
     };
     shell.ShutdownAfterTrayClose = [this] { (void)ShutdownAfterTrayClose(); };
-    shell.IsElevated = [] { return false; };
+    shell.IsElevated = &ElevationHelper::IsElevated;
     // Items whose windows are not part of this build say so instead of doing nothing.
     const auto unavailable = [](const QString& feature) {
         return [feature] { TrayIconController::ShowAutoClosingTopToast(feature + QStringLiteral("尚不可用")); };
@@ -128,8 +132,11 @@ void App::CreateTrayIcon()
     shell.ShowCaptureHistory = unavailable(QStringLiteral("截图历史"));
     shell.ShowUsageStats = unavailable(QStringLiteral("使用统计"));
     shell.ShowSettings = unavailable(QStringLiteral("设置窗口"));
-    shell.ToggleAdminMode = [] {
-        TrayIconController::ShowAutoClosingTopToast(QStringLiteral("管理员模式在此桌面上不可用"));
+    shell.SyncSettingsAdminMode = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* settings = qobject_cast<Windows::SettingsWindow*>(widget); settings && settings->isVisible())
+                settings->SyncAdminModeFromExternal();
+        }
     };
     shell.ApplyThemeVariant = [this] { ApplyThemeVariant(); };
     m_tray = std::make_unique<TrayIconController>(std::move(shell));
@@ -222,10 +229,13 @@ void App::OnFrameworkInitializationCompleted()
     RunStartupStep(QStringLiteral("App: 托盘图标初始化异常: "), [this] { CreateTrayIcon(); });
     TryShowStartupNotification();
 
-    // Elevation does not exist on this desktop, so the process is never
-    // elevated: the plain tooltip, and the toast of a return from admin mode.
-    if (Program::IsDeadminRelay())
+    // The tray's tooltip already tells the rights; a relaunch says what it did.
+    if (ElevationHelper::IsElevated()) {
+        if (Program::IsAdminRelay())
+            Windows::StickerToastWindow::ShowAtTopCore(QStringLiteral("已以管理员模式重启"), true);
+    } else if (Program::IsDeadminRelay()) {
         Windows::StickerToastWindow::ShowAtTopCore(QStringLiteral("已以普通权限重启"), true);
+    }
     Core::StartupProfiler::Mark(QStringLiteral("TrayReady"));
 
     RunStartupStep(QStringLiteral("App.OnFrameworkInitializationCompleted: 同步自启状态异常: "),
@@ -252,8 +262,12 @@ void App::OnFrameworkInitializationCompleted()
 
 void App::ApplyAutostart()
 {
-    (void)QtConcurrent::run([] {
-        AppLogger::Debug(QStringLiteral("App: 自启同步尚不可用，跳过"));
+    // Never elevated here, so an elevated relay never has to hand over to an
+    // unelevated copy. Current's fields belong to the UI thread: the pool
+    // thread gets a copy.
+    const auto settings = std::make_shared<Core::AppSettings>(*Core::AppSettings::Current());
+    m_autostartApply = QtConcurrent::run([settings] {
+        AutostartCoordinator::Apply(settings.get());
         Core::StartupProfiler::Mark(QStringLiteral("AutostartApplied(bg)"));
     });
 }
@@ -514,6 +528,7 @@ void App::OnDesktopExit()
                  [] { Services::LeftClickSentinel::Stop(); });
     if (m_ocrEvictionTimer)
         m_ocrEvictionTimer->stop();
+    m_autostartApply.waitForFinished();
     AppLogger::Shutdown(QStringLiteral("App.OnDesktopExit"));
 }
 
@@ -904,12 +919,7 @@ QCoro::Task<bool> App::RunCaptureAsync(std::optional<QString> mode, Gesture gest
 
 QList<Windows::StickerWindow*> App::StickerWindows()
 {
-    QList<Windows::StickerWindow*> stickers;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* sticker = qobject_cast<Windows::StickerWindow*>(widget))
-            stickers.append(sticker);
-    }
-    return stickers;
+    return Windows::StickerRegistry::Open();
 }
 
 } // namespace Ostrane::App

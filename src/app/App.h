@@ -3,6 +3,7 @@
 #include "core/actions/ActionDefinition.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -156,7 +157,7 @@ public:
     CaptureEntry* Captures() const { return m_captureEntry.get(); }
     TrayIconController* Tray() const { return m_tray.get(); }
 
-    // The sticker windows that exist now, oldest first.
+    // The open sticker windows in opening order (closing ones left out).
     static QList<Windows::StickerWindow*> StickerWindows();
 
     static bool IsExiting() { return s_isExiting.load(); }
@@ -210,6 +211,8 @@ private:
     std::unique_ptr<CaptureEntry> m_captureEntry;
     std::unique_ptr<TrayIconController> m_tray;
     QTimer* m_ocrEvictionTimer = nullptr;
+    // The start-up's autostart apply; the exit waits for its few file operations.
+    QFuture<void> m_autostartApply;
     bool m_exited = false;
 };
 

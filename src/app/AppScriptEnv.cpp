@@ -257,7 +257,8 @@ QCoro::Task<bool> App::AppScriptEnv::DirectScreenShotStep(int x, int y, int widt
 void App::AppScriptEnv::PinCrop(const QImage& crop, const QPoint& screenPoint, const QRect& clipped)
 {
     const std::optional<QString> historyId =
-        Core::CaptureHistoryStore::TryRecord(crop, Core::CaptureHistorySource::Sticker);
+        Core::CaptureHistoryStore::TryRecord(crop, Core::CaptureHistorySource::Sticker, std::nullopt,
+                                             Core::AppSettings::Current().get());
     auto* sticker = new Windows::StickerWindow(crop);
     if (historyId)
         sticker->SetHistoryId(*historyId);

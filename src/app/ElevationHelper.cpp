@@ -8,6 +8,7 @@
 
 #include <array>
 #include <exception>
+#include <mutex>
 
 namespace Ostrane::App {
 namespace {
@@ -45,6 +46,20 @@ QStringList ElevationHelper::StripLaunchMarkers(const QStringList& arguments)
             kept.append(argument);
     }
     return kept;
+}
+
+bool ElevationHelper::IsElevated()
+{
+    static std::once_flag asked;
+    std::call_once(asked, [] { Core::AppLogger::Info(QStringLiteral("ElevationHelper: 当前权限级别 = 普通")); });
+    return false;
+}
+
+ElevationHelper::RestartElevatedResult ElevationHelper::TryRestartElevated(QString& error)
+{
+    error = DesktopUnsupportedText;
+    Core::AppLogger::Warn(QStringLiteral("ElevationHelper.TryRestartElevated: ") + error);
+    return RestartElevatedResult::Failed;
 }
 
 QString ElevationHelper::ResolveExecutablePath()

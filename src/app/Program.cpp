@@ -4,15 +4,16 @@
 #include "app/CommandIpc.h"
 #include "app/CommandLineFlag.h"
 #include "app/ElevationHelper.h"
+#include "app/EmbeddedNativeLoader.h"
 #include "app/RuntimePath.h"
 #include "app/UnixSignalWatcher.h"
 #include "base/logging/AppLogger.h"
 #include "base/logging/StartupProfiler.h"
-#include "platform/accessibility/UIAutomationHelper.h"
 #include "base/util/Numeric.h"
 #include "core/FontSubstitutions.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/settings/AppSettings.h"
+#include "platform/accessibility/UIAutomationHelper.h"
 #include "platform/x11/X11DisplayProbe.h"
 
 #include <QApplication>
@@ -225,7 +226,7 @@ int Program::Main(int argc, char* argv[])
     }
 
     if (state.InstanceMutex)
-        return RunMainInstance(argc, argv, script, action);
+        return RunMainInstance(argc, argv, script, action, isRelay);
 
     if (const std::optional<QString> command = SecondInstanceCommand(args, script, action, isRelay))
         SendScriptToMainInstance(*command);
@@ -335,8 +336,14 @@ void Program::SendScriptToMainInstance(const QString& text)
 }
 
 int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QString>& script,
-                             const std::optional<QString>& action)
+                             const std::optional<QString>& action, bool isRelay)
 {
+    QElapsedTimer nativeTimer;
+    nativeTimer.start();
+    EmbeddedNativeLoader::Initialize();
+    Core::StartupProfiler::Mark(QStringLiteral("NativeReady(native ") + QString::number(nativeTimer.elapsed()) +
+                                QStringLiteral("ms)"));
+
     // The accessibility layer hands its warnings to whoever listens.
     Platform::Accessibility::UIAutomationHelper::SetLogHandler(
         [](const QString& text) { AppLogger::Warn(QStringLiteral("UIAutomation: ") + text); });
@@ -356,6 +363,19 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
         State().PendingAction = action;
     if (IsNonEmpty(script))
         State().PendingScript = script;
+
+    // Only a plain start turns into an elevated relaunch; a start with a
+    // script or an action runs it with the rights it has.
+    if (!isRelay && !IsNonEmpty(script) && !IsNonEmpty(action) && !ElevationHelper::IsElevated() &&
+        Core::AppSettings::Current()->RunAsAdmin) {
+        AppLogger::Info(QStringLiteral("Program.Main: 管理员模式已开启而本次为普通权限启动，尝试提权接力重启"));
+        QString error;
+        if (ElevationHelper::TryRestartElevated(error) == ElevationHelper::RestartElevatedResult::Started) {
+            AppLogger::Shutdown(QStringLiteral("Program.Main relay to elevated"));
+            return ExitNormal;
+        }
+        AppLogger::Warn(QStringLiteral("Program.Main: 管理员模式自动提权未完成，本次继续以普通权限运行"));
+    }
 
     // Without a display Qt would abort the process inside QApplication.
     if (const std::optional<QString> problem = DisplayProblem(ArgumentsOf(argc, argv))) {

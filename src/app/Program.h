@@ -57,7 +57,7 @@ private:
     static void RegisterGlobalExceptionLogging();
     static void SendScriptToMainInstance(const QString& text);
     static int RunMainInstance(int& argc, char* argv[], const std::optional<QString>& script,
-                               const std::optional<QString>& action);
+                               const std::optional<QString>& action, bool isRelay);
 };
 
 } // namespace Ostrane::App

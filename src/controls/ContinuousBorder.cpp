@@ -149,8 +149,7 @@ std::optional<Themes::StyleValue> ContinuousBorder::ValueOf(Property property) c
 {
     if (m_local[property])
         return m_local[property];
-    return Themes::ThemeStyles::Application().Find(StyleKey(), StyleClasses::Of(this), objectName(),
-                                                   PropertyNames()[property]);
+    return Themes::ThemeStyles::FindFor(this, StyleKey(), StyleClasses::Of(this), {}, PropertyNames()[property]);
 }
 
 QBrush ContinuousBorder::ResolveBrush(Property property) const

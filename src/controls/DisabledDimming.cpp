@@ -1,6 +1,6 @@
 #include "controls/DisabledDimming.h"
 
-#include "controls/ControlStyle.h"
+#include "controls/StyleValues.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -12,7 +12,7 @@ namespace {
 
 void Apply(QWidget* panel)
 {
-    const ControlStyle style(panel, QStringLiteral("Grid"), ControlStyle::StatePseudoClasses(panel));
+    const StyleValues style(panel, QStringLiteral("Grid"), StyleValues::StatesOf(panel));
     const double opacity = style.NumberOr(QStringLiteral("Opacity"), 1);
     if (opacity >= 1) {
         panel->setGraphicsEffect(nullptr);

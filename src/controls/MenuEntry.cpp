@@ -1,8 +1,8 @@
 #include "controls/MenuEntry.h"
 
 #include "controls/ContinuousCorners.h"
-#include "controls/ControlStyle.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyleValues.h"
 #include "controls/TextBlock.h"
 #include "themes/ThemeResolver.h"
 
@@ -96,7 +96,7 @@ bool MenuEntry::event(QEvent* event)
 
 void MenuEntry::RefreshStyle()
 {
-    const ControlStyle style(this, QStringLiteral("MenuItem"), ControlStyle::StatePseudoClasses(this));
+    const StyleValues style(this, QStringLiteral("MenuItem"), StyleValues::StatesOf(this));
     m_background = style.BrushOr(QStringLiteral("Background"), QBrush());
     if (m_text != nullptr) {
         if (const auto foreground = style.Brush(QStringLiteral("Foreground")))

@@ -1,9 +1,9 @@
 #include "controls/Slider.h"
 
 #include "base/util/Numeric.h"
-#include "controls/ControlStyle.h"
 #include "controls/SliderTrackTapBehavior.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyleValues.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -118,7 +118,7 @@ bool Slider::event(QEvent* event)
 
 void Slider::RefreshStyle()
 {
-    const ControlStyle style(this, QStringLiteral("Slider"));
+    const StyleValues style(this, QStringLiteral("Slider"));
     m_rail = style.BrushOr(QStringLiteral("BorderBrush"), Themes::ThemeResolver::Instance()
                                                               .ResolveBrush(this, QStringLiteral("OztBorderBrush"))
                                                               .value_or(QBrush(Qt::gray)));

@@ -1,8 +1,8 @@
 #include "controls/StyledTextBox.h"
 
 #include "controls/ContinuousCorners.h"
-#include "controls/ControlStyle.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyleValues.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -44,7 +44,7 @@ bool StyledTextBox::event(QEvent* event)
 
 void StyledTextBox::RefreshStyle()
 {
-    const ControlStyle style(this, QStringLiteral("TextBox"), ControlStyle::StatePseudoClasses(this));
+    const StyleValues style(this, QStringLiteral("TextBox"), StyleValues::StatesOf(this));
     m_border = style.BrushOr(QStringLiteral("BorderBrush"), QBrush());
     m_cornerRadius = style.Radius(QStringLiteral("CornerRadius")).value_or(CornerRadius()).TopLeft;
     QPalette p = palette();

@@ -1,7 +1,7 @@
 #include "controls/TextBlock.h"
 
-#include "controls/ControlStyle.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyleValues.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -58,7 +58,7 @@ void TextBlock::RefreshStyle()
     if (!color.isValid()) {
         const QString key = m_foregroundKey.isEmpty() ? QStringLiteral("OztTextPrimaryBrush") : m_foregroundKey;
         const auto styled = m_foregroundKey.isEmpty()
-                                ? ControlStyle(this, QStringLiteral("TextBlock")).Brush(QStringLiteral("Foreground"))
+                                ? StyleValues(this, QStringLiteral("TextBlock")).Brush(QStringLiteral("Foreground"))
                                 : std::nullopt;
         color = styled ? styled->color() : Themes::ThemeResolver::Instance().BrushColorOr(this, key, Qt::black);
     }

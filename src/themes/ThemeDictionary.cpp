@@ -14,6 +14,11 @@ FollowingBrush Over(const QString& colorKey)
     return {colorKey};
 }
 
+FixedBrush Fixed(QRgb argb)
+{
+    return {QColor::fromRgba(argb)};
+}
+
 QHash<QString, ThemeEntry> ApplicationEntries()
 {
     return {
@@ -42,6 +47,19 @@ QHash<QString, ThemeEntry> ApplicationEntries()
         {QStringLiteral("OztWorkspaceDividerColor"), Pair(0xFFEDEAF3, 0xFF383242)},
         {QStringLiteral("OztWorkspaceTextColor"), Pair(0xFF282533, 0xFFF3F0FA)},
         {QStringLiteral("OztWorkspaceSecondaryColor"), Pair(0xFF595364, 0xFFC7C1D2)},
+        {QStringLiteral("OztWorkspaceBorderColor"), Pair(0xFFE3DFED, 0xFF403A4E)},
+        {QStringLiteral("OztWorkspaceMutedColor"), Pair(0xFF716A7D, 0xFFAAA1BA)},
+        {QStringLiteral("OztWorkspaceFieldColor"), Pair(0xFFF9F8FC, 0xFF211E2A)},
+        {QStringLiteral("OztWorkspaceHoverColor"), Pair(0xFFF0EEF6, 0xFF343040)},
+        {QStringLiteral("OztWorkspaceSelectedColor"), Pair(0xFFE9E7FF, 0xFF37334F)},
+        {QStringLiteral("OztAccentHoverColor"), Pair(0xFF8E93FF, 0xFF8E93FF)},
+        {QStringLiteral("OztAccentPressedColor"), Pair(0xFF6267E6, 0xFF6267E6)},
+
+        {QStringLiteral("OztSelectionToolbarGlassBrush"), Fixed(0xE6202020)},
+        {QStringLiteral("OztSelectionToolbarGlassBorderBrush"), Fixed(0x38FFFFFF)},
+        {QStringLiteral("OztSelectionToolbarSelectedBrush"), Fixed(0x1FFFFFFF)},
+        {QStringLiteral("OztSelectionToolbarHoverBrush"), Fixed(0x14FFFFFF)},
+        {QStringLiteral("OztSelectionToolbarPressedBrush"), Fixed(0x2BFFFFFF)},
 
         {QStringLiteral("OztAccentBrush"), Over(QStringLiteral("OztAccentColor"))},
         {QStringLiteral("OztAccentSoftBrush"), Over(QStringLiteral("OztAccentSoftColor"))},
@@ -51,23 +69,25 @@ QHash<QString, ThemeEntry> ApplicationEntries()
         {QStringLiteral("OztTextSecondaryBrush"), Over(QStringLiteral("OztTextSecondaryColor"))},
         {QStringLiteral("OztMenuIconBrush"), Over(QStringLiteral("OztMenuIconColor"))},
         {QStringLiteral("OztDangerBrush"), Over(QStringLiteral("OztDangerColor"))},
+        {QStringLiteral("OztAccentHoverBrush"), Over(QStringLiteral("OztAccentHoverColor"))},
+        {QStringLiteral("OztAccentPressedBrush"), Over(QStringLiteral("OztAccentPressedColor"))},
+        {QStringLiteral("OztIconBrush"), Over(QStringLiteral("OztTextPrimaryColor"))},
+        {QStringLiteral("OztButtonHoverBrush"), Over(QStringLiteral("OztButtonHoverColor"))},
+        {QStringLiteral("OztButtonPressedBrush"), Over(QStringLiteral("OztButtonPressedColor"))},
+        {QStringLiteral("OztSeparatorBrush"), Over(QStringLiteral("OztSeparatorColor"))},
 
         {QStringLiteral("OztPanelBrush"), Over(QStringLiteral("OztPanelColor"))},
         {QStringLiteral("OztCardBrush"), Over(QStringLiteral("OztCardColor"))},
         {QStringLiteral("OztBorderBrush"), Over(QStringLiteral("OztBorderColor"))},
         {QStringLiteral("OztTextMutedBrush"), Over(QStringLiteral("OztTextMutedColor"))},
-        {QStringLiteral("OztIconBrush"), Over(QStringLiteral("OztTextPrimaryColor"))},
-        {QStringLiteral("OztButtonHoverBrush"), Over(QStringLiteral("OztButtonHoverColor"))},
-        {QStringLiteral("OztButtonPressedBrush"), Over(QStringLiteral("OztButtonPressedColor"))},
         {QStringLiteral("OztControlBarOuterBrush"), Over(QStringLiteral("OztControlBarOuterColor"))},
-        {QStringLiteral("OztSeparatorBrush"), Over(QStringLiteral("OztSeparatorColor"))},
         {QStringLiteral("OztComboBoxBgBrush"), Over(QStringLiteral("OztComboBoxBgColor"))},
         {QStringLiteral("OztInputBgBrush"), Over(QStringLiteral("OztInputBgColor"))},
         {QStringLiteral("OztControlOuterBrush"), Over(QStringLiteral("OztControlOuterColor"))},
         {QStringLiteral("OztSegmentedCheckedBgBrush"), Over(QStringLiteral("OztSegmentedCheckedBgColor"))},
         {QStringLiteral("OztNotchEmptyBrush"), Over(QStringLiteral("OztNotchEmptyColor"))},
-        {QStringLiteral("OztPreviewStageBrush"), FixedBrush{QColor::fromRgba(0xFF7A7A80)}},
-        {QStringLiteral("OztPreviewStageHoverBrush"), FixedBrush{QColor::fromRgba(0xFF868690)}},
+        {QStringLiteral("OztPreviewStageBrush"), Fixed(0xFF7A7A80)},
+        {QStringLiteral("OztPreviewStageHoverBrush"), Fixed(0xFF868690)},
 
         {QStringLiteral("OztRadiusSmall"), Controls::CornerRadius(4)},
         {QStringLiteral("OztRadiusControl"), Controls::CornerRadius(12)},
@@ -90,6 +110,23 @@ QHash<QString, ThemeEntry> WorkspaceEntries()
     };
 }
 
+QHash<QString, ThemeEntry> ToolbarEntries()
+{
+    return {
+        {QStringLiteral("OztPanelBrush"), Over(QStringLiteral("OztWorkspaceCardColor"))},
+        {QStringLiteral("OztControlBarOuterBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
+        {QStringLiteral("OztBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
+        {QStringLiteral("OztSeparatorBrush"), Over(QStringLiteral("OztWorkspaceDividerColor"))},
+        {QStringLiteral("OztIconBrush"), Over(QStringLiteral("OztWorkspaceTextColor"))},
+        {QStringLiteral("OztTextPrimaryBrush"), Over(QStringLiteral("OztWorkspaceTextColor"))},
+        {QStringLiteral("OztTextSecondaryBrush"), Over(QStringLiteral("OztWorkspaceSecondaryColor"))},
+        {QStringLiteral("OztTextMutedBrush"), Over(QStringLiteral("OztWorkspaceMutedColor"))},
+        {QStringLiteral("OztInputBgBrush"), Over(QStringLiteral("OztWorkspaceFieldColor"))},
+        {QStringLiteral("OztButtonHoverBrush"), Over(QStringLiteral("OztWorkspaceHoverColor"))},
+        {QStringLiteral("OztButtonPressedBrush"), Over(QStringLiteral("OztWorkspaceSelectedColor"))},
+    };
+}
+
 } // namespace
 
 ThemeDictionary::ThemeDictionary(QHash<QString, ThemeEntry> entries)
@@ -105,6 +142,12 @@ const ThemeDictionary& ThemeDictionary::Application()
 const ThemeDictionary& ThemeDictionary::Workspace()
 {
     static const ThemeDictionary dictionary(WorkspaceEntries());
+    return dictionary;
+}
+
+const ThemeDictionary& ThemeDictionary::Toolbar()
+{
+    static const ThemeDictionary dictionary(ToolbarEntries());
     return dictionary;
 }
 

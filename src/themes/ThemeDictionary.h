@@ -28,13 +28,13 @@ struct FollowingBrush
     QString ColorKey;
 };
 
-// A solid brush of one colour in every variant.
+// A solid brush whose colour is the same in every variant.
 struct FixedBrush
 {
     QColor Color;
 };
 
-using ThemeEntry = std::variant<ThemeColor, FollowingBrush, FixedBrush, Controls::CornerRadius, Controls::BoxShadows>;
+using ThemeEntry = std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush>;
 
 // One dictionary of theme resources by key. Colour keys live only in the
 // application dictionary; the workspace dictionary redefines brushes over
@@ -44,6 +44,8 @@ class ThemeDictionary
 public:
     static const ThemeDictionary& Application();
     static const ThemeDictionary& Workspace();
+    // What the capture toolbar sheet redefines for the bars that include it.
+    static const ThemeDictionary& Toolbar();
 
     std::optional<ThemeEntry> Find(const QString& key) const;
 

@@ -9,6 +9,7 @@ namespace Ostrane::Themes {
 namespace {
 
 const char* const ScopeProperty = "themeScope";
+const char* const VariantProperty = "themeRequestedVariant";
 
 } // namespace
 
@@ -50,10 +51,29 @@ ThemeScope ThemeResolver::ScopeOf(const QWidget* widget)
     return ThemeScope::Application;
 }
 
+void ThemeResolver::SetRequestedVariant(QWidget* widget, std::optional<ThemeVariant> variant)
+{
+    widget->setProperty(VariantProperty, variant ? QVariant(static_cast<int>(*variant)) : QVariant());
+}
+
+ThemeVariant ThemeResolver::VariantOf(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        const QVariant variant = w->property(VariantProperty);
+        if (variant.isValid())
+            return static_cast<ThemeVariant>(variant.toInt());
+    }
+    return m_variant;
+}
+
 std::optional<ThemeEntry> ThemeResolver::Resolve(const QString& key, ThemeScope scope) const
 {
     if (scope == ThemeScope::Workspace) {
         if (auto entry = ThemeDictionary::Workspace().Find(key))
+            return entry;
+    }
+    if (scope == ThemeScope::Toolbar) {
+        if (auto entry = ThemeDictionary::Toolbar().Find(key))
             return entry;
     }
     return ThemeDictionary::Application().Find(key);
@@ -74,13 +94,13 @@ std::optional<QBrush> ThemeResolver::ResolveBrush(const QString& key, ThemeVaria
     const auto entry = Resolve(key, scope);
     if (!entry)
         return std::nullopt;
+    if (const auto* fixed = std::get_if<FixedBrush>(&*entry))
+        return QBrush(fixed->Color);
     if (const auto* brush = std::get_if<FollowingBrush>(&*entry)) {
         // Colour keys are application-wide in every scope.
         if (const auto color = ResolveColor(brush->ColorKey, variant, ThemeScope::Application))
             return QBrush(*color);
     }
-    if (const auto* fixed = std::get_if<FixedBrush>(&*entry))
-        return QBrush(fixed->Color);
     return std::nullopt;
 }
 
@@ -102,12 +122,12 @@ std::optional<Controls::BoxShadows> ThemeResolver::ResolveBoxShadows(const QStri
 
 std::optional<QColor> ThemeResolver::ResolveColor(const QWidget* from, const QString& key) const
 {
-    return ResolveColor(key, m_variant, ScopeOf(from));
+    return ResolveColor(key, VariantOf(from), ScopeOf(from));
 }
 
 std::optional<QBrush> ThemeResolver::ResolveBrush(const QWidget* from, const QString& key) const
 {
-    return ResolveBrush(key, m_variant, ScopeOf(from));
+    return ResolveBrush(key, VariantOf(from), ScopeOf(from));
 }
 
 QColor ThemeResolver::BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const

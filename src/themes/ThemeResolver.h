@@ -38,6 +38,11 @@ public:
 
     static void SetScope(QWidget* widget, ThemeScope scope);
     static ThemeScope ScopeOf(const QWidget* widget);
+    // A subtree that always shows one variant (a dark bar in a light
+    // application); none gives the subtree back to the application's.
+    static void SetRequestedVariant(QWidget* widget, std::optional<ThemeVariant> variant);
+    // The variant requested by the nearest ancestor, else the actual one.
+    ThemeVariant VariantOf(const QWidget* widget) const;
 
     std::optional<ThemeEntry> Resolve(const QString& key, ThemeScope scope) const;
 

@@ -11,11 +11,13 @@ enum class ThemeVariant
 };
 
 // Which dictionaries a look-up passes through: workspace windows see the
-// workspace palette first, then the application-wide one.
+// workspace palette first, toolbars the toolbar sheet's brushes, then the
+// application-wide one.
 enum class ThemeScope
 {
     Application,
     Workspace,
+    Toolbar,
 };
 
 } // namespace Ostrane::Themes

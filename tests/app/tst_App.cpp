@@ -1,14 +1,21 @@
 #include "app/App.h"
 #include "app/CommandIpc.h"
 #include "app/Program.h"
+#include "app/StartupRegistry.h"
+#include "app/tray/TrayIconController.h"
 #include "base/logging/AppLogger.h"
 #include "core/actions/ActionsStore.h"
+#include "core/settings/AppSettings.h"
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/messaging/UiDispatcher.h"
+#include "windows/settings/SettingsWindow.h"
+#include "windows/sticker/StickerToastWindow.h"
 
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -24,6 +31,7 @@ using Ostrane::App::Program;
 using Ostrane::Core::ActionDefinition;
 using Ostrane::Core::ActionsStore;
 using Ostrane::Core::AppLogger;
+using Ostrane::Core::AppSettings;
 using Ostrane::Platform::UiDispatcher;
 using Tamrix::Test::LogWatch;
 using Tamrix::Test::RunXdotool;
@@ -72,6 +80,16 @@ private:
     int& m_presses;
 };
 
+QStringList VisibleToasts()
+{
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* toast = qobject_cast<Ostrane::Windows::StickerToastWindow*>(widget); toast && toast->isVisible())
+            texts.append(toast->Text());
+    }
+    return texts;
+}
+
 void RunPosted()
 {
     for (int round = 0; round < 5; ++round)
@@ -103,6 +121,8 @@ private slots:
     void dispatchRoutesActionsAndScripts_data();
     void dispatchRoutesActionsAndScripts();
     void startupOpensThePipeAndExitReleasesInOrder();
+    // Last: it turns the start at login on.
+    void startupAppliesAutostartAndAdminModeReportsItsFailure();
 };
 
 void tst_App::initTestCase()
@@ -373,6 +393,38 @@ void tst_App::startupOpensThePipeAndExitReleasesInOrder()
     QStringList lines = afterExit.Lines();
     lines.removeIf([](const QString& line) { return line.startsWith(u"DEBUG "_qs); });
     QCOMPARE(lines, QStringList());
+}
+
+void tst_App::startupAppliesAutostartAndAdminModeReportsItsFailure()
+{
+    const QString entry = Ostrane::App::StartupRegistry::AutostartFolder() + u"/tamrix.desktop"_qs;
+    QVERIFY(entry.startsWith(Tamrix::Test::ScratchPath() + u'/'));
+    const std::shared_ptr<AppSettings> stored = AppSettings::Load();
+    stored->RunOnStartup = true;
+    stored->RunAsAdmin = true;
+    QVERIFY(stored->Save());
+
+    const LogWatch log;
+    App app;
+    const auto exit = qScopeGuard([&app] { app.OnDesktopExit(); });
+    app.Initialize();
+    app.OnFrameworkInitializationCompleted();
+    QTRY_VERIFY_WITH_TIMEOUT(log.Contains(u"INFO"_qs, u"PERF Startup AutostartApplied(bg)"_qs), 15000);
+    QFile written(entry);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(),
+             Ostrane::App::StartupRegistry::BuildDesktopEntry(QCoreApplication::applicationFilePath()));
+
+    // The settings window opened while the file still said admin mode was on.
+    Ostrane::Windows::SettingsWindow settings;
+    settings.show();
+    QVERIFY(settings.AdminModeSwitch());
+    app.Tray()->ActionFor(Ostrane::App::TrayMenuModel::Command::AdminMode)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(VisibleToasts().contains(u"切换管理员模式失败：当前桌面不支持管理员模式"_qs), 15000);
+    QVERIFY(!settings.AdminModeSwitch());
+    QVERIFY(!AppSettings::Load()->RunAsAdmin);
+    // Not elevated, so the tray asked to enable it.
+    QVERIFY(log.Contains(u"WARN"_qs, u"ElevationHelper.TryRestartElevated: 当前桌面不支持管理员模式"_qs));
 }
 
 QTEST_MAIN(tst_App)

@@ -85,7 +85,7 @@ private slots:
         QTest::newRow("截图历史") << Command::CaptureHistory << u"截图历史尚不可用"_qs;
         QTest::newRow("使用统计") << Command::UsageStats << u"使用统计尚不可用"_qs;
         QTest::newRow("设置") << Command::Settings << u"设置窗口尚不可用"_qs;
-        QTest::newRow("管理员模式") << Command::AdminMode << u"管理员模式在此桌面上不可用"_qs;
+        QTest::newRow("管理员模式") << Command::AdminMode << u"切换管理员模式失败：当前桌面不支持管理员模式"_qs;
     }
     void trayItemsWithoutTheirWindowSaySo()
     {

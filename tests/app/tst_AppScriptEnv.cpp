@@ -340,7 +340,8 @@ void tst_AppScriptEnv::pinCreatesAFocusedStickerAtThePoint()
     const QList<StickerWindow*> stickers = App::StickerWindows();
     QCOMPARE(stickers.size(), 1);
     QCOMPARE(stickers.first()->Image().size(), QSize(40, 30));
-    QCOMPARE(stickers.first()->pos(), QPoint(100, 120));
+    // The content lands on the point; the window's shadow margin lies outside it.
+    QCOMPARE(stickers.first()->pos() + QPoint(16, 16), QPoint(100, 120));
     QCOMPARE(Ostrane::Windows::StickerFocusManager::Focused(), stickers.first());
 }
 

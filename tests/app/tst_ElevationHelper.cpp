@@ -47,6 +47,7 @@ private slots:
     void launchMarkers_data();
     void launchMarkers();
     void restartSelfStartsARelayCopy();
+    void noProcessIsElevatedAndTheRelaunchFails();
 };
 
 void tst_ElevationHelper::launchMarkers_data()
@@ -92,6 +93,22 @@ void tst_ElevationHelper::restartSelfStartsARelayCopy()
     QVERIFY(record.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(record.readAll()).split(u'\n'),
              (QStringList{u"-restart-relay"_qs, QCoreApplication::applicationDirPath()}));
+}
+
+void tst_ElevationHelper::noProcessIsElevatedAndTheRelaunchFails()
+{
+    // Also for a process of root, as tests may run: key grabs and input
+    // reading need no rights on this desktop.
+    const Tamrix::Test::LogWatch log;
+    QVERIFY(!ElevationHelper::IsElevated());
+    QVERIFY(!ElevationHelper::IsElevated());
+    QCOMPARE(log.Lines(), QStringList{u"INFO ElevationHelper: 当前权限级别 = 普通"_qs});
+
+    const Tamrix::Test::LogWatch relaunch;
+    QString error = u"stale"_qs;
+    QCOMPARE(ElevationHelper::TryRestartElevated(error), ElevationHelper::RestartElevatedResult::Failed);
+    QCOMPARE(error, u"当前桌面不支持管理员模式"_qs);
+    QCOMPARE(relaunch.Lines(), QStringList{u"WARN ElevationHelper.TryRestartElevated: 当前桌面不支持管理员模式"_qs});
 }
 
 TAMRIX_TEST_MAIN_WITH_SCENARIOS(tst_ElevationHelper, RunScenario)

@@ -1,10 +1,10 @@
 #include "app/CommandIpc.h"
 #include "app/Program.h"
+#include "base/logging/AppLogger.h"
+#include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/settings/AppSettings.h"
 #include "platform/accessibility/AccessibleSource.h"
 #include "platform/accessibility/UIAutomationHelper.h"
-#include "base/logging/AppLogger.h"
-#include "core/cloudsync/CloudConfigTransaction.h"
 
 #include "AppTestSupport.h"
 #include "support/TestSupport.h"
@@ -162,6 +162,8 @@ int RunMainInstanceToItsEnd()
     UIAutomationHelper::SetSourceFactory([] { return std::make_unique<MissingAccessibility>(); });
     const std::shared_ptr<AppSettings> settings = AppSettings::Load();
     settings->CheckUpdateOnStartup = false;
+    // A plain start in admin mode: it cannot elevate here and runs on.
+    settings->RunAsAdmin = true;
     settings->Save();
     qAddPreRoutine(&EndLoopAfterWarmUp);
     char name[] = "tamrix";
@@ -416,6 +418,21 @@ void tst_Program::mainInstanceStartAndNormalEnd()
     QVERIFY(warmedUp >= 0);
     QVERIFY(log.indexOf(summaries.first()) > warmedUp);
 
+    // The packed native libraries are ready before the banner.
+    const qsizetype banner = log.indexOf(u"INFO ========== Ostrane startup: Program.Main =========="_qs);
+    const qsizetype nativeReady =
+        log.indexOf(QRegularExpression(u"^INFO PERF Startup NativeReady\\(native \\d+ms\\) .*"_qs));
+    QVERIFY(nativeReady >= 0 && banner > nativeReady);
+    // Admin mode on, not elevated: the relaunch is tried, fails, and the start goes on.
+    const qsizetype relaunch =
+        log.indexOf(u"INFO Program.Main: 管理员模式已开启而本次为普通权限启动，尝试提权接力重启"_qs);
+    QVERIFY(relaunch > banner);
+    QCOMPARE(log.mid(relaunch + 1, 2),
+             (QStringList{u"WARN ElevationHelper.TryRestartElevated: 当前桌面不支持管理员模式"_qs,
+                          u"WARN Program.Main: 管理员模式自动提权未完成，本次继续以普通权限运行"_qs}));
+    QCOMPARE(log.filter(u"INFO ElevationHelper: 当前权限级别 = 普通"_qs).size(), 1);
+    QCOMPARE(log.filter(QRegularExpression(u"^INFO PERF Startup AutostartApplied\\(bg\\) "_qs)).size(), 1);
+
     // The shell's banner, then the program's.
     const qsizetype shellEnd = log.indexOf(u"INFO ========== Ostrane shutdown: App.OnDesktopExit =========="_qs);
     QVERIFY(shellEnd >= 0);
@@ -427,7 +444,6 @@ void tst_Program::mainInstanceStartAndNormalEnd()
     QCOMPARE(log.mid(programEnd + 1),
              QStringList{u"WARN UIAutomation: UIAutomationHelper: CoCreateInstance failed with hr = 0x80004005"_qs});
 }
-
 
 void tst_Program::firstStartWithoutADisplayEndsWithOne_data()
 {
@@ -481,7 +497,6 @@ void tst_Program::forwardingStartPrintsItsProblems()
     for (const QString& text : std::as_const(printed))
         QVERIFY2(errors.contains(text), qPrintable(errors));
 }
-
 
 TAMRIX_TEST_MAIN_WITH_SCENARIOS(tst_Program, RunScenarioOf)
 #include "tst_Program.moc"

@@ -1,7 +1,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
-#include "controls/ToolbarCorners.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ToolbarCorners.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QTest>
@@ -9,6 +9,7 @@
 using namespace Ostrane::Controls;
 using Ostrane::Themes::ThemeResolver;
 using Ostrane::Themes::ThemeVariant;
+using Ostrane::Themes::ToolbarCorners;
 
 class tst_StyledButton : public QObject
 {
@@ -29,19 +30,19 @@ void tst_StyledButton::looksByClass_data()
     QTest::addColumn<QRgb>("background");
     QTest::addColumn<QRgb>("border");
     QTest::addColumn<double>("thickness");
-    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("size"); // with the margins
 
     QTest::newRow("idle tool icon") << QStringList{u"toolIcon"_qs} << 0x00000000u << 0x00000000u << 0.0
-                                    << QSize(28, 28);
+                                    << QSize(36, 28);
     QTest::newRow("active tool icon") << QStringList{u"toolIcon"_qs, u"active"_qs} << 0x14000000u << 0xFF797EFEu << 2.0
-                                      << QSize(28, 28);
+                                      << QSize(36, 28);
     QTest::newRow("outlined tool icon") << QStringList{u"toolIcon"_qs, u"outlined"_qs} << 0x00000000u << 0xFFDCDCDCu
-                                        << 1.0 << QSize(28, 28);
+                                        << 1.0 << QSize(36, 28);
     QTest::newRow("counter cell") << QStringList{u"counterCell"_qs} << 0xFF7A7A80u << 0x00000000u << 2.0
-                                  << QSize(28, 28);
+                                  << QSize(36, 28);
     QTest::newRow("chosen counter cell") << QStringList{u"counterCell"_qs, u"on"_qs} << 0xFF7A7A80u << 0xFF797EFEu
-                                         << 2.0 << QSize(28, 28);
-    QTest::newRow("swatch") << QStringList{u"swatch"_qs} << 0x00000000u << 0x00000000u << 0.0 << QSize(20, 24);
+                                         << 2.0 << QSize(36, 28);
+    QTest::newRow("swatch") << QStringList{u"swatch"_qs} << 0x00000000u << 0x00000000u << 0.0 << QSize(22, 24);
 }
 
 void tst_StyledButton::looksByClass()
@@ -54,9 +55,9 @@ void tst_StyledButton::looksByClass()
     StyledButton button;
     for (const QString& name : classes)
         StyleClasses::Set(&button, name);
-    QCOMPARE(qAlpha(background) == 0 ? 0u : button.ResolvedBackground().color().rgba(), background);
-    QCOMPARE(qAlpha(border) == 0 ? 0u : button.ResolvedBorderBrush().color().rgba(), border);
-    QCOMPARE(button.ResolvedBorderThickness(), thickness);
+    QCOMPARE(qAlpha(background) == 0 ? 0u : button.Background().color().rgba(), background);
+    QCOMPARE(qAlpha(border) == 0 ? 0u : button.BorderBrush().color().rgba(), border);
+    QCOMPARE(button.BorderThickness().left(), thickness);
     QCOMPARE(button.size(), size);
 }
 
@@ -65,11 +66,11 @@ void tst_StyledButton::variantChangeRestyles()
     StyledButton button;
     StyleClasses::Set(&button, u"toolIcon"_qs);
     StyleClasses::Set(&button, u"active"_qs);
-    QCOMPARE(button.ResolvedBackground().color().rgba(), 0x14000000u);
+    QCOMPARE(button.Background().color().rgba(), 0x14000000u);
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
-    QCOMPARE(button.ResolvedBackground().color().rgba(), 0x20FFFFFFu);
+    QCOMPARE(button.Background().color().rgba(), 0x20FFFFFFu);
     StyleClasses::Set(&button, u"active"_qs, false);
-    QCOMPARE(button.ResolvedBorderThickness(), 0.0);
+    QCOMPARE(button.BorderThickness().left(), 0.0);
 }
 
 void tst_StyledButton::disabledToolIconIsDimmed()
@@ -89,6 +90,7 @@ void tst_StyledButton::toolbarCornersShapeTheButtonsInside()
 {
     QWidget bar;
     QWidget outside;
+    ToolbarCorners::IncludeInto(&bar);
     auto* tool = new StyledButton(&bar);
     auto* swatch = new StyledButton(&bar);
     auto* elsewhere = new StyledButton(&outside);
@@ -96,10 +98,9 @@ void tst_StyledButton::toolbarCornersShapeTheButtonsInside()
     StyleClasses::Set(swatch, u"tool"_qs);
     StyleClasses::Set(swatch, u"swatch"_qs);
     StyleClasses::Set(elsewhere, u"tool"_qs);
-    ToolbarCorners::Include(&bar);
-    QCOMPARE(tool->ResolvedCornerRadius(), 14.0);
-    QCOMPARE(swatch->ResolvedCornerRadius(), 4.0);
-    QCOMPARE(elsewhere->ResolvedCornerRadius(), 6.0);
+    QCOMPARE(tool->CornerRadius().TopLeft, 14.0);
+    QCOMPARE(swatch->CornerRadius().TopLeft, 4.0);
+    QCOMPARE(elsewhere->CornerRadius().TopLeft, 6.0);
 }
 
 QTEST_MAIN(tst_StyledButton)

@@ -19,6 +19,8 @@ private slots:
     void measuresAreTheSameInEveryScope();
     void scopeIsInheritedFromTheNearestAncestor();
     void variantChangeIsSignalledOnce();
+    void toolbarRadii();
+    void requestedVariantHoldsForTheSubtree();
 };
 
 void tst_ThemeResolver::brushes_data()
@@ -52,6 +54,15 @@ void tst_ThemeResolver::brushes_data()
     QTest::newRow("button pressed") << QStringLiteral("OztButtonPressedBrush") << app << 0x14000000u << 0x20FFFFFFu;
     QTest::newRow("fixed: preview stage")
         << QStringLiteral("OztPreviewStageBrush") << app << 0xFF7A7A80u << 0xFF7A7A80u;
+    const auto bar = ThemeScope::Toolbar;
+    QTest::newRow("fixed glass") << QStringLiteral("OztSelectionToolbarGlassBrush") << app << 0xE6202020u
+                                 << 0xE6202020u;
+    QTest::newRow("fixed pressed, toolbar falls through")
+        << QStringLiteral("OztSelectionToolbarPressedBrush") << bar << 0x2BFFFFFFu << 0x2BFFFFFFu;
+    QTest::newRow("icon, toolbar") << QStringLiteral("OztIconBrush") << bar << 0xFF282533u << 0xFFF3F0FAu;
+    QTest::newRow("separator, toolbar") << QStringLiteral("OztSeparatorBrush") << bar << 0xFFEDEAF3u << 0xFF383242u;
+    QTest::newRow("button hover, toolbar")
+        << QStringLiteral("OztButtonHoverBrush") << bar << 0xFFF0EEF6u << 0xFF343040u;
 }
 
 void tst_ThemeResolver::brushes()
@@ -115,6 +126,33 @@ void tst_ThemeResolver::variantChangeIsSignalledOnce()
     QCOMPARE(resolver.ResolveBrush(&widget, QStringLiteral("OztTextPrimaryBrush"))->color(), QColor(Qt::white));
     resolver.SetActualVariant(ThemeVariant::Light);
     QCOMPARE(changed.size(), 2);
+}
+
+void tst_ThemeResolver::toolbarRadii()
+{
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusToolbar")), CornerRadius(20));
+    QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusToolbarInner")), CornerRadius(19));
+    QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusToolButton"), ThemeScope::Toolbar),
+             CornerRadius(14));
+    QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusSmall")), CornerRadius(4));
+}
+
+void tst_ThemeResolver::requestedVariantHoldsForTheSubtree()
+{
+    ThemeResolver& resolver = ThemeResolver::Instance();
+    resolver.SetActualVariant(ThemeVariant::Light);
+    QWidget window;
+    auto* bar = new QWidget(&window);
+    auto* button = new QWidget(bar);
+    ThemeResolver::SetRequestedVariant(bar, ThemeVariant::Dark);
+    QCOMPARE(resolver.VariantOf(button), ThemeVariant::Dark);
+    QCOMPARE(resolver.VariantOf(&window), ThemeVariant::Light);
+    QCOMPARE(resolver.ResolveBrush(button, QStringLiteral("OztTextPrimaryBrush"))->color(), QColor(Qt::white));
+    QCOMPARE(resolver.ResolveBrush(&window, QStringLiteral("OztTextPrimaryBrush"))->color(),
+             QColor::fromRgba(0xFF222222));
+    ThemeResolver::SetRequestedVariant(bar, std::nullopt);
+    QCOMPARE(resolver.VariantOf(button), ThemeVariant::Light);
 }
 
 QTEST_MAIN(tst_ThemeResolver)

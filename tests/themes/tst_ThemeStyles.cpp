@@ -1,7 +1,10 @@
 #include "themes/ThemeStyles.h"
 
+#include "themes/ControlStyles.h"
+
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 
 using namespace Ostrane::Themes;
 
@@ -28,6 +31,8 @@ private slots:
     void matching_data();
     void matching();
     void changesAreSignalled();
+    void statesAndElementLists();
+    void controlStylesAreSeeded();
 };
 
 void tst_ThemeStyles::matching_data()
@@ -74,6 +79,53 @@ void tst_ThemeStyles::changesAreSignalled()
     styles.Clear();
     styles.Clear();
     QCOMPARE(changed.size(), 2);
+}
+
+void tst_ThemeStyles::statesAndElementLists()
+{
+    ThemeStyles::Application().Add(Rule(QStringLiteral("Button"), {QStringLiteral("tool")}, {}, 1));
+    QWidget window;
+    auto* bar = new QWidget(&window);
+    auto* button = new QWidget(bar);
+    button->setObjectName(QStringLiteral("Btn"));
+    const QStringList tool{QStringLiteral("tool")};
+    const QString padding = QStringLiteral("Padding");
+    const auto find = [&](const QStringList& states) {
+        const auto value = ThemeStyles::FindFor(button, QStringLiteral("Button"), tool, states, padding);
+        return value ? value->Literal.toInt() : 0;
+    };
+    QCOMPARE(find({}), 1);
+    // The bar's own list comes before the application's, and reaches only
+    // its subtree; a rule with a state applies while the state holds.
+    StyleRule hover = Rule(QStringLiteral("Button"), tool, {}, 2);
+    hover.States = {QStringLiteral("pointerover")};
+    ThemeStyles::Of(bar).Add(hover);
+    QCOMPARE(find({}), 1);
+    QCOMPARE(find({QStringLiteral("pointerover")}), 2);
+    QCOMPARE(find({QStringLiteral("pressed"), QStringLiteral("pointerover")}), 2);
+    ThemeStyles::Of(&window).Add(Rule(QStringLiteral("Button"), tool, {}, 3));
+    QCOMPARE(find({}), 3);
+    QCOMPARE(find({QStringLiteral("pointerover")}), 2);
+    QCOMPARE(ThemeStyles::FindFor(&window, QStringLiteral("Button"), tool, {QStringLiteral("pointerover")}, padding)
+                 ->Literal.toInt(),
+             3);
+    QCOMPARE(&ThemeStyles::Of(bar), ThemeStyles::Find(bar));
+}
+
+void tst_ThemeStyles::controlStylesAreSeeded()
+{
+    ThemeStyles styles;
+    styles.Add(ControlStyles::Rules());
+    const auto height = styles.Find(QStringLiteral("Button"), {QStringLiteral("tool")}, {}, QStringLiteral("Height"));
+    QCOMPARE(height->Literal.toDouble(), 28.0);
+    const auto width = styles.Find(QStringLiteral("Button"), {QStringLiteral("toolIcon")}, {}, QStringLiteral("Width"));
+    QCOMPARE(width->Literal.toDouble(), 28.0);
+    const auto fill = styles.Find(QStringLiteral("Path"), {QStringLiteral("icon"), QStringLiteral("iconFill")}, {},
+                                  QStringLiteral("Fill"));
+    QCOMPARE(fill->ResourceKey, QStringLiteral("OztIconBrush"));
+    const auto stroke =
+        styles.Find(QStringLiteral("Path"), {QStringLiteral("icon")}, {}, QStringLiteral("StrokeThickness"));
+    QCOMPARE(stroke->Literal.toDouble(), 1.8);
 }
 
 QTEST_MAIN(tst_ThemeStyles)

@@ -3,10 +3,12 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/PerformanceTimer.h"
 #include "base/logging/StartupProfiler.h"
+#include "base/util/ExceptionText.h"
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/ScreenCapturer.h"
 #include "core/settings/AppSettings.h"
+#include "platform/messaging/UiDispatcher.h"
 #include "windows/capture/CaptureWindow.h"
 #include "windows/saved/SavedNotificationWindow.h"
 #include "windows/sticker/StickerToastWindow.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QCoroFuture>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -29,17 +32,6 @@ using Services::CaptureSession;
 using Services::CaptureSessionResult;
 
 namespace {
-
-QString ExceptionMessage(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
 
 std::unique_ptr<CaptureSession> CreateDefaultSession(std::shared_ptr<Core::AppSettings> settings, CaptureEntry& host,
                                                      const CaptureSession::TextWriter& textWriter)
@@ -66,6 +58,8 @@ CaptureEntry::CaptureEntry(Shell shell, QObject* parent)
 
 CaptureEntry::~CaptureEntry()
 {
+    // A preparation still under way resumes later and must find us gone.
+    *m_alive = false;
     Shutdown();
 }
 
@@ -100,7 +94,7 @@ QCoro::Task<bool> CaptureEntry::RunCaptureAsync(std::optional<QString> mode, Ges
     }
 
     if (failure) {
-        const QString message = ExceptionMessage(failure);
+        const QString message = Core::ExceptionText(failure);
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& exception) {
@@ -121,6 +115,9 @@ QCoro::Task<bool> CaptureEntry::RunCaptureAsync(std::optional<QString> mode, Ges
     if (AppLogger::IsVerbose())
         AppLogger::Debug(QStringLiteral("PERF CaptureSession.Memory ") + Core::StartupProfiler::GcSnapshot());
     RequestMemoryCleanup(QStringLiteral("CaptureSessionEnd"));
+    // Every capture takes the fast path, not only the first.
+    if (!IsExiting())
+        SchedulePreparation();
     co_return completed;
 }
 
@@ -165,56 +162,88 @@ QCoro::Task<void> CaptureEntry::RunWarmupAsync()
         AppLogger::Debug(
             QStringLiteral("App.OnFrameworkInitializationCompleted: 截图已启动，跳过重复的 CaptureWindow 预热"));
     } else {
-        bool awaited = false;
-        QImage bitmap;
-        Services::CaptureOverlay* ownWindow = nullptr;
-        std::exception_ptr failure;
-        try {
-            m_warmupCancellation = std::make_unique<std::stop_source>();
-            m_warmupTask = QtConcurrent::run(m_pipelineWarmer, m_warmupCancellation->get_token());
-            m_preparedWindow = m_windowFactory();
-            if (!m_preparedWindow)
-                throw std::runtime_error("截图窗口未能创建");
-            ownWindow = m_preparedWindow.get();
-            m_preparedWindow->InitTextToolControls();
-            m_preparedWindow->FlushConstructionDiagnostics(QStringLiteral("Startup"));
-            const QFuture<QImage> task = *m_warmupTask;
-            bitmap = co_await task;
-            awaited = true;
-            if (m_preparedWindow && m_preparedWindow.get() == ownWindow && !m_captureRunning && !IsExiting()) {
-                co_await m_preparedWindow->PrepareForFirstCaptureAsync(std::move(bitmap));
-                bitmap = QImage();
-                AppLogger::Debug(
-                    QStringLiteral("App.OnFrameworkInitializationCompleted: 首次截图窗口及捕获管线准备完成"));
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (ownWindow && m_preparedWindow.get() == ownWindow) {
-                try {
-                    m_preparedWindow.reset();
-                } catch (...) {
-                }
-            }
-            AppLogger::Warn(QStringLiteral("App.OnFrameworkInitializationCompleted: CaptureWindow 预热异常: ") +
-                            ExceptionMessage(failure));
-        }
-        if (m_warmupTask && !awaited) {
-            if (m_warmupCancellation)
-                m_warmupCancellation->request_stop();
-            const QFuture<QImage> task = *m_warmupTask;
-            co_await task;
-        }
-        bitmap = QImage();
-        m_warmupTask.reset();
-        m_warmupCancellation.reset();
+        const std::shared_ptr<bool> alive = m_alive;
+        co_await PrepareCaptureWindowAsync(QStringLiteral("Startup"),
+                                           QStringLiteral("App.OnFrameworkInitializationCompleted"));
+        if (!*alive)
+            co_return;
     }
 
     RequestMemoryCleanup(QStringLiteral("StartupPrewarm"));
     Core::StartupProfiler::Mark(QStringLiteral("CaptureWindowPrewarm"));
     AppLogger::Debug(QStringLiteral("App.OnFrameworkInitializationCompleted: 启动预热完成，已排队基础内存清理"));
     Core::StartupProfiler::Summary();
+}
+
+QCoro::Task<void> CaptureEntry::PrepareNextCaptureWindowAsync()
+{
+    if (m_captureRunning || IsExiting() || m_preparedWindow || m_warmupTask)
+        co_return;
+    co_await PrepareCaptureWindowAsync(QStringLiteral("Prepared"), QStringLiteral("App.PrepareNextCaptureWindow"));
+}
+
+void CaptureEntry::SchedulePreparation()
+{
+    const QPointer<CaptureEntry> self(this);
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [self] {
+        if (self)
+            (void)self->PrepareNextCaptureWindowAsync();
+    });
+}
+
+QCoro::Task<void> CaptureEntry::PrepareCaptureWindowAsync(QString label, QString logSource)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    bool awaited = false;
+    QImage bitmap;
+    Services::CaptureOverlay* ownWindow = nullptr;
+    std::exception_ptr failure;
+    try {
+        m_warmupCancellation = std::make_unique<std::stop_source>();
+        m_warmupTask = QtConcurrent::run(m_pipelineWarmer, m_warmupCancellation->get_token());
+        m_preparedWindow = m_windowFactory();
+        if (!m_preparedWindow)
+            throw std::runtime_error("截图窗口未能创建");
+        ownWindow = m_preparedWindow.get();
+        m_preparedWindow->InitTextToolControls();
+        m_preparedWindow->FlushConstructionDiagnostics(label);
+        const QFuture<QImage> task = *m_warmupTask;
+        bitmap = co_await task;
+        if (!*alive)
+            co_return;
+        awaited = true;
+        if (m_preparedWindow && m_preparedWindow.get() == ownWindow && !m_captureRunning && !IsExiting()) {
+            co_await m_preparedWindow->PrepareForFirstCaptureAsync(std::move(bitmap));
+            if (!*alive)
+                co_return;
+            bitmap = QImage();
+            AppLogger::Debug(logSource + QStringLiteral(": 首次截图窗口及捕获管线准备完成"));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    if (failure) {
+        if (ownWindow && m_preparedWindow.get() == ownWindow) {
+            try {
+                m_preparedWindow.reset();
+            } catch (...) {
+            }
+        }
+        AppLogger::Warn(logSource + QStringLiteral(": CaptureWindow 预热异常: ") + Core::ExceptionText(failure));
+    }
+    if (m_warmupTask && !awaited) {
+        if (m_warmupCancellation)
+            m_warmupCancellation->request_stop();
+        const QFuture<QImage> task = *m_warmupTask;
+        co_await task;
+        if (!*alive)
+            co_return;
+    }
+    bitmap = QImage();
+    m_warmupTask.reset();
+    m_warmupCancellation.reset();
 }
 
 QImage CaptureEntry::WarmCapturePipeline(std::stop_token cancellation)

@@ -22,8 +22,9 @@ class AppSettings;
 namespace Ostrane::App {
 
 // The one door to a screen capture: at most one session at a time, the
-// outcome logged, the save sound and the saved card, and the start-up
-// warm-up whose prepared overlay the first session takes over. The shell
+// outcome logged, the save sound and the saved card, and the warm-up whose
+// prepared overlay the next session takes over (at start-up and again after
+// each capture). The shell
 // owns one and hands it what it needs through Shell. UI thread only.
 class CaptureEntry final : public QObject, public Services::CaptureSessionHost
 {
@@ -78,6 +79,10 @@ public:
     // The start-up warm-up; the shell posts it at background priority as its
     // last start-up step.
     QCoro::Task<void> RunWarmupAsync();
+    // The same steps for the capture after the next: after each capture the
+    // entry posts this at background priority. Nothing while a capture runs,
+    // at exit, or when a window is prepared or being prepared.
+    QCoro::Task<void> PrepareNextCaptureWindowAsync();
     // Pool thread: one grab and conversion, its pixels cleared, and a blank
     // capture target of its size prepared; null when cancelled or failed.
     static QImage WarmCapturePipeline(std::stop_token cancellation);
@@ -111,6 +116,10 @@ private:
     void RequestMemoryCleanup(const QString& reason) const;
     void CancelGesture(const Gesture& gesture) const;
     // Logs the outcome, plays the sound and shows the card; the result.
+    void SchedulePreparation();
+    // A window made and warmed up with a grab of the pipeline, both stopped
+    // by a capture that starts first; failures are logged under logSource.
+    QCoro::Task<void> PrepareCaptureWindowAsync(QString label, QString logSource);
     bool ReportResult(const std::optional<Services::CaptureSessionResult>& result, bool handedOver,
                       const Core::AppSettings& settings) const;
 
@@ -126,6 +135,8 @@ private:
     Services::CaptureOverlayPtr m_preparedWindow;
     std::optional<QFuture<QImage>> m_warmupTask;
     std::unique_ptr<std::stop_source> m_warmupCancellation;
+    // Cleared when the entry goes; coroutines still suspended check it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace Ostrane::App

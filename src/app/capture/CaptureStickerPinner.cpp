@@ -2,11 +2,10 @@
 
 #include "base/logging/AppLogger.h"
 #include "core/deps/DependencyManager.h"
+#include "windows/sticker/StickerDedup.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
-
-#include <QApplication>
 
 namespace Ostrane::App {
 
@@ -14,14 +13,6 @@ using Core::AppLogger;
 using Windows::StickerWindow;
 
 namespace {
-
-// Pixels compared in one format, so that alpha takes part.
-bool SamePixels(const QImage& left, const QImage& right)
-{
-    if (left.size() != right.size())
-        return false;
-    return left.convertToFormat(QImage::Format_ARGB32) == right.convertToFormat(QImage::Format_ARGB32);
-}
 
 void Present(StickerWindow* sticker)
 {
@@ -35,28 +26,18 @@ void Present(StickerWindow* sticker)
 
 bool CaptureStickerPinner::RevealSameImage(const QImage& image, const QString& reason)
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* sticker = qobject_cast<StickerWindow*>(widget);
-        if (!sticker || !SamePixels(sticker->Image(), image))
-            continue;
-        try {
-            AppLogger::Info(
-                QStringLiteral("StickerDedup: ") + reason + QStringLiteral(" 判重命中已有贴图，跳过新建 → HistoryId=") +
-                (sticker->HistoryId().isEmpty() ? QStringLiteral("-") : sticker->HistoryId()) + QLatin1Char(' ') +
-                QString::number(image.width()) + QLatin1Char('x') + QString::number(image.height()));
-            Present(sticker);
-            Windows::StickerToastWindow::ShowAtTopCore(QStringLiteral("这张已贴过，已定位"), true);
-        } catch (const std::exception& exception) {
-            AppLogger::Warn(QStringLiteral("StickerDedup.Reveal 异常: ") + QString::fromUtf8(exception.what()));
-        }
-        return true;
-    }
-    return false;
+    StickerWindow* same = Windows::StickerDedup::FindSameImage(image);
+    if (!same)
+        return false;
+    Windows::StickerDedup::Reveal(same, reason);
+    return true;
 }
 
 void CaptureStickerPinner::Pin(Services::StickerPinRequest request)
 {
-    auto* sticker = new StickerWindow(request.Image);
+    auto* sticker = new StickerWindow(request.Image, std::nullopt, std::nullopt, request.CleanImage, request.Shapes,
+                                      request.InitialScale);
+    sticker->SetCountsAsUse(request.CountsAsPinned);
     if (request.HistoryId)
         sticker->SetHistoryId(*request.HistoryId);
     sticker->SetStickerScreenPosition(request.ScreenPosition);

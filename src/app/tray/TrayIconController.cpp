@@ -5,8 +5,9 @@
 #include "core/settings/AppSettings.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "themes/ThemeResolver.h"
-#include "windows/log/LogWindow.h"
 #include "windows/capture/OcrIconGeometry.h"
+#include "windows/log/LogWindow.h"
+#include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -273,10 +275,8 @@ void TrayIconController::OnMenuToggleStickersVisibilityClick()
 {
     m_model.StickersHidden = !m_model.StickersHidden;
     // Only the windows that exist now: a sticker pinned later shows.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* sticker = qobject_cast<Windows::StickerWindow*>(widget))
-            sticker->setVisible(!m_model.StickersHidden);
-    }
+    for (Windows::StickerWindow* sticker : Windows::StickerRegistry::Open())
+        sticker->setVisible(!m_model.StickersHidden);
 }
 
 void TrayIconController::OnMenuCaptureHistoryClick()
@@ -325,7 +325,32 @@ void TrayIconController::OnMenuLogClick()
 void TrayIconController::OnMenuAdminModeClick()
 {
     AppLogger::Info(QStringLiteral("App.OnMenuAdminModeClick: 托盘请求切换管理员模式"));
-    Call(m_shell.ToggleAdminMode);
+    if (m_shell.ToggleAdminMode)
+        (void)ToggleAdminModeAsync();
+}
+
+QCoro::Task<void> TrayIconController::ToggleAdminModeAsync()
+{
+    const QPointer<TrayIconController> self(this);
+    const auto toast = m_shell.ShowTopToast;
+    const auto report = [toast](const QString& text) {
+        if (toast)
+            toast(text);
+    };
+    const AdminModeResult result = co_await m_shell.ToggleAdminMode(!IsElevated(), report);
+    if (!self)
+        co_return;
+    if (result.Outcome == AdminModeResult::Restarting) {
+        Call(m_shell.ShutdownAfterTrayClose);
+        co_return;
+    }
+    if (result.Outcome == AdminModeResult::Failed) {
+        const QString error = result.Error && !result.Error->isEmpty() ? *result.Error : QStringLiteral("未知原因");
+        report(QStringLiteral("切换管理员模式失败：") + error);
+    } else {
+        report(result.Message);
+    }
+    Call(m_shell.SyncSettingsAdminMode);
 }
 
 void TrayIconController::OnMenuRestartClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AdminModeCoordinator.h"
 #include "app/ElevationHelper.h"
 #include "app/tray/TrayMenuModel.h"
 
@@ -32,7 +33,10 @@ public:
         std::function<void()> ShowUsageStats;
         std::function<void()> ApplyThemeVariant;
         std::function<void()> ShowSettings;
-        std::function<void()> ToggleAdminMode;
+        std::function<QCoro::Task<AdminModeResult>(bool enable, AdminModeCoordinator::Progress progress)>
+            ToggleAdminMode = &AdminModeCoordinator::ToggleAsync;
+        // The open settings window's admin-mode switch follows the setting again.
+        std::function<void()> SyncSettingsAdminMode;
         // Hand-over to a relaunched copy.
         std::function<void()> ShutdownAfterTrayClose;
         // Marks the exit, saves the open stickers and ends with 0.
@@ -86,6 +90,7 @@ public:
 
 private:
     void BuildMenu();
+    QCoro::Task<void> ToggleAdminModeAsync();
     void Dispatch(TrayMenuModel::Command command);
     bool IsElevated() const { return m_shell.IsElevated && m_shell.IsElevated(); }
     static void Call(const std::function<void()>& callback);

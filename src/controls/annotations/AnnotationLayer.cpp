@@ -7,6 +7,7 @@
 #include "controls/annotations/SelectionHandlePainter.h"
 #include "controls/annotations/SpotlightPreviewGeometry.h"
 #include "core/capture/BitmapConversion.h"
+#include "core/capture/annotations/AnnotationBake.h"
 #include "core/capture/annotations/AnnotationRepaintBounds.h"
 #include "core/capture/annotations/ArrowHeadGeometry.h"
 #include "core/capture/annotations/ArrowShape.h"
@@ -668,27 +669,7 @@ void AnnotationLayer::DrawArrowGeometry(QPainter& context, const QColor& color, 
 
 void AnnotationLayer::DrawArrowPart(QPainter& context, const QColor& color, const ArrowPart& part)
 {
-    if (part.Points.size() < 2)
-        return;
-    QPolygonF polygon;
-    polygon.reserve(part.Points.size());
-    for (const FloatPoint& p : part.Points)
-        polygon.append(p.ToQPointF());
-    context.save();
-    if (part.Kind == ArrowPartKind::Fill) {
-        context.setPen(Qt::NoPen);
-        context.setBrush(color);
-        context.drawPolygon(polygon);
-    } else {
-        context.setPen(
-            QPen(color, part.Width, Qt::SolidLine, part.RoundCap ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin));
-        context.setBrush(Qt::NoBrush);
-        if (part.Kind == ArrowPartKind::StrokeClosed)
-            context.drawPolygon(polygon);
-        else
-            context.drawPolyline(polygon);
-    }
-    context.restore();
+    AnnotationBake::DrawArrowPart(context, color.rgba(), part);
 }
 
 void AnnotationLayer::DrawAutoMosaicHighlights(QPainter& context) const

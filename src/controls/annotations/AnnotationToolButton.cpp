@@ -1,7 +1,7 @@
 #include "controls/annotations/AnnotationToolButton.h"
 
-#include "controls/PathIcon.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyledPath.h"
 
 #include <QHash>
 
@@ -69,7 +69,7 @@ void AnnotationToolButton::SetToolKey(const QString& key)
 {
     if (key == m_toolKey)
         return;
-    std::unique_ptr<PathIcon> icon = CreateIcon(key);
+    std::unique_ptr<StyledPath> icon = CreateIcon(key);
     m_toolKey = key;
     SetContent(icon.release());
 }
@@ -102,14 +102,14 @@ std::optional<QString> AnnotationToolButton::ToolKeyOfShapeKind(AnnotationShapeK
     }
 }
 
-std::unique_ptr<PathIcon> AnnotationToolButton::CreateIcon(const std::optional<QString>& key)
+std::unique_ptr<StyledPath> AnnotationToolButton::CreateIcon(const std::optional<QString>& key)
 {
     if (key && key->isEmpty())
         return nullptr;
     const auto it = key ? Icons().constFind(*key) : Icons().constEnd();
     if (it == Icons().constEnd())
         throw std::invalid_argument(QStringLiteral("未知标注按钮：%1").arg(key.value_or(QString())).toStdString());
-    auto icon = std::make_unique<PathIcon>();
+    auto icon = std::make_unique<StyledPath>();
     icon->SetData(it->Markup);
     const bool fillOnly = *key == QStringLiteral("spotlight") || *key == QStringLiteral("eraser");
     if (!fillOnly)
@@ -117,7 +117,7 @@ std::unique_ptr<PathIcon> AnnotationToolButton::CreateIcon(const std::optional<Q
     if (*key == QStringLiteral("mosaic") || fillOnly) {
         const double side = fillOnly ? 16 : 14.5;
         icon->SetBoxSize(side, side);
-        icon->SetStretch(PathIcon::Stretch::Uniform);
+        icon->SetStretch(StyledPath::Stretch::Uniform);
         icon->SetFillResource(QStringLiteral("OztIconBrush"));
     }
     return icon;

@@ -10,7 +10,7 @@
 
 namespace Ostrane::Controls {
 
-class PathIcon;
+class StyledPath;
 
 // The button of one annotation tool or tool-like command: it carries a tool
 // key and shows the key's vector icon. The hosts mark the current tool with
@@ -33,7 +33,7 @@ public:
     static std::optional<QString> ToolKeyOfShapeKind(Core::Capture::Annotations::AnnotationShapeKind kind);
     // The icon of a key, none for the empty key; throws std::invalid_argument
     // ("未知标注按钮：" and the key) for a missing or unknown key.
-    static std::unique_ptr<PathIcon> CreateIcon(const std::optional<QString>& key);
+    static std::unique_ptr<StyledPath> CreateIcon(const std::optional<QString>& key);
 
 private:
     QString m_toolKey;

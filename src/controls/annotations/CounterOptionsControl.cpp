@@ -5,15 +5,14 @@
 #include "controls/LayoutMetrics.h"
 #include "controls/MenuEntry.h"
 #include "controls/MenuFlyoutPresenterStyle.h"
-#include "controls/PathIcon.h"
 #include "controls/PathMarkup.h"
 #include "controls/Slider.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/ToolPopup.h"
-#include "controls/ToolbarCorners.h"
 #include "controls/TopLevelPressHook.h"
 #include "controls/annotations/ArrowHeadStyleMenu.h"
 #include "controls/annotations/ArrowHeadSwatch.h"
@@ -21,6 +20,7 @@
 #include "controls/annotations/CounterSwatch.h"
 #include "controls/annotations/ToolOptionParts.h"
 #include "core/settings/AppSettings.h"
+#include "themes/ToolbarCorners.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -184,11 +184,11 @@ CounterOptionsControl::CounterOptionsControl(QWidget* parent, TimerStarter timer
     }
     inner->SetChild(cellRow);
     m_styleBar->SetChild(inner);
-    m_styleBarArrow = new PathIcon(m_stylePopupHost);
+    m_styleBarArrow = new StyledPath(m_stylePopupHost);
     m_styleBarArrow->setObjectName(QStringLiteral("StyleBarArrow"));
     m_styleBarArrow->SetData(QStringLiteral("M0,7 L7,0 L14,7 Z"));
     m_styleBarArrow->SetBoxSize(14, 7);
-    m_styleBarArrow->SetStretch(PathIcon::Stretch::None);
+    m_styleBarArrow->SetStretch(StyledPath::Stretch::None);
     m_styleBarArrow->SetFillResource(QStringLiteral("OztPanelBrush"));
     m_stylePopup = std::make_unique<ToolPopup>(m_stylePopupHost);
     m_stylePopup->SetPlacementTarget(m_btnStyle);
@@ -272,8 +272,13 @@ CounterOptionsControl::CounterOptionsControl(QWidget* parent, TimerStarter timer
     m_rootPress = new TopLevelPressHook(this, [this](QWidget* pressed, QMouseEvent*) { return OnRootPress(pressed); });
     m_rootPress->Install();
 
-    ToolbarCorners::Include(this);
-    ToolbarCorners::Include(m_stylePopupHost);
+    Themes::ToolbarCorners::IncludeInto(this);
+    Themes::ToolbarCorners::IncludeInto(m_stylePopupHost);
+    // The corners now reach every button under both.
+    for (QWidget* root : {static_cast<QWidget*>(this), m_stylePopupHost}) {
+        for (auto* button : root->findChildren<StyledButton*>())
+            button->RefreshStyle();
+    }
     SyncTailHead();
     SyncSerial(CounterSerialKind::Number);
     SyncStyleSelection();

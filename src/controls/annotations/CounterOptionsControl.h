@@ -25,7 +25,7 @@ class ArrowHeadSwatch;
 class ContinuousBorder;
 class CounterSwatch;
 class MenuEntry;
-class PathIcon;
+class StyledPath;
 class Slider;
 class StyledButton;
 class TextBlock;
@@ -82,7 +82,7 @@ public:
     StyledButton* BtnStyle() const { return m_btnStyle; }
     ToolPopup* StylePopup() const { return m_stylePopup.get(); }
     ContinuousBorder* StyleBar() const { return m_styleBar; }
-    PathIcon* StyleBarArrow() const { return m_styleBarArrow; }
+    StyledPath* StyleBarArrow() const { return m_styleBarArrow; }
     CounterSwatch* CurrentSwatch() const { return m_currentSwatch; }
     const std::array<StyledButton*, 7>& Cells() const { return m_cells; }
     const std::array<CounterSwatch*, 7>& CellSwatches() const { return m_cellSwatches; }
@@ -138,7 +138,7 @@ private:
     std::unique_ptr<ToolPopup> m_stylePopup;
     QWidget* m_stylePopupHost = nullptr;
     ContinuousBorder* m_styleBar = nullptr;
-    PathIcon* m_styleBarArrow = nullptr;
+    StyledPath* m_styleBarArrow = nullptr;
     std::array<StyledButton*, 7> m_cells{};
     std::array<CounterSwatch*, 7> m_cellSwatches{};
     StyledButton* m_btnSerialType = nullptr;

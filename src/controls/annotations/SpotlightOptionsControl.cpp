@@ -1,10 +1,10 @@
 #include "controls/annotations/SpotlightOptionsControl.h"
 
 #include "controls/ContinuousBorder.h"
-#include "controls/PathIcon.h"
 #include "controls/Slider.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 #include "controls/annotations/ToolOptionParts.h"
 
@@ -16,9 +16,9 @@ using Core::Capture::Annotations::SpotlightShapeKind;
 
 namespace {
 
-PathIcon* OutlineIcon(const QString& markup)
+StyledPath* OutlineIcon(const QString& markup)
 {
-    auto* icon = new PathIcon;
+    auto* icon = new StyledPath;
     StyleClasses::Set(icon, QStringLiteral("icon"));
     icon->SetData(markup);
     icon->SetBoxSize(14, 14);

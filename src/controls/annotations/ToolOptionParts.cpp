@@ -2,10 +2,10 @@
 
 #include "base/util/Numeric.h"
 #include "controls/ContinuousBorder.h"
-#include "controls/PathIcon.h"
 #include "controls/Slider.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 
 #include <QGraphicsOpacityEffect>
@@ -73,7 +73,7 @@ QWidget* ToolOptionParts::Separator()
     return holder;
 }
 
-StyledButton* ToolOptionParts::ModeButton(const QString& toolTip, PathIcon* icon)
+StyledButton* ToolOptionParts::ModeButton(const QString& toolTip, StyledPath* icon)
 {
     auto* button = new StyledButton;
     StyleClasses::Set(button, QStringLiteral("toolIcon"));
@@ -82,13 +82,13 @@ StyledButton* ToolOptionParts::ModeButton(const QString& toolTip, PathIcon* icon
     return button;
 }
 
-PathIcon* ToolOptionParts::Chevron()
+StyledPath* ToolOptionParts::Chevron()
 {
-    auto* chevron = new PathIcon;
+    auto* chevron = new StyledPath;
     StyleClasses::Set(chevron, QStringLiteral("icon"));
     chevron->SetData(QStringLiteral("M0,2 L4,6 L8,2"));
     chevron->SetBoxSize(8, 8);
-    chevron->SetStretch(PathIcon::Stretch::None);
+    chevron->SetStretch(StyledPath::Stretch::None);
     return chevron;
 }
 
@@ -134,12 +134,12 @@ void ToolOptionParts::MarkMode(StyledButton* first, StyledButton* second, int va
     StyleClasses::Set(second, QStringLiteral("active"), value == 1);
 }
 
-PathIcon* ToolOptionParts::FilledIcon(const QString& markup)
+StyledPath* ToolOptionParts::FilledIcon(const QString& markup)
 {
-    auto* icon = new PathIcon;
+    auto* icon = new StyledPath;
     icon->SetData(markup);
     icon->SetBoxSize(16, 16);
-    icon->SetStretch(PathIcon::Stretch::Uniform);
+    icon->SetStretch(StyledPath::Stretch::Uniform);
     icon->SetFillResource(QStringLiteral("OztIconBrush"));
     return icon;
 }

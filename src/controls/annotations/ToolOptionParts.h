@@ -11,7 +11,7 @@ class QWidget;
 namespace Ostrane::Controls {
 
 class ContinuousBorder;
-class PathIcon;
+class StyledPath;
 class Slider;
 class StyledButton;
 class TextBlock;
@@ -34,9 +34,9 @@ public:
     // A 1 by 16 separator with 4 on either side.
     static QWidget* Separator();
     // A "toolIcon" button with a tool tip and an icon.
-    static StyledButton* ModeButton(const QString& toolTip, PathIcon* icon);
+    static StyledButton* ModeButton(const QString& toolTip, StyledPath* icon);
     // A chevron pointing down, 8 by 8, not stretched.
-    static PathIcon* Chevron();
+    static StyledPath* Chevron();
     // A slider's value as a value text shows it: rounded half to even, in
     // the current culture.
     static QString RoundedText(double value);
@@ -53,7 +53,7 @@ public:
     // for any other value.
     static void MarkMode(StyledButton* first, StyledButton* second, int value);
     // A filled icon of the theme's icon brush, stretched into 16 by 16.
-    static PathIcon* FilledIcon(const QString& markup);
+    static StyledPath* FilledIcon(const QString& markup);
 };
 
 } // namespace Ostrane::Controls

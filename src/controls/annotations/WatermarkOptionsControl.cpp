@@ -5,10 +5,10 @@
 #include "controls/DisabledDimming.h"
 #include "controls/MenuEntry.h"
 #include "controls/MenuFlyoutPresenterStyle.h"
-#include "controls/PathIcon.h"
 #include "controls/Slider.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/ToolPopup.h"
@@ -120,7 +120,7 @@ WatermarkOptionsControl::WatermarkOptionsControl(QWidget* parent)
     StyleClasses::Set(m_btnAdvanced, QStringLiteral("toolIcon"));
     StyleClasses::Set(m_btnAdvanced, QStringLiteral("outlined"));
     m_btnAdvanced->setToolTip(QStringLiteral("不透明度、大小与间距"));
-    auto* glyph = new PathIcon;
+    auto* glyph = new StyledPath;
     StyleClasses::Set(glyph, QStringLiteral("icon"));
     glyph->SetData(AdjustmentsGlyph);
     m_btnAdvanced->SetContent(glyph);

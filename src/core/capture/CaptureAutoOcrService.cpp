@@ -4,9 +4,10 @@
 
 namespace Ostrane::Core::Capture {
 
-void CaptureAutoOcrService::OnItemRecorded(const QString& itemId)
+void CaptureAutoOcrService::OnItemRecorded(const CaptureHistoryItemPtr& item)
 {
-    AppLogger::Debug(QStringLiteral("CaptureAutoOcrService.OnItemRecorded: 无识别引擎，跳过 ") + itemId);
+    AppLogger::Debug(QStringLiteral("CaptureAutoOcrService.OnItemRecorded: 无识别引擎，跳过 ") +
+                     (item ? item->Id() : QString()));
 }
 
 } // namespace Ostrane::Core::Capture

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "core/history/CaptureHistoryItem.h"
 
 namespace Ostrane::Core::Capture {
 
@@ -12,7 +12,7 @@ public:
 
     // Subscribed to CaptureHistoryStore::ItemRecorded at start-up. There is
     // no recognition engine in this build: the item stays unrecognised.
-    static void OnItemRecorded(const QString& itemId);
+    static void OnItemRecorded(const CaptureHistoryItemPtr& item);
 };
 
 } // namespace Ostrane::Core::Capture

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/capture/OcrLineRegion.h"
+#include "core/history/CaptureHistoryItem.h"
 #include "core/history/CaptureHistorySource.h"
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -12,7 +16,12 @@ namespace Ostrane::Core {
 
 class AppSettings;
 
-// The capture history: images recorded with their thumbnails and index.
+// The capture history in history/ of the settings folder: each record's
+// image, thumbnail, clean copy, text and line boxes, listed in index.ini and
+// kept within the user's limits. Every file reaches the disk whole (written
+// beside it, then renamed), so a crash leaves each file old or new. No
+// operation throws: failures are logged and give none, false or nothing.
+// Records are immutable values; a change replaces the record.
 class CaptureHistoryStore final : public QObject
 {
     Q_OBJECT
@@ -20,24 +29,59 @@ class CaptureHistoryStore final : public QObject
 public:
     static CaptureHistoryStore& Instance();
 
-    // The new item's id, or none when nothing was recorded. The history
-    // has no storage in this build, so it records nothing (as with
-    // collection off) and says so once in the log.
-    static std::optional<QString> TryRecord(const QImage& bitmap, CaptureHistorySource source,
-                                            const std::optional<QString>& path = std::nullopt,
+    // "yyyyMMdd_HHmmss_fff_NNN" in local time, NNN counting 001 .. 999, 000.
+    static QString NextId();
+
+    // Copies the image at once and writes it on a pool task; the new id, or
+    // none when the history is off, the image empty or settings missing.
+    static std::optional<QString> TryRecord(const QImage& image, CaptureHistorySource source,
+                                            const std::optional<QString>& sourcePath = std::nullopt,
                                             const AppSettings* settings = nullptr,
                                             const std::optional<QString>& text = std::nullopt);
-    // Stores the picture without annotations of an item; nothing without storage.
-    static void SaveCleanImage(const QString& itemId, const QImage& bitmap);
-    // Takes an existing image file in as an item; nothing without storage.
     static void TryImportFile(const QString& path, CaptureHistorySource source, const AppSettings* settings);
+    static bool TryUpdateImage(const QString& id, const QImage& image);
+    static std::optional<QString> SaveCleanImage(const QString& id, const QImage& image);
+    // A 32-bit ARGB copy with the file closed at once; null on failure.
+    static QImage LoadBitmapDetached(const QString& path);
+
+    static bool TrySetText(const QString& id, const QString& text);
+    static bool TrySetOcrBoxes(const QString& id, const QList<Capture::OcrLineRegion>& lines);
+    static std::optional<QList<Capture::OcrLineRegion>> TryGetOcrBoxes(const QString& id);
+
+    // Newest first; records whose image is gone are dropped from the index.
+    static QList<CaptureHistoryItemPtr> LoadAll();
+    static int Count();
+    static qint64 TotalBytes();
+    static bool Delete(const QString& id);
+    static void ClearAll();
+
+    // Paths under the history folder.
+    static QString HistoryDirectory();
+    static QString SubdirOf(CaptureHistorySource source);
+    static QString GetFullImagePath(const QString& id, CaptureHistorySource source);
+    static QString GetThumbPath(const QString& id, CaptureHistorySource source);
+    static QString GetOcrBoxPath(const QString& id);
+    static std::optional<QString> ResolveCleanImagePath(const QString& id);
+    static QStringList CandidatePaths(const QString& root, const QString& id, const QString& extension);
+    static QStringList FullImageCandidates(const QString& id);
+    static QStringList ThumbCandidates(const QString& id);
+    static std::optional<QString> FirstExisting(const QStringList& paths);
+
+    // The thumbnail of an image: longest side at most 320, on white.
+    static QImage MakeThumbnail(const QImage& image);
+
+    // Until the write tasks started so far have finished.
+    static void WaitForPendingWrites();
+    // Forgets the loaded index, so the next use reads the files again.
+    static void ResetForTesting();
 
 signals:
-    // Raised on the writer's worker thread after an item was recorded.
-    void ItemRecorded(const QString& itemId);
+    // Raised on the thread that made the change, after the index was saved.
+    void ItemRecorded(Ostrane::Core::CaptureHistoryItemPtr item);
+    void ItemUpdated(Ostrane::Core::CaptureHistoryItemPtr item);
 
 private:
-    CaptureHistoryStore() = default;
+    CaptureHistoryStore();
 };
 
 } // namespace Ostrane::Core

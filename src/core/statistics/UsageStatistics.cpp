@@ -2,26 +2,75 @@
 
 #include "base/logging/AppLogger.h"
 
+#include <QHash>
+
 namespace Ostrane::Core {
 namespace {
 
-int s_screenshots = 0;
+struct Counter
+{
+    qint64 Total = 0;
+    QHash<QDate, qint64> Days;
+
+    void Add()
+    {
+        ++Total;
+        ++Days[QDate::currentDate()];
+    }
+};
+
+Counter& Stickers()
+{
+    static Counter counter;
+    return counter;
+}
+
+Counter& Screenshots()
+{
+    static Counter counter;
+    return counter;
+}
 
 } // namespace
 
-void UsageStatistics::Flush()
+void UsageStatistics::RecordSticker()
 {
-    AppLogger::Debug(QStringLiteral("UsageStatistics.Flush: 无未保存的统计"));
+    Stickers().Add();
 }
 
 void UsageStatistics::RecordScreenshot()
 {
-    ++s_screenshots;
+    Screenshots().Add();
+}
+
+qint64 UsageStatistics::StickerTotal()
+{
+    return Stickers().Total;
+}
+
+qint64 UsageStatistics::ScreenshotTotal()
+{
+    return Screenshots().Total;
 }
 
 int UsageStatistics::ScreenshotCount()
 {
-    return s_screenshots;
+    return int(Screenshots().Total);
+}
+
+qint64 UsageStatistics::StickersOn(const QDate& day)
+{
+    return Stickers().Days.value(day);
+}
+
+qint64 UsageStatistics::ScreenshotsOn(const QDate& day)
+{
+    return Screenshots().Days.value(day);
+}
+
+void UsageStatistics::Flush()
+{
+    AppLogger::Debug(QStringLiteral("UsageStatistics.Flush: 统计仅在内存中，无文件可写"));
 }
 
 } // namespace Ostrane::Core

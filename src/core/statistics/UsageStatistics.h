@@ -1,21 +1,32 @@
 #pragma once
 
+#include <QDate>
+#include <QString>
+
 namespace Ostrane::Core {
 
-// The usage counters of the overview page.
+// The usage counters of the overview page: all-time totals and one bucket
+// per day. UI thread only.
 class UsageStatistics
 {
 public:
     UsageStatistics() = delete;
 
-    // Writes unsaved counters to their file at once. The counters have no
-    // file in this build: they live in memory only, so nothing is unsaved.
-    static void Flush();
-
-    // Counts one screenshot for today. UI thread.
+    // One sticker opened.
+    static void RecordSticker();
+    // One screenshot taken.
     static void RecordScreenshot();
+
+    static qint64 StickerTotal();
+    static qint64 ScreenshotTotal();
+    static qint64 StickersOn(const QDate& day);
+    static qint64 ScreenshotsOn(const QDate& day);
     // Screenshots counted since the program started.
     static int ScreenshotCount();
+
+    // Writes unsaved counters to their file at once. The counters have no
+    // file in this build: they live in memory only, so nothing is written.
+    static void Flush();
 };
 
 } // namespace Ostrane::Core

@@ -82,6 +82,28 @@ public:
     static NativeHandle CreateMessageWindow(const QString& className);
     static bool DestroyWindow(NativeHandle window);
 
+    // ---- window geometry and the foreground, in physical pixels
+    static constexpr quint32 SwpNoSize = 0x1;
+    static constexpr quint32 SwpNoMove = 0x2;
+    static constexpr quint32 SwpNoZOrder = 0x4;
+    static constexpr quint32 SwpNoActivate = 0x10;
+    static constexpr quint32 SwpFrameChanged = 0x20;
+    // How long SetWindowPos waits for the window manager's answer.
+    static constexpr int SetWindowPosWaitMs = 250;
+    // The window's outer rectangle in root coordinates.
+    static bool GetWindowRect(NativeHandle window, QRect& rect);
+    // Moves and sizes the window (SwpNoMove and SwpNoSize keep either; the
+    // z-order and activation are never changed) and waits, bounded, until
+    // the change has been placed, so a GetWindowRect right after it reads
+    // where the window manager really put it. A request for the rectangle
+    // the window already has sends nothing.
+    static bool SetWindowPos(NativeHandle window, NativeHandle insertAfter, int x, int y, int width, int height,
+                             quint32 flags);
+    // _NET_ACTIVE_WINDOW; 0 when none or without a window manager.
+    static NativeHandle GetForegroundWindow();
+    // _NET_WM_PID of the window; 0 when it has none.
+    static quint32 GetWindowThreadProcessId(NativeHandle window);
+
     // ---- cursor, screen and monitors
     static bool GetCursorPos(QPoint& point);
     // The virtual screen (the root window) for the four Sm*VirtualScreen

@@ -53,8 +53,13 @@ public:
     // The class part of WM_CLASS.
     static QString GetWindowClassName(NativeHandle hwnd);
 
-    // _NET_WM_STATE_ABOVE; an override-redirect window, or one without a
-    // window manager, is raised instead.
+    // Moves and sizes the window in physical pixels of the X screen, exactly
+    // as given: the toolkit scales sizes and maps positions per screen.
+    static bool SetWindowBounds(NativeHandle hwnd, const QRect& bounds);
+
+    // _NET_WM_STATE_ABOVE; a window without a window manager is raised
+    // instead, and an override-redirect one is put over every window of
+    // other clients, below the popups of its own.
     static bool ForceTopmost(NativeHandle hwnd);
     // Keeps the window above until StopEnforceTopmost or until the window is
     // destroyed: a lost above state is put back at once, and checked every
@@ -83,6 +88,19 @@ public:
     static bool DisableWindowChromeEffects(NativeHandle hwnd);
     // The window's input region is empty.
     static bool IsInputTransparentOverlay(NativeHandle hwnd);
+    // Off the taskbar and the pager (the task switchers of this desktop);
+    // the window keeps taking the focus. Works before the window is mapped.
+    static bool HideFromTaskSwitchers(NativeHandle hwnd);
+    // Lets the window manager give the window any whole pixel size: drops the
+    // resize step and base size from WM_NORMAL_HINTS (the toolkit asks for
+    // steps of its scale factor at fractional scales).
+    static bool AllowAnyPixelSize(NativeHandle hwnd);
+    // A compositing manager runs, so per-pixel alpha shows.
+    static bool HasCompositor();
+    // Bits per pixel of the window's visual; 0 on failure.
+    static int GetWindowDepth(NativeHandle hwnd);
+    // Only this region of the window is drawn; an empty region: all of it.
+    static bool SetBoundingRegion(NativeHandle hwnd, const QRegion& region);
     // For a widget of this process: no input-method context.
     static bool DisableIme(NativeHandle hwnd);
     // Client windows topmost first that are mapped, not cloaked and not

@@ -2,11 +2,17 @@
 
 #include "base/util/Numeric.h"
 #include "platform/native/NativeError.h"
+#include "platform/x11/ToolkitConnection.h"
+#include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
 #include "platform/x11/XftDpi.h"
 
+#include <QDeadlineTimer>
+
 #include <xcb/randr.h>
+
+#include <poll.h>
 
 #include <algorithm>
 #include <limits>
@@ -260,6 +266,105 @@ bool NativeMethods::DestroyWindow(NativeHandle window)
     return Succeeded(*connection,
                      xcb_request_check(connection->Raw(), xcb_destroy_window_checked(
                                                               connection->Raw(), static_cast<xcb_window_t>(window))));
+}
+
+bool NativeMethods::GetWindowRect(NativeHandle window, QRect& rect)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return false;
+    if (window == 0) {
+        t_lastError = NativeError::InvalidArgument;
+        return false;
+    }
+    X11::ToolkitConnection::Sync();
+    const QRect bounds = X11::X11WindowOps::RootGeometry(*connection, static_cast<xcb_window_t>(window));
+    if (bounds.isEmpty()) {
+        t_lastError = NativeError::NoReply;
+        return false;
+    }
+    rect = bounds;
+    return true;
+}
+
+bool NativeMethods::SetWindowPos(NativeHandle window, NativeHandle, int x, int y, int width, int height, quint32 flags)
+{
+    QRect current;
+    if (!GetWindowRect(window, current))
+        return false;
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return false;
+    const bool move = (flags & SwpNoMove) == 0;
+    const bool size = (flags & SwpNoSize) == 0;
+    const QRect target(move ? x : current.x(), move ? y : current.y(), size ? std::max(1, width) : current.width(),
+                       size ? std::max(1, height) : current.height());
+    if (target == current)
+        return true;
+
+    xcb_connection_t* raw = connection->Raw();
+    const auto id = static_cast<xcb_window_t>(window);
+    // Our own connection hears of the placement: its event mask is ours alone.
+    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(raw, id, XCB_CW_EVENT_MASK, &mask);
+    // Notifications of earlier changes (read in by the rectangle's round
+    // trip) must not pass for the answer to this one.
+    while (const X11::XcbReply<xcb_generic_event_t> stale{xcb_poll_for_event(raw)}) {
+    }
+    quint16 valueMask = 0;
+    QList<quint32> values;
+    if (target.topLeft() != current.topLeft()) {
+        valueMask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+        values << static_cast<quint32>(target.x()) << static_cast<quint32>(target.y());
+    }
+    if (target.size() != current.size()) {
+        valueMask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+        values << static_cast<quint32>(target.width()) << static_cast<quint32>(target.height());
+    }
+    if (!Succeeded(*connection,
+                   xcb_request_check(raw, xcb_configure_window_checked(raw, id, valueMask, values.data()))))
+        return false;
+
+    // A window manager answers the request with a ConfigureNotify (real or
+    // synthetic); without one the server moves the window at once.
+    const QDeadlineTimer deadline(SetWindowPosWaitMs);
+    for (;;) {
+        while (const X11::XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(raw)}) {
+            if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY)
+                continue;
+            const auto* notify = reinterpret_cast<const xcb_configure_notify_event_t*>(event.get());
+            if (notify->window == id)
+                return true;
+        }
+        if (const quint32 broken = connection->ConnectionError()) {
+            t_lastError = broken;
+            return false;
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return true;
+        pollfd descriptor{connection->FileDescriptor(), POLLIN, 0};
+        ::poll(&descriptor, 1, static_cast<int>(left));
+    }
+}
+
+NativeHandle NativeMethods::GetForegroundWindow()
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return 0;
+    // Of type WINDOW, not CARDINAL.
+    const QList<quint32> active =
+        X11::X11WindowOps::Property32(*connection, connection->Root(), QByteArrayLiteral("_NET_ACTIVE_WINDOW"));
+    return active.isEmpty() ? 0 : static_cast<NativeHandle>(active.first());
+}
+
+quint32 NativeMethods::GetWindowThreadProcessId(NativeHandle window)
+{
+    if (window == 0)
+        return 0;
+    const auto pid = GetPropertyCardinals(static_cast<xcb_window_t>(window), QByteArrayLiteral("_NET_WM_PID"));
+    return pid && !pid->isEmpty() ? pid->first() : 0;
 }
 
 bool NativeMethods::GetCursorPos(QPoint& point)

@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <atomic>
 #include <mutex>
 
 namespace Ostrane::Platform::X11 {
@@ -26,7 +27,7 @@ bool IsAbove(XcbConnection& connection, xcb_window_t window)
 void PutOnTop(XcbConnection& connection, xcb_window_t window)
 {
     if (X11WindowOps::IsOverrideRedirect(connection, window))
-        X11WindowOps::Raise(connection, window);
+        X11WindowOps::RaiseOverOtherClients(connection, window);
     else if (!IsAbove(connection, window))
         X11WindowOps::ChangeNetWmState(connection, window, true, {AboveState});
 }
@@ -95,6 +96,8 @@ public:
         return m_windows.contains(window);
     }
 
+    quint64 CheckCount() const { return m_checks.load(); }
+
 private:
     Guards()
     {
@@ -131,6 +134,7 @@ private:
                 else if (Contains(window))
                     PutOnTop(*connection, static_cast<xcb_window_t>(window));
             }
+            ++m_checks;
             return;
         }
         if (message.Msg != WindowMessage::WmXEvent || !message.Event)
@@ -155,6 +159,7 @@ private:
 
     std::mutex m_lock;
     QSet<NativeHandle> m_windows;
+    std::atomic<quint64> m_checks = 0;
     MessageOnlyWindow m_pump;
 };
 
@@ -173,6 +178,11 @@ bool TopmostGuards::Remove(NativeHandle window)
 bool TopmostGuards::Contains(NativeHandle window)
 {
     return Guards::Instance().Contains(window);
+}
+
+quint64 TopmostGuards::CheckCount()
+{
+    return Guards::Instance().CheckCount();
 }
 
 } // namespace Ostrane::Platform::X11

@@ -5,6 +5,7 @@
 #include "platform/x11/TopmostGuards.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -195,14 +196,20 @@ QString WindowHelper::GetWindowClassName(NativeHandle hwnd)
     return connection ? X11WindowOps::ClassName(*connection, Id(hwnd)) : QString();
 }
 
+bool WindowHelper::SetWindowBounds(NativeHandle hwnd, const QRect& bounds)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection && X11WindowOps::SetGeometry(*connection, Id(hwnd), bounds);
+}
+
 bool WindowHelper::ForceTopmost(NativeHandle hwnd)
 {
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
     if (!connection)
         return false;
-    const bool managed = !X11WindowOps::IsOverrideRedirect(*connection, Id(hwnd)) &&
-                         X11WindowOps::ClientListStacking(*connection).has_value();
-    if (!managed)
+    if (X11WindowOps::IsOverrideRedirect(*connection, Id(hwnd)))
+        return X11WindowOps::RaiseOverOtherClients(*connection, Id(hwnd));
+    if (!X11WindowOps::ClientListStacking(*connection).has_value())
         return X11WindowOps::Raise(*connection, Id(hwnd));
     return X11WindowOps::ChangeNetWmState(*connection, Id(hwnd), true, {QByteArrayLiteral("_NET_WM_STATE_ABOVE")});
 }
@@ -321,6 +328,52 @@ bool WindowHelper::IsInputTransparentOverlay(NativeHandle hwnd)
 {
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
     return connection && InputTransparentOn(*connection, Id(hwnd));
+}
+
+bool WindowHelper::HideFromTaskSwitchers(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection && X11WindowOps::ChangeNetWmState(*connection, Id(hwnd), true,
+                                                        {QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
+                                                         QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER")});
+}
+
+bool WindowHelper::AllowAnyPixelSize(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    if (!connection)
+        return false;
+    constexpr quint32 resizeIncrement = 1u << 6;
+    constexpr quint32 baseSize = 1u << 8;
+    QList<quint32> hints = X11WindowOps::Property32(*connection, Id(hwnd), QByteArrayLiteral("WM_NORMAL_HINTS"));
+    if (hints.isEmpty() || (hints.first() & (resizeIncrement | baseSize)) == 0)
+        return true;
+    hints[0] &= ~(resizeIncrement | baseSize);
+    const xcb_atom_t atom = connection->Atom(QByteArrayLiteral("WM_NORMAL_HINTS"));
+    const xcb_atom_t type = connection->Atom(QByteArrayLiteral("WM_SIZE_HINTS"));
+    const xcb_void_cookie_t cookie =
+        xcb_change_property_checked(connection->Raw(), XCB_PROP_MODE_REPLACE, Id(hwnd), atom, type, 32,
+                                    static_cast<uint32_t>(hints.size()), hints.constData());
+    const X11::XcbReply<xcb_generic_error_t> error(xcb_request_check(connection->Raw(), cookie));
+    return !error;
+}
+
+bool WindowHelper::HasCompositor()
+{
+    X11::XcbConnection* connection = NativeMethods::ThreadConnection();
+    return connection && X11WindowOps::HasCompositor(*connection);
+}
+
+int WindowHelper::GetWindowDepth(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection ? X11WindowOps::Depth(*connection, Id(hwnd)) : 0;
+}
+
+bool WindowHelper::SetBoundingRegion(NativeHandle hwnd, const QRegion& region)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection && X11WindowOps::SetBoundingRegion(*connection, Id(hwnd), region);
 }
 
 bool WindowHelper::DisableIme(NativeHandle hwnd)

@@ -244,6 +244,64 @@ bool X11WindowOps::Raise(XcbConnection& connection, xcb_window_t window)
                    xcb_configure_window_checked(connection.Raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
 }
 
+bool X11WindowOps::StackAbove(XcbConnection& connection, xcb_window_t window, xcb_window_t sibling)
+{
+    const uint32_t values[] = {sibling, XCB_STACK_MODE_ABOVE};
+    return Checked(connection,
+                   xcb_configure_window_checked(connection.Raw(), window,
+                                                XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values));
+}
+
+bool X11WindowOps::SetGeometry(XcbConnection& connection, xcb_window_t window, const QRect& rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return false;
+    const uint32_t values[] = {static_cast<uint32_t>(rect.x()), static_cast<uint32_t>(rect.y()),
+                               static_cast<uint32_t>(rect.width()), static_cast<uint32_t>(rect.height())};
+    const uint16_t mask =
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+    return Checked(connection, xcb_configure_window_checked(connection.Raw(), window, mask, values));
+}
+
+QList<xcb_window_t> X11WindowOps::RootChildren(XcbConnection& connection)
+{
+    return Children(connection, connection.Root());
+}
+
+bool X11WindowOps::SameClient(XcbConnection& connection, xcb_window_t first, xcb_window_t second)
+{
+    const uint32_t mask = xcb_get_setup(connection.Raw())->resource_id_mask;
+    return (first & ~mask) == (second & ~mask);
+}
+
+bool X11WindowOps::RaiseOverOtherClients(XcbConnection& connection, xcb_window_t window)
+{
+    const QList<xcb_window_t> children = RootChildren(connection);
+    const qsizetype own = children.indexOf(window);
+    if (own < 0)
+        return false;
+    qsizetype highestForeign = -1;
+    QList<xcb_window_t> ownAbove;
+    for (qsizetype i = own + 1; i < children.size(); ++i) {
+        const xcb_window_t above = children.at(i);
+        if (!IsViewable(connection, above))
+            continue;
+        if (SameClient(connection, above, window))
+            ownAbove.append(above);
+        else
+            highestForeign = i;
+    }
+    if (highestForeign < 0)
+        return true;
+    bool restacked = StackAbove(connection, window, children.at(highestForeign));
+    xcb_window_t below = window;
+    for (const xcb_window_t mine : ownAbove) {
+        restacked = StackAbove(connection, mine, below) && restacked;
+        below = mine;
+    }
+    return restacked;
+}
+
 bool X11WindowOps::SetAtomProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
                                    const QList<QByteArray>& values)
 {
@@ -300,6 +358,31 @@ bool X11WindowOps::SetInputRegion(XcbConnection& connection, xcb_window_t window
     return Checked(connection, xcb_shape_rectangles_checked(
                                    connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
                                    window, 0, 0, static_cast<uint32_t>(rectangles.size()), rectangles.constData()));
+}
+
+bool X11WindowOps::SetBoundingRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region)
+{
+    if (!connection.HasExtension(XcbExtension::Shape))
+        return false;
+    if (region.isEmpty())
+        return Checked(connection, xcb_shape_mask_checked(connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                                          window, 0, 0, XCB_NONE));
+    QList<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : region) {
+        rectangles.append(xcb_rectangle_t{static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())});
+    }
+    return Checked(connection,
+                   xcb_shape_rectangles_checked(connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                                                XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                                                static_cast<uint32_t>(rectangles.size()), rectangles.constData()));
+}
+
+int X11WindowOps::Depth(XcbConnection& connection, xcb_window_t window)
+{
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection.Raw(), xcb_get_geometry(connection.Raw(), window), nullptr));
+    return geometry ? geometry->depth : 0;
 }
 
 bool X11WindowOps::ResetInputRegion(XcbConnection& connection, xcb_window_t window)

@@ -56,6 +56,18 @@ public:
     static bool ChangeNetWmState(XcbConnection& connection, xcb_window_t window, bool add,
                                  const QList<QByteArray>& states);
     static bool Raise(XcbConnection& connection, xcb_window_t window);
+    // Restacks the window directly above a sibling of it.
+    static bool StackAbove(XcbConnection& connection, xcb_window_t window, xcb_window_t sibling);
+    // Moves and sizes the window in root pixels, as the server takes them.
+    static bool SetGeometry(XcbConnection& connection, xcb_window_t window, const QRect& rect);
+    // The root's own children bottom to top, frames and unmanaged windows as they are.
+    static QList<xcb_window_t> RootChildren(XcbConnection& connection);
+    // For an unmanaged window: restacked directly over the highest window of
+    // another client above it, and the windows of its own client that were
+    // above it (tooltips, menus, dialogs) put back above it in their order.
+    static bool RaiseOverOtherClients(XcbConnection& connection, xcb_window_t window);
+    // Windows made by one client share the bits outside the server's id mask.
+    static bool SameClient(XcbConnection& connection, xcb_window_t first, xcb_window_t second);
     static bool IsOverrideRedirect(XcbConnection& connection, xcb_window_t window);
     static bool SetAtomProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
                                 const QList<QByteArray>& values);
@@ -68,6 +80,11 @@ public:
 
     // The input region (X Shape); the empty region lets every click through.
     static bool SetInputRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region);
+    // The bounding region (X Shape): what of the window is drawn at all;
+    // an empty region resets it to the whole window.
+    static bool SetBoundingRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region);
+    // Bits per pixel of the window's visual; 0 on failure.
+    static int Depth(XcbConnection& connection, xcb_window_t window);
     // Back to the default input region: the whole window.
     static bool ResetInputRegion(XcbConnection& connection, xcb_window_t window);
     static std::optional<QList<QRect>> InputRectangles(XcbConnection& connection, xcb_window_t window);

@@ -1,12 +1,13 @@
 #include "services/capture/CaptureSession.h"
 
 #include "base/logging/AppLogger.h"
-#include "core/capture/annotations/AnnotationBake.h"
 #include "base/logging/PerformanceTimer.h"
+#include "base/util/ExceptionText.h"
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CaptureMetadata.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/ImageExportService.h"
+#include "core/capture/annotations/AnnotationBake.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/annotations/AnnotationHistory.h"
 #include "core/capture/annotations/ArrowShape.h"
@@ -64,17 +65,6 @@ using Core::Capture::CapturedFrame;
 namespace Annotations = Core::Capture::Annotations;
 
 namespace {
-
-QString ExceptionText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
 
 QString RectText(const QRect& rect)
 {
@@ -860,7 +850,7 @@ QCoro::Task<bool> CaptureSession::EnsureDependencyOnCaptureWindowAsync(CaptureOv
     }
     if (failure) {
         AppLogger::Warn(QStringLiteral("CaptureSession: 等待依赖 ") + componentId + QStringLiteral(" 异常: ") +
-                        ExceptionText(failure));
+                        Core::ExceptionText(failure));
         co_return false;
     }
     co_return ready;
@@ -938,7 +928,7 @@ QCoro::Task<std::optional<QString>> CaptureSession::PickSaveAsPathAsync(CaptureO
         failure = std::current_exception();
     }
     if (failure) {
-        AppLogger::Warn(QStringLiteral("CaptureSession: 另存为文件对话框不可用：") + ExceptionText(failure));
+        AppLogger::Warn(QStringLiteral("CaptureSession: 另存为文件对话框不可用：") + Core::ExceptionText(failure));
         co_return std::nullopt;
     }
     co_return path;

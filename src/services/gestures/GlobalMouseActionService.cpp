@@ -1,8 +1,9 @@
 #include "services/gestures/GlobalMouseActionService.h"
 
+#include "base/logging/AppLogger.h"
+#include "base/util/ExceptionText.h"
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/actions/ActionMouseBinding.h"
-#include "base/logging/AppLogger.h"
 #include "platform/input/KeyChord.h"
 #include "platform/messaging/WindowMessage.h"
 
@@ -65,17 +66,6 @@ bool IsButtonRelease(quint32 message)
 ActionMouseKey KeyOf(const KeyboardHookEvent& event)
 {
     return {event.Key, event.Scan, event.IsExtended()};
-}
-
-QString ExceptionText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
 }
 
 } // namespace
@@ -478,7 +468,7 @@ qintptr GlobalMouseActionService::OnMouseEvent(const MouseHookEvent& event)
         return MouseCallback(event);
     } catch (...) {
         CancelGesture();
-        AppLogger::Warn(QStringLiteral("全局鼠标处理失败：") + ExceptionText(std::current_exception()));
+        AppLogger::Warn(QStringLiteral("全局鼠标处理失败：") + Core::ExceptionText(std::current_exception()));
         return Backend::Pass;
     }
 }
@@ -574,7 +564,7 @@ qintptr GlobalMouseActionService::OnKeyboardEvent(int generation, const Keyboard
         result = ProcessKeyboardCallback(event);
     } catch (...) {
         CancelGesture();
-        m_session->Fail(QStringLiteral("引导键处理异常：") + ExceptionText(std::current_exception()));
+        m_session->Fail(QStringLiteral("引导键处理异常：") + Core::ExceptionText(std::current_exception()));
         result = PassKeyboard(event);
     }
     --m_callbackDepth;

@@ -1,77 +1,246 @@
 #pragma once
 
+#include "platform/native/NativeHandle.h"
 #include "services/capture/AnnotationToolDefaults.h"
 #include "services/capture/CaptureOverlay.h"
+#include "windows/capture/OverlayClock.h"
 
-#include <QElapsedTimer>
+#include <QCoroTask>
 #include <QImage>
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace Ostrane::Windows {
 
-// The full-screen overlay of a capture. It is built hidden (the start-up
-// warm-up builds one ahead of the first capture) and shows the grabbed
-// screen while the user works on it: Enter takes the whole screen, Escape
-// and a right click cancel. UI thread only.
+class FrozenScreenImage;
+class OverlayCompletion;
+
+// The full-screen overlay of one capture: an opaque, unmanaged
+// (override-redirect) top-level over every monitor that shows the frozen
+// screen and the layers above it. The shell warms one up off-screen before a
+// capture needs it; a capture lays it out over the virtual screen, shows it
+// and waits for its first frame. Geometry is kept in physical pixels: one
+// scale s for the whole virtual screen and the stored physical origin.
+// UI thread only.
 class CaptureWindow final : public QWidget, public Services::CaptureOverlay
 {
     Q_OBJECT
 
 public:
-    CaptureWindow();
+    static constexpr int PreparationFallbackMs = 1000;
+    static constexpr int FirstFrameLimitMs = 1000;
+    static constexpr int TopmostAgainDelayMs = 50;
+    // The warm-up places the window this far right of the virtual screen.
+    static constexpr int OffScreenGap = 64;
+
+    static inline const QString NoFrozenImageMessage = QStringLiteral("截图冻结图不可用，取消显示遮罩");
+    static inline const QString NoCompositorMessage = QStringLiteral("截图合成器不可用");
+    static inline const QString FirstFrameTimeoutMessage = QStringLiteral("截图首帧绘制超时");
+    static inline const QString UncloakFailedMessage = QStringLiteral("启动窗口无法解除原生隐匿");
+
+    explicit CaptureWindow(std::shared_ptr<OverlayClock> clock = {});
     ~CaptureWindow() override;
 
+    // CaptureOverlay
     void InitTextToolControls() override;
     QCoro::Task<void> PrepareForFirstCaptureAsync(QImage bitmap) override;
     void FlushConstructionDiagnostics(const QString& label) override;
     void RefreshPreparedCaptureSettings() override;
-    void FinishFirstCapturePreparation(const QString& label) override;
-
+    void FinishFirstCapturePreparation(const QString& reason) override;
     void ApplyAnnotationDefaults(const Core::AppSettings& settings) override;
     void CaptureAnnotationDefaults(Core::AppSettings& settings) override;
-    void BeginCaptureDiagnostics(qint64 startStamp, bool globalMouseDrag) override;
+    void BeginCaptureDiagnostics(qint64 startTicks, bool enteredByGlobalMouse) override;
     void FlushOpenedDiagnostics() override;
-    void PreLayoutVirtualScreen(const QRect& virtualScreen, double dpiScale) override;
+    // Places the window over rect (physical pixels) before it is shown; a
+    // scale that is not positive means SafeScaling().
+    void PreLayoutVirtualScreen(const QRect& rect, double scale) override;
     void SetFrozenScreenImage(QImage image) override;
     void SetEvents(Services::CaptureOverlayEvents events) override { m_events = std::move(events); }
+    // Shows the window and ends once its first frame is painted, flushed and
+    // has reached the server; the window ends hidden when it fails.
     QCoro::Task<void> ShowCaptureAsync() override;
     bool IsOverlayVisible() const override { return isVisible(); }
     void HideOverlay() override { hide(); }
     void ShowOverlay() override;
-    void SetClickThrough() override;
+    void SetClickThrough() override { SetHitTestVisible(false); }
     QObject* LifetimeObject() override { return this; }
-    quintptr NativeHandle() const override;
-    double RenderScaling() const override { return devicePixelRatioF(); }
+    quintptr NativeHandle() const override { return static_cast<quintptr>(GetWindowHwnd()); }
+    double RenderScaling() const override { return SafeScaling(); }
     std::optional<Core::Capture::WatermarkConfig> CurrentWatermark() const override { return std::nullopt; }
+    // Qt's own file dialog, shown above the overlay (ModalOverOverlay).
     QCoro::Task<std::optional<QString>> PickSaveFileAsync(Services::SaveFileRequest request) override;
 
+    // A failure of the finish fails the preparation task instead.
+    void CompleteFirstCapturePreparationSafely(const QString& reason);
+    const QImage& FrozenImage() const;
+    const QImage& Frame() const { return FrozenImage(); }
+    // The scale with 0, negative or not-a-number as 1.
+    static double SafeScale(double scaling);
+    // ((x - origin.x) / s, (y - origin.y) / s, w / s, h / s).
+    static QRectF ScreenRectToDip(const QPoint& origin, double scale, const QRect& rect);
+    // origin + point * s, halves to even, saturated into int.
+    static QPoint DipToScreenPoint(const QPoint& origin, double scale, const QPointF& point);
+
+    double SafeScaling() const;
+    // The window's top-left corner and size in physical pixels.
+    QRect PhysicalBounds() const { return m_physicalBounds; }
+    QRectF ScreenRectToWindowDip(const QRect& rect) const;
+    QPoint WindowDipToScreenPoint(const QPointF& point) const;
+    void UpdateAnnotationTransform();
+
+    // The window of the capture in progress while it is visible, enabled,
+    // topmost and not warming up; 0 otherwise.
+    static Platform::NativeHandle ActiveOverlayHwnd();
+    Platform::NativeHandle GetWindowHwnd() const;
+
+    void ForceTopmostSafely(const QString& reason);
+    QCoro::Task<void> ForceTopmostAgainAsync();
+
+    void FinishCaptureDiagnostics();
+    bool HasPendingConstructionLine() const { return !m_pendingConstructionLine.isEmpty(); }
+    const QString& PendingOpenedLine() const { return m_pendingOpenedLine; }
+
+    void SetGlobalMousePointerPosition(const QPoint& screenPoint);
+    QPointF PointerPosition() const { return m_pointerPosition; }
+    bool IsGlobalMouseDriven() const { return m_globalMouseDriven; }
+    void SetGlobalMouseDriven(bool driven) { m_globalMouseDriven = driven; }
+
+    // Window state that never touches the window flags.
+    bool ShowActivated() const { return m_showActivated; }
+    bool Topmost() const { return m_topmost; }
+    bool IsHitTestVisible() const { return m_hitTestVisible; }
+    void SetShowActivated(bool value);
+    void SetTopmost(bool value);
+    void SetHitTestVisible(bool value);
+
+    bool IsPreparingFirstCapture() const { return m_preparingFirstCapture; }
+    bool IsPreparationCloaked() const { return m_preparationCloaked; }
     bool TextToolControlsReady() const { return m_textToolsReady; }
-    bool PreparedForFirstCapture() const { return !m_preparedBitmap.isNull(); }
-    const QImage& Frame() const { return m_frame; }
+
+    // While a dialog is shown above the overlay: no re-raising, no keyboard
+    // grab. Restoring gives both back when the window is still open.
+    void LowerStayOnTop();
+    void RestoreStayOnTop();
+    bool IsStayOnTopLowered() const { return m_stayOnTopLowered; }
+    // The window holds the keyboard grab it takes when it opens.
+    bool HasKeyboard() const { return m_keyboardTaken; }
+
+    // Frames painted since construction, for waits on the next one.
+    quint64 FramesPainted() const { return m_framesPainted; }
+
+    // Named layers; those not built into the overlay yet stay null.
+    FrozenScreenImage* FrozenScreenImageElement() const { return m_frozenScreenImage; }
+    QWidget* OverlayCanvasElement() const { return m_overlayCanvas; }
+    QWidget* SelectionLayerElement() const { return m_selectionLayer; }
+    QWidget* AnnotationLayerElement() const { return m_annotationLayer; }
+    QWidget* InfoPillElement() const { return m_infoPill; }
+    QWidget* ShortcutHintPillElement() const { return m_shortcutHintPill; }
+
+signals:
+    // The pointer moved over the canvas, in window DIPs.
+    void OverlayPointerMoved(QPointF position);
+    void OverlayPointerReleased(QPointF position);
 
 protected:
     void Dispose() override;
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildLayout();
+    void WireInput();
+    struct HeapMarks
+    {
+        std::size_t Start = 0;
+        std::size_t AfterXaml = 0;
+        std::size_t BeforeToolbar = 0;
+        std::size_t AfterToolbar = 0;
+        std::size_t End = 0;
+    };
+    void LayOutLayers();
+    void TouchBackingStore();
+    void BuildConstructionLine(qint64 bodyNs, const std::vector<std::pair<const char*, qint64>>& phases,
+                               const HeapMarks& heap);
+    // Moves and sizes the native window exactly; false without one.
+    bool ApplyPhysicalBounds(const QRect& bounds, double scale);
+    void RequestAnimationFrame(std::function<void()> callback);
+    void OnFramePainted();
+    void OnWindowOpened();
+    void OnClosed();
+    void ReleaseFirstCapturePreparationBitmap();
+    void OnOverlayCanvasPointerMoved(const QPointF& position);
+    void OnOverlayCanvasPointerReleased(const QPointF& position);
+    void TakeKeyboard();
+    void GiveKeyboardBack();
+    // Asked above the overlay; true to replace the file.
+    bool ConfirmOverwrite(const QString& path);
     // By value: a handler may end the capture and clear the events it runs from.
     static void Raise(std::function<void()> event);
+    void RequireUiThread(const char* operation) const;
 
-    QElapsedTimer m_constructionTimer;
-    qint64 m_constructionMs = 0;
-    bool m_textToolsReady = false;
-    bool m_disposed = false;
-    bool m_opened = false;
-    QImage m_preparedBitmap;
-    QImage m_frame;
-    QRect m_virtualScreen;
-    QString m_autoDetectMode;
+    static QPointer<CaptureWindow> s_activeOverlay;
+
+    std::shared_ptr<OverlayClock> m_clock;
+
+    // Layers (back to front) and the named elements reached through them.
+    FrozenScreenImage* m_frozenScreenImage = nullptr;
+    QWidget* m_selectionLayer = nullptr;
+    QWidget* m_annotationLayer = nullptr;
+    QWidget* m_overlayCanvas = nullptr;
+    QWidget* m_infoPill = nullptr;
+    QWidget* m_shortcutHintPill = nullptr;
+
+    bool m_showActivated = true;
+    bool m_topmost = true;
+    bool m_hitTestVisible = true;
+    bool m_stayOnTopLowered = false;
+    bool m_keyboardTaken = false;
+
+    bool m_preparingFirstCapture = false;
+    bool m_preparationCloaked = false;
+    std::unique_ptr<OverlayCompletion> m_preparationCompletion;
+    std::unique_ptr<QObject> m_preparationTimer;
+    QImage m_preparationBitmap;
+    QString m_preparedToolbarLayout;
+
+    QRect m_physicalBounds;
+    double m_layoutScale = 0;
+    bool m_preLaidOut = false;
+    Platform::NativeHandle m_overlayHwnd = 0;
+
+    std::weak_ptr<OverlayCompletion> m_firstFrameWait;
+    std::vector<std::function<void()>> m_frameCallbacks;
+    quint64 m_framesPainted = 0;
+    bool m_frameDispatchQueued = false;
+
+    bool m_diagnosticsEnabled = false;
+    QString m_diagnosticsEntry;
+    QString m_pendingOpenedLine;
+    QString m_pendingConstructionLine;
+    int m_rawMoveCallbacks = 0;
+    int m_rawMoveBypasses = 0;
+
+    QPointF m_pointerPosition{-9999, -9999};
+    bool m_globalMouseDriven = false;
+
     Services::CaptureOverlayEvents m_events;
     // No tool control exists yet: every key goes back as it was read.
     Services::AnnotationToolDefaults m_toolDefaults;
+    bool m_openedRaised = false;
+    bool m_textToolsReady = false;
+    bool m_closed = false;
+    bool m_disposed = false;
 };
 
 } // namespace Ostrane::Windows

@@ -6,16 +6,21 @@ namespace Ostrane::Windows {
 
 class StickerWindow;
 
-// Which sticker has sticker focus (the one that keyboard commands and
-// translation act on). UI thread only.
+// The one focused sticker (or none): the one that shows the focused shadow
+// and that script commands on "the current sticker" act on. Lighter than
+// keyboard focus. UI thread only.
 class StickerFocusManager
 {
 public:
     StickerFocusManager() = delete;
 
-    // Null when none has focus or it was closed.
+    // Null when none has focus or it was deleted.
     static StickerWindow* Focused();
+    // Nothing for null or for the focused sticker; otherwise the previous one
+    // is told it lost focus and the new one that it has it.
     static void SetFocus(StickerWindow* sticker);
+    // Only when the sticker has focus.
+    static void ClearFocus(StickerWindow* sticker);
 
 private:
     static inline QPointer<StickerWindow> s_focused;

@@ -1,64 +1,624 @@
 #include "windows/sticker/StickerWindow.h"
 
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include "base/logging/AppLogger.h"
+#include "base/util/Numeric.h"
+#include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "core/history/CaptureHistoryStore.h"
+#include "core/settings/AppSettings.h"
+#include "core/statistics/UsageStatistics.h"
+#include "platform/messaging/UiDispatcher.h"
+#include "platform/monitors/MonitorHelper.h"
+#include "platform/native/NativeMethods.h"
+#include "services/editing/ColorHelper.h"
+#include "services/sticker/StickerGeometry.h"
+#include "core/TextStickerRenderer.h"
+#include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerContentView.h"
+#include "windows/sticker/StickerFrameScheduler.h"
+#include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerRegistry.h"
+#include "windows/sticker/StickerTextBlock.h"
+
 #include <QPainter>
-#include <QScreen>
+
+#include <cmath>
 
 namespace Ostrane::Windows {
 
-StickerWindow::StickerWindow(const QImage& image)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , m_image(image)
+using Core::AppLogger;
+using Platform::UiDispatcher;
+using Services::StickerGeometry;
+
+namespace {
+
+constexpr double TextMargin = 12;
+constexpr double SwatchHeight = 28;
+const QString CodeFont = QStringLiteral("Consolas");
+const QString TextFont = QStringLiteral("Microsoft YaHei UI");
+
+QColor ThemeColorOr(const QString& key, const QColor& fallback)
 {
-    setObjectName(QStringLiteral("stickerWindow"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-    resize((QSizeF(m_image.size()) / ratio).toSize().expandedTo(QSize(1, 1)));
+    const auto& resolver = Themes::ThemeResolver::Instance();
+    return resolver.ResolveColor(key, resolver.ActualVariant()).value_or(fallback);
 }
+
+bool IsDark(const QColor& c)
+{
+    return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue() < 128;
+}
+
+} // namespace
+
+StickerWindow::StickerWindow(const QImage& image)
+    : StickerWindow(image, std::nullopt, std::nullopt, QImage(), {}, 0)
+{}
+
+StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& text,
+                             const std::optional<TextLayoutInfo>& layout, const QImage& cleanImage,
+                             const ShapeList& restoredShapes, double scalingPreset)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_layers(new StickerLayerStack)
+    , m_frames(new StickerFrameScheduler(this))
+{
+    const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Load();
+    m_manualShadow = settings->StickerDefaultShadow;
+    m_keyMap = Core::BuiltinShortcutsStore::LoadGroupMap(QStringLiteral("sticker"));
+    m_shortcutRevision = Core::BuiltinShortcutsStore::ChangeVersion();
+
+    setObjectName(QStringLiteral("stickerWindow"));
+    setWindowTitle(QStringLiteral("贴图"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setMaximumSize(99999, 99999);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_scalingPreset = scalingPreset;
+    m_text = text;
+    m_layout = layout;
+    m_cleanImage = cleanImage;
+    m_restoredShapes = restoredShapes;
+    if (!image.isNull()) {
+        m_sourceImage = image;
+        m_sourceWidth = image.width();
+        m_sourceHeight = image.height();
+    }
+
+    InitializeComponent();
+
+    const bool hasText = m_text && !m_text->isEmpty();
+    const Services::ColorHelper::ParseResult colour =
+        hasText ? Services::ColorHelper::TryParseColor(*m_text) : Services::ColorHelper::ParseResult{};
+    if (hasText && colour.Ok)
+        SetUpColour(colour.Color, colour.Trimmed);
+    else if (hasText && m_layout && !m_layout->Lines.isEmpty())
+        SetUpText();
+    else
+        SetUpImage();
+    UpdateSelectableTextMenuItem();
+
+    if (Layer(QStringLiteral("TextViewbox"))->Visible) {
+        const QPointer<StickerWindow> self(this);
+        UiDispatcher::Post(UiDispatcher::Priority::Default, [self] {
+            UiDispatcher::Post(UiDispatcher::Priority::Background, [self] {
+                if (self)
+                    self->ReconcileTextSize();
+            });
+        });
+    }
+
+    InstallTunnel(this);
+    ApplyScale(false);
+
+    // The native window exists from here on, so the task-switcher states are
+    // on it before it is first mapped.
+    winId();
+    HideFromAltTab();
+    StickerRegistry::Add(this);
+
+    const bool hasBitmap = !image.isNull();
+    WheelDiag(QStringLiteral("StickerWindow 构造完成 isImg=") +
+              (hasBitmap && Layer(QStringLiteral("StickerImage")) ? u"True"_qs : u"False"_qs) +
+              QStringLiteral(" hasBitmap=") + (hasBitmap ? u"True"_qs : u"False"_qs));
+}
+
+StickerWindow::~StickerWindow()
+{
+    StickerRegistry::Remove(this);
+    delete m_layers;
+}
+
+StickerWindow* StickerWindow::FromMarkdown(const QString& markdown, int width,
+                                           const std::optional<QColor>& ownBackground)
+{
+    auto* window = new StickerWindow(QImage(), markdown, std::nullopt, QImage(), {}, 0);
+    window->Layer(QStringLiteral("TextViewbox"))->Visible = true;
+    window->Layer(QStringLiteral("TextStickerContainer"))->Visible = true;
+    window->Layer(QStringLiteral("StickerImage"))->Visible = false;
+    window->Layer(QStringLiteral("StickerColorSwatch"))->Visible = false;
+    window->m_textBlock->hide();
+    window->m_markdownViewer->show();
+    window->ApplyMarkdownCard(ownBackground);
+
+    window->m_markdownViewer->SetMarkdown(markdown);
+    window->m_markdownViewer->SetMaxTextWidth(width > 24 ? width - 24 : width);
+    window->m_markdownViewer->SetMargin(QMarginsF(TextMargin, TextMargin, TextMargin, TextMargin));
+    window->m_sourceWidth = Core::SaturatingRoundToInt(window->SafeScaling() * width);
+    window->m_sourceHeight = 0;
+    window->m_heightFollowsContent = true;
+    window->ApplyScale(false);
+
+    const QPointer<StickerWindow> self(window);
+    UiDispatcher::Post(UiDispatcher::Priority::Default, [self, width] {
+        if (!self)
+            return;
+        try {
+            self->m_markdownViewer->MeasureAt(width);
+            self->MeasureMarkdownBeforeOpen();
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("StickerWindow: Markdown pre-open measure failed: ") +
+                            QString::fromUtf8(exception.what()));
+        }
+    });
+    UiDispatcher::Post(UiDispatcher::Priority::Default, [self] {
+        UiDispatcher::Post(UiDispatcher::Priority::Background, [self] {
+            if (self)
+                self->CaptureMarkdownAfterOpen();
+        });
+    });
+    return window;
+}
+
+void StickerWindow::ApplyMarkdownCard(const std::optional<QColor>& ownBackground)
+{
+    QColor card = ownBackground.value_or(ThemeColorOr(QStringLiteral("OztStickerBgColor"), Qt::white));
+    card.setAlpha(255);
+    m_cardColor = card;
+    Layer(QStringLiteral("TextStickerContainer"))->Background = card;
+    if (ownBackground) {
+        const bool dark = IsDark(card);
+        const auto variant = dark ? Themes::ThemeVariant::Dark : Themes::ThemeVariant::Light;
+        const bool changed = m_markdownViewer->ThemeOverride() != variant;
+        m_markdownViewer->SetThemeOverride(variant);
+        if (changed)
+            m_markdownViewer->RebuildAll();
+        m_markdownViewer->SetForeground(dark ? Qt::white : Qt::black);
+    } else {
+        // The body text follows the theme as the card does.
+        m_markdownViewer->SetForeground(ThemeColorOr(u"OztTextPrimaryColor"_qs, Qt::black));
+        connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+            const auto& resolver = Themes::ThemeResolver::Instance();
+            if (const auto colour = resolver.ResolveColor(u"OztStickerBgColor"_qs, resolver.ActualVariant())) {
+                m_cardColor = *colour;
+                Layer(QStringLiteral("TextStickerContainer"))->Background = *colour;
+            }
+            m_markdownViewer->SetForeground(ThemeColorOr(u"OztTextPrimaryColor"_qs, Qt::black));
+            update();
+        });
+    }
+    const auto override = m_markdownViewer->ThemeOverride();
+    AppLogger::Info(QStringLiteral("StickerWindow.FromMarkdown: 底色来源=") +
+                    (ownBackground ? u"剪贴板HTML自带"_qs : u"主题OztStickerBgColor"_qs) + QStringLiteral(", bg=#") +
+                    card.name(QColor::HexRgb).mid(1).toUpper() + QStringLiteral(", 正文档=") +
+                    (override ? (*override == Themes::ThemeVariant::Dark ? u"Dark"_qs : u"Light"_qs) : u"跟随环境"_qs));
+}
+
+void StickerWindow::MeasureMarkdownBeforeOpen()
+{
+    const QSizeF desired = m_markdownViewer->NaturalSize();
+    const double s = SafeScaling();
+    const int hpx = std::max(0, Core::SaturatingRoundToInt((std::ceil(desired.height()) + 12) * s));
+    const int wpx = std::max(0, Core::SaturatingRoundToInt(s * desired.width()));
+    if (m_sourceHeight == 0 && hpx > 0)
+        m_sourceHeight = hpx;
+    if (wpx > 0 && std::abs(m_sourceWidth - wpx) > 1)
+        m_sourceWidth = wpx;
+}
+
+void StickerWindow::CaptureMarkdownAfterOpen()
+{
+    try {
+        const double s = SafeScaling();
+        const QSizeF laid = TextNaturalSize();
+        if (laid.width() > 0 && laid.height() > 0) {
+            const int w = Core::SaturatingRoundToInt(s * laid.width());
+            const int h = Core::SaturatingRoundToInt(laid.height() * s);
+            const bool changed = std::abs(w - m_sourceWidth) >= 2 || std::abs(h - m_sourceHeight) >= 2;
+            AppLogger::Info(QStringLiteral("StickerWindow: Markdown 捕获收口 (%1x%2)→(%3x%4) 重排收口=%5")
+                                .arg(m_sourceWidth)
+                                .arg(m_sourceHeight)
+                                .arg(w)
+                                .arg(h)
+                                .arg(changed ? u"True"_qs : u"False"_qs));
+            m_sourceWidth = w;
+            m_sourceHeight = h;
+            m_heightFollowsContent = false;
+            if (changed)
+                ApplyScale(false);
+        }
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("StickerWindow: Markdown delayed height capture failed: ") +
+                        QString::fromUtf8(exception.what()));
+    }
+    m_markdownViewer->SetSelectionBrush(QColor::fromString(QLatin1StringView(MarkdownSelectionColor)));
+}
+
+void StickerWindow::InitializeComponent()
+{
+    StickerLayerStack& l = *m_layers;
+    l.Add(u"CanvasResizePoints"_qs, false, false, 31);
+    l.Add(u"CanvasGrip"_qs, false, true, 30);
+    l.Add(u"ShadowBorder"_qs, true, false);
+    l.Add(u"RootBorder"_qs, true, true).Background = QColor(255, 255, 255, 0);
+    l.Add(u"ImageBackdrop"_qs, false, false);
+    l.Add(u"CheckerboardBg"_qs, false, false);
+    StickerLayer& image = l.Add(u"StickerImage"_qs, true, true);
+    image.Paint = [this](QPainter& painter, const StickerLayer& layer) {
+        if (m_sourceImage.isNull())
+            return;
+        // Whole device pixels: at scale 1 one source pixel per screen pixel.
+        const double dpr = devicePixelRatioF();
+        const double m = ShadowMarginDip;
+        const QRectF px(Core::RoundHalfEven((m + layer.Geometry.x()) * dpr),
+                        Core::RoundHalfEven((m + layer.Geometry.y()) * dpr),
+                        Core::RoundHalfEven(m_sourceWidth * m_scale), Core::RoundHalfEven(m_sourceHeight * m_scale));
+        painter.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(m_scale - 1) > 1e-9);
+        painter.drawImage(px, m_sourceImage);
+    };
+    l.Add(u"TextViewbox"_qs, false, true);
+    l.Add(u"TextStickerContainer"_qs, false, true).Background = QColor(255, 255, 255, 0);
+    l.Add(u"StickerColorSwatch"_qs, false, true);
+    l.Add(u"TextDecorLayer"_qs, true, false);
+    l.Add(u"StickerCanvas"_qs, false, false);
+    l.Add(u"StickerAnnotationLayer"_qs, false, false);
+    l.Add(u"StickerTextHost"_qs, false, false);
+    l.Add(u"TranslatingOverlay"_qs, false, false);
+    l.Add(u"CardHighlightBorder"_qs, true, false);
+    l.Add(u"ThumbIndicatorBorder"_qs, false, false);
+    l.Add(u"EdgeSizeIndicator"_qs, false, false);
+    l.Add(u"SpotlightRadiusPillHost"_qs, false, true);
+    l.Add(u"CounterPillHost"_qs, false, true);
+    l.Add(u"FloatOverlayLayer"_qs, true, false, 13);
+    for (const auto& name :
+         {u"SelectionToolbar"_qs, u"TranslateBubbleCaret"_qs, u"TranslateBubble"_qs, u"TranslateBubbleClose"_qs}) {
+        StickerLayer& overlay = l.Add(name, true, false, name == u"TranslateBubbleClose"_qs ? 13 : 12);
+        overlay.Opacity = 0;
+    }
+    l.Add(u"TranslateDotLayer"_qs, true, false, 11);
+
+    m_content = new StickerContentView(*m_layers, this);
+    m_textBlock = new StickerTextBlock(this);
+    m_textBlock->SetSelectionBrush(QColor::fromString(QLatin1StringView(MarkdownSelectionColor)));
+    m_textBlock->hide();
+    m_markdownViewer = new Controls::SelectableMarkdownTextBlock(this);
+    m_markdownViewer->setObjectName(QStringLiteral("StickerMarkdownViewer"));
+    m_markdownViewer->SetSelectionBrush(QColor::fromString(QLatin1StringView(MarkdownSelectionColor)));
+    m_markdownViewer->hide();
+    BuildContextMenu();
+}
+
+StickerLayer* StickerWindow::Layer(const QString& name) const
+{
+    return m_layers->Find(name);
+}
+
+void StickerWindow::SetUpColour(const QColor& color, const QString& hexText)
+{
+    Layer(u"TextViewbox"_qs)->Visible = true;
+    Layer(u"TextStickerContainer"_qs)->Visible = true;
+    Layer(u"StickerImage"_qs)->Visible = false;
+    m_textBlock->show();
+    m_textBlock->SetMargin(QMarginsF(TextMargin, TextMargin, TextMargin, TextMargin));
+    StickerLayer* swatch = Layer(u"StickerColorSwatch"_qs);
+    swatch->Visible = true;
+    swatch->Background = color;
+    m_textBlock->SetFontFamily(CodeFont);
+    m_textBlock->SetPlainText(Services::ColorHelper::FormatColorInfo(color, hexText));
+    QColor card = ThemeColorOr(u"OztStickerBgColor"_qs, Qt::white);
+    card.setAlpha(255);
+    m_cardColor = card;
+    m_textBlock->SetForeground(IsDark(card) ? Qt::white : Qt::black);
+    Layer(u"TextStickerContainer"_qs)->Background = card;
+}
+
+void StickerWindow::SetUpText()
+{
+    Layer(u"TextViewbox"_qs)->Visible = true;
+    Layer(u"TextStickerContainer"_qs)->Visible = true;
+    Layer(u"StickerImage"_qs)->Visible = false;
+    m_textBlock->show();
+    const double s = SafeScaling();
+    const double wrapDip = m_layout->WrapWidth / s;
+    double maxWidth = wrapDip;
+    if (wrapDip < 24)
+        maxWidth = m_sourceWidth > 32 ? m_sourceWidth - 32 : m_sourceWidth;
+    m_textBlock->SetMaxTextWidth(maxWidth);
+    m_textBlock->SetMargin(QMarginsF(TextMargin, TextMargin, TextMargin, TextMargin));
+    SetNativeBackground();
+    PopulateTextBlockInlines(false);
+    m_textBlock->SetFontFamily(Core::TextStickerRenderer::IsCodeOrFormatted(*m_text) ? CodeFont : TextFont);
+}
+
+void StickerWindow::SetUpImage()
+{
+    Layer(u"TextViewbox"_qs)->Visible = false;
+    Layer(u"TextStickerContainer"_qs)->Visible = false;
+    m_textBlock->hide();
+    Layer(u"StickerImage"_qs)->Visible = true;
+    SetNativeBackground();
+}
+
+void StickerWindow::SetNativeBackground()
+{
+    try {
+        StickerLayer* backdrop = Layer(u"ImageBackdrop"_qs);
+        StickerLayer* root = Layer(u"RootBorder"_qs);
+        if (m_contentIsTransparent) {
+            if (backdrop) {
+                backdrop->Visible = false;
+                backdrop->Background = QColor(255, 255, 255, 0);
+            }
+            if (root)
+                root->Background = QColor(255, 255, 255, 0);
+            return;
+        }
+        if (m_sourceImage.width() < 9 || m_sourceImage.height() < 9)
+            return;
+        QColor c = m_sourceImage.pixelColor(8, 8);
+        c.setAlpha(255);
+        if (backdrop) {
+            backdrop->Background = c;
+            backdrop->Visible = Layer(u"StickerImage"_qs)->Visible;
+        }
+        if (root)
+            root->Background = QColor(255, 255, 255, 0);
+        m_cardColor = c;
+        Layer(u"TextStickerContainer"_qs)->Background = c;
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("StickerWindow: 设置 RootBorder 背景颜色失败: ") +
+                        QString::fromUtf8(exception.what()));
+    }
+}
+
+void StickerWindow::PopulateTextBlockInlines(bool transparentRuns)
+{
+    if (!m_textBlock || !m_layout || m_layout->Lines.isEmpty())
+        return;
+    m_textBlock->SetRuns(m_layout->Lines, transparentRuns);
+}
+
+QSizeF StickerWindow::TextNaturalSize() const
+{
+    if (m_markdownViewer->isVisibleTo(this))
+        return m_markdownViewer->NaturalSize();
+    QSizeF size = m_textBlock->NaturalSize();
+    if (Layer(u"StickerColorSwatch"_qs)->Visible)
+        size.setHeight(size.height() + SwatchHeight);
+    return size;
+}
+
+void StickerWindow::ReconcileTextSize()
+{
+    try {
+        const double s = SafeScaling();
+        const QSizeF laid = TextNaturalSize();
+        if (laid.width() <= 0 || laid.height() <= 0) {
+            AppLogger::Warn(
+                QStringLiteral("[缩放诊断] 文本贴图账本收口跳过：卡片实测=%1x%2（布局未产出，账本保持 %3x%4）")
+                    .arg(laid.width(), 0, 'f', 1)
+                    .arg(laid.height(), 0, 'f', 1)
+                    .arg(m_sourceWidth)
+                    .arg(m_sourceHeight));
+            return;
+        }
+        const int w = Core::SaturatingRoundToInt(laid.width() * s);
+        const int h = Core::SaturatingRoundToInt(laid.height() * s);
+        const bool changed = std::abs(w - m_sourceWidth) >= 2 || std::abs(h - m_sourceHeight) >= 2;
+        const QRect window = WindowRectPx();
+        AppLogger::Info(QStringLiteral("[缩放诊断] 文本贴图账本收口 账本(%1x%2)→实测(%3x%4) 落账=%5 窗口内容区=%6x%7 "
+                                       "MaxWidthDIP=%8 折行预算物理=%9px×DPI%10")
+                            .arg(m_sourceWidth)
+                            .arg(m_sourceHeight)
+                            .arg(w)
+                            .arg(h)
+                            .arg(changed ? u"True"_qs : u"False"_qs)
+                            .arg(window.width() - 32 * s, 0, 'f', 0)
+                            .arg(window.height() - 32 * s, 0, 'f', 0)
+                            .arg(m_textBlock->MaxTextWidth(), 0, 'f', 0)
+                            .arg(m_layout ? m_layout->WrapWidth : 0)
+                            .arg(s, 0, 'f', 2));
+        if (changed) {
+            m_sourceWidth = w;
+            m_sourceHeight = h;
+            ApplyScale(false);
+        }
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("StickerWindow: 文本贴图账本收口失败: ") + QString::fromUtf8(exception.what()));
+    }
+}
+
+QString StickerWindow::StickerKindTag() const
+{
+    if (Layer(u"StickerColorSwatch"_qs)->Visible)
+        return QStringLiteral("color");
+    if (m_markdownViewer->isVisibleTo(this))
+        return QStringLiteral("markdown");
+    if (m_layout && m_textBlock->isVisibleTo(this))
+        return QStringLiteral("text");
+    return QStringLiteral("image");
+}
+
+std::optional<QString> StickerWindow::DedupText() const
+{
+    if (StickerKindTag() == u"image"_qs)
+        return std::nullopt;
+    return m_text;
+}
+
+bool StickerWindow::HasTransparentPixels(const QImage& bitmap)
+{
+    try {
+        if (bitmap.isNull() || !bitmap.hasAlphaChannel())
+            return false;
+        const int w = bitmap.width(), h = bitmap.height();
+        const int stepX = std::max(1, w / 64), stepY = std::max(1, h / 64);
+        const auto clear = [&](int x, int y) { return qAlpha(bitmap.pixel(x, y)) < 250; };
+        for (int y = 0; y < h; y += stepY) {
+            for (int x = 0; x < w; x += stepX) {
+                if (clear(x, y))
+                    return true;
+            }
+        }
+        for (int x = 0; x <= w - 1; x += stepX) {
+            if (clear(x, 0) || clear(x, h - 1))
+                return true;
+        }
+        for (int y = 0; y <= h - 1; y += stepY) {
+            if (clear(0, y) || clear(w - 1, y))
+                return true;
+        }
+        return false;
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("HasTransparentPixels 检测失败，按不透明处理: ") +
+                        QString::fromUtf8(exception.what()));
+        return false;
+    }
+}
+
+// Placement
 
 void StickerWindow::SetStickerScreenPosition(const QPoint& screenPixel)
 {
-    // Window positions are in device-independent units of the screen the
-    // point lies on.
-    const QScreen* screen = QGuiApplication::screenAt(screenPixel);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-    move(origin + (QPointF(screenPixel - origin) / ratio).toPoint());
+    const int m = Core::SaturatingRoundToInt(ShadowMarginDip * SafeScaling());
+    const QPoint origin(screenPixel.x() - m, screenPixel.y() - m);
+    if (m_opened && isVisible()) {
+        m_lastDragTarget = QPoint(NoTarget, NoTarget);
+        ApplyDragMove(origin);
+        return;
+    }
+    WriteWindowRect(QRect(origin, QSize(1, 1)), Platform::NativeMethods::SwpNoSize |
+                                                    Platform::NativeMethods::SwpNoZOrder |
+                                                    Platform::NativeMethods::SwpNoActivate);
 }
 
-void StickerWindow::paintEvent(QPaintEvent*)
+void StickerWindow::CenterStickerOnWorkArea()
 {
-    QPainter painter(this);
-    painter.drawImage(rect(), m_image);
+    if (m_closed)
+        return;
+    try {
+        QRect area = Platform::MonitorHelper::GetMonitorAtCursor();
+        for (const QRect& work : Platform::MonitorHelper::GetWorkAreaRects()) {
+            if (work.intersects(area)) {
+                area = work;
+                break;
+            }
+        }
+        if (area.width() < 1 || area.height() < 1)
+            return;
+        const double s = SafeScaling();
+        const int m = Core::SaturatingRoundToInt(ShadowMarginDip * s);
+        const QRect window = WindowRectPx();
+        int cw = window.width() - 2 * m;
+        int ch = window.height() - 2 * m;
+        cw = cw < 1 ? 0 : cw;
+        ch = ch < 1 ? 0 : ch;
+        int dx = (area.width() - cw) / 2;
+        int dy = (area.height() - ch) / 2;
+        SetStickerScreenPosition(QPoint(area.x() + (dx < 1 ? 0 : dx), area.y() + (dy < 1 ? 0 : dy)));
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CenterStickerOnWorkArea 失败: ") + QString::fromUtf8(exception.what()));
+    }
 }
 
-void StickerWindow::mousePressEvent(QMouseEvent* event)
+// History and usage
+
+QImage StickerWindow::SnapshotTextSticker()
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    const StickerLayer* box = Layer(u"TextViewbox"_qs);
+    if (!box || !box->Visible)
+        return {};
+    ensurePolished();
+    LayOutChildren();
+    const QRect area = box->Geometry.translated(ShadowMarginDip, ShadowMarginDip).toAlignedRect();
+    return grab(area).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-void StickerWindow::mouseMoveEvent(QMouseEvent* event)
+void StickerWindow::EnsureHistoryRecorded()
 {
-    if (event->buttons() & Qt::LeftButton)
-        move(event->globalPosition().toPoint() - m_dragOffset);
+    if (m_closed || !m_historyId.isEmpty())
+        return;
+    try {
+        const QString kind = StickerKindTag();
+        QImage snapshot;
+        if (m_sourceImage.isNull() || kind == u"color"_qs)
+            snapshot = SnapshotTextSticker();
+        const QImage& bitmap = !snapshot.isNull() ? snapshot : m_sourceImage;
+        if (bitmap.isNull())
+            return;
+        const std::optional<QString> text = kind == u"image"_qs ? std::nullopt : m_text;
+        const std::optional<QString> id =
+            Core::CaptureHistoryStore::TryRecord(bitmap, Core::CaptureHistorySource::Sticker, text);
+        if (!id)
+            return;
+        m_historyId = *id;
+        AppLogger::Info(QStringLiteral("StickerWindow: 贴图已补录进历史 %1 源=%2 %3x%4 文字=%5 字")
+                            .arg(*id, !snapshot.isNull() ? u"排版快照"_qs : u"位图"_qs)
+                            .arg(bitmap.width())
+                            .arg(bitmap.height())
+                            .arg(text ? text->size() : 0));
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("StickerWindow: 贴图补录历史失败（不影响贴图使用）。") +
+                        QString::fromUtf8(exception.what()));
+    }
 }
 
-void StickerWindow::mouseDoubleClickEvent(QMouseEvent*)
+void StickerWindow::ScheduleHistoryRecord(int attempts)
 {
-    close();
+    if (m_closed || !m_historyId.isEmpty())
+        return;
+    const QPointer<StickerWindow> self(this);
+    UiDispatcher::Post(UiDispatcher::Priority::Loaded, [self, attempts] {
+        if (!self || self->m_closed || !self->m_historyId.isEmpty())
+            return;
+        self->EnsureHistoryRecorded();
+        if (self->m_historyId.isEmpty() && attempts > 1)
+            self->ScheduleHistoryRecord(attempts - 1);
+    });
 }
 
-void StickerWindow::keyPressEvent(QKeyEvent* event)
+void StickerWindow::OnUsageOpened()
 {
-    if (event->key() == Qt::Key_Escape)
-        close();
-    else
-        QWidget::keyPressEvent(event);
+    if (m_useCounted || !m_countsAsUse || m_closed)
+        return;
+    m_useCounted = true;
+    try {
+        Core::UsageStatistics::RecordSticker();
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("贴图使用次数记录失败：") + QString::fromUtf8(exception.what()));
+    }
+}
+
+// Diagnostics
+
+void StickerWindow::ThumbDiag(const QString& text)
+{
+    AppLogger::Debug(QStringLiteral("[贴图诊断] ") + text);
+}
+
+void StickerWindow::WheelDiag(const QString& text)
+{
+    AppLogger::Info(QStringLiteral("[缩放诊断] ") + text);
+}
+
+void StickerWindow::AnnoDiag(const QString& text)
+{
+    AppLogger::Info(QStringLiteral("[标注诊断] ") + text);
+}
+
+void StickerWindow::HideColorPickersForCapture()
+{
+    // Stickers have no colour picker of their own yet: nothing is open.
 }
 
 } // namespace Ostrane::Windows

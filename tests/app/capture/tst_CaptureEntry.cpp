@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include <stdexcept>
 
@@ -411,6 +412,90 @@ private slots:
         fixture.Cleanups.sort();
         QCOMPARE(fixture.Cleanups,
                  (QStringList{QStringLiteral("CaptureSessionEnd"), QStringLiteral("StartupPrewarm")}));
+    }
+
+    void everyCaptureLeavesAPreparedWindowBehind()
+    {
+        Fixture fixture;
+        OverlayLog overlay;
+        int windows = 0;
+        fixture.Entry.SetWindowFactory([&overlay, &windows] {
+            ++windows;
+            return CaptureOverlayPtr(new FakeOverlay(overlay));
+        });
+        fixture.Entry.SetPipelineWarmer([](std::stop_token) { return QImage(8, 4, QImage::Format_RGB32); });
+        fixture.Session.TakesWindow = true;
+
+        for (int capture = 1; capture <= 3; ++capture) {
+            QCoro::waitFor(fixture.Entry.RunCaptureAsync(std::nullopt, {}, {}));
+            QCOMPARE(fixture.Session.TookWindow, capture > 1);
+            QTRY_VERIFY(fixture.Entry.HasPreparedCaptureWindow() && !fixture.Entry.WarmupRunning());
+            QCOMPARE(windows, capture);
+        }
+        QCOMPARE(overlay.Calls.count(QStringLiteral("Flush Prepared")), 3);
+        QCOMPARE(overlay.Calls.count(QStringLiteral("Prepare 8")), 3);
+        QCOMPARE(overlay.Calls.count(QStringLiteral("Finish 首用接手")), 2);
+        // Only the shell's own start-up asks for a clean-up of the warm-up.
+        QVERIFY(!fixture.Cleanups.contains(QStringLiteral("StartupPrewarm")));
+    }
+
+    void captureStopsThePreparationOfTheNextWindow()
+    {
+        Fixture fixture;
+        OverlayLog overlay;
+        fixture.Entry.SetWindowFactory([&overlay] { return CaptureOverlayPtr(new FakeOverlay(overlay)); });
+        QCoro::waitFor(fixture.Entry.RunCaptureAsync(std::nullopt, {}, {}));
+        QSemaphore grabStarted;
+        int grabs = 0;
+        bool cancelled = false;
+        fixture.Entry.SetPipelineWarmer([&grabStarted, &grabs, &cancelled](std::stop_token token) {
+            if (grabs++ > 0)
+                return QImage(8, 4, QImage::Format_RGB32);
+            QSemaphore stop;
+            std::stop_callback onStop(token, [&stop] { stop.release(); });
+            grabStarted.release();
+            stop.acquire();
+            cancelled = true;
+            return QImage();
+        });
+        QTRY_VERIFY(fixture.Entry.WarmupRunning());
+        grabStarted.acquire();
+
+        fixture.Session.TakesWindow = true;
+        QCoro::waitFor(fixture.Entry.RunCaptureAsync(std::nullopt, {}, {}));
+
+        QVERIFY(cancelled);
+        QVERIFY(fixture.Session.TookWindow);
+        QVERIFY(!overlay.Calls.contains(QStringLiteral("Prepare 0")));
+        QTRY_VERIFY(fixture.Entry.HasPreparedCaptureWindow() && !fixture.Entry.WarmupRunning());
+        QCOMPARE(overlay.Calls.count(QStringLiteral("Prepare 8")), 1);
+    }
+
+    void entryGoesWhileTheNextWindowIsPrepared()
+    {
+        auto fixture = std::make_unique<Fixture>();
+        OverlayLog overlay;
+        fixture->Entry.SetWindowFactory([&overlay] { return CaptureOverlayPtr(new FakeOverlay(overlay)); });
+        QSemaphore grabStarted;
+        fixture->Entry.SetPipelineWarmer([&grabStarted](std::stop_token token) {
+            QSemaphore stop;
+            std::stop_callback onStop(token, [&stop] { stop.release(); });
+            grabStarted.release();
+            stop.acquire();
+            return QImage(8, 4, QImage::Format_RGB32);
+        });
+        QCoro::waitFor(fixture->Entry.RunCaptureAsync(std::nullopt, {}, {}));
+        QTRY_VERIFY(fixture->Entry.WarmupRunning());
+        grabStarted.acquire();
+
+        fixture.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        // The suspended preparation resumes here and finds the entry gone.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+
+        QVERIFY(overlay.Disposed);
+        QVERIFY(!overlay.Prepared);
     }
 
     void warmupSkippedWhileCaptureRuns()

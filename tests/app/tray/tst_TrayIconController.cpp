@@ -11,13 +11,22 @@
 #include <QStandardPaths>
 #include <QTest>
 
+using Ostrane::App::AdminModeCoordinator;
+using Ostrane::App::AdminModeResult;
 using Ostrane::App::ThemeResourceLookup;
 using Ostrane::App::TrayIconController;
 using Ostrane::App::TrayMenuModel;
 using Ostrane::Core::AppSettings;
 using Command = TrayMenuModel::Command;
+using OptionalText = std::optional<QString>;
+Q_DECLARE_METATYPE(OptionalText)
 
 namespace {
+
+QCoro::Task<AdminModeResult> Immediately(AdminModeResult result)
+{
+    co_return result;
+}
 
 struct Fixture
 {
@@ -29,12 +38,22 @@ struct Fixture
     bool Elevated = false;
     bool RestartStarts = false;
     QStringList Toasts;
+    QList<bool> AdminRequests;
+    AdminModeResult AdminResult;
+    int AdminSwitchSyncs = 0;
     TrayIconController Controller;
 
     Fixture()
         : Controller(TrayIconController::Shell{.StartCapture = [this] { ++Captures; },
                                                .QuickSticker = [this] { ++QuickStickers; },
                                                .ApplyThemeVariant = [this] { ++ThemeApplied; },
+                                               .ToggleAdminMode =
+                                                   [this](bool enable, const AdminModeCoordinator::Progress& progress) {
+                                                       AdminRequests.append(enable);
+                                                       progress(QStringLiteral("请稍候"));
+                                                       return Immediately(AdminResult);
+                                                   },
+                                               .SyncSettingsAdminMode = [this] { ++AdminSwitchSyncs; },
                                                .ShutdownAfterTrayClose = [this] { ++Handovers; },
                                                .Exit = [this] { ++Exits; },
                                                .IsElevated = [this] { return Elevated; },
@@ -139,6 +158,49 @@ private slots:
         QCOMPARE(fixture.Handovers, 1);
         fixture.Controller.ActionFor(Command::Exit)->trigger();
         QCOMPARE(fixture.Exits, 1);
+    }
+
+    void adminModeResultIsShown_data()
+    {
+        QTest::addColumn<bool>("elevated");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<OptionalText>("error");
+        QTest::addColumn<QString>("toast");
+        using Result = AdminModeResult;
+        QTest::newRow("failed") << false << Result::Failed << QString() << std::optional(QStringLiteral("没有桌面"))
+                                << QStringLiteral("切换管理员模式失败：没有桌面");
+        QTest::newRow("failed without a reason")
+            << false << Result::Failed << QString() << OptionalText() << QStringLiteral("切换管理员模式失败：未知原因");
+        QTest::newRow("failed with an empty reason") << false << Result::Failed << QString() << std::optional(QString())
+                                                     << QStringLiteral("切换管理员模式失败：未知原因");
+        QTest::newRow("cancelled") << false << Result::Cancelled << QStringLiteral("已取消，仍以普通权限运行")
+                                   << OptionalText() << QStringLiteral("已取消，仍以普通权限运行");
+        QTest::newRow("done, elevated asks to disable") << true << Result::Done << QStringLiteral("已关闭管理员模式")
+                                                        << OptionalText() << QStringLiteral("已关闭管理员模式");
+        QTest::newRow("restarting") << false << Result::Restarting << QString() << OptionalText() << QString();
+    }
+
+    void adminModeResultIsShown()
+    {
+        QFETCH(bool, elevated);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        QFETCH(OptionalText, error);
+        QFETCH(QString, toast);
+        Fixture fixture;
+        fixture.Elevated = elevated;
+        fixture.AdminResult = AdminModeResult{outcome, message, error};
+        const Tamrix::Test::LogWatch log;
+        fixture.Controller.ActionFor(Command::AdminMode)->trigger();
+        QCOMPARE(log.Lines().value(0), QStringLiteral("INFO App.OnMenuAdminModeClick: 托盘请求切换管理员模式"));
+        QCOMPARE(fixture.AdminRequests, QList<bool>{!elevated});
+        // Progress texts show as toasts before the result.
+        const bool restarting = outcome == AdminModeResult::Restarting;
+        QCOMPARE(fixture.Toasts,
+                 restarting ? QStringList{QStringLiteral("请稍候")} : QStringList({QStringLiteral("请稍候"), toast}));
+        QCOMPARE(fixture.Handovers, restarting ? 1 : 0);
+        QCOMPARE(fixture.AdminSwitchSyncs, restarting ? 0 : 1);
     }
 
     void nextThemeMode_data()

@@ -1,5 +1,5 @@
-#include "controls/PathIcon.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyledPath.h"
 #include "controls/annotations/AnnotationToolButton.h"
 #include "themes/ThemeResolver.h"
 
@@ -97,14 +97,14 @@ void tst_AnnotationToolButton::iconsByKey()
     QVERIFY(icon);
     QCOMPARE(StyleClasses::Has(icon.get(), u"icon"_qs), outlined);
     QCOMPARE(icon->BoxSize(), QSizeF(side, side));
-    QCOMPARE(icon->ResolvedStretch(), PathIcon::Stretch::Uniform);
-    QCOMPARE(icon->ResolvedFill().style() != Qt::NoBrush, filled);
+    QCOMPARE(icon->StretchMode(), StyledPath::Stretch::Uniform);
+    QCOMPARE(icon->Fill().style() != Qt::NoBrush && icon->Fill().color().alpha() > 0, filled);
     if (outlined)
-        QCOMPARE(icon->ResolvedStrokeThickness(), 1.8);
+        QCOMPARE(icon->StrokeThickness(), 1.8);
     // Stretched uniformly: the drawing fills its box on its larger side.
     icon->resize(icon->BoxSize().toSize());
     const QRectF drawn = icon->DrawnPath().boundingRect();
-    const double inset = icon->ResolvedStrokeThickness();
+    const double inset = icon->StrokeThickness();
     QVERIFY(qMax(drawn.width(), drawn.height()) > side - inset - 1.0);
     QVERIFY(QRectF(0, 0, side, side).adjusted(-0.01, -0.01, 0.01, 0.01).contains(drawn));
 }
@@ -134,7 +134,7 @@ void tst_AnnotationToolButton::keyChangesRebuildTheContent()
 {
     AnnotationToolButton button;
     QCOMPARE(StyleClasses::Of(&button), QStringList{u"toolIcon"_qs});
-    QCOMPARE(button.size(), QSize(28, 28));
+    QCOMPARE(button.size(), QSize(36, 28)); // 28 wide with its margins
     button.SetToolKey(u"brush"_qs);
     QPointer<QWidget> first = button.Content();
     QVERIFY(first);
@@ -142,7 +142,7 @@ void tst_AnnotationToolButton::keyChangesRebuildTheContent()
     QCOMPARE(button.Content(), first.data());
     button.SetToolKey(u"arrow"_qs);
     QVERIFY(!first);
-    QVERIFY(qobject_cast<PathIcon*>(button.Content()));
+    QVERIFY(qobject_cast<StyledPath*>(button.Content()));
     button.SetToolKey(QString());
     QVERIFY(!button.Content());
 }
@@ -153,11 +153,11 @@ void tst_AnnotationToolButton::iconsFollowTheTheme()
     theme.SetActualVariant(Ostrane::Themes::ThemeVariant::Light);
     const auto outline = AnnotationToolButton::CreateIcon(u"arrow"_qs);
     const auto fill = AnnotationToolButton::CreateIcon(u"spotlight"_qs);
-    QCOMPARE(outline->ResolvedStroke().color().rgba(), 0xFF222222u);
-    QCOMPARE(fill->ResolvedFill().color().rgba(), 0xFF222222u);
+    QCOMPARE(outline->Stroke().color().rgba(), 0xFF222222u);
+    QCOMPARE(fill->Fill().color().rgba(), 0xFF222222u);
     theme.SetActualVariant(Ostrane::Themes::ThemeVariant::Dark);
-    QCOMPARE(outline->ResolvedStroke().color().rgba(), 0xFFFFFFFFu);
-    QCOMPARE(fill->ResolvedFill().color().rgba(), 0xFFFFFFFFu);
+    QCOMPARE(outline->Stroke().color().rgba(), 0xFFFFFFFFu);
+    QCOMPARE(fill->Fill().color().rgba(), 0xFFFFFFFFu);
     theme.SetActualVariant(Ostrane::Themes::ThemeVariant::Light);
 
     // The stroke really reaches the pixels.

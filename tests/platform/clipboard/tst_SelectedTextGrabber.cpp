@@ -214,6 +214,13 @@ private slots:
         edit.show();
         edit.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&edit, GenerousMs));
+        // Qt sees the focus before the window manager names the window active.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                const auto foreground = Ostrane::Platform::X11::SelectedTextForeground::Current();
+                return foreground.Window != 0 && foreground.OwnProcess;
+            },
+            GenerousMs));
         const SelectedTextGrabResult result = GrabOffUiThread();
         QCOMPARE(result.Status, SelectedTextGrabStatus::BlockedForeground);
         QCOMPARE(result.Detail, u"前台是本程序窗口"_qs);

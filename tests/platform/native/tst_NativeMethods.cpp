@@ -68,6 +68,9 @@ private slots:
     void virtualScreenIsTheRoot_data();
     void virtualScreenIsTheRoot();
     void cursorPosition();
+    void windowRectangleWrittenAndRead_data();
+    void windowRectangleWrittenAndRead();
+    void foregroundAndProcessOfAWindow();
     void systemDpiFromResources_data();
     void systemDpiFromResources();
     void withoutDisplayEveryCallFails();
@@ -130,6 +133,63 @@ void tst_NativeMethods::cursorPosition()
     QPoint cursor;
     QVERIFY(NativeMethods::GetCursorPos(cursor));
     QCOMPARE(cursor, QPoint(321, 123));
+}
+
+void tst_NativeMethods::windowRectangleWrittenAndRead_data()
+{
+    QTest::addColumn<QRect>("request");
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<QRect>("result");
+    const quint32 plain = NativeMethods::SwpNoZOrder | NativeMethods::SwpNoActivate;
+    QTest::newRow("move and size") << QRect(-30, 40, 347, 201) << plain << QRect(-30, 40, 347, 201);
+    QTest::newRow("move only") << QRect(5, 6, 1, 1) << (plain | NativeMethods::SwpNoSize) << QRect(5, 6, 100, 80);
+    QTest::newRow("size only") << QRect(5, 6, 333, 77) << (plain | NativeMethods::SwpNoMove) << QRect(10, 20, 333, 77);
+    QTest::newRow("the same rectangle") << QRect(10, 20, 100, 80) << plain << QRect(10, 20, 100, 80);
+}
+
+void tst_NativeMethods::windowRectangleWrittenAndRead()
+{
+    QFETCH(QRect, request);
+    QFETCH(quint32, flags);
+    QFETCH(QRect, result);
+    auto* connection = NativeMethods::ThreadConnection();
+    xcb_connection_t* raw = connection->Raw();
+    const xcb_window_t window = xcb_generate_id(raw);
+    xcb_create_window(raw, XCB_COPY_FROM_PARENT, window, connection->Root(), 10, 20, 100, 80, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(raw, window);
+    QRect rect;
+    QVERIFY(NativeMethods::GetWindowRect(window, rect));
+    QCOMPARE(rect, QRect(10, 20, 100, 80));
+    QVERIFY(NativeMethods::SetWindowPos(window, 0, request.x(), request.y(), request.width(), request.height(), flags));
+    QVERIFY(NativeMethods::GetWindowRect(window, rect));
+    QCOMPARE(rect, result);
+    xcb_destroy_window(raw, window);
+    QVERIFY(!NativeMethods::GetWindowRect(window, rect));
+    QVERIFY(!NativeMethods::GetWindowRect(0, rect));
+    QCOMPARE(NativeMethods::GetLastError(), NativeError::InvalidArgument);
+}
+
+void tst_NativeMethods::foregroundAndProcessOfAWindow()
+{
+    auto* connection = NativeMethods::ThreadConnection();
+    xcb_connection_t* raw = connection->Raw();
+    const xcb_window_t window = xcb_generate_id(raw);
+    xcb_create_window(raw, XCB_COPY_FROM_PARENT, window, connection->Root(), 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    QCOMPARE(NativeMethods::GetWindowThreadProcessId(window), 0u);
+    const quint32 pid = 4242;
+    xcb_change_property(raw, XCB_PROP_MODE_REPLACE, window, connection->Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
+    QCOMPARE(NativeMethods::GetWindowThreadProcessId(window), pid);
+    // The active window is a window-manager property, of type WINDOW.
+    QCOMPARE(NativeMethods::GetForegroundWindow(), Ostrane::Platform::NativeHandle(0));
+    xcb_change_property(raw, XCB_PROP_MODE_REPLACE, connection->Root(), connection->Atom("_NET_ACTIVE_WINDOW"),
+                        XCB_ATOM_WINDOW, 32, 1, &window);
+    QCOMPARE(NativeMethods::GetForegroundWindow(), Ostrane::Platform::NativeHandle(window));
+    xcb_delete_property(raw, connection->Root(), connection->Atom("_NET_ACTIVE_WINDOW"));
+    xcb_destroy_window(raw, window);
+    xcb_flush(raw);
 }
 
 void tst_NativeMethods::systemDpiFromResources_data()

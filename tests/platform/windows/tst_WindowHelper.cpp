@@ -70,10 +70,13 @@ private slots:
         const auto id = static_cast<quint32>(Handle(*window));
         const QList<quint32> extents = m_x.Property(id, QByteArrayLiteral("_NET_FRAME_EXTENTS"));
         QCOMPARE(extents.size(), 4);
-        const QRect client(window->mapToGlobal(QPoint(0, 0)), window->size());
-        const QRect frame = client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-        QCOMPARE(WindowHelper::GetWindowBounds(id), frame);
-        QVERIFY(frame != client); // openbox draws a frame
+        // Qt learns the window manager's placement a little after the server has it.
+        const auto frame = [&] {
+            const QRect client(window->mapToGlobal(QPoint(0, 0)), window->size());
+            return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(WindowHelper::GetWindowBounds(id), frame(), 10000);
+        QVERIFY(extents != QList<quint32>({0, 0, 0, 0})); // openbox draws a frame
 
         window.reset();
         m_x.Sync();
@@ -89,10 +92,12 @@ private slots:
         QCOMPARE(extents.size(), 4);
         // Left, right, top, bottom, as both lists have them.
         SetCardinals(id, QByteArrayLiteral("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, {10, 6, 8, 12});
-        const QRect client(window->mapToGlobal(QPoint(0, 0)), window->size());
-        const QRect visible = client.adjusted(10, 8, -6, -12);
-        QCOMPARE(WindowHelper::GetWindowBounds(id),
-                 visible.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3])));
+        const auto expected = [&] {
+            const QRect client(window->mapToGlobal(QPoint(0, 0)), window->size());
+            const QRect visible = client.adjusted(10, 8, -6, -12);
+            return visible.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(WindowHelper::GetWindowBounds(id), expected(), 10000);
     }
 
     void hiddenAndOtherWorkspaceWindowsAreCloaked_data()

@@ -194,7 +194,9 @@ private slots:
             } else {
                 QCOMPARE(stickers.size(), 1);
                 QVERIFY(ShowsRegion(stickers.first()->Image(), clipped));
-                QCOMPARE(stickers.first()->pos(), clipped.topLeft());
+                // The content lands on the region; the window's shadow margin
+                // (16 DIP at the frame's scale of 1.25) lies outside it.
+                QCOMPARE(stickers.first()->pos() + QPoint(20, 20), clipped.topLeft());
             }
         } else if (expected.startsWith(QLatin1String("colour "))) {
             QVERIFY(result && result->ColorText);

@@ -160,7 +160,8 @@ private slots:
                 sticker = candidate;
         QVERIFY(sticker);
         QVERIFY(QTest::qWaitForWindowExposed(sticker));
-        QTRY_COMPARE(sticker->mapToGlobal(QPoint(0, 0)), Region.topLeft());
+        // The content lands on the region, inside the window's 16 px shadow margin.
+        QTRY_COMPARE(sticker->mapToGlobal(QPoint(16, 16)), Region.topLeft());
         QVERIFY(SamePixels(sticker->Image(), m_expected));
         sticker->close();
     }

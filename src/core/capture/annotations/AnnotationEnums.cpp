@@ -47,6 +47,7 @@ constexpr NameTable<ArrowAnnotationStyle, 11> ArrowStyleNames{{u"Designed", u"Sh
 constexpr NameTable<ShapeAnnotationKind, 2> ShapeAnnotationKindNames{{u"Rectangle", u"Ellipse"}};
 constexpr NameTable<BlurMode, 2> BlurModeNames{{u"Blur", u"Mosaic"}};
 constexpr NameTable<SpotlightShapeKind, 2> SpotlightKindNames{{u"Rectangle", u"Ellipse"}};
+constexpr NameTable<EraserGestureMode, 2> EraserModeNames{{u"Rectangle", u"Brush"}};
 constexpr NameTable<CounterSerialKind, 4> SerialKindNames{{u"Number", u"Letter", u"Roman", u"Chinese"}};
 constexpr NameTable<CounterGlyphShape, 3> GlyphNames{{u"Circle", u"RoundedSquare", u"Capsule"}};
 constexpr NameTable<CounterFillMode, 3> FillModeNames{{u"Solid", u"Outline", u"None"}};
@@ -69,6 +70,7 @@ TAMRIX_ANNOTATION_ENUM_NAMES(ArrowAnnotationStyle, ArrowStyleNames)
 TAMRIX_ANNOTATION_ENUM_NAMES(ShapeAnnotationKind, ShapeAnnotationKindNames)
 TAMRIX_ANNOTATION_ENUM_NAMES(BlurMode, BlurModeNames)
 TAMRIX_ANNOTATION_ENUM_NAMES(SpotlightShapeKind, SpotlightKindNames)
+TAMRIX_ANNOTATION_ENUM_NAMES(EraserGestureMode, EraserModeNames)
 TAMRIX_ANNOTATION_ENUM_NAMES(CounterSerialKind, SerialKindNames)
 TAMRIX_ANNOTATION_ENUM_NAMES(CounterGlyphShape, GlyphNames)
 TAMRIX_ANNOTATION_ENUM_NAMES(CounterFillMode, FillModeNames)

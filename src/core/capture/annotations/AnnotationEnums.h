@@ -62,6 +62,14 @@ enum class SpotlightShapeKind : std::int32_t
     Ellipse = 1,
 };
 
+// How the eraser tool takes its footprint: one dragged rectangle, or circles
+// along the pointer's path.
+enum class EraserGestureMode : std::int32_t
+{
+    Rectangle = 0,
+    Brush = 1,
+};
+
 enum class CounterSerialKind : std::int32_t
 {
     Number = 0,
@@ -92,6 +100,7 @@ QString MemberName(ArrowAnnotationStyle value);
 QString MemberName(ShapeAnnotationKind value);
 QString MemberName(BlurMode value);
 QString MemberName(SpotlightShapeKind value);
+QString MemberName(EraserGestureMode value);
 QString MemberName(CounterSerialKind value);
 QString MemberName(CounterGlyphShape value);
 QString MemberName(CounterFillMode value);
@@ -107,6 +116,7 @@ template<> std::optional<ArrowAnnotationStyle> ParseMember<ArrowAnnotationStyle>
 template<> std::optional<ShapeAnnotationKind> ParseMember<ShapeAnnotationKind>(QStringView text);
 template<> std::optional<BlurMode> ParseMember<BlurMode>(QStringView text);
 template<> std::optional<SpotlightShapeKind> ParseMember<SpotlightShapeKind>(QStringView text);
+template<> std::optional<EraserGestureMode> ParseMember<EraserGestureMode>(QStringView text);
 template<> std::optional<CounterSerialKind> ParseMember<CounterSerialKind>(QStringView text);
 template<> std::optional<CounterGlyphShape> ParseMember<CounterGlyphShape>(QStringView text);
 template<> std::optional<CounterFillMode> ParseMember<CounterFillMode>(QStringView text);

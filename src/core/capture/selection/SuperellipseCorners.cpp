@@ -150,6 +150,29 @@ QPolygonF SuperellipseCorners::OffsetOutlineConvex(const QPolygonF& outline, flo
     return working.size() > 2 ? working : QPolygonF();
 }
 
+QPolygonF SuperellipseCorners::GrowOutlineConvex(const QPolygonF& outline, float distance)
+{
+    const QPolygonF cleaned = RemoveDegeneratePoints(outline);
+    const qsizetype count = cleaned.size();
+    if (count < 3)
+        return {};
+    // Outward normals of the edges; an edge of no length borrows its
+    // predecessor's.
+    QList<QPointF> normals(count);
+    for (qsizetype i = 0; i < count; ++i)
+        normals[i] = -InwardNormal(cleaned[(i + 1) % count] - cleaned[i]);
+    QPolygonF grown;
+    grown.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QPointF& before = normals[(i + count - 1) % count];
+        const QPointF& after = normals[i];
+        const double join = 1.0 + Dot(before, after);
+        const QPointF mitre = join > 1e-9 ? (before + after) / join : after;
+        grown << cleaned[i] + static_cast<double>(distance) * mitre;
+    }
+    return grown;
+}
+
 SuperellipseCorners::StrokeRing SuperellipseCorners::BuildStrokeRing(const QRectF& rect, float r, float inset,
                                                                      float width)
 {
@@ -157,47 +180,110 @@ SuperellipseCorners::StrokeRing SuperellipseCorners::BuildStrokeRing(const QRect
     return {OffsetOutlineConvex(outline, inset), OffsetOutlineConvex(outline, -width)};
 }
 
+namespace {
+
+struct ArcPoint
+{
+    float X;
+    float Y;
+};
+
+ArcPoint ArcPointAt(float theta, float r)
+{
+    return {r * std::pow(std::max(0.0f, std::cos(theta)), ArcPower),
+            r * std::pow(std::max(0.0f, std::sin(theta)), ArcPower)};
+}
+
+float SquaredTo(const ArcPoint& p, float dx, float dy)
+{
+    return (p.X - dx) * (p.X - dx) + (p.Y - dy) * (p.Y - dy);
+}
+
+// Golden-section search over the arc angle; ten steps are plenty at
+// quarter-pixel resolution. pointAt (theta, node) gives the arc point of a
+// probe; node numbers the probes by the path of the search (0 and 1 the
+// first two, then 2.. as a binary tree), so that a cache can keep them.
+template<typename PointAt> float SearchArc(float dx, float dy, float r, PointAt pointAt)
+{
+    constexpr float Golden = 0.618034f;
+    float low = 0.0f, high = HalfPi;
+    float probeLow = 0.5999908f, probeHigh = 0.9708056f;
+    float valueLow = SquaredTo(pointAt(probeLow, 0), dx, dy);
+    float valueHigh = SquaredTo(pointAt(probeHigh, 1), dx, dy);
+    int node = 1;
+    for (int step = 0; step < 10; ++step) {
+        const bool lower = valueLow < valueHigh;
+        node = 2 * node + (lower ? 0 : 1);
+        if (lower) {
+            high = probeHigh;
+            probeHigh = probeLow;
+            valueHigh = valueLow;
+            probeLow = high - Golden * (high - low);
+            valueLow = SquaredTo(pointAt(probeLow, node), dx, dy);
+        } else {
+            low = probeLow;
+            probeLow = probeHigh;
+            valueLow = valueHigh;
+            probeHigh = low + Golden * (high - low);
+            valueHigh = SquaredTo(pointAt(probeHigh, node), dx, dy);
+        }
+    }
+    const float toStart = (r - dx) * (r - dx) + dy * dy;
+    const float toEnd = dx * dx + (r - dy) * (r - dy);
+    const float squared = std::min({valueLow, valueHigh, toStart, toEnd});
+    const bool inside =
+        std::pow(dy / r, SuperellipseCorners::Exponent) + std::pow(dx / r, SuperellipseCorners::Exponent) < 1.0f;
+    return (inside ? -1.0f : 1.0f) * std::sqrt(squared);
+}
+
+} // namespace
+
 float SuperellipseCorners::EvalSuperellipseD2(float theta, float dx, float dy, float r)
 {
-    const float x = r * std::pow(std::max(0.0f, std::cos(theta)), ArcPower);
-    const float y = r * std::pow(std::max(0.0f, std::sin(theta)), ArcPower);
-    return (x - dx) * (x - dx) + (y - dy) * (y - dy);
+    return SquaredTo(ArcPointAt(theta, r), dx, dy);
 }
 
 float SuperellipseCorners::DistanceToSuperellipseArc(float dx, float dy, float r)
 {
     if (!(r > 0.0f))
         return std::sqrt(dx * dx + dy * dy);
-    // Golden-section search over the arc angle; ten steps are plenty at
-    // quarter-pixel resolution.
-    constexpr float Golden = 0.618034f;
-    float low = 0.0f, high = HalfPi;
-    float probeLow = 0.5999908f, probeHigh = 0.9708056f;
-    float valueLow = EvalSuperellipseD2(probeLow, dx, dy, r);
-    float valueHigh = EvalSuperellipseD2(probeHigh, dx, dy, r);
-    for (int step = 0; step < 10; ++step) {
-        if (valueLow < valueHigh) {
-            high = probeHigh;
-            probeHigh = probeLow;
-            valueHigh = valueLow;
-            probeLow = high - Golden * (high - low);
-            valueLow = EvalSuperellipseD2(probeLow, dx, dy, r);
-        } else {
-            low = probeLow;
-            probeLow = probeHigh;
-            valueLow = valueHigh;
-            probeHigh = low + Golden * (high - low);
-            valueHigh = EvalSuperellipseD2(probeHigh, dx, dy, r);
+    return SearchArc(dx, dy, r, [r](float theta, int) { return ArcPointAt(theta, r); });
+}
+
+SuperellipseCorners::ArcDistanceCache::ArcDistanceCache(float r)
+    : m_r(r)
+    , m_points(static_cast<size_t>(ProbeSlots), {0.0f, 0.0f})
+    , m_known(static_cast<size_t>(ProbeSlots), false)
+{}
+
+float SuperellipseCorners::ArcDistanceCache::Distance(float dx, float dy)
+{
+    if (!(m_r > 0.0f))
+        return std::sqrt(dx * dx + dy * dy);
+    return SearchArc(dx, dy, m_r, [this](float theta, int node) {
+        const auto slot = static_cast<size_t>(node);
+        if (!m_known[slot]) {
+            const ArcPoint p = ArcPointAt(theta, m_r);
+            m_points[slot] = {p.X, p.Y};
+            m_known[slot] = true;
         }
-    }
-    const float toStart = (r - dx) * (r - dx) + dy * dy;
-    const float toEnd = dx * dx + (r - dy) * (r - dy);
-    const float squared = std::min({valueLow, valueHigh, toStart, toEnd});
-    const bool inside = std::pow(dy / r, Exponent) + std::pow(dx / r, Exponent) < 1.0f;
-    return (inside ? -1.0f : 1.0f) * std::sqrt(squared);
+        return ArcPoint{m_points[slot].first, m_points[slot].second};
+    });
+}
+
+float SuperellipseCorners::DistanceToRoundedRect(const QPointF& point, const QRectF& rect, float r,
+                                                 ArcDistanceCache& cache)
+{
+    return DistanceToRoundedRect(point, rect, r, &cache);
 }
 
 float SuperellipseCorners::DistanceToRoundedRect(const QPointF& point, const QRectF& rect, float r)
+{
+    return DistanceToRoundedRect(point, rect, r, nullptr);
+}
+
+float SuperellipseCorners::DistanceToRoundedRect(const QPointF& point, const QRectF& rect, float r,
+                                                 ArcDistanceCache* cache)
 {
     const auto px = static_cast<float>(point.x()), py = static_cast<float>(point.y());
     const auto left = static_cast<float>(rect.x()), top = static_cast<float>(rect.y());
@@ -217,7 +303,7 @@ float SuperellipseCorners::DistanceToRoundedRect(const QPointF& point, const QRe
         return std::max(dxOut, dyOut) - r;
     const float dx = px < cx0 ? cx0 - px : px - cx1;
     const float dy = py < cy0 ? cy0 - py : py - cy1;
-    return DistanceToSuperellipseArc(dx, dy, r);
+    return cache ? cache->Distance(dx, dy) : DistanceToSuperellipseArc(dx, dy, r);
 }
 
 float SuperellipseCorners::CornerRecedePx(float r)

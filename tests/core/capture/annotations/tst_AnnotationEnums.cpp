@@ -43,6 +43,7 @@ void tst_AnnotationEnums::namesRoundTrip_data()
     QTest::newRow("ShapeAnnotationKind") << QStringList{u"Rectangle"_qs, u"Ellipse"_qs};
     QTest::newRow("BlurMode") << QStringList{u"Blur"_qs, u"Mosaic"_qs};
     QTest::newRow("SpotlightShapeKind") << QStringList{u"Rectangle"_qs, u"Ellipse"_qs};
+    QTest::newRow("EraserGestureMode") << QStringList{u"Rectangle"_qs, u"Brush"_qs};
     QTest::newRow("CounterSerialKind") << QStringList{u"Number"_qs, u"Letter"_qs, u"Roman"_qs, u"Chinese"_qs};
     QTest::newRow("CounterGlyphShape") << QStringList{u"Circle"_qs, u"RoundedSquare"_qs, u"Capsule"_qs};
     QTest::newRow("CounterFillMode") << QStringList{u"Solid"_qs, u"Outline"_qs, u"None"_qs};
@@ -64,6 +65,8 @@ void tst_AnnotationEnums::namesRoundTrip()
         CheckNames<BlurMode>(names);
     else if (enumeration == "SpotlightShapeKind")
         CheckNames<SpotlightShapeKind>(names);
+    else if (enumeration == "EraserGestureMode")
+        CheckNames<EraserGestureMode>(names);
     else if (enumeration == "CounterSerialKind")
         CheckNames<CounterSerialKind>(names);
     else if (enumeration == "CounterGlyphShape")

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QColor>
+#include <QMarginsF>
+#include <QSizeF>
+#include <QTextDocument>
+#include <QWidget>
+
+namespace Ostrane::Controls {
+
+// A block of rich text the mouse can select, over a QTextDocument. It lays
+// the text out at its natural size (capped by a maximum width) and draws it
+// uniformly scaled into its own rectangle, as a view box would; trailing
+// white space counts towards a line's width.
+class SelectableDocumentBlock : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SelectableDocumentBlock(QWidget* parent = nullptr);
+
+    QTextDocument& Document() { return m_document; }
+    const QTextDocument& Document() const { return m_document; }
+
+    // The widest the text may lay out, margin not included (DIP); 0 or
+    // less: no limit.
+    void SetMaxTextWidth(double width);
+    double MaxTextWidth() const { return m_maxTextWidth; }
+    void SetMargin(const QMarginsF& margin);
+    QMarginsF Margin() const { return m_margin; }
+    void SetForeground(const QColor& color);
+    QColor Foreground() const { return m_foreground; }
+    void SetSelectionBrush(const QColor& color);
+    QColor SelectionBrush() const { return m_selectionBrush; }
+    // The ratio at which the natural layout is drawn.
+    void SetViewScale(double scale);
+    double ViewScale() const { return m_viewScale; }
+
+    // Desired size with unlimited height, margin included (DIP, unscaled).
+    QSizeF NaturalSize() const;
+    QSize sizeHint() const override;
+
+    // Each laid-out line as (width including trailing white space, height).
+    QList<QSizeF> LineExtents() const;
+    // Widget position to the text's own coordinates (unscaled, margin removed).
+    QPointF ToTextPoint(const QPointF& widgetPoint) const;
+
+    QString SelectedText() const;
+    bool HasSelection() const;
+    void ClearSelection();
+    void SelectAll();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // After the document's content changed.
+    void RelayOut();
+
+private:
+    int PositionAt(const QPointF& widgetPoint) const;
+
+    QTextDocument m_document;
+    double m_maxTextWidth = 0;
+    QMarginsF m_margin;
+    QColor m_foreground = Qt::black;
+    QColor m_selectionBrush = QColor(0x00, 0x78, 0xD7, 0x90);
+    double m_viewScale = 1.0;
+    int m_anchor = -1;
+    int m_position = -1;
+    bool m_selecting = false;
+};
+
+} // namespace Ostrane::Controls

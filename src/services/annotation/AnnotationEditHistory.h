@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/capture/annotations/AnnotationDocument.h"
+#include "services/annotation/TextLayerSnapshot.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace Ostrane::Services {
+
+// The undo and redo history of one annotated surface (a sticker, the
+// recording overlay). It owns the surface's document and its text layers and
+// records a whole snapshot of both after every change, so an undo steps back
+// to the state after the previous change. Snapshots share the immutable
+// shapes instead of copying them. UI thread.
+class AnnotationEditHistory
+{
+public:
+    static constexpr int MaxSteps = 100;
+
+    using ChangeCallback = std::function<void()>;
+
+    struct Snapshot
+    {
+        QList<Core::Capture::Annotations::AnnotationShapePtr> Shapes; // drawing order
+        QList<TextLayerSnapshot> Texts;
+    };
+
+    enum class Stack
+    {
+        Undo,
+        Redo,
+    };
+
+    // The callback runs on every commit and every undo or redo step (a
+    // sticker rebuilds its image there); it may throw.
+    explicit AnnotationEditHistory(ChangeCallback onChanged = {});
+    AnnotationEditHistory(const AnnotationEditHistory&) = delete;
+    AnnotationEditHistory& operator=(const AnnotationEditHistory&) = delete;
+
+    Core::Capture::Annotations::AnnotationDocument& Document() { return m_document; }
+    const Core::Capture::Annotations::AnnotationDocument& Document() const { return m_document; }
+    // The text layers the next snapshot records.
+    const QList<TextLayerSnapshot>& Texts() const { return m_texts; }
+    void SetTexts(QList<TextLayerSnapshot> texts) { m_texts = std::move(texts); }
+
+    // Newest last, at most MaxSteps each.
+    const QList<Snapshot>& UndoStack() const { return m_undo; }
+    const QList<Snapshot>& RedoStack() const { return m_redo; }
+    const Snapshot& Current() const { return m_current; }
+
+    // Records the live document and texts as the new current state. When the
+    // callback throws, the live state goes back to Current, nothing is
+    // recorded and the exception propagates.
+    void Commit();
+    // The same without the callback: text-layer changes need no rebuild.
+    void CommitHistoryOnly();
+    // Empties document and texts as one undoable step; nothing when both
+    // are empty already.
+    void ClearAnnotations();
+    // One step from source to the other stack (Undo: an undo); false when
+    // source is empty. A throwing callback leaves the stacks as they were,
+    // the live state at Current, and propagates.
+    bool MoveHistory(Stack source);
+
+private:
+    Snapshot Capture() const;
+    void Restore(const Snapshot& snapshot);
+    static void Push(QList<Snapshot>& stack, Snapshot snapshot);
+    void Record(Snapshot next);
+
+    ChangeCallback m_onChanged;
+    Core::Capture::Annotations::AnnotationDocument m_document;
+    QList<TextLayerSnapshot> m_texts;
+    QList<Snapshot> m_undo;
+    QList<Snapshot> m_redo;
+    Snapshot m_current;
+};
+
+} // namespace Ostrane::Services

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Ostrane::Windows {
+
+class StickerLayerStack;
+
+// Paints a sticker's light layers under the root grid's transform (the
+// 16 DIP shadow margin). Fills its window.
+class StickerContentView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StickerContentView(const StickerLayerStack& layers, QWidget* parent);
+
+    // The root grid's origin inside the window, DIP.
+    static constexpr double RootMargin = 16.0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const StickerLayerStack& m_layers;
+};
+
+} // namespace Ostrane::Windows

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+// What the X server and the window manager say about a window, read with the
+// desktop's own tools.
+namespace StickerDesktop {
+
+inline QString Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+inline QString Property(quintptr window, const QString& property)
+{
+    return Run(u"xprop"_qs, {u"-id"_qs, QString::number(window), property});
+}
+
+inline QString RootProperty(const QString& property)
+{
+    return Run(u"xprop"_qs, {u"-root"_qs, property});
+}
+
+// A field of xwininfo, such as "Depth" or "Width".
+inline int WindowInfo(quintptr window, const QString& field)
+{
+    const QString info = Run(u"xwininfo"_qs, {u"-id"_qs, QString::number(window)});
+    for (const QString& line : info.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(field + u':'))
+            return trimmed.mid(field.size() + 1).trimmed().toInt();
+    }
+    return -1;
+}
+
+inline bool IsActive(quintptr window)
+{
+    const QString active = RootProperty(u"_NET_ACTIVE_WINDOW"_qs);
+    const qsizetype hash = active.indexOf(u'#');
+    bool ok = false;
+    QString hex = hash < 0 ? QString() : active.mid(hash + 1).trimmed();
+    if (hex.startsWith(u"0x"_qs))
+        hex = hex.mid(2);
+    const quintptr id = hex.toULongLong(&ok, 16);
+    return ok && id == window;
+}
+
+} // namespace StickerDesktop
