@@ -96,6 +96,8 @@ template<class Step> void ShutdownStep(const QString& failureText, bool withExce
 App::App(QObject* parent)
     : QObject(parent)
 {
+    // Stickers that close during the shutdown leave the session file alone.
+    Services::StickerArchiveStore::SetExitingProbe([] { return IsExiting(); });
     CreateCaptureEntry();
 }
 
@@ -443,15 +445,13 @@ QCoro::Task<void> App::RunHorizontalVerificationAsync(HorizontalVerification req
 
 void App::SaveOpenStickers()
 {
-    const qsizetype open = StickerWindows().size();
     Services::StickerArchiveStore::SaveActiveSession();
-    if (open > 0)
-        AppLogger::Warn(QStringLiteral("App: 贴图存档尚不可用，") + QString::number(open) +
-                        QStringLiteral(" 张打开的贴图下次启动不会恢复"));
 }
 
 void App::RequestShutdown()
 {
+    // Set before the save: stickers closing on the way out leave the session alone.
+    s_isExiting = true;
     try {
         SaveOpenStickers();
     } catch (const std::exception& exception) {

@@ -4,7 +4,9 @@
 #include "core/scripting/ScriptExecutor.h"
 #include "core/scripting/ScriptStepError.h"
 #include "core/settings/AppSettings.h"
+#include "services/sticker/StickerArchiveStore.h"
 #include "windows/sticker/StickerFocusManager.h"
+#include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
@@ -153,6 +155,7 @@ private slots:
     void clipboardChangedBetweenStepsStopsThePin();
     void destroyAllPinClosesEverySticker();
     void toggleAllStickersHidesThenShows();
+    void hiddenStickersAreSavedAndClosedOnesArchived();
     void stepsStartedOffTheUiThreadRunOnIt();
     void workflowStepsShareOneContext();
     void failingScriptShowsItsMessage();
@@ -382,6 +385,44 @@ void tst_AppScriptEnv::toggleAllStickersHidesThenShows()
     QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.toggleAllPin();"_qs)), true);
     QVERIFY(visible->isVisible());
     QVERIFY(hidden->isVisible());
+}
+
+void tst_AppScriptEnv::hiddenStickersAreSavedAndClosedOnesArchived()
+{
+    using Ostrane::Services::StickerArchiveStore;
+    const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
+    settings->CaptureHistoryMode = u"On"_qs;
+    QVERIFY(settings->Save());
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.directScreenShot(100,120,40,30,'Pin');"_qs)), true);
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.directScreenShot(300,200,50,20,'Pin');"_qs)), true);
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.toggleAllStickers();"_qs)), true);
+    QStringList ids;
+    for (StickerWindow* sticker : App::StickerWindows()) {
+        QVERIFY(!sticker->isVisible());
+        ids.append(sticker->HistoryId());
+    }
+    QCOMPARE(ids.size(), 2);
+    StickerArchiveStore::SaveActiveSession();
+    QCOMPARE(StickerArchiveStore::LoadActiveSession().size(), 2);
+    CloseAllTopLevels();
+
+    // Hidden at exit, they come back shown where they were.
+    QCOMPARE(Ostrane::Windows::StickerRestoreService::RestoreActiveSession(), 2);
+    const QList<StickerWindow*> restored = App::StickerWindows();
+    QCOMPARE(restored.size(), 2);
+    for (StickerWindow* sticker : restored)
+        QVERIFY(sticker->isVisible());
+    QTRY_COMPARE(restored.first()->pos() + QPoint(16, 16), QPoint(100, 120));
+
+    // Closing every sticker archives each and leaves no session behind.
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.destroyAllPin();"_qs)), true);
+    for (const QString& id : ids)
+        QVERIFY(StickerArchiveStore::TryRead(id));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(StickerArchiveStore::SessionPath()), 10000);
+    for (const QString& id : ids)
+        StickerArchiveStore::TryDelete(id);
+    settings->CaptureHistoryMode = u"Off"_qs;
+    QVERIFY(settings->Save());
 }
 
 void tst_AppScriptEnv::stepsStartedOffTheUiThreadRunOnIt()

@@ -49,6 +49,8 @@ struct TextLayerSnapshot
     double MeasuredWidth = 0;
     double MeasuredHeight = 0;
     double LineHeight = 0;
+
+    friend bool operator==(const TextLayerSnapshot&, const TextLayerSnapshot&) = default;
 };
 
 } // namespace Ostrane::Services

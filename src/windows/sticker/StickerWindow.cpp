@@ -557,8 +557,9 @@ void StickerWindow::EnsureHistoryRecorded()
         if (bitmap.isNull())
             return;
         const std::optional<QString> text = kind == u"image"_qs ? std::nullopt : m_text;
-        const std::optional<QString> id =
-            Core::CaptureHistoryStore::TryRecord(bitmap, Core::CaptureHistorySource::Sticker, text);
+        const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current();
+        const std::optional<QString> id = Core::CaptureHistoryStore::TryRecord(
+            bitmap, Core::CaptureHistorySource::Sticker, std::nullopt, settings.get(), text);
         if (!id)
             return;
         m_historyId = *id;

@@ -3,6 +3,7 @@
 #include "core/capture/annotations/AnnotationShape.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/native/NativeHandle.h"
+#include "services/sticker/StickerArchive.h"
 #include "services/sticker/StickerPositionTrack.h"
 #include "core/TextLayoutInfo.h"
 
@@ -156,7 +157,21 @@ public:
     void BringStickerToFront() {}
     void UpdateHitRegion() {}
     void ApplyShadow() {}
-    void SaveArchiveSnapshot() {}
+
+    // ---- archive and restore
+    // Records the sticker in the history if needed, stores its pictures
+    // there, writes its archive and asks for a session rewrite.
+    void SaveArchiveSnapshot();
+    // None without a history id.
+    std::optional<Services::StickerArchive> BuildArchiveSnapshot();
+    void FlushAnnotationImagesToHistory();
+    // Replays scale, flags, position and annotations, then saves a snapshot.
+    void ApplyArchiveState(const Services::StickerArchive& archive);
+    void RestoreAnnotationsFromArchive(const Services::StickerArchive& archive);
+    void SetRestoredTexts(const QList<Services::TextLayerSnapshot>& texts) { m_restoredTexts = texts; }
+    // The card effects already baked into the picture (radius and outline in
+    // image px), kept so that the archive carries them.
+    void ApplyBakedCaptureEffects(float contentRadiusPx, float strokeWidthPx, bool bakedShadow, int bandWidth);
 
     // ---- diagnostics
     static void ThumbDiag(const QString& text);
@@ -296,6 +311,13 @@ private:
     QPointF m_fileDragPressPoint;
     Qt::MouseButton m_pressButton = Qt::NoButton;
     std::optional<QString> m_selectedText;
+
+    // archive
+    QList<Services::TextLayerSnapshot> m_restoredTexts;
+    std::optional<bool> m_captureShadowIntent;
+    float m_cardContentRadiusPx = 0;
+    float m_cardStrokeWidthPx = 0;
+    bool m_cardBakedShadow = false;
 
     // shortcuts
     QMap<QString, Shortcut> m_keyMap;

@@ -5,11 +5,13 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "platform/windows/WindowPresentationHelper.h"
+#include "services/sticker/StickerArchiveStore.h"
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFocusManager.h"
@@ -441,6 +443,9 @@ void StickerWindow::OnClosed()
     m_closed = true;
     EndStickerDrag(QStringLiteral("窗口关闭"));
     m_annotationMode = false;
+    Services::StickerArchiveStore::TryWrite(BuildArchiveSnapshot());
+    if (!m_historyId.isEmpty() && m_text && StickerKindTag() != u"image"_qs)
+        Core::CaptureHistoryStore::TrySetText(m_historyId, *m_text);
     StickerFocusManager::ClearFocus(this);
     if (m_contextMenu)
         m_contextMenu->hide();
@@ -450,6 +455,8 @@ void StickerWindow::OnClosed()
     m_sourceImage = QImage();
     m_visibleBoundsBitmap = QImage();
     m_restoredShapes.clear();
+    m_restoredTexts.clear();
+    Services::StickerArchiveStore::RequestSessionSync();
     emit Closed();
 }
 
