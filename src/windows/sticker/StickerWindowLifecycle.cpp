@@ -182,8 +182,8 @@ void StickerWindow::UpdateContextMenuState()
     SetOn(m_menuItems.value(u"MenuPenetrate"_qs), m_clickThrough);
     SetOn(m_menuItems.value(u"MenuThumbnailMode"_qs), m_thumbnailMode);
     UpdateSelectableTextMenuItem();
-    // Fitting needs the fit scale of the work area, which zooming provides.
-    m_menuItems.value(u"MenuFitToScreen"_qs)->setEnabled(false);
+    double fit = 1;
+    m_menuItems.value(u"MenuFitToScreen"_qs)->setEnabled(!m_thumbnailMode && TryComputeFitScaleToWorkArea(fit));
     const StickerLayer* box = Layer(u"TextViewbox"_qs);
     const bool imageSticker = !m_sourceImage.isNull() && (!box || !box->Visible);
     QAction* matting = m_menuItems.value(u"MenuMatting"_qs);
@@ -233,6 +233,9 @@ bool StickerWindow::ShortcutMatches(const QString& id, const QKeyEvent& event)
 
 void StickerWindow::keyPressEvent(QKeyEvent* event)
 {
+    EndEdgeResize();
+    if (m_envelopeActive)
+        CommitWheelGesture(QStringLiteral("快捷键"));
     if (ShortcutMatches(QStringLiteral("sticker.close"), *event)) {
         event->accept();
         close();
@@ -385,6 +388,9 @@ void StickerWindow::OnWindowDeactivated()
     }
     if (m_contextMenu && m_contextMenu->isVisible())
         m_contextMenu->hide();
+    EndEdgeResize();
+    if (m_envelopeActive)
+        CommitWheelGesture(QStringLiteral("窗口失活"));
     if (!m_annotationMode) {
         StickerFocusManager::ClearFocus(this);
         return;
@@ -442,6 +448,11 @@ void StickerWindow::OnClosed()
         EnsureHistoryRecorded();
     m_closed = true;
     EndStickerDrag(QStringLiteral("窗口关闭"));
+    EndEdgeResize();
+    if (m_hitTransparencyInstalled)
+        UninstallWheelHitTransparency();
+    else
+        UpdateHitRegion();
     m_annotationMode = false;
     Services::StickerArchiveStore::TryWrite(BuildArchiveSnapshot());
     if (!m_historyId.isEmpty() && m_text && StickerKindTag() != u"image"_qs)
