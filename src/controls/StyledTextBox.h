@@ -14,7 +14,7 @@ class StyledTextBox : public QLineEdit
 public:
     explicit StyledTextBox(const QString& text = {}, QWidget* parent = nullptr);
 
-    QBrush ResolvedBorderBrush() const { return m_border; }
+    QBrush BorderBrush() const { return m_border; }
 
 protected:
     bool event(QEvent* event) override;

@@ -20,17 +20,17 @@ void tst_StyledTextBox::focusTurnsTheBorderToTheAccent()
     auto* box = new StyledTextBox(u"1"_qs, &window);
     auto* other = new StyledTextBox(u"2"_qs, &window);
     other->move(0, 40);
-    QCOMPARE(box->ResolvedBorderBrush().style(), Qt::NoBrush);
+    QCOMPARE(box->BorderBrush().style(), Qt::NoBrush);
     StyleClasses::Set(box, u"toolVal"_qs);
-    QCOMPARE(box->ResolvedBorderBrush().color().rgba(), 0xFFDCDCDCu);
+    QCOMPARE(box->BorderBrush().color().rgba(), 0xFFDCDCDCu);
     window.show();
     QApplication::setActiveWindow(&window);
     box->setFocus();
     QVERIFY(QTest::qWaitFor([&] { return box->hasFocus(); }));
-    QCOMPARE(box->ResolvedBorderBrush().color().rgba(), 0xFF797EFEu);
+    QCOMPARE(box->BorderBrush().color().rgba(), 0xFF797EFEu);
     other->setFocus();
     QVERIFY(QTest::qWaitFor([&] { return other->hasFocus(); }));
-    QCOMPARE(box->ResolvedBorderBrush().color().rgba(), 0xFFDCDCDCu);
+    QCOMPARE(box->BorderBrush().color().rgba(), 0xFFDCDCDCu);
 }
 
 QTEST_MAIN(tst_StyledTextBox)
