@@ -10,10 +10,12 @@
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include "../platform/clipboard/ClipboardPrograms.h"
 #include "AppTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
@@ -153,6 +155,7 @@ private slots:
     void saveWithALongTemplateKeepsEveryImage();
     void pinCreatesAFocusedStickerAtThePoint();
     void clipboardChangedBetweenStepsStopsThePin();
+    void pinFromClipboardNeedsANewSticker();
     void destroyAllPinClosesEverySticker();
     void toggleAllStickersHidesThenShows();
     void hiddenStickersAreSavedAndClosedOnesArchived();
@@ -362,6 +365,31 @@ void tst_AppScriptEnv::clipboardChangedBetweenStepsStopsThePin()
     QVERIFY2(outcome != u"剪贴板内容已变化，已停止以免贴错内容。"_qs, qPrintable(outcome));
 }
 
+// The clipboard's image becomes a sticker; the same image again only
+// reveals it, so the step reports that nothing was pinned.
+void tst_AppScriptEnv::pinFromClipboardNeedsANewSticker()
+{
+    Ostrane::Core::AppSettings::Current()->StickerGrabSelectedText = false;
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 90));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "PNG"));
+    Tamrix::Test::XclipOwner owner("image/png", png);
+    QVERIFY(owner.WaitUntilOwner());
+
+    CountingClipboard clipboard;
+    Env first(m_app, {}, false, clipboard.Port());
+    QCOMPARE(Run(first, u"Tamrix.pinFromClipboard();"_qs), u"true"_qs);
+    QCOMPARE(App::StickerWindows().size(), 1);
+    QCOMPARE(App::StickerWindows().first()->Image().size(), QSize(24, 16));
+
+    Env second(m_app, {}, false, clipboard.Port());
+    QCOMPARE(Run(second, u"Tamrix.pinFromClipboard();"_qs), u"剪贴板中没有可贴图的内容。"_qs);
+    QCOMPARE(App::StickerWindows().size(), 1);
+}
+
 void tst_AppScriptEnv::destroyAllPinClosesEverySticker()
 {
     QPointer<StickerWindow> first = new StickerWindow(QImage(4, 4, QImage::Format_RGB32));
@@ -466,7 +494,7 @@ void tst_AppScriptEnv::workflowStepsShareOneContext()
 
 void tst_AppScriptEnv::failingScriptShowsItsMessage()
 {
-    // Pinning the clipboard is not in this build: the run fails visibly.
+    // Nothing to pin on an empty clipboard: the run fails visibly.
     QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.pinFromClipboard();"_qs)), false);
     const QStringList toasts = VisibleToasts();
     QVERIFY2(

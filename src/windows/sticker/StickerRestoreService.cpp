@@ -94,8 +94,8 @@ bool StickerRestoreService::TryRestore(const StickerArchive& source, const QStri
             sticker->SetHistoryId(archive.HistoryId);
         const StickerArchive::CardFields& card = archive.Card;
         if (card.ContentRadiusPx > 0 || card.StrokeWidthPx > 0 || card.BakedShadow)
-            sticker->ApplyBakedCaptureEffects(float(card.ContentRadiusPx), float(card.StrokeWidthPx), card.BakedShadow,
-                                              0);
+            sticker->ApplyBakedCaptureEffects(
+                Core::Capture::CardGeometry{float(card.ContentRadiusPx), float(card.StrokeWidthPx)}, card.BakedShadow);
         // The outer corner goes where it was before the window is shown.
         const int m = Core::SaturatingRoundToInt(StickerWindow::ShadowMarginDip * sticker->SafeScaling());
         sticker->SetStickerScreenPosition(QPoint(archive.State.X + m, archive.State.Y + m));

@@ -4,6 +4,7 @@
 #include "base/util/Numeric.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "core/TextStickerRenderer.h"
+#include "core/capture/selection/SelectionEffects.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
@@ -21,6 +22,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ostrane::Windows {
@@ -515,6 +517,27 @@ void StickerWindow::SetStickerScreenPosition(const QPoint& screenPixel)
     WriteWindowRect(QRect(origin, QSize(1, 1)), Platform::NativeMethods::SwpNoSize |
                                                     Platform::NativeMethods::SwpNoZOrder |
                                                     Platform::NativeMethods::SwpNoActivate);
+}
+
+void StickerWindow::ApplyBakedCaptureEffects(const Core::Capture::CardGeometry& card, bool bakedShadow, int bandWidth)
+{
+    // "+ 0.0f" turns a negative zero into zero as well.
+    m_bakedCard.RadiusPx = std::max(card.RadiusPx, 0.0f) + 0.0f;
+    m_bakedCard.StrokePx = std::max(card.StrokePx, 0.0f) + 0.0f;
+    if (!bakedShadow) {
+        m_bakedBandWidth = 0;
+    } else if (bandWidth > 0) {
+        m_bakedBandWidth = bandWidth;
+    } else {
+        const int stroke = Core::SaturatingRoundToInt(std::ceil(double(m_bakedCard.StrokePx)));
+        m_bakedBandWidth = (stroke > 0 ? stroke + 1 : 0) + Core::Capture::SelectionEffects::ShadowMargin;
+    }
+    m_bakedEffects = true;
+    m_bakedShadowBand = bakedShadow;
+    ApplyShadow();
+    if (bakedShadow)
+        AppLogger::Info(QStringLiteral("StickerWindow: 检测到烘焙阴影带：阴影带下仅在窗口内铺棋盘格（导出与复制不含），"
+                                       "失焦时隐藏窗口阴影，聚焦时内容主体显示内缩描边高光"));
 }
 
 void StickerWindow::CenterStickerOnWorkArea()

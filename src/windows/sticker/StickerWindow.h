@@ -2,6 +2,7 @@
 
 #include "core/TextLayoutInfo.h"
 #include "core/capture/annotations/AnnotationShape.h"
+#include "core/capture/selection/CardGeometry.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/native/NativeHandle.h"
 #include "services/sticker/StickerArchive.h"
@@ -103,6 +104,14 @@ public:
     // (px); the window lies 16 DIP further up and left.
     void SetStickerScreenPosition(const QPoint& screenPixel);
     void CenterStickerOnWorkArea();
+    // The image already carries a capture's card (corners, stroke, shadow
+    // band), so the sticker does not draw them a second time. bandWidth <= 0
+    // works the band out from the stroke.
+    void ApplyBakedCaptureEffects(const Core::Capture::CardGeometry& card, bool bakedShadow, int bandWidth = 0);
+    bool HasBakedCaptureEffects() const { return m_bakedEffects; }
+    bool HasBakedShadowBand() const { return m_bakedShadowBand; }
+    int BakedBandWidth() const { return m_bakedBandWidth; }
+    const Core::Capture::CardGeometry& BakedCard() const { return m_bakedCard; }
     void ClampOversizedWindowIntoWorkArea();
 
     // ---- history and usage
@@ -173,9 +182,6 @@ public:
     void ApplyArchiveState(const Services::StickerArchive& archive);
     void RestoreAnnotationsFromArchive(const Services::StickerArchive& archive);
     void SetRestoredTexts(const QList<Services::TextLayerSnapshot>& texts) { m_restoredTexts = texts; }
-    // The card effects already baked into the picture (radius and outline in
-    // image px), kept so that the archive carries them.
-    void ApplyBakedCaptureEffects(float contentRadiusPx, float strokeWidthPx, bool bakedShadow, int bandWidth);
 
     // ---- wheel zoom, fit to screen, pan, edge resize and hit transparency
     using HitSnapshot = Services::WheelHitThreadSafeSnapshot;
@@ -373,6 +379,10 @@ private:
     QString m_historyId;
     bool m_countsAsUse = true;
     bool m_useCounted = false;
+    bool m_bakedEffects = false;
+    bool m_bakedShadowBand = false;
+    int m_bakedBandWidth = 0;
+    Core::Capture::CardGeometry m_bakedCard;
 
     // geometry
     double m_scale = 1.0;
@@ -485,9 +495,6 @@ private:
     // archive
     QList<Services::TextLayerSnapshot> m_restoredTexts;
     std::optional<bool> m_captureShadowIntent;
-    float m_cardContentRadiusPx = 0;
-    float m_cardStrokeWidthPx = 0;
-    bool m_cardBakedShadow = false;
 
     // shortcuts
     QMap<QString, Shortcut> m_keyMap;

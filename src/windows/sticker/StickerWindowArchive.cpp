@@ -33,14 +33,6 @@ QString Message(const std::exception& error)
 
 } // namespace
 
-void StickerWindow::ApplyBakedCaptureEffects(float contentRadiusPx, float strokeWidthPx, bool bakedShadow,
-                                             int /*bandWidth*/)
-{
-    m_cardContentRadiusPx = contentRadiusPx;
-    m_cardStrokeWidthPx = strokeWidthPx;
-    m_cardBakedShadow = bakedShadow;
-}
-
 void StickerWindow::FlushAnnotationImagesToHistory()
 {
     if (m_historyId.isEmpty())
@@ -134,9 +126,9 @@ std::optional<StickerArchive> StickerWindow::BuildArchiveSnapshot()
     a.State.W = window.width();
     a.State.H = window.height();
 
-    a.Card.ContentRadiusPx = m_cardContentRadiusPx;
-    a.Card.StrokeWidthPx = m_cardStrokeWidthPx;
-    a.Card.BakedShadow = m_cardBakedShadow;
+    a.Card.ContentRadiusPx = m_bakedCard.RadiusPx;
+    a.Card.StrokeWidthPx = m_bakedCard.StrokePx;
+    a.Card.BakedShadow = m_bakedShadowBand;
     // No live annotation document on a sticker yet: the restored ones stand.
     a.Shapes = m_restoredShapes;
     a.Texts = m_restoredTexts;
