@@ -1,6 +1,6 @@
 #include "controls/SelectionModeIconGeometry.h"
 
-#include "controls/PathData.h"
+#include "controls/PathMarkup.h"
 
 namespace Ostrane::Controls {
 
@@ -9,7 +9,7 @@ namespace {
 QPainterPath Parsed(const char* data)
 {
     // The data are constants of this file: a failure is a typing error.
-    const auto path = PathData::Parse(QString::fromLatin1(data));
+    const auto path = PathMarkup::Parse(QString::fromLatin1(data));
     Q_ASSERT(path);
     return path.value_or(QPainterPath());
 }

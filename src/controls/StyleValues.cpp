@@ -14,6 +14,18 @@ StyleValues::StyleValues(const QWidget* control, QString typeKey, QStringList st
     , m_states(std::move(states))
 {}
 
+QStringList StyleValues::StatesOf(const QWidget* widget)
+{
+    QStringList states;
+    if (widget->underMouse())
+        states.append(QStringLiteral("pointerover"));
+    if (!widget->isEnabled())
+        states.append(QStringLiteral("disabled"));
+    if (widget->hasFocus())
+        states.append(QStringLiteral("focus"));
+    return states;
+}
+
 void StyleValues::SetLocal(const QString& property, Themes::StyleValue value)
 {
     m_local.append({property, std::move(value)});

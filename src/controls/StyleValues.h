@@ -20,7 +20,11 @@ namespace Ostrane::Controls {
 class StyleValues
 {
 public:
-    StyleValues(const QWidget* control, QString typeKey, QStringList states);
+    StyleValues(const QWidget* control, QString typeKey, QStringList states = {});
+
+    // The states a widget's own state gives: "pointerover", "disabled",
+    // "focus".
+    static QStringList StatesOf(const QWidget* widget);
 
     void SetLocal(const QString& property, Themes::StyleValue value);
     std::optional<Themes::StyleValue> Find(const QString& property) const;
@@ -30,6 +34,9 @@ public:
     std::optional<QMarginsF> Thickness(const QString& property) const;
     std::optional<CornerRadius> Radius(const QString& property) const;
     std::optional<QVariant> Literal(const QString& property) const;
+
+    QBrush BrushOr(const QString& property, const QBrush& fallback) const { return Brush(property).value_or(fallback); }
+    double NumberOr(const QString& property, double fallback) const { return Number(property).value_or(fallback); }
 
 private:
     const QWidget* m_control;

@@ -1,5 +1,6 @@
 #include "controls/StyledPath.h"
 
+#include "controls/PathMarkup.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
 #include "themes/ThemeResolver.h"
@@ -7,16 +8,20 @@
 
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
+#include <QtMath>
 
-#include <cmath>
+#include <stdexcept>
 
 namespace Ostrane::Controls {
+
+StyledPath::StyledPath(QWidget* parent)
+    : StyledPath(QPainterPath(), parent)
+{}
 
 StyledPath::StyledPath(QPainterPath geometry, QWidget* parent)
     : QWidget(parent)
     , m_data(std::move(geometry))
 {
-    m_data.setFillRule(Qt::OddEvenFill);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
             &StyledPath::RefreshStyle);
@@ -24,24 +29,56 @@ StyledPath::StyledPath(QPainterPath geometry, QWidget* parent)
     RefreshStyle();
 }
 
-void StyledPath::RefreshStyle()
+void StyledPath::SetData(const QString& markup)
 {
-    const StyleValues values(this, QStringLiteral("Path"), {});
-    m_fill = values.Brush(QStringLiteral("Fill")).value_or(QBrush());
-    m_stroke = values.Brush(QStringLiteral("Stroke")).value_or(QBrush());
-    m_strokeThickness = values.Number(QStringLiteral("StrokeThickness")).value_or(1.0);
-    m_cap = static_cast<Qt::PenCapStyle>(
-        values.Number(QStringLiteral("StrokeLineCap")).value_or(static_cast<double>(Qt::FlatCap)));
-    m_join = static_cast<Qt::PenJoinStyle>(
-        values.Number(QStringLiteral("StrokeJoin")).value_or(static_cast<double>(Qt::MiterJoin)));
-    const auto stretch = values.Literal(QStringLiteral("Stretch"));
-    m_uniform = stretch && stretch->toString() == QStringLiteral("Uniform");
-    const auto w = values.Number(QStringLiteral("Width"));
-    const auto h = values.Number(QStringLiteral("Height"));
+    const auto path = PathMarkup::Parse(markup);
+    if (!path)
+        throw std::invalid_argument("path markup does not parse");
+    SetPath(*path);
+}
+
+void StyledPath::SetPath(const QPainterPath& path)
+{
+    m_data = path;
+    RefreshStyle();
+}
+
+void StyledPath::SetFillResource(const QString& key)
+{
+    m_fillKey = key;
+    RefreshStyle();
+}
+
+void StyledPath::SetFill(const QBrush& brush)
+{
+    m_localFill = brush;
+    RefreshStyle();
+}
+
+void StyledPath::SetStrokeResource(const QString& key)
+{
+    m_strokeKey = key;
+    RefreshStyle();
+}
+
+void StyledPath::SetBoxSize(double width, double height)
+{
+    m_localBox = QSizeF(width, height);
+    RefreshStyle();
+}
+
+void StyledPath::SetStretch(Stretch stretch)
+{
+    m_localStretch = stretch;
+    RefreshStyle();
+}
+
+QSize StyledPath::sizeHint() const
+{
+    if (m_box.isValid() && !m_box.isEmpty())
+        return QSize(qCeil(m_box.width()), qCeil(m_box.height()));
     const QRectF bounds = m_data.boundingRect();
-    setFixedSize(static_cast<int>(std::ceil(w.value_or(bounds.right()))),
-                 static_cast<int>(std::ceil(h.value_or(bounds.bottom()))));
-    update();
+    return QSize(qCeil(bounds.right() + m_strokeThickness), qCeil(bounds.bottom() + m_strokeThickness));
 }
 
 bool StyledPath::event(QEvent* event)
@@ -53,6 +90,71 @@ bool StyledPath::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void StyledPath::RefreshStyle()
+{
+    const StyleValues values(this, QStringLiteral("Path"));
+    const Themes::ThemeResolver& theme = Themes::ThemeResolver::Instance();
+    if (!m_strokeKey.isEmpty())
+        m_stroke = theme.ResolveBrush(this, m_strokeKey).value_or(QBrush());
+    else
+        m_stroke = values.BrushOr(QStringLiteral("Stroke"), QBrush());
+    if (m_localFill)
+        m_fill = *m_localFill;
+    else if (!m_fillKey.isEmpty())
+        m_fill = theme.ResolveBrush(this, m_fillKey).value_or(QBrush());
+    else
+        m_fill = values.BrushOr(QStringLiteral("Fill"), QBrush());
+    const bool stroked = m_stroke.style() != Qt::NoBrush && m_stroke.color().alpha() > 0;
+    m_strokeThickness = stroked ? values.NumberOr(QStringLiteral("StrokeThickness"), 1) : 0;
+    m_cap = static_cast<Qt::PenCapStyle>(
+        values.NumberOr(QStringLiteral("StrokeLineCap"), static_cast<double>(Qt::FlatCap)));
+    m_join = static_cast<Qt::PenJoinStyle>(
+        values.NumberOr(QStringLiteral("StrokeJoin"), static_cast<double>(Qt::MiterJoin)));
+    if (m_localStretch) {
+        m_stretch = *m_localStretch;
+    } else {
+        const auto stretch = values.Literal(QStringLiteral("Stretch"));
+        m_stretch = stretch && stretch->toString() == QStringLiteral("Uniform") ? Stretch::Uniform : Stretch::None;
+    }
+    if (m_localBox) {
+        m_box = *m_localBox;
+    } else {
+        const auto w = values.Number(QStringLiteral("Width"));
+        const auto h = values.Number(QStringLiteral("Height"));
+        m_box = w && h ? QSizeF(*w, *h) : QSizeF();
+    }
+    if (m_box.isValid() && !m_box.isEmpty())
+        setFixedSize(qCeil(m_box.width()), qCeil(m_box.height()));
+    updateGeometry();
+    update();
+}
+
+QPainterPath StyledPath::DrawnPath() const
+{
+    if (m_stretch == Stretch::None || m_data.isEmpty())
+        return m_data;
+    const QRectF bounds = m_data.boundingRect();
+    // Half the stroke stays inside every edge of the box.
+    const double w = width() - m_strokeThickness;
+    const double h = height() - m_strokeThickness;
+    if (w <= 0 || h <= 0)
+        return {};
+    // Uniform: the larger side of the drawing fills its side of the box,
+    // centred both ways.
+    double scale = 1;
+    if (bounds.width() > 0 && bounds.height() > 0)
+        scale = std::min(w / bounds.width(), h / bounds.height());
+    else if (bounds.width() > 0)
+        scale = w / bounds.width();
+    else if (bounds.height() > 0)
+        scale = h / bounds.height();
+    QTransform transform;
+    transform.translate(width() / 2.0, height() / 2.0);
+    transform.scale(scale, scale);
+    transform.translate(-bounds.center().x(), -bounds.center().y());
+    return transform.map(m_data);
+}
+
 void StyledPath::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -61,25 +163,14 @@ void StyledPath::paintEvent(QPaintEvent*)
 
 void StyledPath::Render(QPainter& painter) const
 {
-    QPainterPath shape = m_data;
-    const QRectF bounds = m_data.boundingRect();
-    const bool stroked = m_strokeThickness > 0 && m_stroke.style() != Qt::NoBrush && m_stroke.color().alpha() > 0;
-    if (m_uniform && bounds.width() > 0 && bounds.height() > 0) {
-        // The stroke stays inside the box.
-        const double inset = stroked ? m_strokeThickness / 2 : 0;
-        const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-        const double scale = std::min(box.width() / bounds.width(), box.height() / bounds.height());
-        QTransform transform;
-        transform.translate(box.center().x(), box.center().y());
-        transform.scale(scale, scale);
-        transform.translate(-bounds.center().x(), -bounds.center().y());
-        shape = transform.map(m_data);
-    }
+    const QPainterPath shape = DrawnPath();
+    if (shape.isEmpty())
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_fill.style() != Qt::NoBrush)
         painter.fillPath(shape, m_fill);
-    if (stroked) {
+    if (m_strokeThickness > 0) {
         QPen pen(m_stroke, m_strokeThickness, Qt::SolidLine, m_cap, m_join);
         pen.setMiterLimit(10);
         painter.strokePath(shape, pen);

@@ -4,23 +4,51 @@
 #include <QPainterPath>
 #include <QWidget>
 
+#include <optional>
+
 namespace Ostrane::Controls {
 
-// A vector icon whose look comes from the styles for the style key "Path"
-// and its classes ("icon" strokes, "iconFill" fills, in OztIconBrush):
-// fill, stroke with its thickness, caps and joins, and the size it is
-// stretched uniformly into. UI thread only.
+// A vector path drawn into its box: fill, stroke with its thickness, caps
+// and joins, the box size and the stretch come from local values, else from
+// the styles for the style key "Path" and its classes ("icon": stroked in
+// OztIconBrush at 1.8 with round caps and joins, stretched uniformly into
+// 16 by 16; "iconFill": filled in OztIconBrush). Resource brushes follow
+// the theme variant. UI thread only.
 class StyledPath : public QWidget
 {
     Q_OBJECT
 
 public:
+    enum class Stretch
+    {
+        None,
+        Uniform,
+    };
+
+    explicit StyledPath(QWidget* parent = nullptr);
     explicit StyledPath(QPainterPath geometry, QWidget* parent = nullptr);
 
+    // Throws std::invalid_argument for path markup that does not parse.
+    void SetData(const QString& markup);
+    void SetPath(const QPainterPath& path);
     const QPainterPath& Data() const { return m_data; }
+
+    void SetFillResource(const QString& key);
+    void SetFill(const QBrush& brush);
+    void SetStrokeResource(const QString& key);
+    void SetBoxSize(double width, double height);
+    void SetStretch(Stretch stretch);
+
     QBrush Fill() const { return m_fill; }
     QBrush Stroke() const { return m_stroke; }
     double StrokeThickness() const { return m_strokeThickness; }
+    Stretch StretchMode() const { return m_stretch; }
+    QSizeF BoxSize() const { return m_box; }
+
+    // The path as drawn, in widget coordinates.
+    QPainterPath DrawnPath() const;
+
+    QSize sizeHint() const override;
 
     void Render(QPainter& painter) const;
     // Re-evaluates styles and theme resources.
@@ -32,12 +60,19 @@ protected:
 
 private:
     QPainterPath m_data;
+    QString m_fillKey;
+    std::optional<QBrush> m_localFill;
+    QString m_strokeKey;
+    std::optional<QSizeF> m_localBox;
+    std::optional<Stretch> m_localStretch;
+
     QBrush m_fill;
     QBrush m_stroke;
     double m_strokeThickness = 0;
     Qt::PenCapStyle m_cap = Qt::FlatCap;
     Qt::PenJoinStyle m_join = Qt::MiterJoin;
-    bool m_uniform = false;
+    Stretch m_stretch = Stretch::None;
+    QSizeF m_box;
 };
 
 } // namespace Ostrane::Controls

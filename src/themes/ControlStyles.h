@@ -7,8 +7,9 @@
 namespace Ostrane::Themes {
 
 // The application-wide control styles, in their order: the tool buttons
-// ("tool", "toolIcon") and the stroked and filled icon paths ("icon",
-// "iconFill").
+// ("tool", "toolIcon", "swatch", "counterCell") with their states, the
+// stroked and filled icon paths ("icon", "iconFill"), and the frames, value
+// boxes, sliders and menus of the tool options.
 class ControlStyles
 {
 public:

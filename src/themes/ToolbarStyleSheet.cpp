@@ -2,6 +2,7 @@
 
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "themes/ToolbarCorners.h"
 
 namespace Ostrane::Themes {
 
@@ -24,12 +25,7 @@ QList<StyleRule> ToolbarStyleSheet::Rules()
     const QString background = QStringLiteral("Background");
     const QString hover = QStringLiteral("pointerover");
     const QString pressed = QStringLiteral("pressed");
-    const StyleValue toolRadius = StyleValue::Resource(QStringLiteral("OztRadiusToolButton"));
-    QList<StyleRule> rules;
-    for (const char* toolClass : {"tool", "toolIcon", "counterStyle", "counterCell"})
-        rules.append(Rule({QString::fromLatin1(toolClass)}, {}, QStringLiteral("CornerRadius"), toolRadius));
-    rules.append(Rule({QStringLiteral("swatch")}, {}, QStringLiteral("CornerRadius"),
-                      StyleValue::Resource(QStringLiteral("OztRadiusSmall"))));
+    QList<StyleRule> rules = ToolbarCorners::Rules();
     rules.append(Rule({}, {hover}, background, StyleValue::Resource(QStringLiteral("OztButtonHoverBrush"))));
     rules.append(Rule({}, {pressed}, background, StyleValue::Resource(QStringLiteral("OztButtonPressedBrush"))));
     for (const char* toolClass : {"tool", "toolIcon"}) {

@@ -10,7 +10,7 @@ namespace Ostrane::Themes {
 
 // The style set of the capture bars: inside an element that includes it,
 // the bar brushes take the workspace colours (ThemeScope::Toolbar), tool
-// buttons get the tool-button radius, and buttons their hover and pressed
+// buttons get the toolbar corners, and buttons their hover and pressed
 // backgrounds.
 class ToolbarStyleSheet
 {

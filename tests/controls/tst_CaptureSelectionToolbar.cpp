@@ -1,6 +1,6 @@
 #include "controls/CaptureSelectionToolbar.h"
 
-#include "controls/PathData.h"
+#include "controls/PathMarkup.h"
 #include "controls/SelectionModeIconGeometry.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
@@ -16,7 +16,7 @@
 #include <QTest>
 
 using Ostrane::Controls::CaptureSelectionToolbar;
-using Ostrane::Controls::PathData;
+using Ostrane::Controls::PathMarkup;
 using Ostrane::Controls::SelectionModeIconGeometry;
 using Ostrane::Controls::StyleClasses;
 using Ostrane::Controls::StyledButton;
@@ -235,10 +235,10 @@ void tst_CaptureSelectionToolbar::icons()
 
 void tst_CaptureSelectionToolbar::rendersOffscreen()
 {
-    QVERIFY(!PathData::Parse(QStringLiteral("M1,1 L")));
-    QVERIFY(!PathData::Parse(QStringLiteral("1,1")));
+    QVERIFY(!PathMarkup::Parse(QStringLiteral("M1,1 L")));
+    QVERIFY(!PathMarkup::Parse(QStringLiteral("1,1")));
     // The arc of the nib: a half turn of radius 2 from (9.2,13.39).
-    const QPainterPath arc = *PathData::Parse(QStringLiteral("M9.2,13.39 A2,2 0 1 1 10.61,14.8"));
+    const QPainterPath arc = *PathMarkup::Parse(QStringLiteral("M9.2,13.39 A2,2 0 1 1 10.61,14.8"));
     QVERIFY(std::abs(arc.pointAtPercent(1).x() - 10.61) < 1e-6);
     QVERIFY(arc.boundingRect().width() > 3);
 

@@ -45,18 +45,24 @@ void tst_ThemeResolver::brushes_data()
         << QStringLiteral("OztAccentBrush") << ws << 0xFF797EFEu << 0xFF797EFEu;
     QTest::newRow("menu icon") << QStringLiteral("OztMenuIconBrush") << app << 0xFF555555u << 0xFFAAAAAAu;
     QTest::newRow("danger") << QStringLiteral("OztDangerBrush") << app << 0xFFDC2626u << 0xFFF87171u;
+    QTest::newRow("icon follows the primary text")
+        << QStringLiteral("OztIconBrush") << app << 0xFF222222u << 0xFFFFFFFFu;
+    QTest::newRow("text muted") << QStringLiteral("OztTextMutedBrush") << app << 0xFF222222u << 0xFF9F9FA1u;
+    QTest::newRow("separator") << QStringLiteral("OztSeparatorBrush") << app << 0x20000000u << 0x30FFFFFFu;
+    QTest::newRow("bar outer") << QStringLiteral("OztControlBarOuterBrush") << app << 0x30000000u << 0x60000000u;
+    QTest::newRow("notch empty") << QStringLiteral("OztNotchEmptyBrush") << app << 0xFFC9CBD3u << 0xFF52525Fu;
+    QTest::newRow("button pressed") << QStringLiteral("OztButtonPressedBrush") << app << 0x14000000u << 0x20FFFFFFu;
+    QTest::newRow("fixed: preview stage")
+        << QStringLiteral("OztPreviewStageBrush") << app << 0xFF7A7A80u << 0xFF7A7A80u;
     const auto bar = ThemeScope::Toolbar;
     QTest::newRow("fixed glass") << QStringLiteral("OztSelectionToolbarGlassBrush") << app << 0xE6202020u
                                  << 0xE6202020u;
     QTest::newRow("fixed pressed, toolbar falls through")
         << QStringLiteral("OztSelectionToolbarPressedBrush") << bar << 0x2BFFFFFFu << 0x2BFFFFFFu;
-    QTest::newRow("icon follows text primary") << QStringLiteral("OztIconBrush") << app << 0xFF222222u << 0xFFFFFFFFu;
     QTest::newRow("icon, toolbar") << QStringLiteral("OztIconBrush") << bar << 0xFF282533u << 0xFFF3F0FAu;
-    QTest::newRow("separator") << QStringLiteral("OztSeparatorBrush") << app << 0x20000000u << 0x30FFFFFFu;
     QTest::newRow("separator, toolbar") << QStringLiteral("OztSeparatorBrush") << bar << 0xFFEDEAF3u << 0xFF383242u;
     QTest::newRow("button hover, toolbar")
         << QStringLiteral("OztButtonHoverBrush") << bar << 0xFFF0EEF6u << 0xFF343040u;
-    QTest::newRow("button pressed") << QStringLiteral("OztButtonPressedBrush") << app << 0x14000000u << 0x20FFFFFFu;
 }
 
 void tst_ThemeResolver::brushes()
@@ -86,6 +92,8 @@ void tst_ThemeResolver::measuresAreTheSameInEveryScope()
     const ThemeResolver& resolver = ThemeResolver::Instance();
     for (const ThemeScope scope : {ThemeScope::Application, ThemeScope::Workspace}) {
         QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusCard"), scope), CornerRadius(28));
+        QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusToolButton"), scope), CornerRadius(14));
+        QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusToolbarInner"), scope), CornerRadius(19));
         const auto shadows = resolver.ResolveBoxShadows(QStringLiteral("OztShadowOverlay"), scope);
         QVERIFY(shadows);
         QCOMPARE(shadows->size(), 1);

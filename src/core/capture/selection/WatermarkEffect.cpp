@@ -60,6 +60,15 @@ QString WatermarkEffect::DisplayName(WatermarkPosition position)
     return u"居中"_qs;
 }
 
+QString WatermarkEffect::MemberName(WatermarkPosition position)
+{
+    for (const PositionName& entry : Positions) {
+        if (entry.Position == position)
+            return QString::fromUtf16(entry.MemberName);
+    }
+    return QString::number(static_cast<int>(position));
+}
+
 std::optional<WatermarkPosition> WatermarkEffect::TryParsePosition(const QString& text)
 {
     for (const PositionName& entry : Positions) {

@@ -28,6 +28,9 @@ public:
     WatermarkEffect() = delete;
 
     static QString DisplayName(WatermarkPosition position);
+    // The stored member name ("BottomRight"); a value outside the table
+    // gives its number as text.
+    static QString MemberName(WatermarkPosition position);
     // Member names, ignoring case, not trimmed.
     static std::optional<WatermarkPosition> TryParsePosition(const QString& text);
 

@@ -1,0 +1,72 @@
+#include "controls/TextBlock.h"
+
+#include "controls/StyleClasses.h"
+#include "controls/StyleValues.h"
+#include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
+
+#include <QDynamicPropertyChangeEvent>
+
+namespace Ostrane::Controls {
+
+TextBlock::TextBlock(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
+{
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
+            &TextBlock::RefreshStyle);
+    connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &TextBlock::RefreshStyle);
+    RefreshStyle();
+}
+
+void TextBlock::SetForegroundResource(const QString& key)
+{
+    m_foregroundKey = key;
+    RefreshStyle();
+}
+
+void TextBlock::SetForeground(const QColor& color)
+{
+    m_foreground = color;
+    RefreshStyle();
+}
+
+void TextBlock::SetFontSize(double pixelSize)
+{
+    QFont f = font();
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    setFont(f);
+}
+
+void TextBlock::SetFontWeight(int weight)
+{
+    QFont f = font();
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    setFont(f);
+}
+
+bool TextBlock::event(QEvent* event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
+        RefreshStyle();
+    return QLabel::event(event);
+}
+
+void TextBlock::RefreshStyle()
+{
+    QColor color = m_foreground;
+    if (!color.isValid()) {
+        const QString key = m_foregroundKey.isEmpty() ? QStringLiteral("OztTextPrimaryBrush") : m_foregroundKey;
+        const auto styled = m_foregroundKey.isEmpty()
+                                ? StyleValues(this, QStringLiteral("TextBlock")).Brush(QStringLiteral("Foreground"))
+                                : std::nullopt;
+        color = styled ? styled->color() : Themes::ThemeResolver::Instance().BrushColorOr(this, key, Qt::black);
+    }
+    QPalette p = palette();
+    if (p.color(QPalette::WindowText) == color)
+        return;
+    p.setColor(QPalette::WindowText, color);
+    setPalette(p);
+}
+
+} // namespace Ostrane::Controls

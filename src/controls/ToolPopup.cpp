@@ -1,0 +1,84 @@
+#include "controls/ToolPopup.h"
+
+#include "controls/LayoutMetrics.h"
+
+#include <QVBoxLayout>
+
+namespace Ostrane::Controls {
+
+ToolPopup::ToolPopup(QWidget* child, QObject* parent)
+    : QObject(parent)
+    , m_child(child)
+{
+    child->hide();
+}
+
+ToolPopup::~ToolPopup()
+{
+    if (m_host)
+        delete m_host.data();
+    else
+        delete m_child.data();
+}
+
+void ToolPopup::SetOffsets(double horizontal, double vertical)
+{
+    m_horizontalOffset = horizontal;
+    m_verticalOffset = vertical;
+    if (m_open)
+        Open();
+}
+
+void ToolPopup::Open()
+{
+    if (!m_target || !m_child)
+        return;
+    QWidget* window = m_target->window();
+    const QSize size = LayoutMetrics::MeasureNow(m_child);
+    const QPoint offset(qRound(m_horizontalOffset), qRound(m_verticalOffset));
+    const QPoint global = m_target->mapToGlobal(QPoint(0, m_target->height()) + offset);
+    const QRect inWindow(window->mapFromGlobal(global), size);
+    const bool asChild = window->rect().contains(inWindow);
+
+    QWidget* wanted = nullptr;
+    if (m_host && (m_host->isWindow() != asChild) && m_host->parentWidget() == window)
+        wanted = m_host;
+    if (wanted == nullptr) {
+        auto* host = asChild ? new QWidget(window)
+                             : new QWidget(window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        host->setAttribute(Qt::WA_ShowWithoutActivating);
+        if (!asChild)
+            host->setAttribute(Qt::WA_TranslucentBackground);
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_child);
+        m_child->show();
+        if (m_host)
+            m_host->deleteLater();
+        m_host = host;
+    }
+    m_host->resize(size);
+    if (asChild) {
+        m_host->move(inWindow.topLeft());
+        m_host->raise();
+    } else {
+        m_host->move(global);
+    }
+    m_host->show();
+    if (!m_open) {
+        m_open = true;
+        emit Opened();
+    }
+}
+
+void ToolPopup::Close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    if (m_host)
+        m_host->hide();
+    emit Closed();
+}
+
+} // namespace Ostrane::Controls

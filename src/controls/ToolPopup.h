@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace Ostrane::Controls {
+
+// A popup without light dismiss: only its owner closes it. It opens below
+// the bottom-left corner of its placement target, moved by its offsets: as
+// a child of the target's top-level window where that window covers its
+// place (the full-screen overlay), else as a frameless tool window of its
+// own placed from mapToGlobal.
+class ToolPopup : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of the child.
+    explicit ToolPopup(QWidget* child, QObject* parent = nullptr);
+    ~ToolPopup() override;
+
+    void SetPlacementTarget(QWidget* target) { m_target = target; }
+    QWidget* PlacementTarget() const { return m_target; }
+    void SetOffsets(double horizontal, double vertical);
+    double HorizontalOffset() const { return m_horizontalOffset; }
+    double VerticalOffset() const { return m_verticalOffset; }
+
+    QWidget* Child() const { return m_child; }
+    // The widget that shows the child while open: a child of the target's
+    // window, or a tool window.
+    QWidget* Host() const { return m_host; }
+    bool IsOpen() const { return m_open; }
+
+    void Open();
+    void Close();
+    void SetOpen(bool open) { open ? Open() : Close(); }
+
+signals:
+    void Opened();
+    void Closed();
+
+private:
+    QPointer<QWidget> m_target;
+    QPointer<QWidget> m_child;
+    QPointer<QWidget> m_host;
+    double m_horizontalOffset = 0;
+    double m_verticalOffset = 0;
+    bool m_open = false;
+};
+
+} // namespace Ostrane::Controls

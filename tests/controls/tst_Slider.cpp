@@ -1,0 +1,136 @@
+#include "controls/Slider.h"
+#include "controls/SliderTrackTapBehavior.h"
+#include "controls/StyleClasses.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Ostrane::Controls;
+
+namespace {
+
+// A compact slider 200 long with a 20-long thumb over 0..100.
+std::unique_ptr<Slider> CompactSlider()
+{
+    auto slider = std::make_unique<Slider>();
+    StyleClasses::Set(slider.get(), QStringLiteral("compactSlider"));
+    slider->SetThumbLength(20);
+    slider->setFixedWidth(200);
+    slider->SetRange(0, 100);
+    slider->SetTickFrequency(1);
+    slider->SetSnapToTickEnabled(true);
+    slider->resize(200, 28);
+    return slider;
+}
+
+} // namespace
+
+class tst_Slider : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void trackTapJumpsToThePress_data();
+    void trackTapJumpsToThePress();
+    void thumbPressAndRightButtonMoveNothing();
+    void trackTapFollowsTheDrag();
+    void valuesSetInCodeAreClampedNotSnapped();
+    void onlyRealChangesAreReported();
+    void plainSliderIgnoresTrackPresses();
+};
+
+void tst_Slider::trackTapJumpsToThePress_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("left end") << 10 << 0.0;
+    QTest::newRow("middle") << 100 << 50.0;
+    QTest::newRow("right end") << 190 << 100.0;
+    QTest::newRow("beyond the left") << 2 << 0.0;
+    QTest::newRow("a quarter, snapped") << 55 << 25.0;
+}
+
+void tst_Slider::trackTapJumpsToThePress()
+{
+    QFETCH(int, x);
+    QFETCH(double, expected);
+    auto slider = CompactSlider();
+    QVERIFY(SliderTrackTapBehavior::IsWired(slider.get()));
+    slider->SetValue(x < 100 ? 100 : 0);
+    QTest::mousePress(slider.get(), Qt::LeftButton, {}, QPoint(x, 14));
+    QCOMPARE(slider->Value(), expected);
+    QVERIFY(SliderTrackTapBehavior::IsDragging(slider.get()));
+    QTest::mouseRelease(slider.get(), Qt::LeftButton, {}, QPoint(x, 14));
+    QVERIFY(!SliderTrackTapBehavior::IsDragging(slider.get()));
+}
+
+void tst_Slider::thumbPressAndRightButtonMoveNothing()
+{
+    auto slider = CompactSlider();
+    slider->SetValue(50);
+    QSignalSpy changed(slider.get(), &Slider::ValueChanged);
+    // The thumb spans 90..110; its edges belong to it.
+    for (const int x : {90, 100, 110}) {
+        QTest::mousePress(slider.get(), Qt::LeftButton, {}, QPoint(x, 14));
+        QTest::mouseRelease(slider.get(), Qt::LeftButton, {}, QPoint(x, 14));
+    }
+    QTest::mousePress(slider.get(), Qt::RightButton, {}, QPoint(20, 14));
+    QTest::mouseRelease(slider.get(), Qt::RightButton, {}, QPoint(20, 14));
+    QCOMPARE(slider->Value(), 50.0);
+    QCOMPARE(changed.size(), 0);
+}
+
+void tst_Slider::trackTapFollowsTheDrag()
+{
+    auto slider = CompactSlider();
+    QTest::mousePress(slider.get(), Qt::LeftButton, {}, QPoint(10, 14));
+    QMouseEvent move(QEvent::MouseMove, QPointF(145, 14), slider->mapToGlobal(QPointF(145, 14)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider.get(), &move);
+    QCOMPARE(slider->Value(), 75.0);
+    // Outside the slider it keeps clamping.
+    QMouseEvent away(QEvent::MouseMove, QPointF(400, 14), slider->mapToGlobal(QPointF(400, 14)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider.get(), &away);
+    QCOMPARE(slider->Value(), 100.0);
+    QTest::mouseRelease(slider.get(), Qt::LeftButton, {}, QPoint(400, 14));
+}
+
+void tst_Slider::valuesSetInCodeAreClampedNotSnapped()
+{
+    auto slider = CompactSlider();
+    slider->SetValue(12.5);
+    QCOMPARE(slider->Value(), 12.5);
+    slider->SetValue(250);
+    QCOMPARE(slider->Value(), 100.0);
+    slider->SetRange(20, 60);
+    QCOMPARE(slider->Value(), 60.0);
+    QCOMPARE(slider->Snap(33.4), 33.0);
+}
+
+void tst_Slider::onlyRealChangesAreReported()
+{
+    auto slider = CompactSlider();
+    slider->SetValue(40);
+    QSignalSpy changed(slider.get(), &Slider::ValueChanged);
+    slider->SetValue(40);
+    slider->SetValue(400);
+    slider->SetValue(100);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toDouble(), 100.0);
+}
+
+void tst_Slider::plainSliderIgnoresTrackPresses()
+{
+    Slider slider;
+    slider.resize(200, 28);
+    slider.SetRange(0, 100);
+    QVERIFY(!SliderTrackTapBehavior::IsWired(&slider));
+    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(150, 14));
+    QCOMPARE(slider.Value(), 0.0);
+}
+
+QTEST_MAIN(tst_Slider)
+#include "tst_Slider.moc"
