@@ -3,7 +3,7 @@
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
-#include "services/editing/ColorHelper.h"
+#include "services/annotation/ColorHelper.h"
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerLayer.h"

@@ -1,4 +1,4 @@
-#include "services/editing/ColorHelper.h"
+#include "services/annotation/ColorHelper.h"
 
 #include <QTest>
 
