@@ -29,6 +29,14 @@ StyleRule Rule(const QString& type, const QStringList& classes, QList<QPair<QStr
     return rule;
 }
 
+StyleRule Rule(const QString& type, const QStringList& classes, const QStringList& states,
+               QList<QPair<QString, StyleValue>> setters)
+{
+    StyleRule rule = Rule(type, classes, std::move(setters));
+    rule.States = states;
+    return rule;
+}
+
 } // namespace
 
 QList<StyleRule> ControlStyles::Rules()
@@ -87,6 +95,39 @@ QList<StyleRule> ControlStyles::Rules()
              {
                  {QStringLiteral("Fill"), StyleValue::Resource(QStringLiteral("OztIconBrush"))},
                  {QStringLiteral("StrokeThickness"), StyleValue::Of(0.0)},
+             }),
+        Rule(path, {QStringLiteral("workspaceIcon")},
+             {
+                 {QStringLiteral("Width"), StyleValue::Of(16.0)},
+                 {QStringLiteral("Height"), StyleValue::Of(16.0)},
+                 {QStringLiteral("Stretch"), StyleValue::Of(QStringLiteral("Uniform"))},
+                 {QStringLiteral("Stroke"), StyleValue::Resource(QStringLiteral("OztTextMutedBrush"))},
+                 {QStringLiteral("StrokeThickness"), StyleValue::Of(1.6)},
+                 {QStringLiteral("StrokeLineCap"), StyleValue::Of(static_cast<int>(Qt::RoundCap))},
+                 {QStringLiteral("StrokeJoin"), StyleValue::Of(static_cast<int>(Qt::RoundJoin))},
+             }),
+        Rule(button, {QStringLiteral("primary")},
+             {
+                 {QStringLiteral("Background"), StyleValue::Of(QBrush(QColor::fromRgba(0xFF797EFE)))},
+                 {QStringLiteral("Foreground"), StyleValue::Of(QBrush(QColor::fromRgba(0xFFFFFFFF)))},
+                 {QStringLiteral("BorderThickness"), StyleValue::Of(0.0)},
+                 {QStringLiteral("FontSize"), StyleValue::Of(13.5)},
+                 {QStringLiteral("CornerRadius"), StyleValue::Of(QVariant::fromValue(Controls::CornerRadius(6)))},
+                 {QStringLiteral("Height"), StyleValue::Of(32.0)},
+                 {QStringLiteral("Padding"), Margins(14, 0, 14, 0)},
+             }),
+        Rule(button, {QStringLiteral("primary")}, {QStringLiteral("pointerover")},
+             {{QStringLiteral("Background"), StyleValue::Of(QBrush(QColor::fromRgba(0xFF8E93FF)))}}),
+        Rule(button, {QStringLiteral("secondary")},
+             {
+                 {QStringLiteral("Background"), Transparent()},
+                 {QStringLiteral("Foreground"), StyleValue::Resource(QStringLiteral("OztTextPrimaryBrush"))},
+                 {QStringLiteral("BorderBrush"), StyleValue::Resource(QStringLiteral("OztBorderBrush"))},
+                 {QStringLiteral("BorderThickness"), StyleValue::Of(1.0)},
+                 {QStringLiteral("FontSize"), StyleValue::Of(13.5)},
+                 {QStringLiteral("CornerRadius"), StyleValue::Of(QVariant::fromValue(Controls::CornerRadius(6)))},
+                 {QStringLiteral("Height"), StyleValue::Of(32.0)},
+                 {QStringLiteral("Padding"), Margins(14, 0, 14, 0)},
              }),
     };
 }

@@ -67,6 +67,7 @@ QHash<QString, ThemeEntry> ApplicationEntries()
         {QStringLiteral("OztSeparatorBrush"), Over(QStringLiteral("OztSeparatorColor"))},
 
         {QStringLiteral("OztRadiusSmall"), Controls::CornerRadius(4)},
+        {QStringLiteral("OztRadiusControl"), Controls::CornerRadius(12)},
         {QStringLiteral("OztRadiusCard"), Controls::CornerRadius(28)},
         {QStringLiteral("OztRadiusToolbar"), Controls::CornerRadius(20)},
         {QStringLiteral("OztRadiusToolbarInner"), Controls::CornerRadius(19)},
@@ -82,6 +83,9 @@ QHash<QString, ThemeEntry> WorkspaceEntries()
         {QStringLiteral("OztSoftBorderBrush"), Over(QStringLiteral("OztWorkspaceDividerColor"))},
         {QStringLiteral("OztTextPrimaryBrush"), Over(QStringLiteral("OztWorkspaceTextColor"))},
         {QStringLiteral("OztTextSecondaryBrush"), Over(QStringLiteral("OztWorkspaceSecondaryColor"))},
+        {QStringLiteral("OztBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
+        {QStringLiteral("OztInputBgBrush"), Over(QStringLiteral("OztWorkspaceFieldColor"))},
+        {QStringLiteral("OztTextMutedBrush"), Over(QStringLiteral("OztWorkspaceMutedColor"))},
     };
 }
 

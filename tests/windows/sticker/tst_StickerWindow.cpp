@@ -39,7 +39,8 @@ TextLayoutInfo Layout(const QStringList& lines, int wrapWidthPx = 600)
     TextLayoutInfo layout;
     layout.Text = lines.join(u'\n');
     for (const QString& line : lines)
-        layout.Lines.append(HtmlLine{{HtmlRun{line, std::nullopt, false, false, HtmlColor::FromArgb(qRgba(0x30, 0x30, 0x30, 0x80))}}});
+        layout.Lines.append(
+            HtmlLine{{HtmlRun{line, std::nullopt, false, false, HtmlColor::FromArgb(qRgba(0x30, 0x30, 0x30, 0x80))}}});
     layout.WrapWidth = wrapWidthPx;
     return layout;
 }
