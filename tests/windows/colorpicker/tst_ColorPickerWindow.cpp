@@ -20,8 +20,7 @@ using Ostrane::Windows::ColorPickerWindow;
 
 namespace {
 
-template<typename T = QWidget>
-T* Named(const QWidget& window, const char* name)
+template<typename T = QWidget> T* Named(const QWidget& window, const char* name)
 {
     return window.findChild<T*>(QString::fromLatin1(name));
 }
@@ -92,8 +91,7 @@ void tst_ColorPickerWindow::layoutHasTheWorkspaceLook()
         QCOMPARE(frame->height(), 30);
         QCOMPARE(frame->BorderThickness(), QMarginsF(1, 1, 1, 1));
     }
-    QCOMPARE(qobject_cast<ContinuousBorder*>(Box(window, "HexBox")->parentWidget())->Padding(),
-             QMarginsF(8, 0, 8, 0));
+    QCOMPARE(qobject_cast<ContinuousBorder*>(Box(window, "HexBox")->parentWidget())->Padding(), QMarginsF(8, 0, 8, 0));
     for (const char* name : {"SvPanel", "SvSelector", "HueSelector", "AlphaPanel", "AlphaTrack", "AlphaSelector"})
         QVERIFY2(Named(window, name), name);
     QCOMPARE(Named(window, "PreviewBorder")->size(), QSize(42, 42));
@@ -226,8 +224,9 @@ void tst_ColorPickerWindow::dragsClampToTheEdges()
     ColorPickerWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QWidget* target = panel == u"HueStrip"_qs ? Named(window, "HueSelector")->parentWidget()->findChildren<QWidget*>().first()
-                                             : window.findChild<QWidget*>(panel);
+    QWidget* target = panel == u"HueStrip"_qs
+                          ? Named(window, "HueSelector")->parentWidget()->findChildren<QWidget*>().first()
+                          : window.findChild<QWidget*>(panel);
     QVERIFY(target);
     Drag(target, QPointF(5, 5), to);
     QVERIFY(qAbs(window.CurrentHsv().Hue - hue) < 1e-9);
