@@ -3,6 +3,7 @@
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/PathData.h"
+#include "controls/ScreenPixels.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
@@ -35,10 +36,12 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 namespace Ostrane::Windows {
 
 using Controls::ContinuousBorder;
+using Controls::ScreenPixels;
 using Controls::StyledButton;
 using Core::AppLogger;
 using Platform::NativeHandle;
@@ -139,33 +142,6 @@ QLabel* SectionLabel(const QString& text, int size)
     label->setFont(PixelFont(size));
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-// Qt places windows in device-independent pixels; screens keep their
-// origin and scale what lies beyond it.
-QPoint ToPhysical(const QWidget& widget, const QPoint& logical)
-{
-    const QScreen* screen = QGuiApplication::screenAt(logical);
-    if (!screen)
-        screen = widget.screen();
-    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-    const QPointF physical = QPointF(origin) + QPointF(logical - origin) * ratio;
-    return {int(std::floor(physical.x())), int(std::floor(physical.y()))};
-}
-
-QPoint FromPhysical(const QPoint& physical, double fallbackRatio)
-{
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect logical = screen->geometry();
-        const double ratio = screen->devicePixelRatio();
-        const QRect native(logical.topLeft(), (QSizeF(logical.size()) * ratio).toSize());
-        if (native.contains(physical)) {
-            const QPointF p = QPointF(logical.topLeft()) + QPointF(physical - logical.topLeft()) / ratio;
-            return {int(std::floor(p.x())), int(std::floor(p.y()))};
-        }
-    }
-    return (QPointF(physical) / fallbackRatio).toPoint();
 }
 
 } // namespace
@@ -653,14 +629,20 @@ void ColorPickerWindow::PositionWindow(QWidget* owner, QWidget* anchor)
         std::optional<ColorPickerPlacement::Anchor> placedAnchor;
         if (anchor && anchor->isVisible() && anchor->window()->windowHandle()) {
             ColorPickerPlacement::Anchor a;
-            a.TopLeft = ToPhysical(*anchor, anchor->mapToGlobal(QPoint(0, 0)));
-            a.Bottom = ToPhysical(*anchor, anchor->mapToGlobal(QPoint(0, anchor->height()))).y();
+            const QScreen* screen = anchor->screen();
+            if (!screen)
+                throw std::runtime_error("anchor without a screen");
+            a.TopLeft = ScreenPixels::ToPhysical(*screen, anchor->mapToGlobal(QPoint(0, 0)));
+            a.Bottom = ScreenPixels::ToPhysical(*screen, anchor->mapToGlobal(QPoint(0, anchor->height()))).y();
             a.LogicalWidth = anchor->width();
             placedAnchor = a;
         }
         const QPoint physical =
             ColorPickerPlacement::PositionWindow(QSizeF(WindowWidth, WindowHeight), scale, area, placedAnchor);
-        move(FromPhysical(physical, scale > 0 ? scale : 1.0));
+        // Qt places windows in device-independent pixels: the one division.
+        const QScreen* target = ScreenPixels::ScreenAtPhysical(physical);
+        move(target ? ScreenPixels::FromPhysical(*target, physical)
+                    : (QPointF(physical) / (scale > 0 ? scale : 1.0)).toPoint());
     } catch (const std::exception& error) {
         AppLogger::Warn(u"ColorPickerWindow.PositionWindow: 计算定位异常："_qs + QString::fromUtf8(error.what()));
     }
