@@ -3,6 +3,7 @@
 
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
+#include "windows/capture/CaptureWindow.h"
 #include "windows/colorpicker/ColorPickerColorModel.h"
 #include "windows/colorpicker/ColorPickerWindow.h"
 
@@ -21,6 +22,7 @@
 using Ostrane::Platform::NativeHandle;
 using Ostrane::Platform::NativeMethods;
 using Ostrane::Platform::WindowHelper;
+using Ostrane::Windows::CaptureWindow;
 using Ostrane::Windows::ColorPickerColorModel;
 using Ostrane::Windows::ColorPickerWindow;
 
@@ -70,6 +72,19 @@ QColor ScreenPixel(const QPoint& global)
     return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
 }
 
+// A capture overlay over the whole screen until its cancel request.
+QCoro::Task<void> Capture(CaptureWindow& overlay, std::shared_ptr<bool> cancelled)
+{
+    Ostrane::Services::CaptureOverlayEvents events;
+    events.CancelRequested = [cancelled] { *cancelled = true; };
+    overlay.SetEvents(std::move(events));
+    overlay.PreLayoutVirtualScreen(QGuiApplication::primaryScreen()->geometry(), 1);
+    QImage screen(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+    screen.fill(Qt::darkGreen);
+    overlay.SetFrozenScreenImage(screen);
+    co_await overlay.ShowCaptureAsync();
+}
+
 void Xrandr(const QStringList& arguments)
 {
     QProcess xrandr;
@@ -105,6 +120,7 @@ class tst_ColorPickerWindowDesktop : public QObject
 private slots:
     void topmostOwnerGivesWay_data();
     void topmostOwnerGivesWay();
+    void aboveTheCaptureOverlay();
     void centredOnTheMonitorUnderTheCursor();
 };
 
@@ -189,6 +205,35 @@ void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay()
         QVERIFY(WindowHelper::IsEnforceTopmostActive(ownerId));
     }
     WindowHelper::StopEnforceTopmost(ownerId);
+}
+
+void tst_ColorPickerWindowDesktop::aboveTheCaptureOverlay()
+{
+    CaptureWindow overlay;
+    const auto cancelled = std::make_shared<bool>(false);
+    (void)Capture(overlay, cancelled);
+    QTRY_VERIFY(overlay.HasKeyboard());
+
+    const auto outcome = std::make_shared<Outcome>();
+    (void)Pick(&overlay, QColor(Qt::red), nullptr, outcome);
+    ColorPickerWindow* picker = nullptr;
+    QTRY_VERIFY((picker = OpenPicker()) != nullptr);
+    QTRY_VERIFY(!overlay.HasKeyboard() && overlay.IsStayOnTopLowered());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), picker->windowHandle());
+    QLineEdit* hex = picker->findChild<QLineEdit*>(u"HexBox"_qs);
+    QTRY_VERIFY(hex->hasFocus());
+    QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"ctrl+a"_qs, u"BackSpace"_qs}));
+    QVERIFY(Tamrix::Test::RunXdotool({u"type"_qs, u"--delay"_qs, u"20"_qs, u"#00FF00"_qs}));
+    QTRY_COMPARE(hex->text(), u"#00FF00"_qs);
+    QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"Return"_qs}));
+    QTRY_VERIFY(outcome->Done);
+    QCOMPARE(outcome->Color.value_or(QColor()).rgba(), QRgb(0xFF00FF00));
+
+    // The overlay hears the keys again.
+    QTRY_VERIFY(overlay.HasKeyboard());
+    QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"Escape"_qs}));
+    QTRY_VERIFY(*cancelled);
+    overlay.close();
 }
 
 void tst_ColorPickerWindowDesktop::centredOnTheMonitorUnderTheCursor()
