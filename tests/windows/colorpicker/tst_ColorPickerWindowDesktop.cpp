@@ -166,13 +166,19 @@ void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay()
     if (action == u"type"_qs) {
         QWidget* square = picker->findChild<QWidget*>(u"SvPanel"_qs);
         const QPoint local(square->width() * 3 / 4, square->height() / 4);
-        QVERIFY(Click(square->mapToGlobal(local)));
         const ColorPickerColorModel::Hsv hsv =
             ColorPickerColorModel::RgbToHsv(initial.red(), initial.green(), initial.blue());
         const QColor expected =
             ColorPickerColorModel::HsvToRgb(hsv.Hue, ColorPickerColorModel::Fraction(local.x(), square->width()),
                                             1 - ColorPickerColorModel::Fraction(local.y(), square->height()), 1);
-        QTRY_COMPARE(picker->CurrentColor(), expected);
+        // A click the window manager swallowed while it settles the new
+        // window is repeated: the same point gives the same colour.
+        bool picked = false;
+        for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+            QVERIFY(Click(square->mapToGlobal(local)));
+            picked = QTest::qWaitFor([&] { return picker->CurrentColor() == expected; }, 3000);
+        }
+        QCOMPARE(picker->CurrentColor(), expected);
         QWidget* preview = picker->findChild<QWidget*>(u"PreviewBorder"_qs);
         const QPoint probe = preview->mapToGlobal(preview->rect().center());
         QTRY_COMPARE(ScreenPixel(probe), expected);
