@@ -85,6 +85,13 @@ QCoro::Task<void> Capture(CaptureWindow& overlay, std::shared_ptr<bool> cancelle
     co_await overlay.ShowCaptureAsync();
 }
 
+QString Xprop(NativeHandle window, const QString& property)
+{
+    QProcess xprop;
+    xprop.start(u"xprop"_qs, {u"-id"_qs, QString::number(window), property});
+    return xprop.waitForFinished(10000) ? QString::fromUtf8(xprop.readAllStandardOutput()) : QString();
+}
+
 void Xrandr(const QStringList& arguments)
 {
     QProcess xrandr;
@@ -161,7 +168,7 @@ void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay()
     QTRY_VERIFY(WindowHelper::IsTopmost(Handle(picker)));
     QTRY_VERIFY(!WindowHelper::IsTopmost(ownerId));
     QVERIFY(!WindowHelper::IsEnforceTopmostActive(ownerId));
-    QVERIFY(!picker->testAttribute(Qt::WA_WState_Hidden));
+    QVERIFY(Xprop(Handle(picker), u"_NET_WM_STATE"_qs).contains(u"_NET_WM_STATE_SKIP_TASKBAR"_qs));
 
     if (action == u"type"_qs) {
         QWidget* square = picker->findChild<QWidget*>(u"SvPanel"_qs);
