@@ -208,6 +208,46 @@ void AddToolOptions(QList<StyleRule>& rules)
                   {{QStringLiteral("Foreground"), Resource(QStringLiteral("OztAccentBrush"))}});
 }
 
+// The workspace windows' dialog buttons and icons.
+void AddWorkspaceControls(QList<StyleRule>& rules)
+{
+    const QString button = QStringLiteral("Button");
+    rules << Rule(QStringLiteral("Path"), {QStringLiteral("workspaceIcon")},
+                  {
+                      {QStringLiteral("Width"), StyleValue::Of(16.0)},
+                      {QStringLiteral("Height"), StyleValue::Of(16.0)},
+                      {QStringLiteral("Stretch"), StyleValue::Of(QStringLiteral("Uniform"))},
+                      {QStringLiteral("Stroke"), Resource(QStringLiteral("OztTextMutedBrush"))},
+                      {QStringLiteral("StrokeThickness"), StyleValue::Of(1.6)},
+                      {QStringLiteral("StrokeLineCap"), StyleValue::Of(static_cast<int>(Qt::RoundCap))},
+                      {QStringLiteral("StrokeJoin"), StyleValue::Of(static_cast<int>(Qt::RoundJoin))},
+                  });
+    rules << Rule(button, {QStringLiteral("primary")},
+                  {
+                      {QStringLiteral("Background"), StyleValue::Of(QBrush(QColor::fromRgba(0xFF797EFE)))},
+                      {QStringLiteral("Foreground"), StyleValue::Of(QBrush(QColor::fromRgba(0xFFFFFFFF)))},
+                      {QStringLiteral("BorderThickness"), StyleValue::Of(0.0)},
+                      {QStringLiteral("FontSize"), StyleValue::Of(13.5)},
+                      {QStringLiteral("CornerRadius"), Radius(6)},
+                      {QStringLiteral("Height"), StyleValue::Of(32.0)},
+                      {QStringLiteral("Padding"), Margins(14, 0, 14, 0)},
+                  });
+    rules << Rule(button, {QStringLiteral("primary")},
+                  {{QStringLiteral("Background"), StyleValue::Of(QBrush(QColor::fromRgba(0xFF8E93FF)))}},
+                  {QStringLiteral("pointerover")});
+    rules << Rule(button, {QStringLiteral("secondary")},
+                  {
+                      {QStringLiteral("Background"), Transparent()},
+                      {QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextPrimaryBrush"))},
+                      {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
+                      {QStringLiteral("BorderThickness"), StyleValue::Of(1.0)},
+                      {QStringLiteral("FontSize"), StyleValue::Of(13.5)},
+                      {QStringLiteral("CornerRadius"), Radius(6)},
+                      {QStringLiteral("Height"), StyleValue::Of(32.0)},
+                      {QStringLiteral("Padding"), Margins(14, 0, 14, 0)},
+                  });
+}
+
 } // namespace
 
 QList<StyleRule> ControlStyles::Rules()
@@ -216,6 +256,7 @@ QList<StyleRule> ControlStyles::Rules()
     AddToolButtons(rules);
     AddIcons(rules);
     AddToolOptions(rules);
+    AddWorkspaceControls(rules);
     return rules;
 }
 

@@ -109,6 +109,9 @@ QHash<QString, ThemeEntry> WorkspaceEntries()
         {QStringLiteral("OztSoftBorderBrush"), Over(QStringLiteral("OztWorkspaceDividerColor"))},
         {QStringLiteral("OztTextPrimaryBrush"), Over(QStringLiteral("OztWorkspaceTextColor"))},
         {QStringLiteral("OztTextSecondaryBrush"), Over(QStringLiteral("OztWorkspaceSecondaryColor"))},
+        {QStringLiteral("OztBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
+        {QStringLiteral("OztInputBgBrush"), Over(QStringLiteral("OztWorkspaceFieldColor"))},
+        {QStringLiteral("OztTextMutedBrush"), Over(QStringLiteral("OztWorkspaceMutedColor"))},
     };
 }
 

@@ -101,6 +101,9 @@ public:
                              quint32 flags);
     // _NET_ACTIVE_WINDOW; 0 when none or without a window manager.
     static NativeHandle GetForegroundWindow();
+    // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW);
+    // without one the window is raised and given the focus directly.
+    static bool SetForegroundWindow(NativeHandle window);
     // _NET_WM_PID of the window; 0 when it has none.
     static quint32 GetWindowThreadProcessId(NativeHandle window);
 

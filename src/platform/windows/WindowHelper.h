@@ -61,6 +61,10 @@ public:
     // instead, and an override-redirect one is put over every window of
     // other clients, below the popups of its own.
     static bool ForceTopmost(NativeHandle hwnd);
+    // The window holds _NET_WM_STATE_ABOVE.
+    static bool IsTopmost(NativeHandle hwnd);
+    // Drops _NET_WM_STATE_ABOVE; ForceTopmost puts it back.
+    static bool ClearTopmost(NativeHandle hwnd);
     // Keeps the window above until StopEnforceTopmost or until the window is
     // destroyed: a lost above state is put back at once, and checked every
     // 1000 ms. A window id the server reuses is never raised by a stale guard.

@@ -359,6 +359,27 @@ NativeHandle NativeMethods::GetForegroundWindow()
     return active.isEmpty() ? 0 : static_cast<NativeHandle>(active.first());
 }
 
+bool NativeMethods::SetForegroundWindow(NativeHandle window)
+{
+    X11::XcbConnection* connection = window ? BeginCall() : nullptr;
+    if (!connection)
+        return false;
+    X11::ToolkitConnection::Sync();
+    const auto id = static_cast<xcb_window_t>(window);
+    if (!X11::X11WindowOps::ClientListStacking(*connection)) {
+        X11::X11WindowOps::Raise(*connection, id);
+        return Succeeded(*connection,
+                         xcb_request_check(connection->Raw(),
+                                           xcb_set_input_focus_checked(connection->Raw(), XCB_INPUT_FOCUS_POINTER_ROOT,
+                                                                       id, XCB_CURRENT_TIME)));
+    }
+    // Source 2: the request stands for the user, so focus-stealing
+    // prevention lets it through.
+    constexpr quint32 SourcePager = 2;
+    return X11::X11WindowOps::SendRootMessage(*connection, id, QByteArrayLiteral("_NET_ACTIVE_WINDOW"),
+                                              {SourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+}
+
 quint32 NativeMethods::GetWindowThreadProcessId(NativeHandle window)
 {
     if (window == 0)

@@ -214,6 +214,20 @@ bool WindowHelper::ForceTopmost(NativeHandle hwnd)
     return X11WindowOps::ChangeNetWmState(*connection, Id(hwnd), true, {QByteArrayLiteral("_NET_WM_STATE_ABOVE")});
 }
 
+bool WindowHelper::IsTopmost(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection && X11WindowOps::NetWmState(*connection, Id(hwnd))
+                             .contains(connection->Atom(QByteArrayLiteral("_NET_WM_STATE_ABOVE")));
+}
+
+bool WindowHelper::ClearTopmost(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection &&
+           X11WindowOps::ChangeNetWmState(*connection, Id(hwnd), false, {QByteArrayLiteral("_NET_WM_STATE_ABOVE")});
+}
+
 void WindowHelper::EnforceTopmost(NativeHandle hwnd)
 {
     if (!hwnd || X11::TopmostGuards::Contains(hwnd))

@@ -1,8 +1,9 @@
 #include "windows/saved/SavedNotificationWindow.h"
 
-#include "controls/ContinuousBorder.h"
-#include "controls/WrappingTextBlock.h"
 #include "base/logging/AppLogger.h"
+#include "controls/ContinuousBorder.h"
+#include "controls/ScreenPixels.h"
+#include "controls/WrappingTextBlock.h"
 #include "themes/ThemeResolver.h"
 #include "windows/saved/FileManagerOpener.h"
 #include "windows/saved/SavedNotificationPlacement.h"
@@ -33,24 +34,6 @@ QFont CardFont(int pixelSize, QFont::Weight weight = QFont::Normal)
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
-}
-
-// Qt places windows in device-independent units; the placement works in
-// physical pixels. Inside one screen the two share the screen's origin.
-QRect ToPhysical(const QScreen& screen, const QRect& rect)
-{
-    const double ratio = screen.devicePixelRatio();
-    const QPoint origin = screen.geometry().topLeft();
-    const QPointF topLeft = QPointF(origin) + QPointF(rect.topLeft() - origin) * ratio;
-    return {topLeft.toPoint(), (QSizeF(rect.size()) * ratio).toSize()};
-}
-
-QPoint FromPhysical(const QScreen& screen, const QPoint& point)
-{
-    const double ratio = screen.devicePixelRatio();
-    const QPoint origin = screen.geometry().topLeft();
-    const QPointF p = QPointF(origin) + QPointF(point - origin) / ratio;
-    return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
 }
 
 } // namespace
@@ -175,13 +158,13 @@ void SavedNotificationWindow::PositionAtBottomCenter()
     try {
         const QScreen* primary = QGuiApplication::primaryScreen();
         const QRect workArea =
-            primary != nullptr
-                ? SavedNotificationPlacement::WorkArea(true, ToPhysical(*primary, primary->availableGeometry()),
-                                                       ToPhysical(*primary, primary->geometry()))
-                : SavedNotificationPlacement::WorkArea(false, {}, {});
+            primary != nullptr ? SavedNotificationPlacement::WorkArea(
+                                     true, Controls::ScreenPixels::ToPhysical(*primary, primary->availableGeometry()),
+                                     Controls::ScreenPixels::ToPhysical(*primary, primary->geometry()))
+                               : SavedNotificationPlacement::WorkArea(false, {}, {});
         const QPoint physical =
             SavedNotificationPlacement::PositionAtBottomCenter(workArea, devicePixelRatioF(), width(), height());
-        move(primary != nullptr ? FromPhysical(*primary, physical) : physical);
+        move(primary != nullptr ? Controls::ScreenPixels::FromPhysical(*primary, physical) : physical);
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("SavedNotificationWindow.PositionAtBottomCenter: 定位失败：") +
                         QString::fromUtf8(error.what()));

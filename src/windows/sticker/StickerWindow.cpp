@@ -11,7 +11,7 @@
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/native/NativeMethods.h"
-#include "services/editing/ColorHelper.h"
+#include "services/annotation/ColorHelper.h"
 #include "services/sticker/StickerGeometry.h"
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerContentView.h"

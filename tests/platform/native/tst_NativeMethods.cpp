@@ -188,6 +188,16 @@ void tst_NativeMethods::foregroundAndProcessOfAWindow()
                         XCB_ATOM_WINDOW, 32, 1, &window);
     QCOMPARE(NativeMethods::GetForegroundWindow(), Ostrane::Platform::NativeHandle(window));
     xcb_delete_property(raw, connection->Root(), connection->Atom("_NET_ACTIVE_WINDOW"));
+
+    // Without a window manager the window is raised and focused directly.
+    QVERIFY(!NativeMethods::SetForegroundWindow(0));
+    xcb_map_window(raw, window);
+    QVERIFY(NativeMethods::SetForegroundWindow(window));
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(raw, xcb_get_input_focus(raw), nullptr);
+    QVERIFY(focus);
+    const xcb_window_t focused = focus->focus;
+    free(focus);
+    QCOMPARE(focused, window);
     xcb_destroy_window(raw, window);
     xcb_flush(raw);
 }

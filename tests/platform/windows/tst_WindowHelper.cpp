@@ -53,6 +53,8 @@ private slots:
         QVERIFY(!WindowHelper::IsWindowCloaked(0));
         QCOMPARE(WindowHelper::GetWindowClassName(0), QString());
         QVERIFY(!WindowHelper::ForceTopmost(0));
+        QVERIFY(!WindowHelper::IsTopmost(0));
+        QVERIFY(!WindowHelper::ClearTopmost(0));
         WindowHelper::EnforceTopmost(0);
         QVERIFY(!WindowHelper::IsEnforceTopmostActive(0));
         QVERIFY(!WindowHelper::MakeHitTestTransparent(0));
@@ -298,6 +300,22 @@ private slots:
         WindowHelper::StopEnforceTopmost(id);
         QVERIFY(!WindowHelper::IsEnforceTopmostActive(id));
         WindowHelper::StopEnforceTopmost(id);
+    }
+
+    void topmostStateIsReadAndCleared()
+    {
+        auto widget = Show(QRect(200, 200, 200, 100));
+        QVERIFY(widget);
+        const NativeHandle id = Handle(*widget);
+        const auto window = static_cast<xcb_window_t>(id);
+        QVERIFY(!WindowHelper::IsTopmost(id));
+        QVERIFY(WindowHelper::ForceTopmost(id));
+        QTRY_VERIFY_WITH_TIMEOUT(m_x.HasState(window, Above) && WindowHelper::IsTopmost(id), GenerousMs);
+        QVERIFY(WindowHelper::ClearTopmost(id));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x.HasState(window, Above) && !WindowHelper::IsTopmost(id), GenerousMs);
+        // The toolkit's own flags are left alone: changing them re-maps the window.
+        QVERIFY(!widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(widget->isVisible());
     }
 
     void topmostGuardEndsWithItsWindow()

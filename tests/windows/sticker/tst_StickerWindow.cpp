@@ -3,7 +3,7 @@
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
-#include "services/editing/ColorHelper.h"
+#include "services/annotation/ColorHelper.h"
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerLayer.h"
@@ -39,7 +39,8 @@ TextLayoutInfo Layout(const QStringList& lines, int wrapWidthPx = 600)
     TextLayoutInfo layout;
     layout.Text = lines.join(u'\n');
     for (const QString& line : lines)
-        layout.Lines.append(HtmlLine{{HtmlRun{line, std::nullopt, false, false, HtmlColor::FromArgb(qRgba(0x30, 0x30, 0x30, 0x80))}}});
+        layout.Lines.append(
+            HtmlLine{{HtmlRun{line, std::nullopt, false, false, HtmlColor::FromArgb(qRgba(0x30, 0x30, 0x30, 0x80))}}});
     layout.WrapWidth = wrapWidthPx;
     return layout;
 }

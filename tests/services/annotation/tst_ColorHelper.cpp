@@ -1,4 +1,4 @@
-#include "services/editing/ColorHelper.h"
+#include "services/annotation/ColorHelper.h"
 
 #include <QTest>
 
@@ -14,6 +14,8 @@ private slots:
     void namedColorsAreTheGraySpellings();
     void format_data();
     void format();
+    void hueTies_data();
+    void hueTies();
 };
 
 void tst_ColorHelper::parse_data()
@@ -46,6 +48,23 @@ void tst_ColorHelper::parse_data()
     QTest::newRow("number list") << u"12,34,56"_qs << false << failed << QString();
     QTest::newRow("spaced numbers") << u"12 34 56"_qs << false << failed << QString();
     QTest::newRow("white space only") << u"   "_qs << false << failed << QString();
+    QTest::newRow("empty") << u""_qs << false << failed << QString();
+    QTest::newRow("missing") << QString() << false << failed << QString();
+    QTest::newRow("name lower") << u"red"_qs << true << QColor(255, 0, 0) << u"red"_qs;
+    QTest::newRow("name capitalised") << u"Red"_qs << true << QColor(255, 0, 0) << u"Red"_qs;
+    QTest::newRow("gray spelling") << u"DarkSlateGray"_qs << true << QColor(0x2F, 0x4F, 0x4F) << u"DarkSlateGray"_qs;
+    QTest::newRow("grey spelling") << u"darkslategrey"_qs << false << failed << QString();
+    QTest::newRow("bare hex 6") << u"ff8800"_qs << true << QColor(255, 0x88, 0) << u"ff8800"_qs;
+    QTest::newRow("hex 3 doubled") << u"#1a3"_qs << true << QColor(0x11, 0xAA, 0x33) << u"#1a3"_qs;
+    QTest::newRow("hex not digits") << u"#GGG"_qs << false << failed << QString();
+    QTest::newRow("rgba zero") << u"rgba(1, 2, 3, 0)"_qs << true << QColor(1, 2, 3, 0) << u"rgba(1, 2, 3, 0)"_qs;
+    // Above 1 the product no longer fits a channel: held at opaque.
+    QTest::newRow("rgba above one clamps")
+        << u"rgba(1, 2, 3, 1.5)"_qs << true << QColor(1, 2, 3, 255) << u"rgba(1, 2, 3, 1.5)"_qs;
+    QTest::newRow("rgba lone point") << u"rgba(1, 2, 3, .)"_qs << false << failed << QString();
+    QTest::newRow("rgba out of range") << u"rgba(256, 0, 0, 1)"_qs << false << failed << QString();
+    QTest::newRow("hsv") << u"hsv(0, 100%, 100%)"_qs << false << failed << QString();
+    QTest::newRow("hex with comma") << u"ab,"_qs << false << failed << QString();
 }
 
 void tst_ColorHelper::parse()
@@ -86,6 +105,9 @@ void tst_ColorHelper::format_data()
     QTest::newRow("hue just below 360")
         << QColor(255, 0, 1) << u"x"_qs
         << u"  x\nRGB: 255,   0,   1\nHSV: 360, 100, 100\nHSL: 360, 100,  50\nHEX:    FF0001"_qs;
+    QTest::newRow("transparent white")
+        << QColor(255, 255, 255, 0) << QString()
+        << u"  #00FFFFFF\nRGB: 255, 255, 255\nHSV:   0,   0, 100\nHSL:   0,   0, 100\nHEX:  00FFFFFF"_qs;
     QTest::newRow("black") << QColor(0, 0, 0) << u"black"_qs
                            << u"  black\nRGB:   0,   0,   0\nHSV:   0,   0,   0\nHSL:   0,   0,   0\nHEX:    000000"_qs;
 }
@@ -96,6 +118,34 @@ void tst_ColorHelper::format()
     QFETCH(QString, label);
     QFETCH(QString, info);
     QCOMPARE(ColorHelper::FormatColorInfo(color, label), info);
+}
+
+void tst_ColorHelper::hueTies_data()
+{
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<double>("hsvHue");
+    QTest::addColumn<double>("hslHue");
+    QTest::addColumn<double>("saturation");
+    QTest::newRow("red wins over green") << QColor(255, 255, 0) << 60.0 << 60.0 << 1.0;
+    QTest::newRow("red wins over blue") << QColor(255, 0, 255) << 300.0 << 300.0 << 1.0;
+    QTest::newRow("green wins over blue") << QColor(0, 255, 255) << 180.0 << 180.0 << 1.0;
+    QTest::newRow("grey") << QColor(128, 128, 128) << 0.0 << 0.0 << 0.0;
+    QTest::newRow("black") << QColor(0, 0, 0) << 0.0 << 0.0 << 0.0;
+    QTest::newRow("blue below red") << QColor(255, 0, 1) << 359.764705882353 << 359.764705882353 << 1.0;
+}
+
+void tst_ColorHelper::hueTies()
+{
+    QFETCH(QColor, color);
+    QFETCH(double, hsvHue);
+    QFETCH(double, hslHue);
+    QFETCH(double, saturation);
+    const ColorHelper::Hsv hsv = ColorHelper::ColorToHsv(color);
+    const ColorHelper::Hsl hsl = ColorHelper::ColorToHsl(color);
+    QVERIFY(qAbs(hsv.Hue - hsvHue) < 1e-9);
+    QVERIFY(qAbs(hsl.Hue - hslHue) < 1e-9);
+    QCOMPARE(hsv.Saturation, saturation);
+    QCOMPARE(hsl.Saturation, saturation);
 }
 
 QTEST_APPLESS_MAIN(tst_ColorHelper)

@@ -1,8 +1,9 @@
-#include "services/editing/ColorHelper.h"
+#include "services/annotation/ColorHelper.h"
 
 #include "base/util/Numeric.h"
+#include "core/color/HexColor.h"
+#include "core/color/NamedColors.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -33,25 +34,6 @@ const QRegularExpression& HexPattern()
     return pattern;
 }
 
-// The CSS extended colour keywords in their "gray" spelling, and
-// "transparent", keyed in lower case.
-const QHash<QString, QColor>& NamedColors()
-{
-    static const QHash<QString, QColor> names = [] {
-        QHash<QString, QColor> table;
-        for (const QString& name : QColor::colorNames()) {
-            const QString key = name.toLower();
-            if (key.contains(QLatin1StringView("grey")) || key == QLatin1StringView("transparent") ||
-                key == QLatin1StringView("rebeccapurple"))
-                continue;
-            table.insert(key, QColor::fromString(key));
-        }
-        table.insert(QStringLiteral("transparent"), QColor(255, 255, 255, 0));
-        return table;
-    }();
-    return names;
-}
-
 bool ReadChannel(const QString& digits, int& channel)
 {
     bool ok = false;
@@ -64,27 +46,10 @@ bool ReadChannel(const QString& digits, int& channel)
 
 bool ReadHex(const QString& text, QColor& color)
 {
-    QString digits = text.mid(1);
-    for (const QChar c : digits) {
-        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
-            return false;
-    }
-    if (digits.size() == 3 || digits.size() == 4) {
-        QString doubled;
-        for (const QChar c : digits)
-            doubled += QString(2, c);
-        digits = doubled;
-    }
-    const auto pair = [&](int index) { return digits.mid(index * 2, 2).toInt(nullptr, 16); };
-    if (digits.size() == 6) {
-        color = QColor(pair(0), pair(1), pair(2), 255);
-        return true;
-    }
-    if (digits.size() == 8) {
-        color = QColor(pair(1), pair(2), pair(3), pair(0));
-        return true;
-    }
-    return false;
+    const std::optional<QRgb> argb = Core::HexColor::Parse(text);
+    if (argb)
+        color = QColor::fromRgba(*argb);
+    return argb.has_value();
 }
 
 QString Padded(double value, int width)
@@ -94,12 +59,7 @@ QString Padded(double value, int width)
 
 QString HexDigits(const QColor& color)
 {
-    const QString argb = QStringLiteral("%1%2%3%4")
-                             .arg(color.alpha(), 2, 16, QLatin1Char('0'))
-                             .arg(color.red(), 2, 16, QLatin1Char('0'))
-                             .arg(color.green(), 2, 16, QLatin1Char('0'))
-                             .arg(color.blue(), 2, 16, QLatin1Char('0'))
-                             .toUpper();
+    const QString argb = Core::HexColor::ArgbDigits(color.rgba());
     return color.alpha() == 255 ? argb.mid(2) : argb;
 }
 
@@ -141,8 +101,8 @@ ColorHelper::ParseResult ColorHelper::TryParseColor(const QString& text)
     }
     if (trimmed.startsWith(QLatin1Char('#')) && ReadHex(trimmed, result.Color))
         return result;
-    if (IsNamedColor(trimmed)) {
-        result.Color = NamedColors().value(trimmed.toLower());
+    if (const Core::NamedColors::Entry* named = Core::NamedColors::Find(trimmed)) {
+        result.Color = QColor::fromRgba(named->Argb);
         return result;
     }
     return failed;
@@ -150,7 +110,7 @@ ColorHelper::ParseResult ColorHelper::TryParseColor(const QString& text)
 
 bool ColorHelper::IsNamedColor(const QString& name)
 {
-    return NamedColors().contains(name.toLower());
+    return Core::NamedColors::Contains(name);
 }
 
 QString ColorHelper::FormatColorInfo(const QColor& color, const QString& label)

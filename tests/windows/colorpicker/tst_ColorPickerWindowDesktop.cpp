@@ -1,0 +1,272 @@
+// The colour picker on a real desktop: Xvfb with openbox and xcompmgr,
+// driven by real pointer clicks and keys.
+
+#include "platform/native/NativeMethods.h"
+#include "platform/windows/WindowHelper.h"
+#include "windows/capture/CaptureWindow.h"
+#include "windows/colorpicker/ColorPickerColorModel.h"
+#include "windows/colorpicker/ColorPickerWindow.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using Ostrane::Platform::NativeHandle;
+using Ostrane::Platform::NativeMethods;
+using Ostrane::Platform::WindowHelper;
+using Ostrane::Windows::CaptureWindow;
+using Ostrane::Windows::ColorPickerColorModel;
+using Ostrane::Windows::ColorPickerWindow;
+
+namespace {
+
+struct Outcome
+{
+    bool Done = false;
+    std::optional<QColor> Color;
+};
+
+QCoro::Task<void> Pick(QWidget* owner, QColor initial, QWidget* anchor, std::shared_ptr<Outcome> outcome)
+{
+    outcome->Color = co_await ColorPickerWindow::PickAsync(owner, initial, anchor);
+    outcome->Done = true;
+}
+
+ColorPickerWindow* OpenPicker()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* picker = qobject_cast<ColorPickerWindow*>(widget); picker && picker->isVisible())
+            return picker;
+    }
+    return nullptr;
+}
+
+NativeHandle Handle(const QWidget* widget)
+{
+    return static_cast<NativeHandle>(widget->winId());
+}
+
+// Where the window manager really put the window agrees with Qt.
+bool Placed(QWidget* window)
+{
+    QRect rect;
+    return NativeMethods::GetWindowRect(Handle(window), rect) && rect.topLeft() == window->geometry().topLeft();
+}
+
+bool Click(const QPoint& global)
+{
+    return Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(global.x()),
+                                     QString::number(global.y()), u"click"_qs, u"1"_qs});
+}
+
+QColor ScreenPixel(const QPoint& global)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+// A capture overlay over the whole screen until its cancel request.
+QCoro::Task<void> Capture(CaptureWindow& overlay, std::shared_ptr<bool> cancelled)
+{
+    Ostrane::Services::CaptureOverlayEvents events;
+    events.CancelRequested = [cancelled] { *cancelled = true; };
+    overlay.SetEvents(std::move(events));
+    overlay.PreLayoutVirtualScreen(QGuiApplication::primaryScreen()->geometry(), 1);
+    QImage screen(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+    screen.fill(Qt::darkGreen);
+    overlay.SetFrozenScreenImage(screen);
+    co_await overlay.ShowCaptureAsync();
+}
+
+QString Xprop(NativeHandle window, const QString& property)
+{
+    QProcess xprop;
+    xprop.start(u"xprop"_qs, {u"-id"_qs, QString::number(window), property});
+    return xprop.waitForFinished(10000) ? QString::fromUtf8(xprop.readAllStandardOutput()) : QString();
+}
+
+void Xrandr(const QStringList& arguments)
+{
+    QProcess xrandr;
+    xrandr.start(u"xrandr"_qs, arguments);
+    QVERIFY(xrandr.waitForFinished(10000));
+    QVERIFY2(xrandr.exitCode() == 0, xrandr.readAllStandardError().constData());
+}
+
+// A topmost tool window that keeps itself above, with a button to anchor on.
+class Owner final : public QWidget
+{
+public:
+    Owner()
+    {
+        setWindowTitle(u"owner"_qs);
+        auto* layout = new QVBoxLayout(this);
+        Button = new QPushButton(u"colour"_qs);
+        Button->setFixedSize(60, 28);
+        layout->addWidget(Button);
+        resize(200, 80);
+        move(100, 40);
+    }
+
+    QPushButton* Button = nullptr;
+};
+
+} // namespace
+
+class tst_ColorPickerWindowDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void topmostOwnerGivesWay_data();
+    void topmostOwnerGivesWay();
+    void aboveTheCaptureOverlay();
+    void centredOnTheMonitorUnderTheCursor();
+};
+
+void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("click the square, type a hex value, Enter") << u"type"_qs;
+    QTest::newRow("Escape") << u"escape"_qs;
+    QTest::newRow("owner hidden meanwhile") << u"hide"_qs;
+}
+
+void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay()
+{
+    QFETCH(QString, action);
+    Owner owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    const NativeHandle ownerId = Handle(&owner);
+    WindowHelper::EnforceTopmost(ownerId);
+    QTRY_VERIFY(WindowHelper::IsTopmost(ownerId));
+    QVERIFY(WindowHelper::IsEnforceTopmostActive(ownerId));
+
+    const auto outcome = std::make_shared<Outcome>();
+    const QColor initial = QColor::fromRgba(0xFF3366CC);
+    (void)Pick(&owner, initial, owner.Button, outcome);
+    ColorPickerWindow* picker = nullptr;
+    QTRY_VERIFY((picker = OpenPicker()) != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    QTRY_VERIFY(Placed(picker));
+    QTRY_VERIFY(picker->isActiveWindow());
+
+    // The dialog opened under the anchor, above the owner that gave way.
+    const QPoint anchorBottom = owner.Button->mapToGlobal(QPoint(0, owner.Button->height()));
+    QCOMPARE(picker->y(), anchorBottom.y() + 4);
+    // Centred on the button it would start left of the screen: held 8 px in.
+    QVERIFY(owner.Button->mapToGlobal(QPoint(0, 0)).x() + (60 - 288) / 2 < 8);
+    QCOMPARE(picker->x(), 8);
+    QTRY_VERIFY(WindowHelper::IsTopmost(Handle(picker)));
+    QTRY_VERIFY(!WindowHelper::IsTopmost(ownerId));
+    QVERIFY(!WindowHelper::IsEnforceTopmostActive(ownerId));
+    QVERIFY(Xprop(Handle(picker), u"_NET_WM_STATE"_qs).contains(u"_NET_WM_STATE_SKIP_TASKBAR"_qs));
+
+    if (action == u"type"_qs) {
+        QWidget* square = picker->findChild<QWidget*>(u"SvPanel"_qs);
+        const QPoint local(square->width() * 3 / 4, square->height() / 4);
+        const ColorPickerColorModel::Hsv hsv =
+            ColorPickerColorModel::RgbToHsv(initial.red(), initial.green(), initial.blue());
+        const QColor expected =
+            ColorPickerColorModel::HsvToRgb(hsv.Hue, ColorPickerColorModel::Fraction(local.x(), square->width()),
+                                            1 - ColorPickerColorModel::Fraction(local.y(), square->height()), 1);
+        // A click the window manager swallowed while it settles the new
+        // window is repeated: the same point gives the same colour.
+        bool picked = false;
+        for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
+            QVERIFY(Click(square->mapToGlobal(local)));
+            picked = QTest::qWaitFor([&] { return picker->CurrentColor() == expected; }, 3000);
+        }
+        QCOMPARE(picker->CurrentColor(), expected);
+        QWidget* preview = picker->findChild<QWidget*>(u"PreviewBorder"_qs);
+        const QPoint probe = preview->mapToGlobal(preview->rect().center());
+        QTRY_COMPARE(ScreenPixel(probe), expected);
+
+        QLineEdit* hex = picker->findChild<QLineEdit*>(u"HexBox"_qs);
+        QVERIFY(Click(hex->mapToGlobal(hex->rect().center())));
+        QTRY_VERIFY(hex->hasFocus());
+        QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+a"_qs, u"BackSpace"_qs}));
+        QTRY_VERIFY(hex->text().isEmpty());
+        QVERIFY(Tamrix::Test::RunXdotool({u"type"_qs, u"--delay"_qs, u"20"_qs, u"#3388FF"_qs}));
+        QTRY_COMPARE(hex->text(), u"#3388FF"_qs);
+        QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"Return"_qs}));
+        QTRY_VERIFY(outcome->Done);
+        QVERIFY(outcome->Color);
+        QCOMPARE(outcome->Color->rgba(), QRgb(0xFF3388FF));
+    } else {
+        if (action == u"hide"_qs)
+            owner.hide();
+        QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"Escape"_qs}));
+        QTRY_VERIFY(outcome->Done);
+        QVERIFY(!outcome->Color);
+    }
+
+    if (action == u"hide"_qs) {
+        // Nothing is given back to a window that went away.
+        QVERIFY(!WindowHelper::IsEnforceTopmostActive(ownerId));
+        QVERIFY(!WindowHelper::IsTopmost(ownerId));
+    } else {
+        QTRY_VERIFY(WindowHelper::IsTopmost(ownerId));
+        QVERIFY(WindowHelper::IsEnforceTopmostActive(ownerId));
+    }
+    WindowHelper::StopEnforceTopmost(ownerId);
+}
+
+void tst_ColorPickerWindowDesktop::aboveTheCaptureOverlay()
+{
+    CaptureWindow overlay;
+    const auto cancelled = std::make_shared<bool>(false);
+    (void)Capture(overlay, cancelled);
+    QTRY_VERIFY(overlay.HasKeyboard());
+
+    const auto outcome = std::make_shared<Outcome>();
+    (void)Pick(&overlay, QColor(Qt::red), nullptr, outcome);
+    ColorPickerWindow* picker = nullptr;
+    QTRY_VERIFY((picker = OpenPicker()) != nullptr);
+    QTRY_VERIFY(!overlay.HasKeyboard() && overlay.IsStayOnTopLowered());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), picker->windowHandle());
+    QLineEdit* hex = picker->findChild<QLineEdit*>(u"HexBox"_qs);
+    QTRY_VERIFY(hex->hasFocus());
+    QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"ctrl+a"_qs, u"BackSpace"_qs}));
+    QVERIFY(Tamrix::Test::RunXdotool({u"type"_qs, u"--delay"_qs, u"20"_qs, u"#00FF00"_qs}));
+    QTRY_COMPARE(hex->text(), u"#00FF00"_qs);
+    QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"Return"_qs}));
+    QTRY_VERIFY(outcome->Done);
+    QCOMPARE(outcome->Color.value_or(QColor()).rgba(), QRgb(0xFF00FF00));
+
+    // The overlay hears the keys again.
+    QTRY_VERIFY(overlay.HasKeyboard());
+    QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"Escape"_qs}));
+    QTRY_VERIFY(*cancelled);
+    overlay.close();
+}
+
+void tst_ColorPickerWindowDesktop::centredOnTheMonitorUnderTheCursor()
+{
+    Xrandr({u"--setmonitor"_qs, u"Left"_qs, u"640/169x800/212+0+0"_qs, u"screen"_qs});
+    Xrandr({u"--setmonitor"_qs, u"Right"_qs, u"640/169x800/212+640+0"_qs, u"none"_qs});
+    QVERIFY(Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, u"900"_qs, u"300"_qs}));
+
+    const auto outcome = std::make_shared<Outcome>();
+    (void)Pick(nullptr, QColor(Qt::red), nullptr, outcome);
+    ColorPickerWindow* picker = nullptr;
+    QTRY_VERIFY((picker = OpenPicker()) != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    // The right half's centre: 640 + (640 - 288) / 2 and (800 - 428) / 2.
+    QRect rect;
+    QTRY_VERIFY(NativeMethods::GetWindowRect(Handle(picker), rect) && rect.topLeft() == QPoint(816, 186));
+    picker->reject();
+    QTRY_VERIFY(outcome->Done);
+    QVERIFY(!outcome->Color);
+}
+
+QTEST_MAIN(tst_ColorPickerWindowDesktop)
+#include "tst_ColorPickerWindowDesktop.moc"
