@@ -27,6 +27,7 @@ class QTimer;
 namespace Ostrane::Core {
 class AppSettings;
 namespace Capture {
+class AutoDetectController;
 class SelectionState;
 namespace Annotations {
 class AnnotationDocument;
@@ -46,6 +47,7 @@ class MouseActionGesture;
 namespace Ostrane::Services {
 
 class CaptureCompletionSource;
+class CaptureInteractionState;
 class CaptureSessionHost;
 struct CaptureOutputEffects;
 
@@ -107,7 +109,9 @@ public:
     CaptureOverlay* Window() const { return m_window.get(); }
     Core::Capture::SelectionState* Selection() const { return m_selection.get(); }
     Document* AnnotationDocument() const { return m_document.get(); }
-    bool IsSettled() const { return m_settled; }
+    bool IsSettled() const;
+    // The selection interaction of a running session; null before wiring.
+    CaptureInteractionState* Interaction() const { return m_interaction.get(); }
 
     // Settling, as the overlay's handlers do. Nothing happens without a
     // rectangle, except that a cancel always settles.
@@ -117,9 +121,16 @@ public:
                                   std::optional<Core::MattingModelType> mattingModel = std::nullopt);
     void SettleSuccess(CaptureCompletion completion);
     void CancelCapture();
+    void SaveCurrentSelection() { CompleteCurrentSelection(CaptureCompletionAction::Save); }
+    void CreateStickerFromCurrentSelection() { CompleteCurrentSelection(CaptureCompletionAction::Sticker); }
+    void TriggerMattingForSelection(std::optional<Core::MattingModelType> model);
+    // Features whose flows are not part of this build say so; the overlay stays.
+    void ShowFeatureUnavailable(const QString& feature);
+    static inline const QString FeatureUnavailableToast = QStringLiteral("该功能暂未开放");
     // Asks for a path over the overlay, then settles SaveAs with it.
     QCoro::Task<void> SaveAsCurrentSelectionAsync();
-    // The committed selection, else none.
+    // The committed or drawn selection, else the clicked or hovered
+    // detection, else none.
     std::optional<QRect> ResolveFinalRect() const;
 
     static void HideCaptureWindowForCompletion(CaptureOverlay* window, const Clock& utcNow = {});
@@ -222,6 +233,8 @@ private:
     std::unique_ptr<Document> m_document;
     std::unique_ptr<Core::Capture::Annotations::AnnotationHistory> m_history;
     std::unique_ptr<CaptureCompletionSource> m_completion;
+    std::shared_ptr<Core::Capture::AutoDetectController> m_autoDetect;
+    std::unique_ptr<CaptureInteractionState> m_interaction;
     std::optional<Core::Capture::CaptureSelectionPath> m_selectionPath;
     std::unique_ptr<QTimer> m_hiddenWatchdog;
     std::unique_ptr<QTimer> m_teardownWatchdog;
