@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -125,6 +126,7 @@ private:
     void OpenAndDrag();
     void WaitOverlayGone();
     void CheckClipboardHoldsTheSelection();
+    void CheckHoldsTheSelection(const QImage& image);
 
     std::unique_ptr<TamrixProcess> m_tamrix;
     std::unique_ptr<PatternWindow> m_pattern;
@@ -169,6 +171,9 @@ void tst_CaptureMainRoad::init()
 void tst_CaptureMainRoad::OpenAndDrag()
 {
     QVERIFY(OverlayId().isEmpty());
+    // The pattern was covered by the last overlay: paint it again before the grab.
+    m_pattern->repaint();
+    QGuiApplication::sync();
     // The hotkey is taken a moment after the program listens.
     bool opened = false;
     for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
@@ -203,19 +208,25 @@ void tst_CaptureMainRoad::CheckClipboardHoldsTheSelection()
     const QByteArray png =
         Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                                       QStringLiteral("image/png"), QStringLiteral("-o")});
-    const QImage image = QImage::fromData(png, "PNG");
+    CheckHoldsTheSelection(QImage::fromData(png, "PNG"));
+}
+
+void tst_CaptureMainRoad::CheckHoldsTheSelection(const QImage& image)
+{
     QCOMPARE(image.size(), Selection.size());
+    QRect wrong;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const QRgb expected = ScreenPixel(Selection.x() + x, Selection.y() + y);
-            if ((image.pixel(x, y) | 0xff000000u) != expected)
-                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(image.pixel(x, y), 0, 16)
-                                     .arg(expected, 0, 16)));
+            if ((image.pixel(x, y) | 0xff000000u) != ScreenPixel(Selection.x() + x, Selection.y() + y))
+                wrong |= QRect(x, y, 1, 1);
         }
     }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("pixels differ in %1,%2 %3x%4, first %5")
+                                             .arg(wrong.x())
+                                             .arg(wrong.y())
+                                             .arg(wrong.width())
+                                             .arg(wrong.height())
+                                             .arg(image.pixel(wrong.topLeft()), 0, 16)));
 }
 
 void tst_CaptureMainRoad::enterCopiesTheDraggedRectangle()
@@ -238,16 +249,22 @@ void tst_CaptureMainRoad::quickSaveWritesTheFileWithItsPlace()
     QVERIFY(QTest::qWaitFor([this] { return Files(m_saveFolder).size() == 1; }, WaitMs));
     WaitOverlayGone();
     const QString name = Files(m_saveFolder).constFirst();
+    // The place is written into the file after its pixels.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return Run(QStringLiteral("pngcheck"), {QStringLiteral("-t"), QDir(m_saveFolder).filePath(name)})
+                .contains("ScreenCapture.Info");
+        },
+        WaitMs));
     QVERIFY2(QRegularExpression(QStringLiteral("^Screenshot_\\d{8}_\\d{6}\\.png$")).match(name).hasMatch(),
              qPrintable(name));
     const QString check = QString::fromUtf8(
         Run(QStringLiteral("pngcheck"), {QStringLiteral("-t"), QDir(m_saveFolder).filePath(name)}));
     QVERIFY2(check.contains(QStringLiteral("ScreenCapture.Info")), qPrintable(check));
     QVERIFY2(check.contains(QStringLiteral("x=100;y=100;w=200;h=150")), qPrintable(check));
-    const QImage saved(QDir(m_saveFolder).filePath(name));
-    QCOMPARE(saved.size(), Selection.size());
-    QCOMPARE(saved.pixel(0, 0) | 0xff000000u, ScreenPixel(100, 100));
-    QCOMPARE(saved.pixel(199, 149) | 0xff000000u, ScreenPixel(299, 249));
+    QFile file(QDir(m_saveFolder).filePath(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    CheckHoldsTheSelection(QImage::fromData(file.readAll(), "PNG"));
 }
 
 void tst_CaptureMainRoad::saveAsAsksAboveTheOverlay()
@@ -322,14 +339,16 @@ void tst_CaptureMainRoad::middleClickPinsTheCrop()
         return;
     Xdotool({QStringLiteral("click"), QStringLiteral("2")});
     WaitOverlayGone();
+    QString tree;
     QVERIFY2(QTest::qWaitFor(
-                 [] {
-                     const QString tree = QString::fromUtf8(
+                 [&tree] {
+                     tree = QString::fromUtf8(
                          Run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
-                     return tree.contains(QStringLiteral("200x150+100+100"));
+                     // Absolute place: a managed sticker sits inside its frame.
+                     return tree.contains(QRegularExpression(QStringLiteral("200x150\\+-?\\d+\\+-?\\d+ +\\+100\\+100")));
                  },
                  WaitMs),
-             "no sticker of the selection's size at its place");
+             qPrintable(tree.split(QLatin1Char('\n')).filter(QStringLiteral("x1")).join(QLatin1Char('\n'))));
     QCOMPARE(Files(m_saveFolder), QStringList());
 }
 
