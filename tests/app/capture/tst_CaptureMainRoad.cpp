@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -84,10 +85,10 @@ void Xdotool(const QStringList& args)
 // The overlay over the whole screen, 0 when none is shown.
 QString OverlayId()
 {
-    const QStringList ids = QString::fromUtf8(Run(QStringLiteral("xdotool"),
-                                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                   QStringLiteral("--name"), QStringLiteral("^Tamrix$")}))
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList ids =
+        QString::fromUtf8(Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                          QStringLiteral("--name"), QStringLiteral("^Tamrix$")}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& id : ids) {
         const QString info = QString::fromUtf8(Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
         if (info.contains(QStringLiteral("Absolute upper-left X:  0\n")) &&
@@ -117,8 +118,9 @@ private slots:
     void quickSaveWritesTheFileWithItsPlace();
     void saveAsAsksAboveTheOverlay();
     void escapeAndRightClickLeaveNothing();
-    void middleClickPinsTheCrop();
     void scaledScreenCopiesTheSamePhysicalRegion();
+    // Last: the sticker stays on the screen.
+    void middleClickPinsTheCrop();
 
 private:
     void StartTamrix();
@@ -135,8 +137,7 @@ private:
 
 void tst_CaptureMainRoad::initTestCase()
 {
-    QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#2a7f3c")}),
-             0);
+    QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#2a7f3c")}), 0);
     m_pattern = std::make_unique<PatternWindow>();
     m_pattern->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pattern.get()));
@@ -153,12 +154,11 @@ void tst_CaptureMainRoad::StartTamrix()
 {
     m_tamrix = std::make_unique<TamrixProcess>(QStringList{});
     QVERIFY(m_tamrix->Started());
-    QVERIFY2(QTest::qWaitFor(
-                 [this] {
-                     return QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)) || !m_tamrix->IsRunning();
-                 },
-                 WaitMs),
-             "the program did not get ready");
+    QVERIFY2(
+        QTest::qWaitFor(
+            [this] { return QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)) || !m_tamrix->IsRunning(); },
+            WaitMs),
+        "the program did not get ready");
     QVERIFY(m_tamrix->IsRunning());
 }
 
@@ -198,9 +198,9 @@ void tst_CaptureMainRoad::CheckClipboardHoldsTheSelection()
     QByteArray targets;
     QVERIFY(QTest::qWaitFor(
         [&targets] {
-            targets = Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                    QStringLiteral("-t"), QStringLiteral("TARGETS"),
-                                                    QStringLiteral("-o")});
+            targets =
+                Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                              QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")});
             return targets.contains("image/png");
         },
         WaitMs));
@@ -246,20 +246,24 @@ void tst_CaptureMainRoad::quickSaveWritesTheFileWithItsPlace()
     if (QTest::currentTestFailed())
         return;
     Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
-    QVERIFY(QTest::qWaitFor([this] { return Files(m_saveFolder).size() == 1; }, WaitMs));
+    // A file may be written under another name first and renamed; its place
+    // is written into it after its pixels.
+    const QRegularExpression pattern(QStringLiteral("^Screenshot_\\d{8}_\\d{6}\\.png$"));
+    QString name;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QStringList files = Files(m_saveFolder);
+                     if (files.size() != 1 || !pattern.match(files.first()).hasMatch())
+                         return false;
+                     name = files.first();
+                     return Run(QStringLiteral("pngcheck"), {QStringLiteral("-t"), QDir(m_saveFolder).filePath(name)})
+                         .contains("ScreenCapture.Info");
+                 },
+                 WaitMs),
+             qPrintable(Files(m_saveFolder).join(QLatin1Char(' '))));
     WaitOverlayGone();
-    const QString name = Files(m_saveFolder).constFirst();
-    // The place is written into the file after its pixels.
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return Run(QStringLiteral("pngcheck"), {QStringLiteral("-t"), QDir(m_saveFolder).filePath(name)})
-                .contains("ScreenCapture.Info");
-        },
-        WaitMs));
-    QVERIFY2(QRegularExpression(QStringLiteral("^Screenshot_\\d{8}_\\d{6}\\.png$")).match(name).hasMatch(),
-             qPrintable(name));
-    const QString check = QString::fromUtf8(
-        Run(QStringLiteral("pngcheck"), {QStringLiteral("-t"), QDir(m_saveFolder).filePath(name)}));
+    const QString check =
+        QString::fromUtf8(Run(QStringLiteral("pngcheck"), {QStringLiteral("-t"), QDir(m_saveFolder).filePath(name)}));
     QVERIFY2(check.contains(QStringLiteral("ScreenCapture.Info")), qPrintable(check));
     QVERIFY2(check.contains(QStringLiteral("x=100;y=100;w=200;h=150")), qPrintable(check));
     QFile file(QDir(m_saveFolder).filePath(name));
@@ -274,16 +278,16 @@ void tst_CaptureMainRoad::saveAsAsksAboveTheOverlay()
         return;
     const QString overlay = OverlayId();
     const auto dialogId = [] {
-        return QString::fromUtf8(Run(QStringLiteral("xdotool"),
-                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                      QStringLiteral("--name"), QStringLiteral("截图另存为")}))
+        return QString::fromUtf8(
+                   Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                   QStringLiteral("--name"), QStringLiteral("截图另存为")}))
             .trimmed();
     };
     Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
     QVERIFY2(QTest::qWaitFor([&] { return !dialogId().isEmpty(); }, WaitMs), "no save-as dialog");
     // Top first: the dialog stands above the overlay.
-    const QString tree = QString::fromUtf8(Run(QStringLiteral("xwininfo"), {QStringLiteral("-root"),
-                                                                            QStringLiteral("-children")}));
+    const QString tree =
+        QString::fromUtf8(Run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}));
     const qsizetype dialogAt = tree.indexOf(QStringLiteral("0x") + QString::number(dialogId().toULongLong(), 16));
     const qsizetype overlayAt = tree.indexOf(QStringLiteral("0x") + QString::number(overlay.toULongLong(), 16));
     QVERIFY2(dialogAt >= 0 && overlayAt >= 0 && dialogAt < overlayAt, qPrintable(tree));
@@ -311,8 +315,8 @@ void tst_CaptureMainRoad::saveAsAsksAboveTheOverlay()
 
 void tst_CaptureMainRoad::escapeAndRightClickLeaveNothing()
 {
-    Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"),
-                                  QStringLiteral("/dev/null")});
+    Run(QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), QStringLiteral("/dev/null")});
     OpenAndDrag();
     if (QTest::currentTestFailed())
         return;
@@ -339,16 +343,25 @@ void tst_CaptureMainRoad::middleClickPinsTheCrop()
         return;
     Xdotool({QStringLiteral("click"), QStringLiteral("2")});
     WaitOverlayGone();
-    QString tree;
-    QVERIFY2(QTest::qWaitFor(
-                 [&tree] {
-                     tree = QString::fromUtf8(
-                         Run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
-                     // Absolute place: a managed sticker sits inside its frame.
-                     return tree.contains(QRegularExpression(QStringLiteral("200x150\\+-?\\d+\\+-?\\d+ +\\+100\\+100")));
-                 },
-                 WaitMs),
-             qPrintable(tree.split(QLatin1Char('\n')).filter(QStringLiteral("x1")).join(QLatin1Char('\n'))));
+    // With the pattern gone only the sticker can show it.
+    m_pattern->hide();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QImage shown =
+                screen->grabWindow(0, Selection.x(), Selection.y(), Selection.width(), Selection.height()).toImage();
+            return shown.size() == Selection.size() &&
+                   (shown.pixel(0, 0) | 0xff000000u) == ScreenPixel(Selection.x(), Selection.y()) &&
+                   (shown.pixel(40, 30) | 0xff000000u) == ScreenPixel(Selection.x() + 40, Selection.y() + 30) &&
+                   (shown.pixel(199, 149) | 0xff000000u) == RootColour;
+        },
+        WaitMs));
+    const QImage shown =
+        screen->grabWindow(0, Selection.x(), Selection.y(), Selection.width(), Selection.height()).toImage();
+    CheckHoldsTheSelection(shown);
+    const QString tree =
+        QString::fromUtf8(Run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+    QVERIFY2(tree.contains(QStringLiteral("\"贴图\"")), qPrintable(tree));
     QCOMPARE(Files(m_saveFolder), QStringList());
 }
 
