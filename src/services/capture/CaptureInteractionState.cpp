@@ -830,8 +830,10 @@ bool CaptureInteractionState::RunShortcut(const QString& id, OverlayKeyEvent& ev
         m_session.CreateStickerFromCurrentSelection();
     } else if (id == u"capture.matting") {
         m_session.TriggerMattingForSelection(std::nullopt);
+    } else if (id == u"capture.longscroll") {
+        m_session.StartLongScrollFromCurrentSelection(ScrollAxis::Vertical);
     } else if (id == u"capture.translate" || id == u"capture.ocr" || id == u"capture.aivision" ||
-               id == u"capture.record" || id == u"capture.longscroll") {
+               id == u"capture.record") {
         if (!ResolveFinalRect())
             return false;
         m_session.ShowFeatureUnavailable(id);

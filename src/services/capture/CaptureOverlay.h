@@ -186,6 +186,8 @@ public:
     virtual void SetOverlayCursor(std::optional<Qt::CursorShape> shape) { (void)shape; }
     virtual void SetGlobalMousePointerPosition(const QPoint& screenPoint) { (void)screenPoint; }
     virtual void SetGlobalMouseDriven(bool driven) { (void)driven; }
+    // An information box above the overlay; returns once it is closed.
+    virtual void ShowInformation(const QString& title, const QString& text) { (void)title, (void)text; }
     // The monitor the selection-mode bar stands on, clipped to the window.
     virtual std::optional<QRect> ModeBarMonitorRect() const { return std::nullopt; }
 

@@ -35,6 +35,7 @@
 #include "longscroll/LongScrollSession.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/gestures/MouseActionGesture.h"
+#include "platform/monitors/MonitorHelper.h"
 #include "services/capture/CaptureCompletionSource.h"
 #include "services/capture/CaptureInteractionState.h"
 #include "services/capture/CaptureOutputEffects.h"
@@ -396,6 +397,51 @@ void CaptureSession::TriggerMattingForSelection(std::optional<Core::MattingModel
     if (!rect || rect->width() <= 0 || rect->height() <= 0)
         return;
     CompleteCurrentSelection(CaptureCompletionAction::Matting, std::nullopt, rect, model);
+}
+
+void CaptureSession::StartLongScrollFromCurrentSelection(ScrollAxis axis)
+{
+    const auto refuse = [this](const QString& text) {
+        if (!m_window)
+            return;
+        try {
+            m_window->ShowInformation(LongScrollTitle, text);
+        } catch (const std::exception&) {
+            AppLogger::Warn(QStringLiteral("CaptureSession.StartLongScroll: 提示失败，message=") + text);
+        }
+    };
+    if (m_selectionPath) {
+        refuse(LongScrollNeedsRectangle);
+        return;
+    }
+    if (!m_interaction || m_interaction->LongScrollStarted)
+        return;
+    const std::optional<QRect> rect = ResolveFinalRect();
+    if (!rect || rect->width() <= 1 || rect->height() <= 1) {
+        refuse(LongScrollNeedsSelection);
+        return;
+    }
+    if (!Platform::MonitorHelper::IsRegionOnSingleMonitor(*rect)) {
+        refuse(LongScrollOneMonitor);
+        return;
+    }
+    m_interaction->StopAutoHoverAnimation(true);
+    m_interaction->LongScrollStarted = true;
+    AppLogger::Debug(QStringLiteral("CaptureSession.StartLongScroll: 隐藏 CaptureWindow，准备启动长截图。Axis=") +
+                     (axis == ScrollAxis::Vertical ? QStringLiteral("Vertical") : QStringLiteral("Horizontal")) +
+                     QStringLiteral(", Region=") + RectText(*rect));
+    try {
+        if (m_window)
+            m_window->HideOverlay();
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureSession.StartLongScroll: 隐藏 CaptureWindow 失败：") +
+                        QString::fromUtf8(exception.what()));
+    }
+    CaptureCompletion completion;
+    completion.Action = CaptureCompletionAction::LongScroll;
+    completion.Region = *rect;
+    completion.LongScrollAxis = axis;
+    SettleSuccess(std::move(completion));
 }
 
 void CaptureSession::ConfirmCurrentSelection()

@@ -124,6 +124,14 @@ public:
     void SaveCurrentSelection() { CompleteCurrentSelection(CaptureCompletionAction::Save); }
     void CreateStickerFromCurrentSelection() { CompleteCurrentSelection(CaptureCompletionAction::Sticker); }
     void TriggerMattingForSelection(std::optional<Core::MattingModelType> model);
+    // Hands the rectangle to long-scroll capture, or says why not in a box
+    // titled LongScrollTitle above the overlay.
+    void StartLongScrollFromCurrentSelection(ScrollAxis axis);
+    static inline const QString LongScrollTitle = QStringLiteral("长截图");
+    static inline const QString LongScrollNeedsRectangle = QStringLiteral("长截图需要矩形选区，请先切换到矩形模式。");
+    static inline const QString LongScrollNeedsSelection = QStringLiteral("请先框选截图区域后再启动长截图。");
+    static inline const QString LongScrollOneMonitor =
+        QStringLiteral("长截图暂不支持跨屏区域，请将选区限制在单显示器内。");
     // Features whose flows are not part of this build say so; the overlay stays.
     void ShowFeatureUnavailable(const QString& feature);
     static inline const QString FeatureUnavailableToast = QStringLiteral("该功能暂未开放");

@@ -918,6 +918,12 @@ QCoro::Task<std::optional<QString>> CaptureWindow::PickSaveFileAsync(Services::S
     co_return chosen;
 }
 
+void CaptureWindow::ShowInformation(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+    ModalOverOverlay::Exec(this, box);
+}
+
 bool CaptureWindow::ConfirmOverwrite(const QString& path)
 {
     QMessageBox question(QMessageBox::Warning, windowTitle(),

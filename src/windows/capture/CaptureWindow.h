@@ -91,6 +91,7 @@ public:
     void CapturePointer() override;
     void ReleasePointerCapture() override;
     void SetOverlayCursor(std::optional<Qt::CursorShape> shape) override;
+    void ShowInformation(const QString& title, const QString& text) override;
     // The size readout of the selection, e.g. "200 × 150".
     static QString SizeText(const QSize& size);
     // Over a visible control of the overlay (bars, pills), in window DIPs.

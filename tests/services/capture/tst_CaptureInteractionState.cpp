@@ -13,8 +13,10 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 using Ostrane::Core::AppSettings;
@@ -511,6 +513,29 @@ private slots:
         QCOMPARE(result.has_value(), pinned);
         if (pinned)
             QCOMPARE(OpenStickers().first()->Image().size(), Dragged.size());
+    }
+
+    void longScrollWithoutASelectionSaysSoAboveTheOverlay()
+    {
+        Capture capture;
+        QVERIFY(capture.Start());
+        QString told;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&told] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    told = box->windowTitle() + u'|' + box->text();
+                    box->accept();
+                }
+            }
+        });
+        closer.start(0);
+
+        capture.Key(Qt::Key_L, Qt::ShiftModifier);
+
+        QCOMPARE(told, CaptureSession::LongScrollTitle + u'|' + CaptureSession::LongScrollNeedsSelection);
+        QVERIFY(!capture.Session->IsSettled());
+        QVERIFY(capture.Window()->isVisible());
     }
 
     void escapeCancelsTheGesture()
