@@ -127,6 +127,41 @@ struct Capture
     std::optional<CaptureSessionResult> Result() { return QCoro::waitFor(std::move(*Run)); }
 };
 
+// An overlay whose pointer grab fails, to see what a fault in a handler leaves.
+class RefusingOverlay final : public Ostrane::Services::CaptureOverlay
+{
+public:
+    void InitTextToolControls() override {}
+    QCoro::Task<void> PrepareForFirstCaptureAsync(QImage) override { co_return; }
+    void FlushConstructionDiagnostics(const QString&) override {}
+    void RefreshPreparedCaptureSettings() override {}
+    void FinishFirstCapturePreparation(const QString&) override {}
+    void ApplyAnnotationDefaults(const AppSettings&) override {}
+    void CaptureAnnotationDefaults(AppSettings&) override {}
+    void BeginCaptureDiagnostics(qint64, bool) override {}
+    void FlushOpenedDiagnostics() override {}
+    void PreLayoutVirtualScreen(const QRect&, double) override {}
+    void SetFrozenScreenImage(QImage) override {}
+    void SetEvents(Ostrane::Services::CaptureOverlayEvents) override {}
+    QCoro::Task<void> ShowCaptureAsync() override { co_return; }
+    bool IsOverlayVisible() const override { return true; }
+    void HideOverlay() override {}
+    void ShowOverlay() override {}
+    void SetClickThrough() override {}
+    QObject* LifetimeObject() override { return nullptr; }
+    quintptr NativeHandle() const override { return 0; }
+    double RenderScaling() const override { return 1.0; }
+    std::optional<Ostrane::Core::Capture::WatermarkConfig> CurrentWatermark() const override { return std::nullopt; }
+    QCoro::Task<std::optional<QString>> PickSaveFileAsync(Ostrane::Services::SaveFileRequest) override
+    {
+        co_return std::nullopt;
+    }
+    void CapturePointer() override { throw std::runtime_error("pointer grab refused"); }
+
+protected:
+    void Dispose() override {}
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
@@ -536,6 +571,28 @@ private slots:
         QCOMPARE(told, CaptureSession::LongScrollTitle + u'|' + CaptureSession::LongScrollNeedsSelection);
         QVERIFY(!capture.Session->IsSettled());
         QVERIFY(capture.Window()->isVisible());
+    }
+
+    void faultsInPressAndReleaseAreLoggedAndTheCaptureStays()
+    {
+        TestHost host;
+        CaptureSession session(std::make_shared<AppSettings>(), std::make_unique<SyntheticCapturer>(VirtualScreen),
+                               CaptureSession::TextWriter{}, host);
+        RefusingOverlay overlay;
+        Ostrane::Core::Capture::SelectionState selection;
+        CaptureInteractionState state(session, overlay, selection, nullptr, nullptr);
+        const Tamrix::Test::LogWatch log;
+
+        Ostrane::Services::OverlayPointerEvent press;
+        press.Position = QPointF(100, 100);
+        press.Button = Qt::LeftButton;
+        press.Buttons = Qt::LeftButton;
+        state.OnPressBubble(press);
+
+        QVERIFY(press.Handled);
+        QVERIFY(log.Contains(QStringLiteral("WARN"),
+                             QStringLiteral("CaptureSession.PointerPressed: 按下处理异常：pointer grab refused")));
+        QVERIFY(!session.IsSettled());
     }
 
     void escapeCancelsTheGesture()
