@@ -297,8 +297,13 @@ void tst_CaptureMainRoad::saveAsAsksAboveTheOverlay()
     QVERIFY(QTest::qWaitFor([&] { return dialogId().isEmpty(); }, WaitMs));
     QCOMPARE(OverlayId(), overlay);
 
-    Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
-    QVERIFY(QTest::qWaitFor([&] { return !dialogId().isEmpty(); }, WaitMs));
+    // The overlay takes the keyboard back a moment after the dialog went.
+    bool reopened = false;
+    for (int attempt = 0; attempt < 10 && !reopened; ++attempt) {
+        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
+        reopened = QTest::qWaitFor([&] { return !dialogId().isEmpty(); }, 2000);
+    }
+    QVERIFY2(reopened, "no second save-as dialog");
     const QString path = QDir(m_saveFolder).filePath(QStringLiteral("chosen.jpg"));
     Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), path});
