@@ -351,6 +351,33 @@ private slots:
             QCOMPARE(OpenStickers().first()->Image().size(), Dragged.size());
     }
 
+    void doubleClickConfirms_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QSize>("pinned");
+        QTest::newRow("inside") << QPoint(200, 175) << Dragged.size();
+        // The first click expanded the selection to the point.
+        QTest::newRow("outside") << QPoint(500, 400) << QSize(400, 300);
+    }
+
+    void doubleClickConfirms()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QSize, pinned);
+        Capture capture;
+        QVERIFY(capture.Start());
+        capture.Drag(Dragged.topLeft(), Dragged.bottomRight() + QPoint(1, 1));
+        capture.Session->ConfirmAction = u"Pin"_qs;
+
+        // Qt sends the second press as a double click.
+        capture.Send(
+            {Press(at), Release(at), {QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton}, Release(at)});
+
+        QVERIFY(capture.Session->IsSettled());
+        QVERIFY(capture.Result()->StickerCreated);
+        QCOMPARE(OpenStickers().first()->Image().size(), pinned);
+    }
+
     void middlePressDuringADragPinsAtOnce()
     {
         Capture capture;
