@@ -6,6 +6,9 @@
 #include "app/ElevationHelper.h"
 #include "app/Program.h"
 #include "app/capture/CaptureEntry.h"
+#include "app/memory/MemoryCleanup.h"
+#include "app/pin/ClipboardPin.h"
+#include "app/tooltips/ToolTipHold.h"
 #include "app/tray/TrayIconController.h"
 #include "app/tray/TrayMenuModel.h"
 #include "base/logging/AppLogger.h"
@@ -19,24 +22,28 @@
 #include "core/capture/CaptureAutoOcrService.h"
 #include "core/capture/PaddleOcrService.h"
 #include "core/capture/selection/SelectionHistory.h"
+#include "core/cloudsync/CloudAutoSyncService.h"
 #include "core/deps/DependencyManager.h"
 #include "core/diagnostics/LeftClickSentinel.h"
 #include "core/diagnostics/UiStallWatchdog.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/RecordFlow.h"
+#include "core/recording/RecordPresets.h"
 #include "core/recording/TempSpace.h"
 #include "core/scripting/ScriptExecutor.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
 #include "core/update/UpdateService.h"
 #include "longscroll/LongScrollSession.h"
+#include "platform/appearance/SystemColorSchemeWatcher.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/input/HotKeyManager.h"
 #include "platform/messaging/MessageOnlyWindow.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/native/InvalidOperationError.h"
+#include "platform/windows/WindowPresentationHelper.h"
 #include "services/capture/CaptureSession.h"
 #include "services/gestures/GlobalMouseActionService.h"
 #include "services/sticker/StickerArchiveStore.h"
@@ -96,17 +103,71 @@ template<class Step> void ShutdownStep(const QString& failureText, bool withExce
 App::App(QObject* parent)
     : QObject(parent)
 {
+    // Stickers that close during the shutdown leave the session file alone.
+    Services::StickerArchiveStore::SetExitingProbe([] { return IsExiting(); });
+    m_memoryCleanup = std::make_unique<MemoryCleanup>([this] { return CaptureRunning(); });
     CreateCaptureEntry();
+    CreateClipboardPin();
+}
+
+void App::CreateClipboardPin()
+{
+    ClipboardPin::Shell shell;
+    shell.PinCaptureSelection = [this] {
+        if (!CaptureOverlayVisible())
+            return false;
+        m_captureEntry->ActiveCaptureSession()->Window()->RaiseStickerRequested();
+        return true;
+    };
+    m_clipboardPin = std::make_unique<ClipboardPin>(std::move(shell));
+}
+
+bool App::CaptureOverlayVisible() const
+{
+    const Services::CaptureSession* session = m_captureEntry ? m_captureEntry->ActiveCaptureSession() : nullptr;
+    return session && session->Window() && session->Window()->IsOverlayVisible();
+}
+
+void App::HandleQuickSticker()
+{
+    m_clipboardPin->HandleQuickSticker();
+}
+
+QCoro::Task<void> App::GrabSelectedTextThenPinAsync()
+{
+    return m_clipboardPin->GrabSelectedTextThenPinAsync();
+}
+
+void App::PinFromClipboardContent()
+{
+    m_clipboardPin->PinFromClipboardContent();
+}
+
+void App::ShowStickerFromClipboardText(const QString& text, const std::optional<QString>& html)
+{
+    m_clipboardPin->ShowStickerFromClipboardText(text, html);
+}
+
+bool App::TextGrabRunning() const
+{
+    return m_clipboardPin->TextGrabRunning();
+}
+
+void App::RequestMemoryCleanup(const QString& reason)
+{
+    m_memoryCleanup->Request(reason);
+}
+
+void App::ForceMemoryCleanup(const QString& reason)
+{
+    m_memoryCleanup->Force(reason);
 }
 
 void App::CreateCaptureEntry()
 {
     CaptureEntry::Shell shell;
     shell.CancelGesture = [](const Gesture& gesture) { CancelGesture(gesture); };
-    shell.RequestMemoryCleanup = [](const QString& reason) {
-        // Reclaiming memory at quiet moments is not part of this build.
-        AppLogger::Debug(QStringLiteral("App.RequestMemoryCleanup: ") + reason);
-    };
+    shell.RequestMemoryCleanup = [this](const QString& reason) { RequestMemoryCleanup(reason); };
     shell.IsExiting = [] { return IsExiting(); };
     shell.IsRecordingRunning = [] { return Core::RecordFlow::IsRunning(); };
     shell.WriteClipboardText = [](const QString& text) { Core::ClipboardService::SetText(text); };
@@ -128,7 +189,7 @@ void App::CreateTrayIcon()
     const auto unavailable = [](const QString& feature) {
         return [feature] { TrayIconController::ShowAutoClosingTopToast(feature + QStringLiteral("尚不可用")); };
     };
-    shell.QuickSticker = unavailable(QStringLiteral("从剪贴板贴图"));
+    shell.QuickSticker = [this] { HandleQuickSticker(); };
     shell.ShowCaptureHistory = unavailable(QStringLiteral("截图历史"));
     shell.ShowUsageStats = unavailable(QStringLiteral("使用统计"));
     shell.ShowSettings = unavailable(QStringLiteral("设置窗口"));
@@ -147,8 +208,101 @@ void App::CreateTrayIcon()
 void App::ApplyThemeVariant()
 {
     Themes::ThemeResolver::Instance().ApplyThemeMode(Core::AppSettings::Load()->ThemeMode);
+    FollowSystemColorScheme();
     if (m_tray)
         m_tray->UpdateTrayIcon();
+}
+
+void App::FollowSystemColorScheme()
+{
+    if (m_colorSchemeWatcher)
+        return;
+    auto* watcher = new Platform::SystemColorSchemeWatcher(this);
+    m_colorSchemeWatcher = watcher;
+    // A fixed light or dark mode reads the same on every change.
+    connect(watcher, &Platform::SystemColorSchemeWatcher::Changed, this, [this] {
+        if (!IsExiting())
+            ApplyThemeVariant();
+    });
+}
+
+void App::ShowSettingsWindow(bool showUsage, std::optional<Windows::SettingsPage> page)
+{
+    if (!page && showUsage)
+        page = Windows::SettingsPage::Statistics;
+    if (m_settingsWindow) {
+        AppLogger::Info(QStringLiteral("App.ShowSettingsWindow: 复用已有设置窗口"));
+        Services::WindowPresentationHelper::BringToForeground(m_settingsWindow);
+        if (page)
+            m_settingsWindow->NavigateToPage(*page);
+        return;
+    }
+    AppLogger::Info(QStringLiteral("App.ShowSettingsWindow: 创建设置窗口"));
+    auto* window = new Windows::SettingsWindow(showUsage, page);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    m_settingsWindow = window;
+    connect(window, &Windows::SettingsWindow::ActionsChanged, this, &App::OnSettingsActionsChanged);
+    connect(window, &Windows::SettingsWindow::Opened, this, [this, window] {
+        if (m_mouseActionService)
+            m_mouseActionService->SetExemptWindow(static_cast<Platform::NativeHandle>(window->winId()));
+    });
+    connect(window, &Windows::SettingsWindow::Closed, this, [this, window] {
+        AppLogger::Info(QStringLiteral("App.ShowSettingsWindow: 设置窗口已关闭"));
+        window->disconnect(this);
+        if (m_mouseActionService)
+            m_mouseActionService->SetExemptWindow(0);
+        m_settingsWindow.clear();
+        if (m_autoSync)
+            m_autoSync->RequestCheck();
+        RequestMemoryCleanup(QStringLiteral("SettingsClosed"));
+    });
+    Services::WindowPresentationHelper::ShowSmoothly(window);
+}
+
+void App::OpenSettingsDeps()
+{
+    ShowSettingsWindow(false, Windows::SettingsPage::Components);
+    if (m_settingsWindow)
+        m_settingsWindow->NavigateToDeps();
+}
+
+Windows::SettingsWindow* App::SettingsWindowInstance() const
+{
+    return m_settingsWindow.data();
+}
+
+AutoSyncGate::State App::AutoSyncState() const
+{
+    AutoSyncGate::State state;
+    state.Exiting = IsExiting();
+    state.CaptureRunning = CaptureRunning();
+    state.RecordingRunning = Core::RecordFlow::IsRunning();
+    state.RunningScripts = RunningScripts();
+    state.SettingsWindowOpen = m_settingsWindow != nullptr;
+    state.ManualCloudTransfer = m_settingsWindow && m_settingsWindow->ManualCloudTransferRunning();
+    return state;
+}
+
+bool App::CanApplyAutomaticConfigurationNow() const
+{
+    return AutoSyncGate::CanApplyNow(AutoSyncState());
+}
+
+QCoro::Task<bool> App::ApplyAutomaticCloudConfigurationAsync(Core::CloudSync::CloudSnapshot snapshot,
+                                                             QString expectedLocalHash, bool allowWhileSettingsOpen)
+{
+    if (!AutoSyncGate::MayApply(AutoSyncState(), allowWhileSettingsOpen))
+        co_return false;
+    AutoSyncGate::ApplyUnderLock(Core::AppSettings::SettingsDirectory(), snapshot, expectedLocalHash,
+                                 Core::AppSettings::Current()->CloudSyncSecrets);
+    Core::RecordPresets::Reload();
+    if (m_settingsWindow)
+        m_settingsWindow->ReloadAllFromDisk();
+    ApplyThemeVariant();
+    RegisterActionHotkeys();
+    for (Windows::StickerWindow* sticker : StickerWindows())
+        sticker->RefreshCloudShortcuts();
+    co_return true;
 }
 
 void App::UpdateTrayMenuHotkeys()
@@ -198,10 +352,7 @@ void App::OnFrameworkInitializationCompleted()
     Core::StartupProfiler::Mark(QStringLiteral("FrameworkInit"));
     AppLogger::Debug(QStringLiteral("App.OnFrameworkInitializationCompleted: Avalonia 框架初始化完成"));
 
-    RunStartupStep(QStringLiteral("配置全局 ToolTip 悬停时长异常: "), [] {
-        // Qt keeps a tooltip open while the pointer rests on it; there is no
-        // hook to install.
-    });
+    RunStartupStep(QStringLiteral("配置全局 ToolTip 悬停时长异常: "), [] { ToolTipHold::Install(); });
 
     RunStartupStep(QStringLiteral("App: 应用主题异常: "), [this] { ApplyThemeVariant(); });
     RunStartupStep(QStringLiteral("App: 选区历史绑定异常: "), [] {
@@ -332,10 +483,10 @@ void App::StartOcrEvictionTimer()
 {
     m_ocrEvictionTimer = new QTimer(this);
     m_ocrEvictionTimer->setInterval(OcrEvictPeriodMs);
-    connect(m_ocrEvictionTimer, &QTimer::timeout, this, [] {
-        UiDispatcher::Post(Priority::Background, [] {
+    connect(m_ocrEvictionTimer, &QTimer::timeout, this, [this] {
+        UiDispatcher::Post(Priority::Background, [this] {
             if (Services::CaptureSession::TryEvictIdleOcr(std::chrono::seconds(OcrIdleSeconds)))
-                AppLogger::Debug(QStringLiteral("App: 请求内存清理 OcrIdleEvict"));
+                RequestMemoryCleanup(QStringLiteral("OcrIdleEvict"));
         });
     });
     m_ocrEvictionTimer->start();
@@ -361,9 +512,19 @@ void App::RunPendingCommandLine()
 
 void App::CreateAutoSync()
 {
-    // Automatic configuration sync comes with the cloud-sync settings; until
-    // then there is nothing to start and nothing to report.
-    AppLogger::Debug(QStringLiteral("App: 自动云同步尚不可用"));
+    try {
+        m_autoSync = std::make_unique<Core::CloudSync::CloudAutoSyncService>(
+            [this] { return CanApplyAutomaticConfigurationNow(); },
+            [this](Core::CloudSync::CloudSnapshot snapshot, QString expectedLocalHash, bool userChosen) {
+                return ApplyAutomaticCloudConfigurationAsync(std::move(snapshot), std::move(expectedLocalHash),
+                                                             userChosen);
+            });
+        // The sync engine and its transports come with the cloud-sync
+        // settings; until then no run starts.
+        AppLogger::Debug(QStringLiteral("App: 自动云同步尚不可用"));
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("App: 自动云同步启动失败 ") + MessageOf(exception));
+    }
 }
 
 void App::TryShowStartupNotification()
@@ -443,15 +604,13 @@ QCoro::Task<void> App::RunHorizontalVerificationAsync(HorizontalVerification req
 
 void App::SaveOpenStickers()
 {
-    const qsizetype open = StickerWindows().size();
     Services::StickerArchiveStore::SaveActiveSession();
-    if (open > 0)
-        AppLogger::Warn(QStringLiteral("App: 贴图存档尚不可用，") + QString::number(open) +
-                        QStringLiteral(" 张打开的贴图下次启动不会恢复"));
 }
 
 void App::RequestShutdown()
 {
+    // Set before the save: stickers closing on the way out leave the session alone.
+    s_isExiting = true;
     try {
         SaveOpenStickers();
     } catch (const std::exception& exception) {
@@ -505,6 +664,8 @@ void App::OnDesktopExit()
 
     ShutdownStep(QStringLiteral("App.OnDesktopExit: 释放命令监听异常"), true, [this] {
         m_ipcServer.reset();
+        if (m_autoSync)
+            m_autoSync->Dispose();
         StopWarmup();
         Core::Capture::BitmapConversion::ShutdownCaptureTargetPreparation();
     });
@@ -619,8 +780,7 @@ void App::ConfigureGestureService()
         return;
     try {
         Services::GlobalMouseActionService& service = EnsureKeyboardInputService();
-        // The settings window is not part of this build, so none is exempt.
-        service.SetExemptWindow(0);
+        service.SetExemptWindow(m_settingsWindow ? static_cast<Platform::NativeHandle>(m_settingsWindow->winId()) : 0);
         service.Configure(m_actions);
     } catch (const std::exception& exception) {
         AppLogger::Error(QStringLiteral("App.RegisterActionHotkeys: 全局鼠标配置失败"), exception);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/sync/AutoSyncGate.h"
 #include "core/actions/ActionDefinition.h"
+#include "core/cloudsync/CloudSnapshot.h"
 
 #include <QCoroTask>
 #include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -22,6 +25,10 @@ namespace Ostrane::Core {
 class HotKeyManager;
 }
 
+namespace Ostrane::Core::CloudSync {
+class CloudAutoSyncService;
+}
+
 namespace Ostrane::Platform {
 class MessageOnlyWindow;
 class MouseActionGesture;
@@ -32,13 +39,17 @@ class GlobalMouseActionService;
 }
 
 namespace Ostrane::Windows {
+class SettingsWindow;
 class StickerWindow;
-}
+enum class SettingsPage;
+} // namespace Ostrane::Windows
 
 namespace Ostrane::App {
 
 class CaptureEntry;
+class ClipboardPin;
 class CommandIpc;
+class MemoryCleanup;
 class TrayIconController;
 
 // The tray program: brings the services up in their fixed order, runs every
@@ -152,8 +163,43 @@ public:
     QCoro::Task<bool> RunCaptureAsync(std::optional<QString> mode, Gesture gesture, ImageHandler imageHandler);
     // The tray's tooltip follows a recording.
     void NotifyRecordState(bool recording);
-    // The saved theme mode becomes the look of every window and of the tray.
+    // The saved theme mode becomes the look of every window and of the tray;
+    // following the system, later changes of the desktop's choice follow too.
     void ApplyThemeVariant();
+
+    // The quick pin: the capture's selection, the selected text or the
+    // clipboard as a sticker.
+    void HandleQuickSticker();
+    QCoro::Task<void> GrabSelectedTextThenPinAsync();
+    void PinFromClipboardContent();
+    void ShowStickerFromClipboardText(const QString& text, const std::optional<QString>& html);
+    bool TextGrabRunning() const;
+    // The running capture's overlay is on screen.
+    bool CaptureOverlayVisible() const;
+    ClipboardPin& Pin() const { return *m_clipboardPin; }
+
+    // At the UI thread's idle priority; skipped during a capture and more
+    // often than once in 5 s.
+    void RequestMemoryCleanup(const QString& reason);
+    void ForceMemoryCleanup(const QString& reason);
+    MemoryCleanup& MemoryCleaner() const { return *m_memoryCleanup; }
+
+    // One settings window: raised again and sent to the page when open.
+    // page wins over showUsage (the statistics page).
+    void ShowSettingsWindow(bool showUsage, std::optional<Windows::SettingsPage> page = std::nullopt);
+    // The components page with its download list.
+    void OpenSettingsDeps();
+    Windows::SettingsWindow* SettingsWindowInstance() const;
+
+    // The two callbacks of automatic configuration sync.
+    AutoSyncGate::State AutoSyncState() const;
+    bool CanApplyAutomaticConfigurationNow() const;
+    Core::CloudSync::CloudAutoSyncService* AutoSync() const { return m_autoSync.get(); }
+    // False, nothing changed, when the gate refuses; raises
+    // AutoSyncGate::LocalChangedError when the local files changed since the
+    // engine looked at them.
+    QCoro::Task<bool> ApplyAutomaticCloudConfigurationAsync(Core::CloudSync::CloudSnapshot snapshot,
+                                                            QString expectedLocalHash, bool allowWhileSettingsOpen);
     CaptureEntry* Captures() const { return m_captureEntry.get(); }
     TrayIconController* Tray() const { return m_tray.get(); }
 
@@ -183,6 +229,8 @@ private:
     void CreateAutoSync();
     void StopWarmup();
     void CreateCaptureEntry();
+    void CreateClipboardPin();
+    void FollowSystemColorScheme();
     void CreateTrayIcon();
     void UpdateTrayMenuHotkeys();
     static QCoro::Task<void> RunDeferredStartupWorkAsync();
@@ -209,6 +257,11 @@ private:
     QString m_autoCloudSyncError;
     std::unique_ptr<CommandIpc> m_ipcServer;
     std::unique_ptr<CaptureEntry> m_captureEntry;
+    std::unique_ptr<ClipboardPin> m_clipboardPin;
+    std::unique_ptr<MemoryCleanup> m_memoryCleanup;
+    QObject* m_colorSchemeWatcher = nullptr;
+    QPointer<Windows::SettingsWindow> m_settingsWindow;
+    std::unique_ptr<Core::CloudSync::CloudAutoSyncService> m_autoSync;
     std::unique_ptr<TrayIconController> m_tray;
     QTimer* m_ocrEvictionTimer = nullptr;
     // The start-up's autostart apply; the exit waits for its few file operations.

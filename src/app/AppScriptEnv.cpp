@@ -72,6 +72,17 @@ QCoro::Task<void> CompleteFrom(std::function<QCoro::Task<bool>()> work, std::sha
     promise->finish();
 }
 
+// Ends once the UI thread has run what was posted before at the priority's turn.
+QCoro::Task<void> AfterQueuedWork(UiDispatcher::Priority priority)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    if (!UiDispatcher::Post(priority, [promise] { promise->finish(); }))
+        co_return;
+    co_await done;
+}
+
 // The services these steps reach that are not part of this build yet; each
 // names itself in the step's failure.
 [[noreturn]] void Unavailable(const QString& what)
@@ -256,9 +267,8 @@ QCoro::Task<bool> App::AppScriptEnv::DirectScreenShotStep(int x, int y, int widt
 
 void App::AppScriptEnv::PinCrop(const QImage& crop, const QPoint& screenPoint, const QRect& clipped)
 {
-    const std::optional<QString> historyId =
-        Core::CaptureHistoryStore::TryRecord(crop, Core::CaptureHistorySource::Sticker, std::nullopt,
-                                             Core::AppSettings::Current().get());
+    const std::optional<QString> historyId = Core::CaptureHistoryStore::TryRecord(
+        crop, Core::CaptureHistorySource::Sticker, std::nullopt, Core::AppSettings::Current().get());
     auto* sticker = new Windows::StickerWindow(crop);
     if (historyId)
         sticker->SetHistoryId(*historyId);
@@ -308,10 +318,24 @@ QCoro::Task<bool> App::AppScriptEnv::PinFromClipboardStep()
 {
     if (m_copied && m_clipboard.SequenceNumber() != m_copySequence)
         FailStep(QStringLiteral("剪贴板内容已变化，已停止以免贴错内容。"));
-    // Pinning the clipboard's content, the selected text or the open
-    // capture's selection belongs to the shell's clipboard pin.
-    Unavailable(QStringLiteral("剪贴板贴图"));
-    co_return false;
+    if (!m_multiStep && m_app.CaptureOverlayVisible()) {
+        m_app.HandleQuickSticker();
+        co_return true;
+    }
+    const auto openStickers = [] { return HasDesktopLifetime() ? App::StickerWindows().size() : qsizetype(0); };
+    const qsizetype before = openStickers();
+    if (m_multiStep || !Core::AppSettings::Current()->StickerGrabSelectedText) {
+        m_app.PinFromClipboardContent();
+    } else {
+        if (m_app.TextGrabRunning())
+            co_return false;
+        co_await m_app.GrabSelectedTextThenPinAsync();
+        // The pin itself was posted at default priority; this runs after it.
+        co_await AfterQueuedWork(UiDispatcher::Priority::Background);
+    }
+    if (openStickers() <= before)
+        FailStep(QStringLiteral("剪贴板中没有可贴图的内容。"));
+    co_return true;
 }
 
 void App::AppScriptEnv::DestroyAllPin()

@@ -2,14 +2,21 @@
 #include "app/tray/TrayIconController.h"
 #include "app/tray/TrayMenuModel.h"
 #include "core/capture/selection/SelectionHistory.h"
+#include "core/cloudsync/CloudAutoSyncService.h"
+#include "core/cloudsync/CloudSnapshot.h"
+#include "core/recording/RecordPresets.h"
 #include "core/settings/AppSettings.h"
+#include "services/gestures/GlobalMouseActionService.h"
 #include "themes/ThemeResolver.h"
+#include "windows/settings/SettingsWindow.h"
 #include "windows/sticker/StickerToastWindow.h"
 
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoroTask>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -20,6 +27,8 @@ using Ostrane::Core::AppSettings;
 using Ostrane::Core::Capture::SelectionHistory;
 using Ostrane::Themes::ThemeResolver;
 using Ostrane::Themes::ThemeVariant;
+using Ostrane::Windows::SettingsPage;
+using Ostrane::Windows::SettingsWindow;
 using Ostrane::Windows::StickerToastWindow;
 
 using Command = TrayMenuModel::Command;
@@ -81,7 +90,6 @@ private slots:
     {
         QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("贴图") << Command::Sticker << u"从剪贴板贴图尚不可用"_qs;
         QTest::newRow("截图历史") << Command::CaptureHistory << u"截图历史尚不可用"_qs;
         QTest::newRow("使用统计") << Command::UsageStats << u"使用统计尚不可用"_qs;
         QTest::newRow("设置") << Command::Settings << u"设置窗口尚不可用"_qs;
@@ -118,6 +126,67 @@ private slots:
         SelectionHistory::Push(QRect(50, 60, 70, 80));
         QCOMPARE(AppSettings::Current()->CaptureRectHistory, u"50,60,70,80;10,20,300,200"_qs);
         QCOMPARE(AppSettings::Load()->CaptureRectHistory, u"50,60,70,80;10,20,300,200"_qs);
+    }
+
+    // One window: asked again it comes forward on the page asked for; while
+    // it is open the gestures leave it alone and no automatic apply runs.
+    void settingsWindowIsOneInstance()
+    {
+        Ostrane::Services::GlobalMouseActionService& gestures = m_app->EnsureKeyboardInputService();
+        m_app->ShowSettingsWindow(false);
+        const QPointer<SettingsWindow> window = m_app->SettingsWindowInstance();
+        QVERIFY(window);
+        QVERIFY(!window->CurrentPage());
+        QTRY_COMPARE(gestures.ExemptWindow(), static_cast<quintptr>(window->winId()));
+        QVERIFY(!m_app->CanApplyAutomaticConfigurationNow());
+
+        m_app->ShowSettingsWindow(true);
+        QCOMPARE(m_app->SettingsWindowInstance(), window.data());
+        QCOMPARE(window->CurrentPage(), SettingsPage::Statistics);
+        m_app->OpenSettingsDeps();
+        QCOMPARE(m_app->SettingsWindowInstance(), window.data());
+        QCOMPARE(window->CurrentPage(), SettingsPage::Components);
+        QVERIFY(window->ShowsDownloadList());
+
+        window->close();
+        QVERIFY(!m_app->SettingsWindowInstance());
+        QCOMPARE(gestures.ExemptWindow(), quintptr(0));
+        QVERIFY(m_app->CanApplyAutomaticConfigurationNow());
+        QTRY_VERIFY(!window);
+        m_app->ShowSettingsWindow(false, SettingsPage::Components);
+        QVERIFY(m_app->SettingsWindowInstance());
+        QCOMPARE(m_app->SettingsWindowInstance()->CurrentPage(), SettingsPage::Components);
+        m_app->SettingsWindowInstance()->close();
+    }
+
+    // A cloud version goes in only when nothing else runs; once in, the
+    // settings, the look and the presets follow it.
+    void automaticApplyFollowsItsGuards()
+    {
+        using Ostrane::Core::CloudSync::CloudSnapshot;
+        const QString folder = AppSettings::SettingsDirectory();
+        const CloudSnapshot local = CloudSnapshot::Capture(folder, true);
+        QVERIFY(local.Sections()[0].contains(u"ThemeMode=暗色"_qs));
+        CloudSnapshot::Texts texts = local.Sections();
+        texts[0].replace(u"ThemeMode=暗色"_qs, u"ThemeMode=浅色"_qs);
+        const CloudSnapshot cloud(texts, true);
+        QVERIFY(m_app->AutoSync());
+        QCOMPARE(m_app->AutoSync()->CanApply()(), true);
+
+        m_app->ShowSettingsWindow(false);
+        QVERIFY(m_app->SettingsWindowInstance());
+        QCOMPARE(QCoro::waitFor(m_app->ApplyAutomaticCloudConfigurationAsync(cloud, local.Hash(), false)), false);
+        m_app->SettingsWindowInstance()->SetManualCloudTransferRunning(true);
+        QCOMPARE(QCoro::waitFor(m_app->ApplyAutomaticCloudConfigurationAsync(cloud, local.Hash(), true)), false);
+        QCOMPARE(CloudSnapshot::Capture(folder, true).Hash(), local.Hash());
+        m_app->SettingsWindowInstance()->close();
+        QVERIFY(m_app->AutoSync()->CheckDue());
+
+        const int presetsBefore = Ostrane::Core::RecordPresets::Instance().Revision();
+        QCOMPARE(QCoro::waitFor(m_app->ApplyAutomaticCloudConfigurationAsync(cloud, local.Hash(), false)), true);
+        QCOMPARE(AppSettings::Current()->ThemeMode, u"浅色"_qs);
+        QCOMPARE(ThemeResolver::Instance().ActualVariant(), ThemeVariant::Light);
+        QCOMPARE(Ostrane::Core::RecordPresets::Instance().Revision(), presetsBefore + 1);
     }
 
 private:

@@ -4,14 +4,18 @@
 #include "core/scripting/ScriptExecutor.h"
 #include "core/scripting/ScriptStepError.h"
 #include "core/settings/AppSettings.h"
+#include "services/sticker/StickerArchiveStore.h"
 #include "windows/sticker/StickerFocusManager.h"
+#include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include "../platform/clipboard/ClipboardPrograms.h"
 #include "AppTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
@@ -151,8 +155,10 @@ private slots:
     void saveWithALongTemplateKeepsEveryImage();
     void pinCreatesAFocusedStickerAtThePoint();
     void clipboardChangedBetweenStepsStopsThePin();
+    void pinFromClipboardNeedsANewSticker();
     void destroyAllPinClosesEverySticker();
     void toggleAllStickersHidesThenShows();
+    void hiddenStickersAreSavedAndClosedOnesArchived();
     void stepsStartedOffTheUiThreadRunOnIt();
     void workflowStepsShareOneContext();
     void failingScriptShowsItsMessage();
@@ -359,6 +365,31 @@ void tst_AppScriptEnv::clipboardChangedBetweenStepsStopsThePin()
     QVERIFY2(outcome != u"剪贴板内容已变化，已停止以免贴错内容。"_qs, qPrintable(outcome));
 }
 
+// The clipboard's image becomes a sticker; the same image again only
+// reveals it, so the step reports that nothing was pinned.
+void tst_AppScriptEnv::pinFromClipboardNeedsANewSticker()
+{
+    Ostrane::Core::AppSettings::Current()->StickerGrabSelectedText = false;
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 90));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "PNG"));
+    Tamrix::Test::XclipOwner owner("image/png", png);
+    QVERIFY(owner.WaitUntilOwner());
+
+    CountingClipboard clipboard;
+    Env first(m_app, {}, false, clipboard.Port());
+    QCOMPARE(Run(first, u"Tamrix.pinFromClipboard();"_qs), u"true"_qs);
+    QCOMPARE(App::StickerWindows().size(), 1);
+    QCOMPARE(App::StickerWindows().first()->Image().size(), QSize(24, 16));
+
+    Env second(m_app, {}, false, clipboard.Port());
+    QCOMPARE(Run(second, u"Tamrix.pinFromClipboard();"_qs), u"剪贴板中没有可贴图的内容。"_qs);
+    QCOMPARE(App::StickerWindows().size(), 1);
+}
+
 void tst_AppScriptEnv::destroyAllPinClosesEverySticker()
 {
     QPointer<StickerWindow> first = new StickerWindow(QImage(4, 4, QImage::Format_RGB32));
@@ -382,6 +413,44 @@ void tst_AppScriptEnv::toggleAllStickersHidesThenShows()
     QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.toggleAllPin();"_qs)), true);
     QVERIFY(visible->isVisible());
     QVERIFY(hidden->isVisible());
+}
+
+void tst_AppScriptEnv::hiddenStickersAreSavedAndClosedOnesArchived()
+{
+    using Ostrane::Services::StickerArchiveStore;
+    const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
+    settings->CaptureHistoryMode = u"On"_qs;
+    QVERIFY(settings->Save());
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.directScreenShot(100,120,40,30,'Pin');"_qs)), true);
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.directScreenShot(300,200,50,20,'Pin');"_qs)), true);
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.toggleAllStickers();"_qs)), true);
+    QStringList ids;
+    for (StickerWindow* sticker : App::StickerWindows()) {
+        QVERIFY(!sticker->isVisible());
+        ids.append(sticker->HistoryId());
+    }
+    QCOMPARE(ids.size(), 2);
+    StickerArchiveStore::SaveActiveSession();
+    QCOMPARE(StickerArchiveStore::LoadActiveSession().size(), 2);
+    CloseAllTopLevels();
+
+    // Hidden at exit, they come back shown where they were.
+    QCOMPARE(Ostrane::Windows::StickerRestoreService::RestoreActiveSession(), 2);
+    const QList<StickerWindow*> restored = App::StickerWindows();
+    QCOMPARE(restored.size(), 2);
+    for (StickerWindow* sticker : restored)
+        QVERIFY(sticker->isVisible());
+    QTRY_COMPARE(restored.first()->pos() + QPoint(16, 16), QPoint(100, 120));
+
+    // Closing every sticker archives each and leaves no session behind.
+    QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.destroyAllPin();"_qs)), true);
+    for (const QString& id : ids)
+        QVERIFY(StickerArchiveStore::TryRead(id));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(StickerArchiveStore::SessionPath()), 10000);
+    for (const QString& id : ids)
+        StickerArchiveStore::TryDelete(id);
+    settings->CaptureHistoryMode = u"Off"_qs;
+    QVERIFY(settings->Save());
 }
 
 void tst_AppScriptEnv::stepsStartedOffTheUiThreadRunOnIt()
@@ -425,7 +494,7 @@ void tst_AppScriptEnv::workflowStepsShareOneContext()
 
 void tst_AppScriptEnv::failingScriptShowsItsMessage()
 {
-    // Pinning the clipboard is not in this build: the run fails visibly.
+    // Nothing to pin on an empty clipboard: the run fails visibly.
     QCOMPARE(QCoro::waitFor(m_app.RunScriptAsync(u"Tamrix.pinFromClipboard();"_qs)), false);
     const QStringList toasts = VisibleToasts();
     QVERIFY2(

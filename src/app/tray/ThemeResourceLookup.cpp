@@ -26,4 +26,12 @@ std::optional<QColor> ThemeResourceLookup::ResolveThemeColor(const QString& key)
     return color;
 }
 
+std::optional<QColor> ThemeResourceLookup::ResolveGdiColor(const QString& key)
+{
+    const std::optional<QColor> color = ResolveThemeColor(key);
+    if (!color)
+        return std::nullopt;
+    return QColor::fromRgba(color->rgba());
+}
+
 } // namespace Ostrane::App

@@ -18,6 +18,8 @@ public:
 
     static std::optional<QBrush> ResolveThemeBrush(const QString& key);
     static std::optional<QColor> ResolveThemeColor(const QString& key);
+    // The resolved colour as one 32-bit ARGB value, alpha kept.
+    static std::optional<QColor> ResolveGdiColor(const QString& key);
 };
 
 } // namespace Ostrane::App

@@ -26,7 +26,7 @@ OrderedJsonWriter::OrderedJsonWriter(Options options)
     : m_options(std::move(options))
 {}
 
-QString OrderedJsonWriter::Quote(QStringView value, bool escapeNonAscii)
+QString OrderedJsonWriter::Quote(QStringView value, bool escapeNonAscii, QStringView unicodeEscaped)
 {
     static const char Hex[] = "0123456789ABCDEF";
     QString out;
@@ -34,7 +34,8 @@ QString OrderedJsonWriter::Quote(QStringView value, bool escapeNonAscii)
     out += u'"';
     for (const QChar ch : value) {
         const char16_t code = ch.unicode();
-        switch (code) {
+        const bool forced = unicodeEscaped.contains(ch);
+        switch (forced ? 0xFFFF : code) {
         case u'"':
             out += QStringLiteral("\\\"");
             continue;
@@ -59,7 +60,7 @@ QString OrderedJsonWriter::Quote(QStringView value, bool escapeNonAscii)
         default:
             break;
         }
-        if (code < 0x20 || code == 0x7F || (escapeNonAscii && code > 0x7E)) {
+        if (forced || code < 0x20 || code == 0x7F || (escapeNonAscii && code > 0x7E)) {
             out += QStringLiteral("\\u");
             for (int shift = 12; shift >= 0; shift -= 4)
                 out += QLatin1Char(Hex[(code >> shift) & 0xF]);
@@ -114,7 +115,7 @@ OrderedJsonWriter& OrderedJsonWriter::Name(QStringView name)
     if (level.Count++ > 0)
         m_text += u',';
     NewLineAndIndent(m_levels.size());
-    m_text += Quote(name, m_options.EscapeNonAscii);
+    m_text += Quote(name, m_options.EscapeNonAscii, m_options.UnicodeEscaped);
     m_text += m_options.Indent.isEmpty() ? QStringLiteral(":") : QStringLiteral(": ");
     m_afterName = true;
     return *this;
@@ -161,7 +162,7 @@ OrderedJsonWriter& OrderedJsonWriter::EndArray()
 OrderedJsonWriter& OrderedJsonWriter::String(QStringView value)
 {
     BeforeValue();
-    m_text += Quote(value, m_options.EscapeNonAscii);
+    m_text += Quote(value, m_options.EscapeNonAscii, m_options.UnicodeEscaped);
     return *this;
 }
 

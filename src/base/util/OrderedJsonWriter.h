@@ -20,6 +20,8 @@ public:
         QString NewLine = QStringLiteral("\n");
         // Every character outside printable ASCII as \uXXXX (upper-case hex).
         bool EscapeNonAscii = true;
+        // Characters always written as \uXXXX, ahead of the short escapes.
+        QString UnicodeEscaped;
     };
 
     OrderedJsonWriter();
@@ -44,7 +46,7 @@ public:
     const QString& Text() const { return m_text; }
     QByteArray ToUtf8() const { return m_text.toUtf8(); }
 
-    static QString Quote(QStringView value, bool escapeNonAscii = true);
+    static QString Quote(QStringView value, bool escapeNonAscii = true, QStringView unicodeEscaped = {});
     static QString FormatFloat(float value);
     static QString FormatDouble(double value);
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "controls/annotations/ErasureClipCache.h"
 #include "core/capture/annotations/AnnotationDipMapping.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/annotations/AnnotationEnums.h"
 #include "core/capture/annotations/ArrowPart.h"
+#include "core/capture/annotations/ErasureClipCache.h"
 #include "core/capture/annotations/LruImageCache.h"
 #include "core/capture/annotations/StrokeViewCache.h"
 #include "core/capture/selection/WatermarkConfig.h"
@@ -131,7 +131,7 @@ public:
     static void ResetEraserProbe();
 
     const Core::Capture::Annotations::StrokeViewCache& StrokeViews() const { return m_strokeViews; }
-    const ErasureClipCache& ErasureClips() const { return m_erasureClips; }
+    const Core::Capture::Annotations::ErasureClipCache& ErasureClips() const { return m_erasureClips; }
     int CachedClipKeyCount() const { return static_cast<int>(m_clipsByShape.size()); }
     int MosaicDownscaleCount() const { return m_mosaicDownscales.Count(); }
     int BlurDownscaleCount() const { return m_blurDownscales.Count(); }
@@ -187,8 +187,9 @@ private:
     FloatRect SpotlightDimmingBounds() const;
 
     // Erasure clips.
-    ClipScope PushErasureClip(QPainter& context, const Core::Capture::Annotations::AnnotationShape& shape);
-    ClipScope
+    Core::Capture::Annotations::ClipScope PushErasureClip(QPainter& context,
+                                                          const Core::Capture::Annotations::AnnotationShape& shape);
+    Core::Capture::Annotations::ClipScope
     PushErasureClip(QPainter& context,
                     const QList<std::shared_ptr<const Core::Capture::Annotations::SpotlightShape>>& spotlights);
     void EnsureErasureClipCacheCurrent();
@@ -236,9 +237,9 @@ private:
     Core::Capture::Annotations::LruImageCache m_mosaicDownscales{DownscaleCacheEntries};
     Core::Capture::Annotations::LruImageCache m_blurDownscales{DownscaleCacheEntries};
     Core::Capture::Annotations::StrokeViewCache m_strokeViews;
-    ErasureClipCache m_erasureClips;
-    QHash<ErasureClipKey, QList<ErasureClip>> m_clipsByShape;
-    ErasureClipCache::ErasureList m_erasers;
+    Core::Capture::Annotations::ErasureClipCache m_erasureClips;
+    QHash<ErasureClipKey, QList<Core::Capture::Annotations::ErasureClip>> m_clipsByShape;
+    Core::Capture::Annotations::ErasureClipCache::ErasureList m_erasers;
     std::int64_t m_seenVersion = -1;
     Core::Capture::Annotations::AnnotationDipMapping m_seenMapping;
     QSize m_seenSize;

@@ -1,7 +1,7 @@
 #include "core/cloudsync/CloudConfigTransaction.h"
 
-#include "core/cloudsync/CloudSnapshot.h"
 #include "base/util/AtomicFile.h"
+#include "core/cloudsync/CloudSnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,6 +153,45 @@ void CloudConfigTransaction::Recover(const QString& settingsDirectory)
             RemoveFile(live);
     }
     RemoveFile(pending);
+}
+
+void CloudConfigTransaction::Apply(const QString& settingsDirectory, const CloudSnapshot& snapshot,
+                                   const QString& expectedLocalHash, const std::function<void(int index)>& progress)
+{
+    QMutexLocker locker(&CloudSnapshot::ConfigLock());
+    if (CloudSnapshot::Capture(settingsDirectory, snapshot.IncludeSecrets()).Hash() != expectedLocalHash)
+        throw std::runtime_error("本机配置已经变化，请重新同步。");
+    Recover(settingsDirectory);
+
+    const QDir transaction(TransactionPath(settingsDirectory));
+    if (!QDir().mkpath(transaction.path()))
+        ThrowErrno(errno ? errno : EIO, QStringLiteral("无法创建文件夹：") + transaction.path());
+    const QStringList& files = CloudSnapshot::SyncedFileNames();
+    for (int index = 0; index < files.size(); ++index) {
+        const QString live = QDir(settingsDirectory).filePath(files[index]);
+        const QString before = transaction.filePath(QString::number(index) + QStringLiteral(".before"));
+        if (QFileInfo::exists(live))
+            AtomicWriteBytes(before, ReadAll(live));
+        else
+            RemoveFile(before);
+        AtomicWrite(transaction.filePath(QString::number(index) + QStringLiteral(".after")),
+                    snapshot.Sections()[size_t(index)]);
+    }
+
+    const QString pending = transaction.filePath(QStringLiteral("pending"));
+    AtomicWrite(pending, QStringLiteral("rollback"));
+    try {
+        for (int index = 0; index < files.size(); ++index) {
+            const QString live = QDir(settingsDirectory).filePath(files[index]);
+            AtomicWriteBytes(live, ReadAll(transaction.filePath(QString::number(index) + QStringLiteral(".after"))));
+            if (progress)
+                progress(index);
+        }
+        RemoveFile(pending);
+    } catch (...) {
+        Recover(settingsDirectory);
+        throw;
+    }
 }
 
 void CloudConfigTransaction::SetSleepForTesting(SleepFunction sleep)

@@ -8,6 +8,8 @@
 
 namespace Ostrane::Core::CloudSync {
 
+class CloudSnapshot;
+
 // The one way a configuration file reaches the disk (a complete temporary
 // file beside the target, flushed, then renamed over it), and the recovery of
 // an apply that was interrupted while it replaced the synced files.
@@ -36,6 +38,15 @@ public:
     // ".before" copy (deleting files that did not exist before) and removes
     // the marker; otherwise does nothing. Holds the configuration lock.
     static void Recover(const QString& settingsDirectory);
+
+    // Installs the snapshot as the four synced files, all under the
+    // configuration lock: refused (nothing written) when the local files no
+    // longer hash to expectedLocalHash; every old file kept as index
+    // ".before" and the marker "pending" written before the first live file
+    // is replaced, so that a failure or crash rolls back (Recover). progress
+    // gets each file's index once it is in place.
+    static void Apply(const QString& settingsDirectory, const CloudSnapshot& snapshot, const QString& expectedLocalHash,
+                      const std::function<void(int index)>& progress = {});
 
     // Waits between retries; tests replace it to count instead of sleep.
     using SleepFunction = std::function<void(std::chrono::milliseconds)>;

@@ -148,29 +148,20 @@ std::optional<char16_t> HtmlEntities::Find(QStringView name)
     return found->Character;
 }
 
-QString HtmlEntities::DecodeHtmlEntities(const QString& text)
+QString HtmlEntities::DecodeReferences(const QString& text)
 {
-    if (text.isEmpty())
-        return text;
-    QString spaced = text;
-    spaced.replace(QStringLiteral("&#160;"), QStringLiteral(" "));
-    spaced.replace(QStringLiteral("&#160；"), QStringLiteral(" "));
-    ReplaceBareNbspReference(spaced);
-    spaced.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    spaced.replace(QStringLiteral("&nbsp；"), QStringLiteral(" "));
-
     QString decoded;
-    decoded.reserve(spaced.size());
+    decoded.reserve(text.size());
     qsizetype i = 0;
-    while (i < spaced.size()) {
-        const QChar c = spaced[i];
+    while (i < text.size()) {
+        const QChar c = text[i];
         if (c == u'&') {
             // A reference runs to the next ";" unless another "&" comes first.
             qsizetype end = i + 1;
-            while (end < spaced.size() && spaced[end] != u';' && spaced[end] != u'&')
+            while (end < text.size() && text[end] != u';' && text[end] != u'&')
                 ++end;
-            if (end < spaced.size() && spaced[end] == u';' && end > i + 1) {
-                const QStringView body = QStringView(spaced).sliced(i + 1, end - i - 1);
+            if (end < text.size() && text[end] == u';' && end > i + 1) {
+                const QStringView body = QStringView(text).sliced(i + 1, end - i - 1);
                 if (body[0] == u'#') {
                     if (const std::optional<char32_t> codePoint = NumericReference(body)) {
                         decoded += QString::fromUcs4(&*codePoint, 1);
@@ -187,6 +178,21 @@ QString HtmlEntities::DecodeHtmlEntities(const QString& text)
         decoded += c;
         ++i;
     }
+    return decoded;
+}
+
+QString HtmlEntities::DecodeHtmlEntities(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    QString spaced = text;
+    spaced.replace(QStringLiteral("&#160;"), QStringLiteral(" "));
+    spaced.replace(QStringLiteral("&#160；"), QStringLiteral(" "));
+    ReplaceBareNbspReference(spaced);
+    spaced.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    spaced.replace(QStringLiteral("&nbsp；"), QStringLiteral(" "));
+
+    QString decoded = DecodeReferences(spaced);
     decoded.replace(QChar(0x00A0), QChar(u' '));
     decoded.replace(QStringLiteral("\t"), QStringLiteral("    "));
     return decoded;

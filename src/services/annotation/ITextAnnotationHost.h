@@ -33,6 +33,10 @@ public:
     // Where text layers may lie, DIPs of the text canvas.
     virtual QRectF GetTextValidRect() const = 0;
     virtual QWidget* TextCanvas() = 0;
+    // Whether the host's current tool is the text tool.
+    virtual bool IsTextToolCurrent() const { return false; }
+    // The colour target or the text colour changed: refresh the colour preview.
+    virtual void RefreshTextColorPreview() {}
 };
 
 } // namespace Ostrane::Services

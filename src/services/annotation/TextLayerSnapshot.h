@@ -6,6 +6,8 @@
 
 namespace Ostrane::Services {
 
+struct TextLayerInfo;
+
 // A detached copy of one text annotation layer: enough to rebuild it, draw it
 // or store it. Positions and sizes are DIPs of the host's text canvas, angles
 // degrees clockwise about the layer's centre. A plain value: copies share
@@ -19,6 +21,9 @@ struct TextLayerSnapshot
     TextLayerSnapshot()
         : Id(QUuid::createUuid())
     {}
+
+    // Everything of the layer as it is now, its plate size as the measured size.
+    static TextLayerSnapshot FromLayer(const TextLayerInfo& layer);
 
     QUuid Id;
     QString Text = QStringLiteral("");
@@ -39,11 +44,13 @@ struct TextLayerSnapshot
     double FillCornerRadius = 0;
     double FillPadding = 0;
     double RotationAngle = 0;
-    // The container as laid out when the snapshot was taken; 0 before any
-    // layout. Only drawing reads them.
+    // The plate as laid out when the snapshot was taken (the selection frame
+    // does not count); 0 before any layout. Only drawing reads them.
     double MeasuredWidth = 0;
     double MeasuredHeight = 0;
     double LineHeight = 0;
+
+    friend bool operator==(const TextLayerSnapshot&, const TextLayerSnapshot&) = default;
 };
 
 } // namespace Ostrane::Services

@@ -150,6 +150,8 @@ public:
     virtual QCoro::Task<void> ShowCaptureAsync() = 0;
 
     virtual bool IsOverlayVisible() const = 0;
+    // As the pin button does: the selection becomes a sticker.
+    virtual void RaiseStickerRequested() = 0;
     virtual void HideOverlay() = 0;
     virtual void ShowOverlay() = 0;
     // The closing overlay lets every click through to the windows below.

@@ -63,6 +63,7 @@ public:
     void SetRecordingPaused(bool paused);
     // A window of this program in which gestures and chords stay active.
     void SetExemptWindow(Platform::NativeHandle window) { m_exemptWindow.exchange(window); }
+    Platform::NativeHandle ExemptWindow() const { return m_exemptWindow.load(); }
     void Dispose();
 
     // Read on the input thread (tests read them between events).

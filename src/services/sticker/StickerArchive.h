@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/capture/annotations/AnnotationShape.h"
+#include "services/annotation/TextLayerSnapshot.h"
 
 #include <QDateTime>
 #include <QList>
@@ -49,6 +50,7 @@ struct StickerArchive
     StateFields State;
     CardFields Card;
     QList<Core::Capture::Annotations::AnnotationShapePtr> Shapes;
+    QList<TextLayerSnapshot> Texts;
 };
 
 } // namespace Ostrane::Services

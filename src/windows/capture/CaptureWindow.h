@@ -72,6 +72,7 @@ public:
     // has reached the server; the window ends hidden when it fails.
     QCoro::Task<void> ShowCaptureAsync() override;
     bool IsOverlayVisible() const override { return isVisible(); }
+    void RaiseStickerRequested() override { Raise(m_events.StickerRequested); }
     void HideOverlay() override { hide(); }
     void ShowOverlay() override;
     void SetClickThrough() override { SetHitTestVisible(false); }

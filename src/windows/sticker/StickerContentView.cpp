@@ -14,6 +14,15 @@ StickerContentView::StickerContentView(const StickerLayerStack& layers, QWidget*
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void StickerContentView::SetZoom(double scale, const QPointF& origin)
+{
+    if (scale == m_zoom && origin == m_zoomOrigin)
+        return;
+    m_zoom = scale;
+    m_zoomOrigin = origin;
+    update();
+}
+
 void StickerContentView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -21,10 +30,17 @@ void StickerContentView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.translate(RootMargin, RootMargin);
+    if (m_zoom != 1.0) {
+        painter.translate(m_zoomOrigin);
+        painter.scale(m_zoom, m_zoom);
+        painter.translate(-m_zoomOrigin);
+    }
     for (const StickerLayer* layer : m_layers.DrawingOrder()) {
         painter.save();
         painter.setOpacity(layer->Opacity);
-        if (layer->Background.style() != Qt::NoBrush)
+        // A clear brush over SourceOver changes nothing: it is not drawn.
+        const bool clear = layer->Background.style() == Qt::SolidPattern && layer->Background.color().alpha() == 0;
+        if (layer->Background.style() != Qt::NoBrush && !clear)
             painter.fillRect(layer->Geometry, layer->Background);
         if (layer->Paint)
             layer->Paint(painter, *layer);

@@ -18,11 +18,18 @@ public:
     // The root grid's origin inside the window, DIP.
     static constexpr double RootMargin = 16.0;
 
+    // The zoom effect: the layers drawn scaled about a point of the root
+    // grid (DIP); 1 draws them as laid out.
+    void SetZoom(double scale, const QPointF& origin);
+    double ZoomScale() const { return m_zoom; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     const StickerLayerStack& m_layers;
+    double m_zoom = 1.0;
+    QPointF m_zoomOrigin;
 };
 
 } // namespace Ostrane::Windows

@@ -1,6 +1,9 @@
 #include "windows/sticker/StickerRegistry.h"
 
+#include "services/sticker/StickerArchiveStore.h"
 #include "windows/sticker/StickerWindow.h"
+
+#include <QPointer>
 
 namespace Ostrane::Windows {
 namespace {
@@ -11,10 +14,30 @@ QList<StickerWindow*>& Stickers()
     return stickers;
 }
 
+// The session file lists the open stickers; the store cannot see windows.
+Services::StickerArchiveStore::SnapshotList OpenStickerSnapshots()
+{
+    Services::StickerArchiveStore::SnapshotList snapshots;
+    for (StickerWindow* sticker : StickerRegistry::Open()) {
+        snapshots.append([guarded = QPointer<StickerWindow>(sticker)]() -> std::optional<Services::StickerArchive> {
+            if (!guarded || guarded->IsClosed())
+                return std::nullopt;
+            guarded->EnsureHistoryRecorded();
+            return guarded->BuildArchiveSnapshot();
+        });
+    }
+    return snapshots;
+}
+
 } // namespace
 
 void StickerRegistry::Add(StickerWindow* sticker)
 {
+    static const bool sourceRegistered = [] {
+        Services::StickerArchiveStore::SetOpenStickerSource(&OpenStickerSnapshots);
+        return true;
+    }();
+    (void)sourceRegistered;
     if (sticker && !Stickers().contains(sticker))
         Stickers().append(sticker);
 }

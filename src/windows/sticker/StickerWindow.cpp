@@ -3,6 +3,8 @@
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "core/TextStickerRenderer.h"
+#include "core/capture/selection/SelectionEffects.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
@@ -11,7 +13,6 @@
 #include "platform/native/NativeMethods.h"
 #include "services/editing/ColorHelper.h"
 #include "services/sticker/StickerGeometry.h"
-#include "core/TextStickerRenderer.h"
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
@@ -21,6 +22,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ostrane::Windows {
@@ -257,14 +259,29 @@ void StickerWindow::InitializeComponent()
         if (m_sourceImage.isNull())
             return;
         // Whole device pixels: at scale 1 one source pixel per screen pixel.
+        // Under the zoom effect only the part inside the window is drawn.
         const double dpr = devicePixelRatioF();
-        const double m = ShadowMarginDip;
-        const QRectF px(Core::RoundHalfEven((m + layer.Geometry.x()) * dpr),
-                        Core::RoundHalfEven((m + layer.Geometry.y()) * dpr),
-                        Core::RoundHalfEven(m_sourceWidth * m_scale), Core::RoundHalfEven(m_sourceHeight * m_scale));
+        const QTransform view = painter.transform();
+        const double k = view.m11();
+        const QPointF at = view.map(layer.Geometry.topLeft()) * dpr;
+        const double w = Core::RoundHalfEven(m_sourceWidth * m_rasterScale) * k;
+        const double h = Core::RoundHalfEven(m_sourceHeight * m_rasterScale) * k;
+        const QRectF px = k == 1.0 ? QRectF(Core::RoundHalfEven(at.x()), Core::RoundHalfEven(at.y()), w, h)
+                                   : QRectF(at.x(), at.y(), w, h);
+        const QRectF shown = px.intersected(QRectF(0, 0, width() * dpr, height() * dpr));
+        if (shown.isEmpty())
+            return;
+        const double fx = m_sourceImage.width() / px.width();
+        const double fy = m_sourceImage.height() / px.height();
+        const double sx0 = std::max(0.0, std::floor((shown.left() - px.left()) * fx));
+        const double sy0 = std::max(0.0, std::floor((shown.top() - px.top()) * fy));
+        const double sx1 = std::min<double>(m_sourceImage.width(), std::ceil((shown.right() - px.left()) * fx));
+        const double sy1 = std::min<double>(m_sourceImage.height(), std::ceil((shown.bottom() - px.top()) * fy));
+        const QRectF source(sx0, sy0, sx1 - sx0, sy1 - sy0);
+        const QRectF target(px.left() + sx0 / fx, px.top() + sy0 / fy, source.width() / fx, source.height() / fy);
         painter.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(m_scale - 1) > 1e-9);
-        painter.drawImage(px, m_sourceImage);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(px.width() - m_sourceImage.width()) > 1e-9);
+        painter.drawImage(target, m_sourceImage, source);
     };
     l.Add(u"TextViewbox"_qs, false, true);
     l.Add(u"TextStickerContainer"_qs, false, true).Background = QColor(255, 255, 255, 0);
@@ -502,6 +519,27 @@ void StickerWindow::SetStickerScreenPosition(const QPoint& screenPixel)
                                                     Platform::NativeMethods::SwpNoActivate);
 }
 
+void StickerWindow::ApplyBakedCaptureEffects(const Core::Capture::CardGeometry& card, bool bakedShadow, int bandWidth)
+{
+    // "+ 0.0f" turns a negative zero into zero as well.
+    m_bakedCard.RadiusPx = std::max(card.RadiusPx, 0.0f) + 0.0f;
+    m_bakedCard.StrokePx = std::max(card.StrokePx, 0.0f) + 0.0f;
+    if (!bakedShadow) {
+        m_bakedBandWidth = 0;
+    } else if (bandWidth > 0) {
+        m_bakedBandWidth = bandWidth;
+    } else {
+        const int stroke = Core::SaturatingRoundToInt(std::ceil(double(m_bakedCard.StrokePx)));
+        m_bakedBandWidth = (stroke > 0 ? stroke + 1 : 0) + Core::Capture::SelectionEffects::ShadowMargin;
+    }
+    m_bakedEffects = true;
+    m_bakedShadowBand = bakedShadow;
+    ApplyShadow();
+    if (bakedShadow)
+        AppLogger::Info(QStringLiteral("StickerWindow: 检测到烘焙阴影带：阴影带下仅在窗口内铺棋盘格（导出与复制不含），"
+                                       "失焦时隐藏窗口阴影，聚焦时内容主体显示内缩描边高光"));
+}
+
 void StickerWindow::CenterStickerOnWorkArea()
 {
     if (m_closed)
@@ -540,8 +578,20 @@ QImage StickerWindow::SnapshotTextSticker()
         return {};
     ensurePolished();
     LayOutChildren();
-    const QRect area = box->Geometry.translated(ShadowMarginDip, ShadowMarginDip).toAlignedRect();
-    return grab(area).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRectF area = box->Geometry.translated(ShadowMarginDip, ShadowMarginDip);
+    const double s = SafeScaling();
+    // The card at its source size; a colour card at its own laid-out size.
+    const QSize pixels = Layer(u"StickerColorSwatch"_qs)->Visible
+                             ? QSize(int(std::ceil(area.width() * s)), int(std::ceil(area.height() * s)))
+                             : QSize(m_sourceWidth, m_sourceHeight);
+    if (pixels.width() <= 0 || pixels.height() <= 0)
+        return {};
+    QImage card(pixels, QImage::Format_ARGB32_Premultiplied);
+    card.setDevicePixelRatio(s);
+    card.fill(Qt::transparent);
+    render(&card, QPoint(), QRegion(area.toAlignedRect()), RenderFlags(DrawChildren));
+    card.setDevicePixelRatio(1);
+    return card;
 }
 
 void StickerWindow::EnsureHistoryRecorded()
@@ -557,8 +607,9 @@ void StickerWindow::EnsureHistoryRecorded()
         if (bitmap.isNull())
             return;
         const std::optional<QString> text = kind == u"image"_qs ? std::nullopt : m_text;
-        const std::optional<QString> id =
-            Core::CaptureHistoryStore::TryRecord(bitmap, Core::CaptureHistorySource::Sticker, text);
+        const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current();
+        const std::optional<QString> id = Core::CaptureHistoryStore::TryRecord(
+            bitmap, Core::CaptureHistorySource::Sticker, std::nullopt, settings.get(), text);
         if (!id)
             return;
         m_historyId = *id;

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/TextLayoutInfo.h"
 #include "core/capture/annotations/AnnotationShape.h"
+#include "core/capture/selection/CardGeometry.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/native/NativeHandle.h"
+#include "services/sticker/StickerArchive.h"
+#include "services/sticker/StickerFittedWindowRect.h"
 #include "services/sticker/StickerPositionTrack.h"
-#include "core/TextLayoutInfo.h"
+#include "services/sticker/StickerWindowRectOps.h"
+#include "services/sticker/StickerZoomMath.h"
 
 #include <QImage>
 #include <QMap>
@@ -13,7 +18,10 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -96,6 +104,14 @@ public:
     // (px); the window lies 16 DIP further up and left.
     void SetStickerScreenPosition(const QPoint& screenPixel);
     void CenterStickerOnWorkArea();
+    // The image already carries a capture's card (corners, stroke, shadow
+    // band), so the sticker does not draw them a second time. bandWidth <= 0
+    // works the band out from the stroke.
+    void ApplyBakedCaptureEffects(const Core::Capture::CardGeometry& card, bool bakedShadow, int bandWidth = 0);
+    bool HasBakedCaptureEffects() const { return m_bakedEffects; }
+    bool HasBakedShadowBand() const { return m_bakedShadowBand; }
+    int BakedBandWidth() const { return m_bakedBandWidth; }
+    const Core::Capture::CardGeometry& BakedCard() const { return m_bakedCard; }
     void ClampOversizedWindowIntoWorkArea();
 
     // ---- history and usage
@@ -151,12 +167,72 @@ public:
     void ToggleLock() {}
     void ToggleMousePenetration() {}
     void ToggleThumbnailMode() {}
-    void FitStickerToWorkArea() {}
     void OnCopyImageClick() {}
     void BringStickerToFront() {}
-    void UpdateHitRegion() {}
     void ApplyShadow() {}
-    void SaveArchiveSnapshot() {}
+
+    // ---- archive and restore
+    // Records the sticker in the history if needed, stores its pictures
+    // there, writes its archive and asks for a session rewrite.
+    void SaveArchiveSnapshot();
+    // None without a history id.
+    std::optional<Services::StickerArchive> BuildArchiveSnapshot();
+    void FlushAnnotationImagesToHistory();
+    // Replays scale, flags, position and annotations, then saves a snapshot.
+    void ApplyArchiveState(const Services::StickerArchive& archive);
+    void RestoreAnnotationsFromArchive(const Services::StickerArchive& archive);
+    void SetRestoredTexts(const QList<Services::TextLayerSnapshot>& texts) { m_restoredTexts = texts; }
+
+    // ---- wheel zoom, fit to screen, pan, edge resize and hit transparency
+    using HitSnapshot = Services::WheelHitThreadSafeSnapshot;
+    using HitSnapshotSlot = std::atomic<std::shared_ptr<const HitSnapshot>>;
+    bool IsWheelGestureOpen() const { return m_gestureOpen; }
+    bool IsEnvelopeActive() const { return m_envelopeActive; }
+    bool IsEdgeResizeActive() const { return m_edgeResizeActive; }
+    bool IsPanDragActive() const { return m_panDragActive; }
+    double VisualRatio() const { return m_visualRatio; }
+    double ContentOpacity() const { return m_contentOpacity; }
+    // The content and viewport of the envelope (px).
+    QRectF EnvelopeContentPx() const { return m_envelopeContent; }
+    QRectF EnvelopeViewportPx() const { return m_envelopeViewport; }
+    // The scale the zoom effect shows now and the one it eases to.
+    double ZoomEaseValue() const { return m_easeCurrent; }
+    double ZoomEaseTarget() const { return m_easeTarget; }
+    // Monotonic nanoseconds for the ease and the statistics; replaceable so
+    // that frames can be stepped on a known time line.
+    void SetFrameClock(std::function<qint64()> nowNs);
+    // What the commit writes and reads the window rectangle through.
+    void SetWindowRectOps(std::shared_ptr<Services::StickerWindowRectOps> ops);
+
+    static double WheelZoomRatio(double delta, Qt::KeyboardModifiers modifiers, bool rawDelta,
+                                 int fineBindingModifiers);
+    void ApplyWheelZoomAccumulated();
+    void CommitWheelGesture(const QString& source);
+    bool TryComputeFitScaleToWorkArea(double& fit);
+    void FitStickerToWorkArea();
+    void ApplyStickerScaleAnchored(double scale, const QString& reason);
+    bool TryHandleOpacityWheel(double notches, Qt::KeyboardModifiers modifiers);
+
+    QRectF GetEffectiveHitRectDip() const;
+    void UpdateHitRegion();
+    bool IsScreenPointInteractive(int x, int y) const;
+    void InstallWheelHitTransparency();
+    void UninstallWheelHitTransparency();
+    int DescribeWheelHit(int x, int y, QString& description) const;
+    std::shared_ptr<const HitSnapshot> PublishedHitSnapshot() const { return m_hitSnapshot->load(); }
+    // The judge of the left-click sentinel for every sticker: answers from the
+    // published snapshots only, on any thread.
+    static bool JudgeSentinelPress(quint64 window, const QPoint& screenPoint);
+
+    QRectF GetViewportRectPx() const;
+    QRectF GetContentRectPx(const QRectF& viewport) const;
+    bool CanPanContent() const;
+    QRectF GetContentPanBounds(const QRectF& viewport) const;
+    void ClampContentIntoViewport();
+
+    int GetWindowEdgeAt(const QPointF& windowPointDip, Qt::CursorShape& cursor) const;
+    void EndEdgeResize();
+    QString FormatEdgeSizeText() const;
 
     // ---- diagnostics
     static void ThumbDiag(const QString& text);
@@ -179,6 +255,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     using Shortcut = Core::BuiltinShortcutsStore::BuiltinShortcut;
@@ -226,6 +303,58 @@ private:
     void ApplyWindowRectManaged(int x, int y, int width, int height, double s);
     void ActivateWheelEnvelope(double x, double y, double width, double height);
     QRectF ContentRectDip() const;
+    Services::StickerFitInput BuildFitInput(double s, const QList<QRect>& displays);
+
+    // wheel zoom and envelope
+    bool OnRootPointerWheelChanged(QWheelEvent* event);
+    void UpdateWheelGestureAnchor(const QPointF& windowPosDip);
+    void ScheduleWheelApplyRaf();
+    void HandleWheelZoomEnvelope(double anchorX, double anchorY, double ratio);
+    void ApplyWheelResizeFallback(const QPointF& positionDip, double ratio);
+    void FlushWheelFrameStats(const QString& source);
+    void SyncTextSurfaceBeforeGesture();
+    void ReleaseWheelEnvelopeSizing();
+    void PinGestureLayers();
+    void SetWheelGestureVisual(double x, double y, double width, double height, bool force);
+    void RepinWheelVisualForNewContentSize(double oldW, double oldH, double newW, double newH, bool ensureFitted);
+    void EnsureFittedWindowRect();
+    void BeginZoomEase(double from, double target, double anchorX, double anchorY);
+    void ScheduleZoomEaseRaf();
+    void TickZoomEase();
+    void StopZoomEase();
+    void SettleZoomRaster();
+    void ApplyZoomEffect();
+    qint64 NowNs() const;
+
+    // commit
+    void ApplyCommitRect(int x, int y, int width, int height, int attempt, const QString& source);
+    void RestoreWheelEnvelopeAfterFailedCommit(const QString& source);
+    void UninstallWheelHitTransparencyIfShrunk(int width, int height);
+    void ResetWheelVisualOverride();
+    void SetWheelResizeCloak(bool on);
+    void ScheduleWheelUncloak();
+    QRect ViewportSourceRectPx() const;
+
+    // pan
+    void BeginDragSemantics(const QPoint& start);
+    void ScheduleContentPanRaf(double x, double y);
+    void FlushPendingContentPan();
+    bool ApplyContentPan(double x, double y, bool force);
+    void SampleDragEvent();
+    void SampleDragWindowMove(double ms);
+    void SampleDragPanFrame(double ms);
+    void LogDragSegment(const QString& reason);
+
+    // edge resize
+    bool BeginEdgeResize(int edge);
+    void ScheduleEdgeResizeRaf();
+    void ApplyEdgeResizeFrame();
+    void ApplyEnvelopeResizeFrame(bool west, bool north, const QString& text);
+    void ApplyEdgeResizeTextFrame(const QString& text);
+    void UpdateEdgeSizeIndicator(double x, double y, double width, double height, const QString& text);
+    bool IsReflowableTextSticker() const;
+    bool ReflowTextStickerTo(double targetWidth);
+    void RefreshTextStickerSnapshotAfterReflow();
 
     StickerLayerStack* m_layers = nullptr;
     StickerContentView* m_content = nullptr;
@@ -250,6 +379,10 @@ private:
     QString m_historyId;
     bool m_countsAsUse = true;
     bool m_useCounted = false;
+    bool m_bakedEffects = false;
+    bool m_bakedShadowBand = false;
+    int m_bakedBandWidth = 0;
+    Core::Capture::CardGeometry m_bakedCard;
 
     // geometry
     double m_scale = 1.0;
@@ -286,6 +419,68 @@ private:
     bool m_textSelectable = false;
     bool m_edgeResizeActive = false;
 
+    // wheel zoom and envelope
+    double m_pendingWheelRatio = 1.0;
+    QPointF m_lastWheelPosDip;
+    QPointF m_wheelAnchor{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    bool m_wheelFallback = false;
+    quint64 m_applyGeneration = 0;
+    double m_easeCurrent = 1.0;
+    double m_easeTarget = 1.0;
+    bool m_easeRunning = false;
+    qint64 m_lastEaseTickNs = 0;
+    QPointF m_zoomOrigin{0.5, 0.5};
+    std::function<qint64()> m_clock;
+    std::shared_ptr<Services::StickerWindowRectOps> m_rectOps;
+    qint64 m_cloakStartNs = 0;
+    double m_contentOpacity = 1.0;
+    struct WheelStats
+    {
+        int Frames = 0;
+        double ApplySum = 0, ApplyMax = 0, GapSum = 0, GapMax = 0;
+        int GapsOver25 = 0, Relayouts = 0, EaseTicks = 0, EaseOver20 = 0;
+        double EaseDtSum = 0, EaseDtMax = 0;
+        qint64 LastFrameNs = -1;
+    } m_wheelStats;
+
+    // hit transparency
+    bool m_hitTransparencyInstalled = false;
+    QRectF m_hitRectDip;
+    std::shared_ptr<HitSnapshotSlot> m_hitSnapshot = std::make_shared<HitSnapshotSlot>();
+
+    // pan
+    bool m_panDragActive = false;
+    bool m_panPending = false;
+    QPointF m_panTarget;
+    QPoint m_dragStartPoint;
+    QPointF m_panStartContent;
+    QPoint m_dragStartWindow;
+    bool m_contentPulledBack = false;
+    struct DragStats
+    {
+        int Events = 0, Moves = 0, PanFrames = 0;
+        double EventGapSum = 0, EventGapMax = 0, MoveSum = 0, MoveMax = 0, PanSum = 0, PanMax = 0, PanGapSum = 0;
+        qint64 LastEventNs = 0, LastPanNs = 0;
+    } m_dragStats;
+
+    // edge resize
+    int m_edge = -1;
+    bool m_edgeImageRule = false;
+    bool m_edgeEnvelopePath = false;
+    Services::StickerZoomMath::EdgeDrag m_edgeDrag;
+    double m_edgeStartScale = 1.0;
+    int m_edgeFrames = 0;
+    bool m_edgeReflow = false;
+    double m_naturalTextWidth = 0;
+    double m_chromeWidth = 0;
+    double m_lastReflowWidth = std::numeric_limits<double>::quiet_NaN();
+    int m_reflows = 0;
+    int m_reflowUnchanged = 0;
+    int m_reflowInvalid = 0;
+    int m_reflowOverLimit = 0;
+    double m_reflowMeasureMs = 0;
+    double m_reflowMeasureMax = 0;
+
     // pointer
     static constexpr int NoTarget = std::numeric_limits<int>::min();
     bool m_windowDrag = false;
@@ -296,6 +491,10 @@ private:
     QPointF m_fileDragPressPoint;
     Qt::MouseButton m_pressButton = Qt::NoButton;
     std::optional<QString> m_selectedText;
+
+    // archive
+    QList<Services::TextLayerSnapshot> m_restoredTexts;
+    std::optional<bool> m_captureShadowIntent;
 
     // shortcuts
     QMap<QString, Shortcut> m_keyMap;

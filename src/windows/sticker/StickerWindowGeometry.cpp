@@ -402,13 +402,6 @@ void StickerWindow::ApplyDragMove(const QPoint& requested)
     UpdateHitRegion();
 }
 
-void StickerWindow::ActivateWheelEnvelope(double x, double y, double width, double height)
-{
-    m_envelopeActive = true;
-    m_envelopeViewport = QRectF(x, y, width, height);
-    m_envelopeContent = m_envelopeViewport;
-}
-
 void StickerWindow::ClampOversizedWindowIntoWorkArea()
 {
     if (m_closed || m_thumbnailMode || m_envelopeActive)
@@ -452,6 +445,7 @@ void StickerWindow::ClampOversizedWindowIntoWorkArea()
                   .arg(contentH, 0, 'f', 0));
     const FlagGuard writing(m_geometryWriteInProgress);
     ActivateWheelEnvelope(x + m, y + m, w - 2 * m, h - 2 * m);
+    m_gestureOpen = false;
     m_envelopeContent = QRectF(x + m, y + m, contentW, contentH);
     WriteWindowRect(QRect(x, y, w, h),
                     NativeMethods::SwpNoZOrder | NativeMethods::SwpNoActivate | NativeMethods::SwpFrameChanged);
@@ -467,17 +461,31 @@ void StickerWindow::ClampOversizedWindowIntoWorkArea()
     TrackWindowPositionForOscillation(x, y, QStringLiteral("新建超屏收口"));
 }
 
-bool StickerWindow::FittedWindowRectDiffers(double s)
+Services::StickerFitInput StickerWindow::BuildFitInput(double s, const QList<QRect>& displays)
 {
     Services::StickerFitInput in;
     in.Scaling = s;
     in.Content = m_envelopeContent;
     in.Viewport = m_envelopeViewport;
+    in.Anchor = m_wheelAnchor;
     in.EnvelopeActive = m_envelopeActive;
     in.GestureOpen = m_gestureOpen;
+    in.PanDragActive = m_panDragActive;
     in.UsesImageViewport = UsesImageViewport();
-    in.Displays = GetStickerDisplayRects();
-    const auto fit = Services::StickerFittedWindowRect::Compute(in);
+    in.EdgeResizeActive = m_edgeResizeActive;
+    in.EdgeWest = m_edge >= 0 && Services::StickerZoomMath::EdgeDragsWest(m_edge);
+    in.EdgeNorth = Services::StickerZoomMath::EdgeDragsNorth(m_edge);
+    in.Displays = displays;
+    in.VisibleContent = [this, s](int w, int h, const QRectF& content) {
+        return GetVisibleContentInWindow(w, h, s, content);
+    };
+    in.VisibleImage = [this](const QRectF& content) { return GetVisibleImageBounds(content); };
+    return in;
+}
+
+bool StickerWindow::FittedWindowRectDiffers(double s)
+{
+    const auto fit = Services::StickerFittedWindowRect::Compute(BuildFitInput(s, GetStickerDisplayRects()));
     QRect current;
     if (!NativeWindow() || !ReadWindowRect(current))
         return true;
@@ -488,20 +496,8 @@ void StickerWindow::ApplyFittedWindowRectCore(const std::optional<QList<QRect>>&
 {
     const double s = SafeScaling();
     const double m = ShadowMarginDip * s;
-    Services::StickerFitInput in;
-    in.Scaling = s;
-    in.Content = m_envelopeContent;
-    in.Viewport = m_envelopeViewport;
-    in.EnvelopeActive = m_envelopeActive;
-    in.GestureOpen = m_gestureOpen;
-    in.UsesImageViewport = UsesImageViewport();
-    in.EdgeResizeActive = m_edgeResizeActive;
-    in.Displays = displaysArg.value_or(GetStickerDisplayRects());
-    in.VisibleContent = [this, s](int w, int h, const QRectF& content) {
-        return GetVisibleContentInWindow(w, h, s, content);
-    };
-    in.VisibleImage = [this](const QRectF& content) { return GetVisibleImageBounds(content); };
-    const auto fit = Services::StickerFittedWindowRect::Compute(in);
+    const auto fit =
+        Services::StickerFittedWindowRect::Compute(BuildFitInput(s, displaysArg.value_or(GetStickerDisplayRects())));
     QRect window = fit.Window;
     QPointF shift = fit.Shift;
     bool clamped = fit.Clamped;

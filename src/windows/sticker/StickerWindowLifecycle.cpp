@@ -5,11 +5,13 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "platform/windows/WindowPresentationHelper.h"
+#include "services/sticker/StickerArchiveStore.h"
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFocusManager.h"
@@ -180,8 +182,8 @@ void StickerWindow::UpdateContextMenuState()
     SetOn(m_menuItems.value(u"MenuPenetrate"_qs), m_clickThrough);
     SetOn(m_menuItems.value(u"MenuThumbnailMode"_qs), m_thumbnailMode);
     UpdateSelectableTextMenuItem();
-    // Fitting needs the fit scale of the work area, which zooming provides.
-    m_menuItems.value(u"MenuFitToScreen"_qs)->setEnabled(false);
+    double fit = 1;
+    m_menuItems.value(u"MenuFitToScreen"_qs)->setEnabled(!m_thumbnailMode && TryComputeFitScaleToWorkArea(fit));
     const StickerLayer* box = Layer(u"TextViewbox"_qs);
     const bool imageSticker = !m_sourceImage.isNull() && (!box || !box->Visible);
     QAction* matting = m_menuItems.value(u"MenuMatting"_qs);
@@ -231,6 +233,9 @@ bool StickerWindow::ShortcutMatches(const QString& id, const QKeyEvent& event)
 
 void StickerWindow::keyPressEvent(QKeyEvent* event)
 {
+    EndEdgeResize();
+    if (m_envelopeActive)
+        CommitWheelGesture(QStringLiteral("快捷键"));
     if (ShortcutMatches(QStringLiteral("sticker.close"), *event)) {
         event->accept();
         close();
@@ -383,6 +388,9 @@ void StickerWindow::OnWindowDeactivated()
     }
     if (m_contextMenu && m_contextMenu->isVisible())
         m_contextMenu->hide();
+    EndEdgeResize();
+    if (m_envelopeActive)
+        CommitWheelGesture(QStringLiteral("窗口失活"));
     if (!m_annotationMode) {
         StickerFocusManager::ClearFocus(this);
         return;
@@ -440,7 +448,15 @@ void StickerWindow::OnClosed()
         EnsureHistoryRecorded();
     m_closed = true;
     EndStickerDrag(QStringLiteral("窗口关闭"));
+    EndEdgeResize();
+    if (m_hitTransparencyInstalled)
+        UninstallWheelHitTransparency();
+    else
+        UpdateHitRegion();
     m_annotationMode = false;
+    Services::StickerArchiveStore::TryWrite(BuildArchiveSnapshot());
+    if (!m_historyId.isEmpty() && m_text && StickerKindTag() != u"image"_qs)
+        Core::CaptureHistoryStore::TrySetText(m_historyId, *m_text);
     StickerFocusManager::ClearFocus(this);
     if (m_contextMenu)
         m_contextMenu->hide();
@@ -450,6 +466,8 @@ void StickerWindow::OnClosed()
     m_sourceImage = QImage();
     m_visibleBoundsBitmap = QImage();
     m_restoredShapes.clear();
+    m_restoredTexts.clear();
+    Services::StickerArchiveStore::RequestSessionSync();
     emit Closed();
 }
 

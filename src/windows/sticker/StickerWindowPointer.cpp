@@ -15,8 +15,10 @@
 #include "windows/sticker/StickerTextBlock.h"
 
 #include <QChildEvent>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWindow>
 
 namespace Ostrane::Windows {
@@ -93,6 +95,15 @@ bool StickerWindow::eventFilter(QObject* watched, QEvent* event)
         g_lastRouted.Handled = handled;
         return handled;
     }
+    case QEvent::Wheel: {
+        // One turn reaches the filter once per widget it bubbles through.
+        static quint64 lastWheel = 0;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->timestamp() != 0 && wheel->timestamp() == lastWheel)
+            return true;
+        lastWheel = wheel->timestamp();
+        return OnRootPointerWheelChanged(wheel);
+    }
     case QEvent::Leave:
         if (widget == this)
             OnWindowPointerExited();
@@ -167,10 +178,15 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     case StickerPressAction::ToggleThumbnail:
         ToggleThumbnailMode();
         break;
-    case StickerPressAction::WindowDrag:
+    case StickerPressAction::WindowDrag: {
         StickerFocusManager::SetFocus(this);
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        const int edge = in.ClickCount == 1 && !in.Ctrl ? GetWindowEdgeAt(onWindow, shape) : -1;
+        if (edge >= 0 && BeginEdgeResize(edge))
+            return true;
         BeginWindowDrag(onWindow, false);
         break;
+    }
     default:
         break;
     }
@@ -189,6 +205,7 @@ void StickerWindow::BeginWindowDrag(const QPointF& onWindow, bool fromEvent)
     m_dragAnchorCursor = cursor;
     m_windowDrag = true;
     m_lastDragTarget = m_dragAnchorPosition;
+    BeginDragSemantics(cursor);
 }
 
 bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
@@ -202,16 +219,41 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
             m_pendingFileDrag = false;
         return true;
     }
+    if (m_edgeResizeActive) {
+        ScheduleEdgeResizeRaf();
+        return true;
+    }
     if (m_windowDrag) {
         if (!(event->buttons() & Qt::LeftButton)) {
             // The release went to another client that took the pointer.
             EndStickerDrag(QStringLiteral("指针捕获中断"));
             return true;
         }
+        SampleDragEvent();
         QPoint cursor;
-        if (NativeMethods::GetCursorPos(cursor))
-            ApplyDragMove(m_dragAnchorPosition + (cursor - m_dragAnchorCursor));
+        if (NativeMethods::GetCursorPos(cursor)) {
+            if (m_panDragActive) {
+                ScheduleContentPanRaf(m_panStartContent.x() + (cursor.x() - m_dragStartPoint.x()),
+                                      m_panStartContent.y() + (cursor.y() - m_dragStartPoint.y()));
+            } else {
+                QElapsedTimer timer;
+                timer.start();
+                ApplyDragMove(m_dragAnchorPosition + (cursor - m_dragAnchorCursor));
+                SampleDragWindowMove(timer.nsecsElapsed() / 1e6);
+            }
+        }
         return true;
+    }
+    if (!m_thumbnailMode && !(event->modifiers() & Qt::ControlModifier)) {
+        Qt::CursorShape edgeCursor = Qt::ArrowCursor;
+        if (GetWindowEdgeAt(onWindow, edgeCursor) >= 0) {
+            setCursor(edgeCursor);
+            return false;
+        }
+        if (CanPanContent()) {
+            setCursor(Qt::SizeAllCursor);
+            return false;
+        }
     }
     // Hover: Ctrl offers the file drag, Alt the words of a picture.
     if ((event->modifiers() & Qt::ControlModifier) && !m_annotationMode) {
@@ -245,6 +287,9 @@ bool StickerWindow::OnWindowPointerReleased(QWidget*, QMouseEvent* event)
     in.EdgeResize = m_edgeResizeActive;
     in.RightButton = event->button() == Qt::RightButton && m_pressButton == Qt::RightButton;
     switch (StickerPointerRouting::RouteRelease(in)) {
+    case Services::StickerReleaseAction::EndEdgeResize:
+        EndEdgeResize();
+        return true;
     case Services::StickerReleaseAction::OpenContextMenu:
         if (!m_locked && !m_clickThrough)
             OpenContextMenu();
@@ -278,12 +323,20 @@ void StickerWindow::OnWindowPointerExited()
 
 void StickerWindow::EndStickerDrag(const QString& reason)
 {
-    if (!m_windowDrag)
+    if (!m_windowDrag && !m_panDragActive)
         return;
     m_windowDrag = false;
+    if (m_panDragActive) {
+        if (m_closed)
+            m_panPending = false;
+        FlushPendingContentPan();
+        m_panDragActive = false;
+    }
     m_lastDragTarget = QPoint(NoTarget, NoTarget);
     ThumbDiag(QStringLiteral("窗口拖动结束：") + reason);
-    SaveArchiveSnapshot();
+    LogDragSegment(reason);
+    if (!m_closed)
+        SaveArchiveSnapshot();
 }
 
 void StickerWindow::HandleDoubleClickAction()

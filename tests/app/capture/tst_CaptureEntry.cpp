@@ -117,6 +117,7 @@ public:
     void SetEvents(Ostrane::Services::CaptureOverlayEvents) override {}
     QCoro::Task<void> ShowCaptureAsync() override { co_return; }
     bool IsOverlayVisible() const override { return false; }
+    void RaiseStickerRequested() override {}
     void HideOverlay() override {}
     void ShowOverlay() override {}
     void SetClickThrough() override {}

@@ -6,9 +6,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
 // What the X server and the window manager say about a window, read with the
 // desktop's own tools.
 namespace StickerDesktop {
+
+// Xft.dpi must be on the root before the toolkit starts: it fixes the
+// device pixel ratio once.
+inline void SetXftDpi(const char* resources)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) == 0) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING,
+                            8, uint32_t(std::strlen(resources)), resources);
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+}
 
 inline QString Run(const QString& program, const QStringList& arguments)
 {

@@ -20,20 +20,6 @@ namespace {
 
 const QColor Ink(0x20, 0x90, 0xE0);
 
-// Xft.dpi must be on the root before the toolkit starts: it fixes the
-// device pixel ratio once.
-void SetXftDpi(const char* resources)
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection) == 0) {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING,
-                            8, uint32_t(std::strlen(resources)), resources);
-        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-    xcb_disconnect(connection);
-}
-
 } // namespace
 
 class tst_StickerWindowHighDpi : public QObject
@@ -101,7 +87,7 @@ void tst_StickerWindowHighDpi::toastIsWholePixels()
 
 int main(int argc, char* argv[])
 {
-    SetXftDpi("Xft.dpi:\t144\n");
+    StickerDesktop::SetXftDpi("Xft.dpi:\t144\n");
     QApplication app(argc, argv);
     tst_StickerWindowHighDpi test;
     return QTest::qExec(&test, argc, argv);

@@ -1,4 +1,4 @@
-#include "controls/annotations/ErasureClipCache.h"
+#include "core/capture/annotations/ErasureClipCache.h"
 
 #include "core/capture/annotations/ErasureShape.h"
 
@@ -8,11 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace Ostrane::Controls {
-
-using Core::Capture::Annotations::ErasureMark;
-using Core::Capture::Annotations::ErasureShape;
-using Core::Capture::Annotations::FloatRect;
+namespace Ostrane::Core::Capture::Annotations {
 
 ClipScope::ClipScope(ClipScope&& other) noexcept
     : m_painter(std::exchange(other.m_painter, nullptr))
@@ -181,4 +177,4 @@ int ErasureClipCache::ChunkCount(const QUuid& eraserId) const
     return it == m_entries.constEnd() ? 0 : static_cast<int>(it->Chunks.size());
 }
 
-} // namespace Ostrane::Controls
+} // namespace Ostrane::Core::Capture::Annotations

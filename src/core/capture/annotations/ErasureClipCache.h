@@ -16,10 +16,8 @@
 class QPainter;
 
 namespace Ostrane::Core::Capture::Annotations {
-class ErasureShape;
-}
 
-namespace Ostrane::Controls {
+class ErasureShape;
 
 using ErasureClip = std::shared_ptr<const QPainterPath>;
 
@@ -55,8 +53,8 @@ private:
 class ErasureClipCache
 {
 public:
-    using ErasureList = QList<std::shared_ptr<const Core::Capture::Annotations::ErasureShape>>;
-    using Predicate = std::function<bool(const Core::Capture::Annotations::ErasureShape&)>;
+    using ErasureList = QList<std::shared_ptr<const ErasureShape>>;
+    using Predicate = std::function<bool(const ErasureShape&)>;
 
     static constexpr int ChunkSize = 16;
 
@@ -83,19 +81,19 @@ public:
 private:
     struct Chunk
     {
-        QList<Core::Capture::Annotations::ErasureMark> Marks;
+        QList<ErasureMark> Marks;
         QRectF Bounds;
         ErasureClip Clip;
     };
     struct Entry
     {
-        std::shared_ptr<const Core::Capture::Annotations::ErasureShape> Source;
+        std::shared_ptr<const ErasureShape> Source;
         QList<Chunk> Chunks;
     };
 
-    void UpdateChunks(Entry& entry, const std::shared_ptr<const Core::Capture::Annotations::ErasureShape>& eraser);
-    static bool Matches(const QList<Core::Capture::Annotations::ErasureMark>& chunkMarks,
-                        const QList<Core::Capture::Annotations::ErasureMark>& marks, qsizetype start, qsizetype count);
+    void UpdateChunks(Entry& entry, const std::shared_ptr<const ErasureShape>& eraser);
+    static bool Matches(const QList<ErasureMark>& chunkMarks, const QList<ErasureMark>& marks, qsizetype start,
+                        qsizetype count);
     ErasureClip BuildClip(const Chunk& chunk) const;
     static ErasureClip Intersect(const QList<ErasureClip>& clips, qsizetype start, qsizetype count);
 
@@ -106,4 +104,4 @@ private:
     ErasureClip m_lastCombined;
 };
 
-} // namespace Ostrane::Controls
+} // namespace Ostrane::Core::Capture::Annotations

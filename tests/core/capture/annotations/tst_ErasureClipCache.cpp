@@ -1,11 +1,10 @@
-#include "controls/annotations/ErasureClipCache.h"
+#include "core/capture/annotations/ErasureClipCache.h"
 #include "core/capture/annotations/ErasureShape.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 
-using namespace Ostrane::Controls;
 using namespace Ostrane::Core::Capture::Annotations;
 
 namespace {

@@ -1,0 +1,194 @@
+// StickerWindow: the archive snapshot of its state and the replay of an
+// archive onto a new sticker.
+
+#include "windows/sticker/StickerWindow.h"
+
+#include "base/logging/AppLogger.h"
+#include "base/util/Numeric.h"
+#include "core/history/CaptureHistoryStore.h"
+#include "services/sticker/StickerArchiveStore.h"
+#include "services/sticker/StickerGeometry.h"
+#include "windows/sticker/StickerFocusManager.h"
+
+#include <algorithm>
+
+namespace Ostrane::Windows {
+
+using Core::AppLogger;
+using Core::SaturatingRoundToInt;
+using Services::StickerArchive;
+using Services::StickerArchiveStore;
+
+namespace {
+
+QString Flag(bool on)
+{
+    return on ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString Message(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+void StickerWindow::FlushAnnotationImagesToHistory()
+{
+    if (m_historyId.isEmpty())
+        return;
+    // The history copy of a picture that is the source itself adds nothing.
+    if (!m_cleanImage.isNull() && m_cleanImage.cacheKey() != m_sourceImage.cacheKey()) {
+        try {
+            Core::CaptureHistoryStore::SaveCleanImage(m_historyId, m_cleanImage);
+        } catch (const std::exception& error) {
+            AppLogger::Warn(QStringLiteral("StickerWindow.FlushAnnotationImagesToHistory 保存干净底图异常: ") +
+                            Message(error));
+        }
+    }
+    // Annotations are not edited on a sticker in this build, so the history
+    // image never needs replacing here.
+}
+
+void StickerWindow::SaveArchiveSnapshot()
+{
+    if (m_closed)
+        return;
+    try {
+        if (m_historyId.isEmpty())
+            EnsureHistoryRecorded();
+        if (m_historyId.isEmpty())
+            return;
+        FlushAnnotationImagesToHistory();
+        if (const std::optional<StickerArchive> archive = BuildArchiveSnapshot()) {
+            StickerArchiveStore::TryWrite(archive);
+            StickerArchiveStore::RequestSessionSync();
+        }
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("StickerWindow.SaveArchiveSnapshot 失败: ") + Message(error));
+    }
+}
+
+std::optional<StickerArchive> StickerWindow::BuildArchiveSnapshot()
+{
+    if (m_historyId.isEmpty())
+        return std::nullopt;
+    StickerArchive a;
+    a.HistoryId = m_historyId;
+    a.Kind = StickerKindTag();
+    a.Text = m_text;
+    a.ClosedAt = QDateTime::currentDateTime();
+    a.State.Scale = m_scale;
+    a.State.Locked = m_locked;
+    a.State.Penetrate = m_clickThrough;
+    a.State.Shadow = m_manualShadow;
+    a.State.ShadowManual = m_shadowManuallySet;
+    a.State.CaptureShadowIntent = m_captureShadowIntent;
+    a.State.Thumbnail = m_thumbnailMode;
+    if (m_thumbnailMode) {
+        a.State.ThumbVpX = m_thumbnailOffset.x();
+        a.State.ThumbVpY = m_thumbnailOffset.y();
+    }
+
+    const double s = SafeScaling();
+    const double m = ShadowMarginDip * s;
+    QRect native;
+    const bool nativeRead = ReadWindowRect(native) && native.width() > 0 && native.height() > 0;
+    QRect window;
+    const bool viewportShown = m_envelopeActive && m_envelopeViewport.width() > 0;
+    const bool overflows = viewportShown && (m_envelopeContent.width() > m_envelopeViewport.width() + 0.5 ||
+                                             m_envelopeContent.height() > m_envelopeViewport.height() + 0.5);
+    if (overflows) {
+        // Content larger than its viewport is panned inside the real window.
+        window = nativeRead ? native
+                            : QRect(SaturatingRoundToInt(m_envelopeViewport.x() - m),
+                                    SaturatingRoundToInt(m_envelopeViewport.y() - m),
+                                    std::max(1, SaturatingRoundToInt(m_envelopeViewport.width() + 2 * m)),
+                                    std::max(1, SaturatingRoundToInt(m_envelopeViewport.height() + 2 * m)));
+    } else if (m_envelopeActive && m_envelopeContent.width() > 0 && m_envelopeContent.height() > 0) {
+        // The enlarged gesture window is not the sticker's own size.
+        window = QRect(
+            SaturatingRoundToInt(m_envelopeContent.x() - m), SaturatingRoundToInt(m_envelopeContent.y() - m),
+            std::max(1,
+                     Services::StickerGeometry::SnapStablePx(m_envelopeContent.width() / s + 2 * ShadowMarginDip, s)),
+            std::max(1,
+                     Services::StickerGeometry::SnapStablePx(m_envelopeContent.height() / s + 2 * ShadowMarginDip, s)));
+    } else if (m_closingWindowRect && m_closingWindowRect->width() > 0 && m_closingWindowRect->height() > 0) {
+        window = *m_closingWindowRect;
+    } else if (nativeRead) {
+        window = native;
+    } else {
+        window = QRect(pos().x(), pos().y(), std::max(1, SaturatingRoundToInt(width() * s)),
+                       std::max(1, SaturatingRoundToInt(height() * s)));
+    }
+    a.State.X = window.x();
+    a.State.Y = window.y();
+    a.State.W = window.width();
+    a.State.H = window.height();
+
+    a.Card.ContentRadiusPx = m_bakedCard.RadiusPx;
+    a.Card.StrokeWidthPx = m_bakedCard.StrokePx;
+    a.Card.BakedShadow = m_bakedShadowBand;
+    // No live annotation document on a sticker yet: the restored ones stand.
+    a.Shapes = m_restoredShapes;
+    a.Texts = m_restoredTexts;
+    if (m_canvasMode) {
+        a.State.Scale = 1;
+        a.Text.reset();
+        a.Card = {};
+        a.Shapes.clear();
+        a.Texts.clear();
+    }
+    return a;
+}
+
+void StickerWindow::RestoreAnnotationsFromArchive(const StickerArchive& archive)
+{
+    if (archive.Shapes.isEmpty() && archive.Texts.isEmpty())
+        return;
+    // They become editable when an annotation session is opened on the sticker.
+    m_restoredShapes = archive.Shapes;
+    m_restoredTexts = archive.Texts;
+}
+
+void StickerWindow::ApplyArchiveState(const StickerArchive& archive)
+{
+    if (m_closed)
+        return;
+    try {
+        const double s = SafeScaling();
+        const double maxScale = GetMaxScale();
+        // A picture so long that even 0.2 is too large has one scale left.
+        const double minScale = std::min(0.2, maxScale);
+        const double stored = archive.State.Scale > 0 ? archive.State.Scale : 1.0;
+        m_scale = std::clamp(stored, minScale, maxScale);
+        ApplyScale(false);
+
+        m_manualShadow = archive.State.Shadow;
+        m_shadowManuallySet = archive.State.ShadowManual;
+        m_captureShadowIntent = archive.State.CaptureShadowIntent;
+        RestoreAnnotationsFromArchive(archive);
+
+        // Folding into a thumbnail is not part of this build: the sticker
+        // returns unfolded with its outer corner where it was.
+        SetStickerScreenPosition(QPoint(archive.State.X + SaturatingRoundToInt(ShadowMarginDip * s),
+                                        archive.State.Y + SaturatingRoundToInt(ShadowMarginDip * s)));
+        if (archive.State.Locked)
+            m_locked = true;
+        ApplyShadow();
+        UpdateContextMenuState();
+        AppLogger::Info(QStringLiteral("StickerRestore: 已回灌现场 ") + m_historyId + QStringLiteral(" scale=") +
+                        QString::number(m_scale, 'f', 3) + QStringLiteral(" 窗口=(") +
+                        QString::number(archive.State.X) + u',' + QString::number(archive.State.Y) + u')' +
+                        QString::number(archive.State.W) + u'x' + QString::number(archive.State.H) +
+                        QStringLiteral(" 锁定=") + Flag(m_locked) + QStringLiteral(" 穿透=") + Flag(m_clickThrough) +
+                        QStringLiteral(" 阴影=") + Flag(m_manualShadow) + QStringLiteral(" 缩略=") +
+                        Flag(m_thumbnailMode) + QStringLiteral(" 图元=") + QString::number(archive.Shapes.size()) +
+                        QStringLiteral(" 文字层=") + QString::number(archive.Texts.size()));
+        SaveArchiveSnapshot();
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("StickerRestore: 回灌存档失败（贴图以默认状态留在屏幕上）。") + Message(error));
+    }
+}
+
+} // namespace Ostrane::Windows
