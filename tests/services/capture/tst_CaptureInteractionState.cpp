@@ -145,6 +145,7 @@ public:
     void SetEvents(Ostrane::Services::CaptureOverlayEvents) override {}
     QCoro::Task<void> ShowCaptureAsync() override { co_return; }
     bool IsOverlayVisible() const override { return true; }
+    void RaiseStickerRequested() override {}
     void HideOverlay() override {}
     void ShowOverlay() override {}
     void SetClickThrough() override {}
