@@ -109,6 +109,8 @@ public:
 
     // ---- cursor, screen and monitors
     static bool GetCursorPos(QPoint& point);
+    // Warps the pointer to a root position (a real pointer move for every client).
+    static bool SetCursorPos(const QPoint& point);
     // The virtual screen (the root window) for the four Sm*VirtualScreen
     // indices; 0 on failure or for any other index.
     static int GetSystemMetrics(int index);

@@ -402,6 +402,17 @@ bool NativeMethods::GetCursorPos(QPoint& point)
     return true;
 }
 
+bool NativeMethods::SetCursorPos(const QPoint& point)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return false;
+    const xcb_void_cookie_t cookie =
+        xcb_warp_pointer_checked(connection->Raw(), XCB_NONE, connection->Root(), 0, 0, 0, 0,
+                                 static_cast<int16_t>(point.x()), static_cast<int16_t>(point.y()));
+    return Succeeded(*connection, xcb_request_check(connection->Raw(), cookie));
+}
+
 int NativeMethods::GetSystemMetrics(int index)
 {
     X11::XcbConnection* connection = BeginCall();

@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,58 @@ class AppSettings;
 }
 
 namespace Ostrane::Services {
+
+// One pointer event of the overlay, in window DIPs. Handled is set by the
+// handler that acted; a later stage ignores a handled event.
+struct OverlayPointerEvent
+{
+    QPointF Position;
+    // The button that changed (NoButton for a move) and those held now.
+    Qt::MouseButton Button = Qt::NoButton;
+    Qt::MouseButtons Buttons;
+    Qt::KeyboardModifiers Modifiers;
+    int ClickCount = 1;
+    // Over the overlay's own controls (bars, pills) rather than the canvas.
+    bool OverOverlayUi = false;
+    bool Handled = false;
+};
+
+struct OverlayWheelEvent
+{
+    QPointF Position;
+    // Angle delta in eighths of a degree, 120 per notch.
+    int Delta = 0;
+    Qt::KeyboardModifiers Modifiers;
+    bool OverOverlayUi = false;
+    bool Handled = false;
+};
+
+// A key in the shortcut file's numbering, its modifiers without the keypad
+// flag, and the toolkit key it came from.
+struct OverlayKeyEvent
+{
+    int Key = 0;
+    int Modifiers = 0;
+    int QtKey = 0;
+    bool AutoRepeat = false;
+    bool Handled = false;
+};
+
+// The overlay's input, stage by stage: tunnel handlers before the window's
+// own children, bubble handlers after them.
+struct CaptureOverlayInput
+{
+    std::function<void(OverlayPointerEvent&)> PressTunnel;
+    std::function<void(OverlayPointerEvent&)> PressBubble;
+    std::function<void(OverlayPointerEvent&)> MoveTunnel;
+    std::function<void(OverlayPointerEvent&)> MoveBubble;
+    std::function<void(OverlayPointerEvent&)> ReleaseTunnel;
+    std::function<void(OverlayPointerEvent&)> ReleaseBubble;
+    std::function<void(OverlayWheelEvent&)> WheelTunnel;
+    std::function<void(OverlayWheelEvent&)> WheelBubble;
+    std::function<void(OverlayKeyEvent&)> KeyDown;
+    std::function<void(OverlayKeyEvent&)> KeyUp;
+};
 
 // What the user asked of the overlay; the capture session installs these.
 // An empty callback ignores the request.
@@ -111,6 +165,33 @@ public:
     // The chosen local path, none when cancelled. May throw when no dialog
     // can be shown.
     virtual QCoro::Task<std::optional<QString>> PickSaveFileAsync(SaveFileRequest request) = 0;
+
+    // Selection side. Rectangles in physical screen pixels unless named DIP.
+    virtual void SetInput(CaptureOverlayInput input) { (void)input; }
+    virtual QRectF ScreenRectToWindowDip(const QRect& rect) const { return QRectF(rect); }
+    virtual QPoint WindowDipToScreenPoint(const QPointF& point) const { return point.toPoint(); }
+    virtual void SetSelectionRegion(const QRectF& dip) { (void)dip; }
+    virtual void SetAutoHoverRegion(const QRectF& dip) { (void)dip; }
+    // Bars and pills for a selection, or none when hasSelection is false.
+    virtual void UpdateOverlay(const QRectF& dip, const QRect& rect, bool hasSelection, bool showBars)
+    {
+        (void)dip, (void)rect, (void)hasSelection, (void)showBars;
+    }
+    // Bars hidden while a selection is dragged; the size pill follows it.
+    virtual void BeginSelectionTransform(bool keepInfoPill) { (void)keepInfoPill; }
+    virtual void ShowDragInfoPill(const QRectF& dip, const QRect& rect) { (void)dip, (void)rect; }
+    // Runs once on the next rendered frame.
+    virtual void RequestAnimationFrame(std::function<void()> callback) { (void)callback; }
+    virtual void CapturePointer() {}
+    virtual void ReleasePointerCapture() {}
+    // None restores the overlay's own cursor.
+    virtual void SetOverlayCursor(std::optional<Qt::CursorShape> shape) { (void)shape; }
+    virtual void SetGlobalMousePointerPosition(const QPoint& screenPoint) { (void)screenPoint; }
+    virtual void SetGlobalMouseDriven(bool driven) { (void)driven; }
+    // An information box above the overlay; returns once it is closed.
+    virtual void ShowInformation(const QString& title, const QString& text) { (void)title, (void)text; }
+    // The monitor the selection-mode bar stands on, clipped to the window.
+    virtual std::optional<QRect> ModeBarMonitorRect() const { return std::nullopt; }
 
     // Set while a completion or feature flow has hidden the overlay.
     bool HiddenForCompletion = false;

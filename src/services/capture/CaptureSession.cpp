@@ -17,6 +17,7 @@
 #include "core/capture/annotations/RectangleShape.h"
 #include "core/capture/annotations/SpotlightShape.h"
 #include "core/capture/annotations/StrokeShape.h"
+#include "core/capture/detection/AutoDetectController.h"
 #include "core/capture/selection/LastCaptureMemory.h"
 #include "core/capture/selection/SelectionEffects.h"
 #include "core/capture/selection/SelectionHistory.h"
@@ -34,7 +35,9 @@
 #include "longscroll/LongScrollSession.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/gestures/MouseActionGesture.h"
+#include "platform/monitors/MonitorHelper.h"
 #include "services/capture/CaptureCompletionSource.h"
+#include "services/capture/CaptureInteractionState.h"
 #include "services/capture/CaptureOutputEffects.h"
 #include "services/capture/CaptureSessionHost.h"
 #include "services/capture/CaptureStickerArchive.h"
@@ -84,23 +87,6 @@ qint64 SteadyNs()
 bool HasImage(const CapturedFrame* frame)
 {
     return frame && !frame->IsDisposed() && !frame->FullScreen().isNull();
-}
-
-// Confirm actions whose features are not part of this build copy instead.
-bool IsUnavailableFeature(const QString& action)
-{
-    static const QStringList features{QStringLiteral("Ocr"),
-                                      QStringLiteral("OcrToast"),
-                                      QStringLiteral("Vision"),
-                                      QStringLiteral("VisionPrompt"),
-                                      QStringLiteral("Translate"),
-                                      QStringLiteral("TranslateImageToImage"),
-                                      QStringLiteral("TranslateImageToText"),
-                                      QStringLiteral("TranslateSilent"),
-                                      QStringLiteral("Record"),
-                                      QStringLiteral("RecordQuick"),
-                                      QStringLiteral("QuickRecord")};
-    return features.contains(action, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -207,6 +193,8 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RunAsync()
             const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.WaitFirstFrame"));
             co_await std::move(*show);
         }
+        if (m_interaction && m_interaction->GestureMode)
+            m_interaction->ScheduleMouseGestureFrame();
 
         std::optional<CaptureCompletion> completion = co_await m_completion->WaitAsync();
         if (m_hiddenWatchdog)
@@ -340,6 +328,10 @@ void CaptureSession::WireUpInteractions()
     };
     // A window closed by anyone but the teardown ends the capture as cancelled.
     events.Closed = [this] {
+        if (m_interaction) {
+            m_interaction->OnWindowClosed();
+            m_interaction->EndGestureMode();
+        }
         if (m_completion)
             m_completion->Settle(std::nullopt);
     };
@@ -349,23 +341,107 @@ void CaptureSession::WireUpInteractions()
     events.QuickSaveRequested = [this] { CompleteCurrentSelection(CaptureCompletionAction::Save); };
     events.SaveRequested = [this] { CompleteCurrentSelection(CaptureCompletionAction::Save); };
     events.SaveAsRequested = [this] { (void)SaveAsCurrentSelectionAsync(); };
-    // The whole grabbed screen, until the selection-mode bar picks a monitor.
     events.FullScreenRequested = [this] {
-        if (m_frame && m_selection)
-            m_selection->SetRegion(m_frame->VirtualRect());
+        if (m_interaction)
+            m_interaction->OnFullScreenRequested();
     };
     m_window->SetEvents(std::move(events));
+
+    m_autoDetect.reset();
+    if (!m_isGlobalMouseDrag) {
+        try {
+            auto detect = std::make_shared<Core::Capture::AutoDetectController>();
+            detect->SetMode(Core::Capture::DetectModeExtensions::FromLegacyString(m_settings->AutoDetectMode));
+            detect->RegisterOverlayWindow(static_cast<Platform::NativeHandle>(m_window->NativeHandle()));
+            detect->Start();
+            m_autoDetect = std::move(detect);
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("CaptureSession.WireUpInteractions: 自动检测启动失败：") +
+                            QString::fromUtf8(exception.what()));
+        }
+    }
+    m_interaction = std::make_unique<CaptureInteractionState>(
+        *this, *m_window, *m_selection, HasImage(m_frame.get()) ? m_frame.get() : nullptr, m_autoDetect);
+    if (MouseGesture)
+        m_interaction->StartGestureCapture(MouseGesture);
+    m_window->SetInput(m_interaction->Input());
 }
 
 // Settling
+
+bool CaptureSession::IsSettled() const
+{
+    return m_settled || (m_completion && m_completion->IsSettled());
+}
 
 std::optional<QRect> CaptureSession::ResolveFinalRect() const
 {
     if (m_selectionPath)
         return m_selectionPath->Bounds();
+    if (m_interaction)
+        return m_interaction->ResolveFinalRect();
     if (m_selection && m_selection->HasSelection())
         return m_selection->Region();
     return std::nullopt;
+}
+
+void CaptureSession::ShowFeatureUnavailable(const QString& feature)
+{
+    AppLogger::Info(QStringLiteral("CaptureSession: 功能尚未接入：") + feature);
+    m_host.ShowToast(FeatureUnavailableToast, m_window.get());
+}
+
+void CaptureSession::TriggerMattingForSelection(std::optional<Core::MattingModelType> model)
+{
+    const std::optional<QRect> rect = ResolveFinalRect();
+    if (!rect || rect->width() <= 0 || rect->height() <= 0)
+        return;
+    CompleteCurrentSelection(CaptureCompletionAction::Matting, std::nullopt, rect, model);
+}
+
+void CaptureSession::StartLongScrollFromCurrentSelection(ScrollAxis axis)
+{
+    const auto refuse = [this](const QString& text) {
+        if (!m_window)
+            return;
+        try {
+            m_window->ShowInformation(LongScrollTitle, text);
+        } catch (const std::exception&) {
+            AppLogger::Warn(QStringLiteral("CaptureSession.StartLongScroll: 提示失败，message=") + text);
+        }
+    };
+    if (m_selectionPath) {
+        refuse(LongScrollNeedsRectangle);
+        return;
+    }
+    if (!m_interaction || m_interaction->LongScrollStarted)
+        return;
+    const std::optional<QRect> rect = ResolveFinalRect();
+    if (!rect || rect->width() <= 1 || rect->height() <= 1) {
+        refuse(LongScrollNeedsSelection);
+        return;
+    }
+    if (!Platform::MonitorHelper::IsRegionOnSingleMonitor(*rect)) {
+        refuse(LongScrollOneMonitor);
+        return;
+    }
+    m_interaction->StopAutoHoverAnimation(true);
+    m_interaction->LongScrollStarted = true;
+    AppLogger::Debug(QStringLiteral("CaptureSession.StartLongScroll: 隐藏 CaptureWindow，准备启动长截图。Axis=") +
+                     (axis == ScrollAxis::Vertical ? QStringLiteral("Vertical") : QStringLiteral("Horizontal")) +
+                     QStringLiteral(", Region=") + RectText(*rect));
+    try {
+        if (m_window)
+            m_window->HideOverlay();
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureSession.StartLongScroll: 隐藏 CaptureWindow 失败：") +
+                        QString::fromUtf8(exception.what()));
+    }
+    CaptureCompletion completion;
+    completion.Action = CaptureCompletionAction::LongScroll;
+    completion.Region = *rect;
+    completion.LongScrollAxis = axis;
+    SettleSuccess(std::move(completion));
 }
 
 void CaptureSession::ConfirmCurrentSelection()
@@ -374,22 +450,33 @@ void CaptureSession::ConfirmCurrentSelection()
     const auto is = [&action](const char16_t* name) {
         return action.compare(QString::fromUtf16(name), Qt::CaseInsensitive) == 0;
     };
-    if (is(u"Matting"))
-        CompleteCurrentSelection(CaptureCompletionAction::Matting);
-    else if (is(u"MattingGeneral"))
-        CompleteCurrentSelection(CaptureCompletionAction::Matting, std::nullopt, std::nullopt,
-                                 Core::MattingModelType::General);
-    else if (is(u"MattingPortrait"))
-        CompleteCurrentSelection(CaptureCompletionAction::Matting, std::nullopt, std::nullopt,
-                                 Core::MattingModelType::Portrait);
-    else if (is(u"Pin") || is(u"Sticker"))
+    const auto unavailable = [this](const QString& feature) {
+        if (ResolveFinalRect())
+            ShowFeatureUnavailable(feature);
+    };
+    if (is(u"Ocr") || is(u"OcrToast") || is(u"Vision") || is(u"VisionPrompt") || is(u"Translate") ||
+        is(u"TranslateImageToImage") || is(u"TranslateImageToText") || is(u"TranslateSilent")) {
+        unavailable(action);
+    } else if (is(u"Matting")) {
+        TriggerMattingForSelection(std::nullopt);
+    } else if (is(u"MattingGeneral")) {
+        TriggerMattingForSelection(Core::MattingModelType::General);
+    } else if (is(u"MattingPortrait")) {
+        TriggerMattingForSelection(Core::MattingModelType::Portrait);
+    } else if (is(u"Record")) {
+        // Consumed: the next confirmation copies.
+        ConfirmAction.reset();
+        if (m_interaction && m_selection && m_selection->HasSelection())
+            m_interaction->ApplySelectionVisual(m_selection->Region(), true);
+        unavailable(action);
+    } else if (is(u"RecordQuick") || is(u"QuickRecord")) {
+        ConfirmAction.reset();
+        unavailable(action);
+    } else if (is(u"Pin") || is(u"Sticker")) {
         CompleteCurrentSelection(CaptureCompletionAction::Sticker);
-    else if (is(u"Save"))
+    } else if (is(u"Save")) {
         CompleteCurrentSelection(CaptureCompletionAction::Save);
-    else {
-        if (IsUnavailableFeature(action))
-            AppLogger::Warn(QStringLiteral("CaptureSession.ConfirmCurrentSelection: 功能尚未接入，按复制处理：") +
-                            action);
+    } else {
         CompleteCurrentSelection(CaptureCompletionAction::Clipboard);
     }
 }
@@ -403,6 +490,8 @@ void CaptureSession::CompleteCurrentSelection(CaptureCompletionAction action, st
     if (!rect || rect->isEmpty())
         return;
     HideCaptureWindowForCompletion(m_window.get(), m_utcNow);
+    if (m_interaction)
+        m_interaction->StopAutoHoverAnimation(true);
     CaptureCompletion completion;
     completion.Action = action;
     completion.Region = *rect;
@@ -424,6 +513,12 @@ void CaptureSession::CancelCapture()
 {
     if (m_isGlobalMouseDrag)
         HideCaptureWindowForCompletion(m_window.get(), m_utcNow);
+    if (m_interaction) {
+        m_interaction->StopAutoHoverAnimation(true);
+        m_interaction->SpaceHeld = false;
+    }
+    if (m_window)
+        m_window->SetOverlayCursor(std::nullopt);
     if (m_window) {
         try {
             m_window->CaptureAnnotationDefaults(*m_settings);
@@ -1072,6 +1167,19 @@ void CaptureSession::Teardown()
     m_settled = true;
     m_hiddenWatchdog.reset();
     m_teardownWatchdog.reset();
+    if (m_interaction) {
+        m_interaction->EndGestureMode();
+        if (m_window && m_windowObject)
+            m_window->SetInput({});
+        m_interaction.reset();
+    }
+    if (m_autoDetect) {
+        try {
+            m_autoDetect->Dispose();
+        } catch (...) {
+        }
+        m_autoDetect.reset();
+    }
     if (m_window && m_windowObject) {
         try {
             m_window->CaptureAnnotationDefaults(*m_settings);

@@ -28,6 +28,7 @@ class QTimer;
 namespace Ostrane::Core {
 class AppSettings;
 namespace Capture {
+class AutoDetectController;
 class SelectionState;
 namespace Annotations {
 class AnnotationDocument;
@@ -47,6 +48,7 @@ class MouseActionGesture;
 namespace Ostrane::Services {
 
 class CaptureCompletionSource;
+class CaptureInteractionState;
 class CaptureSessionHost;
 struct CaptureOutputEffects;
 
@@ -108,7 +110,9 @@ public:
     CaptureOverlay* Window() const { return m_window.get(); }
     Core::Capture::SelectionState* Selection() const { return m_selection.get(); }
     Document* AnnotationDocument() const { return m_document.get(); }
-    bool IsSettled() const { return m_settled; }
+    bool IsSettled() const;
+    // The selection interaction of a running session; null before wiring.
+    CaptureInteractionState* Interaction() const { return m_interaction.get(); }
 
     // Settling, as the overlay's handlers do. Nothing happens without a
     // rectangle, except that a cancel always settles.
@@ -118,9 +122,24 @@ public:
                                   std::optional<Core::MattingModelType> mattingModel = std::nullopt);
     void SettleSuccess(CaptureCompletion completion);
     void CancelCapture();
+    void SaveCurrentSelection() { CompleteCurrentSelection(CaptureCompletionAction::Save); }
+    void CreateStickerFromCurrentSelection() { CompleteCurrentSelection(CaptureCompletionAction::Sticker); }
+    void TriggerMattingForSelection(std::optional<Core::MattingModelType> model);
+    // Hands the rectangle to long-scroll capture, or says why not in a box
+    // titled LongScrollTitle above the overlay.
+    void StartLongScrollFromCurrentSelection(ScrollAxis axis);
+    static inline const QString LongScrollTitle = QStringLiteral("长截图");
+    static inline const QString LongScrollNeedsRectangle = QStringLiteral("长截图需要矩形选区，请先切换到矩形模式。");
+    static inline const QString LongScrollNeedsSelection = QStringLiteral("请先框选截图区域后再启动长截图。");
+    static inline const QString LongScrollOneMonitor =
+        QStringLiteral("长截图暂不支持跨屏区域，请将选区限制在单显示器内。");
+    // Features whose flows are not part of this build say so; the overlay stays.
+    void ShowFeatureUnavailable(const QString& feature);
+    static inline const QString FeatureUnavailableToast = QStringLiteral("该功能暂未开放");
     // Asks for a path over the overlay, then settles SaveAs with it.
     QCoro::Task<void> SaveAsCurrentSelectionAsync();
-    // The committed selection, else none.
+    // The committed or drawn selection, else the clicked or hovered
+    // detection, else none.
     std::optional<QRect> ResolveFinalRect() const;
 
     static void HideCaptureWindowForCompletion(CaptureOverlay* window, const Clock& utcNow = {});
@@ -226,6 +245,8 @@ private:
     std::unique_ptr<Document> m_document;
     std::unique_ptr<Core::Capture::Annotations::AnnotationHistory> m_history;
     std::unique_ptr<CaptureCompletionSource> m_completion;
+    std::shared_ptr<Core::Capture::AutoDetectController> m_autoDetect;
+    std::unique_ptr<CaptureInteractionState> m_interaction;
     std::optional<Core::Capture::CaptureSelectionPath> m_selectionPath;
     std::unique_ptr<QTimer> m_hiddenWatchdog;
     std::unique_ptr<QTimer> m_teardownWatchdog;

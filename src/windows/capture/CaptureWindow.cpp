@@ -3,7 +3,9 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/PerformanceTimer.h"
 #include "base/util/Numeric.h"
+#include "controls/SelectionLayer.h"
 #include "core/settings/AppSettings.h"
+#include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/native/InvalidOperationError.h"
 #include "platform/native/TimeoutError.h"
@@ -20,9 +22,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QThread>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <cmath>
@@ -137,10 +141,19 @@ void CaptureWindow::BuildLayout()
 {
     m_frozenScreenImage = new FrozenScreenImage(this);
     m_frozenScreenImage->SetPaintedCallback([this] { OnFramePainted(); });
+    m_selectionLayer = new Controls::SelectionLayer(this);
+    m_selectionLayer->setObjectName(QStringLiteral("SelectionLayer"));
+    m_selectionLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlayCanvas = new QWidget(this);
     m_overlayCanvas->setObjectName(QStringLiteral("OverlayCanvas"));
     m_overlayCanvas->setMouseTracking(true);
     m_overlayCanvas->setFocusPolicy(Qt::StrongFocus);
+    m_infoPill = new QLabel(m_overlayCanvas);
+    m_infoPill->setObjectName(QStringLiteral("InfoPill"));
+    m_infoPill->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_infoPill->setStyleSheet(QStringLiteral("QLabel { background: rgba(24, 24, 28, 220); color: white; "
+                                             "border-radius: 6px; padding: 3px 8px; font-size: 12px; }"));
+    m_infoPill->hide();
     LayOutLayers();
 }
 
@@ -148,6 +161,7 @@ void CaptureWindow::LayOutLayers()
 {
     // One cell: every layer covers the whole window.
     m_frozenScreenImage->setGeometry(rect());
+    m_selectionLayer->setGeometry(rect());
     m_overlayCanvas->setGeometry(rect());
 }
 
@@ -159,7 +173,9 @@ void CaptureWindow::resizeEvent(QResizeEvent* event)
 
 void CaptureWindow::WireInput()
 {
+    installEventFilter(this);
     m_overlayCanvas->installEventFilter(this);
+    m_infoPill->installEventFilter(this);
 }
 
 void CaptureWindow::BuildConstructionLine(qint64 bodyNs, const std::vector<std::pair<const char*, qint64>>& phases,
@@ -266,6 +282,7 @@ void CaptureWindow::PreLayoutVirtualScreen(const QRect& rect, double scale)
     const double s = scale > 0 ? scale : SafeScaling();
     if (!ApplyPhysicalBounds(rect, s))
         AppLogger::Warn(QStringLiteral("CaptureWindow.PreLayoutVirtualScreen: 无法放置遮罩窗口"));
+    m_selectionLayer->SetScreenToDipScale(1 / SafeScale(s));
     m_preLaidOut = true;
 }
 
@@ -401,7 +418,8 @@ void CaptureWindow::RefreshPreparedCaptureSettings()
 void CaptureWindow::RequestAnimationFrame(std::function<void()> callback)
 {
     m_frameCallbacks.push_back(std::move(callback));
-    m_frozenScreenImage->update();
+    // One pixel is enough to have a frame painted; what changed paints with it.
+    m_frozenScreenImage->update(QRect(0, 0, 1, 1));
     if (QWindow* window = windowHandle())
         window->requestUpdate();
 }
@@ -687,7 +705,161 @@ bool CaptureWindow::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::MouseButtonRelease)
             OnOverlayCanvasPointerReleased(m_overlayCanvas->mapTo(this, static_cast<QMouseEvent*>(event)->position()));
     }
+    if ((watched == this || watched == m_overlayCanvas || watched == m_infoPill) && TunnelOnce(event))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+Services::OverlayPointerEvent CaptureWindow::PointerEventOf(const QMouseEvent& event) const
+{
+    Services::OverlayPointerEvent pointer;
+    // Relative to the top-level window whichever widget received it.
+    pointer.Position = event.scenePosition();
+    pointer.Button = event.button();
+    pointer.Buttons = event.buttons();
+    pointer.Modifiers = event.modifiers();
+    pointer.ClickCount = event.type() == QEvent::MouseButtonDblClick ? 2 : 1;
+    pointer.OverOverlayUi = IsOverlayPoint(pointer.Position);
+    return pointer;
+}
+
+bool CaptureWindow::TunnelOnce(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                       type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if (!mouse && type != QEvent::Wheel)
+        return false;
+    const auto* input = static_cast<QSinglePointEvent*>(event);
+    const EventStamp stamp{static_cast<int>(type), input->timestamp(), input->globalPosition(),
+                           static_cast<int>(input->buttons())};
+    if (stamp == m_tunnelled)
+        return m_tunnelHandled;
+    m_tunnelled = stamp;
+    m_tunnelHandled = false;
+    if (type == QEvent::Wheel) {
+        if (!m_input.WheelTunnel)
+            return false;
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        Services::OverlayWheelEvent routed;
+        routed.Position = wheel->scenePosition();
+        routed.Delta = wheel->angleDelta().y();
+        routed.Modifiers = wheel->modifiers();
+        routed.OverOverlayUi = IsOverlayPoint(routed.Position);
+        m_input.WheelTunnel(routed);
+        m_tunnelHandled = routed.Handled;
+        return m_tunnelHandled;
+    }
+    const auto* mouseEvent = static_cast<QMouseEvent*>(event);
+    Services::OverlayPointerEvent routed = PointerEventOf(*mouseEvent);
+    const std::function<void(Services::OverlayPointerEvent&)>* stage = nullptr;
+    if (type == QEvent::MouseMove)
+        stage = &m_input.MoveTunnel;
+    else if (type == QEvent::MouseButtonRelease)
+        stage = &m_input.ReleaseTunnel;
+    else
+        stage = &m_input.PressTunnel;
+    if (!*stage)
+        return false;
+    const auto handler = *stage;
+    handler(routed);
+    m_tunnelHandled = routed.Handled;
+    return m_tunnelHandled;
+}
+
+void CaptureWindow::BubblePointer(QMouseEvent* event)
+{
+    const QEvent::Type type = event->type();
+    std::function<void(Services::OverlayPointerEvent&)> stage;
+    if (type == QEvent::MouseMove)
+        stage = m_input.MoveBubble;
+    else if (type == QEvent::MouseButtonRelease)
+        stage = m_input.ReleaseBubble;
+    else
+        stage = m_input.PressBubble;
+    if (!stage) {
+        event->ignore();
+        return;
+    }
+    Services::OverlayPointerEvent routed = PointerEventOf(*event);
+    stage(routed);
+    event->setAccepted(routed.Handled);
+}
+
+bool CaptureWindow::IsOverlayPoint(const QPointF& position) const
+{
+    return m_infoPill && m_infoPill->isVisible() && QRectF(m_infoPill->geometry()).contains(position);
+}
+
+QString CaptureWindow::SizeText(const QSize& size)
+{
+    return QString::number(size.width()) + QStringLiteral(" × ") + QString::number(size.height());
+}
+
+void CaptureWindow::SetSelectionRegion(const QRectF& dip)
+{
+    m_selectionLayer->SetRegion(dip);
+}
+
+void CaptureWindow::SetAutoHoverRegion(const QRectF& dip)
+{
+    m_selectionLayer->SetAutoHoverRegion(dip);
+}
+
+void CaptureWindow::PlaceInfoPill(const QRectF& dip)
+{
+    m_infoPill->adjustSize();
+    const QSize pill = m_infoPill->size();
+    constexpr int gap = 6;
+    int x = static_cast<int>(std::floor(dip.left()));
+    int y = static_cast<int>(std::floor(dip.top())) - pill.height() - gap;
+    // No room above: inside the selection's top-left corner.
+    if (y < 0)
+        y = static_cast<int>(std::floor(dip.top())) + gap;
+    x = std::clamp(x, 0, std::max(0, width() - pill.width()));
+    y = std::clamp(y, 0, std::max(0, height() - pill.height()));
+    m_infoPill->move(x, y);
+}
+
+void CaptureWindow::UpdateOverlay(const QRectF& dip, const QRect& rect, bool hasSelection, bool showBars)
+{
+    Q_UNUSED(showBars);
+    if (!hasSelection || rect.isEmpty()) {
+        m_infoPill->hide();
+        return;
+    }
+    ShowDragInfoPill(dip, rect);
+}
+
+void CaptureWindow::BeginSelectionTransform(bool keepInfoPill)
+{
+    if (!keepInfoPill)
+        m_infoPill->hide();
+}
+
+void CaptureWindow::ShowDragInfoPill(const QRectF& dip, const QRect& rect)
+{
+    m_infoPill->setText(SizeText(rect.size()));
+    PlaceInfoPill(dip);
+    m_infoPill->show();
+    m_infoPill->raise();
+}
+
+void CaptureWindow::CapturePointer()
+{
+    grabMouse();
+}
+
+void CaptureWindow::ReleasePointerCapture()
+{
+    releaseMouse();
+}
+
+void CaptureWindow::SetOverlayCursor(std::optional<Qt::CursorShape> shape)
+{
+    const Qt::CursorShape wanted = shape.value_or(Qt::CrossCursor);
+    if (cursor().shape() != wanted)
+        setCursor(wanted);
 }
 
 void CaptureWindow::ApplyAnnotationDefaults(const Core::AppSettings& settings)
@@ -746,6 +918,12 @@ QCoro::Task<std::optional<QString>> CaptureWindow::PickSaveFileAsync(Services::S
     co_return chosen;
 }
 
+void CaptureWindow::ShowInformation(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+    ModalOverOverlay::Exec(this, box);
+}
+
 bool CaptureWindow::ConfirmOverwrite(const QString& path)
 {
     QMessageBox question(QMessageBox::Warning, windowTitle(),
@@ -755,24 +933,80 @@ bool CaptureWindow::ConfirmOverwrite(const QString& path)
     return ModalOverOverlay::Exec(this, question) == QMessageBox::Yes;
 }
 
+namespace {
+
+Services::OverlayKeyEvent KeyEventOf(const QKeyEvent& event)
+{
+    Services::OverlayKeyEvent key;
+    key.Key = Core::BuiltinShortcutsStore::KeyOfEvent(event);
+    key.Modifiers = Core::BuiltinShortcutsStore::ModifiersOfEvent(event);
+    key.QtKey = event.key();
+    key.AutoRepeat = event.isAutoRepeat();
+    return key;
+}
+
+} // namespace
+
 void CaptureWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        Raise(m_events.CancelRequested);
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Raise(m_events.FullScreenRequested);
-        Raise(m_events.ConfirmRequested);
-    } else {
-        QWidget::keyPressEvent(event);
+    if (const auto handler = m_input.KeyDown) {
+        Services::OverlayKeyEvent key = KeyEventOf(*event);
+        handler(key);
+        event->setAccepted(key.Handled);
+        return;
     }
+    // Without a session only the way out works.
+    if (event->key() == Qt::Key_Escape)
+        Raise(m_events.CancelRequested);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void CaptureWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    if (const auto handler = m_input.KeyUp) {
+        Services::OverlayKeyEvent key = KeyEventOf(*event);
+        handler(key);
+        event->setAccepted(key.Handled);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 void CaptureWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton)
-        Raise(m_events.CancelRequested);
-    else
-        QWidget::mousePressEvent(event);
+    BubblePointer(event);
+}
+
+void CaptureWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    BubblePointer(event);
+}
+
+void CaptureWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    BubblePointer(event);
+}
+
+void CaptureWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    BubblePointer(event);
+}
+
+void CaptureWindow::wheelEvent(QWheelEvent* event)
+{
+    const auto handler = m_input.WheelBubble;
+    if (!handler) {
+        event->ignore();
+        return;
+    }
+    Services::OverlayWheelEvent routed;
+    routed.Position = event->scenePosition();
+    routed.Delta = event->angleDelta().y();
+    routed.Modifiers = event->modifiers();
+    routed.OverOverlayUi = IsOverlayPoint(routed.Position);
+    handler(routed);
+    event->setAccepted(routed.Handled);
 }
 
 void CaptureWindow::Raise(std::function<void()> event)
@@ -825,6 +1059,7 @@ void CaptureWindow::Dispose()
     OnClosed();
     const std::function<void()> closed = m_events.Closed;
     m_events = {};
+    m_input = {};
     Raise(closed);
     deleteLater();
 }

@@ -11,6 +11,12 @@
 #include <QRect>
 #include <QWidget>
 
+class QLabel;
+
+namespace Ostrane::Controls {
+class SelectionLayer;
+}
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +82,21 @@ public:
     std::optional<Core::Capture::WatermarkConfig> CurrentWatermark() const override { return std::nullopt; }
     // Qt's own file dialog, shown above the overlay (ModalOverOverlay).
     QCoro::Task<std::optional<QString>> PickSaveFileAsync(Services::SaveFileRequest request) override;
+    void SetInput(Services::CaptureOverlayInput input) override { m_input = std::move(input); }
+    void SetSelectionRegion(const QRectF& dip) override;
+    void SetAutoHoverRegion(const QRectF& dip) override;
+    void UpdateOverlay(const QRectF& dip, const QRect& rect, bool hasSelection, bool showBars) override;
+    void BeginSelectionTransform(bool keepInfoPill) override;
+    void ShowDragInfoPill(const QRectF& dip, const QRect& rect) override;
+    void RequestAnimationFrame(std::function<void()> callback) override;
+    void CapturePointer() override;
+    void ReleasePointerCapture() override;
+    void SetOverlayCursor(std::optional<Qt::CursorShape> shape) override;
+    void ShowInformation(const QString& title, const QString& text) override;
+    // The size readout of the selection, e.g. "200 × 150".
+    static QString SizeText(const QSize& size);
+    // Over a visible control of the overlay (bars, pills), in window DIPs.
+    bool IsOverlayPoint(const QPointF& position) const;
 
     // A failure of the finish fails the preparation task instead.
     void CompleteFirstCapturePreparationSafely(const QString& reason);
@@ -91,8 +112,8 @@ public:
     double SafeScaling() const;
     // The window's top-left corner and size in physical pixels.
     QRect PhysicalBounds() const { return m_physicalBounds; }
-    QRectF ScreenRectToWindowDip(const QRect& rect) const;
-    QPoint WindowDipToScreenPoint(const QPointF& point) const;
+    QRectF ScreenRectToWindowDip(const QRect& rect) const override;
+    QPoint WindowDipToScreenPoint(const QPointF& point) const override;
     void UpdateAnnotationTransform();
 
     // The window of the capture in progress while it is visible, enabled,
@@ -107,10 +128,10 @@ public:
     bool HasPendingConstructionLine() const { return !m_pendingConstructionLine.isEmpty(); }
     const QString& PendingOpenedLine() const { return m_pendingOpenedLine; }
 
-    void SetGlobalMousePointerPosition(const QPoint& screenPoint);
+    void SetGlobalMousePointerPosition(const QPoint& screenPoint) override;
     QPointF PointerPosition() const { return m_pointerPosition; }
     bool IsGlobalMouseDriven() const { return m_globalMouseDriven; }
-    void SetGlobalMouseDriven(bool driven) { m_globalMouseDriven = driven; }
+    void SetGlobalMouseDriven(bool driven) override { m_globalMouseDriven = driven; }
 
     // Window state that never touches the window flags.
     bool ShowActivated() const { return m_showActivated; }
@@ -138,9 +159,9 @@ public:
     // Named layers; those not built into the overlay yet stay null.
     FrozenScreenImage* FrozenScreenImageElement() const { return m_frozenScreenImage; }
     QWidget* OverlayCanvasElement() const { return m_overlayCanvas; }
-    QWidget* SelectionLayerElement() const { return m_selectionLayer; }
+    Controls::SelectionLayer* SelectionLayerElement() const { return m_selectionLayer; }
     QWidget* AnnotationLayerElement() const { return m_annotationLayer; }
-    QWidget* InfoPillElement() const { return m_infoPill; }
+    QLabel* InfoPillElement() const { return m_infoPill; }
     QWidget* ShortcutHintPillElement() const { return m_shortcutHintPill; }
 
 signals:
@@ -155,7 +176,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -175,8 +201,14 @@ private:
                                const HeapMarks& heap);
     // Moves and sizes the native window exactly; false without one.
     bool ApplyPhysicalBounds(const QRect& bounds, double scale);
-    void RequestAnimationFrame(std::function<void()> callback);
     void OnFramePainted();
+    // The input router: the tunnel stage runs once per event, from the
+    // filter over the overlay tree, before any child sees it; the bubble
+    // stage from the window's own handlers after the children.
+    Services::OverlayPointerEvent PointerEventOf(const QMouseEvent& event) const;
+    bool TunnelOnce(QEvent* event);
+    void BubblePointer(QMouseEvent* event);
+    void PlaceInfoPill(const QRectF& dip);
     void OnWindowOpened();
     void OnClosed();
     void ReleaseFirstCapturePreparationBitmap();
@@ -196,10 +228,10 @@ private:
 
     // Layers (back to front) and the named elements reached through them.
     FrozenScreenImage* m_frozenScreenImage = nullptr;
-    QWidget* m_selectionLayer = nullptr;
+    Controls::SelectionLayer* m_selectionLayer = nullptr;
     QWidget* m_annotationLayer = nullptr;
     QWidget* m_overlayCanvas = nullptr;
-    QWidget* m_infoPill = nullptr;
+    QLabel* m_infoPill = nullptr;
     QWidget* m_shortcutHintPill = nullptr;
 
     bool m_showActivated = true;
@@ -236,6 +268,18 @@ private:
     bool m_globalMouseDriven = false;
 
     Services::CaptureOverlayEvents m_events;
+    Services::CaptureOverlayInput m_input;
+    // The event the tunnel stage last ran for: a child's ignored event comes
+    // to the window again on its way up.
+    struct EventStamp
+    {
+        int Type = 0;
+        quint64 Timestamp = 0;
+        QPointF Global;
+        int Buttons = 0;
+        bool operator==(const EventStamp&) const = default;
+    } m_tunnelled;
+    bool m_tunnelHandled = false;
     // No tool control exists yet: every key goes back as it was read.
     Services::AnnotationToolDefaults m_toolDefaults;
     bool m_openedRaised = false;

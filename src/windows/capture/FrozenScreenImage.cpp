@@ -29,17 +29,20 @@ void FrozenScreenImage::paintEvent(QPaintEvent* event)
     // Undo the device scale: with an identity transform the raster engine
     // copies rows instead of resampling, and every screen pixel stays itself.
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    const QRectF dirty = event->rect();
-    const QRect device(
-        QPoint(static_cast<int>(std::floor(dirty.left() * ratio)), static_cast<int>(std::floor(dirty.top() * ratio))),
-        QPoint(static_cast<int>(std::ceil((dirty.right() + 1) * ratio)) - 1,
-               static_cast<int>(std::ceil((dirty.bottom() + 1) * ratio)) - 1));
-    const QRect covered = device & m_source.rect();
-    if (!covered.isEmpty())
-        painter.drawImage(covered.topLeft(), m_source, covered);
-    const QRegion uncovered = QRegion(device) - QRegion(covered);
-    for (const QRect& rect : uncovered)
-        painter.fillRect(rect, Qt::black);
+    // Rectangle by rectangle: a thin ring repaints a thin ring, where its
+    // bounding box would copy the whole screen.
+    for (const QRect& dirty : event->region()) {
+        const QRect device(QPoint(static_cast<int>(std::floor(dirty.left() * ratio)),
+                                  static_cast<int>(std::floor(dirty.top() * ratio))),
+                           QPoint(static_cast<int>(std::ceil((dirty.right() + 1) * ratio)) - 1,
+                                  static_cast<int>(std::ceil((dirty.bottom() + 1) * ratio)) - 1));
+        const QRect covered = device & m_source.rect();
+        if (!covered.isEmpty())
+            painter.drawImage(covered.topLeft(), m_source, covered);
+        const QRegion uncovered = QRegion(device) - QRegion(covered);
+        for (const QRect& rect : uncovered)
+            painter.fillRect(rect, Qt::black);
+    }
     if (m_painted)
         m_painted();
 }

@@ -5,6 +5,7 @@
 #include "core/statistics/UsageStatistics.h"
 #include "platform/gestures/MouseActionGesture.h"
 #include "services/capture/CaptureCompletionSource.h"
+#include "services/capture/CaptureInteractionState.h"
 #include "services/capture/CaptureOutputEffects.h"
 #include "support/TestSupport.h"
 #include "windows/sticker/StickerWindow.h"
@@ -335,20 +336,24 @@ private slots:
         QCOMPARE(QCoro::waitFor(std::move(*run)), std::nullopt);
     }
 
-    void enterTakesTheWholeScreen()
+    void enterConfirmsTheCommittedSelection()
     {
         TestHost host;
         const auto session = MakeSession(host, ScratchSettings());
         session->ConfirmAction = QStringLiteral("pin");
         std::optional<RunTask> run;
         QVERIFY(Tamrix::Test::StartAndWaitShown(*session, run));
+        // Nothing selected: Enter does nothing.
+        QTest::keyClick(host.LastWindow.data(), Qt::Key_Return);
+        QVERIFY(!session->IsSettled());
+        session->Interaction()->CommitSelection(QRect(-100, 40, 60, 50));
 
         QTest::keyClick(host.LastWindow.data(), Qt::Key_Return);
         const std::optional<CaptureSessionResult> result = QCoro::waitFor(std::move(*run));
 
         QVERIFY(result && result->StickerCreated);
         QCOMPARE(OpenStickers().size(), 1);
-        QCOMPARE(OpenStickers().first()->Image().size(), VirtualScreen.size());
+        QCOMPARE(OpenStickers().first()->Image().size(), QSize(60, 50));
     }
 
     void samePixelsPinnedTwiceRevealTheFirst()
@@ -375,7 +380,7 @@ private slots:
         const auto session = MakeSession(host, ScratchSettings());
         std::optional<RunTask> run;
         QVERIFY(Tamrix::Test::StartAndWaitShown(*session, run));
-        session->Selection()->SetRegion(QRect(0, 0, 80, 60));
+        session->Interaction()->CommitSelection(QRect(0, 0, 80, 60));
         const QString path = Tamrix::Test::ScratchPath(QStringLiteral("chosen.bmp"));
 
         // Cancelled: the capture goes on.

@@ -5,6 +5,7 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -185,6 +186,35 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("\nStrokeThickness=27")));
         QTRY_VERIFY(host.LastWindow.isNull());
+    }
+
+    void aimingKeysMoveThePointerOnePixel_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QPoint>("step");
+        QTest::newRow("W") << int(Qt::Key_W) << QPoint(0, -1);
+        QTest::newRow("A") << int(Qt::Key_A) << QPoint(-1, 0);
+        QTest::newRow("S") << int(Qt::Key_S) << QPoint(0, 1);
+        QTest::newRow("D") << int(Qt::Key_D) << QPoint(1, 0);
+    }
+
+    void aimingKeysMoveThePointerOnePixel()
+    {
+        QFETCH(int, key);
+        QFETCH(QPoint, step);
+        TestHost host;
+        CaptureSession session(ScratchSettings(), nullptr, {}, host);
+        std::optional<RunTask> run;
+        QVERIFY(Tamrix::Test::StartAndWaitShown(session, run));
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")}));
+        QTRY_COMPARE(QCursor::pos(), QPoint(400, 300));
+
+        QTest::keyClick(host.LastWindow.data(), static_cast<Qt::Key>(key));
+
+        QTRY_COMPARE(QCursor::pos(), QPoint(400, 300) + step);
+        QVERIFY(!session.IsSettled());
+        session.CancelCapture();
+        QCOMPARE(QCoro::waitFor(std::move(*run)), std::nullopt);
     }
 
 private:

@@ -1,6 +1,7 @@
 // The overlay on a real X server at 144 dpi (s = 1.5) with two monitors side
 // by side: exact placement in physical pixels, 1:1 pixels, input in DIPs.
 
+#include "controls/SelectionLayer.h"
 #include "core/capture/ScreenCapturer.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
@@ -124,6 +125,8 @@ private slots:
 
         window.PreLayoutVirtualScreen(VirtualScreen, 1.5);
         window.SetFrozenScreenImage(frame);
+        // The frozen screen itself, without the dimming above it.
+        window.SelectionLayerElement()->SetShowMask(false);
         QCOMPARE(Await(window.ShowCaptureAsync()), QString());
 
         QCOMPARE(RootGeometry(window), VirtualScreen);
