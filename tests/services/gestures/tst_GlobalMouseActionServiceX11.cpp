@@ -76,6 +76,25 @@ xcb_window_t NetActiveWindow()
     return active;
 }
 
+// True once another client holds the keyboard grabbed without freezing it: a
+// key its grab caught was judged and kept. Probes with a grab of its own,
+// given back at once.
+bool KeyboardHeldByOtherClient()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+        connection,
+        xcb_grab_keyboard(connection, 0, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
+        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+    free(reply);
+    xcb_disconnect(connection);
+    return held;
+}
+
 } // namespace
 
 class tst_GlobalMouseActionServiceX11 : public QObject
@@ -200,7 +219,11 @@ private slots:
         m_service->Configure({prefixed});
         QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->ButtonPresses, 1, WaitMs);
-        QVERIFY(RunXdotool({u"keydown"_qs, u"z"_qs, u"click"_qs, u"1"_qs, u"keyup"_qs, u"z"_qs}));
+        // The pointer does not wait for the key's verdict: the click follows
+        // once the service has taken the key as a prefix.
+        QVERIFY(RunXdotool({u"keydown"_qs, u"z"_qs}));
+        QTRY_VERIFY_WITH_TIMEOUT(KeyboardHeldByOtherClient(), WaitMs);
+        QVERIFY(RunXdotool({u"click"_qs, u"1"_qs, u"keyup"_qs, u"z"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(Fired(), QStringList{u"zclick"_qs}, WaitMs);
         // Alone, the prefix key types as usual.
         QVERIFY(RunXdotool({u"key"_qs, u"z"_qs}));
