@@ -4,10 +4,14 @@
 
 #include "support/TestSupport.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTest>
+
+#include <xcb/xcb.h>
 
 #include <optional>
 
@@ -47,6 +51,67 @@ bool EmbeddedAndViewable(WId window)
            QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("Map State: IsViewable"));
 }
 
+// The tray window as the host shows it now; null while there is none. Qt
+// deletes its tray window and makes a new one whenever a host announces
+// itself, so callers hold it only through QPointer.
+QPointer<QWidget> DockedTrayWindow()
+{
+    QWidget* window = EmbeddedTrayWindow();
+    if (!window || !EmbeddedAndViewable(window->winId()))
+        return nullptr;
+    return window;
+}
+
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+// Counts the announcements of a tray host (MANAGER on the root window for the
+// screen's tray selection) as they reach Qt, which handles each right after
+// this filter has seen it.
+class TrayHostAnnouncements final : public QAbstractNativeEventFilter
+{
+public:
+    TrayHostAnnouncements()
+    {
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (connection) {
+            m_manager = InternAtom(connection, "MANAGER");
+            m_selection = InternAtom(connection, "_NET_SYSTEM_TRAY_S0");
+        }
+        qApp->installNativeEventFilter(this);
+    }
+    ~TrayHostAnnouncements() override { qApp->removeNativeEventFilter(this); }
+    TrayHostAnnouncements(const TrayHostAnnouncements&) = delete;
+    TrayHostAnnouncements& operator=(const TrayHostAnnouncements&) = delete;
+
+    int Count() const { return m_count; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->format == 32 && client->type == m_manager && client->data.data32[1] == m_selection)
+            ++m_count;
+        return false;
+    }
+
+private:
+    xcb_atom_t m_manager = XCB_ATOM_NONE;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+    int m_count = 0;
+};
+
 CaptureWindow* VisibleOverlay()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -72,9 +137,12 @@ private slots:
         m_trayHost.setArguments({QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--widthtype"),
                                  QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("120"),
                                  QStringLiteral("--height"), QStringLiteral("24")});
+        const TrayHostAnnouncements announcements;
         m_trayHost.start();
         QVERIFY(m_trayHost.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 30000);
+        // An icon shown before Qt has handled the host's announcement would
+        // be made anew under the test's hands.
+        QTRY_VERIFY_WITH_TIMEOUT(announcements.Count() > 0 && QSystemTrayIcon::isSystemTrayAvailable(), 60000);
     }
 
     void cleanupTestCase()
@@ -91,25 +159,24 @@ private slots:
         TrayIconController tray(TrayIconController::Shell{
             .StartCapture = [&] { capture.emplace(entry.RunCaptureAsync(std::nullopt, {}, {})); }});
         tray.Show();
-        QTRY_VERIFY_WITH_TIMEOUT(EmbeddedTrayWindow(), 30000);
-        QWidget* icon = EmbeddedTrayWindow();
         QCOMPARE(tray.TrayIcon().toolTip(), QStringLiteral("Tamrix"));
-        QTRY_VERIFY_WITH_TIMEOUT(EmbeddedAndViewable(icon->winId()), 30000);
-        QVERIFY(icon->width() > 0);
         const Tamrix::Test::LogWatch log;
 
-        // The host may still be settling the embedded icon when the first
-        // click lands; a click it lost is given again.
+        // Each attempt looks the docked window up again: should the host
+        // still make it anew, the pointer waits over the new one.
         bool started = false;
-        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-            // The host may also have made the icon's window anew.
-            QTRY_VERIFY_WITH_TIMEOUT(EmbeddedTrayWindow(), 30000);
-            const QWidget* target = EmbeddedTrayWindow();
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            QPointer<QWidget> target;
+            QTRY_VERIFY_WITH_TIMEOUT((target = DockedTrayWindow()), 60000);
+            QVERIFY(target->width() > 0);
             QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
                                               QString::number(target->winId()), QString::number(target->width() / 2),
-                                              QString::number(target->height() / 2), QStringLiteral("click"),
-                                              QStringLiteral("1")}));
-            started = QTest::qWaitFor([&capture] { return capture.has_value(); }, 3000);
+                                              QString::number(target->height() / 2)}));
+            // Only a pointer the icon has seen arrive makes a click it gets.
+            if (!QTest::qWaitFor([&target] { return target && target->underMouse(); }, 30000))
+                continue;
+            QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("click"), QStringLiteral("1")}));
+            started = QTest::qWaitFor([&capture] { return capture.has_value(); }, 30000);
         }
         QVERIFY(started);
 

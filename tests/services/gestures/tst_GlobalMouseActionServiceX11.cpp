@@ -25,6 +25,8 @@ namespace {
 constexpr quint32 Ctrl = 0x2;
 constexpr quint32 CapsBit = 0x10000;
 constexpr int WaitMs = 10'000;
+// What a loaded machine may take for the window manager to map and focus a window.
+constexpr int WindowReadyMs = 60'000;
 
 // The foreground program: remembers the keys and buttons that reach it.
 class TargetWindow : public QWidget
@@ -52,6 +54,47 @@ bool CapsLockOn()
     return on;
 }
 
+// The window the window manager names active (_NET_ACTIVE_WINDOW), which
+// the service takes for the foreground.
+xcb_window_t NetActiveWindow()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    xcb_window_t active = XCB_WINDOW_NONE;
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        if (reply && xcb_get_property_value_length(reply) >= 4)
+            active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        free(reply);
+    }
+    free(atom);
+    xcb_disconnect(connection);
+    return active;
+}
+
+// True once another client holds the keyboard grabbed without freezing it: a
+// key its grab caught was judged and kept. Probes with a grab of its own,
+// given back at once.
+bool KeyboardHeldByOtherClient()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+        connection,
+        xcb_grab_keyboard(connection, 0, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
+        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+    free(reply);
+    xcb_disconnect(connection);
+    return held;
+}
+
 } // namespace
 
 class tst_GlobalMouseActionServiceX11 : public QObject
@@ -65,7 +108,10 @@ private slots:
         m_window->setGeometry(100, 100, 400, 300);
         m_window->show();
         m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        // Keys reach it once it has the focus; the service judges by the
+        // window manager's word on the foreground.
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), WindowReadyMs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isActiveWindow() && NetActiveWindow() == m_window->winId(), WindowReadyMs);
         GlobalMouseActionService::Callbacks callbacks;
         callbacks.DispatchMouse = [this](const ActionDefinition& action, const GlobalMouseActionService::Gesture& g) {
             const std::lock_guard guard(m_lock);
@@ -77,6 +123,8 @@ private slots:
         m_service->SetExemptWindow(m_window->winId());
         const QPoint centre = m_window->mapToGlobal(m_window->rect().center());
         QVERIFY(RunXdotool({u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y())}));
+        // A click lands in the window only once the pointer has arrived there.
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->underMouse(), WindowReadyMs);
     }
 
     void cleanup()
@@ -171,7 +219,11 @@ private slots:
         m_service->Configure({prefixed});
         QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->ButtonPresses, 1, WaitMs);
-        QVERIFY(RunXdotool({u"keydown"_qs, u"z"_qs, u"click"_qs, u"1"_qs, u"keyup"_qs, u"z"_qs}));
+        // The pointer does not wait for the key's verdict: the click follows
+        // once the service has taken the key as a prefix.
+        QVERIFY(RunXdotool({u"keydown"_qs, u"z"_qs}));
+        QTRY_VERIFY_WITH_TIMEOUT(KeyboardHeldByOtherClient(), WaitMs);
+        QVERIFY(RunXdotool({u"click"_qs, u"1"_qs, u"keyup"_qs, u"z"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(Fired(), QStringList{u"zclick"_qs}, WaitMs);
         // Alone, the prefix key types as usual.
         QVERIFY(RunXdotool({u"key"_qs, u"z"_qs}));
