@@ -1,9 +1,8 @@
 #include "core/color/HexColor.h"
 
 namespace Ostrane::Core {
-namespace {
 
-int HexValue(QChar c)
+int HexColor::DigitValue(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
@@ -15,8 +14,6 @@ int HexValue(QChar c)
     return -1;
 }
 
-} // namespace
-
 std::optional<QRgb> HexColor::Parse(QStringView text)
 {
     if (!text.startsWith(u'#'))
@@ -27,7 +24,7 @@ std::optional<QRgb> HexColor::Parse(QStringView text)
         return std::nullopt;
     quint32 value = 0;
     for (const QChar c : digits) {
-        const int digit = HexValue(c);
+        const int digit = DigitValue(c);
         if (digit < 0)
             return std::nullopt;
         value = (value << 4) | quint32(digit);

@@ -16,6 +16,8 @@ class HexColor
 public:
     HexColor() = delete;
 
+    // The value of one hex digit of either case, or -1.
+    static int DigitValue(QChar c);
     // None unless the text is "#" and 3, 4, 6 or 8 hex digits.
     static std::optional<QRgb> Parse(QStringView text);
     // Alpha, red, green and blue as eight upper-case digits, without "#".

@@ -63,6 +63,17 @@ QString Message(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+// A 32-bit copy of its own: a shared copy would follow the caller's later
+// changes. Throws std::bad_alloc when the copy could not be made.
+QImage DetachedArgbCopy(const QImage& image)
+{
+    QImage copy = image.convertToFormat(QImage::Format_ARGB32);
+    copy.detach();
+    if (copy.isNull())
+        throw std::bad_alloc();
+    return copy;
+}
+
 QString FolderPath(const QString& relative)
 {
     return QDir(CaptureHistoryStore::HistoryDirectory()).filePath(relative);
@@ -324,11 +335,7 @@ std::optional<QString> CaptureHistoryStore::TryRecord(const QImage& image, Captu
             return std::nullopt;
         QImage copy;
         try {
-            copy = image.convertToFormat(QImage::Format_ARGB32);
-            // A shared copy would follow the caller's later changes.
-            copy.detach();
-            if (copy.isNull())
-                throw std::bad_alloc();
+            copy = DetachedArgbCopy(image);
         } catch (const std::exception& error) {
             AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryRecord: 克隆位图失败，本条历史跳过。") +
                             Message(error));
@@ -405,10 +412,7 @@ bool CaptureHistoryStore::TryUpdateImage(const QString& id, const QImage& image)
         return false;
     QImage copy;
     try {
-        copy = image.convertToFormat(QImage::Format_ARGB32);
-        copy.detach();
-        if (copy.isNull())
-            throw std::bad_alloc();
+        copy = DetachedArgbCopy(image);
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryUpdateImage: 克隆位图失败。") + Message(error));
         return false;

@@ -1,6 +1,7 @@
 #include "core/textsticker/CssColorReader.h"
 
 #include "base/util/Numeric.h"
+#include "core/color/HexColor.h"
 
 #include <QLocale>
 
@@ -9,23 +10,11 @@
 namespace Ostrane::Core::TextSticker {
 namespace {
 
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // Two hex digits at index, or -1.
 int HexPair(QStringView digits, qsizetype index)
 {
-    const int high = HexDigit(digits[index]);
-    const int low = HexDigit(digits[index + 1]);
+    const int high = HexColor::DigitValue(digits[index]);
+    const int low = HexColor::DigitValue(digits[index + 1]);
     return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
@@ -35,7 +24,7 @@ std::optional<HtmlColor> ReadHex(QStringView value)
     if (digits.size() == 3) {
         int channels[3];
         for (int i = 0; i < 3; ++i) {
-            const int d = HexDigit(digits[i]);
+            const int d = HexColor::DigitValue(digits[i]);
             if (d < 0)
                 return std::nullopt;
             channels[i] = d * 17;

@@ -37,8 +37,6 @@ using Core::Capture::Annotations::ErasureShape;
 
 namespace {
 
-constexpr double RotationEpsilon = 0.01;
-
 QString Bool(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
@@ -293,7 +291,7 @@ QPointF TextAnnotationController::ToTextLocalPoint(const TextLayerInfo& layer, Q
     const double w = size.width() > 0 ? size.width() : UnlaidWidth;
     const double h = size.height() > 0 ? size.height() : UnlaidHeight;
     const QPointF d = point - layer.Container->pos();
-    if (std::abs(layer.RotationAngle) < RotationEpsilon)
+    if (std::abs(layer.RotationAngle) < TextLayerLayout::RotationEpsilon)
         return d;
     const double r = -layer.RotationAngle * std::numbers::pi / 180.0;
     const QPointF c(w / 2, h / 2);
@@ -587,7 +585,7 @@ void TextAnnotationController::ApplyTextRotation(TextLayerInfo* layer)
     const double h = std::max(1.0, size.height());
     QTransform transform;
     // A turn too small to see stays unrotated, as the bake draws it.
-    if (std::abs(layer->RotationAngle) > RotationEpsilon) {
+    if (std::abs(layer->RotationAngle) > TextLayerLayout::RotationEpsilon) {
         transform.translate(w / 2, h / 2);
         transform.rotate(layer->RotationAngle);
         transform.translate(-w / 2, -h / 2);
@@ -901,7 +899,7 @@ void TextAnnotationController::ApplyErasers(const ErasureList& erasers)
         const double w = std::max(1.0, size.width());
         const double h = std::max(1.0, size.height());
         QTransform toLayer(unit.width(), 0, 0, unit.height(), unit.x() - position.x(), unit.y() - position.y());
-        if (std::abs(layer->RotationAngle) > RotationEpsilon) {
+        if (std::abs(layer->RotationAngle) > TextLayerLayout::RotationEpsilon) {
             QTransform unrotate;
             unrotate.translate(w / 2, h / 2);
             unrotate.rotate(-layer->RotationAngle);

@@ -22,6 +22,8 @@ public:
     static constexpr double LineHeightFactor = 1.35;
     // The editor keeps this much room right of italic text for its overhang.
     static constexpr double ItalicPaddingRight = 10;
+    // Angles (degrees) smaller than this count as unrotated.
+    static constexpr double RotationEpsilon = 0.01;
 
     TextLayerLayout() = delete;
 

@@ -28,8 +28,6 @@ using Core::Capture::Annotations::ErasureShape;
 
 namespace {
 
-constexpr double RotationEpsilon = 0.01;
-
 // The marks of every eraser aimed at the layer, in output pixels.
 QPainterPath ErasurePath(const AnnotationDocument& document, const TextLayerSnapshot& layer,
                          const TextBakeContext& context, const QRectF& box)
@@ -69,7 +67,7 @@ QPainterPath ErasurePath(const AnnotationDocument& document, const TextLayerSnap
 QTransform LayerTransform(const TextLayerSnapshot& layer, const TextBakeContext& context)
 {
     QTransform rotation;
-    if (std::abs(layer.RotationAngle) > RotationEpsilon) {
+    if (std::abs(layer.RotationAngle) > TextLayerLayout::RotationEpsilon) {
         const double w = std::max(1.0, layer.MeasuredWidth);
         const double h = std::max(1.0, layer.MeasuredHeight);
         rotation.translate(w / 2, h / 2);

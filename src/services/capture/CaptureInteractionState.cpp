@@ -1,6 +1,7 @@
 #include "services/capture/CaptureInteractionState.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/logging/RectLogText.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/detection/AutoDetectController.h"
 #include "core/capture/selection/SelectionHistory.h"
@@ -21,19 +22,11 @@
 namespace Ostrane::Services {
 
 using Core::AppLogger;
+using Core::RectLogText;
 using Core::Capture::HandleDirection;
 using ShortcutsStore = Core::BuiltinShortcutsStore;
 
 namespace {
-
-QString RectText(const QRect& rect)
-{
-    return QStringLiteral("{X=%1,Y=%2,Width=%3,Height=%4}")
-        .arg(rect.x())
-        .arg(rect.y())
-        .arg(rect.width())
-        .arg(rect.height());
-}
 
 qint64 NowMs()
 {
@@ -170,39 +163,7 @@ QRect CaptureInteractionState::CalculateResizedRect(const QRect& rect, HandleDir
     int top = rect.y();
     int right = rect.x() + rect.width();
     int bottom = rect.y() + rect.height();
-    switch (direction) {
-    case HandleDirection::TopLeft:
-        left += dx;
-        top += dy;
-        break;
-    case HandleDirection::Top:
-        top += dy;
-        break;
-    case HandleDirection::TopRight:
-        top += dy;
-        right += dx;
-        break;
-    case HandleDirection::Right:
-        right += dx;
-        break;
-    case HandleDirection::BottomRight:
-        right += dx;
-        bottom += dy;
-        break;
-    case HandleDirection::Bottom:
-        bottom += dy;
-        break;
-    case HandleDirection::BottomLeft:
-        left += dx;
-        bottom += dy;
-        break;
-    case HandleDirection::Left:
-        left += dx;
-        break;
-    case HandleDirection::None:
-    case HandleDirection::Center:
-        break;
-    }
+    Core::Capture::MoveHandleEdges(direction, dx, dy, left, top, right, bottom);
     return Span(QPoint(left, top), QPoint(right, bottom));
 }
 
@@ -419,7 +380,7 @@ bool CaptureInteractionState::TryRestorePreviousSelection()
     PressedHoverRect.reset();
     StopAutoHoverAnimation(true);
     ApplySelectionVisual(*previous, true);
-    AppLogger::Debug(QStringLiteral("CaptureSession.RestoreSelection: 已恢复选区 ") + RectText(*previous) +
+    AppLogger::Debug(QStringLiteral("CaptureSession.RestoreSelection: 已恢复选区 ") + RectLogText(*previous) +
                      QStringLiteral("（剩余可退=") +
                      QString::number(Core::Capture::SelectionHistory::Entries().size()) + QStringLiteral("）"));
     return true;
@@ -707,7 +668,7 @@ void CaptureInteractionState::FinishCommit(const QRect& rect, const QString& lin
         return;
     }
     ApplySelectionVisual(rect, true);
-    AppLogger::Debug(line + RectText(rect));
+    AppLogger::Debug(line + RectLogText(rect));
 }
 
 void CaptureInteractionState::DispatchRelease(OverlayPointerEvent& event)

@@ -2,6 +2,7 @@
 
 #include "base/logging/AppLogger.h"
 #include "base/logging/PerformanceTimer.h"
+#include "base/logging/RectLogText.h"
 #include "base/util/ExceptionText.h"
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CaptureMetadata.h"
@@ -63,20 +64,12 @@ namespace Ostrane::Services {
 
 using Core::AppLogger;
 using Core::PerformanceTimer;
+using Core::RectLogText;
 using ShortcutsStore = Core::BuiltinShortcutsStore;
 using Core::Capture::CapturedFrame;
 namespace Annotations = Core::Capture::Annotations;
 
 namespace {
-
-QString RectText(const QRect& rect)
-{
-    return QStringLiteral("{X=%1,Y=%2,Width=%3,Height=%4}")
-        .arg(rect.x())
-        .arg(rect.y())
-        .arg(rect.width())
-        .arg(rect.height());
-}
 
 qint64 SteadyNs()
 {
@@ -304,7 +297,7 @@ void CaptureSession::PutFrameIntoWindow(const GrabResult& grabbed)
     QImage bitmap =
         grabbed.Bitmap.isNull() ? Core::Capture::BitmapConversion::ToAvaloniaCaptureBitmap(*m_frame) : grabbed.Bitmap;
     AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 屏幕捕获完成 ") + At() +
-                     QStringLiteral(", VirtualScreen=") + RectText(virtualScreen) + QStringLiteral(", Bitmap=") +
+                     QStringLiteral(", VirtualScreen=") + RectLogText(virtualScreen) + QStringLiteral(", Bitmap=") +
                      QString::number(bitmap.width()) + QLatin1Char('x') + QString::number(bitmap.height()));
     m_window->PreLayoutVirtualScreen(virtualScreen, m_frame->DpiScale());
     m_window->SetFrozenScreenImage(std::move(bitmap));
@@ -429,7 +422,7 @@ void CaptureSession::StartLongScrollFromCurrentSelection(ScrollAxis axis)
     m_interaction->LongScrollStarted = true;
     AppLogger::Debug(QStringLiteral("CaptureSession.StartLongScroll: 隐藏 CaptureWindow，准备启动长截图。Axis=") +
                      (axis == ScrollAxis::Vertical ? QStringLiteral("Vertical") : QStringLiteral("Horizontal")) +
-                     QStringLiteral(", Region=") + RectText(*rect));
+                     QStringLiteral(", Region=") + RectLogText(*rect));
     try {
         if (m_window)
             m_window->HideOverlay();
@@ -589,7 +582,7 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::ActAsync(Captur
     if (m_frame)
         completion.Region = completion.Region.intersected(m_frame->VirtualRect());
     AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 完成动作=") + MemberName(completion.Action) +
-                     QStringLiteral(", Region=") + RectText(completion.Region));
+                     QStringLiteral(", Region=") + RectLogText(completion.Region));
     if (completion.Action != CaptureCompletionAction::SaveAs)
         HideCaptureWindowForCompletion(m_window.get(), m_utcNow);
 
@@ -688,7 +681,7 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::LongScrollAsync
         co_await QCoro::sleepFor(std::chrono::milliseconds(80));
         AppLogger::Debug(
             QStringLiteral("CaptureSession.RunAsync: CaptureWindow 已退场，启动 LongScrollSession。Region=") +
-            RectText(completion.Region));
+            RectLogText(completion.Region));
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("CaptureSession.RunAsync: 关闭 CaptureWindow 后启动长截图前处理异常：") +
                         QString::fromUtf8(exception.what()));
@@ -901,7 +894,7 @@ std::optional<CaptureSessionResult> CaptureSession::CreateSticker(const Captured
         request.Image = std::move(bitmap);
         request.CleanImage = std::move(base);
         m_host.Stickers().Pin(std::move(request));
-        AppLogger::Debug(QStringLiteral("CaptureSession: 已创建贴图，原位 screenRect=") + RectText(region));
+        AppLogger::Debug(QStringLiteral("CaptureSession: 已创建贴图，原位 screenRect=") + RectLogText(region));
         Core::UsageStatistics::RecordScreenshot();
         CaptureSessionResult result;
         result.StickerCreated = true;

@@ -1255,11 +1255,22 @@ std::optional<QString> CaptureHistoryWindow::SelectedImageOrReload()
     return path;
 }
 
-void CaptureHistoryWindow::CopyCurrent()
+void CaptureHistoryWindow::RunOnSelected(const QString& failureLog, const QString& failureToast,
+                                         const std::function<void()>& action)
 {
     if (!m_selected)
         return;
     try {
+        action();
+    } catch (const std::exception& exception) {
+        AppLogger::Error(failureLog, exception);
+        ShowToast(failureToast);
+    }
+}
+
+void CaptureHistoryWindow::CopyCurrent()
+{
+    RunOnSelected(QStringLiteral("CaptureHistoryWindow: 复制历史图片失败"), QStringLiteral("复制失败"), [&] {
         const std::optional<QString> path = SelectedImageOrReload();
         if (!path)
             return;
@@ -1278,17 +1289,12 @@ void CaptureHistoryWindow::CopyCurrent()
             }
         });
         watcher->setFuture(Core::ClipboardService::SetImageAsyncCore(image));
-    } catch (const std::exception& exception) {
-        AppLogger::Error(QStringLiteral("CaptureHistoryWindow: 复制历史图片失败"), exception);
-        ShowToast(QStringLiteral("复制失败"));
-    }
+    });
 }
 
 void CaptureHistoryWindow::StickerCurrent()
 {
-    if (!m_selected)
-        return;
-    try {
+    RunOnSelected(QStringLiteral("CaptureHistoryWindow: 从历史创建贴图失败"), QStringLiteral("贴图失败"), [&] {
         const Core::CaptureHistoryItemPtr item = m_selected->Item();
         switch (HistoryItemActions::PinAsSticker(*item, {})) {
         case HistoryItemActions::PinOutcome::Revealed:
@@ -1305,17 +1311,12 @@ void CaptureHistoryWindow::StickerCurrent()
             ShowToast(QStringLiteral("已贴到屏幕"));
             break;
         }
-    } catch (const std::exception& exception) {
-        AppLogger::Error(QStringLiteral("CaptureHistoryWindow: 从历史创建贴图失败"), exception);
-        ShowToast(QStringLiteral("贴图失败"));
-    }
+    });
 }
 
 void CaptureHistoryWindow::SaveAsCurrent()
 {
-    if (!m_selected)
-        return;
-    try {
+    RunOnSelected(QStringLiteral("CaptureHistoryWindow: 另存历史图片失败"), QStringLiteral("保存失败"), [&] {
         const std::optional<QString> path = SelectedImageOrReload();
         if (!path)
             return;
@@ -1333,10 +1334,7 @@ void CaptureHistoryWindow::SaveAsCurrent()
         HistoryItemActions::SaveImageFile(*path, target);
         AppLogger::Info(QStringLiteral("CaptureHistoryWindow: 历史图片已另存为 ") + target);
         ShowToast(QStringLiteral("已保存"));
-    } catch (const std::exception& exception) {
-        AppLogger::Error(QStringLiteral("CaptureHistoryWindow: 另存历史图片失败"), exception);
-        ShowToast(QStringLiteral("保存失败"));
-    }
+    });
 }
 
 void CaptureHistoryWindow::OpenLocationCurrent()
@@ -1359,19 +1357,14 @@ void CaptureHistoryWindow::OpenLocationCurrent()
 
 void CaptureHistoryWindow::DeleteCurrent()
 {
-    if (!m_selected)
-        return;
-    try {
+    RunOnSelected(QStringLiteral("CaptureHistoryWindow: 删除历史失败"), QStringLiteral("删除失败"), [&] {
         if (CaptureHistoryStore::Delete(m_selected->Id())) {
             ReloadHistory();
             ShowToast(QStringLiteral("已删除"));
         } else {
             ShowToast(QStringLiteral("删除失败"));
         }
-    } catch (const std::exception& exception) {
-        AppLogger::Error(QStringLiteral("CaptureHistoryWindow: 删除历史失败"), exception);
-        ShowToast(QStringLiteral("删除失败"));
-    }
+    });
 }
 
 void CaptureHistoryWindow::ClearAllHistory()

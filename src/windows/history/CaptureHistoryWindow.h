@@ -172,6 +172,8 @@ private:
     void PreloadBoxesOf(const HistoryCardItem& card);
     // The selected record's image, or none after "图片文件已丢失" and a reload.
     std::optional<QString> SelectedImageOrReload();
+    // Runs an action on the selected card; a failure is logged and toasted.
+    void RunOnSelected(const QString& failureLog, const QString& failureToast, const std::function<void()>& action);
     QDateTime Now() const;
     void Schedule(int ms, std::function<void()> fn);
 

@@ -4,6 +4,7 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/FlagGuard.h"
 #include "base/util/Numeric.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "platform/monitors/MonitorHelper.h"
@@ -26,6 +27,7 @@
 namespace Ostrane::Windows {
 
 using Core::AppLogger;
+using Core::FlagGuard;
 using Core::SaturatingRoundToInt;
 using Platform::NativeMethods;
 using Services::StickerGeometry;
@@ -46,23 +48,6 @@ QString RectText(const QRect& r)
 {
     return QStringLiteral("%1,%2,%3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
-
-// Clears a flag on every way out.
-class FlagGuard
-{
-public:
-    explicit FlagGuard(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~FlagGuard() { m_flag = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 

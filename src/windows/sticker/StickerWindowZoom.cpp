@@ -5,6 +5,7 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/FlagGuard.h"
 #include "base/util/Numeric.h"
 #include "core/diagnostics/LeftClickSentinel.h"
 #include "platform/messaging/UiDispatcher.h"
@@ -30,6 +31,7 @@
 namespace Ostrane::Windows {
 
 using Core::AppLogger;
+using Core::FlagGuard;
 using Platform::NativeMethods;
 using Platform::UiDispatcher;
 using Platform::WindowHelper;
@@ -93,22 +95,6 @@ int ModifierBits(Qt::KeyboardModifiers modifiers)
         bits |= 8;
     return bits;
 }
-
-class FlagGuard
-{
-public:
-    explicit FlagGuard(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~FlagGuard() { m_flag = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "core/capture/annotations/AnnotationGeometry.h"
 
+#include "base/util/Numeric.h"
 #include "core/capture/annotations/AnnotationRenderOptions.h"
 #include "core/capture/annotations/ArrowShape.h"
 #include "core/capture/annotations/BlurShape.h"
@@ -7,7 +8,7 @@
 #include "core/capture/annotations/RectangleShape.h"
 #include "core/capture/annotations/SpotlightShape.h"
 #include "core/capture/annotations/StrokeShape.h"
-#include "base/util/Numeric.h"
+#include "core/capture/selection/HandleDirection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,38 +80,7 @@ FloatRect AnnotationGeometry::ResizeRect(const FloatRect& rect, HandleDirection 
     float top = rect.Top();
     float right = rect.Right();
     float bottom = rect.Bottom();
-    switch (handle) {
-    case HandleDirection::TopLeft:
-        left += dx;
-        top += dy;
-        break;
-    case HandleDirection::Top:
-        top += dy;
-        break;
-    case HandleDirection::TopRight:
-        right += dx;
-        top += dy;
-        break;
-    case HandleDirection::Right:
-        right += dx;
-        break;
-    case HandleDirection::BottomRight:
-        right += dx;
-        bottom += dy;
-        break;
-    case HandleDirection::Bottom:
-        bottom += dy;
-        break;
-    case HandleDirection::BottomLeft:
-        left += dx;
-        bottom += dy;
-        break;
-    case HandleDirection::Left:
-        left += dx;
-        break;
-    default:
-        break;
-    }
+    MoveHandleEdges(handle, dx, dy, left, top, right, bottom);
     return NormalizeRect({left, top}, {right, bottom});
 }
 
