@@ -1050,12 +1050,20 @@ void CaptureWindow::OnClosed()
         m_frozenScreenImage->ClearSource();
 }
 
+void CaptureWindow::HideOverlay()
+{
+    hide();
+    // The next grab reads the screen on a connection of its own: the server
+    // must have unmapped the overlay before then, or the frame shows it.
+    QGuiApplication::sync();
+}
+
 void CaptureWindow::Dispose()
 {
     if (m_disposed)
         return;
     m_disposed = true;
-    hide();
+    HideOverlay();
     OnClosed();
     const std::function<void()> closed = m_events.Closed;
     m_events = {};

@@ -73,7 +73,7 @@ public:
     QCoro::Task<void> ShowCaptureAsync() override;
     bool IsOverlayVisible() const override { return isVisible(); }
     void RaiseStickerRequested() override { Raise(m_events.StickerRequested); }
-    void HideOverlay() override { hide(); }
+    void HideOverlay() override;
     void ShowOverlay() override;
     void SetClickThrough() override { SetHitTestVisible(false); }
     QObject* LifetimeObject() override { return this; }
