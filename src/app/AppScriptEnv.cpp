@@ -1,6 +1,7 @@
 #include "app/AppScriptEnv.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/logging/RectLogText.h"
 #include "core/actions/ActionWorkflowContext.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/ImageExportService.h"
@@ -33,13 +34,6 @@ using Core::AppLogger;
 using Platform::InvalidOperationError;
 using Platform::UiDispatcher;
 using Services::DirectSaveName;
-
-QString RectText(const QRect& rect)
-{
-    return QStringLiteral("{X=") + QString::number(rect.x()) + QStringLiteral(",Y=") + QString::number(rect.y()) +
-           QStringLiteral(",Width=") + QString::number(rect.width()) + QStringLiteral(",Height=") +
-           QString::number(rect.height()) + QLatin1Char('}');
-}
 
 bool HasDesktopLifetime()
 {
@@ -255,7 +249,8 @@ QCoro::Task<bool> App::AppScriptEnv::DirectScreenShotStep(int x, int y, int widt
             if (Windows::StickerWindow* sticker = Windows::StickerFocusManager::Focused())
                 sticker->close();
             Toast(QStringLiteral("抠图组件尚不可用"));
-            AppLogger::Warn(QStringLiteral("DirectScreenShot: 抠图组件尚不可用，已关闭贴图 ") + RectText(clipped));
+            AppLogger::Warn(QStringLiteral("DirectScreenShot: 抠图组件尚不可用，已关闭贴图 ") +
+                            Core::RectLogText(clipped));
             co_return false;
         }
         co_return co_await CopyCropStep(std::move(crop));
@@ -277,7 +272,7 @@ void App::AppScriptEnv::PinCrop(const QImage& crop, const QPoint& screenPoint, c
     sticker->raise();
     sticker->activateWindow();
     Windows::StickerFocusManager::SetFocus(sticker);
-    AppLogger::Info(QStringLiteral("DirectScreenShot: Created sticker at ") + RectText(clipped));
+    AppLogger::Info(QStringLiteral("DirectScreenShot: Created sticker at ") + Core::RectLogText(clipped));
 }
 
 bool App::AppScriptEnv::SaveCrop(const QImage& crop)

@@ -1,6 +1,7 @@
 #include "app/capture/CaptureEntry.h"
 #include "core/settings/AppSettings.h"
 #include "services/capture/CaptureSession.h"
+#include "services/capture/CaptureSessionTestSupport.h"
 
 #include "support/TestSupport.h"
 
@@ -83,7 +84,7 @@ struct OverlayLog
     bool FinishThrows = false;
 };
 
-class FakeOverlay final : public CaptureOverlay
+class FakeOverlay final : public Tamrix::Test::NullCaptureOverlay
 {
 public:
     explicit FakeOverlay(OverlayLog& log)
@@ -107,27 +108,6 @@ public:
         if (m_log.FinishThrows)
             throw std::runtime_error("window lost");
         m_log.Calls.append(QStringLiteral("Finish ") + label);
-    }
-    void ApplyAnnotationDefaults(const AppSettings&) override {}
-    void CaptureAnnotationDefaults(AppSettings&) override {}
-    void BeginCaptureDiagnostics(qint64, bool) override {}
-    void FlushOpenedDiagnostics() override {}
-    void PreLayoutVirtualScreen(const QRect&, double) override {}
-    void SetFrozenScreenImage(QImage) override {}
-    void SetEvents(Ostrane::Services::CaptureOverlayEvents) override {}
-    QCoro::Task<void> ShowCaptureAsync() override { co_return; }
-    bool IsOverlayVisible() const override { return false; }
-    void RaiseStickerRequested() override {}
-    void HideOverlay() override {}
-    void ShowOverlay() override {}
-    void SetClickThrough() override {}
-    QObject* LifetimeObject() override { return nullptr; }
-    quintptr NativeHandle() const override { return 0; }
-    double RenderScaling() const override { return 1.0; }
-    std::optional<Ostrane::Core::Capture::WatermarkConfig> CurrentWatermark() const override { return std::nullopt; }
-    QCoro::Task<std::optional<QString>> PickSaveFileAsync(Ostrane::Services::SaveFileRequest) override
-    {
-        co_return std::nullopt;
     }
 
 protected:

@@ -23,6 +23,41 @@
 
 namespace Tamrix::Test {
 
+// An overlay that does nothing: fakes override only what they watch.
+class NullCaptureOverlay : public Ostrane::Services::CaptureOverlay
+{
+public:
+    void InitTextToolControls() override {}
+    QCoro::Task<void> PrepareForFirstCaptureAsync(QImage) override { co_return; }
+    void FlushConstructionDiagnostics(const QString&) override {}
+    void RefreshPreparedCaptureSettings() override {}
+    void FinishFirstCapturePreparation(const QString&) override {}
+    void ApplyAnnotationDefaults(const Ostrane::Core::AppSettings&) override {}
+    void CaptureAnnotationDefaults(Ostrane::Core::AppSettings&) override {}
+    void BeginCaptureDiagnostics(qint64, bool) override {}
+    void FlushOpenedDiagnostics() override {}
+    void PreLayoutVirtualScreen(const QRect&, double) override {}
+    void SetFrozenScreenImage(QImage) override {}
+    void SetEvents(Ostrane::Services::CaptureOverlayEvents) override {}
+    QCoro::Task<void> ShowCaptureAsync() override { co_return; }
+    bool IsOverlayVisible() const override { return false; }
+    void RaiseStickerRequested() override {}
+    void HideOverlay() override {}
+    void ShowOverlay() override {}
+    void SetClickThrough() override {}
+    QObject* LifetimeObject() override { return nullptr; }
+    quintptr NativeHandle() const override { return 0; }
+    double RenderScaling() const override { return 1.0; }
+    std::optional<Ostrane::Core::Capture::WatermarkConfig> CurrentWatermark() const override { return std::nullopt; }
+    QCoro::Task<std::optional<QString>> PickSaveFileAsync(Ostrane::Services::SaveFileRequest) override
+    {
+        co_return std::nullopt;
+    }
+
+protected:
+    void Dispose() override {}
+};
+
 // Frames of a fixed picture whose pixels tell their own coordinates.
 class SyntheticCapturer final : public Ostrane::Core::Capture::ScreenCapturer
 {

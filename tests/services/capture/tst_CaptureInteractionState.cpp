@@ -128,39 +128,11 @@ struct Capture
 };
 
 // An overlay whose pointer grab fails, to see what a fault in a handler leaves.
-class RefusingOverlay final : public Ostrane::Services::CaptureOverlay
+class RefusingOverlay final : public Tamrix::Test::NullCaptureOverlay
 {
 public:
-    void InitTextToolControls() override {}
-    QCoro::Task<void> PrepareForFirstCaptureAsync(QImage) override { co_return; }
-    void FlushConstructionDiagnostics(const QString&) override {}
-    void RefreshPreparedCaptureSettings() override {}
-    void FinishFirstCapturePreparation(const QString&) override {}
-    void ApplyAnnotationDefaults(const AppSettings&) override {}
-    void CaptureAnnotationDefaults(AppSettings&) override {}
-    void BeginCaptureDiagnostics(qint64, bool) override {}
-    void FlushOpenedDiagnostics() override {}
-    void PreLayoutVirtualScreen(const QRect&, double) override {}
-    void SetFrozenScreenImage(QImage) override {}
-    void SetEvents(Ostrane::Services::CaptureOverlayEvents) override {}
-    QCoro::Task<void> ShowCaptureAsync() override { co_return; }
     bool IsOverlayVisible() const override { return true; }
-    void RaiseStickerRequested() override {}
-    void HideOverlay() override {}
-    void ShowOverlay() override {}
-    void SetClickThrough() override {}
-    QObject* LifetimeObject() override { return nullptr; }
-    quintptr NativeHandle() const override { return 0; }
-    double RenderScaling() const override { return 1.0; }
-    std::optional<Ostrane::Core::Capture::WatermarkConfig> CurrentWatermark() const override { return std::nullopt; }
-    QCoro::Task<std::optional<QString>> PickSaveFileAsync(Ostrane::Services::SaveFileRequest) override
-    {
-        co_return std::nullopt;
-    }
     void CapturePointer() override { throw std::runtime_error("pointer grab refused"); }
-
-protected:
-    void Dispose() override {}
 };
 
 } // namespace

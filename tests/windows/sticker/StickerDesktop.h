@@ -1,5 +1,10 @@
 #pragma once
 
+#include "platform/x11/ToolkitConnection.h"
+#include "support/TestSupport.h"
+
+#include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -14,6 +19,29 @@
 // What the X server and the window manager say about a window, read with the
 // desktop's own tools.
 namespace StickerDesktop {
+
+// The colour of the test pictures.
+inline const QColor Ink(0xE0, 0x30, 0x50);
+
+inline QImage Picture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Ink);
+    return image;
+}
+
+// Events the X server has already sent are read and handled.
+inline void Settle()
+{
+    Ostrane::Platform::X11::ToolkitConnection::Sync();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+inline bool MouseTo(int x, int y)
+{
+    return Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+}
 
 // Xft.dpi must be on the root before the toolkit starts: it fixes the
 // device pixel ratio once.

@@ -22,29 +22,12 @@ using Ostrane::Windows::StickerToastWindow;
 using Ostrane::Windows::StickerWindow;
 using Tamrix::Test::RunXdotool;
 
+using StickerDesktop::Ink;
+using StickerDesktop::MouseTo;
+using StickerDesktop::Picture;
+using StickerDesktop::Settle;
+
 namespace {
-
-const QColor Ink(0xE0, 0x30, 0x50);
-
-QImage Picture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Ink);
-    return image;
-}
-
-// Events the X server has already sent are read and handled.
-void Settle()
-{
-    Ostrane::Platform::X11::ToolkitConnection::Sync();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-bool MouseTo(int x, int y)
-{
-    return RunXdotool({u"mousemove"_qs, QString::number(x), QString::number(y)});
-}
 
 QColor RootPixel(int x, int y)
 {

@@ -25,28 +25,12 @@ using Ostrane::Windows::StickerWindow;
 using Tamrix::Test::LogWatch;
 using Tamrix::Test::RunXdotool;
 
+using StickerDesktop::Ink;
+using StickerDesktop::MouseTo;
+using StickerDesktop::Picture;
+using StickerDesktop::Settle;
+
 namespace {
-
-const QColor Ink(0xE0, 0x30, 0x50);
-
-QImage Picture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Ink);
-    return image;
-}
-
-void Settle()
-{
-    Ostrane::Platform::X11::ToolkitConnection::Sync();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-bool MouseTo(int x, int y)
-{
-    return RunXdotool({u"mousemove"_qs, QString::number(x), QString::number(y)});
-}
 
 bool Near(double a, double b)
 {
