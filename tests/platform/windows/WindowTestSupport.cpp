@@ -99,7 +99,7 @@ std::unique_ptr<QWidget> ShowManagedWindow(XClient& x, const QRect& rect)
     auto widget = std::make_unique<QWidget>();
     widget->setGeometry(rect);
     widget->show();
-    if (!QTest::qWaitForWindowExposed(widget.get()))
+    if (!QTest::qWaitForWindowExposed(widget.get(), GenerousMs))
         return nullptr;
     const auto id = static_cast<quint32>(widget->winId());
     if (!QTest::qWaitFor(
