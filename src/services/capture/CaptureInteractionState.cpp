@@ -9,6 +9,7 @@
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/native/NativeMethods.h"
 #include "services/capture/CaptureSession.h"
+#include "services/capture/CaptureSnapshotHistory.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -783,6 +784,14 @@ bool CaptureInteractionState::RunShortcut(const QString& id, OverlayKeyEvent& ev
         m_session.SaveCurrentSelection();
     } else if (id == u"capture.saveas") {
         (void)m_session.SaveAsCurrentSelectionAsync();
+    } else if (id == u"capture.undo" || id == u"capture.redo") {
+        CaptureSession::CaptureSnapshotHistory* history = m_session.SnapshotHistory();
+        if (!history)
+            return false;
+        if (id == u"capture.undo")
+            history->Undo();
+        else
+            history->Redo();
     } else if (id == u"capture.restore") {
         TryRestorePreviousSelection();
     } else if (id == u"capture.sticker") {
@@ -806,6 +815,20 @@ bool CaptureInteractionState::RunShortcut(const QString& id, OverlayKeyEvent& ev
     return true;
 }
 
+bool CaptureInteractionState::TryHandleRecordingToggle(OverlayKeyEvent& event)
+{
+    // The overlay's keyboard grab keeps the global toggle key from firing
+    // while it is shown, so the overlay hands the key on itself.
+    const std::optional<Shortcut>& binding = m_session.RecordingToggleBinding;
+    if (!binding || binding->Key == 0 || !ShortcutsStore::Matches(*binding, event.Key, event.Modifiers) ||
+        !m_session.CanHandleRecordingShortcutInWindow(m_window.NativeHandle()))
+        return false;
+    // A held key toggles once.
+    if (event.AutoRepeat || m_session.TryHandleRecordingShortcut())
+        event.Handled = true;
+    return event.Handled;
+}
+
 void CaptureInteractionState::OnKeyDown(OverlayKeyEvent& event)
 {
     if (event.Handled)
@@ -820,6 +843,8 @@ void CaptureInteractionState::OnKeyDown(OverlayKeyEvent& event)
         }
         return;
     }
+    if (TryHandleRecordingToggle(event))
+        return;
     if (event.QtKey == Qt::Key_Control)
         CtrlHeld = true;
     if (event.QtKey == Qt::Key_Space) {

@@ -159,6 +159,7 @@ private:
     void ReleaseCapture();
     void FinishCommit(const QRect& rect, const QString& line);
     bool RunShortcut(const QString& id, OverlayKeyEvent& event);
+    bool TryHandleRecordingToggle(OverlayKeyEvent& event);
     void ApplyMouseGesture(const QPoint& point, bool released, bool cancelled, bool moved);
 
     CaptureSession& m_session;

@@ -25,6 +25,8 @@ class AppSettings;
 
 namespace Ostrane::Services {
 
+class TextAnnotationController;
+
 // One pointer event of the overlay, in window DIPs. Handled is set by the
 // handler that acted; a later stage ignores a handled event.
 struct OverlayPointerEvent
@@ -90,6 +92,8 @@ struct CaptureOverlayEvents
     std::function<void()> SaveRequested;
     std::function<void()> SaveAsRequested;
     std::function<void()> FullScreenRequested;
+    // After every SetActiveTool, also when the key did not change.
+    std::function<void()> ActiveToolChanged;
 };
 
 // A save-file dialog the overlay shows above itself.
@@ -190,6 +194,12 @@ public:
     virtual void SetGlobalMouseDriven(bool driven) { (void)driven; }
     // An information box above the overlay; returns once it is closed.
     virtual void ShowInformation(const QString& title, const QString& text) { (void)title, (void)text; }
+    // The key of the active tool ("Record", "Brush" ...), none without one.
+    virtual std::optional<QString> ActiveTool() const { return std::nullopt; }
+    // The text layers of the overlay; null while it has none.
+    virtual TextAnnotationController* Text() const { return nullptr; }
+    // The undo button is usable exactly while an undo step exists.
+    virtual void SetUndoEnabled(bool enabled) { (void)enabled; }
     // The monitor the selection-mode bar stands on, clipped to the window.
     virtual std::optional<QRect> ModeBarMonitorRect() const { return std::nullopt; }
 

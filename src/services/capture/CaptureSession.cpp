@@ -36,11 +36,13 @@
 #include "longscroll/LongScrollSession.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/gestures/MouseActionGesture.h"
+#include "platform/input/HotKeyManager.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "services/capture/CaptureCompletionSource.h"
 #include "services/capture/CaptureInteractionState.h"
 #include "services/capture/CaptureOutputEffects.h"
 #include "services/capture/CaptureSessionHost.h"
+#include "services/capture/CaptureSnapshotHistory.h"
 #include "services/capture/CaptureStickerArchive.h"
 #include "services/capture/DirectSaveName.h"
 #include "services/sticker/StickerArchiveStore.h"
@@ -87,7 +89,8 @@ bool HasImage(const CapturedFrame* frame)
 CaptureSession::CaptureSession(std::shared_ptr<Core::AppSettings> settings,
                                std::unique_ptr<Core::Capture::ScreenCapturer> capturer, TextWriter textWriter,
                                CaptureSessionHost& host)
-    : m_settings(std::move(settings))
+    : RecordingShortcutRegistrar(&CaptureSession::RegisterRecordingShortcut)
+    , m_settings(std::move(settings))
     , m_capturer(std::move(capturer))
     , m_textWriter(std::move(textWriter))
     , m_host(host)
@@ -168,6 +171,8 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RunAsync()
             m_selection = std::make_unique<Core::Capture::SelectionState>();
             m_document = std::make_unique<Document>();
             m_history = std::make_unique<Annotations::AnnotationHistory>(m_document.get(), 100);
+            m_snapshotHistory = std::make_unique<CaptureSnapshotHistory>(*m_document, m_window.get(),
+                                                                         CaptureSnapshotHistory::OverlayCapacity);
             WireUpInteractions();
         }
 
@@ -338,7 +343,11 @@ void CaptureSession::WireUpInteractions()
         if (m_interaction)
             m_interaction->OnFullScreenRequested();
     };
+    events.ActiveToolChanged = [this] { SyncRecordShortcut(); };
+    // The recording flow from the overlay is not part of this build.
+    StartRecordingFromWindow = [this] { ShowFeatureUnavailable(QStringLiteral("capture.record")); };
     m_window->SetEvents(std::move(events));
+    SyncRecordShortcut();
 
     m_autoDetect.reset();
     if (!m_isGlobalMouseDrag) {
@@ -1157,6 +1166,7 @@ void CaptureSession::CloseWindowFromWatchdog()
 
 void CaptureSession::Teardown()
 {
+    DetachRecordingShortcut();
     m_settled = true;
     m_hiddenWatchdog.reset();
     m_teardownWatchdog.reset();
@@ -1166,6 +1176,7 @@ void CaptureSession::Teardown()
             m_window->SetInput({});
         m_interaction.reset();
     }
+    m_snapshotHistory.reset();
     if (m_autoDetect) {
         try {
             m_autoDetect->Dispose();
@@ -1209,20 +1220,6 @@ void CaptureSession::Teardown()
     } catch (...) {
     }
     m_frame.reset();
-}
-
-bool CaptureSession::TryEvictIdleOcr(std::chrono::seconds idleSpan)
-{
-    // No session has made the engine yet, so there is nothing to release.
-    if (AppLogger::IsVerbose())
-        AppLogger::Debug(QStringLiteral("CaptureSession.TryEvictIdleOcr: 无共享 OCR 引擎，空闲阈值=") +
-                         QString::number(idleSpan.count()) + QStringLiteral("s"));
-    return false;
-}
-
-void CaptureSession::ShutdownSharedOcr()
-{
-    AppLogger::Debug(QStringLiteral("CaptureSession.ShutdownSharedOcr: 无共享 OCR 引擎需要释放"));
 }
 
 } // namespace Ostrane::Services

@@ -918,6 +918,13 @@ QCoro::Task<std::optional<QString>> CaptureWindow::PickSaveFileAsync(Services::S
     co_return chosen;
 }
 
+void CaptureWindow::SetUndoEnabled(bool enabled)
+{
+    m_undoEnabled = enabled;
+    if (auto* button = findChild<QWidget*>(QStringLiteral("BtnUndo")))
+        button->setEnabled(enabled);
+}
+
 void CaptureWindow::ShowInformation(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);

@@ -93,6 +93,10 @@ public:
     void ReleasePointerCapture() override;
     void SetOverlayCursor(std::optional<Qt::CursorShape> shape) override;
     void ShowInformation(const QString& title, const QString& text) override;
+    // Enables "BtnUndo" when the toolbar has one; the state is kept for a
+    // button made later.
+    void SetUndoEnabled(bool enabled) override;
+    bool IsUndoEnabled() const { return m_undoEnabled; }
     // The size readout of the selection, e.g. "200 × 150".
     static QString SizeText(const QSize& size);
     // Over a visible control of the overlay (bars, pills), in window DIPs.
@@ -283,6 +287,7 @@ private:
     // No tool control exists yet: every key goes back as it was read.
     Services::AnnotationToolDefaults m_toolDefaults;
     bool m_openedRaised = false;
+    bool m_undoEnabled = false;
     bool m_textToolsReady = false;
     bool m_closed = false;
     bool m_disposed = false;
