@@ -39,7 +39,9 @@
 #include "platform/input/HotKeyManager.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "services/capture/CaptureCompletionSource.h"
+#include "services/capture/CaptureGuidelines.h"
 #include "services/capture/CaptureInteractionState.h"
+#include "services/capture/CaptureMagnifier.h"
 #include "services/capture/CaptureOutputEffects.h"
 #include "services/capture/CaptureSessionHost.h"
 #include "services/capture/CaptureSnapshotHistory.h"
@@ -95,6 +97,7 @@ CaptureSession::CaptureSession(std::shared_ptr<Core::AppSettings> settings,
     , m_textWriter(std::move(textWriter))
     , m_host(host)
     , m_utcNow([] { return QDateTime::currentDateTimeUtc(); })
+    , m_magnifier(std::make_unique<CaptureMagnifier>())
 {
     if (!m_settings)
         throw std::invalid_argument("settings");
@@ -323,6 +326,9 @@ void CaptureSession::WireUpInteractions()
                          QString::number(m_window ? m_window->NativeHandle() : 0));
         if (m_window && m_window->NativeHandle() == 0)
             AppLogger::Warn(QStringLiteral("CaptureWindow.GetWindowHwnd() returned Zero! This will break AutoDetect!"));
+        // With "始终显示" the crosshair stands at the pointer before any move.
+        if (m_interaction)
+            m_interaction->Guidelines().UpdateGuidelines();
     };
     // A window closed by anyone but the teardown ends the capture as cancelled.
     events.Closed = [this] {
@@ -367,6 +373,12 @@ void CaptureSession::WireUpInteractions()
     if (MouseGesture)
         m_interaction->StartGestureCapture(MouseGesture);
     m_window->SetInput(m_interaction->Input());
+    // The window's tool stands for the annotation tool until the session keeps its own.
+    m_interaction->Guidelines().AnnotationToolActive = [this] {
+        const std::optional<QString> tool = m_window ? m_window->ActiveTool() : std::nullopt;
+        return tool && *tool != u"Record" && *tool != u"Watermark";
+    };
+    m_interaction->Guidelines().UpdateGuidelines();
 }
 
 // Settling
@@ -385,6 +397,24 @@ std::optional<QRect> CaptureSession::ResolveFinalRect() const
     if (m_selection && m_selection->HasSelection())
         return m_selection->Region();
     return std::nullopt;
+}
+
+void CaptureSession::UpdateMagnifier(const QPointF& position)
+{
+    if (m_window && HasImage(m_frame.get()))
+        m_magnifier->UpdateMagnifier(*m_window, position, m_frame.get());
+}
+
+void CaptureSession::HideMagnifier()
+{
+    if (m_window)
+        m_magnifier->Hide(*m_window);
+}
+
+void CaptureSession::ToggleMagnifierColorFormat()
+{
+    if (m_window)
+        m_magnifier->ToggleColorFormat(*m_window);
 }
 
 void CaptureSession::ShowFeatureUnavailable(const QString& feature)

@@ -54,6 +54,7 @@ namespace Ostrane::Services {
 
 class CaptureCompletionSource;
 class CaptureInteractionState;
+class CaptureMagnifier;
 class CaptureSessionHost;
 struct CaptureOutputEffects;
 
@@ -152,6 +153,13 @@ public:
     bool IsSettled() const;
     // The selection interaction of a running session; null before wiring.
     CaptureInteractionState* Interaction() const { return m_interaction.get(); }
+    // The magnifier beside the pointer, with the colour format the Shift tap
+    // switches and the colour it read last.
+    CaptureMagnifier& Magnifier() const { return *m_magnifier; }
+    // Position in window DIPs; nothing without a window or frame.
+    void UpdateMagnifier(const QPointF& position);
+    void HideMagnifier();
+    void ToggleMagnifierColorFormat();
     // The overlay's undo steps; null before wiring.
     CaptureSnapshotHistory* SnapshotHistory() const { return m_snapshotHistory.get(); }
 
@@ -295,6 +303,7 @@ private:
     std::unique_ptr<Document> m_document;
     std::unique_ptr<Core::Capture::Annotations::AnnotationHistory> m_history;
     std::unique_ptr<CaptureSnapshotHistory> m_snapshotHistory;
+    std::unique_ptr<CaptureMagnifier> m_magnifier;
     std::unique_ptr<CaptureCompletionSource> m_completion;
     std::shared_ptr<Core::Capture::AutoDetectController> m_autoDetect;
     std::unique_ptr<CaptureInteractionState> m_interaction;

@@ -24,6 +24,7 @@ class SelectionLayer;
 
 namespace Ostrane::Windows {
 
+class CaptureMagnifierHost;
 class FrozenScreenImage;
 class OverlayCompletion;
 
@@ -100,7 +101,21 @@ public:
     // The size readout of the selection, e.g. "200 × 150".
     static QString SizeText(const QSize& size);
     // Over a visible control of the overlay (bars, pills), in window DIPs.
-    bool IsOverlayPoint(const QPointF& position) const;
+    bool IsOverlayPoint(const QPointF& position) const override;
+    // Aiming aids and the magnifier.
+    void SetGuidelines(const QVector<double>& verticals, const QVector<double>& horizontals) override;
+    void SetCrosshair(const std::optional<QPointF>& centre) override;
+    void SetCrosshairSegmentsV(const std::optional<QByteArray>& segments) override;
+    void SetCrosshairSegmentsH(const std::optional<QByteArray>& segments) override;
+    void SetAimCursor(const std::optional<QPointF>& centre) override;
+    std::optional<Qt::CursorShape> OverlayCursor() const override { return m_overlayCursor; }
+    QSizeF DipSize() const override { return QSizeF(size()); }
+    QPoint ScreenOrigin() const override { return m_physicalBounds.topLeft(); }
+    void SetPointerFootprint(const std::optional<QPointF>& centre, double diameter) override;
+    void ShowMagnifier(const Services::CaptureMagnifierView& view) override;
+    void HideMagnifier() override;
+    bool IsMagnifierVisible() const override;
+    CaptureMagnifierHost* MagnifierHostElement() const { return m_magnifierHost; }
 
     // A failure of the finish fails the preparation task instead.
     void CompleteFirstCapturePreparationSafely(const QString& reason);
@@ -237,6 +252,8 @@ private:
     QWidget* m_overlayCanvas = nullptr;
     QLabel* m_infoPill = nullptr;
     QWidget* m_shortcutHintPill = nullptr;
+    CaptureMagnifierHost* m_magnifierHost = nullptr;
+    std::optional<Qt::CursorShape> m_overlayCursor;
 
     bool m_showActivated = true;
     bool m_topmost = true;
