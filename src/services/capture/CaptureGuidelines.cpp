@@ -69,13 +69,17 @@ quint8 CaptureGuidelines::SegmentClassOf(QRgb pixel)
     return GreyBackground;
 }
 
-QByteArray& CaptureGuidelines::SegmentPair::Take(int count, bool& reallocated)
+bool CaptureGuidelines::SegmentPair::Resize(int count)
 {
-    reallocated = Arrays[0].size() != count;
-    if (reallocated) {
-        Arrays[0] = QByteArray(count, '\0');
-        Arrays[1] = QByteArray(count, '\0');
-    }
+    if (Arrays[0].size() == count)
+        return false;
+    Arrays[0] = QByteArray(count, '\0');
+    Arrays[1] = QByteArray(count, '\0');
+    return true;
+}
+
+QByteArray& CaptureGuidelines::SegmentPair::Take()
+{
     QByteArray& next = Arrays[Next];
     Next = 1 - Next;
     return next;
@@ -215,11 +219,14 @@ void CaptureGuidelines::UpdateCrosshairSegments(const QPoint& point, double scal
                               ? bitmap
                               : bitmap.convertToFormat(QImage::Format_RGB32);
 
+    // A new segment count makes both arrays anew and forgets the sampled line.
+    if (m_vertical.Resize(countV))
+        SegmentsVColumn.reset();
+    if (m_horizontal.Resize(countH))
+        SegmentsHRow.reset();
+
     if (!SegmentsVColumn || *SegmentsVColumn != point.x()) {
-        bool reallocated = false;
-        QByteArray& segments = m_vertical.Take(countV, reallocated);
-        if (reallocated)
-            SegmentsVColumn.reset();
+        QByteArray& segments = m_vertical.Take();
         const int column = std::clamp(point.x() - frameRect.left(), 0, width - 1);
         for (int i = 0; i < countV; ++i) {
             const int row = std::clamp(yo + SampleOffset(i, scale), 0, height - 1);
@@ -230,10 +237,7 @@ void CaptureGuidelines::UpdateCrosshairSegments(const QPoint& point, double scal
         SegmentsVColumn = point.x();
     }
     if (!SegmentsHRow || *SegmentsHRow != point.y()) {
-        bool reallocated = false;
-        QByteArray& segments = m_horizontal.Take(countH, reallocated);
-        if (reallocated)
-            SegmentsHRow.reset();
+        QByteArray& segments = m_horizontal.Take();
         const int row = std::clamp(point.y() - frameRect.top(), 0, height - 1);
         const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(row));
         for (int i = 0; i < countH; ++i)

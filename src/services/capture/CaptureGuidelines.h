@@ -101,8 +101,10 @@ private:
     {
         std::array<QByteArray, 2> Arrays;
         int Next = 0;
-        // The array not handed out last time, sized for count.
-        QByteArray& Take(int count, bool& reallocated);
+        // Both arrays made anew when the count changed; true then.
+        bool Resize(int count);
+        // The array not handed out last time.
+        QByteArray& Take();
     };
 
     bool Suppressed() const;

@@ -415,6 +415,8 @@ void CaptureSession::ToggleMagnifierColorFormat()
 {
     if (m_window)
         m_magnifier->ToggleColorFormat(*m_window);
+    else
+        m_magnifier->ColorTextAsHex = !m_magnifier->ColorTextAsHex;
 }
 
 void CaptureSession::ShowFeatureUnavailable(const QString& feature)
