@@ -93,6 +93,7 @@ private slots:
     void emptyStacksChangeNothing();
     void undoButtonFollowsTheUndoStack();
     void withoutTextLayersTheTextPartIsEmpty();
+    void undoAndRedoKeysOnTheOverlay();
 };
 
 void tst_CaptureSnapshotHistory::capacityKeepsTheNewestSteps_data()
@@ -292,6 +293,30 @@ void tst_CaptureSnapshotHistory::withoutTextLayersTheTextPartIsEmpty()
     // The snapshot is a copy: later changes of the document do not reach it.
     document.Clear();
     QCOMPARE(history.UndoStack().front().Shapes.size(), 1);
+}
+
+void tst_CaptureSnapshotHistory::undoAndRedoKeysOnTheOverlay()
+{
+    Tamrix::Test::TestHost host;
+    auto settings = std::make_shared<Ostrane::Core::AppSettings>();
+    CaptureSession session(settings, nullptr, {}, host);
+    std::optional<Tamrix::Test::RunTask> run;
+    QVERIFY(Tamrix::Test::StartAndWaitShown(session, run));
+    History* history = session.SnapshotHistory();
+    QVERIFY(history);
+    QVERIFY(!host.LastWindow->IsUndoEnabled());
+    history->CommitSnapshot();
+    session.AnnotationDocument()->AddShape(Blur(7));
+    QVERIFY(host.LastWindow->IsUndoEnabled());
+
+    QTest::keyClick(host.LastWindow.data(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(session.AnnotationDocument()->Shapes().isEmpty());
+    QVERIFY(!host.LastWindow->IsUndoEnabled());
+    QTest::keyClick(host.LastWindow.data(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Lefts(session.AnnotationDocument()->Shapes()), (QList<float>{7}));
+    QVERIFY(!session.IsSettled());
+    session.CancelCapture();
+    QCOMPARE(QCoro::waitFor(std::move(*run)), std::nullopt);
 }
 
 QTEST_MAIN(tst_CaptureSnapshotHistory)
