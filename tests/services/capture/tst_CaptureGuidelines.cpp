@@ -11,7 +11,9 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 using Ostrane::Core::AppSettings;
@@ -20,6 +22,7 @@ using Ostrane::Core::Capture::SelectionState;
 using Ostrane::Services::CaptureGuidelines;
 using Ostrane::Services::CaptureInteractionState;
 using Ostrane::Services::CaptureSession;
+using Ostrane::Windows::CaptureMagnifierHost;
 using Tamrix::Test::RunTask;
 using Tamrix::Test::TestHost;
 
@@ -130,6 +133,35 @@ struct Aids
     QPoint Cursor{40, 20};
 };
 
+// The whole screen in three upright bands: black, white and mid-grey.
+class BandsCapturer final : public Ostrane::Core::Capture::ScreenCapturer
+{
+public:
+    explicit BandsCapturer(QRect screen)
+        : m_screen(screen)
+    {}
+
+    CapturedFrame CaptureVirtualScreen() const override
+    {
+        QImage image(m_screen.size(), QImage::Format_RGB32);
+        const int third = m_screen.width() / 3;
+        QPainter painter(&image);
+        painter.fillRect(0, 0, third, m_screen.height(), Qt::black);
+        painter.fillRect(third, 0, third, m_screen.height(), Qt::white);
+        painter.fillRect(2 * third, 0, m_screen.width() - 2 * third, m_screen.height(), QColor(128, 128, 128));
+        painter.end();
+        return CapturedFrame(image, m_screen, 1.0);
+    }
+
+private:
+    QRect m_screen;
+};
+
+int Lightness(QRgb pixel)
+{
+    return QColor::fromRgb(pixel).lightness();
+}
+
 std::shared_ptr<AppSettings> ScratchSettings(const QString& mode)
 {
     auto settings = std::make_shared<AppSettings>();
@@ -158,6 +190,7 @@ private slots:
     void aimCursorHidesThePointer();
     void shiftTapSwitchesTheColourFormat_data();
     void shiftTapSwitchesTheColourFormat();
+    void crosshairContrastsWithEachBandOnScreen();
     void altHeldAndReleasedOnTheServer();
     void watchdogHidesWhenTheKeyUpIsLost();
 };
@@ -337,6 +370,48 @@ void tst_CaptureGuidelines::shiftTapSwitchesTheColourFormat()
     aids.State->OnKeyUp(up);
     QTEST(aids.Session->Magnifier().ColorTextAsHex, "hex");
     QVERIFY(!aids.State->ShiftTapped);
+}
+
+void tst_CaptureGuidelines::crosshairContrastsWithEachBandOnScreen()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int third = screen.width() / 3;
+    const QPoint aim(third / 2, screen.height() / 2 + 7);
+    QVERIFY(
+        Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QString::number(aim.x()), QString::number(aim.y())}));
+    QTRY_COMPARE(QCursor::pos(), aim);
+    TestHost host;
+    CaptureSession session(ScratchSettings(Always), std::make_unique<BandsCapturer>(screen), {}, host);
+    std::optional<RunTask> run;
+    QVERIFY(Tamrix::Test::StartAndWaitShown(session, run));
+    // Shown from the first frame at the pointer, before it moved over the overlay.
+    QTRY_VERIFY(host.LastWindow->SelectionLayerElement()->Crosshair().has_value());
+    QCOMPARE(*host.LastWindow->SelectionLayerElement()->Crosshair(), QPointF(aim));
+
+    const QImage shot = host.LastWindow->grab().toImage();
+    // Away from the aim cursor, on the line and 3 px beside it, in each band:
+    // the line stands out from the (dimmed) screen under it.
+    const int y = aim.y();
+    const auto line = [&](int x) { return shot.pixel(x, y); };
+    const auto beside = [&](int x) { return shot.pixel(x, y + 3); };
+    const int black = third - 40;
+    const int white = third + third / 2;
+    const int grey = 2 * third + third / 2;
+    QVERIFY2(Lightness(line(black)) > Lightness(beside(black)) + 60, qPrintable(QColor(line(black)).name()));
+    QVERIFY2(Lightness(line(white)) + 60 < Lightness(beside(white)), qPrintable(QColor(line(white)).name()));
+    QVERIFY2(line(grey) != beside(grey), qPrintable(QColor(line(grey)).name()));
+
+    // The magnifier over the black band: the readout and light cross lines.
+    QVERIFY(Tamrix::Test::RunXdotool(
+        {QStringLiteral("mousemove"), QString::number(aim.x() + 1), QString::number(aim.y())}));
+    QTRY_VERIFY(host.LastWindow->IsMagnifierVisible());
+    CaptureMagnifierHost* magnifier = host.LastWindow->MagnifierHostElement();
+    QTRY_COMPARE(magnifier->View().ColorText, u"#000000"_qs);
+    const QImage card = magnifier->grab().toImage();
+    const int crossY = 6 + CaptureMagnifierHost::ImageSize / 2;
+    QVERIFY2(Lightness(card.pixel(7, crossY)) > 200, qPrintable(QColor(card.pixel(7, crossY)).name()));
+    session.CancelCapture();
+    QCOMPARE(QCoro::waitFor(std::move(*run)), std::nullopt);
 }
 
 void tst_CaptureGuidelines::altHeldAndReleasedOnTheServer()
