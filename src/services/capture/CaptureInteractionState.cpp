@@ -6,9 +6,13 @@
 #include "core/capture/detection/AutoDetectController.h"
 #include "core/capture/selection/SelectionHistory.h"
 #include "core/capture/selection/SelectionState.h"
+#include "core/settings/AppSettings.h"
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/native/NativeMethods.h"
+#include "services/capture/CaptureGuidelines.h"
+#include "services/capture/CaptureMagnifier.h"
 #include "services/capture/CaptureSession.h"
+#include "services/capture/CaptureSnapshotHistory.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -60,6 +64,9 @@ CaptureInteractionState::CaptureInteractionState(CaptureSession& session, Captur
     , m_frame(frame)
     , m_autoDetect(std::move(autoDetect))
     , m_uiContext(std::make_unique<QObject>())
+    , m_guidelines(std::make_unique<CaptureGuidelines>(
+          *this, window, selection, frame, Core::AppSettings::NormalizeGuidelineMode(session.Settings()->GuidelineMode),
+          Core::AppSettings::NormalizeGuidelineMode(session.Settings()->CrosshairMode)))
 {
     for (const Shortcut& shortcut : ShortcutsStore::Load()) {
         if (shortcut.Group == u"capture")
@@ -84,6 +91,12 @@ CaptureInteractionState::~CaptureInteractionState()
     m_selection.RemoveChangedHandler(m_selectionToken);
     // Posted highlights still queued die with their context.
     m_uiContext.reset();
+}
+
+void CaptureInteractionState::OnWindowClosed()
+{
+    WindowAlive = false;
+    m_guidelines->LogCrosshairSummary();
 }
 
 CaptureOverlayInput CaptureInteractionState::Input()
@@ -272,6 +285,7 @@ void CaptureInteractionState::ApplySelectionVisual(const std::optional<QRect>& r
         m_window.SetSelectionRegion(QRectF());
         m_window.UpdateOverlay(QRectF(), QRect(), false, false);
     }
+    m_guidelines->RequestGuidelinesUpdate();
 }
 
 void CaptureInteractionState::BeginSelectionTransform()
@@ -537,6 +551,7 @@ void CaptureInteractionState::DispatchPress(OverlayPointerEvent& event)
     }
     DragMode = SelectionDragMode::Creating;
     CreateLastPoint = point;
+    m_guidelines->AimPoint = point;
     Capture();
     event.Handled = true;
 }
@@ -573,6 +588,7 @@ void CaptureInteractionState::OnMoveBubble(OverlayPointerEvent& event)
         HoverCandidate.reset();
         SetPaused(true);
         m_window.SetOverlayCursor(std::nullopt);
+        m_session.HideMagnifier();
         return;
     }
     if (!busy && !HasCommittedSelection() && IsPaused())
@@ -637,7 +653,21 @@ void CaptureInteractionState::OnMoveBubble(OverlayPointerEvent& event)
                                                        point.y() - DragStartPoint.y()));
         break;
     }
+    FollowPointer(event, point);
     event.Handled = true;
+}
+
+void CaptureInteractionState::FollowPointer(const OverlayPointerEvent& event, const QPoint& point)
+{
+    m_guidelines->AimPoint = point;
+    m_guidelines->RequestGuidelinesUpdate();
+    const bool toolActive = m_guidelines->AnnotationToolActive && m_guidelines->AnnotationToolActive();
+    const bool aiming = DragMode == SelectionDragMode::Idle && !m_selection.HasSelection();
+    if (!toolActive && m_frame &&
+        (aiming || DragMode == SelectionDragMode::Creating || DragMode == SelectionDragMode::Resizing))
+        m_session.UpdateMagnifier(event.Position);
+    else
+        m_session.HideMagnifier();
 }
 
 void CaptureInteractionState::OnReleaseTunnel(OverlayPointerEvent& event)
@@ -649,6 +679,7 @@ void CaptureInteractionState::OnReleaseTunnel(OverlayPointerEvent& event)
 void CaptureInteractionState::OnReleaseBubble(OverlayPointerEvent& event)
 {
     try {
+        m_session.HideMagnifier();
         DispatchRelease(event);
     } catch (const std::exception& exception) {
         event.Handled = true;
@@ -783,6 +814,14 @@ bool CaptureInteractionState::RunShortcut(const QString& id, OverlayKeyEvent& ev
         m_session.SaveCurrentSelection();
     } else if (id == u"capture.saveas") {
         (void)m_session.SaveAsCurrentSelectionAsync();
+    } else if (id == u"capture.undo" || id == u"capture.redo") {
+        CaptureSession::CaptureSnapshotHistory* history = m_session.SnapshotHistory();
+        if (!history)
+            return false;
+        if (id == u"capture.undo")
+            history->Undo();
+        else
+            history->Redo();
     } else if (id == u"capture.restore") {
         TryRestorePreviousSelection();
     } else if (id == u"capture.sticker") {
@@ -806,6 +845,20 @@ bool CaptureInteractionState::RunShortcut(const QString& id, OverlayKeyEvent& ev
     return true;
 }
 
+bool CaptureInteractionState::TryHandleRecordingToggle(OverlayKeyEvent& event)
+{
+    // The overlay's keyboard grab keeps the global toggle key from firing
+    // while it is shown, so the overlay hands the key on itself.
+    const std::optional<Shortcut>& binding = m_session.RecordingToggleBinding;
+    if (!binding || binding->Key == 0 || !ShortcutsStore::Matches(*binding, event.Key, event.Modifiers) ||
+        !m_session.CanHandleRecordingShortcutInWindow(m_window.NativeHandle()))
+        return false;
+    // A held key toggles once.
+    if (event.AutoRepeat || m_session.TryHandleRecordingShortcut())
+        event.Handled = true;
+    return event.Handled;
+}
+
 void CaptureInteractionState::OnKeyDown(OverlayKeyEvent& event)
 {
     if (event.Handled)
@@ -820,8 +873,16 @@ void CaptureInteractionState::OnKeyDown(OverlayKeyEvent& event)
         }
         return;
     }
+    if (TryHandleRecordingToggle(event))
+        return;
     if (event.QtKey == Qt::Key_Control)
         CtrlHeld = true;
+    if (event.QtKey == Qt::Key_Alt)
+        m_guidelines->UpdateGuidelines();
+    if (event.QtKey == Qt::Key_Shift)
+        ShiftTapped = !event.AutoRepeat || ShiftTapped;
+    else if (event.Modifiers & ShortcutsStore::Modifier::Shift)
+        ShiftTapped = false;
     if (event.QtKey == Qt::Key_Space) {
         SpaceHeld = true;
     }
@@ -875,6 +936,13 @@ void CaptureInteractionState::OnKeyUp(OverlayKeyEvent& event)
 {
     if (event.QtKey == Qt::Key_Control)
         CtrlHeld = false;
+    if (event.QtKey == Qt::Key_Alt)
+        m_guidelines->UpdateGuidelines();
+    if (event.QtKey == Qt::Key_Shift) {
+        if (ShiftTapped)
+            m_session.ToggleMagnifierColorFormat();
+        ShiftTapped = false;
+    }
     if (event.QtKey == Qt::Key_Space && !event.AutoRepeat) {
         SpaceHeld = false;
         SpaceMayRestoreTool = true;
@@ -944,12 +1012,14 @@ void CaptureInteractionState::ApplyMouseGesture(const QPoint& point, bool releas
         BeginSelectionTransform();
     }
     DragMoved = moved;
+    m_guidelines->AimPoint = point;
     QRect rect = Span(m_gesture->StartPoint(), point);
     if (m_frame)
         rect = rect.intersected(m_frame->VirtualRect());
     m_selection.SetRegion(rect);
     if (HasArea(rect))
         UpdateTransformVisual(rect);
+    m_guidelines->UpdateGuidelines();
     if (!released)
         return;
     EndGestureMode();

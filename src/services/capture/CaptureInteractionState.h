@@ -24,6 +24,7 @@ class MouseActionGesture;
 
 namespace Ostrane::Services {
 
+class CaptureGuidelines;
 class CaptureSession;
 
 // The running selection gesture.
@@ -96,7 +97,9 @@ public:
     void RefreshMouseGesture();
     void EndGestureMode();
 
-    void OnWindowClosed() { WindowAlive = false; }
+    void OnWindowClosed();
+    // Guidelines, crosshair, aim cursor and footprint of this capture.
+    CaptureGuidelines& Guidelines() const { return *m_guidelines; }
 
     // Geometry shared by the handlers.
     static QRect InflateSelection(const QRect& rect, int n);
@@ -123,6 +126,9 @@ public:
     bool SpaceHeld = false;
     bool SpaceMayRestoreTool = true;
     bool CtrlHeld = false;
+    // Shift went down and nothing else happened since: its release switches
+    // the magnifier's colour format.
+    bool ShiftTapped = false;
     std::optional<QRect> HoverCandidate;
     std::optional<QRect> PressedHoverRect;
     std::optional<QRect> PendingVisualRect;
@@ -159,7 +165,9 @@ private:
     void ReleaseCapture();
     void FinishCommit(const QRect& rect, const QString& line);
     bool RunShortcut(const QString& id, OverlayKeyEvent& event);
+    bool TryHandleRecordingToggle(OverlayKeyEvent& event);
     void ApplyMouseGesture(const QPoint& point, bool released, bool cancelled, bool moved);
+    void FollowPointer(const OverlayPointerEvent& event, const QPoint& point);
 
     CaptureSession& m_session;
     CaptureOverlay& m_window;
@@ -176,6 +184,7 @@ private:
     bool m_gestureFrameScheduled = false;
     bool m_gestureApplied = false;
     QPoint m_gestureLastPoint;
+    std::unique_ptr<CaptureGuidelines> m_guidelines;
 };
 
 } // namespace Ostrane::Services
