@@ -362,6 +362,21 @@ void CounterPill::PlaceAt(QPointF topLeft)
     move(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y())));
 }
 
+void CounterPill::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void CounterPill::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void CounterPill::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
+
 QMetaObject::Connection CounterPill::OnNumberStepped(QObject* context, std::function<void(int)> handler)
 {
     return connect(this, &CounterPill::NumberStepped, context, std::move(handler));

@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QMouseEvent;
+class QWheelEvent;
 
 namespace Ostrane::Controls {
 
@@ -75,6 +76,10 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The pill's own pointer input never reaches the canvas below it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     StyledButton* Button(const QString& name, const QString& toolTip, QWidget* content);

@@ -10,6 +10,7 @@
 #include "themes/PillStyles.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -124,6 +125,21 @@ QSizeF SpotlightRadiusPill::ShowAndMeasure()
 void SpotlightRadiusPill::PlaceAt(QPointF topLeft)
 {
     move(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y())));
+}
+
+void SpotlightRadiusPill::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void SpotlightRadiusPill::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void SpotlightRadiusPill::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
 }
 
 QMetaObject::Connection SpotlightRadiusPill::OnRadiusChanged(QObject* context, std::function<void(double)> handler)

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+class QMouseEvent;
+class QWheelEvent;
+
 namespace Ostrane::Controls {
 
 class ContinuousBorder;
@@ -53,6 +56,10 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The pill's own pointer input never reaches the canvas below it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void ShowRadius();

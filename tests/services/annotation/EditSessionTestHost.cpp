@@ -1,0 +1,426 @@
+#include "EditSessionTestHost.h"
+
+#include "base/logging/AppLogger.h"
+#include "controls/Slider.h"
+#include "core/capture/annotations/AnnotationDocument.h"
+#include "core/capture/annotations/ArrowShape.h"
+#include "core/capture/annotations/BlurShape.h"
+#include "core/capture/annotations/CounterShape.h"
+#include "core/capture/annotations/RectangleShape.h"
+#include "core/capture/annotations/SpotlightShape.h"
+#include "services/annotation/AnnotationShapeEditor.h"
+#include "services/annotation/AnnotationToolNumber.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <stdexcept>
+
+using namespace Ostrane::Services;
+using namespace Ostrane::Core::Capture::Annotations;
+using ToolbarSlider = IAnnotationToolbar::Slider;
+
+SessionTestToolbar::SessionTestToolbar()
+{
+    setObjectName(QStringLiteral("TestToolbar"));
+    Add(ToolbarSlider::Thickness, 1, 45, 15, AnnotationStylePart::Thickness);
+    Add(ToolbarSlider::BlurLevel, 1, 30, 10, AnnotationStylePart::BlurSettings);
+    Add(ToolbarSlider::SpotlightDarkness, 0, 100, 55, AnnotationStylePart::SpotlightSettings);
+    Add(ToolbarSlider::SpotlightStroke, 0, 30, 3, AnnotationStylePart::SpotlightSettings);
+    Add(ToolbarSlider::CounterRadius, 8, 80, 14, AnnotationStylePart::CounterRadius);
+    Add(ToolbarSlider::EraserSize, 8, 96, 28, AnnotationStylePart::None);
+}
+
+void SessionTestToolbar::Add(ToolbarSlider slider, double minimum, double maximum, double value,
+                             AnnotationStylePart part)
+{
+    auto* control = new Ostrane::Controls::Slider(this);
+    control->SetRange(minimum, maximum);
+    control->SetValue(value);
+    m_sliders.insert(slider, control);
+    connect(control, &Ostrane::Controls::Slider::ValueChanged, this, [this, part] {
+        if (!m_suppress && part != AnnotationStylePart::None)
+            emit StylePartChanged(part);
+    });
+}
+
+double SessionTestToolbar::SliderValue(ToolbarSlider slider) const
+{
+    return m_sliders.value(slider)->Value();
+}
+
+double SessionTestToolbar::SliderMinimum(ToolbarSlider slider) const
+{
+    return m_sliders.value(slider)->Minimum();
+}
+
+double SessionTestToolbar::SliderMaximum(ToolbarSlider slider) const
+{
+    return m_sliders.value(slider)->Maximum();
+}
+
+void SessionTestToolbar::SetSliderValue(ToolbarSlider slider, double value)
+{
+    m_sliders.value(slider)->SetValue(value);
+}
+
+void SessionTestToolbar::SyncStrokeToolColor(QRgb color)
+{
+    Calls.append(QStringLiteral("Stroke"));
+    Color = color;
+}
+
+void SessionTestToolbar::SyncArrowToolState(const ArrowShape& arrow)
+{
+    Calls.append(QStringLiteral("Arrow"));
+    m_suppress = true;
+    Color = arrow.Color();
+    SetSliderValue(ToolbarSlider::Thickness, arrow.Thickness());
+    m_suppress = false;
+}
+
+void SessionTestToolbar::SyncShapeToolState(const RectangleShape& rectangle)
+{
+    Calls.append(QStringLiteral("Shape"));
+    m_suppress = true;
+    SetSliderValue(ToolbarSlider::Thickness, rectangle.Thickness());
+    m_suppress = false;
+}
+
+void SessionTestToolbar::SyncCounterToolState(const CounterShape& counter)
+{
+    Calls.append(QStringLiteral("Counter"));
+    m_suppress = true;
+    SetSliderValue(ToolbarSlider::CounterRadius, counter.Radius());
+    m_suppress = false;
+}
+
+void SessionTestToolbar::SyncSpotlightToolState(const SpotlightShape& spotlight)
+{
+    Calls.append(QStringLiteral("Spotlight"));
+    m_suppress = true;
+    SetSliderValue(ToolbarSlider::SpotlightStroke, spotlight.StrokeThickness());
+    m_suppress = false;
+}
+
+void SessionTestToolbar::SyncBlurToolState(const BlurShape& blur)
+{
+    Calls.append(QStringLiteral("Blur"));
+    m_suppress = true;
+    SetSliderValue(ToolbarSlider::BlurLevel, blur.UiLevel());
+    m_suppress = false;
+}
+
+QWidget* SessionTestToolbar::FindNamedControl(const QString& name)
+{
+    return findChild<QWidget*>(name);
+}
+
+EditSessionTestHost::EditSessionTestHost(AnnotationEditSession::Clock clock)
+    : m_layerWidget(new Ostrane::Controls::AnnotationLayer(this))
+    , m_layer(m_layerWidget)
+    , m_view(new Ostrane::Controls::TextLayerView(this))
+    , m_radiusPill(new Ostrane::Controls::SpotlightRadiusPill(this))
+    , m_counterPill(new Ostrane::Controls::CounterPill(this))
+    , m_toolbar(std::make_unique<SessionTestToolbar>())
+{
+    resize(ContentOrigin.x() * 2 + ContentSize.width(), ContentOrigin.y() + 20 + ContentSize.height());
+    setFocusPolicy(Qt::StrongFocus);
+    m_layerWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_layerWidget->setGeometry(QRect(ContentOrigin, ContentSize));
+    QImage image(ContentSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    m_layerWidget->SetSourceBitmap(image);
+    m_layerWidget->SetSourceScreenRect(QRect(QPoint(0, 0), ContentSize));
+    m_layerWidget->SetDocument(&m_history.Document());
+    m_view->setGeometry(rect());
+    m_view->installEventFilter(this);
+    m_session = std::make_unique<AnnotationEditSession>(*this, std::move(clock));
+    m_view->SetController(&m_session->Text());
+    m_session->AttachTextPanel(m_toolbar.get());
+    connect(m_toolbar.get(), &SessionTestToolbar::StylePartChanged, this,
+            [this](AnnotationStylePart part) { Guarded([&] { m_session->ApplyToolbarStyleToSelection(part); }); });
+    m_radiusPill->raise();
+    m_counterPill->raise();
+}
+
+EditSessionTestHost::~EditSessionTestHost()
+{
+    m_layerWidget->SetDocument(nullptr);
+    m_view->SetController(nullptr);
+    m_session.reset();
+}
+
+void EditSessionTestHost::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Qt::lightGray);
+}
+
+QList<QUuid> EditSessionTestHost::AnnotationTextIds() const
+{
+    QList<QUuid> ids;
+    for (const auto& layer : m_session->Text().Layers())
+        ids.append(layer->Id);
+    return ids;
+}
+
+std::optional<FloatPoint> EditSessionTestHost::TryGetAnnotationPoint(QPointF point) const
+{
+    const QRectF area(ContentOrigin, ContentSize);
+    if (point.x() < area.left() || point.x() > area.right() || point.y() < area.top() || point.y() > area.bottom())
+        return std::nullopt;
+    return ToContentPoint(point);
+}
+
+FloatPoint EditSessionTestHost::ToContentPoint(QPointF point) const
+{
+    return {static_cast<float>(point.x() - ContentOrigin.x()), static_cast<float>(point.y() - ContentOrigin.y())};
+}
+
+void EditSessionTestHost::InvalidateAnnotationPreview()
+{
+    m_session->RefreshLayerPreview();
+    m_session->Text().ApplyErasureMasks(&m_history.Document());
+}
+
+void EditSessionTestHost::CommitAnnotationChange()
+{
+    m_history.Commit();
+    InvalidateAnnotationPreview();
+    m_session->SyncHistoryState();
+}
+
+AnnotationGestureSettings EditSessionTestHost::CreateGestureSettings(float arrowScale)
+{
+    AnnotationGestureSettings::Fields fields = AnnotationGestureSettings::Fallback(arrowScale, 1.0f).Values();
+    fields.Color = m_toolbar->Color;
+    fields.Thickness = static_cast<float>(m_toolbar->SliderValue(ToolbarSlider::Thickness));
+    fields.BlurLevel = static_cast<int>(m_toolbar->SliderValue(ToolbarSlider::BlurLevel));
+    fields.Darkness = static_cast<float>(m_toolbar->SliderValue(ToolbarSlider::SpotlightDarkness) / 100);
+    fields.SpotlightThickness = static_cast<float>(m_toolbar->SliderValue(ToolbarSlider::SpotlightStroke));
+    fields.CounterRadius = static_cast<float>(m_toolbar->SliderValue(ToolbarSlider::CounterRadius));
+    return AnnotationGestureSettings(fields);
+}
+
+void EditSessionTestHost::ForceAnnotationToolForShape(AnnotationShapeKind kind)
+{
+    switch (kind) {
+    case AnnotationShapeKind::Stroke:
+        Tool = AnnotationToolNumber::Brush;
+        break;
+    case AnnotationShapeKind::Arrow:
+        Tool = AnnotationToolNumber::Arrow;
+        break;
+    case AnnotationShapeKind::Rectangle:
+        Tool = AnnotationToolNumber::Rectangle;
+        break;
+    case AnnotationShapeKind::Blur:
+        Tool = AnnotationToolNumber::Mosaic;
+        break;
+    case AnnotationShapeKind::Spotlight:
+        Tool = AnnotationToolNumber::Spotlight;
+        break;
+    case AnnotationShapeKind::Counter:
+        Tool = AnnotationToolNumber::Counter;
+        break;
+    default:
+        break;
+    }
+}
+
+void EditSessionTestHost::ForceToolForText()
+{
+    Tool = AnnotationToolNumber::Text;
+}
+
+void EditSessionTestHost::SetMoveCursor(bool on)
+{
+    if (on)
+        setCursor(Qt::SizeAllCursor);
+    else
+        unsetCursor();
+}
+
+void EditSessionTestHost::PostRenderFrame(std::function<void()> callback)
+{
+    ++FramesPosted;
+    m_frames.append(std::move(callback));
+    if (!ManualFrames)
+        QTimer::singleShot(0, this, [this] { RunFrames(); });
+}
+
+int EditSessionTestHost::RunFrames()
+{
+    const QList<std::function<void()>> frames = std::exchange(m_frames, {});
+    for (const auto& frame : frames)
+        Guarded(frame);
+    return static_cast<int>(frames.size());
+}
+
+QRectF EditSessionTestHost::ErasureToTextCanvasRect(const FloatRect& rect) const
+{
+    return rect.ToQRectF().translated(ContentOrigin);
+}
+
+void EditSessionTestHost::WriteAnnotationLog(const QString& text)
+{
+    Log.append(text);
+    Ostrane::Core::AppLogger::Info(QStringLiteral("[标注诊断] ") + text);
+}
+
+template<typename Action> void EditSessionTestHost::Guarded(const Action& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        Ostrane::Core::AppLogger::Error(QStringLiteral("标注失败"), error);
+        Failures.append(QString::fromUtf8(error.what()));
+    }
+}
+
+void EditSessionTestHost::PointerPressed(QPointF point, Qt::KeyboardModifiers modifiers, int clickCount)
+{
+    Guarded([&] {
+        setFocus(Qt::MouseFocusReason);
+        const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+        const AnnotationPointerPress press{point, m_view->mapFrom(this, point), clickCount};
+        if (ctrl && Tool == AnnotationToolNumber::Eraser) {
+            m_session->RaiseTargetAboveEraser(point, press.CanvasPoint);
+            return;
+        }
+        if (m_session->TryBeginShapeEdit(press, ctrl)) {
+            m_shapeEditing = m_session->ShapeEditor() && m_session->ShapeEditor()->EditingShape();
+            return;
+        }
+        if (Tool == AnnotationToolNumber::Text) {
+            m_session->TryHandleTextPointerPressed(press);
+            return;
+        }
+        m_session->SelectShape(std::nullopt);
+        m_session->Interaction().Begin(point, CreateGestureSettings(m_session->RememberedArrowScale()));
+    });
+}
+
+void EditSessionTestHost::PointerMoved(QPointF point, Qt::KeyboardModifiers modifiers)
+{
+    Guarded([&] {
+        if (m_shapeEditing)
+            m_session->RequestShapeMove(point);
+        else
+            m_session->Interaction().Move(point, modifiers.testFlag(Qt::ShiftModifier));
+    });
+}
+
+void EditSessionTestHost::PointerReleased(QPointF point, Qt::KeyboardModifiers modifiers)
+{
+    Guarded([&] {
+        if (m_shapeEditing) {
+            m_shapeEditing = false;
+            m_session->EndShapeEdit(true);
+            return;
+        }
+        if (!m_session->Interaction().GestureSettings())
+            return;
+        if (const auto kept = m_session->Interaction().End(point, modifiers.testFlag(Qt::ShiftModifier)))
+            m_session->SelectShape(kept->Id());
+    });
+}
+
+bool EditSessionTestHost::KeyPressed(int key, Qt::KeyboardModifiers modifiers)
+{
+    bool handled = false;
+    Guarded([&] {
+        const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+        switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
+            const int dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
+            handled = m_session->StepSelectedShape(dx, dy);
+            return;
+        }
+        case Qt::Key_Delete:
+            m_session->FlushNudgeSession();
+            m_session->DeleteSelected();
+            handled = true;
+            return;
+        case Qt::Key_Z:
+        case Qt::Key_Y:
+            if (!ctrl)
+                break;
+            m_session->FlushNudgeSession();
+            if (key == Qt::Key_Z)
+                m_session->Undo();
+            else
+                m_session->Redo();
+            handled = true;
+            return;
+        default:
+            break;
+        }
+        if (key != Qt::Key_Control && key != Qt::Key_Shift)
+            m_session->FlushNudgeSession();
+    });
+    return handled;
+}
+
+bool EditSessionTestHost::Wheel(int delta, Qt::KeyboardModifiers modifiers)
+{
+    bool handled = false;
+    Guarded([&] { handled = m_session->TryHandleWheel(delta, modifiers); });
+    return handled;
+}
+
+void EditSessionTestHost::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        PointerPressed(event->position(), event->modifiers());
+}
+
+void EditSessionTestHost::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        PointerPressed(event->position(), event->modifiers(), 2);
+}
+
+void EditSessionTestHost::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons().testFlag(Qt::LeftButton))
+        PointerMoved(event->position(), event->modifiers());
+}
+
+void EditSessionTestHost::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        PointerReleased(event->position(), event->modifiers());
+}
+
+void EditSessionTestHost::keyPressEvent(QKeyEvent* event)
+{
+    if (!KeyPressed(event->key(), event->modifiers()))
+        QWidget::keyPressEvent(event);
+}
+
+void EditSessionTestHost::wheelEvent(QWheelEvent* event)
+{
+    if (Wheel(event->angleDelta().y(), event->modifiers()))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool EditSessionTestHost::eventFilter(QObject* watched, QEvent* event)
+{
+    // Text being typed keeps its keys; the view hands the others on.
+    if (watched == m_view && event->type() == QEvent::KeyPress && !m_session->Text().HasActiveTextEditing()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (KeyPressed(key->key(), key->modifiers()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
