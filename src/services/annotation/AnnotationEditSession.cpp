@@ -24,10 +24,12 @@
 #include "services/annotation/IAnnotationLayer.h"
 #include "services/annotation/IAnnotationToolbar.h"
 #include "services/annotation/ICounterPill.h"
+#include "services/annotation/IPanelSlider.h"
 #include "services/annotation/ISpotlightRadiusPill.h"
 #include "services/annotation/PillPlacement.h"
 #include "services/annotation/TextLayerEditor.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QTimer>
 
@@ -40,7 +42,7 @@ namespace Ostrane::Services {
 
 using namespace Core::Capture::Annotations;
 using Core::AppLogger;
-using Slider = IAnnotationToolbar::Slider;
+using Slider = IAnnotationToolbar::ValueSlider;
 
 namespace {
 
@@ -57,6 +59,32 @@ QString Number(double value)
 QString Fixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
+}
+
+// The toolbar's sliders as the wheel moves them; a toolbar without one
+// reads as an empty range and ignores the change.
+double SliderValue(const IAnnotationToolbar& toolbar, Slider which)
+{
+    const IPanelSlider* slider = toolbar.Slider(which);
+    return slider ? slider->Value() : 0;
+}
+
+double SliderMinimum(const IAnnotationToolbar& toolbar, Slider which)
+{
+    const IPanelSlider* slider = toolbar.Slider(which);
+    return slider ? slider->Minimum() : 0;
+}
+
+double SliderMaximum(const IAnnotationToolbar& toolbar, Slider which)
+{
+    const IPanelSlider* slider = toolbar.Slider(which);
+    return slider ? slider->Maximum() : 0;
+}
+
+void SetSliderValue(const IAnnotationToolbar& toolbar, Slider which, double value)
+{
+    if (IPanelSlider* slider = toolbar.Slider(which))
+        slider->SetValue(value);
 }
 
 bool IsContinuous(AnnotationStylePart part)
@@ -695,6 +723,7 @@ void AnnotationEditSession::AttachTextPanel(IAnnotationToolbar* toolbar)
         return;
     try {
         toolbar->SetTextController(m_text.get());
+        m_text->InitTextToolControls();
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("标注参数条初始化文本参数面板失败: ") + QString::fromUtf8(error.what()));
     }
@@ -712,14 +741,14 @@ bool AnnotationEditSession::HasAnnotationText() const
 QRgb AnnotationEditSession::SharedAnnotationColor() const
 {
     if (IAnnotationToolbar* toolbar = m_host.Toolbar())
-        return toolbar->CurrentColor();
+        return toolbar->CurrentColor().rgba();
     return 0xFFFF0000;
 }
 
 void AnnotationEditSession::SetSharedAnnotationColor(QRgb color)
 {
     if (IAnnotationToolbar* toolbar = m_host.Toolbar())
-        toolbar->SetColor(color);
+        toolbar->SetColor(QColor::fromRgba(color));
 }
 
 QWidget* AnnotationEditSession::FindTextPanelControl(const QString& name)
@@ -792,7 +821,7 @@ std::optional<bool> AnnotationEditSession::WheelOnSelection(int d, bool shift, b
             if (level == blur->UiLevel())
                 return ConsumeWheel(QStringLiteral("马赛克强度已到边界 level=") + QString::number(level));
             ReplaceSelectedShapeByWheel(blur->WithUiLevel(level));
-            toolbar.SetSliderValue(Slider::BlurLevel, level);
+            SetSliderValue(toolbar, Slider::BlurLevel, level);
             return ConsumeWheel(QStringLiteral("马赛克强度→") + QString::number(level));
         }
     }
@@ -802,24 +831,22 @@ std::optional<bool> AnnotationEditSession::WheelOnSelection(int d, bool shift, b
         if (ctrl && spotlight) {
             const double old = spotlight->StrokeThickness();
             const double width =
-                std::clamp(Core::RoundHalfEven(old) + d, toolbar.SliderMinimum(Slider::SpotlightStroke),
-                           toolbar.SliderMaximum(Slider::SpotlightStroke));
+                std::clamp(Core::RoundHalfEven(old) + d, SliderMinimum(toolbar, Slider::SpotlightStroke),
+                           SliderMaximum(toolbar, Slider::SpotlightStroke));
             if (std::abs(width - old) < 0.0001)
                 return ConsumeWheel(QStringLiteral("聚光描边已到边界 thickness=") + Number(old));
             ReplaceSelectedShapeByWheel(spotlight->WithStyle(spotlight->Darkness(), spotlight->ShapeKind(),
                                                              spotlight->StrokeColor(), static_cast<float>(width)));
-            toolbar.SetSliderValue(Slider::SpotlightStroke, width);
+            SetSliderValue(toolbar, Slider::SpotlightStroke, width);
             return ConsumeWheel(QStringLiteral("聚光描边→") + Number(width));
         }
         if (ctrl) {
-            toolbar.SetSliderValue(Slider::SpotlightStroke, toolbar.SliderValue(Slider::SpotlightStroke) + d);
-            return ConsumeWheel(QStringLiteral("聚光默认描边→") +
-                                Number(static_cast<float>(toolbar.SliderValue(Slider::SpotlightStroke))));
+            SetSliderValue(toolbar, Slider::SpotlightStroke, SliderValue(toolbar, Slider::SpotlightStroke) + d);
+            return ConsumeWheel(QStringLiteral("聚光默认描边→") + Number(toolbar.SpotlightStrokeThickness()));
         }
-        toolbar.SetSliderValue(Slider::SpotlightDarkness,
-                               toolbar.SliderValue(Slider::SpotlightDarkness) + d * (shift ? 10 : 5));
-        return ConsumeWheel(QStringLiteral("聚光暗幕→") +
-                            Fixed(toolbar.SliderValue(Slider::SpotlightDarkness) / 100.0, 2));
+        SetSliderValue(toolbar, Slider::SpotlightDarkness,
+                       SliderValue(toolbar, Slider::SpotlightDarkness) + d * (shift ? 10 : 5));
+        return ConsumeWheel(QStringLiteral("聚光暗幕→") + Fixed(toolbar.SpotlightDarkness(), 2));
     }
 
     if (auto arrow = std::dynamic_pointer_cast<const ArrowShape>(selected)) {
@@ -847,15 +874,15 @@ std::optional<bool> AnnotationEditSession::WheelOnSelection(int d, bool shift, b
         if (std::abs(radius - old) < 0.0001f)
             return ConsumeWheel(QStringLiteral("序号半径已到边界 radius=") + Number(old));
         ReplaceSelectedShapeByWheel(counter->WithRadius(radius));
-        toolbar.SetSliderValue(Slider::CounterRadius, radius);
+        SetSliderValue(toolbar, Slider::CounterRadius, radius);
         return ConsumeWheel(QStringLiteral("序号半径→") + Number(radius));
     }
 
     if (auto rectangle = std::dynamic_pointer_cast<const RectangleShape>(selected)) {
         const float old = rectangle->Thickness();
         const float width =
-            static_cast<float>(std::clamp(static_cast<double>(old) + step, toolbar.SliderMinimum(Slider::Thickness),
-                                          toolbar.SliderMaximum(Slider::Thickness)));
+            static_cast<float>(std::clamp(static_cast<double>(old) + step, SliderMinimum(toolbar, Slider::Thickness),
+                                          SliderMaximum(toolbar, Slider::Thickness)));
         if (std::abs(width - old) < 0.0001f)
             return ConsumeWheel(QStringLiteral("矩形粗细已到边界 thickness=") + Number(old));
         ReplaceSelectedShapeByWheel(rectangle->WithThickness(width));
@@ -872,8 +899,8 @@ std::optional<bool> AnnotationEditSession::WheelOnToolDefault(int d, bool shift,
     case AnnotationToolNumber::Brush:
     case AnnotationToolNumber::Arrow:
     case AnnotationToolNumber::Rectangle:
-        toolbar.SetSliderValue(Slider::Thickness, toolbar.SliderValue(Slider::Thickness) + step);
-        return ConsumeWheel(QStringLiteral("默认粗细→") + Number(toolbar.SliderValue(Slider::Thickness)));
+        SetSliderValue(toolbar, Slider::Thickness, SliderValue(toolbar, Slider::Thickness) + step);
+        return ConsumeWheel(QStringLiteral("默认粗细→") + Number(SliderValue(toolbar, Slider::Thickness)));
     case AnnotationToolNumber::Text: {
         const double size = m_text->CurrentTextSize();
         const double increment = size >= 48 ? 8 : size >= 24 ? 4 : 2;
@@ -898,14 +925,14 @@ std::optional<bool> AnnotationEditSession::WheelOnToolDefault(int d, bool shift,
                             (layer ? QStringLiteral("True") : QStringLiteral("False")));
     }
     case AnnotationToolNumber::Counter:
-        toolbar.SetSliderValue(Slider::CounterRadius, toolbar.SliderValue(Slider::CounterRadius) + d * (shift ? 8 : 2));
-        return ConsumeWheel(QStringLiteral("默认序号半径→") +
-                            Number(static_cast<float>(toolbar.SliderValue(Slider::CounterRadius))));
+        SetSliderValue(toolbar, Slider::CounterRadius,
+                       SliderValue(toolbar, Slider::CounterRadius) + d * (shift ? 8 : 2));
+        return ConsumeWheel(QStringLiteral("默认序号半径→") + Number(toolbar.CounterRadius()));
     case AnnotationToolNumber::Eraser:
         if (toolbar.EraserMode() != EraserGestureMode::Brush)
             return std::nullopt;
-        toolbar.SetSliderValue(Slider::EraserSize, toolbar.SliderValue(Slider::EraserSize) + d * (shift ? 8 : 2));
-        return ConsumeWheel(QStringLiteral("橡皮擦笔触→") + Number(toolbar.SliderValue(Slider::EraserSize)));
+        SetSliderValue(toolbar, Slider::EraserSize, SliderValue(toolbar, Slider::EraserSize) + d * (shift ? 8 : 2));
+        return ConsumeWheel(QStringLiteral("橡皮擦笔触→") + Number(SliderValue(toolbar, Slider::EraserSize)));
     default:
         return std::nullopt;
     }

@@ -1,13 +1,14 @@
 #include "EditSessionTestHost.h"
 
 #include "base/logging/AppLogger.h"
-#include "controls/Slider.h"
+#include "controls/annotations/AnnotationToolButton.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/annotations/ArrowShape.h"
 #include "core/capture/annotations/BlurShape.h"
 #include "core/capture/annotations/CounterShape.h"
 #include "core/capture/annotations/RectangleShape.h"
 #include "core/capture/annotations/SpotlightShape.h"
+#include "core/settings/AppSettings.h"
 #include "services/annotation/AnnotationShapeEditor.h"
 #include "services/annotation/AnnotationToolNumber.h"
 
@@ -21,103 +22,6 @@
 
 using namespace Ostrane::Services;
 using namespace Ostrane::Core::Capture::Annotations;
-using ToolbarSlider = IAnnotationToolbar::Slider;
-
-SessionTestToolbar::SessionTestToolbar()
-{
-    setObjectName(QStringLiteral("TestToolbar"));
-    Add(ToolbarSlider::Thickness, 1, 45, 15, AnnotationStylePart::Thickness);
-    Add(ToolbarSlider::BlurLevel, 1, 30, 10, AnnotationStylePart::BlurSettings);
-    Add(ToolbarSlider::SpotlightDarkness, 0, 100, 55, AnnotationStylePart::SpotlightSettings);
-    Add(ToolbarSlider::SpotlightStroke, 0, 30, 3, AnnotationStylePart::SpotlightSettings);
-    Add(ToolbarSlider::CounterRadius, 8, 80, 14, AnnotationStylePart::CounterRadius);
-    Add(ToolbarSlider::EraserSize, 8, 96, 28, AnnotationStylePart::None);
-}
-
-void SessionTestToolbar::Add(ToolbarSlider slider, double minimum, double maximum, double value,
-                             AnnotationStylePart part)
-{
-    auto* control = new Ostrane::Controls::Slider(this);
-    control->SetRange(minimum, maximum);
-    control->SetValue(value);
-    m_sliders.insert(slider, control);
-    connect(control, &Ostrane::Controls::Slider::ValueChanged, this, [this, part] {
-        if (!m_suppress && part != AnnotationStylePart::None)
-            emit StylePartChanged(part);
-    });
-}
-
-double SessionTestToolbar::SliderValue(ToolbarSlider slider) const
-{
-    return m_sliders.value(slider)->Value();
-}
-
-double SessionTestToolbar::SliderMinimum(ToolbarSlider slider) const
-{
-    return m_sliders.value(slider)->Minimum();
-}
-
-double SessionTestToolbar::SliderMaximum(ToolbarSlider slider) const
-{
-    return m_sliders.value(slider)->Maximum();
-}
-
-void SessionTestToolbar::SetSliderValue(ToolbarSlider slider, double value)
-{
-    m_sliders.value(slider)->SetValue(value);
-}
-
-void SessionTestToolbar::SyncStrokeToolColor(QRgb color)
-{
-    Calls.append(QStringLiteral("Stroke"));
-    Color = color;
-}
-
-void SessionTestToolbar::SyncArrowToolState(const ArrowShape& arrow)
-{
-    Calls.append(QStringLiteral("Arrow"));
-    m_suppress = true;
-    Color = arrow.Color();
-    SetSliderValue(ToolbarSlider::Thickness, arrow.Thickness());
-    m_suppress = false;
-}
-
-void SessionTestToolbar::SyncShapeToolState(const RectangleShape& rectangle)
-{
-    Calls.append(QStringLiteral("Shape"));
-    m_suppress = true;
-    SetSliderValue(ToolbarSlider::Thickness, rectangle.Thickness());
-    m_suppress = false;
-}
-
-void SessionTestToolbar::SyncCounterToolState(const CounterShape& counter)
-{
-    Calls.append(QStringLiteral("Counter"));
-    m_suppress = true;
-    SetSliderValue(ToolbarSlider::CounterRadius, counter.Radius());
-    m_suppress = false;
-}
-
-void SessionTestToolbar::SyncSpotlightToolState(const SpotlightShape& spotlight)
-{
-    Calls.append(QStringLiteral("Spotlight"));
-    m_suppress = true;
-    SetSliderValue(ToolbarSlider::SpotlightStroke, spotlight.StrokeThickness());
-    m_suppress = false;
-}
-
-void SessionTestToolbar::SyncBlurToolState(const BlurShape& blur)
-{
-    Calls.append(QStringLiteral("Blur"));
-    m_suppress = true;
-    SetSliderValue(ToolbarSlider::BlurLevel, blur.UiLevel());
-    m_suppress = false;
-}
-
-QWidget* SessionTestToolbar::FindNamedControl(const QString& name)
-{
-    return findChild<QWidget*>(name);
-}
 
 EditSessionTestHost::EditSessionTestHost(AnnotationEditSession::Clock clock)
     : m_layerWidget(new Ostrane::Controls::AnnotationLayer(this))
@@ -125,7 +29,7 @@ EditSessionTestHost::EditSessionTestHost(AnnotationEditSession::Clock clock)
     , m_view(new Ostrane::Controls::TextLayerView(this))
     , m_radiusPill(new Ostrane::Controls::SpotlightRadiusPill(this))
     , m_counterPill(new Ostrane::Controls::CounterPill(this))
-    , m_toolbar(std::make_unique<SessionTestToolbar>())
+    , m_toolbar(std::make_unique<Ostrane::Controls::AnnotationToolbar>())
 {
     resize(ContentOrigin.x() * 2 + ContentSize.width(), ContentOrigin.y() + 20 + ContentSize.height());
     setFocusPolicy(Qt::StrongFocus);
@@ -141,8 +45,13 @@ EditSessionTestHost::EditSessionTestHost(AnnotationEditSession::Clock clock)
     m_session = std::make_unique<AnnotationEditSession>(*this, std::move(clock));
     m_view->SetController(&m_session->Text());
     m_session->AttachTextPanel(m_toolbar.get());
-    connect(m_toolbar.get(), &SessionTestToolbar::StylePartChanged, this,
+    m_toolbar->ApplyDefaults(Ostrane::Core::AppSettings::Current().get());
+    using Ostrane::Controls::AnnotationToolbar;
+    connect(m_toolbar.get(), &AnnotationToolbar::StylePartChanged, this,
             [this](AnnotationStylePart part) { Guarded([&] { m_session->ApplyToolbarStyleToSelection(part); }); });
+    connect(m_toolbar.get(), &AnnotationToolbar::CounterSerialKindChanged, this,
+            [this](CounterSerialKind kind) { Guarded([&] { m_session->ApplyCounterSerialKindToAll(kind); }); });
+    connect(m_toolbar.get(), &AnnotationToolbar::ToolRequested, this, &EditSessionTestHost::OnToolRequested);
     m_radiusPill->raise();
     m_counterPill->raise();
 }
@@ -193,47 +102,54 @@ void EditSessionTestHost::CommitAnnotationChange()
     m_session->SyncHistoryState();
 }
 
+void EditSessionTestHost::OnToolRequested(const QString& key)
+{
+    Guarded([&] {
+        if (key == u"clearall") {
+            m_session->ClearAllAnnotations();
+        } else if (key == u"clearCurrent") {
+            m_session->ClearCurrentToolAnnotations();
+        } else if (key == u"undo") {
+            m_session->FlushNudgeSession();
+            m_session->Undo();
+        } else {
+            SelectTool(key);
+        }
+    });
+}
+
+void EditSessionTestHost::SelectTool(const QString& key)
+{
+    // Changing the tool settles what the old one left open.
+    m_session->FlushToolbarStyleCommit();
+    m_session->FlushSpotlightRadiusCommit();
+    m_session->FlushCounterCornerCommit();
+    m_session->EndShapeEdit(false);
+    m_shapeEditing = false;
+    Tool = Ostrane::Controls::AnnotationToolButton::ModeOfToolKey(key);
+    m_toolbar->SetActiveTool(key);
+}
+
 AnnotationGestureSettings EditSessionTestHost::CreateGestureSettings(float arrowScale)
 {
-    AnnotationGestureSettings::Fields fields = AnnotationGestureSettings::Fallback(arrowScale, 1.0f).Values();
-    fields.Color = m_toolbar->Color;
-    fields.Thickness = static_cast<float>(m_toolbar->SliderValue(ToolbarSlider::Thickness));
-    fields.BlurLevel = static_cast<int>(m_toolbar->SliderValue(ToolbarSlider::BlurLevel));
-    fields.Darkness = static_cast<float>(m_toolbar->SliderValue(ToolbarSlider::SpotlightDarkness) / 100);
-    fields.SpotlightThickness = static_cast<float>(m_toolbar->SliderValue(ToolbarSlider::SpotlightStroke));
-    fields.CounterRadius = static_cast<float>(m_toolbar->SliderValue(ToolbarSlider::CounterRadius));
-    return AnnotationGestureSettings(fields);
+    return m_toolbar->CreateGestureSettings(Tool, arrowScale, 1.0f);
 }
 
 void EditSessionTestHost::ForceAnnotationToolForShape(AnnotationShapeKind kind)
 {
-    switch (kind) {
-    case AnnotationShapeKind::Stroke:
-        Tool = AnnotationToolNumber::Brush;
-        break;
-    case AnnotationShapeKind::Arrow:
-        Tool = AnnotationToolNumber::Arrow;
-        break;
-    case AnnotationShapeKind::Rectangle:
-        Tool = AnnotationToolNumber::Rectangle;
-        break;
-    case AnnotationShapeKind::Blur:
-        Tool = AnnotationToolNumber::Mosaic;
-        break;
-    case AnnotationShapeKind::Spotlight:
-        Tool = AnnotationToolNumber::Spotlight;
-        break;
-    case AnnotationShapeKind::Counter:
-        Tool = AnnotationToolNumber::Counter;
-        break;
-    default:
-        break;
+    const std::optional<QString> key = Ostrane::Controls::AnnotationToolButton::ToolKeyOfShapeKind(kind);
+    if (key && Ostrane::Controls::AnnotationToolButton::ModeOfToolKey(key) != Tool) {
+        Tool = Ostrane::Controls::AnnotationToolButton::ModeOfToolKey(key);
+        m_toolbar->SetActiveTool(key);
     }
 }
 
 void EditSessionTestHost::ForceToolForText()
 {
-    Tool = AnnotationToolNumber::Text;
+    if (Tool != AnnotationToolNumber::Text) {
+        Tool = AnnotationToolNumber::Text;
+        m_toolbar->SetActiveTool(QStringLiteral("text"));
+    }
 }
 
 void EditSessionTestHost::SetMoveCursor(bool on)

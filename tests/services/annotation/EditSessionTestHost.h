@@ -2,6 +2,7 @@
 
 #include "AnnotationTestHost.h"
 
+#include "controls/annotations/AnnotationToolbar.h"
 #include "controls/annotations/CounterPill.h"
 #include "controls/annotations/SpotlightRadiusPill.h"
 #include "controls/annotations/TextLayerView.h"
@@ -16,68 +17,9 @@
 #include <functional>
 #include <memory>
 
-namespace Ostrane::Controls {
-class Slider;
-}
-
-// A toolbar's sliders and remembered values as the edit session reaches
-// them: real sliders with the toolbar's ranges; a slider change raises the
-// toolbar's style event as the toolbar does, the shape sync operations
-// record themselves and raise none.
-class SessionTestToolbar final : public QWidget, public Ostrane::Services::IAnnotationToolbar
-{
-    Q_OBJECT
-
-public:
-    SessionTestToolbar();
-
-    QRgb CurrentColor() const override { return Color; }
-    void SetColor(QRgb color) override { Color = color; }
-    void SyncStrokeToolColor(QRgb color) override;
-    void SyncArrowToolState(const Ostrane::Core::Capture::Annotations::ArrowShape& arrow) override;
-    void SyncShapeToolState(const Ostrane::Core::Capture::Annotations::RectangleShape& rectangle) override;
-    void SyncCounterToolState(const Ostrane::Core::Capture::Annotations::CounterShape& counter) override;
-    void SyncSpotlightToolState(const Ostrane::Core::Capture::Annotations::SpotlightShape& spotlight) override;
-    void SyncBlurToolState(const Ostrane::Core::Capture::Annotations::BlurShape& blur) override;
-    double SliderValue(Slider slider) const override;
-    double SliderMinimum(Slider slider) const override;
-    double SliderMaximum(Slider slider) const override;
-    void SetSliderValue(Slider slider, double value) override;
-    Ostrane::Core::Capture::Annotations::EraserGestureMode EraserMode() const override { return Eraser; }
-    void SetShapeCornerRadius(double radius) override { ShapeCornerRadius = radius; }
-    void SetSpotlightCornerRadius(double radius) override { SpotlightCornerRadius = radius; }
-    void SetCounterCapsuleCorner(double corner) override { CapsuleCorner = corner; }
-    void CloseCounterStylePopup() override { ++StylePopupCloses; }
-    void SetUndoEnabled(bool enabled) override { UndoEnabled = enabled; }
-    void SetTextController(Ostrane::Services::TextAnnotationController* controller) override { Text = controller; }
-    QWidget* FindNamedControl(const QString& name) override;
-
-    Ostrane::Controls::Slider* SliderOf(Slider slider) const { return m_sliders.value(slider); }
-
-    QRgb Color = 0xFF3388FF;
-    Ostrane::Core::Capture::Annotations::EraserGestureMode Eraser =
-        Ostrane::Core::Capture::Annotations::EraserGestureMode::Rectangle;
-    double ShapeCornerRadius = 0;
-    double SpotlightCornerRadius = 0;
-    double CapsuleCorner = 100;
-    int StylePopupCloses = 0;
-    bool UndoEnabled = false;
-    Ostrane::Services::TextAnnotationController* Text = nullptr;
-    QStringList Calls;
-
-signals:
-    void StylePartChanged(Ostrane::Services::AnnotationStylePart part);
-
-private:
-    void Add(Slider slider, double minimum, double maximum, double value, Ostrane::Services::AnnotationStylePart part);
-
-    QHash<Slider, Ostrane::Controls::Slider*> m_sliders;
-    bool m_suppress = false;
-};
-
 // A window that edits annotations the way a sticker does, through one edit
-// session: the real annotation layer, text layer view and pills, a toolbar's
-// sliders. Its content area starts at ContentOrigin, one content pixel per
+// session: the real annotation layer, text layer view, pills and annotation
+// toolbar (a palette of its own, as a sticker's). Its content area starts at ContentOrigin, one content pixel per
 // DIP; the text canvas covers the whole window.
 class EditSessionTestHost final : public QWidget, public Ostrane::Services::IAnnotationEditHost
 {
@@ -108,6 +50,7 @@ public:
     QWidget* TextCanvas() override { return m_view; }
     QRectF GetTextValidRect() const override { return QRectF(ContentOrigin, ContentSize); }
     int CurrentTool() const override { return Tool; }
+    void OnToolRequested(const QString& key);
     float AnnotationHitTolerance() const override { return 1.0f; }
     Ostrane::Services::AnnotationGestureSettings CreateGestureSettings(float arrowScale) override;
     void ForceAnnotationToolForShape(Ostrane::Core::Capture::Annotations::AnnotationShapeKind kind) override;
@@ -131,7 +74,9 @@ public:
 
     Ostrane::Services::AnnotationEditSession& Session() { return *m_session; }
     Ostrane::Services::AnnotationEditHistory& HistoryRef() { return m_history; }
-    SessionTestToolbar& ToolbarRef() { return *m_toolbar; }
+    Ostrane::Controls::AnnotationToolbar& ToolbarRef() { return *m_toolbar; }
+    // The tool a toolbar key names, as a sticker answers its tool requests.
+    void SelectTool(const QString& key);
     TestAnnotationLayer& LayerRef() { return m_layer; }
     Ostrane::Controls::AnnotationLayer* LayerWidget() const { return m_layerWidget; }
     Ostrane::Controls::TextLayerView* View() const { return m_view; }
@@ -166,7 +111,7 @@ private:
     Ostrane::Controls::TextLayerView* m_view;
     Ostrane::Controls::SpotlightRadiusPill* m_radiusPill;
     Ostrane::Controls::CounterPill* m_counterPill;
-    std::unique_ptr<SessionTestToolbar> m_toolbar;
+    std::unique_ptr<Ostrane::Controls::AnnotationToolbar> m_toolbar;
     std::unique_ptr<Ostrane::Services::AnnotationEditSession> m_session;
     QList<std::function<void()>> m_frames;
     bool m_shapeEditing = false;

@@ -1,6 +1,9 @@
 #include "EditSessionTestHost.h"
 
-#include "controls/Slider.h"
+#include "controls/StyledButton.h"
+#include "controls/annotations/ArrowHeadStyleMenu.h"
+#include "controls/annotations/CounterOptionsControl.h"
+#include "controls/annotations/ShapeFillControl.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/annotations/ArrowShape.h"
 #include "core/capture/annotations/BlurShape.h"
@@ -12,6 +15,7 @@
 #include "services/annotation/AnnotationEditHistory.h"
 #include "services/annotation/AnnotationShapeEditor.h"
 #include "services/annotation/AnnotationToolNumber.h"
+#include "services/annotation/IPanelSlider.h"
 #include "services/annotation/PillPlacement.h"
 #include "services/annotation/TextLayerEditor.h"
 #include "support/TestSupport.h"
@@ -24,7 +28,8 @@
 using namespace Ostrane::Services;
 using namespace Ostrane::Core::Capture::Annotations;
 using Tamrix::Test::LogWatch;
-using ToolbarSlider = IAnnotationToolbar::Slider;
+using ToolbarSlider = IAnnotationToolbar::ValueSlider;
+using Ostrane::Controls::AnnotationToolbar;
 
 namespace {
 
@@ -101,6 +106,11 @@ void Fire(QTimer* timer)
     QVERIFY(timer != nullptr);
     timer->stop();
     QMetaObject::invokeMethod(timer, "timeout");
+}
+
+double SliderValue(EditSessionTestHost& host, ToolbarSlider which)
+{
+    return host.ToolbarRef().Slider(which)->Value();
 }
 
 int UndoSteps(EditSessionTestHost& host)
@@ -195,13 +205,17 @@ void tst_AnnotationEditSession::selectingPushesTheStyleWithoutStyleEvents()
     const QUuid counter = Add(host, Counter(1));
     const QUuid blur = Add(host, Blur(7));
     const int before = UndoSteps(host);
-    QSignalSpy styleEvents(&host.ToolbarRef(), &SessionTestToolbar::StylePartChanged);
+    QSignalSpy styleEvents(&host.ToolbarRef(), &AnnotationToolbar::StylePartChanged);
 
+    host.ToolbarRef().Slider(ToolbarSlider::Thickness)->SetValue(20);
+    styleEvents.clear();
     host.Session().SelectShape(arrow);
+    QCOMPARE(SliderValue(host, ToolbarSlider::Thickness), 4.0);
+    QCOMPARE(host.ToolbarRef().CurrentColor().rgba(), 0xFF00FF00);
     host.Session().SelectShape(counter);
+    QCOMPARE(SliderValue(host, ToolbarSlider::CounterRadius), 14.0);
     host.Session().SelectShape(blur);
-    QCOMPARE(host.ToolbarRef().Calls, QStringList({u"Arrow"_qs, u"Counter"_qs, u"Blur"_qs}));
-    QCOMPARE(host.ToolbarRef().SliderValue(ToolbarSlider::BlurLevel), 7.0);
+    QCOMPARE(host.ToolbarRef().BlurLevel(), 7);
     QCOMPARE(host.LayerWidget()->SelectedShapeId(), blur);
     QCOMPARE(styleEvents.count(), 0);
     QCOMPARE(UndoSteps(host), before);
@@ -291,13 +305,17 @@ void tst_AnnotationEditSession::styleParts()
     host.Session().SelectShape(Add(host, shape));
     const AnnotationShapePtr stored = Find<AnnotationShape>(host, shape->Id());
     // The toolbar moves on after the selection pushed the shape's style in.
-    host.ToolbarRef().Color = 0xFF123456;
     {
-        QSignalBlocker quiet(&host.ToolbarRef());
-        host.ToolbarRef().SetSliderValue(ToolbarSlider::Thickness, 9);
-        host.ToolbarRef().SetSliderValue(ToolbarSlider::BlurLevel, 20);
-        host.ToolbarRef().SetSliderValue(ToolbarSlider::CounterRadius, 30);
-        host.ToolbarRef().SetSliderValue(ToolbarSlider::SpotlightDarkness, 80);
+        const auto quiet = host.ToolbarRef().SuppressStyleEvents();
+        host.ToolbarRef().SetColor(QColor::fromRgba(0xFF123456));
+        host.ToolbarRef().Slider(ToolbarSlider::Thickness)->SetValue(9);
+        host.ToolbarRef().Slider(ToolbarSlider::BlurLevel)->SetValue(20);
+        host.ToolbarRef().Slider(ToolbarSlider::CounterRadius)->SetValue(30);
+        host.ToolbarRef().Slider(ToolbarSlider::SpotlightDarkness)->SetValue(80);
+        host.ToolbarRef().ShapeFillOptions()->SetState(true, 70);
+        emit host.ToolbarRef().ArrowStyleMenu()->Picked(ArrowAnnotationStyle::Chevron);
+        if (host.ToolbarRef().ShapeKind() != ShapeAnnotationKind::Rectangle)
+            qobject_cast<QAbstractButton*>(host.ToolbarRef().FindNamedControl(u"BtnShapeKind"_qs))->click();
     }
     const int before = UndoSteps(host);
 
@@ -326,7 +344,7 @@ void tst_AnnotationEditSession::thicknessDragMakesOneEntry()
 
     // A one-second drag: a step every 100 ms, each restarting the 260 ms wait.
     for (int value = 5; value <= 14; ++value) {
-        host.ToolbarRef().SliderOf(ToolbarSlider::Thickness)->SetValue(value);
+        host.ToolbarRef().Slider(ToolbarSlider::Thickness)->SetValue(value);
         QTimer* timer = host.Session().ToolbarStyleCommitTimer();
         QVERIFY(timer->isActive());
         QVERIFY(timer->remainingTime() > 200);
@@ -346,8 +364,9 @@ void tst_AnnotationEditSession::anyCommitTakesInThePendingOnes()
     EditSessionTestHost& host = *m_host;
     const QUuid id = Add(host, Rectangle(50, 50));
     host.Session().SelectShape(id);
+    host.ToolbarRef().SetColor(QColor::fromRgba(0xFF0000FF));
     const int before = UndoSteps(host);
-    host.ToolbarRef().SetSliderValue(ToolbarSlider::Thickness, 20);
+    host.ToolbarRef().Slider(ToolbarSlider::Thickness)->SetValue(20);
     host.Session().OnSpotlightRadiusPillChanged(12);
     QCOMPARE(UndoSteps(host), before);
     // An arrow style change commits at once, with both pending changes.
@@ -358,7 +377,7 @@ void tst_AnnotationEditSession::anyCommitTakesInThePendingOnes()
     Fire(host.Session().RadiusCommitTimer());
     QCOMPARE(UndoSteps(host), before + 1);
     QCOMPARE(Find<RectangleShape>(host, id)->CornerRadius(), 12.0f);
-    QCOMPARE(host.ToolbarRef().ShapeCornerRadius, 12.0);
+    QCOMPARE(host.ToolbarRef().ShapeCornerRadius(), 12.0f);
 }
 
 void tst_AnnotationEditSession::pillCommitsWaitForTheFineAdjustment()
@@ -395,7 +414,7 @@ void tst_AnnotationEditSession::pillCommitsWaitForTheFineAdjustment()
     QVERIFY(!pill->IsFineAdjusting());
     Fire(timer);
     QCOMPARE(UndoSteps(host), before + 1);
-    QCOMPARE(host.ToolbarRef().CapsuleCorner, 98.0);
+    QCOMPARE(host.ToolbarRef().CounterOptions()->CapsuleCorner(), 98.0f);
 }
 
 void tst_AnnotationEditSession::deleteRenumbers_data()
@@ -570,15 +589,15 @@ void tst_AnnotationEditSession::undoButtonFollowsTheUndoStack()
     m_host = std::make_unique<EditSessionTestHost>();
     EditSessionTestHost& host = *m_host;
     host.Session().Undo();
-    QVERIFY(!host.ToolbarRef().UndoEnabled);
+    QVERIFY(!host.ToolbarRef().UndoButton()->isEnabled());
     const QUuid id = Add(host, Rectangle(10, 10));
-    QVERIFY(host.ToolbarRef().UndoEnabled);
+    QVERIFY(host.ToolbarRef().UndoButton()->isEnabled());
     host.Session().SelectShape(id);
     host.Session().Undo();
-    QVERIFY(!host.ToolbarRef().UndoEnabled);
+    QVERIFY(!host.ToolbarRef().UndoButton()->isEnabled());
     QVERIFY(!host.Session().SelectedShapeId());
     host.Session().Redo();
-    QVERIFY(host.ToolbarRef().UndoEnabled);
+    QVERIFY(host.ToolbarRef().UndoButton()->isEnabled());
 }
 
 void tst_AnnotationEditSession::typedTextSurvivesShapeUndo()
@@ -689,7 +708,7 @@ void tst_AnnotationEditSession::wheel()
     else if (shape.startsWith(u"text"))
         host.Session().Text().SetCurrentTextSize(shape.mid(4).toDouble());
     else if (shape == u"brushEraser")
-        host.ToolbarRef().Eraser = EraserGestureMode::Brush;
+        host.ToolbarRef().SetEraserMode(EraserGestureMode::Brush);
     AnnotationShapePtr stored;
     if (selected) {
         host.Session().SelectShape(Add(host, selected));
@@ -759,7 +778,7 @@ void tst_AnnotationEditSession::wheelStepsOnAShapeMakeOneEntry()
     for (int i = 0; i < 6; ++i)
         host.Wheel(120, Qt::NoModifier);
     QCOMPARE(Find<CounterShape>(host, id)->Radius(), 26.0f);
-    QCOMPARE(host.ToolbarRef().SliderValue(ToolbarSlider::CounterRadius), 26.0);
+    QCOMPARE(SliderValue(host, ToolbarSlider::CounterRadius), 26.0);
     host.KeyPressed(Qt::Key_A, Qt::NoModifier); // any other key closes the session
     QCOMPARE(UndoSteps(host), before + 1);
 }
@@ -810,7 +829,6 @@ void tst_AnnotationEditSession::pillsFollowTheSelection()
     host.Session().SelectShape(counter);
     QTRY_VERIFY(host.CounterPillWidget()->isVisible());
     QCOMPARE(host.CounterPillWidget()->findChild<QLabel*>(QStringLiteral("ValueText"))->text(), QStringLiteral("4"));
-    QVERIFY(host.ToolbarRef().StylePopupCloses > 0);
     host.Session().SelectShape(std::nullopt);
     QTRY_VERIFY(!host.CounterPillWidget()->isVisible());
 }
