@@ -127,6 +127,10 @@ void EditSessionTestHost::SelectTool(const QString& key)
     m_session->EndShapeEdit(false);
     m_shapeEditing = false;
     Tool = Ostrane::Controls::AnnotationToolButton::ModeOfToolKey(key);
+    if (Tool != AnnotationToolNumber::Text) {
+        m_session->Text().EndActiveTextEditing(QStringLiteral("ToolChanged"));
+        m_session->Text().DeselectText();
+    }
     m_toolbar->SetActiveTool(key);
 }
 
@@ -216,7 +220,9 @@ void EditSessionTestHost::PointerPressed(QPointF point, Qt::KeyboardModifiers mo
             return;
         }
         m_session->SelectShape(std::nullopt);
-        m_session->Interaction().Begin(point, CreateGestureSettings(m_session->RememberedArrowScale()));
+        // The gesture keeps the pointer, as over a sticker's text canvas.
+        if (m_session->Interaction().Begin(point, CreateGestureSettings(m_session->RememberedArrowScale())))
+            grabMouse();
     });
 }
 
@@ -240,6 +246,7 @@ void EditSessionTestHost::PointerReleased(QPointF point, Qt::KeyboardModifiers m
         }
         if (!m_session->Interaction().GestureSettings())
             return;
+        releaseMouse();
         if (const auto kept = m_session->Interaction().End(point, modifiers.testFlag(Qt::ShiftModifier)))
             m_session->SelectShape(kept->Id());
     });
