@@ -609,30 +609,27 @@ void AnnotationEditSession::SyncHistoryState()
 
 void AnnotationEditSession::Undo()
 {
-    if (AnnotationEditHistory* history = History()) {
-        if (history->MoveHistory(AnnotationEditHistory::Stack::Undo)) {
-            m_text->RestoreTextSnapshot(&history->Texts());
-            m_text->ApplyErasureMasks(&history->Document());
-            m_host.InvalidateAnnotationPreview();
-        }
-        SyncHistoryState();
-        m_text->DeselectText();
-        SelectShape(std::nullopt);
-    }
+    StepHistory(true);
 }
 
 void AnnotationEditSession::Redo()
 {
-    if (AnnotationEditHistory* history = History()) {
-        if (history->MoveHistory(AnnotationEditHistory::Stack::Redo)) {
-            m_text->RestoreTextSnapshot(&history->Texts());
-            m_text->ApplyErasureMasks(&history->Document());
-            m_host.InvalidateAnnotationPreview();
-        }
-        SyncHistoryState();
-        m_text->DeselectText();
-        SelectShape(std::nullopt);
+    StepHistory(false);
+}
+
+void AnnotationEditSession::StepHistory(bool undo)
+{
+    AnnotationEditHistory* history = History();
+    if (!history)
+        return;
+    if (history->MoveHistory(undo ? AnnotationEditHistory::Stack::Undo : AnnotationEditHistory::Stack::Redo)) {
+        m_text->RestoreTextSnapshot(&history->Texts());
+        m_text->ApplyErasureMasks(&history->Document());
+        m_host.InvalidateAnnotationPreview();
     }
+    SyncHistoryState();
+    m_text->DeselectText();
+    SelectShape(std::nullopt);
 }
 
 void AnnotationEditSession::DeleteSelected()
@@ -710,7 +707,8 @@ void AnnotationEditSession::ClearAllAnnotations()
 
 void AnnotationEditSession::CommitTextChange()
 {
-    if (m_textCommitsPaused || !History())
+    // The text controller may ask while the session is being torn down.
+    if (m_textCommitsPaused || !*m_alive || !History())
         return;
     m_host.History()->SetTexts(m_text->CreateTextSnapshot());
     m_host.CommitTextHistory();

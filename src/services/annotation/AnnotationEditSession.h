@@ -148,6 +148,7 @@ private:
     bool TryBeginTextMove(const AnnotationPointerPress& press);
     void CapturePointerForText();
     void ApplyPendingMove();
+    void StepHistory(bool undo);
     void OpenNudgeSession(const QUuid& id);
     void ReplaceAndCommit(const ShapePtr& shape);
     QTimer* DebounceTimer(QTimer*& timer, std::function<bool()> holding, std::function<void()> flush);
