@@ -573,7 +573,7 @@ bool AnnotationToolbar::OnBrushMenusDismissPressed(QWidget* pressed)
     if (!m_brushLineStylePopup->IsOpen() && !m_brushAdvancedPopup->IsOpen())
         return false;
     // Presses inside a popup's own window are the popup's.
-    if (!TopLevelPressHook::IsInside(pressed, this))
+    if (pressed->window() != window() || !TopLevelPressHook::IsInside(pressed, this))
         return false;
     if (TopLevelPressHook::IsInside(pressed, m_btnBrushLineStyle) ||
         TopLevelPressHook::IsInside(pressed, m_btnBrushAdvanced))

@@ -193,7 +193,7 @@ private:
     template<typename Widget> Widget* Named(Widget* widget, const QString& name);
     StyledButton* LineStyleButton(const QString& buttonName, const QString& lineName, const QString& toolTip,
                                   StyledPath** line);
-    ContinuousBorder* BarShell(const QString& name, QWidget* row);
+    ContinuousBorder* BarShell(const QString& name, QWidget* row, ContinuousBorder** shadow);
     QWidget* PopupSliderRow(const QString& label, int labelWidth, int valueWidth, const QString& sliderName,
                             double minimum, double maximum, double value, const QString& valueName,
                             const QString& toolTip, Controls::Slider** slider, TextBlock** valueText);
@@ -271,6 +271,8 @@ private:
     // Controls.
     QWidget* m_root = nullptr;
     ContinuousBorder* m_iconBar = nullptr;
+    ContinuousBorder* m_iconBarShadow = nullptr;
+    ContinuousBorder* m_optionsBarShadow = nullptr;
     QWidget* m_tools = nullptr;
     AnnotationToolButton* m_eraserButton = nullptr;
     StyledButton* m_undoButton = nullptr;
