@@ -249,6 +249,7 @@ private:
     Core::Capture::Annotations::EraserGestureMode m_eraserMode =
         Core::Capture::Annotations::EraserGestureMode::Rectangle;
     double m_shapeCornerRadius = 0;
+    bool m_previewShowsEllipse = false;
     double m_spotlightCornerRadius = 0;
     bool m_suppressStyleEvents = false;
     QPointer<Services::TextAnnotationController> m_textController;
