@@ -208,23 +208,14 @@ AnnotationEditHistory* AnnotationEditSession::History()
 AnnotationShapeEditor& AnnotationEditSession::Editor()
 {
     if (!m_shapeEditor) {
-        m_shapeEditor = std::make_unique<AnnotationShapeEditor>(
-            [this](const QUuid& id) -> ShapePtr {
-                AnnotationEditHistory* history = m_host.History();
-                if (!history)
-                    return nullptr;
-                for (const ShapePtr& shape : history->Document().Shapes()) {
-                    if (shape->Id() == id)
-                        return shape;
-                }
-                return nullptr;
-            },
-            [this](const ShapePtr&) { m_host.InvalidateAnnotationPreview(); },
-            [this](const ShapePtr& shape) {
-                if (AnnotationEditHistory* history = m_host.History())
-                    history->Document().ReplaceShape(shape);
-            },
-            [] {}, [this] { return m_host.SpotlightContentBounds(); });
+        m_shapeEditor =
+            std::make_unique<AnnotationShapeEditor>([this](const QUuid& id) { return ShapeById(id); },
+                                                    [this](const ShapePtr&) { m_host.InvalidateAnnotationPreview(); },
+                                                    [this](const ShapePtr& shape) {
+                                                        if (AnnotationEditHistory* history = m_host.History())
+                                                            history->Document().ReplaceShape(shape);
+                                                    },
+                                                    [] {}, [this] { return m_host.SpotlightContentBounds(); });
     }
     return *m_shapeEditor;
 }
@@ -251,16 +242,21 @@ void AnnotationEditSession::RefreshLayerPreview()
     layer->Repaint();
 }
 
-AnnotationEditSession::ShapePtr AnnotationEditSession::SelectedShape() const
+AnnotationEditSession::ShapePtr AnnotationEditSession::ShapeById(const QUuid& id) const
 {
     AnnotationEditHistory* history = m_host.History();
-    if (!history || !m_selectedId)
+    if (!history)
         return nullptr;
     for (const ShapePtr& shape : history->Document().Shapes()) {
-        if (shape->Id() == *m_selectedId)
+        if (shape->Id() == id)
             return shape;
     }
     return nullptr;
+}
+
+AnnotationEditSession::ShapePtr AnnotationEditSession::SelectedShape() const
+{
+    return m_selectedId ? ShapeById(*m_selectedId) : nullptr;
 }
 
 void AnnotationEditSession::SelectShape(const std::optional<QUuid>& id)

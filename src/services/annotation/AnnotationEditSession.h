@@ -142,6 +142,7 @@ public:
 
 private:
     AnnotationEditHistory* History();
+    ShapePtr ShapeById(const QUuid& id) const;
     AnnotationShapeEditor& Editor();
     void Commit();
     void BeginShapeEdit(const ShapePtr& shape, Core::Capture::Annotations::AnnotationEditKind kind);
