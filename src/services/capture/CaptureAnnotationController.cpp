@@ -179,7 +179,7 @@ void CaptureAnnotationController::ApplyTool(Tool requested, bool toggle, bool dr
     const QString key = CaptureAnnotationTools::ToToolKey(ActiveTool);
     Window().SetActiveTool(key.isEmpty() ? std::nullopt : std::optional<QString>(key));
     if (ActiveTool != Tool::Text) {
-        if (TextAnnotationController* text = m_surface.TextController())
+        if (TextAnnotationController* text = Window().Text())
             text->EndActiveTextEditing(QStringLiteral("ToolDeactivated"));
     }
     AppLogger::Debug(logName + CaptureAnnotationTools::Name(ActiveTool));
@@ -742,7 +742,7 @@ void CaptureAnnotationController::ReplaceSelectedBlurShape(const std::shared_ptr
 void CaptureAnnotationController::ClearAllSelections()
 {
     SelectShape(std::nullopt);
-    if (TextAnnotationController* text = m_surface.TextController())
+    if (TextAnnotationController* text = Window().Text())
         text->DeselectText();
 }
 
@@ -1044,7 +1044,7 @@ void CaptureAnnotationController::ClearCurrentToolAnnotations()
     if (ActiveTool == Tool::None)
         return;
     if (ActiveTool == Tool::Text) {
-        TextAnnotationController* text = m_surface.TextController();
+        TextAnnotationController* text = Window().Text();
         if (!text)
             return;
         m_undo.CommitSnapshot();
@@ -1069,7 +1069,7 @@ void CaptureAnnotationController::ClearAllAnnotations()
 {
     if (CancelEraserGesture)
         CancelEraserGesture();
-    TextAnnotationController* text = m_surface.TextController();
+    TextAnnotationController* text = Window().Text();
     if (m_document.Shapes().isEmpty() && (!text || text->Layers().empty()))
         return;
     m_undo.CommitSnapshot();
@@ -1181,7 +1181,7 @@ bool CaptureAnnotationController::ApplyWheel(int notches, bool ctrl, bool shift)
         return true;
     }
     if (ActiveTool == Tool::Text && !drawing) {
-        TextAnnotationController* text = m_surface.TextController();
+        TextAnnotationController* text = Window().Text();
         if (!text)
             return true;
         double size = text->CurrentTextSize();

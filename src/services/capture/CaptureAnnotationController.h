@@ -204,8 +204,6 @@ public:
     CaptureToolOptions Options() const;
     Core::Capture::Annotations::AnnotationDocument& Document() { return m_document; }
     const CaptureUndoSteps& Undo() const { return m_undo; }
-    // The session binds its snapshot history here.
-    void SetUndoSteps(CaptureUndoSteps undo) { m_undo = std::move(undo); }
     double Now() const { return m_clock(); }
 
 private:

@@ -16,7 +16,6 @@
 namespace Ostrane::Services {
 
 class CaptureOverlay;
-class TextAnnotationController;
 
 // The overlay's option values that a new shape is made with, read from
 // the overlay at the moment the shape is made, bounded as the controls bound
@@ -119,9 +118,6 @@ public:
     virtual void StepEraserSize(int delta) { (void)delta; }
     // A selected stroke's colour becomes the annotation colour.
     virtual void SyncAnnotationColor(QRgb color) { (void)color; }
-
-    // The text layers of the overlay; none while it has no text host.
-    virtual TextAnnotationController* TextController() { return nullptr; }
 
 private:
     ShapePtr m_preview;

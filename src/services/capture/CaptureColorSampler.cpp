@@ -3,6 +3,7 @@
 #include "base/logging/AppLogger.h"
 #include "core/capture/CapturedFrame.h"
 #include "services/capture/CaptureCompletion.h"
+#include "services/capture/CaptureMagnifier.h"
 #include "services/capture/CaptureSession.h"
 
 namespace Ostrane::Services {
@@ -14,14 +15,12 @@ CaptureColorSampler::CaptureColorSampler(CaptureSession& session, const Core::Ca
 
 QString CaptureColorSampler::FormatHex(QRgb color)
 {
-    const auto hex = [](int value) { return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0')); };
-    return QLatin1Char('#') + hex(qRed(color)) + hex(qGreen(color)) + hex(qBlue(color));
+    return CaptureMagnifier::ColorText(color, true);
 }
 
-QString CaptureColorSampler::FormatDecimal(QRgb color)
+QString CaptureColorSampler::FormatColor(QRgb color) const
 {
-    return QString::number(qRed(color)) + QStringLiteral(", ") + QString::number(qGreen(color)) + QStringLiteral(", ") +
-           QString::number(qBlue(color));
+    return CaptureMagnifier::ColorText(color, m_session.Magnifier().ColorTextAsHex);
 }
 
 std::optional<QRgb> CaptureColorSampler::TrySampleColor(const QPoint& point) const

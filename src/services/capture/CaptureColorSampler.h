@@ -15,9 +15,9 @@ namespace Ostrane::Services {
 class CaptureSession;
 
 // The colour key of the capture overlay: the grabbed pixel under the pointer
-// goes to the clipboard as text and settles the capture as a colour pick. A
-// lone Shift tap switches between "#RRGGBB" and "R, G, B" for this capture.
-// UI thread.
+// goes to the clipboard as text, in the magnifier's current form ("#RRGGBB",
+// or "R, G, B" after a lone Shift tap), and settles the capture as a colour
+// pick. UI thread.
 class CaptureColorSampler
 {
 public:
@@ -25,17 +25,13 @@ public:
 
     // "#" and red, green and blue as two upper-case hexadecimal digits each.
     static QString FormatHex(QRgb color);
-    // "R, G, B" in decimal.
-    static QString FormatDecimal(QRgb color);
-    QString FormatColor(QRgb color) const { return ColorTextAsHex ? FormatHex(color) : FormatDecimal(color); }
+    // In the form the capture shows now.
+    QString FormatColor(QRgb color) const;
 
     // The grabbed pixel at a screen point, none outside the frame.
     std::optional<QRgb> TrySampleColor(const QPoint& point) const;
     // True when a colour was copied and the capture settled.
     bool CopyPointerColor(const QPoint& point);
-    void ToggleTextForm() { ColorTextAsHex = !ColorTextAsHex; }
-
-    bool ColorTextAsHex = true;
 
 private:
     CaptureSession& m_session;

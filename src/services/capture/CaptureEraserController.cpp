@@ -8,6 +8,7 @@
 #include "services/annotation/TextLayerInfo.h"
 #include "services/capture/CaptureAnnotationController.h"
 #include "services/capture/CaptureAnnotationSurface.h"
+#include "services/capture/CaptureOverlay.h"
 
 #include <QElapsedTimer>
 
@@ -69,7 +70,7 @@ void CaptureEraserController::Press(FloatPoint point, bool ctrl, TextLayerInfo* 
         if (shape->Kind() != AnnotationShapeKind::Erasure)
             shapeIds.append(shape->Id());
     QList<QUuid> textIds;
-    if (TextAnnotationController* text = surface.TextController())
+    if (TextAnnotationController* text = m_tools.Window().Text())
         for (const auto& layer : text->Layers())
             textIds.append(layer->Id);
     LiveEraser = std::make_shared<ErasureShape>(shapeIds, textIds, QList<ErasureMark>{});
@@ -178,7 +179,7 @@ bool CaptureEraserController::PublishEraserMarks(bool force)
     if (!document.ReplaceShape(LiveEraser))
         document.AddShape(LiveEraser);
     ReapplyTextMasks();
-    TextAnnotationController* text = m_tools.Surface().TextController();
+    TextAnnotationController* text = m_tools.Window().Text();
     if (m_tools.SelectedShapeId || (text && text->SelectedLayer()))
         m_tools.ClearAllSelections();
     m_tools.Surface().Redraw();
@@ -192,7 +193,7 @@ bool CaptureEraserController::PublishEraserMarks(bool force)
 
 void CaptureEraserController::ReapplyTextMasks()
 {
-    if (TextAnnotationController* text = m_tools.Surface().TextController())
+    if (TextAnnotationController* text = m_tools.Window().Text())
         text->ApplyErasureMasks(&m_tools.Document());
 }
 

@@ -7,6 +7,7 @@
 #include "core/capture/detection/AutoDetectController.h"
 #include "core/capture/selection/SelectionHistory.h"
 #include "core/capture/selection/SelectionState.h"
+#include "core/settings/AppSettings.h"
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/native/NativeMethods.h"
 #include "services/annotation/TextAnnotationController.h"
@@ -17,8 +18,11 @@
 #include "services/capture/CaptureAutoMosaicController.h"
 #include "services/capture/CaptureColorSampler.h"
 #include "services/capture/CaptureEraserController.h"
+#include "services/capture/CaptureGuidelines.h"
+#include "services/capture/CaptureMagnifier.h"
 #include "services/capture/CapturePathModeController.h"
 #include "services/capture/CaptureSession.h"
+#include "services/capture/CaptureSnapshotHistory.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -80,6 +84,9 @@ CaptureInteractionState::CaptureInteractionState(CaptureSession& session, Captur
     , m_frame(frame)
     , m_autoDetect(std::move(autoDetect))
     , m_uiContext(std::make_unique<QObject>())
+    , m_guidelines(std::make_unique<CaptureGuidelines>(
+          *this, window, selection, frame, Core::AppSettings::NormalizeGuidelineMode(session.Settings()->GuidelineMode),
+          Core::AppSettings::NormalizeGuidelineMode(session.Settings()->CrosshairMode)))
 {
     SteadyMs = [] { return static_cast<double>(NowMs()); };
     for (const Shortcut& shortcut : ShortcutsStore::Load()) {
@@ -111,6 +118,12 @@ CaptureInteractionState::~CaptureInteractionState()
     m_selection.RemoveChangedHandler(m_selectionToken);
     // Posted highlights still queued die with their context.
     m_uiContext.reset();
+}
+
+void CaptureInteractionState::OnWindowClosed()
+{
+    WindowAlive = false;
+    m_guidelines->LogCrosshairSummary();
 }
 
 CaptureOverlayInput CaptureInteractionState::Input()
@@ -157,7 +170,7 @@ bool CaptureInteractionState::IsTextEditing() const
 {
     if (m_window.HasActiveTextEditing())
         return true;
-    TextAnnotationController* text = m_surface ? m_surface->TextController() : nullptr;
+    TextAnnotationController* text = m_window.Text();
     return text && text->HasActiveTextEditing();
 }
 
@@ -347,6 +360,7 @@ void CaptureInteractionState::ApplySelectionVisual(const std::optional<QRect>& r
         m_window.SetSelectionRegion(QRectF());
         m_window.UpdateOverlay(QRectF(), QRect(), false, false);
     }
+    m_guidelines->RequestGuidelinesUpdate();
 }
 
 void CaptureInteractionState::BeginSelectionTransform()
@@ -536,7 +550,7 @@ void CaptureInteractionState::OnPressTunnel(OverlayPointerEvent& event)
     if (!qualifies)
         return;
     // A double click on a text with the text tool edits that text.
-    TextAnnotationController* text = m_surface ? m_surface->TextController() : nullptr;
+    TextAnnotationController* text = m_window.Text();
     if (m_annotations && m_annotations->ActiveTool == CaptureAnnotationTool::Text &&
         !m_annotations->DoubleClickCandidate && text) {
         const TextLayerInfo* layer = text->FindTextAtPoint(event.Position);
@@ -638,6 +652,7 @@ void CaptureInteractionState::DispatchPress(OverlayPointerEvent& event)
     }
     DragMode = SelectionDragMode::Creating;
     CreateLastPoint = point;
+    m_guidelines->AimPoint = point;
     Capture();
     event.Handled = true;
 }
@@ -676,6 +691,7 @@ void CaptureInteractionState::OnMoveBubble(OverlayPointerEvent& event)
         HoverCandidate.reset();
         SetPaused(true);
         m_window.SetOverlayCursor(std::nullopt);
+        m_session.HideMagnifier();
         return;
     }
     if (!busy && !HasCommittedSelection() && IsPaused())
@@ -742,7 +758,21 @@ void CaptureInteractionState::OnMoveBubble(OverlayPointerEvent& event)
                                                        point.y() - DragStartPoint.y()));
         break;
     }
+    FollowPointer(event, point);
     event.Handled = true;
+}
+
+void CaptureInteractionState::FollowPointer(const OverlayPointerEvent& event, const QPoint& point)
+{
+    m_guidelines->AimPoint = point;
+    m_guidelines->RequestGuidelinesUpdate();
+    const bool toolActive = m_guidelines->AnnotationToolActive && m_guidelines->AnnotationToolActive();
+    const bool aiming = DragMode == SelectionDragMode::Idle && !m_selection.HasSelection();
+    if (!toolActive && m_frame &&
+        (aiming || DragMode == SelectionDragMode::Creating || DragMode == SelectionDragMode::Resizing))
+        m_session.UpdateMagnifier(event.Position);
+    else
+        m_session.HideMagnifier();
 }
 
 void CaptureInteractionState::OnReleaseTunnel(OverlayPointerEvent& event)
@@ -758,6 +788,7 @@ void CaptureInteractionState::OnReleaseTunnel(OverlayPointerEvent& event)
 void CaptureInteractionState::OnReleaseBubble(OverlayPointerEvent& event)
 {
     try {
+        m_session.HideMagnifier();
         DispatchRelease(event);
     } catch (const std::exception& exception) {
         event.Handled = true;
@@ -917,6 +948,14 @@ bool CaptureInteractionState::RunShortcut(const QString& id, OverlayKeyEvent& ev
         m_session.SaveCurrentSelection();
     } else if (id == u"capture.saveas") {
         (void)m_session.SaveAsCurrentSelectionAsync();
+    } else if (id == u"capture.undo" || id == u"capture.redo") {
+        CaptureSession::CaptureSnapshotHistory* history = m_session.SnapshotHistory();
+        if (!history)
+            return false;
+        if (id == u"capture.undo")
+            history->Undo();
+        else
+            history->Redo();
     } else if (id == u"capture.restore") {
         TryRestorePreviousSelection();
     } else if (id == u"capture.sticker") {
@@ -963,24 +1002,30 @@ bool CaptureInteractionState::RunAnnotationShortcut(const QString& id)
         CopyColorAtPointer();
         return true;
     }
-    if (id == u"capture.undo") {
-        m_annotations->Undo().UndoLatest();
-        return true;
-    }
-    if (id == u"capture.redo") {
-        m_annotations->Undo().RedoLatest();
-        return true;
-    }
     if (id == u"capture.delete") {
         if (m_annotations->DeleteSelectedShape())
             return true;
-        TextAnnotationController* text = m_surface ? m_surface->TextController() : nullptr;
+        TextAnnotationController* text = m_window.Text();
         if (!text || !text->SelectedLayer())
             return false;
         m_annotations->Undo().CommitSnapshot();
         return text->DeleteSelectedText();
     }
     return false;
+}
+
+bool CaptureInteractionState::TryHandleRecordingToggle(OverlayKeyEvent& event)
+{
+    // The overlay's keyboard grab keeps the global toggle key from firing
+    // while it is shown, so the overlay hands the key on itself.
+    const std::optional<Shortcut>& binding = m_session.RecordingToggleBinding;
+    if (!binding || binding->Key == 0 || !ShortcutsStore::Matches(*binding, event.Key, event.Modifiers) ||
+        !m_session.CanHandleRecordingShortcutInWindow(m_window.NativeHandle()))
+        return false;
+    // A held key toggles once.
+    if (event.AutoRepeat || m_session.TryHandleRecordingShortcut())
+        event.Handled = true;
+    return event.Handled;
 }
 
 void CaptureInteractionState::OnKeyDown(OverlayKeyEvent& event)
@@ -997,6 +1042,8 @@ void CaptureInteractionState::OnKeyDown(OverlayKeyEvent& event)
         }
         return;
     }
+    if (TryHandleRecordingToggle(event))
+        return;
     // The path modes see every key first.
     if (m_pathModes) {
         m_pathModes->OnKeyDownTunnel(event);
@@ -1007,6 +1054,8 @@ void CaptureInteractionState::OnKeyDown(OverlayKeyEvent& event)
         m_annotations->EndNudgeRun();
     if (event.QtKey == Qt::Key_Control)
         CtrlHeld = true;
+    if (event.QtKey == Qt::Key_Alt)
+        m_guidelines->UpdateGuidelines();
     if (event.QtKey == Qt::Key_Shift) {
         if (!event.AutoRepeat)
             ShiftTapped = !AnnotationGestureRunning();
@@ -1093,13 +1142,15 @@ void CaptureInteractionState::OnKeyUp(OverlayKeyEvent& event)
 {
     if (event.QtKey == Qt::Key_Control)
         CtrlHeld = false;
+    if (event.QtKey == Qt::Key_Alt)
+        m_guidelines->UpdateGuidelines();
     if (event.QtKey == Qt::Key_Shift && !event.AutoRepeat) {
         if (AnnotationGestureRunning())
             ShiftTapped = false;
         if (m_annotations && m_annotations->BrushActive && m_annotations->ActiveTool == CaptureAnnotationTool::Brush)
             m_annotations->UpdateBrushShiftPreview(false);
-        if (ShiftTapped && m_colorSampler)
-            m_colorSampler->ToggleTextForm();
+        if (ShiftTapped)
+            m_session.ToggleMagnifierColorFormat();
         ShiftTapped = false;
     }
     if (event.QtKey == Qt::Key_Space && !event.AutoRepeat) {
@@ -1116,7 +1167,7 @@ bool CaptureInteractionState::DispatchToolPress(OverlayPointerEvent& event, cons
     const bool ctrl = CtrlHeld || event.Modifiers.testFlag(Qt::ControlModifier);
     const bool shift = event.Modifiers.testFlag(Qt::ShiftModifier);
     const CaptureAnnotationTool tool = tools.ActiveTool;
-    TextAnnotationController* text = m_surface ? m_surface->TextController() : nullptr;
+    TextAnnotationController* text = m_window.Text();
     if (tool == CaptureAnnotationTool::Text && text && IsPointInsideManualSelection(point)) {
         event.Handled = true;
         if (!text->TryHandleTextToolInteraction(event.Position, event.ClickCount)) {
@@ -1259,12 +1310,14 @@ void CaptureInteractionState::ApplyMouseGesture(const QPoint& point, bool releas
         BeginSelectionTransform();
     }
     DragMoved = moved;
+    m_guidelines->AimPoint = point;
     QRect rect = Span(m_gesture->StartPoint(), point);
     if (m_frame)
         rect = rect.intersected(m_frame->VirtualRect());
     m_selection.SetRegion(rect);
     if (HasArea(rect))
         UpdateTransformVisual(rect);
+    m_guidelines->UpdateGuidelines();
     if (!released)
         return;
     EndGestureMode();

@@ -38,6 +38,7 @@ class CaptureAutoMosaicController;
 class CaptureColorSampler;
 class CaptureEraserController;
 class CapturePathModeController;
+class CaptureGuidelines;
 class CaptureSession;
 
 // The running selection gesture.
@@ -135,7 +136,9 @@ public:
     void RefreshMouseGesture();
     void EndGestureMode();
 
-    void OnWindowClosed() { WindowAlive = false; }
+    void OnWindowClosed();
+    // Guidelines, crosshair, aim cursor and footprint of this capture.
+    CaptureGuidelines& Guidelines() const { return *m_guidelines; }
 
     // Geometry shared by the handlers.
     static QRect InflateSelection(const QRect& rect, int n);
@@ -162,6 +165,9 @@ public:
     bool SpaceHeld = false;
     bool SpaceMayRestoreTool = true;
     bool CtrlHeld = false;
+    // Shift went down and nothing else happened since: its release switches
+    // the magnifier's colour format.
+    bool ShiftTapped = false;
     std::optional<QRect> HoverCandidate;
     std::optional<QRect> PressedHoverRect;
     std::optional<QRect> PendingVisualRect;
@@ -176,8 +182,6 @@ public:
     QPoint LastPressPoint;
     QPoint LastPointerScreenPoint;
     bool PointerCaptured = false;
-    // Shift went down alone and nothing happened since.
-    bool ShiftTapped = false;
     // Monotonic milliseconds, shared by every throttle and the double click.
     std::function<double()> SteadyMs;
     // Selects a mode on the selection-mode bar (which reports it back).
@@ -206,7 +210,9 @@ private:
     bool RunAnnotationShortcut(const QString& id);
     bool DispatchToolPress(OverlayPointerEvent& event, const QPoint& point);
     bool DispatchToolMove(OverlayPointerEvent& event, const QPoint& point);
+    bool TryHandleRecordingToggle(OverlayKeyEvent& event);
     void ApplyMouseGesture(const QPoint& point, bool released, bool cancelled, bool moved);
+    void FollowPointer(const OverlayPointerEvent& event, const QPoint& point);
 
     CaptureSession& m_session;
     CaptureOverlay& m_window;
@@ -231,6 +237,7 @@ private:
     std::unique_ptr<CaptureAutoMosaicController> m_autoMosaic;
     std::unique_ptr<CaptureColorSampler> m_colorSampler;
     std::unique_ptr<CapturePathModeController> m_pathModes;
+    std::unique_ptr<CaptureGuidelines> m_guidelines;
 };
 
 } // namespace Ostrane::Services

@@ -5,6 +5,7 @@
 #include "services/annotation/AnnotationGestureSettings.h"
 #include "services/capture/CaptureCompletion.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QImage>
@@ -13,8 +14,10 @@
 #include <QRect>
 #include <QRectF>
 #include <QRgb>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -41,6 +44,7 @@ class CapturePathEditModel;
 namespace Ostrane::Services {
 
 class CaptureAnnotationSurface;
+class TextAnnotationController;
 
 // One pointer event of the overlay, in window DIPs. Handled is set by the
 // handler that acted; a later stage ignores a handled event.
@@ -204,6 +208,20 @@ struct CaptureEffectState
     QRgb StrokeColor = 0xFF4219F2;
 };
 
+// What the magnifier beside the pointer shows; positions in window DIPs.
+struct CaptureMagnifierView
+{
+    QPointF TopLeft;
+    // The patch around the pointer, one pixel per texel, shown enlarged
+    // without smoothing.
+    QImage Patch;
+    QString CoordText;
+    QString ColorText;
+    QRgb Color = 0xFF000000;
+    // None keeps the cross lines in the layout's own colour.
+    std::optional<QRgb> CrossLineColor;
+};
+
 // A save-file dialog the overlay shows above itself.
 struct SaveFileRequest
 {
@@ -302,6 +320,37 @@ public:
     virtual void SetGlobalMouseDriven(bool driven) { (void)driven; }
     // An information box above the overlay; returns once it is closed.
     virtual void ShowInformation(const QString& title, const QString& text) { (void)title, (void)text; }
+    // Aiming aids, drawn by the selection layer in window DIPs. Segment
+    // classes: 0 light, 1 dark, 2 mid-grey background, one per 32 DIPs.
+    virtual void SetGuidelines(const QVector<double>& verticals, const QVector<double>& horizontals)
+    {
+        (void)verticals, (void)horizontals;
+    }
+    virtual void SetCrosshair(const std::optional<QPointF>& centre) { (void)centre; }
+    virtual void SetCrosshairSegmentsV(const std::optional<QByteArray>& segments) { (void)segments; }
+    virtual void SetCrosshairSegmentsH(const std::optional<QByteArray>& segments) { (void)segments; }
+    virtual void SetAimCursor(const std::optional<QPointF>& centre) { (void)centre; }
+    // The shape last set with SetOverlayCursor, none for the overlay's own.
+    virtual std::optional<Qt::CursorShape> OverlayCursor() const { return std::nullopt; }
+    // The window's size in DIPs and its top-left corner in screen pixels.
+    virtual QSizeF DipSize() const { return {}; }
+    virtual QPoint ScreenOrigin() const { return {}; }
+    // The brush or eraser circle; diameter in screen pixels, none hides it.
+    virtual void SetPointerFootprint(const std::optional<QPointF>& centre, double diameter)
+    {
+        (void)centre, (void)diameter;
+    }
+    // Over a visible control of the overlay (bars, pills), in window DIPs.
+    virtual bool IsOverlayPoint(const QPointF& position) const
+    {
+        (void)position;
+        return false;
+    }
+    virtual void ShowMagnifier(const CaptureMagnifierView& view) { (void)view; }
+    virtual void HideMagnifier() {}
+    virtual bool IsMagnifierVisible() const { return false; }
+    // The text layers of the overlay; null while it has none.
+    virtual TextAnnotationController* Text() const { return nullptr; }
     // The monitor the selection-mode bar stands on, clipped to the window.
     virtual std::optional<QRect> ModeBarMonitorRect() const { return std::nullopt; }
 

@@ -6,7 +6,7 @@
 #include "services/capture/CaptureAnnotationController.h"
 #include "services/capture/CaptureAnnotationSurface.h"
 #include "services/capture/CaptureInteractionState.h"
-#include "services/capture/CaptureUndoSteps.h"
+#include "services/capture/CaptureSnapshotHistory.h"
 
 #include <QTest>
 
@@ -64,48 +64,21 @@ public:
     Ostrane::Services::CaptureAnnotationSurface* AnnotationSurface() override { return &Surface; }
 };
 
-// Whole-document undo steps, counted; stands in until the session's own
-// snapshot history is bound.
-class SnapshotStack
+// The depth of the session's own undo history.
+class UndoDepth
 {
 public:
-    using Shapes = QList<Ostrane::Core::Capture::Annotations::AnnotationShapePtr>;
-
-    explicit SnapshotStack(Ostrane::Core::Capture::Annotations::AnnotationDocument& document)
-        : m_document(document)
+    explicit UndoDepth(Ostrane::Services::CaptureSession& session)
+        : m_session(session)
     {}
-
-    Ostrane::Services::CaptureUndoSteps Steps()
+    int Depth() const
     {
-        Ostrane::Services::CaptureUndoSteps steps;
-        steps.Commit = [this] {
-            m_undo.append(m_document.CreateSnapshot());
-            m_redo.clear();
-        };
-        steps.DiscardLatest = [this] {
-            if (!m_undo.isEmpty())
-                m_undo.removeLast();
-        };
-        steps.Undo = [this] {
-            if (m_undo.isEmpty())
-                return;
-            m_redo.append(m_document.CreateSnapshot());
-            m_document.ReplaceAll(m_undo.takeLast());
-        };
-        steps.Redo = [this] {
-            if (m_redo.isEmpty())
-                return;
-            m_undo.append(m_document.CreateSnapshot());
-            m_document.ReplaceAll(m_redo.takeLast());
-        };
-        return steps;
+        const auto* history = m_session.SnapshotHistory();
+        return history ? static_cast<int>(history->UndoStack().size()) : -1;
     }
-    int Depth() const { return static_cast<int>(m_undo.size()); }
 
 private:
-    Ostrane::Core::Capture::Annotations::AnnotationDocument& m_document;
-    QList<Shapes> m_undo;
-    QList<Shapes> m_redo;
+    Ostrane::Services::CaptureSession& m_session;
 };
 
 // A host whose overlay is the test's ToolOverlay.
@@ -132,14 +105,14 @@ private:
 };
 
 // One running capture over a ToolOverlay with a committed selection, a
-// steady clock the test moves, and counted undo steps.
+// steady clock the test moves; undo is the session's own history.
 struct ToolCapture
 {
     ToolHost Host;
     std::shared_ptr<Ostrane::Core::AppSettings> Settings = std::make_shared<Ostrane::Core::AppSettings>();
     std::unique_ptr<Ostrane::Services::CaptureSession> Session;
     std::optional<RunTask> Run;
-    std::unique_ptr<SnapshotStack> Undo;
+    std::unique_ptr<UndoDepth> Undo;
     QStringList Copied;
     double Clock = 1000;
 
@@ -165,8 +138,7 @@ struct ToolCapture
         if (!QTest::qWaitFor([this] { return Session->Interaction() != nullptr; }, 10000))
             return false;
         State().SteadyMs = [this] { return Clock; };
-        Undo = std::make_unique<SnapshotStack>(*Session->AnnotationDocument());
-        Tools().SetUndoSteps(Undo->Steps());
+        Undo = std::make_unique<UndoDepth>(*Session);
         if (!selection.isEmpty())
             State().CommitSelection(selection);
         return true;

@@ -11,7 +11,7 @@
 #include "core/capture/selection/SelectionState.h"
 #include "services/annotation/AnnotationToolNumber.h"
 #include "services/capture/CaptureAnnotationTool.h"
-#include "services/capture/CaptureColorSampler.h"
+#include "services/capture/CaptureMagnifier.h"
 
 #include <QDir>
 #include <QTest>
@@ -292,7 +292,7 @@ void tst_CaptureAnnotationController::brushShiftRestoresFreehandSamples()
     QVERIFY(stroke);
     QVERIFY(stroke->Points().size() > 2);
     // Shift released while a stroke runs never switches the colour form.
-    QVERIFY(capture.State().ColorSampler()->ColorTextAsHex);
+    QVERIFY(capture.Session->Magnifier().ColorTextAsHex);
 }
 
 void tst_CaptureAnnotationController::brushPreviewAndShapeMovesAreThrottled()

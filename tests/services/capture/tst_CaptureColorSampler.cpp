@@ -1,6 +1,7 @@
 #include "CaptureAnnotationTestSupport.h"
 
 #include "services/capture/CaptureColorSampler.h"
+#include "services/capture/CaptureMagnifier.h"
 
 #include <QTest>
 
@@ -42,7 +43,7 @@ void tst_CaptureColorSampler::formats()
     QFETCH(QString, hex);
     QFETCH(QString, decimal);
     QCOMPARE(CaptureColorSampler::FormatHex(color), hex);
-    QCOMPARE(CaptureColorSampler::FormatDecimal(color), decimal);
+    QCOMPARE(Ostrane::Services::CaptureMagnifier::ColorText(color, false), decimal);
 }
 
 void tst_CaptureColorSampler::colourKeyCopiesAndSettles_data()
@@ -67,7 +68,7 @@ void tst_CaptureColorSampler::colourKeyCopiesAndSettles()
     }
     QVERIFY(capture.Key(Qt::Key_C));
     const QRgb pixel = SyntheticCapturer::PixelAt(210, 170);
-    const QString text = hex ? CaptureColorSampler::FormatHex(pixel) : CaptureColorSampler::FormatDecimal(pixel);
+    const QString text = Ostrane::Services::CaptureMagnifier::ColorText(pixel, hex);
     QCOMPARE(capture.Copied, QStringList{text});
     QVERIFY(!capture.Host.Overlay.Visible);
     const std::optional<Ostrane::Services::CaptureSessionResult> result = QCoro::waitFor(std::move(*capture.Run));
@@ -85,13 +86,13 @@ void tst_CaptureColorSampler::shiftUsedWithAnotherKeyDoesNotSwitch()
     capture.Key(Qt::Key_A, BuiltinShortcutsStore::Modifier::Shift);
     capture.Key(Qt::Key_Shift, 0, true);
     QCOMPARE(capture.Tools().ActiveTool, CaptureAnnotationTool::Arrow);
-    QVERIFY(capture.State().ColorSampler()->ColorTextAsHex);
+    QVERIFY(capture.Session->Magnifier().ColorTextAsHex);
     // Shift tapped during a drag neither.
     capture.Press(QPoint(150, 150));
     capture.Key(Qt::Key_Shift, BuiltinShortcutsStore::Modifier::Shift);
     capture.Key(Qt::Key_Shift, 0, true);
     capture.Release(QPoint(250, 150));
-    QVERIFY(capture.State().ColorSampler()->ColorTextAsHex);
+    QVERIFY(capture.Session->Magnifier().ColorTextAsHex);
 }
 
 void tst_CaptureColorSampler::outsideTheFrameNothingHappens()
