@@ -123,6 +123,8 @@ CaptureInteractionState::~CaptureInteractionState()
 void CaptureInteractionState::OnWindowClosed()
 {
     WindowAlive = false;
+    if (m_pathModes)
+        m_pathModes->OnWindowClosed();
     m_guidelines->LogCrosshairSummary();
 }
 
