@@ -1,6 +1,7 @@
 #include "services/capture/CaptureAnnotationController.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/logging/RectLogText.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/annotations/AnnotationGeometry.h"
 #include "core/capture/annotations/ArrowShape.h"
@@ -30,19 +31,6 @@ using Annotations::AnnotationGeometry;
 using Annotations::AnnotationShapeKind;
 
 namespace {
-
-QString PointText(Annotations::FloatPoint point)
-{
-    return QStringLiteral("(") + QString::number(point.X) + QStringLiteral(", ") + QString::number(point.Y) +
-           QStringLiteral(")");
-}
-
-QString RectText(const Annotations::FloatRect& rect)
-{
-    return QStringLiteral("(") + QString::number(rect.X) + QStringLiteral(", ") + QString::number(rect.Y) +
-           QStringLiteral(", ") + QString::number(rect.Width) + QStringLiteral(", ") + QString::number(rect.Height) +
-           QStringLiteral(")");
-}
 
 QString ColorText(QRgb color)
 {
@@ -149,19 +137,17 @@ void CaptureAnnotationController::SetAnnotationTool(Tool tool)
         return;
     const Tool requested = tool;
     ActiveTool = ActiveTool == tool ? Tool::None : tool;
-    ApplyTool(requested, true, true, QStringLiteral("CaptureSession.SetAnnotationTool: 当前工具="));
+    ApplyTool(requested, true, QStringLiteral("CaptureSession.SetAnnotationTool: 当前工具="));
 }
 
 void CaptureAnnotationController::ForceAnnotationTool(Tool tool)
 {
     ActiveTool = tool;
-    ApplyTool(tool, false, false, QStringLiteral("CaptureSession.ForceAnnotationTool: 当前工具="));
+    ApplyTool(tool, false, QStringLiteral("CaptureSession.ForceAnnotationTool: 当前工具="));
 }
 
-void CaptureAnnotationController::ApplyTool(Tool requested, bool toggle, bool dropShapeSelection,
-                                            const QString& logName)
+void CaptureAnnotationController::ApplyTool(Tool requested, bool dropShapeSelection, const QString& logName)
 {
-    (void)toggle;
     ResetActiveAnnotationGestures();
     BrushPoints.clear();
     BrushSamples.clear();
@@ -539,8 +525,9 @@ void CaptureAnnotationController::FinishArrow(FloatPoint point, bool shift)
         std::clamp(ArrowScale, Annotations::ArrowShape::MinScale, Annotations::ArrowShape::MaxScale),
         options.ArrowStyle);
     AddAndSelect(arrow, true);
-    AppLogger::Debug(QStringLiteral("CaptureSession.FinishArrow: 已添加并选中箭头，start=") + PointText(ArrowStart) +
-                     QStringLiteral(", end=") + PointText(end) + QStringLiteral(", color=") + ColorText(options.Color) +
+    AppLogger::Debug(QStringLiteral("CaptureSession.FinishArrow: 已添加并选中箭头，start=") +
+                     Core::PointLogText(ArrowStart.ToQPointF()) + QStringLiteral(", end=") +
+                     Core::PointLogText(end.ToQPointF()) + QStringLiteral(", color=") + ColorText(options.Color) +
                      QStringLiteral(", thickness=") + QString::number(arrow->Thickness()) + QStringLiteral(", style=") +
                      Annotations::MemberName(options.ArrowStyle));
 }
@@ -558,9 +545,9 @@ void CaptureAnnotationController::FinishRectangle(FloatPoint point, bool shift)
         rect, options.Color, options.SelectedStrokeThickness(), options.ShapeKind, options.ShapeLineStyle,
         options.SelectedShapeCornerRadius(), options.ShapeFillOpacity);
     AddAndSelect(shape, true);
-    AppLogger::Debug(QStringLiteral("CaptureSession.FinishRectangle: 已添加并选中形状，rect=") + RectText(rect) +
-                     QStringLiteral(", color=") + ColorText(options.Color) + QStringLiteral(", thickness=") +
-                     QString::number(shape->Thickness()) + QStringLiteral(", kind=") +
+    AppLogger::Debug(QStringLiteral("CaptureSession.FinishRectangle: 已添加并选中形状，rect=") +
+                     Core::RectLogText(rect.ToQRectF()) + QStringLiteral(", color=") + ColorText(options.Color) +
+                     QStringLiteral(", thickness=") + QString::number(shape->Thickness()) + QStringLiteral(", kind=") +
                      Annotations::MemberName(options.ShapeKind) + QStringLiteral(", lineStyle=") +
                      Annotations::MemberName(options.ShapeLineStyle) + QStringLiteral(", 记忆圆角=") +
                      QString::number(options.SelectedShapeCornerRadius()) + QStringLiteral(", 落图圆角=") +
@@ -579,11 +566,11 @@ void CaptureAnnotationController::FinishMosaic(FloatPoint point, bool shift)
     const auto blur = std::make_shared<Annotations::BlurShape>(rect, options.Blur, options.SelectedBlurUiLevel());
     m_document.AddShape(blur);
     SelectBlurShape(blur->Id());
-    AppLogger::Debug(QStringLiteral("CaptureSession.FinishMosaic: 已添加效果，rect=") + RectText(rect) +
-                     QStringLiteral(", mode=") + Annotations::MemberName(options.Blur) + QStringLiteral(", uiLevel=") +
-                     QString::number(blur->UiLevel()) + QStringLiteral(", blockSize=") +
-                     QString::number(blur->MosaicBlockSize()) + QStringLiteral(", forceSquare=") +
-                     (shift ? QStringLiteral("True") : QStringLiteral("False")));
+    AppLogger::Debug(
+        QStringLiteral("CaptureSession.FinishMosaic: 已添加效果，rect=") + Core::RectLogText(rect.ToQRectF()) +
+        QStringLiteral(", mode=") + Annotations::MemberName(options.Blur) + QStringLiteral(", uiLevel=") +
+        QString::number(blur->UiLevel()) + QStringLiteral(", blockSize=") + QString::number(blur->MosaicBlockSize()) +
+        QStringLiteral(", forceSquare=") + (shift ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
 void CaptureAnnotationController::FinishSpotlight(FloatPoint point, bool shift)
@@ -601,9 +588,10 @@ void CaptureAnnotationController::FinishSpotlight(FloatPoint point, bool shift)
     m_document.AddShape(spotlight);
     SelectShape(spotlight->Id());
     Window().SyncSpotlightToolState(*spotlight);
-    AppLogger::Debug(QStringLiteral("CaptureSession.FinishSpotlight: 已添加聚光，rect=") + RectText(rect) +
-                     QStringLiteral(", darkness=") + QString::number(spotlight->Darkness()) +
-                     QStringLiteral(", kind=") + Annotations::MemberName(options.SpotlightKind));
+    AppLogger::Debug(QStringLiteral("CaptureSession.FinishSpotlight: 已添加聚光，rect=") +
+                     Core::RectLogText(rect.ToQRectF()) + QStringLiteral(", darkness=") +
+                     QString::number(spotlight->Darkness()) + QStringLiteral(", kind=") +
+                     Annotations::MemberName(options.SpotlightKind));
 }
 
 // ---- counters ----
@@ -620,7 +608,7 @@ void CaptureAnnotationController::AddCounter(FloatPoint point)
     PlacedCounterId = counter->Id();
     CounterAnchor = point;
     AppLogger::Debug(QStringLiteral("CaptureSession.AddCounter: 已添加并选中编号，number=") + QString::number(number) +
-                     QStringLiteral(", center=") + PointText(point) + QStringLiteral(", radius=") +
+                     QStringLiteral(", center=") + Core::PointLogText(point.ToQPointF()) + QStringLiteral(", radius=") +
                      QString::number(counter->Radius()) + QStringLiteral(", color=") + ColorText(options.Color) +
                      QStringLiteral(", style=") + Annotations::MemberName(style.Glyph));
     if (Now() - static_cast<double>(m_interaction.LastPressTick) <= DoubleClickMs)
@@ -667,7 +655,8 @@ void CaptureAnnotationController::CommitCounterTail(FloatPoint point, bool shift
     m_document.ReplaceShape(counter->WithTail(target)->WithTailShown(true));
     m_surface.Redraw();
     AppLogger::Debug(QStringLiteral("CaptureSession.CounterTail: 已为序号挂上引线，anchor=") +
-                     PointText(CounterAnchor) + QStringLiteral(", tail=") + PointText(target));
+                     Core::PointLogText(CounterAnchor.ToQPointF()) + QStringLiteral(", tail=") +
+                     Core::PointLogText(target.ToQPointF()));
 }
 
 // ---- double click ----

@@ -207,7 +207,7 @@ public:
     double Now() const { return m_clock(); }
 
 private:
-    void ApplyTool(Tool tool, bool toggle, bool dropShapeSelection, const QString& logName);
+    void ApplyTool(Tool requested, bool dropShapeSelection, const QString& logName);
     void ReleasePreview();
     void AddAndSelect(const ShapePtr& shape, bool clearText);
     QList<StrokePoint> StraightLinePoints(FloatPoint end) const;

@@ -1,6 +1,7 @@
 #include "services/capture/CaptureAutoMosaicController.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/logging/RectLogText.h"
 #include "base/util/ExceptionText.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/OcrTextRegionDetector.h"
@@ -25,13 +26,6 @@ using Core::AppLogger;
 namespace Annotations = Core::Capture::Annotations;
 
 namespace {
-
-QString RectText(const Annotations::FloatRect& rect)
-{
-    return QStringLiteral("(") + QString::number(rect.X) + QStringLiteral(", ") + QString::number(rect.Y) +
-           QStringLiteral(", ") + QString::number(rect.Width) + QStringLiteral(", ") + QString::number(rect.Height) +
-           QStringLiteral(")");
-}
 
 QCoro::Task<void> Sleep(std::chrono::milliseconds span)
 {
@@ -155,8 +149,9 @@ bool CaptureAutoMosaicController::TryTakeBox(FloatPoint point)
     const auto blur = std::make_shared<Annotations::BlurShape>(box, options.Blur, options.SelectedBlurUiLevel());
     m_tools.Document().AddShape(blur);
     m_tools.SelectBlurShape(blur->Id());
-    AppLogger::Debug(QStringLiteral("CaptureSession.AutoMosaic: 点击识别框创建效果，rect=") + RectText(box) +
-                     QStringLiteral(", mode=") + Annotations::MemberName(options.Blur) + QStringLiteral(", uiLevel=") +
+    AppLogger::Debug(QStringLiteral("CaptureSession.AutoMosaic: 点击识别框创建效果，rect=") +
+                     Core::RectLogText(box.ToQRectF()) + QStringLiteral(", mode=") +
+                     Annotations::MemberName(options.Blur) + QStringLiteral(", uiLevel=") +
                      QString::number(blur->UiLevel()));
     return true;
 }
