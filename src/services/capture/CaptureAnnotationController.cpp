@@ -153,7 +153,8 @@ void CaptureAnnotationController::ApplyTool(Tool requested, bool dropShapeSelect
     BrushSamples.clear();
     BrushStraight = false;
     ReleasePreview();
-    m_surface.SetPointerFootprint(std::nullopt, 0);
+    if (HideFootprint)
+        HideFootprint();
     if (requested != Tool::Mosaic) {
         if (const ShapePtr selected = GetSelectedShape(); selected && selected->Kind() == AnnotationShapeKind::Blur)
             SelectBlurShape(std::nullopt);

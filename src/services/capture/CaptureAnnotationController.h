@@ -160,6 +160,8 @@ public:
     std::function<void()> CancelEraserGesture;
     // Empties the automatic-mosaic boxes; set by the owner.
     std::function<void()> ClearAutoMosaicCandidates;
+    // Hides the brush footprint; set by the owner.
+    std::function<void()> HideFootprint;
     // A mosaic press inside a detected text box uses that box; set by the owner.
     std::function<bool(FloatPoint)> TryTakeAutoMosaicBox;
 

@@ -89,11 +89,6 @@ public:
     const QList<FloatRect>& AutoMosaicHighlights() const { return m_highlights; }
     virtual void SetHoveredAutoMosaicHighlight(const std::optional<FloatRect>& rect) { m_hovered = rect; }
     const std::optional<FloatRect>& HoveredAutoMosaicHighlight() const { return m_hovered; }
-    // Screen point and diameter in screen pixels; none hides the footprint.
-    virtual void SetPointerFootprint(const std::optional<QPointF>& point, double diameter)
-    {
-        (void)point, (void)diameter;
-    }
     // The duration of the layer's last paint in milliseconds; 0 before the first.
     virtual double LastRenderMs() const { return m_lastRenderMs; }
     void SetLastRenderMs(double ms) { m_lastRenderMs = ms; }

@@ -166,6 +166,12 @@ void CaptureInteractionState::AttachAnnotationTools(Core::Capture::Annotations::
     m_annotations->TryTakeAutoMosaicBox = [this](Core::Capture::Annotations::FloatPoint point) {
         return m_autoMosaic->TryTakeBox(point);
     };
+    m_annotations->HideFootprint = [this] {
+        m_guidelines->FootprintVisible = false;
+        m_guidelines->UpdateBrushPointerFootprint();
+    };
+    m_guidelines->AnnotationToolActive = [this] { return m_annotations->ActiveTool != CaptureAnnotationTool::None; };
+    m_guidelines->FootprintDiameter = [this] { return FootprintDiameter(); };
 }
 
 bool CaptureInteractionState::IsTextEditing() const
@@ -1201,15 +1207,9 @@ bool CaptureInteractionState::DispatchToolPress(OverlayPointerEvent& event, cons
     event.Handled = true;
     if (!IsPointInsideManualSelection(point))
         return true;
-    const CaptureToolOptions options = tools.Options();
-    const bool brushEraser = tool == CaptureAnnotationTool::Eraser && options.EraserMode == 1;
-    if (tool == CaptureAnnotationTool::Brush || brushEraser) {
-        m_surface->SetPointerFootprint(QPointF(point),
-                                       brushEraser ? options.EraserSize : options.SelectedStrokeThickness());
-        m_window.SetOverlayCursor(Qt::BlankCursor);
-    } else {
+    FollowFootprint(point);
+    if (!m_guidelines->FootprintVisible)
         m_window.SetOverlayCursor(std::nullopt);
-    }
     if (tool == CaptureAnnotationTool::Eraser) {
         TextLayerInfo* layer = ctrl && text ? text->FindTextAtPoint(event.Position) : nullptr;
         m_eraser->Press(ToFloat(point), ctrl, layer);
@@ -1222,10 +1222,36 @@ bool CaptureInteractionState::DispatchToolPress(OverlayPointerEvent& event, cons
     return true;
 }
 
+std::optional<double> CaptureInteractionState::FootprintDiameter() const
+{
+    if (!m_annotations)
+        return std::nullopt;
+    const CaptureAnnotationTool tool = m_annotations->ActiveTool;
+    if (tool == CaptureAnnotationTool::Brush)
+        return m_annotations->Options().SelectedStrokeThickness();
+    if (tool == CaptureAnnotationTool::Eraser && m_annotations->Options().EraserMode == 1)
+        return m_annotations->Options().EraserSize;
+    return std::nullopt;
+}
+
+void CaptureInteractionState::FollowFootprint(const QPoint& point)
+{
+    CaptureGuidelines& guidelines = *m_guidelines;
+    guidelines.FootprintVisible = IsPointInsideManualSelection(point) && FootprintDiameter().has_value();
+    guidelines.FootprintPoint = QPointF(point);
+    guidelines.UpdateBrushPointerFootprint();
+    if (guidelines.FootprintVisible && DragMode != SelectionDragMode::Resizing)
+        m_window.SetOverlayCursor(Qt::BlankCursor);
+    else if (m_annotations->ActiveTool == CaptureAnnotationTool::Eraser)
+        m_window.SetOverlayCursor(Qt::CrossCursor);
+}
+
 bool CaptureInteractionState::DispatchToolMove(OverlayPointerEvent& event, const QPoint& point)
 {
     CaptureAnnotationController& tools = *m_annotations;
     const bool shift = event.Modifiers.testFlag(Qt::ShiftModifier);
+    if (tools.ActiveTool != CaptureAnnotationTool::None)
+        FollowFootprint(point);
     if (m_eraser->EraserActive) {
         if (tools.ActiveTool == CaptureAnnotationTool::Eraser && event.Buttons.testFlag(Qt::LeftButton) &&
             IsPointInsideManualSelection(point))

@@ -210,6 +210,9 @@ private:
     bool RunAnnotationShortcut(const QString& id);
     bool DispatchToolPress(OverlayPointerEvent& event, const QPoint& point);
     bool DispatchToolMove(OverlayPointerEvent& event, const QPoint& point);
+    // The brush or brush-eraser footprint follows the pointer inside the selection.
+    void FollowFootprint(const QPoint& point);
+    std::optional<double> FootprintDiameter() const;
     bool TryHandleRecordingToggle(OverlayKeyEvent& event);
     void ApplyMouseGesture(const QPoint& point, bool released, bool cancelled, bool moved);
     void FollowPointer(const OverlayPointerEvent& event, const QPoint& point);

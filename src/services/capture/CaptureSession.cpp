@@ -378,11 +378,6 @@ void CaptureSession::WireUpInteractions()
     if (MouseGesture)
         m_interaction->StartGestureCapture(MouseGesture);
     m_window->SetInput(m_interaction->Input());
-    // The window's tool stands for the annotation tool until the session keeps its own.
-    m_interaction->Guidelines().AnnotationToolActive = [this] {
-        const std::optional<QString> tool = m_window ? m_window->ActiveTool() : std::nullopt;
-        return tool && *tool != u"Record" && *tool != u"Watermark";
-    };
     m_interaction->Guidelines().UpdateGuidelines();
 }
 

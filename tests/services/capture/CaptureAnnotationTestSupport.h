@@ -44,6 +44,13 @@ public:
     int EraserMode() const override { return Eraser; }
     double EraserSize() const override { return EraserDiameter; }
     void SetAutoMosaicBusy(bool busy) override { BusyChanges.append(busy); }
+    void SetPointerFootprint(const std::optional<QPointF>& centre, double diameter) override
+    {
+        Footprint = centre;
+        FootprintDiameter = diameter;
+    }
+    std::optional<QPointF> Footprint;
+    double FootprintDiameter = 0;
     void SetSpotlightDarknessPercent(double percent, bool raise) override
     {
         const double before = DarknessPercent;

@@ -54,6 +54,7 @@ private slots:
     void doubleClickGuard();
     void brushShiftRestoresFreehandSamples();
     void brushPreviewAndShapeMovesAreThrottled();
+    void footprintFollowsThePointerInsideTheSelection();
     void colourChangeTakesOneStepOnlyWithASelection();
     void nudgesOfOneShapeAreOneStep();
     void deletingACounterRenumbers_data();
@@ -334,6 +335,29 @@ void tst_CaptureAnnotationController::brushPreviewAndShapeMovesAreThrottled()
     QCOMPARE(moved->Id(), rectangle->Id());
     QCOMPARE(moved->Rect().X, rectangle->Rect().X + 18);
     QCOMPARE(capture.Undo->Depth(), depth + 1);
+}
+
+void tst_CaptureAnnotationController::footprintFollowsThePointerInsideTheSelection()
+{
+    ToolCapture capture;
+    capture.Host.Overlay.EraserDiameter = 32;
+    QVERIFY(capture.Start(QRect(100, 100, 400, 300)));
+    auto& overlay = capture.Host.Overlay;
+    capture.Tools().SetAnnotationTool(CaptureAnnotationTool::Brush);
+    capture.Move(QPoint(200, 200), Qt::NoModifier, Qt::NoButton);
+    QCOMPARE(overlay.Footprint, std::optional<QPointF>(QPointF(200, 200)));
+    QCOMPARE(overlay.FootprintDiameter, 4.0);
+    capture.Move(QPoint(600, 200), Qt::NoModifier, Qt::NoButton);
+    QVERIFY(!overlay.Footprint);
+    // The eraser shows its own diameter in brush mode only.
+    capture.Tools().SetAnnotationTool(CaptureAnnotationTool::Eraser);
+    capture.Move(QPoint(250, 220), Qt::NoModifier, Qt::NoButton);
+    QVERIFY(!overlay.Footprint);
+    overlay.Eraser = 1;
+    capture.Move(QPoint(260, 220), Qt::NoModifier, Qt::NoButton);
+    QCOMPARE(overlay.FootprintDiameter, 32.0);
+    capture.Tools().SetAnnotationTool(CaptureAnnotationTool::Arrow);
+    QVERIFY(!overlay.Footprint);
 }
 
 void tst_CaptureAnnotationController::colourChangeTakesOneStepOnlyWithASelection()
