@@ -97,10 +97,17 @@ void CapturePathModeController::OnMoveTunnel(OverlayPointerEvent& event)
     if (m_interaction.GestureMode || event.Handled || !InPathMode())
         return;
     CaptureAnnotationController* tools = m_interaction.Annotations();
-    if (!PathPointerCaptured || (tools && tools->ActiveTool != CaptureAnnotationTool::None) || event.OverOverlayUi)
+    if (!PathPointerCaptured || (tools && tools->ActiveTool != CaptureAnnotationTool::None) || event.OverOverlayUi) {
+        m_session.HideMagnifier();
         return;
+    }
     m_interaction.LastPointerScreenPoint = m_interaction.Window().WindowDipToScreenPoint(event.Position);
     m_editor->Move(event.Position);
+    // The magnifier helps to place nodes; a closed path needs it no more.
+    if (m_editor->Path())
+        m_session.HideMagnifier();
+    else
+        m_session.UpdateMagnifier(event.Position);
     m_interaction.Window().SetOverlayCursor(Qt::CrossCursor);
     event.Handled = true;
 }
@@ -118,6 +125,8 @@ void CapturePathModeController::OnReleaseTunnel(OverlayPointerEvent& event)
         m_editor->Move(event.Position);
         m_editor->Release(true);
         ReleasePathPointer();
+        if (m_editor->Path())
+            m_session.HideMagnifier();
         event.Handled = true;
     }
 }
@@ -158,6 +167,7 @@ void CapturePathModeController::OnKeyDownTunnel(OverlayKeyEvent& event)
     if (event.QtKey == Qt::Key_Escape || MatchesBinding(event, u"capture.cancel")) {
         ReleasePathPointer();
         m_editor->Release(false);
+        m_session.HideMagnifier();
         CaptureSession::HideCaptureWindowForCompletion(&m_interaction.Window());
         m_session.CancelCapture();
         event.Handled = true;
@@ -184,7 +194,8 @@ void CapturePathModeController::OnKeyDownTunnel(OverlayKeyEvent& event)
             return;
         }
     } else if ((event.QtKey == Qt::Key_Return || event.QtKey == Qt::Key_Enter) && open) {
-        m_editor->ClosePath();
+        if (m_editor->ClosePath())
+            m_session.HideMagnifier();
         event.Handled = true;
         return;
     } else if (m_editor->Path()) {

@@ -49,6 +49,10 @@ public:
         Footprint = centre;
         FootprintDiameter = diameter;
     }
+    void ShowMagnifier(const Ostrane::Services::CaptureMagnifierView&) override { MagnifierShown = true; }
+    void HideMagnifier() override { MagnifierShown = false; }
+    bool IsMagnifierVisible() const override { return MagnifierShown; }
+    bool MagnifierShown = false;
     std::optional<QPointF> Footprint;
     double FootprintDiameter = 0;
     void SetSpotlightDarknessPercent(double percent, bool raise) override

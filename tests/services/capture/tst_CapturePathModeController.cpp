@@ -56,6 +56,7 @@ private slots:
     void escapeCancelsTheCapture();
     void theCompletionIsTheCutOut();
     void theColourKeyPassesWhileDrawing();
+    void theMagnifierFollowsUntilThePathCloses();
 };
 
 void tst_CapturePathModeController::keysWhileDrawing_data()
@@ -188,6 +189,23 @@ void tst_CapturePathModeController::theColourKeyPassesWhileDrawing()
     QVERIFY(pen.Capture.Key(Qt::Key_C));
     QCOMPARE(pen.Capture.Copied.size(), 1);
     QVERIFY(pen.Capture.Session->IsSettled());
+}
+
+void tst_CapturePathModeController::theMagnifierFollowsUntilThePathCloses()
+{
+    ToolCapture capture;
+    QVERIFY(capture.Start(QRect()));
+    capture.State().PathModes()->OnModeChanged(CaptureSelectionMode::Freehand);
+    auto& overlay = capture.Host.Overlay;
+    capture.Press(QPoint(100, 100));
+    for (const QPoint& point : {QPoint(300, 100), QPoint(300, 300), QPoint(100, 300)}) {
+        capture.Move(point);
+        QVERIFY(overlay.MagnifierShown);
+    }
+    capture.Release(QPoint(100, 300));
+    QVERIFY(capture.State().PathModes()->Editor().IsClosed());
+    QVERIFY(!overlay.MagnifierShown);
+    QVERIFY(capture.State().IsSelectionCommitted());
 }
 
 QTEST_MAIN(tst_CapturePathModeController)
