@@ -420,7 +420,10 @@ private:
     void ApplyThumbDragWindow();
     void UpdateThumbFrame();
     void EndThumbCornerDrag();
-    void SetRootClip(const std::optional<QRectF>& clip);
+    // The corner drag's frame (root grid DIP), else the root grid itself in
+    // thumbnail mode; none otherwise.
+    void SetRootClip(const std::optional<QRectF>& frame);
+    void RefreshRootClip();
 
     StickerLayerStack* m_layers = nullptr;
     StickerContentView* m_content = nullptr;
@@ -587,6 +590,7 @@ private:
     QRectF m_startFrame;
     QRectF m_currentFrame;
     QPoint m_dragWindowOrigin;
+    std::optional<QRectF> m_dragFrameClip;
 
     // shortcuts
     QMap<QString, Shortcut> m_keyMap;
