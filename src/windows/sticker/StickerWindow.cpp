@@ -98,6 +98,7 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
     else
         SetUpImage();
     UpdateSelectableTextMenuItem();
+    UpdateAlphaBackingLayer();
 
     if (Layer(QStringLiteral("TextViewbox"))->Visible) {
         const QPointer<StickerWindow> self(this);
