@@ -83,6 +83,7 @@ private slots:
     void keys_data();
     void keys();
     void thumbnailKeepsThePictureInPlace();
+    void smallPictureAndQuickToggles();
 
 private:
     StickerWindow* Open(const QImage& image, const QPoint& contentAt);
@@ -244,6 +245,32 @@ void tst_StickerWindowModes::thumbnailKeepsThePictureInPlace()
     QCOMPARE(sticker->WindowRectPx(), QRect(84, 84, 632, 432));
     QTRY_COMPARE(RootPixel(300, 300), picture.pixelColor(200, 200));
     QTRY_COMPARE(RootPixel(650, 450), picture.pixelColor(550, 350));
+}
+
+void tst_StickerWindowModes::smallPictureAndQuickToggles()
+{
+    // A picture that fits a thumbnail is shown whole, in place.
+    QPointer<StickerWindow> small = Open(Picture(120, 100), QPoint(200, 200));
+    QVERIFY(small);
+    const QRect before = small->WindowRectPx();
+    small->ToggleThumbnailMode();
+    QTRY_VERIFY(small->IsThumbnailMode() && !small->IsThumbnailApplyPending());
+    QCOMPARE(small->WindowRectPx(), before);
+    QCOMPARE(small->ThumbnailViewportOffset(), QPointF(0, 0));
+    small->close();
+
+    // Two toggles before the first frame: only the newest apply runs.
+    QPointer<StickerWindow> large = Open(Picture(600, 400), QPoint(100, 100));
+    QVERIFY(large);
+    QVERIFY(MouseTo(700, 500));
+    Settle();
+    large->ToggleThumbnailMode();
+    large->ToggleThumbnailMode();
+    QVERIFY(large->IsThumbnailApplyPending());
+    QTRY_VERIFY(!large->IsThumbnailApplyPending());
+    QVERIFY(!large->IsThumbnailMode());
+    QCOMPARE(large->ThumbnailViewportOffset(), QPointF(0, 0));
+    QCOMPARE(large->WindowRectPx(), QRect(84, 84, 632, 432));
 }
 
 QTEST_MAIN(tst_StickerWindowModes)
