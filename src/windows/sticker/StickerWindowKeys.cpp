@@ -12,7 +12,6 @@
 
 #include <QFuture>
 #include <QKeyEvent>
-#include <QPointer>
 
 namespace Ostrane::Windows {
 
@@ -149,7 +148,6 @@ void StickerWindow::OnCopyImageClick()
     const QImage picture = m_sourceImage.isNull() ? SnapshotTextSticker() : m_sourceImage;
     if (picture.isNull())
         return;
-    const QPointer<StickerWindow> self(this);
     Core::ClipboardService::SetImageAsyncCore(picture)
         .then(this,
               [](bool written) {
