@@ -6,6 +6,7 @@
 #include "platform/clipboard/ClipboardService.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerStyling.h"
+#include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ private slots:
     void keys();
     void thumbnailKeepsThePictureInPlace();
     void smallPictureAndQuickToggles();
+    void textStickerCopiesItsSelectionElseThePicture();
 
 private:
     StickerWindow* Open(const QImage& image, const QPoint& contentAt);
@@ -271,6 +273,36 @@ void tst_StickerWindowModes::smallPictureAndQuickToggles()
     QVERIFY(!large->IsThumbnailMode());
     QCOMPARE(large->ThumbnailViewportOffset(), QPointF(0, 0));
     QCOMPARE(large->WindowRectPx(), QRect(84, 84, 632, 432));
+}
+
+void tst_StickerWindowModes::textStickerCopiesItsSelectionElseThePicture()
+{
+    Ostrane::Core::TextLayoutInfo layout;
+    const auto line = [](const QString& text) {
+        return Ostrane::Core::HtmlLine{{Ostrane::Core::HtmlRun{text, std::nullopt, false, false,
+                                                               Ostrane::Core::HtmlColor::FromArgb(qRgb(0, 0, 0))}}};
+    };
+    layout.Lines = {line(u"copied words"_qs)};
+    layout.WrapWidth = 600;
+    auto* sticker = new StickerWindow(Picture(200, 60), u"copied words"_qs, layout, QImage(), {}, 0);
+    QPointer<StickerWindow> guard(sticker);
+    QSignalSpy opened(sticker, &StickerWindow::Opened);
+    sticker->SetStickerScreenPosition(QPoint(200, 200));
+    sticker->show();
+    QVERIFY(opened.wait(5000));
+
+    sticker->TextBlock()->SelectAll();
+    const QString selected = sticker->TextBlock()->SelectedText();
+    QVERIFY(!selected.isEmpty());
+    QTest::keyClick(sticker, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(ClipboardService::TryGetText(), std::optional<QString>(selected));
+
+    // Without a selection the picture goes, and the fallback is logged.
+    sticker->TextBlock()->ClearSelection();
+    const Tamrix::Test::LogWatch log;
+    QTest::keyClick(sticker, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(log.Contains(u"INFO"_qs, u"[贴图诊断] Ctrl+C 无文本选区回退复制图像：focused="_qs));
+    QTRY_VERIFY(!ClipboardService::TryGetImage().isNull());
 }
 
 QTEST_MAIN(tst_StickerWindowModes)
