@@ -3,16 +3,22 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/PerformanceTimer.h"
 #include "base/util/Numeric.h"
+#include "controls/ContinuousBorder.h"
 #include "controls/SelectionLayer.h"
+#include "controls/annotations/CounterOptionsControl.h"
+#include "controls/annotations/WatermarkOptionsControl.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/native/InvalidOperationError.h"
 #include "platform/native/TimeoutError.h"
 #include "platform/windows/WindowHelper.h"
+#include "windows/capture/CaptureOverlayChrome.h"
+#include "windows/capture/CaptureToolOptions.h"
 #include "windows/capture/FrozenScreenImage.h"
 #include "windows/capture/ModalOverOverlay.h"
 #include "windows/capture/OverlayCompletion.h"
+#include "windows/colorpicker/ColorPickerWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QBackingStore>
@@ -22,7 +28,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QThread>
@@ -104,15 +109,18 @@ CaptureWindow::CaptureWindow(std::shared_ptr<OverlayClock> clock)
 
     phaseEnd("menus");
     BuildLayout();
+    BuildChrome();
     const std::size_t heapAfterXaml = verbose ? HeapInUse() : 0;
     phaseEnd("xaml");
     phaseEnd("bindings");
     phaseEnd("labels");
     const std::size_t heapBeforeToolbar = verbose ? HeapInUse() : 0;
+    ApplyToolbarLayout();
     phaseEnd("toolbar");
     const std::size_t heapAfterToolbar = verbose ? HeapInUse() : 0;
     WireInput();
     phaseEnd("input");
+    m_chrome->ApplyShortcutHints();
     phaseEnd("hints");
     if (verbose)
         BuildConstructionLine(body.nsecsElapsed(), phases,
@@ -148,13 +156,38 @@ void CaptureWindow::BuildLayout()
     m_overlayCanvas->setObjectName(QStringLiteral("OverlayCanvas"));
     m_overlayCanvas->setMouseTracking(true);
     m_overlayCanvas->setFocusPolicy(Qt::StrongFocus);
-    m_infoPill = new QLabel(m_overlayCanvas);
-    m_infoPill->setObjectName(QStringLiteral("InfoPill"));
-    m_infoPill->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_infoPill->setStyleSheet(QStringLiteral("QLabel { background: rgba(24, 24, 28, 220); color: white; "
-                                             "border-radius: 6px; padding: 3px 8px; font-size: 12px; }"));
-    m_infoPill->hide();
     LayOutLayers();
+}
+
+void CaptureWindow::BuildChrome()
+{
+    CaptureOverlayChrome::Host host;
+    host.Window = this;
+    host.Canvas = m_overlayCanvas;
+    host.SelectionLayer = m_selectionLayer;
+    host.CurrentEvents = [this]() -> const Services::CaptureOverlayEvents& { return m_events; };
+    host.PointerPosition = [this] { return m_pointerPosition; };
+    host.GlobalMouseDriven = [this] { return m_globalMouseDriven; };
+    host.DiagnosticsEnabled = [this] { return m_diagnosticsEnabled; };
+    host.PickColor = [this](QRgb initial, QWidget* anchor, std::function<void(QRgb)> picked) {
+        PickColorOverOverlay(initial, anchor, std::move(picked));
+    };
+    host.OpenToolbarSettings = [] {
+        if (ToolbarSettingsOpener())
+            ToolbarSettingsOpener()();
+    };
+    m_chrome = new CaptureOverlayChrome(std::move(host), m_clock, this);
+}
+
+std::function<void()>& CaptureWindow::ToolbarSettingsOpener()
+{
+    static std::function<void()> opener;
+    return opener;
+}
+
+void CaptureWindow::SetToolbarSettingsOpener(std::function<void()> opener)
+{
+    ToolbarSettingsOpener() = std::move(opener);
 }
 
 void CaptureWindow::LayOutLayers()
@@ -163,6 +196,10 @@ void CaptureWindow::LayOutLayers()
     m_frozenScreenImage->setGeometry(rect());
     m_selectionLayer->setGeometry(rect());
     m_overlayCanvas->setGeometry(rect());
+    if (m_chrome) {
+        m_chrome->EvaluateShortcutHintVisibility();
+        m_chrome->LayoutOverlayStack();
+    }
 }
 
 void CaptureWindow::resizeEvent(QResizeEvent* event)
@@ -175,7 +212,6 @@ void CaptureWindow::WireInput()
 {
     installEventFilter(this);
     m_overlayCanvas->installEventFilter(this);
-    m_infoPill->installEventFilter(this);
 }
 
 void CaptureWindow::BuildConstructionLine(qint64 bodyNs, const std::vector<std::pair<const char*, qint64>>& phases,
@@ -353,8 +389,7 @@ QCoro::Task<void> CaptureWindow::PrepareForFirstCaptureAsync(QImage bitmap)
     m_frozenScreenImage->SetSource(m_preparationBitmap);
     {
         const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureWindow.StartupInteraction"));
-        // The selection and annotation layers join the warm-up once they are
-        // part of the overlay.
+        WarmUpInteraction(screen);
     }
     {
         const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureWindow.StartupShow"));
@@ -369,6 +404,29 @@ QCoro::Task<void> CaptureWindow::PrepareForFirstCaptureAsync(QImage bitmap)
     co_await completion->Wait();
 }
 
+void CaptureWindow::WarmUpInteraction(const QRect& screen)
+{
+    // The first layout, measure and paint of the tool defaults, the info
+    // pill and a small fake selection, done once off-screen.
+    const auto settings = Core::AppSettings::Current();
+    ApplyAnnotationDefaults(*settings);
+    SyncCaptureEffectState({settings->CaptureCornerRadius, settings->CaptureShadow, settings->CaptureStrokeWidth,
+                            static_cast<QRgb>(settings->CaptureStrokeColor)});
+    const double s = SafeScaling();
+    m_selectionLayer->SetScreenToDipScale(1 / s);
+    m_selectionLayer->SetEffectRadiusPx(std::clamp(settings->CaptureCornerRadius, 0, 50) * 4);
+    m_selectionLayer->SetEffectStrokePx(settings->CaptureStrokeWidth);
+    m_selectionLayer->SetEffectStrokeArgb(static_cast<QRgb>(settings->CaptureStrokeColor));
+    m_selectionLayer->SetEffectShadow(settings->CaptureShadow);
+    m_selectionLayer->SetEffectsVisible(false);
+    const int a = std::clamp(screen.width() - 2, 1, 320);
+    const int b = std::clamp(screen.height() - 2, 1, 240);
+    m_chrome->BeginSelectionTransform(false);
+    const QRectF region(1 / s, 1 / s, a / s, b / s);
+    m_selectionLayer->SetRegion(region);
+    m_chrome->ShowDragInfoPill(region, QRect(screen.x() + 1, screen.y() + 1, a, b));
+}
+
 void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
 {
     RequireUiThread("FinishFirstCapturePreparation");
@@ -376,6 +434,8 @@ void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
         return;
     m_preparationTimer.reset();
     hide();
+    m_selectionLayer->SetRegion(QRectF());
+    m_chrome->UpdateOverlay(QRectF(), QRect(), false, false);
     ReleaseFirstCapturePreparationBitmap();
     // Cloaked by placement: the capture's own layout moves the window on.
     m_preparationCloaked = false;
@@ -409,10 +469,18 @@ void CaptureWindow::ReleaseFirstCapturePreparationBitmap()
 
 void CaptureWindow::RefreshPreparedCaptureSettings()
 {
-    // The toolbar is rebuilt for a changed layout and the shortcut hints are
-    // applied again once both are part of the overlay; until then the layout
-    // the window now stands for is all there is to keep.
-    m_preparedToolbarLayout = Core::AppSettings::Current()->ToolbarLayout;
+    const QString layout = Core::AppSettings::Current()->ToolbarLayout;
+    if (layout != m_preparedToolbarLayout) {
+        ApplyToolbarLayout();
+        m_preparedToolbarLayout = layout;
+    }
+    m_chrome->ApplyShortcutHints();
+    m_chrome->EvaluateShortcutHintVisibility();
+}
+
+void CaptureWindow::ApplyToolbarLayout()
+{
+    m_chrome->ApplyToolbarLayout();
 }
 
 void CaptureWindow::RequestAnimationFrame(std::function<void()> callback)
@@ -705,7 +773,9 @@ bool CaptureWindow::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::MouseButtonRelease)
             OnOverlayCanvasPointerReleased(m_overlayCanvas->mapTo(this, static_cast<QMouseEvent*>(event)->position()));
     }
-    if ((watched == this || watched == m_overlayCanvas || watched == m_infoPill) && TunnelOnce(event))
+    if (watched == m_overlayCanvas && event->type() == QEvent::MouseButtonPress)
+        m_chrome->Options().OnBrushMenusDismissPressed(m_overlayCanvas);
+    if ((watched == this || watched == m_overlayCanvas) && TunnelOnce(event))
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -788,7 +858,7 @@ void CaptureWindow::BubblePointer(QMouseEvent* event)
 
 bool CaptureWindow::IsOverlayPoint(const QPointF& position) const
 {
-    return m_infoPill && m_infoPill->isVisible() && QRectF(m_infoPill->geometry()).contains(position);
+    return m_chrome->IsOverlayPoint(position);
 }
 
 QString CaptureWindow::SizeText(const QSize& size)
@@ -806,43 +876,20 @@ void CaptureWindow::SetAutoHoverRegion(const QRectF& dip)
     m_selectionLayer->SetAutoHoverRegion(dip);
 }
 
-void CaptureWindow::PlaceInfoPill(const QRectF& dip)
-{
-    m_infoPill->adjustSize();
-    const QSize pill = m_infoPill->size();
-    constexpr int gap = 6;
-    int x = static_cast<int>(std::floor(dip.left()));
-    int y = static_cast<int>(std::floor(dip.top())) - pill.height() - gap;
-    // No room above: inside the selection's top-left corner.
-    if (y < 0)
-        y = static_cast<int>(std::floor(dip.top())) + gap;
-    x = std::clamp(x, 0, std::max(0, width() - pill.width()));
-    y = std::clamp(y, 0, std::max(0, height() - pill.height()));
-    m_infoPill->move(x, y);
-}
-
 void CaptureWindow::UpdateOverlay(const QRectF& dip, const QRect& rect, bool hasSelection, bool showBars)
 {
-    Q_UNUSED(showBars);
-    if (!hasSelection || rect.isEmpty()) {
-        m_infoPill->hide();
-        return;
-    }
-    ShowDragInfoPill(dip, rect);
+    m_selectionLayer->SetScreenToDipScale(1 / SafeScaling());
+    m_chrome->UpdateOverlay(dip, rect, hasSelection, showBars);
 }
 
 void CaptureWindow::BeginSelectionTransform(bool keepInfoPill)
 {
-    if (!keepInfoPill)
-        m_infoPill->hide();
+    m_chrome->BeginSelectionTransform(keepInfoPill);
 }
 
 void CaptureWindow::ShowDragInfoPill(const QRectF& dip, const QRect& rect)
 {
-    m_infoPill->setText(SizeText(rect.size()));
-    PlaceInfoPill(dip);
-    m_infoPill->show();
-    m_infoPill->raise();
+    m_chrome->ShowDragInfoPill(dip, rect);
 }
 
 void CaptureWindow::CapturePointer()
@@ -864,12 +911,12 @@ void CaptureWindow::SetOverlayCursor(std::optional<Qt::CursorShape> shape)
 
 void CaptureWindow::ApplyAnnotationDefaults(const Core::AppSettings& settings)
 {
-    m_toolDefaults.Read(settings);
+    m_chrome->ApplyAnnotationDefaults(settings);
 }
 
 void CaptureWindow::CaptureAnnotationDefaults(Core::AppSettings& settings)
 {
-    m_toolDefaults.WriteTo(settings);
+    m_chrome->CaptureAnnotationDefaults(settings);
 }
 
 void CaptureWindow::ShowOverlay()
@@ -1070,6 +1117,228 @@ void CaptureWindow::Dispose()
     m_input = {};
     Raise(closed);
     deleteLater();
+}
+
+void CaptureWindow::PickColorOverOverlay(QRgb initial, QWidget* anchor, std::function<void(QRgb)> picked)
+{
+    [](QCoro::Task<void> task) -> QCoro::Task<void> {
+        try {
+            co_await task;
+        } catch (const std::exception& error) {
+            AppLogger::Warn(QStringLiteral("CaptureWindow: 取色器打开失败：") + QString::fromUtf8(error.what()));
+        }
+    }(PickColorAsync(initial, anchor, std::move(picked)));
+}
+
+QCoro::Task<void> CaptureWindow::PickColorAsync(QRgb initial, QPointer<QWidget> anchor,
+                                                std::function<void(QRgb)> picked)
+{
+    const QPointer<CaptureWindow> self(this);
+    const QPointer<ColorPickerWindow> dialog = new ColorPickerWindow(this);
+    dialog->SetColor(QColor::fromRgba(initial));
+    dialog->PositionWindow(this, anchor.data());
+    auto modal = std::make_unique<ModalOverOverlay>(this, *dialog);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    modal.reset();
+    if (!dialog || !self)
+        co_return;
+    const std::optional<QColor> chosen = dialog->DialogResult();
+    dialog->deleteLater();
+    // A cancelled picker changes nothing.
+    if (chosen && picked)
+        picked(chosen->rgba());
+}
+
+QWidget* CaptureWindow::InfoPillElement() const
+{
+    return m_chrome->Elements().InfoPill;
+}
+
+QWidget* CaptureWindow::ShortcutHintPillElement() const
+{
+    return m_chrome->Elements().ShortcutHintPill;
+}
+
+std::optional<Core::Capture::WatermarkConfig> CaptureWindow::CurrentWatermark() const
+{
+    return m_chrome->CurrentWatermark();
+}
+
+void CaptureWindow::SetActiveTool(const std::optional<QString>& key)
+{
+    m_chrome->SetActiveTool(key);
+}
+
+std::optional<QString> CaptureWindow::ActiveTool() const
+{
+    return m_chrome->ActiveTool();
+}
+
+bool CaptureWindow::HasToolOptions(const std::optional<QString>& key) const
+{
+    return CaptureToolOptions::HasToolOptions(key);
+}
+
+bool CaptureWindow::FireIfUsable(Services::OverlayButton button)
+{
+    return m_chrome->FireIfUsable(button);
+}
+
+bool CaptureWindow::RequestWatermark()
+{
+    return m_chrome->RequestWatermark();
+}
+
+bool CaptureWindow::RequestLongScroll()
+{
+    return m_chrome->RequestLongScroll();
+}
+
+bool CaptureWindow::TryStartRecordByKeyboard()
+{
+    return m_chrome->TryStartRecordByKeyboard();
+}
+
+bool CaptureWindow::TryCancelRecordByKeyboard()
+{
+    return m_chrome->TryCancelRecordByKeyboard();
+}
+
+void CaptureWindow::PrepareForLongScrollTransition()
+{
+    m_chrome->PrepareForLongScrollTransition();
+}
+
+void CaptureWindow::SetUndoEnabled(bool enabled)
+{
+    m_chrome->SetUndoEnabled(enabled);
+}
+
+Services::AnnotationGestureSettings CaptureWindow::GetAnnotationGestureSettings(float arrowScale) const
+{
+    return m_chrome->GetAnnotationGestureSettings(arrowScale);
+}
+
+QRgb CaptureWindow::AnnotationColor() const
+{
+    return m_chrome->Options().AnnotationColor();
+}
+
+float CaptureWindow::SelectedStrokeThickness() const
+{
+    return m_chrome->Options().SelectedStrokeThickness();
+}
+
+int CaptureWindow::SelectedBlurUiLevel() const
+{
+    return m_chrome->Options().SelectedBlurUiLevel();
+}
+
+float CaptureWindow::SelectedSpotlightDarkness() const
+{
+    return m_chrome->Options().SelectedSpotlightDarkness();
+}
+
+float CaptureWindow::SelectedSpotlightStrokeThickness() const
+{
+    return m_chrome->Options().SelectedSpotlightStrokeThickness();
+}
+
+float CaptureWindow::SelectedSpotlightCornerRadius() const
+{
+    return m_chrome->Options().SelectedSpotlightCornerRadius();
+}
+
+float CaptureWindow::SelectedShapeCornerRadius() const
+{
+    return m_chrome->Options().SelectedShapeCornerRadius();
+}
+
+float CaptureWindow::SelectedCounterRadius() const
+{
+    return m_chrome->Options().SelectedCounterRadius();
+}
+
+Core::Capture::Annotations::BlurMode CaptureWindow::SelectedBlurMode() const
+{
+    return m_chrome->Options().BlurMode();
+}
+
+bool CaptureWindow::IsAutoMosaic() const
+{
+    return m_chrome->Options().IsAutoMosaic();
+}
+
+int CaptureWindow::EraserMode() const
+{
+    return m_chrome->Options().EraserMode();
+}
+
+double CaptureWindow::EraserSize() const
+{
+    return m_chrome->Options().EraserSize();
+}
+
+void CaptureWindow::SetEraserMode(int mode)
+{
+    m_chrome->Options().SetEraserMode(mode);
+}
+
+void CaptureWindow::SetAutoMosaicBusy(bool busy)
+{
+    m_chrome->Options().SetAutoMosaicBusy(busy);
+}
+
+Services::CaptureEffectState CaptureWindow::CaptureEffects() const
+{
+    return m_chrome->CaptureEffects();
+}
+
+bool CaptureWindow::IsCaptureEffectHovered() const
+{
+    return m_chrome->IsCaptureEffectHovered();
+}
+
+void CaptureWindow::SyncCaptureEffectState(const Services::CaptureEffectState& state)
+{
+    m_chrome->SyncCaptureEffectState(state);
+    m_selectionLayer->SetEffectRadiusPx(m_chrome->CaptureEffects().CornerRadius * 4);
+}
+
+void CaptureWindow::SyncShapeToolState(const Core::Capture::Annotations::RectangleShape& shape)
+{
+    m_chrome->Options().SyncShapeToolState(shape);
+}
+
+void CaptureWindow::SyncArrowToolState(const Core::Capture::Annotations::ArrowShape& shape)
+{
+    m_chrome->Options().SyncArrowToolState(shape);
+}
+
+void CaptureWindow::SyncCounterToolState(const Core::Capture::Annotations::CounterShape& shape)
+{
+    m_chrome->Options().SyncCounterToolState(shape);
+}
+
+void CaptureWindow::SyncSpotlightToolState(const Core::Capture::Annotations::SpotlightShape& shape)
+{
+    m_chrome->Options().SyncSpotlightToolState(shape);
+}
+
+void CaptureWindow::SyncBlurToolState(Core::Capture::Annotations::BlurMode mode, int level)
+{
+    m_chrome->Options().SyncBlurToolState(mode, level);
+}
+
+void CaptureWindow::SyncCounterRadiusSlider(double radius)
+{
+    m_chrome->Options().SyncCounterRadiusSlider(radius);
+}
+
+void CaptureWindow::SetSpotlightDarknessPercent(double percent, bool raise)
+{
+    m_chrome->Options().SetSpotlightDarknessPercent(percent, raise);
 }
 
 } // namespace Ostrane::Windows

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/native/NativeHandle.h"
-#include "services/capture/AnnotationToolDefaults.h"
 #include "services/capture/CaptureOverlay.h"
 #include "windows/capture/OverlayClock.h"
 
@@ -10,8 +9,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
-
-class QLabel;
 
 namespace Ostrane::Controls {
 class SelectionLayer;
@@ -24,6 +21,7 @@ class SelectionLayer;
 
 namespace Ostrane::Windows {
 
+class CaptureOverlayChrome;
 class FrozenScreenImage;
 class OverlayCompletion;
 
@@ -79,7 +77,7 @@ public:
     QObject* LifetimeObject() override { return this; }
     quintptr NativeHandle() const override { return static_cast<quintptr>(GetWindowHwnd()); }
     double RenderScaling() const override { return SafeScaling(); }
-    std::optional<Core::Capture::WatermarkConfig> CurrentWatermark() const override { return std::nullopt; }
+    std::optional<Core::Capture::WatermarkConfig> CurrentWatermark() const override;
     // Qt's own file dialog, shown above the overlay (ModalOverOverlay).
     QCoro::Task<std::optional<QString>> PickSaveFileAsync(Services::SaveFileRequest request) override;
     void SetInput(Services::CaptureOverlayInput input) override { m_input = std::move(input); }
@@ -93,6 +91,48 @@ public:
     void ReleasePointerCapture() override;
     void SetOverlayCursor(std::optional<Qt::CursorShape> shape) override;
     void ShowInformation(const QString& title, const QString& text) override;
+
+    // Tools, options and pills (the chrome over the layers).
+    void SetActiveTool(const std::optional<QString>& key) override;
+    std::optional<QString> ActiveTool() const override;
+    bool HasToolOptions(const std::optional<QString>& key) const override;
+    bool FireIfUsable(Services::OverlayButton button) override;
+    bool RequestWatermark() override;
+    bool RequestLongScroll() override;
+    bool TryStartRecordByKeyboard() override;
+    bool TryCancelRecordByKeyboard() override;
+    void PrepareForLongScrollTransition() override;
+    void SetUndoEnabled(bool enabled) override;
+    Services::AnnotationGestureSettings GetAnnotationGestureSettings(float arrowScale) const override;
+    QRgb AnnotationColor() const override;
+    float SelectedStrokeThickness() const override;
+    int SelectedBlurUiLevel() const override;
+    float SelectedSpotlightDarkness() const override;
+    float SelectedSpotlightStrokeThickness() const override;
+    float SelectedSpotlightCornerRadius() const override;
+    float SelectedShapeCornerRadius() const override;
+    float SelectedCounterRadius() const override;
+    Core::Capture::Annotations::BlurMode SelectedBlurMode() const override;
+    bool IsAutoMosaic() const override;
+    int EraserMode() const override;
+    double EraserSize() const override;
+    void SetEraserMode(int mode) override;
+    void SetAutoMosaicBusy(bool busy) override;
+    Services::CaptureEffectState CaptureEffects() const override;
+    bool IsCaptureEffectHovered() const override;
+    void SyncCaptureEffectState(const Services::CaptureEffectState& state) override;
+    void SyncShapeToolState(const Core::Capture::Annotations::RectangleShape& shape) override;
+    void SyncArrowToolState(const Core::Capture::Annotations::ArrowShape& shape) override;
+    void SyncCounterToolState(const Core::Capture::Annotations::CounterShape& shape) override;
+    void SyncSpotlightToolState(const Core::Capture::Annotations::SpotlightShape& shape) override;
+    void SyncBlurToolState(Core::Capture::Annotations::BlurMode mode, int level) override;
+    void SyncCounterRadiusSlider(double radius) override;
+    void SetSpotlightDarknessPercent(double percent, bool raise) override;
+    // Rebuilds the toolbar from the ToolbarLayout setting.
+    void ApplyToolbarLayout();
+    CaptureOverlayChrome& Chrome() const { return *m_chrome; }
+    // The application's way to the settings window's toolbar page.
+    static void SetToolbarSettingsOpener(std::function<void()> opener);
     // The size readout of the selection, e.g. "200 × 150".
     static QString SizeText(const QSize& size);
     // Over a visible control of the overlay (bars, pills), in window DIPs.
@@ -161,8 +201,8 @@ public:
     QWidget* OverlayCanvasElement() const { return m_overlayCanvas; }
     Controls::SelectionLayer* SelectionLayerElement() const { return m_selectionLayer; }
     QWidget* AnnotationLayerElement() const { return m_annotationLayer; }
-    QLabel* InfoPillElement() const { return m_infoPill; }
-    QWidget* ShortcutHintPillElement() const { return m_shortcutHintPill; }
+    QWidget* InfoPillElement() const;
+    QWidget* ShortcutHintPillElement() const;
 
 signals:
     // The pointer moved over the canvas, in window DIPs.
@@ -186,6 +226,12 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildChrome();
+    void WarmUpInteraction(const QRect& screen);
+    static std::function<void()>& ToolbarSettingsOpener();
+    // The colour picker above the overlay; picked runs with the chosen colour.
+    void PickColorOverOverlay(QRgb initial, QWidget* anchor, std::function<void(QRgb)> picked);
+    QCoro::Task<void> PickColorAsync(QRgb initial, QPointer<QWidget> anchor, std::function<void(QRgb)> picked);
     void WireInput();
     struct HeapMarks
     {
@@ -208,7 +254,6 @@ private:
     Services::OverlayPointerEvent PointerEventOf(const QMouseEvent& event) const;
     bool TunnelOnce(QEvent* event);
     void BubblePointer(QMouseEvent* event);
-    void PlaceInfoPill(const QRectF& dip);
     void OnWindowOpened();
     void OnClosed();
     void ReleaseFirstCapturePreparationBitmap();
@@ -231,8 +276,7 @@ private:
     Controls::SelectionLayer* m_selectionLayer = nullptr;
     QWidget* m_annotationLayer = nullptr;
     QWidget* m_overlayCanvas = nullptr;
-    QLabel* m_infoPill = nullptr;
-    QWidget* m_shortcutHintPill = nullptr;
+    CaptureOverlayChrome* m_chrome = nullptr;
 
     bool m_showActivated = true;
     bool m_topmost = true;
@@ -280,8 +324,6 @@ private:
         bool operator==(const EventStamp&) const = default;
     } m_tunnelled;
     bool m_tunnelHandled = false;
-    // No tool control exists yet: every key goes back as it was read.
-    Services::AnnotationToolDefaults m_toolDefaults;
     bool m_openedRaised = false;
     bool m_textToolsReady = false;
     bool m_closed = false;
