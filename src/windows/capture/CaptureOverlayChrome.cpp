@@ -1,6 +1,7 @@
 #include "windows/capture/CaptureOverlayChrome.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/FlagGuard.h"
 #include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/LayoutMetrics.h"
@@ -20,6 +21,7 @@
 #include "controls/annotations/WatermarkOptionsControl.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
+#include "themes/ThemeResolver.h"
 #include "windows/capture/CaptureToolOptions.h"
 #include "windows/capture/CaptureToolbar.h"
 #include "windows/capture/OverlayPlacement.h"
@@ -122,6 +124,9 @@ CaptureOverlayChrome::CaptureOverlayChrome(Host host, std::shared_ptr<OverlayClo
     };
     options.RememberedSettings = [this] { return m_remembered.get(); };
     options.PickColor = m_host.PickColor;
+    options.TextTargetColor = m_host.TextTargetColor;
+    options.TryApplyTextColor = m_host.TryApplyTextColor;
+    options.PrepareTextTool = m_host.PrepareTextTool;
     m_options = std::make_unique<CaptureToolOptions>(m_e, std::move(options), m_clock);
 
     connect(m_e.ChkCaptureShadow, &QAbstractButton::toggled, this, [this](bool on) {
@@ -143,8 +148,37 @@ CaptureOverlayChrome::CaptureOverlayChrome(Host host, std::shared_ptr<OverlayClo
                              static_cast<QWidget*>(m_e.ChkCaptureShadow), static_cast<QWidget*>(m_e.InfoPill)})
         watched->installEventFilter(this);
 
+    for (QWidget* group : {static_cast<QWidget*>(m_e.GroupRadius), static_cast<QWidget*>(m_e.GroupStroke)})
+        PaintChip(group, 0);
     m_options->UpdateMosaicModeVisuals();
     m_options->RebuildBrushProfile();
+}
+
+void CaptureOverlayChrome::PaintChip(QWidget* group, double opacity)
+{
+    m_chipOpacity.insert(group, opacity);
+    auto* chip = qobject_cast<Controls::ContinuousBorder*>(static_cast<Controls::ContinuousBorder*>(group)->Child());
+    if (!chip)
+        return;
+    QColor color = Themes::ThemeResolver::Instance().BrushColorOr(chip, QStringLiteral("OztSelectionToolbarHoverBrush"),
+                                                                  QColor::fromRgba(0x14FFFFFF));
+    color.setAlphaF(color.alphaF() * opacity);
+    chip->SetBackground(color);
+}
+
+void CaptureOverlayChrome::FadeChip(QWidget* group, bool lit)
+{
+    constexpr int ChipFadeMs = 120;
+    if (QVariantAnimation* running = m_chipFades.value(group))
+        running->stop();
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(m_chipOpacity.value(group, 0));
+    fade->setEndValue(lit ? 1.0 : 0.0);
+    fade->setDuration(ChipFadeMs);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [this, group](const QVariant& value) { PaintChip(group, value.toDouble()); });
+    m_chipFades.insert(group, fade);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 CaptureOverlayChrome::~CaptureOverlayChrome() = default;
@@ -712,20 +746,14 @@ void CaptureOverlayChrome::CaptureAnnotationDefaults(Core::AppSettings& settings
 
 void CaptureOverlayChrome::SyncCaptureEffectState(const Services::CaptureEffectState& state)
 {
-    const bool previous = std::exchange(m_effectGuard, true);
-    try {
-        m_effects.CornerRadius = std::clamp(state.CornerRadius, 0, 50);
-        m_effects.StrokeWidth = std::clamp(state.StrokeWidth, 0, 20);
-        m_effects.Shadow = state.Shadow;
-        m_e.ChkCaptureShadow->setChecked(state.Shadow);
-        m_effects.StrokeColor = state.StrokeColor;
-        m_e.StrokeColorSwatch->SetBackground(QColor::fromRgba(state.StrokeColor));
-        RefreshCaptureEffectLabels();
-    } catch (...) {
-        m_effectGuard = previous;
-        throw;
-    }
-    m_effectGuard = previous;
+    const Core::FlagGuard guard(m_effectGuard);
+    m_effects.CornerRadius = std::clamp(state.CornerRadius, 0, 50);
+    m_effects.StrokeWidth = std::clamp(state.StrokeWidth, 0, 20);
+    m_effects.Shadow = state.Shadow;
+    m_e.ChkCaptureShadow->setChecked(state.Shadow);
+    m_effects.StrokeColor = state.StrokeColor;
+    m_e.StrokeColorSwatch->SetBackground(QColor::fromRgba(state.StrokeColor));
+    RefreshCaptureEffectLabels();
 }
 
 void CaptureOverlayChrome::RefreshCaptureEffectLabels()
@@ -868,6 +896,8 @@ bool CaptureOverlayChrome::eventFilter(QObject* watched, QEvent* event)
         SetCaptureEffectHover(true);
     else if (type == QEvent::Leave && (watched == m_e.GroupStroke || watched == m_e.ChkCaptureShadow))
         SetCaptureEffectHover(false);
+    if ((type == QEvent::Enter || type == QEvent::Leave) && (watched == m_e.GroupRadius || watched == m_e.GroupStroke))
+        FadeChip(static_cast<QWidget*>(watched), type == QEvent::Enter);
     if (type == QEvent::Wheel && (watched == m_e.GroupRadius || watched == m_e.GroupStroke)) {
         const int direction = static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? 1 : -1;
         if (watched == m_e.GroupRadius)

@@ -5,10 +5,13 @@
 #include "windows/capture/CaptureOverlayLayout.h"
 #include "windows/capture/ShortcutHintRows.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <memory>
@@ -57,6 +60,11 @@ public:
         // Opens the settings window on the toolbar page (after the cancel).
         std::function<void()> OpenToolbarSettings;
         std::function<void()> WatermarkPreviewChanged;
+        // The text controller's colour target, and whether it took a colour.
+        std::function<std::optional<QRgb>()> TextTargetColor;
+        std::function<bool(QRgb)> TryApplyTextColor;
+        // Before the text panel shows: new text takes the annotation colour.
+        std::function<void()> PrepareTextTool;
     };
 
     // The diagnostics counts of the pills and hints.
@@ -157,6 +165,9 @@ private:
     void PlaceArrow(QWidget* arrow, const QPointF& topLeft, bool up);
     double ButtonCenterX(QWidget* button, double barX, double barWidth) const;
     bool ToolHasOptionsBar() const;
+    // The chip under a pill group fades in under the pointer and out again.
+    void FadeChip(QWidget* group, bool lit);
+    void PaintChip(QWidget* group, double opacity);
 
     Host m_host;
     std::shared_ptr<OverlayClock> m_clock;
@@ -180,6 +191,9 @@ private:
     bool m_effectHover = false;
     bool m_watermarkOn = false;
     std::unique_ptr<Core::AppSettings> m_remembered;
+
+    QHash<QWidget*, QPointer<QVariantAnimation>> m_chipFades;
+    QHash<QWidget*, double> m_chipOpacity;
 
     MeasureStats m_dragPills;
     MeasureStats m_measures;

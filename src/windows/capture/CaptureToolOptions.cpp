@@ -1,6 +1,7 @@
 #include "windows/capture/CaptureToolOptions.h"
 
 #include "base/logging/PerformanceTimer.h"
+#include "base/util/FlagGuard.h"
 #include "base/util/Numeric.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/LayoutMetrics.h"
@@ -233,6 +234,8 @@ void CaptureToolOptions::ShowToolOptions(const std::optional<QString>& key)
         show({e.RectangleOptionsPanel, e.CommonThicknessPanel, e.CommonColorPanel});
         clearTip = QStringLiteral("清除所有形状");
     } else if (Is(key, "Text")) {
+        if (m_host.PrepareTextTool)
+            m_host.PrepareTextTool();
         show({e.TextToolsPanel, e.CommonColorPanel});
         clearTip = QStringLiteral("清除所有文本");
     } else if (Is(key, "Mosaic")) {
@@ -346,7 +349,7 @@ double CaptureToolOptions::ClampSliderValue(const Controls::Slider& slider, doub
 
 void CaptureToolOptions::SyncShapeToolState(const RectangleShape& shape)
 {
-    const Guard guard(m_thicknessGuard);
+    const Core::FlagGuard guard(m_thicknessGuard);
     m_color = shape.Color();
     Controls::Slider* thickness = m_e.StrokeThicknessOptions->SizeSlider();
     thickness->SetValue(ClampSliderValue(*thickness, shape.Thickness()));
@@ -359,7 +362,7 @@ void CaptureToolOptions::SyncShapeToolState(const RectangleShape& shape)
 
 void CaptureToolOptions::SyncArrowToolState(const ArrowShape& shape)
 {
-    const Guard guard(m_thicknessGuard);
+    const Core::FlagGuard guard(m_thicknessGuard);
     m_color = shape.Color();
     Controls::Slider* thickness = m_e.StrokeThicknessOptions->SizeSlider();
     thickness->SetValue(ClampSliderValue(*thickness, shape.Thickness()));
@@ -369,7 +372,7 @@ void CaptureToolOptions::SyncArrowToolState(const ArrowShape& shape)
 
 void CaptureToolOptions::SyncCounterToolState(const CounterShape& shape)
 {
-    const Guard guard(m_thicknessGuard);
+    const Core::FlagGuard guard(m_thicknessGuard);
     m_color = shape.FillColor();
     SyncCounterRadiusSlider(shape.Radius());
     Controls::CounterOptionsControl* options = CounterOptions();
@@ -380,7 +383,7 @@ void CaptureToolOptions::SyncCounterToolState(const CounterShape& shape)
 
 void CaptureToolOptions::SyncSpotlightToolState(const SpotlightShape& shape)
 {
-    const Guard guard(m_spotlightGuard);
+    const Core::FlagGuard guard(m_spotlightGuard);
     m_spotlightKind = shape.ShapeKind();
     m_color = shape.StrokeColor();
     Controls::Slider* darkness = m_e.SharedSpotlightOptions->DarknessSlider();
@@ -394,7 +397,7 @@ void CaptureToolOptions::SyncSpotlightToolState(const SpotlightShape& shape)
 
 void CaptureToolOptions::SyncBlurToolState(Core::Capture::Annotations::BlurMode mode, int level)
 {
-    const Guard guard(m_blurGuard);
+    const Core::FlagGuard guard(m_blurGuard);
     SetBlurMode(mode);
     m_e.BlurIntensityOptions->IntensitySlider()->SetValue(std::clamp(level, 1, 30));
     UpdateMosaicModeVisuals();
@@ -403,7 +406,7 @@ void CaptureToolOptions::SyncBlurToolState(Core::Capture::Annotations::BlurMode 
 
 void CaptureToolOptions::SyncCounterRadiusSlider(double radius)
 {
-    const Guard guard(m_thicknessGuard);
+    const Core::FlagGuard guard(m_thicknessGuard);
     Controls::Slider* slider = CounterOptions()->RadiusSlider();
     slider->SetValue(ClampSliderValue(*slider, radius));
     CounterOptions()->RadiusText()->setText(QString::number(Core::RoundHalfEven(slider->Value())));
@@ -414,7 +417,7 @@ void CaptureToolOptions::SetSpotlightDarknessPercent(double percent, bool raise)
     Controls::Slider* darkness = m_e.SharedSpotlightOptions->DarknessSlider();
     const double before = darkness->Value();
     {
-        const Guard guard(m_spotlightGuard);
+        const Core::FlagGuard guard(m_spotlightGuard);
         darkness->SetValue(ClampSliderValue(*darkness, percent));
         UpdateToolOptionLabels();
     }

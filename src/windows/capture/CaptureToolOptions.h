@@ -64,6 +64,7 @@ public:
         // it has none; and whether it took an applied colour.
         std::function<std::optional<QRgb>()> TextTargetColor;
         std::function<bool(QRgb)> TryApplyTextColor;
+        std::function<void()> PrepareTextTool;
         // Opens the colour picker above the overlay; calls back with the pick.
         std::function<void(QRgb initial, QWidget* anchor, std::function<void(QRgb)> picked)> PickColor;
     };
@@ -152,25 +153,6 @@ public:
     void SetSelection(const QRectF& selection, bool hasSelection);
 
 private:
-    // Sets a guard flag for a scope, and restores what it was on every exit.
-    class Guard
-    {
-    public:
-        explicit Guard(bool& flag)
-            : m_flag(flag)
-            , m_previous(flag)
-        {
-            m_flag = true;
-        }
-        ~Guard() { m_flag = m_previous; }
-        Guard(const Guard&) = delete;
-        Guard& operator=(const Guard&) = delete;
-
-    private:
-        bool& m_flag;
-        bool m_previous;
-    };
-
     template<class... Args, class... Pass> void Raise(std::function<void(Args...)> Events::*event, Pass&&... args) const
     {
         if (!m_host.CurrentEvents)

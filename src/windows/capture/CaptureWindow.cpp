@@ -6,6 +6,7 @@
 #include "controls/ContinuousBorder.h"
 #include "controls/SelectionLayer.h"
 #include "controls/annotations/CounterOptionsControl.h"
+#include "controls/annotations/TextLayerView.h"
 #include "controls/annotations/WatermarkOptionsControl.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
@@ -13,6 +14,7 @@
 #include "platform/native/InvalidOperationError.h"
 #include "platform/native/TimeoutError.h"
 #include "platform/windows/WindowHelper.h"
+#include "services/annotation/TextAnnotationController.h"
 #include "windows/capture/CaptureOverlayChrome.h"
 #include "windows/capture/CaptureToolOptions.h"
 #include "windows/capture/FrozenScreenImage.h"
@@ -176,7 +178,89 @@ void CaptureWindow::BuildChrome()
         if (ToolbarSettingsOpener())
             ToolbarSettingsOpener()();
     };
+    host.TextTargetColor = [this]() -> std::optional<QRgb> {
+        QRgb color = 0;
+        if (m_text && m_text->TryGetTextTargetColor(color))
+            return color;
+        return std::nullopt;
+    };
+    host.TryApplyTextColor = [this](QRgb color) { return m_text && m_text->TryApplyColorToTextTarget(color); };
+    host.PrepareTextTool = [this] {
+        Services::TextAnnotationController& text = Text();
+        text.CurrentTextColor = m_chrome->Options().AnnotationColor();
+        text.ColorTarget = 0;
+    };
     m_chrome = new CaptureOverlayChrome(std::move(host), m_clock, this);
+}
+
+Services::TextAnnotationController& CaptureWindow::Text()
+{
+    if (!m_text)
+        m_text = std::make_unique<Services::TextAnnotationController>(*this);
+    return *m_text;
+}
+
+QWidget* CaptureWindow::TextCanvas()
+{
+    if (!m_textView) {
+        // Every full-size child of the canvas costs paint time in each
+        // frame: the view comes with the first text layer, below the bars.
+        m_textView = new Controls::TextLayerView(m_overlayCanvas);
+        m_textView->setObjectName(QStringLiteral("TextLayerView"));
+        m_textView->setGeometry(m_overlayCanvas->rect());
+        m_textView->SetController(&Text());
+        m_textView->lower();
+        m_textView->show();
+    }
+    return m_textView;
+}
+
+QRgb CaptureWindow::SharedAnnotationColor() const
+{
+    return m_chrome->Options().AnnotationColor();
+}
+
+void CaptureWindow::SetSharedAnnotationColor(QRgb color)
+{
+    m_chrome->Options().SetAnnotationColor(color);
+    m_chrome->Options().UpdateToolOptionLabels();
+}
+
+QWidget* CaptureWindow::FindTextPanelControl(const QString& name)
+{
+    return findChild<QWidget*>(name);
+}
+
+void CaptureWindow::RequestTextSnapshot()
+{
+    Raise(m_events.TextSnapshotRequested);
+}
+
+QRectF CaptureWindow::ErasureToTextCanvasRect(const Core::Capture::Annotations::FloatRect& rect) const
+{
+    const double k = 1 / SafeScaling();
+    return {(rect.X - m_physicalBounds.x()) * k, (rect.Y - m_physicalBounds.y()) * k, rect.Width * k, rect.Height * k};
+}
+
+QRectF CaptureWindow::GetTextValidRect() const
+{
+    const QRectF selection = m_chrome->SelectionDip();
+    if (m_chrome->HasSelection() && selection.width() > 1 && selection.height() > 1)
+        return selection;
+    return {0, 0, std::max(1, m_overlayCanvas->width()) * 1.0, std::max(1, m_overlayCanvas->height()) * 1.0};
+}
+
+bool CaptureWindow::IsTextToolCurrent() const
+{
+    return m_chrome->ActiveTool() == QStringLiteral("Text");
+}
+
+bool CaptureWindow::HasActiveTextEditing() const
+{
+    if (m_text && m_text->HasActiveTextEditing())
+        return true;
+    const auto* watermark = m_chrome->Options().ExistingWatermarkOptions();
+    return watermark && watermark->IsContentFocused();
 }
 
 std::function<void()>& CaptureWindow::ToolbarSettingsOpener()
@@ -196,6 +280,8 @@ void CaptureWindow::LayOutLayers()
     m_frozenScreenImage->setGeometry(rect());
     m_selectionLayer->setGeometry(rect());
     m_overlayCanvas->setGeometry(rect());
+    if (m_textView)
+        m_textView->setGeometry(m_overlayCanvas->rect());
     if (m_chrome) {
         m_chrome->EvaluateShortcutHintVisibility();
         m_chrome->LayoutOverlayStack();
@@ -757,11 +843,16 @@ void CaptureWindow::OnOverlayCanvasPointerMoved(const QPointF& position)
     if (m_globalMouseDriven)
         return;
     m_pointerPosition = position;
+    m_chrome->EvaluateShortcutHintVisibility();
+    if (m_text)
+        m_text->TryHandleGlobalPointerMoved(position);
     emit OverlayPointerMoved(position);
 }
 
 void CaptureWindow::OnOverlayCanvasPointerReleased(const QPointF& position)
 {
+    if (m_text)
+        m_text->TryHandleGlobalPointerReleased();
     emit OverlayPointerReleased(position);
 }
 

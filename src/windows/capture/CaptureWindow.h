@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/native/NativeHandle.h"
+#include "services/annotation/ITextAnnotationHost.h"
 #include "services/capture/CaptureOverlay.h"
 #include "windows/capture/OverlayClock.h"
 
@@ -12,6 +13,11 @@
 
 namespace Ostrane::Controls {
 class SelectionLayer;
+class TextLayerView;
+} // namespace Ostrane::Controls
+
+namespace Ostrane::Services {
+class TextAnnotationController;
 }
 
 #include <functional>
@@ -32,7 +38,7 @@ class OverlayCompletion;
 // and waits for its first frame. Geometry is kept in physical pixels: one
 // scale s for the whole virtual screen and the stored physical origin.
 // UI thread only.
-class CaptureWindow final : public QWidget, public Services::CaptureOverlay
+class CaptureWindow final : public QWidget, public Services::CaptureOverlay, public Services::ITextAnnotationHost
 {
     Q_OBJECT
 
@@ -128,6 +134,22 @@ public:
     void SyncBlurToolState(Core::Capture::Annotations::BlurMode mode, int level) override;
     void SyncCounterRadiusSlider(double radius) override;
     void SetSpotlightDarknessPercent(double percent, bool raise) override;
+    bool HasActiveTextEditing() const override;
+
+    // The text annotation controller, made on first use; its layers' view
+    // joins the canvas (at its bottom) with the first text layer.
+    Services::TextAnnotationController& Text();
+    Controls::TextLayerView* TextLayerViewElement() const { return m_textView; }
+    // ITextAnnotationHost
+    QRgb SharedAnnotationColor() const override;
+    void SetSharedAnnotationColor(QRgb color) override;
+    QWidget* FindTextPanelControl(const QString& name) override;
+    void RequestTextSnapshot() override;
+    QRectF ErasureToTextCanvasRect(const Core::Capture::Annotations::FloatRect& rect) const override;
+    QRectF GetTextValidRect() const override;
+    QWidget* TextCanvas() override;
+    bool IsTextToolCurrent() const override;
+
     // Rebuilds the toolbar from the ToolbarLayout setting.
     void ApplyToolbarLayout();
     CaptureOverlayChrome& Chrome() const { return *m_chrome; }
@@ -277,6 +299,8 @@ private:
     QWidget* m_annotationLayer = nullptr;
     QWidget* m_overlayCanvas = nullptr;
     CaptureOverlayChrome* m_chrome = nullptr;
+    std::unique_ptr<Services::TextAnnotationController> m_text;
+    Controls::TextLayerView* m_textView = nullptr;
 
     bool m_showActivated = true;
     bool m_topmost = true;

@@ -16,9 +16,11 @@
 #include "controls/annotations/ShapeFillControl.h"
 #include "controls/annotations/SpotlightOptionsControl.h"
 #include "controls/annotations/StrokeThicknessControl.h"
+#include "controls/annotations/TextLayerView.h"
 #include "controls/annotations/WatermarkOptionsControl.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
+#include "services/annotation/TextAnnotationController.h"
 #include "windows/capture/CaptureOverlayChrome.h"
 #include "windows/capture/CaptureToolOptions.h"
 #include "windows/capture/CaptureWindow.h"
@@ -465,6 +467,33 @@ private slots:
         QCOMPARE(settings.CounterRadius, 23);
         QCOMPARE(settings.WatermarkText, u"mine"_qs);
         QCOMPARE(settings.TextFontSize, 31.0);
+    }
+
+    void textHostValidRectAndLazyView()
+    {
+        CaptureWindow window;
+        window.resize(1600, 900);
+        window.UpdateOverlay(QRectF(10, 10, 1, 200), QRect(10, 10, 1, 200), true, true);
+        QCOMPARE(window.GetTextValidRect(),
+                 QRectF(0, 0, window.OverlayCanvasElement()->width(), window.OverlayCanvasElement()->height()));
+        window.UpdateOverlay(QRectF(10, 10, 300, 200), QRect(10, 10, 300, 200), true, true);
+        QCOMPARE(window.GetTextValidRect(), QRectF(10, 10, 300, 200));
+        QCOMPARE(window.ErasureToTextCanvasRect({10, 20, 30, 40}), QRectF(10, 20, 30, 40));
+
+        int snapshots = 0;
+        CaptureOverlayEvents events;
+        events.TextSnapshotRequested = [&] { ++snapshots; };
+        window.SetEvents(events);
+        QVERIFY(!window.TextLayerViewElement());
+        window.SetActiveTool(u"Text"_qs);
+        QVERIFY(!window.TextLayerViewElement());
+        window.Text().AddTextAt(QPointF(50, 50));
+        QVERIFY(window.TextLayerViewElement());
+        // At the bottom of the canvas, under every bar.
+        QCOMPARE(window.OverlayCanvasElement()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).constFirst(),
+                 static_cast<QWidget*>(window.TextLayerViewElement()));
+        window.RequestTextSnapshot();
+        QVERIFY(snapshots >= 1);
     }
 
     void captureEffectsClampAndDrawFourTimesTheRadius()
