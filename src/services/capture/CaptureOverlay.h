@@ -34,7 +34,13 @@ class RectangleShape;
 class SpotlightShape;
 } // namespace Ostrane::Core::Capture::Annotations
 
+namespace Ostrane::Core::Capture {
+class CapturePathEditModel;
+}
+
 namespace Ostrane::Services {
+
+class CaptureAnnotationSurface;
 
 // One pointer event of the overlay, in window DIPs. Handled is set by the
 // handler that acted; a later stage ignores a handled event.
@@ -363,6 +369,11 @@ public:
     virtual void RefreshCounterPill() {}
     // Whether a text layer, the counter note or an option text is edited.
     virtual bool HasActiveTextEditing() const { return false; }
+
+    // The annotation layer and the path editor the session's tools drive;
+    // none lets the session keep headless ones.
+    virtual CaptureAnnotationSurface* AnnotationSurface() { return nullptr; }
+    virtual Core::Capture::CapturePathEditModel* PathEditModel() { return nullptr; }
 
     // Set while a completion or feature flow has hidden the overlay.
     bool HiddenForCompletion = false;

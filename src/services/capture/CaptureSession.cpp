@@ -42,6 +42,7 @@
 #include "services/capture/CaptureOutputEffects.h"
 #include "services/capture/CaptureSessionHost.h"
 #include "services/capture/CaptureStickerArchive.h"
+#include "services/capture/CaptureUndoSteps.h"
 #include "services/capture/DirectSaveName.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerPinner.h"
@@ -355,6 +356,8 @@ void CaptureSession::WireUpInteractions()
     }
     m_interaction = std::make_unique<CaptureInteractionState>(
         *this, *m_window, *m_selection, HasImage(m_frame.get()) ? m_frame.get() : nullptr, m_autoDetect);
+    m_interaction->AttachAnnotationTools(*m_document, m_window->AnnotationSurface(), CaptureUndoSteps{},
+                                         m_textRegionDetector, m_window->PathEditModel());
     if (MouseGesture)
         m_interaction->StartGestureCapture(MouseGesture);
     m_window->SetInput(m_interaction->Input());
