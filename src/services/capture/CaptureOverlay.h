@@ -41,6 +41,7 @@ class CapturePathEditModel;
 namespace Ostrane::Services {
 
 class CaptureAnnotationSurface;
+class TextAnnotationController;
 
 // One pointer event of the overlay, in window DIPs. Handled is set by the
 // handler that acted; a later stage ignores a handled event.
@@ -369,6 +370,14 @@ public:
     virtual void RefreshCounterPill() {}
     // Whether a text layer, the counter note or an option text is edited.
     virtual bool HasActiveTextEditing() const { return false; }
+    // Over a visible control of the overlay (bars, pills), in window DIPs.
+    virtual bool IsOverlayPoint(const QPointF& position) const
+    {
+        (void)position;
+        return false;
+    }
+    // The text layers of the overlay; null while it has none.
+    virtual TextAnnotationController* Text() const { return nullptr; }
 
     // The annotation layer and the path editor the session's tools drive;
     // none lets the session keep headless ones.

@@ -15,10 +15,18 @@
 #include "controls/annotations/BlurIntensityControl.h"
 #include "controls/annotations/BrushOpacityControl.h"
 #include "controls/annotations/CounterOptionsControl.h"
+#include "controls/annotations/CounterPill.h"
+#include "controls/annotations/PillValueFineController.h"
 #include "controls/annotations/ShapeFillControl.h"
 #include "controls/annotations/SpotlightOptionsControl.h"
+#include "controls/annotations/SpotlightRadiusPill.h"
 #include "controls/annotations/StrokeThicknessControl.h"
 #include "controls/annotations/WatermarkOptionsControl.h"
+#include "core/capture/annotations/AnnotationRenderOptions.h"
+#include "core/capture/annotations/CounterLabel.h"
+#include "core/capture/annotations/CounterShape.h"
+#include "core/capture/annotations/RectangleShape.h"
+#include "core/capture/annotations/SpotlightShape.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "themes/ThemeResolver.h"
@@ -144,6 +152,7 @@ CaptureOverlayChrome::CaptureOverlayChrome(Host host, std::shared_ptr<OverlayClo
             Raise(&Events::CaptureEffectChanged);
         });
     });
+    WirePills();
     for (QWidget* watched : {static_cast<QWidget*>(m_e.GroupRadius), static_cast<QWidget*>(m_e.GroupStroke),
                              static_cast<QWidget*>(m_e.ChkCaptureShadow), static_cast<QWidget*>(m_e.InfoPill)})
         watched->installEventFilter(this);
@@ -152,6 +161,123 @@ CaptureOverlayChrome::CaptureOverlayChrome(Host host, std::shared_ptr<OverlayClo
         PaintChip(group, 0);
     m_options->UpdateMosaicModeVisuals();
     m_options->RebuildBrushProfile();
+}
+
+void CaptureOverlayChrome::WirePills()
+{
+    const QList<Controls::TextBlock*>& steps = m_e.FineSteps;
+    m_fine = new Controls::PillValueFineController(m_e.PillContent, m_e.ValueFineLayer, steps[0], steps[1], steps[2],
+                                                   steps[3], steps[4], nullptr, this);
+    m_radiusSlot = m_fine->Attach(
+        m_e.GroupRadius, m_e.TxtCaptureRadius, 0, 50, [this] { return m_effects.CornerRadius; },
+        [this](int value) { SetCaptureRadiusParam(value); });
+    m_strokeSlot = m_fine->Attach(
+        m_e.GroupStroke, m_e.TxtCaptureStroke, 0, 20, [this] { return m_effects.StrokeWidth; },
+        [this](int value) { SetCaptureStrokeParam(value); });
+
+    connect(m_e.SpotlightRadiusPillHost, &Controls::SpotlightRadiusPill::RadiusChanged, this,
+            [this](double radius) { m_options->OnSpotlightRadiusChanged(radius); });
+    Controls::CounterPill* counter = m_e.CounterPillHost;
+    connect(counter, &Controls::CounterPill::NumberStepped, this,
+            [this](int delta) { Raise(&Events::CounterNumberStepRequested, delta); });
+    connect(counter, &Controls::CounterPill::NoteCommitted, this,
+            [this](const QString& note) { Raise(&Events::CounterNoteRequested, note); });
+    connect(counter, &Controls::CounterPill::DeleteRequested, this, [this] { Raise(&Events::CounterDeleteRequested); });
+    connect(counter, &Controls::CounterPill::TailToggled, this, [this] { Raise(&Events::CounterTailToggleRequested); });
+    connect(counter, &Controls::CounterPill::CapsuleCornerChanged, this, [this](int corner) {
+        m_options->CounterOptions()->SetCapsuleCorner(std::clamp(corner, 0, 100));
+        Raise(&Events::CounterCapsuleCornerRequested, corner);
+    });
+    counter->IsCanvasPress = [this](QMouseEvent* event) {
+        const QPointF point = m_host.Window->mapFromGlobal(event->globalPosition());
+        return !IsOverlayPoint(point) && !IsOverlayHit(m_host.Window->childAt(point.toPoint()));
+    };
+}
+
+double CaptureOverlayChrome::CornerRadiusOf(const AnnotationShape* shape)
+{
+    if (const auto* spotlight = dynamic_cast<const SpotlightShape*>(shape))
+        return spotlight->CornerRadius();
+    if (const auto* rectangle = dynamic_cast<const RectangleShape*>(shape))
+        return rectangle->CornerRadius();
+    return 0;
+}
+
+std::optional<QRectF> CaptureOverlayChrome::VisibleInfoPillRect() const
+{
+    if (m_e.InfoPill->isHidden())
+        return std::nullopt;
+    return QRectF(m_e.InfoPill->geometry());
+}
+
+void CaptureOverlayChrome::RefreshSpotlightRadiusPill()
+{
+    Controls::SpotlightRadiusPill* pill = m_e.SpotlightRadiusPillHost;
+    const AnnotationShapePtr shape = m_hasSelection && m_host.SelectedShape ? m_host.SelectedShape() : nullptr;
+    const auto* spotlight = dynamic_cast<const SpotlightShape*>(shape.get());
+    const auto* rectangle = dynamic_cast<const RectangleShape*>(shape.get());
+    const bool fits = (spotlight && spotlight->ShapeKind() == SpotlightShapeKind::Rectangle) ||
+                      (rectangle && rectangle->ShapeKind() == ShapeAnnotationKind::Rectangle);
+    const FloatRect pixels = spotlight ? spotlight->Rect() : (rectangle ? rectangle->Rect() : FloatRect());
+    const QRectF dip = fits && m_host.ScreenToDip
+                           ? m_host.ScreenToDip(QRectF(pixels.X, pixels.Y, pixels.Width, pixels.Height))
+                           : QRectF();
+    if (dip.width() <= 0 || dip.height() <= 0) {
+        HideSpotlightRadiusPill();
+        return;
+    }
+    if (pill->IsFineAdjusting())
+        return;
+    pill->SetRadius(CornerRadiusOf(shape.get()));
+    const QSizeF size = pill->ShowAndMeasure();
+    pill->PlaceAt(OverlayPlacement::PlaceValuePill(dip, size, WindowSize(), VisibleInfoPillRect()));
+    pill->raise();
+}
+
+void CaptureOverlayChrome::HideSpotlightRadiusPill()
+{
+    Controls::SpotlightRadiusPill* pill = m_e.SpotlightRadiusPillHost;
+    if (pill->isHidden())
+        return;
+    pill->CollapseFine();
+    pill->hide();
+}
+
+void CaptureOverlayChrome::RefreshCounterPill()
+{
+    Controls::CounterPill* pill = m_e.CounterPillHost;
+    const AnnotationShapePtr shape = m_hasSelection && m_host.SelectedShape ? m_host.SelectedShape() : nullptr;
+    const auto* counter = dynamic_cast<const CounterShape*>(shape.get());
+    if (!counter) {
+        HideCounterPill();
+        return;
+    }
+    pill->SetState(CounterLabel::Format(counter->Number(), counter->Serial()), counter->Note(),
+                   static_cast<int>(std::lround(counter->CapsuleCorner())),
+                   counter->Glyph() == CounterGlyphShape::Capsule, counter->Tail().has_value(), counter->TailShown());
+    if (pill->IsEditingNote() || pill->IsFineAdjusting())
+        return;
+    const FloatRect glyph = AnnotationRenderOptions::GetCounterGlyphRect(*counter);
+    const QRectF dip =
+        m_host.ScreenToDip ? m_host.ScreenToDip(QRectF(glyph.X, glyph.Y, glyph.Width, glyph.Height)) : QRectF();
+    if (dip.width() <= 0 || dip.height() <= 0) {
+        HideCounterPill();
+        return;
+    }
+    if (Controls::CounterOptionsControl* options = m_options->ExistingCounterOptions())
+        options->CloseStylePopup();
+    const QSizeF size = pill->ShowAndMeasure();
+    pill->PlaceAt(OverlayPlacement::PlaceValuePill(dip, size, WindowSize(), VisibleInfoPillRect()));
+    pill->raise();
+}
+
+void CaptureOverlayChrome::HideCounterPill()
+{
+    Controls::CounterPill* pill = m_e.CounterPillHost;
+    if (pill->isHidden())
+        return;
+    pill->CollapseFine();
+    pill->hide();
 }
 
 void CaptureOverlayChrome::PaintChip(QWidget* group, double opacity)
@@ -489,9 +615,13 @@ void CaptureOverlayChrome::UpdateOverlay(const QRectF& dip, const QRect& rect, b
         LayoutOverlayStack();
         if (m_pathState && m_pathState->Mode != Core::Capture::CaptureSelectionMode::Rectangle)
             m_e.InfoPill->hide();
+        RefreshSpotlightRadiusPill();
+        RefreshCounterPill();
         mode = m_activeTool ? ShortcutHintRows::ToolActive : ShortcutHintRows::Selected;
     } else {
         m_options->HideScan(true);
+        HideSpotlightRadiusPill();
+        HideCounterPill();
         for (QWidget* hidden : {static_cast<QWidget*>(m_e.InfoPill), static_cast<QWidget*>(m_e.ActionBar),
                                 static_cast<QWidget*>(m_e.ToolOptionsBar), static_cast<QWidget*>(m_e.ToolOptionsArrow),
                                 static_cast<QWidget*>(m_e.GroupBar), static_cast<QWidget*>(m_e.GroupBarArrow)})
@@ -510,6 +640,8 @@ void CaptureOverlayChrome::BeginSelectionTransform(bool keepInfoPill)
     for (QWidget* hidden : {static_cast<QWidget*>(m_e.ActionBar), static_cast<QWidget*>(m_e.ToolOptionsBar),
                             static_cast<QWidget*>(m_e.ToolOptionsArrow)})
         hidden->hide();
+    HideSpotlightRadiusPill();
+    HideCounterPill();
     m_toolbar->CollapseGroup(false);
     SetHintMode(ShortcutHintRows::Selecting);
 }
@@ -524,6 +656,7 @@ void CaptureOverlayChrome::ShowDragInfoPill(const QRectF& dip, const QRect& rect
     if (!m_infoPillDragLook) {
         m_infoPillDragLook = true;
         m_e.PillContent->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        m_fine->Collapse();
     }
     ShowInfoPillAt(dip, std::nullopt);
     if (m_host.DiagnosticsEnabled && m_host.DiagnosticsEnabled())
@@ -541,8 +674,13 @@ void CaptureOverlayChrome::ShowInfoPillAt(const QRectF& selection, const std::op
     const double offset =
         Controls::SelectionLayer::GetSelectionOuterOffset(m_host.SelectionLayer->SelectionBorderThickness());
     const QPointF at = OverlayPlacement::PlaceInfoPill(selection, offset, QSizeF(pill), WindowSize(), avoid);
-    m_e.InfoPill->setGeometry(QRect(OverlayPlacement::ToWholeDips(at), pill));
+    const QRect placed(OverlayPlacement::ToWholeDips(at), pill);
+    m_e.InfoPill->setGeometry(placed);
     m_e.InfoPill->raise();
+    // The fine-adjust strip spreads wider than the pill, over it.
+    constexpr int FineSpread = 160;
+    m_e.ValueFineLayer->setGeometry(placed.adjusted(-FineSpread, -12, FineSpread, 12));
+    m_e.ValueFineLayer->raise();
 }
 
 void CaptureOverlayChrome::SetHintMode(int mode)
@@ -854,6 +992,17 @@ bool CaptureOverlayChrome::IsOverlayPoint(const QPointF& position) const
         if (ContainsWindowPoint(control, m_host.Window, position))
             return true;
     }
+    // The pills: only their visible capsules, not the whole host.
+    for (const QWidget* pill :
+         {static_cast<const QWidget*>(m_e.SpotlightRadiusPillHost), static_cast<const QWidget*>(m_e.CounterPillHost)}) {
+        if (pill->isHidden())
+            continue;
+        const QRectF bounds = pill == m_e.SpotlightRadiusPillHost ? m_e.SpotlightRadiusPillHost->PillBounds()
+                                                                  : m_e.CounterPillHost->PillBounds();
+        const QPointF local = QPointF(pill->mapFrom(m_host.Window, position.toPoint()));
+        if (bounds.contains(local))
+            return true;
+    }
     return false;
 }
 
@@ -862,7 +1011,7 @@ bool CaptureOverlayChrome::IsOverlayHit(const QWidget* source) const
     for (const QWidget* widget = source; widget; widget = widget->parentWidget()) {
         if (widget == m_e.SelectionModeBar || widget == m_e.ActionBar || widget == m_e.ToolOptionsBar ||
             widget == m_e.BrushLineStyleMenu || widget == m_e.BrushAdvancedMenu || widget == m_e.InfoPill ||
-            widget == m_e.GroupBar)
+            widget == m_e.GroupBar || widget == m_e.SpotlightRadiusPillHost || widget == m_e.CounterPillHost)
             return true;
     }
     return false;
@@ -888,8 +1037,10 @@ bool CaptureOverlayChrome::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == m_e.InfoPill) {
-        if (type == QEvent::Hide)
+        if (type == QEvent::Hide) {
             SetCaptureEffectHover(false);
+            m_fine->Collapse();
+        }
         return false;
     }
     if (type == QEvent::Enter && (watched == m_e.GroupStroke || watched == m_e.ChkCaptureShadow))
@@ -900,10 +1051,7 @@ bool CaptureOverlayChrome::eventFilter(QObject* watched, QEvent* event)
         FadeChip(static_cast<QWidget*>(watched), type == QEvent::Enter);
     if (type == QEvent::Wheel && (watched == m_e.GroupRadius || watched == m_e.GroupStroke)) {
         const int direction = static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? 1 : -1;
-        if (watched == m_e.GroupRadius)
-            SetCaptureRadiusParam(m_effects.CornerRadius + direction);
-        else
-            SetCaptureStrokeParam(m_effects.StrokeWidth + direction);
+        m_fine->Bump(watched == m_e.GroupRadius ? m_radiusSlot : m_strokeSlot, direction);
         return true;
     }
     return false;

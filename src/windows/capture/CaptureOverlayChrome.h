@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/capture/annotations/AnnotationShape.h"
 #include "services/capture/AnnotationToolDefaults.h"
 #include "services/capture/CaptureOverlay.h"
 #include "windows/capture/CaptureOverlayLayout.h"
@@ -22,6 +23,8 @@ class AppSettings;
 }
 
 namespace Ostrane::Controls {
+class PillValueFineController;
+struct PillValueSlot;
 class SelectionLayer;
 class StyledButton;
 } // namespace Ostrane::Controls
@@ -65,6 +68,10 @@ public:
         std::function<bool(QRgb)> TryApplyTextColor;
         // Before the text panel shows: new text takes the annotation colour.
         std::function<void()> PrepareTextTool;
+        // The shape the annotation layer has selected, and the scale from
+        // screen pixels to window DIPs with the window's physical origin.
+        std::function<Core::Capture::Annotations::AnnotationShapePtr()> SelectedShape;
+        std::function<QRectF(const QRectF&)> ScreenToDip;
     };
 
     // The diagnostics counts of the pills and hints.
@@ -135,6 +142,14 @@ public:
     Services::AnnotationGestureSettings GetAnnotationGestureSettings(float arrowScale);
     void SetUndoEnabled(bool enabled);
 
+    // The pills over a selected spotlight or rectangle, and over a counter.
+    void RefreshSpotlightRadiusPill();
+    void HideSpotlightRadiusPill();
+    void RefreshCounterPill();
+    void HideCounterPill();
+    static double CornerRadiusOf(const Core::Capture::Annotations::AnnotationShape* shape);
+    Controls::PillValueFineController* InfoPillFine() const { return m_fine; }
+
     // Hit tests, in window DIPs.
     bool IsOverlayPoint(const QPointF& position) const;
     bool IsOverlayHit(const QWidget* source) const;
@@ -159,6 +174,8 @@ private:
             handler(std::forward<Pass>(args)...);
     }
     void WireButtons();
+    void WirePills();
+    std::optional<QRectF> VisibleInfoPillRect() const;
     void SetHintMode(int mode);
     QSizeF WindowSize() const;
     void PlaceBar(QWidget* bar, const QPointF& at, const QSize& size);
@@ -174,6 +191,9 @@ private:
     CaptureOverlayElements m_e;
     std::unique_ptr<CaptureToolbar> m_toolbar;
     std::unique_ptr<CaptureToolOptions> m_options;
+    Controls::PillValueFineController* m_fine = nullptr;
+    Controls::PillValueSlot* m_radiusSlot = nullptr;
+    Controls::PillValueSlot* m_strokeSlot = nullptr;
 
     std::optional<QString> m_activeTool;
     QRectF m_selection;

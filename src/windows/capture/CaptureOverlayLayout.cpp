@@ -12,8 +12,11 @@
 #include "controls/annotations/ArrowHeadSwatch.h"
 #include "controls/annotations/BlurIntensityControl.h"
 #include "controls/annotations/BrushOpacityControl.h"
+#include "controls/annotations/CounterPill.h"
+#include "controls/annotations/PillParts.h"
 #include "controls/annotations/ShapeFillControl.h"
 #include "controls/annotations/SpotlightOptionsControl.h"
+#include "controls/annotations/SpotlightRadiusPill.h"
 #include "controls/annotations/StrokeThicknessControl.h"
 #include "controls/annotations/ToolOptionParts.h"
 #include "themes/ThemeResolver.h"
@@ -244,6 +247,10 @@ void CaptureOverlayLayout::BuildCanvasChildren(QWidget* canvas, CaptureOverlayEl
     e.AutoMosaicScanOverlay->hide();
     BuildInfoPill(canvas, e);
     BuildValueFineLayer(canvas, e);
+    e.SpotlightRadiusPillHost = Named(new SpotlightRadiusPill(canvas), "SpotlightRadiusPillHost");
+    e.SpotlightRadiusPillHost->hide();
+    e.CounterPillHost = Named(new CounterPill(canvas), "CounterPillHost");
+    e.CounterPillHost->hide();
     BuildActionBar(canvas, e);
     BuildGroupBar(canvas, e);
     BuildToolOptionsBar(canvas, e);
@@ -269,16 +276,14 @@ void CaptureOverlayLayout::BuildInfoPill(QWidget* canvas, CaptureOverlayElements
     Themes::ToolbarStyleSheet::IncludeInto(scope);
     auto* scopeLayout = new QVBoxLayout(scope);
     scopeLayout->setContentsMargins(0, 0, 0, 0);
-    e.PillContent = Named(new QWidget, "PillContent");
-    StyleClasses::Set(e.PillContent, QStringLiteral("pillContent"));
-    QHBoxLayout* row = Row(e.PillContent, 6);
+    // Dims everything but the adjusted group while a value is fine-tuned.
+    auto* content = Named(new PillContentPanel(6), "PillContent");
+    e.PillContent = content;
+    QHBoxLayout* row = content->Row();
+    row->setAlignment(Qt::AlignVCenter);
     scopeLayout->addWidget(e.PillContent);
 
-    const auto pillText = [](const QString& text, const QString& cls) {
-        TextBlock* block = Text(text, 12, cls == QLatin1String("pillValue") ? 600 : 400);
-        StyleClasses::Set(block, cls);
-        return block;
-    };
+    const auto pillText = [](const QString& text, const QString& cls) { return PillParts::Text(text, cls); };
     e.TxtSelectionSize = Named(pillText(QString(), QStringLiteral("pillValue")), "TxtSelectionSize");
     e.TxtSelectionSize->setMinimumWidth(16);
     e.TxtSelectionSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -14,7 +14,9 @@ class BlurIntensityControl;
 class BrushOpacityControl;
 class CaptureSelectionToolbar;
 class ContinuousBorder;
+class CounterPill;
 class ShapeFillControl;
+class SpotlightRadiusPill;
 class Slider;
 class SpotlightOptionsControl;
 class StrokeThicknessControl;
@@ -47,6 +49,8 @@ struct CaptureOverlayElements
     Controls::StyledButton* ChkCaptureShadow = nullptr;
     QWidget* ValueFineLayer = nullptr;
     QList<Controls::TextBlock*> FineSteps; // FineM2, FineM1, FineCur, FineP1, FineP2
+    Controls::SpotlightRadiusPill* SpotlightRadiusPillHost = nullptr;
+    Controls::CounterPill* CounterPillHost = nullptr;
 
     // Main toolbar.
     Controls::ContinuousBorder* ActionBar = nullptr;

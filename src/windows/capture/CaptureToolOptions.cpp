@@ -550,6 +550,16 @@ void CaptureToolOptions::OnSpotlightRadiusChanged(double radius)
         Raise(&Events::SpotlightSettingsChanged);
 }
 
+Controls::CounterOptionsControl* CaptureToolOptions::ExistingCounterOptions() const
+{
+    return m_counterOptions;
+}
+
+Controls::WatermarkOptionsControl* CaptureToolOptions::ExistingWatermarkOptions() const
+{
+    return m_watermarkOptions;
+}
+
 Controls::CounterOptionsControl* CaptureToolOptions::CounterOptions()
 {
     if (m_counterOptions)

@@ -134,8 +134,8 @@ public:
     // Created on first use into their hosts.
     Controls::CounterOptionsControl* CounterOptions();
     Controls::WatermarkOptionsControl* WatermarkOptions();
-    Controls::CounterOptionsControl* ExistingCounterOptions() const { return m_counterOptions; }
-    Controls::WatermarkOptionsControl* ExistingWatermarkOptions() const { return m_watermarkOptions; }
+    Controls::CounterOptionsControl* ExistingCounterOptions() const;
+    Controls::WatermarkOptionsControl* ExistingWatermarkOptions() const;
     Controls::ArrowHeadStyleMenu* ArrowStyleMenu() const { return m_arrowMenu.get(); }
 
     // Brush drop-downs.

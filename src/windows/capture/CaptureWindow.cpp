@@ -17,6 +17,7 @@
 #include "services/annotation/TextAnnotationController.h"
 #include "windows/capture/CaptureOverlayChrome.h"
 #include "windows/capture/CaptureToolOptions.h"
+#include "windows/capture/CaptureWindowAnnotationSurface.h"
 #include "windows/capture/FrozenScreenImage.h"
 #include "windows/capture/ModalOverOverlay.h"
 #include "windows/capture/OverlayCompletion.h"
@@ -186,18 +187,42 @@ void CaptureWindow::BuildChrome()
     };
     host.TryApplyTextColor = [this](QRgb color) { return m_text && m_text->TryApplyColorToTextTarget(color); };
     host.PrepareTextTool = [this] {
-        Services::TextAnnotationController& text = Text();
-        text.CurrentTextColor = m_chrome->Options().AnnotationColor();
-        text.ColorTarget = 0;
+        Services::TextAnnotationController* text = Text();
+        text->CurrentTextColor = m_chrome->Options().AnnotationColor();
+        text->ColorTarget = 0;
+    };
+    host.ScreenToDip = [this](const QRectF& rect) {
+        const double s = SafeScaling();
+        return QRectF((rect.x() - m_physicalBounds.x()) / s, (rect.y() - m_physicalBounds.y()) / s, rect.width() / s,
+                      rect.height() / s);
     };
     m_chrome = new CaptureOverlayChrome(std::move(host), m_clock, this);
 }
 
-Services::TextAnnotationController& CaptureWindow::Text()
+Services::CaptureAnnotationSurface* CaptureWindow::AnnotationSurface()
 {
+    if (!m_annotationSurface)
+        m_annotationSurface = std::make_unique<CaptureWindowAnnotationSurface>(
+            m_chrome->Elements(), m_chrome->Options(), [this] { return Text(); });
+    return m_annotationSurface.get();
+}
+
+void CaptureWindow::RefreshSpotlightRadiusPill()
+{
+    m_chrome->RefreshSpotlightRadiusPill();
+}
+
+void CaptureWindow::RefreshCounterPill()
+{
+    m_chrome->RefreshCounterPill();
+}
+
+Services::TextAnnotationController* CaptureWindow::Text() const
+{
+    // The window is the controller's host; asking makes it.
     if (!m_text)
-        m_text = std::make_unique<Services::TextAnnotationController>(*this);
-    return *m_text;
+        m_text = std::make_unique<Services::TextAnnotationController>(*const_cast<CaptureWindow*>(this));
+    return m_text.get();
 }
 
 QWidget* CaptureWindow::TextCanvas()
@@ -208,7 +233,7 @@ QWidget* CaptureWindow::TextCanvas()
         m_textView = new Controls::TextLayerView(m_overlayCanvas);
         m_textView->setObjectName(QStringLiteral("TextLayerView"));
         m_textView->setGeometry(m_overlayCanvas->rect());
-        m_textView->SetController(&Text());
+        m_textView->SetController(Text());
         m_textView->lower();
         m_textView->show();
     }

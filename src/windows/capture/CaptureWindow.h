@@ -28,6 +28,7 @@ class TextAnnotationController;
 namespace Ostrane::Windows {
 
 class CaptureOverlayChrome;
+class CaptureWindowAnnotationSurface;
 class FrozenScreenImage;
 class OverlayCompletion;
 
@@ -135,10 +136,13 @@ public:
     void SyncCounterRadiusSlider(double radius) override;
     void SetSpotlightDarknessPercent(double percent, bool raise) override;
     bool HasActiveTextEditing() const override;
+    Services::CaptureAnnotationSurface* AnnotationSurface() override;
+    void RefreshSpotlightRadiusPill() override;
+    void RefreshCounterPill() override;
 
     // The text annotation controller, made on first use; its layers' view
     // joins the canvas (at its bottom) with the first text layer.
-    Services::TextAnnotationController& Text();
+    Services::TextAnnotationController* Text() const override;
     Controls::TextLayerView* TextLayerViewElement() const { return m_textView; }
     // ITextAnnotationHost
     QRgb SharedAnnotationColor() const override;
@@ -158,7 +162,7 @@ public:
     // The size readout of the selection, e.g. "200 × 150".
     static QString SizeText(const QSize& size);
     // Over a visible control of the overlay (bars, pills), in window DIPs.
-    bool IsOverlayPoint(const QPointF& position) const;
+    bool IsOverlayPoint(const QPointF& position) const override;
 
     // A failure of the finish fails the preparation task instead.
     void CompleteFirstCapturePreparationSafely(const QString& reason);
@@ -299,7 +303,8 @@ private:
     QWidget* m_annotationLayer = nullptr;
     QWidget* m_overlayCanvas = nullptr;
     CaptureOverlayChrome* m_chrome = nullptr;
-    std::unique_ptr<Services::TextAnnotationController> m_text;
+    mutable std::unique_ptr<Services::TextAnnotationController> m_text;
+    std::unique_ptr<CaptureWindowAnnotationSurface> m_annotationSurface;
     Controls::TextLayerView* m_textView = nullptr;
 
     bool m_showActivated = true;

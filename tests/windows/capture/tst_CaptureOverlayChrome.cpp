@@ -487,7 +487,7 @@ private slots:
         QVERIFY(!window.TextLayerViewElement());
         window.SetActiveTool(u"Text"_qs);
         QVERIFY(!window.TextLayerViewElement());
-        window.Text().AddTextAt(QPointF(50, 50));
+        window.Text()->AddTextAt(QPointF(50, 50));
         QVERIFY(window.TextLayerViewElement());
         // At the bottom of the canvas, under every bar.
         QCOMPARE(window.OverlayCanvasElement()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).constFirst(),
