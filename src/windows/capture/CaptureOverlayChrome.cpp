@@ -29,6 +29,7 @@
 #include "core/capture/annotations/SpotlightShape.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
+#include "platform/monitors/MonitorHelper.h"
 #include "themes/ThemeResolver.h"
 #include "windows/capture/CaptureToolOptions.h"
 #include "windows/capture/CaptureToolbar.h"
@@ -192,6 +193,26 @@ void CaptureOverlayChrome::WirePills()
         const QPointF point = m_host.Window->mapFromGlobal(event->globalPosition());
         return !IsOverlayPoint(point) && !IsOverlayHit(m_host.Window->childAt(point.toPoint()));
     };
+}
+
+void CaptureOverlayChrome::PlaceModeBar(const QRect& windowPhysical, double scale)
+{
+    QWidget* bar = m_e.SelectionModeBar;
+    if (!m_modeBarRequested || bar->isHidden() || m_host.Window->width() <= 0 || m_host.Window->height() <= 0)
+        return;
+    QRect monitor = Platform::MonitorHelper::GetMonitorAtCursor();
+    if (monitor.isEmpty())
+        monitor = Platform::MonitorHelper::GetPrimaryMonitor();
+    if (monitor.isEmpty())
+        monitor = windowPhysical;
+    if (const QRect clipped = monitor.intersected(windowPhysical); !clipped.isEmpty())
+        monitor = clipped;
+    m_modeBarMonitor = monitor;
+    const QSize size = Controls::LayoutMetrics::MeasureNow(bar);
+    const QPointF at =
+        OverlayPlacement::PlaceModeBar(QRectF(monitor), QPointF(windowPhysical.topLeft()), scale, size.width());
+    bar->setGeometry(QRect(OverlayPlacement::ToWholeDips(at), size));
+    bar->raise();
 }
 
 double CaptureOverlayChrome::CornerRadiusOf(const AnnotationShape* shape)

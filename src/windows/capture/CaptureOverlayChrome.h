@@ -142,6 +142,13 @@ public:
     Services::AnnotationGestureSettings GetAnnotationGestureSettings(float arrowScale);
     void SetUndoEnabled(bool enabled);
 
+    // The selection-mode bar: centred at the top of the monitor under the
+    // cursor (monitors in physical pixels from the platform), 20 below it.
+    void PlaceModeBar(const QRect& windowPhysical, double scale);
+    std::optional<QRect> ModeBarMonitorRect() const { return m_modeBarMonitor; }
+    void SetModeBarRequested(bool requested) { m_modeBarRequested = requested; }
+    bool IsModeBarRequested() const { return m_modeBarRequested; }
+
     // The pills over a selected spotlight or rectangle, and over a counter.
     void RefreshSpotlightRadiusPill();
     void HideSpotlightRadiusPill();
@@ -196,6 +203,8 @@ private:
     Controls::PillValueSlot* m_strokeSlot = nullptr;
 
     std::optional<QString> m_activeTool;
+    std::optional<QRect> m_modeBarMonitor;
+    bool m_modeBarRequested = false;
     QRectF m_selection;
     bool m_hasSelection = false;
     bool m_infoPillDragLook = false;

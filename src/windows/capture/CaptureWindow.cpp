@@ -3,6 +3,8 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/PerformanceTimer.h"
 #include "base/util/Numeric.h"
+#include "controls/CapturePathEditor.h"
+#include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/SelectionLayer.h"
 #include "controls/annotations/CounterOptionsControl.h"
@@ -34,6 +36,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -207,6 +210,64 @@ Services::CaptureAnnotationSurface* CaptureWindow::AnnotationSurface()
     return m_annotationSurface.get();
 }
 
+void CaptureWindow::InitializeSelectionModes(bool showModeBar)
+{
+    if (!m_pathEditor) {
+        m_pathEditor = new Controls::CapturePathEditor(m_overlayCanvas);
+        m_pathEditor->setObjectName(QStringLiteral("CapturePathEditor"));
+        // Input reaches it through the session, not by hit testing.
+        m_pathEditor->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_pathEditor->SetConversions([this](const QPointF& dip) { return QPointF(WindowDipToScreenPoint(dip)); },
+                                     [this](const QPointF& screen) {
+                                         const double s = SafeScaling();
+                                         return QPointF((screen.x() - m_physicalBounds.x()) / s,
+                                                        (screen.y() - m_physicalBounds.y()) / s);
+                                     });
+        Core::Capture::CapturePathEditModel& model = m_pathEditor->Model();
+        const auto refreshHints = [this] {
+            const Core::Capture::CapturePathEditModel& current = m_pathEditor->Model();
+            m_chrome->SetPathState(ShortcutHintRows::PathState{current.Mode(), current.IsClosed()});
+        };
+        connect(&model, &Core::Capture::CapturePathEditModel::Changed, this, refreshHints);
+        m_pathEditor->show();
+        m_pathEditor->raise();
+        auto* bar = m_chrome->Elements().SelectionModeBar;
+        connect(bar, &Controls::CaptureSelectionToolbar::ModeChanged, this,
+                [this, refreshHints](Core::Capture::CaptureSelectionMode mode) {
+                    m_pathEditor->SetMode(mode);
+                    refreshHints();
+                });
+        connect(bar, &Controls::CaptureSelectionToolbar::FullScreenRequested, this,
+                [this] { Raise(m_events.FullScreenRequested); });
+        connect(bar, &Controls::CaptureSelectionToolbar::CancelRequested, this,
+                [this] { Raise(m_events.CancelRequested); });
+        refreshHints();
+    }
+    m_chrome->SetModeBarRequested(showModeBar);
+    m_chrome->Elements().SelectionModeBar->setVisible(showModeBar && isVisible());
+    PlaceToolbar();
+}
+
+Core::Capture::CapturePathEditModel* CaptureWindow::PathEditModel()
+{
+    return m_pathEditor ? &m_pathEditor->Model() : nullptr;
+}
+
+std::optional<QRect> CaptureWindow::ModeBarMonitorRect() const
+{
+    return m_chrome->ModeBarMonitorRect();
+}
+
+void CaptureWindow::PlaceToolbar()
+{
+    if (m_pathEditor)
+        m_pathEditor->setGeometry(m_overlayCanvas->rect());
+    m_chrome->PlaceModeBar(
+        QRect(m_physicalBounds.topLeft(), QSize(Core::SaturatingRoundToInt(width() * SafeScaling()),
+                                                Core::SaturatingRoundToInt(height() * SafeScaling()))),
+        SafeScaling());
+}
+
 void CaptureWindow::RefreshSpotlightRadiusPill()
 {
     m_chrome->RefreshSpotlightRadiusPill();
@@ -307,6 +368,8 @@ void CaptureWindow::LayOutLayers()
     m_overlayCanvas->setGeometry(rect());
     if (m_textView)
         m_textView->setGeometry(m_overlayCanvas->rect());
+    if (m_pathEditor)
+        PlaceToolbar();
     if (m_chrome) {
         m_chrome->EvaluateShortcutHintVisibility();
         m_chrome->LayoutOverlayStack();
@@ -740,7 +803,14 @@ void CaptureWindow::OnWindowOpened()
         imeNs = timer.nsecsElapsed() - start;
 
         start = timer.nsecsElapsed();
+        m_chrome->EvaluateShortcutHintVisibility();
         hintsNs = timer.nsecsElapsed() - start;
+        if (m_pathEditor) {
+            m_chrome->Elements().SelectionModeBar->setVisible(m_chrome->IsModeBarRequested());
+            PlaceToolbar();
+            // Again once the opened window has settled its size.
+            QTimer::singleShot(0, this, [this] { PlaceToolbar(); });
+        }
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("CaptureWindow.OnWindowOpened: 铺满虚拟屏幕失败：") +
                         QString::fromUtf8(exception.what()));

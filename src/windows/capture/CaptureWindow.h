@@ -12,6 +12,7 @@
 #include <QWidget>
 
 namespace Ostrane::Controls {
+class CapturePathEditor;
 class SelectionLayer;
 class TextLayerView;
 } // namespace Ostrane::Controls
@@ -138,6 +139,12 @@ public:
     bool HasActiveTextEditing() const override;
     Services::CaptureAnnotationSurface* AnnotationSurface() override;
     void RefreshSpotlightRadiusPill() override;
+    void InitializeSelectionModes(bool showModeBar) override;
+    Core::Capture::CapturePathEditModel* PathEditModel() override;
+    std::optional<QRect> ModeBarMonitorRect() const override;
+    Controls::CapturePathEditor* PathEditor() const { return m_pathEditor; }
+    // Sizes the path editor and places the selection-mode bar.
+    void PlaceToolbar();
     void RefreshCounterPill() override;
 
     // The text annotation controller, made on first use; its layers' view
@@ -305,6 +312,7 @@ private:
     CaptureOverlayChrome* m_chrome = nullptr;
     mutable std::unique_ptr<Services::TextAnnotationController> m_text;
     std::unique_ptr<CaptureWindowAnnotationSurface> m_annotationSurface;
+    Controls::CapturePathEditor* m_pathEditor = nullptr;
     Controls::TextLayerView* m_textView = nullptr;
 
     bool m_showActivated = true;

@@ -3,6 +3,8 @@
 // options, the hints, the scan animation on a fake clock, and the round
 // trip of the tool defaults through settings.ini.
 
+#include "controls/CapturePathEditor.h"
+#include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/SelectionLayer.h"
 #include "controls/Slider.h"
@@ -494,6 +496,33 @@ private slots:
                  static_cast<QWidget*>(window.TextLayerViewElement()));
         window.RequestTextSnapshot();
         QVERIFY(snapshots >= 1);
+    }
+
+    void selectionModeBarStandsAtTheTopOfTheMonitor()
+    {
+        CaptureWindow window;
+        QVERIFY(!window.PathEditModel());
+        window.InitializeSelectionModes(true);
+        QVERIFY(window.PathEditModel());
+        window.show();
+        const auto& e = window.Chrome().Elements();
+        QVERIFY(e.SelectionModeBar->isVisible());
+        const QRect monitor = window.ModeBarMonitorRect().value();
+        QCOMPARE(e.SelectionModeBar->y(), monitor.y() + 20);
+        QVERIFY(std::abs(e.SelectionModeBar->geometry().center().x() - monitor.center().x()) <= 1);
+        // The path editor is the canvas's last child, as large as the window.
+        QCOMPARE(window.PathEditor()->size(), window.OverlayCanvasElement()->size());
+
+        int fullScreen = 0;
+        CaptureOverlayEvents events;
+        events.FullScreenRequested = [&] { ++fullScreen; };
+        window.SetEvents(events);
+        emit e.SelectionModeBar->FullScreenRequested();
+        QCOMPARE(fullScreen, 1);
+        // A path mode shows its own hint rows.
+        e.SelectionModeBar->SelectMode(Ostrane::Core::Capture::CaptureSelectionMode::Freehand);
+        QCOMPARE(window.Chrome().HintRows().constFirst().Key, u"按住左键拖动"_qs);
+        window.hide();
     }
 
     void captureEffectsClampAndDrawFourTimesTheRadius()
