@@ -136,6 +136,8 @@ CaptureOverlayChrome::CaptureOverlayChrome(Host host, std::shared_ptr<OverlayClo
     options.TextTargetColor = m_host.TextTargetColor;
     options.TryApplyTextColor = m_host.TryApplyTextColor;
     options.PrepareTextTool = m_host.PrepareTextTool;
+    options.TextPanelShown = m_host.TextPanelShown;
+    options.CloseTextPopups = m_host.CloseTextPopups;
     m_options = std::make_unique<CaptureToolOptions>(m_e, std::move(options), m_clock);
 
     connect(m_e.ChkCaptureShadow, &QAbstractButton::toggled, this, [this](bool on) {

@@ -68,6 +68,8 @@ public:
         std::function<bool(QRgb)> TryApplyTextColor;
         // Before the text panel shows: new text takes the annotation colour.
         std::function<void()> PrepareTextTool;
+        std::function<void()> TextPanelShown;
+        std::function<void()> CloseTextPopups;
         // The shape the annotation layer has selected, and the scale from
         // screen pixels to window DIPs with the window's physical origin.
         std::function<Core::Capture::Annotations::AnnotationShapePtr()> SelectedShape;

@@ -22,7 +22,9 @@
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 #include "themes/ToolbarStyleSheet.h"
+#include "windows/capture/CanvasPopup.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -678,8 +680,9 @@ void CaptureOverlayLayout::BuildToolOptionsBar(QWidget* canvas, CaptureOverlayEl
 
 void CaptureOverlayLayout::BuildTextPopups(QWidget* canvas, CaptureOverlayElements& e)
 {
-    const auto popup = [&](const char* name, int width, QWidget* content) {
-        auto* border = Named(new ContinuousBorder(canvas), name);
+    const auto popup = [&](const char* name, int width, QWidget* content, QWidget* target) {
+        auto* border = Named(new CanvasPopup(canvas), name);
+        border->SetPlacementTarget(target);
         StyleClasses::Set(border, QStringLiteral("textPopupPanel"));
         border->SetBackgroundResource(QStringLiteral("OztPanelBrush"));
         border->SetCornerRadiusResource(QStringLiteral("OztRadiusToolPanel"));
@@ -691,7 +694,7 @@ void CaptureOverlayLayout::BuildTextPopups(QWidget* canvas, CaptureOverlayElemen
         border->hide();
         return border;
     };
-    const auto header = [](StyledButton* check, StyledButton* first, StyledButton* second) {
+    const auto header = [](QCheckBox* check, StyledButton* first, StyledButton* second) {
         auto* row = new QWidget;
         QHBoxLayout* layout = Row(row);
         layout->addWidget(check, 1);
@@ -715,7 +718,12 @@ void CaptureOverlayLayout::BuildTextPopups(QWidget* canvas, CaptureOverlayElemen
         return content;
     };
 
-    e.ChkStrokeEnable = CheckButton("ChkStrokeEnable", QStringLiteral("描边"));
+    const auto checkBox = [](const char* name, const QString& text) {
+        auto* check = Named(new QCheckBox(text), name);
+        check->setFocusPolicy(Qt::NoFocus);
+        return check;
+    };
+    e.ChkStrokeEnable = checkBox("ChkStrokeEnable", QStringLiteral("描边"));
     e.BtnTargetStrokeColor = Segment("BtnTargetStrokeColor", QStringLiteral("描边"), QStringLiteral("2"));
     e.BtnTargetStrokeText = Segment("BtnTargetStrokeText", QStringLiteral("文字"), QStringLiteral("0"));
     e.SliderStrokeSize = NamedSlider("SliderStrokeSize", 0, 30, 4);
@@ -723,9 +731,10 @@ void CaptureOverlayLayout::BuildTextPopups(QWidget* canvas, CaptureOverlayElemen
     e.TextStrokePopup =
         popup("TextStrokePopup", 198,
               column({header(e.ChkStrokeEnable, e.BtnTargetStrokeColor, e.BtnTargetStrokeText),
-                      SliderRow(QStringLiteral("大小"), e.SliderStrokeSize, e.TextStrokeSizeValue, 44, 28)}));
+                      SliderRow(QStringLiteral("大小"), e.SliderStrokeSize, e.TextStrokeSizeValue, 44, 28)}),
+              e.BtnTextStroke);
 
-    e.ChkBackgroundEnable = CheckButton("ChkBackgroundEnable", QStringLiteral("填充"));
+    e.ChkBackgroundEnable = checkBox("ChkBackgroundEnable", QStringLiteral("填充"));
     e.BtnTargetBackgroundColor = Segment("BtnTargetBackgroundColor", QStringLiteral("填充"), QStringLiteral("1"));
     e.BtnTargetBackgroundText = Segment("BtnTargetBackgroundText", QStringLiteral("文字"), QStringLiteral("0"));
     e.SliderFillOpacity = NamedSlider("SliderFillOpacity", 0, 100, 100);
@@ -739,7 +748,8 @@ void CaptureOverlayLayout::BuildTextPopups(QWidget* canvas, CaptureOverlayElemen
               column({header(e.ChkBackgroundEnable, e.BtnTargetBackgroundColor, e.BtnTargetBackgroundText),
                       SliderRow(QStringLiteral("透明"), e.SliderFillOpacity, e.TextFillOpacityValue, 48, 30),
                       SliderRow(QStringLiteral("圆角"), e.SliderFillCorner, e.TextFillCornerValue, 48, 30),
-                      SliderRow(QStringLiteral("边距"), e.SliderFillPadding, e.TextFillPaddingValue, 48, 30)}));
+                      SliderRow(QStringLiteral("边距"), e.SliderFillPadding, e.TextFillPaddingValue, 48, 30)}),
+              e.BtnTextBackground);
 }
 
 void CaptureOverlayLayout::BuildBrushMenus(QWidget* canvas, CaptureOverlayElements& e)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QCheckBox;
 class QGridLayout;
 class QWidget;
 
@@ -141,13 +142,13 @@ struct CaptureOverlayElements
 
     // Text popups (canvas children).
     Controls::ContinuousBorder* TextStrokePopup = nullptr;
-    Controls::StyledButton* ChkStrokeEnable = nullptr;
+    QCheckBox* ChkStrokeEnable = nullptr;
     Controls::StyledButton* BtnTargetStrokeColor = nullptr;
     Controls::StyledButton* BtnTargetStrokeText = nullptr;
     Controls::Slider* SliderStrokeSize = nullptr;
     Controls::TextBlock* TextStrokeSizeValue = nullptr;
     Controls::ContinuousBorder* TextBackgroundPopup = nullptr;
-    Controls::StyledButton* ChkBackgroundEnable = nullptr;
+    QCheckBox* ChkBackgroundEnable = nullptr;
     Controls::StyledButton* BtnTargetBackgroundColor = nullptr;
     Controls::StyledButton* BtnTargetBackgroundText = nullptr;
     Controls::Slider* SliderFillOpacity = nullptr;

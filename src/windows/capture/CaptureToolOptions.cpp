@@ -203,6 +203,8 @@ void CaptureToolOptions::ShowToolOptions(const std::optional<QString>& key)
         panel->hide();
     CloseArrowStyleMenu();
     if (textWasVisible && !Is(key, "Text")) {
+        if (m_host.CloseTextPopups)
+            m_host.CloseTextPopups();
         e.TextStrokePopup->hide();
         e.TextBackgroundPopup->hide();
     }
@@ -237,6 +239,8 @@ void CaptureToolOptions::ShowToolOptions(const std::optional<QString>& key)
         if (m_host.PrepareTextTool)
             m_host.PrepareTextTool();
         show({e.TextToolsPanel, e.CommonColorPanel});
+        if (m_host.TextPanelShown)
+            m_host.TextPanelShown();
         clearTip = QStringLiteral("清除所有文本");
     } else if (Is(key, "Mosaic")) {
         show({e.MosaicOptionsPanel});

@@ -65,6 +65,8 @@ public:
         std::function<std::optional<QRgb>()> TextTargetColor;
         std::function<bool(QRgb)> TryApplyTextColor;
         std::function<void()> PrepareTextTool;
+        std::function<void()> TextPanelShown;
+        std::function<void()> CloseTextPopups;
         // Opens the colour picker above the overlay; calls back with the pick.
         std::function<void(QRgb initial, QWidget* anchor, std::function<void(QRgb)> picked)> PickColor;
     };

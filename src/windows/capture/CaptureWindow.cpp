@@ -7,6 +7,7 @@
 #include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/SelectionLayer.h"
+#include "controls/StyledButton.h"
 #include "controls/annotations/CounterOptionsControl.h"
 #include "controls/annotations/TextLayerView.h"
 #include "controls/annotations/WatermarkOptionsControl.h"
@@ -18,6 +19,7 @@
 #include "platform/windows/WindowHelper.h"
 #include "services/annotation/TextAnnotationController.h"
 #include "windows/capture/CaptureOverlayChrome.h"
+#include "windows/capture/CaptureOverlayLayout.h"
 #include "windows/capture/CaptureToolOptions.h"
 #include "windows/capture/CaptureWindowAnnotationSurface.h"
 #include "windows/capture/FrozenScreenImage.h"
@@ -26,6 +28,7 @@
 #include "windows/colorpicker/ColorPickerWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include <QAbstractButton>
 #include <QBackingStore>
 #include <QCoroSignal>
 #include <QElapsedTimer>
@@ -189,6 +192,11 @@ void CaptureWindow::BuildChrome()
         return std::nullopt;
     };
     host.TryApplyTextColor = [this](QRgb color) { return m_text && m_text->TryApplyColorToTextTarget(color); };
+    host.TextPanelShown = [this] { Text()->UpdateTextPanelUi(); };
+    host.CloseTextPopups = [this] {
+        if (m_text)
+            m_text->CloseTextPopups();
+    };
     host.PrepareTextTool = [this] {
         Services::TextAnnotationController* text = Text();
         text->CurrentTextColor = m_chrome->Options().AnnotationColor();
@@ -200,6 +208,7 @@ void CaptureWindow::BuildChrome()
                       rect.height() / s);
     };
     m_chrome = new CaptureOverlayChrome(std::move(host), m_clock, this);
+    WireTextPanel();
 }
 
 Services::CaptureAnnotationSurface* CaptureWindow::AnnotationSurface()
@@ -406,7 +415,27 @@ void CaptureWindow::BuildConstructionLine(qint64 bodyNs, const std::vector<std::
 
 void CaptureWindow::InitTextToolControls()
 {
+    if (m_textToolsReady)
+        return;
     m_textToolsReady = true;
+    Text()->InitTextToolControls();
+}
+
+void CaptureWindow::WireTextPanel()
+{
+    const CaptureOverlayElements& e = m_chrome->Elements();
+    using Controller = Services::TextAnnotationController;
+    const auto forward = [this](QAbstractButton* button, void (Controller::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this, [this, handler] { (Text()->*handler)(); });
+    };
+    forward(e.BtnTextBold, &Controller::OnTextBoldClick);
+    forward(e.BtnTextItalic, &Controller::OnTextItalicClick);
+    forward(e.BtnTextStroke, &Controller::OnTextStrokeClick);
+    forward(e.BtnTextBackground, &Controller::OnTextBackgroundClick);
+    for (QAbstractButton* target :
+         {e.BtnTargetStrokeColor, e.BtnTargetStrokeText, e.BtnTargetBackgroundColor, e.BtnTargetBackgroundText}) {
+        connect(target, &QAbstractButton::clicked, this, [this, target] { Text()->OnColorTargetButtonClick(target); });
+    }
 }
 
 double CaptureWindow::SafeScale(double scaling)
@@ -1098,11 +1127,18 @@ void CaptureWindow::SetOverlayCursor(std::optional<Qt::CursorShape> shape)
 void CaptureWindow::ApplyAnnotationDefaults(const Core::AppSettings& settings)
 {
     m_chrome->ApplyAnnotationDefaults(settings);
+    Services::TextAnnotationController* text = Text();
+    text->ApplyDefaults(settings);
+    // New text takes the annotation colour.
+    text->CurrentTextColor = m_chrome->Options().AnnotationColor();
+    text->UpdateTextPanelUi();
 }
 
 void CaptureWindow::CaptureAnnotationDefaults(Core::AppSettings& settings)
 {
     m_chrome->CaptureAnnotationDefaults(settings);
+    if (m_text)
+        m_text->CaptureDefaults(settings);
 }
 
 void CaptureWindow::ShowOverlay()

@@ -260,6 +260,7 @@ protected:
 private:
     void BuildLayout();
     void BuildChrome();
+    void WireTextPanel();
     void WarmUpInteraction(const QRect& screen);
     static std::function<void()>& ToolbarSettingsOpener();
     // The colour picker above the overlay; picked runs with the chosen colour.

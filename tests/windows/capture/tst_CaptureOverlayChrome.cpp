@@ -498,6 +498,31 @@ private slots:
         QVERIFY(snapshots >= 1);
     }
 
+    void textPopupsAreCanvasChildrenAndCloseWhenTheTextToolGoes()
+    {
+        CaptureWindow window;
+        Select(window);
+        window.InitTextToolControls();
+        const auto& e = window.Chrome().Elements();
+        window.SetActiveTool(u"Text"_qs);
+        e.BtnTextStroke->click();
+        QVERIFY(!e.TextStrokePopup->isHidden());
+        QCOMPARE(e.TextStrokePopup->parentWidget(), window.OverlayCanvasElement());
+        QVERIFY(!e.TextStrokePopup->isWindow());
+        // Left edges aligned with its button, below it unless that leaves the canvas.
+        QWidget* canvas = window.OverlayCanvasElement();
+        const QPoint button = e.BtnTextStroke->mapTo(canvas, QPoint(0, e.BtnTextStroke->height()));
+        QCOMPARE(e.TextStrokePopup->x(), button.x());
+        const int below = button.y() + 4;
+        const int lowest = canvas->height() - e.TextStrokePopup->height() - 12;
+        QCOMPARE(e.TextStrokePopup->y(), std::max(12, std::min(below, lowest)));
+        e.BtnTextBackground->click();
+        QVERIFY(!e.TextBackgroundPopup->isHidden());
+        QVERIFY(e.TextStrokePopup->isHidden());
+        window.SetActiveTool(u"Brush"_qs);
+        QVERIFY(e.TextBackgroundPopup->isHidden());
+    }
+
     void selectionModeBarStandsAtTheTopOfTheMonitor()
     {
         CaptureWindow window;
