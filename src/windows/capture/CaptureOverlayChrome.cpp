@@ -454,6 +454,7 @@ void CaptureOverlayChrome::PrepareForLongScrollTransition()
                             static_cast<QWidget*>(m_e.ToolOptionsArrow), static_cast<QWidget*>(m_e.BrushLineStyleMenu),
                             static_cast<QWidget*>(m_e.BrushAdvancedMenu)})
         hidden->hide();
+    m_options->HideBrushMenus();
     m_toolbar->CollapseGroup(false);
     m_options->CloseArrowStyleMenu();
 }
@@ -1027,6 +1028,13 @@ bool CaptureOverlayChrome::IsOverlayPoint(const QPointF& position) const
             return true;
     }
     return false;
+}
+
+bool CaptureOverlayChrome::IsOverlayPointForWheel(const QPointF& position) const
+{
+    if (ContainsWindowPoint(m_e.TxtSelectionSize, m_host.Window, position))
+        return false;
+    return IsOverlayPoint(position);
 }
 
 bool CaptureOverlayChrome::IsOverlayHit(const QWidget* source) const

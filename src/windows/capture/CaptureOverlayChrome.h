@@ -161,6 +161,8 @@ public:
 
     // Hit tests, in window DIPs.
     bool IsOverlayPoint(const QPointF& position) const;
+    // As IsOverlayPoint, but the wheel over the size readout reaches the canvas.
+    bool IsOverlayPointForWheel(const QPointF& position) const;
     bool IsOverlayHit(const QWidget* source) const;
     bool IsOverlayHitForWheel(const QWidget* source) const;
     static bool ContainsWindowPoint(const QWidget* control, const QWidget* window, const QPointF& point);

@@ -31,6 +31,7 @@
 #include "windows/capture/OverlayClock.h"
 #include "windows/capture/OverlayPlacement.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QMenu>
 
@@ -91,7 +92,11 @@ CaptureToolOptions::CaptureToolOptions(CaptureOverlayElements& elements, Host ho
     Wire();
 }
 
-CaptureToolOptions::~CaptureToolOptions() = default;
+CaptureToolOptions::~CaptureToolOptions()
+{
+    if (m_watchingPresses && qApp)
+        qApp->removeEventFilter(this);
+}
 
 bool CaptureToolOptions::HasToolOptions(const std::optional<QString>& key)
 {
@@ -201,6 +206,7 @@ void CaptureToolOptions::ShowToolOptions(const std::optional<QString>& key)
           e.SepBeforeClear, static_cast<QWidget*>(e.BtnClearCurrentTool), static_cast<QWidget*>(e.BrushLineStyleMenu),
           static_cast<QWidget*>(e.BrushAdvancedMenu)})
         panel->hide();
+    WatchPressesWhileMenusOpen();
     CloseArrowStyleMenu();
     if (textWasVisible && !Is(key, "Text")) {
         if (m_host.CloseTextPopups)
@@ -629,6 +635,7 @@ void CaptureToolOptions::OnBrushLineStyleItem(AnnotationLineStyle style)
 {
     m_brushLineStyle = style;
     m_e.BrushLineStyleMenu->hide();
+    WatchPressesWhileMenusOpen();
     UpdateStyleOptionVisuals();
 }
 
@@ -651,6 +658,30 @@ void CaptureToolOptions::HideBrushMenus()
 {
     m_e.BrushLineStyleMenu->hide();
     m_e.BrushAdvancedMenu->hide();
+    WatchPressesWhileMenusOpen();
+}
+
+void CaptureToolOptions::WatchPressesWhileMenusOpen()
+{
+    const bool open = !m_e.BrushLineStyleMenu->isHidden() || !m_e.BrushAdvancedMenu->isHidden();
+    if (open == m_watchingPresses || !qApp)
+        return;
+    m_watchingPresses = open;
+    if (open)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool CaptureToolOptions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // Only presses inside this overlay.
+        if (m_e.OverlayCanvas && m_e.OverlayCanvas->window() == widget->window())
+            OnBrushMenusDismissPressed(widget);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CaptureToolOptions::CloseArrowStyleMenu()
@@ -679,6 +710,7 @@ void CaptureToolOptions::ToggleMenuNearButton(QWidget* menu, QWidget* button)
     menu->setGeometry(QRect(at, measured));
     menu->show();
     menu->raise();
+    WatchPressesWhileMenusOpen();
 }
 
 bool CaptureToolOptions::IsBrushMenuOrToggle(const QWidget* source) const

@@ -154,7 +154,12 @@ public:
     double ScanTranslation() const { return m_scanTranslation; }
     void SetSelection(const QRectF& selection, bool hasSelection);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // While a brush menu is open, presses anywhere are seen first.
+    void WatchPressesWhileMenusOpen();
     template<class... Args, class... Pass> void Raise(std::function<void(Args...)> Events::*event, Pass&&... args) const
     {
         if (!m_host.CurrentEvents)
@@ -176,6 +181,7 @@ private:
 
     CaptureOverlayElements& m_e;
     Host m_host;
+    bool m_watchingPresses = false;
     std::shared_ptr<OverlayClock> m_clock;
     std::unique_ptr<Controls::ArrowHeadStyleMenu> m_arrowMenu;
     QPointer<Controls::CounterOptionsControl> m_counterOptions;

@@ -912,6 +912,7 @@ void CaptureWindow::BeginCaptureDiagnostics(qint64 startTicks, bool enteredByGlo
     m_diagnosticsEnabled = AppLogger::IsVerbose();
     m_diagnosticsEntry = enteredByGlobalMouse ? QStringLiteral("GlobalMouse") : QStringLiteral("Normal");
     m_pendingOpenedLine.clear();
+    m_chrome->ResetStats();
     m_rawMoveCallbacks = 0;
     m_rawMoveBypasses = 0;
 }
@@ -940,13 +941,25 @@ void CaptureWindow::FinishCaptureDiagnostics()
     FlushOpenedDiagnostics();
     if (!AppLogger::IsVerbose())
         return;
-    // The pills and hints are timed once they are part of the overlay.
-    const QString none = QStringLiteral("0.000");
+    // Averages over the count, or over 1 below two.
+    const auto average = [](const CaptureOverlayChrome::MeasureStats& stats) {
+        const double ms = static_cast<double>(stats.TotalNs) / 1e6;
+        return QString::number(ms / (stats.Count < 2 ? 1 : stats.Count), 'f', 3);
+    };
+    const auto maximum = [](const CaptureOverlayChrome::MeasureStats& stats) {
+        return QString::number(static_cast<double>(stats.MaxNs) / 1e6, 'f', 3);
+    };
+    const auto& drag = m_chrome->DragPillStats();
+    const auto& measures = m_chrome->MeasureStatsOfPills();
+    const auto& hints = m_chrome->HintMeasureStats();
     AppLogger::Debug(QStringLiteral("PERF CaptureOverlay.Summary entry=") + m_diagnosticsEntry +
-                     QStringLiteral(" dragPills=0 dragPillAvg=") + none + QStringLiteral("ms dragPillMax=") + none +
-                     QStringLiteral("ms measures=0 measureAvg=") + none + QStringLiteral("ms measureMax=") + none +
-                     QStringLiteral("ms hintMeasures=0 hintMeasureAvg=") + none + QStringLiteral("ms hintMeasureMax=") +
-                     none + QStringLiteral("ms rawMoveCallbacks=") + QString::number(m_rawMoveCallbacks) +
+                     QStringLiteral(" dragPills=") + QString::number(drag.Count) + QStringLiteral(" dragPillAvg=") +
+                     average(drag) + QStringLiteral("ms dragPillMax=") + maximum(drag) +
+                     QStringLiteral("ms measures=") + QString::number(measures.Count) + QStringLiteral(" measureAvg=") +
+                     average(measures) + QStringLiteral("ms measureMax=") + maximum(measures) +
+                     QStringLiteral("ms hintMeasures=") + QString::number(hints.Count) +
+                     QStringLiteral(" hintMeasureAvg=") + average(hints) + QStringLiteral("ms hintMeasureMax=") +
+                     maximum(hints) + QStringLiteral("ms rawMoveCallbacks=") + QString::number(m_rawMoveCallbacks) +
                      QStringLiteral(" rawMoveBypasses=") + QString::number(m_rawMoveBypasses));
 }
 
@@ -1030,7 +1043,7 @@ bool CaptureWindow::TunnelOnce(QEvent* event)
         routed.Position = wheel->scenePosition();
         routed.Delta = wheel->angleDelta().y();
         routed.Modifiers = wheel->modifiers();
-        routed.OverOverlayUi = IsOverlayPoint(routed.Position);
+        routed.OverOverlayUi = m_chrome->IsOverlayPointForWheel(routed.Position);
         m_input.WheelTunnel(routed);
         m_tunnelHandled = routed.Handled;
         return m_tunnelHandled;
@@ -1083,7 +1096,11 @@ QString CaptureWindow::SizeText(const QSize& size)
 
 void CaptureWindow::SetSelectionRegion(const QRectF& dip)
 {
+    if (dip == m_selectionLayer->Region())
+        return;
     m_selectionLayer->SetRegion(dip);
+    if (!m_globalMouseDriven)
+        m_chrome->EvaluateShortcutHintVisibility();
 }
 
 void CaptureWindow::SetAutoHoverRegion(const QRectF& dip)
@@ -1273,7 +1290,7 @@ void CaptureWindow::wheelEvent(QWheelEvent* event)
     routed.Position = event->scenePosition();
     routed.Delta = event->angleDelta().y();
     routed.Modifiers = event->modifiers();
-    routed.OverOverlayUi = IsOverlayPoint(routed.Position);
+    routed.OverOverlayUi = m_chrome->IsOverlayPointForWheel(routed.Position);
     handler(routed);
     event->setAccepted(routed.Handled);
 }

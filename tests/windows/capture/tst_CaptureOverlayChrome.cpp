@@ -523,6 +523,33 @@ private slots:
         QVERIFY(e.TextBackgroundPopup->isHidden());
     }
 
+    void brushMenusCloseOnAPressElsewhere()
+    {
+        CaptureWindow window;
+        Select(window);
+        window.show();
+        window.SetActiveTool(u"Brush"_qs);
+        const auto& e = window.Chrome().Elements();
+        e.BtnBrushAdvanced->click();
+        QVERIFY(!e.BrushAdvancedMenu->isHidden());
+        QCOMPARE(e.BrushAdvancedMenu->parentWidget(), window.OverlayCanvasElement());
+        // The other menu's button switches menus.
+        e.BtnBrushLineStyle->click();
+        QVERIFY(e.BrushAdvancedMenu->isHidden());
+        QVERIFY(!e.BrushLineStyleMenu->isHidden());
+        // A press inside the menu keeps it, one on the toolbar closes it.
+        QTest::mousePress(e.BtnBrushSolidItem, Qt::LeftButton);
+        QVERIFY(!e.BrushLineStyleMenu->isHidden());
+        QTest::mouseRelease(e.BtnBrushSolidItem, Qt::LeftButton);
+        QVERIFY(e.BrushLineStyleMenu->isHidden());
+        e.BtnBrushLineStyle->click();
+        QVERIFY(!e.BrushLineStyleMenu->isHidden());
+        QTest::mousePress(e.BtnArrow, Qt::LeftButton);
+        QVERIFY(e.BrushLineStyleMenu->isHidden());
+        QTest::mouseRelease(e.BtnArrow, Qt::LeftButton);
+        window.hide();
+    }
+
     void selectionModeBarStandsAtTheTopOfTheMonitor()
     {
         CaptureWindow window;
