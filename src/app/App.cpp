@@ -49,6 +49,7 @@
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
 #include "themes/ThemeResolver.h"
+#include "windows/capture/CaptureWindow.h"
 #include "windows/history/CaptureHistoryWindow.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/sticker/StickerRegistry.h"
@@ -109,6 +110,9 @@ App::App(QObject* parent)
     m_memoryCleanup = std::make_unique<MemoryCleanup>([this] { return CaptureRunning(); });
     CreateCaptureEntry();
     CreateClipboardPin();
+    // The overlay's toolbar-settings button, after it has cancelled the capture.
+    Windows::CaptureWindow::SetToolbarSettingsOpener(
+        [this] { ShowSettingsWindow(false, Windows::SettingsPage::Toolbar); });
 }
 
 void App::CreateClipboardPin()

@@ -353,6 +353,10 @@ public:
     virtual TextAnnotationController* Text() const { return nullptr; }
     // The monitor the selection-mode bar stands on, clipped to the window.
     virtual std::optional<QRect> ModeBarMonitorRect() const { return std::nullopt; }
+    // Adds the free-form selection editor to the overlay, and the
+    // selection-mode bar at the top of the monitor under the cursor when
+    // asked; PathEditModel then gives the editor's model.
+    virtual void InitializeSelectionModes(bool showModeBar) { (void)showModeBar; }
 
     // Tools. Keys: "Brush", "Arrow", "Rectangle", "Text", "Mosaic",
     // "Spotlight", "Counter", "Eraser", "Record", "Watermark"; none for no

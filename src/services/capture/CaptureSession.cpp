@@ -371,6 +371,8 @@ void CaptureSession::WireUpInteractions()
                             QString::fromUtf8(exception.what()));
         }
     }
+    // The mode bar only when no held mouse gesture drives the capture.
+    m_window->InitializeSelectionModes(!MouseGesture);
     m_interaction = std::make_unique<CaptureInteractionState>(
         *this, *m_window, *m_selection, HasImage(m_frame.get()) ? m_frame.get() : nullptr, m_autoDetect);
     m_interaction->AttachAnnotationTools(*m_document, m_window->AnnotationSurface(), AnnotationUndoSteps(),

@@ -12,14 +12,19 @@
 #include "controls/annotations/ArrowHeadSwatch.h"
 #include "controls/annotations/BlurIntensityControl.h"
 #include "controls/annotations/BrushOpacityControl.h"
+#include "controls/annotations/CounterPill.h"
+#include "controls/annotations/PillParts.h"
 #include "controls/annotations/ShapeFillControl.h"
 #include "controls/annotations/SpotlightOptionsControl.h"
+#include "controls/annotations/SpotlightRadiusPill.h"
 #include "controls/annotations/StrokeThicknessControl.h"
 #include "controls/annotations/ToolOptionParts.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 #include "themes/ToolbarStyleSheet.h"
+#include "windows/capture/CanvasPopup.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -244,6 +249,10 @@ void CaptureOverlayLayout::BuildCanvasChildren(QWidget* canvas, CaptureOverlayEl
     e.AutoMosaicScanOverlay->hide();
     BuildInfoPill(canvas, e);
     BuildValueFineLayer(canvas, e);
+    e.SpotlightRadiusPillHost = Named(new SpotlightRadiusPill(canvas), "SpotlightRadiusPillHost");
+    e.SpotlightRadiusPillHost->hide();
+    e.CounterPillHost = Named(new CounterPill(canvas), "CounterPillHost");
+    e.CounterPillHost->hide();
     BuildActionBar(canvas, e);
     BuildGroupBar(canvas, e);
     BuildToolOptionsBar(canvas, e);
@@ -269,16 +278,14 @@ void CaptureOverlayLayout::BuildInfoPill(QWidget* canvas, CaptureOverlayElements
     Themes::ToolbarStyleSheet::IncludeInto(scope);
     auto* scopeLayout = new QVBoxLayout(scope);
     scopeLayout->setContentsMargins(0, 0, 0, 0);
-    e.PillContent = Named(new QWidget, "PillContent");
-    StyleClasses::Set(e.PillContent, QStringLiteral("pillContent"));
-    QHBoxLayout* row = Row(e.PillContent, 6);
+    // Dims everything but the adjusted group while a value is fine-tuned.
+    auto* content = Named(new PillContentPanel(6), "PillContent");
+    e.PillContent = content;
+    QHBoxLayout* row = content->Row();
+    row->setAlignment(Qt::AlignVCenter);
     scopeLayout->addWidget(e.PillContent);
 
-    const auto pillText = [](const QString& text, const QString& cls) {
-        TextBlock* block = Text(text, 12, cls == QLatin1String("pillValue") ? 600 : 400);
-        StyleClasses::Set(block, cls);
-        return block;
-    };
+    const auto pillText = [](const QString& text, const QString& cls) { return PillParts::Text(text, cls); };
     e.TxtSelectionSize = Named(pillText(QString(), QStringLiteral("pillValue")), "TxtSelectionSize");
     e.TxtSelectionSize->setMinimumWidth(16);
     e.TxtSelectionSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -673,8 +680,9 @@ void CaptureOverlayLayout::BuildToolOptionsBar(QWidget* canvas, CaptureOverlayEl
 
 void CaptureOverlayLayout::BuildTextPopups(QWidget* canvas, CaptureOverlayElements& e)
 {
-    const auto popup = [&](const char* name, int width, QWidget* content) {
-        auto* border = Named(new ContinuousBorder(canvas), name);
+    const auto popup = [&](const char* name, int width, QWidget* content, QWidget* target) {
+        auto* border = Named(new CanvasPopup(canvas), name);
+        border->SetPlacementTarget(target);
         StyleClasses::Set(border, QStringLiteral("textPopupPanel"));
         border->SetBackgroundResource(QStringLiteral("OztPanelBrush"));
         border->SetCornerRadiusResource(QStringLiteral("OztRadiusToolPanel"));
@@ -686,7 +694,7 @@ void CaptureOverlayLayout::BuildTextPopups(QWidget* canvas, CaptureOverlayElemen
         border->hide();
         return border;
     };
-    const auto header = [](StyledButton* check, StyledButton* first, StyledButton* second) {
+    const auto header = [](QCheckBox* check, StyledButton* first, StyledButton* second) {
         auto* row = new QWidget;
         QHBoxLayout* layout = Row(row);
         layout->addWidget(check, 1);
@@ -710,7 +718,12 @@ void CaptureOverlayLayout::BuildTextPopups(QWidget* canvas, CaptureOverlayElemen
         return content;
     };
 
-    e.ChkStrokeEnable = CheckButton("ChkStrokeEnable", QStringLiteral("描边"));
+    const auto checkBox = [](const char* name, const QString& text) {
+        auto* check = Named(new QCheckBox(text), name);
+        check->setFocusPolicy(Qt::NoFocus);
+        return check;
+    };
+    e.ChkStrokeEnable = checkBox("ChkStrokeEnable", QStringLiteral("描边"));
     e.BtnTargetStrokeColor = Segment("BtnTargetStrokeColor", QStringLiteral("描边"), QStringLiteral("2"));
     e.BtnTargetStrokeText = Segment("BtnTargetStrokeText", QStringLiteral("文字"), QStringLiteral("0"));
     e.SliderStrokeSize = NamedSlider("SliderStrokeSize", 0, 30, 4);
@@ -718,9 +731,10 @@ void CaptureOverlayLayout::BuildTextPopups(QWidget* canvas, CaptureOverlayElemen
     e.TextStrokePopup =
         popup("TextStrokePopup", 198,
               column({header(e.ChkStrokeEnable, e.BtnTargetStrokeColor, e.BtnTargetStrokeText),
-                      SliderRow(QStringLiteral("大小"), e.SliderStrokeSize, e.TextStrokeSizeValue, 44, 28)}));
+                      SliderRow(QStringLiteral("大小"), e.SliderStrokeSize, e.TextStrokeSizeValue, 44, 28)}),
+              e.BtnTextStroke);
 
-    e.ChkBackgroundEnable = CheckButton("ChkBackgroundEnable", QStringLiteral("填充"));
+    e.ChkBackgroundEnable = checkBox("ChkBackgroundEnable", QStringLiteral("填充"));
     e.BtnTargetBackgroundColor = Segment("BtnTargetBackgroundColor", QStringLiteral("填充"), QStringLiteral("1"));
     e.BtnTargetBackgroundText = Segment("BtnTargetBackgroundText", QStringLiteral("文字"), QStringLiteral("0"));
     e.SliderFillOpacity = NamedSlider("SliderFillOpacity", 0, 100, 100);
@@ -734,7 +748,8 @@ void CaptureOverlayLayout::BuildTextPopups(QWidget* canvas, CaptureOverlayElemen
               column({header(e.ChkBackgroundEnable, e.BtnTargetBackgroundColor, e.BtnTargetBackgroundText),
                       SliderRow(QStringLiteral("透明"), e.SliderFillOpacity, e.TextFillOpacityValue, 48, 30),
                       SliderRow(QStringLiteral("圆角"), e.SliderFillCorner, e.TextFillCornerValue, 48, 30),
-                      SliderRow(QStringLiteral("边距"), e.SliderFillPadding, e.TextFillPaddingValue, 48, 30)}));
+                      SliderRow(QStringLiteral("边距"), e.SliderFillPadding, e.TextFillPaddingValue, 48, 30)}),
+              e.BtnTextBackground);
 }
 
 void CaptureOverlayLayout::BuildBrushMenus(QWidget* canvas, CaptureOverlayElements& e)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QCheckBox;
 class QGridLayout;
 class QWidget;
 
@@ -14,7 +15,9 @@ class BlurIntensityControl;
 class BrushOpacityControl;
 class CaptureSelectionToolbar;
 class ContinuousBorder;
+class CounterPill;
 class ShapeFillControl;
+class SpotlightRadiusPill;
 class Slider;
 class SpotlightOptionsControl;
 class StrokeThicknessControl;
@@ -47,6 +50,8 @@ struct CaptureOverlayElements
     Controls::StyledButton* ChkCaptureShadow = nullptr;
     QWidget* ValueFineLayer = nullptr;
     QList<Controls::TextBlock*> FineSteps; // FineM2, FineM1, FineCur, FineP1, FineP2
+    Controls::SpotlightRadiusPill* SpotlightRadiusPillHost = nullptr;
+    Controls::CounterPill* CounterPillHost = nullptr;
 
     // Main toolbar.
     Controls::ContinuousBorder* ActionBar = nullptr;
@@ -137,13 +142,13 @@ struct CaptureOverlayElements
 
     // Text popups (canvas children).
     Controls::ContinuousBorder* TextStrokePopup = nullptr;
-    Controls::StyledButton* ChkStrokeEnable = nullptr;
+    QCheckBox* ChkStrokeEnable = nullptr;
     Controls::StyledButton* BtnTargetStrokeColor = nullptr;
     Controls::StyledButton* BtnTargetStrokeText = nullptr;
     Controls::Slider* SliderStrokeSize = nullptr;
     Controls::TextBlock* TextStrokeSizeValue = nullptr;
     Controls::ContinuousBorder* TextBackgroundPopup = nullptr;
-    Controls::StyledButton* ChkBackgroundEnable = nullptr;
+    QCheckBox* ChkBackgroundEnable = nullptr;
     Controls::StyledButton* BtnTargetBackgroundColor = nullptr;
     Controls::StyledButton* BtnTargetBackgroundText = nullptr;
     Controls::Slider* SliderFillOpacity = nullptr;

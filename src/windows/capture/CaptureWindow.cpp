@@ -3,20 +3,34 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/PerformanceTimer.h"
 #include "base/util/Numeric.h"
+#include "controls/CapturePathEditor.h"
+#include "controls/CaptureSelectionToolbar.h"
+#include "controls/ContinuousBorder.h"
 #include "controls/SelectionLayer.h"
+#include "controls/StyledButton.h"
 #include "controls/annotations/AnnotationLayer.h"
+#include "controls/annotations/CounterOptionsControl.h"
+#include "controls/annotations/TextLayerView.h"
+#include "controls/annotations/WatermarkOptionsControl.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/native/InvalidOperationError.h"
 #include "platform/native/TimeoutError.h"
 #include "platform/windows/WindowHelper.h"
+#include "services/annotation/TextAnnotationController.h"
 #include "windows/capture/CaptureMagnifierHost.h"
+#include "windows/capture/CaptureOverlayChrome.h"
+#include "windows/capture/CaptureOverlayLayout.h"
+#include "windows/capture/CaptureToolOptions.h"
+#include "windows/capture/CaptureWindowAnnotationSurface.h"
 #include "windows/capture/FrozenScreenImage.h"
 #include "windows/capture/ModalOverOverlay.h"
 #include "windows/capture/OverlayCompletion.h"
+#include "windows/colorpicker/ColorPickerWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include <QAbstractButton>
 #include <QBackingStore>
 #include <QCoroSignal>
 #include <QElapsedTimer>
@@ -24,10 +38,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -106,15 +120,18 @@ CaptureWindow::CaptureWindow(std::shared_ptr<OverlayClock> clock)
 
     phaseEnd("menus");
     BuildLayout();
+    BuildChrome();
     const std::size_t heapAfterXaml = verbose ? HeapInUse() : 0;
     phaseEnd("xaml");
     phaseEnd("bindings");
     phaseEnd("labels");
     const std::size_t heapBeforeToolbar = verbose ? HeapInUse() : 0;
+    ApplyToolbarLayout();
     phaseEnd("toolbar");
     const std::size_t heapAfterToolbar = verbose ? HeapInUse() : 0;
     WireInput();
     phaseEnd("input");
+    m_chrome->ApplyShortcutHints();
     phaseEnd("hints");
     if (verbose)
         BuildConstructionLine(body.nsecsElapsed(), phases,
@@ -150,13 +167,208 @@ void CaptureWindow::BuildLayout()
     m_overlayCanvas->setObjectName(QStringLiteral("OverlayCanvas"));
     m_overlayCanvas->setMouseTracking(true);
     m_overlayCanvas->setFocusPolicy(Qt::StrongFocus);
-    m_infoPill = new QLabel(m_overlayCanvas);
-    m_infoPill->setObjectName(QStringLiteral("InfoPill"));
-    m_infoPill->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_infoPill->setStyleSheet(QStringLiteral("QLabel { background: rgba(24, 24, 28, 220); color: white; "
-                                             "border-radius: 6px; padding: 3px 8px; font-size: 12px; }"));
-    m_infoPill->hide();
     LayOutLayers();
+}
+
+void CaptureWindow::BuildChrome()
+{
+    CaptureOverlayChrome::Host host;
+    host.Window = this;
+    host.Canvas = m_overlayCanvas;
+    host.SelectionLayer = m_selectionLayer;
+    host.CurrentEvents = [this]() -> const Services::CaptureOverlayEvents& { return m_events; };
+    host.PointerPosition = [this] { return m_pointerPosition; };
+    host.GlobalMouseDriven = [this] { return m_globalMouseDriven; };
+    host.DiagnosticsEnabled = [this] { return m_diagnosticsEnabled; };
+    host.PickColor = [this](QRgb initial, QWidget* anchor, std::function<void(QRgb)> picked) {
+        PickColorOverOverlay(initial, anchor, std::move(picked));
+    };
+    host.OpenToolbarSettings = [] {
+        if (ToolbarSettingsOpener())
+            ToolbarSettingsOpener()();
+    };
+    host.TextTargetColor = [this]() -> std::optional<QRgb> {
+        QRgb color = 0;
+        if (m_text && m_text->TryGetTextTargetColor(color))
+            return color;
+        return std::nullopt;
+    };
+    host.TryApplyTextColor = [this](QRgb color) { return m_text && m_text->TryApplyColorToTextTarget(color); };
+    host.TextPanelShown = [this] { Text()->UpdateTextPanelUi(); };
+    host.CloseTextPopups = [this] {
+        if (m_text)
+            m_text->CloseTextPopups();
+    };
+    host.PrepareTextTool = [this] {
+        Services::TextAnnotationController* text = Text();
+        text->CurrentTextColor = m_chrome->Options().AnnotationColor();
+        text->ColorTarget = 0;
+    };
+    host.ScreenToDip = [this](const QRectF& rect) {
+        const double s = SafeScaling();
+        return QRectF((rect.x() - m_physicalBounds.x()) / s, (rect.y() - m_physicalBounds.y()) / s, rect.width() / s,
+                      rect.height() / s);
+    };
+    m_chrome = new CaptureOverlayChrome(std::move(host), m_clock, this);
+    WireTextPanel();
+}
+
+Services::CaptureAnnotationSurface* CaptureWindow::AnnotationSurface()
+{
+    if (!m_annotationSurface)
+        m_annotationSurface =
+            std::make_unique<CaptureWindowAnnotationSurface>(m_chrome->Elements(), m_chrome->Options());
+    return m_annotationSurface.get();
+}
+
+void CaptureWindow::InitializeSelectionModes(bool showModeBar)
+{
+    if (!m_pathEditor) {
+        m_pathEditor = new Controls::CapturePathEditor(m_overlayCanvas);
+        m_pathEditor->setObjectName(QStringLiteral("CapturePathEditor"));
+        // Input reaches it through the session, not by hit testing.
+        m_pathEditor->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_pathEditor->SetConversions([this](const QPointF& dip) { return QPointF(WindowDipToScreenPoint(dip)); },
+                                     [this](const QPointF& screen) {
+                                         const double s = SafeScaling();
+                                         return QPointF((screen.x() - m_physicalBounds.x()) / s,
+                                                        (screen.y() - m_physicalBounds.y()) / s);
+                                     });
+        Core::Capture::CapturePathEditModel& model = m_pathEditor->Model();
+        const auto refreshHints = [this] {
+            const Core::Capture::CapturePathEditModel& current = m_pathEditor->Model();
+            m_chrome->SetPathState(ShortcutHintRows::PathState{current.Mode(), current.IsClosed()});
+        };
+        connect(&model, &Core::Capture::CapturePathEditModel::Changed, this, refreshHints);
+        m_pathEditor->show();
+        m_pathEditor->raise();
+        auto* bar = m_chrome->Elements().SelectionModeBar;
+        connect(bar, &Controls::CaptureSelectionToolbar::ModeChanged, this,
+                [this, refreshHints](Core::Capture::CaptureSelectionMode mode) {
+                    m_pathEditor->SetMode(mode);
+                    refreshHints();
+                });
+        connect(bar, &Controls::CaptureSelectionToolbar::FullScreenRequested, this,
+                [this] { Raise(m_events.FullScreenRequested); });
+        connect(bar, &Controls::CaptureSelectionToolbar::CancelRequested, this,
+                [this] { Raise(m_events.CancelRequested); });
+        refreshHints();
+    }
+    m_chrome->SetModeBarRequested(showModeBar);
+    m_chrome->Elements().SelectionModeBar->setVisible(showModeBar && isVisible());
+    PlaceToolbar();
+}
+
+Core::Capture::CapturePathEditModel* CaptureWindow::PathEditModel()
+{
+    return m_pathEditor ? &m_pathEditor->Model() : nullptr;
+}
+
+std::optional<QRect> CaptureWindow::ModeBarMonitorRect() const
+{
+    return m_chrome->ModeBarMonitorRect();
+}
+
+void CaptureWindow::PlaceToolbar()
+{
+    if (m_pathEditor)
+        m_pathEditor->setGeometry(m_overlayCanvas->rect());
+    m_chrome->PlaceModeBar(
+        QRect(m_physicalBounds.topLeft(), QSize(Core::SaturatingRoundToInt(width() * SafeScaling()),
+                                                Core::SaturatingRoundToInt(height() * SafeScaling()))),
+        SafeScaling());
+}
+
+void CaptureWindow::RefreshSpotlightRadiusPill()
+{
+    m_chrome->RefreshSpotlightRadiusPill();
+}
+
+void CaptureWindow::RefreshCounterPill()
+{
+    m_chrome->RefreshCounterPill();
+}
+
+Services::TextAnnotationController* CaptureWindow::Text() const
+{
+    // The window is the controller's host; asking makes it.
+    if (!m_text)
+        m_text = std::make_unique<Services::TextAnnotationController>(*const_cast<CaptureWindow*>(this));
+    return m_text.get();
+}
+
+QWidget* CaptureWindow::TextCanvas()
+{
+    if (!m_textView) {
+        // Every full-size child of the canvas costs paint time in each
+        // frame: the view comes with the first text layer, below the bars.
+        m_textView = new Controls::TextLayerView(m_overlayCanvas);
+        m_textView->setObjectName(QStringLiteral("TextLayerView"));
+        m_textView->setGeometry(m_overlayCanvas->rect());
+        m_textView->SetController(Text());
+        m_textView->lower();
+        m_textView->show();
+    }
+    return m_textView;
+}
+
+QRgb CaptureWindow::SharedAnnotationColor() const
+{
+    return m_chrome->Options().AnnotationColor();
+}
+
+void CaptureWindow::SetSharedAnnotationColor(QRgb color)
+{
+    m_chrome->Options().SetAnnotationColor(color);
+    m_chrome->Options().UpdateToolOptionLabels();
+}
+
+QWidget* CaptureWindow::FindTextPanelControl(const QString& name)
+{
+    return findChild<QWidget*>(name);
+}
+
+void CaptureWindow::RequestTextSnapshot()
+{
+    Raise(m_events.TextSnapshotRequested);
+}
+
+QRectF CaptureWindow::ErasureToTextCanvasRect(const Core::Capture::Annotations::FloatRect& rect) const
+{
+    const double k = 1 / SafeScaling();
+    return {(rect.X - m_physicalBounds.x()) * k, (rect.Y - m_physicalBounds.y()) * k, rect.Width * k, rect.Height * k};
+}
+
+QRectF CaptureWindow::GetTextValidRect() const
+{
+    const QRectF selection = m_chrome->SelectionDip();
+    if (m_chrome->HasSelection() && selection.width() > 1 && selection.height() > 1)
+        return selection;
+    return {0, 0, std::max(1, m_overlayCanvas->width()) * 1.0, std::max(1, m_overlayCanvas->height()) * 1.0};
+}
+
+bool CaptureWindow::IsTextToolCurrent() const
+{
+    return m_chrome->ActiveTool() == QStringLiteral("Text");
+}
+
+bool CaptureWindow::HasActiveTextEditing() const
+{
+    if (m_text && m_text->HasActiveTextEditing())
+        return true;
+    const auto* watermark = m_chrome->Options().ExistingWatermarkOptions();
+    return watermark && watermark->IsContentFocused();
+}
+
+std::function<void()>& CaptureWindow::ToolbarSettingsOpener()
+{
+    static std::function<void()> opener;
+    return opener;
+}
+
+void CaptureWindow::SetToolbarSettingsOpener(std::function<void()> opener)
+{
+    ToolbarSettingsOpener() = std::move(opener);
 }
 
 void CaptureWindow::LayOutLayers()
@@ -165,6 +377,14 @@ void CaptureWindow::LayOutLayers()
     m_frozenScreenImage->setGeometry(rect());
     m_selectionLayer->setGeometry(rect());
     m_overlayCanvas->setGeometry(rect());
+    if (m_textView)
+        m_textView->setGeometry(m_overlayCanvas->rect());
+    if (m_pathEditor)
+        PlaceToolbar();
+    if (m_chrome) {
+        m_chrome->EvaluateShortcutHintVisibility();
+        m_chrome->LayoutOverlayStack();
+    }
 }
 
 void CaptureWindow::resizeEvent(QResizeEvent* event)
@@ -177,7 +397,6 @@ void CaptureWindow::WireInput()
 {
     installEventFilter(this);
     m_overlayCanvas->installEventFilter(this);
-    m_infoPill->installEventFilter(this);
 }
 
 void CaptureWindow::BuildConstructionLine(qint64 bodyNs, const std::vector<std::pair<const char*, qint64>>& phases,
@@ -198,7 +417,27 @@ void CaptureWindow::BuildConstructionLine(qint64 bodyNs, const std::vector<std::
 
 void CaptureWindow::InitTextToolControls()
 {
+    if (m_textToolsReady)
+        return;
     m_textToolsReady = true;
+    Text()->InitTextToolControls();
+}
+
+void CaptureWindow::WireTextPanel()
+{
+    const CaptureOverlayElements& e = m_chrome->Elements();
+    using Controller = Services::TextAnnotationController;
+    const auto forward = [this](QAbstractButton* button, void (Controller::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this, [this, handler] { (Text()->*handler)(); });
+    };
+    forward(e.BtnTextBold, &Controller::OnTextBoldClick);
+    forward(e.BtnTextItalic, &Controller::OnTextItalicClick);
+    forward(e.BtnTextStroke, &Controller::OnTextStrokeClick);
+    forward(e.BtnTextBackground, &Controller::OnTextBackgroundClick);
+    for (QAbstractButton* target :
+         {e.BtnTargetStrokeColor, e.BtnTargetStrokeText, e.BtnTargetBackgroundColor, e.BtnTargetBackgroundText}) {
+        connect(target, &QAbstractButton::clicked, this, [this, target] { Text()->OnColorTargetButtonClick(target); });
+    }
 }
 
 double CaptureWindow::SafeScale(double scaling)
@@ -355,8 +594,7 @@ QCoro::Task<void> CaptureWindow::PrepareForFirstCaptureAsync(QImage bitmap)
     m_frozenScreenImage->SetSource(m_preparationBitmap);
     {
         const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureWindow.StartupInteraction"));
-        // The selection and annotation layers join the warm-up once they are
-        // part of the overlay.
+        WarmUpInteraction(screen);
     }
     {
         const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureWindow.StartupShow"));
@@ -371,6 +609,29 @@ QCoro::Task<void> CaptureWindow::PrepareForFirstCaptureAsync(QImage bitmap)
     co_await completion->Wait();
 }
 
+void CaptureWindow::WarmUpInteraction(const QRect& screen)
+{
+    // The first layout, measure and paint of the tool defaults, the info
+    // pill and a small fake selection, done once off-screen.
+    const auto settings = Core::AppSettings::Current();
+    ApplyAnnotationDefaults(*settings);
+    SyncCaptureEffectState({settings->CaptureCornerRadius, settings->CaptureShadow, settings->CaptureStrokeWidth,
+                            static_cast<QRgb>(settings->CaptureStrokeColor)});
+    const double s = SafeScaling();
+    m_selectionLayer->SetScreenToDipScale(1 / s);
+    m_selectionLayer->SetEffectRadiusPx(std::clamp(settings->CaptureCornerRadius, 0, 50) * 4);
+    m_selectionLayer->SetEffectStrokePx(settings->CaptureStrokeWidth);
+    m_selectionLayer->SetEffectStrokeArgb(static_cast<QRgb>(settings->CaptureStrokeColor));
+    m_selectionLayer->SetEffectShadow(settings->CaptureShadow);
+    m_selectionLayer->SetEffectsVisible(false);
+    const int a = std::clamp(screen.width() - 2, 1, 320);
+    const int b = std::clamp(screen.height() - 2, 1, 240);
+    m_chrome->BeginSelectionTransform(false);
+    const QRectF region(1 / s, 1 / s, a / s, b / s);
+    m_selectionLayer->SetRegion(region);
+    m_chrome->ShowDragInfoPill(region, QRect(screen.x() + 1, screen.y() + 1, a, b));
+}
+
 void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
 {
     RequireUiThread("FinishFirstCapturePreparation");
@@ -378,6 +639,8 @@ void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
         return;
     m_preparationTimer.reset();
     hide();
+    m_selectionLayer->SetRegion(QRectF());
+    m_chrome->UpdateOverlay(QRectF(), QRect(), false, false);
     ReleaseFirstCapturePreparationBitmap();
     // Cloaked by placement: the capture's own layout moves the window on.
     m_preparationCloaked = false;
@@ -411,10 +674,18 @@ void CaptureWindow::ReleaseFirstCapturePreparationBitmap()
 
 void CaptureWindow::RefreshPreparedCaptureSettings()
 {
-    // The toolbar is rebuilt for a changed layout and the shortcut hints are
-    // applied again once both are part of the overlay; until then the layout
-    // the window now stands for is all there is to keep.
-    m_preparedToolbarLayout = Core::AppSettings::Current()->ToolbarLayout;
+    const QString layout = Core::AppSettings::Current()->ToolbarLayout;
+    if (layout != m_preparedToolbarLayout) {
+        ApplyToolbarLayout();
+        m_preparedToolbarLayout = layout;
+    }
+    m_chrome->ApplyShortcutHints();
+    m_chrome->EvaluateShortcutHintVisibility();
+}
+
+void CaptureWindow::ApplyToolbarLayout()
+{
+    m_chrome->ApplyToolbarLayout();
 }
 
 void CaptureWindow::RequestAnimationFrame(std::function<void()> callback)
@@ -563,7 +834,14 @@ void CaptureWindow::OnWindowOpened()
         imeNs = timer.nsecsElapsed() - start;
 
         start = timer.nsecsElapsed();
+        m_chrome->EvaluateShortcutHintVisibility();
         hintsNs = timer.nsecsElapsed() - start;
+        if (m_pathEditor) {
+            m_chrome->Elements().SelectionModeBar->setVisible(m_chrome->IsModeBarRequested());
+            PlaceToolbar();
+            // Again once the opened window has settled its size.
+            QTimer::singleShot(0, this, [this] { PlaceToolbar(); });
+        }
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("CaptureWindow.OnWindowOpened: 铺满虚拟屏幕失败：") +
                         QString::fromUtf8(exception.what()));
@@ -636,6 +914,7 @@ void CaptureWindow::BeginCaptureDiagnostics(qint64 startTicks, bool enteredByGlo
     m_diagnosticsEnabled = AppLogger::IsVerbose();
     m_diagnosticsEntry = enteredByGlobalMouse ? QStringLiteral("GlobalMouse") : QStringLiteral("Normal");
     m_pendingOpenedLine.clear();
+    m_chrome->ResetStats();
     m_rawMoveCallbacks = 0;
     m_rawMoveBypasses = 0;
 }
@@ -664,13 +943,25 @@ void CaptureWindow::FinishCaptureDiagnostics()
     FlushOpenedDiagnostics();
     if (!AppLogger::IsVerbose())
         return;
-    // The pills and hints are timed once they are part of the overlay.
-    const QString none = QStringLiteral("0.000");
+    // Averages over the count, or over 1 below two.
+    const auto average = [](const CaptureOverlayChrome::MeasureStats& stats) {
+        const double ms = static_cast<double>(stats.TotalNs) / 1e6;
+        return QString::number(ms / (stats.Count < 2 ? 1 : stats.Count), 'f', 3);
+    };
+    const auto maximum = [](const CaptureOverlayChrome::MeasureStats& stats) {
+        return QString::number(static_cast<double>(stats.MaxNs) / 1e6, 'f', 3);
+    };
+    const auto& drag = m_chrome->DragPillStats();
+    const auto& measures = m_chrome->MeasureStatsOfPills();
+    const auto& hints = m_chrome->HintMeasureStats();
     AppLogger::Debug(QStringLiteral("PERF CaptureOverlay.Summary entry=") + m_diagnosticsEntry +
-                     QStringLiteral(" dragPills=0 dragPillAvg=") + none + QStringLiteral("ms dragPillMax=") + none +
-                     QStringLiteral("ms measures=0 measureAvg=") + none + QStringLiteral("ms measureMax=") + none +
-                     QStringLiteral("ms hintMeasures=0 hintMeasureAvg=") + none + QStringLiteral("ms hintMeasureMax=") +
-                     none + QStringLiteral("ms rawMoveCallbacks=") + QString::number(m_rawMoveCallbacks) +
+                     QStringLiteral(" dragPills=") + QString::number(drag.Count) + QStringLiteral(" dragPillAvg=") +
+                     average(drag) + QStringLiteral("ms dragPillMax=") + maximum(drag) +
+                     QStringLiteral("ms measures=") + QString::number(measures.Count) + QStringLiteral(" measureAvg=") +
+                     average(measures) + QStringLiteral("ms measureMax=") + maximum(measures) +
+                     QStringLiteral("ms hintMeasures=") + QString::number(hints.Count) +
+                     QStringLiteral(" hintMeasureAvg=") + average(hints) + QStringLiteral("ms hintMeasureMax=") +
+                     maximum(hints) + QStringLiteral("ms rawMoveCallbacks=") + QString::number(m_rawMoveCallbacks) +
                      QStringLiteral(" rawMoveBypasses=") + QString::number(m_rawMoveBypasses));
 }
 
@@ -691,11 +982,16 @@ void CaptureWindow::OnOverlayCanvasPointerMoved(const QPointF& position)
     if (m_globalMouseDriven)
         return;
     m_pointerPosition = position;
+    m_chrome->EvaluateShortcutHintVisibility();
+    if (m_text)
+        m_text->TryHandleGlobalPointerMoved(position);
     emit OverlayPointerMoved(position);
 }
 
 void CaptureWindow::OnOverlayCanvasPointerReleased(const QPointF& position)
 {
+    if (m_text)
+        m_text->TryHandleGlobalPointerReleased();
     emit OverlayPointerReleased(position);
 }
 
@@ -707,7 +1003,9 @@ bool CaptureWindow::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::MouseButtonRelease)
             OnOverlayCanvasPointerReleased(m_overlayCanvas->mapTo(this, static_cast<QMouseEvent*>(event)->position()));
     }
-    if ((watched == this || watched == m_overlayCanvas || watched == m_infoPill) && TunnelOnce(event))
+    if (watched == m_overlayCanvas && event->type() == QEvent::MouseButtonPress)
+        m_chrome->Options().OnBrushMenusDismissPressed(m_overlayCanvas);
+    if ((watched == this || watched == m_overlayCanvas) && TunnelOnce(event))
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -747,7 +1045,7 @@ bool CaptureWindow::TunnelOnce(QEvent* event)
         routed.Position = wheel->scenePosition();
         routed.Delta = wheel->angleDelta().y();
         routed.Modifiers = wheel->modifiers();
-        routed.OverOverlayUi = IsOverlayPoint(routed.Position);
+        routed.OverOverlayUi = m_chrome->IsOverlayPointForWheel(routed.Position);
         m_input.WheelTunnel(routed);
         m_tunnelHandled = routed.Handled;
         return m_tunnelHandled;
@@ -790,7 +1088,7 @@ void CaptureWindow::BubblePointer(QMouseEvent* event)
 
 bool CaptureWindow::IsOverlayPoint(const QPointF& position) const
 {
-    return m_infoPill && m_infoPill->isVisible() && QRectF(m_infoPill->geometry()).contains(position);
+    return m_chrome->IsOverlayPoint(position);
 }
 
 QString CaptureWindow::SizeText(const QSize& size)
@@ -800,7 +1098,11 @@ QString CaptureWindow::SizeText(const QSize& size)
 
 void CaptureWindow::SetSelectionRegion(const QRectF& dip)
 {
+    if (dip == m_selectionLayer->Region())
+        return;
     m_selectionLayer->SetRegion(dip);
+    if (!m_globalMouseDriven)
+        m_chrome->EvaluateShortcutHintVisibility();
 }
 
 void CaptureWindow::SetAutoHoverRegion(const QRectF& dip)
@@ -808,43 +1110,20 @@ void CaptureWindow::SetAutoHoverRegion(const QRectF& dip)
     m_selectionLayer->SetAutoHoverRegion(dip);
 }
 
-void CaptureWindow::PlaceInfoPill(const QRectF& dip)
-{
-    m_infoPill->adjustSize();
-    const QSize pill = m_infoPill->size();
-    constexpr int gap = 6;
-    int x = static_cast<int>(std::floor(dip.left()));
-    int y = static_cast<int>(std::floor(dip.top())) - pill.height() - gap;
-    // No room above: inside the selection's top-left corner.
-    if (y < 0)
-        y = static_cast<int>(std::floor(dip.top())) + gap;
-    x = std::clamp(x, 0, std::max(0, width() - pill.width()));
-    y = std::clamp(y, 0, std::max(0, height() - pill.height()));
-    m_infoPill->move(x, y);
-}
-
 void CaptureWindow::UpdateOverlay(const QRectF& dip, const QRect& rect, bool hasSelection, bool showBars)
 {
-    Q_UNUSED(showBars);
-    if (!hasSelection || rect.isEmpty()) {
-        m_infoPill->hide();
-        return;
-    }
-    ShowDragInfoPill(dip, rect);
+    m_selectionLayer->SetScreenToDipScale(1 / SafeScaling());
+    m_chrome->UpdateOverlay(dip, rect, hasSelection, showBars);
 }
 
 void CaptureWindow::BeginSelectionTransform(bool keepInfoPill)
 {
-    if (!keepInfoPill)
-        m_infoPill->hide();
+    m_chrome->BeginSelectionTransform(keepInfoPill);
 }
 
 void CaptureWindow::ShowDragInfoPill(const QRectF& dip, const QRect& rect)
 {
-    m_infoPill->setText(SizeText(rect.size()));
-    PlaceInfoPill(dip);
-    m_infoPill->show();
-    m_infoPill->raise();
+    m_chrome->ShowDragInfoPill(dip, rect);
 }
 
 void CaptureWindow::CapturePointer()
@@ -867,12 +1146,19 @@ void CaptureWindow::SetOverlayCursor(std::optional<Qt::CursorShape> shape)
 
 void CaptureWindow::ApplyAnnotationDefaults(const Core::AppSettings& settings)
 {
-    m_toolDefaults.Read(settings);
+    m_chrome->ApplyAnnotationDefaults(settings);
+    Services::TextAnnotationController* text = Text();
+    text->ApplyDefaults(settings);
+    // New text takes the annotation colour.
+    text->CurrentTextColor = m_chrome->Options().AnnotationColor();
+    text->UpdateTextPanelUi();
 }
 
 void CaptureWindow::CaptureAnnotationDefaults(Core::AppSettings& settings)
 {
-    m_toolDefaults.WriteTo(settings);
+    m_chrome->CaptureAnnotationDefaults(settings);
+    if (m_text)
+        m_text->CaptureDefaults(settings);
 }
 
 void CaptureWindow::ShowOverlay()
@@ -971,13 +1257,6 @@ bool CaptureWindow::IsMagnifierVisible() const
     return m_magnifierHost && m_magnifierHost->isVisible();
 }
 
-void CaptureWindow::SetUndoEnabled(bool enabled)
-{
-    m_undoEnabled = enabled;
-    if (auto* button = findChild<QWidget*>(QStringLiteral("BtnUndo")))
-        button->setEnabled(enabled);
-}
-
 void CaptureWindow::ShowInformation(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
@@ -1064,7 +1343,7 @@ void CaptureWindow::wheelEvent(QWheelEvent* event)
     routed.Position = event->scenePosition();
     routed.Delta = event->angleDelta().y();
     routed.Modifiers = event->modifiers();
-    routed.OverOverlayUi = IsOverlayPoint(routed.Position);
+    routed.OverOverlayUi = m_chrome->IsOverlayPointForWheel(routed.Position);
     handler(routed);
     event->setAccepted(routed.Handled);
 }
@@ -1130,6 +1409,233 @@ void CaptureWindow::Dispose()
     m_input = {};
     Raise(closed);
     deleteLater();
+}
+
+void CaptureWindow::PickColorOverOverlay(QRgb initial, QWidget* anchor, std::function<void(QRgb)> picked)
+{
+    [](QCoro::Task<void> task) -> QCoro::Task<void> {
+        try {
+            co_await task;
+        } catch (const std::exception& error) {
+            AppLogger::Warn(QStringLiteral("CaptureWindow: 取色器打开失败：") + QString::fromUtf8(error.what()));
+        }
+    }(PickColorAsync(initial, anchor, std::move(picked)));
+}
+
+QCoro::Task<void> CaptureWindow::PickColorAsync(QRgb initial, QPointer<QWidget> anchor,
+                                                std::function<void(QRgb)> picked)
+{
+    const QPointer<CaptureWindow> self(this);
+    const QPointer<ColorPickerWindow> dialog = new ColorPickerWindow(this);
+    dialog->SetColor(QColor::fromRgba(initial));
+    dialog->PositionWindow(this, anchor.data());
+    auto modal = std::make_unique<ModalOverOverlay>(this, *dialog);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    modal.reset();
+    if (!dialog || !self)
+        co_return;
+    const std::optional<QColor> chosen = dialog->DialogResult();
+    dialog->deleteLater();
+    // A cancelled picker changes nothing.
+    if (chosen && picked)
+        picked(chosen->rgba());
+}
+
+QWidget* CaptureWindow::InfoPillElement() const
+{
+    return m_chrome->Elements().InfoPill;
+}
+
+QWidget* CaptureWindow::ShortcutHintPillElement() const
+{
+    return m_chrome->Elements().ShortcutHintPill;
+}
+
+std::optional<Core::Capture::WatermarkConfig> CaptureWindow::CurrentWatermark() const
+{
+    return m_chrome->CurrentWatermark();
+}
+
+void CaptureWindow::SetActiveTool(const std::optional<QString>& key)
+{
+    m_chrome->SetActiveTool(key);
+}
+
+std::optional<QString> CaptureWindow::ActiveTool() const
+{
+    return m_chrome->ActiveTool();
+}
+
+bool CaptureWindow::HasToolOptions(const std::optional<QString>& key) const
+{
+    return CaptureToolOptions::HasToolOptions(key);
+}
+
+bool CaptureWindow::FireIfUsable(Services::OverlayButton button)
+{
+    return m_chrome->FireIfUsable(button);
+}
+
+bool CaptureWindow::RequestWatermark()
+{
+    return m_chrome->RequestWatermark();
+}
+
+bool CaptureWindow::RequestLongScroll()
+{
+    return m_chrome->RequestLongScroll();
+}
+
+bool CaptureWindow::TryStartRecordByKeyboard()
+{
+    return m_chrome->TryStartRecordByKeyboard();
+}
+
+bool CaptureWindow::TryCancelRecordByKeyboard()
+{
+    return m_chrome->TryCancelRecordByKeyboard();
+}
+
+void CaptureWindow::PrepareForLongScrollTransition()
+{
+    m_chrome->PrepareForLongScrollTransition();
+}
+
+void CaptureWindow::SetUndoEnabled(bool enabled)
+{
+    m_chrome->SetUndoEnabled(enabled);
+}
+
+bool CaptureWindow::IsUndoEnabled() const
+{
+    return m_chrome->IsUndoEnabled();
+}
+
+Services::AnnotationGestureSettings CaptureWindow::GetAnnotationGestureSettings(float arrowScale) const
+{
+    return m_chrome->GetAnnotationGestureSettings(arrowScale);
+}
+
+QRgb CaptureWindow::AnnotationColor() const
+{
+    return m_chrome->Options().AnnotationColor();
+}
+
+float CaptureWindow::SelectedStrokeThickness() const
+{
+    return m_chrome->Options().SelectedStrokeThickness();
+}
+
+int CaptureWindow::SelectedBlurUiLevel() const
+{
+    return m_chrome->Options().SelectedBlurUiLevel();
+}
+
+float CaptureWindow::SelectedSpotlightDarkness() const
+{
+    return m_chrome->Options().SelectedSpotlightDarkness();
+}
+
+float CaptureWindow::SelectedSpotlightStrokeThickness() const
+{
+    return m_chrome->Options().SelectedSpotlightStrokeThickness();
+}
+
+float CaptureWindow::SelectedSpotlightCornerRadius() const
+{
+    return m_chrome->Options().SelectedSpotlightCornerRadius();
+}
+
+float CaptureWindow::SelectedShapeCornerRadius() const
+{
+    return m_chrome->Options().SelectedShapeCornerRadius();
+}
+
+float CaptureWindow::SelectedCounterRadius() const
+{
+    return m_chrome->Options().SelectedCounterRadius();
+}
+
+Core::Capture::Annotations::BlurMode CaptureWindow::SelectedBlurMode() const
+{
+    return m_chrome->Options().BlurMode();
+}
+
+bool CaptureWindow::IsAutoMosaic() const
+{
+    return m_chrome->Options().IsAutoMosaic();
+}
+
+int CaptureWindow::EraserMode() const
+{
+    return m_chrome->Options().EraserMode();
+}
+
+double CaptureWindow::EraserSize() const
+{
+    return m_chrome->Options().EraserSize();
+}
+
+void CaptureWindow::SetEraserMode(int mode)
+{
+    m_chrome->Options().SetEraserMode(mode);
+}
+
+void CaptureWindow::SetAutoMosaicBusy(bool busy)
+{
+    m_chrome->Options().SetAutoMosaicBusy(busy);
+}
+
+Services::CaptureEffectState CaptureWindow::CaptureEffects() const
+{
+    return m_chrome->CaptureEffects();
+}
+
+bool CaptureWindow::IsCaptureEffectHovered() const
+{
+    return m_chrome->IsCaptureEffectHovered();
+}
+
+void CaptureWindow::SyncCaptureEffectState(const Services::CaptureEffectState& state)
+{
+    m_chrome->SyncCaptureEffectState(state);
+    m_selectionLayer->SetEffectRadiusPx(m_chrome->CaptureEffects().CornerRadius * 4);
+}
+
+void CaptureWindow::SyncShapeToolState(const Core::Capture::Annotations::RectangleShape& shape)
+{
+    m_chrome->Options().SyncShapeToolState(shape);
+}
+
+void CaptureWindow::SyncArrowToolState(const Core::Capture::Annotations::ArrowShape& shape)
+{
+    m_chrome->Options().SyncArrowToolState(shape);
+}
+
+void CaptureWindow::SyncCounterToolState(const Core::Capture::Annotations::CounterShape& shape)
+{
+    m_chrome->Options().SyncCounterToolState(shape);
+}
+
+void CaptureWindow::SyncSpotlightToolState(const Core::Capture::Annotations::SpotlightShape& shape)
+{
+    m_chrome->Options().SyncSpotlightToolState(shape);
+}
+
+void CaptureWindow::SyncBlurToolState(Core::Capture::Annotations::BlurMode mode, int level)
+{
+    m_chrome->Options().SyncBlurToolState(mode, level);
+}
+
+void CaptureWindow::SyncCounterRadiusSlider(double radius)
+{
+    m_chrome->Options().SyncCounterRadiusSlider(radius);
+}
+
+void CaptureWindow::SetSpotlightDarknessPercent(double percent, bool raise)
+{
+    m_chrome->Options().SetSpotlightDarknessPercent(percent, raise);
 }
 
 } // namespace Ostrane::Windows

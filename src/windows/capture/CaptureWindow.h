@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/native/NativeHandle.h"
-#include "services/capture/AnnotationToolDefaults.h"
+#include "services/annotation/ITextAnnotationHost.h"
 #include "services/capture/CaptureOverlay.h"
 #include "windows/capture/OverlayClock.h"
 
@@ -11,10 +11,14 @@
 #include <QRect>
 #include <QWidget>
 
-class QLabel;
-
 namespace Ostrane::Controls {
+class CapturePathEditor;
 class SelectionLayer;
+class TextLayerView;
+} // namespace Ostrane::Controls
+
+namespace Ostrane::Services {
+class TextAnnotationController;
 }
 
 #include <functional>
@@ -25,6 +29,8 @@ class SelectionLayer;
 namespace Ostrane::Windows {
 
 class CaptureMagnifierHost;
+class CaptureOverlayChrome;
+class CaptureWindowAnnotationSurface;
 class FrozenScreenImage;
 class OverlayCompletion;
 
@@ -35,7 +41,7 @@ class OverlayCompletion;
 // and waits for its first frame. Geometry is kept in physical pixels: one
 // scale s for the whole virtual screen and the stored physical origin.
 // UI thread only.
-class CaptureWindow final : public QWidget, public Services::CaptureOverlay
+class CaptureWindow final : public QWidget, public Services::CaptureOverlay, public Services::ITextAnnotationHost
 {
     Q_OBJECT
 
@@ -80,7 +86,7 @@ public:
     QObject* LifetimeObject() override { return this; }
     quintptr NativeHandle() const override { return static_cast<quintptr>(GetWindowHwnd()); }
     double RenderScaling() const override { return SafeScaling(); }
-    std::optional<Core::Capture::WatermarkConfig> CurrentWatermark() const override { return std::nullopt; }
+    std::optional<Core::Capture::WatermarkConfig> CurrentWatermark() const override;
     // Qt's own file dialog, shown above the overlay (ModalOverOverlay).
     QCoro::Task<std::optional<QString>> PickSaveFileAsync(Services::SaveFileRequest request) override;
     void SetInput(Services::CaptureOverlayInput input) override { m_input = std::move(input); }
@@ -94,10 +100,74 @@ public:
     void ReleasePointerCapture() override;
     void SetOverlayCursor(std::optional<Qt::CursorShape> shape) override;
     void ShowInformation(const QString& title, const QString& text) override;
-    // Enables "BtnUndo" when the toolbar has one; the state is kept for a
-    // button made later.
+
+    // Tools, options and pills (the chrome over the layers).
+    void SetActiveTool(const std::optional<QString>& key) override;
+    std::optional<QString> ActiveTool() const override;
+    bool HasToolOptions(const std::optional<QString>& key) const override;
+    bool FireIfUsable(Services::OverlayButton button) override;
+    bool RequestWatermark() override;
+    bool RequestLongScroll() override;
+    bool TryStartRecordByKeyboard() override;
+    bool TryCancelRecordByKeyboard() override;
+    void PrepareForLongScrollTransition() override;
     void SetUndoEnabled(bool enabled) override;
-    bool IsUndoEnabled() const { return m_undoEnabled; }
+    bool IsUndoEnabled() const;
+    Services::AnnotationGestureSettings GetAnnotationGestureSettings(float arrowScale) const override;
+    QRgb AnnotationColor() const override;
+    float SelectedStrokeThickness() const override;
+    int SelectedBlurUiLevel() const override;
+    float SelectedSpotlightDarkness() const override;
+    float SelectedSpotlightStrokeThickness() const override;
+    float SelectedSpotlightCornerRadius() const override;
+    float SelectedShapeCornerRadius() const override;
+    float SelectedCounterRadius() const override;
+    Core::Capture::Annotations::BlurMode SelectedBlurMode() const override;
+    bool IsAutoMosaic() const override;
+    int EraserMode() const override;
+    double EraserSize() const override;
+    void SetEraserMode(int mode) override;
+    void SetAutoMosaicBusy(bool busy) override;
+    Services::CaptureEffectState CaptureEffects() const override;
+    bool IsCaptureEffectHovered() const override;
+    void SyncCaptureEffectState(const Services::CaptureEffectState& state) override;
+    void SyncShapeToolState(const Core::Capture::Annotations::RectangleShape& shape) override;
+    void SyncArrowToolState(const Core::Capture::Annotations::ArrowShape& shape) override;
+    void SyncCounterToolState(const Core::Capture::Annotations::CounterShape& shape) override;
+    void SyncSpotlightToolState(const Core::Capture::Annotations::SpotlightShape& shape) override;
+    void SyncBlurToolState(Core::Capture::Annotations::BlurMode mode, int level) override;
+    void SyncCounterRadiusSlider(double radius) override;
+    void SetSpotlightDarknessPercent(double percent, bool raise) override;
+    bool HasActiveTextEditing() const override;
+    Services::CaptureAnnotationSurface* AnnotationSurface() override;
+    void RefreshSpotlightRadiusPill() override;
+    void InitializeSelectionModes(bool showModeBar) override;
+    Core::Capture::CapturePathEditModel* PathEditModel() override;
+    std::optional<QRect> ModeBarMonitorRect() const override;
+    Controls::CapturePathEditor* PathEditor() const { return m_pathEditor; }
+    // Sizes the path editor and places the selection-mode bar.
+    void PlaceToolbar();
+    void RefreshCounterPill() override;
+
+    // The text annotation controller, made on first use; its layers' view
+    // joins the canvas (at its bottom) with the first text layer.
+    Services::TextAnnotationController* Text() const override;
+    Controls::TextLayerView* TextLayerViewElement() const { return m_textView; }
+    // ITextAnnotationHost
+    QRgb SharedAnnotationColor() const override;
+    void SetSharedAnnotationColor(QRgb color) override;
+    QWidget* FindTextPanelControl(const QString& name) override;
+    void RequestTextSnapshot() override;
+    QRectF ErasureToTextCanvasRect(const Core::Capture::Annotations::FloatRect& rect) const override;
+    QRectF GetTextValidRect() const override;
+    QWidget* TextCanvas() override;
+    bool IsTextToolCurrent() const override;
+
+    // Rebuilds the toolbar from the ToolbarLayout setting.
+    void ApplyToolbarLayout();
+    CaptureOverlayChrome& Chrome() const { return *m_chrome; }
+    // The application's way to the settings window's toolbar page.
+    static void SetToolbarSettingsOpener(std::function<void()> opener);
     // The size readout of the selection, e.g. "200 × 150".
     static QString SizeText(const QSize& size);
     // Over a visible control of the overlay (bars, pills), in window DIPs.
@@ -180,8 +250,8 @@ public:
     QWidget* OverlayCanvasElement() const { return m_overlayCanvas; }
     Controls::SelectionLayer* SelectionLayerElement() const { return m_selectionLayer; }
     QWidget* AnnotationLayerElement() const { return m_annotationLayer; }
-    QLabel* InfoPillElement() const { return m_infoPill; }
-    QWidget* ShortcutHintPillElement() const { return m_shortcutHintPill; }
+    QWidget* InfoPillElement() const;
+    QWidget* ShortcutHintPillElement() const;
 
 signals:
     // The pointer moved over the canvas, in window DIPs.
@@ -205,6 +275,13 @@ protected:
 
 private:
     void BuildLayout();
+    void BuildChrome();
+    void WireTextPanel();
+    void WarmUpInteraction(const QRect& screen);
+    static std::function<void()>& ToolbarSettingsOpener();
+    // The colour picker above the overlay; picked runs with the chosen colour.
+    void PickColorOverOverlay(QRgb initial, QWidget* anchor, std::function<void(QRgb)> picked);
+    QCoro::Task<void> PickColorAsync(QRgb initial, QPointer<QWidget> anchor, std::function<void(QRgb)> picked);
     void WireInput();
     struct HeapMarks
     {
@@ -227,7 +304,6 @@ private:
     Services::OverlayPointerEvent PointerEventOf(const QMouseEvent& event) const;
     bool TunnelOnce(QEvent* event);
     void BubblePointer(QMouseEvent* event);
-    void PlaceInfoPill(const QRectF& dip);
     void OnWindowOpened();
     void OnClosed();
     void ReleaseFirstCapturePreparationBitmap();
@@ -250,8 +326,11 @@ private:
     Controls::SelectionLayer* m_selectionLayer = nullptr;
     QWidget* m_annotationLayer = nullptr;
     QWidget* m_overlayCanvas = nullptr;
-    QLabel* m_infoPill = nullptr;
-    QWidget* m_shortcutHintPill = nullptr;
+    CaptureOverlayChrome* m_chrome = nullptr;
+    mutable std::unique_ptr<Services::TextAnnotationController> m_text;
+    std::unique_ptr<CaptureWindowAnnotationSurface> m_annotationSurface;
+    Controls::CapturePathEditor* m_pathEditor = nullptr;
+    Controls::TextLayerView* m_textView = nullptr;
     CaptureMagnifierHost* m_magnifierHost = nullptr;
     std::optional<Qt::CursorShape> m_overlayCursor;
 
@@ -301,10 +380,7 @@ private:
         bool operator==(const EventStamp&) const = default;
     } m_tunnelled;
     bool m_tunnelHandled = false;
-    // No tool control exists yet: every key goes back as it was read.
-    Services::AnnotationToolDefaults m_toolDefaults;
     bool m_openedRaised = false;
-    bool m_undoEnabled = false;
     bool m_textToolsReady = false;
     bool m_closed = false;
     bool m_disposed = false;

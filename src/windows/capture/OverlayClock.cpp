@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <chrono>
+
 namespace Ostrane::Windows {
 namespace {
 
@@ -20,6 +22,12 @@ public:
 };
 
 } // namespace
+
+qint64 OverlayClock::NowMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::shared_ptr<OverlayClock> OverlayClock::System()
 {

@@ -16,6 +16,8 @@ public:
 
     // Runs fn once after ms unless the returned handle is dropped first.
     [[nodiscard]] virtual std::unique_ptr<QObject> After(int ms, std::function<void()> fn) = 0;
+    // Milliseconds on a steady clock, for animations that follow the time.
+    virtual qint64 NowMs() const;
 
     // Qt's timers on the event loop.
     static std::shared_ptr<OverlayClock> System();

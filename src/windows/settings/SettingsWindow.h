@@ -11,6 +11,7 @@ namespace Ostrane::Windows {
 enum class SettingsPage
 {
     Components = 7,
+    Toolbar = 8,
     Statistics = 9,
 };
 

@@ -227,13 +227,15 @@ private slots:
     {
         Capture capture;
         QVERIFY(capture.Start());
-        auto* pill = capture.Window()->findChild<QLabel*>(QStringLiteral("InfoPill"));
+        auto* pill = capture.Window()->findChild<QLabel*>(QStringLiteral("TxtSelectionSize"));
         QVERIFY(pill);
+        auto* infoPill = capture.Window()->findChild<QWidget*>(QStringLiteral("InfoPill"));
+        QVERIFY(infoPill);
         capture.Send({Press(QPoint(100, 100)), Move(QPoint(200, 180))});
         QTRY_COMPARE(pill->text(), QStringLiteral("100 × 80"));
         capture.Send({Move(QPoint(300, 250)), Release(QPoint(300, 250))});
         QCOMPARE(pill->text(), QStringLiteral("200 × 150"));
-        QVERIFY(pill->isVisible());
+        QVERIFY(infoPill->isVisible());
     }
 
     void spaceMovesTheRectangleBeingDrawn()

@@ -3,6 +3,7 @@
 
 #include "controls/SelectionLayer.h"
 #include "core/capture/ScreenCapturer.h"
+#include "core/settings/AppSettings.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "platform/x11/X11WindowOps.h"
@@ -120,6 +121,8 @@ private slots:
     void coversTheVirtualScreenPixelForPixel()
     {
         const QImage frame = Pattern(VirtualScreen.size());
+        // The frozen screen alone: no shortcut hints over it.
+        Ostrane::Core::AppSettings::Current()->ShowCaptureHints = false;
         CaptureWindow window;
         QCoro::waitFor(window.PrepareForFirstCaptureAsync(QImage(VirtualScreen.size(), QImage::Format_RGB32)));
 

@@ -1,0 +1,102 @@
+// The overlay's toolbar on a real X server: xdotool clicks a tool button, a
+// group's chevron and a group member; the events and the saved layout follow.
+
+#include "controls/ContinuousBorder.h"
+#include "controls/StyledButton.h"
+#include "controls/annotations/AnnotationToolButton.h"
+#include "core/settings/AppSettings.h"
+#include "platform/monitors/MonitorHelper.h"
+#include "windows/capture/CaptureOverlayChrome.h"
+#include "windows/capture/CaptureToolbar.h"
+#include "windows/capture/CaptureWindow.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QTest>
+
+using Ostrane::Core::AppSettings;
+using Ostrane::Windows::CaptureWindow;
+
+namespace {
+
+QString Await(QCoro::Task<void> task)
+{
+    return QCoro::waitFor([](QCoro::Task<void> inner) -> QCoro::Task<QString> {
+        try {
+            co_await std::move(inner);
+            co_return QString();
+        } catch (const std::exception& error) {
+            co_return QString::fromUtf8(error.what());
+        }
+    }(std::move(task)));
+}
+
+// Clicks the middle of a control where the server shows it.
+bool Click(CaptureWindow& window, QWidget* control)
+{
+    const QPoint dip = control->mapTo(&window, QPoint(control->width() / 2, control->height() / 2));
+    const QPoint screen = window.WindowDipToScreenPoint(dip);
+    return Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QString::number(screen.x()),
+                                     QString::number(screen.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+} // namespace
+
+class tst_CaptureToolbarOnScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clicksReachButtonsChevronsAndGroupMembers()
+    {
+        const QString layout = QStringLiteral("brush,[arrow+text+counter],|,cancel,confirm");
+        AppSettings::Current()->ToolbarLayout = layout;
+        AppSettings::Current()->ShowCaptureHints = false;
+        CaptureWindow window;
+        const QRect screen = Ostrane::Platform::MonitorHelper::GetVirtualScreenRect();
+        window.PreLayoutVirtualScreen(screen, 1);
+        QImage frame(screen.size(), QImage::Format_RGB32);
+        frame.fill(0xFF808080);
+        window.SetFrozenScreenImage(frame);
+
+        QStringList raised;
+        Ostrane::Services::CaptureOverlayEvents events;
+        events.BrushRequested = [&] { raised.append(QStringLiteral("Brush")); };
+        events.TextRequested = [&] { raised.append(QStringLiteral("Text")); };
+        window.SetEvents(events);
+        QCOMPARE(Await(window.ShowCaptureAsync()), QString());
+
+        const QRect selection(200, 150, 600, 400);
+        window.SetSelectionRegion(window.ScreenRectToWindowDip(selection));
+        window.UpdateOverlay(window.ScreenRectToWindowDip(selection), selection, true, true);
+        const auto& e = window.Chrome().Elements();
+        QTRY_VERIFY(e.ActionBar->isVisible());
+        const quint64 frames = window.FramesPainted();
+        QTRY_VERIFY(window.FramesPainted() > frames || frames > 0);
+
+        QVERIFY(Click(window, e.BtnBrush));
+        QTRY_COMPARE(raised, QStringList{QStringLiteral("Brush")});
+
+        auto& toolbar = window.Chrome().Toolbar();
+        QWidget* chevron = toolbar.ChevronOf(QStringLiteral("arrow"));
+        QVERIFY(chevron);
+        QVERIFY(Click(window, chevron));
+        QTRY_VERIFY(toolbar.ExpandedGroup().has_value());
+        QTRY_VERIFY(e.GroupBar->isVisible() && e.BtnText->isVisible());
+
+        QVERIFY(Click(window, e.BtnText));
+        QTRY_COMPARE(raised, (QStringList{QStringLiteral("Brush"), QStringLiteral("Text")}));
+        const QString rewritten = QStringLiteral("brush,[text+arrow+counter],|,cancel,confirm");
+        QTRY_COMPARE(AppSettings::Current()->ToolbarLayout, rewritten);
+        QCOMPARE(AppSettings::Load()->ToolbarLayout, rewritten);
+        QVERIFY(!toolbar.ExpandedGroup().has_value());
+        QCOMPARE(toolbar.ButtonOf(QStringLiteral("text"))->parentWidget()->property("Tag").toString(),
+                 Ostrane::Windows::CaptureToolbar::GroupHostTag);
+        window.hide();
+    }
+};
+
+QTEST_MAIN(tst_CaptureToolbarOnScreen)
+#include "tst_CaptureToolbarOnScreen.moc"
