@@ -36,6 +36,9 @@ void StickerContentView::paintEvent(QPaintEvent*)
         painter.translate(-m_zoomOrigin);
     }
     for (const StickerLayer* layer : m_layers.DrawingOrder()) {
+        // Hidden while another surface draws it (the layered pin surface).
+        if (layer->Opacity <= 0)
+            continue;
         painter.save();
         painter.setOpacity(layer->Opacity);
         // A clear brush over SourceOver changes nothing: it is not drawn.
