@@ -139,6 +139,7 @@ void X11LayeredWindow::FreeBuffer()
         m_buffer->Shared->DetachFrom(m_connection.Raw());
     m_buffer.reset();
     m_bufferWidth = m_bufferHeight = 0;
+    m_presented = QSize();
 }
 
 bool X11LayeredWindow::BufferShared() const
@@ -158,16 +159,22 @@ bool X11LayeredWindow::Present(const QRect& rect)
 {
     if (!m_buffer || rect.width() > m_bufferWidth || rect.height() > m_bufferHeight || rect.isEmpty())
         return false;
-    xcb_connection_t* raw = m_connection.Raw();
     const quint32 values[] = {quint32(rect.x()), quint32(rect.y()), quint32(rect.width()), quint32(rect.height())};
-    xcb_configure_window(raw, m_window,
+    xcb_configure_window(m_connection.Raw(), m_window,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values);
+    m_presented = rect.size();
+    return Put(m_presented);
+}
+
+bool X11LayeredWindow::Put(const QSize& size)
+{
+    xcb_connection_t* raw = m_connection.Raw();
     if (m_buffer->Shared) {
         xcb_shm_put_image(raw, m_window, m_gc, uint16_t(m_bufferWidth), uint16_t(m_bufferHeight), 0, 0,
-                          uint16_t(rect.width()), uint16_t(rect.height()), 0, 0, 32, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                          uint16_t(size.width()), uint16_t(size.height()), 0, 0, 32, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
                           m_buffer->Shared->Id(), 0);
-    } else if (!PutUnshared(rect.width(), rect.height())) {
+    } else if (!PutUnshared(size.width(), size.height())) {
         return false;
     }
     // The segment is read by the server before it answers: the next frame
@@ -217,8 +224,14 @@ void X11LayeredWindow::Show()
     if (m_shown)
         return;
     xcb_map_window(m_connection.Raw(), m_window);
-    xcb_flush(m_connection.Raw());
     m_shown = true;
+    // An unmapped window keeps no pixels under a compositor: the buffer
+    // still holds the last frame, so it is shown again.
+    if (m_buffer && !m_presented.isEmpty() && m_presented.width() <= m_bufferWidth &&
+        m_presented.height() <= m_bufferHeight)
+        Put(m_presented);
+    else
+        xcb_flush(m_connection.Raw());
 }
 
 void X11LayeredWindow::Hide()

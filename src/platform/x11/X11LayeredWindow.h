@@ -55,6 +55,7 @@ public:
     void QueueMove(const QPoint& topLeft);
     bool Flush();
 
+    // Mapped, with the last presented frame put back.
     void Show();
     void Hide();
     bool IsShown() const { return m_shown; }
@@ -69,6 +70,8 @@ public:
 
 private:
     X11LayeredWindow(XcbConnection& connection, quint32 window, quint32 colormap, quint32 gc);
+    // The buffer's top-left of size into the window.
+    bool Put(const QSize& size);
     bool PutUnshared(int width, int height);
 
     struct Buffer;
@@ -80,6 +83,7 @@ private:
     std::unique_ptr<Buffer> m_buffer;
     int m_bufferWidth = 0;
     int m_bufferHeight = 0;
+    QSize m_presented;
 };
 
 } // namespace Ostrane::Platform::X11
