@@ -53,6 +53,17 @@ QImage ReadImage(const QImage& bitmap)
 
 } // namespace
 
+bool LayeredPinSurface::CompositorAvailable()
+{
+    static QElapsedTimer asked;
+    static bool available = false;
+    if (!asked.isValid() || asked.elapsed() >= 1000) {
+        available = X11LayeredWindow::CompositorRunning();
+        asked.start();
+    }
+    return available;
+}
+
 std::unique_ptr<LayeredPinSurface> LayeredPinSurface::TryCreate(Platform::NativeHandle owner)
 {
     if (!owner)

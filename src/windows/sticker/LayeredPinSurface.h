@@ -34,6 +34,9 @@ public:
     // Null for a zero owner, without a compositor or when the window
     // cannot be made (logged).
     static std::unique_ptr<LayeredPinSurface> TryCreate(Platform::NativeHandle owner);
+    // A compositor runs, so a surface could be made; asked of the server at
+    // most once a second.
+    static bool CompositorAvailable();
     ~LayeredPinSurface();
     LayeredPinSurface(const LayeredPinSurface&) = delete;
     LayeredPinSurface& operator=(const LayeredPinSurface&) = delete;

@@ -44,7 +44,9 @@ bool StickerWindow::PinEligible() const
 bool StickerWindow::LayeredZoomUncapped() const
 {
     const StickerLayer* image = Layer(u"StickerImage"_qs);
-    return !(m_pin && m_pin->IsRefused()) && !m_sourceImage.isNull() && image && image->Visible && !m_thumbnailMode;
+    // Without a compositor the surface would be refused at its first sync.
+    return !(m_pin && m_pin->IsRefused()) && !m_sourceImage.isNull() && image && image->Visible && !m_thumbnailMode &&
+           LayeredPinSurface::CompositorAvailable();
 }
 
 bool StickerWindow::IsPinActive() const
