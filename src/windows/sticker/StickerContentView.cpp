@@ -41,6 +41,9 @@ void StickerContentView::paintEvent(QPaintEvent*)
             continue;
         painter.save();
         painter.setOpacity(layer->Opacity);
+        if (layer->Clip)
+            painter.setClipRect(*layer->Clip, Qt::IntersectClip);
+        painter.translate(layer->Translate);
         // A clear brush over SourceOver changes nothing: it is not drawn.
         const bool clear = layer->Background.style() == Qt::SolidPattern && layer->Background.color().alpha() == 0;
         if (layer->Background.style() != Qt::NoBrush && !clear)

@@ -1,5 +1,6 @@
 #include "windows/sticker/StickerPinSync.h"
 
+#include "controls/StickerShadowLayer.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/x11/X11RootStackingWatch.h"
 #include "windows/sticker/LayeredPinSurface.h"
@@ -31,6 +32,8 @@ void StickerPinSync::Init()
         return;
     m_initialised = true;
     m_owner.installEventFilter(this);
+    if (Controls::StickerShadowLayer* shadow = m_owner.ShadowLayer())
+        connect(shadow, &Controls::StickerShadowLayer::Changed, this, &StickerPinSync::RequestPinSync);
     RequestPinSync();
 }
 

@@ -98,6 +98,7 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
     else
         SetUpImage();
     UpdateSelectableTextMenuItem();
+    UpdateAlphaBackingLayer();
 
     if (Layer(QStringLiteral("TextViewbox"))->Visible) {
         const QPointer<StickerWindow> self(this);
@@ -305,6 +306,7 @@ void StickerWindow::InitializeComponent()
     l.Add(u"TranslateDotLayer"_qs, true, false, 11);
 
     m_content = new StickerContentView(*m_layers, this);
+    InitShadowLayers();
     m_textBlock = new StickerTextBlock(this);
     m_textBlock->SetSelectionBrush(QColor::fromString(QLatin1StringView(MarkdownSelectionColor)));
     m_textBlock->hide();

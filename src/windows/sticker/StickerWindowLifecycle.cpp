@@ -233,15 +233,13 @@ bool StickerWindow::ShortcutMatches(const QString& id, const QKeyEvent& event)
 
 void StickerWindow::keyPressEvent(QKeyEvent* event)
 {
-    EndEdgeResize();
-    if (m_envelopeActive)
-        CommitWheelGesture(QStringLiteral("快捷键"));
-    if (ShortcutMatches(QStringLiteral("sticker.close"), *event)) {
-        event->accept();
-        close();
-        return;
-    }
+    // The sticker's own keys were seen on their way in (eventFilter).
     QWidget::keyPressEvent(event);
+}
+
+void StickerWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    QWidget::keyReleaseEvent(event);
 }
 
 // ---- events
@@ -275,6 +273,8 @@ void StickerWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     LayOutChildren();
     OnWindowSizeChanged();
+    if (m_clickThrough)
+        PublishPenetrationTargets();
 }
 
 // ---- opening
@@ -369,6 +369,7 @@ void StickerWindow::HideFromAltTab()
 void StickerWindow::NotifyFocused()
 {
     m_focused = true;
+    ApplyShadow();
     if (isVisible())
         Services::WindowPresentationHelper::BringNativeToForeground(NativeWindow());
 }
@@ -376,6 +377,7 @@ void StickerWindow::NotifyFocused()
 void StickerWindow::NotifyUnfocused()
 {
     m_focused = false;
+    ApplyShadow();
 }
 
 void StickerWindow::OnWindowDeactivated()
@@ -460,6 +462,7 @@ void StickerWindow::OnClosed()
     if (!m_historyId.isEmpty() && m_text && StickerKindTag() != u"image"_qs)
         Core::CaptureHistoryStore::TrySetText(m_historyId, *m_text);
     StickerFocusManager::ClearFocus(this);
+    SyncPenetrationRegistry(nullptr, this);
     if (m_contextMenu)
         m_contextMenu->hide();
     // The pictures go with the window; a clean image that is the source

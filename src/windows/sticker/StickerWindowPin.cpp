@@ -4,6 +4,7 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "base/util/Numeric.h"
+#include "controls/StickerShadowLayer.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/X11WindowOps.h"
 #include "themes/ThemeResolver.h"
@@ -195,22 +196,21 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
     f.WindowR = winR;
     f.WindowB = winB;
 
-    if (m_pinHaloSource && Layer(u"ShadowBorder"_qs)) {
-        const PinHalo halo = m_pinHaloSource();
-        if (halo.Enabled) {
-            const QRectF card = halo.CardDip.value_or(imageDip);
-            f.HasHalo = true;
-            f.CardX = mapX(card.x());
-            f.CardY = mapY(card.y());
-            f.CardW = mapLength(card.width());
-            f.CardH = mapLength(card.height());
-            f.HaloInset = halo.InsetDip * t * z;
-            f.HaloRadius = halo.RadiusDip * t * z;
-            f.HaloStroke = halo.StrokeDip * t * z;
-            f.HaloExtent = 15 * t;
-            f.HaloSigma = 6 * t;
-            f.HaloArgb = halo.Argb;
-        }
+    if (const StickerLayer* shadow = Layer(u"ShadowBorder"_qs);
+        shadow && m_shadowLayer && m_shadowLayer->IsShadowEnabled()) {
+        const QRectF card = shadow->Geometry.width() > 0 && shadow->Geometry.height() > 0 ? shadow->Geometry : imageDip;
+        f.HasHalo = true;
+        f.CardX = mapX(card.x());
+        f.CardY = mapY(card.y());
+        f.CardW = mapLength(card.width());
+        f.CardH = mapLength(card.height());
+        f.HaloInset = m_shadowLayer->Inset() * t * z;
+        f.HaloRadius = m_shadowLayer->CornerRadius() * t * z;
+        f.HaloStroke = m_shadowLayer->StrokeWidth() * t * z;
+        // The halo's reach and softness do not zoom.
+        f.HaloExtent = Controls::StickerShadowLayer::ExtentDip * t;
+        f.HaloSigma = Controls::StickerShadowLayer::SigmaDip * t;
+        f.HaloArgb = m_shadowLayer->ShadowColor().rgba();
     }
 
     if (const StickerLayer* checker = Layer(u"CheckerboardBg"_qs); checker && checker->Visible) {

@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include "base/logging/AppLogger.h"
+#include "controls/StickerShadowLayer.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
@@ -118,8 +119,7 @@ private slots:
     void adornerFollowsTheCursorAndLetsClicksThrough();
 
 private:
-    StickerWindow* Open(const QImage& image, const QPoint& contentAt,
-                        std::function<StickerWindow::PinHalo()> halo = nullptr);
+    StickerWindow* Open(const QImage& image, const QPoint& contentAt);
 };
 
 void tst_LayeredPinSurface::cleanup()
@@ -133,12 +133,9 @@ void tst_LayeredPinSurface::cleanup()
     QTRY_VERIFY(!anyVisible());
 }
 
-StickerWindow* tst_LayeredPinSurface::Open(const QImage& image, const QPoint& contentAt,
-                                           std::function<StickerWindow::PinHalo()> halo)
+StickerWindow* tst_LayeredPinSurface::Open(const QImage& image, const QPoint& contentAt)
 {
     auto* sticker = new StickerWindow(image);
-    if (halo)
-        sticker->SetPinHaloSource(std::move(halo));
     QSignalSpy opened(sticker, &StickerWindow::Opened);
     sticker->SetStickerScreenPosition(contentAt);
     sticker->show();
@@ -150,17 +147,13 @@ StickerWindow* tst_LayeredPinSurface::Open(const QImage& image, const QPoint& co
 
 void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
 {
-    const auto halo = [] {
-        StickerWindow::PinHalo h;
-        h.Enabled = true;
-        h.RadiusDip = 8;
-        h.StrokeDip = 1;
-        h.Argb = 0xFF00FF00;
-        return h;
-    };
-    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150), halo);
+    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
     QTRY_VERIFY(sticker->IsPinActive());
+    // The shadow layer's halo, green so it tells from the grey desktop.
+    sticker->ShadowLayer()->SetShadowEnabled(true);
+    sticker->ShadowLayer()->SetShadowColor(QColor(0, 255, 0));
+    QTRY_VERIFY(sticker->PinSync()->Surface()->CommittedLayout().HaloTileKey.Argb == 0xFF00FF00);
     QVERIFY(Logged(u"分层呈现：接管图片像素"_qs));
     LayeredPinSurface* surface = sticker->PinSync()->Surface();
     QVERIFY(surface);
