@@ -179,7 +179,15 @@ void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
     const QImage own = sticker->grab().toImage();
     QCOMPARE(qAlpha(own.pixel(own.width() / 2, own.height() / 2)), 0);
 
-    // Without the picture the surface hands the pixels back.
+    // Hiding the sticker hides its surface; shown again, the picture is back.
+    sticker->hide();
+    QTRY_VERIFY(!surface->IsShown());
+    QTRY_VERIFY(RootPixel(250, 200) != Ink);
+    sticker->show();
+    QTRY_VERIFY(surface->IsShown());
+    QTRY_COMPARE(RootPixel(250, 200), Ink);
+
+    // Closing disposes the surface.
     sticker->close();
     QTRY_VERIFY(!sticker || !sticker->PinSync()->Surface());
 }
