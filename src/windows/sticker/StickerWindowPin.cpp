@@ -156,8 +156,10 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
         reason = QStringLiteral("图片尺寸尚未量出");
         return false;
     }
-    f.ImageX = mapX(imageDip.x());
-    f.ImageY = mapY(imageDip.y());
+    // The thumbnail viewport shifts the picture's layers (zero otherwise).
+    const QPointF shift = image->Translate;
+    f.ImageX = mapX(shift.x() + imageDip.x());
+    f.ImageY = mapY(shift.y() + imageDip.y());
     f.ImageW = mapLength(imageDip.width());
     f.ImageH = mapLength(imageDip.height());
     f.Downscale = m_sourceImage.width() > f.ImageW + 0.5 || m_sourceImage.height() > f.ImageH + 0.5;
@@ -214,7 +216,7 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
     }
 
     if (const StickerLayer* checker = Layer(u"CheckerboardBg"_qs); checker && checker->Visible) {
-        const QRectF r = checker->Geometry.isEmpty() ? imageDip : checker->Geometry;
+        const QRectF r = (checker->Geometry.isEmpty() ? imageDip : checker->Geometry).translated(checker->Translate);
         const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
         f.HasChecker = true;
         f.CheckerX = mapX(r.x());
@@ -233,7 +235,8 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
         QColor colour = backdrop->Background.color();
         const int alpha = Core::SaturatingRoundToInt(std::clamp(m_contentOpacity, 0.0, 1.0) * colour.alpha());
         if (alpha != 0) {
-            const QRectF r = backdrop->Geometry.isEmpty() ? imageDip : backdrop->Geometry;
+            const QRectF r =
+                (backdrop->Geometry.isEmpty() ? imageDip : backdrop->Geometry).translated(backdrop->Translate);
             colour.setAlpha(alpha);
             f.HasTint = true;
             f.TintX = mapX(r.x());
@@ -251,8 +254,8 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
         const double bodyH = imageDip.height() - 2 * s;
         if (bodyW > 0 && bodyH > 0) {
             f.HasHighlight = true;
-            f.HighlightX = mapX(imageDip.x() + s);
-            f.HighlightY = mapY(imageDip.y() + s);
+            f.HighlightX = mapX(shift.x() + imageDip.x() + s);
+            f.HighlightY = mapY(shift.y() + imageDip.y() + s);
             f.HighlightW = mapLength(bodyW);
             f.HighlightH = mapLength(bodyH);
             f.HighlightRadius =

@@ -112,6 +112,7 @@ private slots:
     void surfaceStaysDirectlyBelowTheStickerFrame();
     void dragKeepsTheSurfaceOnItsPlan();
     void equalPlansAndBatchedMovesDrawNothing();
+    void thumbnailHandsThePixelsBackAndLeavingTakesThemAgain();
     void driftFoundAtAPressForcesAResync_data();
     void driftFoundAtAPressForcesAResync();
     void ctrlDragDropsThePictureAsAFile();
@@ -285,6 +286,22 @@ void tst_LayeredPinSurface::equalPlansAndBatchedMovesDrawNothing()
     surface->Dispose();
     QVERIFY(!surface->Commit(frame));
     QVERIFY(!surface->TryGetCommittedRect());
+}
+
+void tst_LayeredPinSurface::thumbnailHandsThePixelsBackAndLeavingTakesThemAgain()
+{
+    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QVERIFY(sticker);
+    QTRY_VERIFY(sticker->IsPinActive());
+    sticker->ToggleThumbnailMode();
+    QTRY_VERIFY(!sticker->IsPinActive());
+    QVERIFY(Logged(u"分层呈现：交回 Avalonia 呈现（缩略图）"_qs));
+    QCOMPARE(sticker->Layer(u"StickerImage"_qs)->Opacity, 1.0);
+    QVERIFY(!sticker->PinSync()->Surface()->IsShown());
+    sticker->ToggleThumbnailMode();
+    QTRY_VERIFY(sticker->IsPinActive());
+    QCOMPARE(sticker->Layer(u"StickerImage"_qs)->Opacity, 0.0);
+    QTRY_VERIFY(NearPlan(sticker, 0));
 }
 
 void tst_LayeredPinSurface::driftFoundAtAPressForcesAResync_data()
