@@ -430,6 +430,17 @@ void LayeredPinSurface::OnRootChild(const RootChildEvent& event)
     const Platform::NativeHandle self = m_window->Id();
     if (event.Window == self)
         return;
+    // A window manager that unmanaged the hidden sticker gives it a new
+    // frame when it is shown again.
+    if (event.Type == RootChildEvent::Kind::Map && event.Window != m_frame &&
+        m_window->TopLevelOf(m_owner) == event.Window) {
+        m_frame = event.Window;
+        if (m_window->IsShown())
+            SyncZOrder();
+        if (m_ownerFrameChanged)
+            m_ownerFrameChanged(event);
+        return;
+    }
     if (m_frame && event.Window == m_frame) {
         if (event.Type == RootChildEvent::Kind::Configure && event.Below != self && m_window->IsShown())
             SyncZOrder();
