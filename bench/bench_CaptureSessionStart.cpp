@@ -32,17 +32,23 @@ using Ostrane::Windows::CaptureWindow;
 
 namespace {
 
-// Ends a wait at the overlay's first paint after it was shown.
+// Ends a wait at the overlay's first paint after it was shown. The overlay's
+// layers are children that cover it, so the paint lands on one of them.
 class FirstPaint final : public QObject
 {
 public:
     explicit FirstPaint(QEventLoop& loop)
         : m_loop(loop)
-    {}
+    {
+        qApp->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && static_cast<QWidget*>(watched)->isVisible()) {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (!m_painted && qobject_cast<const CaptureWindow*>(window) && window->isVisible()) {
             m_painted = true;
             QTimer::singleShot(0, &m_loop, &QEventLoop::quit);
         }
@@ -92,11 +98,7 @@ double SessionToReady(bool prepared)
     QEventLoop loop;
     FirstPaint watch(loop);
     BenchHost host;
-    host.MakeWindow = [&watch] {
-        auto* window = new CaptureWindow();
-        window->installEventFilter(&watch);
-        return window;
-    };
+    host.MakeWindow = [] { return new CaptureWindow(); };
     if (prepared) {
         CaptureWindow* window = host.MakeWindow();
         window->InitTextToolControls();
@@ -120,18 +122,14 @@ double GrabThenShow(bool prepared)
     QEventLoop loop;
     FirstPaint watch(loop);
     QPointer<CaptureWindow> window;
-    if (prepared) {
+    if (prepared)
         window = new CaptureWindow();
-        window->installEventFilter(&watch);
-    }
     QElapsedTimer timer;
     timer.start();
     auto frame = ScreenCapturer().CaptureVirtualScreen();
     QImage bitmap = Ostrane::Core::Capture::BitmapConversion::ToAvaloniaCaptureBitmap(frame);
-    if (!prepared) {
+    if (!prepared)
         window = new CaptureWindow();
-        window->installEventFilter(&watch);
-    }
     window->InitTextToolControls();
     window->PreLayoutVirtualScreen(frame.VirtualRect(), frame.DpiScale());
     window->SetFrozenScreenImage(std::move(bitmap));

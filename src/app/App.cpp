@@ -172,6 +172,7 @@ void App::CreateCaptureEntry()
     shell.IsExiting = [] { return IsExiting(); };
     shell.IsRecordingRunning = [] { return Core::RecordFlow::IsRunning(); };
     shell.WriteClipboardText = [](const QString& text) { Core::ClipboardService::SetText(text); };
+    shell.HotkeysSuspended = [this] { return m_hotkeysSuspended.load(); };
     m_captureEntry = std::make_unique<CaptureEntry>(std::move(shell));
 }
 
@@ -923,6 +924,16 @@ void App::SuspendGlobalHotkeys()
             // Kept in the list; the resume registers anew.
         }
     }
+    SetSessionHotkeysSuspended(true);
+}
+
+void App::SetSessionHotkeysSuspended(bool suspended)
+{
+    Services::CaptureSession* session = m_captureEntry ? m_captureEntry->ActiveCaptureSession() : nullptr;
+    if (!session)
+        return;
+    session->GlobalHotkeysSuspended = suspended;
+    session->UpdateRecordingShortcutRegistration();
 }
 
 void App::ResumeGlobalHotkeys()
@@ -931,6 +942,7 @@ void App::ResumeGlobalHotkeys()
         return;
     m_hotkeysSuspended = false;
     RegisterActionHotkeys();
+    SetSessionHotkeysSuspended(false);
     if (m_mouseActionService) {
         try {
             m_mouseActionService->SetRecordingPaused(false);
@@ -957,16 +969,18 @@ bool App::CanDispatchKeyboardAction(const Core::ActionDefinition& action) const
         return false;
     if (!m_captureRunning)
         return true;
-    // Only a running session in its recording state takes a plain capture
-    // key; no session runs in this build.
-    Q_UNUSED(action);
-    return false;
+    // Only a running session in its recording state takes a plain capture key.
+    const Services::CaptureSession* session = m_captureEntry ? m_captureEntry->ActiveCaptureSession() : nullptr;
+    return session && session->CanHandleCaptureRecordingShortcut() && m_plainCaptureActionIds.contains(action.Id);
 }
 
 bool App::TryHandleRecordingCaptureShortcut(const Core::ActionDefinition& action)
 {
-    Q_UNUSED(action);
-    return false;
+    Services::CaptureSession* session = m_captureEntry ? m_captureEntry->ActiveCaptureSession() : nullptr;
+    if (!m_captureRunning || m_hotkeysSuspended || !session || !IsPlainCaptureAction(action) ||
+        !session->CanHandleCaptureRecordingShortcut())
+        return false;
+    return session->TryHandleRecordingShortcut();
 }
 
 QString App::FormatHotKey(quint32 modifiers, quint32 virtualKey)

@@ -142,6 +142,8 @@ public:
     void OnSettingsActionsChanged();
     void SuspendGlobalHotkeys();
     void ResumeGlobalHotkeys();
+    // The running capture session follows the shell's hotkey suspension.
+    void SetSessionHotkeysSuspended(bool suspended);
     bool HotkeysSuspended() const { return m_hotkeysSuspended.load(); }
     bool CanDispatchKeyboardAction(const Core::ActionDefinition& action) const;
     bool TryHandleRecordingCaptureShortcut(const Core::ActionDefinition& action);
@@ -202,7 +204,6 @@ public:
                                                             QString expectedLocalHash, bool allowWhileSettingsOpen);
     CaptureEntry* Captures() const { return m_captureEntry.get(); }
     TrayIconController* Tray() const { return m_tray.get(); }
-
 
     // The open sticker windows in opening order (closing ones left out).
     static QList<Windows::StickerWindow*> StickerWindows();

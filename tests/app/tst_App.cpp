@@ -2,12 +2,14 @@
 #include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "app/StartupRegistry.h"
+#include "app/capture/CaptureEntry.h"
 #include "app/tray/TrayIconController.h"
 #include "base/logging/AppLogger.h"
 #include "core/actions/ActionsStore.h"
 #include "core/settings/AppSettings.h"
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/messaging/UiDispatcher.h"
+#include "services/capture/CaptureSession.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/sticker/StickerToastWindow.h"
 
@@ -23,6 +25,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <QCoroTask>
+
+#include <algorithm>
 #include <thread>
 
 using Ostrane::App::App;
@@ -114,6 +119,7 @@ private slots:
     void formatHotKey();
     void registrationReportsConflictsInTableOrder();
     void destroyedWithoutExitReleasesItsHotkeys();
+    void suspensionAndRecordingActionReachTheRunningCapture();
     void mouseActionsRunOnlyWhileTheirBindingStands();
     void horizontalVerification_data();
     void horizontalVerification();
@@ -210,6 +216,42 @@ void tst_App::destroyedWithoutExitReleasesItsHotkeys()
     again.RegisterActionHotkeys();
     QCOMPARE(again.RegisteredHotkeyCount(), 3);
     again.OnDesktopExit();
+}
+
+void tst_App::suspensionAndRecordingActionReachTheRunningCapture()
+{
+    App app;
+    app.RegisterActionHotkeys();
+    const auto found = std::find_if(app.Actions().cbegin(), app.Actions().cend(),
+                                    [](const ActionDefinition& action) { return action.Id == u"custom.shot"; });
+    QVERIFY(found != app.Actions().cend());
+    const ActionDefinition shot = *found;
+    QCoro::Task<bool> run = app.RunCaptureAsync(std::nullopt, {}, {});
+    Ostrane::Services::CaptureSession* session = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            session = app.Captures()->ActiveCaptureSession();
+            return session && session->Window() && session->Window()->IsOverlayVisible();
+        },
+        10000));
+    // A capture takes no plain capture key, unless it records and has no
+    // toggle key of its own ("record.toggle" is unbound by default).
+    QVERIFY(!app.CanDispatchKeyboardAction(shot));
+    QVERIFY(!app.TryHandleRecordingCaptureShortcut(shot));
+    session->RecordingRunning = true;
+    QVERIFY(app.CanDispatchKeyboardAction(shot));
+    QVERIFY(app.TryHandleRecordingCaptureShortcut(shot));
+
+    app.SuspendGlobalHotkeys();
+    QVERIFY(session->GlobalHotkeysSuspended);
+    QVERIFY(!app.CanDispatchKeyboardAction(shot));
+    QVERIFY(!app.TryHandleRecordingCaptureShortcut(shot));
+    app.ResumeGlobalHotkeys();
+    QVERIFY(!session->GlobalHotkeysSuspended);
+    session->RecordingRunning = false;
+    session->CancelCapture();
+    QVERIFY(!QCoro::waitFor(std::move(run)));
+    app.UnregisterActionHotkeys();
 }
 
 void tst_App::mouseActionsRunOnlyWhileTheirBindingStands()

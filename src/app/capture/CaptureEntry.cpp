@@ -86,6 +86,8 @@ QCoro::Task<bool> CaptureEntry::RunCaptureAsync(std::optional<QString> mode, Ges
         session->ConfirmAction = mode;
         session->MouseGesture = gesture;
         session->WorkflowCallback = imageHandler;
+        // A session started while the shell's hotkeys are suspended holds no toggle key.
+        session->GlobalHotkeysSuspended = HotkeysSuspended();
         m_activeSession = session.get();
         const std::optional<CaptureSessionResult> result = co_await session->RunAsync();
         completed = ReportResult(result, !result && session->HandedOff, *settings);
@@ -319,6 +321,11 @@ CaptureOverlayPtr CaptureEntry::CreateCaptureWindow()
 bool CaptureEntry::IsRecordingRunning() const
 {
     return m_shell.IsRecordingRunning && m_shell.IsRecordingRunning();
+}
+
+bool CaptureEntry::HotkeysSuspended() const
+{
+    return m_shell.HotkeysSuspended && m_shell.HotkeysSuspended();
 }
 
 void CaptureEntry::Shutdown()

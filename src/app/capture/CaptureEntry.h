@@ -43,6 +43,7 @@ public:
         std::function<bool()> IsExiting;
         std::function<bool()> IsRecordingRunning;
         std::function<void(const QString& text)> WriteClipboardText;
+        std::function<bool()> HotkeysSuspended;
     };
 
     // The outside effects of a finished capture; the defaults are the real ones.
@@ -92,6 +93,7 @@ public:
     Services::CaptureOverlayPtr TakePreparedCaptureWindow() override;
     Services::CaptureOverlayPtr CreateCaptureWindow() override;
     bool IsRecordingRunning() const override;
+    bool HotkeysSuspended() const override;
     void ShowTopToast(const QString& text) override { m_feedback.ShowTopToast(text); }
     void ShowToast(const QString& text, Services::CaptureOverlay* owner) override;
     void ClosePendingTopToast() override;

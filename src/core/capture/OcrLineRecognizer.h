@@ -17,6 +17,8 @@ public:
 
     // Fails with the engine's error; an empty list once disposed.
     virtual QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage& bitmap) = 0;
+    // Releases the engine's models; later runs give empty lists.
+    virtual void Dispose() {}
 };
 
 } // namespace Ostrane::Core::Capture

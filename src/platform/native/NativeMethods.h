@@ -107,6 +107,11 @@ public:
     // _NET_WM_PID of the window; 0 when it has none.
     static quint32 GetWindowThreadProcessId(NativeHandle window);
 
+    // ---- keyboard
+    // Bit 15 set while the key is down now, read from the server's key map;
+    // 16, 17 and 18 (Shift, Ctrl, Alt) count either side. 0 when unknown.
+    static qint16 GetAsyncKeyState(int virtualKey);
+
     // ---- cursor, screen and monitors
     static bool GetCursorPos(QPoint& point);
     // Warps the pointer to a root position (a real pointer move for every client).

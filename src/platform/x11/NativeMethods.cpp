@@ -1,8 +1,10 @@
 #include "platform/native/NativeMethods.h"
 
 #include "base/util/Numeric.h"
+#include "platform/input/VirtualKeys.h"
 #include "platform/native/NativeError.h"
 #include "platform/x11/ToolkitConnection.h"
+#include "platform/x11/X11Keymap.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
@@ -386,6 +388,38 @@ quint32 NativeMethods::GetWindowThreadProcessId(NativeHandle window)
         return 0;
     const auto pid = GetPropertyCardinals(static_cast<xcb_window_t>(window), QByteArrayLiteral("_NET_WM_PID"));
     return pid && !pid->isEmpty() ? pid->first() : 0;
+}
+
+qint16 NativeMethods::GetAsyncKeyState(int virtualKey)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection || virtualKey <= 0)
+        return 0;
+    // The key map of this thread's connection, read once.
+    thread_local std::pair<X11::XcbConnection*, std::unique_ptr<X11::X11Keymap>> keymap;
+    if (keymap.first != connection || !keymap.second) {
+        keymap.second = std::make_unique<X11::X11Keymap>(*connection);
+        keymap.first = connection;
+    }
+    const auto keycodesOf = [&](int key) {
+        return keymap.second->KeycodesOf(VirtualKeys::KeysymOf(static_cast<quint32>(key)));
+    };
+    QList<xcb_keycode_t> keycodes = keycodesOf(virtualKey);
+    if (virtualKey >= 16 && virtualKey <= 18) {
+        const int left = 160 + (virtualKey - 16) * 2;
+        keycodes += keycodesOf(left);
+        keycodes += keycodesOf(left + 1);
+    }
+    if (keycodes.isEmpty())
+        return 0;
+    xcb_generic_error_t* error = nullptr;
+    const X11::XcbReply<xcb_query_keymap_reply_t> keys(
+        xcb_query_keymap_reply(connection->Raw(), xcb_query_keymap(connection->Raw()), &error));
+    if (!Succeeded(*connection, error) || !keys)
+        return 0;
+    const bool down = std::any_of(keycodes.cbegin(), keycodes.cend(),
+                                  [&](xcb_keycode_t k) { return (keys->keys[k / 8] & (1 << (k % 8))) != 0; });
+    return down ? static_cast<qint16>(0x8000) : 0;
 }
 
 bool NativeMethods::GetCursorPos(QPoint& point)

@@ -36,12 +36,18 @@
 #include "longscroll/LongScrollSession.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/gestures/MouseActionGesture.h"
+#include "platform/input/HotKeyManager.h"
 #include "platform/monitors/MonitorHelper.h"
+#include "services/capture/CaptureAnnotationEvents.h"
 #include "services/capture/CaptureCompletionSource.h"
+#include "services/capture/CaptureGuidelines.h"
 #include "services/capture/CaptureInteractionState.h"
+#include "services/capture/CaptureMagnifier.h"
 #include "services/capture/CaptureOutputEffects.h"
 #include "services/capture/CaptureSessionHost.h"
+#include "services/capture/CaptureSnapshotHistory.h"
 #include "services/capture/CaptureStickerArchive.h"
+#include "services/capture/CaptureUndoSteps.h"
 #include "services/capture/DirectSaveName.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerPinner.h"
@@ -87,11 +93,13 @@ bool HasImage(const CapturedFrame* frame)
 CaptureSession::CaptureSession(std::shared_ptr<Core::AppSettings> settings,
                                std::unique_ptr<Core::Capture::ScreenCapturer> capturer, TextWriter textWriter,
                                CaptureSessionHost& host)
-    : m_settings(std::move(settings))
+    : RecordingShortcutRegistrar(&CaptureSession::RegisterRecordingShortcut)
+    , m_settings(std::move(settings))
     , m_capturer(std::move(capturer))
     , m_textWriter(std::move(textWriter))
     , m_host(host)
     , m_utcNow([] { return QDateTime::currentDateTimeUtc(); })
+    , m_magnifier(std::make_unique<CaptureMagnifier>())
 {
     if (!m_settings)
         throw std::invalid_argument("settings");
@@ -168,6 +176,8 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RunAsync()
             m_selection = std::make_unique<Core::Capture::SelectionState>();
             m_document = std::make_unique<Document>();
             m_history = std::make_unique<Annotations::AnnotationHistory>(m_document.get(), 100);
+            m_snapshotHistory = std::make_unique<CaptureSnapshotHistory>(*m_document, m_window.get(),
+                                                                         CaptureSnapshotHistory::OverlayCapacity);
             WireUpInteractions();
         }
 
@@ -318,6 +328,9 @@ void CaptureSession::WireUpInteractions()
                          QString::number(m_window ? m_window->NativeHandle() : 0));
         if (m_window && m_window->NativeHandle() == 0)
             AppLogger::Warn(QStringLiteral("CaptureWindow.GetWindowHwnd() returned Zero! This will break AutoDetect!"));
+        // With "始终显示" the crosshair stands at the pointer before any move.
+        if (m_interaction)
+            m_interaction->Guidelines().UpdateGuidelines();
     };
     // A window closed by anyone but the teardown ends the capture as cancelled.
     events.Closed = [this] {
@@ -338,7 +351,12 @@ void CaptureSession::WireUpInteractions()
         if (m_interaction)
             m_interaction->OnFullScreenRequested();
     };
+    events.ActiveToolChanged = [this] { SyncRecordShortcut(); };
+    CaptureAnnotationEvents::Wire(events, [this] { return m_interaction.get(); });
+    // The recording flow from the overlay is not part of this build.
+    StartRecordingFromWindow = [this] { ShowFeatureUnavailable(QStringLiteral("capture.record")); };
     m_window->SetEvents(std::move(events));
+    SyncRecordShortcut();
 
     m_autoDetect.reset();
     if (!m_isGlobalMouseDrag) {
@@ -355,9 +373,34 @@ void CaptureSession::WireUpInteractions()
     }
     m_interaction = std::make_unique<CaptureInteractionState>(
         *this, *m_window, *m_selection, HasImage(m_frame.get()) ? m_frame.get() : nullptr, m_autoDetect);
+    m_interaction->AttachAnnotationTools(*m_document, m_window->AnnotationSurface(), AnnotationUndoSteps(),
+                                         m_textRegionDetector, m_window->PathEditModel());
     if (MouseGesture)
         m_interaction->StartGestureCapture(MouseGesture);
     m_window->SetInput(m_interaction->Input());
+    m_interaction->Guidelines().UpdateGuidelines();
+}
+
+CaptureUndoSteps CaptureSession::AnnotationUndoSteps()
+{
+    CaptureUndoSteps steps;
+    steps.Commit = [this] {
+        if (m_snapshotHistory)
+            m_snapshotHistory->CommitSnapshot();
+    };
+    steps.DiscardLatest = [this] {
+        if (m_snapshotHistory)
+            m_snapshotHistory->DiscardLatestSnapshot();
+    };
+    steps.Undo = [this] {
+        if (m_snapshotHistory)
+            m_snapshotHistory->Undo();
+    };
+    steps.Redo = [this] {
+        if (m_snapshotHistory)
+            m_snapshotHistory->Redo();
+    };
+    return steps;
 }
 
 // Settling
@@ -376,6 +419,26 @@ std::optional<QRect> CaptureSession::ResolveFinalRect() const
     if (m_selection && m_selection->HasSelection())
         return m_selection->Region();
     return std::nullopt;
+}
+
+void CaptureSession::UpdateMagnifier(const QPointF& position)
+{
+    if (m_window && HasImage(m_frame.get()))
+        m_magnifier->UpdateMagnifier(*m_window, position, m_frame.get());
+}
+
+void CaptureSession::HideMagnifier()
+{
+    if (m_window)
+        m_magnifier->Hide(*m_window);
+}
+
+void CaptureSession::ToggleMagnifierColorFormat()
+{
+    if (m_window)
+        m_magnifier->ToggleColorFormat(*m_window);
+    else
+        m_magnifier->ColorTextAsHex = !m_magnifier->ColorTextAsHex;
 }
 
 void CaptureSession::ShowFeatureUnavailable(const QString& feature)
@@ -1157,6 +1220,7 @@ void CaptureSession::CloseWindowFromWatchdog()
 
 void CaptureSession::Teardown()
 {
+    DetachRecordingShortcut();
     m_settled = true;
     m_hiddenWatchdog.reset();
     m_teardownWatchdog.reset();
@@ -1166,6 +1230,7 @@ void CaptureSession::Teardown()
             m_window->SetInput({});
         m_interaction.reset();
     }
+    m_snapshotHistory.reset();
     if (m_autoDetect) {
         try {
             m_autoDetect->Dispose();
@@ -1209,20 +1274,6 @@ void CaptureSession::Teardown()
     } catch (...) {
     }
     m_frame.reset();
-}
-
-bool CaptureSession::TryEvictIdleOcr(std::chrono::seconds idleSpan)
-{
-    // No session has made the engine yet, so there is nothing to release.
-    if (AppLogger::IsVerbose())
-        AppLogger::Debug(QStringLiteral("CaptureSession.TryEvictIdleOcr: 无共享 OCR 引擎，空闲阈值=") +
-                         QString::number(idleSpan.count()) + QStringLiteral("s"));
-    return false;
-}
-
-void CaptureSession::ShutdownSharedOcr()
-{
-    AppLogger::Debug(QStringLiteral("CaptureSession.ShutdownSharedOcr: 无共享 OCR 引擎需要释放"));
 }
 
 } // namespace Ostrane::Services

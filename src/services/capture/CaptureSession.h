@@ -6,9 +6,11 @@
 #include "core/capture/selection/CaptureSelectionPath.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "longscroll/LongScrollOptions.h"
+#include "services/capture/CaptureAnnotationTool.h"
 #include "services/capture/CaptureCompletion.h"
 #include "services/capture/CaptureOverlay.h"
 #include "services/capture/CaptureSessionResult.h"
+#include "services/capture/CaptureUndoSteps.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -17,6 +19,7 @@
 #include <QRect>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -29,6 +32,7 @@ namespace Ostrane::Core {
 class AppSettings;
 namespace Capture {
 class AutoDetectController;
+class OcrTextRegionDetector;
 class SelectionState;
 namespace Annotations {
 class AnnotationDocument;
@@ -45,10 +49,15 @@ namespace Ostrane::Platform {
 class MouseActionGesture;
 }
 
+namespace Ostrane::Core {
+class HotKeyManager;
+}
+
 namespace Ostrane::Services {
 
 class CaptureCompletionSource;
 class CaptureInteractionState;
+class CaptureMagnifier;
 class CaptureSessionHost;
 struct CaptureOutputEffects;
 
@@ -67,6 +76,10 @@ public:
     using Frame = std::shared_ptr<Core::Capture::CapturedFrame>;
     using Document = Core::Capture::Annotations::AnnotationDocument;
     using ShapeList = QList<Core::Capture::Annotations::AnnotationShapePtr>;
+    // The session's tool numbering, never the shared toolbar's.
+    using AnnotationTool = CaptureAnnotationTool;
+    struct CaptureSnapshot;
+    class CaptureSnapshotHistory;
 
     // The two guards that keep a missed exit path from leaving the overlay up.
     struct WatchdogTimings
@@ -101,6 +114,38 @@ public:
     // The recording toggle of the shortcut group "record", read by the wiring.
     std::optional<Core::BuiltinShortcutsStore::BuiltinShortcut> RecordingToggleBinding;
 
+    // The recording toggle key. It is held as a global hotkey only while the
+    // Record tool is active or a recording started here runs, never while
+    // the shell has suspended its hotkeys or the binding has no key.
+    using ShortcutRegistration = std::unique_ptr<Core::HotKeyManager>;
+    using ShortcutRegistrar =
+        std::function<ShortcutRegistration(std::function<void()> callback, int modifiers, int key)>;
+    static constexpr qint32 RecordingShortcutId = 22868;
+    // RegisterRecordingShortcut unless a test puts another in.
+    ShortcutRegistrar RecordingShortcutRegistrar;
+    // Starts recording the selection; set by the wiring.
+    std::function<void()> StartRecordingFromWindow;
+    // Set by the record flows; read by the shell's keyboard path on other threads.
+    std::atomic_bool RecordingRunning{false};
+    std::atomic_bool RecordingStartPending{false};
+    // Set by the shell's suspend and resume, which then update the registration.
+    bool GlobalHotkeysSuspended = false;
+    bool RecordToolActive() const { return m_recordToolActive.load(); }
+    bool HasRecordingShortcutRegistration() const { return static_cast<bool>(m_recordingShortcutRegistration); }
+
+    // The session is in its recording state and no toggle key is bound: the
+    // shell's own recording action then goes to the session.
+    bool CanHandleCaptureRecordingShortcut() const;
+    void UpdateRecordingShortcutRegistration();
+    // A HotKeyManager on its own message-only window, none when refused.
+    static ShortcutRegistration RegisterRecordingShortcut(std::function<void()> callback, int modifiers, int key);
+    // Any thread.
+    bool CanHandleRecordingShortcutInWindow(quintptr handle) const;
+    // Starts, finishes or swallows a recording; true when handled.
+    bool TryHandleRecordingShortcut();
+    // Follows the overlay's active tool.
+    void SyncRecordShortcut();
+
     // None when cancelled, refused or handed off. Throws when the run
     // failed; the overlay is torn down first.
     virtual QCoro::Task<std::optional<CaptureSessionResult>> RunAsync();
@@ -113,6 +158,15 @@ public:
     bool IsSettled() const;
     // The selection interaction of a running session; null before wiring.
     CaptureInteractionState* Interaction() const { return m_interaction.get(); }
+    // The magnifier beside the pointer, with the colour format the Shift tap
+    // switches and the colour it read last.
+    CaptureMagnifier& Magnifier() const { return *m_magnifier; }
+    // Position in window DIPs; nothing without a window or frame.
+    void UpdateMagnifier(const QPointF& position);
+    void HideMagnifier();
+    void ToggleMagnifierColorFormat();
+    // The overlay's undo steps; null before wiring.
+    CaptureSnapshotHistory* SnapshotHistory() const { return m_snapshotHistory.get(); }
 
     // Settling, as the overlay's handlers do. Nothing happens without a
     // rectangle, except that a cancel always settles.
@@ -184,18 +238,40 @@ public:
     QCoro::Task<bool> EnsureDependencyOnCaptureWindowAsync(CaptureOverlay* window, QString componentId,
                                                            QString message);
 
+    // Finds the text lines for automatic mosaic; set before RunAsync. Without
+    // one the build's own detector is used.
+    void SetTextRegionDetector(std::shared_ptr<Core::Capture::OcrTextRegionDetector> detector)
+    {
+        m_textRegionDetector = std::move(detector);
+    }
+    // Where copied text goes (the colour key).
+    const TextWriter& ClipboardTextWriter() const { return m_textWriter; }
+    // The closed free-form path that completions cut along; none for a rectangle.
+    void SetSelectionPath(std::optional<Core::Capture::CaptureSelectionPath> path)
+    {
+        m_selectionPath = std::move(path);
+    }
+    const std::optional<Core::Capture::CaptureSelectionPath>& SelectionPath() const { return m_selectionPath; }
+
     // For tests: shorter guards and another clock.
     void SetWatchdogTimings(WatchdogTimings timings) { m_timings = timings; }
     void SetClock(Clock utcNow) { m_utcNow = std::move(utcNow); }
 
-    // Releases the shared engine when nobody asked for it during idleSpan;
-    // true when it released one. No engine exists before recognition runs.
-    static bool TryEvictIdleOcr(std::chrono::seconds idleSpan);
-    // Disposes the shared engine at program exit; nothing when none exists.
-    static void ShutdownSharedOcr();
-    // The process-wide recognition engine; none while no engine is installed.
+    // The process-wide recognition engine, made on the first request and
+    // released after a long idle time. Any thread. Never null: the request
+    // offers the "ocr" component when it is missing, and the engine reports
+    // it when it runs.
     static std::shared_ptr<Core::Capture::OcrLineRecognizer> GetSharedOcrService();
+    // The time of the latest request; invalid after eviction or shutdown.
+    static QDateTime LastOcrRequestUtc();
+    // Releases the engine when nobody asked for it during idleSpan; true
+    // when it released one. The disposal runs on the pool.
+    static bool TryEvictIdleOcr(std::chrono::seconds idleSpan);
+    // Disposes the engine (program exit, component removed).
+    static void ShutdownSharedOcr();
+    // For tests: another engine (null: none held) and another clock.
     static void SetSharedOcrService(std::shared_ptr<Core::Capture::OcrLineRecognizer> engine);
+    static void SetSharedOcrClock(Clock utcNow);
 
 protected:
     CaptureSessionHost& Host() const { return m_host; }
@@ -213,6 +289,7 @@ private:
     void ConstructWindow();
     void PutFrameIntoWindow(const GrabResult& grabbed);
     void WireUpInteractions();
+    CaptureUndoSteps AnnotationUndoSteps();
     QCoro::Task<std::optional<CaptureSessionResult>> ActAsync(CaptureCompletion completion);
     QCoro::Task<std::optional<CaptureSessionResult>> LongScrollAsync(const CaptureCompletion& completion);
     QCoro::Task<std::optional<CaptureSessionResult>> RecordAsync();
@@ -220,6 +297,8 @@ private:
     void ArmTeardownWatchdog();
     void CloseWindowFromWatchdog();
     void Teardown();
+    void DetachRecordingShortcut();
+    void OnRecordingHotkey();
     CaptureOutputEffects CurrentEffects() const;
     void WriteArchive(const QString& historyId, const QRect& region, const QImage& baked, int effectMargin,
                       double contentRadiusPx, double strokeWidthPx, bool bakedShadow, const Document& document);
@@ -244,12 +323,21 @@ private:
     std::unique_ptr<Core::Capture::SelectionState> m_selection;
     std::unique_ptr<Document> m_document;
     std::unique_ptr<Core::Capture::Annotations::AnnotationHistory> m_history;
+    std::unique_ptr<CaptureSnapshotHistory> m_snapshotHistory;
+    std::unique_ptr<CaptureMagnifier> m_magnifier;
     std::unique_ptr<CaptureCompletionSource> m_completion;
     std::shared_ptr<Core::Capture::AutoDetectController> m_autoDetect;
     std::unique_ptr<CaptureInteractionState> m_interaction;
     std::optional<Core::Capture::CaptureSelectionPath> m_selectionPath;
+    std::shared_ptr<Core::Capture::OcrTextRegionDetector> m_textRegionDetector;
     std::unique_ptr<QTimer> m_hiddenWatchdog;
     std::unique_ptr<QTimer> m_teardownWatchdog;
+
+    ShortcutRegistration m_recordingShortcutRegistration;
+    std::atomic<quintptr> m_captureWindowHandle{0};
+    std::atomic_bool m_recordToolActive{false};
+    // Posted hotkey presses check it: the session may be gone when they run.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace Ostrane::Services

@@ -28,6 +28,8 @@ public:
     // The pending top toast would be grabbed with the screen.
     virtual void ClosePendingTopToast() = 0;
     virtual StickerPinner& Stickers() = 0;
+    // The shell has suspended its global hotkeys.
+    virtual bool HotkeysSuspended() const { return false; }
 };
 
 } // namespace Ostrane::Services

@@ -1,36 +1,122 @@
 #include "services/capture/CaptureSession.h"
 
+#include "base/logging/AppLogger.h"
+#include "core/capture/PaddleOcrService.h"
+#include "core/deps/DependencyGate.h"
+#include "core/deps/DependencyManager.h"
+
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThreadPool>
 
 namespace Ostrane::Services {
 
+using Core::AppLogger;
+
 namespace {
 
-QMutex& EngineLock()
+const QString OcrComponent = QStringLiteral("ocr");
+
+// The one engine of the process and the time it was last asked for. The
+// lock covers both; disposal always happens outside it.
+struct SharedOcrHolder
 {
-    static QMutex lock;
-    return lock;
+    QMutex Lock;
+    std::shared_ptr<Core::Capture::OcrLineRecognizer> Engine;
+    QDateTime LastRequestUtc;
+    CaptureSession::Clock UtcNow;
+};
+
+SharedOcrHolder& Holder()
+{
+    static SharedOcrHolder holder;
+    return holder;
 }
 
-std::shared_ptr<Core::Capture::OcrLineRecognizer>& Engine()
+QDateTime NowUnderLock(const SharedOcrHolder& holder)
 {
-    static std::shared_ptr<Core::Capture::OcrLineRecognizer> engine;
-    return engine;
+    return holder.UtcNow ? holder.UtcNow() : QDateTime::currentDateTimeUtc();
+}
+
+void DisposeQuietly(Core::Capture::OcrLineRecognizer& engine)
+{
+    try {
+        engine.Dispose();
+    } catch (...) {
+        // A failed release only costs memory until the process ends.
+    }
 }
 
 } // namespace
 
 std::shared_ptr<Core::Capture::OcrLineRecognizer> CaptureSession::GetSharedOcrService()
 {
-    QMutexLocker locker(&EngineLock());
-    return Engine();
+    // Offered without waiting: the recognition itself reports a missing component.
+    if (!Core::DependencyManager::IsReady(OcrComponent))
+        Core::DependencyGate::KickOff(OcrComponent);
+    SharedOcrHolder& holder = Holder();
+    QMutexLocker locker(&holder.Lock);
+    holder.LastRequestUtc = NowUnderLock(holder);
+    if (!holder.Engine)
+        holder.Engine = std::make_shared<Core::Capture::PaddleOcrService>();
+    return holder.Engine;
+}
+
+QDateTime CaptureSession::LastOcrRequestUtc()
+{
+    SharedOcrHolder& holder = Holder();
+    QMutexLocker locker(&holder.Lock);
+    return holder.LastRequestUtc;
 }
 
 void CaptureSession::SetSharedOcrService(std::shared_ptr<Core::Capture::OcrLineRecognizer> engine)
 {
-    QMutexLocker locker(&EngineLock());
-    Engine() = std::move(engine);
+    SharedOcrHolder& holder = Holder();
+    QMutexLocker locker(&holder.Lock);
+    holder.Engine = std::move(engine);
+}
+
+void CaptureSession::SetSharedOcrClock(Clock utcNow)
+{
+    SharedOcrHolder& holder = Holder();
+    QMutexLocker locker(&holder.Lock);
+    holder.UtcNow = std::move(utcNow);
+}
+
+bool CaptureSession::TryEvictIdleOcr(std::chrono::seconds idleSpan)
+{
+    std::shared_ptr<Core::Capture::OcrLineRecognizer> evicted;
+    {
+        SharedOcrHolder& holder = Holder();
+        QMutexLocker locker(&holder.Lock);
+        if (holder.Engine && holder.LastRequestUtc.isValid() &&
+            holder.LastRequestUtc.msecsTo(NowUnderLock(holder)) >= qint64(idleSpan.count()) * 1000) {
+            evicted = std::move(holder.Engine);
+            holder.Engine.reset();
+            holder.LastRequestUtc = QDateTime();
+        }
+    }
+    if (!evicted)
+        return false;
+    // The pool task shares the engine: a thread still recognising with it
+    // keeps it alive, and the disposal waits for that run.
+    QThreadPool::globalInstance()->start([evicted = std::move(evicted)]() mutable {
+        DisposeQuietly(*evicted);
+        evicted.reset();
+        AppLogger::Debug(QStringLiteral("OCR 引擎空闲超过 10 分钟，ONNX 会话已释放（下次使用时重建）"));
+    });
+    return true;
+}
+
+void CaptureSession::ShutdownSharedOcr()
+{
+    SharedOcrHolder& holder = Holder();
+    QMutexLocker locker(&holder.Lock);
+    if (holder.Engine) {
+        DisposeQuietly(*holder.Engine);
+        holder.Engine.reset();
+    }
+    holder.LastRequestUtc = QDateTime();
 }
 
 } // namespace Ostrane::Services

@@ -4,6 +4,7 @@
 #include "base/util/AtomicFile.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
+#include "services/capture/CaptureSession.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -195,7 +196,7 @@ QCoro::Task<void> StickerTextBackfillService::RunScheduledAsync()
 {
     Environment environment;
     environment.Delay = [](std::chrono::milliseconds span) -> QCoro::Task<void> { co_await QCoro::sleepFor(span); };
-    environment.LastOcrRequestUtc = [] { return QDateTime(); };
+    environment.LastOcrRequestUtc = [] { return CaptureSession::LastOcrRequestUtc(); };
     // The recognition engine is not part of this build.
     environment.EngineReady = [] { return false; };
     co_await RunAsync(std::move(environment));

@@ -4,12 +4,14 @@
 #include "base/logging/PerformanceTimer.h"
 #include "base/util/Numeric.h"
 #include "controls/SelectionLayer.h"
+#include "controls/annotations/AnnotationLayer.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/native/InvalidOperationError.h"
 #include "platform/native/TimeoutError.h"
 #include "platform/windows/WindowHelper.h"
+#include "windows/capture/CaptureMagnifierHost.h"
 #include "windows/capture/FrozenScreenImage.h"
 #include "windows/capture/ModalOverOverlay.h"
 #include "windows/capture/OverlayCompletion.h"
@@ -857,6 +859,7 @@ void CaptureWindow::ReleasePointerCapture()
 
 void CaptureWindow::SetOverlayCursor(std::optional<Qt::CursorShape> shape)
 {
+    m_overlayCursor = shape;
     const Qt::CursorShape wanted = shape.value_or(Qt::CrossCursor);
     if (cursor().shape() != wanted)
         setCursor(wanted);
@@ -916,6 +919,63 @@ QCoro::Task<std::optional<QString>> CaptureWindow::PickSaveFileAsync(Services::S
     if (dialog)
         dialog->deleteLater();
     co_return chosen;
+}
+
+void CaptureWindow::SetGuidelines(const QVector<double>& verticals, const QVector<double>& horizontals)
+{
+    m_selectionLayer->SetGuidelineVerticals(verticals);
+    m_selectionLayer->SetGuidelineHorizontals(horizontals);
+}
+
+void CaptureWindow::SetCrosshair(const std::optional<QPointF>& centre)
+{
+    m_selectionLayer->SetCrosshair(centre);
+}
+
+void CaptureWindow::SetCrosshairSegmentsV(const std::optional<QByteArray>& segments)
+{
+    m_selectionLayer->SetCrosshairSegmentsV(segments);
+}
+
+void CaptureWindow::SetCrosshairSegmentsH(const std::optional<QByteArray>& segments)
+{
+    m_selectionLayer->SetCrosshairSegmentsH(segments);
+}
+
+void CaptureWindow::SetAimCursor(const std::optional<QPointF>& centre)
+{
+    m_selectionLayer->SetAimCursor(centre);
+}
+
+void CaptureWindow::SetPointerFootprint(const std::optional<QPointF>& centre, double diameter)
+{
+    if (auto* layer = qobject_cast<Controls::AnnotationLayer*>(m_annotationLayer))
+        layer->SetPointerFootprint(centre, diameter * layer->ScreenToDipScale());
+}
+
+void CaptureWindow::ShowMagnifier(const Services::CaptureMagnifierView& view)
+{
+    if (!m_magnifierHost)
+        m_magnifierHost = new CaptureMagnifierHost(m_overlayCanvas);
+    m_magnifierHost->Show(view);
+}
+
+void CaptureWindow::HideMagnifier()
+{
+    if (m_magnifierHost)
+        m_magnifierHost->hide();
+}
+
+bool CaptureWindow::IsMagnifierVisible() const
+{
+    return m_magnifierHost && m_magnifierHost->isVisible();
+}
+
+void CaptureWindow::SetUndoEnabled(bool enabled)
+{
+    m_undoEnabled = enabled;
+    if (auto* button = findChild<QWidget*>(QStringLiteral("BtnUndo")))
+        button->setEnabled(enabled);
 }
 
 void CaptureWindow::ShowInformation(const QString& title, const QString& text)

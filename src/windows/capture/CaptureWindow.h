@@ -24,6 +24,7 @@ class SelectionLayer;
 
 namespace Ostrane::Windows {
 
+class CaptureMagnifierHost;
 class FrozenScreenImage;
 class OverlayCompletion;
 
@@ -93,10 +94,28 @@ public:
     void ReleasePointerCapture() override;
     void SetOverlayCursor(std::optional<Qt::CursorShape> shape) override;
     void ShowInformation(const QString& title, const QString& text) override;
+    // Enables "BtnUndo" when the toolbar has one; the state is kept for a
+    // button made later.
+    void SetUndoEnabled(bool enabled) override;
+    bool IsUndoEnabled() const { return m_undoEnabled; }
     // The size readout of the selection, e.g. "200 × 150".
     static QString SizeText(const QSize& size);
     // Over a visible control of the overlay (bars, pills), in window DIPs.
-    bool IsOverlayPoint(const QPointF& position) const;
+    bool IsOverlayPoint(const QPointF& position) const override;
+    // Aiming aids and the magnifier.
+    void SetGuidelines(const QVector<double>& verticals, const QVector<double>& horizontals) override;
+    void SetCrosshair(const std::optional<QPointF>& centre) override;
+    void SetCrosshairSegmentsV(const std::optional<QByteArray>& segments) override;
+    void SetCrosshairSegmentsH(const std::optional<QByteArray>& segments) override;
+    void SetAimCursor(const std::optional<QPointF>& centre) override;
+    std::optional<Qt::CursorShape> OverlayCursor() const override { return m_overlayCursor; }
+    QSizeF DipSize() const override { return QSizeF(size()); }
+    QPoint ScreenOrigin() const override { return m_physicalBounds.topLeft(); }
+    void SetPointerFootprint(const std::optional<QPointF>& centre, double diameter) override;
+    void ShowMagnifier(const Services::CaptureMagnifierView& view) override;
+    void HideMagnifier() override;
+    bool IsMagnifierVisible() const override;
+    CaptureMagnifierHost* MagnifierHostElement() const { return m_magnifierHost; }
 
     // A failure of the finish fails the preparation task instead.
     void CompleteFirstCapturePreparationSafely(const QString& reason);
@@ -233,6 +252,8 @@ private:
     QWidget* m_overlayCanvas = nullptr;
     QLabel* m_infoPill = nullptr;
     QWidget* m_shortcutHintPill = nullptr;
+    CaptureMagnifierHost* m_magnifierHost = nullptr;
+    std::optional<Qt::CursorShape> m_overlayCursor;
 
     bool m_showActivated = true;
     bool m_topmost = true;
@@ -283,6 +304,7 @@ private:
     // No tool control exists yet: every key goes back as it was read.
     Services::AnnotationToolDefaults m_toolDefaults;
     bool m_openedRaised = false;
+    bool m_undoEnabled = false;
     bool m_textToolsReady = false;
     bool m_closed = false;
     bool m_disposed = false;

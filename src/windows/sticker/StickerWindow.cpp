@@ -128,6 +128,9 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
 StickerWindow::~StickerWindow()
 {
     StickerRegistry::Remove(this);
+    // A sticker deleted without closing leaves the right-click catch too.
+    if (m_clickThrough)
+        SyncPenetrationRegistry(nullptr, this);
     delete m_layers;
 }
 

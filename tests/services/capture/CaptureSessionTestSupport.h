@@ -18,6 +18,7 @@
 #include <QCoroTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -135,9 +136,15 @@ public:
     {
         auto* window = new Ostrane::Windows::CaptureWindow();
         LastWindow = window;
-        return Ostrane::Services::CaptureOverlayPtr(window);
+        Ostrane::Services::CaptureOverlayPtr overlay(window);
+        return WrapWindow ? WrapWindow(std::move(overlay)) : std::move(overlay);
     }
     bool IsRecordingRunning() const override { return Recording; }
+    bool HotkeysSuspended() const override { return ShellHotkeysSuspended; }
+
+    // Puts a layer of the test's own over each new window.
+    std::function<Ostrane::Services::CaptureOverlayPtr(Ostrane::Services::CaptureOverlayPtr)> WrapWindow;
+    bool ShellHotkeysSuspended = false;
     void ShowTopToast(const QString& text) override { Toasts.append(text); }
     void ShowToast(const QString& text, Ostrane::Services::CaptureOverlay*) override { Toasts.append(text); }
     void ClosePendingTopToast() override {}

@@ -95,6 +95,11 @@ void tst_StickerWindowKeys::lockedStickerIgnoresOtherKeys()
     QVERIFY(sticker->IsClickThrough());
     QTest::keyClick(sticker, Qt::Key_P, Qt::ControlModifier);
     QVERIFY(!sticker->IsClickThrough());
+    // Deleted while click-through, it leaves the registry.
+    QTest::keyClick(sticker, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(StickerWindow::PenetrationRegistry(), QList<StickerWindow*>{sticker});
+    delete sticker;
+    QVERIFY(StickerWindow::PenetrationRegistry().isEmpty());
 }
 
 void tst_StickerWindowKeys::rebindingTakesEffectOnTheNextKey()
