@@ -164,16 +164,16 @@ void PinSurfaceTiles::StrokeGlow(QPainter& painter, const QPolygonF& outline, qu
     QColor glowColour = Argb(colour);
     glowColour.setAlpha(160);
     const Controls::StrokeGlow::Glow glow = Controls::StrokeGlow::Render(outline, glowColour, 3.0, 3.5);
-    if (glow.Pixels.isNull())
+    if (glow.IsEmpty())
         return;
     if (clips.isEmpty()) {
-        painter.drawImage(glow.Origin, glow.Pixels);
+        glow.Draw(painter);
         return;
     }
     for (const QRectF& clip : clips) {
         painter.save();
         painter.setClipRect(clip, Qt::IntersectClip);
-        painter.drawImage(glow.Origin, glow.Pixels);
+        glow.Draw(painter);
         painter.restore();
     }
 }
@@ -248,12 +248,12 @@ void PinSurfaceTiles::DrawCachedCardHighlight(QPainter& painter, float x, float 
         glowColour.setAlpha(160);
         const Controls::StrokeGlow::Glow glow = Controls::StrokeGlow::Render(outline, glowColour, 3.0, 3.5);
         for (const Region& region : regions) {
-            if (glow.Pixels.isNull())
+            if (glow.IsEmpty())
                 break;
             tp.save();
             tp.setClipRect(region.Area);
             tp.translate(region.Area.topLeft() - region.Screen);
-            tp.drawImage(glow.Origin, glow.Pixels);
+            glow.Draw(tp);
             tp.restore();
         }
         tp.end();
