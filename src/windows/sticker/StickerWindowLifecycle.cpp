@@ -329,6 +329,7 @@ void StickerWindow::OnWindowOpened()
     WindowHelper::DisableIme(handle);
     HideFromAltTab();
 
+    InitLayeredPinSurface();
     BringStickerToFront();
     const QPointer<StickerWindow> self(this);
     UiDispatcher::Post(UiDispatcher::Priority::Background, [self] {
@@ -450,6 +451,7 @@ void StickerWindow::OnClosed()
         EnsureHistoryRecorded();
     m_closed = true;
     EndStickerDrag(QStringLiteral("窗口关闭"));
+    DisposeLayeredPinSurface();
     EndEdgeResize();
     if (m_hitTransparencyInstalled)
         UninstallWheelHitTransparency();

@@ -196,7 +196,10 @@ bool StickerWindow::TryHandleOpacityWheel(double notches, Qt::KeyboardModifiers 
     const int percent = Core::SaturatingRoundToInt(m_contentOpacity * 100);
     if (QAction* item = m_menuItems.value(u"MenuOpacity"_qs))
         item->setText(QStringLiteral("不透明度(%1%)").arg(percent));
+    if (IsPinActive())
+        SetAvaloniaPixelLayersHidden(true);
     m_content->update();
+    RequestPinSync();
     StickerToastWindow::Show(QStringLiteral("不透明度 %1%").arg(percent), this);
     return true;
 }
@@ -262,6 +265,7 @@ void StickerWindow::ApplyWheelZoomAccumulated()
                   .arg(Fmt(m_scale, 3), Fmt(m_rasterScale, 3), Fmt(m_visualRatio, 3),
                        m_wheelFallback ? u"resize兜底"_qs : u"覆写"_qs, Fmt(m_wheelAnchor.x(), 0),
                        Fmt(m_wheelAnchor.y(), 0), RectText(m_envelopeContent), RectText(m_envelopeViewport)));
+    SchedulePinWheelSettle();
 }
 
 // ---- the envelope step
@@ -447,6 +451,7 @@ void StickerWindow::ApplyZoomEffect()
     m_content->SetZoom(m_easeCurrent, QPointF(m_zoomOrigin.x() * root.width(), m_zoomOrigin.y() * root.height()));
     // The halo keeps its reach on screen while the content is magnified.
     m_shadowLayer->SetParentScale(m_easeCurrent);
+    RequestPinSync();
 }
 
 void StickerWindow::BeginZoomEase(double from, double target, double anchorX, double anchorY)
@@ -592,7 +597,8 @@ void StickerWindow::FlushWheelFrameStats(const QString& source)
                   .arg(st.Relayouts)
                   .arg(st.Frames)
                   .arg(Fmt(m_visualRatio, 3))
-                  .arg(Controls::StickerShadowLayer::BuildCount() - st.HaloBuildsBase));
+                  .arg(Controls::StickerShadowLayer::BuildCount() - st.HaloBuildsBase) +
+              TakePinStats());
     st = WheelStats{};
 }
 
