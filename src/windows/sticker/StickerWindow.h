@@ -33,8 +33,13 @@ class SelectableMarkdownTextBlock;
 
 namespace Ostrane::Windows {
 
+class StickerBusyOverlay;
+class StickerColorPickController;
 class StickerContentView;
+class StickerCutoutController;
 class StickerFrameScheduler;
+class StickerImageAdjustController;
+class StickerPresetMenuController;
 class StickerLayer;
 class StickerLayerStack;
 class StickerTextBlock;
@@ -48,6 +53,11 @@ class StickerTextBlock;
 class StickerWindow final : public QWidget
 {
     Q_OBJECT
+    // The content tools work on the sticker's picture state.
+    friend class StickerColorPickController;
+    friend class StickerCutoutController;
+    friend class StickerImageAdjustController;
+    friend class StickerPresetMenuController;
 
 public:
     using ShapeList = QList<Core::Capture::Annotations::AnnotationShapePtr>;
@@ -170,6 +180,7 @@ public:
     void OnCopyImageClick() {}
     void BringStickerToFront() {}
     void ApplyShadow() {}
+    void RequestPinSync() {}
 
     // ---- archive and restore
     // Records the sticker in the history if needed, stores its pictures
@@ -191,7 +202,6 @@ public:
     bool IsEdgeResizeActive() const { return m_edgeResizeActive; }
     bool IsPanDragActive() const { return m_panDragActive; }
     double VisualRatio() const { return m_visualRatio; }
-    double ContentOpacity() const { return m_contentOpacity; }
     // The content and viewport of the envelope (px).
     QRectF EnvelopeContentPx() const { return m_envelopeContent; }
     QRectF EnvelopeViewportPx() const { return m_envelopeViewport; }
@@ -212,6 +222,9 @@ public:
     void FitStickerToWorkArea();
     void ApplyStickerScaleAnchored(double scale, const QString& reason);
     bool TryHandleOpacityWheel(double notches, Qt::KeyboardModifiers modifiers);
+    // The keyboard modifiers that count for exact-modifier keys and wheels
+    // (keypad and group bits dropped).
+    static Qt::KeyboardModifiers ChordModifiers(Qt::KeyboardModifiers modifiers);
 
     QRectF GetEffectiveHitRectDip() const;
     void UpdateHitRegion();
@@ -234,6 +247,47 @@ public:
     void EndEdgeResize();
     QString FormatEdgeSizeText() const;
 
+    // ---- picture content tools
+    // The one way a picture changes in place: the on-screen scale stays, what
+    // belonged to the old picture (annotations, adjustment baseline, clean
+    // copy) goes. bakedEffects: corner radius and stroke width (px) of a
+    // capture card baked into the picture.
+    void ReplaceImage(QImage image, bool transparent,
+                      std::optional<std::pair<float, float>> bakedEffects = std::nullopt,
+                      std::optional<bool> bakedShadow = std::nullopt, std::optional<bool> bakedCard = std::nullopt,
+                      std::optional<int> shadowBandPx = std::nullopt);
+    bool IsTransparentImage() const { return m_contentIsTransparent; }
+    const QImage& CleanImage() const { return m_cleanImage; }
+    // The picture the image layer shows: the source, or a baked composite.
+    const QImage& DisplayImage() const { return m_displayImage; }
+    bool IsImageSticker() const;
+    StickerImageAdjustController& ImageAdjust() const { return *m_imageAdjust; }
+    StickerCutoutController& Cutout() const { return *m_cutout; }
+    StickerPresetMenuController& PresetMenu() const { return *m_presetMenu; }
+    StickerColorPickController& ColorPick() const { return *m_colorPick; }
+    QAction* MenuItem(const QString& name) const;
+    // A picture translation of this sticker runs (0 or 1).
+    std::atomic<int>& TranslateBusy() { return m_translateBusy; }
+    void ShowTranslatingOverlay(const QString& text);
+    void HideTranslatingOverlay();
+    bool IsTranslatingOverlayVisible() const;
+    QString TranslatingOverlayText() const;
+
+    // 0.1 .. 1.0 in steps of 0.01, for the whole sticker.
+    double StickerOpacity() const { return m_stickerOpacity; }
+    quint8 StickerOpacityAlpha() const;
+    void SetStickerOpacity(double value, bool showToast);
+
+    bool IsAnnotating() const { return m_annotationMode; }
+    void EnterAnnotationMode();
+    void ExitAnnotationMode(const QString& reason);
+    void ToggleAnnotationMode();
+    void FinalizeAnnotationForGeometryChange(const QString& reason);
+    bool HasAnyAnnotationContent() const;
+    // The picture with its annotations drawn in; null when there is nothing
+    // to add.
+    QImage AcquireAnnotationCompositeForExport();
+
     // ---- diagnostics
     static void ThumbDiag(const QString& text);
     static void WheelDiag(const QString& text);
@@ -255,6 +309,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -262,6 +317,10 @@ private:
 
     // construction
     void InitializeComponent();
+    void ConnectContentTools();
+    bool IsAnnotationTextToolCurrent() const;
+    // The annotation keys (delete, undo, redo, arrows) while annotating.
+    bool HandleAnnotationKey(QKeyEvent& event);
     void BuildContextMenu();
     void SetUpColour(const QColor& color, const QString& hexText);
     void SetUpText();
@@ -366,6 +425,7 @@ private:
 
     // content
     QImage m_sourceImage;
+    QImage m_displayImage;
     QImage m_cleanImage;
     ShapeList m_restoredShapes;
     std::optional<QString> m_text;
@@ -433,7 +493,6 @@ private:
     std::function<qint64()> m_clock;
     std::shared_ptr<Services::StickerWindowRectOps> m_rectOps;
     qint64 m_cloakStartNs = 0;
-    double m_contentOpacity = 1.0;
     struct WheelStats
     {
         int Frames = 0;
@@ -499,6 +558,15 @@ private:
     // shortcuts
     QMap<QString, Shortcut> m_keyMap;
     quint32 m_shortcutRevision = 0;
+
+    // content tools
+    double m_stickerOpacity = 1.0;
+    std::atomic<int> m_translateBusy{0};
+    std::unique_ptr<StickerImageAdjustController> m_imageAdjust;
+    std::unique_ptr<StickerCutoutController> m_cutout;
+    std::unique_ptr<StickerPresetMenuController> m_presetMenu;
+    std::unique_ptr<StickerColorPickController> m_colorPick;
+    StickerBusyOverlay* m_busyOverlay = nullptr;
 };
 
 } // namespace Ostrane::Windows

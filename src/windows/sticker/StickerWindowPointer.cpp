@@ -10,6 +10,7 @@
 #include "platform/native/NativeMethods.h"
 #include "services/sticker/StickerGeometry.h"
 #include "services/sticker/StickerPointerRouting.h"
+#include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerTextBlock.h"
@@ -255,6 +256,8 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
             return false;
         }
     }
+    if (m_colorPick->ModifiersIncludeSummon(event->modifiers()) || m_colorPick->IsPickerVisible())
+        m_colorPick->RefreshColorPicker();
     // Hover: Ctrl offers the file drag, Alt the words of a picture.
     if ((event->modifiers() & Qt::ControlModifier) && !m_annotationMode) {
         setCursor(Qt::PointingHandCursor);

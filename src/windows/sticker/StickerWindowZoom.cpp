@@ -179,27 +179,6 @@ bool StickerWindow::OnRootPointerWheelChanged(QWheelEvent* event)
     return true;
 }
 
-bool StickerWindow::TryHandleOpacityWheel(double notches, Qt::KeyboardModifiers modifiers)
-{
-    if ((modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) !=
-        Qt::ControlModifier)
-        return false;
-    if (notches == 0)
-        return true;
-    m_contentOpacity = std::clamp(m_contentOpacity + notches * 0.05, 0.1, 1.0);
-    for (const auto& name : {u"StickerImage"_qs, u"ImageBackdrop"_qs, u"CheckerboardBg"_qs, u"TextStickerContainer"_qs,
-                             u"StickerColorSwatch"_qs, u"RootBorder"_qs}) {
-        if (StickerLayer* layer = Layer(name))
-            layer->Opacity = m_contentOpacity;
-    }
-    const int percent = Core::SaturatingRoundToInt(m_contentOpacity * 100);
-    if (QAction* item = m_menuItems.value(u"MenuOpacity"_qs))
-        item->setText(QStringLiteral("不透明度(%1%)").arg(percent));
-    m_content->update();
-    StickerToastWindow::Show(QStringLiteral("不透明度 %1%").arg(percent), this);
-    return true;
-}
-
 void StickerWindow::UpdateWheelGestureAnchor(const QPointF& windowPosDip)
 {
     const double s = SafeScaling();
@@ -849,6 +828,7 @@ QRect StickerWindow::ViewportSourceRectPx() const
 
 void StickerWindow::ApplyStickerScaleAnchored(double scale, const QString& reason)
 {
+    FinalizeAnnotationForGeometryChange(reason);
     if (m_edgeResizeActive)
         EndEdgeResize();
     SyncTextSurfaceBeforeGesture();

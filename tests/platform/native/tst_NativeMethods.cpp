@@ -173,8 +173,8 @@ void tst_NativeMethods::windowFromPointSeesThroughInputTransparentWindows()
     xcb_connection_t* raw = connection->Raw();
     const auto make = [&](xcb_window_t parent, int x, int y, int size) {
         const xcb_window_t window = xcb_generate_id(raw);
-        xcb_create_window(raw, XCB_COPY_FROM_PARENT, window, parent, x, y, size, size, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(raw, XCB_COPY_FROM_PARENT, window, parent, x, y, size, size, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_map_window(raw, window);
         return window;
     };
