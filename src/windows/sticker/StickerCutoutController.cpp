@@ -11,6 +11,9 @@
 
 #include <QAction>
 #include <QCoroFuture>
+#include <QCoroTimer>
+
+#include <chrono>
 
 namespace Ostrane::Windows {
 
@@ -111,7 +114,7 @@ QCoro::Task<void> StickerCutoutController::RunAsync(QPointer<StickerWindow> stic
                                                     bool closeIfNotKept)
 {
     const bool ready = co_await Core::DependencyGate::EnsureAsync(QStringLiteral("matting"));
-    if (!sticker || sticker->IsClosed())
+    if (!sticker || sticker->IsClosingOrClosed())
         co_return;
     if (!ready) {
         if (closeIfNotKept)
@@ -141,10 +144,15 @@ QCoro::Task<void> StickerCutoutController::RunAsync(QPointer<StickerWindow> stic
         failure = std::current_exception();
     }
     run.Input = QImage();
+    // The result always comes back as a posted step of the UI thread, also
+    // when the model was done before it was awaited: the caller has
+    // returned by then.
+    QCoro::Task<> posted = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(posted);
 
     // The sticker may have closed while the model ran: nothing is applied
     // to it then, and the result is let go.
-    if (!sticker || sticker->IsClosed()) {
+    if (!sticker || sticker->IsClosingOrClosed()) {
         if (sticker)
             sticker->Cutout().EndMatting();
         AppLogger::Info(QStringLiteral("StickerWindow: 抠图完成时贴图已关闭，结果已丢弃"));
@@ -174,7 +182,7 @@ QCoro::Task<void> StickerCutoutController::RunAsync(QPointer<StickerWindow> stic
         co_return;
     sticker->Cutout().EndMatting();
     sticker->UpdateContextMenuState();
-    if (close && !sticker->IsClosed())
+    if (close && !sticker->IsClosingOrClosed())
         sticker->close();
 }
 

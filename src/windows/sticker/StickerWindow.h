@@ -101,6 +101,8 @@ public:
 
     bool IsOpened() const { return m_opened; }
     bool IsClosed() const { return m_closed; }
+    // From the start of closing on: work that ends later leaves it alone.
+    bool IsClosingOrClosed() const { return m_closing || m_closed; }
     bool IsFocusedSticker() const { return m_focused; }
     bool IsWindowDragActive() const { return m_windowDrag; }
     bool IsLocked() const { return m_locked; }
@@ -466,6 +468,7 @@ private:
     bool m_opened = false;
     bool m_boundingShaped = false;
     bool m_closed = false;
+    bool m_closing = false;
     bool m_initialScaleChecked = false;
     bool m_focused = false;
     std::optional<QRect> m_closingWindowRect;

@@ -428,6 +428,7 @@ void StickerWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    m_closing = true;
     OnWindowClosing();
     QWidget::closeEvent(event);
     OnClosed();
