@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 
 #include <cmath>
+#include <limits>
 
 namespace Ostrane::Windows {
 
@@ -61,6 +62,8 @@ StickerColorPickController::~StickerColorPickController()
 void StickerColorPickController::SetClock(std::function<qint64()> nowMs)
 {
     m_now = nowMs ? std::move(nowMs) : std::function<qint64()>(&MonotonicMs);
+    // Ticks of another clock say nothing about this one.
+    m_lastSampleTick = std::numeric_limits<qint64>::min() / 2;
 }
 
 int StickerColorPickController::SummonModifiers()
