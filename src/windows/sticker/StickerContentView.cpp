@@ -38,6 +38,9 @@ void StickerContentView::paintEvent(QPaintEvent*)
     for (const StickerLayer* layer : m_layers.DrawingOrder()) {
         painter.save();
         painter.setOpacity(layer->Opacity);
+        if (layer->Clip)
+            painter.setClipRect(*layer->Clip, Qt::IntersectClip);
+        painter.translate(layer->Translate);
         // A clear brush over SourceOver changes nothing: it is not drawn.
         const bool clear = layer->Background.style() == Qt::SolidPattern && layer->Background.color().alpha() == 0;
         if (layer->Background.style() != Qt::NoBrush && !clear)

@@ -315,6 +315,7 @@ void StickerWindow::InitializeComponent()
     l.Add(u"TranslateDotLayer"_qs, true, false, 11);
 
     m_content = new StickerContentView(*m_layers, this);
+    InitShadowLayers();
     m_textBlock = new StickerTextBlock(this);
     m_textBlock->SetSelectionBrush(QColor::fromString(QLatin1StringView(MarkdownSelectionColor)));
     m_textBlock->hide();

@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QMap>
+#include <QMarginsF>
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
@@ -29,7 +30,9 @@ class QMenu;
 
 namespace Ostrane::Controls {
 class SelectableMarkdownTextBlock;
-}
+class StickerCardHighlightLayer;
+class StickerShadowLayer;
+} // namespace Ostrane::Controls
 
 namespace Ostrane::Windows {
 
@@ -37,6 +40,7 @@ class StickerBusyOverlay;
 class StickerColorPickController;
 class StickerContentView;
 class StickerCutoutController;
+struct StickerStylingState;
 class StickerFrameScheduler;
 class StickerImageAdjustController;
 class StickerPresetMenuController;
@@ -176,13 +180,51 @@ public:
     StickerFrameScheduler& Frames() const { return *m_frames; }
 
     // ---- operations the sticker's later features fill; no effect yet
-    void ToggleLock() {}
-    void ToggleMousePenetration() {}
-    void ToggleThumbnailMode() {}
-    void OnCopyImageClick() {}
     void BringStickerToFront() {}
-    void ApplyShadow() {}
     void RequestPinSync() {}
+    void OnSaveImageClick() {}
+    void OnTranslateClick() {}
+
+    // ---- shadow, state glow and card highlight
+    bool ShouldPaintWindowShadow() const;
+    void ApplyShadow();
+    void UpdateAlphaBackingLayer();
+    void UpdateShadowCornerRadius();
+    void UpdateCardHighlightLayer();
+    void SetCaptureShadowIntent(std::optional<bool> intent) { m_captureShadowIntent = intent; }
+    Controls::StickerShadowLayer* ShadowLayer() const { return m_shadowLayer; }
+    Controls::StickerCardHighlightLayer* CardHighlightLayer() const { return m_highlightLayer; }
+
+    // ---- keys and copy
+    bool IsAnnotationToggleKey(const QKeyEvent& event);
+    bool IsAnnotationEnterKey(const QKeyEvent& event);
+    // Handled: the sticker acted on the key.
+    bool OnWindowKeyDown(QKeyEvent* event);
+    void OnWindowKeyUp(QKeyEvent* event);
+    // The shown picture to the clipboard.
+    void OnCopyImageClick();
+
+    // ---- lock and click-through
+    void ToggleLock();
+    void ToggleMousePenetration();
+    void ApplyMousePenetration(bool on);
+    // Removes one sticker, adds the other (either may be null), publishes the
+    // rectangles the right-click catch reads and holds the catch exactly
+    // while one is listed.
+    static void SyncPenetrationRegistry(StickerWindow* add, StickerWindow* remove);
+    static QList<StickerWindow*> PenetrationRegistry();
+    static bool IsMouseHookInstalled();
+
+    // ---- thumbnail mode
+    void ToggleThumbnailMode();
+    void ApplyThumbnailStateImmediate(const QPoint& position, double widthDip, double heightDip, double vx, double vy);
+    QPointF ThumbnailViewportOffset() const { return m_thumbnailOffset; }
+    bool IsThumbnailSizeGiven() const { return m_thumbnailSizeGiven; }
+    bool IsThumbnailApplyPending() const { return m_thumbApplyPending; }
+    bool IsThumbCornerDragActive() const { return m_cornerDragActive; }
+    // The corner (0, 2, 5 or 7) whose hot zone holds the window point (DIP).
+    std::optional<int> GetThumbCornerAt(const QPointF& windowPointDip) const;
+    static Qt::CursorShape ThumbCornerCursor(int corner);
 
     // ---- archive and restore
     // Records the sticker in the history if needed, stores its pictures
@@ -417,6 +459,29 @@ private:
     bool ReflowTextStickerTo(double targetWidth);
     void RefreshTextStickerSnapshotAfterReflow();
 
+    // shadow, glow and highlight
+    void InitShadowLayers();
+    StickerStylingState StylingState() const;
+
+    // keys
+    bool CopyTextSelection();
+
+    // click-through
+    static void EnsureMouseHookInstalled();
+    static void UninstallMouseHookIfUnused();
+    static void PublishPenetrationTargets();
+    static void PostPenetrationContextMenu(quint64 window, int x, int y);
+    void ApplyClickThroughInputRegion();
+
+    // thumbnail
+    void UpdateTransforms();
+    void StartThumbCornerDrag(int corner);
+    void ScheduleThumbCornerRaf();
+    void ApplyThumbDragWindow();
+    void UpdateThumbFrame();
+    void EndThumbCornerDrag();
+    void SetRootClip(const std::optional<QRectF>& clip);
+
     StickerLayerStack* m_layers = nullptr;
     StickerContentView* m_content = nullptr;
     StickerFrameScheduler* m_frames = nullptr;
@@ -462,7 +527,8 @@ private:
     QRectF m_envelopeContent;
     QRectF m_envelopeViewport;
     Services::StickerPositionTrack m_positionTrack;
-    QPoint m_thumbnailOffset;
+    // The picture's top-left inside the content origin in thumbnail mode, DIP.
+    QPointF m_thumbnailOffset;
 
     // lifecycle and modes
     bool m_opened = false;
@@ -503,6 +569,7 @@ private:
         int GapsOver25 = 0, Relayouts = 0, EaseTicks = 0, EaseOver20 = 0;
         double EaseDtSum = 0, EaseDtMax = 0;
         qint64 LastFrameNs = -1;
+        quint64 HaloBuildsBase = 0;
     } m_wheelStats;
 
     // hit transparency
@@ -557,6 +624,30 @@ private:
     // archive
     QList<Services::TextLayerSnapshot> m_restoredTexts;
     std::optional<bool> m_captureShadowIntent;
+
+    // shadow, glow and highlight
+    Controls::StickerShadowLayer* m_shadowLayer = nullptr;
+    Controls::StickerCardHighlightLayer* m_highlightLayer = nullptr;
+    qint64 m_probedBitmapKey = 0;
+    bool m_probedTransparent = false;
+    QColor m_thumbFrameColour;
+    QMarginsF m_thumbFrameMargin;
+
+    // thumbnail
+    bool m_thumbnailSizeGiven = false;
+    bool m_thumbApplyPending = false;
+    quint64 m_thumbApplyGeneration = 0;
+    QPointF m_preThumbOrigin;
+    bool m_cornerDragActive = false;
+    int m_dragCorner = -1;
+    bool m_cornerFramePending = false;
+    bool m_dragWindowEnlarged = false;
+    QRectF m_frozenImage;
+    QPointF m_cornerGrab;
+    QSizeF m_minFrame;
+    QRectF m_startFrame;
+    QRectF m_currentFrame;
+    QPoint m_dragWindowOrigin;
 
     // shortcuts
     QMap<QString, Shortcut> m_keyMap;

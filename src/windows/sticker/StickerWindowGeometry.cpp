@@ -175,7 +175,7 @@ void StickerWindow::LayOutChildren()
     if (box && box->Visible) {
         const QSizeF natural = TextNaturalSize();
         const double ratio = natural.width() > 0 ? box->Geometry.width() / natural.width() : 1.0;
-        QRectF area = box->Geometry.translated(ShadowMarginDip, ShadowMarginDip);
+        QRectF area = box->Geometry.translated(QPointF(ShadowMarginDip, ShadowMarginDip) + m_thumbnailOffset);
         Layer(u"TextStickerContainer"_qs)->Geometry = box->Geometry;
         if (StickerLayer* swatch = Layer(u"StickerColorSwatch"_qs); swatch->Visible) {
             swatch->Geometry = QRectF(box->Geometry.topLeft(), QSizeF(box->Geometry.width(), 28 * ratio));
@@ -234,6 +234,8 @@ void StickerWindow::ApplyScale(bool keepWindowSize)
         }
     }
     LayOutChildren();
+    UpdateShadowCornerRadius();
+    UpdateCardHighlightLayer();
 }
 
 void StickerWindow::ResizeWindowTopLeft(double w, double h)

@@ -214,35 +214,12 @@ bool StickerWindow::ShortcutMatches(const QString& id, const QKeyEvent& event)
 
 void StickerWindow::keyPressEvent(QKeyEvent* event)
 {
-    EndEdgeResize();
-    if (m_envelopeActive)
-        CommitWheelGesture(QStringLiteral("快捷键"));
-    if (m_colorPick->TryHandleColorPickerKey(*event))
-        return;
-    if (ShortcutMatches(QStringLiteral("sticker.close"), *event)) {
-        event->accept();
-        if (m_annotationMode) {
-            ExitAnnotationMode(QStringLiteral("OnWindowKeyDown"));
-            return;
-        }
-        close();
-        return;
-    }
-    if (!m_locked && !m_clickThrough && ShortcutMatches(QStringLiteral("sticker.annotate"), *event) &&
-        !IsAnnotationTextToolCurrent()) {
-        event->accept();
-        ToggleAnnotationMode();
-        return;
-    }
-    if (m_annotationMode && HandleAnnotationKey(*event))
-        return;
+    // The sticker's own keys were seen on their way in (eventFilter).
     QWidget::keyPressEvent(event);
 }
 
 void StickerWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    if (m_colorPick->IsColorPickerSummonKey(BuiltinShortcutsStore::KeyOfEvent(*event)))
-        m_colorPick->RefreshColorPicker();
     QWidget::keyReleaseEvent(event);
 }
 
@@ -278,6 +255,8 @@ void StickerWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     LayOutChildren();
     OnWindowSizeChanged();
+    if (m_clickThrough)
+        PublishPenetrationTargets();
 }
 
 // ---- opening
@@ -371,6 +350,7 @@ void StickerWindow::HideFromAltTab()
 void StickerWindow::NotifyFocused()
 {
     m_focused = true;
+    ApplyShadow();
     if (isVisible())
         Services::WindowPresentationHelper::BringNativeToForeground(NativeWindow());
 }
@@ -378,6 +358,7 @@ void StickerWindow::NotifyFocused()
 void StickerWindow::NotifyUnfocused()
 {
     m_focused = false;
+    ApplyShadow();
 }
 
 void StickerWindow::OnWindowDeactivated()
@@ -465,6 +446,7 @@ void StickerWindow::OnClosed()
     if (!m_historyId.isEmpty() && m_text && StickerKindTag() != u"image"_qs)
         Core::CaptureHistoryStore::TrySetText(m_historyId, *m_text);
     StickerFocusManager::ClearFocus(this);
+    SyncPenetrationRegistry(nullptr, this);
     if (m_contextMenu)
         m_contextMenu->hide();
     // The pictures go with the window; a clean image that is the source
