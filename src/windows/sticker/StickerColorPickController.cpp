@@ -7,8 +7,10 @@
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/native/NativeMethods.h"
 #include "windows/capture/CaptureWindow.h"
+#include "windows/sticker/LayeredPinSurface.h"
 #include "windows/sticker/StickerColorPickerWindow.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerPinSync.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
@@ -133,8 +135,11 @@ bool StickerColorPickController::TryGetCursorImagePixel(QPoint& screen, QPoint& 
     const Platform::NativeHandle own = m_sticker.NativeWindow();
     if (!own)
         return false;
-    // Under the magnifier (input-transparent) the sticker itself is found.
-    if (NativeMethods::WindowFromPoint(cursor) != own)
+    // Under the magnifier (input-transparent) the sticker itself is found,
+    // or the layered surface that draws it.
+    const Platform::NativeHandle under = NativeMethods::WindowFromPoint(cursor);
+    const StickerPinSync* pin = m_sticker.PinSync();
+    if (under != own && !(pin && pin->Surface() && under == pin->Surface()->Handle()))
         return false;
     const QImage& bitmap = m_sticker.DisplayImage();
     const StickerLayer* control = m_sticker.Layer(QStringLiteral("StickerImage"));

@@ -106,12 +106,6 @@ void StickerColorPickerWindow::ShowAboveStickers()
     raise();
 }
 
-void StickerColorPickerWindow::RaiseActivePicker()
-{
-    if (ActivePickerHwnd())
-        s_active->raise();
-}
-
 double StickerColorPickerWindow::Scaling() const
 {
     const double s = devicePixelRatioF();

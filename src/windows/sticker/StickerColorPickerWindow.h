@@ -38,8 +38,6 @@ public:
     void EnsureToolStyle();
     // Shows the window and raises it above every sticker without activating it.
     void ShowAboveStickers();
-    // Raises the shown magnifier again after stickers restacked.
-    static void RaiseActivePicker();
     // sample: SampleSide rows of premultiplied B, G, R, A bytes.
     void UpdateContent(const QByteArray& sample, QColor color, bool hasColor, const QString& colorText,
                        const QString& positionText);

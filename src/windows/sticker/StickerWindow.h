@@ -11,6 +11,7 @@
 #include "services/sticker/StickerWindowRectOps.h"
 #include "services/sticker/StickerZoomMath.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QMap>
 #include <QMarginsF>
@@ -43,7 +44,9 @@ class StickerCutoutController;
 struct StickerStylingState;
 class StickerFrameScheduler;
 class StickerImageAdjustController;
+class StickerPinSync;
 class StickerPresetMenuController;
+struct PinFrame;
 class StickerLayer;
 class StickerLayerStack;
 class StickerTextBlock;
@@ -180,8 +183,6 @@ public:
     StickerFrameScheduler& Frames() const { return *m_frames; }
 
     // ---- operations the sticker's later features fill; no effect yet
-    void BringStickerToFront() {}
-    void RequestPinSync() {}
     void OnSaveImageClick() {}
     void OnTranslateClick() {}
 
@@ -225,6 +226,45 @@ public:
     // The corner (0, 2, 5 or 7) whose hot zone holds the window point (DIP).
     std::optional<int> GetThumbCornerAt(const QPointF& windowPointDip) const;
     static Qt::CursorShape ThumbCornerCursor(int corner);
+
+    // ---- layered surface
+    // The halo of the shadow layer, in DIP of the root grid; off by default.
+    struct PinHalo
+    {
+        bool Enabled = false;
+        std::optional<QRectF> CardDip;
+        double InsetDip = 0, RadiusDip = 0, StrokeDip = 0;
+        QRgb Argb = 0;
+    };
+    // Where the surface reads the halo from (the shadow layer).
+    void SetPinHaloSource(std::function<PinHalo()> source) { m_pinHaloSource = std::move(source); }
+    bool PinEligible() const;
+    bool LayeredZoomUncapped() const;
+    bool IsPinActive() const;
+    StickerPinSync* PinSync() const { return m_pin; }
+    void InitLayeredPinSurface();
+    void RequestPinSync();
+    void ForcePinResync();
+    // The frame of the surface now, in physical screen px; false with the reason.
+    bool TryBuildPinFrame(PinFrame& frame, QString& reason);
+    void SetAvaloniaPixelLayersHidden(bool hidden);
+    void SchedulePinWheelSettle();
+    void VerifyPinAlignmentOnInput();
+    QString TakePinStats();
+    void DisposeLayeredPinSurface();
+    // Raises the sticker with its surface, below an active floating tool.
+    void BringStickerToFront();
+    // The capture overlay while it shows, else the shown colour magnifier.
+    static Platform::NativeHandle ActiveFloatingToolHwnd();
+    // Open stickers apply changed shadow, glow and checkerboard settings.
+    static void RefreshAllAlphaBacking();
+
+    // ---- drag-out
+    // Exports the picture to a PNG in the private temporary folder and drags
+    // it out as a file (copy only), with a thumbnail card at the cursor.
+    void StartCtrlDragDropAsync();
+    static QString DragOutFolder();
+    static void CleanOldDragDropTempFiles(const QString& folder, const QDateTime& now);
 
     // ---- archive and restore
     // Records the sticker in the history if needed, stores its pictures
@@ -357,6 +397,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    friend class StickerPinSync;
     using Shortcut = Core::BuiltinShortcutsStore::BuiltinShortcut;
 
     // construction
@@ -485,6 +526,9 @@ private:
     StickerLayerStack* m_layers = nullptr;
     StickerContentView* m_content = nullptr;
     StickerFrameScheduler* m_frames = nullptr;
+    StickerPinSync* m_pin = nullptr;
+    std::function<PinHalo()> m_pinHaloSource;
+    bool m_dragOutRunning = false;
     StickerTextBlock* m_textBlock = nullptr;
     Controls::SelectableMarkdownTextBlock* m_markdownViewer = nullptr;
     QMenu* m_contextMenu = nullptr;

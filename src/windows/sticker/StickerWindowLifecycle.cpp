@@ -14,7 +14,6 @@
 #include "services/sticker/StickerArchiveStore.h"
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerColorPickController.h"
-#include "windows/sticker/StickerColorPickerWindow.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerFocusManager.h"
@@ -239,7 +238,6 @@ bool StickerWindow::event(QEvent* event)
         break;
     case QEvent::WindowActivate:
         BringStickerToFront();
-        StickerColorPickerWindow::RaiseActivePicker();
         break;
     case QEvent::Move:
         UpdateHitRegion();
@@ -311,6 +309,7 @@ void StickerWindow::OnWindowOpened()
     WindowHelper::DisableIme(handle);
     HideFromAltTab();
 
+    InitLayeredPinSurface();
     BringStickerToFront();
     const QPointer<StickerWindow> self(this);
     UiDispatcher::Post(UiDispatcher::Priority::Background, [self] {
@@ -433,6 +432,7 @@ void StickerWindow::OnClosed()
         EnsureHistoryRecorded();
     m_closed = true;
     EndStickerDrag(QStringLiteral("窗口关闭"));
+    DisposeLayeredPinSurface();
     EndEdgeResize();
     if (m_hitTransparencyInstalled)
         UninstallWheelHitTransparency();

@@ -45,11 +45,6 @@ Qt::KeyboardModifiers StickerWindow::ChordModifiers(Qt::KeyboardModifiers modifi
     return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 }
 
-quint8 StickerWindow::StickerOpacityAlpha() const
-{
-    return static_cast<quint8>(std::clamp(Core::RoundHalfEven(m_stickerOpacity * 255), 0.0, 255.0));
-}
-
 void StickerWindow::SetStickerOpacity(double value, bool showToast)
 {
     const double v = std::clamp(Core::RoundHalfEven(value * 100) / 100, 0.1, 1.0);

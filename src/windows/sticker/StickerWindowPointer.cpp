@@ -166,6 +166,7 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     m_pressButton = event->button();
 
     BringStickerToFront();
+    VerifyPinAlignmentOnInput();
     const Services::StickerPressDecision decision = StickerPointerRouting::RoutePress(in);
     if (decision.CloseContextMenu && m_contextMenu->isVisible())
         m_contextMenu->hide();
@@ -252,8 +253,10 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
     }
     if (m_pendingFileDrag) {
         const QPointF d = onWindow - m_fileDragPressPoint;
-        if (d.x() * d.x() + d.y() * d.y() >= 16)
+        if (d.x() * d.x() + d.y() * d.y() >= 16) {
             m_pendingFileDrag = false;
+            StartCtrlDragDropAsync();
+        }
         return true;
     }
     if (m_edgeResizeActive) {
@@ -378,8 +381,11 @@ void StickerWindow::EndStickerDrag(const QString& reason)
     m_lastDragTarget = QPoint(NoTarget, NoTarget);
     ThumbDiag(QStringLiteral("窗口拖动结束：") + reason);
     LogDragSegment(reason);
-    if (!m_closed)
+    if (!m_closed) {
         SaveArchiveSnapshot();
+        if (m_gestureOpen)
+            SchedulePinWheelSettle();
+    }
 }
 
 void StickerWindow::HandleDoubleClickAction()

@@ -241,6 +241,7 @@ void StickerWindow::ApplyWheelZoomAccumulated()
                   .arg(Fmt(m_scale, 3), Fmt(m_rasterScale, 3), Fmt(m_visualRatio, 3),
                        m_wheelFallback ? u"resize兜底"_qs : u"覆写"_qs, Fmt(m_wheelAnchor.x(), 0),
                        Fmt(m_wheelAnchor.y(), 0), RectText(m_envelopeContent), RectText(m_envelopeViewport)));
+    SchedulePinWheelSettle();
 }
 
 // ---- the envelope step
@@ -426,6 +427,7 @@ void StickerWindow::ApplyZoomEffect()
     m_content->SetZoom(m_easeCurrent, QPointF(m_zoomOrigin.x() * root.width(), m_zoomOrigin.y() * root.height()));
     // The halo keeps its reach on screen while the content is magnified.
     m_shadowLayer->SetParentScale(m_easeCurrent);
+    RequestPinSync();
 }
 
 void StickerWindow::BeginZoomEase(double from, double target, double anchorX, double anchorY)
@@ -571,7 +573,8 @@ void StickerWindow::FlushWheelFrameStats(const QString& source)
                   .arg(st.Relayouts)
                   .arg(st.Frames)
                   .arg(Fmt(m_visualRatio, 3))
-                  .arg(Controls::StickerShadowLayer::BuildCount() - st.HaloBuildsBase));
+                  .arg(Controls::StickerShadowLayer::BuildCount() - st.HaloBuildsBase) +
+              TakePinStats());
     st = WheelStats{};
 }
 
