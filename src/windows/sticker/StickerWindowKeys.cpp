@@ -160,7 +160,10 @@ void StickerWindow::OnCopyImageClick()
 {
     if (m_closed)
         return;
-    const QImage picture = m_sourceImage.isNull() ? SnapshotTextSticker() : m_sourceImage;
+    // The picture as exported: with its annotations drawn in.
+    QImage picture = AcquireAnnotationCompositeForExport();
+    if (picture.isNull())
+        picture = m_sourceImage.isNull() ? SnapshotTextSticker() : m_sourceImage;
     if (picture.isNull())
         return;
     const QPointer<StickerWindow> self(this);

@@ -13,12 +13,13 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerFocusManager.h"
-#include "windows/sticker/StickerImageAdjustController.h"
 #include "windows/sticker/StickerFrameScheduler.h"
+#include "windows/sticker/StickerImageAdjustController.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerMenuMarks.h"
 #include "windows/sticker/StickerPresetMenuController.h"
@@ -241,6 +242,7 @@ bool StickerWindow::event(QEvent* event)
         break;
     case QEvent::Move:
         UpdateHitRegion();
+        m_annotation->UpdateAnnotationPalettePosition();
         break;
     default:
         break;
@@ -352,12 +354,14 @@ void StickerWindow::NotifyFocused()
     ApplyShadow();
     if (isVisible())
         Services::WindowPresentationHelper::BringNativeToForeground(NativeWindow());
+    m_annotation->UpdateAnnotationPalettePosition();
 }
 
 void StickerWindow::NotifyUnfocused()
 {
     m_focused = false;
     ApplyShadow();
+    m_annotation->OnStickerUnfocused();
 }
 
 void StickerWindow::OnWindowDeactivated()
@@ -443,6 +447,8 @@ void StickerWindow::OnClosed()
     m_imageAdjust->DisposeImageAdjustResources();
     HideTranslatingOverlay();
     Services::StickerArchiveStore::TryWrite(BuildArchiveSnapshot());
+    FlushAnnotationImagesToHistory();
+    m_annotation->DisposeAnnotationSession();
     if (!m_historyId.isEmpty() && m_text && StickerKindTag() != u"image"_qs)
         Core::CaptureHistoryStore::TrySetText(m_historyId, *m_text);
     StickerFocusManager::ClearFocus(this);
