@@ -498,6 +498,8 @@ void StickerAnnotationController::EnterAnnotationMode()
     StickerLayer* textBox = s.Layer(u"TextViewbox"_qs);
     m_imageWasVisible = image->Visible;
     m_textWasVisible = textBox && textBox->Visible;
+    // Remembered across entries: a baked text sticker hides its text view.
+    m_hasTextView = m_hasTextView || m_textWasVisible;
     EnsureAnnotationSession();
     const QImage& clean = EnsureAnnotationCleanSource();
     const bool swatch = s.Layer(u"StickerColorSwatch"_qs)->Visible;
@@ -603,8 +605,8 @@ void StickerAnnotationController::ExitAnnotationMode(const QString& reason)
         } else {
             StickerLayer* image = s.Layer(u"StickerImage"_qs);
             StickerLayer* textBox = s.Layer(u"TextViewbox"_qs);
-            image->Visible = m_imageWasVisible;
-            if (textBox && m_textWasVisible) {
+            image->Visible = m_hasTextView ? false : m_imageWasVisible;
+            if (textBox && m_hasTextView) {
                 // A text sticker without annotations shows its live text again.
                 textBox->Visible = true;
                 if (s.m_markdownViewer->ThemeOverride() || s.StickerKindTag() == u"markdown"_qs)
@@ -696,6 +698,7 @@ void StickerAnnotationController::DisposeAnnotationSession()
         m_palette = nullptr;
     }
     m_dirty = false;
+    m_hasTextView = false;
 }
 
 bool StickerAnnotationController::HasAnyAnnotationContent() const

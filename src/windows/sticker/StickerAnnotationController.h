@@ -145,6 +145,7 @@ private:
     QImage m_cleanDisplay;
     bool m_imageWasVisible = true;
     bool m_textWasVisible = false;
+    bool m_hasTextView = false;
     bool m_compositeShown = false;
     bool m_compositeBaked = false;
     bool m_dirty = false;

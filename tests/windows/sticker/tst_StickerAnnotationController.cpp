@@ -12,7 +12,9 @@
 #include "windows/sticker/StickerAnnotationPaletteWindow.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerImageAdjustController.h"
+#include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerRegistry.h"
+#include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QGuiApplication>
@@ -66,6 +68,7 @@ private slots:
     void spaceBrushEscapeLeavesTheStroke();
     void reenteringShowsTheShapesEditableAndRemovingAllShowsTheCleanImage();
     void geometryChangesFinaliseFirst();
+    void textStickerWithoutAnnotationsShowsItsTextAgain();
     void palettePlacement_data();
     void palettePlacement();
 
@@ -203,6 +206,34 @@ void tst_StickerAnnotationController::geometryChangesFinaliseFirst()
     QCOMPARE(sticker->SourceWidth(), 90);
     QCOMPARE(QColor(sticker->Image().pixel(90 - 1 - 11, 11)), QColor(Qt::red));
     QVERIFY(!sticker->HasAnyAnnotationContent());
+}
+
+void tst_StickerAnnotationController::textStickerWithoutAnnotationsShowsItsTextAgain()
+{
+    Ostrane::Core::TextLayoutInfo layout;
+    layout.Text = u"hello"_qs;
+    layout.Lines = {Ostrane::Core::HtmlLine{{Ostrane::Core::HtmlRun{
+        u"hello"_qs, std::nullopt, false, false, Ostrane::Core::HtmlColor::FromArgb(qRgb(0, 0, 0))}}}};
+    layout.WrapWidth = 400;
+    auto* sticker = new StickerWindow(White(200, 60), u"hello"_qs, layout, QImage(), {}, 0);
+    const QPointer<StickerWindow> guard(sticker);
+    QSignalSpy opened(sticker, &StickerWindow::Opened);
+    sticker->show();
+    QVERIFY(opened.wait(5000));
+    QVERIFY(sticker->Layer(u"TextViewbox"_qs)->Visible);
+    sticker->EnterAnnotationMode();
+    QVERIFY(!sticker->Layer(u"TextViewbox"_qs)->Visible);
+    sticker->Annotation().Session()->History().Document().AddShape(Box());
+    sticker->Annotation().CommitAnnotationChange();
+    sticker->ExitAnnotationMode(u"测试"_qs);
+    // Annotated, the text sticker shows its composite picture.
+    QVERIFY(!sticker->Layer(u"TextViewbox"_qs)->Visible);
+    QVERIFY(sticker->Layer(u"StickerImage"_qs)->Visible);
+    sticker->EnterAnnotationMode();
+    sticker->Annotation().Edit()->ClearAllAnnotations();
+    sticker->ExitAnnotationMode(u"测试"_qs);
+    QVERIFY(sticker->Layer(u"TextViewbox"_qs)->Visible);
+    QVERIFY(sticker->TextBlock()->isVisible());
 }
 
 void tst_StickerAnnotationController::palettePlacement_data()
