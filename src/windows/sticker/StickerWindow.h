@@ -37,10 +37,16 @@ class StickerShadowLayer;
 
 namespace Ostrane::Windows {
 
+class StickerAnnotationController;
+class StickerBusyOverlay;
+class StickerColorPickController;
 class StickerContentView;
+class StickerCutoutController;
 struct StickerStylingState;
 class StickerFrameScheduler;
+class StickerImageAdjustController;
 class StickerPinSync;
+class StickerPresetMenuController;
 struct PinFrame;
 class StickerLayer;
 class StickerLayerStack;
@@ -55,6 +61,12 @@ class StickerTextBlock;
 class StickerWindow final : public QWidget
 {
     Q_OBJECT
+    // The content tools work on the sticker's picture state.
+    friend class StickerAnnotationController;
+    friend class StickerColorPickController;
+    friend class StickerCutoutController;
+    friend class StickerImageAdjustController;
+    friend class StickerPresetMenuController;
 
 public:
     using ShapeList = QList<Core::Capture::Annotations::AnnotationShapePtr>;
@@ -98,6 +110,8 @@ public:
 
     bool IsOpened() const { return m_opened; }
     bool IsClosed() const { return m_closed; }
+    // From the start of closing on: work that ends later leaves it alone.
+    bool IsClosingOrClosed() const { return m_closing || m_closed; }
     bool IsFocusedSticker() const { return m_focused; }
     bool IsWindowDragActive() const { return m_windowDrag; }
     bool IsLocked() const { return m_locked; }
@@ -230,10 +244,9 @@ public:
     void VerifyPinAlignmentOnInput();
     QString TakePinStats();
     void DisposeLayeredPinSurface();
-    quint8 StickerOpacityAlpha() const;
     // Raises the sticker with its surface, below an active floating tool.
     void BringStickerToFront();
-    // The capture overlay while it shows, else none (a colour picker joins it).
+    // The capture overlay while it shows, else the shown colour magnifier.
     static Platform::NativeHandle ActiveFloatingToolHwnd();
     // Open stickers apply changed shadow, glow and checkerboard settings.
     static void RefreshAllAlphaBacking();
@@ -265,7 +278,6 @@ public:
     bool IsEdgeResizeActive() const { return m_edgeResizeActive; }
     bool IsPanDragActive() const { return m_panDragActive; }
     double VisualRatio() const { return m_visualRatio; }
-    double ContentOpacity() const { return m_contentOpacity; }
     // The content and viewport of the envelope (px).
     QRectF EnvelopeContentPx() const { return m_envelopeContent; }
     QRectF EnvelopeViewportPx() const { return m_envelopeViewport; }
@@ -286,6 +298,9 @@ public:
     void FitStickerToWorkArea();
     void ApplyStickerScaleAnchored(double scale, const QString& reason);
     bool TryHandleOpacityWheel(double notches, Qt::KeyboardModifiers modifiers);
+    // The keyboard modifiers that count for exact-modifier keys and wheels
+    // (keypad and group bits dropped).
+    static Qt::KeyboardModifiers ChordModifiers(Qt::KeyboardModifiers modifiers);
 
     QRectF GetEffectiveHitRectDip() const;
     void UpdateHitRegion();
@@ -307,6 +322,48 @@ public:
     int GetWindowEdgeAt(const QPointF& windowPointDip, Qt::CursorShape& cursor) const;
     void EndEdgeResize();
     QString FormatEdgeSizeText() const;
+
+    // ---- picture content tools
+    // The one way a picture changes in place: the on-screen scale stays, what
+    // belonged to the old picture (annotations, adjustment baseline, clean
+    // copy) goes. bakedEffects: corner radius and stroke width (px) of a
+    // capture card baked into the picture.
+    void ReplaceImage(QImage image, bool transparent,
+                      std::optional<std::pair<float, float>> bakedEffects = std::nullopt,
+                      std::optional<bool> bakedShadow = std::nullopt, std::optional<bool> bakedCard = std::nullopt,
+                      std::optional<int> shadowBandPx = std::nullopt);
+    bool IsTransparentImage() const { return m_contentIsTransparent; }
+    const QImage& CleanImage() const { return m_cleanImage; }
+    // The picture the image layer shows: the source, or a baked composite.
+    const QImage& DisplayImage() const { return m_displayImage; }
+    bool IsImageSticker() const;
+    StickerImageAdjustController& ImageAdjust() const { return *m_imageAdjust; }
+    StickerCutoutController& Cutout() const { return *m_cutout; }
+    StickerPresetMenuController& PresetMenu() const { return *m_presetMenu; }
+    StickerColorPickController& ColorPick() const { return *m_colorPick; }
+    StickerAnnotationController& Annotation() const { return *m_annotation; }
+    QAction* MenuItem(const QString& name) const;
+    // A picture translation of this sticker runs (0 or 1).
+    std::atomic<int>& TranslateBusy() { return m_translateBusy; }
+    void ShowTranslatingOverlay(const QString& text);
+    void HideTranslatingOverlay();
+    bool IsTranslatingOverlayVisible() const;
+    QString TranslatingOverlayText() const;
+
+    // 0.1 .. 1.0 in steps of 0.01, for the whole sticker.
+    double StickerOpacity() const { return m_stickerOpacity; }
+    quint8 StickerOpacityAlpha() const;
+    void SetStickerOpacity(double value, bool showToast);
+
+    bool IsAnnotating() const { return m_annotationMode; }
+    void EnterAnnotationMode();
+    void ExitAnnotationMode(const QString& reason);
+    void ToggleAnnotationMode();
+    void FinalizeAnnotationForGeometryChange(const QString& reason);
+    bool HasAnyAnnotationContent() const;
+    // The picture with its annotations drawn in; null when there is nothing
+    // to add.
+    QImage AcquireAnnotationCompositeForExport();
 
     // ---- diagnostics
     static void ThumbDiag(const QString& text);
@@ -338,6 +395,10 @@ private:
 
     // construction
     void InitializeComponent();
+    void ConnectContentTools();
+    bool IsAnnotationTextToolCurrent() const;
+    // The annotation keys (delete, undo, redo, arrows) while annotating.
+    bool HandleAnnotationKey(QKeyEvent& event);
     void BuildContextMenu();
     void SetUpColour(const QColor& color, const QString& hexText);
     void SetUpText();
@@ -470,6 +531,7 @@ private:
 
     // content
     QImage m_sourceImage;
+    QImage m_displayImage;
     QImage m_cleanImage;
     ShapeList m_restoredShapes;
     std::optional<QString> m_text;
@@ -511,6 +573,7 @@ private:
     bool m_opened = false;
     bool m_boundingShaped = false;
     bool m_closed = false;
+    bool m_closing = false;
     bool m_initialScaleChecked = false;
     bool m_focused = false;
     std::optional<QRect> m_closingWindowRect;
@@ -538,7 +601,6 @@ private:
     std::function<qint64()> m_clock;
     std::shared_ptr<Services::StickerWindowRectOps> m_rectOps;
     qint64 m_cloakStartNs = 0;
-    double m_contentOpacity = 1.0;
     struct WheelStats
     {
         int Frames = 0;
@@ -630,6 +692,16 @@ private:
     // shortcuts
     QMap<QString, Shortcut> m_keyMap;
     quint32 m_shortcutRevision = 0;
+
+    // content tools
+    double m_stickerOpacity = 1.0;
+    std::atomic<int> m_translateBusy{0};
+    std::unique_ptr<StickerImageAdjustController> m_imageAdjust;
+    std::unique_ptr<StickerCutoutController> m_cutout;
+    std::unique_ptr<StickerPresetMenuController> m_presetMenu;
+    std::unique_ptr<StickerColorPickController> m_colorPick;
+    std::unique_ptr<StickerAnnotationController> m_annotation;
+    StickerBusyOverlay* m_busyOverlay = nullptr;
 };
 
 } // namespace Ostrane::Windows

@@ -11,6 +11,7 @@
 #include "windows/capture/CaptureWindow.h"
 #include "windows/sticker/LayeredPinSurface.h"
 #include "windows/sticker/PinSurfacePlan.h"
+#include "windows/sticker/StickerColorPickerWindow.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerPinSync.h"
@@ -99,20 +100,20 @@ void StickerWindow::DisposeLayeredPinSurface()
 
 quint8 StickerWindow::StickerOpacityAlpha() const
 {
-    return quint8(std::clamp(Core::SaturatingRoundToInt(m_contentOpacity * 255), 0, 255));
+    return quint8(std::clamp(Core::SaturatingRoundToInt(m_stickerOpacity * 255), 0, 255));
 }
 
 void StickerWindow::SetAvaloniaPixelLayersHidden(bool hidden)
 {
-    // The opacity wheel dims the picture's layers; the rest show fully.
+    // The sticker opacity dims the content view as one group, not per layer.
     for (const auto& name : {u"StickerImage"_qs, u"CheckerboardBg"_qs, u"ImageBackdrop"_qs})
         if (StickerLayer* layer = Layer(name))
-            layer->Opacity = hidden ? 0.0 : m_contentOpacity;
+            layer->Opacity = hidden ? 0.0 : 1.0;
     for (const auto& name : {u"CardHighlightBorder"_qs, u"StickerCanvas"_qs})
         if (StickerLayer* layer = Layer(name))
             layer->Opacity = hidden ? 0.0 : 1.0;
     if (StickerLayer* shadow = Layer(u"ShadowBorder"_qs))
-        shadow->Opacity = hidden ? 0.0 : m_contentOpacity;
+        shadow->Opacity = hidden ? 0.0 : 1.0;
     m_content->update();
 }
 
@@ -162,7 +163,7 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
     f.ImageY = mapY(shift.y() + imageDip.y());
     f.ImageW = mapLength(imageDip.width());
     f.ImageH = mapLength(imageDip.height());
-    f.Downscale = m_sourceImage.width() > f.ImageW + 0.5 || m_sourceImage.height() > f.ImageH + 0.5;
+    f.Downscale = m_displayImage.width() > f.ImageW + 0.5 || m_displayImage.height() > f.ImageH + 0.5;
 
     // The visible region: the content box, or at the desktop's edge the
     // window's own edge so the picture fills the shadow margin there.
@@ -233,7 +234,7 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
     if (const StickerLayer* backdrop = Layer(u"ImageBackdrop"_qs);
         backdrop && backdrop->Visible && backdrop->Background.style() == Qt::SolidPattern) {
         QColor colour = backdrop->Background.color();
-        const int alpha = Core::SaturatingRoundToInt(std::clamp(m_contentOpacity, 0.0, 1.0) * colour.alpha());
+        const int alpha = Core::SaturatingRoundToInt(std::clamp(m_stickerOpacity, 0.0, 1.0) * colour.alpha());
         if (alpha != 0) {
             const QRectF r =
                 (backdrop->Geometry.isEmpty() ? imageDip : backdrop->Geometry).translated(backdrop->Translate);
@@ -271,7 +272,9 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
 
 Platform::NativeHandle StickerWindow::ActiveFloatingToolHwnd()
 {
-    return CaptureWindow::ActiveOverlayHwnd();
+    if (const Platform::NativeHandle overlay = CaptureWindow::ActiveOverlayHwnd())
+        return overlay;
+    return StickerColorPickerWindow::ActivePickerHwnd();
 }
 
 void StickerWindow::BringStickerToFront()

@@ -16,6 +16,7 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "services/sticker/StickerFittedWindowRect.h"
 #include "services/sticker/StickerGeometry.h"
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerLayer.h"
@@ -158,6 +159,12 @@ bool StickerWindow::OnRootPointerWheelChanged(QWheelEvent* event)
     const double notches = raw / 120.0;
     if (!m_annotationMode && TryHandleOpacityWheel(notches, event->modifiers()))
         return true;
+    if (m_annotationMode) {
+        // A turn the annotations do not take zooms, after they are baked.
+        if (m_annotation->Wheel(raw, event->modifiers()))
+            return true;
+        FinalizeAnnotationForGeometryChange(QStringLiteral("滚轮缩放"));
+    }
     if (m_thumbnailMode)
         return true;
     const StickerLayer* box = Layer(u"TextViewbox"_qs);
@@ -177,30 +184,6 @@ bool StickerWindow::OnRootPointerWheelChanged(QWheelEvent* event)
     m_lastWheelPosDip = event->position();
     m_wheelFallback = path == u"文本resize"_qs;
     ScheduleWheelApplyRaf();
-    return true;
-}
-
-bool StickerWindow::TryHandleOpacityWheel(double notches, Qt::KeyboardModifiers modifiers)
-{
-    if ((modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) !=
-        Qt::ControlModifier)
-        return false;
-    if (notches == 0)
-        return true;
-    m_contentOpacity = std::clamp(m_contentOpacity + notches * 0.05, 0.1, 1.0);
-    for (const auto& name : {u"StickerImage"_qs, u"ImageBackdrop"_qs, u"CheckerboardBg"_qs, u"TextStickerContainer"_qs,
-                             u"StickerColorSwatch"_qs, u"RootBorder"_qs}) {
-        if (StickerLayer* layer = Layer(name))
-            layer->Opacity = m_contentOpacity;
-    }
-    const int percent = Core::SaturatingRoundToInt(m_contentOpacity * 100);
-    if (QAction* item = m_menuItems.value(u"MenuOpacity"_qs))
-        item->setText(QStringLiteral("不透明度(%1%)").arg(percent));
-    if (IsPinActive())
-        SetAvaloniaPixelLayersHidden(true);
-    m_content->update();
-    RequestPinSync();
-    StickerToastWindow::Show(QStringLiteral("不透明度 %1%").arg(percent), this);
     return true;
 }
 
@@ -861,6 +844,7 @@ QRect StickerWindow::ViewportSourceRectPx() const
 
 void StickerWindow::ApplyStickerScaleAnchored(double scale, const QString& reason)
 {
+    FinalizeAnnotationForGeometryChange(reason);
     if (m_edgeResizeActive)
         EndEdgeResize();
     SyncTextSurfaceBeforeGesture();
@@ -900,6 +884,7 @@ void StickerWindow::FitStickerToWorkArea()
     double fit = 1;
     if (m_thumbnailMode || m_closed || !TryComputeFitScaleToWorkArea(fit))
         return;
+    FinalizeAnnotationForGeometryChange(QStringLiteral("适配屏幕"));
     if (m_edgeResizeActive)
         EndEdgeResize();
     SyncTextSurfaceBeforeGesture();
