@@ -39,7 +39,9 @@ public:
     void SetOffsets(double horizontal, double vertical) { m_popup->SetOffsets(horizontal, vertical); }
 
     bool IsOpen() const override { return m_popup->IsOpen(); }
-    void Open() override { m_popup->Open(); }
+    // On X11 only the visible panel takes the pointer: the transparent frame
+    // reaches over the bar and its buttons.
+    void Open() override;
     void Close() override { m_popup->Close(); }
     // The window that shows the content while open, else null.
     QWidget* Host() const;
@@ -50,10 +52,16 @@ signals:
     void Opened();
     void Closed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void ApplyInputRegion(QWidget* host);
+
     ContinuousBorder* m_frame;
     QWidget* m_content = nullptr;
     std::unique_ptr<ToolPopup> m_popup;
+    bool m_inputRegionPending = false;
 };
 
 } // namespace Ostrane::Controls

@@ -164,6 +164,7 @@ private slots:
     void clearButtons();
     void plateColourTarget();
     void brushToolTips();
+    void brushPopupsToggle();
     void reflowNumbers_data();
     void reflowNumbers();
     void shadowInsetAndEmbedding();
@@ -684,6 +685,33 @@ void tst_AnnotationToolbar::brushToolTips()
     QCOMPARE(toolbar.FindNamedControl(u"BtnBrushLineStyle"_qs)->toolTip(), u"画笔线型：虚线"_qs);
     QCOMPARE(static_cast<StyledPath*>(toolbar.FindNamedControl(u"BrushLineStylePreview"_qs))->DashPattern(),
              (QList<qreal>{2, 2}));
+}
+
+void tst_AnnotationToolbar::brushPopupsToggle()
+{
+    ToolbarTestHost host;
+    AnnotationToolbar& toolbar = host.Toolbar();
+    toolbar.SetActiveTool(u"brush"_qs);
+    auto* lineStyle = static_cast<StyledButton*>(toolbar.FindNamedControl(u"BtnBrushLineStyle"_qs));
+    auto* advanced = static_cast<StyledButton*>(toolbar.FindNamedControl(u"BtnBrushAdvanced"_qs));
+    lineStyle->click();
+    QVERIFY(toolbar.BrushLineStylePopup()->IsOpen());
+    advanced->click();
+    QVERIFY(!toolbar.BrushLineStylePopup()->IsOpen());
+    QVERIFY(toolbar.BrushAdvancedPopup()->IsOpen());
+    advanced->click();
+    QVERIFY(!toolbar.BrushAdvancedPopup()->IsOpen());
+    // Every popup and menu closes together, the text ones too.
+    lineStyle->click();
+    static_cast<StyledButton*>(toolbar.FindNamedControl(u"BtnTextStroke"_qs))->click();
+    QVERIFY(toolbar.TextStrokePopup()->IsOpen());
+    toolbar.CloseMenus();
+    QVERIFY(!toolbar.BrushLineStylePopup()->IsOpen());
+    QVERIFY(!toolbar.TextStrokePopup()->IsOpen());
+    // Another tool closes them as well.
+    lineStyle->click();
+    toolbar.SetActiveTool(u"arrow"_qs);
+    QVERIFY(!toolbar.BrushLineStylePopup()->IsOpen());
 }
 
 void tst_AnnotationToolbar::reflowNumbers_data()

@@ -32,14 +32,23 @@ QStringList MoveArguments(QPoint global)
     return {u"mousemove"_qs, QString::number(global.x()), QString::number(global.y())};
 }
 
+// The window manager may still move a window after it was exposed: the
+// point is taken once the server shows one of our windows there.
+QPoint SettledGlobal(QWidget* widget, QPoint local)
+{
+    if (!QTest::qWaitFor([&] { return QApplication::widgetAt(widget->mapToGlobal(local)) != nullptr; }, 5000))
+        qWarning() << "no window of ours under" << widget->mapToGlobal(local);
+    return widget->mapToGlobal(local);
+}
+
 bool MoveTo(QWidget* widget, QPoint local)
 {
-    return Tamrix::Test::RunXdotool(MoveArguments(widget->mapToGlobal(local)));
+    return Tamrix::Test::RunXdotool(MoveArguments(SettledGlobal(widget, local)));
 }
 
 bool ClickAt(QWidget* widget, QPoint local)
 {
-    return Tamrix::Test::RunXdotool(MoveArguments(widget->mapToGlobal(local)) + QStringList{u"click"_qs, u"1"_qs});
+    return Tamrix::Test::RunXdotool(MoveArguments(SettledGlobal(widget, local)) + QStringList{u"click"_qs, u"1"_qs});
 }
 
 bool Click(QWidget* widget)
@@ -126,13 +135,20 @@ void tst_AnnotationToolbarX11::initTestCase()
 {
     qApp->installEventFilter(&m_noToolTips);
     m_host = std::make_unique<ToolbarTestHost>();
-    m_host->move(600, 400);
-    m_host->show();
+    // Only the toolbar's window is mapped.
     Toolbar().move(60, 60);
     Toolbar().show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
     QVERIFY(QTest::qWaitForWindowExposed(&Toolbar()));
-    QVERIFY(QTest::qWaitForWindowActive(&Toolbar()));
+    // A window manager that frames a window resizing while it is mapped can
+    // leave the toolkit with a stale position, and every computed click would
+    // miss: move it until the server shows it where the toolkit thinks.
+    const auto placed = [this] {
+        QWidget* under = QApplication::widgetAt(Toolbar().mapToGlobal(Toolbar().rect().center()));
+        return under != nullptr && under->window() == &Toolbar();
+    };
+    for (int attempt = 1; attempt <= 5 && !QTest::qWaitFor(placed, 1000); ++attempt)
+        Toolbar().move(60 + 10 * attempt, 60);
+    QVERIFY(placed());
 }
 
 AnnotationToolButton* tst_AnnotationToolbarX11::ToolButton(const QString& key) const
@@ -208,6 +224,13 @@ void tst_AnnotationToolbarX11::brushPopupsAtTheirOffsets()
     // Right edges line up, the panel's top 4 px below the button.
     QTRY_COMPARE(GlobalRect(linePopup->Content()).right(), GlobalRect(lineStyle).right());
     QCOMPARE(GlobalRect(linePopup->Content()).top(), GlobalRect(lineStyle).bottom() + 1 + 4);
+    // The popup's transparent frame reaches over the button: a press there is
+    // still the button's, which closes the popup again.
+    QVERIFY(GlobalRect(host).contains(lineStyle->mapToGlobal(QPoint(lineStyle->width() / 2, lineStyle->height() - 3))));
+    QVERIFY(ClickAt(lineStyle, QPoint(lineStyle->width() / 2, lineStyle->height() - 3)));
+    QTRY_VERIFY(!linePopup->IsOpen());
+    QVERIFY(Click(lineStyle));
+    QTRY_VERIFY(linePopup->IsOpen());
 
     // Opening the other closes the first; a second click closes it.
     QVERIFY(Click(advanced));
