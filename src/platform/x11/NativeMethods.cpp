@@ -124,6 +124,33 @@ std::optional<double> ModeRate(const xcb_randr_mode_info_t& mode)
     return static_cast<double>(mode.dot_clock) / (static_cast<double>(mode.htotal) * verticalTotal);
 }
 
+// Whether a key is down, from the key map of this thread's connection.
+bool IsKeyDownInKeymap(int virtualKey)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection || virtualKey <= 0)
+        return false;
+    // The key map of this thread's connection, read once.
+    thread_local std::pair<X11::XcbConnection*, std::unique_ptr<X11::X11Keymap>> keymap;
+    if (keymap.first != connection || !keymap.second) {
+        keymap.second = std::make_unique<X11::X11Keymap>(*connection);
+        keymap.first = connection;
+    }
+    const auto keycodesOf = [&](int key) {
+        return keymap.second->KeycodesOf(VirtualKeys::KeysymOf(static_cast<quint32>(key)));
+    };
+    const QList<xcb_keycode_t> keycodes = keycodesOf(virtualKey);
+    if (keycodes.isEmpty())
+        return false;
+    xcb_generic_error_t* error = nullptr;
+    const X11::XcbReply<xcb_query_keymap_reply_t> keys(
+        xcb_query_keymap_reply(connection->Raw(), xcb_query_keymap(connection->Raw()), &error));
+    if (!Succeeded(*connection, error) || !keys)
+        return false;
+    return std::any_of(keycodes.cbegin(), keycodes.cend(),
+                       [&](xcb_keycode_t k) { return (keys->keys[k / 8] & (1 << (k % 8))) != 0; });
+}
+
 } // namespace
 
 quint32 NativeMethods::GetLastError()
@@ -390,38 +417,6 @@ quint32 NativeMethods::GetWindowThreadProcessId(NativeHandle window)
     return pid && !pid->isEmpty() ? pid->first() : 0;
 }
 
-qint16 NativeMethods::GetAsyncKeyState(int virtualKey)
-{
-    X11::XcbConnection* connection = BeginCall();
-    if (!connection || virtualKey <= 0)
-        return 0;
-    // The key map of this thread's connection, read once.
-    thread_local std::pair<X11::XcbConnection*, std::unique_ptr<X11::X11Keymap>> keymap;
-    if (keymap.first != connection || !keymap.second) {
-        keymap.second = std::make_unique<X11::X11Keymap>(*connection);
-        keymap.first = connection;
-    }
-    const auto keycodesOf = [&](int key) {
-        return keymap.second->KeycodesOf(VirtualKeys::KeysymOf(static_cast<quint32>(key)));
-    };
-    QList<xcb_keycode_t> keycodes = keycodesOf(virtualKey);
-    if (virtualKey >= 16 && virtualKey <= 18) {
-        const int left = 160 + (virtualKey - 16) * 2;
-        keycodes += keycodesOf(left);
-        keycodes += keycodesOf(left + 1);
-    }
-    if (keycodes.isEmpty())
-        return 0;
-    xcb_generic_error_t* error = nullptr;
-    const X11::XcbReply<xcb_query_keymap_reply_t> keys(
-        xcb_query_keymap_reply(connection->Raw(), xcb_query_keymap(connection->Raw()), &error));
-    if (!Succeeded(*connection, error) || !keys)
-        return 0;
-    const bool down = std::any_of(keycodes.cbegin(), keycodes.cend(),
-                                  [&](xcb_keycode_t k) { return (keys->keys[k / 8] & (1 << (k % 8))) != 0; });
-    return down ? static_cast<qint16>(0x8000) : 0;
-}
-
 bool NativeMethods::GetCursorPos(QPoint& point)
 {
     X11::XcbConnection* connection = BeginCall();
@@ -453,7 +448,7 @@ quint16 NativeMethods::GetAsyncKeyState(int virtualKey)
         mask = XCB_KEY_BUT_MASK_MOD_1;
         break;
     default:
-        return 0;
+        return IsKeyDownInKeymap(virtualKey) ? KeyDownBit : 0;
     }
     X11::XcbConnection* connection = BeginCall();
     if (!connection)
