@@ -53,6 +53,16 @@ void Slider::SetValue(double value)
     emit ValueChanged(m_value);
 }
 
+bool Slider::IsPointerHeld() const
+{
+    return m_thumbDragging || SliderTrackTapBehavior::IsDragging(this);
+}
+
+QMetaObject::Connection Slider::OnValueChanged(QObject* context, std::function<void(double)> handler)
+{
+    return connect(this, &Slider::ValueChanged, context, std::move(handler));
+}
+
 void Slider::SetOrientation(Qt::Orientation orientation)
 {
     m_orientation = orientation;
@@ -153,6 +163,7 @@ void Slider::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && ThumbRect().contains(event->position())) {
         m_thumbDragging = true;
+        NotePress();
         m_dragOffset = Along(event->position()) - Along(ThumbRect().center());
         event->accept();
         return;

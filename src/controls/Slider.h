@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/annotation/IPanelSlider.h"
+
 #include <QBrush>
 #include <QWidget>
 
@@ -11,16 +13,16 @@ namespace Ostrane::Controls {
 // on. ValueChanged is raised only when the value really changes. The wheel
 // is left to the parent. Styled as "Slider": the class "compactSlider"
 // gives it its rail brush, height and the track tap.
-class Slider : public QWidget
+class Slider : public QWidget, public Services::IPanelSlider
 {
     Q_OBJECT
 
 public:
     explicit Slider(QWidget* parent = nullptr);
 
-    double Minimum() const { return m_minimum; }
-    double Maximum() const { return m_maximum; }
-    double Value() const { return m_value; }
+    double Minimum() const override { return m_minimum; }
+    double Maximum() const override { return m_maximum; }
+    double Value() const override { return m_value; }
     double TickFrequency() const { return m_tickFrequency; }
     bool IsSnapToTickEnabled() const { return m_snapToTicks; }
     Qt::Orientation Orientation() const { return m_orientation; }
@@ -29,7 +31,7 @@ public:
     void SetMinimum(double minimum);
     void SetMaximum(double maximum);
     void SetRange(double minimum, double maximum);
-    void SetValue(double value);
+    void SetValue(double value) override;
     void SetTickFrequency(double frequency) { m_tickFrequency = frequency; }
     void SetSnapToTickEnabled(bool on) { m_snapToTicks = on; }
     void SetOrientation(Qt::Orientation orientation);
@@ -43,6 +45,13 @@ public:
     QRectF ThumbRect() const;
     // The value whose thumb centre lies at this position along the track.
     double ValueAtPosition(double position) const;
+
+    bool IsPointerHeld() const override;
+    quint64 PressCount() const override { return m_pressCount; }
+    // A press of the user that starts moving the value (the thumb's own, or
+    // the track tap's).
+    void NotePress() { ++m_pressCount; }
+    QMetaObject::Connection OnValueChanged(QObject* context, std::function<void(double)> handler) override;
 
     QSize sizeHint() const override;
 
@@ -70,6 +79,7 @@ private:
     double m_thumbLength = 16;
 
     bool m_thumbDragging = false;
+    quint64 m_pressCount = 0;
     double m_dragOffset = 0;
     QBrush m_rail;
 };

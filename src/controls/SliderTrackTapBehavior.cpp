@@ -59,6 +59,7 @@ private:
         if (p.x() >= thumb.left() && p.x() <= thumb.right() && p.y() >= thumb.top() && p.y() <= thumb.bottom())
             return false;
         m_slider->setProperty(DraggingProperty, true);
+        m_slider->NotePress();
         Apply(p);
         return true;
     }

@@ -67,6 +67,26 @@ void StyledPath::SetBoxSize(double width, double height)
     RefreshStyle();
 }
 
+void StyledPath::SetStrokeThickness(double thickness)
+{
+    m_localThickness = thickness;
+    RefreshStyle();
+}
+
+void StyledPath::SetLineCap(Qt::PenCapStyle cap)
+{
+    m_localCap = cap;
+    RefreshStyle();
+}
+
+void StyledPath::SetDashPattern(const QList<qreal>& pattern)
+{
+    if (pattern == m_dashPattern)
+        return;
+    m_dashPattern = pattern;
+    update();
+}
+
 void StyledPath::SetStretch(Stretch stretch)
 {
     m_localStretch = stretch;
@@ -105,9 +125,9 @@ void StyledPath::RefreshStyle()
     else
         m_fill = values.BrushOr(QStringLiteral("Fill"), QBrush());
     const bool stroked = m_stroke.style() != Qt::NoBrush && m_stroke.color().alpha() > 0;
-    m_strokeThickness = stroked ? values.NumberOr(QStringLiteral("StrokeThickness"), 1) : 0;
-    m_cap = static_cast<Qt::PenCapStyle>(
-        values.NumberOr(QStringLiteral("StrokeLineCap"), static_cast<double>(Qt::FlatCap)));
+    m_strokeThickness = stroked ? m_localThickness.value_or(values.NumberOr(QStringLiteral("StrokeThickness"), 1)) : 0;
+    m_cap = m_localCap.value_or(static_cast<Qt::PenCapStyle>(
+        values.NumberOr(QStringLiteral("StrokeLineCap"), static_cast<double>(Qt::FlatCap))));
     m_join = static_cast<Qt::PenJoinStyle>(
         values.NumberOr(QStringLiteral("StrokeJoin"), static_cast<double>(Qt::MiterJoin)));
     if (m_localStretch) {
@@ -173,6 +193,8 @@ void StyledPath::Render(QPainter& painter) const
     if (m_strokeThickness > 0) {
         QPen pen(m_stroke, m_strokeThickness, Qt::SolidLine, m_cap, m_join);
         pen.setMiterLimit(10);
+        if (!m_dashPattern.isEmpty())
+            pen.setDashPattern(m_dashPattern);
         painter.strokePath(shape, pen);
     }
     painter.restore();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBrush>
+#include <QList>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -38,6 +39,11 @@ public:
     void SetStrokeResource(const QString& key);
     void SetBoxSize(double width, double height);
     void SetStretch(Stretch stretch);
+    void SetStrokeThickness(double thickness);
+    void SetLineCap(Qt::PenCapStyle cap);
+    // Dash and gap lengths in multiples of the stroke thickness; empty: solid.
+    void SetDashPattern(const QList<qreal>& pattern);
+    const QList<qreal>& DashPattern() const { return m_dashPattern; }
 
     QBrush Fill() const { return m_fill; }
     QBrush Stroke() const { return m_stroke; }
@@ -65,6 +71,9 @@ private:
     QString m_strokeKey;
     std::optional<QSizeF> m_localBox;
     std::optional<Stretch> m_localStretch;
+    std::optional<double> m_localThickness;
+    std::optional<Qt::PenCapStyle> m_localCap;
+    QList<qreal> m_dashPattern;
 
     QBrush m_fill;
     QBrush m_stroke;

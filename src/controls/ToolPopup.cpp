@@ -29,16 +29,25 @@ void ToolPopup::SetOffsets(double horizontal, double vertical)
         Open();
 }
 
+QPoint ToolPopup::GlobalPlacement() const
+{
+    if (!m_target || !m_child)
+        return {};
+    const QSize size = LayoutMetrics::MeasureNow(m_child);
+    const QPoint offset(qRound(m_horizontalOffset), qRound(m_verticalOffset));
+    const int left = m_placement == Placement::BottomEdgeAlignedRight ? m_target->width() - size.width() : 0;
+    return m_target->mapToGlobal(QPoint(left, m_target->height()) + offset);
+}
+
 void ToolPopup::Open()
 {
     if (!m_target || !m_child)
         return;
     QWidget* window = m_target->window();
     const QSize size = LayoutMetrics::MeasureNow(m_child);
-    const QPoint offset(qRound(m_horizontalOffset), qRound(m_verticalOffset));
-    const QPoint global = m_target->mapToGlobal(QPoint(0, m_target->height()) + offset);
+    const QPoint global = GlobalPlacement();
     const QRect inWindow(window->mapFromGlobal(global), size);
-    const bool asChild = window->rect().contains(inWindow);
+    const bool asChild = !m_alwaysOwnWindow && window->rect().contains(inWindow);
 
     QWidget* wanted = nullptr;
     if (m_host && (m_host->isWindow() != asChild) && m_host->parentWidget() == window)

@@ -7,15 +7,21 @@
 namespace Ostrane::Controls {
 
 // A popup without light dismiss: only its owner closes it. It opens below
-// the bottom-left corner of its placement target, moved by its offsets: as
-// a child of the target's top-level window where that window covers its
-// place (the full-screen overlay), else as a frameless tool window of its
-// own placed from mapToGlobal.
+// its placement target, its left (or right) edge on the target's, moved by
+// its offsets: as a child of the target's top-level window where that
+// window covers its place (the full-screen overlay), else as a frameless
+// tool window of its own placed from mapToGlobal.
 class ToolPopup : public QObject
 {
     Q_OBJECT
 
 public:
+    enum class Placement
+    {
+        BottomEdgeAlignedLeft,
+        BottomEdgeAlignedRight,
+    };
+
     // Takes ownership of the child.
     explicit ToolPopup(QWidget* child, QObject* parent = nullptr);
     ~ToolPopup() override;
@@ -25,6 +31,13 @@ public:
     void SetOffsets(double horizontal, double vertical);
     double HorizontalOffset() const { return m_horizontalOffset; }
     double VerticalOffset() const { return m_verticalOffset; }
+    void SetPlacement(Placement placement) { m_placement = placement; }
+    Placement PlacementMode() const { return m_placement; }
+    // Always a tool window of its own, also where the target's window would
+    // hold it (a small toolbar window whose popups reach past its edges).
+    void SetAlwaysOwnWindow(bool on) { m_alwaysOwnWindow = on; }
+    // Where the child's top-left corner goes when opened, in global pixels.
+    QPoint GlobalPlacement() const;
 
     QWidget* Child() const { return m_child; }
     // The widget that shows the child while open: a child of the target's
@@ -46,6 +59,8 @@ private:
     QPointer<QWidget> m_host;
     double m_horizontalOffset = 0;
     double m_verticalOffset = 0;
+    Placement m_placement = Placement::BottomEdgeAlignedLeft;
+    bool m_alwaysOwnWindow = false;
     bool m_open = false;
 };
 

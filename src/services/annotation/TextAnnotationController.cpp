@@ -10,12 +10,15 @@
 #include "services/annotation/TextLayerLayout.h"
 
 #include <QBrush>
+#include <QCheckBox>
 #include <QGraphicsPathItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPen>
 #include <QTextCursor>
 #include <QTimer>
@@ -386,6 +389,7 @@ void TextAnnotationController::SelectText(TextLayerInfo* layer)
     }
     CurrentFillColor = layer->FillColor;
     CurrentStrokeColor = layer->StrokeColor;
+    UpdateTextPanelUi();
     ReapplyLastDocument();
 }
 
@@ -646,6 +650,7 @@ bool TextAnnotationController::AdjustTextFontSizeByWheel(TextLayerInfo* layer, i
         layer->Container->setY(valid.y());
     UpdateTextView(layer);
     m_currentTextSize = next;
+    RefreshPanelTexts();
     AppLogger::Info(QStringLiteral("CaptureWindow.TextWheel: 调整文本图层字号 source=") + source +
                     QStringLiteral(", old=") + Whole(old) + QStringLiteral(", next=") + Whole(next) +
                     QStringLiteral(", editing=") + Bool(layer->Editor->IsEditing()));
@@ -655,6 +660,7 @@ bool TextAnnotationController::AdjustTextFontSizeByWheel(TextLayerInfo* layer, i
 void TextAnnotationController::SetCurrentTextSize(double size)
 {
     m_currentTextSize = size;
+    RefreshPanelTexts();
     if (m_selected != nullptr) {
         m_selected->FontSize = size;
         UpdateTextView(m_selected);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QRgb>
 #include <QUuid>
 
@@ -17,9 +18,17 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QGraphicsItem;
 class QGraphicsScene;
 class QKeyEvent;
+class QLabel;
+class QMenu;
+class QWidget;
+
+namespace Ostrane::Core {
+class AppSettings;
+} // namespace Ostrane::Core
 
 namespace Ostrane::Core::Capture::Annotations {
 class AnnotationDocument;
@@ -27,6 +36,8 @@ class AnnotationDocument;
 
 namespace Ostrane::Services {
 
+class IPanelPopup;
+class IPanelSlider;
 class ITextAnnotationHost;
 
 // The text layers of one annotated surface: adds, hit-tests, selects, edits
@@ -83,6 +94,8 @@ public:
 
     // Text defaults: what a new layer takes.
     double CurrentTextSize() const { return m_currentTextSize; }
+    // Unclamped and without a snapshot; the selected layer and the panel's
+    // size text follow.
     void SetCurrentTextSize(double size);
     QString CurrentFontFamily = TextLayerSnapshot::DefaultFontFamily;
     bool CurrentIsBold = false;
@@ -97,6 +110,29 @@ public:
     QRgb CurrentFillColor = 0xFFFFCC00;
     QRgb CurrentStrokeColor = 0xFFFFFFFF;
     int ColorTarget = 0; // 0 text, 1 plate, 2 outline
+
+    // The text tool panel, found by name through the host: the size box and
+    // its menu, bold, italic, outline and plate with their popups, and the
+    // colour target. Missing controls are skipped.
+    void InitTextToolControls();
+    void ApplyDefaults(const Core::AppSettings& settings);
+    // Never writes the text colour, which follows the shared annotation colour.
+    void CaptureDefaults(Core::AppSettings& settings) const;
+    void UpdateTextPanelUi();
+    void CloseTextPopups();
+    void OnTextBoldClick();
+    void OnTextItalicClick();
+    void OnTextStrokeClick();
+    void OnTextBackgroundClick();
+    // A control whose "Tag" property is a colour target number.
+    void OnColorTargetButtonClick(QObject* sender);
+    void OnTextSizeHostPressed();
+    void OnTextSizeHostWheel(int verticalDelta);
+    // The size chosen in the panel: snapshot, clamped to 8..200.
+    void SetCurrentTextSizeFromPanel(double size);
+    void ApplyTextSettingsToSelected();
+    static void SetClassActive(QWidget* control, bool on);
+    QMenu* TextSizeMenu() const { return m_textSizeMenu.get(); }
 
     const std::vector<std::unique_ptr<TextLayerInfo>>& Layers() const { return m_layers; }
     TextLayerInfo* SelectedLayer() const { return m_selected; }
@@ -115,8 +151,36 @@ public:
     // The layer an item belongs to (the item itself or one of its parents), or null.
     static TextLayerInfo* FindTextInfoFromSource(QGraphicsItem* source);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // A slider's value text, which the panel writes.
+    struct PanelSlider
+    {
+        IPanelSlider* Slider = nullptr;
+        QPointer<QWidget> Widget;
+        QPointer<QLabel> ValueText;
+        quint64 SnapshotPress = 0;
+        bool HasSnapshotPress = false;
+        std::chrono::milliseconds LastKeyedChange{-1};
+    };
+
     TextLayerInfo* CreateTextLayer(const QString* initialText);
+    QWidget* FindPanelControl(const QString& name) const;
+    void WirePanelSlider(PanelSlider& slider, const QString& sliderName, const QString& textName,
+                         std::function<void(double)> store, bool wholeText);
+    // Whether a user's change of the slider starts a new history step: the
+    // first change of a drag, or of a run of changes without the pointer.
+    bool StartsSliderStep(PanelSlider& slider);
+    void OnPanelSliderChanged(PanelSlider& slider, double value, const std::function<void(double)>& store,
+                              bool wholeText);
+    void ToggleStrokeEnable(bool checked);
+    void ToggleBackgroundEnable(bool checked);
+    void RebuildTextSizeItems();
+    void RefreshPanelTexts();
+    void SetCheckedQuietly(QCheckBox* box, bool checked);
+    IPanelPopup* Popup(const QPointer<QWidget>& widget) const;
     void WireLayer(TextLayerInfo* layer);
     void Retire(std::unique_ptr<TextLayerInfo> layer);
     void RequestSnapshot();
@@ -160,6 +224,29 @@ private:
     QHash<QUuid, QString> m_initialTextPending;
     QHash<QUuid, bool> m_initialSizePending;
     Clock m_clock;
+
+    // Text tool panel.
+    QPointer<QWidget> m_textSizeHost;
+    QPointer<QLabel> m_textSizeValueText;
+    QPointer<QWidget> m_btnTextBold;
+    QPointer<QWidget> m_btnTextItalic;
+    QPointer<QWidget> m_btnTextStroke;
+    QPointer<QWidget> m_btnTextBackground;
+    QPointer<QWidget> m_btnTargetStrokeColor;
+    QPointer<QWidget> m_btnTargetStrokeText;
+    QPointer<QWidget> m_btnTargetBackgroundColor;
+    QPointer<QWidget> m_btnTargetBackgroundText;
+    QPointer<QWidget> m_textStrokePopup;
+    QPointer<QWidget> m_textBackgroundPopup;
+    QPointer<QCheckBox> m_chkStrokeEnable;
+    QPointer<QCheckBox> m_chkBackgroundEnable;
+    PanelSlider m_strokeSize;
+    PanelSlider m_fillOpacity;
+    PanelSlider m_fillCorner;
+    PanelSlider m_fillPadding;
+    std::unique_ptr<QMenu> m_textSizeMenu;
+    // While the panel shows the defaults, its controls' handlers only follow.
+    int m_panelRefreshDepth = 0;
 };
 
 } // namespace Ostrane::Services

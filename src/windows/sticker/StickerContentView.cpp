@@ -36,8 +36,14 @@ void StickerContentView::paintEvent(QPaintEvent*)
         painter.translate(-m_zoomOrigin);
     }
     for (const StickerLayer* layer : m_layers.DrawingOrder()) {
+        // Hidden while another surface draws it (the layered pin surface).
+        if (layer->Opacity <= 0)
+            continue;
         painter.save();
         painter.setOpacity(layer->Opacity);
+        if (layer->Clip)
+            painter.setClipRect(*layer->Clip, Qt::IntersectClip);
+        painter.translate(layer->Translate);
         // A clear brush over SourceOver changes nothing: it is not drawn.
         const bool clear = layer->Background.style() == Qt::SolidPattern && layer->Background.color().alpha() == 0;
         if (layer->Background.style() != Qt::NoBrush && !clear)

@@ -24,6 +24,15 @@ StickerLayer* StickerLayerStack::Find(const QString& name) const
     return nullptr;
 }
 
+std::vector<StickerLayer*> StickerLayerStack::All() const
+{
+    std::vector<StickerLayer*> all;
+    all.reserve(m_layers.size());
+    for (const auto& layer : m_layers)
+        all.push_back(layer.get());
+    return all;
+}
+
 std::vector<const StickerLayer*> StickerLayerStack::DrawingOrder() const
 {
     std::vector<const StickerLayer*> order;

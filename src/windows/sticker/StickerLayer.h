@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QBrush>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -24,6 +26,10 @@ struct StickerLayer
     double Opacity = 1.0;
     int ZIndex = 0;
     QBrush Background = Qt::NoBrush;
+    // Shifts what the layer paints (the thumbnail viewport offset), DIP.
+    QPointF Translate;
+    // Paints only inside this rectangle of the root grid (DIP).
+    std::optional<QRectF> Clip;
     // Paints the layer's content into its geometry (painter in DIP).
     std::function<void(QPainter&, const StickerLayer&)> Paint;
 };
@@ -35,6 +41,8 @@ class StickerLayerStack
 public:
     StickerLayer& Add(const QString& name, bool visible, bool hitTestVisible, int zIndex = 0);
     StickerLayer* Find(const QString& name) const;
+    // Every layer, hidden ones too, in the order added.
+    std::vector<StickerLayer*> All() const;
 
     // Visible layers in drawing order.
     std::vector<const StickerLayer*> DrawingOrder() const;

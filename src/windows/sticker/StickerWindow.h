@@ -11,8 +11,10 @@
 #include "services/sticker/StickerWindowRectOps.h"
 #include "services/sticker/StickerZoomMath.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QMap>
+#include <QMarginsF>
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
@@ -29,12 +31,22 @@ class QMenu;
 
 namespace Ostrane::Controls {
 class SelectableMarkdownTextBlock;
-}
+class StickerCardHighlightLayer;
+class StickerShadowLayer;
+} // namespace Ostrane::Controls
 
 namespace Ostrane::Windows {
 
+class StickerBusyOverlay;
+class StickerColorPickController;
 class StickerContentView;
+class StickerCutoutController;
+struct StickerStylingState;
 class StickerFrameScheduler;
+class StickerImageAdjustController;
+class StickerPinSync;
+class StickerPresetMenuController;
+struct PinFrame;
 class StickerLayer;
 class StickerLayerStack;
 class StickerTextBlock;
@@ -48,6 +60,11 @@ class StickerTextBlock;
 class StickerWindow final : public QWidget
 {
     Q_OBJECT
+    // The content tools work on the sticker's picture state.
+    friend class StickerColorPickController;
+    friend class StickerCutoutController;
+    friend class StickerImageAdjustController;
+    friend class StickerPresetMenuController;
 
 public:
     using ShapeList = QList<Core::Capture::Annotations::AnnotationShapePtr>;
@@ -91,6 +108,8 @@ public:
 
     bool IsOpened() const { return m_opened; }
     bool IsClosed() const { return m_closed; }
+    // From the start of closing on: work that ends later leaves it alone.
+    bool IsClosingOrClosed() const { return m_closing || m_closed; }
     bool IsFocusedSticker() const { return m_focused; }
     bool IsWindowDragActive() const { return m_windowDrag; }
     bool IsLocked() const { return m_locked; }
@@ -164,12 +183,88 @@ public:
     StickerFrameScheduler& Frames() const { return *m_frames; }
 
     // ---- operations the sticker's later features fill; no effect yet
-    void ToggleLock() {}
-    void ToggleMousePenetration() {}
-    void ToggleThumbnailMode() {}
-    void OnCopyImageClick() {}
-    void BringStickerToFront() {}
-    void ApplyShadow() {}
+    void OnSaveImageClick() {}
+    void OnTranslateClick() {}
+
+    // ---- shadow, state glow and card highlight
+    bool ShouldPaintWindowShadow() const;
+    void ApplyShadow();
+    void UpdateAlphaBackingLayer();
+    void UpdateShadowCornerRadius();
+    void UpdateCardHighlightLayer();
+    void SetCaptureShadowIntent(std::optional<bool> intent) { m_captureShadowIntent = intent; }
+    Controls::StickerShadowLayer* ShadowLayer() const { return m_shadowLayer; }
+    Controls::StickerCardHighlightLayer* CardHighlightLayer() const { return m_highlightLayer; }
+
+    // ---- keys and copy
+    bool IsAnnotationToggleKey(const QKeyEvent& event);
+    bool IsAnnotationEnterKey(const QKeyEvent& event);
+    // Handled: the sticker acted on the key.
+    bool OnWindowKeyDown(QKeyEvent* event);
+    void OnWindowKeyUp(QKeyEvent* event);
+    // The shown picture to the clipboard.
+    void OnCopyImageClick();
+
+    // ---- lock and click-through
+    void ToggleLock();
+    void ToggleMousePenetration();
+    void ApplyMousePenetration(bool on);
+    // Removes one sticker, adds the other (either may be null), publishes the
+    // rectangles the right-click catch reads and holds the catch exactly
+    // while one is listed.
+    static void SyncPenetrationRegistry(StickerWindow* add, StickerWindow* remove);
+    static QList<StickerWindow*> PenetrationRegistry();
+    static bool IsMouseHookInstalled();
+
+    // ---- thumbnail mode
+    void ToggleThumbnailMode();
+    void ApplyThumbnailStateImmediate(const QPoint& position, double widthDip, double heightDip, double vx, double vy);
+    QPointF ThumbnailViewportOffset() const { return m_thumbnailOffset; }
+    bool IsThumbnailSizeGiven() const { return m_thumbnailSizeGiven; }
+    bool IsThumbnailApplyPending() const { return m_thumbApplyPending; }
+    bool IsThumbCornerDragActive() const { return m_cornerDragActive; }
+    // The corner (0, 2, 5 or 7) whose hot zone holds the window point (DIP).
+    std::optional<int> GetThumbCornerAt(const QPointF& windowPointDip) const;
+    static Qt::CursorShape ThumbCornerCursor(int corner);
+
+    // ---- layered surface
+    // The halo of the shadow layer, in DIP of the root grid; off by default.
+    struct PinHalo
+    {
+        bool Enabled = false;
+        std::optional<QRectF> CardDip;
+        double InsetDip = 0, RadiusDip = 0, StrokeDip = 0;
+        QRgb Argb = 0;
+    };
+    // Where the surface reads the halo from (the shadow layer).
+    void SetPinHaloSource(std::function<PinHalo()> source) { m_pinHaloSource = std::move(source); }
+    bool PinEligible() const;
+    bool LayeredZoomUncapped() const;
+    bool IsPinActive() const;
+    StickerPinSync* PinSync() const { return m_pin; }
+    void InitLayeredPinSurface();
+    void RequestPinSync();
+    void ForcePinResync();
+    // The frame of the surface now, in physical screen px; false with the reason.
+    bool TryBuildPinFrame(PinFrame& frame, QString& reason);
+    void SetAvaloniaPixelLayersHidden(bool hidden);
+    void SchedulePinWheelSettle();
+    void VerifyPinAlignmentOnInput();
+    QString TakePinStats();
+    void DisposeLayeredPinSurface();
+    // Raises the sticker with its surface, below an active floating tool.
+    void BringStickerToFront();
+    // The capture overlay while it shows, else the shown colour magnifier.
+    static Platform::NativeHandle ActiveFloatingToolHwnd();
+    // Open stickers apply changed shadow, glow and checkerboard settings.
+    static void RefreshAllAlphaBacking();
+
+    // ---- drag-out
+    // Exports the picture to a PNG in the private temporary folder and drags
+    // it out as a file (copy only), with a thumbnail card at the cursor.
+    void StartCtrlDragDropAsync();
+    static QString DragOutFolder();
+    static void CleanOldDragDropTempFiles(const QString& folder, const QDateTime& now);
 
     // ---- archive and restore
     // Records the sticker in the history if needed, stores its pictures
@@ -191,7 +286,6 @@ public:
     bool IsEdgeResizeActive() const { return m_edgeResizeActive; }
     bool IsPanDragActive() const { return m_panDragActive; }
     double VisualRatio() const { return m_visualRatio; }
-    double ContentOpacity() const { return m_contentOpacity; }
     // The content and viewport of the envelope (px).
     QRectF EnvelopeContentPx() const { return m_envelopeContent; }
     QRectF EnvelopeViewportPx() const { return m_envelopeViewport; }
@@ -212,6 +306,9 @@ public:
     void FitStickerToWorkArea();
     void ApplyStickerScaleAnchored(double scale, const QString& reason);
     bool TryHandleOpacityWheel(double notches, Qt::KeyboardModifiers modifiers);
+    // The keyboard modifiers that count for exact-modifier keys and wheels
+    // (keypad and group bits dropped).
+    static Qt::KeyboardModifiers ChordModifiers(Qt::KeyboardModifiers modifiers);
 
     QRectF GetEffectiveHitRectDip() const;
     void UpdateHitRegion();
@@ -234,6 +331,47 @@ public:
     void EndEdgeResize();
     QString FormatEdgeSizeText() const;
 
+    // ---- picture content tools
+    // The one way a picture changes in place: the on-screen scale stays, what
+    // belonged to the old picture (annotations, adjustment baseline, clean
+    // copy) goes. bakedEffects: corner radius and stroke width (px) of a
+    // capture card baked into the picture.
+    void ReplaceImage(QImage image, bool transparent,
+                      std::optional<std::pair<float, float>> bakedEffects = std::nullopt,
+                      std::optional<bool> bakedShadow = std::nullopt, std::optional<bool> bakedCard = std::nullopt,
+                      std::optional<int> shadowBandPx = std::nullopt);
+    bool IsTransparentImage() const { return m_contentIsTransparent; }
+    const QImage& CleanImage() const { return m_cleanImage; }
+    // The picture the image layer shows: the source, or a baked composite.
+    const QImage& DisplayImage() const { return m_displayImage; }
+    bool IsImageSticker() const;
+    StickerImageAdjustController& ImageAdjust() const { return *m_imageAdjust; }
+    StickerCutoutController& Cutout() const { return *m_cutout; }
+    StickerPresetMenuController& PresetMenu() const { return *m_presetMenu; }
+    StickerColorPickController& ColorPick() const { return *m_colorPick; }
+    QAction* MenuItem(const QString& name) const;
+    // A picture translation of this sticker runs (0 or 1).
+    std::atomic<int>& TranslateBusy() { return m_translateBusy; }
+    void ShowTranslatingOverlay(const QString& text);
+    void HideTranslatingOverlay();
+    bool IsTranslatingOverlayVisible() const;
+    QString TranslatingOverlayText() const;
+
+    // 0.1 .. 1.0 in steps of 0.01, for the whole sticker.
+    double StickerOpacity() const { return m_stickerOpacity; }
+    quint8 StickerOpacityAlpha() const;
+    void SetStickerOpacity(double value, bool showToast);
+
+    bool IsAnnotating() const { return m_annotationMode; }
+    void EnterAnnotationMode();
+    void ExitAnnotationMode(const QString& reason);
+    void ToggleAnnotationMode();
+    void FinalizeAnnotationForGeometryChange(const QString& reason);
+    bool HasAnyAnnotationContent() const;
+    // The picture with its annotations drawn in; null when there is nothing
+    // to add.
+    QImage AcquireAnnotationCompositeForExport();
+
     // ---- diagnostics
     static void ThumbDiag(const QString& text);
     static void WheelDiag(const QString& text);
@@ -255,13 +393,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    friend class StickerPinSync;
     using Shortcut = Core::BuiltinShortcutsStore::BuiltinShortcut;
 
     // construction
     void InitializeComponent();
+    void ConnectContentTools();
+    bool IsAnnotationTextToolCurrent() const;
+    // The annotation keys (delete, undo, redo, arrows) while annotating.
+    bool HandleAnnotationKey(QKeyEvent& event);
     void BuildContextMenu();
     void SetUpColour(const QColor& color, const QString& hexText);
     void SetUpText();
@@ -356,9 +500,35 @@ private:
     bool ReflowTextStickerTo(double targetWidth);
     void RefreshTextStickerSnapshotAfterReflow();
 
+    // shadow, glow and highlight
+    void InitShadowLayers();
+    StickerStylingState StylingState() const;
+
+    // keys
+    bool CopyTextSelection();
+
+    // click-through
+    static void EnsureMouseHookInstalled();
+    static void UninstallMouseHookIfUnused();
+    static void PublishPenetrationTargets();
+    static void PostPenetrationContextMenu(quint64 window, int x, int y);
+    void ApplyClickThroughInputRegion();
+
+    // thumbnail
+    void UpdateTransforms();
+    void StartThumbCornerDrag(int corner);
+    void ScheduleThumbCornerRaf();
+    void ApplyThumbDragWindow();
+    void UpdateThumbFrame();
+    void EndThumbCornerDrag();
+    void SetRootClip(const std::optional<QRectF>& clip);
+
     StickerLayerStack* m_layers = nullptr;
     StickerContentView* m_content = nullptr;
     StickerFrameScheduler* m_frames = nullptr;
+    StickerPinSync* m_pin = nullptr;
+    std::function<PinHalo()> m_pinHaloSource;
+    bool m_dragOutRunning = false;
     StickerTextBlock* m_textBlock = nullptr;
     Controls::SelectableMarkdownTextBlock* m_markdownViewer = nullptr;
     QMenu* m_contextMenu = nullptr;
@@ -366,6 +536,7 @@ private:
 
     // content
     QImage m_sourceImage;
+    QImage m_displayImage;
     QImage m_cleanImage;
     ShapeList m_restoredShapes;
     std::optional<QString> m_text;
@@ -400,12 +571,14 @@ private:
     QRectF m_envelopeContent;
     QRectF m_envelopeViewport;
     Services::StickerPositionTrack m_positionTrack;
-    QPoint m_thumbnailOffset;
+    // The picture's top-left inside the content origin in thumbnail mode, DIP.
+    QPointF m_thumbnailOffset;
 
     // lifecycle and modes
     bool m_opened = false;
     bool m_boundingShaped = false;
     bool m_closed = false;
+    bool m_closing = false;
     bool m_initialScaleChecked = false;
     bool m_focused = false;
     std::optional<QRect> m_closingWindowRect;
@@ -433,7 +606,6 @@ private:
     std::function<qint64()> m_clock;
     std::shared_ptr<Services::StickerWindowRectOps> m_rectOps;
     qint64 m_cloakStartNs = 0;
-    double m_contentOpacity = 1.0;
     struct WheelStats
     {
         int Frames = 0;
@@ -441,6 +613,7 @@ private:
         int GapsOver25 = 0, Relayouts = 0, EaseTicks = 0, EaseOver20 = 0;
         double EaseDtSum = 0, EaseDtMax = 0;
         qint64 LastFrameNs = -1;
+        quint64 HaloBuildsBase = 0;
     } m_wheelStats;
 
     // hit transparency
@@ -496,9 +669,42 @@ private:
     QList<Services::TextLayerSnapshot> m_restoredTexts;
     std::optional<bool> m_captureShadowIntent;
 
+    // shadow, glow and highlight
+    Controls::StickerShadowLayer* m_shadowLayer = nullptr;
+    Controls::StickerCardHighlightLayer* m_highlightLayer = nullptr;
+    qint64 m_probedBitmapKey = 0;
+    bool m_probedTransparent = false;
+    QColor m_thumbFrameColour;
+    QMarginsF m_thumbFrameMargin;
+
+    // thumbnail
+    bool m_thumbnailSizeGiven = false;
+    bool m_thumbApplyPending = false;
+    quint64 m_thumbApplyGeneration = 0;
+    QPointF m_preThumbOrigin;
+    bool m_cornerDragActive = false;
+    int m_dragCorner = -1;
+    bool m_cornerFramePending = false;
+    bool m_dragWindowEnlarged = false;
+    QRectF m_frozenImage;
+    QPointF m_cornerGrab;
+    QSizeF m_minFrame;
+    QRectF m_startFrame;
+    QRectF m_currentFrame;
+    QPoint m_dragWindowOrigin;
+
     // shortcuts
     QMap<QString, Shortcut> m_keyMap;
     quint32 m_shortcutRevision = 0;
+
+    // content tools
+    double m_stickerOpacity = 1.0;
+    std::atomic<int> m_translateBusy{0};
+    std::unique_ptr<StickerImageAdjustController> m_imageAdjust;
+    std::unique_ptr<StickerCutoutController> m_cutout;
+    std::unique_ptr<StickerPresetMenuController> m_presetMenu;
+    std::unique_ptr<StickerColorPickController> m_colorPick;
+    StickerBusyOverlay* m_busyOverlay = nullptr;
 };
 
 } // namespace Ostrane::Windows

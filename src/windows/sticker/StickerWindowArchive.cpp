@@ -169,12 +169,22 @@ void StickerWindow::ApplyArchiveState(const StickerArchive& archive)
         m_captureShadowIntent = archive.State.CaptureShadowIntent;
         RestoreAnnotationsFromArchive(archive);
 
-        // Folding into a thumbnail is not part of this build: the sticker
-        // returns unfolded with its outer corner where it was.
         SetStickerScreenPosition(QPoint(archive.State.X + SaturatingRoundToInt(ShadowMarginDip * s),
                                         archive.State.Y + SaturatingRoundToInt(ShadowMarginDip * s)));
+        if (archive.State.Thumbnail) {
+            m_thumbnailMode = true;
+            m_thumbnailSizeGiven = true;
+            ApplyScale(true);
+            ApplyThumbnailStateImmediate(QPoint(archive.State.X, archive.State.Y), std::max(1.0, archive.State.W / s),
+                                         std::max(1.0, archive.State.H / s), archive.State.ThumbVpX,
+                                         archive.State.ThumbVpY);
+        }
         if (archive.State.Locked)
             m_locked = true;
+        if (archive.State.Penetrate) {
+            ApplyMousePenetration(true);
+            StickerFocusManager::ClearFocus(this);
+        }
         ApplyShadow();
         UpdateContextMenuState();
         AppLogger::Info(QStringLiteral("StickerRestore: 已回灌现场 ") + m_historyId + QStringLiteral(" scale=") +

@@ -12,8 +12,10 @@
 #include "services/sticker/StickerFittedWindowRect.h"
 #include "services/sticker/StickerGeometry.h"
 #include "services/sticker/StickerWorkAreaCache.h"
+#include "windows/sticker/LayeredPinSurface.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerPinSync.h"
 #include "windows/sticker/StickerTextBlock.h"
 
 #include <QDeadlineTimer>
@@ -61,7 +63,7 @@ double StickerWindow::SafeScaling() const
 
 double StickerWindow::GetMaxScale() const
 {
-    return StickerGeometry::MaxScale(m_sourceWidth, m_sourceHeight, false);
+    return StickerGeometry::MaxScale(m_sourceWidth, m_sourceHeight, LayeredZoomUncapped());
 }
 
 double StickerWindow::DisplayWidthDipAt(double scale) const
@@ -175,7 +177,7 @@ void StickerWindow::LayOutChildren()
     if (box && box->Visible) {
         const QSizeF natural = TextNaturalSize();
         const double ratio = natural.width() > 0 ? box->Geometry.width() / natural.width() : 1.0;
-        QRectF area = box->Geometry.translated(ShadowMarginDip, ShadowMarginDip);
+        QRectF area = box->Geometry.translated(QPointF(ShadowMarginDip, ShadowMarginDip) + m_thumbnailOffset);
         Layer(u"TextStickerContainer"_qs)->Geometry = box->Geometry;
         if (StickerLayer* swatch = Layer(u"StickerColorSwatch"_qs); swatch->Visible) {
             swatch->Geometry = QRectF(box->Geometry.topLeft(), QSizeF(box->Geometry.width(), 28 * ratio));
@@ -190,6 +192,7 @@ void StickerWindow::LayOutChildren()
         }
     }
     m_content->update();
+    RequestPinSync();
 }
 
 void StickerWindow::ApplyScale(bool keepWindowSize)
@@ -234,6 +237,8 @@ void StickerWindow::ApplyScale(bool keepWindowSize)
         }
     }
     LayOutChildren();
+    UpdateShadowCornerRadius();
+    UpdateCardHighlightLayer();
 }
 
 void StickerWindow::ResizeWindowTopLeft(double w, double h)
@@ -356,9 +361,13 @@ void StickerWindow::ApplyDragMove(const QPoint& requested)
         return;
     QPoint landed = target;
     if (native) {
-        NativeMethods::SetWindowPos(NativeWindow(), 0, target.x(), target.y(), 0, 0,
-                                    NativeMethods::SwpNoSize | NativeMethods::SwpNoZOrder |
-                                        NativeMethods::SwpNoActivate);
+        // With the layered surface both windows move in one flush.
+        const QPoint d = target - origin;
+        if (!IsPinActive() || !m_pin->Surface()->MoveWithOwner(target.x(), target.y(), d.x(), d.y())) {
+            NativeMethods::SetWindowPos(NativeWindow(), 0, target.x(), target.y(), 0, 0,
+                                        NativeMethods::SwpNoSize | NativeMethods::SwpNoZOrder |
+                                            NativeMethods::SwpNoActivate);
+        }
         QRect real;
         if (!NativeMethods::GetWindowRect(NativeWindow(), real)) {
             m_lastDragTarget = QPoint(NoTarget, NoTarget);

@@ -13,10 +13,15 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerContentView.h"
+#include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerFocusManager.h"
+#include "windows/sticker/StickerImageAdjustController.h"
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerMenuMarks.h"
+#include "windows/sticker/StickerPresetMenuController.h"
 #include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerTextBlock.h"
 
@@ -66,36 +71,14 @@ const MenuItemEntry MenuItems[] = {
     {u"MenuClose", u"关闭贴图", u"sticker.close", true, true},
 };
 
-// The item icon: one glyph, drawn in the accent colour while the item is on.
 QIcon MenuIcon(bool on)
 {
-    const auto& resolver = Themes::ThemeResolver::Instance();
-    const QColor colour =
-        resolver.ResolveColor(on ? u"OztAccentColor"_qs : u"OztMenuIconColor"_qs, resolver.ActualVariant())
-            .value_or(on ? QColor(0x4F, 0x6B, 0xED) : QColor(0x60, 0x60, 0x60));
-    QPixmap pixmap(32, 32);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, 1.5));
-    if (on)
-        painter.setBrush(colour);
-    painter.drawRoundedRect(QRectF(3.5, 3.5, 9, 9), 2.5, 2.5);
-    painter.end();
-    return QIcon(pixmap);
+    return StickerMenuMarks::MenuIcon(on);
 }
 
 void SetOn(QAction* action, bool on)
 {
-    if (!action)
-        return;
-    QStringList classes = action->property("class").toStringList();
-    classes.removeAll(u"on"_qs);
-    if (on)
-        classes.append(u"on"_qs);
-    action->setProperty("class", classes);
-    action->setIcon(MenuIcon(on));
+    StickerMenuMarks::SetOn(action, on);
 }
 
 } // namespace
@@ -184,15 +167,12 @@ void StickerWindow::UpdateContextMenuState()
     UpdateSelectableTextMenuItem();
     double fit = 1;
     m_menuItems.value(u"MenuFitToScreen"_qs)->setEnabled(!m_thumbnailMode && TryComputeFitScaleToWorkArea(fit));
-    const StickerLayer* box = Layer(u"TextViewbox"_qs);
-    const bool imageSticker = !m_sourceImage.isNull() && (!box || !box->Visible);
-    QAction* matting = m_menuItems.value(u"MenuMatting"_qs);
-    matting->setVisible(imageSticker);
     for (const auto& name :
          {u"MenuThumbnailMode"_qs, u"MenuPenetrate"_qs, u"MenuSelectableText"_qs, u"MenuCopyImage"_qs})
         m_menuItems.value(name)->setEnabled(!m_locked);
-    matting->setEnabled(imageSticker && !m_locked);
     m_menuItems.value(u"MenuLock"_qs)->setEnabled(true);
+    m_presetMenu->UpdateExtendedMenuState();
+    m_cutout->UpdateMenuState();
 }
 
 void StickerWindow::UpdateSelectableTextMenuItem()
@@ -233,15 +213,13 @@ bool StickerWindow::ShortcutMatches(const QString& id, const QKeyEvent& event)
 
 void StickerWindow::keyPressEvent(QKeyEvent* event)
 {
-    EndEdgeResize();
-    if (m_envelopeActive)
-        CommitWheelGesture(QStringLiteral("快捷键"));
-    if (ShortcutMatches(QStringLiteral("sticker.close"), *event)) {
-        event->accept();
-        close();
-        return;
-    }
+    // The sticker's own keys were seen on their way in (eventFilter).
     QWidget::keyPressEvent(event);
+}
+
+void StickerWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    QWidget::keyReleaseEvent(event);
 }
 
 // ---- events
@@ -275,6 +253,8 @@ void StickerWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     LayOutChildren();
     OnWindowSizeChanged();
+    if (m_clickThrough)
+        PublishPenetrationTargets();
 }
 
 // ---- opening
@@ -329,6 +309,7 @@ void StickerWindow::OnWindowOpened()
     WindowHelper::DisableIme(handle);
     HideFromAltTab();
 
+    InitLayeredPinSurface();
     BringStickerToFront();
     const QPointer<StickerWindow> self(this);
     UiDispatcher::Post(UiDispatcher::Priority::Background, [self] {
@@ -368,6 +349,7 @@ void StickerWindow::HideFromAltTab()
 void StickerWindow::NotifyFocused()
 {
     m_focused = true;
+    ApplyShadow();
     if (isVisible())
         Services::WindowPresentationHelper::BringNativeToForeground(NativeWindow());
 }
@@ -375,6 +357,7 @@ void StickerWindow::NotifyFocused()
 void StickerWindow::NotifyUnfocused()
 {
     m_focused = false;
+    ApplyShadow();
 }
 
 void StickerWindow::OnWindowDeactivated()
@@ -425,6 +408,7 @@ void StickerWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    m_closing = true;
     OnWindowClosing();
     QWidget::closeEvent(event);
     OnClosed();
@@ -448,22 +432,28 @@ void StickerWindow::OnClosed()
         EnsureHistoryRecorded();
     m_closed = true;
     EndStickerDrag(QStringLiteral("窗口关闭"));
+    DisposeLayeredPinSurface();
     EndEdgeResize();
     if (m_hitTransparencyInstalled)
         UninstallWheelHitTransparency();
     else
         UpdateHitRegion();
-    m_annotationMode = false;
+    ExitAnnotationMode(QStringLiteral("OnClosed"));
+    m_cutout->DropPreCutoutImage();
+    m_imageAdjust->DisposeImageAdjustResources();
+    HideTranslatingOverlay();
     Services::StickerArchiveStore::TryWrite(BuildArchiveSnapshot());
     if (!m_historyId.isEmpty() && m_text && StickerKindTag() != u"image"_qs)
         Core::CaptureHistoryStore::TrySetText(m_historyId, *m_text);
     StickerFocusManager::ClearFocus(this);
+    SyncPenetrationRegistry(nullptr, this);
     if (m_contextMenu)
         m_contextMenu->hide();
     // The pictures go with the window; a clean image that is the source
     // itself is one picture, released once.
     m_cleanImage = QImage();
     m_sourceImage = QImage();
+    m_displayImage = QImage();
     m_visibleBoundsBitmap = QImage();
     m_restoredShapes.clear();
     m_restoredTexts.clear();

@@ -10,12 +10,14 @@
 #include "platform/native/NativeMethods.h"
 #include "services/sticker/StickerGeometry.h"
 #include "services/sticker/StickerPointerRouting.h"
+#include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerTextBlock.h"
 
 #include <QChildEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -74,6 +76,25 @@ bool StickerWindow::eventFilter(QObject* watched, QEvent* event)
             InstallTunnel(child);
         break;
     }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // A key the focused control leaves goes on to its parents: the
+        // sticker judges it once, before any of them.
+        static const QEvent* lastKey = nullptr;
+        static QPointer<QWidget> lastReceiver;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool propagated =
+            lastKey == event && lastReceiver && lastReceiver != widget && widget->isAncestorOf(lastReceiver);
+        lastKey = event;
+        lastReceiver = widget;
+        if (propagated)
+            return false;
+        if (event->type() == QEvent::KeyRelease) {
+            OnWindowKeyUp(key);
+            return false;
+        }
+        return OnWindowKeyDown(key);
+    }
     case QEvent::ContextMenu:
         // The menu opens where the sticker opens it (on the right release).
         return true;
@@ -128,6 +149,9 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     in.Locked = m_locked;
     in.ClickThrough = m_clickThrough;
     in.ThumbnailMode = m_thumbnailMode;
+    in.ThumbnailApplyPending = m_thumbApplyPending;
+    const std::optional<int> corner = m_thumbnailMode ? GetThumbCornerAt(onWindow) : std::nullopt;
+    in.ThumbCornerHit = corner.has_value();
     in.EdgeResizeActive = m_edgeResizeActive;
     in.ImageWithSource = Layer(u"StickerImage"_qs)->Visible && !m_sourceImage.isNull();
     in.TextSelectable = m_textSelectable;
@@ -142,10 +166,14 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     m_pressButton = event->button();
 
     BringStickerToFront();
+    VerifyPinAlignmentOnInput();
     const Services::StickerPressDecision decision = StickerPointerRouting::RoutePress(in);
     if (decision.CloseContextMenu && m_contextMenu->isVisible())
         m_contextMenu->hide();
     switch (decision.Action) {
+    case StickerPressAction::ThumbCornerDrag:
+        StartThumbCornerDrag(*corner);
+        return true;
     case StickerPressAction::Close:
         close();
         break;
@@ -211,12 +239,24 @@ void StickerWindow::BeginWindowDrag(const QPointF& onWindow, bool fromEvent)
 bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
 {
     const QPointF onWindow = source->mapTo(this, event->position());
+    if (m_cornerDragActive) {
+        ScheduleThumbCornerRaf();
+        return true;
+    }
     if (m_locked || m_clickThrough)
         return false;
+    if (m_thumbnailMode && !(event->modifiers() & Qt::ControlModifier)) {
+        if (const std::optional<int> corner = GetThumbCornerAt(onWindow)) {
+            setCursor(ThumbCornerCursor(*corner));
+            return false;
+        }
+    }
     if (m_pendingFileDrag) {
         const QPointF d = onWindow - m_fileDragPressPoint;
-        if (d.x() * d.x() + d.y() * d.y() >= 16)
+        if (d.x() * d.x() + d.y() * d.y() >= 16) {
             m_pendingFileDrag = false;
+            StartCtrlDragDropAsync();
+        }
         return true;
     }
     if (m_edgeResizeActive) {
@@ -255,6 +295,8 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
             return false;
         }
     }
+    if (m_colorPick->ModifiersIncludeSummon(event->modifiers()) || m_colorPick->IsPickerVisible())
+        m_colorPick->RefreshColorPicker();
     // Hover: Ctrl offers the file drag, Alt the words of a picture.
     if ((event->modifiers() & Qt::ControlModifier) && !m_annotationMode) {
         setCursor(Qt::PointingHandCursor);
@@ -285,8 +327,12 @@ bool StickerWindow::OnWindowPointerReleased(QWidget*, QMouseEvent* event)
 {
     Services::StickerReleaseInput in;
     in.EdgeResize = m_edgeResizeActive;
+    in.ThumbCornerDrag = m_cornerDragActive;
     in.RightButton = event->button() == Qt::RightButton && m_pressButton == Qt::RightButton;
     switch (StickerPointerRouting::RouteRelease(in)) {
+    case Services::StickerReleaseAction::EndThumbCornerDrag:
+        EndThumbCornerDrag();
+        return true;
     case Services::StickerReleaseAction::EndEdgeResize:
         EndEdgeResize();
         return true;
@@ -335,8 +381,11 @@ void StickerWindow::EndStickerDrag(const QString& reason)
     m_lastDragTarget = QPoint(NoTarget, NoTarget);
     ThumbDiag(QStringLiteral("窗口拖动结束：") + reason);
     LogDragSegment(reason);
-    if (!m_closed)
+    if (!m_closed) {
         SaveArchiveSnapshot();
+        if (m_gestureOpen)
+            SchedulePinWheelSettle();
+    }
 }
 
 void StickerWindow::HandleDoubleClickAction()

@@ -273,7 +273,8 @@ void StickerWindow::LogDragSegment(const QString& reason)
                   .arg(d.PanFrames)
                   .arg(Fmt(mean(d.PanSum, d.PanFrames), 3), Fmt(d.PanMax, 2),
                        Fmt(mean(d.PanGapSum, d.PanFrames - 1), 1), Fmt(image.width() * s, 0),
-                       Fmt(image.height() * s, 0), Fmt(v.width(), 0), Fmt(v.height(), 0)));
+                       Fmt(image.height() * s, 0), Fmt(v.width(), 0), Fmt(v.height(), 0)) +
+              TakePinStats());
     m_dragStats = DragStats{};
 }
 
@@ -565,6 +566,7 @@ void StickerWindow::EndEdgeResize()
     m_edgeReflow = false;
     m_edge = -1;
     SaveArchiveSnapshot();
+    SchedulePinWheelSettle();
 }
 
 } // namespace Ostrane::Windows

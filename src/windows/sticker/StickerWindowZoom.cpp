@@ -7,6 +7,7 @@
 #include "base/logging/AppLogger.h"
 #include "base/util/FlagGuard.h"
 #include "base/util/Numeric.h"
+#include "controls/StickerShadowLayer.h"
 #include "core/diagnostics/LeftClickSentinel.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/monitors/MonitorHelper.h"
@@ -179,27 +180,6 @@ bool StickerWindow::OnRootPointerWheelChanged(QWheelEvent* event)
     return true;
 }
 
-bool StickerWindow::TryHandleOpacityWheel(double notches, Qt::KeyboardModifiers modifiers)
-{
-    if ((modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) !=
-        Qt::ControlModifier)
-        return false;
-    if (notches == 0)
-        return true;
-    m_contentOpacity = std::clamp(m_contentOpacity + notches * 0.05, 0.1, 1.0);
-    for (const auto& name : {u"StickerImage"_qs, u"ImageBackdrop"_qs, u"CheckerboardBg"_qs, u"TextStickerContainer"_qs,
-                             u"StickerColorSwatch"_qs, u"RootBorder"_qs}) {
-        if (StickerLayer* layer = Layer(name))
-            layer->Opacity = m_contentOpacity;
-    }
-    const int percent = Core::SaturatingRoundToInt(m_contentOpacity * 100);
-    if (QAction* item = m_menuItems.value(u"MenuOpacity"_qs))
-        item->setText(QStringLiteral("不透明度(%1%)").arg(percent));
-    m_content->update();
-    StickerToastWindow::Show(QStringLiteral("不透明度 %1%").arg(percent), this);
-    return true;
-}
-
 void StickerWindow::UpdateWheelGestureAnchor(const QPointF& windowPosDip)
 {
     const double s = SafeScaling();
@@ -249,7 +229,8 @@ void StickerWindow::ApplyWheelZoomAccumulated()
     const double spent = (NowNs() - now) / 1e6;
     m_wheelStats.ApplySum += spent;
     m_wheelStats.ApplyMax = std::max(m_wheelStats.ApplyMax, spent);
-    ++m_wheelStats.Frames;
+    if (m_wheelStats.Frames++ == 0)
+        m_wheelStats.HaloBuildsBase = Controls::StickerShadowLayer::BuildCount();
     const QRectF image = Layer(u"StickerImage"_qs)->Geometry;
     WheelDiag(QStringLiteral("缩放帧#%1 耗时=%2ms 间隔=%3ms 阴影重建=0 排版(%4x%5) 源图(%6x%7) scale=%8 栅格档=%9 "
                              "倍率=%10 路径=%11 锚点(%12,%13) 内容%14 视口%15")
@@ -260,6 +241,7 @@ void StickerWindow::ApplyWheelZoomAccumulated()
                   .arg(Fmt(m_scale, 3), Fmt(m_rasterScale, 3), Fmt(m_visualRatio, 3),
                        m_wheelFallback ? u"resize兜底"_qs : u"覆写"_qs, Fmt(m_wheelAnchor.x(), 0),
                        Fmt(m_wheelAnchor.y(), 0), RectText(m_envelopeContent), RectText(m_envelopeViewport)));
+    SchedulePinWheelSettle();
 }
 
 // ---- the envelope step
@@ -399,6 +381,7 @@ void StickerWindow::SetWheelGestureVisual(double x, double y, double width, doub
         highlight->Geometry = bounds;
     m_hitRectDip = QRectF(x, y, width + 2 * ShadowMarginDip, height + 2 * ShadowMarginDip);
     LayOutChildren();
+    UpdateCardHighlightLayer();
     UpdateHitRegion();
 }
 
@@ -442,6 +425,9 @@ void StickerWindow::ApplyZoomEffect()
 {
     const QSizeF root = ContentRectDip().size();
     m_content->SetZoom(m_easeCurrent, QPointF(m_zoomOrigin.x() * root.width(), m_zoomOrigin.y() * root.height()));
+    // The halo keeps its reach on screen while the content is magnified.
+    m_shadowLayer->SetParentScale(m_easeCurrent);
+    RequestPinSync();
 }
 
 void StickerWindow::BeginZoomEase(double from, double target, double anchorX, double anchorY)
@@ -573,7 +559,7 @@ void StickerWindow::FlushWheelFrameStats(const QString& source)
     const QRectF image = Layer(u"StickerImage"_qs)->Geometry;
     // No collector runs here: the gen-2 count is 0 by construction.
     WheelDiag(QStringLiteral("缩放段采证[%1]：帧数=%2 总耗时=%3ms 均=%4ms 最大=%5ms 间隔均=%6ms 最大=%7ms 超25ms=%8 "
-                             "阴影重建=0 Gen2=0 缓动帧=%9 步长均=%10ms 最大=%11ms 超20ms(60Hz掉拍)=%12 "
+                             "阴影重建=%18 Gen2=0 缓动帧=%9 步长均=%10ms 最大=%11ms 超20ms(60Hz掉拍)=%12 "
                              "排版(%13x%14) 真排版=%15/%16 倍率=%17")
                   .arg(source)
                   .arg(st.Frames)
@@ -586,7 +572,9 @@ void StickerWindow::FlushWheelFrameStats(const QString& source)
                   .arg(Fmt(image.width(), 0), Fmt(image.height(), 0))
                   .arg(st.Relayouts)
                   .arg(st.Frames)
-                  .arg(Fmt(m_visualRatio, 3)));
+                  .arg(Fmt(m_visualRatio, 3))
+                  .arg(Controls::StickerShadowLayer::BuildCount() - st.HaloBuildsBase) +
+              TakePinStats());
     st = WheelStats{};
 }
 
@@ -849,6 +837,7 @@ QRect StickerWindow::ViewportSourceRectPx() const
 
 void StickerWindow::ApplyStickerScaleAnchored(double scale, const QString& reason)
 {
+    FinalizeAnnotationForGeometryChange(reason);
     if (m_edgeResizeActive)
         EndEdgeResize();
     SyncTextSurfaceBeforeGesture();
@@ -946,7 +935,7 @@ void StickerWindow::UpdateHitRegion()
     const QRectF r = GetEffectiveHitRectDip();
     const QPoint o = GetWindowOriginPx();
     const quint64 handle = NativeWindow();
-    if (m_hitTransparencyInstalled && handle) {
+    if (m_hitTransparencyInstalled && handle && !m_clickThrough) {
         // X asks no predicate per click: the input region is the predicate.
         m_hitTransparencyInstalled = WindowHelper::MakeSelectiveHitTestTransparent(handle, [this] {
             return QRegion(StickerZoomMath::HitRectToWindow(GetEffectiveHitRectDip(), SafeScaling()));
@@ -981,6 +970,8 @@ void StickerWindow::UpdateHitRegion()
     snapshot->ScreenHitRightPx = screen.x() + screen.width();
     snapshot->ScreenHitBottomPx = screen.y() + screen.height();
     m_hitSnapshot->store(std::move(snapshot));
+    if (m_clickThrough)
+        PublishPenetrationTargets();
     if (handle) {
         HitSnapshotDirectory& directory = HitSnapshotDirectory::Shared();
         const std::lock_guard guard(directory.Lock);

@@ -74,6 +74,9 @@ private slots:
     void commitHistoryOnlySkipsTheCallback();
     void snapshotsShareTheShapes();
     void textSnapshotDefaults();
+    void liveTextsAreRecordedBeforeTheNextEntry();
+    void liveTextsAreRecordedBeforeUndo();
+    void unchangedLiveTextsAddNoStep();
 };
 
 void tst_AnnotationEditHistory::startsEmpty()
@@ -303,6 +306,67 @@ void tst_AnnotationEditHistory::textSnapshotDefaults()
     QCOMPARE(a.Left + a.Top + a.MaxWidth + a.StrokeThickness + a.FillOpacity + a.FillCornerRadius + a.FillPadding +
                  a.RotationAngle + a.MeasuredWidth + a.MeasuredHeight + a.LineHeight,
              0.0);
+}
+
+void tst_AnnotationEditHistory::liveTextsAreRecordedBeforeTheNextEntry()
+{
+    AnnotationEditHistory history;
+    QList<TextLayerSnapshot> live{Text(u""_qs)};
+    history.SetLiveTexts([&live] { return std::optional(live); });
+    history.CommitHistoryOnly(); // the new, empty layer
+    live[0].Text = u"hi"_qs;     // typed, nothing recorded yet
+    history.Document().AddShape(Blur(1));
+    history.Commit();
+    // The typing is its own step, over the shapes before the blur.
+    QCOMPARE(history.UndoStack().size(), 3);
+    QCOMPARE(TextsOf(history.Current().Texts), QStringList{u"hi"_qs});
+    QVERIFY(history.UndoStack().last().Shapes.isEmpty());
+    QCOMPARE(TextsOf(history.UndoStack().last().Texts), QStringList{u"hi"_qs});
+
+    QVERIFY(history.MoveHistory(AnnotationEditHistory::Stack::Undo));
+    QVERIFY(history.Document().Shapes().isEmpty());
+    QCOMPARE(TextsOf(history.Texts()), QStringList{u"hi"_qs});
+    live = history.Texts();
+    QVERIFY(history.MoveHistory(AnnotationEditHistory::Stack::Undo));
+    QCOMPARE(TextsOf(history.Texts()), QStringList{QString()});
+    live = history.Texts();
+    QVERIFY(history.MoveHistory(AnnotationEditHistory::Stack::Redo));
+    live = history.Texts();
+    QVERIFY(history.MoveHistory(AnnotationEditHistory::Stack::Redo));
+    QCOMPARE(Lefts(history.Document()), QList<float>{1});
+    QCOMPARE(TextsOf(history.Texts()), QStringList{u"hi"_qs});
+}
+
+void tst_AnnotationEditHistory::liveTextsAreRecordedBeforeUndo()
+{
+    AnnotationEditHistory history;
+    QList<TextLayerSnapshot> live;
+    history.SetLiveTexts([&live] { return std::optional(live); });
+    history.Document().AddShape(Blur(1));
+    history.Commit();
+    live = {Text(u"typed"_qs)};
+    // Undo takes back the typing first and keeps the shape.
+    QVERIFY(history.MoveHistory(AnnotationEditHistory::Stack::Undo));
+    QCOMPARE(Lefts(history.Document()), QList<float>{1});
+    QVERIFY(history.Texts().isEmpty());
+    QCOMPARE(TextsOf(history.RedoStack().last().Texts), QStringList{u"typed"_qs});
+}
+
+void tst_AnnotationEditHistory::unchangedLiveTextsAddNoStep()
+{
+    AnnotationEditHistory history;
+    QList<TextLayerSnapshot> live{Text(u"a"_qs)};
+    history.SetLiveTexts([&live] { return std::optional(live); });
+    history.CommitHistoryOnly();
+    QCOMPARE(history.UndoStack().size(), 1);
+    // Only the measured size differs: the same text state.
+    live[0].MeasuredWidth = 99;
+    history.CommitHistoryOnly();
+    QCOMPARE(history.UndoStack().size(), 1);
+    QVERIFY(!history.RecordLiveTexts());
+    // A source whose owner is gone records nothing.
+    history.SetLiveTexts([] { return std::optional<QList<TextLayerSnapshot>>(); });
+    QVERIFY(!history.RecordLiveTexts());
 }
 
 QTEST_GUILESS_MAIN(tst_AnnotationEditHistory)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+
+namespace Ostrane::Controls {
+
+class ContinuousBorder;
+class TextBlock;
+
+// The row of a pill ("pillContent"): while it carries "fineDim" its direct
+// children fade back to 0.12, except the active value group.
+class PillContentPanel final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr double DimOpacity = 0.12;
+
+    explicit PillContentPanel(int spacing, QWidget* parent = nullptr);
+
+    QHBoxLayout* Row() const { return m_row; }
+    // Refreshes the dimming after a class change of a child.
+    void RefreshDimming();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QHBoxLayout* m_row;
+};
+
+// The parts both value pills are built from.
+class PillParts
+{
+public:
+    PillParts() = delete;
+
+    // A text of a pill class with the class's font.
+    static TextBlock* Text(const QString& text, const QString& styleClass, const QString& name = {});
+    // The black capsule around the pill's row.
+    static ContinuousBorder* Capsule(QWidget* parent, QWidget* content);
+    // A draggable value: its caption and its value text, over a chip.
+    static ContinuousBorder* ValueGroup(const QString& name, const QString& caption, TextBlock* value,
+                                        const QString& toolTip);
+    // A vertical separator line.
+    static QWidget* Separator(const QString& name = {});
+
+    struct FineTexts
+    {
+        QWidget* Layer = nullptr;
+        TextBlock* MinusTwo = nullptr;
+        TextBlock* MinusOne = nullptr;
+        TextBlock* Current = nullptr;
+        TextBlock* PlusOne = nullptr;
+        TextBlock* PlusTwo = nullptr;
+    };
+    // The hidden layer of the fine-adjust scale, over the whole pill.
+    static FineTexts FineLayer(QWidget* parent);
+};
+
+} // namespace Ostrane::Controls

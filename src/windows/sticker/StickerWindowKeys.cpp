@@ -1,0 +1,179 @@
+// StickerWindow: the key handlers and what the sticker's rebindable keys do.
+
+#include "windows/sticker/StickerWindow.h"
+
+#include "base/logging/AppLogger.h"
+#include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "platform/clipboard/ClipboardService.h"
+#include "services/sticker/StickerKeyRules.h"
+#include "windows/sticker/StickerColorPickController.h"
+#include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerTextBlock.h"
+#include "windows/sticker/StickerToastWindow.h"
+
+#include <QFuture>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace Ostrane::Windows {
+
+using Core::AppLogger;
+using Core::BuiltinShortcutsStore;
+using Services::StickerKeyRules;
+
+namespace {
+
+QString Flag(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+bool IsCtrlKey(const QKeyEvent& event)
+{
+    const int key = BuiltinShortcutsStore::KeyOfEvent(event);
+    return key == BuiltinShortcutsStore::Key::LeftCtrl || key == BuiltinShortcutsStore::Key::RightCtrl ||
+           event.key() == Qt::Key_Control;
+}
+
+} // namespace
+
+bool StickerWindow::IsAnnotationToggleKey(const QKeyEvent& event)
+{
+    // The text tool keeps the toggle key for typing.
+    return ShortcutMatches(QStringLiteral("sticker.annotate"), event) && !m_locked && !m_clickThrough &&
+           !IsAnnotationTextToolCurrent();
+}
+
+bool StickerWindow::IsAnnotationEnterKey(const QKeyEvent& event)
+{
+    return IsAnnotationToggleKey(event) && !m_annotationMode && !m_thumbnailMode;
+}
+
+bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
+{
+    if (m_closed)
+        return false;
+    BringStickerToFront();
+    if (m_edgeResizeActive)
+        EndEdgeResize();
+    if (m_envelopeActive && !IsAnnotationEnterKey(*event))
+        CommitWheelGesture(QStringLiteral("快捷键"));
+
+    if (m_colorPick->TryHandleColorPickerKey(*event))
+        return true;
+    if (ShortcutMatches(QStringLiteral("sticker.close"), *event)) {
+        if (m_annotationMode)
+            ExitAnnotationMode(QStringLiteral("OnWindowKeyDown"));
+        else
+            close();
+        return true;
+    }
+    if (m_annotationMode && HandleAnnotationKey(*event))
+        return true;
+    if (IsAnnotationToggleKey(*event)) {
+        ToggleAnnotationMode();
+        return true;
+    }
+    if (m_locked) {
+        if (!ShortcutMatches(QStringLiteral("sticker.lock"), *event))
+            return false;
+        ToggleLock();
+        return true;
+    }
+    if (ShortcutMatches(QStringLiteral("sticker.thumbnail"), *event)) {
+        ToggleThumbnailMode();
+        return true;
+    }
+    if (ShortcutMatches(QStringLiteral("sticker.lock"), *event)) {
+        ToggleLock();
+        return true;
+    }
+    if (ShortcutMatches(QStringLiteral("sticker.penetrate"), *event)) {
+        ToggleMousePenetration();
+        return true;
+    }
+    if (m_focused && ShortcutMatches(QStringLiteral("sticker.shadow"), *event)) {
+        m_manualShadow = !ShouldPaintWindowShadow();
+        m_shadowManuallySet = true;
+        ApplyShadow();
+        StickerToastWindow::Show(m_manualShadow ? QStringLiteral("贴图阴影：开") : QStringLiteral("贴图阴影：关"),
+                                 this);
+        SaveArchiveSnapshot();
+        return true;
+    }
+    if (ShortcutMatches(QStringLiteral("sticker.copy"), *event)) {
+        if (!CopyTextSelection())
+            OnCopyImageClick();
+        return true;
+    }
+    if (ShortcutMatches(QStringLiteral("sticker.save"), *event)) {
+        OnSaveImageClick();
+        return true;
+    }
+    if (ShortcutMatches(QStringLiteral("sticker.translate"), *event)) {
+        OnTranslateClick();
+        return true;
+    }
+    return false;
+}
+
+void StickerWindow::OnWindowKeyUp(QKeyEvent* event)
+{
+    if (m_colorPick->IsColorPickerSummonKey(BuiltinShortcutsStore::KeyOfEvent(*event)))
+        m_colorPick->RefreshColorPicker();
+    if (!IsCtrlKey(*event))
+        return;
+    m_pendingFileDrag = false;
+    if (!m_edgeResizeActive && !m_windowDrag)
+        unsetCursor();
+}
+
+bool StickerWindow::CopyTextSelection()
+{
+    const bool textShown = m_textBlock && m_textBlock->isVisibleTo(this);
+    const bool markdownShown = m_markdownViewer && m_markdownViewer->isVisibleTo(this);
+    if (!textShown && !markdownShown)
+        return false;
+    QString text = textShown ? m_textBlock->SelectedText() : QString();
+    if (text.isEmpty() && markdownShown)
+        text = m_markdownViewer->SelectedText();
+    if (text.isEmpty() && m_selectedText)
+        text = *m_selectedText;
+    if (text.isEmpty()) {
+        AppLogger::Info(QStringLiteral("[贴图诊断] Ctrl+C 无文本选区回退复制图像：focused=") +
+                        Flag(textShown && m_textBlock->hasFocus()) + QStringLiteral(" altTemp=False persistent=") +
+                        Flag(m_textSelectable) + QStringLiteral(" snapNull=") + Flag(!m_selectedText) +
+                        QStringLiteral(" mdVis=") + Flag(markdownShown));
+        return false;
+    }
+    try {
+        Core::ClipboardService::SetText(text);
+        StickerToastWindow::ShowAtTopCore(QStringLiteral("已复制 %1 个字符").arg(text.size()), true);
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("StickerWindow: 复制选中文本失败: ") + QString::fromUtf8(exception.what()));
+        StickerToastWindow::ShowAtTopCore(QStringLiteral("复制失败"), true);
+    }
+    return true;
+}
+
+void StickerWindow::OnCopyImageClick()
+{
+    if (m_closed)
+        return;
+    const QImage picture = m_sourceImage.isNull() ? SnapshotTextSticker() : m_sourceImage;
+    if (picture.isNull())
+        return;
+    const QPointer<StickerWindow> self(this);
+    Core::ClipboardService::SetImageAsyncCore(picture)
+        .then(this,
+              [](bool written) {
+                  if (written)
+                      StickerToastWindow::ShowAtTopCore(QStringLiteral("已复制图片到剪贴板"), true);
+              })
+        .onFailed(this, [](const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("StickerWindow: 复制图片失败: ") + QString::fromUtf8(exception.what()));
+            StickerToastWindow::ShowAtTopCore(QStringLiteral("复制图片失败"), true);
+        });
+}
+
+} // namespace Ostrane::Windows
