@@ -3,6 +3,9 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerTextSelectionController.h"
+#include "windows/sticker/StickerTranslateController.h"
+
 #include "base/logging/AppLogger.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "core/history/CaptureHistoryStore.h"
@@ -17,8 +20,8 @@
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerFocusManager.h"
-#include "windows/sticker/StickerImageAdjustController.h"
 #include "windows/sticker/StickerFrameScheduler.h"
+#include "windows/sticker/StickerImageAdjustController.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerMenuMarks.h"
 #include "windows/sticker/StickerPresetMenuController.h"
@@ -317,6 +320,9 @@ void StickerWindow::OnWindowOpened()
             self->SaveArchiveSnapshot();
     });
     OnUsageOpened();
+    if (m_textSelectable)
+        m_textSelection->SetTextSelectable(true);
+    m_textSelection->PreWarmStickerOcr();
     emit Opened();
 }
 
@@ -443,8 +449,17 @@ void StickerWindow::OnClosed()
     m_imageAdjust->DisposeImageAdjustResources();
     HideTranslatingOverlay();
     Services::StickerArchiveStore::TryWrite(BuildArchiveSnapshot());
-    if (!m_historyId.isEmpty() && m_text && StickerKindTag() != u"image"_qs)
-        Core::CaptureHistoryStore::TrySetText(m_historyId, *m_text);
+    if (!m_historyId.isEmpty()) {
+        const auto& words = m_textSelection->Words().WordRegions();
+        if (StickerKindTag() != u"image"_qs) {
+            if (m_text)
+                Core::CaptureHistoryStore::TrySetText(m_historyId, *m_text);
+        } else if (words && !words->isEmpty()) {
+            Core::CaptureHistoryStore::TrySetText(m_historyId, StickerWordModel::BuildTextFromWordRegions(*words));
+        }
+    }
+    m_textSelection->OnClosed();
+    m_translation->OnClosed();
     StickerFocusManager::ClearFocus(this);
     SyncPenetrationRegistry(nullptr, this);
     if (m_contextMenu)

@@ -298,14 +298,28 @@ QList<QRectF> StickerWordModel::WordBoxes() const
     return boxes;
 }
 
+QRectF StickerWordModel::OcrToDip(const QRectF& ocr) const
+{
+    return ToDip(static_cast<float>(ocr.x()), static_cast<float>(ocr.y()), static_cast<float>(ocr.width()),
+                 static_cast<float>(ocr.height()));
+}
+
 QList<QRectF> StickerWordModel::HighlightRuns(const QSet<int>& selection) const
+{
+    QList<QRectF> runs;
+    for (const QRectF& run : RunsInOcrPixels(selection))
+        runs.append(OcrToDip(run));
+    return runs;
+}
+
+QList<QRectF> StickerWordModel::RunsInOcrPixels(const QSet<int>& selection) const
 {
     QList<QRectF> runs;
     if (!m_regions || selection.isEmpty())
         return runs;
     const Regions& regions = *m_regions;
     const auto flush = [&](float left, float top, float right, float bottom) {
-        runs.append(ToDip(left, top, right - left, bottom - top));
+        runs.append(QRectF(left, top, right - left, bottom - top));
     };
     for (const QList<int>& line : GroupByLine(regions, selection)) {
         float left = 0, top = 0, right = 0, bottom = 0;

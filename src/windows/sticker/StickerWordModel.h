@@ -70,6 +70,9 @@ public:
     QList<QRectF> WordBoxes() const;
     // One rectangle per run of selected characters, in overlay DIP.
     QList<QRectF> HighlightRuns(const QSet<int>& selection) const;
+    // The same runs in OCR pixels.
+    QList<QRectF> RunsInOcrPixels(const QSet<int>& selection) const;
+    QRectF OcrToDip(const QRectF& ocr) const;
     // The selected characters by line and X; lines joined by CR LF.
     QString TextOf(const QSet<int>& selection) const;
     // Ordered by line, then X.
