@@ -6,8 +6,8 @@
 
 namespace Ostrane::Services {
 
-QFuture<Core::ImageTranslationResult> TranslationFlow::TranslateImageAsync(
-    const QByteArray& png, std::shared_ptr<Core::TranslationService> service)
+QFuture<Core::ImageTranslationResult>
+TranslationFlow::TranslateImageAsync(const QByteArray& png, std::shared_ptr<Core::TranslationService> service)
 {
     if (!service || !service->Provider()) {
         Core::ImageTranslationResult failure;

@@ -47,8 +47,7 @@ void TranslationResultWindow::StartTranslate(const Core::AppSettings& settings)
     const Core::TranslationConfig config = settings.ToTranslationConfig();
     const auto service = std::make_shared<Core::TranslationService>(config);
     const QString text = SourceText();
-    const auto [from, to] = Core::LanguageDetector::ResolveLanguages(text, config.SourceLanguage,
-                                                                     config.TargetLanguage,
+    const auto [from, to] = Core::LanguageDetector::ResolveLanguages(text, config.SourceLanguage, config.TargetLanguage,
                                                                      config.SecondaryTargetLanguage);
     m_result->setPlainText(QStringLiteral("翻译中…"));
     const QPointer<TranslationResultWindow> self(this);
@@ -59,8 +58,9 @@ void TranslationResultWindow::StartTranslate(const Core::AppSettings& settings)
                       return;
                   // Service texts stay plain: setPlainText never reads markup.
                   self->m_result->setPlainText(
-                      result.Success ? result.TranslatedText
-                                     : (result.ErrorMessage.isEmpty() ? QStringLiteral("翻译失败") : result.ErrorMessage));
+                      result.Success
+                          ? result.TranslatedText
+                          : (result.ErrorMessage.isEmpty() ? QStringLiteral("翻译失败") : result.ErrorMessage));
                   emit self->TranslationFinished();
               })
         .onFailed(this, [self](const std::exception& exception) {
