@@ -116,10 +116,7 @@ private slots:
         TranslationService::SetProviderFactory([this](const TranslationConfig&) { return m_provider; });
     }
 
-    void init()
-    {
-        m_provider = std::make_shared<PictureProvider>();
-    }
+    void init() { m_provider = std::make_shared<PictureProvider>(); }
 
     void cleanup()
     {
