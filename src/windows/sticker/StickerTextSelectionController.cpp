@@ -7,6 +7,7 @@
 #include "services/capture/CaptureSession.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
@@ -36,6 +37,7 @@ QString ErrorText(const std::exception& exception)
 
 StickerTextSelectionController::StickerTextSelectionController(StickerWindow& sticker)
     : m_sticker(sticker)
+    , m_toolbar(new StickerSelectionToolbar(sticker))
 {
     if (StickerLayer* canvas = m_sticker.Layer(u"StickerCanvas"_qs))
         canvas->Paint = [this](QPainter& painter, const StickerLayer& layer) { PaintCanvas(painter, layer); };
@@ -114,6 +116,7 @@ void StickerTextSelectionController::SetTextSelectable(bool on)
 {
     m_sticker.m_textSelectable = on;
     m_altQuickSelect = false;
+    m_toolbar->HideToolbar();
     m_sticker.m_selectedText.reset();
     m_sticker.UpdateSelectableTextMenuItem();
     const StickerLayer* image = m_sticker.Layer(u"StickerImage"_qs);
@@ -293,6 +296,13 @@ void StickerTextSelectionController::OnRelease()
 {
     m_selecting = false;
     m_blankAnchor = false;
+    if (!m_selected.isEmpty())
+        m_toolbar->ScheduleUpdate();
+}
+
+bool StickerTextSelectionController::IsInToolbar(const QWidget* widget) const
+{
+    return widget && (widget == m_toolbar || m_toolbar->isAncestorOf(widget));
 }
 
 void StickerTextSelectionController::EndAltQuickSelect()
@@ -379,6 +389,7 @@ void StickerTextSelectionController::UpdateSelectionTo(const QPointF& point)
 
 void StickerTextSelectionController::ClearSelection()
 {
+    m_toolbar->HideToolbar();
     m_selected.clear();
     ApplyWordSelection();
 }

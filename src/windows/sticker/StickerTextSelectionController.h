@@ -5,6 +5,7 @@
 
 #include <QFuture>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -13,6 +14,7 @@ class QPainter;
 
 namespace Ostrane::Windows {
 
+class StickerSelectionToolbar;
 class StickerWindow;
 struct StickerLayer;
 
@@ -71,6 +73,9 @@ public:
     void OnClosed();
     QPointF ToCanvas(const QPointF& windowDip) const;
 
+    StickerSelectionToolbar* Toolbar() const { return m_toolbar; }
+    // A press, move or release inside the toolbar belongs to its buttons.
+    bool IsInToolbar(const QWidget* widget) const;
     bool HasImageSelectionMarks() const;
     void BakeImageSelectionMarks(QImage& bitmap) const;
 
@@ -85,6 +90,7 @@ private:
     bool HasSource() const;
 
     StickerWindow& m_sticker;
+    StickerSelectionToolbar* m_toolbar = nullptr;
     StickerWordModel m_words;
     StickerTextMarks m_marks;
     int m_generation = 0;

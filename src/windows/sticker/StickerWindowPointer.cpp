@@ -139,6 +139,8 @@ bool StickerWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
 {
+    if (m_textSelection->IsInToolbar(source))
+        return false;
     const QPointF onWindow = source->mapTo(this, event->position());
     Services::StickerPressInput in;
     in.Left = event->button() == Qt::LeftButton;
@@ -253,6 +255,8 @@ void StickerWindow::BeginWindowDrag(const QPointF& onWindow, bool fromEvent)
 
 bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
 {
+    if (m_textSelection->IsInToolbar(source))
+        return false;
     const QPointF onWindow = source->mapTo(this, event->position());
     if (m_cornerDragActive) {
         ScheduleThumbCornerRaf();
@@ -340,8 +344,10 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
     return false;
 }
 
-bool StickerWindow::OnWindowPointerReleased(QWidget*, QMouseEvent* event)
+bool StickerWindow::OnWindowPointerReleased(QWidget* source, QMouseEvent* event)
 {
+    if (m_textSelection->IsInToolbar(source))
+        return false;
     Services::StickerReleaseInput in;
     in.EdgeResize = m_edgeResizeActive;
     in.ThumbCornerDrag = m_cornerDragActive;

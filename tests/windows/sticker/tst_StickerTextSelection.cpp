@@ -1,7 +1,9 @@
 #include "StickerDesktop.h"
 
 #include "core/capture/OcrLineRecognizer.h"
+#include "platform/clipboard/ClipboardService.h"
 #include "services/capture/CaptureSession.h"
+#include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextSelectionController.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
@@ -12,13 +14,16 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QtConcurrent>
 
 #include <atomic>
 
+using Ostrane::Core::ClipboardService;
 using Ostrane::Core::Capture::OcrLineRecognizer;
 using Ostrane::Core::Capture::OcrLineRegion;
 using Ostrane::Services::CaptureSession;
+using Ostrane::Windows::StickerSelectionToolbar;
 using Ostrane::Windows::StickerToastWindow;
 using Ostrane::Windows::StickerWindow;
 using Tamrix::Test::RunXdotool;
@@ -125,6 +130,28 @@ private slots:
         QVERIFY(Xdo({u"key"_qs, u"ctrl+c"_qs}));
         QTRY_COMPARE(QApplication::clipboard()->text(), u"bc\r\ndef"_qs);
         QTRY_VERIFY(ToastShown(u"已复制 7 个字符"_qs));
+
+        // The toolbar under the selection marks it; the copied picture shows
+        // the mark over its runs, the sticker's own pixels stay clean.
+        StickerSelectionToolbar* toolbar = sticker->TextSelection().Toolbar();
+        QTRY_VERIFY(toolbar->IsShown());
+        QToolButton* highlight = nullptr;
+        for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
+            if (button->property("tag").toString() == u"hl"_qs)
+                highlight = button;
+        }
+        QVERIFY(highlight);
+        const QPoint at = highlight->mapToGlobal(highlight->rect().center());
+        QVERIFY(Xdo({u"mousemove"_qs, QString::number(at.x()), QString::number(at.y())}));
+        QVERIFY(Xdo({u"click"_qs, u"1"_qs}));
+        QTRY_COMPARE(sticker->TextSelection().Marks().SelMarks().size(), 1);
+        QCOMPARE(sticker->TextSelection().Marks().SelMarks().first().WordText, u"bc\r\ndef"_qs);
+        sticker->OnCopyImageClick();
+        QImage copied;
+        QTRY_VERIFY((copied = ClipboardService::TryGetImage()).size() == QSize(200, 100) &&
+                    copied.pixel(40, 20) != qRgb(255, 255, 255));
+        QCOMPARE(copied.pixel(150, 20), qRgb(255, 255, 255));
+        QCOMPARE(sticker->Image().pixel(40, 20), qRgb(255, 255, 255));
         QVERIFY(alive);
     }
 
