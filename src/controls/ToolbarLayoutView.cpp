@@ -63,7 +63,11 @@ ToolbarLayoutView::ToolbarLayoutView(QWidget* host, Core::ToolbarScene scene, To
     host->installEventFilter(this);
 }
 
-ToolbarLayoutView::~ToolbarLayoutView() = default;
+ToolbarLayoutView::~ToolbarLayoutView()
+{
+    for (const auto& group : m_groups)
+        delete group->Popup.data();
+}
 
 QList<QWidget*> ToolbarLayoutView::Controls() const
 {
@@ -118,7 +122,7 @@ void ToolbarLayoutView::Apply(const Core::AppSettings& settings)
         }
     }
     for (const auto& group : m_groups) {
-        delete group->Popup;
+        delete group->Popup.data();
         delete group->Panel;
     }
     m_groups.clear();
@@ -235,9 +239,9 @@ QWidget* ToolbarLayoutView::BuildGroup(const QStringList& members)
 
     Group* raw = group.get();
     connect(group->Chevron, &QAbstractButton::clicked, this, [this, raw] {
-        const bool wasOpen = raw->Popup->isVisible();
+        const bool wasOpen = raw->Popup && raw->Popup->isVisible();
         CloseGroups();
-        if (!wasOpen)
+        if (!wasOpen && raw->Popup)
             OpenGroup(*raw);
     });
     m_groups.push_back(std::move(group));
@@ -340,7 +344,8 @@ void ToolbarLayoutView::CloseGroups()
 {
     for (const auto& group : m_groups) {
         CloseNested(*group);
-        group->Popup->hide();
+        if (group->Popup)
+            group->Popup->hide();
     }
 }
 

@@ -46,7 +46,8 @@ public:
         QWidget* HeadPanel = nullptr;
         QWidget* PopupPanel = nullptr;
         StyledButton* Chevron = nullptr;
-        QWidget* Popup = nullptr;
+        // A window of its own, owned by the host's window.
+        QPointer<QWidget> Popup;
         QScrollArea* Scroller = nullptr;
     };
 

@@ -185,6 +185,25 @@ void AddToolOptions(QList<StyleRule>& rules)
                    {QStringLiteral("BorderThickness"), StyleValue::Of(1.0)},
                    {QStringLiteral("CornerRadius"), Radius(8)},
                    {QStringLiteral("Padding"), Margins(8, 7, 8, 7)}});
+    // The colour-target switch of the text popups: two segments in a frame,
+    // the chosen one filled.
+    rules << Rule(border, {QStringLiteral("segmentedHost")},
+                  {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
+                   {QStringLiteral("BorderThickness"), StyleValue::Of(1.0)},
+                   {QStringLiteral("CornerRadius"), Radius(6)},
+                   {QStringLiteral("Padding"), Margins(2, 2, 2, 2)},
+                   {QStringLiteral("Background"), Transparent()}});
+    rules << Rule(QStringLiteral("Button"), {QStringLiteral("textSegment")},
+                  {{QStringLiteral("Focusable"), StyleValue::Of(false)},
+                   {QStringLiteral("Height"), StyleValue::Of(22.0)},
+                   {QStringLiteral("Padding"), Margins(8, 0, 8, 0)},
+                   {QStringLiteral("Margin"), Margins(0, 0, 0, 0)},
+                   {QStringLiteral("CornerRadius"), Radius(4)},
+                   {QStringLiteral("FontSize"), StyleValue::Of(12.0)},
+                   {QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextPrimaryBrush"))},
+                   {QStringLiteral("Cursor"), StyleValue::Of(static_cast<int>(Qt::PointingHandCursor))}});
+    rules << Rule(QStringLiteral("Button"), {QStringLiteral("textSegment"), QStringLiteral("active")},
+                  {{QStringLiteral("Background"), Resource(QStringLiteral("OztSegmentedCheckedBgBrush"))}});
     rules << Rule(QStringLiteral("Slider"), {QStringLiteral("compactSlider")},
                   {{QStringLiteral("Height"), StyleValue::Of(28.0)},
                    {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},

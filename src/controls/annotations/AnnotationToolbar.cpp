@@ -212,12 +212,10 @@ void AnnotationToolbar::SetActiveTool(const std::optional<QString>& key)
     m_activeToolKey = key;
     const bool known = key && KnownToolKeys().contains(*key);
     const QString k = key.value_or(QString());
-    const QStringList panelKeys{QStringLiteral("brush"),  QStringLiteral("arrow"),     QStringLiteral("rectangle"),
-                                QStringLiteral("mosaic"), QStringLiteral("spotlight"), QStringLiteral("counter"),
-                                QStringLiteral("eraser"), QStringLiteral("text")};
+    // The option panels stand in the order of the known keys.
     bool anyPanel = false;
     for (int i = 0; i < m_optionPanels.size(); ++i) {
-        const bool shown = known && panelKeys[i] == k;
+        const bool shown = known && KnownToolKeys()[i] == k;
         m_optionPanels[i]->setVisible(shown);
         anyPanel = anyPanel || shown;
     }
@@ -533,10 +531,9 @@ void AnnotationToolbar::UpdateStyleOptionVisuals()
     m_btnArrowStyle->setToolTip(QStringLiteral("箭头样式：") + ArrowHeadStyleMenu::DisplayName(m_arrowStyle));
 
     const bool ellipse = m_shapeKind == ShapeAnnotationKind::Ellipse;
-    const QString geometry = ellipse ? EllipseGeometry : RoundedSquareGeometry;
-    if (m_shapeKindPreview->property("Geometry").toString() != geometry) {
-        m_shapeKindPreview->SetData(geometry);
-        m_shapeKindPreview->setProperty("Geometry", geometry);
+    if (m_previewShowsEllipse != ellipse) {
+        m_shapeKindPreview->SetData(ellipse ? EllipseGeometry : RoundedSquareGeometry);
+        m_previewShowsEllipse = ellipse;
     }
     m_btnShapeKind->setToolTip(ellipse ? QStringLiteral("形状：圆形") : QStringLiteral("形状：矩形"));
 }
@@ -573,7 +570,7 @@ bool AnnotationToolbar::OnBrushMenusDismissPressed(QWidget* pressed)
     if (!m_brushLineStylePopup->IsOpen() && !m_brushAdvancedPopup->IsOpen())
         return false;
     // Presses inside a popup's own window are the popup's.
-    if (!TopLevelPressHook::IsInside(pressed, this))
+    if (pressed->window() != window() || !TopLevelPressHook::IsInside(pressed, this))
         return false;
     if (TopLevelPressHook::IsInside(pressed, m_btnBrushLineStyle) ||
         TopLevelPressHook::IsInside(pressed, m_btnBrushAdvanced))

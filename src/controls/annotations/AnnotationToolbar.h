@@ -193,7 +193,7 @@ private:
     template<typename Widget> Widget* Named(Widget* widget, const QString& name);
     StyledButton* LineStyleButton(const QString& buttonName, const QString& lineName, const QString& toolTip,
                                   StyledPath** line);
-    ContinuousBorder* BarShell(const QString& name, QWidget* row);
+    ContinuousBorder* BarShell(const QString& name, QWidget* row, ContinuousBorder** shadow);
     QWidget* PopupSliderRow(const QString& label, int labelWidth, int valueWidth, const QString& sliderName,
                             double minimum, double maximum, double value, const QString& valueName,
                             const QString& toolTip, Controls::Slider** slider, TextBlock** valueText);
@@ -249,6 +249,7 @@ private:
     Core::Capture::Annotations::EraserGestureMode m_eraserMode =
         Core::Capture::Annotations::EraserGestureMode::Rectangle;
     double m_shapeCornerRadius = 0;
+    bool m_previewShowsEllipse = false;
     double m_spotlightCornerRadius = 0;
     bool m_suppressStyleEvents = false;
     QPointer<Services::TextAnnotationController> m_textController;
@@ -271,6 +272,8 @@ private:
     // Controls.
     QWidget* m_root = nullptr;
     ContinuousBorder* m_iconBar = nullptr;
+    ContinuousBorder* m_iconBarShadow = nullptr;
+    ContinuousBorder* m_optionsBarShadow = nullptr;
     QWidget* m_tools = nullptr;
     AnnotationToolButton* m_eraserButton = nullptr;
     StyledButton* m_undoButton = nullptr;

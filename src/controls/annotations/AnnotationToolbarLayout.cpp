@@ -118,13 +118,20 @@ template<typename Widget> Widget* AnnotationToolbar::Named(Widget* widget, const
     return widget;
 }
 
-ContinuousBorder* AnnotationToolbar::BarShell(const QString& name, QWidget* row)
+ContinuousBorder* AnnotationToolbar::BarShell(const QString& name, QWidget* row, ContinuousBorder** shadow)
 {
+    // The shadow is cast by a sibling under the bar: a graphics effect on the
+    // bar itself would nest with the opacity effects of dimmed buttons inside,
+    // which Qt cannot paint.
+    *shadow = new ContinuousBorder(m_root);
+    (*shadow)->SetBackgroundResource(QStringLiteral("OztControlBarOuterBrush"));
+    (*shadow)->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbar"));
+    (*shadow)->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
+    (*shadow)->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* shell = Named(new ContinuousBorder(m_root), name);
     shell->SetBackgroundResource(QStringLiteral("OztControlBarOuterBrush"));
     shell->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbar"));
     shell->SetPadding(QMarginsF(1, 1, 1, 1));
-    shell->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
     auto* inner = new ContinuousBorder;
     inner->SetBackgroundResource(QStringLiteral("OztPanelBrush"));
     inner->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbarInner"));
@@ -244,7 +251,7 @@ void AnnotationToolbar::InitializeComponent()
 QWidget* AnnotationToolbar::BuildIconBar()
 {
     auto* tools = Row();
-    m_iconBar = BarShell(QStringLiteral("IconBar"), tools);
+    m_iconBar = BarShell(QStringLiteral("IconBar"), tools, &m_iconBarShadow);
     m_tools = Named(tools, QStringLiteral("Tools"));
     struct Entry
     {
@@ -288,7 +295,7 @@ QWidget* AnnotationToolbar::BuildIconBar()
 QWidget* AnnotationToolbar::BuildOptionsBar()
 {
     auto* row = Row(0);
-    m_optionsBar = BarShell(QStringLiteral("OptionsBar"), row);
+    m_optionsBar = BarShell(QStringLiteral("OptionsBar"), row, &m_optionsBarShadow);
     m_optionsBar->hide();
     Add(row, BuildBrushPanel());
     Add(row, BuildArrowPanel());

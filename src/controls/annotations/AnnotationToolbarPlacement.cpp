@@ -135,6 +135,10 @@ void AnnotationToolbar::LayOutRoot()
     const int optionsTop = arrowTop + qRound(m_arrowRow);
     m_optionsBar->setGeometry(left + qRound(m_optionsBarLeft), optionsTop, options.width(), options.height());
     m_optionsArrow->setGeometry(left + qRound(m_arrowLeft), arrowTop + 2, 14, 7);
+    for (auto [bar, shadow] : {std::pair{m_iconBar, m_iconBarShadow}, std::pair{m_optionsBar, m_optionsBarShadow}}) {
+        shadow->setGeometry(bar->geometry());
+        shadow->setVisible(bar->isVisibleTo(this));
+    }
     m_optionsArrow->raise();
     const int content = std::max(icon.isEmpty() ? 0 : qRound(m_iconBarLeft) + icon.width(),
                                  options.isEmpty() ? 0 : qRound(m_optionsBarLeft) + options.width());

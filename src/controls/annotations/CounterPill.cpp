@@ -46,6 +46,7 @@ QList<StyleRule> LocalRules()
         {QStringLiteral("BorderThickness"), StyleValue::Of(0.0)},
         {QStringLiteral("CornerRadius"), StyleValue::Of(QVariant::fromValue(CornerRadius(4)))},
         {QStringLiteral("Cursor"), StyleValue::Of(static_cast<int>(Qt::PointingHandCursor))},
+        {QStringLiteral("Foreground"), StyleValue::Of(QBrush(QColor::fromRgba(0xFFFFFFFF)))},
     };
     StyleRule hover = button;
     hover.States = {QStringLiteral("pointerover")};
@@ -153,6 +154,9 @@ CounterPill::CounterPill(QWidget* parent)
     m_slot = m_fine->Attach(
         m_groupCorner, m_cornerValue, 0, 100, [this] { return m_corner; }, [this](int value) { ApplyFromFine(value); },
         0.5);
+    // The buttons were built before they joined the pill and its styles.
+    for (StyledButton* button : findChildren<StyledButton*>())
+        button->RefreshStyle();
     Relayout();
 }
 

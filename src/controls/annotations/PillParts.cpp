@@ -17,14 +17,15 @@ struct TextLook
     const char* Class;
     double Size;
     int Weight;
+    QRgb Foreground; // 0: the accent brush
 };
 
 constexpr TextLook Looks[] = {
-    {"pillText", 12, 600},  {"pillLabel", 12, 400}, {"pillValue", 12, 600},
-    {"fineStep2", 13, 600}, {"fineStep1", 16, 600}, {"fineCurrent", 24, 600},
+    {"pillText", 12, 600, 0xFFFFFFFF},  {"pillLabel", 12, 400, 0xB8FFFFFF}, {"pillValue", 12, 600, 0xFFFFFFFF},
+    {"fineStep2", 13, 600, 0x5CFFFFFF}, {"fineStep1", 16, 600, 0x99FFFFFF}, {"fineCurrent", 24, 600, 0},
 };
 
-void SetDimmed(QWidget* child, bool dimmed)
+void SetDimmed(QWidget* child, bool dimmed, double opacity = PillContentPanel::DimOpacity)
 {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(child->graphicsEffect());
     if (!dimmed) {
@@ -36,7 +37,7 @@ void SetDimmed(QWidget* child, bool dimmed)
         effect = new QGraphicsOpacityEffect(child);
         child->setGraphicsEffect(effect);
     }
-    effect->setOpacity(PillContentPanel::DimOpacity);
+    effect->setOpacity(opacity);
 }
 
 } // namespace
@@ -67,6 +68,12 @@ void PillContentPanel::RefreshDimming()
         const bool activeGroup =
             StyleClasses::Has(child, QStringLiteral("pillGroup")) && StyleClasses::Has(child, QStringLiteral("active"));
         SetDimmed(child, dim && !activeGroup);
+        // The scale stands in for the held value: its own caption and number go.
+        for (TextBlock* text : child->findChildren<TextBlock*>()) {
+            if (StyleClasses::Has(text, QStringLiteral("pillLabel")) ||
+                StyleClasses::Has(text, QStringLiteral("pillValue")))
+                SetDimmed(text, dim && activeGroup, 0);
+        }
     }
 }
 
@@ -79,6 +86,10 @@ TextBlock* PillParts::Text(const QString& text, const QString& styleClass, const
         if (styleClass == QLatin1String(look.Class)) {
             block->SetFontSize(look.Size);
             block->SetFontWeight(look.Weight);
+            if (look.Foreground != 0)
+                block->SetForeground(QColor::fromRgba(look.Foreground));
+            else
+                block->SetForegroundResource(QStringLiteral("OztAccentBrush"));
         }
     }
     if (styleClass == QLatin1String("pillValue"))

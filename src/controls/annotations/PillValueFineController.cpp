@@ -112,6 +112,13 @@ PillValueSlot* PillValueFineController::SlotOf(QObject* watched) const
 
 bool PillValueFineController::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window lost the pointer to another one while the button was held:
+    // what a lost capture does.
+    if (m_captured && watched == m_captured->window() && event->type() == QEvent::WindowDeactivate) {
+        if (m_phase == Phase::Adjusting)
+            Collapse();
+        return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -163,6 +170,7 @@ void PillValueFineController::OnPressed(PillValueSlot* slot, QObject* source, QP
     m_active = slot;
     m_captured = slot->Element;
     m_captured->grabMouse();
+    m_captured->window()->installEventFilter(this);
     EnterFine();
 }
 
@@ -210,15 +218,21 @@ void PillValueFineController::OnMoved(PillValueSlot* slot, QPointF global)
     Refresh();
 }
 
+void PillValueFineController::ReleaseCapture()
+{
+    if (!m_captured)
+        return;
+    m_captured->releaseMouse();
+    m_captured->window()->removeEventFilter(this);
+    m_captured = nullptr;
+}
+
 void PillValueFineController::OnReleased(PillValueSlot* slot)
 {
     if (slot != m_active || m_phase != Phase::Adjusting)
         return;
     m_phase = Phase::Closing;
-    if (m_captured) {
-        m_captured->releaseMouse();
-        m_captured = nullptr;
-    }
+    ReleaseCapture();
     m_hold->stop();
     m_closeDelay->start();
     AppLogger::Debug(QStringLiteral("[FinePill] Released → Closing，") + QString::number(CloseDelayMs) +
@@ -254,10 +268,7 @@ void PillValueFineController::Collapse()
     m_hold->stop();
     m_closeDelay->stop();
     m_phase = Phase::Idle;
-    if (m_captured) {
-        m_captured->releaseMouse();
-        m_captured = nullptr;
-    }
+    ReleaseCapture();
     ResetVisual(QStringLiteral("collapse"));
     m_active = nullptr;
 }

@@ -84,6 +84,7 @@ private:
     void OnPressed(PillValueSlot* slot, QObject* source, QPointF global);
     void OnMoved(PillValueSlot* slot, QPointF global);
     void OnReleased(PillValueSlot* slot);
+    void ReleaseCapture();
     void EnterFine();
     void BeginCollapse();
     void FinishCollapse(const QString& reason);

@@ -2,10 +2,15 @@
 
 #include "base/util/Numeric.h"
 
+#include <QThreadPool>
 #include <QTransform>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 #include <stdexcept>
+#include <vector>
 
 namespace Ostrane::Core::Capture {
 
@@ -55,6 +60,37 @@ QTransform QuarterTurn(int turns)
     }
 }
 
+// A quarter turn of a large picture runs in vertical strips on the pool:
+// each strip's turn is a band of whole destination rows, so the strips
+// never share memory. The turn itself stays QImage's lossless path.
+QImage TurnQuarter(const QImage& source, int turns)
+{
+    const int width = source.width();
+    const int height = source.height();
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    constexpr qint64 ParallelPixels = 1 << 20;
+    if (turns == 2 || qint64(width) * height < ParallelPixels || threads < 2 || source.depth() != 32)
+        return source.transformed(QuarterTurn(turns));
+    QImage result(height, width, source.format());
+    if (result.isNull())
+        return source.transformed(QuarterTurn(turns));
+    const int strips = std::min({threads, 8, width});
+    std::vector<int> indices(static_cast<size_t>(strips));
+    std::iota(indices.begin(), indices.end(), 0);
+    QtConcurrent::blockingMap(indices, [&](int index) {
+        const int x0 = int(qint64(width) * index / strips);
+        const int x1 = int(qint64(width) * (index + 1) / strips);
+        const QImage strip(source.constBits() + qsizetype(x0) * 4, x1 - x0, height, source.bytesPerLine(),
+                           source.format());
+        const QImage part = strip.transformed(QuarterTurn(turns));
+        const int firstRow = turns == 1 ? x0 : width - x1;
+        const size_t rowBytes = size_t(height) * 4;
+        for (int row = 0; row < part.height(); ++row)
+            std::memcpy(result.scanLine(firstRow + row), part.constScanLine(row), rowBytes);
+    });
+    return result;
+}
+
 } // namespace
 
 RotateFlipType StickerImageAdjust::ToRotateFlip(const StickerImageAdjustState& state)
@@ -97,7 +133,7 @@ QImage StickerImageAdjust::Apply(const QImage& source, const StickerImageAdjustS
     if (geometry.MirrorH || geometry.MirrorV)
         result = base.mirrored(geometry.MirrorH, geometry.MirrorV);
     if (geometry.QuarterTurns != 0)
-        result = (result.isNull() ? base : result).transformed(QuarterTurn(geometry.QuarterTurns));
+        result = TurnQuarter(result.isNull() ? base : result, geometry.QuarterTurns);
     if (result.isNull())
         result = base.cacheKey() == source.cacheKey() ? base.copy() : base;
     if (result.format() == QImage::Format_RGB32)

@@ -17,6 +17,7 @@
 #include "core/capture/annotations/StrokeShape.h"
 #include "core/settings/AppSettings.h"
 #include "services/annotation/AnnotationEditHistory.h"
+#include "services/annotation/AnnotationLogText.h"
 #include "services/annotation/AnnotationShapeEditor.h"
 #include "services/annotation/AnnotationStyleApplier.h"
 #include "services/annotation/AnnotationToolNumber.h"
@@ -45,47 +46,6 @@ using Core::AppLogger;
 using Slider = IAnnotationToolbar::ValueSlider;
 
 namespace {
-
-QString IdText(const QUuid& id)
-{
-    return id.toString(QUuid::Id128);
-}
-
-QString Number(double value)
-{
-    return QString::number(value);
-}
-
-QString Fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
-
-// The toolbar's sliders as the wheel moves them; a toolbar without one
-// reads as an empty range and ignores the change.
-double SliderValue(const IAnnotationToolbar& toolbar, Slider which)
-{
-    const IPanelSlider* slider = toolbar.Slider(which);
-    return slider ? slider->Value() : 0;
-}
-
-double SliderMinimum(const IAnnotationToolbar& toolbar, Slider which)
-{
-    const IPanelSlider* slider = toolbar.Slider(which);
-    return slider ? slider->Minimum() : 0;
-}
-
-double SliderMaximum(const IAnnotationToolbar& toolbar, Slider which)
-{
-    const IPanelSlider* slider = toolbar.Slider(which);
-    return slider ? slider->Maximum() : 0;
-}
-
-void SetSliderValue(const IAnnotationToolbar& toolbar, Slider which, double value)
-{
-    if (IPanelSlider* slider = toolbar.Slider(which))
-        slider->SetValue(value);
-}
 
 bool IsContinuous(AnnotationStylePart part)
 {
@@ -248,23 +208,14 @@ AnnotationEditHistory* AnnotationEditSession::History()
 AnnotationShapeEditor& AnnotationEditSession::Editor()
 {
     if (!m_shapeEditor) {
-        m_shapeEditor = std::make_unique<AnnotationShapeEditor>(
-            [this](const QUuid& id) -> ShapePtr {
-                AnnotationEditHistory* history = m_host.History();
-                if (!history)
-                    return nullptr;
-                for (const ShapePtr& shape : history->Document().Shapes()) {
-                    if (shape->Id() == id)
-                        return shape;
-                }
-                return nullptr;
-            },
-            [this](const ShapePtr&) { m_host.InvalidateAnnotationPreview(); },
-            [this](const ShapePtr& shape) {
-                if (AnnotationEditHistory* history = m_host.History())
-                    history->Document().ReplaceShape(shape);
-            },
-            [] {}, [this] { return m_host.SpotlightContentBounds(); });
+        m_shapeEditor =
+            std::make_unique<AnnotationShapeEditor>([this](const QUuid& id) { return ShapeById(id); },
+                                                    [this](const ShapePtr&) { m_host.InvalidateAnnotationPreview(); },
+                                                    [this](const ShapePtr& shape) {
+                                                        if (AnnotationEditHistory* history = m_host.History())
+                                                            history->Document().ReplaceShape(shape);
+                                                    },
+                                                    [] {}, [this] { return m_host.SpotlightContentBounds(); });
     }
     return *m_shapeEditor;
 }
@@ -291,16 +242,21 @@ void AnnotationEditSession::RefreshLayerPreview()
     layer->Repaint();
 }
 
-AnnotationEditSession::ShapePtr AnnotationEditSession::SelectedShape() const
+AnnotationEditSession::ShapePtr AnnotationEditSession::ShapeById(const QUuid& id) const
 {
     AnnotationEditHistory* history = m_host.History();
-    if (!history || !m_selectedId)
+    if (!history)
         return nullptr;
     for (const ShapePtr& shape : history->Document().Shapes()) {
-        if (shape->Id() == *m_selectedId)
+        if (shape->Id() == id)
             return shape;
     }
     return nullptr;
+}
+
+AnnotationEditSession::ShapePtr AnnotationEditSession::SelectedShape() const
+{
+    return m_selectedId ? ShapeById(*m_selectedId) : nullptr;
 }
 
 void AnnotationEditSession::SelectShape(const std::optional<QUuid>& id)
@@ -375,9 +331,9 @@ void AnnotationEditSession::BeginShapeEdit(const ShapePtr& shape, AnnotationEdit
     m_host.SetMoveCursor(body);
     AnnotationEditHistory* history = m_host.History();
     Log(QStringLiteral("编辑手势 kind=") + MemberName(shape->Kind()) + QStringLiteral(" 把手=") + EditKindName(kind) +
-        QStringLiteral(" id=") + IdText(shape->Id()) + QStringLiteral(" ") + QStringLiteral("图元数=") +
+        QStringLiteral(" id=") + AnnotationLogText::Id(shape->Id()) + QStringLiteral(" ") + QStringLiteral("图元数=") +
         QString::number(history ? history->Document().Shapes().size() : 0) + QStringLiteral(" tol=") +
-        Fixed(m_host.AnnotationHitTolerance(), 2));
+        AnnotationLogText::Fixed(m_host.AnnotationHitTolerance(), 2));
 }
 
 void AnnotationEditSession::RequestShapeMove(QPointF hostPoint)
@@ -484,8 +440,8 @@ bool AnnotationEditSession::TryHandleTextPointerPressed(const AnnotationPointerP
     if (!m_text->TryHandleTextToolInteraction(press.CanvasPoint, press.ClickCount)) {
         CommitTextChange();
         m_text->AddTextAt(press.CanvasPoint);
-        Log(QStringLiteral("新建文本层 画布DIP=(") + Fixed(press.CanvasPoint.x(), 1) + QLatin1Char(',') +
-            Fixed(press.CanvasPoint.y(), 1) + QStringLiteral(") 有效区=") +
+        Log(QStringLiteral("新建文本层 画布DIP=(") + AnnotationLogText::Fixed(press.CanvasPoint.x(), 1) +
+            QLatin1Char(',') + AnnotationLogText::Fixed(press.CanvasPoint.y(), 1) + QStringLiteral(") 有效区=") +
             Core::RectLogText(m_host.GetTextValidRect().toRect()) + QStringLiteral(" ") + QStringLiteral("文本层数=") +
             QString::number(m_text->Layers().size()));
     }
@@ -559,7 +515,7 @@ void AnnotationEditSession::ApplyToolbarStyleToSelection(AnnotationStylePart par
     history->Document().ReplaceShape(restyled);
     m_host.InvalidateAnnotationPreview();
     Log(QStringLiteral("参数条回灌图元 档=") + StylePartName(part) + QStringLiteral(" kind=") +
-        MemberName(shape->Kind()) + QStringLiteral(" id=") + IdText(shape->Id()));
+        MemberName(shape->Kind()) + QStringLiteral(" id=") + AnnotationLogText::Id(shape->Id()));
     if (!IsContinuous(part)) {
         Commit();
         return;
@@ -609,30 +565,27 @@ void AnnotationEditSession::SyncHistoryState()
 
 void AnnotationEditSession::Undo()
 {
-    if (AnnotationEditHistory* history = History()) {
-        if (history->MoveHistory(AnnotationEditHistory::Stack::Undo)) {
-            m_text->RestoreTextSnapshot(&history->Texts());
-            m_text->ApplyErasureMasks(&history->Document());
-            m_host.InvalidateAnnotationPreview();
-        }
-        SyncHistoryState();
-        m_text->DeselectText();
-        SelectShape(std::nullopt);
-    }
+    StepHistory(true);
 }
 
 void AnnotationEditSession::Redo()
 {
-    if (AnnotationEditHistory* history = History()) {
-        if (history->MoveHistory(AnnotationEditHistory::Stack::Redo)) {
-            m_text->RestoreTextSnapshot(&history->Texts());
-            m_text->ApplyErasureMasks(&history->Document());
-            m_host.InvalidateAnnotationPreview();
-        }
-        SyncHistoryState();
-        m_text->DeselectText();
-        SelectShape(std::nullopt);
+    StepHistory(false);
+}
+
+void AnnotationEditSession::StepHistory(bool undo)
+{
+    AnnotationEditHistory* history = History();
+    if (!history)
+        return;
+    if (history->MoveHistory(undo ? AnnotationEditHistory::Stack::Undo : AnnotationEditHistory::Stack::Redo)) {
+        m_text->RestoreTextSnapshot(&history->Texts());
+        m_text->ApplyErasureMasks(&history->Document());
+        m_host.InvalidateAnnotationPreview();
     }
+    SyncHistoryState();
+    m_text->DeselectText();
+    SelectShape(std::nullopt);
 }
 
 void AnnotationEditSession::DeleteSelected()
@@ -662,7 +615,8 @@ void AnnotationEditSession::DeleteSelected()
     Commit();
     m_text->DeselectText();
     SelectShape(std::nullopt);
-    QString line = QStringLiteral("键盘删除图元 id=") + IdText(id) + QStringLiteral(" 序号=") + QString::number(number);
+    QString line = QStringLiteral("键盘删除图元 id=") + AnnotationLogText::Id(id) + QStringLiteral(" 序号=") +
+                   QString::number(number);
     if (number > 0)
         line += renumber ? QStringLiteral(" 已重新编号 ") + QString::number(renumbered) + QStringLiteral(" 个剩余序号")
                          : QStringLiteral("（按设置保留原编号）");
@@ -710,7 +664,8 @@ void AnnotationEditSession::ClearAllAnnotations()
 
 void AnnotationEditSession::CommitTextChange()
 {
-    if (m_textCommitsPaused || !History())
+    // The text controller may ask while the session is being torn down.
+    if (m_textCommitsPaused || !*m_alive || !History())
         return;
     m_host.History()->SetTexts(m_text->CreateTextSnapshot());
     m_host.CommitTextHistory();
@@ -777,435 +732,6 @@ QWidget* AnnotationEditSession::TextCanvas()
 bool AnnotationEditSession::IsTextToolCurrent() const
 {
     return m_host.CurrentTool() == AnnotationToolNumber::Text;
-}
-
-// --- Wheel --------------------------------------------------------------
-
-bool AnnotationEditSession::ConsumeWheel(const QString& reason)
-{
-    Log(QStringLiteral("滚轮归标注 ") + reason);
-    return true;
-}
-
-bool AnnotationEditSession::TryHandleWheel(int verticalDelta, Qt::KeyboardModifiers modifiers)
-{
-    if (verticalDelta == 0)
-        return false;
-    const int d = verticalDelta > 0 ? 1 : -1;
-    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
-    if (m_interaction.GestureSettings())
-        return ConsumeWheel(QStringLiteral("落笔中"));
-    if (m_shapeEditor && m_shapeEditor->EditingShape())
-        return ConsumeWheel(QStringLiteral("图元拖动中"));
-    if (!m_host.Toolbar())
-        return false;
-    const int tool = m_host.CurrentTool();
-    if (std::optional<bool> handled = WheelOnSelection(d, shift, ctrl, tool))
-        return *handled;
-    if (std::optional<bool> handled = WheelOnToolDefault(d, shift, tool))
-        return *handled;
-    // A current tool swallows the wheel (the rectangle eraser, the mosaic
-    // tool without a selected region).
-    return tool != AnnotationToolNumber::None;
-}
-
-std::optional<bool> AnnotationEditSession::WheelOnSelection(int d, bool shift, bool ctrl, int tool)
-{
-    IAnnotationToolbar& toolbar = *m_host.Toolbar();
-    const ShapePtr selected = SelectedShape();
-
-    if (tool == AnnotationToolNumber::Mosaic) {
-        if (auto blur = std::dynamic_pointer_cast<const BlurShape>(selected)) {
-            const int level = std::clamp(blur->UiLevel() + d, 1, 30);
-            if (level == blur->UiLevel())
-                return ConsumeWheel(QStringLiteral("马赛克强度已到边界 level=") + QString::number(level));
-            ReplaceSelectedShapeByWheel(blur->WithUiLevel(level));
-            SetSliderValue(toolbar, Slider::BlurLevel, level);
-            return ConsumeWheel(QStringLiteral("马赛克强度→") + QString::number(level));
-        }
-    }
-
-    if (tool == AnnotationToolNumber::Spotlight) {
-        auto spotlight = std::dynamic_pointer_cast<const SpotlightShape>(selected);
-        if (ctrl && spotlight) {
-            const double old = spotlight->StrokeThickness();
-            const double width =
-                std::clamp(Core::RoundHalfEven(old) + d, SliderMinimum(toolbar, Slider::SpotlightStroke),
-                           SliderMaximum(toolbar, Slider::SpotlightStroke));
-            if (std::abs(width - old) < 0.0001)
-                return ConsumeWheel(QStringLiteral("聚光描边已到边界 thickness=") + Number(old));
-            ReplaceSelectedShapeByWheel(spotlight->WithStyle(spotlight->Darkness(), spotlight->ShapeKind(),
-                                                             spotlight->StrokeColor(), static_cast<float>(width)));
-            SetSliderValue(toolbar, Slider::SpotlightStroke, width);
-            return ConsumeWheel(QStringLiteral("聚光描边→") + Number(width));
-        }
-        if (ctrl) {
-            SetSliderValue(toolbar, Slider::SpotlightStroke, SliderValue(toolbar, Slider::SpotlightStroke) + d);
-            return ConsumeWheel(QStringLiteral("聚光默认描边→") + Number(toolbar.SpotlightStrokeThickness()));
-        }
-        SetSliderValue(toolbar, Slider::SpotlightDarkness,
-                       SliderValue(toolbar, Slider::SpotlightDarkness) + d * (shift ? 10 : 5));
-        return ConsumeWheel(QStringLiteral("聚光暗幕→") + Fixed(toolbar.SpotlightDarkness(), 2));
-    }
-
-    if (auto arrow = std::dynamic_pointer_cast<const ArrowShape>(selected)) {
-        const float old = arrow->Scale();
-        const float scale =
-            std::clamp(d > 0 ? old * 1.1f : old * 0.9090909f, ArrowShape::MinScale, ArrowShape::MaxScale);
-        if (std::abs(scale - old) < 0.0001f)
-            return ConsumeWheel(QStringLiteral("箭头缩放已到边界 scale=") + Fixed(old, 2));
-        m_arrowScale = scale;
-        ReplaceSelectedShapeByWheel(arrow->WithScale(scale));
-        return ConsumeWheel(QStringLiteral("箭头缩放→") + Fixed(scale, 2));
-    }
-
-    const int step = d * (shift ? 5 : 1);
-    if (auto counter = std::dynamic_pointer_cast<const CounterShape>(selected)) {
-        if (ctrl) {
-            const int number = std::max(1, counter->Number() + step);
-            if (number == counter->Number())
-                return ConsumeWheel(QStringLiteral("编号已到下限 number=") + QString::number(number));
-            ReplaceSelectedShapeByWheel(counter->WithNumber(number));
-            return ConsumeWheel(QStringLiteral("序号编号→") + QString::number(number));
-        }
-        const float old = counter->Radius();
-        const float radius = std::clamp(old + d * (shift ? 8.0f : 2.0f), 8.0f, 80.0f);
-        if (std::abs(radius - old) < 0.0001f)
-            return ConsumeWheel(QStringLiteral("序号半径已到边界 radius=") + Number(old));
-        ReplaceSelectedShapeByWheel(counter->WithRadius(radius));
-        SetSliderValue(toolbar, Slider::CounterRadius, radius);
-        return ConsumeWheel(QStringLiteral("序号半径→") + Number(radius));
-    }
-
-    if (auto rectangle = std::dynamic_pointer_cast<const RectangleShape>(selected)) {
-        const float old = rectangle->Thickness();
-        const float width =
-            static_cast<float>(std::clamp(static_cast<double>(old) + step, SliderMinimum(toolbar, Slider::Thickness),
-                                          SliderMaximum(toolbar, Slider::Thickness)));
-        if (std::abs(width - old) < 0.0001f)
-            return ConsumeWheel(QStringLiteral("矩形粗细已到边界 thickness=") + Number(old));
-        ReplaceSelectedShapeByWheel(rectangle->WithThickness(width));
-        return ConsumeWheel(QStringLiteral("矩形粗细→") + Number(width));
-    }
-    return std::nullopt;
-}
-
-std::optional<bool> AnnotationEditSession::WheelOnToolDefault(int d, bool shift, int tool)
-{
-    IAnnotationToolbar& toolbar = *m_host.Toolbar();
-    const int step = d * (shift ? 5 : 1);
-    switch (tool) {
-    case AnnotationToolNumber::Brush:
-    case AnnotationToolNumber::Arrow:
-    case AnnotationToolNumber::Rectangle:
-        SetSliderValue(toolbar, Slider::Thickness, SliderValue(toolbar, Slider::Thickness) + step);
-        return ConsumeWheel(QStringLiteral("默认粗细→") + Number(SliderValue(toolbar, Slider::Thickness)));
-    case AnnotationToolNumber::Text: {
-        const double size = m_text->CurrentTextSize();
-        const double increment = size >= 48 ? 8 : size >= 24 ? 4 : 2;
-        const double next = std::clamp(size + d * increment, TextAnnotationController::MinFontSize,
-                                       TextAnnotationController::MaxFontSize);
-        if (std::abs(next - size) < 0.1)
-            return ConsumeWheel(QStringLiteral("字号已到边界 size=") + Number(size));
-        TextLayerInfo* layer = m_text->SelectedLayer();
-        if (layer) {
-            // A run of notches on one layer is one entry: the state before the
-            // run is recorded at its first notch, the result by the next entry.
-            const std::chrono::milliseconds now = Now();
-            const bool sameRun =
-                m_lastTextWheel && m_textWheelLayer == layer->Id && now - *m_lastTextWheel < TextWheelGap;
-            if (!sameRun)
-                CommitTextChange();
-            m_textWheelLayer = layer->Id;
-            m_lastTextWheel = now;
-        }
-        m_text->SetCurrentTextSize(next);
-        return ConsumeWheel(QStringLiteral("字号→") + Fixed(next, 0) + QStringLiteral(" 连带文字层=") +
-                            (layer ? QStringLiteral("True") : QStringLiteral("False")));
-    }
-    case AnnotationToolNumber::Counter:
-        SetSliderValue(toolbar, Slider::CounterRadius,
-                       SliderValue(toolbar, Slider::CounterRadius) + d * (shift ? 8 : 2));
-        return ConsumeWheel(QStringLiteral("默认序号半径→") + Number(toolbar.CounterRadius()));
-    case AnnotationToolNumber::Eraser:
-        if (toolbar.EraserMode() != EraserGestureMode::Brush)
-            return std::nullopt;
-        SetSliderValue(toolbar, Slider::EraserSize, SliderValue(toolbar, Slider::EraserSize) + d * (shift ? 8 : 2));
-        return ConsumeWheel(QStringLiteral("橡皮擦笔触→") + Number(SliderValue(toolbar, Slider::EraserSize)));
-    default:
-        return std::nullopt;
-    }
-}
-
-void AnnotationEditSession::ReplaceSelectedShapeByWheel(const ShapePtr& shape)
-{
-    AnnotationEditHistory* history = History();
-    if (!history || !shape)
-        return;
-    OpenNudgeSession(shape->Id());
-    history->Document().ReplaceShape(shape);
-    m_nudgeDirty = true;
-    Log(QStringLiteral("滚轮微调图元 kind=") + MemberName(shape->Kind()) + QStringLiteral(" id=") +
-        IdText(shape->Id()) + QStringLiteral(" 图元数=") + QString::number(history->Document().Shapes().size()));
-}
-
-// --- Pills --------------------------------------------------------------
-
-float AnnotationEditSession::CornerRadiusOf(const ShapePtr& shape)
-{
-    if (auto spotlight = std::dynamic_pointer_cast<const SpotlightShape>(shape))
-        return spotlight->CornerRadius();
-    if (auto rectangle = std::dynamic_pointer_cast<const RectangleShape>(shape))
-        return rectangle->CornerRadius();
-    return 0;
-}
-
-void AnnotationEditSession::PlacePill(const FloatRect& rect, std::function<QSizeF()> showAndMeasure,
-                                      std::function<void(QPointF)> placeAt, std::function<void()> hide)
-{
-    IAnnotationLayer* layer = m_host.Layer();
-    const std::optional<QRectF> shape =
-        PillPlacement::ShapeRectInHost(rect, layer->ScreenToDipScale(), layer->MarginInHost());
-    if (!shape) {
-        hide();
-        return;
-    }
-    const QSizeF pill = showAndMeasure();
-    placeAt(PillPlacement::TopLeft(*shape, pill, m_host.PillClampBounds().size()));
-}
-
-void AnnotationEditSession::RefreshSpotlightRadiusPill()
-{
-    ISpotlightRadiusPill* pill = m_host.RadiusPill();
-    IAnnotationLayer* layer = m_host.Layer();
-    if (!pill || !layer)
-        return;
-    const ShapePtr shape = layer->GetSelectedShapeForOverlay();
-    FloatRect rect;
-    if (auto spotlight = std::dynamic_pointer_cast<const SpotlightShape>(shape);
-        spotlight && spotlight->ShapeKind() == SpotlightShapeKind::Rectangle)
-        rect = spotlight->Rect();
-    else if (auto rectangle = std::dynamic_pointer_cast<const RectangleShape>(shape);
-             rectangle && rectangle->ShapeKind() == ShapeAnnotationKind::Rectangle)
-        rect = rectangle->Rect();
-    else {
-        HideSpotlightRadiusPill();
-        return;
-    }
-    if (!PillPlacement::ShapeRectInHost(rect, layer->ScreenToDipScale(), layer->MarginInHost())) {
-        HideSpotlightRadiusPill();
-        return;
-    }
-    if (pill->IsFineAdjusting())
-        return;
-    pill->SetRadius(CornerRadiusOf(shape));
-    PlacePill(
-        rect, [pill] { return pill->ShowAndMeasure(); }, [pill](QPointF at) { pill->PlaceAt(at); },
-        [this] { HideSpotlightRadiusPill(); });
-}
-
-void AnnotationEditSession::HideSpotlightRadiusPill()
-{
-    ISpotlightRadiusPill* pill = m_host.RadiusPill();
-    if (!pill || !pill->IsPillVisible())
-        return;
-    pill->CollapseFine();
-    pill->HidePill();
-}
-
-void AnnotationEditSession::RefreshCounterPill()
-{
-    ICounterPill* pill = m_host.CounterPill();
-    IAnnotationLayer* layer = m_host.Layer();
-    if (!pill || !layer)
-        return;
-    const auto counter = std::dynamic_pointer_cast<const CounterShape>(layer->GetSelectedShapeForOverlay());
-    if (!counter) {
-        HideCounterPill();
-        return;
-    }
-    pill->SetState(counter->Label(), counter->Note(), Core::SaturatingRoundToInt(counter->CapsuleCorner()),
-                   counter->Glyph() == CounterGlyphShape::Capsule, counter->Tail().has_value(), counter->TailShown());
-    if (pill->IsEditingNote() || pill->IsFineAdjusting())
-        return;
-    const FloatRect rect = AnnotationRenderOptions::GetCounterGlyphRect(*counter);
-    if (!PillPlacement::ShapeRectInHost(rect, layer->ScreenToDipScale(), layer->MarginInHost())) {
-        HideCounterPill();
-        return;
-    }
-    if (IAnnotationToolbar* toolbar = m_host.Toolbar())
-        toolbar->CloseCounterStylePopup();
-    PlacePill(
-        rect, [pill] { return pill->ShowAndMeasure(); }, [pill](QPointF at) { pill->PlaceAt(at); },
-        [this] { HideCounterPill(); });
-}
-
-void AnnotationEditSession::HideCounterPill()
-{
-    ICounterPill* pill = m_host.CounterPill();
-    if (!pill || !pill->IsPillVisible())
-        return;
-    pill->CollapseFine();
-    pill->HidePill();
-}
-
-void AnnotationEditSession::OnSpotlightRadiusPillChanged(double radius)
-{
-    AnnotationEditHistory* history = History();
-    if (!history)
-        return;
-    const ShapePtr shape = SelectedShape();
-    ShapePtr changed;
-    if (auto spotlight = std::dynamic_pointer_cast<const SpotlightShape>(shape))
-        changed = spotlight->WithCornerRadius(static_cast<float>(radius));
-    else if (auto rectangle = std::dynamic_pointer_cast<const RectangleShape>(shape))
-        changed = rectangle->WithCornerRadius(static_cast<float>(radius));
-    if (!changed)
-        return;
-    history->Document().ReplaceShape(changed);
-    m_host.InvalidateAnnotationPreview();
-    if (IAnnotationToolbar* toolbar = m_host.Toolbar()) {
-        const double remembered = std::clamp(radius, 0.0, 200.0);
-        if (changed->Kind() == AnnotationShapeKind::Rectangle)
-            toolbar->SetShapeCornerRadius(remembered);
-        else
-            toolbar->SetSpotlightCornerRadius(remembered);
-    }
-    m_radiusCommitPending = true;
-    DebounceTimer(
-        m_radiusTimer,
-        [this] {
-            ISpotlightRadiusPill* pill = m_host.RadiusPill();
-            return pill && pill->IsFineAdjusting();
-        },
-        [this] { FlushSpotlightRadiusCommit(); })
-        ->start();
-}
-
-void AnnotationEditSession::FlushSpotlightRadiusCommit()
-{
-    if (m_radiusTimer)
-        m_radiusTimer->stop();
-    if (!m_radiusCommitPending)
-        return;
-    m_radiusCommitPending = false;
-    AppLogger::Debug(QStringLiteral("[SpotPill] 落定 Commit"));
-    Commit();
-}
-
-void AnnotationEditSession::ReplaceAndCommit(const ShapePtr& shape)
-{
-    History()->Document().ReplaceShape(shape);
-    m_host.InvalidateAnnotationPreview();
-    Commit();
-}
-
-void AnnotationEditSession::OnCounterPillNumberStepped(int delta)
-{
-    StepCounterNumber(delta, QStringLiteral("浮条"));
-}
-
-void AnnotationEditSession::StepCounterNumber(int delta, const QString& source)
-{
-    AnnotationEditHistory* history = History();
-    const auto counter = std::dynamic_pointer_cast<const CounterShape>(SelectedShape());
-    if (!history || !counter)
-        return;
-    const int number = std::max(1, counter->Number() + delta);
-    if (number == counter->Number())
-        return;
-    ReplaceAndCommit(counter->WithNumber(number));
-    Log(source + QStringLiteral("改编号 ") + QString::number(counter->Number()) + QStringLiteral("→") +
-        QString::number(number) + QStringLiteral(" id=") + IdText(counter->Id()));
-    for (const ShapePtr& shape : history->Document().Shapes()) {
-        auto other = std::dynamic_pointer_cast<const CounterShape>(shape);
-        if (other && other->Id() != counter->Id() && other->Number() == number) {
-            AppLogger::Info(QStringLiteral("AnnotationEditSession.CounterStep: 编号 ") + QString::number(number) +
-                            QStringLiteral(" 已被另一个序号占用（按口径允许，仅提示）"));
-            break;
-        }
-    }
-}
-
-void AnnotationEditSession::OnCounterPillNoteCommitted(const QString& note)
-{
-    const auto counter = std::dynamic_pointer_cast<const CounterShape>(SelectedShape());
-    if (!History() || !counter || counter->Note() == note)
-        return;
-    ReplaceAndCommit(counter->WithNote(note));
-    Log(QStringLiteral("浮条说明文字 ") +
-        (note.isEmpty() ? QStringLiteral("（已清除）") : QLatin1Char('"') + note + QLatin1Char('"')) +
-        QStringLiteral(" id=") + IdText(counter->Id()));
-}
-
-void AnnotationEditSession::OnCounterPillDeleteRequested()
-{
-    DeleteSelected();
-}
-
-void AnnotationEditSession::OnCounterPillCapsuleCornerChanged(int value)
-{
-    AnnotationEditHistory* history = History();
-    const auto counter = std::dynamic_pointer_cast<const CounterShape>(SelectedShape());
-    if (!history || !counter || counter->Glyph() != CounterGlyphShape::Capsule)
-        return;
-    const float corner = static_cast<float>(std::clamp(value, 0, 100));
-    if (std::abs(corner - counter->CapsuleCorner()) < 0.01f)
-        return;
-    history->Document().ReplaceShape(counter->WithCapsuleCorner(corner));
-    m_host.InvalidateAnnotationPreview();
-    if (IAnnotationToolbar* toolbar = m_host.Toolbar())
-        toolbar->SetCounterCapsuleCorner(corner);
-    m_cornerCommitPending = true;
-    DebounceTimer(
-        m_cornerTimer,
-        [this] {
-            ICounterPill* pill = m_host.CounterPill();
-            return pill && pill->IsFineAdjusting();
-        },
-        [this] { FlushCounterCornerCommit(); })
-        ->start();
-}
-
-void AnnotationEditSession::FlushCounterCornerCommit()
-{
-    if (m_cornerTimer)
-        m_cornerTimer->stop();
-    if (!m_cornerCommitPending)
-        return;
-    m_cornerCommitPending = false;
-    AppLogger::Debug(QStringLiteral("[CounterPill] 落定胶囊圆角 Commit"));
-    Commit();
-}
-
-void AnnotationEditSession::OnCounterPillTailToggled()
-{
-    const auto counter = std::dynamic_pointer_cast<const CounterShape>(SelectedShape());
-    if (!History() || !counter || !counter->Tail())
-        return;
-    const bool shown = counter->TailShown();
-    ReplaceAndCommit(counter->WithTailShown(!shown));
-    Log(QStringLiteral("浮条引线 ") + counter->Label() + QStringLiteral(" →") +
-        (shown ? QStringLiteral("藏起") : QStringLiteral("显示")) + QStringLiteral(" id=") + IdText(counter->Id()));
-}
-
-void AnnotationEditSession::ApplyCounterSerialKindToAll(CounterSerialKind kind)
-{
-    AnnotationEditHistory* history = History();
-    if (!history)
-        return;
-    const auto& shapes = history->Document().Shapes();
-    const bool differs = std::any_of(shapes.begin(), shapes.end(), [kind](const ShapePtr& shape) {
-        auto counter = std::dynamic_pointer_cast<const CounterShape>(shape);
-        return counter && counter->Serial() != kind;
-    });
-    if (!differs)
-        return;
-    const int count = history->Document().ApplyCounterSerialKind(kind);
-    m_host.InvalidateAnnotationPreview();
-    Commit();
-    Log(QStringLiteral("类型档已回灌 ") + QString::number(count) + QStringLiteral(" 个序号 → ") + MemberName(kind));
 }
 
 } // namespace Ostrane::Services

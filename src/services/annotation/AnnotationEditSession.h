@@ -142,12 +142,14 @@ public:
 
 private:
     AnnotationEditHistory* History();
+    ShapePtr ShapeById(const QUuid& id) const;
     AnnotationShapeEditor& Editor();
     void Commit();
     void BeginShapeEdit(const ShapePtr& shape, Core::Capture::Annotations::AnnotationEditKind kind);
     bool TryBeginTextMove(const AnnotationPointerPress& press);
     void CapturePointerForText();
     void ApplyPendingMove();
+    void StepHistory(bool undo);
     void OpenNudgeSession(const QUuid& id);
     void ReplaceAndCommit(const ShapePtr& shape);
     QTimer* DebounceTimer(QTimer*& timer, std::function<bool()> holding, std::function<void()> flush);

@@ -131,7 +131,7 @@ void StickerPinSync::SyncPinNow()
         });
         StickerWindow::WheelDiag(QStringLiteral("分层呈现：已创建呈现窗 hwnd=%1").arg(m_surface->Handle()));
     }
-    if (!m_surface->SetImage(m_owner.Image())) {
+    if (!m_surface->SetImage(m_owner.DisplayImage())) {
         m_refused = true;
         StickerWindow::WheelDiag(QStringLiteral("分层呈现：源图格式不支持，本贴图退回 Avalonia 呈现"));
         DeactivatePin();

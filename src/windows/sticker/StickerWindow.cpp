@@ -18,6 +18,7 @@
 #include "services/annotation/ColorHelper.h"
 #include "services/sticker/StickerGeometry.h"
 #include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerCutoutController.h"
@@ -73,6 +74,7 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
     , m_cutout(std::make_unique<StickerCutoutController>(*this))
     , m_presetMenu(std::make_unique<StickerPresetMenuController>(*this))
     , m_colorPick(std::make_unique<StickerColorPickController>(*this))
+    , m_annotation(std::make_unique<StickerAnnotationController>(*this))
 {
     const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Load();
     m_manualShadow = settings->StickerDefaultShadow;

@@ -37,6 +37,7 @@ class StickerShadowLayer;
 
 namespace Ostrane::Windows {
 
+class StickerAnnotationController;
 class StickerBusyOverlay;
 class StickerColorPickController;
 class StickerContentView;
@@ -64,6 +65,7 @@ class StickerWindow final : public QWidget
 {
     Q_OBJECT
     // The content tools work on the sticker's picture state.
+    friend class StickerAnnotationController;
     friend class StickerColorPickController;
     friend class StickerCutoutController;
     friend class StickerExportController;
@@ -364,6 +366,7 @@ public:
     StickerCutoutController& Cutout() const { return *m_cutout; }
     StickerPresetMenuController& PresetMenu() const { return *m_presetMenu; }
     StickerColorPickController& ColorPick() const { return *m_colorPick; }
+    StickerAnnotationController& Annotation() const { return *m_annotation; }
     QAction* MenuItem(const QString& name) const;
     // A picture translation of this sticker runs (0 or 1).
     std::atomic<int>& TranslateBusy() { return m_translateBusy; }
@@ -719,6 +722,7 @@ private:
     std::unique_ptr<StickerCutoutController> m_cutout;
     std::unique_ptr<StickerPresetMenuController> m_presetMenu;
     std::unique_ptr<StickerColorPickController> m_colorPick;
+    std::unique_ptr<StickerAnnotationController> m_annotation;
     std::unique_ptr<StickerTextSelectionController> m_textSelection;
     std::unique_ptr<StickerExportController> m_export;
     std::unique_ptr<StickerTranslateController> m_translation;

@@ -3,14 +3,18 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerAnnotationController.h"
+
 namespace Ostrane::Windows {
 
 void StickerWindow::EnterAnnotationMode()
-{}
-
-void StickerWindow::ExitAnnotationMode(const QString&)
 {
-    m_annotationMode = false;
+    m_annotation->EnterAnnotationMode();
+}
+
+void StickerWindow::ExitAnnotationMode(const QString& reason)
+{
+    m_annotation->ExitAnnotationMode(reason);
 }
 
 void StickerWindow::ToggleAnnotationMode()
@@ -29,22 +33,22 @@ void StickerWindow::FinalizeAnnotationForGeometryChange(const QString& reason)
 
 bool StickerWindow::HasAnyAnnotationContent() const
 {
-    return false;
+    return m_annotation->HasAnyAnnotationContent();
 }
 
 QImage StickerWindow::AcquireAnnotationCompositeForExport()
 {
-    return {};
+    return m_annotation->AcquireAnnotationCompositeForExport();
 }
 
 bool StickerWindow::IsAnnotationTextToolCurrent() const
 {
-    return false;
+    return m_annotationMode && m_annotation->IsTextToolCurrent();
 }
 
-bool StickerWindow::HandleAnnotationKey(QKeyEvent&)
+bool StickerWindow::HandleAnnotationKey(QKeyEvent& event)
 {
-    return false;
+    return m_annotation->KeyPressed(event);
 }
 
 } // namespace Ostrane::Windows

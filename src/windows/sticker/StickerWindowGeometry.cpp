@@ -13,6 +13,7 @@
 #include "services/sticker/StickerGeometry.h"
 #include "services/sticker/StickerWorkAreaCache.h"
 #include "windows/sticker/LayeredPinSurface.h"
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerPinSync.h"
@@ -193,6 +194,7 @@ void StickerWindow::LayOutChildren()
     }
     m_content->update();
     RequestPinSync();
+    m_annotation->OnStickerLayoutChanged();
 }
 
 void StickerWindow::ApplyScale(bool keepWindowSize)

@@ -4,6 +4,7 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerBusyOverlay.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerContentView.h"
@@ -131,6 +132,7 @@ void StickerWindow::ReplaceImage(QImage image, bool transparent, std::optional<s
     m_cleanImage = QImage();
     m_restoredShapes.clear();
     m_restoredTexts.clear();
+    m_annotation->DisposeAnnotationSession();
 
     m_textSelection->OnImageReplaced();
 

@@ -16,6 +16,7 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerCutoutController.h"
@@ -244,6 +245,7 @@ bool StickerWindow::event(QEvent* event)
         break;
     case QEvent::Move:
         UpdateHitRegion();
+        m_annotation->UpdateAnnotationPalettePosition();
         break;
     default:
         break;
@@ -358,12 +360,14 @@ void StickerWindow::NotifyFocused()
     ApplyShadow();
     if (isVisible())
         Services::WindowPresentationHelper::BringNativeToForeground(NativeWindow());
+    m_annotation->UpdateAnnotationPalettePosition();
 }
 
 void StickerWindow::NotifyUnfocused()
 {
     m_focused = false;
     ApplyShadow();
+    m_annotation->OnStickerUnfocused();
 }
 
 void StickerWindow::OnWindowDeactivated()
@@ -449,6 +453,8 @@ void StickerWindow::OnClosed()
     m_imageAdjust->DisposeImageAdjustResources();
     HideTranslatingOverlay();
     Services::StickerArchiveStore::TryWrite(BuildArchiveSnapshot());
+    FlushAnnotationImagesToHistory();
+    m_annotation->DisposeAnnotationSession();
     if (!m_historyId.isEmpty()) {
         const auto& words = m_textSelection->Words().WordRegions();
         if (StickerKindTag() != u"image"_qs) {

@@ -160,7 +160,7 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
     f.ImageY = mapY(imageDip.y());
     f.ImageW = mapLength(imageDip.width());
     f.ImageH = mapLength(imageDip.height());
-    f.Downscale = m_sourceImage.width() > f.ImageW + 0.5 || m_sourceImage.height() > f.ImageH + 0.5;
+    f.Downscale = m_displayImage.width() > f.ImageW + 0.5 || m_displayImage.height() > f.ImageH + 0.5;
 
     // The visible region: the content box, or at the desktop's edge the
     // window's own edge so the picture fills the shadow margin there.

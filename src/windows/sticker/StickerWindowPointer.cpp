@@ -12,6 +12,7 @@
 #include "platform/native/NativeMethods.h"
 #include "services/sticker/StickerGeometry.h"
 #include "services/sticker/StickerPointerRouting.h"
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerLayer.h"
@@ -142,6 +143,10 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     if (m_textSelection->IsInToolbar(source))
         return false;
     const QPointF onWindow = source->mapTo(this, event->position());
+    if (m_annotationMode && event->button() == Qt::LeftButton &&
+        m_annotation->PointerPressed(source, onWindow, event->modifiers(),
+                                     event->type() == QEvent::MouseButtonDblClick ? 2 : 1))
+        return true;
     Services::StickerPressInput in;
     in.Left = event->button() == Qt::LeftButton;
     in.Right = event->button() == Qt::RightButton;
@@ -258,6 +263,8 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
     if (m_textSelection->IsInToolbar(source))
         return false;
     const QPointF onWindow = source->mapTo(this, event->position());
+    if (m_annotationMode && m_annotation->PointerMoved(source, onWindow, event->modifiers(), event->buttons()))
+        return true;
     if (m_cornerDragActive) {
         ScheduleThumbCornerRaf();
         return true;
@@ -348,6 +355,9 @@ bool StickerWindow::OnWindowPointerReleased(QWidget* source, QMouseEvent* event)
 {
     if (m_textSelection->IsInToolbar(source))
         return false;
+    if (m_annotationMode && event->button() == Qt::LeftButton &&
+        m_annotation->PointerReleased(source, source->mapTo(this, event->position()), event->modifiers()))
+        return true;
     Services::StickerReleaseInput in;
     in.EdgeResize = m_edgeResizeActive;
     in.ThumbCornerDrag = m_cornerDragActive;
@@ -414,6 +424,7 @@ void StickerWindow::EndStickerDrag(const QString& reason)
 
 void StickerWindow::HandleDoubleClickAction()
 {
+    FinalizeAnnotationForGeometryChange(QStringLiteral("双击"));
     const QString action =
         Core::AppSettings::NormalizeStickerDoubleClickAction(Core::AppSettings::Load()->StickerDoubleClickAction);
     if (action == u"Thumbnail"_qs)

@@ -307,6 +307,7 @@ bool StickerWindow::BeginEdgeResize(int edge)
         WheelDiag(QStringLiteral("拖边起手前发现上一手势未收口（edge=%1）→ 先收口").arg(m_edge));
         EndEdgeResize();
     }
+    FinalizeAnnotationForGeometryChange(QStringLiteral("拖边缩放"));
     StopZoomEase();
     SyncTextSurfaceBeforeGesture();
     const double s = SafeScaling();

@@ -16,6 +16,7 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "services/sticker/StickerFittedWindowRect.h"
 #include "services/sticker/StickerGeometry.h"
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerLayer.h"
@@ -158,6 +159,12 @@ bool StickerWindow::OnRootPointerWheelChanged(QWheelEvent* event)
     const double notches = raw / 120.0;
     if (!m_annotationMode && TryHandleOpacityWheel(notches, event->modifiers()))
         return true;
+    if (m_annotationMode) {
+        // A turn the annotations do not take zooms, after they are baked.
+        if (m_annotation->Wheel(raw, event->modifiers()))
+            return true;
+        FinalizeAnnotationForGeometryChange(QStringLiteral("滚轮缩放"));
+    }
     if (m_thumbnailMode)
         return true;
     const StickerLayer* box = Layer(u"TextViewbox"_qs);
@@ -877,6 +884,7 @@ void StickerWindow::FitStickerToWorkArea()
     double fit = 1;
     if (m_thumbnailMode || m_closed || !TryComputeFitScaleToWorkArea(fit))
         return;
+    FinalizeAnnotationForGeometryChange(QStringLiteral("适配屏幕"));
     if (m_edgeResizeActive)
         EndEdgeResize();
     SyncTextSurfaceBeforeGesture();

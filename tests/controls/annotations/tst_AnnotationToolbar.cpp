@@ -776,9 +776,24 @@ void tst_AnnotationToolbar::customLayout()
     QCOMPARE(view->Groups().size(), 1u);
     QCOMPARE(view->Groups()[0]->Head, u"brush"_qs);
     QCOMPARE(view->Anchor(u"arrow"_qs), view->Groups()[0]->Panel);
+    // With groups in force, no reflow runs before the toolbar has a window.
+    QSignalSpy layoutChanged(&toolbar, &AnnotationToolbar::LayoutChanged);
     toolbar.SetActiveTool(u"arrow"_qs);
+    QCOMPARE(layoutChanged.size(), 0);
     QCOMPARE(view->Groups()[0]->Head, u"arrow"_qs);
     QVERIFY(StyleClasses::Has(view->Groups()[0]->HeadPanel->findChild<AnnotationToolButton*>(), u"active"_qs));
+    toolbar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&toolbar));
+    QVERIFY(layoutChanged.size() >= 1);
+    // The arrow points at the group that holds the tool.
+    const double groupCentre = 9 + view->Groups()[0]->Panel->x() + view->Groups()[0]->Panel->width() / 2.0;
+    QCOMPARE(toolbar.ActiveToolCenterX(), groupCentre);
+    // Back to the default layout rearranges the bar again.
+    settings.StickerAnnotationToolbarLayout.clear();
+    toolbar.ApplyCustomLayout(&settings);
+    QCOMPARE(view->Groups().size(), 0u);
+    QCOMPARE(keyAt(0), u"mosaic"_qs);
+    QCOMPARE(keyAt(3), u"brush"_qs);
 }
 
 QTEST_MAIN(tst_AnnotationToolbar)

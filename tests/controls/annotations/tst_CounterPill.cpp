@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,6 +47,7 @@ private slots:
     void pressElsewhereCommitsTheNote_data();
     void pressElsewhereCommitsTheNote();
     void cornerValueRaisesOnChange();
+    void fineAdjustmentDimsTheRestOfThePill();
 };
 
 void tst_CounterPill::setStateShowsWithoutRaising()
@@ -228,6 +230,37 @@ void tst_CounterPill::cornerValueRaisesOnChange()
     QCOMPARE(corner.count(), 1);
     QCOMPARE(corner.last().first().toInt(), 99);
     QCOMPARE(pill.CornerSlot()->StepScale, 0.5);
+}
+
+void tst_CounterPill::fineAdjustmentDimsTheRestOfThePill()
+{
+    CounterPill pill;
+    pill.SetState(u"1"_qs, {}, 100, true, false, true);
+    pill.ShowAndMeasure();
+    const auto opacity = [&pill](const char* name) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(Part(pill, name)->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    QWidget* group = Part(pill, "GroupCorner");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), group->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(group, &press);
+    QVERIFY(pill.IsFineAdjusting());
+    QCOMPARE(opacity("BtnMinus"), 0.12);
+    QCOMPARE(opacity("BtnDelete"), 0.12);
+    QCOMPARE(opacity("GroupCorner"), 1.0);
+    QCOMPARE(opacity("CornerValue"), 0.0);
+    QVERIFY(Part(pill, "FineLayer")->isVisibleTo(&pill));
+    // Hosts collapse it before they hide the pill: the pill looks idle at once.
+    pill.CollapseFine();
+    QCOMPARE(opacity("BtnMinus"), 1.0);
+    QCOMPARE(opacity("CornerValue"), 1.0);
+    QVERIFY(!Part(pill, "FineLayer")->isVisibleTo(&pill));
+    // Starting a note collapses it too.
+    QCoreApplication::sendEvent(group, &press);
+    QVERIFY(pill.IsFineAdjusting());
+    pill.BeginNoteEdit();
+    QVERIFY(!pill.IsFineAdjusting());
 }
 
 QTEST_MAIN(tst_CounterPill)

@@ -105,6 +105,7 @@ private slots:
     void rowStaysOnTheLayer();
     void bumpClampsAndRefreshes();
     void invalidRangeIsRefusedAtAttach();
+    void deactivationEndsTheAdjustment();
 };
 
 void tst_PillValueFineController::travelSteps_data()
@@ -263,6 +264,19 @@ void tst_PillValueFineController::invalidRangeIsRefusedAtAttach()
     QLabel text;
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, pill.Controller->Attach(
                                                         &element, &text, 5, 4, [] { return 0; }, [](int) {}));
+}
+
+void tst_PillValueFineController::deactivationEndsTheAdjustment()
+{
+    Pill pill;
+    pill.Press(50);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(pill.Group->window(), &deactivate);
+    QCOMPARE(pill.Controller->CurrentPhase(), PillValueFineController::Phase::Idle);
+    QVERIFY(!pill.Layer->isVisibleTo(&pill.Root));
+    // Later moves change nothing.
+    pill.Move(200);
+    QVERIFY(pill.Applied.isEmpty());
 }
 
 QTEST_MAIN(tst_PillValueFineController)

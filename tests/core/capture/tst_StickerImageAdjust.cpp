@@ -1,6 +1,7 @@
 #include "core/capture/StickerImageAdjust.h"
 
 #include <QTest>
+#include <QTransform>
 
 #include <functional>
 #include <stdexcept>
@@ -11,6 +12,7 @@ using Ostrane::Core::Capture::StickerImageAdjustState;
 
 Q_DECLARE_METATYPE(StickerImageAdjustState)
 Q_DECLARE_METATYPE(RotateFlipType)
+Q_DECLARE_METATYPE(QImage::Format)
 
 namespace {
 
@@ -56,6 +58,8 @@ class tst_StickerImageAdjust : public QObject
 private slots:
     void geometryMirrorsFirstThenTurns_data();
     void geometryMirrorsFirstThenTurns();
+    void largePicturesTurnInStripsExactly_data();
+    void largePicturesTurnInStripsExactly();
     void rotateFlipTable_data();
     void rotateFlipTable();
     void sameResults_data();
@@ -92,6 +96,38 @@ void tst_StickerImageAdjust::geometryMirrorsFirstThenTurns()
             QCOMPARE(result.pixel(at), source.pixel(x, y));
         }
     }
+}
+
+void tst_StickerImageAdjust::largePicturesTurnInStripsExactly_data()
+{
+    QTest::addColumn<StickerImageAdjustState>("state");
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("right turn") << Geometry(90, false, false) << QImage::Format_ARGB32;
+    QTest::newRow("left turn of an opaque picture") << Geometry(270, false, false) << QImage::Format_RGB32;
+    QTest::newRow("mirror then turn") << Geometry(90, true, false) << QImage::Format_ARGB32;
+}
+
+void tst_StickerImageAdjust::largePicturesTurnInStripsExactly()
+{
+    QFETCH(StickerImageAdjustState, state);
+    QFETCH(QImage::Format, format);
+    // Above the size that turns in parallel strips, with an odd width.
+    QImage source(1291, 857, format);
+    for (int y = 0; y < source.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(source.scanLine(y));
+        for (int x = 0; x < source.width(); ++x)
+            row[x] = qRgba(x & 255, y & 255, (x * 7 + y) & 255, format == QImage::Format_RGB32 ? 255 : (x + y) & 255);
+    }
+    const QImage result = StickerImageAdjust::Apply(source, state);
+    QCOMPARE(result.size(), QSize(857, 1291));
+    for (const QPoint& p : {QPoint(0, 0), QPoint(1290, 0), QPoint(0, 856), QPoint(1290, 856), QPoint(645, 428),
+                            QPoint(161, 300), QPoint(162, 300), QPoint(1129, 1)}) {
+        const QPoint at = Target(state, p.x(), p.y(), source.width(), source.height());
+        QCOMPARE(result.pixel(at), source.pixel(p));
+    }
+    // Every pixel as QImage's own whole-picture turn gives it.
+    QImage mirrored = source.convertToFormat(QImage::Format_ARGB32).mirrored(state.FlipH, state.FlipV);
+    QCOMPARE(result, mirrored.transformed(QTransform().rotate(state.RotationDeg)));
 }
 
 void tst_StickerImageAdjust::rotateFlipTable_data()

@@ -145,6 +145,7 @@ private slots:
     void typedTextSurvivesShapeUndo();
     void wheel_data();
     void wheel();
+    void wheelDuringAGestureOrDragIsSwallowed();
     void wheelOnTextLayerRunMakesOneEntry();
     void wheelStepsOnAShapeMakeOneEntry();
     void pillPlacement_data();
@@ -732,6 +733,32 @@ void tst_AnnotationEditSession::wheel()
     host.Session().FlushNudgeSession();
     const bool changedShape = stored && Find<AnnotationShape>(host, stored->Id()) != stored;
     QCOMPARE(UndoSteps(host), before + (changedShape ? 1 : 0));
+}
+
+void tst_AnnotationEditSession::wheelDuringAGestureOrDragIsSwallowed()
+{
+    m_host = std::make_unique<EditSessionTestHost>();
+    EditSessionTestHost& host = *m_host;
+    host.ManualFrames = true;
+    host.SelectTool(u"arrow"_qs);
+    const QUuid id = Add(host, Arrow());
+    host.Session().SelectShape(id);
+    host.Log.clear();
+
+    // Drawing: the wheel changes nothing, not even the selected arrow.
+    host.PointerPressed(HostPoint(200, 200), Qt::NoModifier);
+    QVERIFY(host.Session().Interaction().GestureSettings());
+    QVERIFY(host.Wheel(120, Qt::NoModifier));
+    QCOMPARE(host.Log.last(), u"滚轮归标注 落笔中"_qs);
+    host.PointerReleased(HostPoint(200, 200), Qt::NoModifier);
+
+    // Dragging a shape.
+    host.PointerPressed(HostPoint(70, 20), Qt::NoModifier);
+    QVERIFY(host.Session().ShapeEditor()->EditingShape());
+    QVERIFY(host.Wheel(-120, Qt::NoModifier));
+    QCOMPARE(host.Log.last(), u"滚轮归标注 图元拖动中"_qs);
+    host.PointerReleased(HostPoint(70, 20), Qt::NoModifier);
+    QCOMPARE(Find<ArrowShape>(host, id)->Scale(), 1.0f);
 }
 
 void tst_AnnotationEditSession::wheelOnTextLayerRunMakesOneEntry()

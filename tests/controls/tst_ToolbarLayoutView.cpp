@@ -1,0 +1,179 @@
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
+#include "controls/ToolbarDivider.h"
+#include "controls/ToolbarLayoutView.h"
+#include "core/settings/AppSettings.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QTest>
+
+using namespace Ostrane::Controls;
+using Ostrane::Core::AppSettings;
+using Ostrane::Core::ToolbarScene;
+
+namespace {
+
+const QStringList Ids{u"mosaic"_qs,    u"spotlight"_qs, u"brush"_qs,  u"arrow"_qs,    u"text"_qs,
+                      u"rectangle"_qs, u"counter"_qs,   u"eraser"_qs, u"clearall"_qs, u"undo"_qs};
+
+// A bar built as the window's own layout builds it: the scene's default
+// order with its one divider after the spotlight.
+struct Bar
+{
+    QWidget Host;
+    QHash<QString, StyledButton*> Buttons;
+    ToolbarDivider* Divider = nullptr;
+    std::unique_ptr<ToolbarLayoutView> View;
+
+    Bar()
+    {
+        auto* layout = new QHBoxLayout(&Host);
+        ToolbarLayoutView::ToolMap tools;
+        for (const QString& id : Ids) {
+            auto* button = new StyledButton(&Host);
+            StyleClasses::Set(button, u"toolIcon"_qs);
+            button->setObjectName(id);
+            Buttons.insert(id, button);
+            layout->addWidget(button);
+            tools.emplace_back(id, QList<QWidget*>{button});
+            if (id == u"spotlight"_qs) {
+                Divider = new ToolbarDivider(20, 4, &Host);
+                layout->addWidget(Divider);
+            }
+        }
+        View = std::make_unique<ToolbarLayoutView>(&Host, ToolbarScene::StickerAnnotation, std::move(tools));
+    }
+
+    void Apply(const QString& layout)
+    {
+        AppSettings settings;
+        settings.StickerAnnotationToolbarLayout = layout;
+        View->Apply(settings);
+    }
+
+    QStringList Order() const
+    {
+        QStringList order;
+        for (int i = 0; i < Host.layout()->count(); ++i) {
+            QWidget* widget = Host.layout()->itemAt(i)->widget();
+            if (qobject_cast<ToolbarDivider*>(widget))
+                order.append(u"|"_qs);
+            else if (widget->property("Tag").toString() == u"toolbarSceneGroup"_qs)
+                order.append(u"group"_qs);
+            else
+                order.append(widget->objectName() + (widget->isHidden() ? u"(hidden)"_qs : QString()));
+        }
+        return order;
+    }
+};
+
+} // namespace
+
+class tst_ToolbarLayoutView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaultLayoutKeepsTheWindowsArrangement();
+    void relayoutAndBack();
+    void extraDividersCopyTheFirst();
+    void groups();
+};
+
+void tst_ToolbarLayoutView::defaultLayoutKeepsTheWindowsArrangement()
+{
+    Bar bar;
+    const QStringList before = bar.Order();
+    bar.Apply(QString());
+    QCOMPARE(bar.Order(), before);
+    QCOMPARE(bar.View->LastLayout(), std::nullopt);
+    QVERIFY(bar.View->ContainsVisibleId(u"undo"_qs));
+    QCOMPARE(bar.View->Controls().size(), Ids.size());
+    QCOMPARE(bar.View->Anchor(u"brush"_qs), bar.Buttons[u"brush"_qs]);
+}
+
+void tst_ToolbarLayoutView::relayoutAndBack()
+{
+    Bar bar;
+    bar.Apply(u"arrow,brush,text,rectangle,counter,eraser,clearall,undo"_qs);
+    QCOMPARE(bar.Order(),
+             (QStringList{u"arrow"_qs, u"brush"_qs, u"text"_qs, u"rectangle"_qs, u"counter"_qs, u"eraser"_qs,
+                          u"clearall"_qs, u"undo"_qs, u"mosaic(hidden)"_qs, u"spotlight(hidden)"_qs}));
+    QVERIFY(!bar.View->ContainsVisibleId(u"mosaic"_qs));
+    QCOMPARE(bar.View->Anchor(u"mosaic"_qs), nullptr);
+    bar.Apply(QString());
+    QCOMPARE(bar.Order(), (QStringList{u"mosaic"_qs, u"spotlight"_qs, u"|"_qs, u"brush"_qs, u"arrow"_qs, u"text"_qs,
+                                       u"rectangle"_qs, u"counter"_qs, u"eraser"_qs, u"clearall"_qs, u"undo"_qs}));
+}
+
+void tst_ToolbarLayoutView::extraDividersCopyTheFirst()
+{
+    Bar bar;
+    bar.Apply(u"mosaic,|,spotlight,|,brush,arrow,|,text,rectangle,counter,eraser,clearall,undo"_qs);
+    QCOMPARE(bar.Order().count(u"|"_qs), 3);
+    for (int i = 0; i < bar.Host.layout()->count(); ++i) {
+        if (auto* divider = qobject_cast<ToolbarDivider*>(bar.Host.layout()->itemAt(i)->widget())) {
+            QCOMPARE(divider->LineHeight(), 20.0);
+            QCOMPARE(divider->SideMargin(), 4.0);
+            QCOMPARE(divider->width(), 9);
+        }
+    }
+}
+
+void tst_ToolbarLayoutView::groups()
+{
+    Bar bar;
+    bar.Host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.Host));
+    bar.Apply(u"[brush+arrow],[text+rectangle],counter,eraser,clearall,undo"_qs);
+    QCOMPARE(bar.View->Groups().size(), 2u);
+    ToolbarLayoutView::Group& first = *bar.View->Groups()[0];
+    ToolbarLayoutView::Group& second = *bar.View->Groups()[1];
+    QCOMPARE(first.Head, u"brush"_qs);
+    QVERIFY(first.HeadPanel->isAncestorOf(bar.Buttons[u"brush"_qs]));
+    QVERIFY(first.PopupPanel->isAncestorOf(bar.Buttons[u"arrow"_qs]));
+    QVERIFY(StyleClasses::Has(bar.Buttons[u"arrow"_qs], u"toolbarGroupedTool"_qs));
+    QVERIFY(StyleClasses::Has(bar.Buttons[u"brush"_qs], u"tbGroupHead"_qs));
+    QCOMPARE(bar.View->Anchor(u"arrow"_qs), first.Panel);
+
+    // A chevron opens its group; the other chevron closes it and opens its own.
+    first.Chevron->click();
+    QVERIFY(first.Popup->isVisible());
+    QVERIFY(StyleClasses::Has(first.Chevron, u"opened"_qs));
+    second.Chevron->click();
+    QVERIFY(!first.Popup->isVisible());
+    QVERIFY(!StyleClasses::Has(first.Chevron, u"opened"_qs));
+    QVERIFY(second.Popup->isVisible());
+    second.Chevron->click();
+    QVERIFY(!second.Popup->isVisible());
+    // Escape inside closes it.
+    first.Chevron->click();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(first.Popup, &escape);
+    QVERIFY(!first.Popup->isVisible());
+
+    // Selecting a member of a closed group shows it as the head, closed.
+    bar.View->SelectTool(u"arrow"_qs);
+    QCOMPARE(first.Head, u"arrow"_qs);
+    QVERIFY(first.HeadPanel->isAncestorOf(bar.Buttons[u"arrow"_qs]));
+    QVERIFY(first.PopupPanel->isAncestorOf(bar.Buttons[u"brush"_qs]));
+    QVERIFY(!first.Popup->isVisible());
+    bar.View->SelectTool(u"counter"_qs);
+    QCOMPARE(first.Head, u"arrow"_qs);
+
+    // Hiding the bar closes an open group.
+    first.Chevron->click();
+    QVERIFY(first.Popup->isVisible());
+    bar.Host.hide();
+    QVERIFY(!first.Popup->isVisible());
+
+    // A relayout builds new groups, heads first again.
+    bar.Apply(u"[brush+arrow],text,rectangle,counter,eraser,clearall,undo"_qs);
+    QCOMPARE(bar.View->Groups().size(), 1u);
+    QCOMPARE(bar.View->Groups()[0]->Head, u"brush"_qs);
+    QVERIFY(!StyleClasses::Has(bar.Buttons[u"text"_qs], u"toolbarGroupedTool"_qs));
+}
+
+QTEST_MAIN(tst_ToolbarLayoutView)
+#include "tst_ToolbarLayoutView.moc"
