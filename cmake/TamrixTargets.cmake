@@ -12,6 +12,16 @@ function(tamrix_set_warnings target)
         QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER)
 endfunction()
 
+# Every test and benchmark links the whole program statically: with its debug
+# information each one weighs over 100 MB, and the suite tens of gigabytes of
+# link output. They drop it at link time unless TAMRIX_TEST_DEBUG_INFO is on
+# (to step through a test in a debugger); the program keeps its own.
+function(tamrix_lean_link target)
+    if(NOT TAMRIX_TEST_DEBUG_INFO AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_link_options(${target} PRIVATE -Wl,--strip-debug)
+    endif()
+endfunction()
+
 # tamrix_area_library(NAME <target> DIRS <dir>... [EXCLUDE_DIRS <dir>...]
 #                     [EXCLUDE <file>...] [LIBS <lib>...])
 # A static library of every source under the given folders of src/; new
@@ -70,6 +80,7 @@ function(tamrix_test name)
     add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp" ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test tamrix_test_support ${ARG_LIBS})
     tamrix_set_warnings(${name})
+    tamrix_lean_link(${name})
     set(wrapper_args)
     set(labels ${ARG_LABELS})
     if(ARG_X11 OR ARG_WM OR ARG_COMPOSITOR)

@@ -80,8 +80,7 @@ void StickerCardHighlightLayer::Renderer::Draw(QPainter& painter, const Highligh
     if (m_outline.size() < 3)
         return;
     painter.save();
-    if (!m_glow.Pixels.isNull())
-        painter.drawImage(m_glow.Origin, m_glow.Pixels);
+    m_glow.Draw(painter);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(v.Colour, LineWidthDip * s));

@@ -88,14 +88,9 @@ void StickerShadowLayer::Paint(QPainter& painter, const QSizeF& size, double s)
     const auto extent = static_cast<float>(s * ExtentDip / m_parentScale);
     const auto sigma = static_cast<float>(s * SigmaDip / m_parentScale);
     const QRgb colour = m_colour.rgba();
-    if (m_tile.Image.isNull() || m_tile.RenderScale != s || m_tile.Radius != radius || m_tile.Stroke != stroke ||
-        m_tile.Extent != extent || m_tile.Sigma != sigma || m_tile.Colour != colour) {
-        // A tile that a paint still holds stays alive through its own copy.
-        HaloTiles::Tile built = HaloTiles::Build(radius, stroke, extent, sigma, colour);
-        m_tile = HaloTile{
-            std::move(built.Bitmap), built.Pad, built.Radius, built.Size, s, radius, stroke, extent, sigma, colour};
-        ++s_builds;
-    }
+    // A tile that a paint still holds stays alive through its own copy.
+    if (!Matches(m_tile, s, radius, stroke, extent, sigma, colour))
+        m_tile = BuildTile(s, radius, stroke, extent, sigma, colour);
     if (m_tile.Image.isNull())
         return;
     const double left = m_inset * s;
@@ -103,6 +98,30 @@ void StickerShadowLayer::Paint(QPainter& painter, const QSizeF& size, double s)
     painter.scale(1.0 / s, 1.0 / s);
     DrawHalo(painter, m_tile, QRectF(QPointF(left, left), QSizeF(w, h)));
     painter.restore();
+}
+
+StickerShadowLayer::HaloTile StickerShadowLayer::BuildTile(double renderScale, float radius, float stroke, float extent,
+                                                           float sigma, QRgb colour)
+{
+    HaloTiles::Tile built = HaloTiles::Build(radius, stroke, extent, sigma, colour);
+    ++s_builds;
+    return HaloTile{std::move(built.Bitmap),
+                    built.Pad,
+                    built.Radius,
+                    built.Size,
+                    renderScale,
+                    radius,
+                    stroke,
+                    extent,
+                    sigma,
+                    colour};
+}
+
+bool StickerShadowLayer::Matches(const HaloTile& tile, double renderScale, float radius, float stroke, float extent,
+                                 float sigma, QRgb colour)
+{
+    return tile.RenderScale == renderScale && tile.Radius == radius && tile.Stroke == stroke && tile.Extent == extent &&
+           tile.Sigma == sigma && tile.Colour == colour;
 }
 
 void StickerShadowLayer::DrawHalo(QPainter& painter, const HaloTile& tile, const QRectF& inner)

@@ -63,6 +63,12 @@ public:
     // Halo tiles built by every layer of the process.
     static quint64 BuildCount() { return s_builds.load(); }
 
+    // A tile built for this key (sizes in device pixels); counted in
+    // BuildCount.
+    static HaloTile BuildTile(double renderScale, float radius, float stroke, float extent, float sigma, QRgb colour);
+    // Whether the tile was built for this key (a default tile never was).
+    static bool Matches(const HaloTile& tile, double renderScale, float radius, float stroke, float extent, float sigma,
+                        QRgb colour);
     // The nine-slice of one tile around the inner rectangle (device pixels;
     // the painter in device pixels too). Nothing is drawn inside it.
     static void DrawHalo(QPainter& painter, const HaloTile& tile, const QRectF& inner);

@@ -14,73 +14,92 @@ using Core::Capture::Annotations::GaussianBlurHelper;
 
 namespace {
 
-// Blurs one rectangle of the glow from the unblurred mask, with enough of
-// its surroundings that the cut edges read true pixels.
-void BlurArea(const QImage& mask, QImage& glow, const QRect& area, double sigma)
+bool Drawable(const QPolygonF& outline, double width, double sigma)
 {
-    if (area.isEmpty())
-        return;
-    const int margin = GaussianBlurHelper::KernelRadius(sigma) + 2;
-    const QRect widened = area.adjusted(-margin, -margin, margin, margin).intersected(mask.rect());
-    QImage part = mask.copy(widened);
-    GaussianBlurHelper::ApplyGaussianBlurDirect(part, sigma);
-    QPainter painter(&glow);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(area.topLeft(), part, area.translated(-widened.topLeft()));
+    return outline.size() >= 3 && width > 0 && std::isfinite(width) && std::isfinite(sigma);
 }
 
 } // namespace
 
-StrokeGlow::Glow StrokeGlow::Mask(const QPolygonF& outline, const QColor& colour, double width, double sigma)
+void StrokeGlow::Glow::Draw(QPainter& painter) const
 {
-    Glow glow;
-    if (outline.size() < 3 || !(width > 0) || !std::isfinite(width) || !std::isfinite(sigma))
-        return glow;
+    for (const Piece& piece : Pieces)
+        painter.drawImage(piece.Origin, piece.Pixels);
+}
+
+QImage StrokeGlow::Glow::Flatten() const
+{
+    QImage image(Bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.translate(-Bounds.topLeft());
+    Draw(painter);
+    return image;
+}
+
+QRect StrokeGlow::BoundsOf(const QPolygonF& outline, double width, double sigma)
+{
     const double reach = width / 2 + GaussianBlurHelper::KernelRadius(sigma) + 2;
-    const QRect bounds = outline.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect();
-    // Straight alpha with the colour everywhere: blurring mixes only alpha.
-    QImage alpha(bounds.size(), QImage::Format_Alpha8);
+    return outline.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect();
+}
+
+StrokeGlow::Piece StrokeGlow::RenderArea(const QPolygonF& outline, const QColor& colour, double width, double sigma,
+                                         const QRect& bounds, const QRect& area)
+{
+    // The mask with enough of the area's surroundings that its cut edges
+    // blur from true pixels.
+    const int margin = GaussianBlurHelper::KernelRadius(sigma) + 2;
+    const QRect widened = area.adjusted(-margin, -margin, margin, margin).intersected(bounds);
+    QImage alpha(widened.size(), QImage::Format_Alpha8);
     if (alpha.isNull())
-        return glow;
+        return {};
     alpha.fill(0);
     {
         QPainter painter(&alpha);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.translate(-bounds.topLeft());
+        // The whole outline's own pixel grid, whichever part is drawn.
+        painter.translate(-widened.topLeft());
         QPainterPath path;
         path.addPolygon(outline);
         path.closeSubpath();
         painter.strokePath(path, QPen(QColor(0, 0, 0, colour.alpha()), width));
     }
-    glow.Pixels = QImage(bounds.size(), QImage::Format_ARGB32);
+    // Straight alpha with the colour everywhere: blurring mixes only alpha.
+    QImage glow(widened.size(), QImage::Format_ARGB32);
     const QRgb rgb = colour.rgb() & 0x00FFFFFF;
-    for (int y = 0; y < bounds.height(); ++y) {
+    for (int y = 0; y < widened.height(); ++y) {
         const uchar* in = alpha.constScanLine(y);
-        auto* out = reinterpret_cast<QRgb*>(glow.Pixels.scanLine(y));
-        for (int x = 0; x < bounds.width(); ++x)
+        auto* out = reinterpret_cast<QRgb*>(glow.scanLine(y));
+        for (int x = 0; x < widened.width(); ++x)
             out[x] = rgb | (QRgb(in[x]) << 24);
     }
-    glow.Origin = bounds.topLeft();
-    return glow;
+    GaussianBlurHelper::ApplyGaussianBlurDirect(glow, sigma);
+    Piece piece{glow.copy(area.translated(-widened.topLeft())), area.topLeft()};
+    piece.Pixels.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return piece;
 }
 
 StrokeGlow::Glow StrokeGlow::RenderWhole(const QPolygonF& outline, const QColor& colour, double width, double sigma)
 {
-    Glow glow = Mask(outline, colour, width, sigma);
-    if (glow.Pixels.isNull())
+    Glow glow;
+    if (!Drawable(outline, width, sigma))
         return glow;
-    GaussianBlurHelper::ApplyGaussianBlurDirect(glow.Pixels, sigma);
-    glow.Pixels.convertTo(QImage::Format_ARGB32_Premultiplied);
+    glow.Bounds = BoundsOf(outline, width, sigma);
+    Piece piece = RenderArea(outline, colour, width, sigma, glow.Bounds, glow.Bounds);
+    if (!piece.Pixels.isNull())
+        glow.Pieces.push_back(std::move(piece));
     return glow;
 }
 
 StrokeGlow::Glow StrokeGlow::Render(const QPolygonF& outline, const QColor& colour, double width, double sigma)
 {
-    Glow glow = Mask(outline, colour, width, sigma);
-    if (glow.Pixels.isNull())
+    Glow glow;
+    if (!Drawable(outline, width, sigma))
         return glow;
+    glow.Bounds = BoundsOf(outline, width, sigma);
     // A pixel deeper inside than the outline reaches stays clear: only the
-    // four strips around such an inner rectangle are blurred. How deep the
+    // four strips around such an inner rectangle are made. How deep the
     // outline reaches in is how far its points lie from the nearest side of
     // its box, plus a little for the chords between them.
     const QRectF box = outline.boundingRect();
@@ -90,22 +109,25 @@ StrokeGlow::Glow StrokeGlow::Render(const QPolygonF& outline, const QColor& colo
         const double dy = std::min(p.y() - box.top(), box.bottom() - p.y());
         depth = std::max(depth, std::min(dx, dy));
     }
-    const double keep = depth + 2 + width / 2 + 2 * (GaussianBlurHelper::KernelRadius(sigma) + 2);
-    const QRect inner =
-        box.translated(-glow.Origin).adjusted(keep, keep, -keep, -keep).toAlignedRect().adjusted(1, 1, -1, -1);
+    const double keep = depth + 2 + width / 2 + GaussianBlurHelper::KernelRadius(sigma) + 2;
+    const QRect inner = box.adjusted(keep, keep, -keep, -keep).toAlignedRect().adjusted(1, 1, -1, -1);
+    std::vector<QRect> areas;
     if (inner.width() < 1 || inner.height() < 1) {
-        GaussianBlurHelper::ApplyGaussianBlurDirect(glow.Pixels, sigma);
-        glow.Pixels.convertTo(QImage::Format_ARGB32_Premultiplied);
-        return glow;
+        areas.push_back(glow.Bounds);
+    } else {
+        const QRect& b = glow.Bounds;
+        areas.push_back(QRect(QPoint(b.left(), b.top()), QPoint(b.right(), inner.top() - 1)));
+        areas.push_back(QRect(QPoint(b.left(), inner.bottom() + 1), QPoint(b.right(), b.bottom())));
+        areas.push_back(QRect(QPoint(b.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())));
+        areas.push_back(QRect(QPoint(inner.right() + 1, inner.top()), QPoint(b.right(), inner.bottom())));
     }
-    const QImage mask = glow.Pixels;
-    const QRect all = mask.rect();
-    BlurArea(mask, glow.Pixels, QRect(0, 0, all.width(), inner.top()), sigma);
-    BlurArea(mask, glow.Pixels, QRect(0, inner.bottom() + 1, all.width(), all.height() - inner.bottom() - 1), sigma);
-    BlurArea(mask, glow.Pixels, QRect(0, inner.top(), inner.left(), inner.height()), sigma);
-    BlurArea(mask, glow.Pixels, QRect(inner.right() + 1, inner.top(), all.width() - inner.right() - 1, inner.height()),
-             sigma);
-    glow.Pixels.convertTo(QImage::Format_ARGB32_Premultiplied);
+    for (const QRect& area : areas) {
+        if (area.isEmpty())
+            continue;
+        Piece piece = RenderArea(outline, colour, width, sigma, glow.Bounds, area);
+        if (!piece.Pixels.isNull())
+            glow.Pieces.push_back(std::move(piece));
+    }
     return glow;
 }
 

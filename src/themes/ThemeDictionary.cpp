@@ -61,6 +61,11 @@ QHash<QString, ThemeEntry> ApplicationEntries()
         {QStringLiteral("OztSelectionToolbarHoverBrush"), Fixed(0x14FFFFFF)},
         {QStringLiteral("OztSelectionToolbarPressedBrush"), Fixed(0x2BFFFFFF)},
         {QStringLiteral("OztSearchMarkColor"), Pair(0x80FFD54F, 0x80B8860B)},
+        {QStringLiteral("OztCardBorderColor"), Pair(0xFFE0E0E0, 0x00FFFFFF)},
+        {QStringLiteral("OztMagnifierCrossLightColor"), Pair(0xFFFFFFFF, 0xFFFFFFFF)},
+        {QStringLiteral("OztDarkPillBgBrush"), Fixed(0xFF000000)},
+        {QStringLiteral("OztCardBorderBrush"), Over(QStringLiteral("OztCardBorderColor"))},
+        {QStringLiteral("OztMagnifierCrossLightBrush"), Over(QStringLiteral("OztMagnifierCrossLightColor"))},
 
         {QStringLiteral("OztAccentBrush"), Over(QStringLiteral("OztAccentColor"))},
         {QStringLiteral("OztAccentSoftBrush"), Over(QStringLiteral("OztAccentSoftColor"))},
@@ -98,6 +103,7 @@ QHash<QString, ThemeEntry> ApplicationEntries()
         {QStringLiteral("OztRadiusToolbarInner"), Controls::CornerRadius(19)},
         {QStringLiteral("OztRadiusToolButton"), Controls::CornerRadius(14)},
         {QStringLiteral("OztRadiusToolPanel"), Controls::CornerRadius(16)},
+        {QStringLiteral("OztRadiusSegmentInner"), Controls::CornerRadius(10)},
         {QStringLiteral("OztShadowOverlay"), Controls::BoxShadows{{0, 6, 20, 0, QColor::fromRgba(0x38000000)}}},
     };
 }

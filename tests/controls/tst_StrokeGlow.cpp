@@ -41,10 +41,9 @@ void tst_StrokeGlow::bandBlurEqualsTheWholeBlur()
     const QColor colour(0x0A, 0x6C, 0xFF, 160);
     const StrokeGlow::Glow band = StrokeGlow::Render(outline, colour, 2 * sigma / 3.5 * 3, sigma);
     const StrokeGlow::Glow whole = StrokeGlow::RenderWhole(outline, colour, 2 * sigma / 3.5 * 3, sigma);
-    QVERIFY(!band.Pixels.isNull());
-    QCOMPARE(band.Origin, whole.Origin);
-    QCOMPARE(band.Pixels.size(), whole.Pixels.size());
-    QCOMPARE(band.Pixels, whole.Pixels);
+    QVERIFY(!band.IsEmpty());
+    QCOMPARE(band.Bounds, whole.Bounds);
+    QCOMPARE(band.Flatten(), whole.Flatten());
 }
 
 void tst_StrokeGlow::glowKeepsTheColourAndFadesAway()
@@ -52,8 +51,9 @@ void tst_StrokeGlow::glowKeepsTheColourAndFadesAway()
     const QRectF card(40, 40, 400, 300);
     const QPolygonF outline = SuperellipseCorners::BuildOutline(card, 16);
     const StrokeGlow::Glow glow = StrokeGlow::Render(outline, QColor(0xFF, 0x8A, 0x00, 160), 3, 3.5);
+    const QImage pixels = glow.Flatten().convertToFormat(QImage::Format_ARGB32);
     const auto at = [&](double x, double y) {
-        return glow.Pixels.pixelColor((QPointF(x, y) - glow.Origin).toPoint()).toRgb();
+        return pixels.pixelColor((QPointF(x, y) - glow.Bounds.topLeft()).toPoint());
     };
     // On the line of the top edge: the colour itself, softened.
     const QColor onLine = at(240, 40);
@@ -68,8 +68,8 @@ void tst_StrokeGlow::glowKeepsTheColourAndFadesAway()
 
 void tst_StrokeGlow::tooFewPointsDrawNothing()
 {
-    QVERIFY(StrokeGlow::Render(QPolygonF({QPointF(0, 0), QPointF(10, 10)}), Qt::red, 3, 3.5).Pixels.isNull());
-    QVERIFY(StrokeGlow::Render(QPolygonF(), Qt::red, 3, 3.5).Pixels.isNull());
+    QVERIFY(StrokeGlow::Render(QPolygonF({QPointF(0, 0), QPointF(10, 10)}), Qt::red, 3, 3.5).IsEmpty());
+    QVERIFY(StrokeGlow::Render(QPolygonF(), Qt::red, 3, 3.5).IsEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_StrokeGlow)

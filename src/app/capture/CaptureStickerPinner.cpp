@@ -38,6 +38,12 @@ void CaptureStickerPinner::Pin(Services::StickerPinRequest request)
     sticker->SetCountsAsUse(request.CountsAsPinned);
     if (request.HistoryId)
         sticker->SetHistoryId(*request.HistoryId);
+    // The capture's own shadow decides the idle halo; baked card effects are
+    // not drawn a second time.
+    sticker->SetCaptureShadowIntent(request.CaptureShadowIntent);
+    if (request.BakedCard)
+        sticker->ApplyBakedCaptureEffects(*request.BakedCard, request.BakedShadow,
+                                          request.BakedShadow ? request.EffectMargin : 0);
     sticker->SetStickerScreenPosition(request.ScreenPosition);
     Present(sticker);
     // A sticker made only to carry the cut-out goes when it does not keep it.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 namespace Ostrane::Core {
@@ -13,6 +15,21 @@ inline QString RectLogText(const QRect& rect)
         .arg(rect.y())
         .arg(rect.width())
         .arg(rect.height());
+}
+
+// The same for rectangles and points in fractional pixels, shortest form.
+inline QString RectLogText(const QRectF& rect)
+{
+    return QStringLiteral("{X=%1,Y=%2,Width=%3,Height=%4}")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+inline QString PointLogText(const QPointF& point)
+{
+    return QStringLiteral("{X=%1,Y=%2}").arg(point.x()).arg(point.y());
 }
 
 } // namespace Ostrane::Core

@@ -2,6 +2,8 @@
 
 #include "platform/x11/XcbReply.h"
 
+#include <cerrno>
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>

@@ -245,6 +245,12 @@ void X11LayeredWindow::Hide()
 
 NativeHandle X11LayeredWindow::StackBelowTopLevelOf(NativeHandle owner)
 {
+    const NativeHandle top = TopLevelOf(owner);
+    return top && StackBelow(top) ? top : 0;
+}
+
+NativeHandle X11LayeredWindow::TopLevelOf(NativeHandle owner) const
+{
     xcb_connection_t* raw = m_connection.Raw();
     xcb_window_t window = static_cast<xcb_window_t>(owner);
     while (window) {
@@ -255,8 +261,6 @@ NativeHandle X11LayeredWindow::StackBelowTopLevelOf(NativeHandle owner)
             break;
         window = tree->parent;
     }
-    if (!window || !StackBelow(window))
-        return 0;
     return window;
 }
 

@@ -63,6 +63,8 @@ public:
     // frame, when a window manager reparented it). Returns that child; 0
     // when the owner is gone.
     NativeHandle StackBelowTopLevelOf(NativeHandle owner);
+    // The root's child that holds owner; 0 when the owner is gone.
+    NativeHandle TopLevelOf(NativeHandle owner) const;
     // Restacked directly below sibling, a child of the root.
     bool StackBelow(NativeHandle sibling);
     // The window's rectangle on the root, as the server has it.

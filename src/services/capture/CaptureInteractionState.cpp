@@ -3,14 +3,24 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/RectLogText.h"
 #include "core/capture/CapturedFrame.h"
+#include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/detection/AutoDetectController.h"
 #include "core/capture/selection/SelectionHistory.h"
 #include "core/capture/selection/SelectionState.h"
 #include "core/settings/AppSettings.h"
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/native/NativeMethods.h"
+#include "services/annotation/TextAnnotationController.h"
+#include "services/annotation/TextLayerEditor.h"
+#include "services/annotation/TextLayerInfo.h"
+#include "services/capture/CaptureAnnotationController.h"
+#include "services/capture/CaptureAnnotationSurface.h"
+#include "services/capture/CaptureAutoMosaicController.h"
+#include "services/capture/CaptureColorSampler.h"
+#include "services/capture/CaptureEraserController.h"
 #include "services/capture/CaptureGuidelines.h"
 #include "services/capture/CaptureMagnifier.h"
+#include "services/capture/CapturePathModeController.h"
 #include "services/capture/CaptureSession.h"
 #include "services/capture/CaptureSnapshotHistory.h"
 
@@ -52,6 +62,16 @@ bool IsValidHoverRect(const std::optional<QRect>& rect)
     return rect && rect->width() > 0 && rect->height() > 0;
 }
 
+Core::Capture::Annotations::FloatPoint ToFloat(const QPoint& point)
+{
+    return {static_cast<float>(point.x()), static_cast<float>(point.y())};
+}
+
+bool IsArrowKey(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
 } // namespace
 
 CaptureInteractionState::CaptureInteractionState(CaptureSession& session, CaptureOverlay& window,
@@ -68,6 +88,7 @@ CaptureInteractionState::CaptureInteractionState(CaptureSession& session, Captur
           *this, window, selection, frame, Core::AppSettings::NormalizeGuidelineMode(session.Settings()->GuidelineMode),
           Core::AppSettings::NormalizeGuidelineMode(session.Settings()->CrosshairMode)))
 {
+    SteadyMs = [] { return static_cast<double>(NowMs()); };
     for (const Shortcut& shortcut : ShortcutsStore::Load()) {
         if (shortcut.Group == u"capture")
             CaptureShortcuts.append(shortcut);
@@ -86,6 +107,12 @@ CaptureInteractionState::CaptureInteractionState(CaptureSession& session, Captur
 CaptureInteractionState::~CaptureInteractionState()
 {
     WindowAlive = false;
+    // The tools refer to the surface and to this state: they go first.
+    m_pathModes.reset();
+    m_colorSampler.reset();
+    m_autoMosaic.reset();
+    m_eraser.reset();
+    m_annotations.reset();
     if (m_autoDetect)
         m_autoDetect->HighlightChanged().Remove(m_highlightToken);
     m_selection.RemoveChangedHandler(m_selectionToken);
@@ -96,6 +123,8 @@ CaptureInteractionState::~CaptureInteractionState()
 void CaptureInteractionState::OnWindowClosed()
 {
     WindowAlive = false;
+    if (m_pathModes)
+        m_pathModes->OnWindowClosed();
     m_guidelines->LogCrosshairSummary();
 }
 
@@ -113,6 +142,60 @@ CaptureOverlayInput CaptureInteractionState::Input()
     input.KeyDown = [this](OverlayKeyEvent& event) { OnKeyDown(event); };
     input.KeyUp = [this](OverlayKeyEvent& event) { OnKeyUp(event); };
     return input;
+}
+
+void CaptureInteractionState::AttachAnnotationTools(Core::Capture::Annotations::AnnotationDocument& document,
+                                                    CaptureAnnotationSurface* surface, CaptureUndoSteps undo,
+                                                    std::shared_ptr<Core::Capture::OcrTextRegionDetector> detector,
+                                                    Core::Capture::CapturePathEditModel* pathEditor)
+{
+    if (!surface) {
+        m_ownSurface = std::make_unique<CaptureAnnotationSurface>();
+        surface = m_ownSurface.get();
+    }
+    m_surface = surface;
+    m_annotations = std::make_unique<CaptureAnnotationController>(
+        *this, m_selection, document, *surface, *m_session.Settings(), std::move(undo), [this] { return SteadyMs(); });
+    m_eraser = std::make_unique<CaptureEraserController>(*m_annotations);
+    m_autoMosaic =
+        std::make_unique<CaptureAutoMosaicController>(*this, *m_annotations, m_selection, m_frame, std::move(detector));
+    m_colorSampler = std::make_unique<CaptureColorSampler>(m_session, m_frame);
+    m_pathModes = std::make_unique<CapturePathModeController>(m_session, *this, pathEditor);
+    m_annotations->CancelEraserGesture = [this] { m_eraser->CancelEraserGesture(); };
+    m_annotations->ClearAutoMosaicCandidates = [this] { m_autoMosaic->ClearCandidates(); };
+    m_annotations->TryTakeAutoMosaicBox = [this](Core::Capture::Annotations::FloatPoint point) {
+        return m_autoMosaic->TryTakeBox(point);
+    };
+    m_annotations->HideFootprint = [this] {
+        m_guidelines->FootprintVisible = false;
+        m_guidelines->UpdateBrushPointerFootprint();
+    };
+    m_guidelines->AnnotationToolActive = [this] { return m_annotations->ActiveTool != CaptureAnnotationTool::None; };
+    m_guidelines->FootprintDiameter = [this] { return FootprintDiameter(); };
+}
+
+bool CaptureInteractionState::IsTextEditing() const
+{
+    if (m_window.HasActiveTextEditing())
+        return true;
+    TextAnnotationController* text = m_window.Text();
+    return text && text->HasActiveTextEditing();
+}
+
+bool CaptureInteractionState::AnnotationGestureRunning() const
+{
+    return (m_annotations && (m_annotations->ShapeGestureInFlight() || m_annotations->ShapeEditInFlight())) ||
+           (m_eraser && m_eraser->EraserActive);
+}
+
+void CaptureInteractionState::CopyColorAtPointer()
+{
+    if (!m_colorSampler)
+        return;
+    QPoint point = LastPointerScreenPoint;
+    if (point.isNull())
+        Platform::NativeMethods::GetCursorPos(point);
+    m_colorSampler->CopyPointerColor(point);
 }
 
 // ---- small operations ----
@@ -454,19 +537,37 @@ void CaptureInteractionState::OnPressTunnel(OverlayPointerEvent& event)
         event.Handled = true;
         return;
     }
+    if (m_pathModes && m_pathModes->InPathMode()) {
+        m_pathModes->OnPressTunnel(event);
+        return;
+    }
     if (event.Handled || event.Button != Qt::LeftButton || event.OverOverlayUi)
         return;
     const QPoint point = m_window.WindowDipToScreenPoint(event.Position);
     if (event.ClickCount <= 1) {
-        LastPressTick = NowMs();
+        LastPressTick = static_cast<qint64>(SteadyMs());
         LastPressPoint = point;
+        if (m_annotations) {
+            m_annotations->DoubleClickCandidate = false;
+            m_annotations->PressMayBeDoubleClick = m_annotations->ActiveTool == CaptureAnnotationTool::Brush;
+        }
         return;
     }
     const bool qualifies = HasCommittedSelection() ? IsPointInsideManualSelection(point)
                                                    : (HoverCandidate.has_value() || PressedHoverRect.has_value());
     if (!qualifies)
         return;
+    // A double click on a text with the text tool edits that text.
+    TextAnnotationController* text = m_window.Text();
+    if (m_annotations && m_annotations->ActiveTool == CaptureAnnotationTool::Text &&
+        !m_annotations->DoubleClickCandidate && text) {
+        const TextLayerInfo* layer = text->FindTextAtPoint(event.Position);
+        if (layer && layer->Editor && !layer->Editor->toPlainText().isEmpty())
+            return;
+    }
     event.Handled = true;
+    if (m_annotations)
+        m_annotations->RevertDoubleClickCandidateAnnotation(ToFloat(point));
     m_session.ConfirmCurrentSelection();
 }
 
@@ -514,11 +615,19 @@ void CaptureInteractionState::DispatchPress(OverlayPointerEvent& event)
         return;
     SetPaused(true);
     const QPoint point = m_window.WindowDipToScreenPoint(event.Position);
+    if (event.ClickCount <= 1) {
+        LastPressTick = static_cast<qint64>(SteadyMs());
+        LastPressPoint = point;
+    }
     if (event.ClickCount >= 2) {
         event.Handled = true;
+        if (m_annotations)
+            m_annotations->RevertDoubleClickCandidateAnnotation(ToFloat(point));
         m_session.ConfirmCurrentSelection();
         return;
     }
+    if (m_annotations && DispatchToolPress(event, point))
+        return;
     DragStartPoint = point;
     DragMoved = false;
     if (HasCommittedSelection()) {
@@ -562,6 +671,8 @@ void CaptureInteractionState::OnMoveTunnel(OverlayPointerEvent& event)
         event.Handled = true;
         return;
     }
+    if (m_pathModes)
+        m_pathModes->OnMoveTunnel(event);
     const bool middleDown = event.Buttons.testFlag(Qt::MiddleButton);
     if (middleDown && !MiddleButtonHeld) {
         event.Handled = true;
@@ -582,7 +693,7 @@ void CaptureInteractionState::OnMoveBubble(OverlayPointerEvent& event)
     }
     if (event.Handled)
         return;
-    const bool busy = DragMode != SelectionDragMode::Idle;
+    const bool busy = DragMode != SelectionDragMode::Idle || AnnotationGestureRunning();
     if (!busy && event.OverOverlayUi) {
         StopAutoHoverAnimation(true);
         HoverCandidate.reset();
@@ -595,6 +706,8 @@ void CaptureInteractionState::OnMoveBubble(OverlayPointerEvent& event)
         SetPaused(false);
     const QPoint point = m_window.WindowDipToScreenPoint(event.Position);
     LastPointerScreenPoint = point;
+    if (m_annotations && DispatchToolMove(event, point))
+        return;
 
     if (HasCommittedSelection()) {
         const HandleDirection direction =
@@ -672,8 +785,12 @@ void CaptureInteractionState::FollowPointer(const OverlayPointerEvent& event, co
 
 void CaptureInteractionState::OnReleaseTunnel(OverlayPointerEvent& event)
 {
-    if (GestureMode)
+    if (GestureMode) {
         event.Handled = true;
+        return;
+    }
+    if (m_pathModes)
+        m_pathModes->OnReleaseTunnel(event);
 }
 
 void CaptureInteractionState::OnReleaseBubble(OverlayPointerEvent& event)
@@ -700,6 +817,8 @@ void CaptureInteractionState::FinishCommit(const QRect& rect, const QString& lin
     }
     ApplySelectionVisual(rect, true);
     AppLogger::Debug(line + RectLogText(rect));
+    if (m_annotations)
+        m_annotations->TryApplyLastAnnotationTool();
 }
 
 void CaptureInteractionState::DispatchRelease(OverlayPointerEvent& event)
@@ -728,6 +847,16 @@ void CaptureInteractionState::DispatchRelease(OverlayPointerEvent& event)
         return;
     event.Handled = true;
     const QPoint point = m_window.WindowDipToScreenPoint(event.Position);
+    if (m_annotations && m_annotations->ActiveTool != CaptureAnnotationTool::None &&
+        DragMode != SelectionDragMode::Resizing) {
+        const bool shift = event.Modifiers.testFlag(Qt::ShiftModifier);
+        if (m_eraser->EraserActive)
+            m_eraser->Release(ToFloat(point));
+        else
+            m_annotations->EndToolGesture(ToFloat(point), shift);
+        ReleaseCapture();
+        return;
+    }
     const bool endTransform = DragMode == SelectionDragMode::Moving || DragMode == SelectionDragMode::Resizing ||
                               ExpandArmed || TransformActive;
     const SelectionDragMode mode = DragMode;
@@ -767,8 +896,12 @@ void CaptureInteractionState::DispatchRelease(OverlayPointerEvent& event)
 
 void CaptureInteractionState::OnWheelTunnel(OverlayWheelEvent& event)
 {
-    if (GestureMode)
+    if (GestureMode) {
         event.Handled = true;
+        return;
+    }
+    if (m_pathModes)
+        m_pathModes->OnWheelTunnel(event);
 }
 
 void CaptureInteractionState::OnWheelBubble(OverlayWheelEvent& event)
@@ -789,6 +922,15 @@ void CaptureInteractionState::OnWheelBubble(OverlayWheelEvent& event)
     }
     if (DragMode != SelectionDragMode::Idle || LongScrollStarted)
         return;
+    if (m_annotations) {
+        if (notches != 0 && m_annotations->ApplyWheel(notches, event.Modifiers.testFlag(Qt::ControlModifier),
+                                                      event.Modifiers.testFlag(Qt::ShiftModifier))) {
+            event.Handled = true;
+            return;
+        }
+        if (m_annotations->ActiveTool != CaptureAnnotationTool::None || AnnotationGestureRunning())
+            return;
+    }
     event.Handled = true;
     if (notches == 0)
         return;
@@ -837,12 +979,47 @@ bool CaptureInteractionState::RunShortcut(const QString& id, OverlayKeyEvent& ev
         if (!ResolveFinalRect())
             return false;
         m_session.ShowFeatureUnavailable(id);
-    } else {
-        // Tools, shapes and undo act once their operations exist.
+    } else if (!RunAnnotationShortcut(id)) {
         return false;
     }
     event.Handled = true;
     return true;
+}
+
+bool CaptureInteractionState::RunAnnotationShortcut(const QString& id)
+{
+    if (!m_annotations)
+        return false;
+    static const QList<std::pair<QString, CaptureAnnotationTool>> tools{
+        {QStringLiteral("capture.arrow"), CaptureAnnotationTool::Arrow},
+        {QStringLiteral("capture.brush"), CaptureAnnotationTool::Brush},
+        {QStringLiteral("capture.shape"), CaptureAnnotationTool::Rectangle},
+        {QStringLiteral("capture.text"), CaptureAnnotationTool::Text},
+        {QStringLiteral("capture.mosaic"), CaptureAnnotationTool::Mosaic},
+        {QStringLiteral("capture.spotlight"), CaptureAnnotationTool::Spotlight},
+        {QStringLiteral("capture.counter"), CaptureAnnotationTool::Counter},
+        {QStringLiteral("capture.eraser"), CaptureAnnotationTool::Eraser},
+    };
+    for (const auto& [toolId, tool] : tools) {
+        if (id == toolId) {
+            m_annotations->SetAnnotationTool(tool);
+            return true;
+        }
+    }
+    if (id == u"capture.colorpicker") {
+        CopyColorAtPointer();
+        return true;
+    }
+    if (id == u"capture.delete") {
+        if (m_annotations->DeleteSelectedShape())
+            return true;
+        TextAnnotationController* text = m_window.Text();
+        if (!text || !text->SelectedLayer())
+            return false;
+        m_annotations->Undo().CommitSnapshot();
+        return text->DeleteSelectedText();
+    }
+    return false;
 }
 
 bool CaptureInteractionState::TryHandleRecordingToggle(OverlayKeyEvent& event)
@@ -875,17 +1052,43 @@ void CaptureInteractionState::OnKeyDown(OverlayKeyEvent& event)
     }
     if (TryHandleRecordingToggle(event))
         return;
+    // The path modes see every key first.
+    if (m_pathModes) {
+        m_pathModes->OnKeyDownTunnel(event);
+        if (event.Handled)
+            return;
+    }
+    if (m_annotations && !IsArrowKey(event.QtKey))
+        m_annotations->EndNudgeRun();
     if (event.QtKey == Qt::Key_Control)
         CtrlHeld = true;
     if (event.QtKey == Qt::Key_Alt)
         m_guidelines->UpdateGuidelines();
-    if (event.QtKey == Qt::Key_Shift)
-        ShiftTapped = !event.AutoRepeat || ShiftTapped;
-    else if (event.Modifiers & ShortcutsStore::Modifier::Shift)
+    if (event.QtKey == Qt::Key_Shift) {
+        if (!event.AutoRepeat)
+            ShiftTapped = !AnnotationGestureRunning();
+        if (m_annotations && m_annotations->BrushActive && m_annotations->ActiveTool == CaptureAnnotationTool::Brush)
+            m_annotations->UpdateBrushShiftPreview(true);
+    } else if (event.Modifiers & ShortcutsStore::Modifier::Shift) {
         ShiftTapped = false;
-    if (event.QtKey == Qt::Key_Space) {
+    }
+    const bool textEditing = IsTextEditing();
+    if (event.QtKey == Qt::Key_Space && !textEditing) {
+        const CaptureAnnotationTool last =
+            m_annotations ? m_annotations->ResolveLastAnnotationTool() : CaptureAnnotationTool::None;
+        if (m_annotations && m_annotations->ActiveTool != CaptureAnnotationTool::Text && SpaceMayRestoreTool &&
+            HasCommittedSelection() && DragMode == SelectionDragMode::Idle && last != CaptureAnnotationTool::None &&
+            m_annotations->ActiveTool != last) {
+            m_annotations->SetAnnotationTool(last);
+            SpaceMayRestoreTool = false;
+            event.Handled = true;
+            return;
+        }
         SpaceHeld = true;
     }
+    const int otherModifiers = event.Modifiers & ~ShortcutsStore::Modifier::Alt;
+    if (textEditing && (otherModifiers & ~ShortcutsStore::Modifier::Shift) == 0 && event.QtKey != Qt::Key_Escape)
+        return;
     bool matched = false;
     for (const Shortcut& shortcut : CaptureShortcuts) {
         if (shortcut.Key == 0 || !ShortcutsStore::Matches(shortcut, event.Key, event.Modifiers))
@@ -895,19 +1098,30 @@ void CaptureInteractionState::OnKeyDown(OverlayKeyEvent& event)
             return;
         break;
     }
-    const int otherModifiers = event.Modifiers & ~ShortcutsStore::Modifier::Alt;
-    const bool arrow = event.QtKey == Qt::Key_Left || event.QtKey == Qt::Key_Right || event.QtKey == Qt::Key_Up ||
-                       event.QtKey == Qt::Key_Down;
-    if (arrow && HasCommittedSelection() && DragMode == SelectionDragMode::Idle && !LongScrollStarted) {
-        const int dx = event.QtKey == Qt::Key_Left ? -1 : event.QtKey == Qt::Key_Right ? 1 : 0;
-        const int dy = event.QtKey == Qt::Key_Up ? -1 : event.QtKey == Qt::Key_Down ? 1 : 0;
+    const bool arrow = IsArrowKey(event.QtKey);
+    const int dx = event.QtKey == Qt::Key_Left ? -1 : event.QtKey == Qt::Key_Right ? 1 : 0;
+    const int dy = event.QtKey == Qt::Key_Up ? -1 : event.QtKey == Qt::Key_Down ? 1 : 0;
+    if (arrow && !textEditing && m_annotations && m_annotations->StepSelectedShape(dx, dy)) {
+        event.Handled = true;
+        return;
+    }
+    if (arrow && !textEditing && HasCommittedSelection() && DragMode == SelectionDragMode::Idle && !LongScrollStarted) {
         const QRect moved = m_selection.Region().translated(dx, dy);
         m_selection.SetRegion(moved);
         RequestSelectionVisualUpdate(moved, true);
         event.Handled = true;
         return;
     }
-    if (matched || otherModifiers != 0)
+    const bool plus = event.QtKey == Qt::Key_Plus || event.QtKey == Qt::Key_Equal;
+    const bool minus = event.QtKey == Qt::Key_Minus;
+    if ((plus || minus) && !textEditing && (otherModifiers & ~ShortcutsStore::Modifier::Shift) == 0 && m_annotations &&
+        m_annotations->GetSelectedShape() &&
+        m_annotations->GetSelectedShape()->Kind() == Core::Capture::Annotations::AnnotationShapeKind::Counter) {
+        m_annotations->StepSelectedCounterNumber(plus ? 1 : -1);
+        event.Handled = true;
+        return;
+    }
+    if (matched || otherModifiers != 0 || textEditing)
         return;
     QPoint step;
     switch (event.QtKey) {
@@ -938,7 +1152,11 @@ void CaptureInteractionState::OnKeyUp(OverlayKeyEvent& event)
         CtrlHeld = false;
     if (event.QtKey == Qt::Key_Alt)
         m_guidelines->UpdateGuidelines();
-    if (event.QtKey == Qt::Key_Shift) {
+    if (event.QtKey == Qt::Key_Shift && !event.AutoRepeat) {
+        if (AnnotationGestureRunning())
+            ShiftTapped = false;
+        if (m_annotations && m_annotations->BrushActive && m_annotations->ActiveTool == CaptureAnnotationTool::Brush)
+            m_annotations->UpdateBrushShiftPreview(false);
         if (ShiftTapped)
             m_session.ToggleMagnifierColorFormat();
         ShiftTapped = false;
@@ -947,6 +1165,114 @@ void CaptureInteractionState::OnKeyUp(OverlayKeyEvent& event)
         SpaceHeld = false;
         SpaceMayRestoreTool = true;
     }
+}
+
+// ---- annotation tools ----
+
+bool CaptureInteractionState::DispatchToolPress(OverlayPointerEvent& event, const QPoint& point)
+{
+    CaptureAnnotationController& tools = *m_annotations;
+    const bool ctrl = CtrlHeld || event.Modifiers.testFlag(Qt::ControlModifier);
+    const bool shift = event.Modifiers.testFlag(Qt::ShiftModifier);
+    const CaptureAnnotationTool tool = tools.ActiveTool;
+    TextAnnotationController* text = m_window.Text();
+    if (tool == CaptureAnnotationTool::Text && text && IsPointInsideManualSelection(point)) {
+        event.Handled = true;
+        if (!text->TryHandleTextToolInteraction(event.Position, event.ClickCount)) {
+            tools.Undo().CommitSnapshot();
+            if (SteadyMs() - static_cast<double>(LastPressTick) <= CaptureAnnotationController::DoubleClickMs)
+                tools.DoubleClickCandidate = true;
+        }
+        return true;
+    }
+    if (HasCommittedSelection() && tool != CaptureAnnotationTool::Eraser &&
+        (ctrl || tools.SelectedShapeId || tool != CaptureAnnotationTool::None)) {
+        AppLogger::Debug(QStringLiteral("CaptureSession.PointerPressed: 尝试编辑图元，point=(") +
+                         QString::number(point.x()) + QStringLiteral(", ") + QString::number(point.y()) +
+                         QStringLiteral(") ctrl=") + (ctrl ? QStringLiteral("True") : QStringLiteral("False")) +
+                         QStringLiteral(" tool=") + CaptureAnnotationTools::Name(tool) + QStringLiteral(" shapes=") +
+                         QString::number(tools.Document().Shapes().size()));
+        if (tools.TryBeginShapeEdit(ToFloat(point), ctrl)) {
+            Capture();
+            event.Handled = true;
+            return true;
+        }
+    }
+    if (tool == CaptureAnnotationTool::None)
+        return false;
+    if (tool != CaptureAnnotationTool::Eraser && TryBeginSelectionResize(point)) {
+        event.Handled = true;
+        return true;
+    }
+    event.Handled = true;
+    if (!IsPointInsideManualSelection(point))
+        return true;
+    FollowFootprint(point);
+    if (!m_guidelines->FootprintVisible)
+        m_window.SetOverlayCursor(std::nullopt);
+    if (tool == CaptureAnnotationTool::Eraser) {
+        TextLayerInfo* layer = ctrl && text ? text->FindTextAtPoint(event.Position) : nullptr;
+        m_eraser->Press(ToFloat(point), ctrl, layer);
+        if (m_eraser->EraserActive)
+            Capture();
+        return true;
+    }
+    tools.BeginToolGesture(ToFloat(point), shift);
+    Capture();
+    return true;
+}
+
+std::optional<double> CaptureInteractionState::FootprintDiameter() const
+{
+    if (!m_annotations)
+        return std::nullopt;
+    const CaptureAnnotationTool tool = m_annotations->ActiveTool;
+    if (tool == CaptureAnnotationTool::Brush)
+        return m_annotations->Options().SelectedStrokeThickness();
+    if (tool == CaptureAnnotationTool::Eraser && m_annotations->Options().EraserMode == 1)
+        return m_annotations->Options().EraserSize;
+    return std::nullopt;
+}
+
+void CaptureInteractionState::FollowFootprint(const QPoint& point)
+{
+    CaptureGuidelines& guidelines = *m_guidelines;
+    guidelines.FootprintVisible = IsPointInsideManualSelection(point) && FootprintDiameter().has_value();
+    guidelines.FootprintPoint = QPointF(point);
+    guidelines.UpdateBrushPointerFootprint();
+    if (guidelines.FootprintVisible && DragMode != SelectionDragMode::Resizing)
+        m_window.SetOverlayCursor(Qt::BlankCursor);
+    else if (m_annotations->ActiveTool == CaptureAnnotationTool::Eraser)
+        m_window.SetOverlayCursor(Qt::CrossCursor);
+}
+
+bool CaptureInteractionState::DispatchToolMove(OverlayPointerEvent& event, const QPoint& point)
+{
+    CaptureAnnotationController& tools = *m_annotations;
+    const bool shift = event.Modifiers.testFlag(Qt::ShiftModifier);
+    if (tools.ActiveTool != CaptureAnnotationTool::None)
+        FollowFootprint(point);
+    if (m_eraser->EraserActive) {
+        if (tools.ActiveTool == CaptureAnnotationTool::Eraser && event.Buttons.testFlag(Qt::LeftButton) &&
+            IsPointInsideManualSelection(point))
+            m_eraser->Move(ToFloat(point));
+        event.Handled = true;
+        return true;
+    }
+    if (tools.ShapeGestureInFlight() || tools.ShapeEditInFlight()) {
+        tools.MoveToolGesture(ToFloat(point), shift);
+        event.Handled = true;
+        return true;
+    }
+    if (tools.ActiveTool == CaptureAnnotationTool::None || DragMode == SelectionDragMode::Resizing)
+        return false;
+    if (tools.ActiveTool == CaptureAnnotationTool::Mosaic)
+        m_autoMosaic->UpdateHover(ToFloat(point));
+    if (HasCommittedSelection())
+        m_window.SetOverlayCursor(
+            ResizeCursorOf(m_selection.HitTestResizeDirection(point, HandleTolerance, HandleTolerance)));
+    event.Handled = true;
+    return true;
 }
 
 // ---- held gesture ----
@@ -1034,6 +1360,8 @@ void CaptureInteractionState::ApplyMouseGesture(const QPoint& point, bool releas
         return;
     }
     EndSelectionTransform();
+    if (m_annotations)
+        m_annotations->TryApplyLastAnnotationTool();
 }
 
 } // namespace Ostrane::Services

@@ -1,21 +1,29 @@
 #pragma once
 
+#include "core/capture/selection/CaptureSelectionMode.h"
 #include "core/capture/selection/HandleDirection.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "services/capture/CaptureOverlay.h"
+#include "services/capture/CaptureUndoSteps.h"
 
 #include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace Ostrane::Core::Capture {
 class AutoDetectController;
 class CapturedFrame;
+class CapturePathEditModel;
+class OcrTextRegionDetector;
 class SelectionState;
+namespace Annotations {
+class AnnotationDocument;
+}
 } // namespace Ostrane::Core::Capture
 
 namespace Ostrane::Platform {
@@ -24,6 +32,12 @@ class MouseActionGesture;
 
 namespace Ostrane::Services {
 
+class CaptureAnnotationController;
+class CaptureAnnotationSurface;
+class CaptureAutoMosaicController;
+class CaptureColorSampler;
+class CaptureEraserController;
+class CapturePathModeController;
 class CaptureGuidelines;
 class CaptureSession;
 
@@ -64,6 +78,31 @@ public:
 
     // The handlers the overlay routes its input to.
     CaptureOverlayInput Input();
+
+    // The annotation tools, the eraser, automatic mosaic, the colour key and
+    // the free-form path modes. surface and pathEditor may be null: the
+    // state then keeps its own.
+    void AttachAnnotationTools(Core::Capture::Annotations::AnnotationDocument& document,
+                               CaptureAnnotationSurface* surface, CaptureUndoSteps undo,
+                               std::shared_ptr<Core::Capture::OcrTextRegionDetector> detector,
+                               Core::Capture::CapturePathEditModel* pathEditor);
+    CaptureAnnotationController* Annotations() const { return m_annotations.get(); }
+    CaptureEraserController* Eraser() const { return m_eraser.get(); }
+    CaptureAutoMosaicController* AutoMosaic() const { return m_autoMosaic.get(); }
+    CaptureColorSampler* ColorSampler() const { return m_colorSampler.get(); }
+    CapturePathModeController* PathModes() const { return m_pathModes.get(); }
+    CaptureAnnotationSurface* AnnotationSurface() const { return m_surface; }
+
+    CaptureOverlay& Window() const { return m_window; }
+    Core::Capture::SelectionState& Selection() const { return m_selection; }
+    bool IsSelectionCommitted() const { return HasCommittedSelection(); }
+    bool IsPointInsideManualSelection(const QPoint& point) const;
+    void SetDetectionPaused(bool paused) { SetPaused(paused); }
+    bool IsTextEditing() const;
+    // A tool gesture, an eraser gesture or a shape edit runs.
+    bool AnnotationGestureRunning() const;
+    // The colour key: the pointer's last screen point, else the cursor.
+    void CopyColorAtPointer();
 
     // Input stages, public for the overlay's router and for tests.
     void OnPressTunnel(OverlayPointerEvent& event);
@@ -143,6 +182,10 @@ public:
     QPoint LastPressPoint;
     QPoint LastPointerScreenPoint;
     bool PointerCaptured = false;
+    // Monotonic milliseconds, shared by every throttle and the double click.
+    std::function<double()> SteadyMs;
+    // Selects a mode on the selection-mode bar (which reports it back).
+    std::function<void(Core::Capture::CaptureSelectionMode)> ModeBarSelect;
     // Selection visuals applied so far.
     int VisualApplyCount = 0;
     QList<Shortcut> CaptureShortcuts;
@@ -157,7 +200,6 @@ private:
     void UpdateTransformVisual(const QRect& rect);
     void EndSelectionTransform();
     void ApplyAutoHoverVisual(const std::optional<QRect>& candidate);
-    bool IsPointInsideManualSelection(const QPoint& point) const;
     bool HasCommittedSelection() const;
     void SetPaused(bool paused);
     bool IsPaused() const;
@@ -165,6 +207,12 @@ private:
     void ReleaseCapture();
     void FinishCommit(const QRect& rect, const QString& line);
     bool RunShortcut(const QString& id, OverlayKeyEvent& event);
+    bool RunAnnotationShortcut(const QString& id);
+    bool DispatchToolPress(OverlayPointerEvent& event, const QPoint& point);
+    bool DispatchToolMove(OverlayPointerEvent& event, const QPoint& point);
+    // The brush or brush-eraser footprint follows the pointer inside the selection.
+    void FollowFootprint(const QPoint& point);
+    std::optional<double> FootprintDiameter() const;
     bool TryHandleRecordingToggle(OverlayKeyEvent& event);
     void ApplyMouseGesture(const QPoint& point, bool released, bool cancelled, bool moved);
     void FollowPointer(const OverlayPointerEvent& event, const QPoint& point);
@@ -184,6 +232,14 @@ private:
     bool m_gestureFrameScheduled = false;
     bool m_gestureApplied = false;
     QPoint m_gestureLastPoint;
+
+    std::unique_ptr<CaptureAnnotationSurface> m_ownSurface;
+    CaptureAnnotationSurface* m_surface = nullptr;
+    std::unique_ptr<CaptureAnnotationController> m_annotations;
+    std::unique_ptr<CaptureEraserController> m_eraser;
+    std::unique_ptr<CaptureAutoMosaicController> m_autoMosaic;
+    std::unique_ptr<CaptureColorSampler> m_colorSampler;
+    std::unique_ptr<CapturePathModeController> m_pathModes;
     std::unique_ptr<CaptureGuidelines> m_guidelines;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/capture/annotations/AnnotationEnums.h"
 #include "core/capture/selection/WatermarkConfig.h"
+#include "services/annotation/AnnotationGestureSettings.h"
+#include "services/capture/CaptureCompletion.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -27,8 +30,20 @@ namespace Ostrane::Core {
 class AppSettings;
 }
 
+namespace Ostrane::Core::Capture::Annotations {
+class ArrowShape;
+class CounterShape;
+class RectangleShape;
+class SpotlightShape;
+} // namespace Ostrane::Core::Capture::Annotations
+
+namespace Ostrane::Core::Capture {
+class CapturePathEditModel;
+}
+
 namespace Ostrane::Services {
 
+class CaptureAnnotationSurface;
 class TextAnnotationController;
 
 // One pointer event of the overlay, in window DIPs. Handled is set by the
@@ -83,21 +98,114 @@ struct CaptureOverlayInput
     std::function<void(OverlayKeyEvent&)> KeyUp;
 };
 
+// The overlay's long-scroll request; the overlay always asks for Vertical.
+struct LongScrollRequestedEventArgs
+{
+    ScrollAxis Axis = ScrollAxis::Vertical;
+};
+
 // What the user asked of the overlay; the capture session installs these.
-// An empty callback ignores the request.
+// An empty callback ignores the request. Every event is raised on the UI
+// thread, synchronously, by the overlay's own buttons, option controls and
+// pills.
 struct CaptureOverlayEvents
 {
     std::function<void()> Opened;
     std::function<void()> Closed;
+
+    // Tool buttons.
+    std::function<void()> BrushRequested;
+    std::function<void()> ArrowRequested;
+    std::function<void()> RectangleRequested;
+    std::function<void()> TextRequested;
+    std::function<void()> MosaicRequested;
+    std::function<void()> SpotlightRequested;
+    std::function<void()> CounterRequested;
+    std::function<void()> EraserRequested;
+    std::function<void()> UndoRequested;
+    // No control raises it: redo reaches the session through its keys.
+    std::function<void()> RedoRequested;
+    std::function<void()> ClearAllAnnotationsRequested;
+    std::function<void()> ClearCurrentToolRequested;
+
+    // Feature buttons.
+    std::function<void()> TranslateRequested;
+    std::function<void()> MattingRequested;
+    std::function<void()> OcrRequested;
+    std::function<void()> AiVisionRequested;
+    std::function<void()> StickerRequested;
+    std::function<void()> RecordRequested;
+    std::function<void()> RecordStartRequested;
+    std::function<void()> WatermarkRequested;
+    std::function<void()> WatermarkChanged;
+    std::function<void(const LongScrollRequestedEventArgs&)> LongScrollRequested;
+
+    // Completions. A quick-save click raises QuickSaveRequested, then
+    // SaveRequested.
     std::function<void()> ConfirmRequested;
     std::function<void()> CancelRequested;
-    std::function<void()> StickerRequested;
     std::function<void()> QuickSaveRequested;
     std::function<void()> SaveRequested;
     std::function<void()> SaveAsRequested;
     std::function<void()> FullScreenRequested;
+
+    // Option controls.
+    std::function<void()> ManualMosaicRequested;
+    std::function<void()> AutoMosaicRequested;
+    std::function<void()> BlurSettingsChanged;
+    std::function<void()> SpotlightSettingsChanged;
+    std::function<void()> AnnotationColorChanged;
+    std::function<void()> AnnotationThicknessChanged;
+    std::function<void()> ShapeKindChanged;
+    std::function<void()> ShapeLineStyleChanged;
+    std::function<void()> ArrowStyleChanged;
+    std::function<void()> ShapeRadiusChanged;
+    std::function<void()> ShapeFillChanged;
+    std::function<void()> CounterStyleChanged;
+    std::function<void()> CounterTailHeadChanged;
+    std::function<void()> CounterRadiusChanged;
+    std::function<void(int)> CounterSerialChanged;
+    std::function<void()> EraserSizeChanged;
+    std::function<void()> EraserModeChanged;
+
+    // The counter pill.
+    std::function<void(int)> CounterNumberStepRequested;
+    std::function<void(QString)> CounterNoteRequested;
+    // 0..100.
+    std::function<void(int)> CounterCapsuleCornerRequested;
+    std::function<void()> CounterTailToggleRequested;
+    std::function<void()> CounterDeleteRequested;
+
+    // The text controller wants an undo snapshot before a text change.
+    std::function<void()> TextSnapshotRequested;
+    std::function<void()> CaptureEffectChanged;
+    std::function<void()> CaptureEffectHoverChanged;
     // After every SetActiveTool, also when the key did not change.
     std::function<void()> ActiveToolChanged;
+};
+
+// The overlay buttons whose shortcut works exactly when the button is usable
+// (visible and enabled).
+enum class OverlayButton
+{
+    Record,
+    Ocr,
+    AiVision,
+    Sticker,
+    LongScroll,
+    Watermark,
+    Translate,
+    Matting,
+    Undo,
+};
+
+// The capture effects of the info pill.
+struct CaptureEffectState
+{
+    int CornerRadius = 0;
+    bool Shadow = false;
+    int StrokeWidth = 0;
+    QRgb StrokeColor = 0xFF4219F2;
 };
 
 // What the magnifier beside the pointer shows; positions in window DIPs.
@@ -241,14 +349,80 @@ public:
     virtual void ShowMagnifier(const CaptureMagnifierView& view) { (void)view; }
     virtual void HideMagnifier() {}
     virtual bool IsMagnifierVisible() const { return false; }
-    // The key of the active tool ("Record", "Brush" ...), none without one.
-    virtual std::optional<QString> ActiveTool() const { return std::nullopt; }
     // The text layers of the overlay; null while it has none.
     virtual TextAnnotationController* Text() const { return nullptr; }
-    // The undo button is usable exactly while an undo step exists.
-    virtual void SetUndoEnabled(bool enabled) { (void)enabled; }
     // The monitor the selection-mode bar stands on, clipped to the window.
     virtual std::optional<QRect> ModeBarMonitorRect() const { return std::nullopt; }
+
+    // Tools. Keys: "Brush", "Arrow", "Rectangle", "Text", "Mosaic",
+    // "Spotlight", "Counter", "Eraser", "Record", "Watermark"; none for no
+    // tool. Raises ActiveToolChanged on every call.
+    virtual void SetActiveTool(const std::optional<QString>& key) { (void)key; }
+    virtual std::optional<QString> ActiveTool() const { return std::nullopt; }
+    virtual bool HasToolOptions(const std::optional<QString>& key) const
+    {
+        (void)key;
+        return false;
+    }
+    // Raises the button's event only when the button is usable.
+    virtual bool FireIfUsable(OverlayButton button)
+    {
+        (void)button;
+        return false;
+    }
+    virtual bool RequestWatermark() { return false; }
+    virtual bool RequestLongScroll() { return false; }
+    virtual bool TryStartRecordByKeyboard() { return false; }
+    virtual bool TryCancelRecordByKeyboard() { return false; }
+    virtual void PrepareForLongScrollTransition() {}
+    virtual void SetUndoEnabled(bool enabled) { (void)enabled; }
+
+    // The current tool style, for a new shape.
+    virtual AnnotationGestureSettings GetAnnotationGestureSettings(float arrowScale) const
+    {
+        return AnnotationGestureSettings::Fallback(arrowScale, 1);
+    }
+    virtual QRgb AnnotationColor() const { return 0xFF3388FF; }
+    virtual float SelectedStrokeThickness() const { return 15; }
+    virtual int SelectedBlurUiLevel() const { return 10; }
+    virtual float SelectedSpotlightDarkness() const { return 0.55f; }
+    virtual float SelectedSpotlightStrokeThickness() const { return 3; }
+    virtual float SelectedSpotlightCornerRadius() const { return 0; }
+    virtual float SelectedShapeCornerRadius() const { return 0; }
+    virtual float SelectedCounterRadius() const { return 16; }
+    virtual Core::Capture::Annotations::BlurMode SelectedBlurMode() const
+    {
+        return Core::Capture::Annotations::BlurMode::Blur;
+    }
+    virtual bool IsAutoMosaic() const { return false; }
+    // 0 rectangle eraser, 1 brush eraser, and the brush eraser's diameter.
+    virtual int EraserMode() const { return 0; }
+    virtual double EraserSize() const { return 28; }
+    virtual void SetEraserMode(int mode) { (void)mode; }
+    virtual void SetAutoMosaicBusy(bool busy) { (void)busy; }
+    virtual CaptureEffectState CaptureEffects() const { return {}; }
+    virtual bool IsCaptureEffectHovered() const { return false; }
+    virtual void SyncCaptureEffectState(const CaptureEffectState& state) { (void)state; }
+    virtual void ApplyWatermarkPreview() {}
+
+    // A selected shape's style into the option controls, raising no event.
+    virtual void SyncShapeToolState(const Core::Capture::Annotations::RectangleShape& shape) { (void)shape; }
+    virtual void SyncArrowToolState(const Core::Capture::Annotations::ArrowShape& shape) { (void)shape; }
+    virtual void SyncCounterToolState(const Core::Capture::Annotations::CounterShape& shape) { (void)shape; }
+    virtual void SyncSpotlightToolState(const Core::Capture::Annotations::SpotlightShape& shape) { (void)shape; }
+    virtual void SyncBlurToolState(Core::Capture::Annotations::BlurMode mode, int level) { (void)mode, (void)level; }
+    virtual void SyncCounterRadiusSlider(double radius) { (void)radius; }
+    virtual void SetSpotlightDarknessPercent(double percent, bool raise) { (void)percent, (void)raise; }
+    // The pills over a selected spotlight, rectangle or counter.
+    virtual void RefreshSpotlightRadiusPill() {}
+    virtual void RefreshCounterPill() {}
+    // Whether a text layer, the counter note or an option text is edited.
+    virtual bool HasActiveTextEditing() const { return false; }
+
+    // The annotation layer and the path editor the session's tools drive;
+    // none lets the session keep headless ones.
+    virtual CaptureAnnotationSurface* AnnotationSurface() { return nullptr; }
+    virtual Core::Capture::CapturePathEditModel* PathEditModel() { return nullptr; }
 
     // Set while a completion or feature flow has hidden the overlay.
     bool HiddenForCompletion = false;

@@ -38,6 +38,7 @@
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/input/HotKeyManager.h"
 #include "platform/monitors/MonitorHelper.h"
+#include "services/capture/CaptureAnnotationEvents.h"
 #include "services/capture/CaptureCompletionSource.h"
 #include "services/capture/CaptureGuidelines.h"
 #include "services/capture/CaptureInteractionState.h"
@@ -46,6 +47,7 @@
 #include "services/capture/CaptureSessionHost.h"
 #include "services/capture/CaptureSnapshotHistory.h"
 #include "services/capture/CaptureStickerArchive.h"
+#include "services/capture/CaptureUndoSteps.h"
 #include "services/capture/DirectSaveName.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerPinner.h"
@@ -350,6 +352,7 @@ void CaptureSession::WireUpInteractions()
             m_interaction->OnFullScreenRequested();
     };
     events.ActiveToolChanged = [this] { SyncRecordShortcut(); };
+    CaptureAnnotationEvents::Wire(events, [this] { return m_interaction.get(); });
     // The recording flow from the overlay is not part of this build.
     StartRecordingFromWindow = [this] { ShowFeatureUnavailable(QStringLiteral("capture.record")); };
     m_window->SetEvents(std::move(events));
@@ -370,15 +373,34 @@ void CaptureSession::WireUpInteractions()
     }
     m_interaction = std::make_unique<CaptureInteractionState>(
         *this, *m_window, *m_selection, HasImage(m_frame.get()) ? m_frame.get() : nullptr, m_autoDetect);
+    m_interaction->AttachAnnotationTools(*m_document, m_window->AnnotationSurface(), AnnotationUndoSteps(),
+                                         m_textRegionDetector, m_window->PathEditModel());
     if (MouseGesture)
         m_interaction->StartGestureCapture(MouseGesture);
     m_window->SetInput(m_interaction->Input());
-    // The window's tool stands for the annotation tool until the session keeps its own.
-    m_interaction->Guidelines().AnnotationToolActive = [this] {
-        const std::optional<QString> tool = m_window ? m_window->ActiveTool() : std::nullopt;
-        return tool && *tool != u"Record" && *tool != u"Watermark";
-    };
     m_interaction->Guidelines().UpdateGuidelines();
+}
+
+CaptureUndoSteps CaptureSession::AnnotationUndoSteps()
+{
+    CaptureUndoSteps steps;
+    steps.Commit = [this] {
+        if (m_snapshotHistory)
+            m_snapshotHistory->CommitSnapshot();
+    };
+    steps.DiscardLatest = [this] {
+        if (m_snapshotHistory)
+            m_snapshotHistory->DiscardLatestSnapshot();
+    };
+    steps.Undo = [this] {
+        if (m_snapshotHistory)
+            m_snapshotHistory->Undo();
+    };
+    steps.Redo = [this] {
+        if (m_snapshotHistory)
+            m_snapshotHistory->Redo();
+    };
+    return steps;
 }
 
 // Settling

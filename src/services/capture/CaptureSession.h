@@ -6,9 +6,11 @@
 #include "core/capture/selection/CaptureSelectionPath.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "longscroll/LongScrollOptions.h"
+#include "services/capture/CaptureAnnotationTool.h"
 #include "services/capture/CaptureCompletion.h"
 #include "services/capture/CaptureOverlay.h"
 #include "services/capture/CaptureSessionResult.h"
+#include "services/capture/CaptureUndoSteps.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -30,6 +32,7 @@ namespace Ostrane::Core {
 class AppSettings;
 namespace Capture {
 class AutoDetectController;
+class OcrTextRegionDetector;
 class SelectionState;
 namespace Annotations {
 class AnnotationDocument;
@@ -73,6 +76,8 @@ public:
     using Frame = std::shared_ptr<Core::Capture::CapturedFrame>;
     using Document = Core::Capture::Annotations::AnnotationDocument;
     using ShapeList = QList<Core::Capture::Annotations::AnnotationShapePtr>;
+    // The session's tool numbering, never the shared toolbar's.
+    using AnnotationTool = CaptureAnnotationTool;
     struct CaptureSnapshot;
     class CaptureSnapshotHistory;
 
@@ -233,6 +238,21 @@ public:
     QCoro::Task<bool> EnsureDependencyOnCaptureWindowAsync(CaptureOverlay* window, QString componentId,
                                                            QString message);
 
+    // Finds the text lines for automatic mosaic; set before RunAsync. Without
+    // one the build's own detector is used.
+    void SetTextRegionDetector(std::shared_ptr<Core::Capture::OcrTextRegionDetector> detector)
+    {
+        m_textRegionDetector = std::move(detector);
+    }
+    // Where copied text goes (the colour key).
+    const TextWriter& ClipboardTextWriter() const { return m_textWriter; }
+    // The closed free-form path that completions cut along; none for a rectangle.
+    void SetSelectionPath(std::optional<Core::Capture::CaptureSelectionPath> path)
+    {
+        m_selectionPath = std::move(path);
+    }
+    const std::optional<Core::Capture::CaptureSelectionPath>& SelectionPath() const { return m_selectionPath; }
+
     // For tests: shorter guards and another clock.
     void SetWatchdogTimings(WatchdogTimings timings) { m_timings = timings; }
     void SetClock(Clock utcNow) { m_utcNow = std::move(utcNow); }
@@ -269,6 +289,7 @@ private:
     void ConstructWindow();
     void PutFrameIntoWindow(const GrabResult& grabbed);
     void WireUpInteractions();
+    CaptureUndoSteps AnnotationUndoSteps();
     QCoro::Task<std::optional<CaptureSessionResult>> ActAsync(CaptureCompletion completion);
     QCoro::Task<std::optional<CaptureSessionResult>> LongScrollAsync(const CaptureCompletion& completion);
     QCoro::Task<std::optional<CaptureSessionResult>> RecordAsync();
@@ -308,6 +329,7 @@ private:
     std::shared_ptr<Core::Capture::AutoDetectController> m_autoDetect;
     std::unique_ptr<CaptureInteractionState> m_interaction;
     std::optional<Core::Capture::CaptureSelectionPath> m_selectionPath;
+    std::shared_ptr<Core::Capture::OcrTextRegionDetector> m_textRegionDetector;
     std::unique_ptr<QTimer> m_hiddenWatchdog;
     std::unique_ptr<QTimer> m_teardownWatchdog;
 

@@ -226,17 +226,24 @@ const QImage& LayeredPinSurface::Reduced(const QImage& image, const QSize& targe
     return m_reducedLevels[level];
 }
 
-void LayeredPinSurface::DrawImage(QPainter& painter, const QImage& image, const QRectF& target, bool downscale)
+void LayeredPinSurface::DrawImage(QPainter& painter, const QImage& image, const QRectF& target, const QRectF& clip,
+                                  bool downscale)
 {
     painter.setRenderHint(QPainter::Antialiasing, false);
     const bool stretched = image.width() != target.width() || image.height() != target.height();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, stretched);
-    if (downscale && &image == &m_image) {
-        const QSize size(int(std::ceil(target.width())), int(std::ceil(target.height())));
-        painter.drawImage(target, Reduced(image, size));
+    const QImage& source = downscale && &image == &m_image
+                               ? Reduced(image, QSize(int(std::ceil(target.width())), int(std::ceil(target.height()))))
+                               : image;
+    // Only the visible part, from the matching part of the source.
+    const QRectF shown = target.intersected(clip);
+    if (shown.isEmpty() || target.width() <= 0 || target.height() <= 0)
         return;
-    }
-    painter.drawImage(target, image);
+    const double fx = source.width() / target.width();
+    const double fy = source.height() / target.height();
+    const QRectF from((shown.left() - target.left()) * fx, (shown.top() - target.top()) * fy, shown.width() * fx,
+                      shown.height() * fy);
+    painter.drawImage(shown, source, from);
 }
 
 bool LayeredPinSurface::Commit(const PinFrame& frame)
@@ -285,24 +292,26 @@ bool LayeredPinSurface::Commit(const PinFrame& frame)
             painter.restore();
         }
         painter.save();
-        // The surface lies within the clip unless the halo grew it; an
-        // unneeded clip only slows the raster engine down.
-        const IRect surfaceRect{plan.SurfaceL, plan.SurfaceT, plan.SurfaceL + plan.SurfaceW,
-                                plan.SurfaceT + plan.SurfaceH};
-        if (surfaceRect.Intersect(plan.ClipRect) != surfaceRect)
-            painter.setClipRect(plan.ClipRect.ToSk());
+        // The visible region cuts every rectangle by arithmetic; a clip
+        // would send the scaled picture down the raster engine's slow path.
+        const QRectF clip = plan.ClipRect.ToSk();
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (plan.TintOn)
-            painter.fillRect(plan.TintRect.ToSk(), QColor::fromRgba(plan.TintArgb));
-        if (plan.CheckerOn && m_tiles.HasCheckerTile())
+            painter.fillRect(plan.TintRect.Intersect(plan.ClipRect).ToSk(), QColor::fromRgba(plan.TintArgb));
+        if (plan.CheckerOn && m_tiles.HasCheckerTile()) {
+            painter.save();
+            painter.setClipRect(clip);
             m_tiles.FillChecker(painter, plan.CheckerRect);
+            painter.restore();
+        }
         if (!m_image.isNull())
-            DrawImage(painter, m_image, plan.ImageRect.ToSk(), plan.Downscale);
+            DrawImage(painter, m_image, plan.ImageRect.ToSk(), clip, plan.Downscale);
         for (const PinPicture& picture : std::as_const(m_pictures)) {
             const QImage image = m_pictureCache.value(picture.Image.cacheKey());
             if (!image.isNull())
-                DrawImage(painter, image, QRectF(picture.L, picture.T, picture.W, picture.H), false);
+                DrawImage(painter, image, QRectF(picture.L, picture.T, picture.W, picture.H), clip, false);
         }
+        painter.setClipRect(clip);
         if (plan.HighlightOn && !plan.HighlightRect.Empty()) {
             const IRect& h = plan.HighlightRect;
             m_tiles.DrawCachedCardHighlight(painter, float(h.L), float(h.T), float(h.W()), float(h.H()),
@@ -430,6 +439,17 @@ void LayeredPinSurface::OnRootChild(const RootChildEvent& event)
     const Platform::NativeHandle self = m_window->Id();
     if (event.Window == self)
         return;
+    // A window manager that unmanaged the hidden sticker gives it a new
+    // frame when it is shown again.
+    if (event.Type == RootChildEvent::Kind::Map && event.Window != m_frame &&
+        m_window->TopLevelOf(m_owner) == event.Window) {
+        m_frame = event.Window;
+        if (m_window->IsShown())
+            SyncZOrder();
+        if (m_ownerFrameChanged)
+            m_ownerFrameChanged(event);
+        return;
+    }
     if (m_frame && event.Window == m_frame) {
         if (event.Type == RootChildEvent::Kind::Configure && event.Below != self && m_window->IsShown())
             SyncZOrder();

@@ -80,7 +80,7 @@ public:
 
     // The image step of a frame: the filter a stretched image is drawn with,
     // from a cached reduced copy when it is drawn smaller.
-    void DrawImage(QPainter& painter, const QImage& image, const QRectF& target, bool downscale);
+    void DrawImage(QPainter& painter, const QImage& image, const QRectF& target, const QRectF& clip, bool downscale);
 
 private:
     LayeredPinSurface(Platform::NativeHandle owner, std::unique_ptr<Platform::X11::X11LayeredWindow> window);

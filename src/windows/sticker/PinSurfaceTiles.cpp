@@ -1,6 +1,7 @@
 #include "windows/sticker/PinSurfaceTiles.h"
 
 #include "controls/HaloTiles.h"
+#include "controls/StrokeGlow.h"
 #include "core/capture/selection/SuperellipseCorners.h"
 
 #include <QPainter>
@@ -135,7 +136,7 @@ void PinSurfaceTiles::FillChecker(QPainter& painter, const IRect& rect) const
     painter.restore();
 }
 
-QPainterPath PinSurfaceTiles::CreateCardHighlightPath(const QRectF& rect, float radius, float stroke)
+QPolygonF PinSurfaceTiles::CreateCardHighlightOutline(const QRectF& rect, float radius, float stroke)
 {
     QPolygonF outline = SuperellipseCorners::BuildOutline(rect, radius);
     if (stroke > 0) {
@@ -143,59 +144,65 @@ QPainterPath PinSurfaceTiles::CreateCardHighlightPath(const QRectF& rect, float 
         if (grown.size() >= 3)
             outline = grown;
     }
+    return outline.size() >= 3 ? outline : QPolygonF();
+}
+
+QPainterPath PinSurfaceTiles::CreateCardHighlightPath(const QRectF& rect, float radius, float stroke)
+{
+    const QPolygonF outline = CreateCardHighlightOutline(rect, radius, stroke);
     QPainterPath path;
-    if (outline.size() >= 3) {
+    if (!outline.isEmpty()) {
         path.addPolygon(outline);
         path.closeSubpath();
     }
     return path;
 }
 
-void PinSurfaceTiles::StrokeGlow(QPainter& painter, const QPainterPath& path, quint32 colour)
+void PinSurfaceTiles::StrokeGlow(QPainter& painter, const QPolygonF& outline, quint32 colour,
+                                 const QList<QRectF>& clips)
 {
-    // Stand-in for the blurred stroke: concentric strokes whose alphas add
-    // up to a Gaussian-like fall-off of sigma 3.5 around the 3 px line.
-    QColor glow = Argb(colour);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
-    constexpr double widths[] = {17.0, 12.0, 7.0, 3.0};
-    constexpr double shares[] = {0.18, 0.22, 0.28, 0.45};
-    for (int i = 0; i < 4; ++i) {
-        glow.setAlpha(int(std::lround(160 * shares[i])));
-        painter.setPen(QPen(glow, widths[i], Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(path);
+    QColor glowColour = Argb(colour);
+    glowColour.setAlpha(160);
+    const Controls::StrokeGlow::Glow glow = Controls::StrokeGlow::Render(outline, glowColour, 3.0, 3.5);
+    if (glow.IsEmpty())
+        return;
+    if (clips.isEmpty()) {
+        glow.Draw(painter);
+        return;
     }
-    painter.restore();
+    for (const QRectF& clip : clips) {
+        painter.save();
+        painter.setClipRect(clip, Qt::IntersectClip);
+        glow.Draw(painter);
+        painter.restore();
+    }
 }
 
-void PinSurfaceTiles::DrawHighlightGlow(QPainter& painter, const QPainterPath& path, quint32 colour, float x, float y,
+void PinSurfaceTiles::DrawHighlightGlow(QPainter& painter, const QPolygonF& outline, quint32 colour, float x, float y,
                                         float w, float h, float radius, float stroke)
 {
     if (radius <= 0.5f || 2 * (radius + stroke + 40) >= std::min(w, h)) {
-        StrokeGlow(painter, path, colour);
+        StrokeGlow(painter, outline, colour);
         return;
     }
     const double g = radius + stroke + 40;
     const double left = x - stroke - 20, top = y - stroke - 20;
     const double right = x + w + stroke + 20, bottom = y + h + stroke + 20;
-    const QRectF bands[] = {Ltrb(left, top, right, top + g), Ltrb(left, bottom - g, right, bottom),
-                            Ltrb(left, top + g, left + g, bottom - g), Ltrb(right - g, top + g, right, bottom - g)};
-    for (const QRectF& band : bands) {
-        painter.save();
-        painter.setClipRect(band, Qt::IntersectClip);
-        StrokeGlow(painter, path, colour);
-        painter.restore();
-    }
+    StrokeGlow(painter, outline, colour,
+               {Ltrb(left, top, right, top + g), Ltrb(left, bottom - g, right, bottom),
+                Ltrb(left, top + g, left + g, bottom - g), Ltrb(right - g, top + g, right, bottom - g)});
 }
 
 void PinSurfaceTiles::DrawCardHighlight(QPainter& painter, float x, float y, float w, float h, float radius,
                                         float stroke, quint32 colour)
 {
-    const QPainterPath path = CreateCardHighlightPath(QRectF(x, y, w, h), radius, stroke);
-    if (path.isEmpty())
+    const QPolygonF outline = CreateCardHighlightOutline(QRectF(x, y, w, h), radius, stroke);
+    if (outline.isEmpty())
         return;
-    DrawHighlightGlow(painter, path, colour, x, y, w, h, radius, stroke);
+    DrawHighlightGlow(painter, outline, colour, x, y, w, h, radius, stroke);
+    QPainterPath path;
+    path.addPolygon(outline);
+    path.closeSubpath();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
@@ -214,6 +221,7 @@ void PinSurfaceTiles::DrawCachedCardHighlight(QPainter& painter, float x, float 
         DrawCardHighlight(painter, x, y, w, h, radius, stroke, colour);
         return;
     }
+    const QPolygonF outline = CreateCardHighlightOutline(QRectF(x, y, w, h), radius, stroke);
     const QPainterPath path = CreateCardHighlightPath(QRectF(x, y, w, h), radius, stroke);
     if (m_highlight.isNull() || m_highlightRadius != radius || m_highlightStroke != stroke ||
         m_highlightColour != colour) {
@@ -235,11 +243,17 @@ void PinSurfaceTiles::DrawCachedCardHighlight(QPainter& painter, float x, float 
             {Ltrb(0, l, l, l + 1), {x - X, y + W}},
             {Ltrb(l + 1, l, 2 * l + 1, l + 1), {x + w - W, y + W}},
         };
+        // One blur of the whole outline, cut into the eight regions.
+        QColor glowColour = Argb(colour);
+        glowColour.setAlpha(160);
+        const Controls::StrokeGlow::Glow glow = Controls::StrokeGlow::Render(outline, glowColour, 3.0, 3.5);
         for (const Region& region : regions) {
+            if (glow.IsEmpty())
+                break;
             tp.save();
             tp.setClipRect(region.Area);
             tp.translate(region.Area.topLeft() - region.Screen);
-            StrokeGlow(tp, path, colour);
+            glow.Draw(tp);
             tp.restore();
         }
         tp.end();

@@ -3,7 +3,9 @@
 #include "windows/sticker/PinSurfacePlan.h"
 
 #include <QImage>
+#include <QList>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <utility>
 
@@ -45,11 +47,16 @@ public:
                                  quint32 colour);
     static void DrawCardHighlight(QPainter& painter, float x, float y, float w, float h, float radius, float stroke,
                                   quint32 colour);
+    // The highlight's outline: the card's continuous-corner outline grown by
+    // the stroke; empty below 3 points.
+    static QPolygonF CreateCardHighlightOutline(const QRectF& rect, float radius, float stroke);
     static QPainterPath CreateCardHighlightPath(const QRectF& rect, float radius, float stroke);
-    static void DrawHighlightGlow(QPainter& painter, const QPainterPath& path, quint32 colour, float x, float y,
+    static void DrawHighlightGlow(QPainter& painter, const QPolygonF& outline, quint32 colour, float x, float y,
                                   float w, float h, float radius, float stroke);
-    // The blurred stroke of the highlight glow (sigma 3.5 around a 3 px line).
-    static void StrokeGlow(QPainter& painter, const QPainterPath& path, quint32 colour);
+    // The blurred stroke of the highlight glow: a 3 px line of the colour at
+    // alpha 160 blurred with sigma 3.5, optionally only inside clips.
+    static void StrokeGlow(QPainter& painter, const QPolygonF& outline, quint32 colour,
+                           const QList<QRectF>& clips = {});
 
     int TakeHaloBuilds() { return std::exchange(m_haloBuilds, 0); }
     int TakeHighlightBuilds() { return std::exchange(m_highlightBuilds, 0); }

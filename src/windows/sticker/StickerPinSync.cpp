@@ -1,7 +1,10 @@
 #include "windows/sticker/StickerPinSync.h"
 
+#include "controls/StickerShadowLayer.h"
 #include "platform/messaging/UiDispatcher.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/x11/X11RootStackingWatch.h"
+#include "platform/x11/X11WindowOps.h"
 #include "windows/sticker/LayeredPinSurface.h"
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerLayer.h"
@@ -31,6 +34,8 @@ void StickerPinSync::Init()
         return;
     m_initialised = true;
     m_owner.installEventFilter(this);
+    if (Controls::StickerShadowLayer* shadow = m_owner.ShadowLayer())
+        connect(shadow, &Controls::StickerShadowLayer::Changed, this, &StickerPinSync::RequestPinSync);
     RequestPinSync();
 }
 
@@ -57,6 +62,13 @@ bool StickerPinSync::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
+}
+
+bool StickerPinSync::OwnerViewable() const
+{
+    Platform::X11::XcbConnection* connection = Platform::NativeMethods::ThreadConnection();
+    return connection &&
+           Platform::X11::X11WindowOps::IsViewable(*connection, static_cast<xcb_window_t>(m_owner.NativeWindow()));
 }
 
 void StickerPinSync::Post(bool retry)
@@ -122,7 +134,9 @@ void StickerPinSync::SyncPinNow()
         m_surface->SetOwnerFrameChanged([this, owner](const RootChildEvent& event) {
             if (!owner)
                 return;
-            if (event.Type == RootChildEvent::Kind::Unmap)
+            // A late unmap of a frame the window manager gave up must not
+            // hide a sticker shown again since.
+            if (event.Type == RootChildEvent::Kind::Unmap && !OwnerViewable())
                 m_surface->SetOwnerVisible(false);
             else if (event.Type == RootChildEvent::Kind::Map)
                 m_surface->SetOwnerVisible(m_owner.isVisible());

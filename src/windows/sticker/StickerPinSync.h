@@ -53,6 +53,8 @@ protected:
 
 private:
     void Post(bool retry);
+    // The sticker's window and all its ancestors are mapped.
+    bool OwnerViewable() const;
     void OnWheelSettled();
 
     StickerWindow& m_owner;

@@ -114,6 +114,7 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
     else
         SetUpImage();
     UpdateSelectableTextMenuItem();
+    UpdateAlphaBackingLayer();
 
     if (Layer(QStringLiteral("TextViewbox"))->Visible) {
         const QPointer<StickerWindow> self(this);
@@ -143,6 +144,9 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
 StickerWindow::~StickerWindow()
 {
     StickerRegistry::Remove(this);
+    // A sticker deleted without closing leaves the right-click catch too.
+    if (m_clickThrough)
+        SyncPenetrationRegistry(nullptr, this);
     delete m_layers;
 }
 

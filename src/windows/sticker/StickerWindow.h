@@ -245,16 +245,6 @@ public:
     static Qt::CursorShape ThumbCornerCursor(int corner);
 
     // ---- layered surface
-    // The halo of the shadow layer, in DIP of the root grid; off by default.
-    struct PinHalo
-    {
-        bool Enabled = false;
-        std::optional<QRectF> CardDip;
-        double InsetDip = 0, RadiusDip = 0, StrokeDip = 0;
-        QRgb Argb = 0;
-    };
-    // Where the surface reads the halo from (the shadow layer).
-    void SetPinHaloSource(std::function<PinHalo()> source) { m_pinHaloSource = std::move(source); }
     bool PinEligible() const;
     bool LayeredZoomUncapped() const;
     bool IsPinActive() const;
@@ -539,13 +529,15 @@ private:
     void ApplyThumbDragWindow();
     void UpdateThumbFrame();
     void EndThumbCornerDrag();
-    void SetRootClip(const std::optional<QRectF>& clip);
+    // The corner drag's frame (root grid DIP), else the root grid itself in
+    // thumbnail mode; none otherwise.
+    void SetRootClip(const std::optional<QRectF>& frame);
+    void RefreshRootClip();
 
     StickerLayerStack* m_layers = nullptr;
     StickerContentView* m_content = nullptr;
     StickerFrameScheduler* m_frames = nullptr;
     StickerPinSync* m_pin = nullptr;
-    std::function<PinHalo()> m_pinHaloSource;
     bool m_dragOutRunning = false;
     StickerTextBlock* m_textBlock = nullptr;
     Controls::SelectableMarkdownTextBlock* m_markdownViewer = nullptr;
@@ -710,6 +702,7 @@ private:
     QRectF m_startFrame;
     QRectF m_currentFrame;
     QPoint m_dragWindowOrigin;
+    std::optional<QRectF> m_dragFrameClip;
 
     // shortcuts
     QMap<QString, Shortcut> m_keyMap;

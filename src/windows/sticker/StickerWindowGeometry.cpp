@@ -168,6 +168,7 @@ void StickerWindow::LayOutChildren()
     if (!m_content)
         return;
     m_content->setGeometry(rect());
+    RefreshRootClip();
     const QRectF root = ContentRectDip();
     for (const auto& name : {u"ShadowBorder"_qs, u"RootBorder"_qs, u"CardHighlightBorder"_qs,
                              u"ThumbIndicatorBorder"_qs, u"FloatOverlayLayer"_qs, u"TextDecorLayer"_qs}) {

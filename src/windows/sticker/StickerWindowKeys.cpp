@@ -16,7 +16,6 @@
 
 #include <QFuture>
 #include <QKeyEvent>
-#include <QPointer>
 
 namespace Ostrane::Windows {
 

@@ -4,6 +4,7 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "base/util/Numeric.h"
+#include "controls/StickerShadowLayer.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/X11WindowOps.h"
 #include "themes/ThemeResolver.h"
@@ -156,8 +157,10 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
         reason = QStringLiteral("图片尺寸尚未量出");
         return false;
     }
-    f.ImageX = mapX(imageDip.x());
-    f.ImageY = mapY(imageDip.y());
+    // The thumbnail viewport shifts the picture's layers (zero otherwise).
+    const QPointF shift = image->Translate;
+    f.ImageX = mapX(shift.x() + imageDip.x());
+    f.ImageY = mapY(shift.y() + imageDip.y());
     f.ImageW = mapLength(imageDip.width());
     f.ImageH = mapLength(imageDip.height());
     f.Downscale = m_displayImage.width() > f.ImageW + 0.5 || m_displayImage.height() > f.ImageH + 0.5;
@@ -196,26 +199,25 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
     f.WindowR = winR;
     f.WindowB = winB;
 
-    if (m_pinHaloSource && Layer(u"ShadowBorder"_qs)) {
-        const PinHalo halo = m_pinHaloSource();
-        if (halo.Enabled) {
-            const QRectF card = halo.CardDip.value_or(imageDip);
-            f.HasHalo = true;
-            f.CardX = mapX(card.x());
-            f.CardY = mapY(card.y());
-            f.CardW = mapLength(card.width());
-            f.CardH = mapLength(card.height());
-            f.HaloInset = halo.InsetDip * t * z;
-            f.HaloRadius = halo.RadiusDip * t * z;
-            f.HaloStroke = halo.StrokeDip * t * z;
-            f.HaloExtent = 15 * t;
-            f.HaloSigma = 6 * t;
-            f.HaloArgb = halo.Argb;
-        }
+    if (const StickerLayer* shadow = Layer(u"ShadowBorder"_qs);
+        shadow && m_shadowLayer && m_shadowLayer->IsShadowEnabled()) {
+        const QRectF card = shadow->Geometry.width() > 0 && shadow->Geometry.height() > 0 ? shadow->Geometry : imageDip;
+        f.HasHalo = true;
+        f.CardX = mapX(card.x());
+        f.CardY = mapY(card.y());
+        f.CardW = mapLength(card.width());
+        f.CardH = mapLength(card.height());
+        f.HaloInset = m_shadowLayer->Inset() * t * z;
+        f.HaloRadius = m_shadowLayer->CornerRadius() * t * z;
+        f.HaloStroke = m_shadowLayer->StrokeWidth() * t * z;
+        // The halo's reach and softness do not zoom.
+        f.HaloExtent = Controls::StickerShadowLayer::ExtentDip * t;
+        f.HaloSigma = Controls::StickerShadowLayer::SigmaDip * t;
+        f.HaloArgb = m_shadowLayer->ShadowColor().rgba();
     }
 
     if (const StickerLayer* checker = Layer(u"CheckerboardBg"_qs); checker && checker->Visible) {
-        const QRectF r = checker->Geometry.isEmpty() ? imageDip : checker->Geometry;
+        const QRectF r = (checker->Geometry.isEmpty() ? imageDip : checker->Geometry).translated(checker->Translate);
         const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
         f.HasChecker = true;
         f.CheckerX = mapX(r.x());
@@ -234,7 +236,8 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
         QColor colour = backdrop->Background.color();
         const int alpha = Core::SaturatingRoundToInt(std::clamp(m_stickerOpacity, 0.0, 1.0) * colour.alpha());
         if (alpha != 0) {
-            const QRectF r = backdrop->Geometry.isEmpty() ? imageDip : backdrop->Geometry;
+            const QRectF r =
+                (backdrop->Geometry.isEmpty() ? imageDip : backdrop->Geometry).translated(backdrop->Translate);
             colour.setAlpha(alpha);
             f.HasTint = true;
             f.TintX = mapX(r.x());
@@ -252,8 +255,8 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
         const double bodyH = imageDip.height() - 2 * s;
         if (bodyW > 0 && bodyH > 0) {
             f.HasHighlight = true;
-            f.HighlightX = mapX(imageDip.x() + s);
-            f.HighlightY = mapY(imageDip.y() + s);
+            f.HighlightX = mapX(shift.x() + imageDip.x() + s);
+            f.HighlightY = mapY(shift.y() + imageDip.y() + s);
             f.HighlightW = mapLength(bodyW);
             f.HighlightH = mapLength(bodyH);
             f.HighlightRadius =

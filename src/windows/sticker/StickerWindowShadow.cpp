@@ -5,6 +5,7 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/Numeric.h"
 #include "controls/StickerCardHighlightLayer.h"
 #include "controls/StickerShadowLayer.h"
 #include "core/settings/AppSettings.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace Ostrane::Windows {
 
@@ -38,17 +40,22 @@ QColor CheckerColour(const QString& key, QColor light, QColor dark)
 
 void PaintCheckerboard(QPainter& painter, const QRectF& area, double s)
 {
-    const int cell = std::max(1, int(std::lround(CheckerCellDip * s)));
+    const int cell = std::max(1, Core::SaturatingRoundToInt(CheckerCellDip * s));
     const QColor background =
         CheckerColour(u"OztCheckerboardBgColor"_qs, QColor(0xF7, 0xF8, 0xFA), QColor(0x18, 0x19, 0x1E));
     const QColor tile =
         CheckerColour(u"OztCheckerboardTileColor"_qs, QColor(0xE9, 0xEC, 0xF8), QColor(0x22, 0x24, 0x32));
-    QPixmap pattern(2 * cell, 2 * cell);
-    pattern.fill(background);
-    {
+    // One pattern of 2 x 2 cells, made again only when cell or colours change.
+    static QPixmap pattern;
+    static std::tuple<int, QRgb, QRgb> patternKey;
+    const std::tuple<int, QRgb, QRgb> key{cell, background.rgba(), tile.rgba()};
+    if (pattern.isNull() || key != patternKey) {
+        pattern = QPixmap(2 * cell, 2 * cell);
+        pattern.fill(background);
         QPainter cells(&pattern);
         cells.fillRect(cell, 0, cell, cell, tile);
         cells.fillRect(0, cell, cell, cell, tile);
+        patternKey = key;
     }
     painter.save();
     painter.scale(1.0 / s, 1.0 / s);

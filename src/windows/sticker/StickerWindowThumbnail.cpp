@@ -68,9 +68,19 @@ void StickerWindow::UpdateTransforms()
         m_content->update();
 }
 
-void StickerWindow::SetRootClip(const std::optional<QRectF>& clip)
+void StickerWindow::SetRootClip(const std::optional<QRectF>& frame)
 {
-    // RootBorder holds every layer but the halo and the thumbnail frame.
+    m_dragFrameClip = frame;
+    RefreshRootClip();
+}
+
+void StickerWindow::RefreshRootClip()
+{
+    // RootBorder holds every layer but the halo and the thumbnail frame; the
+    // picture shifted under a thumbnail shows only inside it.
+    std::optional<QRectF> clip = m_dragFrameClip;
+    if (!clip && m_thumbnailMode)
+        clip = ContentRectDip();
     for (StickerLayer* layer : m_layers->All()) {
         if (layer->Name != u"ShadowBorder"_qs && layer->Name != u"ThumbIndicatorBorder"_qs)
             layer->Clip = clip;

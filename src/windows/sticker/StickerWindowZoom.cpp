@@ -1000,6 +1000,10 @@ void StickerWindow::InstallWheelHitTransparency()
     }
     m_hitTransparencyInstalled = WindowHelper::MakeSelectiveHitTestTransparent(
         handle, [this] { return QRegion(StickerZoomMath::HitRectToWindow(GetEffectiveHitRectDip(), SafeScaling())); });
+    // Click-through keeps the whole window transparent; the envelope's
+    // region comes back when it is switched off.
+    if (m_clickThrough)
+        WindowHelper::SetWholeWindowClickThrough(handle, true);
     UpdateHitRegion();
     if (!m_hitTransparencyInstalled)
         AppLogger::Write(u"WARN"_qs, QStringLiteral("StickerWindow: 命中穿透安装失败 hwnd=%1 窗=%2x%3DIP —— "

@@ -119,6 +119,7 @@ private slots:
     void saveAsAsksAboveTheOverlay();
     void escapeAndRightClickLeaveNothing();
     void scaledScreenCopiesTheSamePhysicalRegion();
+    void colourKeyCopiesTheColourUnderThePointer();
     // Last: the sticker stays on the screen.
     void middleClickPinsTheCrop();
 
@@ -126,6 +127,7 @@ private:
     void StartTamrix();
     // Hotkey, overlay, drag from (100,100) to (300,250).
     void OpenAndDrag();
+    void OpenOverlay();
     void WaitOverlayGone();
     void CheckClipboardHoldsTheSelection();
     void CheckHoldsTheSelection(const QImage& image);
@@ -170,6 +172,18 @@ void tst_CaptureMainRoad::init()
 
 void tst_CaptureMainRoad::OpenAndDrag()
 {
+    OpenOverlay();
+    if (QTest::currentTestFailed())
+        return;
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("mousedown"),
+             QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("180"), QStringLiteral("170"),
+             QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("250"), QStringLiteral("mouseup"),
+             QStringLiteral("1")});
+    // What follows reaches the program after the drag: the server keeps the order.
+}
+
+void tst_CaptureMainRoad::OpenOverlay()
+{
     QVERIFY(OverlayId().isEmpty());
     // The pattern was covered by the last overlay: paint it again before the grab.
     m_pattern->repaint();
@@ -181,11 +195,6 @@ void tst_CaptureMainRoad::OpenAndDrag()
         opened = QTest::qWaitFor([] { return !OverlayId().isEmpty(); }, 2000);
     }
     QVERIFY2(opened, "the overlay did not open");
-    Xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("mousedown"),
-             QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("180"), QStringLiteral("170"),
-             QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("250"), QStringLiteral("mouseup"),
-             QStringLiteral("1")});
-    // What follows reaches the program after the drag: the server keeps the order.
 }
 
 void tst_CaptureMainRoad::WaitOverlayGone()
@@ -227,6 +236,31 @@ void tst_CaptureMainRoad::CheckHoldsTheSelection(const QImage& image)
                                              .arg(wrong.width())
                                              .arg(wrong.height())
                                              .arg(image.pixel(wrong.topLeft()), 0, 16)));
+}
+
+void tst_CaptureMainRoad::colourKeyCopiesTheColourUnderThePointer()
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#FF8000")}), 0);
+    const auto clipboardText = [] {
+        return QString::fromUtf8(Run(QStringLiteral("xclip"), {QStringLiteral("-selection"),
+                                                               QStringLiteral("clipboard"), QStringLiteral("-o")}));
+    };
+    OpenOverlay();
+    if (QTest::currentTestFailed())
+        return;
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("400"), QStringLiteral("key"),
+             QStringLiteral("c")});
+    WaitOverlayGone();
+    QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QStringLiteral("#FF8000"), WaitMs);
+    // The next capture starts in hexadecimal again; one Shift tap switches it.
+    OpenOverlay();
+    if (QTest::currentTestFailed())
+        return;
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("400"), QStringLiteral("key"),
+             QStringLiteral("shift"), QStringLiteral("key"), QStringLiteral("c")});
+    WaitOverlayGone();
+    QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QStringLiteral("255, 128, 0"), WaitMs);
+    QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#2a7f3c")}), 0);
 }
 
 void tst_CaptureMainRoad::enterCopiesTheDraggedRectangle()

@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include "base/logging/AppLogger.h"
+#include "controls/StickerShadowLayer.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
@@ -111,6 +112,7 @@ private slots:
     void surfaceStaysDirectlyBelowTheStickerFrame();
     void dragKeepsTheSurfaceOnItsPlan();
     void equalPlansAndBatchedMovesDrawNothing();
+    void thumbnailHandsThePixelsBackAndLeavingTakesThemAgain();
     void driftFoundAtAPressForcesAResync_data();
     void driftFoundAtAPressForcesAResync();
     void ctrlDragDropsThePictureAsAFile();
@@ -118,8 +120,7 @@ private slots:
     void adornerFollowsTheCursorAndLetsClicksThrough();
 
 private:
-    StickerWindow* Open(const QImage& image, const QPoint& contentAt,
-                        std::function<StickerWindow::PinHalo()> halo = nullptr);
+    StickerWindow* Open(const QImage& image, const QPoint& contentAt);
 };
 
 void tst_LayeredPinSurface::cleanup()
@@ -133,12 +134,9 @@ void tst_LayeredPinSurface::cleanup()
     QTRY_VERIFY(!anyVisible());
 }
 
-StickerWindow* tst_LayeredPinSurface::Open(const QImage& image, const QPoint& contentAt,
-                                           std::function<StickerWindow::PinHalo()> halo)
+StickerWindow* tst_LayeredPinSurface::Open(const QImage& image, const QPoint& contentAt)
 {
     auto* sticker = new StickerWindow(image);
-    if (halo)
-        sticker->SetPinHaloSource(std::move(halo));
     QSignalSpy opened(sticker, &StickerWindow::Opened);
     sticker->SetStickerScreenPosition(contentAt);
     sticker->show();
@@ -150,17 +148,13 @@ StickerWindow* tst_LayeredPinSurface::Open(const QImage& image, const QPoint& co
 
 void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
 {
-    const auto halo = [] {
-        StickerWindow::PinHalo h;
-        h.Enabled = true;
-        h.RadiusDip = 8;
-        h.StrokeDip = 1;
-        h.Argb = 0xFF00FF00;
-        return h;
-    };
-    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150), halo);
+    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
     QTRY_VERIFY(sticker->IsPinActive());
+    // The shadow layer's halo, green so it tells from the grey desktop.
+    sticker->ShadowLayer()->SetShadowEnabled(true);
+    sticker->ShadowLayer()->SetShadowColor(QColor(0, 255, 0));
+    QTRY_VERIFY(sticker->PinSync()->Surface()->CommittedLayout().HaloTileKey.Argb == 0xFF00FF00);
     QVERIFY(Logged(u"分层呈现：接管图片像素"_qs));
     LayeredPinSurface* surface = sticker->PinSync()->Surface();
     QVERIFY(surface);
@@ -186,7 +180,15 @@ void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
     const QImage own = sticker->grab().toImage();
     QCOMPARE(qAlpha(own.pixel(own.width() / 2, own.height() / 2)), 0);
 
-    // Without the picture the surface hands the pixels back.
+    // Hiding the sticker hides its surface; shown again, the picture is back.
+    sticker->hide();
+    QTRY_VERIFY(!surface->IsShown());
+    QTRY_VERIFY(RootPixel(250, 200) != Ink);
+    sticker->show();
+    QTRY_VERIFY(surface->IsShown());
+    QTRY_COMPARE(RootPixel(250, 200), Ink);
+
+    // Closing disposes the surface.
     sticker->close();
     QTRY_VERIFY(!sticker || !sticker->PinSync()->Surface());
 }
@@ -284,6 +286,22 @@ void tst_LayeredPinSurface::equalPlansAndBatchedMovesDrawNothing()
     surface->Dispose();
     QVERIFY(!surface->Commit(frame));
     QVERIFY(!surface->TryGetCommittedRect());
+}
+
+void tst_LayeredPinSurface::thumbnailHandsThePixelsBackAndLeavingTakesThemAgain()
+{
+    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QVERIFY(sticker);
+    QTRY_VERIFY(sticker->IsPinActive());
+    sticker->ToggleThumbnailMode();
+    QTRY_VERIFY(!sticker->IsPinActive());
+    QVERIFY(Logged(u"分层呈现：交回 Avalonia 呈现（缩略图）"_qs));
+    QCOMPARE(sticker->Layer(u"StickerImage"_qs)->Opacity, 1.0);
+    QVERIFY(!sticker->PinSync()->Surface()->IsShown());
+    sticker->ToggleThumbnailMode();
+    QTRY_VERIFY(sticker->IsPinActive());
+    QCOMPARE(sticker->Layer(u"StickerImage"_qs)->Opacity, 0.0);
+    QTRY_VERIFY(NearPlan(sticker, 0));
 }
 
 void tst_LayeredPinSurface::driftFoundAtAPressForcesAResync_data()

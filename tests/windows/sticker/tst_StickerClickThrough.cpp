@@ -55,6 +55,7 @@ private slots:
     void cleanup();
     void clickThroughStickersShareOneRightClickCatch();
     void lockedStickerAnswersOnlyCloseAndLock();
+    void catchHeldByAnotherClientIsReportedAndTriedAgain();
 
 private:
     StickerWindow* Open(const QImage& image, const QPoint& contentAt);
@@ -161,6 +162,38 @@ void tst_StickerClickThrough::lockedStickerAnswersOnlyCloseAndLock()
     QSignalSpy closed(sticker.data(), &StickerWindow::Closed);
     QVERIFY(RunXdotool({u"key"_qs, u"Escape"_qs}));
     QVERIFY(closed.wait(5000));
+}
+
+void tst_StickerClickThrough::catchHeldByAnotherClientIsReportedAndTriedAgain()
+{
+    // Another client holds the right button on the root.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    QVERIFY(xcb_connection_has_error(other) == 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(other,
+                          xcb_grab_button_checked(other, 0, root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, 3, XCB_MOD_MASK_ANY)),
+        &std::free);
+    QVERIFY(!error);
+
+    QPointer<StickerWindow> sticker = Open(Picture(200, 120), QPoint(300, 300));
+    QVERIFY(sticker);
+    QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
+    const Tamrix::Test::LogWatch log;
+    sticker->ToggleMousePenetration();
+    QVERIFY(sticker->IsClickThrough());
+    QVERIFY(!StickerWindow::IsMouseHookInstalled());
+    QVERIFY(log.Contains(u"ERROR"_qs, u"StickerWindow: Failed to install global mouse hook. Error code: 10"_qs));
+
+    // Its key still reaches it.
+    QVERIFY(RunXdotool({u"key"_qs, u"ctrl+p"_qs}));
+    QTRY_VERIFY(!sticker->IsClickThrough());
+
+    // The next change tries again, once the button is free.
+    xcb_disconnect(other);
+    sticker->ToggleMousePenetration();
+    QVERIFY(StickerWindow::IsMouseHookInstalled());
 }
 
 QTEST_MAIN(tst_StickerClickThrough)
