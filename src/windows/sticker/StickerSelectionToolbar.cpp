@@ -119,6 +119,7 @@ void StickerSelectionToolbar::OnMarkClick(const QString& kind)
         return;
     }
     selection.RetainWordMarkLayer();
+    selection.RefreshClearMarksMenuItem();
 }
 
 } // namespace Ostrane::Windows

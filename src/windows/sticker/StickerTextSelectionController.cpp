@@ -12,6 +12,7 @@
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include <QAction>
 #include <QPainter>
 #include <QPointer>
 
@@ -473,6 +474,23 @@ void StickerTextSelectionController::OnClosed()
     m_selected.clear();
     m_boxes.clear();
     m_highlight.clear();
+}
+
+void StickerTextSelectionController::OnClearMarksClick()
+{
+    if (m_marks.SelMarks().isEmpty())
+        return;
+    m_marks.Clear();
+    Repaint();
+    RetainWordMarkLayer();
+    RefreshClearMarksMenuItem();
+    StickerToastWindow::ShowAtTop(QStringLiteral("已清除划词标注"));
+}
+
+void StickerTextSelectionController::RefreshClearMarksMenuItem()
+{
+    if (QAction* item = m_sticker.MenuItem(u"MenuClearSelectionMarks"_qs))
+        item->setVisible(!m_marks.SelMarks().isEmpty());
 }
 
 bool StickerTextSelectionController::HasImageSelectionMarks() const

@@ -76,6 +76,10 @@ public:
     StickerSelectionToolbar* Toolbar() const { return m_toolbar; }
     // A press, move or release inside the toolbar belongs to its buttons.
     bool IsInToolbar(const QWidget* widget) const;
+    // "清除划词标注": every mark goes.
+    void OnClearMarksClick();
+    // The menu item shows exactly while there are marks.
+    void RefreshClearMarksMenuItem();
     bool HasImageSelectionMarks() const;
     void BakeImageSelectionMarks(QImage& bitmap) const;
 

@@ -82,6 +82,8 @@ void StickerWindow::ConnectContentTools()
         connect(item, &QAction::triggered, this, &StickerWindow::OnCopyImageClick);
     if (QAction* item = MenuItem(u"MenuSaveImage"_qs))
         connect(item, &QAction::triggered, this, &StickerWindow::OnSaveImageClick);
+    if (QAction* item = MenuItem(u"MenuClearSelectionMarks"_qs))
+        connect(item, &QAction::triggered, this, [this] { m_textSelection->OnClearMarksClick(); });
     if (QAction* item = MenuItem(u"MenuTranslate"_qs))
         connect(item, &QAction::triggered, this, &StickerWindow::OnTranslateClick);
 }

@@ -153,6 +153,7 @@ void StickerWindow::UpdateContextMenuState()
 {
     if (!m_contextMenu)
         return;
+    m_textSelection->RefreshClearMarksMenuItem();
     if (Core::BuiltinShortcutsStore::ChangeVersion() != m_shortcutRevision) {
         m_keyMap = BuiltinShortcutsStore::LoadGroupMap(QStringLiteral("sticker"));
         m_shortcutRevision = BuiltinShortcutsStore::ChangeVersion();

@@ -145,6 +145,7 @@ private slots:
         QVERIFY(Xdo({u"mousemove"_qs, QString::number(at.x()), QString::number(at.y())}));
         QVERIFY(Xdo({u"click"_qs, u"1"_qs}));
         QTRY_COMPARE(sticker->TextSelection().Marks().SelMarks().size(), 1);
+        QVERIFY(sticker->MenuItem(u"MenuClearSelectionMarks"_qs)->isVisible());
         QCOMPARE(sticker->TextSelection().Marks().SelMarks().first().WordText, u"bc\r\ndef"_qs);
         sticker->OnCopyImageClick();
         QImage copied;
@@ -153,6 +154,31 @@ private slots:
         QCOMPARE(copied.pixel(150, 20), qRgb(255, 255, 255));
         QCOMPARE(sticker->Image().pixel(40, 20), qRgb(255, 255, 255));
         QVERIFY(alive);
+    }
+
+    void altDoubleClickSelectsTheWholeLine()
+    {
+        QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        auto* sticker = new StickerWindow(picture);
+        QSignalSpy opened(sticker, &StickerWindow::Opened);
+        sticker->SetStickerScreenPosition(Origin);
+        sticker->show();
+        QVERIFY(opened.wait(5000));
+        m_engine->Gate.release(5);
+        QTRY_VERIFY(sticker->TextSelection().Words().HasCharacters());
+        const Tamrix::Test::LogWatch log;
+        // Window DIP: the content starts 16 DIP in; "e" of the second line.
+        sticker->TextSelection().BeginAltQuickSelect(QPointF(16 + 40, 16 + 60), 2);
+        QCOMPARE(sticker->TextSelection().SelectedWordIndices(), (QSet<int>{3, 4, 5}));
+        QVERIFY(log.Contains(u"INFO"_qs, u"StickerWindow: Alt+双击选中整行（行 1，3 字）"_qs));
+        QVERIFY(sticker->TextSelection().CopySelectedText());
+        QCOMPARE(QApplication::clipboard()->text(), u"def"_qs);
+
+        sticker->TextSelection().Marks().ApplyWordMark(u"wave"_qs, {3, 4, 5}, sticker->TextSelection().Words());
+        sticker->TextSelection().OnClearMarksClick();
+        QVERIFY(sticker->TextSelection().Marks().SelMarks().isEmpty());
+        QVERIFY(ToastShown(u"已清除划词标注"_qs));
     }
 
     void imageReplacedWhileRecognisingDropsTheResult()

@@ -5,6 +5,7 @@
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerTranslateController.h"
 #include "windows/sticker/StickerWindow.h"
+#include "windows/translation/TranslationResultWindow.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -203,6 +204,26 @@ private slots:
         QVERIFY(ToastShown(u"翻译服务未配置或不可用"_qs));
         QCOMPARE(sticker->Image().pixel(50, 40), Content);
         TranslationService::SetProviderFactory([this](const TranslationConfig&) { return m_provider; });
+    }
+
+    void textStickerOpensTheTranslationWindow()
+    {
+        StickerWindow* sticker = StickerWindow::FromMarkdown(u"hello world"_qs, 300);
+        QSignalSpy opened(sticker, &StickerWindow::Opened);
+        sticker->show();
+        QVERIFY(opened.wait(5000));
+        sticker->OnTranslateClick();
+        Ostrane::Windows::TranslationResultWindow* window = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<Ostrane::Windows::TranslationResultWindow*>(widget))
+                window = found;
+        }
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->SourceText(), u"hello world"_qs);
+        // No busy flag and no overlay for text.
+        QCOMPARE(sticker->TranslateBusy().load(), 0);
+        QVERIFY(!sticker->IsTranslatingOverlayVisible());
     }
 
     void answerForAClosedStickerIsDroppedAndReleasesTheFlag()
