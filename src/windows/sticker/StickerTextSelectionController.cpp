@@ -397,8 +397,12 @@ void StickerTextSelectionController::ClearSelection()
 
 void StickerTextSelectionController::ApplyWordSelection()
 {
-    m_highlight = m_selected.isEmpty() ? QList<QRectF>() : Words().HighlightRuns(m_selected);
     Repaint();
+}
+
+QList<QRectF> StickerTextSelectionController::SelectionHighlightRects()
+{
+    return m_selected.isEmpty() ? QList<QRectF>() : Words().HighlightRuns(m_selected);
 }
 
 bool StickerTextSelectionController::CopySelectedText()
@@ -430,7 +434,6 @@ void StickerTextSelectionController::BuildWordOverlay()
 void StickerTextSelectionController::ClearWordOverlay()
 {
     m_boxes.clear();
-    m_highlight.clear();
     Repaint();
 }
 
@@ -473,7 +476,6 @@ void StickerTextSelectionController::OnClosed()
     m_words.SetRegions(std::nullopt);
     m_selected.clear();
     m_boxes.clear();
-    m_highlight.clear();
 }
 
 void StickerTextSelectionController::OnClearMarksClick()
@@ -516,7 +518,8 @@ void StickerTextSelectionController::PaintCanvas(QPainter& painter, const Sticke
 {
     painter.save();
     painter.translate(layer.Geometry.topLeft());
-    for (const QRectF& rect : m_highlight)
+    SyncScales();
+    for (const QRectF& rect : SelectionHighlightRects())
         painter.fillRect(rect, QColor::fromRgba(HighlightColour));
     const QColor highlight = QColor::fromRgba(StickerTextMarks::FallbackHighlight);
     const QColor danger = QColor::fromRgba(StickerTextMarks::FallbackDanger);

@@ -38,7 +38,8 @@ public:
     bool IsWordSelecting() const { return m_selecting; }
     bool IsAltQuickSelect() const { return m_altQuickSelect; }
     bool IsTextSelectable() const;
-    QList<QRectF> SelectionHighlightRects() const { return m_highlight; }
+    // Worked out at the current scale, so the highlight follows the zoom.
+    QList<QRectF> SelectionHighlightRects();
     QList<QRectF> WordBoxes() const { return m_boxes; }
 
     // A copy of the picture to the shared engine; never null, empty without
@@ -105,7 +106,6 @@ private:
     QPointF m_blankAnchorPoint;
     bool m_altQuickSelect = false;
     QPointF m_altStart, m_altLast;
-    QList<QRectF> m_highlight;
     QList<QRectF> m_boxes;
 };
 
