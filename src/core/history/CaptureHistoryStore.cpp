@@ -47,11 +47,13 @@ StoreState& State()
     return state;
 }
 
+// One writer: records join the index in the order they were taken, never in
+// the order their images happen to finish encoding.
 QThreadPool& Writers()
 {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool();
-        created->setMaxThreadCount(2);
+        created->setMaxThreadCount(1);
         created->setExpiryTimeout(10000);
         return created;
     }();

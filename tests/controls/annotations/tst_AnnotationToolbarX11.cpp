@@ -20,12 +20,17 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 using namespace Ostrane::Controls;
 using Ostrane::Themes::ThemeResolver;
 using Ostrane::Themes::ThemeVariant;
 
 namespace {
+
+// The window manager maps and activates windows in its own time, which on a
+// busy machine can be well beyond QTest's default of 5 s.
+constexpr int GenerousMs = 20'000;
 
 QStringList MoveArguments(QPoint global)
 {
@@ -66,6 +71,22 @@ QPoint BarBackground(const QWidget* bar)
 QRect GlobalRect(const QWidget* widget)
 {
     return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+}
+
+// Qt shows a popup's window at once, but the server maps it only once the
+// window manager has handled the request: a click before that goes to the
+// window below.
+bool IsOnScreen(const AnchoredPopup* popup)
+{
+    return popup->IsOpen() && popup->Host()->windowHandle()->isExposed();
+}
+
+// A hidden window counts as exposed until the server's unmap is back, so a
+// popup opened again before that would seem on screen at once.
+bool IsOffScreen(const AnchoredPopup* popup)
+{
+    const QWidget* host = popup->Presenter()->Host();
+    return !popup->IsOpen() && (host == nullptr || !host->windowHandle()->isExposed());
 }
 
 QImage Grab(const QRect& global)
@@ -138,7 +159,7 @@ void tst_AnnotationToolbarX11::initTestCase()
     // Only the toolbar's window is mapped.
     Toolbar().move(60, 60);
     Toolbar().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Toolbar()));
+    QVERIFY(QTest::qWaitForWindowExposed(&Toolbar(), GenerousMs));
     // A window manager that frames a window resizing while it is mapped can
     // leave the toolkit with a stale position, and every computed click would
     // miss: move it until the server shows it where the toolkit thinks.
@@ -220,7 +241,7 @@ void tst_AnnotationToolbarX11::brushPopupsAtTheirOffsets()
     QVERIFY(host->isWindow());
     QVERIFY(host->windowFlags().testFlag(Qt::Tool));
     QVERIFY(host->windowFlags().testFlag(Qt::FramelessWindowHint));
-    QVERIFY(QTest::qWaitForWindowExposed(host));
+    QTRY_VERIFY_WITH_TIMEOUT(IsOnScreen(linePopup), GenerousMs);
     // Right edges line up, the panel's top 4 px below the button.
     QTRY_COMPARE(GlobalRect(linePopup->Content()).right(), GlobalRect(lineStyle).right());
     QCOMPARE(GlobalRect(linePopup->Content()).top(), GlobalRect(lineStyle).bottom() + 1 + 4);
@@ -234,8 +255,9 @@ void tst_AnnotationToolbarX11::brushPopupsAtTheirOffsets()
 
     // Opening the other closes the first; a second click closes it.
     QVERIFY(Click(advanced));
-    QTRY_VERIFY(advancedPopup->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(IsOnScreen(advancedPopup), GenerousMs);
     QVERIFY(!linePopup->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(IsOffScreen(linePopup), GenerousMs);
     QTRY_COMPARE(GlobalRect(advancedPopup->Content()).right(), GlobalRect(advanced).right());
     QCOMPARE(GlobalRect(advancedPopup->Content()).top(), GlobalRect(advanced).bottom() + 1 + 4);
     // A press inside the popup stays there.
@@ -244,15 +266,15 @@ void tst_AnnotationToolbarX11::brushPopupsAtTheirOffsets()
     QTRY_COMPARE(taper->Value(), 100.0);
     QVERIFY(advancedPopup->IsOpen());
     QVERIFY(Click(advanced));
-    QTRY_VERIFY(!advancedPopup->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(IsOffScreen(advancedPopup), GenerousMs);
 
     // A press on the bar's background closes it; so does a press on a tool.
     QVERIFY(Click(lineStyle));
-    QTRY_VERIFY(linePopup->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(IsOnScreen(linePopup), GenerousMs);
     QVERIFY(ClickAt(Toolbar().OptionsBar(), BarBackground(Toolbar().OptionsBar())));
-    QTRY_VERIFY(!linePopup->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(IsOffScreen(linePopup), GenerousMs);
     QVERIFY(Click(lineStyle));
-    QTRY_VERIFY(linePopup->IsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(IsOnScreen(linePopup), GenerousMs);
     // The dash entry chooses the dashed line and closes the popup.
     QWidget* dash = Toolbar().FindNamedControl(u"BtnBrushDashItem"_qs);
     QTRY_VERIFY(dash->isVisible());
@@ -269,8 +291,7 @@ void tst_AnnotationToolbarX11::textPopupAtItsOffsetsSurvivesBarPresses()
     AnchoredPopup* popup = Toolbar().TextStrokePopup();
     QTRY_VERIFY(GlobalRect(stroke).width() > 0);
     QVERIFY(Click(stroke));
-    QTRY_VERIFY(popup->IsOpen());
-    QVERIFY(QTest::qWaitForWindowExposed(popup->Host()));
+    QTRY_VERIFY_WITH_TIMEOUT(IsOnScreen(popup), GenerousMs);
     // Left edges line up, the panel's top 4 px below the button.
     QTRY_COMPARE(GlobalRect(popup->Content()).left(), GlobalRect(stroke).left());
     QCOMPARE(GlobalRect(popup->Content()).top(), GlobalRect(stroke).bottom() + 1 + 4);

@@ -31,6 +31,10 @@ using Ostrane::Core::Capture::Annotations::BlurMode;
 
 namespace {
 
+// The window manager maps and activates windows in its own time, which on a
+// busy machine can be well beyond QTest's default of 5 s.
+constexpr int GenerousMs = 20'000;
+
 QStringList MoveArguments(QWidget* widget, QPoint local)
 {
     const QPoint global = widget->mapToGlobal(local);
@@ -125,8 +129,8 @@ void tst_ToolOptionControlsX11::initTestCase()
     layout->addStretch();
     m_window.resize(900, 700);
     m_window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window));
-    QVERIFY(QTest::qWaitForWindowActive(&m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(&m_window, GenerousMs));
+    QVERIFY(QTest::qWaitForWindowActive(&m_window, GenerousMs));
 }
 
 void tst_ToolOptionControlsX11::presetsAndCustomColour()
@@ -263,13 +267,14 @@ void tst_ToolOptionControlsX11::popupBeyondTheWindowIsAToolWindow()
     layout->addWidget(spare);
     bar.move(100, 300);
     bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    QVERIFY(QTest::qWaitForWindowActive(&bar));
+    QVERIFY(QTest::qWaitForWindowExposed(&bar, GenerousMs));
+    QVERIFY(QTest::qWaitForWindowActive(&bar, GenerousMs));
     QVERIFY(Click(control->BtnAdvanced()));
     QTRY_VERIFY(control->AdvancedPopup()->IsOpen());
     QWidget* host = control->AdvancedPopup()->Host();
     QVERIFY(host->isWindow());
-    QVERIFY(QTest::qWaitForWindowExposed(host));
+    // Clicks reach the popup once the window manager has mapped it.
+    QVERIFY(QTest::qWaitForWindowExposed(host, GenerousMs));
     QVERIFY(host->geometry().top() >= control->BtnAdvanced()->mapToGlobal(QPoint(0, 0)).y());
     // A press inside the popup works there and keeps it open.
     Slider* opacity = control->OpacitySlider();

@@ -93,17 +93,28 @@ private slots:
         worker.Start();
         const ElementChain chain{QRect(0, 0, 50, 50)};
         detector->SetChain(chain);
-        for (int i = 0; i < 3; ++i) {
-            worker.NotifyPointerMoved(QPoint(10 + i, 10));
-            QTRY_COMPARE_WITH_TIMEOUT(detector->Points().size(), i + 1, GenerousMs);
+        // The clock moves only once the worker waits out its throttle: moved
+        // earlier, it could land before the worker reads the end time of its
+        // last detection and leave the next point waiting on a timer that
+        // never comes due.
+        const auto detectAfterThrottle = [&](QPoint point, bool force) {
+            worker.NotifyPointerMoved(point, force);
+            if (!clock->WaitForPending(1))
+                return false;
             clock->Advance(FastMsaaWorker::ThrottleMs);
+            return true;
+        };
+        worker.NotifyPointerMoved(QPoint(10, 10));
+        QTRY_COMPARE_WITH_TIMEOUT(detector->Points().size(), 1, GenerousMs);
+        for (int i = 1; i < 3; ++i) {
+            QVERIFY(detectAfterThrottle(QPoint(10 + i, 10), false));
+            QTRY_COMPARE_WITH_TIMEOUT(detector->Points().size(), i + 1, GenerousMs);
         }
         // A forced point raises the same chain again.
-        worker.NotifyPointerMoved(QPoint(12, 10), true);
+        QVERIFY(detectAfterThrottle(QPoint(12, 10), true));
         QTRY_COMPARE_WITH_TIMEOUT(raised.Count(), 2, GenerousMs);
         detector->SetChain(std::nullopt);
-        clock->Advance(FastMsaaWorker::ThrottleMs);
-        worker.NotifyPointerMoved(QPoint(400, 400));
+        QVERIFY(detectAfterThrottle(QPoint(400, 400), false));
         QTRY_COMPARE_WITH_TIMEOUT(raised.Count(), 3, GenerousMs);
         const std::lock_guard guard(raised.Lock);
         QCOMPARE(raised.Chains, (QList<std::optional<ElementChain>>{chain, chain, std::nullopt}));
