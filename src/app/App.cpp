@@ -23,6 +23,7 @@
 #include "core/capture/PaddleOcrService.h"
 #include "core/capture/selection/SelectionHistory.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
+#include "core/deps/DependencyGate.h"
 #include "core/deps/DependencyManager.h"
 #include "core/diagnostics/LeftClickSentinel.h"
 #include "core/diagnostics/UiStallWatchdog.h"
@@ -106,6 +107,8 @@ App::App(QObject* parent)
 {
     // Stickers that close during the shutdown leave the session file alone.
     Services::StickerArchiveStore::SetExitingProbe([] { return IsExiting(); });
+    Core::DependencyGate::SetNoticeSink(
+        [](const QString& text) { Windows::StickerToastWindow::ShowAtTopCore(text, true); });
     m_memoryCleanup = std::make_unique<MemoryCleanup>([this] { return CaptureRunning(); });
     CreateCaptureEntry();
     CreateClipboardPin();

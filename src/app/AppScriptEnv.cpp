@@ -14,6 +14,7 @@
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/native/InvalidOperationError.h"
 #include "services/capture/DirectSaveName.h"
+#include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerToastWindow.h"
@@ -243,15 +244,15 @@ QCoro::Task<bool> App::AppScriptEnv::DirectScreenShotStep(int x, int y, int widt
         if (ModeIs(mode, QLatin1StringView("Matting")) || ModeIs(mode, QLatin1StringView("MattingGeneral")) ||
             ModeIs(mode, QLatin1StringView("MattingPortrait"))) {
             PinCrop(crop, QPoint(x, y), clipped);
-            // Background removal needs its component, which this build
-            // cannot provide: the sticker closes, as it does when the
-            // component is missing.
+            std::optional<Core::MattingModelType> model;
+            if (ModeIs(mode, QLatin1StringView("MattingGeneral")))
+                model = Core::MattingModelType::General;
+            else if (ModeIs(mode, QLatin1StringView("MattingPortrait")))
+                model = Core::MattingModelType::Portrait;
+            // The sticker only carries the cut-out: it goes when it does not keep it.
             if (Windows::StickerWindow* sticker = Windows::StickerFocusManager::Focused())
-                sticker->close();
-            Toast(QStringLiteral("抠图组件尚不可用"));
-            AppLogger::Warn(QStringLiteral("DirectScreenShot: 抠图组件尚不可用，已关闭贴图 ") +
-                            Core::RectLogText(clipped));
-            co_return false;
+                sticker->Cutout().ExecuteMatting(model, std::nullopt, true);
+            co_return true;
         }
         co_return co_await CopyCropStep(std::move(crop));
     } catch (const std::exception& exception) {
@@ -443,11 +444,13 @@ QCoro::Task<bool> App::AppScriptEnv::MattingStep(std::optional<QString> mode)
 {
     try {
         if (ModeIs(mode, QLatin1StringView("Sticker")) || ModeIs(mode, QLatin1StringView("Pin"))) {
-            if (!Windows::StickerFocusManager::Focused()) {
+            Windows::StickerWindow* sticker = Windows::StickerFocusManager::Focused();
+            if (!sticker) {
                 Toast(QStringLiteral("没有焦点贴图可抠图"));
                 co_return false;
             }
-            Unavailable(QStringLiteral("贴图抠图"));
+            sticker->Cutout().ExecuteMatting(std::nullopt, std::nullopt, false);
+            co_return true;
         }
         QString captureMode = QStringLiteral("Matting");
         if (ModeIs(mode, QLatin1StringView("Portrait")) || ModeIs(mode, QLatin1StringView("MattingPortrait")))

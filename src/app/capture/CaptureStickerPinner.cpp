@@ -1,7 +1,6 @@
 #include "app/capture/CaptureStickerPinner.h"
 
-#include "base/logging/AppLogger.h"
-#include "core/deps/DependencyManager.h"
+#include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerDedup.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerToastWindow.h"
@@ -9,7 +8,6 @@
 
 namespace Ostrane::App {
 
-using Core::AppLogger;
 using Windows::StickerWindow;
 
 namespace {
@@ -48,13 +46,9 @@ void CaptureStickerPinner::Pin(Services::StickerPinRequest request)
                                           request.BakedShadow ? request.EffectMargin : 0);
     sticker->SetStickerScreenPosition(request.ScreenPosition);
     Present(sticker);
-    if (request.Matting && !Core::DependencyManager::IsReady(QStringLiteral("matting"))) {
-        // Background removal runs in the sticker once its component is there;
-        // without it the sticker closes.
-        AppLogger::Warn(QStringLiteral("CaptureSession: 抠图组件尚不可用，已关闭贴图"));
-        sticker->close();
-        Windows::StickerToastWindow::ShowAtTopCore(QStringLiteral("抠图组件尚不可用"), true);
-    }
+    // A sticker made only to carry the cut-out goes when it does not keep it.
+    if (request.Matting)
+        sticker->Cutout().ExecuteMatting(request.Matting, std::nullopt, true);
 }
 
 } // namespace Ostrane::App

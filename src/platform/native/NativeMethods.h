@@ -114,6 +114,20 @@ public:
 
     // ---- cursor, screen and monitors
     static bool GetCursorPos(QPoint& point);
+    // Virtual keys whose state the pointer reports: the left button (1),
+    // Shift (16), Ctrl (17) and Alt (18); KeyDownBit is set while one is down.
+    // 0 for any other key and on failure.
+    static constexpr int VkLeftButton = 1;
+    static constexpr int VkShift = 16;
+    static constexpr int VkControl = 17;
+    static constexpr int VkMenu = 18;
+    static constexpr quint16 KeyDownBit = 0x8000;
+    static quint16 GetAsyncKeyState(int virtualKey);
+    // The deepest window that takes the pointer at a root position: the
+    // chain the server itself follows, so windows whose input region does
+    // not hold the point (click-through overlays) are seen through. 0 on
+    // failure.
+    static NativeHandle WindowFromPoint(const QPoint& point);
     // Warps the pointer to a root position (a real pointer move for every client).
     static bool SetCursorPos(const QPoint& point);
     // The virtual screen (the root window) for the four Sm*VirtualScreen

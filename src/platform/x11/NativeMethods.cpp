@@ -436,6 +436,61 @@ bool NativeMethods::GetCursorPos(QPoint& point)
     return true;
 }
 
+quint16 NativeMethods::GetAsyncKeyState(int virtualKey)
+{
+    quint16 mask = 0;
+    switch (virtualKey) {
+    case VkLeftButton:
+        mask = XCB_KEY_BUT_MASK_BUTTON_1;
+        break;
+    case VkShift:
+        mask = XCB_KEY_BUT_MASK_SHIFT;
+        break;
+    case VkControl:
+        mask = XCB_KEY_BUT_MASK_CONTROL;
+        break;
+    case VkMenu:
+        mask = XCB_KEY_BUT_MASK_MOD_1;
+        break;
+    default:
+        return 0;
+    }
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return 0;
+    xcb_generic_error_t* error = nullptr;
+    const X11::XcbReply<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(connection->Raw(), xcb_query_pointer(connection->Raw(), connection->Root()), &error));
+    if (!Succeeded(*connection, error) || !reply)
+        return 0;
+    return (reply->mask & mask) ? KeyDownBit : 0;
+}
+
+NativeHandle NativeMethods::WindowFromPoint(const QPoint& point)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return 0;
+    const xcb_window_t root = connection->Root();
+    xcb_window_t current = root;
+    // Each step names the child of the current window that holds the point,
+    // the input region included; a window without such a child is the answer.
+    for (int depth = 0; depth < 64; ++depth) {
+        xcb_generic_error_t* error = nullptr;
+        const X11::XcbReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+            connection->Raw(),
+            xcb_translate_coordinates(connection->Raw(), root, current, static_cast<int16_t>(point.x()),
+                                      static_cast<int16_t>(point.y())),
+            &error));
+        if (!Succeeded(*connection, error) || !reply)
+            return 0;
+        if (reply->child == XCB_WINDOW_NONE)
+            return current;
+        current = reply->child;
+    }
+    return current;
+}
+
 bool NativeMethods::SetCursorPos(const QPoint& point)
 {
     X11::XcbConnection* connection = BeginCall();

@@ -410,7 +410,7 @@ std::optional<QList<QRect>> X11WindowOps::InputRectangles(XcbConnection& connect
 
 bool X11WindowOps::HasCompositor(XcbConnection& connection)
 {
-    const xcb_atom_t selection = connection.Atom(QByteArrayLiteral("_NET_WM_CM_S0"));
+    const xcb_atom_t selection = connection.Atom("_NET_WM_CM_S" + QByteArray::number(connection.ScreenNumber()));
     const XcbReply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(connection.Raw(), xcb_get_selection_owner(connection.Raw(), selection), nullptr));
     return reply && reply->owner != XCB_NONE;

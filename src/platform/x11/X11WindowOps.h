@@ -89,7 +89,7 @@ public:
     static bool ResetInputRegion(XcbConnection& connection, xcb_window_t window);
     static std::optional<QList<QRect>> InputRectangles(XcbConnection& connection, xcb_window_t window);
 
-    // A compositing manager owns _NET_WM_CM_S0.
+    // A compositing manager owns _NET_WM_CM_S<screen>.
     static bool HasCompositor(XcbConnection& connection);
     static bool SendRootMessage(XcbConnection& connection, xcb_window_t window, const QByteArray& type,
                                 const std::array<quint32, 5>& data);

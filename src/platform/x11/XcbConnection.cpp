@@ -58,12 +58,13 @@ std::unique_ptr<XcbConnection> XcbConnection::Open(quint32& error)
         return nullptr;
     }
     error = NativeError::Success;
-    return std::unique_ptr<XcbConnection>(new XcbConnection(connection, screens.data));
+    return std::unique_ptr<XcbConnection>(new XcbConnection(connection, screens.data, screenNumber));
 }
 
-XcbConnection::XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen)
+XcbConnection::XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen, int screenNumber)
     : m_connection(connection)
     , m_screen(screen)
+    , m_screenNumber(screenNumber)
 {}
 
 XcbConnection::~XcbConnection()

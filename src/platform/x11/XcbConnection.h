@@ -29,6 +29,8 @@ public:
     xcb_connection_t* Raw() const { return m_connection; }
     xcb_screen_t* Screen() const { return m_screen; }
     xcb_window_t Root() const { return m_screen->root; }
+    // The number of the screen of $DISPLAY.
+    int ScreenNumber() const { return m_screenNumber; }
     int FileDescriptor() const { return xcb_get_file_descriptor(m_connection); }
 
     // 0 while the connection is healthy, else the NativeMethods error code.
@@ -43,10 +45,11 @@ public:
     xcb_atom_t Atom(const QByteArray& name);
 
 private:
-    XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen);
+    XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen, int screenNumber);
 
     xcb_connection_t* m_connection;
     xcb_screen_t* m_screen;
+    int m_screenNumber;
     std::array<std::optional<bool>, XcbExtensionCount> m_extensions;
     std::optional<int> m_randrVersion;
     QHash<QByteArray, xcb_atom_t> m_atoms;

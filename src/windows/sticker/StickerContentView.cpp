@@ -36,6 +36,9 @@ void StickerContentView::paintEvent(QPaintEvent*)
         painter.translate(-m_zoomOrigin);
     }
     for (const StickerLayer* layer : m_layers.DrawingOrder()) {
+        // Hidden while another surface draws it (the layered pin surface).
+        if (layer->Opacity <= 0)
+            continue;
         painter.save();
         painter.setOpacity(layer->Opacity);
         if (layer->Clip)

@@ -22,6 +22,7 @@ public:
     // grid (DIP); 1 draws them as laid out.
     void SetZoom(double scale, const QPointF& origin);
     double ZoomScale() const { return m_zoom; }
+    QPointF ZoomOrigin() const { return m_zoomOrigin; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -14,9 +14,14 @@
 #include "services/annotation/ColorHelper.h"
 #include "services/sticker/StickerGeometry.h"
 #include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerAnnotationController.h"
+#include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerContentView.h"
+#include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerFrameScheduler.h"
+#include "windows/sticker/StickerImageAdjustController.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerPresetMenuController.h"
 #include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerTextBlock.h"
 
@@ -61,6 +66,11 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_layers(new StickerLayerStack)
     , m_frames(new StickerFrameScheduler(this))
+    , m_imageAdjust(std::make_unique<StickerImageAdjustController>(*this))
+    , m_cutout(std::make_unique<StickerCutoutController>(*this))
+    , m_presetMenu(std::make_unique<StickerPresetMenuController>(*this))
+    , m_colorPick(std::make_unique<StickerColorPickController>(*this))
+    , m_annotation(std::make_unique<StickerAnnotationController>(*this))
 {
     const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Load();
     m_manualShadow = settings->StickerDefaultShadow;
@@ -82,11 +92,13 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
     m_restoredShapes = restoredShapes;
     if (!image.isNull()) {
         m_sourceImage = image;
+        m_displayImage = image;
         m_sourceWidth = image.width();
         m_sourceHeight = image.height();
     }
 
     InitializeComponent();
+    ConnectContentTools();
 
     const bool hasText = m_text && !m_text->isEmpty();
     const Services::ColorHelper::ParseResult colour =
@@ -260,7 +272,7 @@ void StickerWindow::InitializeComponent()
     l.Add(u"CheckerboardBg"_qs, false, false);
     StickerLayer& image = l.Add(u"StickerImage"_qs, true, true);
     image.Paint = [this](QPainter& painter, const StickerLayer& layer) {
-        if (m_sourceImage.isNull())
+        if (m_displayImage.isNull())
             return;
         // Whole device pixels: at scale 1 one source pixel per screen pixel.
         // Under the zoom effect only the part inside the window is drawn.
@@ -275,17 +287,17 @@ void StickerWindow::InitializeComponent()
         const QRectF shown = px.intersected(QRectF(0, 0, width() * dpr, height() * dpr));
         if (shown.isEmpty())
             return;
-        const double fx = m_sourceImage.width() / px.width();
-        const double fy = m_sourceImage.height() / px.height();
+        const double fx = m_displayImage.width() / px.width();
+        const double fy = m_displayImage.height() / px.height();
         const double sx0 = std::max(0.0, std::floor((shown.left() - px.left()) * fx));
         const double sy0 = std::max(0.0, std::floor((shown.top() - px.top()) * fy));
-        const double sx1 = std::min<double>(m_sourceImage.width(), std::ceil((shown.right() - px.left()) * fx));
-        const double sy1 = std::min<double>(m_sourceImage.height(), std::ceil((shown.bottom() - px.top()) * fy));
+        const double sx1 = std::min<double>(m_displayImage.width(), std::ceil((shown.right() - px.left()) * fx));
+        const double sy1 = std::min<double>(m_displayImage.height(), std::ceil((shown.bottom() - px.top()) * fy));
         const QRectF source(sx0, sy0, sx1 - sx0, sy1 - sy0);
         const QRectF target(px.left() + sx0 / fx, px.top() + sy0 / fy, source.width() / fx, source.height() / fy);
         painter.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(px.width() - m_sourceImage.width()) > 1e-9);
-        painter.drawImage(target, m_sourceImage, source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(px.width() - m_displayImage.width()) > 1e-9);
+        painter.drawImage(target, m_displayImage, source);
     };
     l.Add(u"TextViewbox"_qs, false, true);
     l.Add(u"TextStickerContainer"_qs, false, true).Background = QColor(255, 255, 255, 0);
@@ -674,7 +686,8 @@ void StickerWindow::AnnoDiag(const QString& text)
 
 void StickerWindow::HideColorPickersForCapture()
 {
-    // Stickers have no colour picker of their own yet: nothing is open.
+    for (StickerWindow* sticker : StickerRegistry::All())
+        sticker->ColorPick().HideColorPicker();
 }
 
 } // namespace Ostrane::Windows

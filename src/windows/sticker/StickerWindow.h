@@ -11,6 +11,7 @@
 #include "services/sticker/StickerWindowRectOps.h"
 #include "services/sticker/StickerZoomMath.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QMap>
 #include <QMarginsF>
@@ -36,9 +37,17 @@ class StickerShadowLayer;
 
 namespace Ostrane::Windows {
 
+class StickerAnnotationController;
+class StickerBusyOverlay;
+class StickerColorPickController;
 class StickerContentView;
+class StickerCutoutController;
 struct StickerStylingState;
 class StickerFrameScheduler;
+class StickerImageAdjustController;
+class StickerPinSync;
+class StickerPresetMenuController;
+struct PinFrame;
 class StickerLayer;
 class StickerLayerStack;
 class StickerTextBlock;
@@ -52,6 +61,12 @@ class StickerTextBlock;
 class StickerWindow final : public QWidget
 {
     Q_OBJECT
+    // The content tools work on the sticker's picture state.
+    friend class StickerAnnotationController;
+    friend class StickerColorPickController;
+    friend class StickerCutoutController;
+    friend class StickerImageAdjustController;
+    friend class StickerPresetMenuController;
 
 public:
     using ShapeList = QList<Core::Capture::Annotations::AnnotationShapePtr>;
@@ -95,6 +110,8 @@ public:
 
     bool IsOpened() const { return m_opened; }
     bool IsClosed() const { return m_closed; }
+    // From the start of closing on: work that ends later leaves it alone.
+    bool IsClosingOrClosed() const { return m_closing || m_closed; }
     bool IsFocusedSticker() const { return m_focused; }
     bool IsWindowDragActive() const { return m_windowDrag; }
     bool IsLocked() const { return m_locked; }
@@ -168,7 +185,6 @@ public:
     StickerFrameScheduler& Frames() const { return *m_frames; }
 
     // ---- operations the sticker's later features fill; no effect yet
-    void BringStickerToFront() {}
     void OnSaveImageClick() {}
     void OnTranslateClick() {}
 
@@ -213,6 +229,45 @@ public:
     std::optional<int> GetThumbCornerAt(const QPointF& windowPointDip) const;
     static Qt::CursorShape ThumbCornerCursor(int corner);
 
+    // ---- layered surface
+    // The halo of the shadow layer, in DIP of the root grid; off by default.
+    struct PinHalo
+    {
+        bool Enabled = false;
+        std::optional<QRectF> CardDip;
+        double InsetDip = 0, RadiusDip = 0, StrokeDip = 0;
+        QRgb Argb = 0;
+    };
+    // Where the surface reads the halo from (the shadow layer).
+    void SetPinHaloSource(std::function<PinHalo()> source) { m_pinHaloSource = std::move(source); }
+    bool PinEligible() const;
+    bool LayeredZoomUncapped() const;
+    bool IsPinActive() const;
+    StickerPinSync* PinSync() const { return m_pin; }
+    void InitLayeredPinSurface();
+    void RequestPinSync();
+    void ForcePinResync();
+    // The frame of the surface now, in physical screen px; false with the reason.
+    bool TryBuildPinFrame(PinFrame& frame, QString& reason);
+    void SetAvaloniaPixelLayersHidden(bool hidden);
+    void SchedulePinWheelSettle();
+    void VerifyPinAlignmentOnInput();
+    QString TakePinStats();
+    void DisposeLayeredPinSurface();
+    // Raises the sticker with its surface, below an active floating tool.
+    void BringStickerToFront();
+    // The capture overlay while it shows, else the shown colour magnifier.
+    static Platform::NativeHandle ActiveFloatingToolHwnd();
+    // Open stickers apply changed shadow, glow and checkerboard settings.
+    static void RefreshAllAlphaBacking();
+
+    // ---- drag-out
+    // Exports the picture to a PNG in the private temporary folder and drags
+    // it out as a file (copy only), with a thumbnail card at the cursor.
+    void StartCtrlDragDropAsync();
+    static QString DragOutFolder();
+    static void CleanOldDragDropTempFiles(const QString& folder, const QDateTime& now);
+
     // ---- archive and restore
     // Records the sticker in the history if needed, stores its pictures
     // there, writes its archive and asks for a session rewrite.
@@ -233,7 +288,6 @@ public:
     bool IsEdgeResizeActive() const { return m_edgeResizeActive; }
     bool IsPanDragActive() const { return m_panDragActive; }
     double VisualRatio() const { return m_visualRatio; }
-    double ContentOpacity() const { return m_contentOpacity; }
     // The content and viewport of the envelope (px).
     QRectF EnvelopeContentPx() const { return m_envelopeContent; }
     QRectF EnvelopeViewportPx() const { return m_envelopeViewport; }
@@ -254,6 +308,9 @@ public:
     void FitStickerToWorkArea();
     void ApplyStickerScaleAnchored(double scale, const QString& reason);
     bool TryHandleOpacityWheel(double notches, Qt::KeyboardModifiers modifiers);
+    // The keyboard modifiers that count for exact-modifier keys and wheels
+    // (keypad and group bits dropped).
+    static Qt::KeyboardModifiers ChordModifiers(Qt::KeyboardModifiers modifiers);
 
     QRectF GetEffectiveHitRectDip() const;
     void UpdateHitRegion();
@@ -275,6 +332,48 @@ public:
     int GetWindowEdgeAt(const QPointF& windowPointDip, Qt::CursorShape& cursor) const;
     void EndEdgeResize();
     QString FormatEdgeSizeText() const;
+
+    // ---- picture content tools
+    // The one way a picture changes in place: the on-screen scale stays, what
+    // belonged to the old picture (annotations, adjustment baseline, clean
+    // copy) goes. bakedEffects: corner radius and stroke width (px) of a
+    // capture card baked into the picture.
+    void ReplaceImage(QImage image, bool transparent,
+                      std::optional<std::pair<float, float>> bakedEffects = std::nullopt,
+                      std::optional<bool> bakedShadow = std::nullopt, std::optional<bool> bakedCard = std::nullopt,
+                      std::optional<int> shadowBandPx = std::nullopt);
+    bool IsTransparentImage() const { return m_contentIsTransparent; }
+    const QImage& CleanImage() const { return m_cleanImage; }
+    // The picture the image layer shows: the source, or a baked composite.
+    const QImage& DisplayImage() const { return m_displayImage; }
+    bool IsImageSticker() const;
+    StickerImageAdjustController& ImageAdjust() const { return *m_imageAdjust; }
+    StickerCutoutController& Cutout() const { return *m_cutout; }
+    StickerPresetMenuController& PresetMenu() const { return *m_presetMenu; }
+    StickerColorPickController& ColorPick() const { return *m_colorPick; }
+    StickerAnnotationController& Annotation() const { return *m_annotation; }
+    QAction* MenuItem(const QString& name) const;
+    // A picture translation of this sticker runs (0 or 1).
+    std::atomic<int>& TranslateBusy() { return m_translateBusy; }
+    void ShowTranslatingOverlay(const QString& text);
+    void HideTranslatingOverlay();
+    bool IsTranslatingOverlayVisible() const;
+    QString TranslatingOverlayText() const;
+
+    // 0.1 .. 1.0 in steps of 0.01, for the whole sticker.
+    double StickerOpacity() const { return m_stickerOpacity; }
+    quint8 StickerOpacityAlpha() const;
+    void SetStickerOpacity(double value, bool showToast);
+
+    bool IsAnnotating() const { return m_annotationMode; }
+    void EnterAnnotationMode();
+    void ExitAnnotationMode(const QString& reason);
+    void ToggleAnnotationMode();
+    void FinalizeAnnotationForGeometryChange(const QString& reason);
+    bool HasAnyAnnotationContent() const;
+    // The picture with its annotations drawn in; null when there is nothing
+    // to add.
+    QImage AcquireAnnotationCompositeForExport();
 
     // ---- diagnostics
     static void ThumbDiag(const QString& text);
@@ -301,10 +400,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    friend class StickerPinSync;
     using Shortcut = Core::BuiltinShortcutsStore::BuiltinShortcut;
 
     // construction
     void InitializeComponent();
+    void ConnectContentTools();
+    bool IsAnnotationTextToolCurrent() const;
+    // The annotation keys (delete, undo, redo, arrows) while annotating.
+    bool HandleAnnotationKey(QKeyEvent& event);
     void BuildContextMenu();
     void SetUpColour(const QColor& color, const QString& hexText);
     void SetUpText();
@@ -428,6 +532,9 @@ private:
     StickerLayerStack* m_layers = nullptr;
     StickerContentView* m_content = nullptr;
     StickerFrameScheduler* m_frames = nullptr;
+    StickerPinSync* m_pin = nullptr;
+    std::function<PinHalo()> m_pinHaloSource;
+    bool m_dragOutRunning = false;
     StickerTextBlock* m_textBlock = nullptr;
     Controls::SelectableMarkdownTextBlock* m_markdownViewer = nullptr;
     QMenu* m_contextMenu = nullptr;
@@ -435,6 +542,7 @@ private:
 
     // content
     QImage m_sourceImage;
+    QImage m_displayImage;
     QImage m_cleanImage;
     ShapeList m_restoredShapes;
     std::optional<QString> m_text;
@@ -476,6 +584,7 @@ private:
     bool m_opened = false;
     bool m_boundingShaped = false;
     bool m_closed = false;
+    bool m_closing = false;
     bool m_initialScaleChecked = false;
     bool m_focused = false;
     std::optional<QRect> m_closingWindowRect;
@@ -503,7 +612,6 @@ private:
     std::function<qint64()> m_clock;
     std::shared_ptr<Services::StickerWindowRectOps> m_rectOps;
     qint64 m_cloakStartNs = 0;
-    double m_contentOpacity = 1.0;
     struct WheelStats
     {
         int Frames = 0;
@@ -595,6 +703,16 @@ private:
     // shortcuts
     QMap<QString, Shortcut> m_keyMap;
     quint32 m_shortcutRevision = 0;
+
+    // content tools
+    double m_stickerOpacity = 1.0;
+    std::atomic<int> m_translateBusy{0};
+    std::unique_ptr<StickerImageAdjustController> m_imageAdjust;
+    std::unique_ptr<StickerCutoutController> m_cutout;
+    std::unique_ptr<StickerPresetMenuController> m_presetMenu;
+    std::unique_ptr<StickerColorPickController> m_colorPick;
+    std::unique_ptr<StickerAnnotationController> m_annotation;
+    StickerBusyOverlay* m_busyOverlay = nullptr;
 };
 
 } // namespace Ostrane::Windows

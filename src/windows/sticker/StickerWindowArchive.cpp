@@ -8,6 +8,7 @@
 #include "core/history/CaptureHistoryStore.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerGeometry.h"
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerFocusManager.h"
 
 #include <algorithm>
@@ -46,8 +47,20 @@ void StickerWindow::FlushAnnotationImagesToHistory()
                             Message(error));
         }
     }
-    // Annotations are not edited on a sticker in this build, so the history
-    // image never needs replacing here.
+    // Changed annotations rewrite the history image: the composite, or the
+    // clean picture when none is left.
+    if (m_annotation->AnnotationsDirty()) {
+        try {
+            QImage picture = m_annotation->AcquireAnnotationCompositeForExport();
+            if (picture.isNull())
+                picture = !m_cleanImage.isNull() ? m_cleanImage : m_sourceImage;
+            if (!picture.isNull() && Core::CaptureHistoryStore::TryUpdateImage(m_historyId, picture))
+                m_annotation->ClearAnnotationsDirty();
+        } catch (const std::exception& error) {
+            AppLogger::Warn(QStringLiteral("StickerWindow.FlushAnnotationImagesToHistory 写历史图异常: ") +
+                            Message(error));
+        }
+    }
 }
 
 void StickerWindow::SaveArchiveSnapshot()
@@ -129,9 +142,8 @@ std::optional<StickerArchive> StickerWindow::BuildArchiveSnapshot()
     a.Card.ContentRadiusPx = m_bakedCard.RadiusPx;
     a.Card.StrokeWidthPx = m_bakedCard.StrokePx;
     a.Card.BakedShadow = m_bakedShadowBand;
-    // No live annotation document on a sticker yet: the restored ones stand.
-    a.Shapes = m_restoredShapes;
-    a.Texts = m_restoredTexts;
+    a.Shapes = m_annotation->CurrentShapes();
+    a.Texts = m_annotation->CurrentTexts();
     if (m_canvasMode) {
         a.State.Scale = 1;
         a.Text.reset();
@@ -146,9 +158,16 @@ void StickerWindow::RestoreAnnotationsFromArchive(const StickerArchive& archive)
 {
     if (archive.Shapes.isEmpty() && archive.Texts.isEmpty())
         return;
-    // They become editable when an annotation session is opened on the sticker.
+    // Editable in the annotation session; baked at once so the sticker shows
+    // them without entering the mode.
     m_restoredShapes = archive.Shapes;
     m_restoredTexts = archive.Texts;
+    try {
+        m_annotation->EnsureAnnotationSession();
+        m_annotation->BakeAnnotationCompositeToDisplay();
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("StickerRestore: 标注回灌失败: ") + Message(error));
+    }
 }
 
 void StickerWindow::ApplyArchiveState(const StickerArchive& archive)

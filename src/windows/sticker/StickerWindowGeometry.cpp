@@ -12,8 +12,11 @@
 #include "services/sticker/StickerFittedWindowRect.h"
 #include "services/sticker/StickerGeometry.h"
 #include "services/sticker/StickerWorkAreaCache.h"
+#include "windows/sticker/LayeredPinSurface.h"
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerPinSync.h"
 #include "windows/sticker/StickerTextBlock.h"
 
 #include <QDeadlineTimer>
@@ -61,7 +64,7 @@ double StickerWindow::SafeScaling() const
 
 double StickerWindow::GetMaxScale() const
 {
-    return StickerGeometry::MaxScale(m_sourceWidth, m_sourceHeight, false);
+    return StickerGeometry::MaxScale(m_sourceWidth, m_sourceHeight, LayeredZoomUncapped());
 }
 
 double StickerWindow::DisplayWidthDipAt(double scale) const
@@ -191,6 +194,8 @@ void StickerWindow::LayOutChildren()
         }
     }
     m_content->update();
+    RequestPinSync();
+    m_annotation->OnStickerLayoutChanged();
 }
 
 void StickerWindow::ApplyScale(bool keepWindowSize)
@@ -359,9 +364,13 @@ void StickerWindow::ApplyDragMove(const QPoint& requested)
         return;
     QPoint landed = target;
     if (native) {
-        NativeMethods::SetWindowPos(NativeWindow(), 0, target.x(), target.y(), 0, 0,
-                                    NativeMethods::SwpNoSize | NativeMethods::SwpNoZOrder |
-                                        NativeMethods::SwpNoActivate);
+        // With the layered surface both windows move in one flush.
+        const QPoint d = target - origin;
+        if (!IsPinActive() || !m_pin->Surface()->MoveWithOwner(target.x(), target.y(), d.x(), d.y())) {
+            NativeMethods::SetWindowPos(NativeWindow(), 0, target.x(), target.y(), 0, 0,
+                                        NativeMethods::SwpNoSize | NativeMethods::SwpNoZOrder |
+                                            NativeMethods::SwpNoActivate);
+        }
         QRect real;
         if (!NativeMethods::GetWindowRect(NativeWindow(), real)) {
             m_lastDragTarget = QPoint(NoTarget, NoTarget);

@@ -6,6 +6,7 @@
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "services/sticker/StickerKeyRules.h"
+#include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerToastWindow.h"
@@ -37,9 +38,9 @@ bool IsCtrlKey(const QKeyEvent& event)
 
 bool StickerWindow::IsAnnotationToggleKey(const QKeyEvent& event)
 {
-    // The text tool keeps the toggle key for typing; there is no annotation
-    // tool yet, so only lock and click-through hold it back.
-    return ShortcutMatches(QStringLiteral("sticker.annotate"), event) && !m_locked && !m_clickThrough;
+    // The text tool keeps the toggle key for typing.
+    return ShortcutMatches(QStringLiteral("sticker.annotate"), event) && !m_locked && !m_clickThrough &&
+           !IsAnnotationTextToolCurrent();
 }
 
 bool StickerWindow::IsAnnotationEnterKey(const QKeyEvent& event)
@@ -57,8 +58,19 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
     if (m_envelopeActive && !IsAnnotationEnterKey(*event))
         CommitWheelGesture(QStringLiteral("快捷键"));
 
+    if (m_colorPick->TryHandleColorPickerKey(*event))
+        return true;
     if (ShortcutMatches(QStringLiteral("sticker.close"), *event)) {
-        close();
+        if (m_annotationMode)
+            ExitAnnotationMode(QStringLiteral("OnWindowKeyDown"));
+        else
+            close();
+        return true;
+    }
+    if (m_annotationMode && HandleAnnotationKey(*event))
+        return true;
+    if (IsAnnotationToggleKey(*event)) {
+        ToggleAnnotationMode();
         return true;
     }
     if (m_locked) {
@@ -106,6 +118,8 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
 
 void StickerWindow::OnWindowKeyUp(QKeyEvent* event)
 {
+    if (m_colorPick->IsColorPickerSummonKey(BuiltinShortcutsStore::KeyOfEvent(*event)))
+        m_colorPick->RefreshColorPicker();
     if (!IsCtrlKey(*event))
         return;
     m_pendingFileDrag = false;
@@ -145,7 +159,10 @@ void StickerWindow::OnCopyImageClick()
 {
     if (m_closed)
         return;
-    const QImage picture = m_sourceImage.isNull() ? SnapshotTextSticker() : m_sourceImage;
+    // The picture as exported: with its annotations drawn in.
+    QImage picture = AcquireAnnotationCompositeForExport();
+    if (picture.isNull())
+        picture = m_sourceImage.isNull() ? SnapshotTextSticker() : m_sourceImage;
     if (picture.isNull())
         return;
     Core::ClipboardService::SetImageAsyncCore(picture)

@@ -13,10 +13,16 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerAnnotationController.h"
+#include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerContentView.h"
+#include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerFrameScheduler.h"
+#include "windows/sticker/StickerImageAdjustController.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerMenuMarks.h"
+#include "windows/sticker/StickerPresetMenuController.h"
 #include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerTextBlock.h"
 
@@ -66,36 +72,14 @@ const MenuItemEntry MenuItems[] = {
     {u"MenuClose", u"关闭贴图", u"sticker.close", true, true},
 };
 
-// The item icon: one glyph, drawn in the accent colour while the item is on.
 QIcon MenuIcon(bool on)
 {
-    const auto& resolver = Themes::ThemeResolver::Instance();
-    const QColor colour =
-        resolver.ResolveColor(on ? u"OztAccentColor"_qs : u"OztMenuIconColor"_qs, resolver.ActualVariant())
-            .value_or(on ? QColor(0x4F, 0x6B, 0xED) : QColor(0x60, 0x60, 0x60));
-    QPixmap pixmap(32, 32);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, 1.5));
-    if (on)
-        painter.setBrush(colour);
-    painter.drawRoundedRect(QRectF(3.5, 3.5, 9, 9), 2.5, 2.5);
-    painter.end();
-    return QIcon(pixmap);
+    return StickerMenuMarks::MenuIcon(on);
 }
 
 void SetOn(QAction* action, bool on)
 {
-    if (!action)
-        return;
-    QStringList classes = action->property("class").toStringList();
-    classes.removeAll(u"on"_qs);
-    if (on)
-        classes.append(u"on"_qs);
-    action->setProperty("class", classes);
-    action->setIcon(MenuIcon(on));
+    StickerMenuMarks::SetOn(action, on);
 }
 
 } // namespace
@@ -184,15 +168,12 @@ void StickerWindow::UpdateContextMenuState()
     UpdateSelectableTextMenuItem();
     double fit = 1;
     m_menuItems.value(u"MenuFitToScreen"_qs)->setEnabled(!m_thumbnailMode && TryComputeFitScaleToWorkArea(fit));
-    const StickerLayer* box = Layer(u"TextViewbox"_qs);
-    const bool imageSticker = !m_sourceImage.isNull() && (!box || !box->Visible);
-    QAction* matting = m_menuItems.value(u"MenuMatting"_qs);
-    matting->setVisible(imageSticker);
     for (const auto& name :
          {u"MenuThumbnailMode"_qs, u"MenuPenetrate"_qs, u"MenuSelectableText"_qs, u"MenuCopyImage"_qs})
         m_menuItems.value(name)->setEnabled(!m_locked);
-    matting->setEnabled(imageSticker && !m_locked);
     m_menuItems.value(u"MenuLock"_qs)->setEnabled(true);
+    m_presetMenu->UpdateExtendedMenuState();
+    m_cutout->UpdateMenuState();
 }
 
 void StickerWindow::UpdateSelectableTextMenuItem()
@@ -261,6 +242,7 @@ bool StickerWindow::event(QEvent* event)
         break;
     case QEvent::Move:
         UpdateHitRegion();
+        m_annotation->UpdateAnnotationPalettePosition();
         break;
     default:
         break;
@@ -329,6 +311,7 @@ void StickerWindow::OnWindowOpened()
     WindowHelper::DisableIme(handle);
     HideFromAltTab();
 
+    InitLayeredPinSurface();
     BringStickerToFront();
     const QPointer<StickerWindow> self(this);
     UiDispatcher::Post(UiDispatcher::Priority::Background, [self] {
@@ -371,12 +354,14 @@ void StickerWindow::NotifyFocused()
     ApplyShadow();
     if (isVisible())
         Services::WindowPresentationHelper::BringNativeToForeground(NativeWindow());
+    m_annotation->UpdateAnnotationPalettePosition();
 }
 
 void StickerWindow::NotifyUnfocused()
 {
     m_focused = false;
     ApplyShadow();
+    m_annotation->OnStickerUnfocused();
 }
 
 void StickerWindow::OnWindowDeactivated()
@@ -427,6 +412,7 @@ void StickerWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    m_closing = true;
     OnWindowClosing();
     QWidget::closeEvent(event);
     OnClosed();
@@ -450,13 +436,19 @@ void StickerWindow::OnClosed()
         EnsureHistoryRecorded();
     m_closed = true;
     EndStickerDrag(QStringLiteral("窗口关闭"));
+    DisposeLayeredPinSurface();
     EndEdgeResize();
     if (m_hitTransparencyInstalled)
         UninstallWheelHitTransparency();
     else
         UpdateHitRegion();
-    m_annotationMode = false;
+    ExitAnnotationMode(QStringLiteral("OnClosed"));
+    m_cutout->DropPreCutoutImage();
+    m_imageAdjust->DisposeImageAdjustResources();
+    HideTranslatingOverlay();
     Services::StickerArchiveStore::TryWrite(BuildArchiveSnapshot());
+    FlushAnnotationImagesToHistory();
+    m_annotation->DisposeAnnotationSession();
     if (!m_historyId.isEmpty() && m_text && StickerKindTag() != u"image"_qs)
         Core::CaptureHistoryStore::TrySetText(m_historyId, *m_text);
     StickerFocusManager::ClearFocus(this);
@@ -467,6 +459,7 @@ void StickerWindow::OnClosed()
     // itself is one picture, released once.
     m_cleanImage = QImage();
     m_sourceImage = QImage();
+    m_displayImage = QImage();
     m_visibleBoundsBitmap = QImage();
     m_restoredShapes.clear();
     m_restoredTexts.clear();

@@ -47,6 +47,7 @@ void StickerWindow::ToggleLock()
     if (m_closed)
         return;
     EndStickerDrag(QStringLiteral("切换锁定"));
+    FinalizeAnnotationForGeometryChange(QStringLiteral("锁定"));
     m_locked = !m_locked;
     ApplyShadow();
     UpdateContextMenuState();

@@ -10,6 +10,8 @@
 #include "platform/native/NativeMethods.h"
 #include "services/sticker/StickerGeometry.h"
 #include "services/sticker/StickerPointerRouting.h"
+#include "windows/sticker/StickerAnnotationController.h"
+#include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerTextBlock.h"
@@ -137,6 +139,10 @@ bool StickerWindow::eventFilter(QObject* watched, QEvent* event)
 bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
 {
     const QPointF onWindow = source->mapTo(this, event->position());
+    if (m_annotationMode && event->button() == Qt::LeftButton &&
+        m_annotation->PointerPressed(source, onWindow, event->modifiers(),
+                                     event->type() == QEvent::MouseButtonDblClick ? 2 : 1))
+        return true;
     Services::StickerPressInput in;
     in.Left = event->button() == Qt::LeftButton;
     in.Right = event->button() == Qt::RightButton;
@@ -165,6 +171,7 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     m_pressButton = event->button();
 
     BringStickerToFront();
+    VerifyPinAlignmentOnInput();
     const Services::StickerPressDecision decision = StickerPointerRouting::RoutePress(in);
     if (decision.CloseContextMenu && m_contextMenu->isVisible())
         m_contextMenu->hide();
@@ -237,6 +244,8 @@ void StickerWindow::BeginWindowDrag(const QPointF& onWindow, bool fromEvent)
 bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
 {
     const QPointF onWindow = source->mapTo(this, event->position());
+    if (m_annotationMode && m_annotation->PointerMoved(source, onWindow, event->modifiers(), event->buttons()))
+        return true;
     if (m_cornerDragActive) {
         ScheduleThumbCornerRaf();
         return true;
@@ -251,8 +260,10 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
     }
     if (m_pendingFileDrag) {
         const QPointF d = onWindow - m_fileDragPressPoint;
-        if (d.x() * d.x() + d.y() * d.y() >= 16)
+        if (d.x() * d.x() + d.y() * d.y() >= 16) {
             m_pendingFileDrag = false;
+            StartCtrlDragDropAsync();
+        }
         return true;
     }
     if (m_edgeResizeActive) {
@@ -291,6 +302,8 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
             return false;
         }
     }
+    if (m_colorPick->ModifiersIncludeSummon(event->modifiers()) || m_colorPick->IsPickerVisible())
+        m_colorPick->RefreshColorPicker();
     // Hover: Ctrl offers the file drag, Alt the words of a picture.
     if ((event->modifiers() & Qt::ControlModifier) && !m_annotationMode) {
         setCursor(Qt::PointingHandCursor);
@@ -317,8 +330,11 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
     return false;
 }
 
-bool StickerWindow::OnWindowPointerReleased(QWidget*, QMouseEvent* event)
+bool StickerWindow::OnWindowPointerReleased(QWidget* source, QMouseEvent* event)
 {
+    if (m_annotationMode && event->button() == Qt::LeftButton &&
+        m_annotation->PointerReleased(source, source->mapTo(this, event->position()), event->modifiers()))
+        return true;
     Services::StickerReleaseInput in;
     in.EdgeResize = m_edgeResizeActive;
     in.ThumbCornerDrag = m_cornerDragActive;
@@ -375,12 +391,16 @@ void StickerWindow::EndStickerDrag(const QString& reason)
     m_lastDragTarget = QPoint(NoTarget, NoTarget);
     ThumbDiag(QStringLiteral("窗口拖动结束：") + reason);
     LogDragSegment(reason);
-    if (!m_closed)
+    if (!m_closed) {
         SaveArchiveSnapshot();
+        if (m_gestureOpen)
+            SchedulePinWheelSettle();
+    }
 }
 
 void StickerWindow::HandleDoubleClickAction()
 {
+    FinalizeAnnotationForGeometryChange(QStringLiteral("双击"));
     const QString action =
         Core::AppSettings::NormalizeStickerDoubleClickAction(Core::AppSettings::Load()->StickerDoubleClickAction);
     if (action == u"Thumbnail"_qs)

@@ -273,7 +273,8 @@ void StickerWindow::LogDragSegment(const QString& reason)
                   .arg(d.PanFrames)
                   .arg(Fmt(mean(d.PanSum, d.PanFrames), 3), Fmt(d.PanMax, 2),
                        Fmt(mean(d.PanGapSum, d.PanFrames - 1), 1), Fmt(image.width() * s, 0),
-                       Fmt(image.height() * s, 0), Fmt(v.width(), 0), Fmt(v.height(), 0)));
+                       Fmt(image.height() * s, 0), Fmt(v.width(), 0), Fmt(v.height(), 0)) +
+              TakePinStats());
     m_dragStats = DragStats{};
 }
 
@@ -306,6 +307,7 @@ bool StickerWindow::BeginEdgeResize(int edge)
         WheelDiag(QStringLiteral("拖边起手前发现上一手势未收口（edge=%1）→ 先收口").arg(m_edge));
         EndEdgeResize();
     }
+    FinalizeAnnotationForGeometryChange(QStringLiteral("拖边缩放"));
     StopZoomEase();
     SyncTextSurfaceBeforeGesture();
     const double s = SafeScaling();
@@ -565,6 +567,7 @@ void StickerWindow::EndEdgeResize()
     m_edgeReflow = false;
     m_edge = -1;
     SaveArchiveSnapshot();
+    SchedulePinWheelSettle();
 }
 
 } // namespace Ostrane::Windows

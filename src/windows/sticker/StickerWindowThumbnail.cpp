@@ -94,6 +94,7 @@ void StickerWindow::ToggleThumbnailMode()
     if (m_closed)
         return;
     EndStickerDrag(QStringLiteral("切换缩略图"));
+    FinalizeAnnotationForGeometryChange(QStringLiteral("缩略图切换"));
     if (m_envelopeActive)
         CommitWheelGesture(QStringLiteral("缩略图切换"));
     m_geometryWriteInProgress = true;

@@ -16,6 +16,7 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "services/sticker/StickerFittedWindowRect.h"
 #include "services/sticker/StickerGeometry.h"
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerLayer.h"
@@ -158,6 +159,12 @@ bool StickerWindow::OnRootPointerWheelChanged(QWheelEvent* event)
     const double notches = raw / 120.0;
     if (!m_annotationMode && TryHandleOpacityWheel(notches, event->modifiers()))
         return true;
+    if (m_annotationMode) {
+        // A turn the annotations do not take zooms, after they are baked.
+        if (m_annotation->Wheel(raw, event->modifiers()))
+            return true;
+        FinalizeAnnotationForGeometryChange(QStringLiteral("滚轮缩放"));
+    }
     if (m_thumbnailMode)
         return true;
     const StickerLayer* box = Layer(u"TextViewbox"_qs);
@@ -177,27 +184,6 @@ bool StickerWindow::OnRootPointerWheelChanged(QWheelEvent* event)
     m_lastWheelPosDip = event->position();
     m_wheelFallback = path == u"文本resize"_qs;
     ScheduleWheelApplyRaf();
-    return true;
-}
-
-bool StickerWindow::TryHandleOpacityWheel(double notches, Qt::KeyboardModifiers modifiers)
-{
-    if ((modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) !=
-        Qt::ControlModifier)
-        return false;
-    if (notches == 0)
-        return true;
-    m_contentOpacity = std::clamp(m_contentOpacity + notches * 0.05, 0.1, 1.0);
-    for (const auto& name : {u"StickerImage"_qs, u"ImageBackdrop"_qs, u"CheckerboardBg"_qs, u"TextStickerContainer"_qs,
-                             u"StickerColorSwatch"_qs, u"RootBorder"_qs}) {
-        if (StickerLayer* layer = Layer(name))
-            layer->Opacity = m_contentOpacity;
-    }
-    const int percent = Core::SaturatingRoundToInt(m_contentOpacity * 100);
-    if (QAction* item = m_menuItems.value(u"MenuOpacity"_qs))
-        item->setText(QStringLiteral("不透明度(%1%)").arg(percent));
-    m_content->update();
-    StickerToastWindow::Show(QStringLiteral("不透明度 %1%").arg(percent), this);
     return true;
 }
 
@@ -262,6 +248,7 @@ void StickerWindow::ApplyWheelZoomAccumulated()
                   .arg(Fmt(m_scale, 3), Fmt(m_rasterScale, 3), Fmt(m_visualRatio, 3),
                        m_wheelFallback ? u"resize兜底"_qs : u"覆写"_qs, Fmt(m_wheelAnchor.x(), 0),
                        Fmt(m_wheelAnchor.y(), 0), RectText(m_envelopeContent), RectText(m_envelopeViewport)));
+    SchedulePinWheelSettle();
 }
 
 // ---- the envelope step
@@ -447,6 +434,7 @@ void StickerWindow::ApplyZoomEffect()
     m_content->SetZoom(m_easeCurrent, QPointF(m_zoomOrigin.x() * root.width(), m_zoomOrigin.y() * root.height()));
     // The halo keeps its reach on screen while the content is magnified.
     m_shadowLayer->SetParentScale(m_easeCurrent);
+    RequestPinSync();
 }
 
 void StickerWindow::BeginZoomEase(double from, double target, double anchorX, double anchorY)
@@ -592,7 +580,8 @@ void StickerWindow::FlushWheelFrameStats(const QString& source)
                   .arg(st.Relayouts)
                   .arg(st.Frames)
                   .arg(Fmt(m_visualRatio, 3))
-                  .arg(Controls::StickerShadowLayer::BuildCount() - st.HaloBuildsBase));
+                  .arg(Controls::StickerShadowLayer::BuildCount() - st.HaloBuildsBase) +
+              TakePinStats());
     st = WheelStats{};
 }
 
@@ -855,6 +844,7 @@ QRect StickerWindow::ViewportSourceRectPx() const
 
 void StickerWindow::ApplyStickerScaleAnchored(double scale, const QString& reason)
 {
+    FinalizeAnnotationForGeometryChange(reason);
     if (m_edgeResizeActive)
         EndEdgeResize();
     SyncTextSurfaceBeforeGesture();
@@ -894,6 +884,7 @@ void StickerWindow::FitStickerToWorkArea()
     double fit = 1;
     if (m_thumbnailMode || m_closed || !TryComputeFitScaleToWorkArea(fit))
         return;
+    FinalizeAnnotationForGeometryChange(QStringLiteral("适配屏幕"));
     if (m_edgeResizeActive)
         EndEdgeResize();
     SyncTextSurfaceBeforeGesture();

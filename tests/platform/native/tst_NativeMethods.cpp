@@ -1,6 +1,7 @@
 #include "PrivateXServer.h"
 #include "platform/native/NativeError.h"
 #include "platform/native/NativeMethods.h"
+#include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
 #include "support/TestSupport.h"
 
@@ -68,6 +69,9 @@ private slots:
     void virtualScreenIsTheRoot_data();
     void virtualScreenIsTheRoot();
     void cursorPosition();
+    void keyStateFromThePointer_data();
+    void keyStateFromThePointer();
+    void windowFromPointSeesThroughInputTransparentWindows();
     void windowRectangleWrittenAndRead_data();
     void windowRectangleWrittenAndRead();
     void foregroundAndProcessOfAWindow();
@@ -133,6 +137,61 @@ void tst_NativeMethods::cursorPosition()
     QPoint cursor;
     QVERIFY(NativeMethods::GetCursorPos(cursor));
     QCOMPARE(cursor, QPoint(321, 123));
+}
+
+void tst_NativeMethods::keyStateFromThePointer_data()
+{
+    QTest::addColumn<QStringList>("down");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("pressed");
+    QTest::newRow("shift") << QStringList{u"keydown"_qs, u"shift"_qs} << NativeMethods::VkShift << true;
+    QTest::newRow("ctrl") << QStringList{u"keydown"_qs, u"ctrl"_qs} << NativeMethods::VkControl << true;
+    QTest::newRow("alt") << QStringList{u"keydown"_qs, u"alt"_qs} << NativeMethods::VkMenu << true;
+    QTest::newRow("left button") << QStringList{u"mousedown"_qs, u"1"_qs} << NativeMethods::VkLeftButton << true;
+    QTest::newRow("shift is not ctrl") << QStringList{u"keydown"_qs, u"shift"_qs} << NativeMethods::VkControl << false;
+    QTest::newRow("other keys have no state") << QStringList{u"keydown"_qs, u"shift"_qs} << 0x41 << false;
+}
+
+void tst_NativeMethods::keyStateFromThePointer()
+{
+    QFETCH(QStringList, down);
+    QFETCH(int, key);
+    QFETCH(bool, pressed);
+    QCOMPARE(NativeMethods::GetAsyncKeyState(key), quint16(0));
+    QVERIFY(Tamrix::Test::RunXdotool(down));
+    const quint16 state = NativeMethods::GetAsyncKeyState(key);
+    QStringList up = down;
+    up[0] = up[0] == u"keydown"_qs ? u"keyup"_qs : u"mouseup"_qs;
+    QVERIFY(Tamrix::Test::RunXdotool(up));
+    QCOMPARE(state, pressed ? NativeMethods::KeyDownBit : quint16(0));
+    QCOMPARE(NativeMethods::GetAsyncKeyState(key), quint16(0));
+}
+
+void tst_NativeMethods::windowFromPointSeesThroughInputTransparentWindows()
+{
+    auto* connection = NativeMethods::ThreadConnection();
+    xcb_connection_t* raw = connection->Raw();
+    const auto make = [&](xcb_window_t parent, int x, int y, int size) {
+        const xcb_window_t window = xcb_generate_id(raw);
+        xcb_create_window(raw, XCB_COPY_FROM_PARENT, window, parent, x, y, size, size, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(raw, window);
+        return window;
+    };
+    const xcb_window_t frame = make(connection->Root(), 100, 100, 200);
+    const xcb_window_t client = make(frame, 10, 10, 150);
+    const xcb_window_t over = make(connection->Root(), 150, 150, 50);
+    xcb_flush(raw);
+    QCOMPARE(NativeMethods::WindowFromPoint(QPoint(160, 160)), Ostrane::Platform::NativeHandle(over));
+    QCOMPARE(NativeMethods::WindowFromPoint(QPoint(120, 120)), Ostrane::Platform::NativeHandle(client));
+    QCOMPARE(NativeMethods::WindowFromPoint(QPoint(105, 105)), Ostrane::Platform::NativeHandle(frame));
+    // An empty input region: the window above is looked through.
+    QVERIFY(Ostrane::Platform::X11::X11WindowOps::SetInputRegion(*connection, over, QRegion()));
+    QCOMPARE(NativeMethods::WindowFromPoint(QPoint(160, 160)), Ostrane::Platform::NativeHandle(client));
+    QCOMPARE(NativeMethods::WindowFromPoint(QPoint(5, 5)), Ostrane::Platform::NativeHandle(connection->Root()));
+    xcb_destroy_window(raw, over);
+    xcb_destroy_window(raw, frame);
+    xcb_flush(raw);
 }
 
 void tst_NativeMethods::windowRectangleWrittenAndRead_data()

@@ -372,9 +372,9 @@ void tst_StickerWindowZoom::ctrlWheelChangesTheOpacity()
     QVERIFY(sticker);
     for (int i = 0; i < 30; ++i)
         SendWheel(sticker, QPointF(200, 200), -120, Qt::ControlModifier);
-    QCOMPARE(sticker->ContentOpacity(), 0.1);
+    QCOMPARE(sticker->StickerOpacity(), 0.1);
     SendWheel(sticker, QPointF(200, 200), 120, Qt::ControlModifier);
-    QVERIFY(Near(sticker->ContentOpacity(), 0.15));
+    QVERIFY(Near(sticker->StickerOpacity(), 0.15));
     QCOMPARE(sticker->Scale(), 1.0);
     QVERIFY(!sticker->Frames().IsPending(u"wheel-apply"_qs));
 }

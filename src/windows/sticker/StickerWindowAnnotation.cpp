@@ -1,0 +1,54 @@
+// StickerWindow: annotation mode, handed to the sticker's annotation
+// controller.
+
+#include "windows/sticker/StickerWindow.h"
+
+#include "windows/sticker/StickerAnnotationController.h"
+
+namespace Ostrane::Windows {
+
+void StickerWindow::EnterAnnotationMode()
+{
+    m_annotation->EnterAnnotationMode();
+}
+
+void StickerWindow::ExitAnnotationMode(const QString& reason)
+{
+    m_annotation->ExitAnnotationMode(reason);
+}
+
+void StickerWindow::ToggleAnnotationMode()
+{
+    if (m_annotationMode)
+        ExitAnnotationMode(QStringLiteral("ToggleAnnotationMode"));
+    else
+        EnterAnnotationMode();
+}
+
+void StickerWindow::FinalizeAnnotationForGeometryChange(const QString& reason)
+{
+    if (m_annotationMode)
+        ExitAnnotationMode(QStringLiteral("自动定稿(") + reason + u')');
+}
+
+bool StickerWindow::HasAnyAnnotationContent() const
+{
+    return m_annotation->HasAnyAnnotationContent();
+}
+
+QImage StickerWindow::AcquireAnnotationCompositeForExport()
+{
+    return m_annotation->AcquireAnnotationCompositeForExport();
+}
+
+bool StickerWindow::IsAnnotationTextToolCurrent() const
+{
+    return m_annotationMode && m_annotation->IsTextToolCurrent();
+}
+
+bool StickerWindow::HandleAnnotationKey(QKeyEvent& event)
+{
+    return m_annotation->KeyPressed(event);
+}
+
+} // namespace Ostrane::Windows

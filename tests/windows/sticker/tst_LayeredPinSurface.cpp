@@ -1,0 +1,337 @@
+#include "StickerDesktop.h"
+#include "support/TestSupport.h"
+
+#include "base/logging/AppLogger.h"
+#include "platform/native/NativeMethods.h"
+#include "platform/x11/X11WindowOps.h"
+#include "platform/x11/XcbConnection.h"
+#include "windows/sticker/LayeredPinSurface.h"
+#include "windows/sticker/PinSurfacePlan.h"
+#include "windows/sticker/StickerDragAdorner.h"
+#include "windows/sticker/StickerFocusManager.h"
+#include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerPinSync.h"
+#include "windows/sticker/StickerWindow.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+using Ostrane::Core::AppLogger;
+using Ostrane::Platform::NativeMethods;
+using Ostrane::Platform::X11::X11WindowOps;
+using Ostrane::Windows::LayeredPinSurface;
+using Ostrane::Windows::PinFrame;
+using Ostrane::Windows::StickerDragAdorner;
+using Ostrane::Windows::StickerFocusManager;
+using Ostrane::Windows::StickerWindow;
+using Tamrix::Test::RunXdotool;
+
+using StickerDesktop::Ink;
+using StickerDesktop::MouseTo;
+using StickerDesktop::Picture;
+using StickerDesktop::Settle;
+
+namespace {
+
+QColor RootPixel(int x, int y)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
+}
+
+bool Logged(const QString& text)
+{
+    const auto entries = AppLogger::GetSnapshot();
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [&](const auto& entry) { return entry.Message.contains(text); });
+}
+
+// The root's children bottom to top.
+QList<quintptr> RootChildren()
+{
+    QList<quintptr> children;
+    for (const xcb_window_t window : X11WindowOps::RootChildren(*NativeMethods::ThreadConnection()))
+        children.append(window);
+    return children;
+}
+
+// The surface lies directly below the root child that holds the sticker.
+bool SurfaceDirectlyBelowFrame(StickerWindow* sticker)
+{
+    const LayeredPinSurface* surface = sticker->PinSync()->Surface();
+    if (!surface || !surface->OwnerFrame())
+        return false;
+    const QList<quintptr> children = RootChildren();
+    const qsizetype below = children.indexOf(surface->Handle());
+    return below >= 0 && below + 1 < children.size() && children[below + 1] == surface->OwnerFrame();
+}
+
+bool NearPlan(StickerWindow* sticker, int tolerance)
+{
+    LayeredPinSurface* surface = sticker->PinSync()->Surface();
+    PinFrame frame;
+    QString reason;
+    if (!surface || !sticker->TryBuildPinFrame(frame, reason))
+        return false;
+    const std::optional<QRect> actual = surface->TryGetCommittedRect();
+    const std::optional<QRect> planned = surface->TryPlanRect(frame);
+    return actual && planned && std::abs(actual->x() - planned->x()) <= tolerance &&
+           std::abs(actual->y() - planned->y()) <= tolerance && actual->size() == planned->size();
+}
+
+// A plain window that counts the presses it gets.
+class PressTarget : public QWidget
+{
+public:
+    int Presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++Presses; }
+};
+
+} // namespace
+
+class tst_LayeredPinSurface : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void imageStickerIsDrawnByTheSurface();
+    void surfaceStaysDirectlyBelowTheStickerFrame();
+    void dragKeepsTheSurfaceOnItsPlan();
+    void equalPlansAndBatchedMovesDrawNothing();
+    void layeredStickerZoomsToFiveAndCommitsAfterTheWheelRests();
+    void adornerFollowsTheCursorAndLetsClicksThrough();
+
+private:
+    StickerWindow* Open(const QImage& image, const QPoint& contentAt,
+                        std::function<StickerWindow::PinHalo()> halo = nullptr);
+};
+
+void tst_LayeredPinSurface::cleanup()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        widget->close();
+    const auto anyVisible = [] {
+        const QWidgetList widgets = QApplication::topLevelWidgets();
+        return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* w) { return w->isVisible(); });
+    };
+    QTRY_VERIFY(!anyVisible());
+}
+
+StickerWindow* tst_LayeredPinSurface::Open(const QImage& image, const QPoint& contentAt,
+                                           std::function<StickerWindow::PinHalo()> halo)
+{
+    auto* sticker = new StickerWindow(image);
+    if (halo)
+        sticker->SetPinHaloSource(std::move(halo));
+    QSignalSpy opened(sticker, &StickerWindow::Opened);
+    sticker->SetStickerScreenPosition(contentAt);
+    sticker->show();
+    StickerFocusManager::SetFocus(sticker);
+    if (!opened.wait(5000))
+        return nullptr;
+    return sticker;
+}
+
+void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
+{
+    const auto halo = [] {
+        StickerWindow::PinHalo h;
+        h.Enabled = true;
+        h.RadiusDip = 8;
+        h.StrokeDip = 1;
+        h.Argb = 0xFF00FF00;
+        return h;
+    };
+    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150), halo);
+    QVERIFY(sticker);
+    QTRY_VERIFY(sticker->IsPinActive());
+    QVERIFY(Logged(u"分层呈现：接管图片像素"_qs));
+    LayeredPinSurface* surface = sticker->PinSync()->Surface();
+    QVERIFY(surface);
+    const quintptr id = surface->Handle();
+    QVERIFY(StickerDesktop::Property(id, u"WM_CLASS"_qs).contains(u"\"Tamrix_LayeredPinSurface\""_qs));
+    QCOMPARE(StickerDesktop::WindowInfo(id, u"Depth"_qs), 32);
+    auto& connection = *NativeMethods::ThreadConnection();
+    QVERIFY(X11WindowOps::IsOverrideRedirect(connection, xcb_window_t(id)));
+    QCOMPARE(X11WindowOps::InputRectangles(connection, xcb_window_t(id)), QList<QRect>());
+
+    // The plan: the picture at its content rectangle and the halo around
+    // it within the window's 16 px margin.
+    const Ostrane::Windows::PinLayout& plan = surface->CommittedLayout();
+    QCOMPARE(plan.ImageRect, (Ostrane::Windows::IRect{200, 150, 500, 350}));
+    QVERIFY(plan.HaloOn);
+    QTRY_COMPARE(RootPixel(200, 150), Ink);
+    QTRY_COMPARE(RootPixel(499, 349), Ink);
+    // Green over the grey desktop, fading outwards.
+    QTRY_VERIFY(RootPixel(195, 250).green() > RootPixel(195, 250).red() + 20);
+    QVERIFY(RootPixel(195, 250).green() > RootPixel(189, 250).green());
+    // The sticker itself draws none of it.
+    QCOMPARE(sticker->Layer(u"StickerImage"_qs)->Opacity, 0.0);
+    const QImage own = sticker->grab().toImage();
+    QCOMPARE(qAlpha(own.pixel(own.width() / 2, own.height() / 2)), 0);
+
+    // Without the picture the surface hands the pixels back.
+    sticker->close();
+    QTRY_VERIFY(!sticker || !sticker->PinSync()->Surface());
+}
+
+void tst_LayeredPinSurface::surfaceStaysDirectlyBelowTheStickerFrame()
+{
+    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(300, 200));
+    QVERIFY(sticker);
+    QTRY_VERIFY(sticker->IsPinActive());
+    QTRY_VERIFY(SurfaceDirectlyBelowFrame(sticker));
+
+    // Another window raised over the sticker slips between them for a moment.
+    QWidget other;
+    other.setGeometry(250, 150, 300, 300);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.raise();
+    Settle();
+    QTRY_VERIFY(SurfaceDirectlyBelowFrame(sticker));
+
+    // A click raises the sticker; its surface comes along.
+    QVERIFY(MouseTo(580, 380));
+    QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
+    Settle();
+    QTRY_VERIFY(SurfaceDirectlyBelowFrame(sticker));
+    const QList<quintptr> children = RootChildren();
+    QTRY_VERIFY(RootChildren().indexOf(sticker->PinSync()->Surface()->OwnerFrame()) >
+                RootChildren().indexOf(other.winId()));
+    Q_UNUSED(children);
+}
+
+void tst_LayeredPinSurface::dragKeepsTheSurfaceOnItsPlan()
+{
+    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QVERIFY(sticker);
+    QTRY_VERIFY(sticker->IsPinActive());
+    QVERIFY(MouseTo(350, 250));
+    Settle();
+    QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
+    QTRY_VERIFY(sticker->IsWindowDragActive());
+    for (int step = 1; step <= 5; ++step)
+        QVERIFY(MouseTo(350 + 20 * step, 250 + 9 * step));
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
+    QTRY_VERIFY(!sticker->IsWindowDragActive());
+    QTRY_COMPARE(sticker->WindowRectPx().topLeft(), QPoint(284, 179));
+    QTRY_VERIFY(NearPlan(sticker, 2));
+    // The moved surface still shows the picture.
+    QTRY_COMPARE(RootPixel(300, 200), Ink);
+}
+
+void tst_LayeredPinSurface::equalPlansAndBatchedMovesDrawNothing()
+{
+    QWidget owner;
+    owner.setGeometry(100, 100, 200, 150);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    Settle();
+    std::unique_ptr<LayeredPinSurface> surface = LayeredPinSurface::TryCreate(owner.winId());
+    QVERIFY(surface);
+    QVERIFY(surface->SetImage(Picture(100, 80)));
+    PinFrame frame;
+    frame.ImageX = 120;
+    frame.ImageY = 130;
+    frame.ImageW = 100;
+    frame.ImageH = 80;
+    frame.ClipL = 100;
+    frame.ClipT = 100;
+    frame.ClipR = 300;
+    frame.ClipB = 250;
+    // Not shown yet: nothing moves.
+    QVERIFY(!surface->MoveWithOwner(110, 100, 10, 0));
+    QVERIFY(surface->Commit(frame));
+    QCOMPARE(surface->DrawCount(), 1u);
+    QVERIFY(surface->Commit(frame));
+    QCOMPARE(surface->DrawCount(), 1u);
+
+    QRect ownerRect;
+    QVERIFY(NativeMethods::GetWindowRect(owner.winId(), ownerRect));
+    QVERIFY(surface->MoveWithOwner(ownerRect.x() + 30, ownerRect.y() + 20, 30, 20));
+    for (double* x : {&frame.ImageX, &frame.ClipL, &frame.ClipR})
+        *x += 30;
+    for (double* y : {&frame.ImageY, &frame.ClipT, &frame.ClipB})
+        *y += 20;
+    QVERIFY(surface->Commit(frame));
+    QCOMPARE(surface->DrawCount(), 1u);
+    QTRY_COMPARE(surface->TryGetCommittedRect(), std::optional<QRect>(QRect(150, 150, 100, 80)));
+    QVERIFY(surface->TakeStats().contains(u"同批挪窗=1"_qs));
+    QVERIFY(surface->TakeStats().isEmpty());
+
+    // A new picture redraws the same plan.
+    QVERIFY(surface->SetImage(Picture(100, 80)));
+    QVERIFY(surface->Commit(frame));
+    QCOMPARE(surface->DrawCount(), 2u);
+    surface->Dispose();
+    surface->Dispose();
+    QVERIFY(!surface->Commit(frame));
+    QVERIFY(!surface->TryGetCommittedRect());
+}
+
+void tst_LayeredPinSurface::layeredStickerZoomsToFiveAndCommitsAfterTheWheelRests()
+{
+    // 16000 px would cap a 4000 px wide picture at 4 without the surface.
+    QPointer<StickerWindow> sticker = Open(Picture(4000, 100), QPoint(100, 100));
+    QVERIFY(sticker);
+    QTRY_VERIFY(sticker->IsPinActive());
+    QCOMPARE(sticker->GetMaxScale(), 5.0);
+    sticker->ApplyStickerScaleAnchored(0.1, u"大小预设"_qs);
+    Settle();
+    const QPoint centre = sticker->WindowRectPx().center();
+    QVERIFY(MouseTo(centre.x(), centre.y()));
+    Settle();
+    QVERIFY(RunXdotool({u"click"_qs, u"4"_qs}));
+    QTRY_VERIFY(sticker->IsWheelGestureOpen());
+    // No other commit occasion comes: the rest of the wheel commits it.
+    QTRY_VERIFY_WITH_TIMEOUT(!sticker->IsWheelGestureOpen(), 10000);
+    QVERIFY(Logged(u"滚轮静止"_qs));
+    QTRY_VERIFY(NearPlan(sticker, 2));
+}
+
+void tst_LayeredPinSurface::adornerFollowsTheCursorAndLetsClicksThrough()
+{
+    PressTarget below;
+    below.setGeometry(100, 100, 500, 400);
+    below.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    QVERIFY(MouseTo(200, 200));
+    Settle();
+    std::unique_ptr<StickerDragAdorner> adorner = StickerDragAdorner::TryCreate(Picture(1920, 1080), 1.0);
+    QVERIFY(adorner);
+    const quintptr id = adorner->Handle();
+    QVERIFY(StickerDesktop::Property(id, u"WM_CLASS"_qs).contains(u"\"Tamrix_StickerDragAdorner\""_qs));
+    auto& connection = *NativeMethods::ThreadConnection();
+    QCOMPARE(X11WindowOps::InputRectangles(connection, xcb_window_t(id)), QList<QRect>());
+    QTRY_COMPARE(X11WindowOps::RootGeometry(connection, xcb_window_t(id)), QRect(216, 216, 150, 98));
+    QVERIFY(MouseTo(300, 250));
+    QTRY_COMPARE(X11WindowOps::RootGeometry(connection, xcb_window_t(id)), QRect(316, 266, 150, 98));
+
+    // A click with the card under the cursor reaches the window below.
+    QVERIFY(MouseTo(330, 280));
+    QTRY_COMPARE(X11WindowOps::RootGeometry(connection, xcb_window_t(id)).topLeft(), QPoint(346, 296));
+    QVERIFY(MouseTo(360, 310));
+    QTRY_COMPARE(X11WindowOps::RootGeometry(connection, xcb_window_t(id)).topLeft(), QPoint(376, 326));
+    QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
+    QTRY_COMPARE(below.Presses, 1);
+
+    adorner->Dispose();
+    adorner->Dispose();
+    Settle();
+    QVERIFY(!X11WindowOps::Exists(connection, xcb_window_t(id)));
+    // A missing file gives no card.
+    QVERIFY(!StickerDragAdorner::TryCreate(u"/nonexistent/missing.png"_qs, 1.0));
+}
+
+QTEST_MAIN(tst_LayeredPinSurface)
+#include "tst_LayeredPinSurface.moc"

@@ -1,0 +1,254 @@
+#include "support/MattingModels.h"
+#include "support/TestSupport.h"
+
+#include "core/deps/DependencyGate.h"
+#include "core/matting/MattingService.h"
+#include "core/settings/AppSettings.h"
+#include "platform/clipboard/ClipboardService.h"
+#include "windows/sticker/StickerCutoutController.h"
+#include "windows/sticker/StickerRegistry.h"
+#include "windows/sticker/StickerToastWindow.h"
+#include "windows/sticker/StickerWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Ostrane::Core::AppSettings;
+using Ostrane::Core::MattingModelType;
+using Ostrane::Core::MattingResultDestination;
+using Ostrane::Core::MattingService;
+using Ostrane::Windows::StickerToastWindow;
+using Ostrane::Windows::StickerWindow;
+using Tamrix::Test::LogWatch;
+
+namespace {
+
+QString ComponentFolder()
+{
+    return QDir(AppSettings::SettingsDirectory()).filePath(u"deps/matting"_qs);
+}
+
+// White on the left, black on the right: the stand-in models keep the left.
+QImage Halves(QSize size = QSize(64, 48))
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, size.width() / 2, size.height(), Qt::white);
+    return image;
+}
+
+bool ToastShown(const QString& text)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* toast = qobject_cast<StickerToastWindow*>(widget);
+            toast && toast->isVisible() && toast->Text() == text)
+            return true;
+    }
+    return false;
+}
+
+void SetDestination(const QString& destination)
+{
+    const std::shared_ptr<AppSettings> settings = AppSettings::Load();
+    settings->MattingResultDestination = destination;
+    QVERIFY(settings->Save());
+}
+
+QPointer<StickerWindow> Open(const QImage& image)
+{
+    auto* sticker = new StickerWindow(image);
+    QSignalSpy opened(sticker, &StickerWindow::Opened);
+    sticker->SetStickerScreenPosition(QPoint(80, 80));
+    sticker->show();
+    if (!opened.wait(5000))
+        return nullptr;
+    return sticker;
+}
+
+} // namespace
+
+class tst_StickerCutoutController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cutOutTwiceThenRestore();
+    void clipboardOnlyKeepsThePicture();
+    void secondRequestWhileRunning();
+    void closedWhileRunningAppliesNothing();
+    void missingComponent_data();
+    void missingComponent();
+    void brokenModelLeavesThePicture();
+
+private:
+    void Install(const QString& generated, const QString& name);
+    QTemporaryDir m_models;
+};
+
+void tst_StickerCutoutController::initTestCase()
+{
+    QVERIFY(Tamrix::Test::MakeMattingModels(m_models.path()));
+}
+
+void tst_StickerCutoutController::Install(const QString& generated, const QString& name)
+{
+    const QString target = QDir(ComponentFolder()).filePath(name);
+    QFile::remove(target);
+    QVERIFY(QFile::copy(m_models.filePath(generated), target));
+}
+
+void tst_StickerCutoutController::init()
+{
+    MattingService::Instance().UnloadModels();
+    QDir(ComponentFolder()).removeRecursively();
+    QVERIFY(QDir().mkpath(ComponentFolder()));
+    Install(u"modnet.onnx"_qs, u"modnet.onnx"_qs);
+    Install(u"u2netp.onnx"_qs, u"u2netp.onnx"_qs);
+    SetDestination(u"ClipboardAndSticker"_qs);
+}
+
+void tst_StickerCutoutController::cleanup()
+{
+    Ostrane::Core::DependencyGate::SetNoticeSink({});
+    for (StickerWindow* sticker : Ostrane::Windows::StickerRegistry::All())
+        delete sticker;
+}
+
+void tst_StickerCutoutController::cutOutTwiceThenRestore()
+{
+    const QImage original = Halves();
+    const QPointer<StickerWindow> sticker = Open(original);
+    QVERIFY(sticker);
+    sticker->ApplyBakedCaptureEffects({6.0f, 2.0f}, true, 20);
+    auto& cutout = sticker->Cutout();
+
+    cutout.ExecuteMatting(MattingModelType::General, std::nullopt, false);
+    QCOMPARE(cutout.MattingBusy(), 1);
+    QVERIFY(sticker->IsTranslatingOverlayVisible());
+    QCOMPARE(sticker->TranslatingOverlayText(), u"通用抠图中…"_qs);
+    QTRY_COMPARE(cutout.MattingBusy(), 0);
+    QVERIFY(!sticker->IsTranslatingOverlayVisible());
+    QVERIFY(sticker->IsTransparentImage());
+    QVERIFY(!sticker->HasBakedCaptureEffects());
+    QCOMPARE(sticker->Image().pixel(4, 10), qRgba(255, 255, 255, 255));
+    QCOMPARE(qAlpha(sticker->Image().pixel(59, 10)), 0);
+    QVERIFY(ToastShown(u"通用抠图完成，已复制到剪贴板"_qs));
+    // The clipboard holds its own copy of the cut-out.
+    const QImage copied = Ostrane::Core::ClipboardService::TryGetImage();
+    QCOMPARE(copied.size(), original.size());
+    QCOMPARE(qAlpha(copied.pixel(59, 10)), 0);
+    sticker->UpdateContextMenuState();
+    QVERIFY(sticker->MenuItem(u"MenuRestoreOriginalImage"_qs)->isVisible());
+    QVERIFY(sticker->MenuItem(u"MenuRestoreOriginalImage"_qs)->isEnabled());
+
+    // A second cut-out keeps the first backup.
+    cutout.ExecuteMatting(MattingModelType::Portrait, std::nullopt, false);
+    QTRY_COMPARE(cutout.MattingBusy(), 0);
+    QCOMPARE(cutout.PreCutoutImage().convertToFormat(QImage::Format_ARGB32), original);
+
+    cutout.OnRestoreOriginalImageClick();
+    QCOMPARE(sticker->Image().convertToFormat(QImage::Format_ARGB32), original);
+    QVERIFY(!sticker->IsTransparentImage());
+    QCOMPARE(sticker->BakedCard().RadiusPx, 6.0f);
+    QCOMPARE(sticker->BakedCard().StrokePx, 2.0f);
+    QVERIFY(sticker->HasBakedShadowBand());
+    QCOMPARE(sticker->BakedBandWidth(), 20);
+    QVERIFY(ToastShown(u"已恢复原图"_qs));
+    sticker->UpdateContextMenuState();
+    QVERIFY(!sticker->MenuItem(u"MenuRestoreOriginalImage"_qs)->isVisible());
+    cutout.OnRestoreOriginalImageClick();
+    QVERIFY(ToastShown(u"未找到可恢复的原图"_qs));
+}
+
+void tst_StickerCutoutController::clipboardOnlyKeepsThePicture()
+{
+    SetDestination(u"Clipboard"_qs);
+    const QImage original = Halves();
+    const QPointer<StickerWindow> sticker = Open(original);
+    QVERIFY(sticker);
+    sticker->Cutout().OnPortraitMattingClick();
+    QTRY_COMPARE(sticker->Cutout().MattingBusy(), 0);
+    QVERIFY(ToastShown(u"人像抠图完成，已复制到剪贴板"_qs));
+    QCOMPARE(sticker->Image().convertToFormat(QImage::Format_ARGB32), original);
+    QVERIFY(!sticker->Cutout().HasPreCutoutImage());
+    QCOMPARE(qAlpha(Ostrane::Core::ClipboardService::TryGetImage().pixel(59, 10)), 0);
+}
+
+void tst_StickerCutoutController::secondRequestWhileRunning()
+{
+    const QPointer<StickerWindow> sticker = Open(Halves());
+    QVERIFY(sticker);
+    sticker->Cutout().ExecuteMatting(MattingModelType::General, MattingResultDestination::Sticker, false);
+    sticker->Cutout().ExecuteMatting(MattingModelType::General, MattingResultDestination::Sticker, false);
+    QVERIFY(ToastShown(u"正在抠图中，请稍候…"_qs));
+    QTRY_COMPARE(sticker->Cutout().MattingBusy(), 0);
+    QVERIFY(sticker->IsTransparentImage());
+    QVERIFY(ToastShown(u"通用抠图完成"_qs));
+}
+
+void tst_StickerCutoutController::closedWhileRunningAppliesNothing()
+{
+    QPointer<StickerWindow> sticker = Open(Halves());
+    QVERIFY(sticker);
+    const LogWatch log;
+    sticker->Cutout().ExecuteMatting(MattingModelType::General, std::nullopt, false);
+    QCOMPARE(sticker->Cutout().MattingBusy(), 1);
+    sticker->close();
+    QTRY_VERIFY2(log.Contains(u"INFO"_qs, u"StickerWindow: 抠图完成时贴图已关闭，结果已丢弃"_qs),
+                 qPrintable(log.Lines().join(u'\n')));
+    if (sticker)
+        QCOMPARE(sticker->Cutout().MattingBusy(), 0);
+    QTRY_VERIFY(!sticker);
+}
+
+void tst_StickerCutoutController::missingComponent_data()
+{
+    QTest::addColumn<bool>("closeIfNotKept");
+    QTest::newRow("carrier sticker closes") << true;
+    QTest::newRow("menu sticker stays") << false;
+}
+
+void tst_StickerCutoutController::missingComponent()
+{
+    QFETCH(bool, closeIfNotKept);
+    QVERIFY(QFile::remove(QDir(ComponentFolder()).filePath(u"u2netp.onnx"_qs)));
+    QStringList notices;
+    Ostrane::Core::DependencyGate::SetNoticeSink([&](const QString& text) { notices << text; });
+    QPointer<StickerWindow> sticker = Open(Halves());
+    QVERIFY(sticker);
+    sticker->Cutout().ExecuteMatting(MattingModelType::Portrait, std::nullopt, closeIfNotKept);
+    QCOMPARE(notices, QStringList{u"组件「matting」尚未安装，暂不可用"_qs});
+    QCOMPARE(sticker->IsClosed(), closeIfNotKept);
+    if (!closeIfNotKept)
+        QCOMPARE(sticker->Cutout().MattingBusy(), 0);
+}
+
+void tst_StickerCutoutController::brokenModelLeavesThePicture()
+{
+    Install(u"corrupt.onnx"_qs, u"u2netp.onnx"_qs);
+    const QImage original = Halves();
+    const QPointer<StickerWindow> sticker = Open(original);
+    QVERIFY(sticker);
+    const LogWatch log;
+    // A carrier sticker stays open when the service fails.
+    sticker->Cutout().ExecuteMatting(MattingModelType::General, std::nullopt, true);
+    QTRY_COMPARE(sticker->Cutout().MattingBusy(), 0);
+    QVERIFY(log.Contains(u"ERROR"_qs, u"智能抠图执行异常 [General]"_qs));
+    QVERIFY(!sticker->IsClosed());
+    QVERIFY(!sticker->IsTranslatingOverlayVisible());
+    QCOMPARE(sticker->Image().convertToFormat(QImage::Format_ARGB32), original);
+}
+
+QTEST_MAIN(tst_StickerCutoutController)
+#include "tst_StickerCutoutController.moc"
