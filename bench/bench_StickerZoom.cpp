@@ -1,10 +1,18 @@
 // Frame repaint of a 3840 x 2160 image sticker at every wheel notch from
 // scale 0.2 to the largest (5, or 16000 px per side) against one plain QPainter::drawImage of the same image
 // into the same target rectangle on a same-size premultiplied image with
-// the same filtering, measured in the same run. Needs an X server (the window is sized natively):
+// the same filtering, measured in the same run. Under a compositor the
+// layered surface draws the picture: its draw time per notch against the
+// same plain QPainter draw into a buffer of the surface's size, and its
+// present time beside a raw xcb_shm_put_image of that size. Needs an X
+// server (the window is sized natively):
 //   tests/support/run-test --x11 --wm --compositor -- build/bench/bench_StickerZoom [repeats]
 
+#include "platform/x11/X11LayeredWindow.h"
+#include "windows/sticker/LayeredPinSurface.h"
+#include "windows/sticker/PinSurfacePlan.h"
 #include "windows/sticker/StickerFrameScheduler.h"
+#include "windows/sticker/StickerPinSync.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QApplication>
@@ -17,6 +25,10 @@
 #include <cstdlib>
 #include <vector>
 
+using Ostrane::Platform::X11::X11LayeredWindow;
+using Ostrane::Windows::LayeredPinSurface;
+using Ostrane::Windows::PinFrame;
+using Ostrane::Windows::PinLayout;
 using Ostrane::Windows::StickerWindow;
 
 namespace {
@@ -58,8 +70,19 @@ int main(int argc, char** argv)
     sticker->ApplyStickerScaleAnchored(0.2, QStringLiteral("大小预设"));
     QCoreApplication::processEvents();
 
-    std::printf("notch  scale   sticker ms  drawImage ms  ratio\n");
+    // The sticker's own layers draw nothing while the surface has them.
+    for (int i = 0; i < 200 && !sticker->IsPinActive(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const bool layered = sticker->IsPinActive();
+    QString error;
+    std::unique_ptr<X11LayeredWindow> raw =
+        layered ? X11LayeredWindow::Create("Tamrix_BenchRawPut", QRect(0, 0, 1, 1), error) : nullptr;
+    std::printf("layered surface: %s\n", layered ? "active" : "not active (no compositor?)");
+    std::printf("notch  scale   sticker ms  drawImage ms  ratio | surface draw ms  plain ms  ratio | present ms  "
+                "raw shm put ms  surface\n");
     double worst = 0;
+    double worstSurface = 0;
     // The largest scale is 5, or less where 16000 px caps the window.
     for (int notch = 0; notch < 60; ++notch) {
         const double previous = sticker->Scale();
@@ -91,10 +114,45 @@ int main(int argc, char** argv)
         });
         const double ratio = plainMs > 0 ? stickerMs / plainMs : 0;
         worst = std::max(worst, ratio);
-        std::printf("%5d  %5.3f  %10.3f  %12.3f  %5.2f  window %dx%d\n", notch, sticker->Scale(), stickerMs, plainMs,
-                    ratio, target.width(), target.height());
+        std::printf("%5d  %5.3f  %10.3f  %12.3f  %5.2f", notch, sticker->Scale(), stickerMs, plainMs, ratio);
+        LayeredPinSurface* surface = sticker->PinSync() ? sticker->PinSync()->Surface() : nullptr;
+        PinFrame frame;
+        QString reason;
+        if (layered && surface && sticker->TryBuildPinFrame(frame, reason)) {
+            std::vector<double> draws, presents;
+            for (int i = 0; i < repeats; ++i) {
+                surface->ClearCommitted();
+                surface->Commit(frame);
+                draws.push_back(surface->LastDrawMs());
+                presents.push_back(surface->LastPresentMs());
+            }
+            std::sort(draws.begin(), draws.end());
+            std::sort(presents.begin(), presents.end());
+            const PinLayout& plan = surface->CommittedLayout();
+            QImage buffer(plan.SurfaceW, plan.SurfaceH, QImage::Format_ARGB32_Premultiplied);
+            const QRectF at = plan.ImageRect.ToSk().translated(-plan.SurfaceL, -plan.SurfaceT);
+            const double surfacePlainMs = MedianMs(repeats, [&] {
+                QPainter painter(&buffer);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.drawImage(at, image);
+            });
+            double rawMs = 0;
+            if (raw && raw->AllocateBuffer(plan.SurfaceW, plan.SurfaceH)) {
+                raw->Show();
+                const QRect rect(0, 0, plan.SurfaceW, plan.SurfaceH);
+                rawMs = MedianMs(repeats, [&] { raw->Present(rect); });
+            }
+            const double drawMs = draws[draws.size() / 2];
+            const double surfaceRatio = surfacePlainMs > 0 ? drawMs / surfacePlainMs : 0;
+            worstSurface = std::max(worstSurface, surfaceRatio);
+            std::printf(" | %15.3f  %8.3f  %5.2f | %10.3f  %14.3f  %dx%d", drawMs, surfacePlainMs, surfaceRatio,
+                        presents[presents.size() / 2], rawMs, plan.SurfaceW, plan.SurfaceH);
+        }
+        std::printf("  window %dx%d\n", target.width(), target.height());
     }
     std::printf("worst ratio %.2f (target at most 1.30)\n", worst);
+    if (layered)
+        std::printf("worst surface draw ratio %.2f (target at most 1.30)\n", worstSurface);
     sticker->close();
     return 0;
 }

@@ -31,7 +31,39 @@ Counter& Screenshots()
     return counter;
 }
 
+Counter& Recognitions()
+{
+    static Counter counter;
+    return counter;
+}
+
+Counter& Translations()
+{
+    static Counter counter;
+    return counter;
+}
+
 } // namespace
+
+void UsageStatistics::RecordOcr()
+{
+    Recognitions().Add();
+}
+
+void UsageStatistics::RecordTranslate()
+{
+    Translations().Add();
+}
+
+qint64 UsageStatistics::OcrTotal()
+{
+    return Recognitions().Total;
+}
+
+qint64 UsageStatistics::TranslateTotal()
+{
+    return Translations().Total;
+}
 
 void UsageStatistics::RecordSticker()
 {

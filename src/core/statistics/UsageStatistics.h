@@ -16,9 +16,15 @@ public:
     static void RecordSticker();
     // One screenshot taken.
     static void RecordScreenshot();
+    // One text recognition.
+    static void RecordOcr();
+    // One successful translation.
+    static void RecordTranslate();
 
     static qint64 StickerTotal();
     static qint64 ScreenshotTotal();
+    static qint64 OcrTotal();
+    static qint64 TranslateTotal();
     static qint64 StickersOn(const QDate& day);
     static qint64 ScreenshotsOn(const QDate& day);
     // Screenshots counted since the program started.

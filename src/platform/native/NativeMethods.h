@@ -107,16 +107,11 @@ public:
     // _NET_WM_PID of the window; 0 when it has none.
     static quint32 GetWindowThreadProcessId(NativeHandle window);
 
-    // ---- keyboard
-    // Bit 15 set while the key is down now, read from the server's key map;
-    // 16, 17 and 18 (Shift, Ctrl, Alt) count either side. 0 when unknown.
-    static qint16 GetAsyncKeyState(int virtualKey);
-
     // ---- cursor, screen and monitors
     static bool GetCursorPos(QPoint& point);
-    // Virtual keys whose state the pointer reports: the left button (1),
-    // Shift (16), Ctrl (17) and Alt (18); KeyDownBit is set while one is down.
-    // 0 for any other key and on failure.
+    // KeyDownBit set while the key is down now: the left button (1) from the
+    // pointer, every other key from the server's key map, where 16, 17 and 18
+    // (Shift, Ctrl, Alt) count either side. 0 when unknown and on failure.
     static constexpr int VkLeftButton = 1;
     static constexpr int VkShift = 16;
     static constexpr int VkControl = 17;

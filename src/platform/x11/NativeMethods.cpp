@@ -390,9 +390,10 @@ quint32 NativeMethods::GetWindowThreadProcessId(NativeHandle window)
     return pid && !pid->isEmpty() ? pid->first() : 0;
 }
 
-qint16 NativeMethods::GetAsyncKeyState(int virtualKey)
+namespace {
+
+quint16 KeymapKeyState(X11::XcbConnection* connection, int virtualKey)
 {
-    X11::XcbConnection* connection = BeginCall();
     if (!connection || virtualKey <= 0)
         return 0;
     // The key map of this thread's connection, read once.
@@ -419,8 +420,10 @@ qint16 NativeMethods::GetAsyncKeyState(int virtualKey)
         return 0;
     const bool down = std::any_of(keycodes.cbegin(), keycodes.cend(),
                                   [&](xcb_keycode_t k) { return (keys->keys[k / 8] & (1 << (k % 8))) != 0; });
-    return down ? static_cast<qint16>(0x8000) : 0;
+    return down ? NativeMethods::KeyDownBit : 0;
 }
+
+} // namespace
 
 bool NativeMethods::GetCursorPos(QPoint& point)
 {
@@ -443,17 +446,8 @@ quint16 NativeMethods::GetAsyncKeyState(int virtualKey)
     case VkLeftButton:
         mask = XCB_KEY_BUT_MASK_BUTTON_1;
         break;
-    case VkShift:
-        mask = XCB_KEY_BUT_MASK_SHIFT;
-        break;
-    case VkControl:
-        mask = XCB_KEY_BUT_MASK_CONTROL;
-        break;
-    case VkMenu:
-        mask = XCB_KEY_BUT_MASK_MOD_1;
-        break;
     default:
-        return 0;
+        return KeymapKeyState(BeginCall(), virtualKey);
     }
     X11::XcbConnection* connection = BeginCall();
     if (!connection)

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +28,30 @@ QString F2(double value)
     return QLocale().toString(value, 'f', 2);
 }
 
+bool EveryPixelOpaque(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Premultiplied, or without alpha when every pixel is opaque: such a
+// picture is copied, not blended, when drawn.
 QImage Premultiplied(const QImage& bitmap)
 {
-    if (bitmap.format() == QImage::Format_ARGB32_Premultiplied || bitmap.format() == QImage::Format_RGB32)
-        return bitmap;
-    return bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = bitmap.format() == QImage::Format_ARGB32_Premultiplied || bitmap.format() == QImage::Format_RGB32
+                       ? bitmap
+                       : bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.format() == QImage::Format_ARGB32_Premultiplied && EveryPixelOpaque(image))
+        image = image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 // The toolkit bitmap as the surface draws it; null when it cannot be had.
@@ -249,7 +269,13 @@ bool LayeredPinSurface::Commit(const PinFrame& frame)
     {
         QPainter painter(&target);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRect(0, 0, plan.SurfaceW, plan.SurfaceH), Qt::transparent);
+        // An opaque picture covers its part: only the rest is cleared.
+        QRegion clear(0, 0, plan.SurfaceW, plan.SurfaceH);
+        if (!m_image.isNull() && !m_image.hasAlphaChannel() && m_pictures.isEmpty())
+            clear -=
+                plan.ImageRect.Intersect(plan.ClipRect).Shift(-plan.SurfaceL, -plan.SurfaceT).ToSk().toAlignedRect();
+        for (const QRect& rect : clear)
+            painter.fillRect(rect, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.translate(-plan.SurfaceL, -plan.SurfaceT);
         if (plan.HaloOn && m_tiles.HasHalo(plan.CornerMask != 0)) {
@@ -259,7 +285,12 @@ bool LayeredPinSurface::Commit(const PinFrame& frame)
             painter.restore();
         }
         painter.save();
-        painter.setClipRect(plan.ClipRect.ToSk());
+        // The surface lies within the clip unless the halo grew it; an
+        // unneeded clip only slows the raster engine down.
+        const IRect surfaceRect{plan.SurfaceL, plan.SurfaceT, plan.SurfaceL + plan.SurfaceW,
+                                plan.SurfaceT + plan.SurfaceH};
+        if (surfaceRect.Intersect(plan.ClipRect) != surfaceRect)
+            painter.setClipRect(plan.ClipRect.ToSk());
         painter.setRenderHint(QPainter::Antialiasing, false);
         if (plan.TintOn)
             painter.fillRect(plan.TintRect.ToSk(), QColor::fromRgba(plan.TintArgb));

@@ -1,5 +1,9 @@
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerExportController.h"
+#include "windows/sticker/StickerTextSelectionController.h"
+#include "windows/sticker/StickerTranslateController.h"
+
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"

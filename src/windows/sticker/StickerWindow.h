@@ -42,6 +42,9 @@ class StickerBusyOverlay;
 class StickerColorPickController;
 class StickerContentView;
 class StickerCutoutController;
+class StickerExportController;
+class StickerTextSelectionController;
+class StickerTranslateController;
 struct StickerStylingState;
 class StickerFrameScheduler;
 class StickerImageAdjustController;
@@ -65,7 +68,10 @@ class StickerWindow final : public QWidget
     friend class StickerAnnotationController;
     friend class StickerColorPickController;
     friend class StickerCutoutController;
+    friend class StickerExportController;
     friend class StickerImageAdjustController;
+    friend class StickerTextSelectionController;
+    friend class StickerTranslateController;
     friend class StickerPresetMenuController;
 
 public:
@@ -184,9 +190,18 @@ public:
     Controls::SelectableMarkdownTextBlock* MarkdownViewer() const { return m_markdownViewer; }
     StickerFrameScheduler& Frames() const { return *m_frames; }
 
-    // ---- operations the sticker's later features fill; no effect yet
-    void OnSaveImageClick() {}
-    void OnTranslateClick() {}
+    // ---- text selection, marks, exports and translation
+    StickerTextSelectionController& TextSelection() const { return *m_textSelection; }
+    StickerExportController& Export() const { return *m_export; }
+    StickerTranslateController& Translation() const { return *m_translation; }
+    // The picture to a file the user picks.
+    void OnSaveImageClick();
+    void OnTranslateClick();
+    bool HasImageSelectionMarks() const;
+    // Burns the word marks into an exported picture; the sticker's own stays clean.
+    void BakeImageSelectionMarks(QImage& bitmap) const;
+    // A canvas sticker took this sticker's dropped file: close when the drag ends.
+    void SetCloseAfterDragOut(bool close) { m_closeAfterDragOut = close; }
 
     // ---- shadow, state glow and card highlight
     bool ShouldPaintWindowShadow() const;
@@ -712,6 +727,10 @@ private:
     std::unique_ptr<StickerPresetMenuController> m_presetMenu;
     std::unique_ptr<StickerColorPickController> m_colorPick;
     std::unique_ptr<StickerAnnotationController> m_annotation;
+    std::unique_ptr<StickerTextSelectionController> m_textSelection;
+    std::unique_ptr<StickerExportController> m_export;
+    std::unique_ptr<StickerTranslateController> m_translation;
+    bool m_closeAfterDragOut = false;
     StickerBusyOverlay* m_busyOverlay = nullptr;
 };
 

@@ -4,9 +4,8 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "base/logging/AppLogger.h"
-#include "base/util/PrivateTempFolder.h"
-#include "core/capture/ImageExportService.h"
 #include "windows/sticker/StickerDragAdorner.h"
+#include "windows/sticker/StickerExportController.h"
 #include "windows/sticker/StickerLayer.h"
 
 #include <QDir>
@@ -22,18 +21,12 @@ using Core::AppLogger;
 
 QString StickerWindow::DragOutFolder()
 {
-    return Core::PrivateTempFolder::Subfolder(QStringLiteral("Tamrix/DragDrop"));
+    return StickerExportController::DragOutFolder();
 }
 
 void StickerWindow::CleanOldDragDropTempFiles(const QString& folder, const QDateTime& now)
 {
-    const QDateTime limit = now.addDays(-1);
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("Sticker_*.png")}, QDir::Files | QDir::NoSymLinks);
-    for (const QFileInfo& file : files) {
-        if (file.lastModified() < limit)
-            QFile::remove(file.absoluteFilePath());
-    }
+    StickerExportController::CleanOldDragDropTempFiles(folder, now);
 }
 
 void StickerWindow::StartCtrlDragDropAsync()
@@ -43,31 +36,21 @@ void StickerWindow::StartCtrlDragDropAsync()
     m_dragOutRunning = true;
     std::unique_ptr<StickerDragAdorner> adorner;
     try {
-        QString path;
-        try {
-            const bool swatch = Layer(u"StickerColorSwatch"_qs)->Visible;
-            const QImage picture = !m_sourceImage.isNull() && !swatch ? m_sourceImage : SnapshotTextSticker();
-            const QString folder = DragOutFolder();
-            if (folder.isEmpty())
-                throw std::runtime_error("私有临时目录不可用");
-            if (!picture.isNull()) {
-                const QDateTime now = QDateTime::currentDateTime();
-                CleanOldDragDropTempFiles(folder, now);
-                path = folder + QStringLiteral("/Sticker_") + now.toString(u"yyyyMMdd_HHmmss_zzz"_qs) +
-                       QStringLiteral(".png");
-                Core::Capture::ImageExportService::Save(picture, path);
-            }
-        } catch (const std::exception& exception) {
-            AppLogger::Error(QStringLiteral("StickerWindow: 创建拖放临时图片文件失败"), exception);
-            path.clear();
-        }
-        if (path.isEmpty() || !QFileInfo::exists(path)) {
+        const std::optional<QString> path = m_export->CreateTemporaryExportFile();
+        if (!path || path->isEmpty() || !QFileInfo::exists(*path)) {
             AppLogger::Warn(QStringLiteral("StickerWindow: 拖拽导出文件未能成功创建。"));
         } else {
             auto* mime = new QMimeData;
-            mime->setUrls({QUrl::fromLocalFile(path)});
-            adorner = StickerDragAdorner::TryCreate(path, SafeScaling());
-            AppLogger::Info(QStringLiteral("StickerWindow: 启动 Ctrl 拖拽贴图文件: ") + path);
+            mime->setUrls({QUrl::fromLocalFile(*path)});
+            StickerExportController::SetDragOut(this, *path);
+            m_closeAfterDragOut = false;
+            try {
+                adorner = StickerDragAdorner::TryCreate(*path, SafeScaling());
+            } catch (const std::exception& exception) {
+                AppLogger::Warn(QStringLiteral("StickerWindow: 贴图拖拽缩略图创建失败: ") +
+                                QString::fromUtf8(exception.what()));
+            }
+            AppLogger::Info(QStringLiteral("StickerWindow: 启动 Ctrl 拖拽贴图文件: ") + *path);
             auto* drag = new QDrag(this);
             drag->setMimeData(mime);
             // The card at the cursor is the picture; the toolkit shows none.
@@ -83,11 +66,16 @@ void StickerWindow::StartCtrlDragDropAsync()
     }
     if (adorner)
         adorner->Dispose();
+    StickerExportController::ClearDragOutIf(this);
     m_windowDrag = false;
     m_pendingFileDrag = false;
     m_dragOutRunning = false;
     if (!m_edgeResizeActive)
         unsetCursor();
+    if (m_closeAfterDragOut) {
+        m_closeAfterDragOut = false;
+        close();
+    }
 }
 
 } // namespace Ostrane::Windows

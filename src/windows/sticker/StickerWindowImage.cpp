@@ -9,9 +9,12 @@
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerCutoutController.h"
+#include "windows/sticker/StickerExportController.h"
 #include "windows/sticker/StickerImageAdjustController.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerPresetMenuController.h"
+#include "windows/sticker/StickerTextSelectionController.h"
+#include "windows/sticker/StickerTranslateController.h"
 
 #include <QAction>
 #include <QMenu>
@@ -69,6 +72,38 @@ void StickerWindow::ConnectContentTools()
         connect(item, &QAction::triggered, this, [this] { m_cutout->OnRestoreOriginalImageClick(); });
     if (QAction* item = MenuItem(u"MenuAnnotationToolbar"_qs))
         connect(item, &QAction::triggered, this, [this] { m_presetMenu->OnAnnotationToolbarClick(); });
+
+    m_textSelection = std::make_unique<StickerTextSelectionController>(*this);
+    m_export = std::make_unique<StickerExportController>(*this);
+    m_translation = std::make_unique<StickerTranslateController>(*this);
+    if (QAction* item = MenuItem(u"MenuSelectableText"_qs))
+        connect(item, &QAction::triggered, this, [this] { m_textSelection->OnSelectableTextClick(); });
+    if (QAction* item = MenuItem(u"MenuCopyImage"_qs))
+        connect(item, &QAction::triggered, this, &StickerWindow::OnCopyImageClick);
+    if (QAction* item = MenuItem(u"MenuSaveImage"_qs))
+        connect(item, &QAction::triggered, this, &StickerWindow::OnSaveImageClick);
+    if (QAction* item = MenuItem(u"MenuTranslate"_qs))
+        connect(item, &QAction::triggered, this, &StickerWindow::OnTranslateClick);
+}
+
+void StickerWindow::OnSaveImageClick()
+{
+    m_export->OnSaveImageClick();
+}
+
+void StickerWindow::OnTranslateClick()
+{
+    m_translation->OnTranslateClick();
+}
+
+bool StickerWindow::HasImageSelectionMarks() const
+{
+    return m_textSelection->HasImageSelectionMarks();
+}
+
+void StickerWindow::BakeImageSelectionMarks(QImage& bitmap) const
+{
+    m_textSelection->BakeImageSelectionMarks(bitmap);
 }
 
 void StickerWindow::ReplaceImage(QImage image, bool transparent, std::optional<std::pair<float, float>> bakedEffects,
@@ -98,6 +133,8 @@ void StickerWindow::ReplaceImage(QImage image, bool transparent, std::optional<s
     m_restoredShapes.clear();
     m_restoredTexts.clear();
     m_annotation->DisposeAnnotationSession();
+
+    m_textSelection->OnImageReplaced();
 
     m_contentIsTransparent = transparent;
     if (transparent || !bakedEffects) {

@@ -2,6 +2,9 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerExportController.h"
+#include "windows/sticker/StickerTextSelectionController.h"
+
 #include "base/logging/AppLogger.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "platform/clipboard/ClipboardService.h"
@@ -101,7 +104,7 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
         return true;
     }
     if (ShortcutMatches(QStringLiteral("sticker.copy"), *event)) {
-        if (!CopyTextSelection())
+        if (!m_textSelection->CopySelectedText() && !CopyTextSelection())
             OnCopyImageClick();
         return true;
     }
@@ -157,24 +160,7 @@ bool StickerWindow::CopyTextSelection()
 
 void StickerWindow::OnCopyImageClick()
 {
-    if (m_closed)
-        return;
-    // The picture as exported: with its annotations drawn in.
-    QImage picture = AcquireAnnotationCompositeForExport();
-    if (picture.isNull())
-        picture = m_sourceImage.isNull() ? SnapshotTextSticker() : m_sourceImage;
-    if (picture.isNull())
-        return;
-    Core::ClipboardService::SetImageAsyncCore(picture)
-        .then(this,
-              [](bool written) {
-                  if (written)
-                      StickerToastWindow::ShowAtTopCore(QStringLiteral("已复制图片到剪贴板"), true);
-              })
-        .onFailed(this, [](const std::exception& exception) {
-            AppLogger::Warn(QStringLiteral("StickerWindow: 复制图片失败: ") + QString::fromUtf8(exception.what()));
-            StickerToastWindow::ShowAtTopCore(QStringLiteral("复制图片失败"), true);
-        });
+    m_export->OnCopyImageClick();
 }
 
 } // namespace Ostrane::Windows

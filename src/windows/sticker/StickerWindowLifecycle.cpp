@@ -3,6 +3,9 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerTextSelectionController.h"
+#include "windows/sticker/StickerTranslateController.h"
+
 #include "base/logging/AppLogger.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "core/history/CaptureHistoryStore.h"
@@ -319,6 +322,9 @@ void StickerWindow::OnWindowOpened()
             self->SaveArchiveSnapshot();
     });
     OnUsageOpened();
+    if (m_textSelectable)
+        m_textSelection->SetTextSelectable(true);
+    m_textSelection->PreWarmStickerOcr();
     emit Opened();
 }
 
@@ -449,8 +455,17 @@ void StickerWindow::OnClosed()
     Services::StickerArchiveStore::TryWrite(BuildArchiveSnapshot());
     FlushAnnotationImagesToHistory();
     m_annotation->DisposeAnnotationSession();
-    if (!m_historyId.isEmpty() && m_text && StickerKindTag() != u"image"_qs)
-        Core::CaptureHistoryStore::TrySetText(m_historyId, *m_text);
+    if (!m_historyId.isEmpty()) {
+        const auto& words = m_textSelection->Words().WordRegions();
+        if (StickerKindTag() != u"image"_qs) {
+            if (m_text)
+                Core::CaptureHistoryStore::TrySetText(m_historyId, *m_text);
+        } else if (words && !words->isEmpty()) {
+            Core::CaptureHistoryStore::TrySetText(m_historyId, StickerWordModel::BuildTextFromWordRegions(*words));
+        }
+    }
+    m_textSelection->OnClosed();
+    m_translation->OnClosed();
     StickerFocusManager::ClearFocus(this);
     SyncPenetrationRegistry(nullptr, this);
     if (m_contextMenu)

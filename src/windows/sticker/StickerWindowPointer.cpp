@@ -4,6 +4,8 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerTextSelectionController.h"
+
 #include "base/util/Numeric.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "core/settings/AppSettings.h"
@@ -160,6 +162,7 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     in.EdgeResizeActive = m_edgeResizeActive;
     in.ImageWithSource = Layer(u"StickerImage"_qs)->Visible && !m_sourceImage.isNull();
     in.TextSelectable = m_textSelectable;
+    in.WordHit = in.Left && m_textSelection->WordHitAt(onWindow);
     in.TextBlockActive = m_textSelectable && m_textBlock->isVisibleTo(this);
     in.InTextBlock = m_textBlock->geometry().contains(onWindow.toPoint());
     if (in.TextBlockActive && in.InTextBlock) {
@@ -175,6 +178,11 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     const Services::StickerPressDecision decision = StickerPointerRouting::RoutePress(in);
     if (decision.CloseContextMenu && m_contextMenu->isVisible())
         m_contextMenu->hide();
+    if (decision.EndAltSelects && m_textSelection->IsAltQuickSelect())
+        m_textSelection->EndAltQuickSelect();
+    if (in.Left && m_textSelectable && decision.Action != StickerPressAction::WordSelect &&
+        decision.Action != StickerPressAction::AltQuickSelect)
+        m_textSelection->OnPress(onWindow); // clears the selection off the characters
     switch (decision.Action) {
     case StickerPressAction::ThumbCornerDrag:
         StartThumbCornerDrag(*corner);
@@ -193,6 +201,13 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
         m_windowDrag = false;
         break;
     case StickerPressAction::AltQuickSelect:
+        StickerFocusManager::SetFocus(this);
+        m_textSelection->BeginAltQuickSelect(onWindow, in.ClickCount);
+        break;
+    case StickerPressAction::WordSelect:
+        StickerFocusManager::SetFocus(this);
+        m_textSelection->OnPress(onWindow);
+        break;
     case StickerPressAction::AltTextStickerSelect:
     case StickerPressAction::MarkdownFocus:
         StickerFocusManager::SetFocus(this);
@@ -252,6 +267,8 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
     }
     if (m_locked || m_clickThrough)
         return false;
+    if (m_textSelection->OnMove(onWindow))
+        return true;
     if (m_thumbnailMode && !(event->modifiers() & Qt::ControlModifier)) {
         if (const std::optional<int> corner = GetThumbCornerAt(onWindow)) {
             setCursor(ThumbCornerCursor(*corner));
@@ -352,6 +369,7 @@ bool StickerWindow::OnWindowPointerReleased(QWidget* source, QMouseEvent* event)
         return true;
     case Services::StickerReleaseAction::EndDrags: {
         m_pendingFileDrag = false;
+        m_textSelection->OnRelease();
         const bool dragging = m_windowDrag;
         if (dragging)
             EndStickerDrag(QStringLiteral("松手"));

@@ -14,11 +14,15 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -107,6 +111,9 @@ private slots:
     void surfaceStaysDirectlyBelowTheStickerFrame();
     void dragKeepsTheSurfaceOnItsPlan();
     void equalPlansAndBatchedMovesDrawNothing();
+    void driftFoundAtAPressForcesAResync_data();
+    void driftFoundAtAPressForcesAResync();
+    void ctrlDragDropsThePictureAsAFile();
     void layeredStickerZoomsToFiveAndCommitsAfterTheWheelRests();
     void adornerFollowsTheCursorAndLetsClicksThrough();
 
@@ -277,6 +284,87 @@ void tst_LayeredPinSurface::equalPlansAndBatchedMovesDrawNothing()
     surface->Dispose();
     QVERIFY(!surface->Commit(frame));
     QVERIFY(!surface->TryGetCommittedRect());
+}
+
+void tst_LayeredPinSurface::driftFoundAtAPressForcesAResync_data()
+{
+    QTest::addColumn<int>("drift");
+    QTest::addColumn<bool>("resynced");
+    QTest::newRow("2 px is tolerated") << 2 << false;
+    QTest::newRow("3 px realigns") << 3 << true;
+}
+
+void tst_LayeredPinSurface::driftFoundAtAPressForcesAResync()
+{
+    QFETCH(int, drift);
+    QFETCH(bool, resynced);
+    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QVERIFY(sticker);
+    QTRY_VERIFY(sticker->IsPinActive());
+    // Activation realigns by itself: the press must find the drift alone.
+    QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
+    Settle();
+    LayeredPinSurface* surface = sticker->PinSync()->Surface();
+    auto& connection = *NativeMethods::ThreadConnection();
+    const QRect planned = *surface->TryGetCommittedRect();
+    QVERIFY(X11WindowOps::SetGeometry(connection, xcb_window_t(surface->Handle()), planned.translated(drift, 0)));
+    const qsizetype before = AppLogger::GetSnapshot().size();
+    // Rows click apart, so two rows never make a double click.
+    QVERIFY(MouseTo(250 + 40 * drift, 250));
+    QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
+    QTRY_VERIFY(!sticker->IsWindowDragActive());
+    Settle();
+    if (resynced) {
+        QTRY_COMPARE(surface->TryGetCommittedRect(), std::optional<QRect>(planned));
+        QVERIFY(Logged(u"分层呈现：检出错位"_qs));
+    } else {
+        QCOMPARE(surface->TryGetCommittedRect(), std::optional<QRect>(planned.translated(drift, 0)));
+        const auto entries = AppLogger::GetSnapshot().mid(before);
+        QVERIFY(std::none_of(entries.cbegin(), entries.cend(),
+                             [](const auto& e) { return e.Message.contains(u"检出错位"_qs); }));
+    }
+}
+
+void tst_LayeredPinSurface::ctrlDragDropsThePictureAsAFile()
+{
+    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QVERIFY(sticker);
+    const QString folder = StickerWindow::DragOutFolder();
+    QVERIFY(!folder.isEmpty());
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QFile(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    const auto files = [&] { return QDir(folder).entryList({u"Sticker_*.png"_qs}, QDir::Files); };
+    const qsizetype before = files().size();
+    QVERIFY(MouseTo(350, 250));
+    Settle();
+    // The drag runs its own loop inside the sticker's move handler: the drop
+    // is made from a timer of that loop once the drag has begun.
+    bool cardShown = false;
+    QTimer drop;
+    drop.setInterval(20);
+    connect(&drop, &QTimer::timeout, this, [&] {
+        if (!Logged(u"StickerWindow: 启动 Ctrl 拖拽贴图文件: "_qs))
+            return;
+        drop.stop();
+        const QList<quintptr> children = RootChildren();
+        cardShown = std::any_of(children.cbegin(), children.cend(), [](quintptr window) {
+            return StickerDesktop::Property(window, u"WM_CLASS"_qs).contains(u"Tamrix_StickerDragAdorner"_qs);
+        });
+        MouseTo(700, 500);
+        RunXdotool({u"mouseup"_qs, u"1"_qs});
+        RunXdotool({u"keyup"_qs, u"ctrl"_qs});
+    });
+    drop.start();
+    QVERIFY(RunXdotool({u"keydown"_qs, u"ctrl"_qs}));
+    QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
+    QVERIFY(MouseTo(360, 260));
+    QVERIFY(MouseTo(420, 300));
+    QTRY_VERIFY(Logged(u"StickerWindow: 贴图文件拖放完成，执行效果: "_qs));
+    QVERIFY(cardShown);
+    QCOMPARE(files().size(), before + 1);
+    const QImage dropped(folder + u'/' + files().constLast());
+    QCOMPARE(dropped.size(), QSize(300, 200));
+    QCOMPARE(dropped.pixelColor(10, 10), Ink);
 }
 
 void tst_LayeredPinSurface::layeredStickerZoomsToFiveAndCommitsAfterTheWheelRests()

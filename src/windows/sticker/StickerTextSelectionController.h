@@ -1,0 +1,102 @@
+#pragma once
+
+#include "windows/sticker/StickerTextMarks.h"
+#include "windows/sticker/StickerWordModel.h"
+
+#include <QFuture>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+
+class QPainter;
+
+namespace Ostrane::Windows {
+
+class StickerWindow;
+struct StickerLayer;
+
+// Selecting the recognised characters of an image sticker: recognition on
+// the engine's worker, "文本可选择", the Alt quick select with a drag made
+// while recognising replayed, whole lines, the highlight and word marks
+// painted on the StickerCanvas layer, and copying. Points are overlay DIP
+// (relative to StickerCanvas). UI thread.
+class StickerTextSelectionController
+{
+public:
+    static constexpr QRgb HighlightColour = 0x900078D7;
+
+    explicit StickerTextSelectionController(StickerWindow& sticker);
+
+    StickerWordModel& Words();
+    StickerTextMarks& Marks() { return m_marks; }
+    int WordRegionGeneration() const { return m_generation; }
+    const QSet<int>& SelectedWordIndices() const { return m_selected; }
+    int AnchorWordIndex() const { return m_anchor; }
+    bool IsWordSelecting() const { return m_selecting; }
+    bool IsAltQuickSelect() const { return m_altQuickSelect; }
+    bool IsTextSelectable() const;
+    QList<QRectF> SelectionHighlightRects() const { return m_highlight; }
+    QList<QRectF> WordBoxes() const { return m_boxes; }
+
+    // A copy of the picture to the shared engine; never null, empty without
+    // a picture. Fails with the engine's error.
+    QFuture<QList<Core::Capture::OcrWordRegion>> RecognizeWordRegionsAsync();
+    void PreWarmStickerOcr();
+    void SetTextSelectable(bool on);
+    void OnSelectableTextClick();
+
+    // The window's pointer handlers; true when they took the event.
+    void BeginAltQuickSelect(const QPointF& windowDip, int clickCount);
+    bool OnPress(const QPointF& windowDip);
+    bool OnMove(const QPointF& windowDip);
+    void OnRelease();
+    void EndAltQuickSelect();
+    bool WordHitAt(const QPointF& windowDip);
+
+    bool TryAnchorAltSelectionAt(const QPointF& point);
+    bool TryBeginBlankAnchorAt(const QPointF& point);
+    bool SelectWholeLineAt(const QPointF& point);
+    void UpdateSelectionTo(const QPointF& point);
+    void ApplyWordSelection();
+    // False when nothing was copied (no characters selected).
+    bool CopySelectedText();
+
+    void BuildWordOverlay();
+    void ClearWordOverlay();
+    void RetainWordMarkLayer();
+    // The picture was replaced: its characters, selection and word marks go.
+    void OnImageReplaced();
+    // The window closes: the characters are forgotten.
+    void OnClosed();
+    QPointF ToCanvas(const QPointF& windowDip) const;
+
+    bool HasImageSelectionMarks() const;
+    void BakeImageSelectionMarks(QImage& bitmap) const;
+
+private:
+    void SyncScales();
+    void ClearSelection();
+    void Repaint();
+    void PaintCanvas(QPainter& painter, const StickerLayer& layer);
+    void ShowCanvas(bool hitTestable);
+    void StartPersistentRecognition();
+    void StartAltRecognition();
+    bool HasSource() const;
+
+    StickerWindow& m_sticker;
+    StickerWordModel m_words;
+    StickerTextMarks m_marks;
+    int m_generation = 0;
+    QSet<int> m_selected;
+    int m_anchor = -1;
+    bool m_selecting = false;
+    bool m_blankAnchor = false;
+    QPointF m_blankAnchorPoint;
+    bool m_altQuickSelect = false;
+    QPointF m_altStart, m_altLast;
+    QList<QRectF> m_highlight;
+    QList<QRectF> m_boxes;
+};
+
+} // namespace Ostrane::Windows

@@ -1,0 +1,286 @@
+#include "windows/sticker/StickerTranslateController.h"
+
+#include "base/logging/AppLogger.h"
+#include "core/capture/selection/SelectionEffects.h"
+#include "core/settings/AppSettings.h"
+#include "core/statistics/UsageStatistics.h"
+#include "core/translation/TranslationService.h"
+#include "platform/messaging/UiDispatcher.h"
+#include "platform/native/NativeMethods.h"
+#include "services/translation/TranslationFlow.h"
+#include "windows/sticker/StickerCutoutController.h"
+#include "windows/sticker/StickerTextBlock.h"
+#include "windows/sticker/StickerToastWindow.h"
+#include "windows/sticker/StickerWindow.h"
+#include "windows/translation/TranslationResultWindow.h"
+
+#include <QBuffer>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace Ostrane::Windows {
+
+using Core::AppLogger;
+using Platform::UiDispatcher;
+
+namespace {
+
+QString Bool(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+void Toast(const QString& text)
+{
+    StickerToastWindow::ShowAtTop(text);
+}
+
+} // namespace
+
+StickerTranslateController::StickerTranslateController(StickerWindow& sticker)
+    : m_sticker(sticker)
+{}
+
+void StickerTranslateController::SetTranslationImages(QImage original, QImage translated)
+{
+    m_original = std::move(original);
+    m_translation = std::move(translated);
+    m_showingTranslation = true;
+}
+
+void StickerTranslateController::EndTranslate()
+{
+    m_sticker.m_translateBusy.exchange(0);
+}
+
+void StickerTranslateController::OnClosed()
+{
+    m_original = QImage();
+    m_translation = QImage();
+}
+
+QRect StickerTranslateController::GetScreenRect() const
+{
+    const double ratio = m_sticker.devicePixelRatioF();
+    const double k = ratio > 0 ? ratio : 1.0;
+    if (m_sticker.IsEnvelopeActive()) {
+        const QRectF fitted = m_sticker.GetFittedClientRectDip();
+        const QPoint origin = m_sticker.GetWindowOriginPx();
+        return QRect(origin.x() + qRound(fitted.x() * k), origin.y() + qRound(fitted.y() * k),
+                     qRound(fitted.width() * k), qRound(fitted.height() * k));
+    }
+    const QRect window = m_sticker.WindowRectPx();
+    return QRect(window.topLeft(), QSize(qRound(m_sticker.width() * k), qRound(m_sticker.height() * k)));
+}
+
+void StickerTranslateController::OpenTextWindow(const QString& text)
+{
+    TranslationResultWindow* window = TranslationResultWindow::ForText(text, *Core::AppSettings::Load());
+    window->show();
+    // The window manager raises it on request (_NET_ACTIVE_WINDOW).
+    Platform::NativeMethods::SetForegroundWindow(static_cast<Platform::NativeHandle>(window->winId()));
+}
+
+void StickerTranslateController::OnTranslateClick()
+{
+    if (m_sticker.IsClosingOrClosed())
+        return;
+    // Both pictures known: the action only toggles, no service, no busy flag.
+    if (!m_original.isNull() && !m_translation.isNull()) {
+        const bool wasShowing = m_showingTranslation;
+        QImage picture = (wasShowing ? m_original : m_translation).copy();
+        const Core::Capture::CardGeometry card = m_sticker.m_bakedCard;
+        m_sticker.ReplaceImage(std::move(picture), m_sticker.IsTransparentImage(),
+                               std::make_pair(card.RadiusPx, card.StrokePx), m_sticker.m_bakedShadowBand,
+                               m_sticker.m_bakedEffects, m_sticker.m_bakedBandWidth);
+        m_showingTranslation = !wasShowing;
+        Toast(wasShowing ? QStringLiteral("已恢复原图") : QStringLiteral("已显示译文"));
+        return;
+    }
+    m_sticker.FinalizeAnnotationForGeometryChange(QStringLiteral("翻译"));
+    m_sticker.Cutout().DropPreCutoutImage();
+    const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Load();
+    const Core::TranslationConfig config = settings->ToTranslationConfig();
+    if (!config.IsValid()) {
+        Toast(QStringLiteral("请先在设置中配置翻译服务 API 密钥"));
+        return;
+    }
+    const std::optional<QString> text = m_sticker.Text();
+    const bool hasText = text && !text->isEmpty();
+    if (hasText && m_sticker.TextBlock() && m_sticker.TextBlock()->isVisibleTo(&m_sticker)) {
+        OpenTextWindow(*text);
+        return;
+    }
+    if (!m_sticker.Image().isNull()) {
+        int idle = 0;
+        if (!m_sticker.m_translateBusy.compare_exchange_strong(idle, 1)) {
+            AppLogger::Info(config.ImageToImage
+                                ? QStringLiteral("[翻译] 贴图入口拒绝重入：该贴图已有进行中的流水线")
+                                : QStringLiteral("[翻译] 贴图入口拒绝重入（图片到文本）：该贴图已有进行中的流水线"));
+            Toast(QStringLiteral("正在翻译中，请稍候…"));
+            return;
+        }
+        try {
+            if (config.ImageToImage)
+                StartPictureTranslation(config);
+            else
+                StartRecognizeAndTranslate();
+        } catch (const std::exception& exception) {
+            AppLogger::Error(QStringLiteral("StickerWindow.OnTranslateClick 异常"), exception);
+            EndTranslate();
+            Toast(QStringLiteral("翻译失败: ") + QString::fromUtf8(exception.what()));
+        }
+        return;
+    }
+    if (hasText)
+        OpenTextWindow(*text);
+}
+
+void StickerTranslateController::StartPictureTranslation(const Core::TranslationConfig& config)
+{
+    if (m_original.isNull())
+        m_original = m_sticker.Image().copy();
+    m_sticker.ShowTranslatingOverlay(QStringLiteral("翻译中…"));
+    const QImage source = m_sticker.Image().copy();
+    const float radius = m_sticker.m_bakedEffects ? m_sticker.m_bakedCard.RadiusPx : 0.0f;
+    const float stroke = m_sticker.m_bakedEffects ? m_sticker.m_bakedCard.StrokePx : 0.0f;
+    const QPointer<StickerWindow> self(&m_sticker);
+    StickerTranslateController* controller = this;
+    QThreadPool::globalInstance()->start([self, controller, source, config, radius, stroke] {
+        Outcome outcome = TranslatePicture(source, config, radius, stroke);
+        UiDispatcher::Post(UiDispatcher::Priority::Default, [self, controller, outcome = std::move(outcome)]() mutable {
+            if (self)
+                controller->ApplyOutcome(std::move(outcome));
+        });
+    });
+}
+
+StickerTranslateController::Outcome StickerTranslateController::TranslatePicture(const QImage& source,
+                                                                                 const Core::TranslationConfig& config,
+                                                                                 float radiusPx, float strokePx)
+{
+    Outcome outcome;
+    try {
+        const QRect rect = Core::Capture::SelectionEffects::ContentRectOf(source, {radiusPx, strokePx});
+        const bool crop =
+            rect.x() > 0 || rect.y() > 0 || rect.width() < source.width() || rect.height() < source.height();
+        const bool hasShell = crop || StickerWindow::HasTransparentPixels(source);
+        AppLogger::Info(QStringLiteral("StickerWindow: 翻译剥壳 画布%1x%2 内容矩形(%3,%4,%5,%6) 裁壳=%7 有壳=%8")
+                            .arg(source.width())
+                            .arg(source.height())
+                            .arg(rect.x())
+                            .arg(rect.y())
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(Bool(crop), Bool(hasShell)));
+        QByteArray png;
+        {
+            const QImage sent = crop ? source.copy(rect).convertToFormat(QImage::Format_ARGB32) : source;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (!sent.save(&buffer, "PNG"))
+                throw std::runtime_error("PNG 编码失败");
+        }
+        const auto service = std::make_shared<Core::TranslationService>(config);
+        QFuture<Core::ImageTranslationResult> pending = Services::TranslationFlow::TranslateImageAsync(png, service);
+        pending.waitForFinished();
+        const Core::ImageTranslationResult result = pending.result();
+        if (!result.Success || result.ImageBytes.isEmpty()) {
+            outcome.Result = Outcome::Kind::Failure;
+            outcome.Message = result.UserMessage;
+            return outcome;
+        }
+        QImage translated = QImage::fromData(result.ImageBytes);
+        if (translated.isNull())
+            throw std::runtime_error("译文图片无法解码");
+        translated = translated.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        bool wrapped = false;
+        if (hasShell) {
+            QImage shell = Core::Capture::SelectionEffects::WrapContentIntoShell(source, translated, rect);
+            if (!shell.isNull()) {
+                translated = std::move(shell);
+                wrapped = true;
+            } else {
+                AppLogger::Warn(QStringLiteral("StickerWindow: 译文套回原图外壳失败，本次按产商原样直角图落地"));
+            }
+        }
+        AppLogger::Info(
+            QStringLiteral("StickerWindow: 译文套壳 ") +
+            (!hasShell ? QStringLiteral("跳过（该图无外壳）")
+             : wrapped
+                 ? QStringLiteral("成功，成品 %1x%2（与原图同画布）").arg(translated.width()).arg(translated.height())
+                 : QStringLiteral("失败，本次按产商直角图落地")));
+        outcome.Result = Outcome::Kind::Success;
+        outcome.Translated = std::move(translated);
+        outcome.Wrapped = wrapped;
+        outcome.Message = result.UserMessage;
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("贴图图片到图片翻译异常"), exception);
+        outcome = {};
+        outcome.Result = Outcome::Kind::Exception;
+        outcome.Message = QStringLiteral("翻译失败: ") + QString::fromUtf8(exception.what());
+    }
+    return outcome;
+}
+
+void StickerTranslateController::ApplyOutcome(Outcome outcome)
+{
+    // The sticker may have closed while the service worked: nothing lands on
+    // it then, the picture is let go and the flag released.
+    if (m_sticker.IsClosingOrClosed()) {
+        AppLogger::Info(QStringLiteral("[翻译] 贴图已关闭，译文丢弃"));
+        EndTranslate();
+        return;
+    }
+    if (outcome.Result != Outcome::Kind::Success) {
+        m_sticker.HideTranslatingOverlay();
+        Toast(outcome.Message);
+        EndTranslate();
+        return;
+    }
+    Core::UsageStatistics::RecordTranslate();
+    m_translation = outcome.Translated.copy();
+    m_showingTranslation = true;
+    if (outcome.Wrapped) {
+        const Core::Capture::CardGeometry card = m_sticker.m_bakedCard;
+        m_sticker.ReplaceImage(std::move(outcome.Translated), m_sticker.IsTransparentImage(),
+                               std::make_pair(card.RadiusPx, card.StrokePx), m_sticker.m_bakedShadowBand,
+                               m_sticker.m_bakedEffects, m_sticker.m_bakedBandWidth);
+    } else {
+        m_sticker.ReplaceImage(std::move(outcome.Translated), m_sticker.IsTransparentImage());
+    }
+    Toast(outcome.Message + QStringLiteral("（再次点击可切换原文/译文）"));
+    EndTranslate();
+}
+
+void StickerTranslateController::StartRecognizeAndTranslate()
+{
+    Toast(QStringLiteral("识别中…"));
+    const QRect anchor = GetScreenRect();
+    const QPointer<StickerWindow> self(&m_sticker);
+    Services::TranslationFlow::RunOcrAsync(m_sticker.Image())
+        .then(&m_sticker,
+              [this, self, anchor](const Services::TranslationFlow::Recognition& recognition) {
+                  if (!self)
+                      return;
+                  EndTranslate();
+                  if (self->IsClosingOrClosed())
+                      return;
+                  if (!recognition.Message.isEmpty()) {
+                      Toast(recognition.Message);
+                      return;
+                  }
+                  TranslationResultWindow* window =
+                      TranslationResultWindow::ForText(recognition.Text, *Core::AppSettings::Load());
+                  window->move(anchor.right() + 8, anchor.top());
+                  window->show();
+              })
+        .onFailed(&m_sticker, [this, self](const std::exception& exception) {
+            if (!self)
+                return;
+            EndTranslate();
+            Toast(QStringLiteral("识别失败：") + QString::fromUtf8(exception.what()));
+        });
+}
+
+} // namespace Ostrane::Windows

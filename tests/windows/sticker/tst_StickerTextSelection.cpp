@@ -1,0 +1,157 @@
+#include "StickerDesktop.h"
+
+#include "core/capture/OcrLineRecognizer.h"
+#include "services/capture/CaptureSession.h"
+#include "windows/sticker/StickerTextSelectionController.h"
+#include "windows/sticker/StickerToastWindow.h"
+#include "windows/sticker/StickerWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPointer>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtConcurrent>
+
+#include <atomic>
+
+using Ostrane::Core::Capture::OcrLineRecognizer;
+using Ostrane::Core::Capture::OcrLineRegion;
+using Ostrane::Services::CaptureSession;
+using Ostrane::Windows::StickerToastWindow;
+using Ostrane::Windows::StickerWindow;
+using Tamrix::Test::RunXdotool;
+
+namespace {
+
+// A recogniser that reads two lines, "abc" over "def", 20 px per character,
+// and answers only once the test lets it.
+class GatedRecognizer final : public OcrLineRecognizer
+{
+public:
+    QSemaphore Gate;
+    std::atomic<int> Runs{0};
+    std::atomic<int> Done{0};
+
+    QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage&) override
+    {
+        ++Runs;
+        return QtConcurrent::run([this] {
+            Gate.acquire();
+            ++Done;
+            OcrLineRegion top;
+            top.Text = u"abc"_qs;
+            top.Index = 0;
+            top.Bounds = QRectF(10, 10, 60, 20);
+            OcrLineRegion bottom = top;
+            bottom.Text = u"def"_qs;
+            bottom.Index = 1;
+            bottom.Bounds = QRectF(10, 50, 60, 20);
+            return QList<OcrLineRegion>{top, bottom};
+        });
+    }
+};
+
+bool ToastShown(const QString& text)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* toast = qobject_cast<StickerToastWindow*>(widget); toast && toast->Text() == text)
+            return true;
+    }
+    return false;
+}
+
+// The sticker's content starts at this screen point.
+const QPoint Origin(100, 100);
+
+bool Xdo(const QStringList& arguments)
+{
+    const bool ok = RunXdotool(arguments);
+    StickerDesktop::Settle();
+    return ok;
+}
+
+} // namespace
+
+class tst_StickerTextSelection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CaptureSession::SetSharedOcrService(m_engine); }
+
+    void init() { m_engine->Gate.tryAcquire(m_engine->Gate.available()); }
+
+    void cleanup()
+    {
+        m_engine->Gate.release(10);
+        RunXdotool({u"keyup"_qs, u"alt"_qs});
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            widget->close();
+        QTest::qWait(0);
+    }
+
+    void altDragWhileRecognisingIsReplayedAndCopied()
+    {
+        QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        auto* sticker = new StickerWindow(picture);
+        const QPointer<StickerWindow> alive(sticker);
+        QSignalSpy opened(sticker, &StickerWindow::Opened);
+        sticker->SetStickerScreenPosition(Origin);
+        sticker->show();
+        QVERIFY(opened.wait(5000));
+
+        // Press on "b", drag to "e" while the characters are not there yet.
+        QVERIFY(Xdo({u"mousemove"_qs, QString::number(Origin.x() + 40), QString::number(Origin.y() + 20)}));
+        QVERIFY(Xdo({u"keydown"_qs, u"alt"_qs}));
+        QVERIFY(Xdo({u"mousedown"_qs, u"1"_qs}));
+        QTRY_VERIFY(ToastShown(u"识别文本..."_qs));
+        QVERIFY(sticker->TextSelection().IsAltQuickSelect());
+        QVERIFY(Xdo({u"mousemove"_qs, QString::number(Origin.x() + 42), QString::number(Origin.y() + 40)}));
+        QVERIFY(Xdo({u"mousemove"_qs, QString::number(Origin.x() + 45), QString::number(Origin.y() + 60)}));
+        QVERIFY(sticker->TextSelection().SelectedWordIndices().isEmpty());
+
+        m_engine->Gate.release(2);
+        QTRY_COMPARE(sticker->TextSelection().SelectedWordIndices(), (QSet<int>{1, 2, 3, 4}));
+        QCOMPARE(sticker->TextSelection().SelectionHighlightRects().size(), 2);
+        QVERIFY(Xdo({u"mousemove"_qs, QString::number(Origin.x() + 65), QString::number(Origin.y() + 60)}));
+        QTRY_COMPARE(sticker->TextSelection().SelectedWordIndices(), (QSet<int>{1, 2, 3, 4, 5}));
+        QVERIFY(Xdo({u"mouseup"_qs, u"1"_qs}));
+        QVERIFY(Xdo({u"keyup"_qs, u"alt"_qs}));
+
+        QVERIFY(Xdo({u"windowfocus"_qs, QString::number(sticker->winId())}));
+        QVERIFY(Xdo({u"key"_qs, u"ctrl+c"_qs}));
+        QTRY_COMPARE(QApplication::clipboard()->text(), u"bc\r\ndef"_qs);
+        QTRY_VERIFY(ToastShown(u"已复制 7 个字符"_qs));
+        QVERIFY(alive);
+    }
+
+    void imageReplacedWhileRecognisingDropsTheResult()
+    {
+        QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        auto* sticker = new StickerWindow(picture);
+        QSignalSpy opened(sticker, &StickerWindow::Opened);
+        sticker->SetStickerScreenPosition(Origin);
+        sticker->show();
+        QVERIFY(opened.wait(5000));
+        const int runs = m_engine->Runs.load();
+        sticker->TextSelection().SetTextSelectable(true);
+        QTRY_VERIFY(m_engine->Runs.load() > runs);
+        const int generation = sticker->TextSelection().WordRegionGeneration();
+        sticker->ReplaceImage(picture.copy(), false);
+        QCOMPARE(sticker->TextSelection().WordRegionGeneration(), generation + 1);
+        m_engine->Gate.release(5);
+        QTRY_COMPARE(m_engine->Done.load(), m_engine->Runs.load());
+        StickerDesktop::Settle();
+        QVERIFY(!sticker->TextSelection().Words().WordRegions());
+    }
+
+private:
+    std::shared_ptr<GatedRecognizer> m_engine = std::make_shared<GatedRecognizer>();
+};
+
+QTEST_MAIN(tst_StickerTextSelection)
+#include "tst_StickerTextSelection.moc"

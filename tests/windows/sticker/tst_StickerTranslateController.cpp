@@ -1,0 +1,231 @@
+#include "support/TestSupport.h"
+
+#include "core/settings/AppSettings.h"
+#include "core/translation/TranslationService.h"
+#include "windows/sticker/StickerToastWindow.h"
+#include "windows/sticker/StickerTranslateController.h"
+#include "windows/sticker/StickerWindow.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QPointer>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtConcurrent>
+
+#include <atomic>
+
+using Ostrane::Core::AppSettings;
+using Ostrane::Core::ImageTranslationResult;
+using Ostrane::Core::ITranslationProvider;
+using Ostrane::Core::TextTranslationResult;
+using Ostrane::Core::TranslationConfig;
+using Ostrane::Core::TranslationService;
+using Ostrane::Windows::StickerToastWindow;
+using Ostrane::Windows::StickerWindow;
+using Tamrix::Test::LogWatch;
+
+namespace {
+
+const QRgb Stroke = qRgb(90, 90, 90);
+const QRgb Content = qRgb(20, 60, 200);
+const QRgb Translated = qRgb(230, 20, 20);
+
+// Answers with a red picture of the size it was sent, once released.
+class PictureProvider final : public ITranslationProvider
+{
+public:
+    QSemaphore Gate;
+    std::atomic<int> Requests{0};
+    QSize Received;
+    bool Fail = false;
+
+    QFuture<TextTranslationResult> TranslateTextAsync(const QString&, const QString&, const QString&,
+                                                      std::stop_token) override
+    {
+        return QtFuture::makeReadyFuture(TextTranslationResult{});
+    }
+    QFuture<ImageTranslationResult> TranslateImageAsync(const QByteArray& png, const TranslationConfig&) override
+    {
+        ++Requests;
+        return QtConcurrent::run([this, png] {
+            Gate.acquire();
+            ImageTranslationResult result;
+            const QImage sent = QImage::fromData(png);
+            Received = sent.size();
+            if (Fail) {
+                result.UserMessage = u"服务拒绝"_qs;
+                return result;
+            }
+            QImage answer(sent.size(), QImage::Format_ARGB32);
+            answer.fill(Translated);
+            QBuffer buffer(&result.ImageBytes);
+            buffer.open(QIODevice::WriteOnly);
+            answer.save(&buffer, "PNG");
+            result.Success = true;
+            result.UserMessage = u"翻译完成"_qs;
+            return result;
+        });
+    }
+};
+
+// A 100 x 80 capture with a 4 px baked stroke around blue content.
+QImage Capture()
+{
+    QImage image(100, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Stroke);
+    QPainter(&image).fillRect(QRect(4, 4, 92, 72), QColor(Content));
+    return image;
+}
+
+bool ToastShown(const QString& text)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* toast = qobject_cast<StickerToastWindow*>(widget); toast && toast->Text() == text)
+            return true;
+    }
+    return false;
+}
+
+QPointer<StickerWindow> Open(const QImage& image)
+{
+    auto* sticker = new StickerWindow(image);
+    QSignalSpy opened(sticker, &StickerWindow::Opened);
+    sticker->SetStickerScreenPosition(QPoint(60, 60));
+    sticker->show();
+    if (!opened.wait(5000))
+        return nullptr;
+    return sticker;
+}
+
+} // namespace
+
+class tst_StickerTranslateController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const std::shared_ptr<AppSettings> settings = AppSettings::Load();
+        settings->TranslateMode = u"ImageToImage"_qs;
+        settings->TranslateProvider = u"BilibiliIndex"_qs;
+        QVERIFY(settings->Save());
+        TranslationService::SetProviderFactory([this](const TranslationConfig&) { return m_provider; });
+    }
+
+    void init() { m_provider = std::make_shared<PictureProvider>(); }
+
+    void cleanup()
+    {
+        m_provider->Gate.release(10);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            widget->close();
+        QTest::qWait(0);
+    }
+
+    void picturePutsTheTranslationBackIntoItsShellAndToggles()
+    {
+        const QPointer<StickerWindow> sticker = Open(Capture());
+        QVERIFY(sticker);
+        sticker->ApplyBakedCaptureEffects({0.0f, 4.0f}, false);
+        sticker->OnTranslateClick();
+        QCOMPARE(sticker->TranslateBusy().load(), 1);
+        QVERIFY(sticker->IsTranslatingOverlayVisible());
+
+        // A second request waits for the first, without a second pipeline.
+        const LogWatch log;
+        sticker->OnTranslateClick();
+        QVERIFY(ToastShown(u"正在翻译中，请稍候…"_qs));
+        QVERIFY(log.Contains(u"INFO"_qs, u"[翻译] 贴图入口拒绝重入"_qs));
+
+        m_provider->Gate.release();
+        QTRY_COMPARE(sticker->TranslateBusy().load(), 0);
+        QCOMPARE(m_provider->Requests.load(), 1);
+        // Only the content inside the stroke (plus a pixel) was sent.
+        QCOMPARE(m_provider->Received, QSize(90, 70));
+        const QImage shown = sticker->Image();
+        QCOMPARE(shown.size(), QSize(100, 80));
+        QCOMPARE(shown.pixel(50, 40), Translated);
+        QCOMPARE(shown.pixel(1, 1), Stroke);
+        QVERIFY(!sticker->IsTranslatingOverlayVisible());
+        QVERIFY(ToastShown(u"翻译完成（再次点击可切换原文/译文）"_qs));
+        QVERIFY(sticker->Translation().IsShowingTranslation());
+
+        sticker->OnTranslateClick();
+        QCOMPARE(sticker->Image().pixel(50, 40), Content);
+        QVERIFY(ToastShown(u"已恢复原图"_qs));
+        sticker->OnTranslateClick();
+        QCOMPARE(sticker->Image().pixel(50, 40), Translated);
+        QVERIFY(ToastShown(u"已显示译文"_qs));
+        QCOMPARE(m_provider->Requests.load(), 1);
+    }
+
+    void plainPictureIsSentWhole()
+    {
+        QImage plain(60, 40, QImage::Format_ARGB32_Premultiplied);
+        plain.fill(Content);
+        const QPointer<StickerWindow> sticker = Open(plain);
+        QVERIFY(sticker);
+        const LogWatch log;
+        m_provider->Gate.release();
+        sticker->OnTranslateClick();
+        QTRY_COMPARE(sticker->TranslateBusy().load(), 0);
+        QCOMPARE(m_provider->Received, QSize(60, 40));
+        QVERIFY(log.Contains(u"INFO"_qs, u"StickerWindow: 译文套壳 跳过（该图无外壳）"_qs));
+        QCOMPARE(sticker->Image().pixel(30, 20), Translated);
+    }
+
+    void failureLeavesThePictureAndKeepsTheOriginal()
+    {
+        const QPointer<StickerWindow> sticker = Open(Capture());
+        QVERIFY(sticker);
+        m_provider->Fail = true;
+        m_provider->Gate.release();
+        sticker->OnTranslateClick();
+        QTRY_COMPARE(sticker->TranslateBusy().load(), 0);
+        QVERIFY(ToastShown(u"服务拒绝"_qs));
+        QVERIFY(!sticker->IsTranslatingOverlayVisible());
+        QCOMPARE(sticker->Image().pixel(50, 40), Content);
+        QVERIFY(!sticker->Translation().TranslationOriginalImage().isNull());
+        QVERIFY(sticker->Translation().TranslationImage().isNull());
+    }
+
+    void missingProviderFailsWithAMessage()
+    {
+        TranslationService::SetProviderFactory({});
+        const QPointer<StickerWindow> sticker = Open(Capture());
+        QVERIFY(sticker);
+        sticker->OnTranslateClick();
+        QTRY_COMPARE(sticker->TranslateBusy().load(), 0);
+        QVERIFY(ToastShown(u"翻译服务未配置或不可用"_qs));
+        QCOMPARE(sticker->Image().pixel(50, 40), Content);
+        TranslationService::SetProviderFactory([this](const TranslationConfig&) { return m_provider; });
+    }
+
+    void answerForAClosedStickerIsDroppedAndReleasesTheFlag()
+    {
+        const QPointer<StickerWindow> sticker = Open(Capture());
+        QVERIFY(sticker);
+        sticker->setAttribute(Qt::WA_DeleteOnClose, false);
+        sticker->OnTranslateClick();
+        QCOMPARE(sticker->TranslateBusy().load(), 1);
+        sticker->close();
+        QVERIFY(sticker->IsClosed());
+        const LogWatch log;
+        m_provider->Gate.release();
+        QTRY_COMPARE(sticker->TranslateBusy().load(), 0);
+        QVERIFY(log.Contains(u"INFO"_qs, u"[翻译] 贴图已关闭，译文丢弃"_qs));
+        QVERIFY(sticker->Image().isNull());
+        QVERIFY(sticker->Translation().TranslationImage().isNull());
+        delete sticker.data();
+    }
+
+private:
+    std::shared_ptr<PictureProvider> m_provider = std::make_shared<PictureProvider>();
+};
+
+QTEST_MAIN(tst_StickerTranslateController)
+#include "tst_StickerTranslateController.moc"
