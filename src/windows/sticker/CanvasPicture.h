@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/capture/OcrWordRegion.h"
+#include "services/sticker/SharedRecognition.h"
+
 #include <QImage>
+#include <QList>
 #include <QRectF>
 
 #include <memory>
@@ -9,10 +13,13 @@ namespace Ostrane::Windows {
 
 // One picture on a sticker's canvas: its own bitmap, the ready-made bitmap
 // the board draws stretched into its rectangle (nothing is rescaled while it
-// moves), its creation number and its rectangle in board DIP.
+// moves), its creation number, its rectangle in board DIP and its
+// recognised characters (in its own bitmap's pixels), recognised once.
 class CanvasPicture
 {
 public:
+    using WordList = QList<Core::Capture::OcrWordRegion>;
+
     // An independent copy of the image; null when the bitmap cannot be made.
     static std::unique_ptr<CanvasPicture> Create(const QImage& image, int id, const QRectF& rect);
 
@@ -23,6 +30,10 @@ public:
 
     QRectF Rect() const { return {X, Y, Width, Height}; }
     void SetRect(const QRectF& rect);
+
+    // None until recognised; a run in flight is shared by every request.
+    const std::optional<WordList>& Words() const { return m_recognition.Result(); }
+    Services::SharedRecognition<WordList>& Recognition() { return m_recognition; }
 
     // Drops the display bitmap, then the picture's own.
     void Dispose();
@@ -36,6 +47,7 @@ private:
     QImage m_image;
     QImage m_display;
     int m_id = 0;
+    Services::SharedRecognition<WordList> m_recognition;
 };
 
 } // namespace Ostrane::Windows
