@@ -89,18 +89,6 @@ void StickerWindow::InitShadowLayers()
     Layer(u"CheckerboardBg"_qs)->Paint = [this](QPainter& painter, const StickerLayer& layer) {
         PaintCheckerboard(painter, layer.Geometry, devicePixelRatioF());
     };
-    // Where the layered surface draws the sticker, it draws the halo the
-    // shadow layer would paint.
-    SetPinHaloSource([this] {
-        PinHalo halo;
-        const StickerLayer* border = Layer(u"ShadowBorder"_qs);
-        halo.Enabled = border && border->Visible && m_shadowLayer->IsShadowEnabled();
-        halo.InsetDip = m_shadowLayer->Inset();
-        halo.RadiusDip = m_shadowLayer->CornerRadius();
-        halo.StrokeDip = m_shadowLayer->StrokeWidth();
-        halo.Argb = m_shadowLayer->ShadowColor().rgba();
-        return halo;
-    });
     m_thumbFrameColour = StickerStyling::ThumbnailIdleColor();
     Layer(u"ThumbIndicatorBorder"_qs)->Paint = [this](QPainter& painter, const StickerLayer& layer) {
         const QRectF outer = layer.Geometry.marginsRemoved(m_thumbFrameMargin);

@@ -188,11 +188,14 @@ void tst_CaptureMainRoad::OpenOverlay()
     // The pattern was covered by the last overlay: paint it again before the grab.
     m_pattern->repaint();
     QGuiApplication::sync();
-    // The hotkey is taken a moment after the program listens.
+    // The hotkey is taken a moment after the program listens, so a press may
+    // come too early; but a press while a slow start is still opening the
+    // overlay would toggle it again, so each one gets the time a loaded
+    // machine needs.
     bool opened = false;
-    for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
         Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+a")});
-        opened = QTest::qWaitFor([] { return !OverlayId().isEmpty(); }, 2000);
+        opened = QTest::qWaitFor([] { return !OverlayId().isEmpty(); }, 10'000);
     }
     QVERIFY2(opened, "the overlay did not open");
 }
