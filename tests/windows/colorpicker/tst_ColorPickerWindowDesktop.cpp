@@ -178,14 +178,9 @@ void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay()
         const QColor expected =
             ColorPickerColorModel::HsvToRgb(hsv.Hue, ColorPickerColorModel::Fraction(local.x(), square->width()),
                                             1 - ColorPickerColorModel::Fraction(local.y(), square->height()), 1);
-        // A click the window manager swallowed while it settles the new
-        // window is repeated: the same point gives the same colour.
-        bool picked = false;
-        for (int attempt = 0; attempt < 3 && !picked; ++attempt) {
-            QVERIFY(Click(square->mapToGlobal(local)));
-            picked = QTest::qWaitFor([&] { return picker->CurrentColor() == expected; }, 3000);
-        }
-        QCOMPARE(picker->CurrentColor(), expected);
+        // The dialog is placed, active and on top by now: one click picks.
+        QVERIFY(Click(square->mapToGlobal(local)));
+        QTRY_COMPARE_WITH_TIMEOUT(picker->CurrentColor(), expected, 10'000);
         QWidget* preview = picker->findChild<QWidget*>(u"PreviewBorder"_qs);
         const QPoint probe = preview->mapToGlobal(preview->rect().center());
         QTRY_COMPARE(ScreenPixel(probe), expected);
