@@ -196,7 +196,7 @@ void tst_CaptureMainRoad::OpenOverlay()
         Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+a")});
         opened = QTest::qWaitFor([] { return !OverlayId().isEmpty(); }, 2000);
     }
-    QVERIFY2(opened, "the overlay did not open");
+    QVERIFY2(opened, m_tamrix->IsRunning() ? "the overlay did not open" : "the program ended");
 }
 
 void tst_CaptureMainRoad::WaitOverlayGone()
