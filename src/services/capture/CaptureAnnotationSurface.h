@@ -13,6 +13,10 @@
 
 #include <optional>
 
+namespace Ostrane::Core::Capture::Annotations {
+class AnnotationDocument;
+}
+
 namespace Ostrane::Services {
 
 class CaptureOverlay;
@@ -78,6 +82,9 @@ public:
 
     virtual ~CaptureAnnotationSurface() = default;
 
+    // The session's document the layer shows, given when the tools attach;
+    // null detaches it. Not owned.
+    virtual void SetDocument(Core::Capture::Annotations::AnnotationDocument* document) { (void)document; }
     virtual void SetPreviewShape(const ShapePtr& shape) { m_preview = shape; }
     const ShapePtr& PreviewShape() const { return m_preview; }
     virtual void ReleaseLiveStroke() {}

@@ -154,6 +154,7 @@ void CaptureInteractionState::AttachAnnotationTools(Core::Capture::Annotations::
         surface = m_ownSurface.get();
     }
     m_surface = surface;
+    surface->SetDocument(&document);
     m_annotations = std::make_unique<CaptureAnnotationController>(
         *this, m_selection, document, *surface, *m_session.Settings(), std::move(undo), [this] { return SteadyMs(); });
     m_eraser = std::make_unique<CaptureEraserController>(*m_annotations);

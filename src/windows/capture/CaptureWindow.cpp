@@ -163,6 +163,12 @@ void CaptureWindow::BuildLayout()
     m_selectionLayer = new Controls::SelectionLayer(this);
     m_selectionLayer->setObjectName(QStringLiteral("SelectionLayer"));
     m_selectionLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Hidden until the first annotation: a full-size transparent child
+    // costs paint time in every frame, the first one included.
+    m_annotationLayer = new Controls::AnnotationLayer(this);
+    m_annotationLayer->setObjectName(QStringLiteral("AnnotationLayer"));
+    m_annotationLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_annotationLayer->hide();
     m_overlayCanvas = new QWidget(this);
     m_overlayCanvas->setObjectName(QStringLiteral("OverlayCanvas"));
     m_overlayCanvas->setMouseTracking(true);
@@ -216,8 +222,8 @@ void CaptureWindow::BuildChrome()
 Services::CaptureAnnotationSurface* CaptureWindow::AnnotationSurface()
 {
     if (!m_annotationSurface)
-        m_annotationSurface =
-            std::make_unique<CaptureWindowAnnotationSurface>(m_chrome->Elements(), m_chrome->Options());
+        m_annotationSurface = std::make_unique<CaptureWindowAnnotationSurface>(*m_annotationLayer, m_chrome->Elements(),
+                                                                               m_chrome->Options());
     return m_annotationSurface.get();
 }
 
@@ -376,6 +382,7 @@ void CaptureWindow::LayOutLayers()
     // One cell: every layer covers the whole window.
     m_frozenScreenImage->setGeometry(rect());
     m_selectionLayer->setGeometry(rect());
+    m_annotationLayer->setGeometry(rect());
     m_overlayCanvas->setGeometry(rect());
     if (m_textView)
         m_textView->setGeometry(m_overlayCanvas->rect());
@@ -476,8 +483,16 @@ QPoint CaptureWindow::WindowDipToScreenPoint(const QPointF& point) const
 
 void CaptureWindow::UpdateAnnotationTransform()
 {
-    // The annotation layer takes the physical origin and 1/s once it is part
-    // of the overlay; until then there is nothing to redraw.
+    // The layer draws in screen pixels of the frozen frame, which lies over
+    // the window's physical bounds. The warm-up's stand-in image stays out.
+    if (m_preparingFirstCapture)
+        return;
+    const QImage& frame = FrozenImage();
+    m_annotationLayer->SetSourceBitmap(frame);
+    m_annotationLayer->SetSourceScreenRect(frame.isNull() ? m_physicalBounds
+                                                          : QRect(m_physicalBounds.topLeft(), frame.size()));
+    m_annotationLayer->SetScreenOrigin(m_physicalBounds.topLeft());
+    m_annotationLayer->SetScreenToDipScale(1 / SafeScaling());
 }
 
 Hwnd CaptureWindow::GetWindowHwnd() const
@@ -524,12 +539,14 @@ void CaptureWindow::PreLayoutVirtualScreen(const QRect& rect, double scale)
     if (!ApplyPhysicalBounds(rect, s))
         AppLogger::Warn(QStringLiteral("CaptureWindow.PreLayoutVirtualScreen: 无法放置遮罩窗口"));
     m_selectionLayer->SetScreenToDipScale(1 / SafeScale(s));
+    UpdateAnnotationTransform();
     m_preLaidOut = true;
 }
 
 void CaptureWindow::SetFrozenScreenImage(QImage image)
 {
     m_frozenScreenImage->SetSource(std::move(image));
+    UpdateAnnotationTransform();
 }
 
 const QImage& CaptureWindow::FrozenImage() const
@@ -1098,6 +1115,16 @@ QString CaptureWindow::SizeText(const QSize& size)
 
 void CaptureWindow::SetSelectionRegion(const QRectF& dip)
 {
+    // Spotlights dim the selection only.
+    if (dip.isEmpty()) {
+        m_annotationLayer->SetSpotlightBoundsScreenRect(std::nullopt);
+    } else {
+        const double s = SafeScaling();
+        m_annotationLayer->SetSpotlightBoundsScreenRect(Core::Capture::Annotations::FloatRect(
+            static_cast<float>(m_physicalBounds.x() + dip.x() * s),
+            static_cast<float>(m_physicalBounds.y() + dip.y() * s), static_cast<float>(dip.width() * s),
+            static_cast<float>(dip.height() * s)));
+    }
     if (dip == m_selectionLayer->Region())
         return;
     m_selectionLayer->SetRegion(dip);
@@ -1235,8 +1262,10 @@ void CaptureWindow::SetAimCursor(const std::optional<QPointF>& centre)
 
 void CaptureWindow::SetPointerFootprint(const std::optional<QPointF>& centre, double diameter)
 {
-    if (auto* layer = qobject_cast<Controls::AnnotationLayer*>(m_annotationLayer))
-        layer->SetPointerFootprint(centre, diameter * layer->ScreenToDipScale());
+    // The circle is a child of the layer: it shows the layer.
+    if (centre && diameter > 0 && m_annotationLayer->isHidden())
+        m_annotationLayer->show();
+    m_annotationLayer->SetPointerFootprint(centre, diameter * m_annotationLayer->ScreenToDipScale());
 }
 
 void CaptureWindow::ShowMagnifier(const Services::CaptureMagnifierView& view)
@@ -1387,6 +1416,13 @@ void CaptureWindow::OnClosed()
     }
     if (m_frozenScreenImage)
         m_frozenScreenImage->ClearSource();
+    // The session's document may go before the window is deleted.
+    if (m_annotationSurface)
+        m_annotationSurface->SetDocument(nullptr);
+    if (m_annotationLayer) {
+        m_annotationLayer->SetDocument(nullptr);
+        m_annotationLayer->SetSourceBitmap(QImage());
+    }
 }
 
 void CaptureWindow::HideOverlay()

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 namespace Ostrane::Controls {
+class AnnotationLayer;
 class CapturePathEditor;
 class SelectionLayer;
 class TextLayerView;
@@ -249,7 +250,7 @@ public:
     FrozenScreenImage* FrozenScreenImageElement() const { return m_frozenScreenImage; }
     QWidget* OverlayCanvasElement() const { return m_overlayCanvas; }
     Controls::SelectionLayer* SelectionLayerElement() const { return m_selectionLayer; }
-    QWidget* AnnotationLayerElement() const { return m_annotationLayer; }
+    Controls::AnnotationLayer* AnnotationLayerElement() const { return m_annotationLayer; }
     QWidget* InfoPillElement() const;
     QWidget* ShortcutHintPillElement() const;
 
@@ -324,7 +325,7 @@ private:
     // Layers (back to front) and the named elements reached through them.
     FrozenScreenImage* m_frozenScreenImage = nullptr;
     Controls::SelectionLayer* m_selectionLayer = nullptr;
-    QWidget* m_annotationLayer = nullptr;
+    Controls::AnnotationLayer* m_annotationLayer = nullptr;
     QWidget* m_overlayCanvas = nullptr;
     CaptureOverlayChrome* m_chrome = nullptr;
     mutable std::unique_ptr<Services::TextAnnotationController> m_text;

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
 #include <memory>
 
 using Ostrane::App::CommandIpc;
@@ -118,6 +119,7 @@ private slots:
     void quickSaveWritesTheFileWithItsPlace();
     void saveAsAsksAboveTheOverlay();
     void escapeAndRightClickLeaveNothing();
+    void rectangleToolDrawsOnTheOverlayAndUndoRemovesIt();
     void scaledScreenCopiesTheSamePhysicalRegion();
     void colourKeyCopiesTheColourUnderThePointer();
     // Last: the sticker stays on the screen.
@@ -197,7 +199,7 @@ void tst_CaptureMainRoad::OpenOverlay()
         Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+a")});
         opened = QTest::qWaitFor([] { return !OverlayId().isEmpty(); }, 10'000);
     }
-    QVERIFY2(opened, "the overlay did not open");
+    QVERIFY2(opened, m_tamrix->IsRunning() ? "the overlay did not open" : "the program ended");
 }
 
 void tst_CaptureMainRoad::WaitOverlayGone()
@@ -376,6 +378,44 @@ void tst_CaptureMainRoad::escapeAndRightClickLeaveNothing()
         Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                                       QStringLiteral("TARGETS"), QStringLiteral("-o")});
     QVERIFY(!targets.contains("image/png"));
+}
+
+void tst_CaptureMainRoad::rectangleToolDrawsOnTheOverlayAndUndoRemovesIt()
+{
+    OpenAndDrag();
+    if (QTest::currentTestFailed())
+        return;
+    // Shift+R picks the rectangle; it is dragged inside the selection.
+    Xdotool({QStringLiteral("key"), QStringLiteral("shift+r")});
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("140"), QStringLiteral("130"), QStringLiteral("mousedown"),
+             QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("180"),
+             QStringLiteral("mousemove"), QStringLiteral("260"), QStringLiteral("220"), QStringLiteral("mouseup"),
+             QStringLiteral("1")});
+    // The pixels of the annotation colour around the rectangle's left edge,
+    // as the screen shows them.
+    const QRgb stroke = qRgb(0x33, 0x88, 0xff);
+    const QRect edge(125, 150, 30, 50);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const auto strokePixels = [&] {
+        const QImage shown = screen->grabWindow(0, edge.x(), edge.y(), edge.width(), edge.height()).toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb pixel = shown.pixel(x, y);
+                if (std::abs(qRed(pixel) - qRed(stroke)) <= 12 && std::abs(qGreen(pixel) - qGreen(stroke)) <= 12 &&
+                    std::abs(qBlue(pixel) - qBlue(stroke)) <= 12)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    // A stroke at least a few pixels wide down the whole strip.
+    QVERIFY2(QTest::qWaitFor([&] { return strokePixels() >= 4 * edge.height(); }, WaitMs),
+             qPrintable(QString::number(strokePixels())));
+    Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+z")});
+    QVERIFY2(QTest::qWaitFor([&] { return strokePixels() == 0; }, WaitMs), qPrintable(QString::number(strokePixels())));
+    Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    WaitOverlayGone();
 }
 
 void tst_CaptureMainRoad::middleClickPinsTheCrop()
