@@ -199,7 +199,9 @@ void tst_CaptureMainRoad::OpenOverlay()
         Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+a")});
         opened = QTest::qWaitFor([] { return !OverlayId().isEmpty(); }, 10'000);
     }
-    QVERIFY2(opened, m_tamrix->IsRunning() ? "the overlay did not open" : "the program ended");
+    if (!opened && !m_tamrix->IsRunning())
+        QFAIL(qPrintable(QStringLiteral("the program ended with exit code %1 (-1: crashed)").arg(m_tamrix->Finish())));
+    QVERIFY2(opened, "the overlay did not open");
 }
 
 void tst_CaptureMainRoad::WaitOverlayGone()
