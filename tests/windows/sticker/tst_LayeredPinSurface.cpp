@@ -1,4 +1,5 @@
 #include "StickerDesktop.h"
+#include "StickerTestWindows.h"
 #include "support/TestSupport.h"
 
 #include "base/logging/AppLogger.h"
@@ -40,6 +41,7 @@ using Tamrix::Test::RunXdotool;
 
 using StickerDesktop::Ink;
 using StickerDesktop::MouseTo;
+using StickerDesktop::OpenSticker;
 using StickerDesktop::Picture;
 using StickerDesktop::Settle;
 
@@ -118,37 +120,16 @@ private slots:
     void ctrlDragDropsThePictureAsAFile();
     void layeredStickerZoomsToFiveAndCommitsAfterTheWheelRests();
     void adornerFollowsTheCursorAndLetsClicksThrough();
-
-private:
-    StickerWindow* Open(const QImage& image, const QPoint& contentAt);
 };
 
 void tst_LayeredPinSurface::cleanup()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        widget->close();
-    const auto anyVisible = [] {
-        const QWidgetList widgets = QApplication::topLevelWidgets();
-        return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* w) { return w->isVisible(); });
-    };
-    QTRY_VERIFY(!anyVisible());
-}
-
-StickerWindow* tst_LayeredPinSurface::Open(const QImage& image, const QPoint& contentAt)
-{
-    auto* sticker = new StickerWindow(image);
-    QSignalSpy opened(sticker, &StickerWindow::Opened);
-    sticker->SetStickerScreenPosition(contentAt);
-    sticker->show();
-    StickerFocusManager::SetFocus(sticker);
-    if (!opened.wait(5000))
-        return nullptr;
-    return sticker;
+    StickerDesktop::CloseAllWindows();
 }
 
 void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
     QTRY_VERIFY(sticker->IsPinActive());
     // The shadow layer's halo, green so it tells from the grey desktop.
@@ -195,7 +176,7 @@ void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
 
 void tst_LayeredPinSurface::surfaceStaysDirectlyBelowTheStickerFrame()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(300, 200));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(300, 200));
     QVERIFY(sticker);
     QTRY_VERIFY(sticker->IsPinActive());
     QTRY_VERIFY(SurfaceDirectlyBelowFrame(sticker));
@@ -222,7 +203,7 @@ void tst_LayeredPinSurface::surfaceStaysDirectlyBelowTheStickerFrame()
 
 void tst_LayeredPinSurface::dragKeepsTheSurfaceOnItsPlan()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
     QTRY_VERIFY(sticker->IsPinActive());
     QVERIFY(MouseTo(350, 250));
@@ -290,7 +271,7 @@ void tst_LayeredPinSurface::equalPlansAndBatchedMovesDrawNothing()
 
 void tst_LayeredPinSurface::thumbnailHandsThePixelsBackAndLeavingTakesThemAgain()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
     QTRY_VERIFY(sticker->IsPinActive());
     sticker->ToggleThumbnailMode();
@@ -316,7 +297,7 @@ void tst_LayeredPinSurface::driftFoundAtAPressForcesAResync()
 {
     QFETCH(int, drift);
     QFETCH(bool, resynced);
-    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
     QTRY_VERIFY(sticker->IsPinActive());
     // Activation realigns by itself: the press must find the drift alone.
@@ -345,7 +326,7 @@ void tst_LayeredPinSurface::driftFoundAtAPressForcesAResync()
 
 void tst_LayeredPinSurface::ctrlDragDropsThePictureAsAFile()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
     const QString folder = StickerWindow::DragOutFolder();
     QVERIFY(!folder.isEmpty());
@@ -388,7 +369,7 @@ void tst_LayeredPinSurface::ctrlDragDropsThePictureAsAFile()
 void tst_LayeredPinSurface::layeredStickerZoomsToFiveAndCommitsAfterTheWheelRests()
 {
     // 16000 px would cap a 4000 px wide picture at 4 without the surface.
-    QPointer<StickerWindow> sticker = Open(Picture(4000, 100), QPoint(100, 100));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(4000, 100), QPoint(100, 100));
     QVERIFY(sticker);
     QTRY_VERIFY(sticker->IsPinActive());
     QCOMPARE(sticker->GetMaxScale(), 5.0);

@@ -1,4 +1,5 @@
 #include "StickerDesktop.h"
+#include "StickerTestWindows.h"
 #include "support/TestSupport.h"
 
 #include "windows/sticker/StickerFocusManager.h"
@@ -16,6 +17,7 @@ using Ostrane::Windows::StickerWindow;
 using Tamrix::Test::RunXdotool;
 
 using StickerDesktop::MouseTo;
+using StickerDesktop::OpenSticker;
 using StickerDesktop::Picture;
 using StickerDesktop::Settle;
 
@@ -56,9 +58,6 @@ private slots:
     void clickThroughStickersShareOneRightClickCatch();
     void lockedStickerAnswersOnlyCloseAndLock();
     void catchHeldByAnotherClientIsReportedAndTriedAgain();
-
-private:
-    StickerWindow* Open(const QImage& image, const QPoint& contentAt);
 };
 
 void tst_StickerClickThrough::cleanup()
@@ -68,18 +67,6 @@ void tst_StickerClickThrough::cleanup()
     QTRY_VERIFY(!StickerWindow::IsMouseHookInstalled());
 }
 
-StickerWindow* tst_StickerClickThrough::Open(const QImage& image, const QPoint& contentAt)
-{
-    auto* sticker = new StickerWindow(image);
-    QSignalSpy opened(sticker, &StickerWindow::Opened);
-    sticker->SetStickerScreenPosition(contentAt);
-    sticker->show();
-    StickerFocusManager::SetFocus(sticker);
-    if (!opened.wait(5000))
-        return nullptr;
-    return sticker;
-}
-
 void tst_StickerClickThrough::clickThroughStickersShareOneRightClickCatch()
 {
     WindowBelow below;
@@ -87,8 +74,8 @@ void tst_StickerClickThrough::clickThroughStickersShareOneRightClickCatch()
     below.setGeometry(150, 150, 600, 400);
     below.show();
     QVERIFY(QTest::qWaitForWindowExposed(&below));
-    QPointer<StickerWindow> first = Open(Picture(200, 120), QPoint(250, 250));
-    QPointer<StickerWindow> second = Open(Picture(200, 120), QPoint(320, 300));
+    QPointer<StickerWindow> first = OpenSticker(Picture(200, 120), QPoint(250, 250));
+    QPointer<StickerWindow> second = OpenSticker(Picture(200, 120), QPoint(320, 300));
     QVERIFY(first && second);
     Settle();
 
@@ -134,7 +121,7 @@ void tst_StickerClickThrough::clickThroughStickersShareOneRightClickCatch()
 
 void tst_StickerClickThrough::lockedStickerAnswersOnlyCloseAndLock()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(200, 120), QPoint(300, 300));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), QPoint(300, 300));
     QVERIFY(sticker);
     QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
     QVERIFY(RunXdotool({u"key"_qs, u"ctrl+l"_qs}));
@@ -177,7 +164,7 @@ void tst_StickerClickThrough::catchHeldByAnotherClientIsReportedAndTriedAgain()
         &std::free);
     QVERIFY(!error);
 
-    QPointer<StickerWindow> sticker = Open(Picture(200, 120), QPoint(300, 300));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), QPoint(300, 300));
     QVERIFY(sticker);
     QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
     const Tamrix::Test::LogWatch log;

@@ -1,4 +1,5 @@
 #include "StickerDesktop.h"
+#include "StickerTestWindows.h"
 
 #include "core/settings/AppSettings.h"
 #include "platform/native/NativeMethods.h"
@@ -88,14 +89,7 @@ void tst_StickerColorPickController::cleanup()
 
 QPointer<StickerWindow> tst_StickerColorPickController::Open()
 {
-    auto* sticker = new StickerWindow(Picture());
-    QSignalSpy opened(sticker, &StickerWindow::Opened);
-    sticker->SetStickerScreenPosition(ContentAt);
-    sticker->show();
-    StickerFocusManager::SetFocus(sticker);
-    if (!opened.wait(5000))
-        return nullptr;
-    return sticker;
+    return StickerDesktop::OpenSticker(Picture(), ContentAt);
 }
 
 void tst_StickerColorPickController::shiftShowsTheColourAndCopiesIt()

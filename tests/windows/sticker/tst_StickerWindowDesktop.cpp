@@ -1,4 +1,5 @@
 #include "StickerDesktop.h"
+#include "StickerTestWindows.h"
 #include "support/TestSupport.h"
 
 #include "core/settings/AppSettings.h"
@@ -24,6 +25,7 @@ using Tamrix::Test::RunXdotool;
 
 using StickerDesktop::Ink;
 using StickerDesktop::MouseTo;
+using StickerDesktop::OpenSticker;
 using StickerDesktop::Picture;
 using StickerDesktop::Settle;
 
@@ -51,37 +53,16 @@ private slots:
     void escapeClosesTheFocusedSticker();
     void menuOpensOnTheRightRelease();
     void toastLeavesTheActiveWindowAlone();
-
-private:
-    StickerWindow* Open(const QImage& image, const QPoint& contentAt);
 };
 
 void tst_StickerWindowDesktop::cleanup()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        widget->close();
-    const auto anyVisible = [] {
-        const QWidgetList widgets = QApplication::topLevelWidgets();
-        return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* w) { return w->isVisible(); });
-    };
-    QTRY_VERIFY(!anyVisible());
-}
-
-StickerWindow* tst_StickerWindowDesktop::Open(const QImage& image, const QPoint& contentAt)
-{
-    auto* sticker = new StickerWindow(image);
-    QSignalSpy opened(sticker, &StickerWindow::Opened);
-    sticker->SetStickerScreenPosition(contentAt);
-    sticker->show();
-    StickerFocusManager::SetFocus(sticker);
-    if (!opened.wait(5000))
-        return nullptr;
-    return sticker;
+    StickerDesktop::CloseAllWindows();
 }
 
 void tst_StickerWindowDesktop::opensAsAFramelessTopmostWindowOffTheTaskbar()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
     const quintptr id = sticker->winId();
     QTRY_VERIFY(StickerDesktop::IsActive(id));
@@ -108,7 +89,7 @@ void tst_StickerWindowDesktop::opensAsAFramelessTopmostWindowOffTheTaskbar()
 
 void tst_StickerWindowDesktop::dragMovesByThePointerTravelAndKeepsContentOnScreen()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(300, 200), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
     QVERIFY(MouseTo(350, 250));
     Settle();
@@ -140,7 +121,7 @@ void tst_StickerWindowDesktop::deactivationEndsTheDrag()
     other.setGeometry(700, 500, 200, 100);
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
-    QPointer<StickerWindow> sticker = Open(Picture(200, 100), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 100), QPoint(200, 150));
     QVERIFY(sticker);
     QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
     QVERIFY(MouseTo(250, 200));
@@ -217,7 +198,7 @@ void tst_StickerWindowDesktop::selectableTextSelectsAndItsBlankSpaceDrags()
 void tst_StickerWindowDesktop::oversizedImageOpensAsWideAsTheMonitor()
 {
     // Scale 1 and every pixel kept; the window is the part the monitor shows.
-    QPointer<StickerWindow> sticker = Open(Picture(2000, 300), QPoint(16, 100));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(2000, 300), QPoint(16, 100));
     QVERIFY(sticker);
     QCOMPARE(sticker->Scale(), 1.0);
     QCOMPARE(sticker->SourceWidth(), 2000);
@@ -235,7 +216,7 @@ void tst_StickerWindowDesktop::oversizedImageOpensAsWideAsTheMonitor()
 
 void tst_StickerWindowDesktop::middleClickCloses()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(120, 80), QPoint(300, 300));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(120, 80), QPoint(300, 300));
     QVERIFY(sticker);
     QSignalSpy closed(sticker.data(), &StickerWindow::Closed);
     QVERIFY(MouseTo(350, 340));
@@ -246,7 +227,7 @@ void tst_StickerWindowDesktop::middleClickCloses()
 
 void tst_StickerWindowDesktop::escapeClosesTheFocusedSticker()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(120, 80), QPoint(300, 300));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(120, 80), QPoint(300, 300));
     QVERIFY(sticker);
     QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
     QSignalSpy closed(sticker.data(), &StickerWindow::Closed);
@@ -256,7 +237,7 @@ void tst_StickerWindowDesktop::escapeClosesTheFocusedSticker()
 
 void tst_StickerWindowDesktop::menuOpensOnTheRightRelease()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(120, 80), QPoint(300, 300));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(120, 80), QPoint(300, 300));
     QVERIFY(sticker);
     QVERIFY(MouseTo(350, 340));
     Settle();
@@ -280,7 +261,7 @@ void tst_StickerWindowDesktop::menuOpensOnTheRightRelease()
 
 void tst_StickerWindowDesktop::toastLeavesTheActiveWindowAlone()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(120, 80), QPoint(300, 300));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(120, 80), QPoint(300, 300));
     QVERIFY(sticker);
     QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
     QPointer<StickerToastWindow> toast = StickerToastWindow::ShowAtTop(u"已贴到屏幕"_qs);

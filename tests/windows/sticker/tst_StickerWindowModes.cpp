@@ -1,4 +1,5 @@
 #include "StickerDesktop.h"
+#include "StickerTestWindows.h"
 #include "support/TestSupport.h"
 
 #include "controls/StickerShadowLayer.h"
@@ -26,6 +27,7 @@ using Ostrane::Windows::StickerWindow;
 using Tamrix::Test::RunXdotool;
 
 using StickerDesktop::MouseTo;
+using StickerDesktop::OpenSticker;
 using StickerDesktop::Picture;
 using StickerDesktop::Settle;
 
@@ -86,33 +88,12 @@ private slots:
     void thumbnailKeepsThePictureInPlace();
     void smallPictureAndQuickToggles();
     void textStickerCopiesItsSelectionElseThePicture();
-
-private:
-    StickerWindow* Open(const QImage& image, const QPoint& contentAt);
 };
 
 void tst_StickerWindowModes::cleanup()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        widget->close();
-    const auto anyVisible = [] {
-        const QWidgetList widgets = QApplication::topLevelWidgets();
-        return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* w) { return w->isVisible(); });
-    };
-    QTRY_VERIFY(!anyVisible());
+    StickerDesktop::CloseAllWindows();
     QTRY_VERIFY(!StickerWindow::IsMouseHookInstalled());
-}
-
-StickerWindow* tst_StickerWindowModes::Open(const QImage& image, const QPoint& contentAt)
-{
-    auto* sticker = new StickerWindow(image);
-    QSignalSpy opened(sticker, &StickerWindow::Opened);
-    sticker->SetStickerScreenPosition(contentAt);
-    sticker->show();
-    StickerFocusManager::SetFocus(sticker);
-    if (!opened.wait(5000))
-        return nullptr;
-    return sticker;
 }
 
 void tst_StickerWindowModes::haloShowsTheStateColour()
@@ -126,7 +107,7 @@ void tst_StickerWindowModes::haloShowsTheStateColour()
     white.setGeometry(200, 200, 500, 400);
     white.show();
     QVERIFY(QTest::qWaitForWindowExposed(&white));
-    QPointer<StickerWindow> sticker = Open(Picture(200, 120), QPoint(300, 300));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), QPoint(300, 300));
     QVERIFY(sticker);
     // 4 px left of the content, halfway down, and 4 px below it.
     const auto tints = [] { return QStringList{TintOf(RootPixel(296, 360)), TintOf(RootPixel(400, 424))}; };
@@ -173,7 +154,7 @@ void tst_StickerWindowModes::keys()
     QFETCH(int, modifiers);
     QFETCH(QString, outcome);
     ClipboardService::SetText(u"before"_qs);
-    QPointer<StickerWindow> sticker = Open(Picture(200, 120), QPoint(300, 300));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), QPoint(300, 300));
     QVERIFY(sticker);
     QSignalSpy closed(sticker.data(), &StickerWindow::Closed);
     QTest::keyClick(sticker.data(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -200,7 +181,7 @@ void tst_StickerWindowModes::keys()
 void tst_StickerWindowModes::thumbnailKeepsThePictureInPlace()
 {
     const QImage picture = Gradient(600, 400);
-    QPointer<StickerWindow> sticker = Open(picture, QPoint(100, 100));
+    QPointer<StickerWindow> sticker = OpenSticker(picture, QPoint(100, 100));
     QVERIFY(sticker);
     QCOMPARE(sticker->WindowRectPx(), QRect(84, 84, 632, 432));
     QTRY_COMPARE(RootPixel(650, 450), picture.pixelColor(550, 350));
@@ -252,7 +233,7 @@ void tst_StickerWindowModes::thumbnailKeepsThePictureInPlace()
 void tst_StickerWindowModes::smallPictureAndQuickToggles()
 {
     // A picture that fits a thumbnail is shown whole, in place.
-    QPointer<StickerWindow> small = Open(Picture(120, 100), QPoint(200, 200));
+    QPointer<StickerWindow> small = OpenSticker(Picture(120, 100), QPoint(200, 200));
     QVERIFY(small);
     const QRect before = small->WindowRectPx();
     small->ToggleThumbnailMode();
@@ -262,7 +243,7 @@ void tst_StickerWindowModes::smallPictureAndQuickToggles()
     small->close();
 
     // Two toggles before the first frame: only the newest apply runs.
-    QPointer<StickerWindow> large = Open(Picture(600, 400), QPoint(100, 100));
+    QPointer<StickerWindow> large = OpenSticker(Picture(600, 400), QPoint(100, 100));
     QVERIFY(large);
     QVERIFY(MouseTo(700, 500));
     Settle();

@@ -1,4 +1,5 @@
 #include "StickerDesktop.h"
+#include "StickerTestWindows.h"
 #include "support/TestSupport.h"
 
 #include "core/settings/AppSettings.h"
@@ -27,6 +28,7 @@ using Tamrix::Test::RunXdotool;
 
 using StickerDesktop::Ink;
 using StickerDesktop::MouseTo;
+using StickerDesktop::OpenSticker;
 using StickerDesktop::Picture;
 using StickerDesktop::Settle;
 
@@ -101,33 +103,11 @@ private slots:
     void fitToScreenCommitsAtOnce();
     void ctrlWheelChangesTheOpacity();
     void rightEdgeReflowsTextInTwelvePixelSteps();
-
-private:
-    StickerWindow* Open(const QImage& image, const QPoint& contentAt);
 };
 
 void tst_StickerWindowZoom::cleanup()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        widget->close();
-    const auto anyVisible = [] {
-        const QWidgetList widgets = QApplication::topLevelWidgets();
-        return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* w) { return w->isVisible(); });
-    };
-    QTRY_VERIFY(!anyVisible());
-}
-
-StickerWindow* tst_StickerWindowZoom::Open(const QImage& image, const QPoint& contentAt)
-{
-    auto* sticker = new StickerWindow(image);
-    QSignalSpy opened(sticker, &StickerWindow::Opened);
-    sticker->SetStickerScreenPosition(contentAt);
-    sticker->show();
-    StickerFocusManager::SetFocus(sticker);
-    if (!opened.wait(5000))
-        return nullptr;
-    Settle();
-    return sticker;
+    StickerDesktop::CloseAllWindows();
 }
 
 void tst_StickerWindowZoom::threeNotchesZoomAndCommitOnDeactivation()
@@ -136,8 +116,9 @@ void tst_StickerWindowZoom::threeNotchesZoomAndCommitOnDeactivation()
     other.setGeometry(900, 600, 200, 100);
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
-    QPointer<StickerWindow> sticker = Open(Picture(400, 300), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(400, 300), QPoint(200, 150));
     QVERIFY(sticker);
+    Settle();
     const quintptr id = sticker->winId();
     QTRY_VERIFY(StickerDesktop::IsActive(id));
     QVERIFY(MouseTo(400, 300));
@@ -165,8 +146,9 @@ void tst_StickerWindowZoom::threeNotchesZoomAndCommitOnDeactivation()
 
 void tst_StickerWindowZoom::notchesBetweenFramesApplyOnce()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(400, 300), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(400, 300), QPoint(200, 150));
     QVERIFY(sticker);
+    Settle();
     const LogWatch log;
     for (int i = 0; i < 3; ++i)
         SendWheel(sticker, QPointF(216, 166), 120);
@@ -193,8 +175,9 @@ void tst_StickerWindowZoom::notchesBetweenFramesApplyOnce()
 
 void tst_StickerWindowZoom::easeFollowsTheFrameClock()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(400, 300), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(400, 300), QPoint(200, 150));
     QVERIFY(sticker);
+    Settle();
     qint64 now = 1'000'000'000;
     sticker->SetFrameClock([&now] { return now; });
     SendWheel(sticker, QPointF(216, 166), 120);
@@ -223,8 +206,9 @@ void tst_StickerWindowZoom::clickBesideShrunkContentReachesTheWindowBelow()
     below.setGeometry(100, 100, 700, 500);
     below.show();
     QVERIFY(QTest::qWaitForWindowExposed(&below));
-    QPointer<StickerWindow> sticker = Open(Picture(400, 300), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(400, 300), QPoint(200, 150));
     QVERIFY(sticker);
+    Settle();
     QVERIFY(MouseTo(400, 300));
     Settle();
     QVERIFY(RunXdotool({u"click"_qs, u"5"_qs}));
@@ -271,8 +255,9 @@ void tst_StickerWindowZoom::refusedCommit()
     QFETCH(int, calls);
     QFETCH(QString, line);
     QFETCH(bool, restored);
-    QPointer<StickerWindow> sticker = Open(Picture(400, 300), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(400, 300), QPoint(200, 150));
     QVERIFY(sticker);
+    Settle();
     auto ops = std::make_shared<RefusingRectOps>(refusals);
     sticker->SetWindowRectOps(ops);
     for (int i = 0; i < 3; ++i)
@@ -307,8 +292,9 @@ void tst_StickerWindowZoom::refusedCommit()
 
 void tst_StickerWindowZoom::edgeDragScalesTheSticker()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(400, 300), QPoint(200, 150));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(400, 300), QPoint(200, 150));
     QVERIFY(sticker);
+    Settle();
     QVERIFY(MouseTo(610, 460));
     Settle();
     QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
@@ -324,8 +310,9 @@ void tst_StickerWindowZoom::edgeDragScalesTheSticker()
 
 void tst_StickerWindowZoom::oversizedStickerPansAndMovesOnTheAxisThatFits()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(2000, 300), QPoint(0, 200));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(2000, 300), QPoint(0, 200));
     QVERIFY(sticker);
+    Settle();
     QRect rect;
     QVERIFY(NativeMethods::GetWindowRect(sticker->winId(), rect));
     QVERIFY2(rect.width() <= 1280, qPrintable(QString::number(rect.width())));
@@ -352,8 +339,9 @@ void tst_StickerWindowZoom::oversizedStickerPansAndMovesOnTheAxisThatFits()
 
 void tst_StickerWindowZoom::fitToScreenCommitsAtOnce()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(400, 300), QPoint(100, 100));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(400, 300), QPoint(100, 100));
     QVERIFY(sticker);
+    Settle();
     double fit = 0;
     QVERIFY(sticker->TryComputeFitScaleToWorkArea(fit));
     const LogWatch log;
@@ -368,8 +356,9 @@ void tst_StickerWindowZoom::fitToScreenCommitsAtOnce()
 
 void tst_StickerWindowZoom::ctrlWheelChangesTheOpacity()
 {
-    QPointer<StickerWindow> sticker = Open(Picture(400, 300), QPoint(100, 100));
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(400, 300), QPoint(100, 100));
     QVERIFY(sticker);
+    Settle();
     for (int i = 0; i < 30; ++i)
         SendWheel(sticker, QPointF(200, 200), -120, Qt::ControlModifier);
     QCOMPARE(sticker->StickerOpacity(), 0.1);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "windows/sticker/StickerFocusManager.h"
+#include "windows/sticker/StickerWindow.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPoint>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+
+// Opening and closing the windows of a sticker test; free of X11 so that the
+// offscreen tests can share it.
+namespace StickerDesktop {
+
+// Closes every top-level window and waits until none is shown, so that the
+// next test starts on an empty desktop.
+inline void CloseAllWindows()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        widget->close();
+    const auto anyVisible = [] {
+        const QWidgetList widgets = QApplication::topLevelWidgets();
+        return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* w) { return w->isVisible(); });
+    };
+    QTRY_VERIFY(!anyVisible());
+}
+
+// A focused image sticker with its content at contentAt, or null when it
+// never opened. The wait is long: CI shares two cores among many tests.
+inline Ostrane::Windows::StickerWindow* OpenSticker(const QImage& image, const QPoint& contentAt)
+{
+    using Ostrane::Windows::StickerWindow;
+    auto* sticker = new StickerWindow(image);
+    QSignalSpy opened(sticker, &StickerWindow::Opened);
+    sticker->SetStickerScreenPosition(contentAt);
+    sticker->show();
+    Ostrane::Windows::StickerFocusManager::SetFocus(sticker);
+    if (!opened.wait(20000))
+        return nullptr;
+    return sticker;
+}
+
+} // namespace StickerDesktop
