@@ -1,17 +1,15 @@
 #include "StickerDesktop.h"
+#include "StickerTestWindows.h"
 #include "support/TestSupport.h"
 
-#include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTest>
 
-using Ostrane::Windows::StickerFocusManager;
 using Ostrane::Windows::StickerWindow;
 
 using StickerDesktop::MouseTo;
@@ -50,13 +48,8 @@ private slots:
 
 void tst_StickerThumbnailHighDpi::thumbnailAtScaleOneAndAHalfDoesNotMoveThePicture()
 {
-    auto* sticker = new StickerWindow(Gradient(601, 403));
-    QPointer<StickerWindow> guard(sticker);
-    QSignalSpy opened(sticker, &StickerWindow::Opened);
-    sticker->SetStickerScreenPosition(QPoint(151, 149));
-    sticker->show();
-    StickerFocusManager::SetFocus(sticker);
-    QVERIFY(opened.wait(5000));
+    const QPointer<StickerWindow> sticker = StickerDesktop::OpenSticker(Gradient(601, 403), QPoint(151, 149));
+    QVERIFY(sticker);
     QCOMPARE(sticker->SafeScaling(), 1.5);
     Settle();
     const QRect window = sticker->WindowRectPx();
