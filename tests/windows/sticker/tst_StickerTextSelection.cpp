@@ -14,6 +14,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QtConcurrent>
 
@@ -42,7 +43,9 @@ public:
     QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage&) override
     {
         ++Runs;
-        return QtConcurrent::run([this] {
+        // Held runs wait on threads of their own: on a two-core machine the
+        // shared pool has two threads, which the program needs meanwhile.
+        return QtConcurrent::run(&m_pool, [this] {
             Gate.acquire();
             ++Done;
             OcrLineRegion top;
@@ -56,6 +59,9 @@ public:
             return QList<OcrLineRegion>{top, bottom};
         });
     }
+
+private:
+    QThreadPool m_pool;
 };
 
 bool ToastShown(const QString& text)

@@ -14,6 +14,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -51,7 +52,9 @@ public:
     QFuture<ImageTranslationResult> TranslateImageAsync(const QByteArray& png, const TranslationConfig&) override
     {
         ++Requests;
-        return QtConcurrent::run([this, png] {
+        // Held requests wait on threads of their own: on a two-core machine
+        // the shared pool has two threads, which the program needs meanwhile.
+        return QtConcurrent::run(&m_pool, [this, png] {
             Gate.acquire();
             ImageTranslationResult result;
             const QImage sent = QImage::fromData(png);
@@ -70,6 +73,9 @@ public:
             return result;
         });
     }
+
+private:
+    QThreadPool m_pool;
 };
 
 // A 100 x 80 capture with a 4 px baked stroke around blue content.
