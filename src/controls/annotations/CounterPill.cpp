@@ -70,7 +70,7 @@ void SetOpacity(QWidget* widget, double opacity)
 } // namespace
 
 CounterPill::CounterPill(QWidget* parent)
-    : QWidget(parent)
+    : PillWidget(parent)
 {
     setObjectName(QStringLiteral("CounterPillHost"));
     Themes::PillStyles::IncludeInto(this);
@@ -359,26 +359,6 @@ QSizeF CounterPill::ShowAndMeasure()
     raise();
     Relayout();
     return size();
-}
-
-void CounterPill::PlaceAt(QPointF topLeft)
-{
-    move(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y())));
-}
-
-void CounterPill::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void CounterPill::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void CounterPill::wheelEvent(QWheelEvent* event)
-{
-    event->accept();
 }
 
 QMetaObject::Connection CounterPill::OnNumberStepped(QObject* context, std::function<void(int)> handler)

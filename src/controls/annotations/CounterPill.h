@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/annotations/PillParts.h"
+
 #include "services/annotation/ICounterPill.h"
 
 #include <QWidget>
@@ -24,7 +26,7 @@ class TextBlock;
 // capsule-end rounding of capsule counters (drag or wheel), shows or hides
 // its tail, edits its note (at most 40 characters) and deletes it. A view:
 // it raises events, the host changes the counter and calls SetState again.
-class CounterPill final : public QWidget, public Services::ICounterPill
+class CounterPill final : public PillWidget, public Services::ICounterPill
 {
     Q_OBJECT
 
@@ -57,7 +59,7 @@ public:
     bool IsPillVisible() const override { return isVisible(); }
     void HidePill() override { hide(); }
     QSizeF ShowAndMeasure() override;
-    void PlaceAt(QPointF topLeft) override;
+    void PlaceAt(QPointF topLeft) override { MoveRounded(topLeft); }
     QMetaObject::Connection OnNumberStepped(QObject* context, std::function<void(int)> handler) override;
     QMetaObject::Connection OnNoteCommitted(QObject* context, std::function<void(const QString&)> handler) override;
     QMetaObject::Connection OnDeleteRequested(QObject* context, std::function<void()> handler) override;
@@ -76,10 +78,6 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The pill's own pointer input never reaches the canvas below it.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     StyledButton* Button(const QString& name, const QString& toolTip, QWidget* content);

@@ -7,8 +7,36 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
 
 namespace Ostrane::Controls {
+
+PillWidget::PillWidget(QWidget* parent)
+    : QWidget(parent)
+{}
+
+void PillWidget::MoveRounded(QPointF topLeft)
+{
+    move(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y())));
+}
+
+void PillWidget::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void PillWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void PillWidget::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QMouseEvent;
+class QWheelEvent;
 
 namespace Ostrane::Controls {
 
@@ -29,6 +31,22 @@ protected:
 
 private:
     QHBoxLayout* m_row;
+};
+
+// A floating value pill over a canvas: its own pointer input never reaches
+// the canvas below it, and it stands at whole DIPs.
+class PillWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PillWidget(QWidget* parent = nullptr);
+
+protected:
+    void MoveRounded(QPointF topLeft);
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 // The parts both value pills are built from.

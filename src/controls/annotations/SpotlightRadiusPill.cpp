@@ -19,7 +19,7 @@
 namespace Ostrane::Controls {
 
 SpotlightRadiusPill::SpotlightRadiusPill(QWidget* parent)
-    : QWidget(parent)
+    : PillWidget(parent)
 {
     setObjectName(QStringLiteral("SpotlightRadiusPillHost"));
     Themes::PillStyles::IncludeInto(this);
@@ -120,26 +120,6 @@ QSizeF SpotlightRadiusPill::ShowAndMeasure()
     const QSize size = LayoutMetrics::MeasureNow(this);
     resize(size);
     return size;
-}
-
-void SpotlightRadiusPill::PlaceAt(QPointF topLeft)
-{
-    move(static_cast<int>(std::lround(topLeft.x())), static_cast<int>(std::lround(topLeft.y())));
-}
-
-void SpotlightRadiusPill::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void SpotlightRadiusPill::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void SpotlightRadiusPill::wheelEvent(QWheelEvent* event)
-{
-    event->accept();
 }
 
 QMetaObject::Connection SpotlightRadiusPill::OnRadiusChanged(QObject* context, std::function<void(double)> handler)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/annotations/PillParts.h"
+
 #include "services/annotation/ISpotlightRadiusPill.h"
 
 #include <QWidget>
@@ -18,7 +20,7 @@ class TextBlock;
 // The corner-radius pill over a selected spotlight or rectangle: the radius
 // 0..200, changed by a sideways drag on its value (one step per 10 DIPs) or
 // by the wheel. A view: it raises RadiusChanged, the host changes the shape.
-class SpotlightRadiusPill final : public QWidget, public Services::ISpotlightRadiusPill
+class SpotlightRadiusPill final : public PillWidget, public Services::ISpotlightRadiusPill
 {
     Q_OBJECT
 
@@ -45,7 +47,7 @@ public:
     bool IsPillVisible() const override { return isVisible(); }
     void HidePill() override { hide(); }
     QSizeF ShowAndMeasure() override;
-    void PlaceAt(QPointF topLeft) override;
+    void PlaceAt(QPointF topLeft) override { MoveRounded(topLeft); }
     QMetaObject::Connection OnRadiusChanged(QObject* context, std::function<void(double)> handler) override;
 
     QSize sizeHint() const override;
@@ -56,10 +58,6 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The pill's own pointer input never reaches the canvas below it.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void ShowRadius();
