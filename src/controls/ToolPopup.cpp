@@ -1,6 +1,7 @@
 #include "controls/ToolPopup.h"
 
 #include "controls/LayoutMetrics.h"
+#include "platform/windows/ToolkitPositionSync.h"
 
 #include <QVBoxLayout>
 
@@ -56,8 +57,10 @@ void ToolPopup::Open()
         auto* host = asChild ? new QWidget(window)
                              : new QWidget(window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         host->setAttribute(Qt::WA_ShowWithoutActivating);
-        if (!asChild)
+        if (!asChild) {
             host->setAttribute(Qt::WA_TranslucentBackground);
+            Platform::ToolkitPositionSync::Watch(host);
+        }
         auto* layout = new QVBoxLayout(host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_child);
