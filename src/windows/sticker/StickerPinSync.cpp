@@ -6,6 +6,7 @@
 #include "platform/x11/X11RootStackingWatch.h"
 #include "platform/x11/X11WindowOps.h"
 #include "windows/sticker/LayeredPinSurface.h"
+#include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerWindow.h"
@@ -145,7 +146,9 @@ void StickerPinSync::SyncPinNow()
         });
         StickerWindow::WheelDiag(QStringLiteral("分层呈现：已创建呈现窗 hwnd=%1").arg(m_surface->Handle()));
     }
-    if (!m_surface->SetImage(m_owner.DisplayImage())) {
+    if (m_owner.IsCanvasMode())
+        m_owner.Canvas().SetCanvasPinPictures(*m_surface);
+    else if (!m_surface->SetImage(m_owner.DisplayImage())) {
         m_refused = true;
         StickerWindow::WheelDiag(QStringLiteral("分层呈现：源图格式不支持，本贴图退回 Avalonia 呈现"));
         DeactivatePin();

@@ -195,4 +195,12 @@ void StickerTextMarks::PaintMarkShape(QPainter& painter, const QString& kind, co
     }
 }
 
+void StickerTextMarks::RecomputeWordRuns(const StickerWordModel& model)
+{
+    for (StickerSelMark& mark : m_marks) {
+        if (mark.WordIndices)
+            mark.WordRuns = model.RunsInOcrPixels(AsSet(*mark.WordIndices));
+    }
+}
+
 } // namespace Ostrane::Windows

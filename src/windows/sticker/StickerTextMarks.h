@@ -55,6 +55,9 @@ public:
     static bool IsWordMarkStillValid(const StickerSelMark& mark, const StickerWordModel& model);
     // The picture changed: word marks go, block marks stay. True when any went.
     bool DropWordMarksForNewPicture();
+    // The characters moved (a canvas picture): every word mark's runs are
+    // worked out again from its characters.
+    void RecomputeWordRuns(const StickerWordModel& model);
     void Clear() { m_marks.clear(); }
 
     // Marks to burn in: some word mark with characters and runs.

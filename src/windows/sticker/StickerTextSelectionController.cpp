@@ -5,6 +5,7 @@
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "services/capture/CaptureSession.h"
+#include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerSelectionToolbar.h"
@@ -57,7 +58,8 @@ bool StickerTextSelectionController::IsTextSelectable() const
 
 void StickerTextSelectionController::SyncScales()
 {
-    m_words.SetScales(m_sticker.Scale(), m_sticker.SafeScaling());
+    // A canvas's characters are in board px: its scale counts as 1.
+    m_words.SetScales(m_sticker.m_canvasMode ? 1.0 : m_sticker.Scale(), m_sticker.SafeScaling());
 }
 
 bool StickerTextSelectionController::HasSource() const
@@ -76,6 +78,8 @@ QFuture<QList<OcrWordRegion>> StickerTextSelectionController::RecognizeWordRegio
 {
     if (!HasSource())
         return QtFuture::makeReadyFuture(QList<OcrWordRegion>());
+    if (m_sticker.m_canvasMode)
+        return m_sticker.Canvas().RecognizeCanvasWordsAsync();
     // The engine gets its own pixels: the sticker may replace its picture meanwhile.
     const QImage copy = m_sticker.m_sourceImage.copy();
     return Services::CaptureSession::GetSharedOcrService()->ExtractTextRegionsAsync(copy);
@@ -121,7 +125,7 @@ void StickerTextSelectionController::SetTextSelectable(bool on)
     m_sticker.m_selectedText.reset();
     m_sticker.UpdateSelectableTextMenuItem();
     const StickerLayer* image = m_sticker.Layer(u"StickerImage"_qs);
-    const bool imageShown = image && image->Visible;
+    const bool imageShown = (image && image->Visible) || m_sticker.m_canvasMode;
     if (!on) {
         m_selecting = false;
         m_anchor = -1;
@@ -450,7 +454,7 @@ void StickerTextSelectionController::RetainWordMarkLayer()
 {
     StickerLayer* canvas = m_sticker.Layer(u"StickerCanvas"_qs);
     const StickerLayer* image = m_sticker.Layer(u"StickerImage"_qs);
-    if (m_sticker.IsClosed() || !canvas || !image || !image->Visible)
+    if (m_sticker.IsClosed() || !canvas || !image || (!image->Visible && !m_sticker.m_canvasMode))
         return;
     const bool selecting = IsTextSelectable() || m_altQuickSelect;
     canvas->Visible = selecting || m_marks.HasWordMarks();
@@ -468,6 +472,41 @@ void StickerTextSelectionController::OnImageReplaced()
     ClearWordOverlay();
     m_marks.DropWordMarksForNewPicture();
     RetainWordMarkLayer();
+}
+
+void StickerTextSelectionController::OnCanvasTextInvalidated(bool keepMarks)
+{
+    ++m_generation;
+    m_words.SetRegions(std::nullopt);
+    m_sticker.m_text.reset();
+    m_selected.clear();
+    m_anchor = -1;
+    m_selecting = false;
+    m_blankAnchor = false;
+    m_altQuickSelect = false;
+    m_toolbar->HideToolbar();
+    ClearWordOverlay();
+    if (!keepMarks)
+        m_marks.DropWordMarksForNewPicture();
+    m_words.RebuildWordLineBands();
+}
+
+void StickerTextSelectionController::SetCanvasWords(std::optional<QList<OcrWordRegion>> words)
+{
+    SyncScales();
+    const bool known = words.has_value();
+    if (known)
+        m_sticker.m_text = StickerWordModel::BuildTextFromWordRegions(*words);
+    else
+        m_sticker.m_text.reset();
+    m_words.SetRegions(std::move(words));
+    m_words.RebuildWordLineBands();
+    if (known) {
+        m_marks.RecomputeWordRuns(m_words);
+        if (IsTextSelectable() || m_altQuickSelect)
+            BuildWordOverlay();
+    }
+    Repaint();
 }
 
 void StickerTextSelectionController::OnClosed()

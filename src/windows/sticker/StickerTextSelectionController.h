@@ -72,6 +72,11 @@ public:
     void OnImageReplaced();
     // The window closes: the characters are forgotten.
     void OnClosed();
+    // Canvas mode: the board's text is forgotten (entering, a drop).
+    void OnCanvasTextInvalidated(bool keepMarks);
+    // Canvas mode: the pictures' characters in board px (none while a
+    // picture waits for its text); marks follow their characters.
+    void SetCanvasWords(std::optional<QList<Core::Capture::OcrWordRegion>> words);
     QPointF ToCanvas(const QPointF& windowDip) const;
 
     StickerSelectionToolbar* Toolbar() const { return m_toolbar; }

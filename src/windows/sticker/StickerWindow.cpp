@@ -19,6 +19,7 @@
 #include "services/sticker/StickerGeometry.h"
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerAnnotationController.h"
+#include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerCutoutController.h"
@@ -103,6 +104,8 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
 
     InitializeComponent();
     ConnectContentTools();
+    m_canvas = std::make_unique<StickerCanvasController>(*this);
+    m_canvas->Init();
 
     const bool hasText = m_text && !m_text->isEmpty();
     const Services::ColorHelper::ParseResult colour =
@@ -307,6 +310,8 @@ void StickerWindow::InitializeComponent()
     l.Add(u"TextStickerContainer"_qs, false, true).Background = QColor(255, 255, 255, 0);
     l.Add(u"StickerColorSwatch"_qs, false, true);
     l.Add(u"TextDecorLayer"_qs, true, false);
+    // The canvas board lies directly below the word overlay.
+    l.Add(u"CanvasBoard"_qs, false, false);
     l.Add(u"StickerCanvas"_qs, false, false);
     l.Add(u"StickerAnnotationLayer"_qs, false, false);
     l.Add(u"StickerTextHost"_qs, false, false);

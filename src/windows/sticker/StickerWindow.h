@@ -39,6 +39,7 @@ namespace Ostrane::Windows {
 
 class StickerAnnotationController;
 class StickerBusyOverlay;
+class StickerCanvasController;
 class StickerColorPickController;
 class StickerContentView;
 class StickerCutoutController;
@@ -66,6 +67,7 @@ class StickerWindow final : public QWidget
     Q_OBJECT
     // The content tools work on the sticker's picture state.
     friend class StickerAnnotationController;
+    friend class StickerCanvasController;
     friend class StickerColorPickController;
     friend class StickerCutoutController;
     friend class StickerExportController;
@@ -357,6 +359,8 @@ public:
     StickerPresetMenuController& PresetMenu() const { return *m_presetMenu; }
     StickerColorPickController& ColorPick() const { return *m_colorPick; }
     StickerAnnotationController& Annotation() const { return *m_annotation; }
+    StickerCanvasController& Canvas() const { return *m_canvas; }
+    bool IsCanvasMode() const { return m_canvasMode; }
     QAction* MenuItem(const QString& name) const;
     // A picture translation of this sticker runs (0 or 1).
     std::atomic<int>& TranslateBusy() { return m_translateBusy; }
@@ -403,6 +407,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend class StickerPinSync;
@@ -719,6 +726,7 @@ private:
     std::unique_ptr<StickerTextSelectionController> m_textSelection;
     std::unique_ptr<StickerExportController> m_export;
     std::unique_ptr<StickerTranslateController> m_translation;
+    std::unique_ptr<StickerCanvasController> m_canvas;
     bool m_closeAfterDragOut = false;
     StickerBusyOverlay* m_busyOverlay = nullptr;
 };

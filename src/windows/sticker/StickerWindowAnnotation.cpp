@@ -4,11 +4,17 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "windows/sticker/StickerAnnotationController.h"
+#include "windows/sticker/StickerCanvasController.h"
 
 namespace Ostrane::Windows {
 
 void StickerWindow::EnterAnnotationMode()
 {
+    // Annotations go on the merged board; the kept pictures no longer match.
+    m_canvas->ExitCanvasMode();
+    if (m_canvasMode)
+        return;
+    m_canvas->DisposeCanvasPictures();
     m_annotation->EnterAnnotationMode();
 }
 
@@ -38,6 +44,9 @@ bool StickerWindow::HasAnyAnnotationContent() const
 
 QImage StickerWindow::AcquireAnnotationCompositeForExport()
 {
+    // Copy, save and drag-out of a canvas take its merged board.
+    if (m_canvasMode)
+        return m_canvas->SnapshotCanvas();
     return m_annotation->AcquireAnnotationCompositeForExport();
 }
 

@@ -4,12 +4,14 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerDragAdorner.h"
 #include "windows/sticker/StickerExportController.h"
 #include "windows/sticker/StickerLayer.h"
 
 #include <QDir>
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPixmap>
@@ -27,6 +29,22 @@ QString StickerWindow::DragOutFolder()
 void StickerWindow::CleanOldDragDropTempFiles(const QString& folder, const QDateTime& now)
 {
     StickerExportController::CleanOldDragDropTempFiles(folder, now);
+}
+
+// Every sticker takes drops; only another sticker's Ctrl-drag is accepted.
+void StickerWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_canvas->OnCanvasDragOver(*event);
+}
+
+void StickerWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_canvas->OnCanvasDragOver(*event);
+}
+
+void StickerWindow::dropEvent(QDropEvent* event)
+{
+    m_canvas->OnCanvasDrop(*event);
 }
 
 void StickerWindow::StartCtrlDragDropAsync()

@@ -6,6 +6,7 @@
 #include "base/logging/AppLogger.h"
 #include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerBusyOverlay.h"
+#include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerCutoutController.h"
@@ -136,7 +137,12 @@ void StickerWindow::ReplaceImage(QImage image, bool transparent, std::optional<s
     m_restoredTexts.clear();
     m_annotation->DisposeAnnotationSession();
 
-    m_textSelection->OnImageReplaced();
+    // Leaving a canvas keeps its pictures and the characters, which lie in
+    // the merged picture's pixels; any other picture starts afresh.
+    if (!m_canvas->KeepPicturesOnReplace()) {
+        m_canvas->DisposeCanvasPictures();
+        m_textSelection->OnImageReplaced();
+    }
 
     m_contentIsTransparent = transparent;
     if (transparent || !bakedEffects) {

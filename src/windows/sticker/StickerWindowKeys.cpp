@@ -2,6 +2,7 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerExportController.h"
 #include "windows/sticker/StickerTextSelectionController.h"
 
@@ -62,6 +63,8 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
         CommitWheelGesture(QStringLiteral("快捷键"));
 
     if (m_colorPick->TryHandleColorPickerKey(*event))
+        return true;
+    if (m_canvas->HandleKey(*event))
         return true;
     if (ShortcutMatches(QStringLiteral("sticker.close"), *event)) {
         if (m_annotationMode)
@@ -125,6 +128,7 @@ void StickerWindow::OnWindowKeyUp(QKeyEvent* event)
         m_colorPick->RefreshColorPicker();
     if (!IsCtrlKey(*event))
         return;
+    m_canvas->HandleKeyUp(*event);
     m_pendingFileDrag = false;
     if (!m_edgeResizeActive && !m_windowDrag)
         unsetCursor();

@@ -3,6 +3,8 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerCanvasController.h"
+
 #include "windows/sticker/StickerTextSelectionController.h"
 #include "windows/sticker/StickerTranslateController.h"
 
@@ -60,7 +62,7 @@ const MenuItemEntry MenuItems[] = {
     {u"MenuLock", u"锁定", u"sticker.lock"},
     {u"MenuPenetrate", u"鼠标穿透", u"sticker.penetrate"},
     {u"MenuThumbnailMode", u"缩略图模式", u"sticker.thumbnail"},
-    {u"MenuCanvasMode", u"画布模式", u""},
+    {u"MenuCanvasMode", u"画布模式", u"sticker.canvas"},
     {u"MenuFitToScreen", u"适配屏幕", u""},
     {u"MenuAnnotationToolbar", u"贴图工具栏", u"", true},
     {u"MenuImageAdjust", u"图像处理", u""},
@@ -178,6 +180,7 @@ void StickerWindow::UpdateContextMenuState()
     m_menuItems.value(u"MenuLock"_qs)->setEnabled(true);
     m_presetMenu->UpdateExtendedMenuState();
     m_cutout->UpdateMenuState();
+    m_canvas->UpdateCanvasMenuState();
 }
 
 void StickerWindow::UpdateSelectableTextMenuItem()
@@ -373,6 +376,7 @@ void StickerWindow::NotifyUnfocused()
 
 void StickerWindow::OnWindowDeactivated()
 {
+    m_canvas->OnDeactivated();
     if (m_windowDrag) {
         // Another window took the pointer from the drag.
         if (m_contextMenu)
@@ -439,6 +443,9 @@ void StickerWindow::OnWindowClosing()
 
 void StickerWindow::OnClosed()
 {
+    // A canvas closes as its merged board; the pictures go with the window.
+    m_canvas->ExitCanvasMode();
+    m_canvas->DisposeCanvasPictures();
     if (m_historyId.isEmpty())
         EnsureHistoryRecorded();
     m_closed = true;

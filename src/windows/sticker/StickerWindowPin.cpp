@@ -11,6 +11,7 @@
 #include "windows/capture/CaptureWindow.h"
 #include "windows/sticker/LayeredPinSurface.h"
 #include "windows/sticker/PinSurfacePlan.h"
+#include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerColorPickerWindow.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerLayer.h"
@@ -39,6 +40,8 @@ bool StickerWindow::PinEligible() const
 {
     if ((m_pin && m_pin->IsRefused()) || !m_opened || m_closed || m_sourceImage.isNull() || m_thumbnailMode)
         return false;
+    if (m_canvasMode)
+        return m_canvas->View() != nullptr;
     const StickerLayer* image = Layer(u"StickerImage"_qs);
     return image && image->Visible;
 }
@@ -109,7 +112,7 @@ void StickerWindow::SetAvaloniaPixelLayersHidden(bool hidden)
     for (const auto& name : {u"StickerImage"_qs, u"CheckerboardBg"_qs, u"ImageBackdrop"_qs})
         if (StickerLayer* layer = Layer(name))
             layer->Opacity = hidden ? 0.0 : 1.0;
-    for (const auto& name : {u"CardHighlightBorder"_qs, u"StickerCanvas"_qs})
+    for (const auto& name : {u"CardHighlightBorder"_qs, u"CanvasBoard"_qs})
         if (StickerLayer* layer = Layer(name))
             layer->Opacity = hidden ? 0.0 : 1.0;
     if (StickerLayer* shadow = Layer(u"ShadowBorder"_qs))
@@ -119,6 +122,8 @@ void StickerWindow::SetAvaloniaPixelLayersHidden(bool hidden)
 
 bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
 {
+    if (m_canvasMode)
+        return m_canvas->TryBuildCanvasPinFrame(f, reason);
     f = PinFrame{};
     QRect win;
     const Platform::NativeHandle handle = NativeWindow();

@@ -13,6 +13,7 @@
 #include "services/sticker/StickerGeometry.h"
 #include "services/sticker/StickerPointerRouting.h"
 #include "windows/sticker/StickerAnnotationController.h"
+#include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerLayer.h"
@@ -143,6 +144,10 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     if (m_textSelection->IsInToolbar(source))
         return false;
     const QPointF onWindow = source->mapTo(this, event->position());
+    if (m_canvasMode) {
+        BringStickerToFront();
+        return m_canvas->HandlePressed(source, *event, onWindow);
+    }
     if (m_annotationMode && event->button() == Qt::LeftButton &&
         m_annotation->PointerPressed(source, onWindow, event->modifiers(),
                                      event->type() == QEvent::MouseButtonDblClick ? 2 : 1))
@@ -263,6 +268,8 @@ bool StickerWindow::OnWindowPointerMoved(QWidget* source, QMouseEvent* event)
     if (m_textSelection->IsInToolbar(source))
         return false;
     const QPointF onWindow = source->mapTo(this, event->position());
+    if (m_canvasMode)
+        return m_canvas->HandleMoved(source, *event, onWindow);
     if (m_annotationMode && m_annotation->PointerMoved(source, onWindow, event->modifiers(), event->buttons()))
         return true;
     if (m_cornerDragActive) {
@@ -355,6 +362,8 @@ bool StickerWindow::OnWindowPointerReleased(QWidget* source, QMouseEvent* event)
 {
     if (m_textSelection->IsInToolbar(source))
         return false;
+    if (m_canvasMode)
+        return m_canvas->HandleReleased(*event, source->mapTo(this, event->position()));
     if (m_annotationMode && event->button() == Qt::LeftButton &&
         m_annotation->PointerReleased(source, source->mapTo(this, event->position()), event->modifiers()))
         return true;

@@ -10,6 +10,7 @@
 #include "controls/StickerShadowLayer.h"
 #include "core/settings/AppSettings.h"
 #include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerStyling.h"
@@ -127,6 +128,11 @@ void StickerWindow::ApplyShadow()
     UpdateAlphaBackingLayer();
     if (!m_shadowLayer)
         return;
+    if (m_canvasMode && m_canvas) {
+        m_canvas->ApplyCanvasShadow();
+        RequestPinSync();
+        return;
+    }
     UpdateShadowCornerRadius();
     if (m_thumbnailMode) {
         m_shadowLayer->SetShadowEnabled(false);

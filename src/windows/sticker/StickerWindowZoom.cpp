@@ -17,6 +17,7 @@
 #include "services/sticker/StickerFittedWindowRect.h"
 #include "services/sticker/StickerGeometry.h"
 #include "windows/sticker/StickerAnnotationController.h"
+#include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerLayer.h"
@@ -142,6 +143,10 @@ void StickerWindow::wheelEvent(QWheelEvent* event)
 bool StickerWindow::OnRootPointerWheelChanged(QWheelEvent* event)
 {
     event->accept();
+    if (m_canvasMode && m_canvas->HandleWheel(*event)) {
+        BringStickerToFront();
+        return true;
+    }
     const bool isImage = Layer(u"StickerImage"_qs)->Visible && !m_sourceImage.isNull();
     WheelDiag(QStringLiteral("滚轮抵达 locked=%1 pen=%2 thumb=%3 isImg=%4")
                   .arg(m_locked ? u"True"_qs : u"False"_qs, m_clickThrough ? u"True"_qs : u"False"_qs,

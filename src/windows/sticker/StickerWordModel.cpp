@@ -156,7 +156,10 @@ void StickerWordModel::RebuildWordLineBands()
             for (int r = static_cast<int>(remaining.size()) - 1; r >= 0; --r) {
                 const WordLineBand& candidate = m_bands.at(remaining.at(r));
                 const bool joins = std::any_of(row.cbegin(), row.cend(), [&](int member) {
-                    return OverlapsVertically(candidate, m_bands.at(member));
+                    const WordLineBand& other = m_bands.at(member);
+                    return OverlapsVertically(candidate, other) &&
+                           (!m_joinable ||
+                            m_joinable(candidate.WordIndices.value(0, -1), other.WordIndices.value(0, -1)));
                 });
                 if (joins) {
                     row.append(remaining.takeAt(r));
@@ -187,6 +190,19 @@ void StickerWordModel::RebuildWordLineBands()
                     QString::number(m_stickerScale, 'f', 2) + QStringLiteral("，横向零容差）"));
 }
 
+void StickerWordModel::SetBandRules(std::function<bool(int, int)> joinable,
+                                    std::function<bool(int, float, float)> claimable)
+{
+    m_joinable = std::move(joinable);
+    m_claimable = std::move(claimable);
+    m_bandsVersion = std::numeric_limits<quint64>::max();
+}
+
+bool StickerWordModel::MayClaim(const WordLineBand& band, float x, float y) const
+{
+    return !m_claimable || m_claimable(band.WordIndices.value(0, -1), x, y);
+}
+
 std::optional<WordLineBand> StickerWordModel::ClaimWordLineAt(float x, float y)
 {
     if (!HasCharacters())
@@ -196,7 +212,7 @@ std::optional<WordLineBand> StickerWordModel::ClaimWordLineAt(float x, float y)
     const WordLineBand* best = nullptr;
     float bestScore = 0;
     for (const WordLineBand& band : bands) {
-        if (!(band.Left <= x && x <= band.Right))
+        if (!(band.Left <= x && x <= band.Right) || !MayClaim(band, x, y))
             continue;
         const float top = std::max(band.Top - margin, band.ClaimTop);
         const float bottom = std::min(band.Bottom + margin, band.ClaimBottom);
@@ -250,7 +266,7 @@ int StickerWordModel::FindBlankAnchorIndexAt(const QPointF& dip)
     const WordLineBand* best = nullptr;
     float bestDistance = 0;
     for (const WordLineBand& band : bands) {
-        if (band.WordIndices.isEmpty())
+        if (band.WordIndices.isEmpty() || !MayClaim(band, x, y))
             continue;
         const float distance = y < band.Top ? band.Top - y : (y > band.Bottom ? y - band.Bottom : 0.0f);
         if (!(distance <= margin || (band.Left <= x && x <= band.Right)))

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -79,7 +80,15 @@ public:
     QList<int> OrderedIndices(const QSet<int>& selection) const;
     static QString BuildTextFromWordRegions(const Regions& regions);
 
+    // Limits for characters of several pictures in one list (a canvas): two
+    // bands join one row only when joinable(first character of each), and a
+    // band claims a point (OCR px) only when claimable(its first character,
+    // x, y). None: no limit.
+    void SetBandRules(std::function<bool(int, int)> joinable, std::function<bool(int, float, float)> claimable);
+
 private:
+    bool MayClaim(const WordLineBand& band, float x, float y) const;
+
     QRectF ToDip(float x, float y, float width, float height) const;
     bool BandsStale() const { return m_bandsVersion != m_regionsVersion; }
 
@@ -91,6 +100,8 @@ private:
     QList<WordLineBand> m_bands;
     QList<int> m_wordToSeq;
     QList<int> m_seqToWord;
+    std::function<bool(int, int)> m_joinable;
+    std::function<bool(int, float, float)> m_claimable;
 };
 
 } // namespace Ostrane::Windows
