@@ -460,9 +460,11 @@ QPointF StickerCanvasController::ToBoard(const QPointF& onWindow) const
     return onWindow - QPointF(CanvasLayout::MarginDip, CanvasLayout::MarginDip);
 }
 
-QPointF StickerCanvasController::ScreenPoint(const QPointF& onWindow) const
+QPointF StickerCanvasController::ScreenPoint(const QMouseEvent& event) const
 {
-    return QPointF(m_sticker.GetWindowOriginPx()) + onWindow * m_sticker.SafeScaling();
+    // The server's root position of the event: a window position read now
+    // may already be newer than the event while the window follows it.
+    return event.globalPosition() * m_sticker.devicePixelRatioF();
 }
 
 bool StickerCanvasController::InGrip(const QPointF& onWindow) const
@@ -510,11 +512,11 @@ bool StickerCanvasController::HandlePressed(QWidget*, QMouseEvent& event, const 
     StickerTextSelectionController& text = *w.m_textSelection;
     const int corner = CanvasLayout::ResizeCornerAt(onWindow, m_view->BoardSize());
     if ((event.modifiers() & Qt::ControlModifier) && corner >= 0) {
-        BeginResize(corner, onWindow);
+        BeginResize(corner, event);
     } else if (InGrip(onWindow)) {
         EndCanvasPan();
         m_dragOriginPx = w.GetWindowOriginPx();
-        m_dragPressPx = ScreenPoint(onWindow);
+        m_dragPressPx = ScreenPoint(event);
         m_windowDrag = true;
         w.setCursor(Qt::SizeAllCursor);
     } else if (alt || (text.IsTextSelectable() && !text.Words().WordRegions())) {
@@ -548,7 +550,7 @@ bool StickerCanvasController::HandleMoved(QWidget*, QMouseEvent& event, const QP
         return false;
     const bool leftDown = event.buttons() & Qt::LeftButton;
     if (m_resizing) {
-        m_resizeCurrent = ScreenPoint(onWindow);
+        m_resizeCurrent = ScreenPoint(event);
         if (w.m_locked || w.m_clickThrough || !leftDown)
             EndCanvasPan();
         else
@@ -559,7 +561,7 @@ bool StickerCanvasController::HandleMoved(QWidget*, QMouseEvent& event, const QP
     UpdateResizeHints(ctrl, onWindow);
     StickerTextSelectionController& text = *w.m_textSelection;
     if (m_windowDrag && !w.m_locked && leftDown) {
-        const QPointF now = ScreenPoint(onWindow);
+        const QPointF now = ScreenPoint(event);
         w.ApplyDragMove(QPoint(SaturatingRoundToInt(m_dragOriginPx.x() + now.x() - m_dragPressPx.x()),
                                SaturatingRoundToInt(m_dragOriginPx.y() + now.y() - m_dragPressPx.y())));
     } else if (text.IsWordSelecting() || text.IsAltQuickSelect()) {
@@ -590,7 +592,7 @@ bool StickerCanvasController::HandleReleased(QMouseEvent& event, const QPointF& 
         return true;
     }
     if (m_resizing)
-        m_resizeCurrent = ScreenPoint(onWindow);
+        m_resizeCurrent = ScreenPoint(event);
     if (m_panned) {
         m_panTarget = ToBoard(onWindow);
         m_panPending = true;
@@ -692,10 +694,10 @@ void StickerCanvasController::EndCanvasPan()
 
 // ---- corner resize
 
-void StickerCanvasController::BeginResize(int corner, const QPointF& onWindow)
+void StickerCanvasController::BeginResize(int corner, const QMouseEvent& event)
 {
     StickerWindow& w = m_sticker;
-    const QPointF press = ScreenPoint(onWindow);
+    const QPointF press = ScreenPoint(event);
     EndCanvasPan();
     if (StickerSelectionToolbar* toolbar = w.m_textSelection->Toolbar())
         toolbar->HideToolbar();

@@ -112,12 +112,12 @@ public:
 
 private:
     QPointF ToBoard(const QPointF& onWindow) const;
-    QPointF ScreenPoint(const QPointF& onWindow) const;
+    QPointF ScreenPoint(const QMouseEvent& event) const;
     bool InGrip(const QPointF& onWindow) const;
     void Repaint();
     void SyncBoardLayers();
     void UpdateResizeHints(bool ctrlHeld, const std::optional<QPointF>& onWindow);
-    void BeginResize(int corner, const QPointF& onWindow);
+    void BeginResize(int corner, const QMouseEvent& event);
     void ScheduleResize();
     void ApplyResizeFrame();
     void SchedulePan(const QPointF& board);

@@ -1,0 +1,393 @@
+#include "StickerDesktop.h"
+#include "StickerTestWindows.h"
+#include "support/TestSupport.h"
+
+#include "core/capture/OcrLineRecognizer.h"
+#include "services/capture/CaptureSession.h"
+#include "windows/sticker/StickerCanvasController.h"
+#include "windows/sticker/StickerExportController.h"
+#include "windows/sticker/StickerTextSelectionController.h"
+#include "windows/sticker/StickerWindow.h"
+
+#include <QApplication>
+#include <QCoroFuture>
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QUrl>
+#include <QtConcurrent>
+
+#include <atomic>
+
+using Ostrane::Core::Capture::OcrLineRecognizer;
+using Ostrane::Core::Capture::OcrLineRegion;
+using Ostrane::Core::Capture::OcrWordRegion;
+using Ostrane::Services::CaptureSession;
+using Ostrane::Windows::StickerExportController;
+using Ostrane::Windows::StickerWindow;
+using Tamrix::Test::RunXdotool;
+
+using StickerDesktop::Ink;
+using StickerDesktop::OpenSticker;
+using StickerDesktop::Picture;
+using StickerDesktop::Settle;
+
+namespace {
+
+// The target sticker's content starts here; its window 16 px further up
+// and left (scale 1 on a 96 DPI screen).
+const QPoint Origin(300, 300);
+
+QColor RootPixel(int x, int y)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
+}
+
+// A recogniser that reads one line "ab" at the top-left of every picture and
+// counts its runs; it can be told to fail its next run.
+class CountingRecognizer final : public OcrLineRecognizer
+{
+public:
+    std::atomic<int> Runs{0};
+    std::atomic<bool> FailNext{false};
+
+    QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage&) override
+    {
+        ++Runs;
+        const bool fail = FailNext.exchange(false);
+        return QtConcurrent::run(&m_pool, [fail] {
+            if (fail)
+                throw std::runtime_error("engine failed");
+            OcrLineRegion line;
+            line.Text = u"ab"_qs;
+            line.Index = 0;
+            line.Bounds = QRectF(0, 0, 20, 10);
+            return QList<OcrLineRegion>{line};
+        });
+    }
+
+private:
+    QThreadPool m_pool;
+};
+
+// Waits until the toolkit finds the sticker under the screen point, so a
+// click there reaches it.
+bool StickerAt(StickerWindow* sticker, const QPoint& screen)
+{
+    QWidget* widget = QApplication::widgetAt(screen);
+    return widget && widget->window() == sticker;
+}
+
+QString WritePng(const QTemporaryDir& folder, const QString& name, const QImage& image)
+{
+    const QString path = folder.filePath(name);
+    return image.save(path, "PNG") ? path : QString();
+}
+
+QRectF PictureRect(const StickerWindow* sticker, size_t index)
+{
+    const auto* view = sticker->Canvas().View();
+    return view && index < view->Pictures().size() ? view->Pictures()[index]->Rect() : QRectF();
+}
+
+} // namespace
+
+class tst_StickerCanvasController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { CaptureSession::SetSharedOcrService(m_engine); }
+    void cleanup();
+    void enteringShowsTheFirstPictureAndLeavingMergesIt();
+    void syntheticDrops_data();
+    void syntheticDrops();
+    void recognitionIsSharedPerPicture();
+    void dragMovesAPicture();
+    void ctrlCornerDragResizesTheWindow_data();
+    void ctrlCornerDragResizesTheWindow();
+    void ctrlDragOfAStickerJoinsTheCanvasAndClosesIt();
+
+private:
+    std::shared_ptr<CountingRecognizer> m_engine = std::make_shared<CountingRecognizer>();
+};
+
+void tst_StickerCanvasController::cleanup()
+{
+    RunXdotool({u"keyup"_qs, u"ctrl"_qs});
+    RunXdotool({u"mouseup"_qs, u"1"_qs});
+    StickerDesktop::CloseAllWindows();
+}
+
+void tst_StickerCanvasController::enteringShowsTheFirstPictureAndLeavingMergesIt()
+{
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), Origin);
+    QVERIFY(sticker);
+    const QRect window = sticker->WindowRectPx();
+
+    sticker->Canvas().ToggleCanvasMode();
+    QVERIFY(sticker->IsCanvasMode());
+    QCOMPARE(sticker->Canvas().View()->BoardSize(), QSizeF(200, 120));
+    QCOMPARE(sticker->Canvas().View()->Pictures().size(), size_t(1));
+    // 90% of the picture about its centre.
+    QCOMPARE(PictureRect(sticker, 0), QRectF(10, 6, 180, 108));
+    // The board shows its checkerboard around the picture.
+    QTRY_COMPARE(RootPixel(Origin.x() + 100, Origin.y() + 60), Ink);
+    QTRY_VERIFY(RootPixel(Origin.x() + 3, Origin.y() + 3) != Ink);
+
+    // Leaving merges at the board's pixel size: uncovered corners stay
+    // transparent, and the window keeps its size.
+    sticker->Canvas().ToggleCanvasMode();
+    QVERIFY(!sticker->IsCanvasMode());
+    const QImage merged = sticker->Image();
+    QCOMPARE(merged.size(), QSize(200, 120));
+    QCOMPARE(qAlpha(merged.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(merged.pixel(199, 119)), 0);
+    QCOMPARE(merged.pixelColor(100, 60), Ink);
+    QCOMPARE(sticker->Scale(), 1.0);
+    QCOMPARE(sticker->WindowRectPx(), window);
+
+    // The pictures are kept for the next entry ...
+    QVERIFY(sticker->Canvas().View());
+    sticker->Canvas().ToggleCanvasMode();
+    QCOMPARE(sticker->Canvas().View()->Pictures().size(), size_t(1));
+    QCOMPARE(PictureRect(sticker, 0), QRectF(10, 6, 180, 108));
+    sticker->Canvas().ToggleCanvasMode();
+    // ... until the picture is replaced by anything else.
+    sticker->ReplaceImage(Picture(100, 100), false);
+    QVERIFY(!sticker->Canvas().View());
+    sticker->Canvas().ToggleCanvasMode();
+    QCOMPARE(sticker->Canvas().View()->Pictures().size(), size_t(1));
+}
+
+void tst_StickerCanvasController::syntheticDrops_data()
+{
+    QTest::addColumn<bool>("dragOutRuns");
+    QTest::addColumn<bool>("pathInOtherCase");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("another sticker's Ctrl-drag") << true << false << true << true;
+    QTest::newRow("path differing in case") << true << true << true << false;
+    QTest::newRow("Ctrl released") << true << false << false << false;
+    QTest::newRow("file from the desktop") << false << false << true << false;
+}
+
+void tst_StickerCanvasController::syntheticDrops()
+{
+    QFETCH(bool, dragOutRuns);
+    QFETCH(bool, pathInOtherCase);
+    QFETCH(bool, ctrl);
+    QFETCH(bool, taken);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // Both names exist, so only the comparison can tell them apart.
+    const QString path = WritePng(folder, u"Dragged.png"_qs, Picture(80, 60));
+    const QString otherCase = WritePng(folder, u"dragged.png"_qs, Picture(80, 60));
+    QVERIFY(!path.isEmpty() && !otherCase.isEmpty());
+
+    QPointer<StickerWindow> target = OpenSticker(Picture(200, 120), Origin);
+    QPointer<StickerWindow> source = OpenSticker(Picture(80, 60), QPoint(700, 300));
+    QVERIFY(target && source);
+    if (dragOutRuns)
+        StickerExportController::SetDragOut(source, path);
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(pathInOtherCase ? otherCase : path)});
+    const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    // Over the board's centre (window DIP).
+    const QPointF at(16 + 100, 16 + 60);
+
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, modifiers);
+    QCoreApplication::sendEvent(target, &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    QCOMPARE(enter.dropAction(), taken ? Qt::CopyAction : Qt::IgnoreAction);
+
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, modifiers);
+    QCoreApplication::sendEvent(target, &drop);
+    StickerExportController::ClearDragOutIf(source);
+    QCOMPARE(target->IsCanvasMode(), taken);
+    if (!taken)
+        return;
+    // Its own picture and the dropped one, at the source's size, centred on
+    // the drop point and on top.
+    QCOMPARE(target->Canvas().View()->Pictures().size(), size_t(2));
+    QCOMPARE(PictureRect(target, 1), QRectF(60, 30, 80, 60));
+    QCOMPARE(target->Canvas().View()->Pictures()[1]->Id(), 1);
+}
+
+void tst_StickerCanvasController::recognitionIsSharedPerPicture()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = WritePng(folder, u"Dragged.png"_qs, Picture(80, 60));
+    QPointer<StickerWindow> target = OpenSticker(Picture(200, 120), Origin);
+    QPointer<StickerWindow> source = OpenSticker(Picture(80, 60), QPoint(700, 300));
+    QVERIFY(target && source);
+    Ostrane::Windows::StickerTextSelectionController& text = target->TextSelection();
+    // The sticker's own text, recognised once it opened, is reused.
+    QTRY_VERIFY(text.Words().WordRegions().has_value());
+    const int before = m_engine->Runs;
+
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(path)});
+    StickerExportController::SetDragOut(source, path);
+    // Left of the board's right edge: the two pictures lie side by side.
+    const QPointF at(16 + 150, 16 + 40);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    StickerExportController::ClearDragOutIf(source);
+    QVERIFY(target->Canvas().View());
+    QCOMPARE(target->Canvas().View()->Pictures().size(), size_t(2));
+    QVERIFY(!text.Words().WordRegions());
+
+    // A failed run keeps nothing, so the next request runs again.
+    m_engine->FailNext = true;
+    QFuture<QList<OcrWordRegion>> failing = text.RecognizeWordRegionsAsync();
+    QTRY_VERIFY(failing.isFinished());
+    QVERIFY_THROWS_EXCEPTION(std::exception, failing.waitForFinished());
+    QCOMPARE(m_engine->Runs - before, 1);
+
+    // Two overlapping requests share one run for the new picture only.
+    QFuture<QList<OcrWordRegion>> first = text.RecognizeWordRegionsAsync();
+    QFuture<QList<OcrWordRegion>> second = text.RecognizeWordRegionsAsync();
+    QTRY_VERIFY(first.isFinished() && second.isFinished());
+    QCOMPARE(m_engine->Runs - before, 2);
+    const QList<OcrWordRegion> words = first.result();
+    QCOMPARE(second.result().size(), words.size());
+    // Board px in creation order; the second picture's line continues the
+    // numbering, and each character knows its picture.
+    QCOMPARE(words.size(), 4);
+    QCOMPARE(words[0].LineIndex, 0);
+    QCOMPARE(words[2].LineIndex, 1);
+    QCOMPARE(target->Canvas().CanvasWordOwners(), (QList<int>{0, 0, 1, 1}));
+    const QRectF dropped = PictureRect(target, 1);
+    QVERIFY(std::abs(words[2].X - dropped.x()) < 0.01);
+    QVERIFY(std::abs(words[2].Y - dropped.y()) < 0.01);
+    // Bands of two pictures never form one row.
+    QVERIFY(!target->Canvas().CanvasBandsSharePicture(0, 2));
+    QVERIFY(target->Canvas().CanvasBandsSharePicture(0, 1));
+}
+
+void tst_StickerCanvasController::dragMovesAPicture()
+{
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), Origin);
+    QVERIFY(sticker);
+    sticker->Canvas().ToggleCanvasMode();
+    const QPoint press = Origin + QPoint(100, 60);
+    QTRY_VERIFY(StickerAt(sticker, press));
+    // Below the picture, the board shows; the picture's top-left is Ink.
+    QTRY_VERIFY(RootPixel(Origin.x() + 185, Origin.y() + 118) != Ink);
+    QTRY_COMPARE(RootPixel(Origin.x() + 12, Origin.y() + 8), Ink);
+
+    QVERIFY(RunXdotool(
+        {u"mousemove"_qs, QString::number(press.x()), QString::number(press.y()), u"mousedown"_qs, u"1"_qs}));
+    for (int step = 1; step <= 4; ++step) {
+        QVERIFY(RunXdotool(
+            {u"mousemove"_qs, QString::number(press.x() + 10 * step), QString::number(press.y() + 5 * step)}));
+        Settle();
+    }
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
+    QTRY_COMPARE(PictureRect(sticker, 0), QRectF(50, 26, 180, 108));
+    QVERIFY(!sticker->Canvas().IsPanning());
+    // The picture shows where it went.
+    QTRY_COMPARE(RootPixel(Origin.x() + 185, Origin.y() + 118), Ink);
+    QTRY_VERIFY(RootPixel(Origin.x() + 12, Origin.y() + 8) != Ink);
+}
+
+void tst_StickerCanvasController::ctrlCornerDragResizesTheWindow_data()
+{
+    QTest::addColumn<QPoint>("press"); // from the content origin
+    QTest::addColumn<QPoint>("release");
+    QTest::addColumn<QRect>("window");    // expected, screen px
+    QTest::addColumn<QPointF>("picture"); // the first picture's board position
+    const QRect start(Origin - QPoint(16, 16), QSize(232, 152));
+    QTest::newRow("bottom-right grows, top-left stays")
+        << QPoint(198, 118) << QPoint(258, 158) << QRect(start.topLeft(), QSize(292, 192)) << QPointF(10, 6);
+    QTest::newRow("top-left grows up-left, pictures keep their screen places")
+        << QPoint(2, 2) << QPoint(-38, -28) << QRect(start.topLeft() - QPoint(40, 30), QSize(272, 182))
+        << QPointF(50, 36);
+    QTest::newRow("shrinking stops at 72 DIP")
+        << QPoint(198, 118) << QPoint(-100, -100) << QRect(start.topLeft(), QSize(72, 72)) << QPointF(10, 6);
+}
+
+void tst_StickerCanvasController::ctrlCornerDragResizesTheWindow()
+{
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, release);
+    QFETCH(QRect, window);
+    QFETCH(QPointF, picture);
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), Origin);
+    QVERIFY(sticker);
+    sticker->Canvas().ToggleCanvasMode();
+    const QPoint from = Origin + press;
+    QTRY_VERIFY(StickerAt(sticker, from));
+
+    QVERIFY(RunXdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()), u"keydown"_qs,
+                        u"ctrl"_qs, u"mousedown"_qs, u"1"_qs}));
+    QTRY_VERIFY(sticker->Canvas().IsResizing());
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint to = from + (release - press) * step / 4;
+        QVERIFY(RunXdotool({u"mousemove"_qs, QString::number(to.x()), QString::number(to.y())}));
+        Settle();
+    }
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs, u"keyup"_qs, u"ctrl"_qs}));
+    QTRY_VERIFY(!sticker->Canvas().IsResizing());
+
+    const quintptr id = sticker->NativeWindow();
+    QTRY_COMPARE(StickerDesktop::WindowInfo(id, u"Width"_qs), window.width());
+    QTRY_COMPARE(StickerDesktop::WindowInfo(id, u"Height"_qs), window.height());
+    QTRY_COMPARE(StickerDesktop::WindowInfo(id, u"Absolute upper-left X"_qs), window.x());
+    QTRY_COMPARE(StickerDesktop::WindowInfo(id, u"Absolute upper-left Y"_qs), window.y());
+    QCOMPARE(sticker->Canvas().View()->BoardSize(), QSizeF(window.width() - 32, window.height() - 32));
+    QCOMPARE(sticker->Canvas().BoardZoom(), 1.0);
+    const QSizeF board = sticker->Canvas().View()->BoardSize();
+    // Unless the smaller board holds the picture back, it stays still on screen.
+    const QRectF expected = Ostrane::Services::CanvasLayout::ClampPicture(QRectF(picture, QSizeF(180, 108)), board);
+    QCOMPARE(PictureRect(sticker, 0), expected);
+}
+
+void tst_StickerCanvasController::ctrlDragOfAStickerJoinsTheCanvasAndClosesIt()
+{
+    QPointer<StickerWindow> target = OpenSticker(Picture(200, 120), Origin);
+    QPointer<StickerWindow> source = OpenSticker(Picture(80, 60), QPoint(700, 300));
+    QVERIFY(target && source);
+    const QPoint grab(740, 330);
+    QTRY_VERIFY(StickerAt(source, grab));
+    QTRY_VERIFY(StickerAt(target, Origin + QPoint(100, 60)));
+    QSignalSpy closed(source.data(), &StickerWindow::Closed);
+
+    // The drag runs a loop of its own, so the input goes in as one script
+    // while the test waits for its outcome.
+    QStringList script{u"mousemove"_qs,
+                       QString::number(grab.x()),
+                       QString::number(grab.y()),
+                       u"keydown"_qs,
+                       u"ctrl"_qs,
+                       u"mousedown"_qs,
+                       u"1"_qs};
+    for (int step = 1; step <= 12; ++step) {
+        const QPoint to = grab + (Origin + QPoint(100, 60) - grab) * step / 12;
+        script << u"mousemove"_qs << QString::number(to.x()) << QString::number(to.y());
+    }
+    script << u"mouseup"_qs << u"1"_qs << u"keyup"_qs << u"ctrl"_qs;
+    QProcess xdotool;
+    xdotool.start(u"xdotool"_qs, script);
+    QVERIFY(xdotool.waitForStarted());
+
+    QTRY_VERIFY_WITH_TIMEOUT(closed.count() == 1, 20000);
+    QTRY_VERIFY(xdotool.state() == QProcess::NotRunning);
+    QVERIFY(target->IsCanvasMode());
+    QCOMPARE(target->Canvas().View()->Pictures().size(), size_t(2));
+    QCOMPARE(PictureRect(target, 1), QRectF(60, 30, 80, 60));
+}
+
+QTEST_MAIN(tst_StickerCanvasController)
+#include "tst_StickerCanvasController.moc"
