@@ -232,6 +232,8 @@ void tst_StickerCanvasController::recognitionIsSharedPerPicture()
     Ostrane::Windows::StickerTextSelectionController& text = target->TextSelection();
     // The sticker's own text, recognised once it opened, is reused.
     QTRY_VERIFY(text.Words().WordRegions().has_value());
+    // The source's own pre-warm must not count among the canvas's runs.
+    QTRY_VERIFY(source->TextSelection().Words().WordRegions().has_value());
     const int before = m_engine->Runs;
 
     auto data = std::make_unique<QMimeData>();
