@@ -3,10 +3,14 @@
 #include "support/TestSupport.h"
 
 #include "core/capture/OcrLineRecognizer.h"
+#include "core/history/CaptureHistoryStore.h"
+#include "core/settings/AppSettings.h"
 #include "services/capture/CaptureSession.h"
 #include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerExportController.h"
+#include "windows/sticker/StickerMenuMarks.h"
 #include "windows/sticker/StickerTextSelectionController.h"
+#include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QApplication>
@@ -26,6 +30,8 @@
 
 #include <atomic>
 
+using Ostrane::Core::CaptureHistorySource;
+using Ostrane::Core::CaptureHistoryStore;
 using Ostrane::Core::Capture::OcrLineRecognizer;
 using Ostrane::Core::Capture::OcrLineRegion;
 using Ostrane::Core::Capture::OcrWordRegion;
@@ -85,6 +91,15 @@ bool StickerAt(StickerWindow* sticker, const QPoint& screen)
     return widget && widget->window() == sticker;
 }
 
+bool ToastShown(const QString& text)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* toast = qobject_cast<Ostrane::Windows::StickerToastWindow*>(widget); toast && toast->Text() == text)
+            return true;
+    }
+    return false;
+}
+
 QString WritePng(const QTemporaryDir& folder, const QString& name, const QImage& image)
 {
     const QString path = folder.filePath(name);
@@ -131,9 +146,21 @@ void tst_StickerCanvasController::enteringShowsTheFirstPictureAndLeavingMergesIt
     QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), Origin);
     QVERIFY(sticker);
     const QRect window = sticker->WindowRectPx();
+    Ostrane::Core::AppSettings settings;
+    settings.CaptureHistoryMode = u"On"_qs;
+    const std::optional<QString> id =
+        CaptureHistoryStore::TryRecord(Picture(200, 120), CaptureHistorySource::Sticker, std::nullopt, &settings);
+    QVERIFY(id);
+    CaptureHistoryStore::WaitForPendingWrites();
+    sticker->SetHistoryId(*id);
 
     sticker->Canvas().ToggleCanvasMode();
     QVERIFY(sticker->IsCanvasMode());
+    sticker->UpdateContextMenuState();
+    QVERIFY(Ostrane::Windows::StickerMenuMarks::IsOn(sticker->MenuItem(u"MenuCanvasMode"_qs)));
+    QVERIFY(sticker->MenuItem(u"MenuCanvasMode"_qs)->isEnabled());
+    QVERIFY(!sticker->MenuItem(u"MenuImageAdjust"_qs)->isEnabled());
+    QVERIFY(!sticker->MenuItem(u"MenuThumbnailMode"_qs)->isEnabled());
     QCOMPARE(sticker->Canvas().View()->BoardSize(), QSizeF(200, 120));
     QCOMPARE(sticker->Canvas().View()->Pictures().size(), size_t(1));
     // 90% of the picture about its centre.
@@ -153,6 +180,18 @@ void tst_StickerCanvasController::enteringShowsTheFirstPictureAndLeavingMergesIt
     QCOMPARE(merged.pixelColor(100, 60), Ink);
     QCOMPARE(sticker->Scale(), 1.0);
     QCOMPARE(sticker->WindowRectPx(), window);
+    // The history record takes the merged board as image and clean copy.
+    CaptureHistoryStore::WaitForPendingWrites();
+    const std::optional<QString> clean = CaptureHistoryStore::ResolveCleanImagePath(*id);
+    const std::optional<QString> full =
+        CaptureHistoryStore::FirstExisting(CaptureHistoryStore::FullImageCandidates(*id));
+    QVERIFY(clean && full);
+    for (const QString& path : {*clean, *full}) {
+        const QImage stored(path);
+        QCOMPARE(stored.size(), QSize(200, 120));
+        QCOMPARE(qAlpha(stored.pixel(0, 0)), 0);
+    }
+    QVERIFY(!Ostrane::Windows::StickerMenuMarks::IsOn(sticker->MenuItem(u"MenuCanvasMode"_qs)));
 
     // The pictures are kept for the next entry ...
     QVERIFY(sticker->Canvas().View());
@@ -239,7 +278,7 @@ void tst_StickerCanvasController::recognitionIsSharedPerPicture()
     auto data = std::make_unique<QMimeData>();
     data->setUrls({QUrl::fromLocalFile(path)});
     StickerExportController::SetDragOut(source, path);
-    // Left of the board's right edge: the two pictures lie side by side.
+    // The dropped picture covers the right part of the first one.
     const QPointF at(16 + 150, 16 + 40);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::ControlModifier);
     QCoreApplication::sendEvent(target, &enter);
@@ -276,6 +315,12 @@ void tst_StickerCanvasController::recognitionIsSharedPerPicture()
     // Bands of two pictures never form one row.
     QVERIFY(!target->Canvas().CanvasBandsSharePicture(0, 2));
     QVERIFY(target->Canvas().CanvasBandsSharePicture(0, 1));
+    // Text of the first picture is claimed where it shows, not through the
+    // picture that covers it.
+    const QPointF covered = dropped.center();
+    QVERIFY(!target->Canvas().CanvasBandAt(0, covered));
+    QVERIFY(target->Canvas().CanvasBandAt(2, covered));
+    QVERIFY(target->Canvas().CanvasBandAt(0, PictureRect(target, 0).topLeft() + QPointF(2, 2)));
 }
 
 void tst_StickerCanvasController::dragMovesAPicture()
@@ -302,6 +347,11 @@ void tst_StickerCanvasController::dragMovesAPicture()
     // The picture shows where it went.
     QTRY_COMPARE(RootPixel(Origin.x() + 185, Origin.y() + 118), Ink);
     QTRY_VERIFY(RootPixel(Origin.x() + 12, Origin.y() + 8) != Ink);
+
+    // A double click, which closes a plain sticker, only says how.
+    QVERIFY(RunXdotool({u"click"_qs, u"--repeat"_qs, u"2"_qs, u"1"_qs}));
+    QTRY_VERIFY(ToastShown(u"请先退出画布模式，再双击关闭贴图"_qs));
+    QVERIFY(sticker->isVisible() && sticker->IsCanvasMode());
 }
 
 void tst_StickerCanvasController::ctrlCornerDragResizesTheWindow_data()
