@@ -157,8 +157,9 @@ bool StickerCanvasController::EnterCanvasMode()
         w.CommitWheelGesture(QStringLiteral("画布模式"));
     w.FlushPendingContentPan();
     w.StopZoomEase();
+    // Pending wheel steps are dropped: the frame already asked for goes stale.
     w.m_pendingWheelRatio = 1.0;
-    w.m_frames->Cancel(QStringLiteral("wheel-apply"));
+    ++w.m_applyGeneration;
     if (w.m_pin)
         w.m_pin->StopWheelSettle();
 

@@ -3,6 +3,8 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerCanvasController.h"
+
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
 #include "core/history/CaptureHistoryStore.h"
@@ -73,6 +75,11 @@ void StickerWindow::SaveArchiveSnapshot()
         if (m_historyId.isEmpty())
             return;
         FlushAnnotationImagesToHistory();
+        // A canvas is kept as its merged board.
+        if (m_canvasMode) {
+            if (const QImage merged = m_canvas->SnapshotCanvas(); !merged.isNull())
+                Core::CaptureHistoryStore::TryUpdateImage(m_historyId, merged);
+        }
         if (const std::optional<StickerArchive> archive = BuildArchiveSnapshot()) {
             StickerArchiveStore::TryWrite(archive);
             StickerArchiveStore::RequestSessionSync();
