@@ -575,6 +575,13 @@ bool StickerCanvasController::HandleMoved(QWidget*, QMouseEvent& event, const QP
         EndCanvasPan();
         if ((event.modifiers() & Qt::AltModifier) || (text.IsTextSelectable() && text.WordHitAt(onWindow)))
             w.setCursor(Qt::IBeamCursor);
+        else if (InGrip(onWindow))
+            w.setCursor(Qt::SizeAllCursor);
+        else
+            w.unsetCursor();
+        const QString tip = InGrip(onWindow) ? QStringLiteral("拖动以移动画布贴图窗口") : QString();
+        if (w.toolTip() != tip)
+            w.setToolTip(tip);
         UpdateResizeHints(ctrl, onWindow);
     }
     return true;

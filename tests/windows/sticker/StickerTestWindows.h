@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -20,8 +21,14 @@ namespace StickerDesktop {
 // next test starts on an empty desktop.
 inline void CloseAllWindows()
 {
+    // Closing one window may delete another (a sticker's palette).
+    QList<QPointer<QWidget>> open;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        widget->close();
+        open.append(widget);
+    for (const QPointer<QWidget>& widget : open) {
+        if (widget)
+            widget->close();
+    }
     const auto anyVisible = [] {
         const QWidgetList widgets = QApplication::topLevelWidgets();
         return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* w) { return w->isVisible(); });

@@ -122,6 +122,7 @@ private slots:
     void initTestCase() { CaptureSession::SetSharedOcrService(m_engine); }
     void cleanup();
     void enteringShowsTheFirstPictureAndLeavingMergesIt();
+    void keysToggleAndAnnotateLeavesFirst();
     void syntheticDrops_data();
     void syntheticDrops();
     void recognitionIsSharedPerPicture();
@@ -204,6 +205,32 @@ void tst_StickerCanvasController::enteringShowsTheFirstPictureAndLeavingMergesIt
     QVERIFY(!sticker->Canvas().View());
     sticker->Canvas().ToggleCanvasMode();
     QCOMPARE(sticker->Canvas().View()->Pictures().size(), size_t(1));
+}
+
+void tst_StickerCanvasController::keysToggleAndAnnotateLeavesFirst()
+{
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), Origin);
+    QVERIFY(sticker);
+    // "sticker.canvas" works both ways.
+    QTest::keyClick(sticker, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(sticker->IsCanvasMode());
+    QTest::keyClick(sticker, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(!sticker->IsCanvasMode());
+    QVERIFY(sticker->Canvas().View());
+    // A locked sticker stays as it is.
+    sticker->ToggleLock();
+    QTest::keyClick(sticker, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(!sticker->IsCanvasMode());
+    sticker->ToggleLock();
+    // The annotate key merges the board first, then annotates the merged
+    // picture; the kept pictures go.
+    QTest::keyClick(sticker, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(sticker->IsCanvasMode());
+    QTest::keyClick(sticker, Qt::Key_Space);
+    QVERIFY(!sticker->IsCanvasMode());
+    QVERIFY(sticker->IsAnnotating());
+    QVERIFY(!sticker->Canvas().View());
+    QCOMPARE(sticker->Image().size(), QSize(200, 120));
 }
 
 void tst_StickerCanvasController::syntheticDrops_data()
