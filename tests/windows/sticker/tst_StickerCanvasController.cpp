@@ -127,6 +127,8 @@ private slots:
     void syntheticDrops();
     void recognitionIsSharedPerPicture();
     void dragMovesAPicture();
+    void wheelZoomsThePictureOrTheBoard_data();
+    void wheelZoomsThePictureOrTheBoard();
     void ctrlCornerDragResizesTheWindow_data();
     void ctrlCornerDragResizesTheWindow();
     void ctrlDragOfAStickerJoinsTheCanvasAndClosesIt();
@@ -369,8 +371,9 @@ void tst_StickerCanvasController::dragMovesAPicture()
         Settle();
     }
     QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
-    QTRY_COMPARE(PictureRect(sticker, 0), QRectF(50, 26, 180, 108));
-    QVERIFY(!sticker->Canvas().IsPanning());
+    // The release applies the last position.
+    QTRY_VERIFY(!sticker->Canvas().IsPanning());
+    QCOMPARE(PictureRect(sticker, 0), QRectF(50, 26, 180, 108));
     // The picture shows where it went.
     QTRY_COMPARE(RootPixel(Origin.x() + 185, Origin.y() + 118), Ink);
     QTRY_VERIFY(RootPixel(Origin.x() + 12, Origin.y() + 8) != Ink);
@@ -379,6 +382,48 @@ void tst_StickerCanvasController::dragMovesAPicture()
     QVERIFY(RunXdotool({u"click"_qs, u"--repeat"_qs, u"2"_qs, u"1"_qs}));
     QTRY_VERIFY(ToastShown(u"请先退出画布模式，再双击关闭贴图"_qs));
     QVERIFY(sticker->isVisible() && sticker->IsCanvasMode());
+}
+
+void tst_StickerCanvasController::wheelZoomsThePictureOrTheBoard_data()
+{
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<QRect>("window"); // screen px
+    QTest::addColumn<QRectF>("picture");
+    const QRect start(Origin - QPoint(16, 16), QSize(232, 152));
+    // One notch up at the board's centre: 1.1 about the pointer.
+    QTest::newRow("the picture under the pointer") << false << start << QRectF(1, 0.6, 198, 118.8);
+    QTest::newRow("Ctrl: the whole board") << true << QRect(274, 278, 252, 164) << QRectF(11, 6.6, 198, 118.8);
+}
+
+void tst_StickerCanvasController::wheelZoomsThePictureOrTheBoard()
+{
+    QFETCH(bool, ctrl);
+    QFETCH(QRect, window);
+    QFETCH(QRectF, picture);
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), Origin);
+    QVERIFY(sticker);
+    sticker->Canvas().ToggleCanvasMode();
+    const QPoint at = Origin + QPoint(100, 60);
+    QTRY_VERIFY(StickerAt(sticker, at));
+    QStringList input{u"mousemove"_qs, QString::number(at.x()), QString::number(at.y())};
+    if (ctrl)
+        input << u"keydown"_qs << u"ctrl"_qs;
+    input << u"click"_qs << u"4"_qs;
+    if (ctrl)
+        input << u"keyup"_qs << u"ctrl"_qs;
+    QVERIFY(RunXdotool(input));
+
+    const auto near = [](const QRectF& a, const QRectF& b) {
+        return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6 &&
+               std::abs(a.width() - b.width()) < 1e-6 && std::abs(a.height() - b.height()) < 1e-6;
+    };
+    QTRY_VERIFY2(near(PictureRect(sticker, 0), picture), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                        .arg(PictureRect(sticker, 0).x())
+                                                                        .arg(PictureRect(sticker, 0).y())
+                                                                        .arg(PictureRect(sticker, 0).width())
+                                                                        .arg(PictureRect(sticker, 0).height())));
+    QTRY_COMPARE(sticker->WindowRectPx(), window);
+    QCOMPARE(sticker->Canvas().BoardZoom(), ctrl ? 1.1 : 1.0);
 }
 
 void tst_StickerCanvasController::ctrlCornerDragResizesTheWindow_data()
