@@ -690,6 +690,7 @@ void StickerCanvasController::EndCanvasPan()
     if (m_resizing)
         ApplyResizeFrame();
     const bool any = m_resizing || m_panned || m_windowDrag;
+    const bool windowMoved = m_resizing || m_windowDrag;
     m_resizing = false;
     m_resizeStart.Pictures.clear();
     ++m_resizeGeneration;
@@ -698,6 +699,9 @@ void StickerCanvasController::EndCanvasPan()
     m_windowDrag = false;
     if (any)
         w.unsetCursor();
+    // The sticker's place and size are kept for the next session.
+    if (windowMoved && !w.IsClosingOrClosed())
+        w.SaveArchiveSnapshot();
 }
 
 // ---- corner resize
