@@ -4,7 +4,6 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "windows/sticker/StickerCanvasController.h"
-
 #include "windows/sticker/StickerTextSelectionController.h"
 #include "windows/sticker/StickerTranslateController.h"
 
@@ -180,7 +179,8 @@ void StickerWindow::UpdateContextMenuState()
     m_menuItems.value(u"MenuLock"_qs)->setEnabled(true);
     m_presetMenu->UpdateExtendedMenuState();
     m_cutout->UpdateMenuState();
-    m_canvas->UpdateCanvasMenuState();
+    if (m_canvas)
+        m_canvas->UpdateCanvasMenuState();
 }
 
 void StickerWindow::UpdateSelectableTextMenuItem()

@@ -267,6 +267,38 @@ private slots:
         QCOMPARE(model.FindWordIndexAt(QPointF(105, 5)), -1);
         QCOMPARE(model.FindBlankAnchorIndexAt(QPointF(105, 5)), -1);
     }
+
+    // Characters of two pictures in one list (a canvas): line 1 lies right of
+    // line 0, a little higher, and overlaps it vertically.
+    void bandRulesKeepPicturesApart_data()
+    {
+        QTest::addColumn<bool>("rules");
+        QTest::addColumn<QList<int>>("order"); // reading order of the characters
+        QTest::addColumn<int>("claimed");      // line claimed on line 0's box
+        QTest::newRow("one picture: one row, read left to right") << false << QList<int>{0, 1, 2, 3} << 0;
+        QTest::newRow("two pictures: two rows, the higher first, the covered line not claimed")
+            << true << QList<int>{2, 3, 0, 1} << -1;
+    }
+    void bandRulesKeepPicturesApart()
+    {
+        QFETCH(bool, rules);
+        QFETCH(QList<int>, order);
+        QFETCH(int, claimed);
+        StickerWordModel model = Model(Line(0, 0, 10, 20, 2) + Line(1, 100, 5, 20, 2, 10, 0, u'c'));
+        if (rules) {
+            // Characters 0 and 1 belong to one picture, 2 and 3 to another,
+            // which covers line 0.
+            const auto owner = [](int index) { return index < 2 ? 0 : 1; };
+            model.SetBandRules([owner](int a, int b) { return owner(a) == owner(b); },
+                               [owner](int first, float, float) { return owner(first) == 1; });
+        }
+        model.RebuildWordLineBands();
+        QList<int> read;
+        for (int seq = 0; seq < 4; ++seq)
+            read.append(model.SeqToWord().at(seq));
+        QCOMPARE(read, order);
+        QCOMPARE(ClaimedLine(model, 5, 20), claimed);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_StickerWordModel)
