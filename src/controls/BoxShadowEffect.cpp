@@ -199,7 +199,17 @@ void BoxShadowEffect::draw(QPainter* painter)
             painter->drawImage(source.topLeft() + layer.TopLeft, layer.Image);
         painter->restore();
     }
-    drawSource(painter);
+    // Drawn through a pixmap: drawing the source straight onto the window's
+    // surface would paint nested effects (a dimmed button inside) with a
+    // second painter on it, which fails and leaves them out.
+    QPoint offset;
+    const QPixmap content = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (content.isNull())
+        return;
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->drawPixmap(offset, content);
+    painter->restore();
 }
 
 } // namespace Ostrane::Controls
