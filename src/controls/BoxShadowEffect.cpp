@@ -5,6 +5,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -173,6 +174,21 @@ QImage BoxShadowEffect::RenderShadow(const QSizeF& size, const CornerRadius& rad
     return image;
 }
 
+namespace {
+
+bool HoldsNestedEffect(const QWidget* widget)
+{
+    if (widget == nullptr)
+        return false;
+    const QList<QWidget*> children = widget->findChildren<QWidget*>();
+    return std::any_of(children.cbegin(), children.cend(), [](const QWidget* child) {
+        const QGraphicsEffect* effect = child->graphicsEffect();
+        return effect != nullptr && effect->isEnabled() && child->isVisible();
+    });
+}
+
+} // namespace
+
 void BoxShadowEffect::draw(QPainter* painter)
 {
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
@@ -199,7 +215,21 @@ void BoxShadowEffect::draw(QPainter* painter)
             painter->drawImage(source.topLeft() + layer.TopLeft, layer.Image);
         painter->restore();
     }
-    drawSource(painter);
+    if (!HoldsNestedEffect(qobject_cast<const QWidget*>(parent()))) {
+        drawSource(painter);
+        return;
+    }
+    // Drawn through a pixmap: drawing the source straight onto the window's
+    // surface would paint the nested effects (a dimmed button inside) with a
+    // second painter on it, which fails and leaves them out.
+    QPoint offset;
+    const QPixmap content = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (content.isNull())
+        return;
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->drawPixmap(offset, content);
+    painter->restore();
 }
 
 } // namespace Ostrane::Controls

@@ -19,6 +19,8 @@ class BoxShadowEffect : public QGraphicsEffect
     Q_OBJECT
 
 public:
+    // The parent is the widget it shadows: its children are looked at for
+    // effects of their own.
     explicit BoxShadowEffect(QObject* parent = nullptr);
 
     void SetShape(const QSizeF& size, const CornerRadius& radii, const BoxShadows& shadows);

@@ -4,7 +4,9 @@
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 
 using namespace Ostrane::Controls;
@@ -25,6 +27,8 @@ StyleRule Rule(const QString& type, const QStringList& classes, const QString& p
     rule.Setters.append({property, StyleValue::Of(value)});
     return rule;
 }
+
+thread_local int t_painterWarnings = 0;
 
 QColor PixelAt(QWidget& widget, QPoint point)
 {
@@ -62,6 +66,7 @@ private slots:
     void borderIsAFilledBand();
     void layoutAddsPaddingAndThickness();
     void childIsClippedToTheOuterOutline();
+    void dimmedChildShowsInsideTheShadow();
     void boxShadowLeavesTheBorderUnclippedAndPaintsOutside();
     void unchangedBorderRepaintsFromCache();
     void zeroSizeGivesEmptyClip();
@@ -212,6 +217,37 @@ void tst_ContinuousBorder::boxShadowLeavesTheBorderUnclippedAndPaintsOutside()
     host.Border->SetBoxShadow({});
     QVERIFY(host.Border->graphicsEffect() == nullptr);
     QVERIFY(!host.Border->ClipGeometry().isEmpty());
+}
+
+// An effect inside the shadow's effect: the window's own paint (not a grab)
+// must draw the dimmed child, and without a second painter on the surface.
+void tst_ContinuousBorder::dimmedChildShowsInsideTheShadow()
+{
+    Host host(QSize(100, 60), QPoint(40, 40));
+    host.Window.setPalette(QPalette(Qt::white));
+    host.Window.setAutoFillBackground(true);
+    auto* child = new QWidget;
+    child->setPalette(QPalette(Qt::red));
+    child->setAutoFillBackground(true);
+    auto* dim = new QGraphicsOpacityEffect(child);
+    dim->setOpacity(0.5);
+    child->setGraphicsEffect(dim);
+    host.Border->SetChild(child);
+    host.Border->SetBackground(QColor(Qt::white));
+    host.Border->SetBoxShadow({{0, 6, 20, 0, QColor::fromRgba(0x38000000)}});
+    child->show();
+    QTRY_COMPARE(child->size(), QSize(100, 60));
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg && text.startsWith(u"QPainter"_qs))
+                ++t_painterWarnings;
+        });
+    t_painterWarnings = 0;
+    host.Window.repaint();
+    qInstallMessageHandler(previous);
+    QCOMPARE(t_painterWarnings, 0);
+    const QImage shown = host.Window.screen()->grabWindow(host.Window.winId()).toImage();
+    QCOMPARE(shown.pixelColor(90, 70), QColor(255, 128, 128));
 }
 
 void tst_ContinuousBorder::unchangedBorderRepaintsFromCache()

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace Ostrane::Platform {
 
@@ -27,28 +28,47 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_window)
-            return false;
-        if (event->type() == QEvent::Show) {
-            m_checkPending = true;
-        } else if (event->type() == QEvent::Paint && m_checkPending) {
-            m_checkPending = false;
-            // Not from inside the paint: a move there would repaint.
-            QMetaObject::invokeMethod(this, &PositionSyncFilter::Check, Qt::QueuedConnection);
+        if (watched == m_window && event->type() == QEvent::Show) {
+            // The expose comes to the native window, not to the widget.
+            if (QWindow* native = m_window->windowHandle(); native != nullptr && native != m_native) {
+                m_native = native;
+                native->installEventFilter(this);
+            }
+            m_checkOnExpose = true;
+        } else if (watched == m_native && event->type() == QEvent::Expose && m_checkOnExpose && m_native->isExposed()) {
+            m_checkOnExpose = false;
+            ScheduleCheck();
+        } else if (watched == m_window && event->type() == QEvent::Move && event->spontaneous() &&
+                   m_window->isVisible()) {
+            // A position the server reported, possibly a stale one.
+            ScheduleCheck();
         }
         return false;
     }
 
 private:
+    void ScheduleCheck()
+    {
+        m_believed = m_window->geometry().topLeft();
+        if (m_checkScheduled)
+            return;
+        m_checkScheduled = true;
+        QMetaObject::invokeMethod(this, &PositionSyncFilter::Check, Qt::QueuedConnection);
+    }
+
     void Check()
     {
+        m_checkScheduled = false;
         if (!m_window || !m_window->isVisible() || !m_window->internalWinId())
+            return;
+        const QPoint toolkit = m_window->geometry().topLeft();
+        // Moved by the program since: the server may not have that move yet.
+        if (toolkit != m_believed)
             return;
         QRect native;
         if (!NativeMethods::GetWindowRect(m_window->internalWinId(), native))
             return;
         const QPoint server = (QPointF(native.topLeft()) / m_window->devicePixelRatioF()).toPoint();
-        const QPoint toolkit = m_window->geometry().topLeft();
         if (server == toolkit)
             return;
         qCDebug(lcPositionSync) << m_window << "stands at" << server << "not" << toolkit;
@@ -58,7 +78,10 @@ private:
     }
 
     QPointer<QWidget> m_window;
-    bool m_checkPending = false;
+    QPointer<QWindow> m_native;
+    QPoint m_believed;
+    bool m_checkOnExpose = false;
+    bool m_checkScheduled = false;
 };
 
 } // namespace

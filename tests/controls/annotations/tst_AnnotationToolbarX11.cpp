@@ -8,6 +8,7 @@
 #include "controls/StyledPath.h"
 #include "controls/annotations/AnnotationToolButton.h"
 #include "controls/annotations/AnnotationToolbar.h"
+#include "support/PlacedWindow.h"
 #include "support/TestSupport.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeVariant.h"
@@ -158,18 +159,10 @@ void tst_AnnotationToolbarX11::initTestCase()
     m_host = std::make_unique<ToolbarTestHost>();
     // Only the toolbar's window is mapped.
     Toolbar().move(60, 60);
+    Tamrix::Test::KeepPositionTrue(&Toolbar());
     Toolbar().show();
     QVERIFY(QTest::qWaitForWindowExposed(&Toolbar(), GenerousMs));
-    // A window manager that frames a window resizing while it is mapped can
-    // leave the toolkit with a stale position, and every computed click would
-    // miss: move it until the server shows it where the toolkit thinks.
-    const auto placed = [this] {
-        QWidget* under = QApplication::widgetAt(Toolbar().mapToGlobal(Toolbar().rect().center()));
-        return under != nullptr && under->window() == &Toolbar();
-    };
-    for (int attempt = 1; attempt <= 5 && !QTest::qWaitFor(placed, 1000); ++attempt)
-        Toolbar().move(60 + 10 * attempt, 60);
-    QVERIFY(placed());
+    QVERIFY(Tamrix::Test::WaitUntilPlaced(&Toolbar()));
 }
 
 AnnotationToolButton* tst_AnnotationToolbarX11::ToolButton(const QString& key) const

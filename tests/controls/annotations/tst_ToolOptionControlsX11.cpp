@@ -15,6 +15,7 @@
 #include "controls/annotations/SpotlightOptionsControl.h"
 #include "controls/annotations/StrokeThicknessControl.h"
 #include "controls/annotations/WatermarkOptionsControl.h"
+#include "support/PlacedWindow.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -128,9 +129,11 @@ void tst_ToolOptionControlsX11::initTestCase()
         layout->addWidget(control, 0, Qt::AlignLeft);
     layout->addStretch();
     m_window.resize(900, 700);
+    Tamrix::Test::KeepPositionTrue(&m_window);
     m_window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_window, GenerousMs));
     QVERIFY(QTest::qWaitForWindowActive(&m_window, GenerousMs));
+    QVERIFY(Tamrix::Test::WaitUntilPlaced(&m_window));
 }
 
 void tst_ToolOptionControlsX11::presetsAndCustomColour()
@@ -266,9 +269,11 @@ void tst_ToolOptionControlsX11::popupBeyondTheWindowIsAToolWindow()
     layout->addWidget(control);
     layout->addWidget(spare);
     bar.move(100, 300);
+    Tamrix::Test::KeepPositionTrue(&bar);
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar, GenerousMs));
     QVERIFY(QTest::qWaitForWindowActive(&bar, GenerousMs));
+    QVERIFY(Tamrix::Test::WaitUntilPlaced(&bar));
     QVERIFY(Click(control->BtnAdvanced()));
     QTRY_VERIFY(control->AdvancedPopup()->IsOpen());
     QWidget* host = control->AdvancedPopup()->Host();
