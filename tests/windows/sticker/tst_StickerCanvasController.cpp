@@ -196,12 +196,18 @@ void tst_StickerCanvasController::enteringShowsTheFirstPictureAndLeavingMergesIt
     }
     QVERIFY(!Ostrane::Windows::StickerMenuMarks::IsOn(sticker->MenuItem(u"MenuCanvasMode"_qs)));
 
-    // The pictures are kept for the next entry ...
+    // The pictures are kept for the next entry, scaled to the sticker's new
+    // size ...
     QVERIFY(sticker->Canvas().View());
+    sticker->ApplyStickerScaleAnchored(1.5, u"test"_qs);
+    sticker->CommitWheelGesture(u"test"_qs);
+    QTRY_COMPARE(sticker->WindowRectPx().size(), QSize(332, 212));
     sticker->Canvas().ToggleCanvasMode();
+    QCOMPARE(sticker->Canvas().View()->BoardSize(), QSizeF(300, 180));
     QCOMPARE(sticker->Canvas().View()->Pictures().size(), size_t(1));
-    QCOMPARE(PictureRect(sticker, 0), QRectF(10, 6, 180, 108));
+    QCOMPARE(PictureRect(sticker, 0), QRectF(15, 9, 270, 162));
     sticker->Canvas().ToggleCanvasMode();
+    QCOMPARE(sticker->Image().size(), QSize(300, 180));
     // ... until the picture is replaced by anything else.
     sticker->ReplaceImage(Picture(100, 100), false);
     QVERIFY(!sticker->Canvas().View());
