@@ -51,6 +51,10 @@ namespace {
 // and left (scale 1 on a 96 DPI screen).
 const QPoint Origin(300, 300);
 
+// What shows on the root passes through the compositor: a loaded machine
+// can take seconds.
+constexpr int CompositorWaitMs = 20000;
+
 QColor RootPixel(int x, int y)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
@@ -169,8 +173,8 @@ void tst_StickerCanvasController::enteringShowsTheFirstPictureAndLeavingMergesIt
     // 90% of the picture about its centre.
     QCOMPARE(PictureRect(sticker, 0), QRectF(10, 6, 180, 108));
     // The board shows its checkerboard around the picture.
-    QTRY_COMPARE(RootPixel(Origin.x() + 100, Origin.y() + 60), Ink);
-    QTRY_VERIFY(RootPixel(Origin.x() + 3, Origin.y() + 3) != Ink);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(Origin.x() + 100, Origin.y() + 60), Ink, CompositorWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(Origin.x() + 3, Origin.y() + 3) != Ink, CompositorWaitMs);
 
     // Leaving merges at the board's pixel size: uncovered corners stay
     // transparent, and the window keeps its size.
@@ -366,8 +370,8 @@ void tst_StickerCanvasController::dragMovesAPicture()
     const QPoint press = Origin + QPoint(100, 60);
     QTRY_VERIFY(StickerAt(sticker, press));
     // Below the picture, the board shows; the picture's top-left is Ink.
-    QTRY_VERIFY(RootPixel(Origin.x() + 185, Origin.y() + 118) != Ink);
-    QTRY_COMPARE(RootPixel(Origin.x() + 12, Origin.y() + 8), Ink);
+    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(Origin.x() + 185, Origin.y() + 118) != Ink, CompositorWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(Origin.x() + 12, Origin.y() + 8), Ink, CompositorWaitMs);
 
     QVERIFY(RunXdotool(
         {u"mousemove"_qs, QString::number(press.x()), QString::number(press.y()), u"mousedown"_qs, u"1"_qs}));
@@ -381,8 +385,8 @@ void tst_StickerCanvasController::dragMovesAPicture()
     QTRY_VERIFY(!sticker->Canvas().IsPanning());
     QCOMPARE(PictureRect(sticker, 0), QRectF(50, 26, 180, 108));
     // The picture shows where it went.
-    QTRY_COMPARE(RootPixel(Origin.x() + 185, Origin.y() + 118), Ink);
-    QTRY_VERIFY(RootPixel(Origin.x() + 12, Origin.y() + 8) != Ink);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(Origin.x() + 185, Origin.y() + 118), Ink, CompositorWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(Origin.x() + 12, Origin.y() + 8) != Ink, CompositorWaitMs);
 
     // A double click, which closes a plain sticker, only says how.
     QVERIFY(RunXdotool({u"click"_qs, u"--repeat"_qs, u"2"_qs, u"1"_qs}));
