@@ -507,6 +507,8 @@ void StickerTextSelectionController::SetCanvasWords(std::optional<QList<OcrWordR
             BuildWordOverlay();
     }
     Repaint();
+    // The toolbar follows the characters it stands under.
+    m_toolbar->ScheduleUpdate();
 }
 
 void StickerTextSelectionController::OnClosed()
