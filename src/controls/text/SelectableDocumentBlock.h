@@ -47,6 +47,13 @@ public:
 
     QString SelectedText() const;
     bool HasSelection() const;
+    // Document positions of the selection's ends (-1 without one).
+    int SelectionStart() const { return m_anchor; }
+    int SelectionEnd() const { return m_position; }
+    void SetSelection(int anchor, int position);
+    // The laid-out rectangles of a document range, one per line it touches,
+    // in this widget's coordinates (view scale and margin applied).
+    QList<QRectF> RangeRects(int start, int length) const;
     void ClearSelection();
     void SelectAll();
 

@@ -9,6 +9,7 @@
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextBlock.h"
+#include "windows/sticker/StickerTextDecorations.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
@@ -39,6 +40,7 @@ QString ErrorText(const std::exception& exception)
 StickerTextSelectionController::StickerTextSelectionController(StickerWindow& sticker)
     : m_sticker(sticker)
     , m_toolbar(new StickerSelectionToolbar(sticker))
+    , m_decorations(new StickerTextDecorations(sticker, *this))
 {
     if (StickerLayer* canvas = m_sticker.Layer(u"StickerCanvas"_qs))
         canvas->Paint = [this](QPainter& painter, const StickerLayer& layer) { PaintCanvas(painter, layer); };
@@ -303,7 +305,14 @@ void StickerTextSelectionController::OnRelease()
 
 bool StickerTextSelectionController::IsInToolbar(const QWidget* widget) const
 {
-    return widget && (widget == m_toolbar || m_toolbar->isAncestorOf(widget));
+    return widget &&
+           (widget == m_toolbar || m_toolbar->isAncestorOf(widget) || m_decorations->IsInTranslateElements(widget));
+}
+
+void StickerTextSelectionController::HideFloatElements()
+{
+    m_toolbar->HideToolbar();
+    m_decorations->HideTranslateBubble();
 }
 
 void StickerTextSelectionController::EndAltQuickSelect()
@@ -453,7 +462,7 @@ void StickerTextSelectionController::RetainWordMarkLayer()
     if (m_sticker.IsClosed() || !canvas || !image || !image->Visible)
         return;
     const bool selecting = IsTextSelectable() || m_altQuickSelect;
-    canvas->Visible = selecting || m_marks.HasWordMarks();
+    canvas->Visible = selecting || m_marks.HasWordMarks() || m_decorations->HasWordTransMarks();
     canvas->HitTestVisible = selecting;
     Repaint();
 }
@@ -466,12 +475,14 @@ void StickerTextSelectionController::OnImageReplaced()
     m_anchor = -1;
     m_selecting = false;
     ClearWordOverlay();
+    m_decorations->DropWordTransMarksForNewPicture();
     m_marks.DropWordMarksForNewPicture();
     RetainWordMarkLayer();
 }
 
 void StickerTextSelectionController::OnClosed()
 {
+    m_decorations->DisposeTranslateMarks();
     ++m_generation;
     m_words.SetRegions(std::nullopt);
     m_selected.clear();
@@ -484,6 +495,7 @@ void StickerTextSelectionController::OnClearMarksClick()
         return;
     m_marks.Clear();
     Repaint();
+    m_decorations->RedrawTextDecorations();
     RetainWordMarkLayer();
     RefreshClearMarksMenuItem();
     StickerToastWindow::ShowAtTop(QStringLiteral("已清除划词标注"));
@@ -529,6 +541,7 @@ void StickerTextSelectionController::PaintCanvas(QPainter& painter, const Sticke
         for (const QRectF& run : *mark.WordRuns)
             StickerTextMarks::PaintMarkShape(painter, mark.Kind, m_words.OcrToDip(run), highlight, danger);
     }
+    m_decorations->PaintWordTranslationUnderlines(painter);
     painter.restore();
 }
 

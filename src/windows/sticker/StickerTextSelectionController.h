@@ -15,6 +15,7 @@ class QPainter;
 namespace Ostrane::Windows {
 
 class StickerSelectionToolbar;
+class StickerTextDecorations;
 class StickerWindow;
 struct StickerLayer;
 
@@ -75,6 +76,11 @@ public:
     QPointF ToCanvas(const QPointF& windowDip) const;
 
     StickerSelectionToolbar* Toolbar() const { return m_toolbar; }
+    // Block marks and translation marks with their dots and bubble.
+    StickerTextDecorations& Decorations() const { return *m_decorations; }
+    // The toolbar and the translation bubble go (deactivation, annotation
+    // mode, thumbnail toggle).
+    void HideFloatElements();
     // A press, move or release inside the toolbar belongs to its buttons.
     bool IsInToolbar(const QWidget* widget) const;
     // "清除划词标注": every mark goes.
@@ -96,6 +102,7 @@ private:
 
     StickerWindow& m_sticker;
     StickerSelectionToolbar* m_toolbar = nullptr;
+    StickerTextDecorations* m_decorations = nullptr;
     StickerWordModel m_words;
     StickerTextMarks m_marks;
     int m_generation = 0;
