@@ -153,7 +153,17 @@ QFuture<void> StickerTranslationMarks::RunSelectionTranslationAsync(const MarkPt
         const std::pair<QString, QString> languages{from, to};
         return service->TranslateTextAsync(mark->SourceText, from, to, token)
             .then(this,
-                  [this, mark, token, languages, service](const Core::TextTranslationResult& result) {
+                  [this, mark, token, languages, service](QFuture<Core::TextTranslationResult> answer) {
+                      if (answer.resultCount() == 0) {
+                          // Rethrows the provider's exception; a request it
+                          // cancelled has nothing to show.
+                          answer.waitForFinished();
+                          if (answer.isCanceled())
+                              return;
+                      }
+                      // A provider that ends without an answer failed.
+                      const Core::TextTranslationResult result =
+                          answer.resultCount() > 0 ? answer.result() : Core::TextTranslationResult{};
                       if (result.Success) {
                           const QString text = result.TranslatedText.trimmed().isEmpty()
                                                    ? QStringLiteral("没有返回译文")
