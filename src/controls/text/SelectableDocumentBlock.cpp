@@ -188,7 +188,7 @@ void SelectableDocumentBlock::paintEvent(QPaintEvent*)
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.palette.setColor(QPalette::Text, m_foreground);
-    if (HasSelection()) {
+    if (HasSelection() && m_selectionPainted) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = QTextCursor(&m_document);
         selection.cursor.setPosition(m_anchor);

@@ -18,6 +18,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QPainter>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -117,6 +118,7 @@ bool StickerTextDecorations::ApplyBlockMarks(const QString& kind, const QList<St
         return false;
     m_selection.Marks().ApplyBlockMarks(kind, current);
     RedrawTextDecorations();
+    m_selection.RefreshTextSnapshot();
     m_selection.RefreshClearMarksMenuItem();
     return true;
 }
@@ -144,6 +146,8 @@ StickerTextDecorations::MarkPtr StickerTextDecorations::TranslateSelection(const
         RemoveTranslateMark(same);
     m_marks->Append(mark);
     RedrawTextDecorations();
+    if (!mark->WordIndices)
+        m_selection.RefreshTextSnapshot();
     m_selection.RetainWordMarkLayer();
     AppLogger::Info(QStringLiteral("[划词翻译] 落一条持久标记（") + QString::number(mark->SourceText.size()) +
                     QStringLiteral(" 字），累计 ") + QString::number(m_marks->TransMarks().size()) +
@@ -166,6 +170,8 @@ void StickerTextDecorations::RemoveTranslateMark(const MarkPtr& removed)
     if (m_bubble->BubbleMark() == mark)
         HideTranslateBubble();
     RedrawTextDecorations();
+    if (!mark->WordIndices)
+        m_selection.RefreshTextSnapshot();
     m_selection.RetainWordMarkLayer();
 }
 
@@ -208,6 +214,16 @@ bool StickerTextDecorations::IsInTranslateElements(const QWidget* widget) const
     if (m_bubble->Contains(widget))
         return true;
     return qobject_cast<const StickerTranslateDot*>(widget) != nullptr;
+}
+
+QList<QWidget*> StickerTextDecorations::FloatWidgets() const
+{
+    QList<QWidget*> widgets{m_bubble, m_bubble->Caret(), m_bubble->CloseButton()};
+    for (const QPointer<StickerTranslateDot>& dot : m_dots) {
+        if (dot)
+            widgets.append(dot);
+    }
+    return widgets;
 }
 
 void StickerTextDecorations::ScheduleRedraw()

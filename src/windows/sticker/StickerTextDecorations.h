@@ -66,6 +66,8 @@ public:
     bool IsBubbleShown() const;
     // The dots, the bubble and its close button take their own pointer input.
     bool IsInTranslateElements(const QWidget* widget) const;
+    // The dots, the bubble, its caret and close button.
+    QList<QWidget*> FloatWidgets() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,7 @@
 #include "windows/sticker/StickerTextSelectionController.h"
 
+#include "controls/markdown/SelectableMarkdownTextBlock.h"
+
 #include "base/logging/AppLogger.h"
 #include "core/statistics/UsageStatistics.h"
 #include "platform/clipboard/ClipboardService.h"
@@ -309,6 +311,48 @@ bool StickerTextSelectionController::IsInToolbar(const QWidget* widget) const
            (widget == m_toolbar || m_toolbar->isAncestorOf(widget) || m_decorations->IsInTranslateElements(widget));
 }
 
+StickerTextSelectionController::TextSnapshotScope StickerTextSelectionController::BeginTextSnapshot()
+{
+    TextSnapshotScope scope;
+    QList<QWidget*> floating = m_decorations->FloatWidgets();
+    floating.append(m_toolbar);
+    for (QWidget* widget : floating) {
+        if (widget && widget->isVisible()) {
+            widget->hide();
+            scope.Hidden.append(widget);
+        }
+    }
+    for (Controls::SelectableDocumentBlock* block :
+         {static_cast<Controls::SelectableDocumentBlock*>(m_sticker.TextBlock()),
+          static_cast<Controls::SelectableDocumentBlock*>(m_sticker.MarkdownViewer())}) {
+        if (block) {
+            block->SetSelectionPainted(false);
+            scope.Blocks.append(block);
+        }
+    }
+    return scope;
+}
+
+void StickerTextSelectionController::EndTextSnapshot(const TextSnapshotScope& scope)
+{
+    for (const QPointer<QWidget>& widget : scope.Hidden) {
+        if (widget)
+            widget->show();
+    }
+    for (const QPointer<Controls::SelectableDocumentBlock>& block : scope.Blocks) {
+        if (block)
+            block->SetSelectionPainted(true);
+    }
+}
+
+void StickerTextSelectionController::RefreshTextSnapshot()
+{
+    const StickerLayer* box = m_sticker.Layer(u"TextViewbox"_qs);
+    if (m_sticker.IsClosed() || !box || !box->Visible)
+        return;
+    m_sticker.RefreshTextStickerSnapshotAfterReflow();
+}
+
 void StickerTextSelectionController::HideFloatElements()
 {
     m_toolbar->HideToolbar();
@@ -496,6 +540,7 @@ void StickerTextSelectionController::OnClearMarksClick()
     m_marks.Clear();
     Repaint();
     m_decorations->RedrawTextDecorations();
+    RefreshTextSnapshot();
     RetainWordMarkLayer();
     RefreshClearMarksMenuItem();
     StickerToastWindow::ShowAtTop(QStringLiteral("已清除划词标注"));

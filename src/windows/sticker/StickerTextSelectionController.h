@@ -12,6 +12,10 @@
 
 class QPainter;
 
+namespace Ostrane::Controls {
+class SelectableDocumentBlock;
+}
+
 namespace Ostrane::Windows {
 
 class StickerSelectionToolbar;
@@ -81,6 +85,17 @@ public:
     // The toolbar and the translation bubble go (deactivation, annotation
     // mode, thumbnail toggle).
     void HideFloatElements();
+    // A rendering of the text for a picture shows its marks but neither the
+    // live selection nor the float elements standing over it.
+    struct TextSnapshotScope
+    {
+        QList<QPointer<QWidget>> Hidden;
+        QList<QPointer<Controls::SelectableDocumentBlock>> Blocks;
+    };
+    TextSnapshotScope BeginTextSnapshot();
+    static void EndTextSnapshot(const TextSnapshotScope& scope);
+    // A text sticker's picture is taken again, so its exports show its marks.
+    void RefreshTextSnapshot();
     // A press, move or release inside the toolbar belongs to its buttons.
     bool IsInToolbar(const QWidget* widget) const;
     // "清除划词标注": every mark goes.

@@ -7,6 +7,8 @@
 #include "core/settings/AppSettings.h"
 #include "services/capture/CaptureSession.h"
 #include "windows/capture/OverlayClock.h"
+#include "windows/sticker/StickerExportController.h"
+#include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerTextDecorations.h"
@@ -345,6 +347,18 @@ private slots:
         QVERIFY(!bubble.IsBubbleShown());
         QVERIFY(!decorations.DotOf(failing.get()));
         QVERIFY(log.Contains(u"INFO"_qs, u"[划词翻译] 红 ✕ 清除一条，剩余 1 条"_qs));
+
+        // The close key closes an open bubble first, then the sticker.
+        bubble.ShowTranslateBubble(mark, QSizeF(200, 100));
+        QVERIFY(bubble.isVisible());
+        QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
+        QVERIFY(RunXdotool({u"key"_qs, u"Escape"_qs}));
+        QTRY_VERIFY(!bubble.IsBubbleShown());
+        Settle();
+        QVERIFY(sticker && !sticker->IsClosingOrClosed());
+        QSignalSpy closed(sticker.data(), &StickerWindow::Closed);
+        QVERIFY(RunXdotool({u"key"_qs, u"Escape"_qs}));
+        QVERIFY(closed.wait(5000));
     }
 
     void rangeRectanglesComeFromTheTextLayout_data()
@@ -385,6 +399,50 @@ private slots:
             QCOMPARE(inRoot.at(i).topLeft(),
                      found.at(i).topLeft() + QPointF(sticker->TextBlock()->pos()) - QPointF(16, 16));
         }
+    }
+
+    void textStickerExportShowsItsMarksOnly()
+    {
+        QPointer<StickerWindow> sticker = OpenTextSticker();
+        QVERIFY(sticker);
+        StickerTextBlock* text = sticker->TextBlock();
+        const StickerTextRanges blocks(*sticker);
+        text->SetSelection(0, 10);
+        const QList<StickerSelRange> ranges = blocks.CollectLiveSelectionRanges();
+        QCOMPARE(ranges.size(), 1);
+        StickerTextDecorations& decorations = sticker->TextSelection().Decorations();
+        const QPointF card = sticker->Layer(u"TextViewbox"_qs)->Geometry.topLeft() + QPointF(16, 16);
+        const QPoint marked =
+            (blocks.GetRectsIn(*blocks.GetBlockByIndex(0), 0, 10, sticker).first().center() - card).toPoint();
+        const auto exported = [&] {
+            return sticker->Export().BuildExportPicture().Picture.convertToFormat(QImage::Format_ARGB32);
+        };
+
+        // Marked and unmarked again: the picture is the text's rendering now,
+        // without the live selection over it.
+        QVERIFY(decorations.ApplyBlockMarks(u"hl"_qs, ranges));
+        QVERIFY(decorations.ApplyBlockMarks(u"hl"_qs, ranges));
+        const QImage plain = exported();
+        text->ClearSelection();
+        QVERIFY(decorations.ApplyBlockMarks(u"dash"_qs, ranges));
+        QVERIFY(decorations.ApplyBlockMarks(u"dash"_qs, ranges));
+        QCOMPARE(exported().pixel(marked), plain.pixel(marked));
+
+        // A highlight and a translation mark show; its dot does not.
+        text->SetSelection(0, 10);
+        QVERIFY(decorations.ApplyBlockMarks(u"hl"_qs, ranges));
+        const auto mark = decorations.TranslateSelection({}, ranges, u"selectable"_qs, Config());
+        QVERIFY(mark);
+        StickerTranslateDot* dot = decorations.DotOf(mark.get());
+        QVERIFY(dot && dot->isVisible());
+        const QImage withMarks = exported();
+        QCOMPARE(withMarks.size(), plain.size());
+        QVERIFY(QRect(QPoint(), plain.size()).contains(marked));
+        QVERIFY(withMarks.pixel(marked) != plain.pixel(marked));
+        const QPoint onDot = (QPointF(dot->geometry().center()) - card).toPoint();
+        QCOMPARE(withMarks.pixel(onDot), plain.pixel(onDot));
+        QVERIFY(dot->isVisible());
+        QVERIFY(decorations.Bubble().isVisible());
     }
 
     void markdownBlockMarksDrawOverTheTextOnly()
