@@ -78,7 +78,15 @@ StickerTextDecorations::StickerTextDecorations(StickerWindow& sticker, StickerTe
     connect(m_bubble, &StickerTranslationBubble::CloseRequested, this, &StickerTextDecorations::OnBubbleCloseClick);
 }
 
-StickerTextDecorations::~StickerTextDecorations() = default;
+StickerTextDecorations::~StickerTextDecorations()
+{
+    // Its widgets live on the sticker but draw and act for this object.
+    m_marks->DisposeTranslateMarks();
+    for (const QPointer<StickerTranslateDot>& dot : std::as_const(m_dots))
+        delete dot.data();
+    delete m_bubble;
+    delete m_decor;
+}
 
 void StickerTextDecorations::SetClock(std::shared_ptr<OverlayClock> clock)
 {

@@ -48,6 +48,12 @@ StickerTextSelectionController::StickerTextSelectionController(StickerWindow& st
         canvas->Paint = [this](QPainter& painter, const StickerLayer& layer) { PaintCanvas(painter, layer); };
 }
 
+StickerTextSelectionController::~StickerTextSelectionController()
+{
+    // The decorations read this controller: they go first.
+    delete m_decorations;
+}
+
 StickerWordModel& StickerTextSelectionController::Words()
 {
     SyncScales();

@@ -34,6 +34,7 @@ public:
     static constexpr QRgb HighlightColour = 0x900078D7;
 
     explicit StickerTextSelectionController(StickerWindow& sticker);
+    ~StickerTextSelectionController();
 
     StickerWordModel& Words();
     StickerTextMarks& Marks() { return m_marks; }

@@ -186,7 +186,11 @@ StickerTranslationBubble::StickerTranslationBubble(QWidget* parent, QPointF root
     hide();
 }
 
-StickerTranslationBubble::~StickerTranslationBubble() = default;
+StickerTranslationBubble::~StickerTranslationBubble()
+{
+    delete m_caret;
+    delete m_close;
+}
 
 void StickerTranslationBubble::SetClock(std::shared_ptr<OverlayClock> clock)
 {
@@ -252,33 +256,32 @@ QString StickerTranslationBubble::ElideToLines(const QString& text, const QFont&
 {
     if (width <= 0 || text.isEmpty())
         return text;
-    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
     QStringList lines;
-    layout.beginLayout();
     bool more = false;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == maxLines) {
-            more = true;
-            break;
+    // Line feeds break lines as the label shows them; each paragraph wraps.
+    for (const QString& paragraph : text.split(u'\n')) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == maxLines) {
+                more = true;
+                break;
+            }
+            lines.append(paragraph.mid(line.textStart(), line.textLength()));
         }
-        lines.append(text.mid(line.textStart(), line.textLength()));
+        layout.endLayout();
+        if (more)
+            break;
     }
-    layout.endLayout();
     if (!more)
         return text;
     const QFontMetrics metrics(font);
-    QString last = lines.takeLast();
-    while (last.endsWith(u'\n') || last.endsWith(QChar::LineSeparator))
-        last.chop(1);
+    const QString last = lines.takeLast();
     lines.append(metrics.elidedText(last + QChar(0x2026), Qt::ElideRight, width));
-    for (QString& line : lines) {
-        while (line.endsWith(u'\n'))
-            line.chop(1);
-    }
     return lines.join(u'\n');
 }
 

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QtConcurrent>
@@ -359,6 +360,47 @@ private slots:
         QSignalSpy closed(sticker.data(), &StickerWindow::Closed);
         QVERIFY(RunXdotool({u"key"_qs, u"Escape"_qs}));
         QVERIFY(closed.wait(5000));
+    }
+
+    void bubbleTextKeepsToFourLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << u"你好"_qs << false;
+        QTest::newRow("four lines") << u"一\n二\n三\n四"_qs << false;
+        QTest::newRow("five lines") << u"一\n二\n三\n四\n五"_qs << true;
+        QTest::newRow("four lines with a blank one") << u"一\n\n三\n四"_qs << false;
+        QTest::newRow("five lines with a blank one") << u"一\n\n三\n四\n五"_qs << true;
+        QTest::newRow("long wrapped") << QString(400, u'字') << true;
+        QTest::newRow("markup stays text") << u"<b>粗</b>"_qs << false;
+    }
+
+    void bubbleTextKeepsToFourLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        QFont font = QApplication::font();
+        font.setPixelSize(13);
+        const QString shown = StickerTranslationBubble::ElideToLines(text, font, 160, 4);
+        QCOMPARE(shown == text, !cut);
+        if (!cut)
+            return;
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        // Laid out again at the width it is at most four lines.
+        int lines = 0;
+        for (const QString& paragraph : shown.split(u'\n')) {
+            QTextLayout layout(paragraph, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(160);
+                ++lines;
+            }
+            layout.endLayout();
+        }
+        QVERIFY2(lines <= 4, qPrintable(QString::number(lines)));
     }
 
     void rangeRectanglesComeFromTheTextLayout_data()
