@@ -97,7 +97,8 @@ public:
     static void EndTextSnapshot(const TextSnapshotScope& scope);
     // A text sticker's picture is taken again, so its exports show its marks.
     void RefreshTextSnapshot();
-    // A press, move or release inside the toolbar belongs to its buttons.
+    // A press, move or release inside the toolbar, a translation dot or the
+    // translation bubble belongs to them.
     bool IsInToolbar(const QWidget* widget) const;
     // "清除划词标注": every mark goes.
     void OnClearMarksClick();
