@@ -14,6 +14,7 @@
 #include "windows/sticker/StickerTextDecorations.h"
 #include "windows/sticker/StickerTextRanges.h"
 #include "windows/sticker/StickerTextSelectionController.h"
+#include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerTranslateDot.h"
 #include "windows/sticker/StickerTranslationBubble.h"
 #include "windows/sticker/StickerWindow.h"
@@ -125,6 +126,15 @@ QToolButton* ToolbarButton(StickerSelectionToolbar* toolbar, const QString& tip)
             return button;
     }
     return nullptr;
+}
+
+bool ToastShown(const QString& text)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* toast = qobject_cast<Ostrane::Windows::StickerToastWindow*>(widget); toast && toast->Text() == text)
+            return true;
+    }
+    return false;
 }
 
 bool IsAccent(QRgb pixel)
@@ -272,6 +282,30 @@ private slots:
         sticker->ReplaceImage(picture.copy(), false);
         QVERIFY(decorations.TranslationMarks().TransMarks().isEmpty());
         QVERIFY(!secondDot);
+    }
+
+    void translateWithoutAServiceChangesNothing()
+    {
+        const std::shared_ptr<AppSettings> settings = AppSettings::Load();
+        settings->TranslateProvider = u"Baidu"_qs;
+        settings->BaiduAppId.clear();
+        QVERIFY(settings->Save());
+        QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        QPointer<StickerWindow> sticker = StickerDesktop::OpenSticker(picture, Origin);
+        QVERIFY(sticker);
+        auto& selection = sticker->TextSelection();
+        QTRY_VERIFY(selection.Words().HasCharacters());
+        selection.BeginAltQuickSelect(QPointF(16 + 40, 16 + 60), 2);
+        selection.OnRelease();
+        QTRY_VERIFY(selection.Toolbar()->IsShown());
+        ToolbarButton(selection.Toolbar(), u"翻译选中文字"_qs)->click();
+        QTRY_VERIFY(ToastShown(u"请先在设置中配置翻译服务 API 密钥"_qs));
+        QVERIFY(selection.Decorations().TranslationMarks().TransMarks().isEmpty());
+        QVERIFY(m_provider->Requests.isEmpty());
+        QVERIFY(selection.Toolbar()->IsShown());
+        settings->TranslateProvider = u"BilibiliIndex"_qs;
+        QVERIFY(settings->Save());
     }
 
     void bubbleShowsPlainTextAndHidesOnTheClock()
