@@ -42,8 +42,9 @@ void TextDecorLayer::Track()
         return;
     }
     setGeometry(control->geometry());
+    // Made after the text controls, it stays above them and below the float
+    // elements the sticker raises over it.
     show();
-    raise();
     update();
 }
 

@@ -21,8 +21,8 @@ public:
     explicit TextDecorLayer(QWidget* parent);
 
     void SetPainter(Painter painter) { m_painter = std::move(painter); }
-    // Covers the first shown control, above it; follows its moves, sizes
-    // and visibility.
+    // Covers the first shown control (made before this layer, so below it);
+    // follows its moves, sizes and visibility.
     void Follow(const QList<QWidget*>& controls);
     QWidget* Covered() const;
 
