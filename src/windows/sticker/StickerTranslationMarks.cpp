@@ -4,6 +4,7 @@
 #include "core/statistics/UsageStatistics.h"
 #include "core/translation/LanguageDetector.h"
 #include "core/translation/TranslationService.h"
+#include "services/translation/TranslationFlow.h"
 
 #include <QHash>
 
@@ -170,8 +171,13 @@ QFuture<void> StickerTranslationMarks::RunSelectionTranslationAsync(const MarkPt
                                                    : result.TranslatedText;
                           Land(mark, token, false, text, languages);
                       } else {
+                          // Without a provider for it, a valid configuration is
+                          // still no service: say so, not "configure a key".
                           const QString message =
-                              result.ErrorMessage.isEmpty() ? QStringLiteral("未知错误") : result.ErrorMessage;
+                              result.ErrorCode == QLatin1StringView(Core::TranslationService::NotConfiguredCode)
+                                  ? Services::TranslationFlow::NotConfiguredMessage
+                              : result.ErrorMessage.isEmpty() ? QStringLiteral("未知错误")
+                                                              : result.ErrorMessage;
                           Land(mark, token, true, QStringLiteral("翻译失败：") + message, languages);
                       }
                   })

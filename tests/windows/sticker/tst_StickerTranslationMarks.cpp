@@ -130,7 +130,7 @@ private slots:
         m_marks->RunSelectionTranslationAsync(mark, Config());
         QTRY_VERIFY(mark->IsDone);
         QVERIFY(mark->IsFailed);
-        QCOMPARE(mark->ResultText, u"翻译失败："_qs + TranslationService::NotConfiguredMessage);
+        QCOMPARE(mark->ResultText, u"翻译失败：翻译服务未配置或不可用"_qs);
     }
 
     void lateAnswersAreDropped_data()
