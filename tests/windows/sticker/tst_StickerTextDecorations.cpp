@@ -23,6 +23,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -157,13 +158,20 @@ StickerWindow* OpenTextSticker()
     };
     layout.Lines = {line(u"selectable sticker text"_qs), line(u"x"_qs)};
     layout.WrapWidth = 600;
+    const Tamrix::Test::LogWatch log;
     auto* sticker =
         new StickerWindow(StickerDesktop::Picture(300, 80), u"selectable sticker text\nx"_qs, layout, QImage(), {}, 0);
     QSignalSpy opened(sticker, &StickerWindow::Opened);
     sticker->SetStickerScreenPosition(Origin);
     sticker->show();
     Ostrane::Windows::StickerFocusManager::SetFocus(sticker);
-    return opened.wait(20000) ? sticker : nullptr;
+    if (!opened.wait(20000))
+        return nullptr;
+    // The text sticker has settled its size once this is written.
+    QDeadlineTimer settled(20000);
+    while (!log.Contains(u"INFO"_qs, u"[缩放诊断] 文本贴图账本收口 账本("_qs) && !settled.hasExpired())
+        QTest::qWait(10);
+    return sticker;
 }
 
 // Every rectangle's centre lies on a character of the range.
@@ -589,12 +597,18 @@ private slots:
         const auto onText = [&](double x, double y) {
             return text->mapToGlobal(((QPointF(x, y) + QPointF(12, 12)) * scale).toPoint());
         };
+        // The window manager has the sticker where the toolkit thinks.
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::widgetAt(onText(1, lines[0].height() / 2)) == text &&
+                                     QApplication::widgetAt(onText(lines[0].width() - 1, lines[0].height() / 2)) ==
+                                         text,
+                                 20000);
         const QPoint from = onText(1, lines[0].height() / 2);
         const QPoint to = onText(lines[0].width() - 1, lines[0].height() / 2);
         QVERIFY(MouseTo(from.x(), from.y()));
         Settle();
         QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
         QVERIFY(MouseTo(to.x(), to.y()));
+        QTRY_VERIFY(text->HasSelection());
         QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
         StickerSelectionToolbar* toolbar = sticker->TextSelection().Toolbar();
         QTRY_VERIFY(toolbar->IsShown());
