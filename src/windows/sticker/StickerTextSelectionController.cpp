@@ -1,5 +1,7 @@
 #include "windows/sticker/StickerTextSelectionController.h"
 
+#include "controls/markdown/SelectableMarkdownTextBlock.h"
+
 #include "base/logging/AppLogger.h"
 #include "core/statistics/UsageStatistics.h"
 #include "platform/clipboard/ClipboardService.h"
@@ -9,6 +11,7 @@
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextBlock.h"
+#include "windows/sticker/StickerTextDecorations.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
@@ -39,9 +42,16 @@ QString ErrorText(const std::exception& exception)
 StickerTextSelectionController::StickerTextSelectionController(StickerWindow& sticker)
     : m_sticker(sticker)
     , m_toolbar(new StickerSelectionToolbar(sticker))
+    , m_decorations(new StickerTextDecorations(sticker, *this))
 {
     if (StickerLayer* canvas = m_sticker.Layer(u"StickerCanvas"_qs))
         canvas->Paint = [this](QPainter& painter, const StickerLayer& layer) { PaintCanvas(painter, layer); };
+}
+
+StickerTextSelectionController::~StickerTextSelectionController()
+{
+    // The decorations read this controller: they go first.
+    delete m_decorations;
 }
 
 StickerWordModel& StickerTextSelectionController::Words()
@@ -303,7 +313,56 @@ void StickerTextSelectionController::OnRelease()
 
 bool StickerTextSelectionController::IsInToolbar(const QWidget* widget) const
 {
-    return widget && (widget == m_toolbar || m_toolbar->isAncestorOf(widget));
+    return widget &&
+           (widget == m_toolbar || m_toolbar->isAncestorOf(widget) || m_decorations->IsInTranslateElements(widget));
+}
+
+StickerTextSelectionController::TextSnapshotScope StickerTextSelectionController::BeginTextSnapshot()
+{
+    TextSnapshotScope scope;
+    QList<QWidget*> floating = m_decorations->FloatWidgets();
+    floating.append(m_toolbar);
+    for (QWidget* widget : floating) {
+        if (widget && widget->isVisible()) {
+            widget->hide();
+            scope.Hidden.append(widget);
+        }
+    }
+    for (Controls::SelectableDocumentBlock* block :
+         {static_cast<Controls::SelectableDocumentBlock*>(m_sticker.TextBlock()),
+          static_cast<Controls::SelectableDocumentBlock*>(m_sticker.MarkdownViewer())}) {
+        if (block) {
+            block->SetSelectionPainted(false);
+            scope.Blocks.append(block);
+        }
+    }
+    return scope;
+}
+
+void StickerTextSelectionController::EndTextSnapshot(const TextSnapshotScope& scope)
+{
+    for (const QPointer<QWidget>& widget : scope.Hidden) {
+        if (widget)
+            widget->show();
+    }
+    for (const QPointer<Controls::SelectableDocumentBlock>& block : scope.Blocks) {
+        if (block)
+            block->SetSelectionPainted(true);
+    }
+}
+
+void StickerTextSelectionController::RefreshTextSnapshot()
+{
+    const StickerLayer* box = m_sticker.Layer(u"TextViewbox"_qs);
+    if (m_sticker.IsClosed() || !box || !box->Visible)
+        return;
+    m_sticker.RefreshTextStickerSnapshotAfterReflow();
+}
+
+void StickerTextSelectionController::HideFloatElements()
+{
+    m_toolbar->HideToolbar();
+    m_decorations->HideTranslateBubble();
 }
 
 void StickerTextSelectionController::EndAltQuickSelect()
@@ -453,7 +512,7 @@ void StickerTextSelectionController::RetainWordMarkLayer()
     if (m_sticker.IsClosed() || !canvas || !image || !image->Visible)
         return;
     const bool selecting = IsTextSelectable() || m_altQuickSelect;
-    canvas->Visible = selecting || m_marks.HasWordMarks();
+    canvas->Visible = selecting || m_marks.HasWordMarks() || m_decorations->HasWordTransMarks();
     canvas->HitTestVisible = selecting;
     Repaint();
 }
@@ -466,12 +525,14 @@ void StickerTextSelectionController::OnImageReplaced()
     m_anchor = -1;
     m_selecting = false;
     ClearWordOverlay();
+    m_decorations->DropWordTransMarksForNewPicture();
     m_marks.DropWordMarksForNewPicture();
     RetainWordMarkLayer();
 }
 
 void StickerTextSelectionController::OnClosed()
 {
+    m_decorations->DisposeTranslateMarks();
     ++m_generation;
     m_words.SetRegions(std::nullopt);
     m_selected.clear();
@@ -484,6 +545,8 @@ void StickerTextSelectionController::OnClearMarksClick()
         return;
     m_marks.Clear();
     Repaint();
+    m_decorations->RedrawTextDecorations();
+    RefreshTextSnapshot();
     RetainWordMarkLayer();
     RefreshClearMarksMenuItem();
     StickerToastWindow::ShowAtTop(QStringLiteral("已清除划词标注"));
@@ -529,6 +592,7 @@ void StickerTextSelectionController::PaintCanvas(QPainter& painter, const Sticke
         for (const QRectF& run : *mark.WordRuns)
             StickerTextMarks::PaintMarkShape(painter, mark.Kind, m_words.OcrToDip(run), highlight, danger);
     }
+    m_decorations->PaintWordTranslationUnderlines(painter);
     painter.restore();
 }
 

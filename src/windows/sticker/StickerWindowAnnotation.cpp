@@ -4,12 +4,15 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "windows/sticker/StickerAnnotationController.h"
+#include "windows/sticker/StickerTextSelectionController.h"
 
 namespace Ostrane::Windows {
 
 void StickerWindow::EnterAnnotationMode()
 {
     m_annotation->EnterAnnotationMode();
+    if (m_annotationMode)
+        m_textSelection->HideFloatElements();
 }
 
 void StickerWindow::ExitAnnotationMode(const QString& reason)

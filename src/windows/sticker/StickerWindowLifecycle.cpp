@@ -373,6 +373,7 @@ void StickerWindow::NotifyUnfocused()
 
 void StickerWindow::OnWindowDeactivated()
 {
+    m_textSelection->HideFloatElements();
     if (m_windowDrag) {
         // Another window took the pointer from the drag.
         if (m_contextMenu)

@@ -141,6 +141,8 @@ void tst_StickerWindowDesktop::selectableTextSelectsAndItsBlankSpaceDrags()
 {
     const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
     settings->StickerTextSelectable = true;
+    // The selection toolbar would stand over the blank space this test drags from.
+    settings->StickerSelectionToolbar = false;
     QVERIFY(settings->Save());
 
     Ostrane::Core::TextLayoutInfo layout;
@@ -192,6 +194,7 @@ void tst_StickerWindowDesktop::selectableTextSelectsAndItsBlankSpaceDrags()
     QTRY_VERIFY(!sticker->IsWindowDragActive());
 
     settings->StickerTextSelectable = false;
+    settings->StickerSelectionToolbar = true;
     QVERIFY(settings->Save());
 }
 
