@@ -115,12 +115,7 @@ bool StickerTextMarks::HasWordMarks() const
 
 bool StickerTextMarks::IsWordMarkStillValid(const StickerSelMark& mark, const StickerWordModel& model)
 {
-    if (!model.WordRegions())
-        return true;
-    if (!mark.WordIndices)
-        return false;
-    const QList<int> ordered = model.OrderedIndices(AsSet(*mark.WordIndices));
-    return !ordered.isEmpty() && model.TextOf(AsSet(ordered)) == mark.WordText;
+    return model.StillReads(mark.WordIndices, mark.WordText);
 }
 
 bool StickerTextMarks::DropWordMarksForNewPicture()

@@ -127,12 +127,7 @@ StickerTranslationMarks::MarkPtr StickerTranslationMarks::BuildBlockMark(const Q
 
 bool StickerTranslationMarks::IsWordTransMarkStillValid(const StickerTransMark& mark, const StickerWordModel& model)
 {
-    if (!model.WordRegions())
-        return true;
-    if (!mark.WordIndices)
-        return false;
-    const QList<int> ordered = model.OrderedIndices(AsSet(*mark.WordIndices));
-    return !ordered.isEmpty() && model.TextOf(AsSet(ordered)) == mark.WordText;
+    return model.StillReads(mark.WordIndices, mark.WordText);
 }
 
 QFuture<void> StickerTranslationMarks::RunSelectionTranslationAsync(const MarkPtr& mark,

@@ -1,6 +1,7 @@
 #include "HeldTranslationProvider.h"
 #include "StickerDesktop.h"
 #include "StickerTestWindows.h"
+#include "TwoTextLines.h"
 
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "core/capture/OcrLineRecognizer.h"
@@ -61,17 +62,7 @@ class TwoLineRecognizer final : public OcrLineRecognizer
 public:
     QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage&) override
     {
-        return QtConcurrent::run(&m_pool, [] {
-            OcrLineRegion top;
-            top.Text = u"abc"_qs;
-            top.Index = 0;
-            top.Bounds = QRectF(10, 10, 60, 20);
-            OcrLineRegion bottom = top;
-            bottom.Text = u"def"_qs;
-            bottom.Index = 1;
-            bottom.Bounds = QRectF(10, 50, 60, 20);
-            return QList<OcrLineRegion>{top, bottom};
-        });
+        return QtConcurrent::run(&m_pool, [] { return TwoTextLines(); });
     }
 
 private:
