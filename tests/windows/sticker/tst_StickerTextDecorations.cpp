@@ -142,13 +142,7 @@ TranslationConfig Config()
 // A text sticker of two lines, "selectable sticker text" and "x".
 StickerWindow* OpenTextSticker()
 {
-    Ostrane::Core::TextLayoutInfo layout;
-    const auto line = [](const QString& text) {
-        return Ostrane::Core::HtmlLine{{Ostrane::Core::HtmlRun{text, std::nullopt, false, false,
-                                                               Ostrane::Core::HtmlColor::FromArgb(qRgb(0, 0, 0))}}};
-    };
-    layout.Lines = {line(u"selectable sticker text"_qs), line(u"x"_qs)};
-    layout.WrapWidth = 600;
+    const Ostrane::Core::TextLayoutInfo layout = StickerDesktop::TwoLineTextLayout();
     const Tamrix::Test::LogWatch log;
     auto* sticker =
         new StickerWindow(StickerDesktop::Picture(300, 80), u"selectable sticker text\nx"_qs, layout, QImage(), {}, 0);
