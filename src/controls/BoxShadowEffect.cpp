@@ -176,6 +176,41 @@ QImage BoxShadowEffect::RenderShadow(const QSizeF& size, const CornerRadius& rad
 
 namespace {
 
+// Every overlay builds its toolbars anew with the same few shadows: blurred
+// once per process, not once per window.
+QImage SharedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow, qreal ratio,
+                    QPointF* topLeft)
+{
+    struct Entry
+    {
+        QSizeF Size;
+        CornerRadius Radii;
+        BoxShadow Shadow;
+        qreal Ratio = 1;
+        QImage Image;
+        QPointF TopLeft;
+    };
+    constexpr qsizetype Capacity = 32;
+    static QList<Entry> recent; // most recently used last; UI thread only
+    for (qsizetype i = recent.size() - 1; i >= 0; --i) {
+        const Entry& entry = recent.at(i);
+        if (entry.Size == size && entry.Radii == radii && entry.Shadow == shadow && entry.Ratio == ratio) {
+            Entry found = recent.takeAt(i);
+            *topLeft = found.TopLeft;
+            QImage image = found.Image;
+            recent.append(std::move(found));
+            return image;
+        }
+    }
+    Entry entry{size, radii, shadow, ratio, {}, {}};
+    entry.Image = BoxShadowEffect::RenderShadow(size, radii, shadow, ratio, &entry.TopLeft);
+    *topLeft = entry.TopLeft;
+    if (recent.size() >= Capacity)
+        recent.removeFirst();
+    recent.append(entry);
+    return entry.Image;
+}
+
 bool HoldsNestedEffect(const QWidget* widget)
 {
     if (widget == nullptr)
@@ -197,7 +232,7 @@ void BoxShadowEffect::draw(QPainter* painter)
         m_layersRatio = ratio;
         for (const BoxShadow& shadow : m_shadows) {
             Layer layer;
-            layer.Image = RenderShadow(m_size, m_radii, shadow, ratio, &layer.TopLeft);
+            layer.Image = SharedShadow(m_size, m_radii, shadow, ratio, &layer.TopLeft);
             if (!layer.Image.isNull())
                 m_layers.append(layer);
         }

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ostrane::Controls {
@@ -126,6 +127,49 @@ void SelectableDocumentBlock::ClearSelection()
     update();
 }
 
+void SelectableDocumentBlock::SetSelection(int anchor, int position)
+{
+    QTextCursor cursor(&m_document);
+    cursor.movePosition(QTextCursor::End);
+    const int end = cursor.position();
+    m_anchor = std::clamp(anchor, 0, end);
+    m_position = std::clamp(position, 0, end);
+    update();
+}
+
+QList<QRectF> SelectableDocumentBlock::RangeRects(int start, int length) const
+{
+    QList<QRectF> rects;
+    if (length <= 0)
+        return rects;
+    const int end = start + length;
+    QAbstractTextDocumentLayout* layout = m_document.documentLayout();
+    for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        const QTextLayout* text = block.layout();
+        if (!text)
+            continue;
+        // Line coordinates are relative to the block's place in the document.
+        const QPointF origin = layout->blockBoundingRect(block).topLeft();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            const int lineStart = block.position() + line.textStart();
+            const int lineEnd = lineStart + line.textLength();
+            const int from = std::max(start, lineStart);
+            const int to = std::min(end, lineEnd);
+            if (from >= to)
+                continue;
+            const double left = line.cursorToX(from - block.position());
+            const double right = line.cursorToX(to - block.position());
+            const QRectF local(std::min(left, right), line.y(), std::abs(right - left), line.height());
+            const QRectF inText = local.translated(origin);
+            rects.append(QRectF((inText.topLeft() + QPointF(m_margin.left(), m_margin.top())) * m_viewScale,
+                                inText.size() * m_viewScale));
+        }
+    }
+    return rects;
+}
+
 void SelectableDocumentBlock::SelectAll()
 {
     QTextCursor cursor(&m_document);
@@ -144,7 +188,7 @@ void SelectableDocumentBlock::paintEvent(QPaintEvent*)
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.palette.setColor(QPalette::Text, m_foreground);
-    if (HasSelection()) {
+    if (HasSelection() && m_selectionPainted) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = QTextCursor(&m_document);
         selection.cursor.setPosition(m_anchor);

@@ -47,6 +47,15 @@ public:
 
     QString SelectedText() const;
     bool HasSelection() const;
+    // Document positions of the selection's ends (-1 without one).
+    int SelectionStart() const { return m_anchor; }
+    int SelectionEnd() const { return m_position; }
+    void SetSelection(int anchor, int position);
+    // A rendering of the text for a picture leaves the selection out.
+    void SetSelectionPainted(bool painted) { m_selectionPainted = painted; }
+    // The laid-out rectangles of a document range, one per line it touches,
+    // in this widget's coordinates (view scale and margin applied).
+    QList<QRectF> RangeRects(int start, int length) const;
     void ClearSelection();
     void SelectAll();
 
@@ -70,6 +79,7 @@ private:
     int m_anchor = -1;
     int m_position = -1;
     bool m_selecting = false;
+    bool m_selectionPainted = true;
 };
 
 } // namespace Ostrane::Controls

@@ -22,6 +22,7 @@
 #include "windows/sticker/StickerMenuMarks.h"
 #include "windows/sticker/StickerPinSync.h"
 #include "windows/sticker/StickerSelectionToolbar.h"
+#include "windows/sticker/StickerTextDecorations.h"
 #include "windows/sticker/StickerTextSelectionController.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
@@ -206,8 +207,7 @@ bool StickerCanvasController::EnterCanvasMode()
         if (StickerLayer* layer = w.Layer(name))
             layer->Visible = false;
     }
-    if (StickerSelectionToolbar* toolbar = w.m_textSelection->Toolbar())
-        toolbar->HideToolbar();
+    w.m_textSelection->HideFloatElements();
     w.m_colorPick->HideColorPicker();
 
     InvalidateCanvasText(reentering);
@@ -241,8 +241,7 @@ void StickerCanvasController::ExitCanvasMode()
     }
     if (w.m_textSelection->IsAltQuickSelect())
         w.m_textSelection->EndAltQuickSelect();
-    if (StickerSelectionToolbar* toolbar = w.m_textSelection->Toolbar())
-        toolbar->HideToolbar();
+    w.m_textSelection->HideFloatElements();
 
     w.m_canvasMode = false;
     w.Layer(u"CanvasGrip"_qs)->Visible = false;
@@ -270,6 +269,7 @@ void StickerCanvasController::ExitCanvasMode()
     if (w.m_textSelectable)
         w.m_textSelection->SetTextSelectable(true);
     w.m_textSelection->RetainWordMarkLayer();
+    w.m_textSelection->Decorations().RedrawTextDecorations();
 
     if (!w.m_historyId.isEmpty()) {
         try {

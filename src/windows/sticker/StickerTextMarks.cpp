@@ -79,6 +79,35 @@ StickerTextMarks::Toggle StickerTextMarks::ApplyWordMark(const QString& kind, co
     return Toggle::Added;
 }
 
+int StickerTextMarks::ApplyBlockMarks(const QString& kind, const QList<StickerSelRange>& ranges)
+{
+    int added = 0;
+    for (const StickerSelRange& taken : ranges) {
+        const StickerSelRange range = taken.ClampedTo(taken.Text.size());
+        if (range.Length == 0)
+            continue;
+        const auto same = [&](const StickerSelMark& mark) {
+            return !mark.WordIndices && mark.Kind == kind && mark.BlockIndex == range.BlockIndex &&
+                   mark.Start == range.Start && mark.Length == range.Length;
+        };
+        if (std::any_of(m_marks.cbegin(), m_marks.cend(), same)) {
+            m_marks.removeIf(same);
+            continue;
+        }
+        StickerSelMark mark;
+        mark.Kind = kind;
+        mark.BlockText = range.Text;
+        mark.BlockIndex = range.BlockIndex;
+        mark.Start = range.Start;
+        mark.Length = range.Length;
+        m_marks.append(mark);
+        ++added;
+    }
+    AppLogger::Info(QStringLiteral("[划词标注] kind=") + kind + QStringLiteral(" 新增 ") + QString::number(added) +
+                    QStringLiteral(" 段，累计 ") + QString::number(m_marks.size()) + QStringLiteral(" 条"));
+    return added;
+}
+
 bool StickerTextMarks::HasWordMarks() const
 {
     return std::any_of(m_marks.cbegin(), m_marks.cend(), [](const StickerSelMark& m) { return m.WordIndices; });
@@ -86,12 +115,7 @@ bool StickerTextMarks::HasWordMarks() const
 
 bool StickerTextMarks::IsWordMarkStillValid(const StickerSelMark& mark, const StickerWordModel& model)
 {
-    if (!model.WordRegions())
-        return true;
-    if (!mark.WordIndices)
-        return false;
-    const QList<int> ordered = model.OrderedIndices(AsSet(*mark.WordIndices));
-    return !ordered.isEmpty() && model.TextOf(AsSet(ordered)) == mark.WordText;
+    return model.StillReads(mark.WordIndices, mark.WordText);
 }
 
 bool StickerTextMarks::DropWordMarksForNewPicture()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windows/sticker/StickerSelRange.h"
 #include "windows/sticker/StickerWordModel.h"
 
 #include <QColor>
@@ -49,6 +50,9 @@ public:
     const QList<StickerSelMark>& SelMarks() const { return m_marks; }
     // Same kind over the same characters removes the mark, else adds one.
     Toggle ApplyWordMark(const QString& kind, const QList<int>& orderedWords, const StickerWordModel& model);
+    // Ranges whose Text is their block's current text: a range already marked
+    // with the kind loses its marks, any other gets one. The number added.
+    int ApplyBlockMarks(const QString& kind, const QList<StickerSelRange>& ranges);
     bool HasWordMarks() const;
     // The characters are still those the mark was made on; true while no
     // characters are known.

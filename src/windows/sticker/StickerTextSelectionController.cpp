@@ -1,5 +1,7 @@
 #include "windows/sticker/StickerTextSelectionController.h"
 
+#include "controls/markdown/SelectableMarkdownTextBlock.h"
+
 #include "base/logging/AppLogger.h"
 #include "core/statistics/UsageStatistics.h"
 #include "platform/clipboard/ClipboardService.h"
@@ -10,6 +12,7 @@
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextBlock.h"
+#include "windows/sticker/StickerTextDecorations.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
@@ -40,9 +43,16 @@ QString ErrorText(const std::exception& exception)
 StickerTextSelectionController::StickerTextSelectionController(StickerWindow& sticker)
     : m_sticker(sticker)
     , m_toolbar(new StickerSelectionToolbar(sticker))
+    , m_decorations(new StickerTextDecorations(sticker, *this))
 {
     if (StickerLayer* canvas = m_sticker.Layer(u"StickerCanvas"_qs))
         canvas->Paint = [this](QPainter& painter, const StickerLayer& layer) { PaintCanvas(painter, layer); };
+}
+
+StickerTextSelectionController::~StickerTextSelectionController()
+{
+    // The decorations read this controller: they go first.
+    delete m_decorations;
 }
 
 StickerWordModel& StickerTextSelectionController::Words()
@@ -307,7 +317,56 @@ void StickerTextSelectionController::OnRelease()
 
 bool StickerTextSelectionController::IsInToolbar(const QWidget* widget) const
 {
-    return widget && (widget == m_toolbar || m_toolbar->isAncestorOf(widget));
+    return widget &&
+           (widget == m_toolbar || m_toolbar->isAncestorOf(widget) || m_decorations->IsInTranslateElements(widget));
+}
+
+StickerTextSelectionController::TextSnapshotScope StickerTextSelectionController::BeginTextSnapshot()
+{
+    TextSnapshotScope scope;
+    QList<QWidget*> floating = m_decorations->FloatWidgets();
+    floating.append(m_toolbar);
+    for (QWidget* widget : floating) {
+        if (widget && widget->isVisible()) {
+            widget->hide();
+            scope.Hidden.append(widget);
+        }
+    }
+    for (Controls::SelectableDocumentBlock* block :
+         {static_cast<Controls::SelectableDocumentBlock*>(m_sticker.TextBlock()),
+          static_cast<Controls::SelectableDocumentBlock*>(m_sticker.MarkdownViewer())}) {
+        if (block) {
+            block->SetSelectionPainted(false);
+            scope.Blocks.append(block);
+        }
+    }
+    return scope;
+}
+
+void StickerTextSelectionController::EndTextSnapshot(const TextSnapshotScope& scope)
+{
+    for (const QPointer<QWidget>& widget : scope.Hidden) {
+        if (widget)
+            widget->show();
+    }
+    for (const QPointer<Controls::SelectableDocumentBlock>& block : scope.Blocks) {
+        if (block)
+            block->SetSelectionPainted(true);
+    }
+}
+
+void StickerTextSelectionController::RefreshTextSnapshot()
+{
+    const StickerLayer* box = m_sticker.Layer(u"TextViewbox"_qs);
+    if (m_sticker.IsClosed() || !box || !box->Visible)
+        return;
+    m_sticker.RefreshTextStickerSnapshotAfterReflow();
+}
+
+void StickerTextSelectionController::HideFloatElements()
+{
+    m_toolbar->HideToolbar();
+    m_decorations->HideTranslateBubble();
 }
 
 void StickerTextSelectionController::EndAltQuickSelect()
@@ -457,7 +516,7 @@ void StickerTextSelectionController::RetainWordMarkLayer()
     if (m_sticker.IsClosed() || !canvas || !image || (!image->Visible && !m_sticker.m_canvasMode))
         return;
     const bool selecting = IsTextSelectable() || m_altQuickSelect;
-    canvas->Visible = selecting || m_marks.HasWordMarks();
+    canvas->Visible = selecting || m_marks.HasWordMarks() || m_decorations->HasWordTransMarks();
     canvas->HitTestVisible = selecting;
     Repaint();
 }
@@ -470,6 +529,7 @@ void StickerTextSelectionController::OnImageReplaced()
     m_anchor = -1;
     m_selecting = false;
     ClearWordOverlay();
+    m_decorations->DropWordTransMarksForNewPicture();
     m_marks.DropWordMarksForNewPicture();
     RetainWordMarkLayer();
 }
@@ -484,10 +544,12 @@ void StickerTextSelectionController::OnCanvasTextInvalidated(bool keepMarks)
     m_selecting = false;
     m_blankAnchor = false;
     m_altQuickSelect = false;
-    m_toolbar->HideToolbar();
+    HideFloatElements();
     ClearWordOverlay();
-    if (!keepMarks)
+    if (!keepMarks) {
+        m_decorations->DropWordTransMarksForNewPicture();
         m_marks.DropWordMarksForNewPicture();
+    }
     m_words.RebuildWordLineBands();
 }
 
@@ -503,16 +565,23 @@ void StickerTextSelectionController::SetCanvasWords(std::optional<QList<OcrWordR
     m_words.RebuildWordLineBands();
     if (known) {
         m_marks.RecomputeWordRuns(m_words);
+        for (const auto& mark : m_decorations->TranslationMarks().TransMarks()) {
+            if (mark->WordIndices)
+                mark->WordRuns =
+                    m_words.RunsInOcrPixels(QSet<int>(mark->WordIndices->cbegin(), mark->WordIndices->cend()));
+        }
         if (IsTextSelectable() || m_altQuickSelect)
             BuildWordOverlay();
     }
     Repaint();
+    m_decorations->RedrawTextDecorations();
     // The toolbar follows the characters it stands under.
     m_toolbar->ScheduleUpdate();
 }
 
 void StickerTextSelectionController::OnClosed()
 {
+    m_decorations->DisposeTranslateMarks();
     ++m_generation;
     m_words.SetRegions(std::nullopt);
     m_selected.clear();
@@ -525,6 +594,8 @@ void StickerTextSelectionController::OnClearMarksClick()
         return;
     m_marks.Clear();
     Repaint();
+    m_decorations->RedrawTextDecorations();
+    RefreshTextSnapshot();
     RetainWordMarkLayer();
     RefreshClearMarksMenuItem();
     StickerToastWindow::ShowAtTop(QStringLiteral("已清除划词标注"));
@@ -570,6 +641,7 @@ void StickerTextSelectionController::PaintCanvas(QPainter& painter, const Sticke
         for (const QRectF& run : *mark.WordRuns)
             StickerTextMarks::PaintMarkShape(painter, mark.Kind, m_words.OcrToDip(run), highlight, danger);
     }
+    m_decorations->PaintWordTranslationUnderlines(painter);
     painter.restore();
 }
 

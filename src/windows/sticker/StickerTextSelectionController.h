@@ -12,9 +12,14 @@
 
 class QPainter;
 
+namespace Ostrane::Controls {
+class SelectableDocumentBlock;
+}
+
 namespace Ostrane::Windows {
 
 class StickerSelectionToolbar;
+class StickerTextDecorations;
 class StickerWindow;
 struct StickerLayer;
 
@@ -29,6 +34,7 @@ public:
     static constexpr QRgb HighlightColour = 0x900078D7;
 
     explicit StickerTextSelectionController(StickerWindow& sticker);
+    ~StickerTextSelectionController();
 
     StickerWordModel& Words();
     StickerTextMarks& Marks() { return m_marks; }
@@ -80,7 +86,24 @@ public:
     QPointF ToCanvas(const QPointF& windowDip) const;
 
     StickerSelectionToolbar* Toolbar() const { return m_toolbar; }
-    // A press, move or release inside the toolbar belongs to its buttons.
+    // Block marks and translation marks with their dots and bubble.
+    StickerTextDecorations& Decorations() const { return *m_decorations; }
+    // The toolbar and the translation bubble go (deactivation, annotation
+    // mode, thumbnail toggle).
+    void HideFloatElements();
+    // A rendering of the text for a picture shows its marks but neither the
+    // live selection nor the float elements standing over it.
+    struct TextSnapshotScope
+    {
+        QList<QPointer<QWidget>> Hidden;
+        QList<QPointer<Controls::SelectableDocumentBlock>> Blocks;
+    };
+    TextSnapshotScope BeginTextSnapshot();
+    static void EndTextSnapshot(const TextSnapshotScope& scope);
+    // A text sticker's picture is taken again, so its exports show its marks.
+    void RefreshTextSnapshot();
+    // A press, move or release inside the toolbar, a translation dot or the
+    // translation bubble belongs to them.
     bool IsInToolbar(const QWidget* widget) const;
     // "清除划词标注": every mark goes.
     void OnClearMarksClick();
@@ -101,6 +124,7 @@ private:
 
     StickerWindow& m_sticker;
     StickerSelectionToolbar* m_toolbar = nullptr;
+    StickerTextDecorations* m_decorations = nullptr;
     StickerWordModel m_words;
     StickerTextMarks m_marks;
     int m_generation = 0;

@@ -615,7 +615,10 @@ QImage StickerWindow::SnapshotTextSticker()
     QImage card(pixels, QImage::Format_ARGB32_Premultiplied);
     card.setDevicePixelRatio(s);
     card.fill(Qt::transparent);
+    const StickerTextSelectionController::TextSnapshotScope scope =
+        m_textSelection ? m_textSelection->BeginTextSnapshot() : StickerTextSelectionController::TextSnapshotScope();
     render(&card, QPoint(), QRegion(area.toAlignedRect()), RenderFlags(DrawChildren));
+    StickerTextSelectionController::EndTextSnapshot(scope);
     card.setDevicePixelRatio(1);
     return card;
 }

@@ -5,6 +5,7 @@
 
 #include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerCanvasController.h"
+#include "windows/sticker/StickerTextSelectionController.h"
 
 namespace Ostrane::Windows {
 
@@ -16,6 +17,8 @@ void StickerWindow::EnterAnnotationMode()
         return;
     m_canvas->DisposeCanvasPictures();
     m_annotation->EnterAnnotationMode();
+    if (m_annotationMode)
+        m_textSelection->HideFloatElements();
 }
 
 void StickerWindow::ExitAnnotationMode(const QString& reason)

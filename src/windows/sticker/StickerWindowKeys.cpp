@@ -4,6 +4,7 @@
 
 #include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerExportController.h"
+#include "windows/sticker/StickerTextDecorations.h"
 #include "windows/sticker/StickerTextSelectionController.h"
 
 #include "base/logging/AppLogger.h"
@@ -67,7 +68,10 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
     if (m_canvas->HandleKey(*event))
         return true;
     if (ShortcutMatches(QStringLiteral("sticker.close"), *event)) {
-        if (m_annotationMode)
+        // An open translation bubble is what the key closes first.
+        if (m_textSelection->Decorations().IsBubbleShown())
+            m_textSelection->Decorations().HideTranslateBubble();
+        else if (m_annotationMode)
             ExitAnnotationMode(QStringLiteral("OnWindowKeyDown"));
         else
             close();

@@ -377,6 +377,7 @@ void StickerWindow::NotifyUnfocused()
 void StickerWindow::OnWindowDeactivated()
 {
     m_canvas->OnDeactivated();
+    m_textSelection->HideFloatElements();
     if (m_windowDrag) {
         // Another window took the pointer from the drag.
         if (m_contextMenu)

@@ -4,6 +4,8 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerSelectionToolbar.h"
+#include "windows/sticker/StickerTextDecorations.h"
 #include "windows/sticker/StickerTextSelectionController.h"
 
 #include "base/util/Numeric.h"
@@ -164,6 +166,8 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     in.ClickThrough = m_clickThrough;
     in.ThumbnailMode = m_thumbnailMode;
     in.ThumbnailApplyPending = m_thumbApplyPending;
+    in.SelectionToolbarShown = m_textSelection->Toolbar()->IsShown();
+    in.TranslateBubbleShown = m_textSelection->Decorations().IsBubbleShown();
     const std::optional<int> corner = m_thumbnailMode ? GetThumbCornerAt(onWindow) : std::nullopt;
     in.ThumbCornerHit = corner.has_value();
     in.EdgeResizeActive = m_edgeResizeActive;
@@ -185,6 +189,10 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     const Services::StickerPressDecision decision = StickerPointerRouting::RoutePress(in);
     if (decision.CloseContextMenu && m_contextMenu->isVisible())
         m_contextMenu->hide();
+    if (decision.HideSelectionToolbar)
+        m_textSelection->Toolbar()->HideToolbar();
+    if (decision.HideTranslateBubble)
+        m_textSelection->Decorations().HideTranslateBubble();
     if (decision.EndAltSelects && m_textSelection->IsAltQuickSelect())
         m_textSelection->EndAltQuickSelect();
     if (in.Left && m_textSelectable && decision.Action != StickerPressAction::WordSelect &&
@@ -396,6 +404,11 @@ bool StickerWindow::OnWindowPointerReleased(QWidget* source, QMouseEvent* event)
                 m_selectedText = m_markdownViewer->SelectedText();
             else
                 m_selectedText.reset();
+            if (m_textBlock->isVisibleTo(this) || m_markdownViewer->isVisibleTo(this)) {
+                if (!m_selectedText)
+                    m_textSelection->Toolbar()->ForgetSnapshotRanges();
+                m_textSelection->Toolbar()->ScheduleUpdate();
+            }
         }
         return dragging;
     }

@@ -11,6 +11,7 @@
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerTextSelectionController.h"
 #include "windows/sticker/StickerToastWindow.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ void StickerWindow::ToggleThumbnailMode()
 {
     if (m_closed)
         return;
+    m_textSelection->HideFloatElements();
     EndStickerDrag(QStringLiteral("切换缩略图"));
     FinalizeAnnotationForGeometryChange(QStringLiteral("缩略图切换"));
     if (m_envelopeActive)

@@ -402,4 +402,14 @@ QString StickerWordModel::BuildTextFromWordRegions(const Regions& regions)
     return model.TextOf(all);
 }
 
+bool StickerWordModel::StillReads(const std::optional<QList<int>>& indices, const QString& text) const
+{
+    if (!m_regions)
+        return true;
+    if (!indices)
+        return false;
+    const QList<int> ordered = OrderedIndices(QSet<int>(indices->cbegin(), indices->cend()));
+    return !ordered.isEmpty() && TextOf(QSet<int>(ordered.cbegin(), ordered.cend())) == text;
+}
+
 } // namespace Ostrane::Windows

@@ -78,6 +78,9 @@ public:
     QString TextOf(const QSet<int>& selection) const;
     // Ordered by line, then X.
     QList<int> OrderedIndices(const QSet<int>& selection) const;
+    // The marked characters still read the text they read when marked; any
+    // mark holds while nothing is recognised.
+    bool StillReads(const std::optional<QList<int>>& indices, const QString& text) const;
     static QString BuildTextFromWordRegions(const Regions& regions);
 
     // Limits for characters of several pictures in one list (a canvas): two

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TextLayoutInfo.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerWindow.h"
 
@@ -34,6 +35,20 @@ inline void CloseAllWindows()
         return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* w) { return w->isVisible(); });
     };
     QTRY_VERIFY(!anyVisible());
+}
+
+// The layout of a text sticker of two black lines, "selectable sticker text"
+// and "x".
+inline Ostrane::Core::TextLayoutInfo TwoLineTextLayout()
+{
+    Ostrane::Core::TextLayoutInfo layout;
+    const auto line = [](const QString& text) {
+        return Ostrane::Core::HtmlLine{{Ostrane::Core::HtmlRun{text, std::nullopt, false, false,
+                                                               Ostrane::Core::HtmlColor::FromArgb(qRgb(0, 0, 0))}}};
+    };
+    layout.Lines = {line(QStringLiteral("selectable sticker text")), line(QStringLiteral("x"))};
+    layout.WrapWidth = 600;
+    return layout;
 }
 
 // A focused image sticker with its content at contentAt, or null when it

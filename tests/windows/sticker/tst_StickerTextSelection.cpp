@@ -1,4 +1,5 @@
 #include "StickerDesktop.h"
+#include "TwoTextLines.h"
 
 #include "core/capture/OcrLineRecognizer.h"
 #include "platform/clipboard/ClipboardService.h"
@@ -48,15 +49,7 @@ public:
         return QtConcurrent::run(&m_pool, [this] {
             Gate.acquire();
             ++Done;
-            OcrLineRegion top;
-            top.Text = u"abc"_qs;
-            top.Index = 0;
-            top.Bounds = QRectF(10, 10, 60, 20);
-            OcrLineRegion bottom = top;
-            bottom.Text = u"def"_qs;
-            bottom.Index = 1;
-            bottom.Bounds = QRectF(10, 50, 60, 20);
-            return QList<OcrLineRegion>{top, bottom};
+            return TwoTextLines();
         });
     }
 

@@ -141,15 +141,11 @@ void tst_StickerWindowDesktop::selectableTextSelectsAndItsBlankSpaceDrags()
 {
     const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Load();
     settings->StickerTextSelectable = true;
+    // The selection toolbar would stand over the blank space this test drags from.
+    settings->StickerSelectionToolbar = false;
     QVERIFY(settings->Save());
 
-    Ostrane::Core::TextLayoutInfo layout;
-    const auto line = [](const QString& text) {
-        return Ostrane::Core::HtmlLine{{Ostrane::Core::HtmlRun{text, std::nullopt, false, false,
-                                                               Ostrane::Core::HtmlColor::FromArgb(qRgb(0, 0, 0))}}};
-    };
-    layout.Lines = {line(u"selectable sticker text"_qs), line(u"x"_qs)};
-    layout.WrapWidth = 600;
+    const Ostrane::Core::TextLayoutInfo layout = StickerDesktop::TwoLineTextLayout();
     const Tamrix::Test::LogWatch log;
     auto* sticker = new StickerWindow(Picture(300, 80), u"selectable sticker text\nx"_qs, layout, QImage(), {}, 0);
     QPointer<StickerWindow> guard(sticker);
@@ -192,6 +188,7 @@ void tst_StickerWindowDesktop::selectableTextSelectsAndItsBlankSpaceDrags()
     QTRY_VERIFY(!sticker->IsWindowDragActive());
 
     settings->StickerTextSelectable = false;
+    settings->StickerSelectionToolbar = true;
     QVERIFY(settings->Save());
 }
 

@@ -1,0 +1,51 @@
+#include "windows/sticker/StickerTranslateDot.h"
+
+#include "themes/ThemeResolver.h"
+
+#include <QPainter>
+
+namespace Ostrane::Windows {
+
+namespace {
+
+QColor Theme(const QString& key, const QColor& fallback)
+{
+    const auto& resolver = Themes::ThemeResolver::Instance();
+    return resolver.ResolveColor(key, resolver.ActualVariant()).value_or(fallback);
+}
+
+} // namespace
+
+StickerTranslateDot::StickerTranslateDot(StickerTransMark* mark, QWidget* parent)
+    : QWidget(parent)
+    , m_mark(mark)
+{
+    setObjectName(QStringLiteral("transDotHit"));
+    setFixedSize(HitSize, HitSize);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_TranslucentBackground);
+    hide();
+}
+
+void StickerTranslateDot::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    emit Entered(m_mark);
+}
+
+void StickerTranslateDot::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    emit Exited();
+}
+
+void StickerTranslateDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme(u"OztPanelColor"_qs, Qt::white), 1.5));
+    painter.setBrush(Theme(u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE)));
+    painter.drawEllipse(QRectF(4, 4, 8, 8));
+}
+
+} // namespace Ostrane::Windows
