@@ -110,8 +110,10 @@ void tst_StickerAnnotationController::spaceBrushEscapeLeavesTheStroke()
     QTRY_VERIFY(palette->isVisible());
     // The palette lies below the content and never took the foreground.
     QRect paletteRect;
-    QTRY_VERIFY(Ostrane::Platform::NativeMethods::GetWindowRect(palette->winId(), paletteRect) &&
-                paletteRect.top() > ContentAt.y() + 200 - 40);
+    // The window manager places it in its own time, long on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(Ostrane::Platform::NativeMethods::GetWindowRect(palette->winId(), paletteRect) &&
+                                 paletteRect.top() > ContentAt.y() + 200 - 40,
+                             20'000);
     QVERIFY(StickerDesktop::IsActive(sticker->winId()));
 
     // A real click on the brush button picks the tool and leaves the
