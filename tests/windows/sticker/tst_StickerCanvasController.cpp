@@ -67,25 +67,28 @@ QColor RootPixel(int x, int y)
     return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
 }
 
-// A recogniser that reads one line "ab" at the top-left of every picture and
-// counts its runs; it can be told to fail its next run.
+// A recogniser that reads one line at the top-left of every picture, 10 px a
+// character: the picture's "Line" text, "ab" where it has none. It counts its
+// runs and can be told to fail its next run.
 class CountingRecognizer final : public OcrLineRecognizer
 {
 public:
     std::atomic<int> Runs{0};
     std::atomic<bool> FailNext{false};
 
-    QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage&) override
+    QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage& image) override
     {
         ++Runs;
         const bool fail = FailNext.exchange(false);
-        return QtConcurrent::run(&m_pool, [fail] {
+        const QString written = image.text(u"Line"_qs);
+        const QString text = written.isEmpty() ? u"ab"_qs : written;
+        return QtConcurrent::run(&m_pool, [fail, text] {
             if (fail)
                 throw std::runtime_error("engine failed");
             OcrLineRegion line;
-            line.Text = u"ab"_qs;
+            line.Text = text;
             line.Index = 0;
-            line.Bounds = QRectF(0, 0, 20, 10);
+            line.Bounds = QRectF(0, 0, 10.0 * text.size(), 10);
             return QList<OcrLineRegion>{line};
         });
     }
@@ -603,20 +606,21 @@ void tst_StickerCanvasController::altDragSelectsAndCopiesTextAcrossTwoPictures()
         QSKIP("openbox takes Alt+drag for itself; this case runs on a bare X server");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString path = WritePng(folder, u"Dragged.png"_qs, Picture(80, 60));
+    QImage written = Picture(80, 60);
+    written.setText(u"Line"_qs, u"cde"_qs);
+    const QString path = WritePng(folder, u"Dragged.png"_qs, written);
     QPointer<StickerWindow> target = OpenSticker(Picture(200, 120), Origin);
-    QPointer<StickerWindow> source = OpenSticker(Picture(80, 60), QPoint(700, 300));
+    QPointer<StickerWindow> source = OpenSticker(written, QPoint(700, 300));
     QVERIFY(target && source);
-    // The second picture lies at board (110, 50), clear of the first one's
-    // line; each picture reads "ab" at its top-left, 10 px a character in its
-    // own pixels (the first one is shown at 90%).
+    // The first picture reads "ab" (shown at 90%), the dropped one "cde" at
+    // board (110, 50), clear of the first one's line.
     DropStickerFile(target, source, path, QPointF(16 + 150, 16 + 80));
     QVERIFY(target->IsCanvasMode());
     QCOMPARE(PictureRect(target, 1), QRectF(110, 50, 80, 60));
     Ostrane::Windows::StickerTextSelectionController& text = target->TextSelection();
 
-    const QPoint first = Origin + QPoint(10 + 4, 6 + 4);   // "a" of the first picture
-    const QPoint last = Origin + QPoint(110 + 15, 50 + 5); // "b" of the dropped one
+    const QPoint first = Origin + QPoint(10 + 13, 6 + 4);  // "b" of the first picture
+    const QPoint last = Origin + QPoint(110 + 15, 50 + 5); // "d" of the dropped one
     QTRY_VERIFY(StickerAt(target, first));
     QVERIFY(Xdo({u"mousemove"_qs, QString::number(first.x()), QString::number(first.y())}));
     QVERIFY(Xdo({u"keydown"_qs, u"alt"_qs}));
@@ -628,15 +632,15 @@ void tst_StickerCanvasController::altDragSelectsAndCopiesTextAcrossTwoPictures()
         const QPoint to = first + (last - first) * step / 4;
         QVERIFY(Xdo({u"mousemove"_qs, QString::number(to.x()), QString::number(to.y())}));
     }
-    QTRY_COMPARE(text.SelectedWordIndices(), (QSet<int>{0, 1, 2, 3}));
-    QCOMPARE(target->Canvas().CanvasWordOwners(), (QList<int>{0, 0, 1, 1}));
+    QTRY_COMPARE(text.SelectedWordIndices(), (QSet<int>{1, 2, 3}));
+    QCOMPARE(target->Canvas().CanvasWordOwners(), (QList<int>{0, 0, 1, 1, 1}));
     QVERIFY(Xdo({u"mouseup"_qs, u"1"_qs}));
     QVERIFY(Xdo({u"keyup"_qs, u"alt"_qs}));
 
     QVERIFY(Xdo({u"windowfocus"_qs, QString::number(target->winId())}));
     QVERIFY(Xdo({u"key"_qs, u"ctrl+c"_qs}));
-    QTRY_COMPARE(QApplication::clipboard()->text(), u"ab\r\nab"_qs);
-    QTRY_VERIFY(ToastShown(u"已复制 6 个字符"_qs));
+    QTRY_COMPARE(QApplication::clipboard()->text(), u"b\r\ncd"_qs);
+    QTRY_VERIFY(ToastShown(u"已复制 5 个字符"_qs));
 }
 
 QTEST_MAIN(tst_StickerCanvasController)
