@@ -5,16 +5,22 @@
 #include "core/capture/OcrLineRecognizer.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
+#include "platform/native/NativeMethods.h"
 #include "services/capture/CaptureSession.h"
+#include "windows/sticker/LayeredPinSurface.h"
+#include "windows/sticker/PinSyncGate.h"
 #include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerExportController.h"
 #include "windows/sticker/StickerMenuMarks.h"
+#include "windows/sticker/StickerPinSync.h"
 #include "windows/sticker/StickerTextSelectionController.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoroFuture>
+#include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -24,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent>
@@ -60,25 +67,28 @@ QColor RootPixel(int x, int y)
     return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
 }
 
-// A recogniser that reads one line "ab" at the top-left of every picture and
-// counts its runs; it can be told to fail its next run.
+// A recogniser that reads one line at the top-left of every picture, 10 px a
+// character: the picture's "Line" text, "ab" where it has none. It counts its
+// runs and can be told to fail its next run.
 class CountingRecognizer final : public OcrLineRecognizer
 {
 public:
     std::atomic<int> Runs{0};
     std::atomic<bool> FailNext{false};
 
-    QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage&) override
+    QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage& image) override
     {
         ++Runs;
         const bool fail = FailNext.exchange(false);
-        return QtConcurrent::run(&m_pool, [fail] {
+        const QString written = image.text(u"Line"_qs);
+        const QString text = written.isEmpty() ? u"ab"_qs : written;
+        return QtConcurrent::run(&m_pool, [fail, text] {
             if (fail)
                 throw std::runtime_error("engine failed");
             OcrLineRegion line;
-            line.Text = u"ab"_qs;
+            line.Text = text;
             line.Index = 0;
-            line.Bounds = QRectF(0, 0, 20, 10);
+            line.Bounds = QRectF(0, 0, 10.0 * text.size(), 10);
             return QList<OcrLineRegion>{line};
         });
     }
@@ -116,6 +126,43 @@ QRectF PictureRect(const StickerWindow* sticker, size_t index)
     return view && index < view->Pictures().size() ? view->Pictures()[index]->Rect() : QRectF();
 }
 
+// Another sticker's Ctrl-drag of its picture file, dropped on the target at
+// a point in window DIP.
+void DropStickerFile(StickerWindow* target, StickerWindow* source, const QString& path, const QPointF& at)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(path)});
+    StickerExportController::SetDragOut(source, path);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    StickerExportController::ClearDragOutIf(source);
+}
+
+// Asks the X server, leaving the toolkit's own event queue unread, until the
+// window has this rectangle.
+bool ServerHasRect(quintptr window, const QRect& rect)
+{
+    const QDeadlineTimer deadline(CompositorWaitMs);
+    QRect now;
+    while (Ostrane::Platform::NativeMethods::GetWindowRect(window, now) && now != rect && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    return now == rect;
+}
+
+bool WindowManagerRuns()
+{
+    return StickerDesktop::RootProperty(u"_NET_SUPPORTING_WM_CHECK"_qs).contains(u"window id"_qs);
+}
+
+bool Xdo(const QStringList& arguments)
+{
+    const bool ok = RunXdotool(arguments);
+    Settle();
+    return ok;
+}
+
 } // namespace
 
 class tst_StickerCanvasController : public QObject
@@ -136,6 +183,8 @@ private slots:
     void ctrlCornerDragResizesTheWindow_data();
     void ctrlCornerDragResizesTheWindow();
     void ctrlDragOfAStickerJoinsTheCanvasAndClosesIt();
+    void surfaceRetriesTheBoardUntilTheToolkitHasTheNewSize();
+    void altDragSelectsAndCopiesTextAcrossTwoPictures();
 
 private:
     std::shared_ptr<CountingRecognizer> m_engine = std::make_shared<CountingRecognizer>();
@@ -143,7 +192,7 @@ private:
 
 void tst_StickerCanvasController::cleanup()
 {
-    RunXdotool({u"keyup"_qs, u"ctrl"_qs});
+    RunXdotool({u"keyup"_qs, u"ctrl"_qs, u"keyup"_qs, u"alt"_qs});
     RunXdotool({u"mouseup"_qs, u"1"_qs});
     StickerDesktop::CloseAllWindows();
 }
@@ -314,16 +363,8 @@ void tst_StickerCanvasController::recognitionIsSharedPerPicture()
     QTRY_VERIFY(source->TextSelection().Words().WordRegions().has_value());
     const int before = m_engine->Runs;
 
-    auto data = std::make_unique<QMimeData>();
-    data->setUrls({QUrl::fromLocalFile(path)});
-    StickerExportController::SetDragOut(source, path);
     // The dropped picture covers the right part of the first one.
-    const QPointF at(16 + 150, 16 + 40);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::ControlModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::ControlModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    StickerExportController::ClearDragOutIf(source);
+    DropStickerFile(target, source, path, QPointF(16 + 150, 16 + 40));
     QVERIFY(target->Canvas().View());
     QCOMPARE(target->Canvas().View()->Pictures().size(), size_t(2));
     QVERIFY(!text.Words().WordRegions());
@@ -521,6 +562,85 @@ void tst_StickerCanvasController::ctrlDragOfAStickerJoinsTheCanvasAndClosesIt()
     QVERIFY(target->IsCanvasMode());
     QCOMPARE(target->Canvas().View()->Pictures().size(), size_t(2));
     QCOMPARE(PictureRect(target, 1), QRectF(60, 30, 80, 60));
+}
+
+void tst_StickerCanvasController::surfaceRetriesTheBoardUntilTheToolkitHasTheNewSize()
+{
+    using Ostrane::Windows::IRect;
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), Origin);
+    QVERIFY(sticker);
+    sticker->Canvas().ToggleCanvasMode();
+    QTRY_VERIFY(sticker->IsPinActive());
+    const Ostrane::Windows::LayeredPinSurface* surface = sticker->PinSync()->Surface();
+    const IRect before{284, 284, 516, 436};
+    QTRY_COMPARE(surface->CommittedLayout().WindowRect, before);
+    // Right of and below the picture the board shows until the zoom grows
+    // the picture over it.
+    const QPoint grown(Origin.x() + 195, Origin.y() + 116);
+    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(grown.x(), grown.y()) != Ink, CompositorWaitMs);
+
+    // The board zoom moves the native window at once; the toolkit learns the
+    // new size from its event queue, which stays unread while the surface's
+    // syncs run.
+    const Tamrix::Test::LogWatch log;
+    sticker->Canvas().ZoomCanvasWindow(1.1, QPointF(16 + 100, 16 + 60));
+    QVERIFY(ServerHasRect(sticker->NativeWindow(), QRect(274, 278, 252, 164)));
+    QCOMPARE(sticker->size(), QSize(232, 152));
+    const QString givenUp = u"[缩放诊断] 分层呈现：几何对齐重试用尽（画布托管尺寸与原生窗口尚未对齐）"_qs;
+    for (int run = 0; run < 4 * Ostrane::Windows::PinSyncGate::MaxRetries && !log.Contains(u"INFO"_qs, givenUp); ++run)
+        QCoreApplication::sendPostedEvents();
+    QVERIFY(log.Contains(u"INFO"_qs, givenUp));
+    // Nothing was drawn for a size only half known.
+    QCOMPARE(surface->CommittedLayout().WindowRect, before);
+
+    // Once the toolkit has the new size, the surface draws the zoomed board.
+    QTRY_COMPARE(surface->CommittedLayout().WindowRect, (IRect{274, 278, 526, 442}));
+    QCOMPARE(surface->CommittedLayout().CheckerRect, (IRect{290, 294, 510, 426}));
+    QVERIFY(surface->CommittedLayout().CheckerOn);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(grown.x(), grown.y()), Ink, CompositorWaitMs);
+}
+
+void tst_StickerCanvasController::altDragSelectsAndCopiesTextAcrossTwoPictures()
+{
+    if (WindowManagerRuns())
+        QSKIP("openbox takes Alt+drag for itself; this case runs on a bare X server");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QImage written = Picture(80, 60);
+    written.setText(u"Line"_qs, u"cde"_qs);
+    const QString path = WritePng(folder, u"Dragged.png"_qs, written);
+    QPointer<StickerWindow> target = OpenSticker(Picture(200, 120), Origin);
+    QPointer<StickerWindow> source = OpenSticker(written, QPoint(700, 300));
+    QVERIFY(target && source);
+    // The first picture reads "ab" (shown at 90%), the dropped one "cde" at
+    // board (110, 50), clear of the first one's line.
+    DropStickerFile(target, source, path, QPointF(16 + 150, 16 + 80));
+    QVERIFY(target->IsCanvasMode());
+    QCOMPARE(PictureRect(target, 1), QRectF(110, 50, 80, 60));
+    Ostrane::Windows::StickerTextSelectionController& text = target->TextSelection();
+
+    const QPoint first = Origin + QPoint(10 + 13, 6 + 4);  // "b" of the first picture
+    const QPoint last = Origin + QPoint(110 + 15, 50 + 5); // "d" of the dropped one
+    QTRY_VERIFY(StickerAt(target, first));
+    QVERIFY(Xdo({u"mousemove"_qs, QString::number(first.x()), QString::number(first.y())}));
+    QVERIFY(Xdo({u"keydown"_qs, u"alt"_qs}));
+    QVERIFY(Xdo({u"mousedown"_qs, u"1"_qs}));
+    // The press recognises the dropped picture.
+    QTRY_VERIFY(text.Words().HasCharacters());
+    QVERIFY(text.IsAltQuickSelect());
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint to = first + (last - first) * step / 4;
+        QVERIFY(Xdo({u"mousemove"_qs, QString::number(to.x()), QString::number(to.y())}));
+    }
+    QTRY_COMPARE(text.SelectedWordIndices(), (QSet<int>{1, 2, 3}));
+    QCOMPARE(target->Canvas().CanvasWordOwners(), (QList<int>{0, 0, 1, 1, 1}));
+    QVERIFY(Xdo({u"mouseup"_qs, u"1"_qs}));
+    QVERIFY(Xdo({u"keyup"_qs, u"alt"_qs}));
+
+    QVERIFY(Xdo({u"windowfocus"_qs, QString::number(target->winId())}));
+    QVERIFY(Xdo({u"key"_qs, u"ctrl+c"_qs}));
+    QTRY_COMPARE(QApplication::clipboard()->text(), u"b\r\ncd"_qs);
+    QTRY_VERIFY(ToastShown(u"已复制 5 个字符"_qs));
 }
 
 QTEST_MAIN(tst_StickerCanvasController)
