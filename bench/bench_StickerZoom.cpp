@@ -3,9 +3,9 @@
 // into the same target rectangle on a same-size premultiplied image with
 // the same filtering, measured in the same run. Under a compositor the
 // layered surface draws the picture: its draw time per notch against the
-// same plain QPainter draw into a buffer of the surface's size, and its
-// present time beside a raw xcb_shm_put_image of that size. Needs an X
-// server (the window is sized natively):
+// same plain QPainter draw into a buffer of the surface's size (the two
+// taken in turn), and its present time beside a raw xcb_shm_put_image of
+// that size. Needs an X server (the window is sized natively):
 //   tests/support/run-test --x11 --wm --compositor -- build/bench/bench_StickerZoom [repeats]
 
 #include "platform/x11/X11LayeredWindow.h"
@@ -119,23 +119,28 @@ int main(int argc, char** argv)
         PinFrame frame;
         QString reason;
         if (layered && surface && sticker->TryBuildPinFrame(frame, reason)) {
-            std::vector<double> draws, presents;
+            surface->ClearCommitted();
+            surface->Commit(frame);
+            const PinLayout& plan = surface->CommittedLayout();
+            QImage buffer(plan.SurfaceW, plan.SurfaceH, QImage::Format_ARGB32_Premultiplied);
+            const QRectF at = plan.ImageRect.ToSk().translated(-plan.SurfaceL, -plan.SurfaceT);
+            // Turn about, so that both see the same load of a shared machine.
+            std::vector<double> draws, presents, plains;
             for (int i = 0; i < repeats; ++i) {
                 surface->ClearCommitted();
                 surface->Commit(frame);
                 draws.push_back(surface->LastDrawMs());
                 presents.push_back(surface->LastPresentMs());
+                plains.push_back(MedianMs(1, [&] {
+                    QPainter painter(&buffer);
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                    painter.drawImage(at, image);
+                }));
             }
             std::sort(draws.begin(), draws.end());
             std::sort(presents.begin(), presents.end());
-            const PinLayout& plan = surface->CommittedLayout();
-            QImage buffer(plan.SurfaceW, plan.SurfaceH, QImage::Format_ARGB32_Premultiplied);
-            const QRectF at = plan.ImageRect.ToSk().translated(-plan.SurfaceL, -plan.SurfaceT);
-            const double surfacePlainMs = MedianMs(repeats, [&] {
-                QPainter painter(&buffer);
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                painter.drawImage(at, image);
-            });
+            std::sort(plains.begin(), plains.end());
+            const double surfacePlainMs = plains[plains.size() / 2];
             double rawMs = 0;
             if (raw && raw->AllocateBuffer(plan.SurfaceW, plan.SurfaceH)) {
                 raw->Show();

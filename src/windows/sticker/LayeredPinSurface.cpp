@@ -71,6 +71,14 @@ QImage ReadImage(const QImage& bitmap)
     }
 }
 
+// The part of rect that covered leaves, as rectangles.
+QRegion Uncovered(const IRect& rect, const QRegion& covered)
+{
+    if (rect.Empty())
+        return {};
+    return QRegion(rect.L, rect.T, rect.W(), rect.H()) - covered;
+}
+
 } // namespace
 
 bool LayeredPinSurface::CompositorAvailable()
@@ -205,6 +213,16 @@ bool LayeredPinSurface::EnsureDib(int w, int h)
     return true;
 }
 
+QRegion LayeredPinSurface::OpaqueCover(const PinLayout& plan) const
+{
+    if (m_image.isNull() || m_image.hasAlphaChannel() || !m_pictures.isEmpty())
+        return {};
+    const IRect shown = plan.ImageRect.Intersect(plan.ClipRect);
+    if (shown.Empty())
+        return {};
+    return QRegion(shown.L, shown.T, shown.W(), shown.H());
+}
+
 const QImage& LayeredPinSurface::Reduced(const QImage& image, const QSize& target)
 {
     if (m_reducedKey != image.cacheKey()) {
@@ -275,16 +293,14 @@ bool LayeredPinSurface::Commit(const PinFrame& frame)
         return false;
     {
         QPainter painter(&target);
+        painter.translate(-plan.SurfaceL, -plan.SurfaceT);
+        // An opaque picture replaces every pixel of its visible part: what
+        // lies under it is neither cleared nor tinted nor checkered.
+        const QRegion covered = OpaqueCover(plan);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        // An opaque picture covers its part: only the rest is cleared.
-        QRegion clear(0, 0, plan.SurfaceW, plan.SurfaceH);
-        if (!m_image.isNull() && !m_image.hasAlphaChannel() && m_pictures.isEmpty())
-            clear -=
-                plan.ImageRect.Intersect(plan.ClipRect).Shift(-plan.SurfaceL, -plan.SurfaceT).ToSk().toAlignedRect();
-        for (const QRect& rect : clear)
+        for (const QRect& rect : QRegion(plan.SurfaceL, plan.SurfaceT, plan.SurfaceW, plan.SurfaceH) - covered)
             painter.fillRect(rect, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.translate(-plan.SurfaceL, -plan.SurfaceT);
         if (plan.HaloOn && m_tiles.HasHalo(plan.CornerMask != 0)) {
             painter.save();
             painter.setClipRect(plan.WindowRect.ToSk());
@@ -296,13 +312,13 @@ bool LayeredPinSurface::Commit(const PinFrame& frame)
         // would send the scaled picture down the raster engine's slow path.
         const QRectF clip = plan.ClipRect.ToSk();
         painter.setRenderHint(QPainter::Antialiasing, false);
-        if (plan.TintOn)
-            painter.fillRect(plan.TintRect.Intersect(plan.ClipRect).ToSk(), QColor::fromRgba(plan.TintArgb));
+        if (plan.TintOn) {
+            for (const QRect& rect : Uncovered(plan.TintRect.Intersect(plan.ClipRect), covered))
+                painter.fillRect(rect, QColor::fromRgba(plan.TintArgb));
+        }
         if (plan.CheckerOn && m_tiles.HasCheckerTile()) {
-            painter.save();
-            painter.setClipRect(clip);
-            m_tiles.FillChecker(painter, plan.CheckerRect);
-            painter.restore();
+            for (const QRect& rect : Uncovered(plan.CheckerRect.Intersect(plan.ClipRect), covered))
+                m_tiles.FillChecker(painter, plan.CheckerRect, rect);
         }
         if (!m_image.isNull())
             DrawImage(painter, m_image, plan.ImageRect.ToSk(), clip, plan.Downscale);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -87,6 +88,9 @@ private:
     bool EnsureDib(int w, int h);
     void OnRootChild(const Platform::X11::RootChildEvent& event);
     const QImage& Reduced(const QImage& image, const QSize& target);
+    // The screen pixels the opaque image replaces in this plan; empty for a
+    // translucent image or pictures.
+    QRegion OpaqueCover(const PinLayout& plan) const;
 
     struct Stats
     {

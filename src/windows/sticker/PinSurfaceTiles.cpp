@@ -128,11 +128,19 @@ void PinSurfaceTiles::EnsureCheckerTile(quint32 background, quint32 tile, int ce
 
 void PinSurfaceTiles::FillChecker(QPainter& painter, const IRect& rect) const
 {
+    FillChecker(painter, rect, QRect(rect.L, rect.T, rect.W(), rect.H()));
+}
+
+void PinSurfaceTiles::FillChecker(QPainter& painter, const IRect& rect, const QRect& part) const
+{
+    const QRect shown = part.intersected(QRect(rect.L, rect.T, rect.W(), rect.H()));
+    if (shown.isEmpty())
+        return;
     QBrush brush(m_checker);
     brush.setTransform(QTransform::fromTranslate(rect.L, rect.T));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(rect.ToSk(), brush);
+    painter.fillRect(shown, brush);
     painter.restore();
 }
 

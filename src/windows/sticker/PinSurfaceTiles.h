@@ -40,8 +40,10 @@ public:
 
     void EnsureCheckerTile(quint32 background, quint32 tile, int cell);
     bool HasCheckerTile() const { return !m_checker.isNull(); }
-    // Fills rect with the tile repeated from its top-left corner.
+    // Fills rect with the tile repeated from its top-left corner; with part,
+    // only that part of it.
     void FillChecker(QPainter& painter, const IRect& rect) const;
+    void FillChecker(QPainter& painter, const IRect& rect, const QRect& part) const;
 
     void DrawCachedCardHighlight(QPainter& painter, float x, float y, float w, float h, float radius, float stroke,
                                  quint32 colour);

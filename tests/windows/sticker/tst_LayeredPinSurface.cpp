@@ -114,6 +114,8 @@ private slots:
     void surfaceStaysDirectlyBelowTheStickerFrame();
     void dragKeepsTheSurfaceOnItsPlan();
     void equalPlansAndBatchedMovesDrawNothing();
+    void backingShowsAroundAnOpaquePicture_data();
+    void backingShowsAroundAnOpaquePicture();
     void thumbnailHandsThePixelsBackAndLeavingTakesThemAgain();
     void driftFoundAtAPressForcesAResync_data();
     void driftFoundAtAPressForcesAResync();
@@ -267,6 +269,77 @@ void tst_LayeredPinSurface::equalPlansAndBatchedMovesDrawNothing()
     surface->Dispose();
     QVERIFY(!surface->Commit(frame));
     QVERIFY(!surface->TryGetCommittedRect());
+}
+
+void tst_LayeredPinSurface::backingShowsAroundAnOpaquePicture_data()
+{
+    QTest::addColumn<bool>("checker");
+    QTest::newRow("tint") << false;
+    QTest::newRow("checkerboard") << true;
+}
+
+// The backdrop lies under the whole visible region; an opaque picture hides
+// only its own part of it.
+void tst_LayeredPinSurface::backingShowsAroundAnOpaquePicture()
+{
+    QFETCH(bool, checker);
+    QWidget owner;
+    owner.setGeometry(600, 450, 40, 30);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    Settle();
+    std::unique_ptr<LayeredPinSurface> surface = LayeredPinSurface::TryCreate(owner.winId());
+    QVERIFY(surface);
+    QVERIFY(surface->SetImage(Picture(100, 80)));
+    PinFrame frame;
+    frame.ImageX = 150;
+    frame.ImageY = 150;
+    frame.ImageW = 100;
+    frame.ImageH = 80;
+    frame.ClipL = 130;
+    frame.ClipT = 130;
+    frame.ClipR = 270;
+    frame.ClipB = 250;
+    frame.WindowL = 100;
+    frame.WindowT = 100;
+    frame.WindowR = 300;
+    frame.WindowB = 280;
+    // A faint halo widens the surface beyond the picture into the clip.
+    frame.HasHalo = true;
+    frame.CardX = 150;
+    frame.CardY = 150;
+    frame.CardW = 100;
+    frame.CardH = 80;
+    frame.HaloArgb = 0x20000000;
+    frame.HaloExtent = 15;
+    frame.HaloSigma = 6;
+    const QColor background(0x20, 0xC0, 0x40), tile(0x30, 0x40, 0xD0);
+    if (checker) {
+        frame.HasChecker = true;
+        frame.CheckerX = 130;
+        frame.CheckerY = 130;
+        frame.CheckerW = 140;
+        frame.CheckerH = 120;
+        frame.CheckerBgArgb = background.rgba();
+        frame.CheckerTileArgb = tile.rgba();
+        frame.CheckerCell = 8;
+    } else {
+        frame.HasTint = true;
+        frame.TintX = 130;
+        frame.TintY = 130;
+        frame.TintW = 140;
+        frame.TintH = 120;
+        frame.TintArgb = background.rgba();
+    }
+    QVERIFY(surface->Commit(frame));
+    QVERIFY(surface->CommittedLayout().SurfaceW > 100);
+    // Cells from the checkerboard's corner; its top-left cell has the tile colour.
+    const auto expected = [&](int x, int y) {
+        return checker && ((x - 130) / 8 + (y - 130) / 8) % 2 == 0 ? tile : background;
+    };
+    QTRY_COMPARE(RootPixel(190, 190), Ink);
+    for (const QPoint at : {QPoint(140, 190), QPoint(147, 190), QPoint(260, 200), QPoint(190, 140), QPoint(200, 240)})
+        QTRY_COMPARE(RootPixel(at.x(), at.y()), expected(at.x(), at.y()));
 }
 
 void tst_LayeredPinSurface::thumbnailHandsThePixelsBackAndLeavingTakesThemAgain()
