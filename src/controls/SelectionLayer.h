@@ -168,6 +168,8 @@ private:
         QBrush RingBrush;
         QImage ShadowBitmap;
         Core::Capture::SelectionShadowField::Layout Shadow;
+        // Outlives shape rebuilds: a resize keeps the radius and stroke.
+        Core::Capture::SelectionShadowField::CornerMemo ShadowCorners;
         std::deque<QImage> Retired;
 
         bool Matches(double w, double h, double r, double scale) const

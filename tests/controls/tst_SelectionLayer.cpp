@@ -215,6 +215,7 @@ private slots:
     void shadowDrawnAroundSelection();
     void effectParts();
     void movingRebuildsNothing();
+    void rebuiltPreviewMatchesAFreshLayer();
     void retiredShadowsKeepAtMostTwo();
     void outerOffset();
 };
@@ -441,6 +442,45 @@ void tst_SelectionLayer::movingRebuildsNothing()
     layer.SetRegion(QRectF(160, 140, 301, 200));
     RenderLayer(layer);
     QCOMPARE(layer.EffectBuildCount(), 2);
+}
+
+// What a layer keeps from earlier rebuilds (the shadow image, the corner
+// alphas) never shows: after each resize or effect change it draws what a
+// fresh layer draws.
+void tst_SelectionLayer::rebuiltPreviewMatchesAFreshLayer()
+{
+    struct Step
+    {
+        QRectF Region;
+        int Radius, Stroke;
+    };
+    const Step steps[] = {
+        {{100, 80, 400, 300}, 60, 20},          {{100, 80, 402, 300}, 60, 20}, {{100, 80, 371, 255}, 60, 20},
+        {{100, 80, 371, 255}, 90, 20},          {{100, 80, 371, 255}, 90, 6},  {{100, 80, 371, 255}, 90, 1},
+        {{100.5, 80.25, 300.5, 200.75}, 40, 1}, {{100, 80, 400, 300}, 60, 20},
+    };
+    const auto setUp = [](SelectionLayer& layer, const Step& step) {
+        layer.SetRegion(step.Region);
+        layer.SetEffectRadiusPx(step.Radius);
+        layer.SetEffectStrokePx(step.Stroke);
+    };
+    SelectionLayer kept;
+    kept.resize(640, 480);
+    kept.SetEffectsVisible(true);
+    kept.SetEffectShadow(true);
+    for (const Step& step : steps) {
+        setUp(kept, step);
+        SelectionLayer fresh;
+        fresh.resize(kept.size());
+        fresh.SetEffectsVisible(true);
+        fresh.SetEffectShadow(true);
+        setUp(fresh, step);
+        QVERIFY2(RenderLayer(kept) == RenderLayer(fresh), qPrintable(QStringLiteral("%1 x %2 r%3 s%4")
+                                                                         .arg(step.Region.width())
+                                                                         .arg(step.Region.height())
+                                                                         .arg(step.Radius)
+                                                                         .arg(step.Stroke)));
+    }
 }
 
 void tst_SelectionLayer::retiredShadowsKeepAtMostTwo()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace Ostrane::Core::Capture {
 
@@ -110,60 +111,82 @@ void SelectionShadowField::Fill(const Layout& layout, std::vector<quint32>& pixe
     FillBands(layout, pixels.data(), layout.BitmapWidth);
 }
 
+qint16* SelectionShadowField::CornerMemo::Prepare(const Layout& layout)
+{
+    // Corner offsets run from 1 to the radius plus the pad, and a pixel
+    // further on the far sides.
+    const int side = static_cast<int>(std::ceil(layout.Radius)) + layout.Pad + 2;
+    if (side > MaxSide)
+        return nullptr;
+    if (layout.Radius != m_radius || layout.Stroke != m_stroke) {
+        m_radius = layout.Radius;
+        m_stroke = layout.Stroke;
+        m_side = side;
+        m_alpha.assign(static_cast<size_t>(side) * static_cast<size_t>(side), qint16(-1));
+    }
+    return m_alpha.data();
+}
+
 void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsizetype stride)
+{
+    CornerMemo memo;
+    FillBands(layout, pixels, stride, memo);
+}
+
+void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsizetype stride, CornerMemo& memo)
 {
     const int fw = layout.FilledWidth, fh = layout.FilledHeight, n = layout.BandWidth;
     Sampler s(layout);
-    SuperellipseCorners::ArcDistanceCache arcs(s.rp);
-    s.arcs = &arcs;
+    // Only a memo miss searches the arc.
+    std::optional<SuperellipseCorners::ArcDistanceCache> arcs;
     // Inside the outline the distance is negative, so with a stroke wider
     // than a pixel the shadow starts beyond it.
     const bool insideIsClear = layout.Stroke > 1;
-
-    // The corners are mirror images wherever the field's grid meets each
-    // corner at the same offsets: across the diagonal always, and the right
-    // (bottom) corners the left (top) ones when the size is an even whole
-    // number of pixels. Each exact distance is then worked out once, keyed
-    // by k = (t + pad - 1 - d) / 2 along each axis.
-    const auto evenWhole = [](double v) { return v == std::floor(v) && std::fmod(v, 2.0) == 0.0; };
-    const bool mirrorX = evenWhole(layout.Width), mirrorY = evenWhole(layout.Height);
-    const float lattice = s.t + static_cast<float>(layout.Pad) - 1.0f;
-    const int memoSide = static_cast<int>(std::ceil(lattice / 2.0f)) + 1;
-    const bool useMemo = s.t > 0.0f && memoSide > 0 && lattice == std::floor(lattice);
-    constexpr float Unset = -std::numeric_limits<float>::infinity();
-    std::vector<float> memo;
-    if (useMemo)
-        memo.assign(static_cast<size_t>(memoSide) * static_cast<size_t>(memoSide), Unset);
-    const float halfX = static_cast<float>(layout.Width) / 2.0f, halfY = static_cast<float>(layout.Height) / 2.0f;
     const float r5 = s.rp * s.rp * s.rp * s.rp * s.rp;
+    const SelectionEffects::ShadowAlphaLut& lut = Lut();
+    const float stroke = static_cast<float>(layout.Stroke);
 
-    const auto corner = [&](float dx, float dy, float x, float y, int kx, int ky, bool shared) {
+    const auto word = [&lut, stroke](float d) -> quint32 {
+        if (std::isnan(d))
+            return 0;
+        d -= stroke;
+        if (d < -1.0f)
+            return 0;
+        const int index = std::clamp(static_cast<int>(4.0f * d), 0, SelectionEffects::ShadowLutSize - 1);
+        return static_cast<quint32>(lut[static_cast<size_t>(index)]) << 24;
+    };
+    // A corner pixel (dx, dy > 0): a function of dx and dy alone, whichever
+    // corner it lies at.
+    const auto corner = [&](float dx, float dy, float x, float y) -> quint32 {
         if (insideIsClear && s.t > 0.0f && dx <= s.rp && dy <= s.rp) {
             const float dx5 = dx * dx * dx * dx * dx, dy5 = dy * dy * dy * dy * dy;
             if (dx5 + dy5 < r5)
-                return std::numeric_limits<float>::quiet_NaN();
+                return 0;
         }
-        if (!shared || kx < 0 || ky < 0 || kx >= memoSide || ky >= memoSide)
-            return s.CornerDistance(dx, dy, x, y);
-        const int a = std::min(kx, ky), b = std::max(kx, ky);
-        float& slot = memo[static_cast<size_t>(a) * static_cast<size_t>(memoSide) + static_cast<size_t>(b)];
-        if (slot == Unset)
-            slot = s.CornerDistance(dx, dy, s.t - dx, s.t - dy);
-        return slot;
+        if (!arcs && s.t > 0.0f) {
+            arcs.emplace(s.rp);
+            s.arcs = &*arcs;
+        }
+        return word(s.CornerDistance(dx, dy, x, y));
     };
 
-    const auto pixelAt = [&](int col, float y, float dy, bool rowShared, int ky) {
+    qint16* const known = memo.Prepare(layout);
+    const int side = memo.Side();
+    const auto pixelAt = [&](int col, float y, float dy, qint16* knownRow) -> quint32 {
         const float x = s.X(col);
         const float dx = s.Dx(x);
-        float d;
-        if (dx <= 0.0f || dy <= 0.0f) {
-            d = std::max(dx, dy) - s.t;
-        } else {
-            const bool shared = rowShared && (x < halfX || mirrorX);
-            const int kx = shared ? static_cast<int>(std::lround((lattice - dx) / 2.0f)) : -1;
-            d = corner(dx, dy, x, y, kx, ky, shared);
+        if (dx <= 0.0f || dy <= 0.0f)
+            return word(std::max(dx, dy) - s.t);
+        if (knownRow) {
+            const int k = static_cast<int>(dx);
+            if (k < side && static_cast<float>(k) == dx) {
+                qint16& slot = knownRow[k];
+                if (slot < 0)
+                    slot = static_cast<qint16>(corner(dx, dy, x, y) >> 24);
+                return static_cast<quint32>(slot) << 24;
+            }
         }
-        return static_cast<quint32>(Sampler::Alpha(d, layout.Stroke)) << 24;
+        return corner(dx, dy, x, y);
     };
     // Beside a straight edge a pixel's value depends on its distance from
     // that edge only: a run of a row, or a whole row of a side band, repeats.
@@ -181,18 +204,20 @@ void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsiz
                 std::copy(straightRow + x0, straightRow + x1, line + x0);
                 continue;
             }
-            const bool rowShared = useMemo && (y < halfY || mirrorY);
-            const int ky = rowShared ? static_cast<int>(std::lround((lattice - dy) / 2.0f)) : -1;
+            const int ky = static_cast<int>(dy);
+            qint16* const knownRow = known && dy > 0.0f && ky < side && static_cast<float>(ky) == dy
+                                         ? known + static_cast<qsizetype>(ky) * side
+                                         : nullptr;
             const int runFrom = std::max(x0, straightLeft), runTo = std::min(x1, straightRight + 1);
             if (runFrom < runTo) {
                 for (int col = x0; col < runFrom; ++col)
-                    line[col] = pixelAt(col, y, dy, rowShared, ky);
-                std::fill(line + runFrom, line + runTo, pixelAt(runFrom, y, dy, rowShared, ky));
+                    line[col] = pixelAt(col, y, dy, knownRow);
+                std::fill(line + runFrom, line + runTo, pixelAt(runFrom, y, dy, knownRow));
                 for (int col = runTo; col < x1; ++col)
-                    line[col] = pixelAt(col, y, dy, rowShared, ky);
+                    line[col] = pixelAt(col, y, dy, knownRow);
             } else {
                 for (int col = x0; col < x1; ++col)
-                    line[col] = pixelAt(col, y, dy, rowShared, ky);
+                    line[col] = pixelAt(col, y, dy, knownRow);
             }
             if (dy <= 0.0f)
                 straightRow = line;
