@@ -33,8 +33,6 @@ struct Sampler
     float reachSquared;
     float insideSquared;
 
-    SuperellipseCorners::ArcDistanceCache* arcs = nullptr;
-
     explicit Sampler(const SelectionShadowField::Layout& layout)
         : L(layout)
         , t(layout.Radius > 0.5 ? static_cast<float>(layout.Radius) : 0.0f)
@@ -48,19 +46,40 @@ struct Sampler
     float Dx(float x) const { return std::max({0.0f, t - x, x - (static_cast<float>(L.Width) - t)}); }
     float Dy(float y) const { return std::max({0.0f, t - y, y - (static_cast<float>(L.Height) - t)}); }
 
+    // A rounded corner's pixel (dx, dy > 0) beyond the shadow's reach or well
+    // inside the corner.
+    bool Settled(float dx, float dy) const
+    {
+        const float ox = std::max(dx - rp, 0.0f), oy = std::max(dy - rp, 0.0f);
+        if ((ox > 0.0f || oy > 0.0f) && ox * ox + oy * oy >= reachSquared)
+            return true;
+        return ox == 0.0f && oy == 0.0f && dx * dx + dy * dy < insideSquared;
+    }
+
     // Corner distance for dx, dy > 0 at the field point (x, y).
-    float CornerDistance(float dx, float dy, float x, float y) const
+    float CornerDistance(float dx, float dy, float x, float y,
+                         SuperellipseCorners::ArcDistanceCache* arcs = nullptr) const
     {
         if (t <= 0.0f)
             return std::sqrt(dx * dx + dy * dy);
-        const float ox = std::max(dx - rp, 0.0f), oy = std::max(dy - rp, 0.0f);
-        if ((ox > 0.0f || oy > 0.0f) && ox * ox + oy * oy >= reachSquared)
-            return std::numeric_limits<float>::quiet_NaN();
-        if (ox == 0.0f && oy == 0.0f && dx * dx + dy * dy < insideSquared)
+        if (Settled(dx, dy))
             return std::numeric_limits<float>::quiet_NaN();
         const QRectF rect(0, 0, L.Width, L.Height);
         return arcs ? SuperellipseCorners::DistanceToRoundedRect(QPointF(x, y), rect, rp, *arcs)
                     : SuperellipseCorners::DistanceToRoundedRect(QPointF(x, y), rect, rp);
+    }
+
+    // The same from the offsets alone, which is what the rounded rectangle's
+    // distance comes to at every corner (the point lies (dx, dy) out from
+    // the corner arc's centre); only where that rectangle counts as rounded.
+    bool OffsetsSuffice() const { return t <= 0.0f || rp > SuperellipseCorners::MinRoundRadius; }
+    float CornerDistance(float dx, float dy, SuperellipseCorners::ArcDistanceCache& arcs) const
+    {
+        if (t <= 0.0f)
+            return std::sqrt(dx * dx + dy * dy);
+        if (Settled(dx, dy))
+            return std::numeric_limits<float>::quiet_NaN();
+        return arcs.Distance(dx, dy);
     }
 
     static quint8 Alpha(float d, int stroke)
@@ -136,9 +155,14 @@ void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsiz
 void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsizetype stride, CornerMemo& memo)
 {
     const int fw = layout.FilledWidth, fh = layout.FilledHeight, n = layout.BandWidth;
-    Sampler s(layout);
-    // Only a memo miss searches the arc.
-    std::optional<SuperellipseCorners::ArcDistanceCache> arcs;
+    const Sampler s(layout);
+    // Only a corner pixel not yet known searches the arc.
+    std::optional<SuperellipseCorners::ArcDistanceCache> arcCache;
+    const auto arcs = [&]() -> SuperellipseCorners::ArcDistanceCache& {
+        if (!arcCache)
+            arcCache.emplace(s.rp);
+        return *arcCache;
+    };
     // Inside the outline the distance is negative, so with a stroke wider
     // than a pixel the shadow starts beyond it.
     const bool insideIsClear = layout.Stroke > 1;
@@ -155,38 +179,44 @@ void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsiz
         const int index = std::clamp(static_cast<int>(4.0f * d), 0, SelectionEffects::ShadowLutSize - 1);
         return static_cast<quint32>(lut[static_cast<size_t>(index)]) << 24;
     };
-    // A corner pixel (dx, dy > 0): a function of dx and dy alone, whichever
-    // corner it lies at.
-    const auto corner = [&](float dx, float dy, float x, float y) -> quint32 {
-        if (insideIsClear && s.t > 0.0f && dx <= s.rp && dy <= s.rp) {
-            const float dx5 = dx * dx * dx * dx * dx, dy5 = dy * dy * dy * dy * dy;
-            if (dx5 + dy5 < r5)
-                return 0;
-        }
-        if (!arcs && s.t > 0.0f) {
-            arcs.emplace(s.rp);
-            s.arcs = &*arcs;
-        }
-        return word(s.CornerDistance(dx, dy, x, y));
+    const auto clearInside = [&](float dx, float dy) {
+        if (!insideIsClear || s.t <= 0.0f || dx > s.rp || dy > s.rp)
+            return false;
+        const float dx5 = dx * dx * dx * dx * dx, dy5 = dy * dy * dy * dy * dy;
+        return dx5 + dy5 < r5;
     };
 
-    qint16* const known = memo.Prepare(layout);
+    // Corner pixels at whole offsets are known by their offsets, kept at
+    // both (dx, dy) and (dy, dx): the corner is symmetric across its
+    // diagonal, so the pair is worked out once (smaller offset first), and
+    // then serves every corner and every later size.
+    qint16* const known = s.OffsetsSuffice() ? memo.Prepare(layout) : nullptr;
     const int side = memo.Side();
-    const auto pixelAt = [&](int col, float y, float dy, qint16* knownRow) -> quint32 {
+    const auto learn = [&](int kx, int ky) -> qint16 {
+        const int lo = std::min(kx, ky), hi = std::max(kx, ky);
+        const auto a = static_cast<float>(lo), b = static_cast<float>(hi);
+        const auto alpha = static_cast<qint16>(clearInside(a, b) ? 0 : word(s.CornerDistance(a, b, arcs())) >> 24);
+        known[static_cast<qsizetype>(lo) * side + hi] = alpha;
+        known[static_cast<qsizetype>(hi) * side + lo] = alpha;
+        return alpha;
+    };
+    // knownRow: the memo's row for dy when dy is a whole number below its
+    // side, else null.
+    const auto pixelAt = [&](int col, float y, float dy, const qint16* knownRow) -> quint32 {
         const float x = s.X(col);
         const float dx = s.Dx(x);
         if (dx <= 0.0f || dy <= 0.0f)
             return word(std::max(dx, dy) - s.t);
         if (knownRow) {
-            const int k = static_cast<int>(dx);
-            if (k < side && static_cast<float>(k) == dx) {
-                qint16& slot = knownRow[k];
-                if (slot < 0)
-                    slot = static_cast<qint16>(corner(dx, dy, x, y) >> 24);
-                return static_cast<quint32>(slot) << 24;
+            const int kx = static_cast<int>(dx);
+            if (kx < side && static_cast<float>(kx) == dx) {
+                const qint16 alpha = knownRow[kx];
+                return static_cast<quint32>(alpha >= 0 ? alpha : learn(kx, static_cast<int>(dy))) << 24;
             }
         }
-        return corner(dx, dy, x, y);
+        if (clearInside(dx, dy))
+            return 0;
+        return word(s.CornerDistance(dx, dy, x, y, &arcs()));
     };
     // Beside a straight edge a pixel's value depends on its distance from
     // that edge only: a run of a row, or a whole row of a side band, repeats.
@@ -205,9 +235,9 @@ void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsiz
                 continue;
             }
             const int ky = static_cast<int>(dy);
-            qint16* const knownRow = known && dy > 0.0f && ky < side && static_cast<float>(ky) == dy
-                                         ? known + static_cast<qsizetype>(ky) * side
-                                         : nullptr;
+            const qint16* const knownRow = known && dy > 0.0f && ky < side && static_cast<float>(ky) == dy
+                                               ? known + static_cast<qsizetype>(ky) * side
+                                               : nullptr;
             const int runFrom = std::max(x0, straightLeft), runTo = std::min(x1, straightRight + 1);
             if (runFrom < runTo) {
                 for (int col = x0; col < runFrom; ++col)
