@@ -1,7 +1,9 @@
 // The selection layer's frame budget at 3840 x 2160, as ratios to one blit of
 // the frozen full-screen image measured in the same run: a full layer paint,
 // one hover-glide step painted within the region it reports, and one effect
-// rebuild for a 3000 x 1800 selection (radius 200, stroke 20, shadow).
+// rebuild for a 3000 x 1800 selection (radius 200, stroke 20, shadow): when
+// the selection is resized, and when an effect changes (the radius, which
+// rebuilds the whole shape and drops what the shadow kept for its corners).
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_SelectionLayer [rounds]
 
 #include "controls/SelectionLayer.h"
@@ -122,6 +124,10 @@ int main(int argc, char* argv[])
     const double cached = Median(
         rounds, [] {}, clipped);
     const double rebuild = rebuilt - cached;
+    int radius = 200;
+    const double changed = Median(
+        rounds, [&] { effects.SetEffectRadiusPx(radius = radius == 200 ? 199 : 200); }, clipped);
+    const double effectChange = changed - cached;
 
     std::printf("full-screen blit of the frozen image      %8.2f ms\n", blit);
     std::printf("full layer paint                           %8.2f ms   ratio %.2f (target <= 1.0)\n", full,
@@ -130,5 +136,7 @@ int main(int argc, char* argv[])
                 100.0 * static_cast<double>(area) / (Width * Height), glide, glide / blit);
     std::printf("effect rebuild 3000x1800 r200 s20 shadow   %8.2f ms   ratio %.2f (target <= 0.5)\n", rebuild,
                 rebuild / blit);
+    std::printf("effect change r200/r199 s20 shadow         %8.2f ms   ratio %.2f (target <= 0.5)\n", effectChange,
+                effectChange / blit);
     return 0;
 }

@@ -615,6 +615,19 @@ void SelectionLayer::RenderCore(QPainter& painter)
     }
 
     const double w = width(), h = height();
+    // QPainter rasterises a path over its whole extent whatever the clip: a
+    // path the repaint does not reach is left out.
+    const std::optional<QRegion> clip =
+        painter.hasClipping() ? std::optional<QRegion>(painter.clipRegion()) : std::nullopt;
+    const auto fillReached = [&](const QPainterPath& path, const QPointF& at, const QBrush& brush) {
+        const QRectF bounds = path.boundingRect().translated(at);
+        if (clip && !clip->intersects(
+                        Outward(bounds.adjusted(-AntiAliasReach, -AntiAliasReach, AntiAliasReach, AntiAliasReach))))
+            return;
+        painter.translate(at);
+        painter.fillPath(path, brush);
+        painter.translate(-at);
+    };
     const QRectF s = NormalizeRegion(m_region);
     const QRectF v = NormalizeRegion(m_glide.Current());
     const bool hasRegion = HasArea(s);
@@ -628,7 +641,7 @@ void SelectionLayer::RenderCore(QPainter& painter)
         if (d.width() <= 0 || d.height() <= 0) {
             painter.fillRect(QRectF(0, 0, w, h), SelectionVisuals::MaskBrush());
         } else {
-            DrawMask(painter, shape, d);
+            DrawMask(painter, shape, d, clip);
         }
     }
 
@@ -640,9 +653,7 @@ void SelectionLayer::RenderCore(QPainter& painter)
                 QPainterPathStroker stroker(HoverPen());
                 shape.HoverStroke = stroker.createStroke(shape.BorderOutline);
             }
-            painter.translate(d.x(), d.y());
-            painter.fillPath(*shape.HoverStroke, HoverPen().brush());
-            painter.translate(-d.x(), -d.y());
+            fillReached(*shape.HoverStroke, d.topLeft(), HoverPen().brush());
         }
         DrawAimCursor(painter, w, h);
         painter.restore();
@@ -653,9 +664,9 @@ void SelectionLayer::RenderCore(QPainter& painter)
         EnsureEffects(shape, d.width(), d.height(), r);
         painter.translate(d.x(), d.y());
         DrawShadowBands(painter, shape);
-        if (shape.Ring)
-            painter.fillPath(*shape.Ring, shape.RingBrush);
         painter.translate(-d.x(), -d.y());
+        if (shape.Ring)
+            fillReached(*shape.Ring, d.topLeft(), shape.RingBrush);
     }
 
     if (m_showBorder) {
@@ -665,14 +676,14 @@ void SelectionLayer::RenderCore(QPainter& painter)
                 shape.BorderStroke = stroker.createStroke(shape.BorderOutline);
                 shape.BorderStrokePen = *pen;
             }
-            painter.translate(d.x(), d.y());
-            painter.fillPath(*shape.BorderStroke, pen->brush());
+            fillReached(*shape.BorderStroke, d.topLeft(), pen->brush());
         }
     }
     painter.restore();
 }
 
-void SelectionLayer::DrawMask(QPainter& painter, const ShapeCache& shape, const QRectF& d)
+void SelectionLayer::DrawMask(QPainter& painter, const ShapeCache& shape, const QRectF& d,
+                              const std::optional<QRegion>& clip)
 {
     // The mask is drawn in pieces whose cost follows their own small area, not
     // the layer's: QPainter rasterises a path over its whole extent whatever
@@ -683,8 +694,6 @@ void SelectionLayer::DrawMask(QPainter& painter, const ShapeCache& shape, const 
     const QBrush& brush = SelectionVisuals::MaskBrush();
     const QRect box = Outward(d) & rect();
     const int iw = width(), ih = height();
-    const std::optional<QRegion> clip =
-        painter.hasClipping() ? std::optional<QRegion>(painter.clipRegion()) : std::nullopt;
     // Render hints only: a saved and restored state would make the painter
     // rebuild a complex clip for the next fill.
     const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
@@ -767,6 +776,10 @@ void SelectionLayer::DrawMask(QPainter& painter, const ShapeCache& shape, const 
         piece << corners[c];
         for (qsizetype k = c * n; k < (c + 1) * n; ++k)
             piece << shape.Outline[k] + d.topLeft();
+        const QRectF bounds =
+            piece.boundingRect().adjusted(-AntiAliasReach, -AntiAliasReach, AntiAliasReach, AntiAliasReach);
+        if (clip && !clip->intersects(Outward(bounds)))
+            continue;
         pieces.addPolygon(piece);
         pieces.closeSubpath();
     }
@@ -776,7 +789,8 @@ void SelectionLayer::DrawMask(QPainter& painter, const ShapeCache& shape, const 
         m_diagnostics.GeometryTotalMs += cost;
         m_diagnostics.GeometryMaxMs = std::max(m_diagnostics.GeometryMaxMs, cost);
     }
-    painter.fillPath(pieces, brush);
+    if (!pieces.isEmpty())
+        painter.fillPath(pieces, brush);
 }
 
 std::optional<QPen> SelectionLayer::GetBorderPen()

@@ -168,6 +168,8 @@ private:
         QBrush RingBrush;
         QImage ShadowBitmap;
         Core::Capture::SelectionShadowField::Layout Shadow;
+        // Outlives shape rebuilds: a resize keeps the radius and stroke.
+        Core::Capture::SelectionShadowField::CornerMemo ShadowCorners;
         std::deque<QImage> Retired;
 
         bool Matches(double w, double h, double r, double scale) const
@@ -206,7 +208,9 @@ private:
     template<typename T> void Assign(T& field, const T& value);
 
     void RenderCore(QPainter& painter);
-    void DrawMask(QPainter& painter, const ShapeCache& shape, const QRectF& displayed);
+    // clip: the painter's clip region, none when it does not clip.
+    void DrawMask(QPainter& painter, const ShapeCache& shape, const QRectF& displayed,
+                  const std::optional<QRegion>& clip);
     std::optional<QPen> GetBorderPen();
     ShapeCache& EnsureShape(double w, double h, double r);
     static QPainterPath BuildClosedGeometry(const QPolygonF& points);

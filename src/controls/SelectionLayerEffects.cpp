@@ -112,7 +112,8 @@ void SelectionLayer::EnsureEffects(ShapeCache& shape, double w, double h, double
         QElapsedTimer fill;
         fill.start();
         SelectionShadowField::FillBands(l, reinterpret_cast<quint32*>(shape.ShadowBitmap.bits()),
-                                        shape.ShadowBitmap.bytesPerLine() / static_cast<qsizetype>(sizeof(quint32)));
+                                        shape.ShadowBitmap.bytesPerLine() / static_cast<qsizetype>(sizeof(quint32)),
+                                        shape.ShadowCorners);
         fillMs = fill.nsecsElapsed() / 1e6;
     }
 

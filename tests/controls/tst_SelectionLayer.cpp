@@ -215,6 +215,9 @@ private slots:
     void shadowDrawnAroundSelection();
     void effectParts();
     void movingRebuildsNothing();
+    void rebuiltPreviewMatchesAFreshLayer();
+    void clippedRenderMatchesTheFullOne_data();
+    void clippedRenderMatchesTheFullOne();
     void retiredShadowsKeepAtMostTwo();
     void outerOffset();
 };
@@ -441,6 +444,109 @@ void tst_SelectionLayer::movingRebuildsNothing()
     layer.SetRegion(QRectF(160, 140, 301, 200));
     RenderLayer(layer);
     QCOMPARE(layer.EffectBuildCount(), 2);
+}
+
+// What a layer keeps from earlier rebuilds (the shadow image, the corner
+// alphas) never shows: after each resize or effect change it draws what a
+// fresh layer draws.
+void tst_SelectionLayer::rebuiltPreviewMatchesAFreshLayer()
+{
+    struct Step
+    {
+        QRectF Region;
+        int Radius, Stroke;
+    };
+    const Step steps[] = {
+        {{100, 80, 400, 300}, 60, 20},          {{100, 80, 402, 300}, 60, 20}, {{100, 80, 371, 255}, 60, 20},
+        {{100, 80, 371, 255}, 90, 20},          {{100, 80, 371, 255}, 90, 6},  {{100, 80, 371, 255}, 90, 1},
+        {{100.5, 80.25, 300.5, 200.75}, 40, 1}, {{100, 80, 400, 300}, 60, 20},
+    };
+    const auto setUp = [](SelectionLayer& layer, const Step& step) {
+        layer.SetRegion(step.Region);
+        layer.SetEffectRadiusPx(step.Radius);
+        layer.SetEffectStrokePx(step.Stroke);
+    };
+    SelectionLayer kept;
+    kept.resize(640, 480);
+    kept.SetEffectsVisible(true);
+    kept.SetEffectShadow(true);
+    for (const Step& step : steps) {
+        setUp(kept, step);
+        SelectionLayer fresh;
+        fresh.resize(kept.size());
+        fresh.SetEffectsVisible(true);
+        fresh.SetEffectShadow(true);
+        setUp(fresh, step);
+        QVERIFY2(RenderLayer(kept) == RenderLayer(fresh), qPrintable(QStringLiteral("%1 x %2 r%3 s%4")
+                                                                         .arg(step.Region.width())
+                                                                         .arg(step.Region.height())
+                                                                         .arg(step.Radius)
+                                                                         .arg(step.Stroke)));
+    }
+}
+
+void tst_SelectionLayer::clippedRenderMatchesTheFullOne_data()
+{
+    QTest::addColumn<bool>("region");
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<int>("stroke");
+    QTest::newRow("hover, square") << false << 0 << 0;
+    QTest::newRow("hover, rounded") << false << 30 << 0;
+    QTest::newRow("region, stroke and shadow") << true << 40 << 6;
+    QTest::newRow("region, square, wide stroke") << true << 0 << 20;
+}
+
+// A repaint draws inside its clip exactly what a full paint draws there,
+// however little of the selection's paths the clip reaches.
+void tst_SelectionLayer::clippedRenderMatchesTheFullOne()
+{
+    QFETCH(bool, region);
+    QFETCH(int, radius);
+    QFETCH(int, stroke);
+    SelectionLayer layer(nullptr, [] { return 0.0; });
+    layer.resize(400, 300);
+    layer.SetEffectsVisible(true);
+    layer.SetEffectShadow(true);
+    layer.SetEffectRadiusPx(radius);
+    layer.SetEffectStrokePx(stroke);
+    const QRectF selection(100.5, 80.25, 200, 130.5);
+    if (region)
+        layer.SetRegion(selection);
+    else
+        layer.SetAutoHoverRegion(selection);
+    const QImage full = RenderLayer(layer);
+
+    // One-pixel strips along each side, from the edge outwards past the
+    // stroke: some only just meet a path's anti-aliasing.
+    const QRect edge = selection.toAlignedRect();
+    for (int out = 0; out <= stroke + 4; ++out) {
+        const QRect strips[] = {
+            {edge.left() - out, edge.top() - 30, 1, edge.height() + 60},
+            {edge.right() + out, edge.top() - 30, 1, edge.height() + 60},
+            {edge.left() - 30, edge.top() - out, edge.width() + 60, 1},
+            {edge.left() - 30, edge.bottom() + out, edge.width() + 60, 1},
+        };
+        for (const QRect& strip : strips) {
+            QImage clipped(layer.size(), QImage::Format_ARGB32_Premultiplied);
+            clipped.fill(Qt::transparent);
+            {
+                QPainter painter(&clipped);
+                painter.setClipRect(strip);
+                layer.Render(painter);
+            }
+            for (int y = 0; y < clipped.height(); ++y) {
+                for (int x = 0; x < clipped.width(); ++x) {
+                    const QRgb expected = strip.contains(x, y) ? full.pixel(x, y) : 0u;
+                    if (clipped.pixel(x, y) != expected)
+                        QFAIL(qPrintable(QStringLiteral("at (%1, %2): %3, expected %4")
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(clipped.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                             .arg(expected, 8, 16, QLatin1Char('0'))));
+                }
+            }
+        }
+    }
 }
 
 void tst_SelectionLayer::retiredShadowsKeepAtMostTwo()

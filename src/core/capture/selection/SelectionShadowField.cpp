@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace Ostrane::Core::Capture {
 
@@ -32,8 +33,6 @@ struct Sampler
     float reachSquared;
     float insideSquared;
 
-    SuperellipseCorners::ArcDistanceCache* arcs = nullptr;
-
     explicit Sampler(const SelectionShadowField::Layout& layout)
         : L(layout)
         , t(layout.Radius > 0.5 ? static_cast<float>(layout.Radius) : 0.0f)
@@ -47,19 +46,40 @@ struct Sampler
     float Dx(float x) const { return std::max({0.0f, t - x, x - (static_cast<float>(L.Width) - t)}); }
     float Dy(float y) const { return std::max({0.0f, t - y, y - (static_cast<float>(L.Height) - t)}); }
 
+    // A rounded corner's pixel (dx, dy > 0) beyond the shadow's reach or well
+    // inside the corner.
+    bool Settled(float dx, float dy) const
+    {
+        const float ox = std::max(dx - rp, 0.0f), oy = std::max(dy - rp, 0.0f);
+        if ((ox > 0.0f || oy > 0.0f) && ox * ox + oy * oy >= reachSquared)
+            return true;
+        return ox == 0.0f && oy == 0.0f && dx * dx + dy * dy < insideSquared;
+    }
+
     // Corner distance for dx, dy > 0 at the field point (x, y).
-    float CornerDistance(float dx, float dy, float x, float y) const
+    float CornerDistance(float dx, float dy, float x, float y,
+                         SuperellipseCorners::ArcDistanceCache* arcs = nullptr) const
     {
         if (t <= 0.0f)
             return std::sqrt(dx * dx + dy * dy);
-        const float ox = std::max(dx - rp, 0.0f), oy = std::max(dy - rp, 0.0f);
-        if ((ox > 0.0f || oy > 0.0f) && ox * ox + oy * oy >= reachSquared)
-            return std::numeric_limits<float>::quiet_NaN();
-        if (ox == 0.0f && oy == 0.0f && dx * dx + dy * dy < insideSquared)
+        if (Settled(dx, dy))
             return std::numeric_limits<float>::quiet_NaN();
         const QRectF rect(0, 0, L.Width, L.Height);
         return arcs ? SuperellipseCorners::DistanceToRoundedRect(QPointF(x, y), rect, rp, *arcs)
                     : SuperellipseCorners::DistanceToRoundedRect(QPointF(x, y), rect, rp);
+    }
+
+    // The same from the offsets alone, which is what the rounded rectangle's
+    // distance comes to at every corner (the point lies (dx, dy) out from
+    // the corner arc's centre); only where that rectangle counts as rounded.
+    bool OffsetsSuffice() const { return t <= 0.0f || rp > SuperellipseCorners::MinRoundRadius; }
+    float CornerDistance(float dx, float dy, SuperellipseCorners::ArcDistanceCache& arcs) const
+    {
+        if (t <= 0.0f)
+            return std::sqrt(dx * dx + dy * dy);
+        if (Settled(dx, dy))
+            return std::numeric_limits<float>::quiet_NaN();
+        return arcs.Distance(dx, dy);
     }
 
     static quint8 Alpha(float d, int stroke)
@@ -110,60 +130,93 @@ void SelectionShadowField::Fill(const Layout& layout, std::vector<quint32>& pixe
     FillBands(layout, pixels.data(), layout.BitmapWidth);
 }
 
+qint16* SelectionShadowField::CornerMemo::Prepare(const Layout& layout)
+{
+    // Corner offsets run from 1 to the radius plus the pad, and a pixel
+    // further on the far sides.
+    const int side = static_cast<int>(std::ceil(layout.Radius)) + layout.Pad + 2;
+    if (side > MaxSide)
+        return nullptr;
+    if (layout.Radius != m_radius || layout.Stroke != m_stroke) {
+        m_radius = layout.Radius;
+        m_stroke = layout.Stroke;
+        m_side = side;
+        m_alpha.assign(static_cast<size_t>(side) * static_cast<size_t>(side), qint16(-1));
+    }
+    return m_alpha.data();
+}
+
 void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsizetype stride)
 {
+    CornerMemo memo;
+    FillBands(layout, pixels, stride, memo);
+}
+
+void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsizetype stride, CornerMemo& memo)
+{
     const int fw = layout.FilledWidth, fh = layout.FilledHeight, n = layout.BandWidth;
-    Sampler s(layout);
-    SuperellipseCorners::ArcDistanceCache arcs(s.rp);
-    s.arcs = &arcs;
+    const Sampler s(layout);
+    // Only a corner pixel not yet known searches the arc.
+    std::optional<SuperellipseCorners::ArcDistanceCache> arcCache;
+    const auto arcs = [&]() -> SuperellipseCorners::ArcDistanceCache& {
+        if (!arcCache)
+            arcCache.emplace(s.rp);
+        return *arcCache;
+    };
     // Inside the outline the distance is negative, so with a stroke wider
     // than a pixel the shadow starts beyond it.
     const bool insideIsClear = layout.Stroke > 1;
-
-    // The corners are mirror images wherever the field's grid meets each
-    // corner at the same offsets: across the diagonal always, and the right
-    // (bottom) corners the left (top) ones when the size is an even whole
-    // number of pixels. Each exact distance is then worked out once, keyed
-    // by k = (t + pad - 1 - d) / 2 along each axis.
-    const auto evenWhole = [](double v) { return v == std::floor(v) && std::fmod(v, 2.0) == 0.0; };
-    const bool mirrorX = evenWhole(layout.Width), mirrorY = evenWhole(layout.Height);
-    const float lattice = s.t + static_cast<float>(layout.Pad) - 1.0f;
-    const int memoSide = static_cast<int>(std::ceil(lattice / 2.0f)) + 1;
-    const bool useMemo = s.t > 0.0f && memoSide > 0 && lattice == std::floor(lattice);
-    constexpr float Unset = -std::numeric_limits<float>::infinity();
-    std::vector<float> memo;
-    if (useMemo)
-        memo.assign(static_cast<size_t>(memoSide) * static_cast<size_t>(memoSide), Unset);
-    const float halfX = static_cast<float>(layout.Width) / 2.0f, halfY = static_cast<float>(layout.Height) / 2.0f;
     const float r5 = s.rp * s.rp * s.rp * s.rp * s.rp;
+    const SelectionEffects::ShadowAlphaLut& lut = Lut();
+    const float stroke = static_cast<float>(layout.Stroke);
 
-    const auto corner = [&](float dx, float dy, float x, float y, int kx, int ky, bool shared) {
-        if (insideIsClear && s.t > 0.0f && dx <= s.rp && dy <= s.rp) {
-            const float dx5 = dx * dx * dx * dx * dx, dy5 = dy * dy * dy * dy * dy;
-            if (dx5 + dy5 < r5)
-                return std::numeric_limits<float>::quiet_NaN();
-        }
-        if (!shared || kx < 0 || ky < 0 || kx >= memoSide || ky >= memoSide)
-            return s.CornerDistance(dx, dy, x, y);
-        const int a = std::min(kx, ky), b = std::max(kx, ky);
-        float& slot = memo[static_cast<size_t>(a) * static_cast<size_t>(memoSide) + static_cast<size_t>(b)];
-        if (slot == Unset)
-            slot = s.CornerDistance(dx, dy, s.t - dx, s.t - dy);
-        return slot;
+    const auto word = [&lut, stroke](float d) -> quint32 {
+        if (std::isnan(d))
+            return 0;
+        d -= stroke;
+        if (d < -1.0f)
+            return 0;
+        const int index = std::clamp(static_cast<int>(4.0f * d), 0, SelectionEffects::ShadowLutSize - 1);
+        return static_cast<quint32>(lut[static_cast<size_t>(index)]) << 24;
+    };
+    const auto clearInside = [&](float dx, float dy) {
+        if (!insideIsClear || s.t <= 0.0f || dx > s.rp || dy > s.rp)
+            return false;
+        const float dx5 = dx * dx * dx * dx * dx, dy5 = dy * dy * dy * dy * dy;
+        return dx5 + dy5 < r5;
     };
 
-    const auto pixelAt = [&](int col, float y, float dy, bool rowShared, int ky) {
+    // Corner pixels at whole offsets are known by their offsets, kept at
+    // both (dx, dy) and (dy, dx): the corner is symmetric across its
+    // diagonal, so the pair is worked out once (smaller offset first), and
+    // then serves every corner and every later size.
+    qint16* const known = s.OffsetsSuffice() ? memo.Prepare(layout) : nullptr;
+    const int side = memo.Side();
+    const auto learn = [&](int kx, int ky) -> qint16 {
+        const int lo = std::min(kx, ky), hi = std::max(kx, ky);
+        const auto a = static_cast<float>(lo), b = static_cast<float>(hi);
+        const auto alpha = static_cast<qint16>(clearInside(a, b) ? 0 : word(s.CornerDistance(a, b, arcs())) >> 24);
+        known[static_cast<qsizetype>(lo) * side + hi] = alpha;
+        known[static_cast<qsizetype>(hi) * side + lo] = alpha;
+        return alpha;
+    };
+    // knownRow: the memo's row for dy when dy is a whole number below its
+    // side, else null.
+    const auto pixelAt = [&](int col, float y, float dy, const qint16* knownRow) -> quint32 {
         const float x = s.X(col);
         const float dx = s.Dx(x);
-        float d;
-        if (dx <= 0.0f || dy <= 0.0f) {
-            d = std::max(dx, dy) - s.t;
-        } else {
-            const bool shared = rowShared && (x < halfX || mirrorX);
-            const int kx = shared ? static_cast<int>(std::lround((lattice - dx) / 2.0f)) : -1;
-            d = corner(dx, dy, x, y, kx, ky, shared);
+        if (dx <= 0.0f || dy <= 0.0f)
+            return word(std::max(dx, dy) - s.t);
+        if (knownRow) {
+            const int kx = static_cast<int>(dx);
+            if (kx < side && static_cast<float>(kx) == dx) {
+                const qint16 alpha = knownRow[kx];
+                return static_cast<quint32>(alpha >= 0 ? alpha : learn(kx, static_cast<int>(dy))) << 24;
+            }
         }
-        return static_cast<quint32>(Sampler::Alpha(d, layout.Stroke)) << 24;
+        if (clearInside(dx, dy))
+            return 0;
+        return word(s.CornerDistance(dx, dy, x, y, &arcs()));
     };
     // Beside a straight edge a pixel's value depends on its distance from
     // that edge only: a run of a row, or a whole row of a side band, repeats.
@@ -181,18 +234,20 @@ void SelectionShadowField::FillBands(const Layout& layout, quint32* pixels, qsiz
                 std::copy(straightRow + x0, straightRow + x1, line + x0);
                 continue;
             }
-            const bool rowShared = useMemo && (y < halfY || mirrorY);
-            const int ky = rowShared ? static_cast<int>(std::lround((lattice - dy) / 2.0f)) : -1;
+            const int ky = static_cast<int>(dy);
+            const qint16* const knownRow = known && dy > 0.0f && ky < side && static_cast<float>(ky) == dy
+                                               ? known + static_cast<qsizetype>(ky) * side
+                                               : nullptr;
             const int runFrom = std::max(x0, straightLeft), runTo = std::min(x1, straightRight + 1);
             if (runFrom < runTo) {
                 for (int col = x0; col < runFrom; ++col)
-                    line[col] = pixelAt(col, y, dy, rowShared, ky);
-                std::fill(line + runFrom, line + runTo, pixelAt(runFrom, y, dy, rowShared, ky));
+                    line[col] = pixelAt(col, y, dy, knownRow);
+                std::fill(line + runFrom, line + runTo, pixelAt(runFrom, y, dy, knownRow));
                 for (int col = runTo; col < x1; ++col)
-                    line[col] = pixelAt(col, y, dy, rowShared, ky);
+                    line[col] = pixelAt(col, y, dy, knownRow);
             } else {
                 for (int col = x0; col < x1; ++col)
-                    line[col] = pixelAt(col, y, dy, rowShared, ky);
+                    line[col] = pixelAt(col, y, dy, knownRow);
             }
             if (dy <= 0.0f)
                 straightRow = line;

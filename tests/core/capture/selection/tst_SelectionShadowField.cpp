@@ -16,6 +16,7 @@ class tst_SelectionShadowField : public QObject
 private slots:
     void bandsMatchTheExactField_data();
     void bandsMatchTheExactField();
+    void keptCornersFollowRadiusAndStroke();
     void arcCacheGivesTheSearchesDistances();
 };
 
@@ -61,6 +62,38 @@ void tst_SelectionShadowField::bandsMatchTheExactField()
     // Mirrored corners may land one table step apart where the search's
     // rounding differs; the alpha table moves by at most 1 per step.
     QVERIFY2(worst <= 1, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differing).arg(worst)));
+}
+
+// One memo kept across fills, as a layer keeps it while the selection is
+// resized and the effects change, gives every field exactly as a fresh one.
+void tst_SelectionShadowField::keptCornersFollowRadiusAndStroke()
+{
+    struct Step
+    {
+        double Width, Height, Radius;
+        int Stroke;
+    };
+    const Step steps[] = {
+        {400, 300, 60, 20},      {402, 300, 60, 20}, {401, 299, 60, 20}, // resized: even, odd
+        {401, 299, 80, 20},                                              // radius
+        {401, 299, 80, 5},       {401, 299, 80, 2},  {401, 299, 80, 1},  // stroke, thin enough to keep the inside
+        {400.5, 300.5, 79.5, 1},                                         // whole offsets on the far sides only
+        {300, 200, 0, 1},        {300, 200, 0, 12},                      // square corners
+        {400, 300, 60, 20},                                              // back to the first
+    };
+    SelectionShadowField::CornerMemo memo;
+    for (const Step& step : steps) {
+        const auto layout = SelectionShadowField::LayoutFor(step.Width, step.Height, step.Radius, step.Stroke);
+        const auto size = static_cast<size_t>(layout.BitmapWidth) * static_cast<size_t>(layout.BitmapHeight);
+        std::vector<quint32> kept(size, 0u);
+        SelectionShadowField::FillBands(layout, kept.data(), layout.BitmapWidth, memo);
+        std::vector<quint32> fresh;
+        SelectionShadowField::Fill(layout, fresh);
+        QVERIFY2(
+            kept == fresh,
+            qPrintable(
+                QStringLiteral("%1 x %2 r%3 s%4").arg(step.Width).arg(step.Height).arg(step.Radius).arg(step.Stroke)));
+    }
 }
 
 void tst_SelectionShadowField::arcCacheGivesTheSearchesDistances()
