@@ -386,6 +386,9 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
     }
 
     int exitCode = ExitNormal;
+    // A request to end that comes while the program starts waits for the
+    // watcher, so the start ends in order too.
+    UnixSignalWatcher::HoldUntilWatched({SIGTERM, SIGINT, SIGHUP});
     try {
         const std::unique_ptr<QApplication> application = BuildApplication(argc, argv);
 

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,13 +24,31 @@ extern "C" void OnSignal(int signalNumber)
     errno = savedErrno;
 }
 
+sigset_t SetOf(std::initializer_list<int> signalNumbers)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signalNumber : signalNumbers)
+        sigaddset(&set, signalNumber);
+    return set;
+}
+
 } // namespace
+
+void UnixSignalWatcher::HoldUntilWatched(std::initializer_list<int> signalNumbers)
+{
+    const sigset_t set = SetOf(signalNumbers);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 UnixSignalWatcher::UnixSignalWatcher(std::initializer_list<int> signalNumbers, QObject* parent)
     : QObject(parent)
 {
+    const sigset_t set = SetOf(signalNumbers);
     if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) {
         Core::AppLogger::Error(QStringLiteral("UnixSignalWatcher: socketpair failed, errno=") + QString::number(errno));
+        // Unwatched, the signals end the process as they would by default.
+        ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
         return;
     }
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
@@ -43,6 +62,7 @@ UnixSignalWatcher::UnixSignalWatcher(std::initializer_list<int> signalNumbers, Q
         action.sa_flags = SA_RESTART;
         ::sigaction(signalNumber, &action, nullptr);
     }
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 UnixSignalWatcher::~UnixSignalWatcher() = default;

@@ -16,6 +16,12 @@ class UnixSignalWatcher final : public QObject
     Q_OBJECT
 
 public:
+    // Until a watcher for them exists, these signals stay pending on the
+    // calling thread and its new threads instead of ending the process
+    // unannounced (start-up holds the instance lock before the loop runs).
+    static void HoldUntilWatched(std::initializer_list<int> signalNumbers);
+
+    // Takes the signals over; held ones arrive now.
     explicit UnixSignalWatcher(std::initializer_list<int> signalNumbers, QObject* parent = nullptr);
     ~UnixSignalWatcher() override;
 
