@@ -3,11 +3,9 @@
 // For X11 tests that click at points computed from mapToGlobal: the window
 // manager may leave the toolkit believing a framed window stands elsewhere.
 
-#include "platform/native/NativeMethods.h"
 #include "platform/windows/ToolkitPositionSync.h"
 
 #include <QDebug>
-#include <QPointF>
 #include <QTest>
 #include <QWidget>
 
@@ -28,10 +26,7 @@ inline bool WaitUntilPlaced(QWidget* window, int timeoutMs = 20'000)
 {
     std::optional<QPoint> server;
     const auto placed = [window, &server] {
-        QRect native;
-        if (!window->internalWinId() || !Ostrane::Platform::NativeMethods::GetWindowRect(window->winId(), native))
-            return false;
-        server = (QPointF(native.topLeft()) / window->devicePixelRatioF()).toPoint();
+        server = Ostrane::Platform::ToolkitPositionSync::ServerPosition(window);
         return server == window->geometry().topLeft();
     };
     constexpr int StepMs = 500;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPoint>
+
+#include <optional>
+
 class QWidget;
 
 namespace Ostrane::Platform {
@@ -18,6 +22,9 @@ public:
 
     // For the window's life; watching twice changes nothing.
     static void Watch(QWidget* window);
+    // Where the server has the window's client area, in the toolkit's
+    // units; none without a native window or when the server does not say.
+    static std::optional<QPoint> ServerPosition(const QWidget* window);
 };
 
 } // namespace Ostrane::Platform

@@ -65,16 +65,13 @@ private:
         // Moved by the program since: the server may not have that move yet.
         if (toolkit != m_believed)
             return;
-        QRect native;
-        if (!NativeMethods::GetWindowRect(m_window->internalWinId(), native))
+        const std::optional<QPoint> server = ToolkitPositionSync::ServerPosition(m_window);
+        if (!server || *server == toolkit)
             return;
-        const QPoint server = (QPointF(native.topLeft()) / m_window->devicePixelRatioF()).toPoint();
-        if (server == toolkit)
-            return;
-        qCDebug(lcPositionSync) << m_window << "stands at" << server << "not" << toolkit;
+        qCDebug(lcPositionSync) << m_window << "stands at" << *server << "not" << toolkit;
         // Asking for where it already stands makes the window manager confirm
         // the position, which the toolkit then trusts.
-        m_window->move(server - (toolkit - m_window->pos()));
+        m_window->move(*server - (toolkit - m_window->pos()));
     }
 
     QPointer<QWidget> m_window;
@@ -92,6 +89,14 @@ void ToolkitPositionSync::Watch(QWidget* window)
         window->findChild<PositionSyncFilter*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
         return;
     new PositionSyncFilter(window);
+}
+
+std::optional<QPoint> ToolkitPositionSync::ServerPosition(const QWidget* window)
+{
+    QRect native;
+    if (window == nullptr || !window->internalWinId() || !NativeMethods::GetWindowRect(window->internalWinId(), native))
+        return std::nullopt;
+    return (QPointF(native.topLeft()) / window->devicePixelRatioF()).toPoint();
 }
 
 } // namespace Ostrane::Platform

@@ -5,9 +5,12 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QRect>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +22,12 @@
 // What the X server and the window manager say about a window, read with the
 // desktop's own tools.
 namespace StickerDesktop {
+
+// One pixel of the root window as the server shows it.
+inline QColor RootPixel(int x, int y)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
+}
 
 // The colour of the test pictures.
 inline const QColor Ink(0xE0, 0x30, 0x50);

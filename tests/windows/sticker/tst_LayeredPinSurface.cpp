@@ -43,14 +43,10 @@ using StickerDesktop::Ink;
 using StickerDesktop::MouseTo;
 using StickerDesktop::OpenSticker;
 using StickerDesktop::Picture;
+using StickerDesktop::RootPixel;
 using StickerDesktop::Settle;
 
 namespace {
-
-QColor RootPixel(int x, int y)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
-}
 
 bool Logged(const QString& text)
 {

@@ -28,6 +28,7 @@ using Ostrane::Windows::StickerAnnotationPaletteWindow;
 using Ostrane::Windows::StickerFocusManager;
 using Ostrane::Windows::StickerWindow;
 using StickerDesktop::MouseTo;
+using StickerDesktop::RootPixel;
 using Tamrix::Test::RunXdotool;
 
 namespace {
@@ -39,11 +40,6 @@ QImage White(int width, int height)
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(Qt::white);
     return image;
-}
-
-QColor RootPixel(int x, int y)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
 }
 
 bool IsInked(const QColor& c)

@@ -50,6 +50,7 @@ using Tamrix::Test::RunXdotool;
 using StickerDesktop::Ink;
 using StickerDesktop::OpenSticker;
 using StickerDesktop::Picture;
+using StickerDesktop::RootPixel;
 using StickerDesktop::Settle;
 
 namespace {
@@ -61,11 +62,6 @@ const QPoint Origin(300, 300);
 // What shows on the root passes through the compositor: a loaded machine
 // can take seconds.
 constexpr int CompositorWaitMs = 20000;
-
-QColor RootPixel(int x, int y)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
-}
 
 // A recogniser that reads one line at the top-left of every picture, 10 px a
 // character: the picture's "Line" text, "ab" where it has none. It counts its

@@ -27,16 +27,10 @@ using StickerDesktop::Ink;
 using StickerDesktop::MouseTo;
 using StickerDesktop::OpenSticker;
 using StickerDesktop::Picture;
+using StickerDesktop::RootPixel;
 using StickerDesktop::Settle;
 
-namespace {
-
-QColor RootPixel(int x, int y)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
-}
-
-} // namespace
+namespace {} // namespace
 
 class tst_StickerWindowDesktop : public QObject
 {

@@ -29,14 +29,10 @@ using Tamrix::Test::RunXdotool;
 using StickerDesktop::MouseTo;
 using StickerDesktop::OpenSticker;
 using StickerDesktop::Picture;
+using StickerDesktop::RootPixel;
 using StickerDesktop::Settle;
 
 namespace {
-
-QColor RootPixel(int x, int y)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
-}
 
 // Which state colour tints a white background at this pixel: the one whose
 // direction away from white the pixel takes.
