@@ -8,6 +8,7 @@
 #include "platform/windows/WindowHelper.h"
 #include "platform/x11/X11WindowOps.h"
 #include "windows/capture/CaptureWindow.h"
+#include "windows/capture/OverlayClock.h"
 
 #include "support/TestSupport.h"
 
@@ -30,6 +31,29 @@ using Tamrix::Test::LogWatch;
 namespace {
 
 const QRect VirtualScreen(0, 0, 2560, 1440);
+
+// The overlay's warm-up and first-frame deadlines never come: these tests
+// wait for its real frames, however long a loaded machine takes to paint
+// them (the deadlines have their own tests on a fake clock). Shorter delays
+// run as usual.
+class FramesOnlyClock final : public Ostrane::Windows::OverlayClock
+{
+public:
+    std::unique_ptr<QObject> After(int ms, std::function<void()> fn) override
+    {
+        if (ms == CaptureWindow::PreparationFallbackMs || ms == CaptureWindow::FirstFrameLimitMs)
+            return std::make_unique<QObject>();
+        return m_system->After(ms, std::move(fn));
+    }
+
+private:
+    const std::shared_ptr<OverlayClock> m_system = OverlayClock::System();
+};
+
+std::shared_ptr<Ostrane::Windows::OverlayClock> FramesOnly()
+{
+    return std::make_shared<FramesOnlyClock>();
+}
 
 bool Run(const QString& program, const QStringList& arguments)
 {
@@ -99,7 +123,7 @@ private slots:
 
     void warmUpPaintsOffTheRoot()
     {
-        CaptureWindow window;
+        CaptureWindow window(FramesOnly());
         const LogWatch log;
         QCoro::Task<void> warmUp =
             window.PrepareForFirstCaptureAsync(QImage(VirtualScreen.size(), QImage::Format_RGB32));
@@ -123,7 +147,7 @@ private slots:
         const QImage frame = Pattern(VirtualScreen.size());
         // The frozen screen alone: no shortcut hints over it.
         Ostrane::Core::AppSettings::Current()->ShowCaptureHints = false;
-        CaptureWindow window;
+        CaptureWindow window(FramesOnly());
         QCoro::waitFor(window.PrepareForFirstCaptureAsync(QImage(VirtualScreen.size(), QImage::Format_RGB32)));
 
         window.PreLayoutVirtualScreen(VirtualScreen, 1.5);
@@ -148,7 +172,7 @@ private slots:
     void clickArrivesInWindowDips()
     {
         // A warmed-up window: clicks passed through it while it warmed up.
-        CaptureWindow window;
+        CaptureWindow window(FramesOnly());
         QCOMPARE(Await(window.PrepareForFirstCaptureAsync(QImage(VirtualScreen.size(), QImage::Format_RGB32))),
                  QString());
         window.PreLayoutVirtualScreen(VirtualScreen, 1.5);
