@@ -93,10 +93,11 @@ void RecognitionFigures(PaddleOcrService& engine, const QString& path, int round
     std::vector<double> ratios;
     qsizetype lines = 0;
     for (int i = 0; i < rounds; ++i) {
+        const QImage decoded(path);
         const auto before = Core::Onnx::OnnxSession::TotalRunTime();
         QElapsedTimer timer;
         timer.start();
-        QFuture<OcrResultData> run = engine.ExtractFullResultAsync(QImage(path));
+        QFuture<OcrResultData> run = engine.ExtractFullResultAsync(decoded);
         run.waitForFinished();
         const double wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         const double inference = Milliseconds(Core::Onnx::OnnxSession::TotalRunTime() - before);

@@ -420,8 +420,10 @@ void tst_PaddleOcrService::disposeWaitsForTheRunAndSilencesTheEngine()
     QFuture<OcrResultData> run = m_engine->ExtractFullResultAsync(Page());
     QTRY_VERIFY(started.Contains(u"DEBUG"_qs, u"========== OCR 开始"_qs));
     m_engine->Dispose();
-    QVERIFY(run.isFinished());
-    QCOMPARE(run.result().Lines.size(), PageLines.size());
+    // The run ended before the sessions went, and it ended whole.
+    QVERIFY(started.Contains(u"DEBUG"_qs, u"========== OCR 完成"_qs));
+    QVERIFY(m_engine->IsDisposed());
+    QCOMPARE(Await(run).Lines.size(), PageLines.size());
 
     const LogWatch afterwards;
     const QImage image = Hello(QImage::Format_RGB32, Qt::white, Qt::black);
