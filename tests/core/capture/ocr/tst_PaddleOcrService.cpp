@@ -13,7 +13,6 @@
 #include <QTest>
 
 using Ostrane::Core::AppSettings;
-using Ostrane::Core::Capture::OcrLineRegion;
 using Ostrane::Core::Capture::OcrResultBox;
 using Ostrane::Core::Capture::OcrResultData;
 using Ostrane::Core::Capture::OcrWordRegion;
@@ -131,6 +130,8 @@ private slots:
 
 private:
     std::shared_ptr<PaddleOcrService> m_engine;
+    // The page as the first full run read it.
+    OcrResultData m_page;
 };
 
 void tst_PaddleOcrService::initTestCase()
@@ -205,7 +206,8 @@ void tst_PaddleOcrService::aCorruptModelFailsUntilAGoodOneIsThere()
 void tst_PaddleOcrService::readsEveryLineOfAPage()
 {
     const LogWatch log;
-    const OcrResultData result = Await(m_engine->ExtractFullResultAsync(Page()));
+    m_page = Await(m_engine->ExtractFullResultAsync(Page()));
+    const OcrResultData& result = m_page;
     QVERIFY(!result.Error);
     QCOMPARE(result.Lines.size(), PageLines.size());
     QStringList texts;
@@ -238,20 +240,19 @@ void tst_PaddleOcrService::readsEveryLineOfAPage()
 
 void tst_PaddleOcrService::charactersOfAPage()
 {
-    const QImage page = Page();
+    QCOMPARE(m_page.Lines.size(), PageLines.size());
     const LogWatch log;
-    const QList<OcrLineRegion> lines = Await(m_engine->ExtractLinesWithBoxesAsync(page));
-    const QList<OcrWordRegion> words = Await(m_engine->ExtractTextRegionsAsync(page));
-    QCOMPARE(lines.size(), PageLines.size());
+    const QList<OcrWordRegion> words = Await(m_engine->ExtractTextRegionsAsync(Page()));
     qsizetype characters = 0;
-    for (const OcrLineRegion& line : lines)
+    for (const OcrResultBox& line : m_page.Lines)
         characters += OcrWordRegion::SplitCharacters(line.Text).size();
     QCOMPARE(words.size(), characters);
     QCOMPARE(words.first().Text, u"屏"_qs);
     QCOMPARE(words.first().LineIndex, 0);
     QCOMPARE(words.last().LineIndex, 7);
     // Placed by the frames: the first box ends at the line's second edge.
-    QVERIFY(qAbs(words.first().X + words.first().Width - lines.first().CharEdges->at(1)) < 1e-3f);
+    QVERIFY(qAbs(words.first().X + words.first().Width - m_page.Lines.first().CharEdges->at(1)) < 1e-3f);
+    QCOMPARE(words.first().Y, float(m_page.Lines.first().Bounds.top()));
     QVERIFY(log.Contains(u"DEBUG"_qs, u"PP-OCRv6 字框定位：8 行按 CTC 帧位、0 行按字数均分"_qs));
 }
 
@@ -417,16 +418,16 @@ void tst_PaddleOcrService::sessionThreads()
 void tst_PaddleOcrService::disposeWaitsForTheRunAndSilencesTheEngine()
 {
     const LogWatch started;
-    QFuture<OcrResultData> run = m_engine->ExtractFullResultAsync(Page());
+    const QImage image = Hello(QImage::Format_RGB32, Qt::white, Qt::black);
+    QFuture<OcrResultData> run = m_engine->ExtractFullResultAsync(image);
     QTRY_VERIFY(started.Contains(u"DEBUG"_qs, u"========== OCR 开始"_qs));
     m_engine->Dispose();
     // The run ended before the sessions went, and it ended whole.
     QVERIFY(started.Contains(u"DEBUG"_qs, u"========== OCR 完成"_qs));
     QVERIFY(m_engine->IsDisposed());
-    QCOMPARE(Await(run).Lines.size(), PageLines.size());
+    QCOMPARE(WithoutSpaces(Await(run).Text), u"HelloWorld42"_qs);
 
     const LogWatch afterwards;
-    const QImage image = Hello(QImage::Format_RGB32, Qt::white, Qt::black);
     const OcrResultData result = Await(m_engine->ExtractFullResultAsync(image));
     QVERIFY(!result.Error && result.Lines.isEmpty());
     QCOMPARE(Await(m_engine->ExtractTextAsync(image)), QString());
