@@ -172,6 +172,9 @@ int main(int argc, char* argv[])
     Services::CaptureSession::TryEvictIdleOcr(std::chrono::seconds(0));
     QThreadPool::globalInstance()->waitForDone();
     const double residentEvicted = ResidentMiB();
+    // The shell's memory cleanup that follows an idle eviction.
+    malloc_trim(0);
+    const double residentTrimmed = ResidentMiB();
 
     const QString detection = QDir(Tamrix::Test::OcrModelSource()).filePath(u"ch_PP-OCRv4_det_infer.onnx"_qs);
     std::printf("detection 960x544: arena off (kept) %.1f ms, arena on %.1f ms",
@@ -180,7 +183,8 @@ int main(int argc, char* argv[])
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     std::printf(", arena off with mallopt 512 MiB / 1 GiB %.1f ms (not kept)\n",
                 DetectionMedian(detection, false, rounds));
-    std::printf("resident memory: %.0f MiB before, %.0f MiB with the engine, %.0f MiB after the idle eviction\n",
-                residentBefore, residentLoaded, residentEvicted);
+    std::printf("resident memory: %.0f MiB before, %.0f MiB with the engine, %.0f MiB after the idle eviction, "
+                "%.0f MiB after the memory cleanup (malloc_trim)\n",
+                residentBefore, residentLoaded, residentEvicted, residentTrimmed);
     return 0;
 }
