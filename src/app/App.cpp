@@ -20,7 +20,7 @@
 #include "core/actions/ActionsStore.h"
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CaptureAutoOcrService.h"
-#include "core/capture/PaddleOcrService.h"
+#include "core/capture/ocr/PaddleOcrService.h"
 #include "core/capture/selection/SelectionHistory.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
 #include "core/deps/DependencyGate.h"

@@ -20,6 +20,11 @@ QString Describe(const QString& libraryPath, const QString& what)
     throw OnnxRuntimeError(text.toStdString());
 }
 
+[[noreturn]] void ThrowLoad(const QString& text)
+{
+    throw OnnxRuntimeLoadError(text.toStdString());
+}
+
 } // namespace
 
 OnnxRuntime::~OnnxRuntime()
@@ -53,25 +58,26 @@ std::shared_ptr<OnnxRuntime> OnnxRuntime::Shared()
 std::shared_ptr<OnnxRuntime> OnnxRuntime::Load(const QString& libraryPath)
 {
     if (!QFile::exists(libraryPath))
-        Throw(Describe(libraryPath, QStringLiteral("库文件不存在")));
+        ThrowLoad(Describe(libraryPath, QStringLiteral("库文件不存在")));
     // Never closed: the engine's threads and statics may outlive any owner.
     void* library = ::dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
-        Throw(Describe(libraryPath, QStringLiteral("无法加载：") + QString::fromLocal8Bit(::dlerror())));
+        ThrowLoad(Describe(libraryPath, QStringLiteral("无法加载：") + QString::fromLocal8Bit(::dlerror())));
     const auto getApiBase = reinterpret_cast<Ort::GetApiBaseFn>(::dlsym(library, "OrtGetApiBase"));
     if (!getApiBase)
-        Throw(Describe(libraryPath, QStringLiteral("缺少 OrtGetApiBase")));
+        ThrowLoad(Describe(libraryPath, QStringLiteral("缺少 OrtGetApiBase")));
     const Ort::ApiBase* base = getApiBase();
     if (!base || !base->GetApi)
-        Throw(Describe(libraryPath, QStringLiteral("OrtGetApiBase 未返回接口")));
+        ThrowLoad(Describe(libraryPath, QStringLiteral("OrtGetApiBase 未返回接口")));
 
     std::shared_ptr<OnnxRuntime> runtime(new OnnxRuntime());
     runtime->m_libraryPath = libraryPath;
     runtime->m_version = base->GetVersionString ? QString::fromUtf8(base->GetVersionString()) : QString();
     runtime->m_table = base->GetApi(Ort::ApiVersion);
     if (!runtime->m_table)
-        Throw(Describe(libraryPath,
-                       QStringLiteral("不支持 API 版本 %1（库版本 %2）").arg(Ort::ApiVersion).arg(runtime->m_version)));
+        ThrowLoad(
+            Describe(libraryPath,
+                     QStringLiteral("不支持 API 版本 %1（库版本 %2）").arg(Ort::ApiVersion).arg(runtime->m_version)));
     runtime->Check(runtime->Get<Ort::CreateEnvFn>(Ort::Slot::CreateEnv)(Ort::LoggingError, "Tamrix", &runtime->m_env),
                    "CreateEnv");
     return runtime;

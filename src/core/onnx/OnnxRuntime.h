@@ -17,6 +17,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The library itself could not be used: missing, not loadable by the system
+// loader (wrong ELF class, missing GLIBC_ version or symbol) or without the
+// API version this program calls.
+class OnnxRuntimeLoadError : public OnnxRuntimeError
+{
+public:
+    using OnnxRuntimeError::OnnxRuntimeError;
+};
+
 // The loaded ONNX Runtime library, its function table and the one
 // environment of the process. Sessions and values hold it shared, so the
 // environment outlives every session whatever order owners go in. The library
@@ -29,9 +38,10 @@ public:
     ~OnnxRuntime();
 
     // The library of the component folder, loaded once; a failed load is not
-    // kept, so the next call tries again. Throws OnnxRuntimeError.
+    // kept, so the next call tries again. Throws OnnxRuntimeLoadError.
     static std::shared_ptr<OnnxRuntime> Shared();
-    // A library at this path, not shared. Throws OnnxRuntimeError.
+    // A library at this path, not shared. Throws OnnxRuntimeLoadError when
+    // the library cannot be used, OnnxRuntimeError when its environment fails.
     static std::shared_ptr<OnnxRuntime> Load(const QString& libraryPath);
     // TAMRIX_COMPONENTS_DIR, else the user's cache folder, holds the
     // runtime package.

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <atomic>
+
 namespace Ostrane::Core::Onnx {
 namespace {
 
@@ -37,7 +39,59 @@ private:
     Ort::SessionOptions* m_options = nullptr;
 };
 
+// The type info of one session output, released when the scope ends.
+class OutputTypeInfo
+{
+public:
+    OutputTypeInfo(const OnnxRuntime& runtime, const Ort::Session* session, std::size_t index)
+        : m_runtime(runtime)
+    {
+        m_runtime.Check(
+            m_runtime.Get<Ort::SessionTypeInfoFn>(Ort::Slot::SessionGetOutputTypeInfo)(session, index, &m_info),
+            "SessionGetOutputTypeInfo");
+    }
+    OutputTypeInfo(const OutputTypeInfo&) = delete;
+    OutputTypeInfo& operator=(const OutputTypeInfo&) = delete;
+    ~OutputTypeInfo() { m_runtime.Get<Ort::ReleaseFn<Ort::TypeInfo>>(Ort::Slot::ReleaseTypeInfo)(m_info); }
+
+    // Borrowed from the type info; null when the output is not a tensor.
+    const Ort::TensorInfo* TensorInfo() const
+    {
+        const Ort::TensorInfo* tensor = nullptr;
+        m_runtime.Check(
+            m_runtime.Get<Ort::CastTypeInfoToTensorInfoFn>(Ort::Slot::CastTypeInfoToTensorInfo)(m_info, &tensor),
+            "CastTypeInfoToTensorInfo");
+        return tensor;
+    }
+
+private:
+    const OnnxRuntime& m_runtime;
+    Ort::TypeInfo* m_info = nullptr;
+};
+
+std::atomic<std::int64_t> s_runNanoseconds{0};
+
 } // namespace
+
+std::chrono::nanoseconds OnnxSession::TotalRunTime()
+{
+    return std::chrono::nanoseconds(s_runNanoseconds.load(std::memory_order_relaxed));
+}
+
+std::optional<std::vector<std::int64_t>> OnnxSession::OutputShape(std::size_t index) const
+{
+    const OutputTypeInfo info(*m_runtime, m_session, index);
+    const Ort::TensorInfo* tensor = info.TensorInfo();
+    if (!tensor)
+        return std::nullopt;
+    std::size_t rank = 0;
+    m_runtime->Check(m_runtime->Get<Ort::GetDimensionsCountFn>(Ort::Slot::GetDimensionsCount)(tensor, &rank),
+                     "GetDimensionsCount");
+    std::vector<std::int64_t> dims(rank);
+    m_runtime->Check(m_runtime->Get<Ort::GetDimensionsFn>(Ort::Slot::GetDimensions)(tensor, dims.data(), rank),
+                     "GetDimensions");
+    return dims;
+}
 
 OnnxSession::OnnxSession(std::shared_ptr<const OnnxRuntime> runtime, const QString& modelPath, const Options& options)
     : m_runtime(std::move(runtime))
@@ -104,9 +158,13 @@ std::vector<OnnxTensor> OnnxSession::Run(const std::vector<NamedInput>& inputs,
         outputNamePointers.push_back(name.constData());
     std::vector<Ort::Value*> outputValues(outputNames.size(), nullptr);
 
+    const auto started = std::chrono::steady_clock::now();
     Ort::Status* status = m_runtime->Get<Ort::RunFn>(Ort::Slot::Run)(
         m_session, nullptr, inputNames.data(), inputValues.data(), inputValues.size(), outputNamePointers.data(),
         outputNamePointers.size(), outputValues.data());
+    s_runNanoseconds.fetch_add(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count(),
+        std::memory_order_relaxed);
     // Whatever the engine allocated is owned before a failure is raised.
     std::vector<OnnxTensor> outputs;
     outputs.reserve(outputValues.size());

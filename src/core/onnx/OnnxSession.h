@@ -6,7 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,9 +38,17 @@ public:
     const QList<QByteArray>& OutputNames() const { return m_outputNames; }
     const std::shared_ptr<const OnnxRuntime>& Runtime() const { return m_runtime; }
 
+    // The declared shape of an output (-1 for a dynamic dimension), or
+    // nothing when that output is not a tensor. Throws OnnxRuntimeError.
+    std::optional<std::vector<std::int64_t>> OutputShape(std::size_t index) const;
+
     using NamedInput = std::pair<QByteArray, const OnnxTensor*>;
     // The outputs in the order asked for. Throws OnnxRuntimeError.
     std::vector<OnnxTensor> Run(const std::vector<NamedInput>& inputs, const QList<QByteArray>& outputNames) const;
+
+    // Time spent inside the engine's Run by every session of the process,
+    // for benchmarks that set it against a whole pipeline.
+    static std::chrono::nanoseconds TotalRunTime();
 
 private:
     QList<QByteArray> ReadNames(std::size_t countSlot, std::size_t nameSlot, const char* call) const;

@@ -4,7 +4,7 @@
 #include "base/logging/RectLogText.h"
 #include "base/util/ExceptionText.h"
 #include "core/capture/CapturedFrame.h"
-#include "core/capture/OcrTextRegionDetector.h"
+#include "core/capture/ocr/OcrTextRegionDetector.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/annotations/AnnotationHitTest.h"
 #include "core/capture/annotations/BlurShape.h"

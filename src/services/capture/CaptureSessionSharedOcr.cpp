@@ -1,7 +1,7 @@
 #include "services/capture/CaptureSession.h"
 
 #include "base/logging/AppLogger.h"
-#include "core/capture/PaddleOcrService.h"
+#include "core/capture/ocr/PaddleOcrService.h"
 #include "core/deps/DependencyGate.h"
 #include "core/deps/DependencyManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/capture/OcrLineRegion.h"
+#include "core/capture/ocr/OcrLineRegion.h"
 
 #include <QList>
 #include <QRectF>

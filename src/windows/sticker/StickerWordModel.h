@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/capture/OcrWordRegion.h"
+#include "core/capture/ocr/OcrWordRegion.h"
 
 #include <QList>
 #include <QPointF>

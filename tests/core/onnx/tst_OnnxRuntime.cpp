@@ -71,6 +71,8 @@ void tst_OnnxRuntime::runsAModel()
     const OnnxSession session(OnnxRuntime::Shared(), m_models.filePath(u"modnet.onnx"_qs), options);
     QCOMPARE(session.InputNames(), QList<QByteArray>{"input"});
     QCOMPARE(session.OutputNames(), QList<QByteArray>{"output"});
+    // The declared output: [1, 1, H, W] with the symbolic sides dynamic.
+    QCOMPARE(session.OutputShape(0), std::optional(std::vector<std::int64_t>{1, 1, -1, -1}));
 
     // Channel 0 of a 1x3x1x2 tensor is {-1, 1}; the model gives (c0 + 1) / 2.
     const OnnxTensor input =
@@ -81,6 +83,7 @@ void tst_OnnxRuntime::runsAModel()
     const float* values = outputs.front().FloatData(2);
     QCOMPARE(values[0], 0.0f);
     QCOMPARE(values[1], 1.0f);
+    QVERIFY(OnnxSession::TotalRunTime().count() > 0);
 }
 
 void tst_OnnxRuntime::sessionFailuresNameTheCall()

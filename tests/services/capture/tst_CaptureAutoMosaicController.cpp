@@ -1,7 +1,7 @@
 #include "CaptureAnnotationTestSupport.h"
 
 #include "base/logging/AppLogger.h"
-#include "core/capture/OcrTextRegionDetector.h"
+#include "core/capture/ocr/OcrTextRegionDetector.h"
 #include "core/capture/annotations/BlurShape.h"
 #include "core/capture/selection/SelectionState.h"
 #include "services/capture/CaptureAutoMosaicController.h"

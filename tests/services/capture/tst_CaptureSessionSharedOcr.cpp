@@ -1,4 +1,4 @@
-#include "core/capture/PaddleOcrService.h"
+#include "core/capture/ocr/PaddleOcrService.h"
 #include "services/capture/CaptureSession.h"
 #include "support/TestSupport.h"
 
@@ -178,7 +178,7 @@ void tst_CaptureSessionSharedOcr::missingComponentIsOfferedAndReportedByTheEngin
 
     QFuture<QList<OcrLineRegion>> run = engine->ExtractLinesWithBoxesAsync(QImage(8, 8, QImage::Format_RGB32));
     QVERIFY(run.result().isEmpty());
-    QVERIFY(log.Contains(QStringLiteral("ERROR"), PaddleOcrService::FailureMessage));
+    QVERIFY(log.Contains(QStringLiteral("ERROR"), PaddleOcrService::LinesFailureMessage));
     QVERIFY(log.Messages(QStringLiteral("ERROR")).join(u'\n').contains(PaddleOcrService::NotReadyError));
 
     // Disposed: empty and silent.

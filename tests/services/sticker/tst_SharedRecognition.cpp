@@ -1,6 +1,6 @@
 #include "services/sticker/SharedRecognition.h"
 
-#include "core/capture/OcrLineRecognizer.h"
+#include "core/capture/ocr/OcrLineRecognizer.h"
 
 #include <QPromise>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/capture/OcrLineRecognizer.h"
+#include "core/capture/ocr/OcrLineRecognizer.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 #include "StickerTestWindows.h"
 #include "support/TestSupport.h"
 
-#include "core/capture/OcrLineRecognizer.h"
+#include "core/capture/ocr/OcrLineRecognizer.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
 #include "platform/native/NativeMethods.h"

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "core/capture/OcrWordRegion.h"
+#include "core/capture/ocr/OcrWordRegion.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "windows/sticker/StickerExportController.h"
 #include "windows/sticker/StickerTextSelectionController.h"

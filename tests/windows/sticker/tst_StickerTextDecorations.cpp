@@ -4,7 +4,7 @@
 #include "TwoTextLines.h"
 
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
-#include "core/capture/OcrLineRecognizer.h"
+#include "core/capture/ocr/OcrLineRecognizer.h"
 #include "core/settings/AppSettings.h"
 #include "services/capture/CaptureSession.h"
 #include "windows/capture/OverlayClock.h"

@@ -1,7 +1,7 @@
 #include "StickerDesktop.h"
 #include "TwoTextLines.h"
 
-#include "core/capture/OcrLineRecognizer.h"
+#include "core/capture/ocr/OcrLineRecognizer.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "services/capture/CaptureSession.h"
 #include "windows/sticker/StickerSelectionToolbar.h"

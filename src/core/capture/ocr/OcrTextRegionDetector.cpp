@@ -1,4 +1,4 @@
-#include "core/capture/OcrTextRegionDetector.h"
+#include "core/capture/ocr/OcrTextRegionDetector.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -1,4 +1,4 @@
-#include "core/capture/OcrWordRegion.h"
+#include "core/capture/ocr/OcrWordRegion.h"
 
 #include <QStringView>
 
@@ -6,9 +6,7 @@
 
 namespace Ostrane::Core::Capture {
 
-namespace {
-
-QList<QString> SplitCharacters(const QString& text)
+QList<QString> OcrWordRegion::SplitCharacters(const QString& text)
 {
     QList<QString> characters;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -22,9 +20,7 @@ QList<QString> SplitCharacters(const QString& text)
     return characters;
 }
 
-} // namespace
-
-QList<OcrWordRegion> OcrWordRegion::FromLines(const QList<OcrLineRegion>& lines)
+QList<OcrWordRegion> OcrWordRegion::FromLines(const QList<OcrLineRegion>& lines, Placement* placement)
 {
     QList<OcrWordRegion> words;
     for (const OcrLineRegion& line : lines) {
@@ -35,22 +31,21 @@ QList<OcrWordRegion> OcrWordRegion::FromLines(const QList<OcrLineRegion>& lines)
         const auto top = static_cast<float>(line.Bounds.top());
         const auto width = static_cast<float>(line.Bounds.width());
         const auto height = static_cast<float>(line.Bounds.height());
-        const bool edgesKnown = line.CharEdges && line.CharEdges->size() >= characters.size() + 1;
-        const float even = width / static_cast<float>(characters.size());
+        const bool edgesKnown = line.CharEdges && line.CharEdges->size() == characters.size() + 1;
+        if (placement)
+            ++(edgesKnown ? placement->ByFrames : placement->Evenly);
+        const auto count = static_cast<float>(characters.size());
         for (qsizetype i = 0; i < characters.size(); ++i) {
             OcrWordRegion word;
             word.Text = characters.at(i);
             word.LineIndex = line.Index;
             word.Y = top;
             word.Height = height;
-            if (edgesKnown) {
-                word.X = line.CharEdges->at(i);
-                word.Width = line.CharEdges->at(i + 1) - word.X;
-            } else {
-                word.X = left + even * static_cast<float>(i);
-                word.Width = even;
-            }
-            word.Width = std::max(word.Width, 0.5f);
+            const auto k = static_cast<float>(i);
+            const float from = edgesKnown ? line.CharEdges->at(i) : left + width * k / count;
+            const float to = edgesKnown ? line.CharEdges->at(i + 1) : left + width * (k + 1.0f) / count;
+            word.X = std::min(from, to);
+            word.Width = std::max(to, word.X + 0.5f) - word.X;
             words.append(word);
         }
     }

@@ -1,0 +1,190 @@
+// Local text recognition on two PNG pages (1280 x 720 with 8 lines and
+// 1920 x 1080 with 40, Noto Sans CJK SC 22 px): the warm median wall time of
+// ExtractFullResultAsync beside the summed ONNX Runtime Run time of the same
+// recognition (target: wall / Run at most 1.15); detection at 960 x 544 with
+// the CPU arena off (kept), on, and off with glibc mallopt thresholds; the
+// resident memory before, during and after the idle eviction. The PP-OCRv4
+// models of the components cache stand in for the component.
+//   build/bench/bench_OcrPipeline [rounds] [png folder]
+// The PNGs stay in the folder for bench/ocr-peer (the peer comparison).
+
+#include "core/capture/ocr/PaddleOcrService.h"
+#include "core/onnx/OnnxRuntime.h"
+#include "core/onnx/OnnxSession.h"
+#include "core/settings/AppSettings.h"
+#include "services/capture/CaptureSession.h"
+#include "support/OcrModels.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Ostrane;
+using Core::Capture::OcrResultData;
+using Core::Capture::PaddleOcrService;
+
+namespace {
+
+const QStringList Phrases{
+    u"屏幕截图与文字识别"_qs,        u"Local text recognition"_qs, u"今天天气很好我们去公园散步"_qs,
+    u"The quick brown fox jumps"_qs, u"中文和English混合排版"_qs,  u"识别结果包含每个字符的位置"_qs,
+    u"Capture the screen 2026"_qs,   u"春眠不觉晓处处闻啼鸟"_qs,
+};
+
+QImage Page(QSize size, int lines)
+{
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font(u"Noto Sans CJK SC"_qs);
+    font.setPixelSize(22);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int columns = lines > 20 ? 2 : 1;
+    const int perColumn = (lines + columns - 1) / columns;
+    const int pitch = (size.height() - 40) / perColumn;
+    for (int i = 0; i < lines; ++i) {
+        const int column = i / perColumn;
+        const QRect box(40 + column * size.width() / 2, 20 + (i % perColumn) * pitch, size.width() / 2 - 60, pitch);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, Phrases.at(i % Phrases.size()));
+    }
+    return page;
+}
+
+double Milliseconds(std::chrono::nanoseconds span)
+{
+    return static_cast<double>(span.count()) / 1e6;
+}
+
+double MedianOf(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+double ResidentMiB()
+{
+    QFile statm(u"/proc/self/statm"_qs);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+void RecognitionFigures(PaddleOcrService& engine, const QString& path, int rounds)
+{
+    const QImage page(path);
+    engine.ExtractFullResultAsync(page).waitForFinished(); // warm-up (and the session load)
+    std::vector<double> walls;
+    std::vector<double> runs;
+    std::vector<double> ratios;
+    qsizetype lines = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const QImage decoded(path);
+        const auto before = Core::Onnx::OnnxSession::TotalRunTime();
+        QElapsedTimer timer;
+        timer.start();
+        QFuture<OcrResultData> run = engine.ExtractFullResultAsync(decoded);
+        run.waitForFinished();
+        const double wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        const double inference = Milliseconds(Core::Onnx::OnnxSession::TotalRunTime() - before);
+        lines = run.result().Lines.size();
+        walls.push_back(wall);
+        runs.push_back(inference);
+        ratios.push_back(wall / inference);
+    }
+    std::printf("%-28s %5lld lines  wall %8.1f ms  Run %8.1f ms  wall/Run %.3f (target <= 1.15)\n",
+                qPrintable(QFileInfo(path).fileName()), static_cast<long long>(lines), MedianOf(walls), MedianOf(runs),
+                MedianOf(ratios));
+}
+
+double DetectionMedian(const QString& model, bool arena, int rounds)
+{
+    Core::Onnx::OnnxSession::Options options;
+    options.IntraOpThreads = PaddleOcrService::SessionThreadCount();
+    options.InterOpThreads = options.IntraOpThreads;
+    options.CpuMemArena = arena;
+    options.MemPattern = false;
+    const auto runtime = Core::Onnx::OnnxRuntime::Shared();
+    const Core::Onnx::OnnxSession session(runtime, model, options);
+    std::vector<double> samples;
+    for (int i = 0; i <= rounds; ++i) {
+        const Core::Onnx::OnnxTensor input = Core::Onnx::OnnxTensor::FromFloats(
+            runtime, std::vector<float>(std::size_t(3) * 544 * 960, 0.5f), {1, 3, 544, 960});
+        QElapsedTimer timer;
+        timer.start();
+        session.Run({{QByteArrayLiteral("x"), &input}}, {session.OutputNames().constFirst()});
+        if (i > 0)
+            samples.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    return MedianOf(samples);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("TAMRIX_COMPONENTS_DIR"))
+        qputenv("TAMRIX_COMPONENTS_DIR", QFile::encodeName(QDir::homePath() + u"/.cache/tamrix/components"_qs));
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : settings.filePath(u"pages"_qs);
+    QDir().mkpath(folder);
+
+    if (!Tamrix::Test::StageOcrModels(Core::AppSettings::SettingsDirectory())) {
+        std::fprintf(stderr, "the OCR models are missing under %s\n", qPrintable(Tamrix::Test::OcrModelSource()));
+        return 1;
+    }
+    const QString small = QDir(folder).filePath(u"page-1280x720-8-lines.png"_qs);
+    const QString large = QDir(folder).filePath(u"page-1920x1080-40-lines.png"_qs);
+    Page(QSize(1280, 720), 8).save(small);
+    Page(QSize(1920, 1080), 40).save(large);
+
+    std::printf("ONNX Runtime %s, %d session threads, %d rounds, pages in %s\n",
+                qPrintable(Core::Onnx::OnnxRuntime::Shared()->Version()), PaddleOcrService::SessionThreadCount(),
+                rounds, qPrintable(folder));
+    const double residentBefore = ResidentMiB();
+    {
+        const std::shared_ptr<Core::Capture::OcrLineRecognizer> shared =
+            Services::CaptureSession::GetSharedOcrService();
+        auto& engine = dynamic_cast<PaddleOcrService&>(*shared);
+        RecognitionFigures(engine, small, rounds);
+        RecognitionFigures(engine, large, rounds);
+    }
+    const double residentLoaded = ResidentMiB();
+    Services::CaptureSession::TryEvictIdleOcr(std::chrono::seconds(0));
+    QThreadPool::globalInstance()->waitForDone();
+    const double residentEvicted = ResidentMiB();
+    // The shell's memory cleanup that follows an idle eviction.
+    malloc_trim(0);
+    const double residentTrimmed = ResidentMiB();
+
+    const QString detection = QDir(Tamrix::Test::OcrModelSource()).filePath(u"ch_PP-OCRv4_det_infer.onnx"_qs);
+    std::printf("detection 960x544: arena off (kept) %.1f ms, arena on %.1f ms",
+                DetectionMedian(detection, false, rounds), DetectionMedian(detection, true, rounds));
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    std::printf(", arena off with mallopt 512 MiB / 1 GiB %.1f ms (not kept)\n",
+                DetectionMedian(detection, false, rounds));
+    std::printf("resident memory: %.0f MiB before, %.0f MiB with the engine, %.0f MiB after the idle eviction, "
+                "%.0f MiB after the memory cleanup (malloc_trim)\n",
+                residentBefore, residentLoaded, residentEvicted, residentTrimmed);
+    return 0;
+}
