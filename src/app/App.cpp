@@ -49,6 +49,7 @@
 #include "services/gestures/GlobalMouseActionService.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
+#include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
 #include "windows/capture/CaptureWindow.h"
 #include "windows/history/CaptureHistoryWindow.h"
@@ -220,6 +221,7 @@ void App::CreateTrayIcon()
 void App::ApplyThemeVariant()
 {
     Themes::ThemeResolver::Instance().ApplyThemeMode(Core::AppSettings::Load()->ThemeMode);
+    Themes::ApplicationPalette::Follow();
     FollowSystemColorScheme();
     if (m_tray)
         m_tray->UpdateTrayIcon();

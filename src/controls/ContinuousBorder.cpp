@@ -182,7 +182,7 @@ Controls::CornerRadius ContinuousBorder::ResolveCornerRadius() const
         return {};
     if (value->IsResource()) {
         return Themes::ThemeResolver::Instance()
-            .ResolveCornerRadius(value->ResourceKey, Themes::ThemeResolver::ScopeOf(this))
+            .ResolveCornerRadius(this, value->ResourceKey)
             .value_or(Controls::CornerRadius());
     }
     if (value->Literal.canConvert<Controls::CornerRadius>())
@@ -196,9 +196,7 @@ BoxShadows ContinuousBorder::ResolveBoxShadows() const
     if (!value)
         return {};
     if (value->IsResource()) {
-        return Themes::ThemeResolver::Instance()
-            .ResolveBoxShadows(value->ResourceKey, Themes::ThemeResolver::ScopeOf(this))
-            .value_or(BoxShadows());
+        return Themes::ThemeResolver::Instance().ResolveBoxShadows(this, value->ResourceKey).value_or(BoxShadows());
     }
     return value->Literal.value<BoxShadows>();
 }

@@ -88,8 +88,7 @@ std::optional<CornerRadius> StyleValues::Radius(const QString& property) const
     if (!value)
         return std::nullopt;
     if (value->IsResource()) {
-        return Themes::ThemeResolver::Instance().ResolveCornerRadius(value->ResourceKey,
-                                                                     Themes::ThemeResolver::ScopeOf(m_control));
+        return Themes::ThemeResolver::Instance().ResolveCornerRadius(m_control, value->ResourceKey);
     }
     if (value->Literal.typeId() == qMetaTypeId<CornerRadius>())
         return value->Literal.value<CornerRadius>();

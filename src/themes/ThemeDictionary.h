@@ -5,15 +5,20 @@
 #include "themes/ThemeVariant.h"
 
 #include <QColor>
+#include <QGradientStops>
 #include <QHash>
+#include <QMarginsF>
+#include <QPointF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <variant>
 
 namespace Ostrane::Themes {
 
-// A colour with its value in each variant.
+// A colour with its value in each variant; a colour that never changes holds
+// the same value twice.
 struct ThemeColor
 {
     QColor Light;
@@ -34,11 +39,46 @@ struct FixedBrush
     QColor Color;
 };
 
-using ThemeEntry = std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush>;
+// A solid brush with a colour of its own in each variant, not bound to a key.
+struct VariantBrush
+{
+    ThemeColor Color;
+};
+
+// Edge widths (left, top, right, bottom) in device-independent pixels.
+struct ThemeThickness
+{
+    QMarginsF Light;
+    QMarginsF Dark;
+
+    QMarginsF For(ThemeVariant variant) const { return variant == ThemeVariant::Dark ? Dark : Light; }
+};
+
+// A linear gradient over the box it paints: points are fractions of that box.
+struct GradientBrush
+{
+    QPointF Start;
+    QPointF End;
+    QGradientStops Light;
+    QGradientStops Dark;
+
+    const QGradientStops& For(ThemeVariant variant) const { return variant == ThemeVariant::Dark ? Dark : Light; }
+};
+
+// A repeating 16 x 16 tile: the background, then two 8 x 8 squares of the
+// tile colour at the top left and the bottom right.
+struct CheckerboardBrush
+{
+    ThemeColor Background;
+    ThemeColor Tile;
+};
+
+using ThemeEntry = std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush,
+                                VariantBrush, ThemeThickness, GradientBrush, CheckerboardBrush>;
 
 // One dictionary of theme resources by key. Colour keys live only in the
-// application dictionary; the workspace dictionary redefines brushes over
-// them.
+// application dictionary; the dictionaries that elements include redefine
+// brushes (and the card border) over them.
 class ThemeDictionary
 {
 public:
@@ -46,8 +86,17 @@ public:
     static const ThemeDictionary& Workspace();
     // What the capture toolbar sheet redefines for the bars that include it.
     static const ThemeDictionary& Toolbar();
+    // The overlays a sticker window draws over its picture.
+    static const ThemeDictionary& StickerOverlay();
+    // The history image viewer's floating surfaces.
+    static const ThemeDictionary& HistoryViewer();
+    // The dictionary an element includes for scope; the application's for
+    // ThemeScope::Application.
+    static const ThemeDictionary& Of(ThemeScope scope);
 
     std::optional<ThemeEntry> Find(const QString& key) const;
+    bool Contains(const QString& key) const { return m_entries.contains(key); }
+    QStringList Keys() const { return m_entries.keys(); }
 
 private:
     explicit ThemeDictionary(QHash<QString, ThemeEntry> entries);

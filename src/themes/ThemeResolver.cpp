@@ -2,14 +2,45 @@
 
 #include "platform/appearance/SystemColorScheme.h"
 
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVariantList>
 #include <QWidget>
 
 namespace Ostrane::Themes {
 
 namespace {
 
-const char* const ScopeProperty = "themeScope";
+const char* const IncludesProperty = "themeIncludedDictionaries";
 const char* const VariantProperty = "themeRequestedVariant";
+
+template<typename T> std::optional<T> Holding(const std::optional<ThemeEntry>& entry)
+{
+    if (entry && std::holds_alternative<T>(*entry))
+        return std::get<T>(*entry);
+    return std::nullopt;
+}
+
+QBrush Gradient(const GradientBrush& gradient, ThemeVariant variant)
+{
+    QLinearGradient linear(gradient.Start, gradient.End);
+    linear.setCoordinateMode(QGradient::ObjectMode);
+    linear.setStops(gradient.For(variant));
+    return QBrush(linear);
+}
+
+QBrush Checkerboard(const CheckerboardBrush& checkerboard, ThemeVariant variant)
+{
+    QImage tile(16, 16, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(checkerboard.Background.For(variant));
+    QPainter painter(&tile);
+    const QColor square = checkerboard.Tile.For(variant);
+    painter.fillRect(QRect(0, 0, 8, 8), square);
+    painter.fillRect(QRect(8, 8, 8, 8), square);
+    painter.end();
+    return QBrush(tile);
+}
 
 } // namespace
 
@@ -38,17 +69,22 @@ ThemeVariant ThemeResolver::VariantOfThemeMode(const QString& themeMode)
 
 void ThemeResolver::SetScope(QWidget* widget, ThemeScope scope)
 {
-    widget->setProperty(ScopeProperty, static_cast<int>(scope));
+    if (scope == ThemeScope::Application)
+        return;
+    QVariantList included = widget->property(IncludesProperty).toList();
+    const QVariant entry(static_cast<int>(scope));
+    if (included.contains(entry))
+        return;
+    included.append(entry);
+    widget->setProperty(IncludesProperty, included);
 }
 
-ThemeScope ThemeResolver::ScopeOf(const QWidget* widget)
+QList<ThemeScope> ThemeResolver::IncludedBy(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        const QVariant scope = w->property(ScopeProperty);
-        if (scope.isValid())
-            return static_cast<ThemeScope>(scope.toInt());
-    }
-    return ThemeScope::Application;
+    QList<ThemeScope> scopes;
+    for (const QVariant& scope : widget->property(IncludesProperty).toList())
+        scopes.append(static_cast<ThemeScope>(scope.toInt()));
+    return scopes;
 }
 
 void ThemeResolver::SetRequestedVariant(QWidget* widget, std::optional<ThemeVariant> variant)
@@ -68,66 +104,106 @@ ThemeVariant ThemeResolver::VariantOf(const QWidget* widget) const
 
 std::optional<ThemeEntry> ThemeResolver::Resolve(const QString& key, ThemeScope scope) const
 {
-    if (scope == ThemeScope::Workspace) {
-        if (auto entry = ThemeDictionary::Workspace().Find(key))
-            return entry;
-    }
-    if (scope == ThemeScope::Toolbar) {
-        if (auto entry = ThemeDictionary::Toolbar().Find(key))
-            return entry;
+    if (auto entry = ThemeDictionary::Of(scope).Find(key))
+        return entry;
+    return ThemeDictionary::Application().Find(key);
+}
+
+std::optional<ThemeEntry> ThemeResolver::Resolve(const QWidget* from, const QString& key) const
+{
+    for (const QWidget* w = from; w != nullptr; w = w->parentWidget()) {
+        const QList<ThemeScope> included = IncludedBy(w);
+        for (auto it = included.crbegin(); it != included.crend(); ++it) {
+            if (auto entry = ThemeDictionary::Of(*it).Find(key))
+                return entry;
+        }
     }
     return ThemeDictionary::Application().Find(key);
 }
 
-std::optional<QColor> ThemeResolver::ResolveColor(const QString& key, ThemeVariant variant, ThemeScope scope) const
+std::optional<QColor> ThemeResolver::ColorOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant)
 {
-    const auto entry = Resolve(key, scope);
-    if (!entry)
-        return std::nullopt;
-    if (const auto* color = std::get_if<ThemeColor>(&*entry))
+    if (const auto color = Holding<ThemeColor>(entry))
         return color->For(variant);
     return std::nullopt;
 }
 
-std::optional<QBrush> ThemeResolver::ResolveBrush(const QString& key, ThemeVariant variant, ThemeScope scope) const
+std::optional<QBrush> ThemeResolver::BrushOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant)
 {
-    const auto entry = Resolve(key, scope);
     if (!entry)
         return std::nullopt;
     if (const auto* fixed = std::get_if<FixedBrush>(&*entry))
         return QBrush(fixed->Color);
+    if (const auto* own = std::get_if<VariantBrush>(&*entry))
+        return QBrush(own->Color.For(variant));
     if (const auto* brush = std::get_if<FollowingBrush>(&*entry)) {
         // Colour keys are application-wide in every scope.
-        if (const auto color = ResolveColor(brush->ColorKey, variant, ThemeScope::Application))
+        if (const auto color = ColorOf(ThemeDictionary::Application().Find(brush->ColorKey), variant))
             return QBrush(*color);
     }
+    if (const auto* gradient = std::get_if<GradientBrush>(&*entry))
+        return Gradient(*gradient, variant);
+    if (const auto* checkerboard = std::get_if<CheckerboardBrush>(&*entry))
+        return Checkerboard(*checkerboard, variant);
     return std::nullopt;
+}
+
+std::optional<QMarginsF> ThemeResolver::ThicknessOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant)
+{
+    if (const auto thickness = Holding<ThemeThickness>(entry))
+        return thickness->For(variant);
+    return std::nullopt;
+}
+
+std::optional<QColor> ThemeResolver::ResolveColor(const QString& key, ThemeVariant variant, ThemeScope scope) const
+{
+    return ColorOf(Resolve(key, scope), variant);
+}
+
+std::optional<QBrush> ThemeResolver::ResolveBrush(const QString& key, ThemeVariant variant, ThemeScope scope) const
+{
+    return BrushOf(Resolve(key, scope), variant);
+}
+
+std::optional<QMarginsF> ThemeResolver::ResolveThickness(const QString& key, ThemeVariant variant,
+                                                         ThemeScope scope) const
+{
+    return ThicknessOf(Resolve(key, scope), variant);
 }
 
 std::optional<Controls::CornerRadius> ThemeResolver::ResolveCornerRadius(const QString& key, ThemeScope scope) const
 {
-    const auto entry = Resolve(key, scope);
-    if (entry && std::holds_alternative<Controls::CornerRadius>(*entry))
-        return std::get<Controls::CornerRadius>(*entry);
-    return std::nullopt;
+    return Holding<Controls::CornerRadius>(Resolve(key, scope));
 }
 
 std::optional<Controls::BoxShadows> ThemeResolver::ResolveBoxShadows(const QString& key, ThemeScope scope) const
 {
-    const auto entry = Resolve(key, scope);
-    if (entry && std::holds_alternative<Controls::BoxShadows>(*entry))
-        return std::get<Controls::BoxShadows>(*entry);
-    return std::nullopt;
+    return Holding<Controls::BoxShadows>(Resolve(key, scope));
 }
 
 std::optional<QColor> ThemeResolver::ResolveColor(const QWidget* from, const QString& key) const
 {
-    return ResolveColor(key, VariantOf(from), ScopeOf(from));
+    return ColorOf(Resolve(from, key), VariantOf(from));
 }
 
 std::optional<QBrush> ThemeResolver::ResolveBrush(const QWidget* from, const QString& key) const
 {
-    return ResolveBrush(key, VariantOf(from), ScopeOf(from));
+    return BrushOf(Resolve(from, key), VariantOf(from));
+}
+
+std::optional<QMarginsF> ThemeResolver::ResolveThickness(const QWidget* from, const QString& key) const
+{
+    return ThicknessOf(Resolve(from, key), VariantOf(from));
+}
+
+std::optional<Controls::CornerRadius> ThemeResolver::ResolveCornerRadius(const QWidget* from, const QString& key) const
+{
+    return Holding<Controls::CornerRadius>(Resolve(from, key));
+}
+
+std::optional<Controls::BoxShadows> ThemeResolver::ResolveBoxShadows(const QWidget* from, const QString& key) const
+{
+    return Holding<Controls::BoxShadows>(Resolve(from, key));
 }
 
 QColor ThemeResolver::BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const

@@ -7,6 +7,8 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QList>
+#include <QMarginsF>
 #include <QObject>
 #include <QString>
 
@@ -17,10 +19,11 @@ class QWidget;
 namespace Ostrane::Themes {
 
 // The one look-up of theme resources by key ("Ozt..."): for a variant and a
-// scope, or from a widget, which looks in the scope of its nearest ancestor
-// that set one, for the application's actual variant. A key that is missing
-// or of another kind gives no value and the caller uses its own fallback.
-// UI thread only.
+// scope, or from a widget for its variant. A look-up from a widget walks from
+// the widget outward; at each widget the dictionary it included last comes
+// first, and the application's dictionary comes after all of them. A key
+// that is missing or of another kind gives no value and the caller uses its
+// own fallback. UI thread only.
 class ThemeResolver : public QObject
 {
     Q_OBJECT
@@ -36,20 +39,27 @@ public:
     static ThemeVariant VariantOfThemeMode(const QString& themeMode);
     void ApplyThemeMode(const QString& themeMode) { SetActualVariant(VariantOfThemeMode(themeMode)); }
 
+    // Includes the dictionary of scope in widget, after those it already
+    // includes. Including one twice, or the application's, changes nothing.
     static void SetScope(QWidget* widget, ThemeScope scope);
-    static ThemeScope ScopeOf(const QWidget* widget);
+    // The dictionaries that widget itself includes, in the order included.
+    static QList<ThemeScope> IncludedBy(const QWidget* widget);
     // A subtree that always shows one variant (a dark bar in a light
     // application); none gives the subtree back to the application's.
     static void SetRequestedVariant(QWidget* widget, std::optional<ThemeVariant> variant);
     // The variant requested by the nearest ancestor, else the actual one.
     ThemeVariant VariantOf(const QWidget* widget) const;
 
-    std::optional<ThemeEntry> Resolve(const QString& key, ThemeScope scope) const;
+    // The entry in the scope's dictionary, else in the application's.
+    std::optional<ThemeEntry> Resolve(const QString& key, ThemeScope scope = ThemeScope::Application) const;
+    std::optional<ThemeEntry> Resolve(const QWidget* from, const QString& key) const;
 
     std::optional<QColor> ResolveColor(const QString& key, ThemeVariant variant,
                                        ThemeScope scope = ThemeScope::Application) const;
     std::optional<QBrush> ResolveBrush(const QString& key, ThemeVariant variant,
                                        ThemeScope scope = ThemeScope::Application) const;
+    std::optional<QMarginsF> ResolveThickness(const QString& key, ThemeVariant variant,
+                                              ThemeScope scope = ThemeScope::Application) const;
     std::optional<Controls::CornerRadius> ResolveCornerRadius(const QString& key,
                                                               ThemeScope scope = ThemeScope::Application) const;
     std::optional<Controls::BoxShadows> ResolveBoxShadows(const QString& key,
@@ -57,6 +67,9 @@ public:
 
     std::optional<QColor> ResolveColor(const QWidget* from, const QString& key) const;
     std::optional<QBrush> ResolveBrush(const QWidget* from, const QString& key) const;
+    std::optional<QMarginsF> ResolveThickness(const QWidget* from, const QString& key) const;
+    std::optional<Controls::CornerRadius> ResolveCornerRadius(const QWidget* from, const QString& key) const;
+    std::optional<Controls::BoxShadows> ResolveBoxShadows(const QWidget* from, const QString& key) const;
 
     // The colour of a solid brush key, or fallback.
     QColor BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const;
@@ -66,6 +79,10 @@ signals:
 
 private:
     ThemeResolver() = default;
+
+    static std::optional<QColor> ColorOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant);
+    static std::optional<QBrush> BrushOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant);
+    static std::optional<QMarginsF> ThicknessOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant);
 
     ThemeVariant m_variant = ThemeVariant::Light;
 };

@@ -10,14 +10,17 @@ enum class ThemeVariant
     Dark,
 };
 
-// Which dictionaries a look-up passes through: workspace windows see the
-// workspace palette first, toolbars the toolbar sheet's brushes, then the
-// application-wide one.
+// A dictionary that an element can include over the application's own:
+// workspace windows the workspace palette, toolbars the toolbar sheet's
+// brushes, a sticker window its overlay brushes and the history image viewer
+// its surfaces. Application stands for the application's dictionary alone.
 enum class ThemeScope
 {
     Application,
     Workspace,
     Toolbar,
+    StickerOverlay,
+    HistoryViewer,
 };
 
 } // namespace Ostrane::Themes

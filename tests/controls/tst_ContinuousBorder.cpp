@@ -63,6 +63,7 @@ private slots:
     void localValueWinsOverStyle();
     void contentPresenterIsStyledAsContentPresenter();
     void resourceFollowsVariantAndScope();
+    void variantSwitchRepaintsTheShownBorder();
     void borderIsAFilledBand();
     void layoutAddsPaddingAndThickness();
     void childIsClippedToTheOuterOutline();
@@ -145,6 +146,21 @@ void tst_ContinuousBorder::resourceFollowsVariantAndScope()
     // An unknown key falls back to no background.
     application.SetBackgroundResource(QStringLiteral("OztNoSuchBrush"));
     QCOMPARE(application.Background().style(), Qt::NoBrush);
+}
+
+void tst_ContinuousBorder::variantSwitchRepaintsTheShownBorder()
+{
+    Host host(QSize(40, 30));
+    host.Border->SetBackgroundResource(QStringLiteral("OztMenuBackgroundBrush"));
+    // What the window shows on screen, not a fresh rendering.
+    const auto shown = [&host] {
+        return host.Window.screen()->grabWindow(host.Window.winId()).toImage().pixelColor(20, 15);
+    };
+    QTRY_COMPARE(shown(), QColor(Qt::white));
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    QTRY_COMPARE(shown(), QColor::fromRgba(0xFF2B2B2B));
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    QTRY_COMPARE(shown(), QColor(Qt::white));
 }
 
 void tst_ContinuousBorder::borderIsAFilledBand()

@@ -17,7 +17,8 @@ private slots:
     void brushes();
     void missingOrOtherKindGivesNoValue();
     void measuresAreTheSameInEveryScope();
-    void scopeIsInheritedFromTheNearestAncestor();
+    void lookUpWalksOutwardThroughIncludedDictionaries();
+    void brushResolvedAgainAfterASwitchHasTheNewColour();
     void variantChangeIsSignalledOnce();
     void toolbarRadii();
     void requestedVariantHoldsForTheSubtree();
@@ -101,18 +102,64 @@ void tst_ThemeResolver::measuresAreTheSameInEveryScope()
     }
 }
 
-void tst_ThemeResolver::scopeIsInheritedFromTheNearestAncestor()
+void tst_ThemeResolver::lookUpWalksOutwardThroughIncludedDictionaries()
 {
     QWidget window;
     auto* panel = new QWidget(&window);
     auto* inner = new QWidget(panel);
-    QCOMPARE(ThemeResolver::ScopeOf(inner), ThemeScope::Application);
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    const auto colour = [&](const char* key) {
+        return resolver.BrushColorOr(inner, QString::fromLatin1(key), Qt::red);
+    };
+    QCOMPARE(colour("OztCardFillBrush"), QColor::fromRgba(0xFFEAEAEA));
+
     ThemeResolver::SetScope(&window, ThemeScope::Workspace);
-    QCOMPARE(ThemeResolver::ScopeOf(inner), ThemeScope::Workspace);
-    QCOMPARE(ThemeResolver::Instance().BrushColorOr(inner, QStringLiteral("OztCardFillBrush"), Qt::red),
-             QColor(Qt::white));
-    ThemeResolver::SetScope(panel, ThemeScope::Application);
-    QCOMPARE(ThemeResolver::ScopeOf(inner), ThemeScope::Application);
+    QCOMPARE(ThemeResolver::IncludedBy(&window), QList<ThemeScope>{ThemeScope::Workspace});
+    QCOMPARE(colour("OztCardFillBrush"), QColor(Qt::white));
+    QCOMPARE(colour("OztPanelBrush"), QColor::fromRgba(0xFFF8F7FB));
+
+    // The nearer element comes first.
+    ThemeResolver::SetScope(panel, ThemeScope::Toolbar);
+    QCOMPARE(colour("OztPanelBrush"), QColor(Qt::white));
+    QCOMPARE(colour("OztCardFillBrush"), QColor(Qt::white));
+    // Keys no included dictionary holds come from the application's.
+    QCOMPARE(colour("OztAccentBrush"), QColor::fromRgba(0xFF797EFE));
+
+    // At one element the dictionary included last comes first.
+    QWidget both;
+    ThemeResolver::SetScope(&both, ThemeScope::Toolbar);
+    ThemeResolver::SetScope(&both, ThemeScope::Workspace);
+    ThemeResolver::SetScope(&both, ThemeScope::Toolbar);
+    QCOMPARE(ThemeResolver::IncludedBy(&both), (QList<ThemeScope>{ThemeScope::Toolbar, ThemeScope::Workspace}));
+    QCOMPARE(resolver.BrushColorOr(&both, QStringLiteral("OztPanelBrush"), Qt::red), QColor::fromRgba(0xFFF8F7FB));
+    QWidget reversed;
+    ThemeResolver::SetScope(&reversed, ThemeScope::Workspace);
+    ThemeResolver::SetScope(&reversed, ThemeScope::Toolbar);
+    QCOMPARE(resolver.BrushColorOr(&reversed, QStringLiteral("OztPanelBrush"), Qt::red), QColor(Qt::white));
+
+    // Measures come through the same walk.
+    QCOMPARE(resolver.ResolveCornerRadius(inner, QStringLiteral("OztRadiusControl")), CornerRadius(12));
+    QCOMPARE(resolver.ResolveThickness(inner, QStringLiteral("OztCardBorderThickness")), QMarginsF(1, 1, 1, 1));
+}
+
+void tst_ThemeResolver::brushResolvedAgainAfterASwitchHasTheNewColour()
+{
+    ThemeResolver& resolver = ThemeResolver::Instance();
+    resolver.SetActualVariant(ThemeVariant::Light);
+    QWidget window;
+    auto* workspace = new QWidget(&window);
+    ThemeResolver::SetScope(workspace, ThemeScope::Workspace);
+    QCOMPARE(resolver.BrushColorOr(&window, QStringLiteral("OztTextPrimaryBrush"), Qt::red),
+             QColor::fromRgba(0xFF222222));
+    QCOMPARE(resolver.BrushColorOr(workspace, QStringLiteral("OztBackgroundBrush"), Qt::red),
+             QColor::fromRgba(0xFFF8F7FB));
+    resolver.SetActualVariant(ThemeVariant::Dark);
+    QCOMPARE(resolver.BrushColorOr(&window, QStringLiteral("OztTextPrimaryBrush"), Qt::red), QColor(Qt::white));
+    QCOMPARE(resolver.BrushColorOr(workspace, QStringLiteral("OztBackgroundBrush"), Qt::red),
+             QColor::fromRgba(0xFF1C1A23));
+    QCOMPARE(resolver.ResolveThickness(&window, QStringLiteral("OztCardBorderThickness")), QMarginsF());
+    QCOMPARE(resolver.ResolveThickness(workspace, QStringLiteral("OztCardBorderThickness")), QMarginsF(1, 1, 1, 1));
+    resolver.SetActualVariant(ThemeVariant::Light);
 }
 
 void tst_ThemeResolver::variantChangeIsSignalledOnce()

@@ -984,11 +984,11 @@ std::optional<QBrush> CaptureHistoryWindow::TryResolveMarkBrush()
 {
     if (m_markBrushMissing)
         return std::nullopt;
-    const Themes::ThemeVariant variant = Themes::ThemeResolver::Instance().ActualVariant();
+    const Themes::ThemeVariant variant = Themes::ThemeResolver::Instance().VariantOf(this);
     if (m_markBrushCache && m_markBrushCache->first == variant)
         return m_markBrushCache->second;
-    const std::optional<QBrush> brush = Themes::ThemeResolver::Instance().ResolveBrush(
-        QStringLiteral("OztSearchMarkBrush"), variant, Themes::ThemeResolver::ScopeOf(this));
+    const std::optional<QBrush> brush =
+        Themes::ThemeResolver::Instance().ResolveBrush(this, QStringLiteral("OztSearchMarkBrush"));
     if (!brush) {
         m_markBrushMissing = true;
         AppLogger::Warn(QStringLiteral("CaptureHistoryWindow: 未找到 OztSearchMarkBrush，本轮不做命中高亮。"));

@@ -172,6 +172,7 @@ HistoryImageViewerWindow::HistoryImageViewerWindow()
     resize(1100, 760);
     setMouseTracking(true);
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::HistoryViewer);
     BuildLayout();
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
             [this] { update(); });

@@ -47,7 +47,7 @@ const QHash<QString, Pair>& Fallbacks()
 QColor HistoryPalette::Color(const QWidget* from, const QString& key)
 {
     const Pair pair = Fallbacks().value(key, {0xFF808080, 0xFF808080});
-    const bool dark = ThemeResolver::Instance().ActualVariant() == ThemeVariant::Dark;
+    const bool dark = ThemeResolver::Instance().VariantOf(from) == ThemeVariant::Dark;
     return ThemeResolver::Instance().BrushColorOr(from, key, QColor::fromRgba(dark ? pair.Dark : pair.Light));
 }
 

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 namespace Ostrane::Windows {
 
@@ -18,10 +19,15 @@ constexpr double PadX = 14;
 constexpr double PadY = 9;
 constexpr double FontSize = 13.5;
 
-QColor Colour(const QString& key, const QColor& fallback)
+// The overlay brushes come from the dictionary the sticker window includes.
+QColor BrushColour(const QWidget* window, const QString& key, const QColor& fallback)
 {
-    const auto& resolver = Themes::ThemeResolver::Instance();
-    return resolver.ResolveColor(key, resolver.ActualVariant()).value_or(fallback);
+    return Themes::ThemeResolver::Instance().BrushColorOr(window, key, fallback);
+}
+
+QColor Colour(const QWidget* window, const QString& key, const QColor& fallback)
+{
+    return Themes::ThemeResolver::Instance().ResolveColor(window, key).value_or(fallback);
 }
 
 double Radius()
@@ -101,21 +107,23 @@ void StickerBusyOverlay::Paint(QPainter& painter) const
     const double width = PadX + DotSize + Spacing + textWidth + PadX;
     const QRectF plate(area.center().x() - width / 2, area.center().y() - height / 2, width, height);
 
+    const auto* window = qobject_cast<const QWidget*>(parent());
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     const double radius = std::min(Radius(), height / 2);
     path.addRoundedRect(plate, radius, radius);
-    painter.fillPath(path, Colour(QStringLiteral("OztStickerOverlayPlateColor"), QColor(20, 22, 28, 0xD9)));
+    painter.fillPath(path,
+                     BrushColour(window, QStringLiteral("OztStickerOverlayPlateBrush"), QColor(20, 22, 28, 0xD9)));
     const double dotOpacity = m_dot.state() == QAbstractAnimation::Running ? m_dot.currentValue().toDouble() : 0.45;
     painter.setOpacity(painter.opacity() * dotOpacity);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Colour(QStringLiteral("OztAccentColor"), QColor(0x4F, 0x6B, 0xED)));
+    painter.setBrush(Colour(window, QStringLiteral("OztAccentColor"), QColor(0x4F, 0x6B, 0xED)));
     painter.drawEllipse(QRectF(plate.left() + PadX, plate.center().y() - DotSize / 2, DotSize, DotSize));
     painter.setOpacity(painter.opacity() / dotOpacity);
     painter.setFont(font);
-    painter.setPen(Colour(QStringLiteral("OztStickerOverlayTextColor"), QColor(255, 255, 255)));
+    painter.setPen(BrushColour(window, QStringLiteral("OztStickerOverlayTextBrush"), QColor(255, 255, 255)));
     painter.drawText(QRectF(plate.left() + PadX + DotSize + Spacing, plate.top(), textWidth + 1, plate.height()),
                      Qt::AlignVCenter | Qt::AlignLeft, m_text);
     painter.restore();

@@ -24,15 +24,20 @@ using Core::AppLogger;
 
 namespace {
 
-QColor Theme(const QString& key, const QColor& fallback)
+QColor Theme(const QWidget* from, const QString& key, const QColor& fallback)
 {
-    const auto& resolver = Themes::ThemeResolver::Instance();
-    return resolver.ResolveColor(key, resolver.ActualVariant()).value_or(fallback);
+    return Themes::ThemeResolver::Instance().ResolveColor(from, key).value_or(fallback);
 }
 
-QColor Plate()
+// The overlay brushes come from the dictionary the sticker window includes.
+QColor ThemeBrush(const QWidget* from, const QString& key, const QColor& fallback)
 {
-    return Theme(u"OztStickerOverlayPlateColor"_qs, QColor(0xF7, 0xF7, 0xF8));
+    return Themes::ThemeResolver::Instance().BrushColorOr(from, key, fallback);
+}
+
+QColor Plate(const QWidget* from)
+{
+    return ThemeBrush(from, u"OztStickerOverlayPlateBrush"_qs, QColor(0xF7, 0xF7, 0xF8));
 }
 
 QString Css(const QColor& colour)
@@ -62,7 +67,7 @@ protected:
         painter.translate(7, 7);
         painter.rotate(45);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Plate());
+        painter.setBrush(Plate(this));
         painter.drawRoundedRect(QRectF(-4.5, -4.5, 9, 9), 2, 2);
     }
 };
@@ -88,11 +93,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(isDown() ? Theme(u"OztTitleBarClosePressedColor"_qs, QColor(0xC4, 0x2B, 0x1C))
-                                  : Theme(u"OztTitleBarCloseColor"_qs, QColor(0xE8, 0x11, 0x23)));
+        painter.setBrush(isDown() ? ThemeBrush(this, u"OztTitleBarClosePressedBrush"_qs, QColor(0xC4, 0x2B, 0x1C))
+                                  : ThemeBrush(this, u"OztTitleBarCloseBrush"_qs, QColor(0xE8, 0x11, 0x23)));
         painter.drawEllipse(QRectF(0, 0, 16, 16));
         // "M 4 4 L 20 20 M 20 4 L 4 20" stretched into 8 x 8 at the centre.
-        QPen pen(Theme(u"OztTitleBarCloseTextColor"_qs, Qt::white), 2.4 * 8 / 16);
+        QPen pen(ThemeBrush(this, u"OztTitleBarCloseTextBrush"_qs, Qt::white), 2.4 * 8 / 16);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         painter.drawLine(QPointF(4, 4), QPointF(12, 12));
@@ -109,9 +114,9 @@ StickerTranslationBubble::StickerTranslationBubble(QWidget* parent, QPointF root
 {
     setObjectName(QStringLiteral("TranslateBubble"));
     setAttribute(Qt::WA_TranslucentBackground);
-    const QColor text = Theme(u"OztStickerOverlayTextColor"_qs, QColor(0x1F, 0x1F, 0x1F));
-    const QColor muted = Theme(u"OztStickerOverlayMutedColor"_qs, QColor(0x6B, 0x6B, 0x70));
-    const QColor accent = Theme(u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE));
+    const QColor text = ThemeBrush(this, u"OztStickerOverlayTextBrush"_qs, QColor(0x1F, 0x1F, 0x1F));
+    const QColor muted = ThemeBrush(this, u"OztStickerOverlayMutedBrush"_qs, QColor(0x6B, 0x6B, 0x70));
+    const QColor accent = Theme(this, u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE));
 
     auto* stack = new QVBoxLayout(this);
     // Border, then the plate's 10, 8, 10, 8.
@@ -246,7 +251,7 @@ void StickerTranslationBubble::UpdateTranslateBubbleContent()
 void StickerTranslationBubble::SetText(const QString& text, bool error)
 {
     m_fullText = text;
-    const QColor colour = error ? Theme(u"OztDangerColor"_qs, QColor(0xDC, 0x26, 0x26))
+    const QColor colour = error ? Theme(this, u"OztDangerColor"_qs, QColor(0xDC, 0x26, 0x26))
                                 : QColor::fromString(m_text->property("normalColour").toString());
     m_text->setProperty("error", error);
     m_text->setStyleSheet(QStringLiteral("font-size:13px;color:%1").arg(Css(colour)));
@@ -382,8 +387,8 @@ void StickerTranslationBubble::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(Theme(u"OztStickerOverlayFrameColor"_qs, QColor(0, 0, 0, 0x24)), 1));
-    painter.setBrush(Plate());
+    painter.setPen(QPen(ThemeBrush(this, u"OztStickerOverlayFrameBrush"_qs, QColor(0, 0, 0, 0x24)), 1));
+    painter.setBrush(Plate(this));
     painter.drawRoundedRect(frame, 8, 8);
 }
 

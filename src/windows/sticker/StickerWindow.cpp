@@ -84,6 +84,7 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
 
     setObjectName(QStringLiteral("stickerWindow"));
     setWindowTitle(QStringLiteral("贴图"));
+    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::StickerOverlay);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_InputMethodEnabled, false);

@@ -105,6 +105,7 @@ private slots:
     void sameImageTwiceRevealsTheFirst();
     void recentCaptureReturnsToItsPlace();
     void longTextLineGetsItsEstimatedWidth();
+    void textPinFindsEveryThemeColour();
     void htmlWithHeadingBecomesMarkdown();
     void grabbedTextNeverTakesTheClipboardsHtml();
     void grabOutcomesRoute();
@@ -342,6 +343,26 @@ void tst_ClipboardPin::longTextLineGetsItsEstimatedWidth()
     QVERIFY2(sticker->Image().width() <= width && sticker->Image().width() > width * 9 / 10,
              qPrintable(QString::number(sticker->Image().width())));
     QVERIFY(sticker->Image().height() > 2 * Ostrane::Core::TextStickerRenderer::BaseFontPixelSize);
+}
+
+void tst_ClipboardPin::textPinFindsEveryThemeColour()
+{
+    XclipOwner owner("UTF8_STRING", QByteArrayLiteral("a short note"));
+    QVERIFY(owner.WaitUntilOwner());
+
+    const Tamrix::Test::LogWatch log;
+    PinRig rig;
+    rig.Pin->PinFromClipboardContent();
+    StickerWindow* sticker = OnlySticker();
+    QVERIFY(sticker);
+    QCOMPARE(sticker->StickerKindTag(), u"text"_qs);
+    const QStringList missing = log.Lines().filter(QStringLiteral("未能解析主题资源"));
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
+    const Ostrane::Core::TextStickerPalette palette = ClipboardPin::ResolveStickerPalette();
+    QCOMPARE(palette.Text, QColor::fromRgba(0xFF333333));
+    QCOMPARE(palette.Back, QColor::fromRgba(0xFFFFFFFF));
+    QCOMPARE(palette.CodeBack, QColor::fromRgba(0xFFF8F9FA));
+    QCOMPARE(palette.CodeBorder, QColor::fromRgba(0xFFE9ECEF));
 }
 
 void tst_ClipboardPin::htmlWithHeadingBecomesMarkdown()

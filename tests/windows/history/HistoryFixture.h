@@ -2,12 +2,16 @@
 
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
+#include "themes/ThemeResolver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
+
+#include <cmath>
 
 #include <functional>
 #include <utility>
@@ -97,5 +101,28 @@ struct ManualScheduler
         }
     }
 };
+
+// Pixels of area that show the window's search mark over its card fill.
+inline int SearchMarkPixels(const QImage& shot, const QRectF& area, const QWidget* window)
+{
+    const auto& themes = Ostrane::Themes::ThemeResolver::Instance();
+    const QColor mark = themes.BrushColorOr(window, QStringLiteral("OztSearchMarkBrush"), Qt::transparent);
+    const QColor card = themes.BrushColorOr(window, QStringLiteral("OztCardFillBrush"), Qt::white);
+    const double alpha = mark.alphaF();
+    const auto blend = [alpha](int over, int under) { return int(std::lround(over * alpha + under * (1 - alpha))); };
+    const QColor shown(blend(mark.red(), card.red()), blend(mark.green(), card.green()),
+                       blend(mark.blue(), card.blue()));
+    const qreal ratio = shot.devicePixelRatio();
+    int count = 0;
+    for (int y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y) {
+        for (int x = int(area.left() * ratio); x < int(area.right() * ratio); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - shown.red()) <= 4 && std::abs(c.green() - shown.green()) <= 4 &&
+                std::abs(c.blue() - shown.blue()) <= 4)
+                ++count;
+        }
+    }
+    return count;
+}
 
 } // namespace HistoryFixture

@@ -345,16 +345,7 @@ void tst_CaptureHistoryWindow::summaryHitsArePainted()
                               -HistoryCardDelegate::CardMargin, -HistoryCardDelegate::CardMargin));
     const auto markedPixels = [&] {
         const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const qreal ratio = shot.devicePixelRatio();
-        int count = 0;
-        for (int y = int(summary.top() * ratio); y < int(summary.bottom() * ratio); ++y) {
-            for (int x = int(summary.left() * ratio); x < int(summary.right() * ratio); ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                if (c.red() > 200 && c.green() > 180 && c.blue() < 190 && c.red() - c.blue() > 60)
-                    ++count;
-            }
-        }
-        return count;
+        return SearchMarkPixels(shot, summary, window.get());
     };
     // The grid lays its cards out after the event loop ran.
     QTRY_VERIFY(view->viewport()->grab().toImage().pixelColor(card.center()) != view->palette().color(QPalette::Base));

@@ -26,21 +26,6 @@ QStringList WindowsNamed(const QString& pattern)
     return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// Pixels of the search mark's warm tint inside the rectangle.
-int MarkedPixels(const QImage& shot, const QRectF& area)
-{
-    const qreal ratio = shot.devicePixelRatio();
-    int count = 0;
-    for (int y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y) {
-        for (int x = int(area.left() * ratio); x < int(area.right() * ratio); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (c.red() > 200 && c.green() > 180 && c.blue() < 190 && c.red() - c.blue() > 60)
-                ++count;
-        }
-    }
-    return count;
-}
-
 } // namespace
 
 class tst_CaptureHistoryWindowDesktop : public QObject
@@ -85,7 +70,7 @@ void tst_CaptureHistoryWindowDesktop::oneWindowSearchedByTyping()
             const QRectF rect = QRectF(window->FindCardHost(card.get()))
                                     .adjusted(HistoryCardDelegate::CardMargin, HistoryCardDelegate::CardMargin,
                                               -HistoryCardDelegate::CardMargin, -HistoryCardDelegate::CardMargin);
-            marked += MarkedPixels(shot, HistoryCardDelegate::SummaryRect(rect)) > 40 ? 1 : 0;
+            marked += SearchMarkPixels(shot, HistoryCardDelegate::SummaryRect(rect), window) > 40 ? 1 : 0;
         }
         return marked;
     };

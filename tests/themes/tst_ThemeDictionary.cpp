@@ -1,0 +1,421 @@
+#include "themes/ThemeDictionary.h"
+#include "themes/ThemeResolver.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QMap>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWidget>
+
+using namespace Ostrane::Themes;
+
+namespace {
+
+const QList<ThemeScope> AllScopes{ThemeScope::Application, ThemeScope::Workspace, ThemeScope::Toolbar,
+                                  ThemeScope::StickerOverlay, ThemeScope::HistoryViewer};
+
+// The colour of a colour key, or of a solid brush key; invalid when neither.
+QColor ColourOf(const QString& key, ThemeVariant variant, ThemeScope scope = ThemeScope::Application)
+{
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    if (const auto color = resolver.ResolveColor(key, variant, scope))
+        return *color;
+    if (const auto brush = resolver.ResolveBrush(key, variant, scope); brush && brush->style() == Qt::SolidPattern)
+        return brush->color();
+    return {};
+}
+
+bool ResolvesAsAnyKind(const QString& key, ThemeVariant variant, ThemeScope scope)
+{
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    return resolver.ResolveColor(key, variant, scope) || resolver.ResolveBrush(key, variant, scope) ||
+           resolver.ResolveThickness(key, variant, scope) || resolver.ResolveCornerRadius(key, scope) ||
+           resolver.ResolveBoxShadows(key, scope);
+}
+
+// Every "Ozt..." key literal in the program's sources, with the files that
+// name it.
+QMap<QString, QStringList> KeysNamedInSources(const QString& sourceDir)
+{
+    static const QRegularExpression literal(QStringLiteral("\"(Ozt[A-Za-z0-9]+)\""));
+    QMap<QString, QStringList> keys;
+    QDirIterator files(sourceDir, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        const QString relative = QDir(sourceDir).relativeFilePath(path);
+        for (auto match = literal.globalMatch(text); match.hasNext();) {
+            QStringList& named = keys[match.next().captured(1)];
+            if (!named.contains(relative))
+                named.append(relative);
+        }
+    }
+    return keys;
+}
+
+QImage Painted(const QBrush& brush, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(), size), brush);
+    return image;
+}
+
+} // namespace
+
+class tst_ThemeDictionary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyEntryIsHeldOnce();
+    void values_data();
+    void values();
+    void darkChartLinesEqualTheirSeries();
+    void brushesFollowTheColourOfTheirStem();
+    void everyFollowedColourExists();
+    void cardBorderThickness_data();
+    void cardBorderThickness();
+    void gripGradients_data();
+    void gripGradients();
+    void checkerboardTiles_data();
+    void checkerboardTiles();
+    void everyKeyTheCodeNamesResolves();
+    void includedKeysResolveInsideTheirScopes_data();
+    void includedKeysResolveInsideTheirScopes();
+    void stickerOverlayKeysExistOnlyInsideASticker();
+};
+
+void tst_ThemeDictionary::everyEntryIsHeldOnce()
+{
+    // 134 colours and 10 other entries per look, 116 shared entries and the
+    // 8 control radii: a key given twice would leave fewer.
+    QCOMPARE(ThemeDictionary::Application().Keys().size(), 134 + 10 + 116 + 8);
+    QCOMPARE(ThemeDictionary::Workspace().Keys().size(), 26 + 1);
+    QCOMPARE(ThemeDictionary::StickerOverlay().Keys().size(), 4);
+}
+
+void tst_ThemeDictionary::values_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::addColumn<QRgb>("expected");
+
+    const auto row = [](const char* key, QRgb light, QRgb dark) {
+        QTest::addRow("%s, light", key) << QString::fromLatin1(key) << ThemeVariant::Light << light;
+        QTest::addRow("%s, dark", key) << QString::fromLatin1(key) << ThemeVariant::Dark << dark;
+    };
+    row("OztTextPrimaryColor", 0xFF222222, 0xFFFFFFFF);
+    row("OztTextSecondaryColor", 0xFF222222, 0xFFFFFFFF);
+    row("OztTextMutedColor", 0xFF222222, 0xFF9F9FA1);
+    row("OztSubTitleColor", 0xFF222222, 0xFF9F9FA1);
+    row("OztCardTitleColor", 0xFF222222, 0xFFFFFFFF);
+    row("OztCardBorderColor", 0xFFE0E0E0, 0x00FFFFFF);
+    row("OztIconBrush", 0xFF222222, 0xFFFFFFFF);
+    row("OztMenuBackgroundBrush", 0xFFFFFFFF, 0xFF2B2B2B);
+    row("OztRecRedBrush", 0xFFFF5152, 0xFFFF5152);
+    row("MenuFlyoutPresenterBackground", 0xFFFFFFFF, 0xFF2B2B2B);
+    row("MenuFlyoutPresenterBorderBrush", 0xFFE5E7EB, 0xFF404040);
+    row("SystemAccentColor", 0xFF797EFE, 0xFF797EFE);
+    row("ToolTipBackground", 0xFFFAFAFA, 0xFF3A3A3A);
+    row("ToolTipForeground", 0xFF222222, 0xFFF2F2F2);
+    row("ToolTipBorderBrush", 0xFFDCDCDC, 0xFF4A4A4A);
+    row("OztSearchMarkColor", 0x33797EFE, 0x48A08BF8);
+    row("OztSearchMarkBrush", 0x33797EFE, 0x48A08BF8);
+    row("OztMarkHlColor", 0x4DFACC15, 0x59FACC15);
+    row("OztMagnifierCrossDarkColor", 0xFF3A3A3A, 0xFF3A3A3A);
+    row("OztStickerBgColor", 0xFFFFFFFF, 0xFF2B2B2B);
+    row("OztStickerTextColor", 0xFF333333, 0xFFE8E8E8);
+    row("OztStickerCodeBgColor", 0xFFF8F9FA, 0xFF1E1E1E);
+    row("OztStickerCodeBorderColor", 0xFFE9ECEF, 0xFF333333);
+    row("OztStickerCanvasGlowColor", 0xFF24A5C4, 0xFF24A5C4);
+    row("OztCheckerboardBgColor", 0xFFF7F8FA, 0xFF18191E);
+    row("OztTitleBarBrush", 0xFFF2F2F2, 0xFF282828);
+    row("OztTitleBarCloseBrush", 0xFFF95353, 0xFFF95353);
+    row("OztTitleBarClosePressedBrush", 0xFFE04040, 0xFFE04040);
+    row("OztTitleBarCloseTextBrush", 0xFFFFFFFF, 0xFFFFFFFF);
+    row("OztTextTertiaryBrush", 0xFF6E6E73, 0xFF8A8A8E);
+    row("OztBadgeBgBrush", 0x1F797EFE, 0x40797EFE);
+    row("OztBadgeTextBrush", 0xFF797EFE, 0xFFA08BF8);
+    row("OztSkyNightEndColor", 0xFF45457C, 0xFF34365F);
+    row("OztWorkspaceElevatedColor", 0xFFFFFFFF, 0xFF302C3B);
+    row("OztOcrProgressStartColor", 0xFF4219F2, 0xFF4219F2);
+    row("OztOcrOkSoftBrush", 0x1A10B981, 0x1A10B981);
+}
+
+void tst_ThemeDictionary::values()
+{
+    QFETCH(QString, key);
+    QFETCH(ThemeVariant, variant);
+    QFETCH(QRgb, expected);
+    QCOMPARE(ColourOf(key, variant), QColor::fromRgba(expected));
+}
+
+void tst_ThemeDictionary::darkChartLinesEqualTheirSeries()
+{
+    for (int series = 1; series <= 5; ++series) {
+        const QString stem = QStringLiteral("OztChartSeries%1").arg(series);
+        const auto line = ColourOf(stem + QStringLiteral("LineColor"), ThemeVariant::Dark);
+        QVERIFY(line.isValid());
+        QCOMPARE(line, ColourOf(stem + QStringLiteral("Color"), ThemeVariant::Dark));
+        QCOMPARE(ColourOf(stem + QStringLiteral("LineBrush"), ThemeVariant::Dark), line);
+        QVERIFY(ColourOf(stem + QStringLiteral("LineColor"), ThemeVariant::Light).lightness() <
+                ColourOf(stem + QStringLiteral("Color"), ThemeVariant::Light).lightness());
+    }
+}
+
+void tst_ThemeDictionary::brushesFollowTheColourOfTheirStem()
+{
+    const QHash<QString, QString> exceptions{
+        {QStringLiteral("OztIconBrush"), QStringLiteral("OztTextPrimaryColor")},
+        {QStringLiteral("OztMenuBackgroundBrush"), QStringLiteral("OztMenuBgColor")},
+        {QStringLiteral("ToolTipBackground"), QStringLiteral("OztTooltipBgColor")},
+        {QStringLiteral("ToolTipForeground"), QStringLiteral("OztTooltipFgColor")},
+        {QStringLiteral("ToolTipBorderBrush"), QStringLiteral("OztTooltipBorderColor")},
+    };
+    const ThemeDictionary& application = ThemeDictionary::Application();
+    int following = 0;
+    for (const QString& key : application.Keys()) {
+        const std::optional<ThemeEntry> entry = application.Find(key);
+        const auto* brush = std::get_if<FollowingBrush>(&*entry);
+        if (!brush)
+            continue;
+        ++following;
+        QString expected = exceptions.value(key);
+        if (expected.isEmpty()) {
+            QVERIFY2(key.endsWith(QStringLiteral("Brush")), qPrintable(key));
+            expected = key.chopped(5) + QStringLiteral("Color");
+        }
+        QVERIFY2(brush->ColorKey == expected, qPrintable(key + QStringLiteral(" follows ") + brush->ColorKey));
+    }
+    // The shared following brushes and the three tooltip brushes of the looks.
+    QCOMPARE(following, 82 + 3);
+}
+
+void tst_ThemeDictionary::everyFollowedColourExists()
+{
+    for (const ThemeScope scope : AllScopes) {
+        const ThemeDictionary& dictionary = ThemeDictionary::Of(scope);
+        for (const QString& key : dictionary.Keys()) {
+            const std::optional<ThemeEntry> entry = dictionary.Find(key);
+            const auto* brush = std::get_if<FollowingBrush>(&*entry);
+            if (!brush)
+                continue;
+            const auto colour = ThemeDictionary::Application().Find(brush->ColorKey);
+            QVERIFY2(colour && std::holds_alternative<ThemeColor>(*colour), qPrintable(key));
+        }
+    }
+}
+
+void tst_ThemeDictionary::cardBorderThickness_data()
+{
+    QTest::addColumn<ThemeScope>("scope");
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::addColumn<double>("width");
+    QTest::newRow("application, light") << ThemeScope::Application << ThemeVariant::Light << 1.0;
+    QTest::newRow("application, dark") << ThemeScope::Application << ThemeVariant::Dark << 0.0;
+    QTest::newRow("workspace, light") << ThemeScope::Workspace << ThemeVariant::Light << 1.0;
+    QTest::newRow("workspace, dark") << ThemeScope::Workspace << ThemeVariant::Dark << 1.0;
+}
+
+void tst_ThemeDictionary::cardBorderThickness()
+{
+    QFETCH(ThemeScope, scope);
+    QFETCH(ThemeVariant, variant);
+    QFETCH(double, width);
+    QCOMPARE(ThemeResolver::Instance().ResolveThickness(QStringLiteral("OztCardBorderThickness"), variant, scope),
+             QMarginsF(width, width, width, width));
+}
+
+void tst_ThemeDictionary::gripGradients_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::addColumn<QPointF>("start");
+    QTest::addColumn<QPointF>("end");
+    QTest::addColumn<QGradientStops>("stops");
+
+    const auto stops = [](std::initializer_list<std::pair<double, QRgb>> list) {
+        QGradientStops result;
+        for (const auto& [offset, argb] : list)
+            result.append({offset, QColor::fromRgba(argb)});
+        return result;
+    };
+    const QString glass = QStringLiteral("OztStickerGripGlassBrush");
+    const QString rim = QStringLiteral("OztStickerGripRimBrush");
+    const QString sheen = QStringLiteral("OztStickerGripSheenBrush");
+    QTest::newRow("glass, light") << glass << ThemeVariant::Light << QPointF(0, 0) << QPointF(0, 1)
+                                  << stops({{0, 0xD9FFFFFF}, {1, 0xB8E7EDF6}});
+    QTest::newRow("glass, dark") << glass << ThemeVariant::Dark << QPointF(0, 0) << QPointF(0, 1)
+                                 << stops({{0, 0xDB454D5E}, {1, 0xC2262D3C}});
+    QTest::newRow("rim, light") << rim << ThemeVariant::Light << QPointF(0.2, 0) << QPointF(0.8, 1)
+                                << stops({{0, 0xF2FFFFFF}, {0.55, 0x5C6D9CB6}, {1, 0xCFFFFFFF}});
+    QTest::newRow("rim, dark") << rim << ThemeVariant::Dark << QPointF(0.2, 0) << QPointF(0.8, 1)
+                               << stops({{0, 0xB8E5F5FF}, {0.55, 0x38698CA3}, {1, 0x6FA8D2E4}});
+    QTest::newRow("sheen, light") << sheen << ThemeVariant::Light << QPointF(0, 0) << QPointF(0, 1)
+                                  << stops({{0, 0xA6FFFFFF}, {0.6, 0x00FFFFFF}});
+    QTest::newRow("sheen, dark") << sheen << ThemeVariant::Dark << QPointF(0, 0) << QPointF(0, 1)
+                                 << stops({{0, 0x70FFFFFF}, {0.6, 0x00FFFFFF}});
+}
+
+void tst_ThemeDictionary::gripGradients()
+{
+    QFETCH(QString, key);
+    QFETCH(ThemeVariant, variant);
+    QFETCH(QPointF, start);
+    QFETCH(QPointF, end);
+    QFETCH(QGradientStops, stops);
+    const auto brush = ThemeResolver::Instance().ResolveBrush(key, variant);
+    QVERIFY(brush);
+    QCOMPARE(brush->style(), Qt::LinearGradientPattern);
+    const auto* gradient = static_cast<const QLinearGradient*>(brush->gradient());
+    QCOMPARE(gradient->coordinateMode(), QGradient::ObjectMode);
+    QCOMPARE(gradient->spread(), QGradient::PadSpread);
+    QCOMPARE(gradient->start(), start);
+    QCOMPARE(gradient->finalStop(), end);
+    QCOMPARE(gradient->stops(), stops);
+    // Relative to the painted box: the first stop at its top, whatever its size.
+    const QImage image = Painted(*brush, QSize(40, 100));
+    const int alpha = image.pixelColor(int(start.x() * 39), 0).alpha();
+    QVERIFY2(qAbs(alpha - stops.first().second.alpha()) <= 4, qPrintable(QString::number(alpha)));
+}
+
+void tst_ThemeDictionary::checkerboardTiles_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::addColumn<QRgb>("background");
+    QTest::addColumn<QRgb>("tile");
+    QTest::newRow("light") << ThemeVariant::Light << 0xFFF7F8FAu << 0xFFE9ECF8u;
+    QTest::newRow("dark") << ThemeVariant::Dark << 0xFF18191Eu << 0xFF222432u;
+}
+
+void tst_ThemeDictionary::checkerboardTiles()
+{
+    QFETCH(ThemeVariant, variant);
+    QFETCH(QRgb, background);
+    QFETCH(QRgb, tile);
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    const auto brush = resolver.ResolveBrush(QStringLiteral("OztCheckerboardBrush"), variant);
+    QVERIFY(brush);
+    QCOMPARE(brush->textureImage().size(), QSize(16, 16));
+    QCOMPARE(resolver.ResolveColor(QStringLiteral("OztCheckerboardBgColor"), variant), QColor::fromRgba(background));
+    QCOMPARE(resolver.ResolveColor(QStringLiteral("OztCheckerboardTileColor"), variant), QColor::fromRgba(tile));
+    const QImage image = Painted(*brush, QSize(32, 32));
+    for (const QPoint offset : {QPoint(0, 0), QPoint(16, 0), QPoint(16, 16)}) {
+        QCOMPARE(image.pixel(offset + QPoint(0, 0)), tile);
+        QCOMPARE(image.pixel(offset + QPoint(7, 7)), tile);
+        QCOMPARE(image.pixel(offset + QPoint(8, 8)), tile);
+        QCOMPARE(image.pixel(offset + QPoint(15, 15)), tile);
+        QCOMPARE(image.pixel(offset + QPoint(12, 3)), background);
+        QCOMPARE(image.pixel(offset + QPoint(3, 12)), background);
+    }
+}
+
+void tst_ThemeDictionary::everyKeyTheCodeNamesResolves()
+{
+    const QString sourceDir = qEnvironmentVariable("TAMRIX_SOURCE_DIR") + QStringLiteral("/src");
+    QVERIFY2(QDir(sourceDir).exists(), qPrintable(sourceDir));
+    QMap<QString, QStringList> keys = KeysNamedInSources(sourceDir);
+    QVERIFY(keys.size() > 100);
+    for (const char* key : {"SystemAccentColor", "ToolTipBackground", "ToolTipForeground", "ToolTipBorderBrush",
+                            "MenuFlyoutPresenterBackground", "MenuFlyoutPresenterBorderBrush"})
+        keys[QString::fromLatin1(key)].append(QStringLiteral("(toolkit key)"));
+
+    QStringList missing;
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
+        for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+            const bool resolves = std::any_of(AllScopes.begin(), AllScopes.end(), [&](ThemeScope scope) {
+                return ResolvesAsAnyKind(it.key(), variant, scope);
+            });
+            if (!resolves) {
+                missing.append(
+                    it.key() +
+                    (variant == ThemeVariant::Dark ? QStringLiteral(" (dark) in ") : QStringLiteral(" (light) in ")) +
+                    it.value().join(QStringLiteral(", ")));
+            }
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("missing theme keys:\n") + missing.join(u'\n')));
+}
+
+void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes_data()
+{
+    QTest::addColumn<QList<ThemeScope>>("included");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QRgb>("light");
+    QTest::addColumn<QRgb>("dark");
+
+    const QList<ThemeScope> workspace{ThemeScope::Workspace};
+    const QList<ThemeScope> viewer{ThemeScope::Workspace, ThemeScope::HistoryViewer};
+    const QList<ThemeScope> sticker{ThemeScope::StickerOverlay};
+    const QList<ThemeScope> toolbar{ThemeScope::Toolbar};
+    const auto row = [](const char* name, const QList<ThemeScope>& scopes, const char* key, QRgb light, QRgb dark) {
+        QTest::newRow(name) << scopes << QString::fromLatin1(key) << light << dark;
+    };
+    row("workspace title bar", workspace, "OztTitleBarBrush", 0xFFF8F7FB, 0xFF1C1A23);
+    row("workspace background", workspace, "OztBackgroundBrush", 0xFFF8F7FB, 0xFF1C1A23);
+    row("workspace panel", workspace, "OztPanelBrush", 0xFFF8F7FB, 0xFF1C1A23);
+    row("workspace subtitle", workspace, "OztSubTitleBrush", 0xFF595364, 0xFFC7C1D2);
+    row("workspace tertiary text", workspace, "OztTextTertiaryBrush", 0xFF716A7D, 0xFFAAA1BA);
+    row("workspace menu background", workspace, "OztMenuBackgroundBrush", 0xFFFFFFFF, 0xFF302C3B);
+    row("workspace menu border", workspace, "OztMenuBorderBrush", 0xFFE3DFED, 0xFF403A4E);
+    row("workspace card border", workspace, "OztCardBorderBrush", 0xFFE3DFED, 0xFF403A4E);
+    row("workspace nav active", workspace, "OztNavActiveBrush", 0xFFE9E7FF, 0xFF37334F);
+    row("workspace nav active text", workspace, "OztNavActiveTextBrush", 0xFF5357C7, 0xFFB6B8FF);
+    row("workspace combo hover", workspace, "OztComboBoxHoverBrush", 0xFFF0EEF6, 0xFF343040);
+    row("workspace tooltip", workspace, "OztTooltipBgBrush", 0xFFFFFFFF, 0xFF302C3B);
+    row("workspace badge falls through", workspace, "OztBadgeBgBrush", 0x1F797EFE, 0x40797EFE);
+    row("workspace badge text falls through", workspace, "OztBadgeTextBrush", 0xFF797EFE, 0xFFA08BF8);
+    row("viewer surface", viewer, "OztHistoryViewerSurfaceBrush", 0xFFFFFFFF, 0xFF302C3B);
+    row("viewer keeps the workspace", viewer, "OztTitleBarBrush", 0xFFF8F7FB, 0xFF1C1A23);
+    row("sticker plate", sticker, "OztStickerOverlayPlateBrush", 0xFFFFFFFF, 0xFF302C3B);
+    row("sticker frame", sticker, "OztStickerOverlayFrameBrush", 0xFFE3DFED, 0xFF403A4E);
+    row("sticker text", sticker, "OztStickerOverlayTextBrush", 0xFF282533, 0xFFF3F0FA);
+    row("sticker muted", sticker, "OztStickerOverlayMutedBrush", 0xFF716A7D, 0xFFAAA1BA);
+    row("toolbar icon", toolbar, "OztIconBrush", 0xFF282533, 0xFFF3F0FA);
+    row("toolbar panel", toolbar, "OztPanelBrush", 0xFFFFFFFF, 0xFF292632);
+}
+
+void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes()
+{
+    QFETCH(QList<ThemeScope>, included);
+    QFETCH(QString, key);
+    QFETCH(QRgb, light);
+    QFETCH(QRgb, dark);
+    QWidget window;
+    auto* child = new QWidget(&window);
+    for (const ThemeScope scope : included)
+        ThemeResolver::SetScope(&window, scope);
+    ThemeResolver& resolver = ThemeResolver::Instance();
+    resolver.SetActualVariant(ThemeVariant::Light);
+    QCOMPARE(resolver.BrushColorOr(child, key, Qt::red), QColor::fromRgba(light));
+    resolver.SetActualVariant(ThemeVariant::Dark);
+    QCOMPARE(resolver.BrushColorOr(child, key, Qt::red), QColor::fromRgba(dark));
+    resolver.SetActualVariant(ThemeVariant::Light);
+    if (included.size() == 1)
+        QCOMPARE(ColourOf(key, ThemeVariant::Dark, included.first()), QColor::fromRgba(dark));
+}
+
+void tst_ThemeDictionary::stickerOverlayKeysExistOnlyInsideASticker()
+{
+    QWidget workspace;
+    ThemeResolver::SetScope(&workspace, ThemeScope::Workspace);
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    for (const char* key :
+         {"OztStickerOverlayPlateBrush", "OztStickerOverlayTextBrush", "OztHistoryViewerSurfaceBrush"}) {
+        QVERIFY(!resolver.ResolveBrush(&workspace, QString::fromLatin1(key)));
+        QVERIFY(!resolver.ResolveBrush(QString::fromLatin1(key), ThemeVariant::Light));
+    }
+}
+
+QTEST_MAIN(tst_ThemeDictionary)
+#include "tst_ThemeDictionary.moc"
