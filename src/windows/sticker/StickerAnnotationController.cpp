@@ -11,7 +11,9 @@
 #include "controls/annotations/TextLayerView.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "core/capture/annotations/AnnotationBake.h"
+#include "core/capture/annotations/CounterShape.h"
 #include "core/settings/AppSettings.h"
+#include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/native/NativeMethods.h"
 #include "services/annotation/AnnotationEditSession.h"
@@ -21,6 +23,7 @@
 #include "services/annotation/StickerAnnotationSession.h"
 #include "services/annotation/TextBakeContext.h"
 #include "services/annotation/TextLayerRenderer.h"
+#include "services/sticker/StickerKeyRules.h"
 #include "windows/sticker/StickerAnnotationPaletteWindow.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
@@ -36,10 +39,13 @@
 namespace Ostrane::Windows {
 
 using Core::AppLogger;
+using Core::BuiltinShortcutsStore;
+using Core::Capture::Annotations::CounterShape;
 using Core::Capture::Annotations::AnnotationShapeKind;
 using Core::Capture::Annotations::FloatPoint;
 using Core::Capture::Annotations::FloatRect;
 using Platform::UiDispatcher;
+using Services::StickerKeyRules;
 namespace AnnotationToolNumber = Services::AnnotationToolNumber;
 
 namespace {
@@ -923,18 +929,37 @@ bool StickerAnnotationController::KeyPressed(QKeyEvent& event)
             m_edit->Redo();
             handled = true;
         } else {
-            const int key = event.key();
-            const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
-            const int dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
-            if (dx != 0 || dy != 0)
-                handled = m_edit->StepSelectedShape(dx, dy);
-            else if (key != Qt::Key_Control && key != Qt::Key_Shift)
-                m_edit->FlushNudgeSession();
+            const int key = BuiltinShortcutsStore::KeyOfEvent(event);
+            const QPoint step = StickerKeyRules::ArrowStep(key);
+            if (!step.isNull()) {
+                handled = m_edit->StepSelectedShape(step.x(), step.y());
+            } else if (const int counterStep =
+                           StickerKeyRules::CounterStep(key, BuiltinShortcutsStore::ModifiersOfEvent(event));
+                       counterStep != 0 && std::dynamic_pointer_cast<const CounterShape>(m_edit->SelectedShape())) {
+                m_edit->StepCounterNumber(counterStep, QStringLiteral("键盘"));
+                handled = true;
+            }
         }
     });
     if (handled)
         event.accept();
     return handled;
+}
+
+bool StickerAnnotationController::IsTextBeingEdited() const
+{
+    return m_sticker.m_annotationMode && m_edit && m_edit->Text().HasActiveTextEditing();
+}
+
+bool StickerAnnotationController::IsCounterNoteBeingEdited() const
+{
+    return m_sticker.m_annotationMode && m_counterPill && m_counterPill->IsEditingNote();
+}
+
+void StickerAnnotationController::FlushNudgeSession()
+{
+    if (m_edit)
+        Guarded([this] { m_edit->FlushNudgeSession(); });
 }
 
 bool StickerAnnotationController::Wheel(int delta, Qt::KeyboardModifiers modifiers)

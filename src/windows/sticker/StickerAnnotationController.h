@@ -75,6 +75,11 @@ public:
     bool PointerMoved(QWidget* source, QPointF windowDip, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
     bool PointerReleased(QWidget* source, QPointF windowDip, Qt::KeyboardModifiers modifiers);
     bool KeyPressed(QKeyEvent& event);
+    // Keys then belong to the text or the note being typed.
+    bool IsTextBeingEdited() const;
+    bool IsCounterNoteBeingEdited() const;
+    // Ends a run of arrow nudges as one undo step.
+    void FlushNudgeSession();
     bool Wheel(int delta, Qt::KeyboardModifiers modifiers);
 
     Services::StickerAnnotationSession* Session() const { return m_session.get(); }

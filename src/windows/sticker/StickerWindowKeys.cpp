@@ -58,15 +58,21 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
     if (m_closed)
         return false;
     BringStickerToFront();
+    if (m_canvas->HandleKey(*event))
+        return true;
     if (m_edgeResizeActive)
         EndEdgeResize();
     if (m_envelopeActive && !IsAnnotationEnterKey(*event))
         CommitWheelGesture(QStringLiteral("快捷键"));
-
+    // Keys typed into a text annotation or a counter's note belong to it.
+    if (m_annotation->IsTextBeingEdited() && !ShortcutMatches(QStringLiteral("sticker.close"), *event))
+        return false;
+    if (m_annotation->IsCounterNoteBeingEdited())
+        return false;
     if (m_colorPick->TryHandleColorPickerKey(*event))
         return true;
-    if (m_canvas->HandleKey(*event))
-        return true;
+    if (!StickerKeyRules::IsArrowKey(BuiltinShortcutsStore::KeyOfEvent(*event)))
+        m_annotation->FlushNudgeSession();
     if (ShortcutMatches(QStringLiteral("sticker.close"), *event)) {
         // An open translation bubble is what the key closes first.
         if (m_textSelection->Decorations().IsBubbleShown())
@@ -77,8 +83,6 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
             close();
         return true;
     }
-    if (m_annotationMode && HandleAnnotationKey(*event))
-        return true;
     if (IsAnnotationToggleKey(*event)) {
         ToggleAnnotationMode();
         return true;
@@ -89,6 +93,8 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
         ToggleLock();
         return true;
     }
+    if (m_annotationMode && HandleAnnotationKey(*event))
+        return true;
     if (ShortcutMatches(QStringLiteral("sticker.thumbnail"), *event)) {
         ToggleThumbnailMode();
         return true;

@@ -887,7 +887,7 @@ bool StickerWindow::TryComputeFitScaleToWorkArea(double& fit)
 void StickerWindow::FitStickerToWorkArea()
 {
     double fit = 1;
-    if (m_thumbnailMode || m_closed || !TryComputeFitScaleToWorkArea(fit))
+    if (m_locked || m_thumbnailMode || m_closed || !TryComputeFitScaleToWorkArea(fit))
         return;
     FinalizeAnnotationForGeometryChange(QStringLiteral("适配屏幕"));
     if (m_edgeResizeActive)
