@@ -470,11 +470,16 @@ QList<QRectF> StickerTextSelectionController::SelectionHighlightRects()
 
 bool StickerTextSelectionController::CopySelectedText()
 {
-    if (!m_words.HasCharacters() || m_selected.isEmpty())
-        return false;
-    const QString text = m_words.TextOf(m_selected);
-    if (text.trimmed().isEmpty())
-        return true;
+    QString text;
+    if (m_words.HasCharacters() && !m_selected.isEmpty()) {
+        text = m_words.TextOf(m_selected);
+        if (text.trimmed().isEmpty())
+            return true;
+    } else {
+        text = m_sticker.TextBlockSelectionText();
+        if (text.isEmpty())
+            return false;
+    }
     try {
         Core::ClipboardService::SetText(text);
         Toast(QStringLiteral("已复制 %1 个字符").arg(text.size()));

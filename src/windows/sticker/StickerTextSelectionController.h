@@ -68,7 +68,8 @@ public:
     bool SelectWholeLineAt(const QPointF& point);
     void UpdateSelectionTo(const QPointF& point);
     void ApplyWordSelection();
-    // False when nothing was copied (no characters selected).
+    // False when there was nothing to copy: no characters and no text
+    // selection.
     bool CopySelectedText();
 
     void BuildWordOverlay();

@@ -9,7 +9,6 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
-#include "platform/clipboard/ClipboardService.h"
 #include "services/sticker/StickerKeyRules.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerLayer.h"
@@ -117,8 +116,10 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
         return true;
     }
     if (ShortcutMatches(QStringLiteral("sticker.copy"), *event)) {
-        if (!m_textSelection->CopySelectedText() && !CopyTextSelection())
+        if (!m_textSelection->CopySelectedText()) {
+            LogTextCopyFallback();
             OnCopyImageClick();
+        }
         return true;
     }
     if (ShortcutMatches(QStringLiteral("sticker.save"), *event)) {
@@ -144,32 +145,30 @@ void StickerWindow::OnWindowKeyUp(QKeyEvent* event)
         unsetCursor();
 }
 
-bool StickerWindow::CopyTextSelection()
+QString StickerWindow::TextBlockSelectionText() const
 {
     const bool textShown = m_textBlock && m_textBlock->isVisibleTo(this);
     const bool markdownShown = m_markdownViewer && m_markdownViewer->isVisibleTo(this);
     if (!textShown && !markdownShown)
-        return false;
+        return {};
     QString text = textShown ? m_textBlock->SelectedText() : QString();
     if (text.isEmpty() && markdownShown)
         text = m_markdownViewer->SelectedText();
     if (text.isEmpty() && m_selectedText)
         text = *m_selectedText;
-    if (text.isEmpty()) {
-        AppLogger::Info(QStringLiteral("[贴图诊断] Ctrl+C 无文本选区回退复制图像：focused=") +
-                        Flag(textShown && m_textBlock->hasFocus()) + QStringLiteral(" altTemp=False persistent=") +
-                        Flag(m_textSelectable) + QStringLiteral(" snapNull=") + Flag(!m_selectedText) +
-                        QStringLiteral(" mdVis=") + Flag(markdownShown));
-        return false;
-    }
-    try {
-        Core::ClipboardService::SetText(text);
-        StickerToastWindow::ShowAtTopCore(QStringLiteral("已复制 %1 个字符").arg(text.size()), true);
-    } catch (const std::exception& exception) {
-        AppLogger::Warn(QStringLiteral("StickerWindow: 复制选中文本失败: ") + QString::fromUtf8(exception.what()));
-        StickerToastWindow::ShowAtTopCore(QStringLiteral("复制失败"), true);
-    }
-    return true;
+    return text;
+}
+
+void StickerWindow::LogTextCopyFallback() const
+{
+    const bool textShown = m_textBlock && m_textBlock->isVisibleTo(this);
+    const bool markdownShown = m_markdownViewer && m_markdownViewer->isVisibleTo(this);
+    if (!textShown && !markdownShown)
+        return;
+    AppLogger::Info(QStringLiteral("[贴图诊断] Ctrl+C 无文本选区回退复制图像：focused=") +
+                    Flag(textShown && m_textBlock->hasFocus()) + QStringLiteral(" altTemp=False persistent=") +
+                    Flag(m_textSelectable) + QStringLiteral(" snapNull=") + Flag(!m_selectedText) +
+                    QStringLiteral(" mdVis=") + Flag(markdownShown));
 }
 
 void StickerWindow::OnCopyImageClick()
