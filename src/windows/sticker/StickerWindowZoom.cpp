@@ -424,11 +424,7 @@ void StickerWindow::EnsureFittedWindowRect()
 {
     if (!m_envelopeActive || !FittedWindowRectDiffers(SafeScaling()))
         return;
-    const QRectF viewport = m_envelopeViewport;
     ApplyFittedWindowRectCore();
-    // The viewport moved under the content: place the layers again.
-    if (viewport != m_envelopeViewport)
-        PinGestureLayers();
 }
 
 // ---- zoom ease
