@@ -470,6 +470,7 @@ void StickerWindow::OnClosed()
     Services::StickerArchiveStore::TryWrite(BuildArchiveSnapshot());
     FlushAnnotationImagesToHistory();
     m_annotation->DisposeAnnotationSession();
+    m_annotation->ClosePalette();
     if (!m_historyId.isEmpty()) {
         const auto& words = m_textSelection->Words().WordRegions();
         if (StickerKindTag() != u"image"_qs) {
