@@ -3,6 +3,7 @@
 #include "windows/sticker/StickerTextMarks.h"
 #include "windows/sticker/StickerWordModel.h"
 
+#include <QColor>
 #include <QFuture>
 #include <QPointF>
 #include <QPointer>
@@ -112,6 +113,14 @@ public:
     void RefreshClearMarksMenuItem();
     bool HasImageSelectionMarks() const;
     void BakeImageSelectionMarks(QImage& bitmap) const;
+
+    struct MarkColours
+    {
+        QColor Highlight;
+        QColor Danger;
+    };
+    // The sticker's theme colours of the word marks, else their fallbacks.
+    MarkColours ThemeMarkColours() const;
 
 private:
     void SyncScales();
