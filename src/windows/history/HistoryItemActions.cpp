@@ -65,7 +65,8 @@ void CopyBytes(const QString& source, const QString& target)
 }
 
 // The card effects kept in the archive, else those found in the pixels.
-void ApplyCardEffects(StickerWindow& sticker, const QImage& image, const std::optional<Services::StickerArchive>& archive)
+void ApplyCardEffects(StickerWindow& sticker, const QImage& image,
+                      const std::optional<Services::StickerArchive>& archive)
 {
     if (archive) {
         const Services::StickerArchive::CardFields& card = archive->Card;
@@ -171,9 +172,9 @@ HistoryItemActions::PinOutcome HistoryItemActions::PinAsSticker(const Core::Capt
     // A sticker that was pinned before comes back as it was left.
     const std::optional<Services::StickerArchive> archive =
         item.Id().isEmpty() ? std::nullopt : Services::StickerArchiveStore::TryRead(item.Id());
-    auto* sticker = new StickerWindow(image, std::nullopt, std::nullopt, clean,
-                                      archive ? archive->Shapes : QList<Core::Capture::Annotations::AnnotationShapePtr>{},
-                                      0);
+    auto* sticker =
+        new StickerWindow(image, std::nullopt, std::nullopt, clean,
+                          archive ? archive->Shapes : QList<Core::Capture::Annotations::AnnotationShapePtr>{}, 0);
     if (archive)
         sticker->SetRestoredTexts(archive->Texts);
     if (!item.Id().isEmpty())

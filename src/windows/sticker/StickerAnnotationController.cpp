@@ -40,8 +40,8 @@ namespace Ostrane::Windows {
 
 using Core::AppLogger;
 using Core::BuiltinShortcutsStore;
-using Core::Capture::Annotations::CounterShape;
 using Core::Capture::Annotations::AnnotationShapeKind;
+using Core::Capture::Annotations::CounterShape;
 using Core::Capture::Annotations::FloatPoint;
 using Core::Capture::Annotations::FloatRect;
 using Platform::UiDispatcher;

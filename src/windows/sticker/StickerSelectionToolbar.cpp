@@ -29,9 +29,10 @@ using Platform::UiDispatcher;
 
 namespace {
 
-const QString CopyIcon = QStringLiteral(
-    "M 4 11.5 A 1.5 1.5 0 0 1 5.5 10 H 12.5 A 1.5 1.5 0 0 1 14 11.5 V 18.5 A 1.5 1.5 0 0 1 12.5 20 H 5.5 A 1.5 1.5 0 0 "
-    "1 4 18.5 Z M 10 10 V 5.5 A 1.5 1.5 0 0 1 11.5 4 H 18.5 A 1.5 1.5 0 0 1 20 5.5 V 12.5 A 1.5 1.5 0 0 1 18.5 14 H 14");
+const QString CopyIcon =
+    QStringLiteral("M 4 11.5 A 1.5 1.5 0 0 1 5.5 10 H 12.5 A 1.5 1.5 0 0 1 14 11.5 V 18.5 A 1.5 1.5 0 0 1 12.5 20 "
+                   "H 5.5 A 1.5 1.5 0 0 1 4 18.5 Z M 10 10 V 5.5 A 1.5 1.5 0 0 1 11.5 4 H 18.5 A 1.5 1.5 0 0 1 20 5.5 "
+                   "V 12.5 A 1.5 1.5 0 0 1 18.5 14 H 14");
 const QString HighlightIcon = QStringLiteral("M 4 4 H 20 M 4 12 H 20 M 4 20 H 20");
 const QString HighlightFillIcon =
     QStringLiteral("M 4 4 H 20 M 20 4 V 20 M 6 16 H 18 A 2 2 0 0 1 18 20 H 6 A 2 2 0 0 1 6 16 Z");

@@ -213,7 +213,8 @@ bool StickerWindow::ShortcutMatches(const QString& id, const QKeyEvent& event)
     if (m_shortcutRevision != BuiltinShortcutsStore::ChangeVersion())
         RefreshCloudShortcuts();
     const auto pickHold = m_keyMap.constFind(QStringLiteral("sticker.pickhold"));
-    int pickHoldModifiers = pickHold == m_keyMap.cend() ? int(BuiltinShortcutsStore::Modifier::Shift) : pickHold->Modifiers;
+    int pickHoldModifiers =
+        pickHold == m_keyMap.cend() ? int(BuiltinShortcutsStore::Modifier::Shift) : pickHold->Modifiers;
     const auto binding = m_keyMap.constFind(id);
     if (binding == m_keyMap.cend())
         return false;

@@ -87,9 +87,8 @@ void tst_HistoryItemActions::pinRestoresTheStickerArchive()
     archive.State.Locked = true;
     archive.Card.ContentRadiusPx = 12;
     archive.Card.StrokeWidthPx = 2;
-    archive.Shapes = {std::make_shared<RectangleShape>(FloatRect(10, 10, 40, 30), 0xFFFF0000, 4,
-                                                       ShapeAnnotationKind::Rectangle, AnnotationLineStyle::Solid, 0,
-                                                       0)};
+    archive.Shapes = {std::make_shared<RectangleShape>(
+        FloatRect(10, 10, 40, 30), 0xFFFF0000, 4, ShapeAnnotationKind::Rectangle, AnnotationLineStyle::Solid, 0, 0)};
     TextLayerSnapshot text;
     text.Text = u"note"_qs;
     text.Left = 20;

@@ -9,8 +9,8 @@
 #include "services/annotation/AnnotationEditSession.h"
 #include "services/annotation/IAnnotationToolbar.h"
 #include "services/annotation/IPanelSlider.h"
-#include "services/annotation/TextAnnotationController.h"
 #include "services/annotation/StickerAnnotationSession.h"
+#include "services/annotation/TextAnnotationController.h"
 #include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerAnnotationPaletteWindow.h"
 #include "windows/sticker/StickerFocusManager.h"
@@ -273,7 +273,8 @@ void tst_StickerAnnotationController::footprintFollowsTheThickness()
     QCOMPARE(annotation.PillClampBounds().size(), QSizeF(300, 200));
     annotation.OnAnnotationToolRequested(u"brush"_qs);
     QVERIFY(annotation.Palette());
-    auto* thickness = annotation.Palette()->Toolbar().Slider(Ostrane::Services::IAnnotationToolbar::ValueSlider::Thickness);
+    auto* thickness =
+        annotation.Palette()->Toolbar().Slider(Ostrane::Services::IAnnotationToolbar::ValueSlider::Thickness);
     QVERIFY(thickness);
     thickness->SetValue(4);
     QWidget* footprint = annotation.LayerWidget()->FootprintVisual();

@@ -21,6 +21,7 @@
 #include "windows/sticker/StickerWindow.h"
 #include "windows/sticker/TextDecorLayer.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -31,7 +32,6 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QThreadPool>
-#include <QAbstractButton>
 #include <QtConcurrent>
 
 using Ostrane::Core::AppSettings;

@@ -12,6 +12,7 @@
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QPointer>
@@ -19,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
-#include <QAbstractButton>
 #include <QtConcurrent>
 
 #include <atomic>
