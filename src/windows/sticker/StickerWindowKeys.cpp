@@ -4,6 +4,7 @@
 
 #include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerExportController.h"
+#include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextDecorations.h"
 #include "windows/sticker/StickerTextSelectionController.h"
 
@@ -137,12 +138,15 @@ void StickerWindow::OnWindowKeyUp(QKeyEvent* event)
 {
     if (m_colorPick->IsColorPickerSummonKey(BuiltinShortcutsStore::KeyOfEvent(*event)))
         m_colorPick->RefreshColorPicker();
-    if (!IsCtrlKey(*event))
-        return;
-    m_canvas->HandleKeyUp(*event);
-    m_pendingFileDrag = false;
-    if (!m_edgeResizeActive && !m_windowDrag)
-        unsetCursor();
+    if (IsCtrlKey(*event)) {
+        m_canvas->HandleKeyUp(*event);
+        m_pendingFileDrag = false;
+        if (!m_edgeResizeActive && !m_windowDrag)
+            unsetCursor();
+    }
+    // A keyboard selection may have moved under the toolbar.
+    if (StickerKeyRules::MovesTextSelection(BuiltinShortcutsStore::KeyOfEvent(*event)))
+        m_textSelection->Toolbar()->ScheduleUpdate();
 }
 
 QString StickerWindow::TextBlockSelectionText() const
