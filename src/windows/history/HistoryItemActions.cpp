@@ -11,6 +11,7 @@
 #include "services/sticker/StickerArchiveStore.h"
 #include "windows/sticker/StickerDedup.h"
 #include "windows/sticker/StickerFocusManager.h"
+#include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QFile>
@@ -170,13 +171,15 @@ HistoryItemActions::PinOutcome HistoryItemActions::PinAsSticker(const Core::Capt
     }
 
     // A sticker that was pinned before comes back as it was left.
-    const std::optional<Services::StickerArchive> archive =
+    std::optional<Services::StickerArchive> archive =
         item.Id().isEmpty() ? std::nullopt : Services::StickerArchiveStore::TryRead(item.Id());
     auto* sticker =
         new StickerWindow(image, std::nullopt, std::nullopt, clean,
                           archive ? archive->Shapes : QList<Core::Capture::Annotations::AnnotationShapePtr>{}, 0);
-    if (archive)
+    if (archive) {
+        StickerRestoreService::ClampArchivedGeometry(*archive, image.size(), sticker->SafeScaling());
         sticker->SetRestoredTexts(archive->Texts);
+    }
     if (!item.Id().isEmpty())
         sticker->SetHistoryId(item.Id());
     ApplyCardEffects(*sticker, image, archive);
