@@ -2,6 +2,7 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerExportController.h"
 #include "windows/sticker/StickerSelectionToolbar.h"

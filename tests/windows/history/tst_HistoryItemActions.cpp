@@ -22,6 +22,7 @@ using Ostrane::Services::TextLayerSnapshot;
 using Ostrane::Windows::HistoryItemActions;
 using Ostrane::Windows::StickerRegistry;
 using Ostrane::Windows::StickerWindow;
+using Tamrix::Test::LogWatch;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "StickerDesktop.h"
 
+#include "controls/annotations/AnnotationLayer.h"
+#include "controls/annotations/PointerFootprintVisual.h"
 #include "controls/annotations/AnnotationToolButton.h"
 #include "controls/annotations/AnnotationToolbar.h"
 #include "core/capture/annotations/AnnotationBake.h"

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QThreadPool>
+#include <QToolButton>
 #include <QtConcurrent>
 
 using Ostrane::Core::AppSettings;

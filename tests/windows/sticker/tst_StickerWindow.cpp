@@ -410,7 +410,6 @@ void tst_StickerWindow::doubleClickAction()
     QCOMPARE(sticker->IsClosed(), closes);
 }
 
-QTEST_MAIN(tst_StickerWindow)
 void tst_StickerWindow::visibleBoundsLeaveTheBakedShadowBandOut()
 {
     // A card of 80x60 inside a faint shadow band of 10 px.

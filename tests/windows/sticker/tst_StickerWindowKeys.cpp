@@ -6,6 +6,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "services/annotation/AnnotationEditSession.h"
+#include "services/annotation/StickerAnnotationSession.h"
 #include "services/annotation/TextAnnotationController.h"
 #include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerColorPickController.h"
@@ -49,7 +50,7 @@ void Rebind(const QString& id, int modifiers, int key)
 
 int CounterNumber(StickerWindow& sticker)
 {
-    const auto& shapes = sticker.Annotation().Edit()->History()->Document().Shapes();
+    const auto& shapes = sticker.Annotation().Session()->History().Document().Shapes();
     const auto counter = shapes.isEmpty() ? nullptr : std::dynamic_pointer_cast<const CounterShape>(shapes.first());
     return counter ? counter->Number() : -1;
 }
@@ -219,7 +220,7 @@ void tst_StickerWindowKeys::counterKeys()
     sticker->EnterAnnotationMode();
     QVERIFY(sticker->IsAnnotating());
     auto* edit = sticker->Annotation().Edit();
-    edit->SelectShape(edit->History()->Document().Shapes().first()->Id());
+    edit->SelectShape(sticker->Annotation().Session()->History().Document().Shapes().first()->Id());
     QCOMPARE(CounterNumber(*sticker), 3);
     QTest::keyClick(sticker, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(CounterNumber(*sticker), number);
