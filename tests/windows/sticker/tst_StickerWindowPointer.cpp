@@ -65,11 +65,13 @@ void tst_StickerWindowPointer::sidePress()
     QTRY_VERIFY(sticker->IsEdgeResizeActive() || sticker->IsWindowDragActive());
     QCOMPARE(sticker->IsEdgeResizeActive(), resizes);
     QCOMPARE(sticker->IsWindowDragActive(), !resizes);
-    QVERIFY(MouseTo(press.x() + 40, press.y()));
-    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
-    QTRY_VERIFY(!sticker->IsEdgeResizeActive() && !sticker->IsWindowDragActive());
+    for (int dx = 10; dx <= 40; dx += 10)
+        QVERIFY(MouseTo(press.x() + dx, press.y()));
+    Settle();
     // A resize widens the window; a drag moves it whole.
     QTRY_VERIFY(sticker->WindowRectPx() != before);
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
+    QTRY_VERIFY(!sticker->IsEdgeResizeActive() && !sticker->IsWindowDragActive());
     const QRect after = sticker->WindowRectPx();
     if (resizes) {
         QCOMPARE(after.left(), before.left());
