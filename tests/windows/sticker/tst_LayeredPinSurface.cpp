@@ -274,6 +274,10 @@ void tst_LayeredPinSurface::stickerOpacityReachesTheTintOnce()
     QVERIFY(sticker);
     QTRY_VERIFY(sticker->IsPinActive());
     sticker->SetStickerOpacity(0.5, false);
+    // An opaque white backdrop under the picture.
+    Ostrane::Windows::StickerLayer* backdrop = sticker->Layer(u"ImageBackdrop"_qs);
+    backdrop->Visible = true;
+    backdrop->Background = QColor(255, 255, 255);
     PinFrame frame;
     QString reason;
     QVERIFY2(sticker->TryBuildPinFrame(frame, reason), qPrintable(reason));

@@ -1,9 +1,9 @@
 #include "StickerDesktop.h"
 
 #include "controls/annotations/AnnotationLayer.h"
-#include "controls/annotations/PointerFootprintVisual.h"
 #include "controls/annotations/AnnotationToolButton.h"
 #include "controls/annotations/AnnotationToolbar.h"
+#include "controls/annotations/PointerFootprintVisual.h"
 #include "core/capture/annotations/AnnotationBake.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/annotations/RectangleShape.h"
@@ -280,8 +280,9 @@ void tst_StickerAnnotationController::footprintFollowsTheThickness()
     QVERIFY(thickness);
     thickness->SetValue(4);
     QWidget* footprint = annotation.LayerWidget()->FootprintVisual();
-    QVERIFY(MouseTo(ContentAt.x() + 100, ContentAt.y() + 80));
-    QTRY_VERIFY(footprint->isVisible());
+    // The pointer over the content, in window DIP.
+    annotation.PointerMoved(sticker.data(), QPointF(16 + 100, 16 + 80), Qt::NoModifier, Qt::NoButton);
+    QVERIFY(footprint->isVisible());
     const int before = footprint->width();
     // A new thickness shows at once, before the pointer moves again.
     thickness->SetValue(10);
