@@ -307,9 +307,15 @@ QCoro::Task<bool> App::ApplyAutomaticCloudConfigurationAsync(Core::CloudSync::Cl
 {
     if (!AutoSyncGate::MayApply(AutoSyncState(), allowWhileSettingsOpen))
         co_return false;
+    const QString shadowMode = Core::AppSettings::Current()->StickerShadowMode;
+    const bool checkerboard = Core::AppSettings::Current()->StickerTransparentCheckerboard;
     AutoSyncGate::ApplyUnderLock(Core::AppSettings::SettingsDirectory(), snapshot, expectedLocalHash,
                                  Core::AppSettings::Current()->CloudSyncSecrets);
     Core::RecordPresets::Reload();
+    // The stickers' shadow, glow and checkerboard follow these two.
+    if (Core::AppSettings::Current()->StickerShadowMode != shadowMode ||
+        Core::AppSettings::Current()->StickerTransparentCheckerboard != checkerboard)
+        Windows::StickerWindow::RefreshAllAlphaBacking();
     if (m_settingsWindow)
         m_settingsWindow->ReloadAllFromDisk();
     ApplyThemeVariant();

@@ -10,7 +10,9 @@
 #include "themes/ThemeResolver.h"
 #include "windows/history/CaptureHistoryWindow.h"
 #include "windows/settings/SettingsWindow.h"
+#include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerToastWindow.h"
+#include "windows/sticker/StickerWindow.h"
 
 #include "support/TestSupport.h"
 
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -31,6 +34,7 @@ using Ostrane::Themes::ThemeVariant;
 using Ostrane::Windows::SettingsPage;
 using Ostrane::Windows::SettingsWindow;
 using Ostrane::Windows::StickerToastWindow;
+using Ostrane::Windows::StickerWindow;
 
 using Command = TrayMenuModel::Command;
 Q_DECLARE_METATYPE(Command)
@@ -201,6 +205,26 @@ private slots:
         QCOMPARE(AppSettings::Current()->ThemeMode, u"浅色"_qs);
         QCOMPARE(ThemeResolver::Instance().ActualVariant(), ThemeVariant::Light);
         QCOMPARE(Ostrane::Core::RecordPresets::Instance().Revision(), presetsBefore + 1);
+
+        // An open transparent sticker drops its checkerboard when the cloud
+        // version turns it off.
+        QImage clear(80, 60, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        auto* sticker = new StickerWindow(clear);
+        QSignalSpy opened(sticker, &StickerWindow::Opened);
+        sticker->show();
+        QVERIFY(opened.wait(20000));
+        QVERIFY(sticker->Layer(u"CheckerboardBg"_qs)->Visible);
+        const CloudSnapshot applied = CloudSnapshot::Capture(folder, true);
+        CloudSnapshot::Texts plain = applied.Sections();
+        QVERIFY(plain[0].contains(u"StickerTransparentCheckerboard=True"_qs));
+        plain[0].replace(u"StickerTransparentCheckerboard=True"_qs, u"StickerTransparentCheckerboard=False"_qs);
+        QCOMPARE(QCoro::waitFor(
+                     m_app->ApplyAutomaticCloudConfigurationAsync(CloudSnapshot(plain, true), applied.Hash(), false)),
+                 true);
+        QVERIFY(!AppSettings::Current()->StickerTransparentCheckerboard);
+        QVERIFY(!sticker->Layer(u"CheckerboardBg"_qs)->Visible);
+        delete sticker;
     }
 
 private:

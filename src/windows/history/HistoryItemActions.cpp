@@ -1,12 +1,17 @@
 #include "windows/history/HistoryItemActions.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/Numeric.h"
 #include "core/capture/ImageExportService.h"
 #include "core/capture/selection/SelectionEffects.h"
 #include "core/history/CaptureHistoryStore.h"
+#include "platform/messaging/UiDispatcher.h"
+#include "platform/monitors/MonitorHelper.h"
 #include "platform/windows/WindowPresentationHelper.h"
+#include "services/sticker/StickerArchiveStore.h"
 #include "windows/sticker/StickerDedup.h"
 #include "windows/sticker/StickerFocusManager.h"
+#include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QFile>
@@ -58,6 +63,28 @@ void CopyBytes(const QString& source, const QString& target)
     }
     if (!out.commit())
         throw std::runtime_error("cannot write " + target.toStdString());
+}
+
+// The card effects kept in the archive, else those found in the pixels.
+void ApplyCardEffects(StickerWindow& sticker, const QImage& image,
+                      const std::optional<Services::StickerArchive>& archive)
+{
+    if (archive) {
+        const Services::StickerArchive::CardFields& card = archive->Card;
+        if (card.ContentRadiusPx > 0 || card.StrokeWidthPx > 0 || card.BakedShadow) {
+            sticker.ApplyBakedCaptureEffects(
+                Core::Capture::CardGeometry{float(card.ContentRadiusPx), float(card.StrokeWidthPx)}, card.BakedShadow);
+            return;
+        }
+    }
+    const float radius = Core::Capture::SelectionEffects::ProbeOuterRadiusPx(image);
+    const bool shadow = Core::Capture::SelectionEffects::HasBakedShadowBand(image);
+    if (!shadow && radius <= 0)
+        return;
+    sticker.ApplyBakedCaptureEffects(Core::Capture::CardGeometry{radius, 0}, shadow);
+    AppLogger::Info(QStringLiteral("CaptureHistoryWindow: 历史贴图 外沿圆角=") + QString::number(radius, 'f', 0) +
+                    QStringLiteral("px 描边=未知按0 自带阴影带=") +
+                    (shadow ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
 } // namespace
@@ -143,25 +170,45 @@ HistoryItemActions::PinOutcome HistoryItemActions::PinAsSticker(const Core::Capt
         }
     }
 
-    // Sticker archives have no file form yet, so the card effects baked into
-    // the picture are probed from its pixels.
-    const float radius = Core::Capture::SelectionEffects::ProbeOuterRadiusPx(image);
-    const bool shadow = Core::Capture::SelectionEffects::HasBakedShadowBand(image);
-    if (shadow || radius > 0)
-        AppLogger::Info(QStringLiteral("CaptureHistoryWindow: 历史贴图 外沿圆角=") + QString::number(radius, 'f', 0) +
-                        QStringLiteral("px 描边=未知按0 自带阴影带=") +
-                        (shadow ? QStringLiteral("True") : QStringLiteral("False")));
-
-    auto* sticker = new StickerWindow(image, std::nullopt, std::nullopt, clean, {}, 0);
+    // A sticker that was pinned before comes back as it was left.
+    std::optional<Services::StickerArchive> archive =
+        item.Id().isEmpty() ? std::nullopt : Services::StickerArchiveStore::TryRead(item.Id());
+    auto* sticker =
+        new StickerWindow(image, std::nullopt, std::nullopt, clean,
+                          archive ? archive->Shapes : QList<Core::Capture::Annotations::AnnotationShapePtr>{}, 0);
+    if (archive) {
+        StickerRestoreService::ClampArchivedGeometry(*archive, image.size(), sticker->SafeScaling());
+        sticker->SetRestoredTexts(archive->Texts);
+    }
     if (!item.Id().isEmpty())
         sticker->SetHistoryId(item.Id());
+    ApplyCardEffects(*sticker, image, archive);
+
+    bool placed = false;
+    if (archive && archive->State.W > 0) {
+        const QRect stored(archive->State.X, archive->State.Y, archive->State.W, std::max(1, archive->State.H));
+        const QRect desktop = Platform::MonitorHelper::GetWorkAreaUnion();
+        if (desktop.width() > 0 && desktop.intersects(stored)) {
+            const int m = Core::SaturatingRoundToInt(StickerWindow::ShadowMarginDip * sticker->SafeScaling());
+            sticker->SetStickerScreenPosition(stored.topLeft() + QPoint(m, m));
+            placed = true;
+        }
+    }
     sticker->show();
     Services::WindowPresentationHelper::BringToForeground(sticker);
     QPointer<StickerWindow> guard(sticker);
-    QTimer::singleShot(0, sticker, [guard] {
-        if (guard)
-            guard->CenterStickerOnWorkArea();
-    });
+    if (!placed) {
+        QTimer::singleShot(0, sticker, [guard] {
+            if (guard)
+                guard->CenterStickerOnWorkArea();
+        });
+    }
+    if (archive) {
+        Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Loaded, [guard, state = *archive] {
+            if (guard)
+                guard->ApplyArchiveState(state);
+        });
+    }
     StickerFocusManager::SetFocus(sticker);
     return PinOutcome::Pinned;
 }

@@ -11,7 +11,9 @@
 #include "controls/annotations/TextLayerView.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "core/capture/annotations/AnnotationBake.h"
+#include "core/capture/annotations/CounterShape.h"
 #include "core/settings/AppSettings.h"
+#include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/native/NativeMethods.h"
 #include "services/annotation/AnnotationEditSession.h"
@@ -21,6 +23,7 @@
 #include "services/annotation/StickerAnnotationSession.h"
 #include "services/annotation/TextBakeContext.h"
 #include "services/annotation/TextLayerRenderer.h"
+#include "services/sticker/StickerKeyRules.h"
 #include "windows/sticker/StickerAnnotationPaletteWindow.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
@@ -36,10 +39,13 @@
 namespace Ostrane::Windows {
 
 using Core::AppLogger;
+using Core::BuiltinShortcutsStore;
 using Core::Capture::Annotations::AnnotationShapeKind;
+using Core::Capture::Annotations::CounterShape;
 using Core::Capture::Annotations::FloatPoint;
 using Core::Capture::Annotations::FloatRect;
 using Platform::UiDispatcher;
+using Services::StickerKeyRules;
 namespace AnnotationToolNumber = Services::AnnotationToolNumber;
 
 namespace {
@@ -144,8 +150,10 @@ std::optional<QRect> StickerAnnotationController::SpotlightContentBounds() const
 
 QRectF StickerAnnotationController::PillClampBounds() const
 {
-    const QRectF root = m_sticker.rect();
-    return root.isEmpty() ? QRectF(0, 0, 1, 1) : root;
+    // The pills stand in the root grid, inside the shadow margin.
+    const double m = StickerContentView::RootMargin;
+    const QRectF root(m, m, m_sticker.width() - 2 * m, m_sticker.height() - 2 * m);
+    return root.width() > 0 && root.height() > 0 ? root : QRectF(0, 0, 1, 1);
 }
 
 QRectF StickerAnnotationController::ErasureToTextCanvasRect(const FloatRect& rect) const
@@ -401,21 +409,33 @@ void StickerAnnotationController::EnsureAnnotationSession()
 
 void StickerAnnotationController::EnsurePalette()
 {
-    if (m_palette)
+    if (m_palette) {
+        // The palette outlives a replaced picture's session: the new session
+        // takes its text panel.
+        if (m_edit && m_paletteSession != m_edit.get()) {
+            m_edit->AttachTextPanel(&m_palette->Toolbar());
+            m_paletteSession = m_edit.get();
+        }
         return;
+    }
     m_palette = new StickerAnnotationPaletteWindow();
     Controls::AnnotationToolbar& toolbar = m_palette->Toolbar();
     connect(m_palette, &StickerAnnotationPaletteWindow::InteractionRequested, this,
             [this] { m_sticker.BringStickerToFront(); });
     connect(&toolbar, &Controls::AnnotationToolbar::ToolRequested, this,
             &StickerAnnotationController::OnAnnotationToolRequested);
-    connect(&toolbar, &Controls::AnnotationToolbar::ParametersChanged, this, [this] { InvalidateAnnotationPreview(); });
+    connect(&toolbar, &Controls::AnnotationToolbar::ParametersChanged, this, [this] {
+        InvalidateAnnotationPreview();
+        UpdateAnnotationPointerFootprint();
+    });
     connect(&toolbar, &Controls::AnnotationToolbar::StylePartChanged, this, [this](Services::AnnotationStylePart part) {
-        Guarded([&] { m_edit->ApplyToolbarStyleToSelection(part); });
+        if (m_edit)
+            Guarded([&] { m_edit->ApplyToolbarStyleToSelection(part); });
     });
     connect(&toolbar, &Controls::AnnotationToolbar::CounterSerialKindChanged, this,
             [this](Core::Capture::Annotations::CounterSerialKind kind) {
-                Guarded([&] { m_edit->ApplyCounterSerialKindToAll(kind); });
+                if (m_edit)
+                    Guarded([&] { m_edit->ApplyCounterSerialKindToAll(kind); });
             });
     connect(m_palette, &StickerAnnotationPaletteWindow::ToolbarLayoutChanged, this,
             &StickerAnnotationController::UpdateAnnotationPalettePosition);
@@ -433,6 +453,7 @@ void StickerAnnotationController::EnsurePalette()
         AppLogger::Warn(QStringLiteral("贴图标注浮窗恢复标注参数失败: ") + QString::fromUtf8(exception.what()));
     }
     m_edit->AttachTextPanel(&toolbar);
+    m_paletteSession = m_edit.get();
 }
 
 // ---- the mode
@@ -593,6 +614,7 @@ void StickerAnnotationController::ExitAnnotationMode(const QString& reason)
         m_layerWidget->hide();
         m_layerWidget->SetPreviewShape(nullptr);
         m_layerWidget->ReleaseLiveStroke();
+        m_annotationPointer.reset();
         m_layerWidget->SetPointerFootprint(std::nullopt, 0);
     }
     if (m_palette) {
@@ -693,12 +715,21 @@ void StickerAnnotationController::DisposeAnnotationSession()
     m_radiusPill = nullptr;
     delete m_counterPill;
     m_counterPill = nullptr;
+    // The palette stays, hidden, until the sticker closes.
     if (m_palette) {
-        delete m_palette.data();
-        m_palette = nullptr;
+        m_palette->Toolbar().SetTextController(nullptr);
+        m_palette->hide();
     }
+    m_paletteSession = nullptr;
     m_dirty = false;
     m_hasTextView = false;
+}
+
+void StickerAnnotationController::ClosePalette()
+{
+    if (m_palette)
+        delete m_palette.data();
+    m_palette = nullptr;
 }
 
 bool StickerAnnotationController::HasAnyAnnotationContent() const
@@ -769,6 +800,8 @@ void StickerAnnotationController::SetTool(const std::optional<QString>& key)
     m_tool = Controls::AnnotationToolButton::ModeOfToolKey(key);
     if (m_palette)
         m_palette->Toolbar().SetActiveTool(key);
+    m_annotationPointer.reset();
+    UpdateAnnotationPointerFootprint();
 }
 
 void StickerAnnotationController::OnAnnotationToolRequested(const QString& key)
@@ -853,20 +886,11 @@ bool StickerAnnotationController::PointerMoved(QWidget* source, QPointF p, Qt::K
     if (source && source != m_textHost && Services::AnnotationEditSession::IsInside(m_textHost, source))
         return false;
     // The brush and eraser show their footprint under the pointer.
-    if (m_layerWidget && (m_tool == AnnotationToolNumber::Brush || m_tool == AnnotationToolNumber::Eraser) &&
-        TryGetAnnotationPoint(p)) {
-        double diameter = 1;
-        if (m_palette) {
-            using Which = Services::IAnnotationToolbar::ValueSlider;
-            const Which which = m_tool == AnnotationToolNumber::Brush ? Which::Thickness : Which::EraserSize;
-            if (Services::IPanelSlider* slider = m_palette->Toolbar().Slider(which))
-                diameter = slider->Value();
-        }
-        m_layerWidget->SetPointerFootprint(m_layerWidget->mapFrom(&m_sticker, p),
-                                           diameter * m_layerWidget->ScreenToDipScale());
-    } else if (m_layerWidget) {
-        m_layerWidget->SetPointerFootprint(std::nullopt, 0);
-    }
+    if (m_layerWidget && IsFootprintTool() && TryGetAnnotationPoint(p))
+        m_annotationPointer = p;
+    else
+        m_annotationPointer.reset();
+    UpdateAnnotationPointerFootprint();
     if (!buttons.testFlag(Qt::LeftButton) && !m_gesture && !m_shapeEditing)
         return false;
     Guarded([&] {
@@ -923,18 +947,61 @@ bool StickerAnnotationController::KeyPressed(QKeyEvent& event)
             m_edit->Redo();
             handled = true;
         } else {
-            const int key = event.key();
-            const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
-            const int dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
-            if (dx != 0 || dy != 0)
-                handled = m_edit->StepSelectedShape(dx, dy);
-            else if (key != Qt::Key_Control && key != Qt::Key_Shift)
-                m_edit->FlushNudgeSession();
+            const int key = BuiltinShortcutsStore::KeyOfEvent(event);
+            const QPoint step = StickerKeyRules::ArrowStep(key);
+            if (!step.isNull()) {
+                handled = m_edit->StepSelectedShape(step.x(), step.y());
+            } else if (const int counterStep =
+                           StickerKeyRules::CounterStep(key, BuiltinShortcutsStore::ModifiersOfEvent(event));
+                       counterStep != 0 && std::dynamic_pointer_cast<const CounterShape>(m_edit->SelectedShape())) {
+                m_edit->StepCounterNumber(counterStep, QStringLiteral("键盘"));
+                handled = true;
+            }
         }
     });
     if (handled)
         event.accept();
     return handled;
+}
+
+bool StickerAnnotationController::IsFootprintTool() const
+{
+    return m_tool == AnnotationToolNumber::Brush || m_tool == AnnotationToolNumber::Eraser;
+}
+
+void StickerAnnotationController::UpdateAnnotationPointerFootprint()
+{
+    if (!m_layerWidget)
+        return;
+    if (!m_sticker.m_annotationMode || !m_annotationPointer || !IsFootprintTool()) {
+        m_layerWidget->SetPointerFootprint(std::nullopt, 0);
+        return;
+    }
+    double diameter = 1;
+    if (m_palette) {
+        using Which = Services::IAnnotationToolbar::ValueSlider;
+        const Which which = m_tool == AnnotationToolNumber::Brush ? Which::Thickness : Which::EraserSize;
+        if (Services::IPanelSlider* slider = m_palette->Toolbar().Slider(which))
+            diameter = slider->Value();
+    }
+    m_layerWidget->SetPointerFootprint(m_layerWidget->mapFrom(&m_sticker, *m_annotationPointer),
+                                       diameter * m_layerWidget->ScreenToDipScale());
+}
+
+bool StickerAnnotationController::IsTextBeingEdited() const
+{
+    return m_sticker.m_annotationMode && m_edit && m_edit->Text().HasActiveTextEditing();
+}
+
+bool StickerAnnotationController::IsCounterNoteBeingEdited() const
+{
+    return m_sticker.m_annotationMode && m_counterPill && m_counterPill->IsEditingNote();
+}
+
+void StickerAnnotationController::FlushNudgeSession()
+{
+    if (m_edit)
+        Guarded([this] { m_edit->FlushNudgeSession(); });
 }
 
 bool StickerAnnotationController::Wheel(int delta, Qt::KeyboardModifiers modifiers)

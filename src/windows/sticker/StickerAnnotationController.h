@@ -50,8 +50,10 @@ public:
     void EnsureAnnotationSession();
     void BakeAnnotationCompositeToDisplay();
     void ReleaseAnnotationSourceCache();
-    // The picture was replaced: its annotations go.
+    // The picture was replaced or the sticker closes: its annotations go.
     void DisposeAnnotationSession();
+    // The sticker closes.
+    void ClosePalette();
     bool HasAnyAnnotationContent() const;
     QImage AcquireAnnotationCompositeForExport();
     // The current shapes and text layers, for the archive.
@@ -75,6 +77,11 @@ public:
     bool PointerMoved(QWidget* source, QPointF windowDip, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
     bool PointerReleased(QWidget* source, QPointF windowDip, Qt::KeyboardModifiers modifiers);
     bool KeyPressed(QKeyEvent& event);
+    // Keys then belong to the text or the note being typed.
+    bool IsTextBeingEdited() const;
+    bool IsCounterNoteBeingEdited() const;
+    // Ends a run of arrow nudges as one undo step.
+    void FlushNudgeSession();
     bool Wheel(int delta, Qt::KeyboardModifiers modifiers);
 
     Services::StickerAnnotationSession* Session() const { return m_session.get(); }
@@ -126,6 +133,8 @@ private:
     void EnsurePalette();
     void LayOutAnnotationViews();
     void SetTool(const std::optional<QString>& key);
+    bool IsFootprintTool() const;
+    void UpdateAnnotationPointerFootprint();
     void ShowOnSticker(const QImage& picture);
     template<typename Action> bool Guarded(const Action& action);
 
@@ -138,6 +147,8 @@ private:
     Controls::SpotlightRadiusPill* m_radiusPill = nullptr;
     Controls::CounterPill* m_counterPill = nullptr;
     QPointer<StickerAnnotationPaletteWindow> m_palette;
+    // The edit session whose text panel the palette shows.
+    const Services::AnnotationEditSession* m_paletteSession = nullptr;
     Core::Capture::Annotations::AnnotationDocument m_placeholder;
 
     QImage m_cleanSource;
@@ -152,6 +163,8 @@ private:
     bool m_suppressDirty = false;
     std::optional<QString> m_toolKey;
     int m_tool = 0;
+    // Window DIP; kept for the brush and eraser footprint.
+    std::optional<QPointF> m_annotationPointer;
     bool m_shapeEditing = false;
     bool m_gesture = false;
     bool m_frameQueued = false;

@@ -1,7 +1,12 @@
 #include "windows/sticker/StickerSelectionToolbar.h"
 
+#include "controls/ContinuousBorder.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
 #include "core/settings/AppSettings.h"
 #include "platform/messaging/UiDispatcher.h"
+#include "themes/ToolbarStyleSheet.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFloatPlacement.h"
 #include "windows/sticker/StickerLayer.h"
@@ -11,42 +16,103 @@
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <tuple>
 
 namespace Ostrane::Windows {
 
 using Platform::UiDispatcher;
+
+namespace {
+
+const QString CopyIcon =
+    QStringLiteral("M 4 11.5 A 1.5 1.5 0 0 1 5.5 10 H 12.5 A 1.5 1.5 0 0 1 14 11.5 V 18.5 A 1.5 1.5 0 0 1 12.5 20 "
+                   "H 5.5 A 1.5 1.5 0 0 1 4 18.5 Z M 10 10 V 5.5 A 1.5 1.5 0 0 1 11.5 4 H 18.5 A 1.5 1.5 0 0 1 20 5.5 "
+                   "V 12.5 A 1.5 1.5 0 0 1 18.5 14 H 14");
+const QString HighlightIcon = QStringLiteral("M 4 4 H 20 M 4 12 H 20 M 4 20 H 20");
+const QString HighlightFillIcon =
+    QStringLiteral("M 4 4 H 20 M 20 4 V 20 M 6 16 H 18 A 2 2 0 0 1 18 20 H 6 A 2 2 0 0 1 6 16 Z");
+const QString DashIcon = QStringLiteral("M 4 4 H 20 M 4 12 H 20 M 4 20 H 8.2 M 10.9 20 H 14.1 M 16.8 20 H 20");
+const QString WaveIcon = QStringLiteral(
+    "M 4 4 H 20 M 4 12 H 20 M 4 18 A 2 2 0 0 1 8 18 A 2 2 0 0 0 12 18 A 2 2 0 0 1 16 18 A 2 2 0 0 0 20 18");
+const QString TranslateIcon =
+    QStringLiteral("M 16 4 H 17 A 3 3 0 0 1 20 7 V 8 M 8 20 H 7 A 3 3 0 0 1 4 17 V 16 M 4 7 H 12 V 11 H 4 Z M 8 4 V 15 "
+                   "M 16 10 L 12 20 M 16 10 L 20 20 M 14 15 H 18");
+
+Controls::StyledPath* IconPath(const QString& markup, QWidget* parent, bool fill)
+{
+    auto* path = new Controls::StyledPath(parent);
+    path->SetData(markup);
+    QStringList classes{QStringLiteral("icon")};
+    if (fill)
+        classes << QStringLiteral("iconFill");
+    path->setProperty(Controls::StyleClasses::PropertyName, classes);
+    return path;
+}
+
+} // namespace
 
 StickerSelectionToolbar::StickerSelectionToolbar(StickerWindow& sticker)
     : QWidget(&sticker)
     , m_sticker(sticker)
 {
     setObjectName(QStringLiteral("SelectionToolbar"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#SelectionToolbar{background:#F7F7F8;border:1px solid #D0D0D5;border-radius:8px}"
-                                 "QToolButton{border:none;padding:3px 6px}QToolButton:hover{background:#E6E6EA}"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 3, 4, 3);
-    row->setSpacing(2);
-    const auto add = [&](const QString& label, const QString& tip, const QString& tag) {
-        auto* button = new QToolButton(this);
-        button->setText(label);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new Controls::ContinuousBorder(this);
+    Controls::StyleClasses::Set(bar, QStringLiteral("selectionFloatBar"));
+    Themes::ToolbarStyleSheet::IncludeInto(bar);
+    bar->SetBackgroundResource(QStringLiteral("OztPanelBrush"));
+    bar->SetBorderBrushResource(QStringLiteral("OztBorderBrush"));
+    bar->SetBorderThickness(1);
+    bar->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbar"));
+    outer->addWidget(bar);
+    auto* plate = new Controls::ContinuousBorder(bar);
+    Controls::StyleClasses::Set(plate, QStringLiteral("selectionFloatBarPlate"));
+    plate->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbarInner"));
+    plate->SetPadding(QMarginsF(4, 3, 4, 3));
+    bar->SetChild(plate);
+    auto* row = new QWidget(plate);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(2);
+    rowLayout->setAlignment(Qt::AlignVCenter);
+    plate->SetChild(row);
+
+    const auto add = [&](const QString& tip, const QString& tag, const QStringList& icons) {
+        auto* button = new Controls::StyledButton(row);
+        Controls::StyleClasses::Set(button, QStringLiteral("toolIcon"));
         button->setToolTip(tip);
         button->setFocusPolicy(Qt::NoFocus);
         button->setProperty("tag", tag);
-        row->addWidget(button);
+        auto* icon = new QWidget(button);
+        auto* stack = new QGridLayout(icon);
+        stack->setContentsMargins(0, 0, 0, 0);
+        for (qsizetype i = 0; i < icons.size(); ++i)
+            stack->addWidget(IconPath(icons[i], icon, i > 0), 0, 0, Qt::AlignCenter);
+        button->SetContent(icon);
+        rowLayout->addWidget(button, 0, Qt::AlignVCenter);
         return button;
     };
-    connect(add(QStringLiteral("复制"), QStringLiteral("复制选中文字 (Ctrl+C)"), {}), &QToolButton::clicked, this,
+    connect(add(QStringLiteral("复制选中文字 (Ctrl+C)"), {}, {CopyIcon}), &QAbstractButton::clicked, this,
             &StickerSelectionToolbar::OnCopyClick);
-    for (const auto& [label, kind] :
-         {std::pair{u"荧光"_qs, u"hl"_qs}, std::pair{u"虚线"_qs, u"dash"_qs}, std::pair{u"波浪线"_qs, u"wave"_qs}}) {
-        connect(add(label, label, kind), &QToolButton::clicked, this, [this, kind] { OnMarkClick(kind); });
+    for (const auto& [tip, kind, icons] :
+         {std::tuple{u"荧光"_qs, u"hl"_qs, QStringList{HighlightIcon, HighlightFillIcon}},
+          std::tuple{u"虚线"_qs, u"dash"_qs, QStringList{DashIcon}},
+          std::tuple{u"波浪线"_qs, u"wave"_qs, QStringList{WaveIcon}}}) {
+        connect(add(tip, kind, icons), &QAbstractButton::clicked, this, [this, kind] { OnMarkClick(kind); });
     }
-    connect(add(QStringLiteral("翻译"), QStringLiteral("翻译选中文字"), {}), &QToolButton::clicked, this,
+    connect(add(QStringLiteral("翻译选中文字"), {}, {TranslateIcon}), &QAbstractButton::clicked, this,
             &StickerSelectionToolbar::OnTranslateClick);
+    // The styles now reach every element under the bar.
+    for (auto* styled : findChildren<Controls::StyledButton*>())
+        styled->RefreshStyle();
+    for (auto* path : findChildren<Controls::StyledPath*>())
+        path->RefreshStyle();
     hide();
 }
 
@@ -74,7 +140,7 @@ void StickerSelectionToolbar::UpdatePosition()
     if (m_sticker.IsClosed())
         return;
     StickerTextSelectionController& selection = m_sticker.TextSelection();
-    if (!Core::AppSettings::Load()->StickerSelectionToolbar || m_sticker.IsAnnotating() ||
+    if (!Core::AppSettings::Current()->StickerSelectionToolbar || m_sticker.IsAnnotating() ||
         m_sticker.IsThumbnailMode() || m_sticker.IsClickThrough() || m_sticker.IsLocked()) {
         selection.Decorations().HideTranslateBubble();
         HideToolbar();

@@ -7,6 +7,7 @@
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "services/capture/CaptureSession.h"
+#include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerLayer.h"
@@ -470,11 +471,16 @@ QList<QRectF> StickerTextSelectionController::SelectionHighlightRects()
 
 bool StickerTextSelectionController::CopySelectedText()
 {
-    if (!m_words.HasCharacters() || m_selected.isEmpty())
-        return false;
-    const QString text = m_words.TextOf(m_selected);
-    if (text.trimmed().isEmpty())
-        return true;
+    QString text;
+    if (m_words.HasCharacters() && !m_selected.isEmpty()) {
+        text = m_words.TextOf(m_selected);
+        if (text.trimmed().isEmpty())
+            return true;
+    } else {
+        text = m_sticker.TextBlockSelectionText();
+        if (text.isEmpty())
+            return false;
+    }
     try {
         Core::ClipboardService::SetText(text);
         Toast(QStringLiteral("已复制 %1 个字符").arg(text.size()));
@@ -609,14 +615,26 @@ void StickerTextSelectionController::RefreshClearMarksMenuItem()
 
 bool StickerTextSelectionController::HasImageSelectionMarks() const
 {
+    // A canvas's board carries the marks of its pictures.
     const StickerLayer* image = m_sticker.Layer(u"StickerImage"_qs);
-    return image && image->Visible && m_marks.HasImageSelectionMarks();
+    return (m_sticker.m_canvasMode || (image && image->Visible)) && m_marks.HasImageSelectionMarks();
 }
 
 void StickerTextSelectionController::BakeImageSelectionMarks(QImage& bitmap) const
 {
-    if (HasImageSelectionMarks())
-        m_marks.BakeImageSelectionMarks(bitmap);
+    if (!HasImageSelectionMarks())
+        return;
+    const MarkColours colours = ThemeMarkColours();
+    m_marks.BakeImageSelectionMarks(bitmap, colours.Highlight, colours.Danger);
+}
+
+StickerTextSelectionController::MarkColours StickerTextSelectionController::ThemeMarkColours() const
+{
+    const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
+    return {themes.ResolveColor(&m_sticker, u"OztMarkHlColor"_qs)
+                .value_or(QColor::fromRgba(StickerTextMarks::FallbackHighlight)),
+            themes.ResolveColor(&m_sticker, u"OztDangerColor"_qs)
+                .value_or(QColor::fromRgba(StickerTextMarks::FallbackDanger))};
 }
 
 void StickerTextSelectionController::Repaint()
@@ -633,13 +651,13 @@ void StickerTextSelectionController::PaintCanvas(QPainter& painter, const Sticke
     SyncScales();
     for (const QRectF& rect : SelectionHighlightRects())
         painter.fillRect(rect, QColor::fromRgba(HighlightColour));
-    const QColor highlight = QColor::fromRgba(StickerTextMarks::FallbackHighlight);
-    const QColor danger = QColor::fromRgba(StickerTextMarks::FallbackDanger);
+    const MarkColours colours = ThemeMarkColours();
     for (const StickerSelMark& mark : m_marks.SelMarks()) {
         if (!mark.WordIndices || !mark.WordRuns || !StickerTextMarks::IsWordMarkStillValid(mark, m_words))
             continue;
         for (const QRectF& run : *mark.WordRuns)
-            StickerTextMarks::PaintMarkShape(painter, mark.Kind, m_words.OcrToDip(run), highlight, danger);
+            StickerTextMarks::PaintMarkShape(painter, mark.Kind, m_words.OcrToDip(run), colours.Highlight,
+                                             colours.Danger);
     }
     m_decorations->PaintWordTranslationUnderlines(painter);
     painter.restore();

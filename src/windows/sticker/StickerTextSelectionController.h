@@ -3,6 +3,7 @@
 #include "windows/sticker/StickerTextMarks.h"
 #include "windows/sticker/StickerWordModel.h"
 
+#include <QColor>
 #include <QFuture>
 #include <QPointF>
 #include <QPointer>
@@ -68,7 +69,8 @@ public:
     bool SelectWholeLineAt(const QPointF& point);
     void UpdateSelectionTo(const QPointF& point);
     void ApplyWordSelection();
-    // False when nothing was copied (no characters selected).
+    // False when there was nothing to copy: no characters and no text
+    // selection.
     bool CopySelectedText();
 
     void BuildWordOverlay();
@@ -111,6 +113,14 @@ public:
     void RefreshClearMarksMenuItem();
     bool HasImageSelectionMarks() const;
     void BakeImageSelectionMarks(QImage& bitmap) const;
+
+    struct MarkColours
+    {
+        QColor Highlight;
+        QColor Danger;
+    };
+    // The sticker's theme colours of the word marks, else their fallbacks.
+    MarkColours ThemeMarkColours() const;
 
 private:
     void SyncScales();

@@ -12,6 +12,7 @@
 #include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
+#include "windows/translation/TranslateMiniWindow.h"
 #include "windows/translation/TranslationResultWindow.h"
 
 #include <QBuffer>
@@ -270,10 +271,12 @@ void StickerTranslateController::StartRecognizeAndTranslate()
                       Toast(recognition.Message);
                       return;
                   }
-                  TranslationResultWindow* window =
-                      TranslationResultWindow::ForText(recognition.Text, *Core::AppSettings::Load());
-                  window->move(anchor.right() + 8, anchor.top());
-                  window->show();
+                  const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Load();
+                  if (!settings->ToTranslationConfig().IsValid()) {
+                      Toast(QStringLiteral("请在设置中启用 bilibili-index，或配置所选翻译服务的密钥"));
+                      return;
+                  }
+                  TranslateMiniWindow::ShowForText(recognition.Text, *settings, anchor);
               })
         .onFailed(&m_sticker, [this, self](const std::exception& exception) {
             if (!self)

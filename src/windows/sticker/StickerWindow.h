@@ -520,7 +520,10 @@ private:
     StickerStylingState StylingState() const;
 
     // keys
-    bool CopyTextSelection();
+    // The selection of the text block or Markdown viewer, else the one kept
+    // at the last release; empty without either shown.
+    QString TextBlockSelectionText() const;
+    void LogTextCopyFallback() const;
 
     // click-through
     static void EnsureMouseHookInstalled();

@@ -11,6 +11,9 @@ namespace Ostrane::Windows {
 
 void StickerWindow::EnterAnnotationMode()
 {
+    // A locked or click-through sticker keeps its canvas.
+    if (m_annotationMode || m_locked || m_clickThrough)
+        return;
     // Annotations go on the merged board; the kept pictures no longer match.
     m_canvas->ExitCanvasMode();
     if (m_canvasMode)

@@ -291,7 +291,7 @@ bool StickerWindow::UsesImageViewport() const
 
 QRectF StickerWindow::GetVisibleSourceBounds(const QImage& bitmap)
 {
-    const int band = 0;
+    const int band = m_bakedShadowBand ? m_bakedBandWidth : 0;
     if (m_visibleBoundsBand == band && m_visibleBoundsBitmap.cacheKey() == bitmap.cacheKey() &&
         !m_visibleBoundsBitmap.isNull())
         return m_visibleBounds;
@@ -374,6 +374,7 @@ void StickerWindow::ApplyDragMove(const QPoint& requested)
         QRect real;
         if (!NativeMethods::GetWindowRect(NativeWindow(), real)) {
             m_lastDragTarget = QPoint(NoTarget, NoTarget);
+            ForcePinResync();
             return;
         }
         m_windowPx = real;
@@ -384,6 +385,8 @@ void StickerWindow::ApplyDragMove(const QPoint& requested)
                           .arg(target.y())
                           .arg(real.x())
                           .arg(real.y()));
+            // The surface went with the request: bring it to the real place.
+            ForcePinResync();
             landed = real.topLeft();
         }
     } else {
@@ -530,10 +533,17 @@ void StickerWindow::ApplyFittedWindowRectCore(const std::optional<QList<QRect>>&
                   .arg(m_envelopeContent.y(), 0, 'f', 0)
                   .arg(clamped ? u"（位置被工作区钳制搬动）"_qs : QString()));
     TrackWindowPositionForOscillation(window.x(), window.y(), QStringLiteral("贴合对齐"));
+    // Pulling the content back right after a clamp would move the window
+    // again: the two would chase each other.
     if (clamped)
         WheelDiag(QStringLiteral("贴合对齐：位置被工作区钳制搬动（→%1,%2），本帧跳过内容回灌以切断振荡环")
                       .arg(window.x())
                       .arg(window.y()));
+    else
+        ClampContentIntoViewport();
+    // The viewport moved under the content: place the layers again.
+    if (m_envelopeActive)
+        PinGestureLayers();
 }
 
 void StickerWindow::TrackWindowPositionForOscillation(int x, int y, const QString& source)

@@ -2,14 +2,15 @@
 
 #include "windows/sticker/StickerWindow.h"
 
+#include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerExportController.h"
+#include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextDecorations.h"
 #include "windows/sticker/StickerTextSelectionController.h"
 
 #include "base/logging/AppLogger.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
-#include "platform/clipboard/ClipboardService.h"
 #include "services/sticker/StickerKeyRules.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerLayer.h"
@@ -58,15 +59,21 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
     if (m_closed)
         return false;
     BringStickerToFront();
+    if (m_canvas->HandleKey(*event))
+        return true;
     if (m_edgeResizeActive)
         EndEdgeResize();
     if (m_envelopeActive && !IsAnnotationEnterKey(*event))
         CommitWheelGesture(QStringLiteral("快捷键"));
-
+    // Keys typed into a text annotation or a counter's note belong to it.
+    if (m_annotation->IsTextBeingEdited() && !ShortcutMatches(QStringLiteral("sticker.close"), *event))
+        return false;
+    if (m_annotation->IsCounterNoteBeingEdited())
+        return false;
     if (m_colorPick->TryHandleColorPickerKey(*event))
         return true;
-    if (m_canvas->HandleKey(*event))
-        return true;
+    if (!StickerKeyRules::IsArrowKey(BuiltinShortcutsStore::KeyOfEvent(*event)))
+        m_annotation->FlushNudgeSession();
     if (ShortcutMatches(QStringLiteral("sticker.close"), *event)) {
         // An open translation bubble is what the key closes first.
         if (m_textSelection->Decorations().IsBubbleShown())
@@ -77,8 +84,6 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
             close();
         return true;
     }
-    if (m_annotationMode && HandleAnnotationKey(*event))
-        return true;
     if (IsAnnotationToggleKey(*event)) {
         ToggleAnnotationMode();
         return true;
@@ -89,6 +94,8 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
         ToggleLock();
         return true;
     }
+    if (m_annotationMode && HandleAnnotationKey(*event))
+        return true;
     if (ShortcutMatches(QStringLiteral("sticker.thumbnail"), *event)) {
         ToggleThumbnailMode();
         return true;
@@ -111,8 +118,10 @@ bool StickerWindow::OnWindowKeyDown(QKeyEvent* event)
         return true;
     }
     if (ShortcutMatches(QStringLiteral("sticker.copy"), *event)) {
-        if (!m_textSelection->CopySelectedText() && !CopyTextSelection())
+        if (!m_textSelection->CopySelectedText()) {
+            LogTextCopyFallback();
             OnCopyImageClick();
+        }
         return true;
     }
     if (ShortcutMatches(QStringLiteral("sticker.save"), *event)) {
@@ -130,40 +139,41 @@ void StickerWindow::OnWindowKeyUp(QKeyEvent* event)
 {
     if (m_colorPick->IsColorPickerSummonKey(BuiltinShortcutsStore::KeyOfEvent(*event)))
         m_colorPick->RefreshColorPicker();
-    if (!IsCtrlKey(*event))
-        return;
-    m_canvas->HandleKeyUp(*event);
-    m_pendingFileDrag = false;
-    if (!m_edgeResizeActive && !m_windowDrag)
-        unsetCursor();
+    if (IsCtrlKey(*event)) {
+        m_canvas->HandleKeyUp(*event);
+        m_pendingFileDrag = false;
+        if (!m_edgeResizeActive && !m_windowDrag)
+            unsetCursor();
+    }
+    // A keyboard selection may have moved under the toolbar.
+    if (StickerKeyRules::MovesTextSelection(BuiltinShortcutsStore::KeyOfEvent(*event)))
+        m_textSelection->Toolbar()->ScheduleUpdate();
 }
 
-bool StickerWindow::CopyTextSelection()
+QString StickerWindow::TextBlockSelectionText() const
 {
     const bool textShown = m_textBlock && m_textBlock->isVisibleTo(this);
     const bool markdownShown = m_markdownViewer && m_markdownViewer->isVisibleTo(this);
     if (!textShown && !markdownShown)
-        return false;
+        return {};
     QString text = textShown ? m_textBlock->SelectedText() : QString();
     if (text.isEmpty() && markdownShown)
         text = m_markdownViewer->SelectedText();
     if (text.isEmpty() && m_selectedText)
         text = *m_selectedText;
-    if (text.isEmpty()) {
-        AppLogger::Info(QStringLiteral("[贴图诊断] Ctrl+C 无文本选区回退复制图像：focused=") +
-                        Flag(textShown && m_textBlock->hasFocus()) + QStringLiteral(" altTemp=False persistent=") +
-                        Flag(m_textSelectable) + QStringLiteral(" snapNull=") + Flag(!m_selectedText) +
-                        QStringLiteral(" mdVis=") + Flag(markdownShown));
-        return false;
-    }
-    try {
-        Core::ClipboardService::SetText(text);
-        StickerToastWindow::ShowAtTopCore(QStringLiteral("已复制 %1 个字符").arg(text.size()), true);
-    } catch (const std::exception& exception) {
-        AppLogger::Warn(QStringLiteral("StickerWindow: 复制选中文本失败: ") + QString::fromUtf8(exception.what()));
-        StickerToastWindow::ShowAtTopCore(QStringLiteral("复制失败"), true);
-    }
-    return true;
+    return text;
+}
+
+void StickerWindow::LogTextCopyFallback() const
+{
+    const bool textShown = m_textBlock && m_textBlock->isVisibleTo(this);
+    const bool markdownShown = m_markdownViewer && m_markdownViewer->isVisibleTo(this);
+    if (!textShown && !markdownShown)
+        return;
+    AppLogger::Info(QStringLiteral("[贴图诊断] Ctrl+C 无文本选区回退复制图像：focused=") +
+                    Flag(textShown && m_textBlock->hasFocus()) + QStringLiteral(" altTemp=False persistent=") +
+                    Flag(m_textSelectable) + QStringLiteral(" snapNull=") + Flag(!m_selectedText) +
+                    QStringLiteral(" mdVis=") + Flag(markdownShown));
 }
 
 void StickerWindow::OnCopyImageClick()

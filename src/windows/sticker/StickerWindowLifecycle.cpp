@@ -171,8 +171,10 @@ void StickerWindow::UpdateContextMenuState()
     SetOn(m_menuItems.value(u"MenuPenetrate"_qs), m_clickThrough);
     SetOn(m_menuItems.value(u"MenuThumbnailMode"_qs), m_thumbnailMode);
     UpdateSelectableTextMenuItem();
+    // Only a sticker larger than the work area can be fitted.
     double fit = 1;
-    m_menuItems.value(u"MenuFitToScreen"_qs)->setEnabled(!m_thumbnailMode && TryComputeFitScaleToWorkArea(fit));
+    m_menuItems.value(u"MenuFitToScreen"_qs)
+        ->setEnabled(!m_locked && !m_thumbnailMode && TryComputeFitScaleToWorkArea(fit) && m_scale - 0.001 > fit);
     for (const auto& name :
          {u"MenuThumbnailMode"_qs, u"MenuPenetrate"_qs, u"MenuSelectableText"_qs, u"MenuCopyImage"_qs})
         m_menuItems.value(name)->setEnabled(!m_locked);
@@ -210,11 +212,16 @@ bool StickerWindow::ShortcutMatches(const QString& id, const QKeyEvent& event)
 {
     if (m_shortcutRevision != BuiltinShortcutsStore::ChangeVersion())
         RefreshCloudShortcuts();
+    const auto pickHold = m_keyMap.constFind(QStringLiteral("sticker.pickhold"));
+    int pickHoldModifiers =
+        pickHold == m_keyMap.cend() ? int(BuiltinShortcutsStore::Modifier::Shift) : pickHold->Modifiers;
     const auto binding = m_keyMap.constFind(id);
     if (binding == m_keyMap.cend())
         return false;
-    // The colour picker is not shown, so only Shift is tolerated as an extra.
-    const int tolerated = BuiltinShortcutsStore::Modifier::Shift & ~binding->Modifiers;
+    // The pick-hold key may stay held while the picker's own keys are used.
+    if (!m_colorPick || !m_colorPick->IsPickerVisible())
+        pickHoldModifiers = 0;
+    const int tolerated = (pickHoldModifiers | BuiltinShortcutsStore::Modifier::Shift) & ~binding->Modifiers;
     return BuiltinShortcutsStore::Matches(*binding, BuiltinShortcutsStore::KeyOfEvent(event),
                                           BuiltinShortcutsStore::ModifiersOfEvent(event) & ~tolerated);
 }
@@ -464,6 +471,7 @@ void StickerWindow::OnClosed()
     Services::StickerArchiveStore::TryWrite(BuildArchiveSnapshot());
     FlushAnnotationImagesToHistory();
     m_annotation->DisposeAnnotationSession();
+    m_annotation->ClosePalette();
     if (!m_historyId.isEmpty()) {
         const auto& words = m_textSelection->Words().WordRegions();
         if (StickerKindTag() != u"image"_qs) {

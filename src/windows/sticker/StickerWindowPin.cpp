@@ -239,7 +239,9 @@ bool StickerWindow::TryBuildPinFrame(PinFrame& f, QString& reason)
     if (const StickerLayer* backdrop = Layer(u"ImageBackdrop"_qs);
         backdrop && backdrop->Visible && backdrop->Background.style() == Qt::SolidPattern) {
         QColor colour = backdrop->Background.color();
-        const int alpha = Core::SaturatingRoundToInt(std::clamp(m_stickerOpacity, 0.0, 1.0) * colour.alpha());
+        // The sticker opacity reaches the surface once, as its constant
+        // alpha; the backdrop brush itself is fully opaque.
+        const int alpha = colour.alpha();
         if (alpha != 0) {
             const QRectF r =
                 (backdrop->Geometry.isEmpty() ? imageDip : backdrop->Geometry).translated(backdrop->Translate);

@@ -171,6 +171,9 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     const std::optional<int> corner = m_thumbnailMode ? GetThumbCornerAt(onWindow) : std::nullopt;
     in.ThumbCornerHit = corner.has_value();
     in.EdgeResizeActive = m_edgeResizeActive;
+    Qt::CursorShape edgeCursor = Qt::ArrowCursor;
+    const int edge = in.Left ? GetWindowEdgeAt(onWindow, edgeCursor) : -1;
+    in.EdgeHit = edge >= 0;
     in.ImageWithSource = Layer(u"StickerImage"_qs)->Visible && !m_sourceImage.isNull();
     in.TextSelectable = m_textSelectable;
     in.WordHit = in.Left && m_textSelection->WordHitAt(onWindow);
@@ -193,6 +196,8 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
         m_textSelection->Toolbar()->HideToolbar();
     if (decision.HideTranslateBubble)
         m_textSelection->Decorations().HideTranslateBubble();
+    if (decision.EndEdgeResize && m_edgeResizeActive)
+        EndEdgeResize();
     if (decision.EndAltSelects && m_textSelection->IsAltQuickSelect())
         m_textSelection->EndAltQuickSelect();
     if (in.Left && m_textSelectable && decision.Action != StickerPressAction::WordSelect &&
@@ -241,15 +246,16 @@ bool StickerWindow::OnWindowPointerPressed(QWidget* source, QMouseEvent* event)
     case StickerPressAction::ToggleThumbnail:
         ToggleThumbnailMode();
         break;
-    case StickerPressAction::WindowDrag: {
+    case StickerPressAction::EdgeResize:
         StickerFocusManager::SetFocus(this);
-        Qt::CursorShape shape = Qt::ArrowCursor;
-        const int edge = in.ClickCount == 1 && !in.Ctrl ? GetWindowEdgeAt(onWindow, shape) : -1;
-        if (edge >= 0 && BeginEdgeResize(edge))
+        if (BeginEdgeResize(edge))
             return true;
         BeginWindowDrag(onWindow, false);
+        return true;
+    case StickerPressAction::WindowDrag:
+        StickerFocusManager::SetFocus(this);
+        BeginWindowDrag(onWindow, false);
         break;
-    }
     default:
         break;
     }

@@ -424,11 +424,7 @@ void StickerWindow::EnsureFittedWindowRect()
 {
     if (!m_envelopeActive || !FittedWindowRectDiffers(SafeScaling()))
         return;
-    const QRectF viewport = m_envelopeViewport;
     ApplyFittedWindowRectCore();
-    // The viewport moved under the content: place the layers again.
-    if (viewport != m_envelopeViewport)
-        PinGestureLayers();
 }
 
 // ---- zoom ease
@@ -887,7 +883,7 @@ bool StickerWindow::TryComputeFitScaleToWorkArea(double& fit)
 void StickerWindow::FitStickerToWorkArea()
 {
     double fit = 1;
-    if (m_thumbnailMode || m_closed || !TryComputeFitScaleToWorkArea(fit))
+    if (m_locked || m_thumbnailMode || m_closed || !TryComputeFitScaleToWorkArea(fit))
         return;
     FinalizeAnnotationForGeometryChange(QStringLiteral("适配屏幕"));
     if (m_edgeResizeActive)

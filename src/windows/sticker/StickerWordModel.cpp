@@ -122,7 +122,8 @@ void StickerWordModel::RebuildWordLineBands()
     }
 
     // Claim limits halfway to the nearest band above and below that shares
-    // some x range; computed from the boxes alone.
+    // some x range (and, on a canvas, the picture); computed from the boxes
+    // alone.
     QList<WordLineBand> claimed = m_bands;
     for (int b = 0; b < m_bands.size(); ++b) {
         const WordLineBand& band = m_bands.at(b);
@@ -130,6 +131,8 @@ void StickerWordModel::RebuildWordLineBands()
         for (int o = 0; o < m_bands.size(); ++o) {
             const WordLineBand& other = m_bands.at(o);
             if (o == b || !(other.Right > band.Left && band.Right > other.Left))
+                continue;
+            if (m_joinable && !m_joinable(band.WordIndices.value(0, -1), other.WordIndices.value(0, -1)))
                 continue;
             if (band.Top >= other.Bottom)
                 above = above ? std::max(*above, other.Bottom) : other.Bottom;

@@ -112,6 +112,7 @@ private slots:
     void equalPlansAndBatchedMovesDrawNothing();
     void backingShowsAroundAnOpaquePicture_data();
     void backingShowsAroundAnOpaquePicture();
+    void stickerOpacityReachesTheTintOnce();
     void thumbnailHandsThePixelsBackAndLeavingTakesThemAgain();
     void driftFoundAtAPressForcesAResync_data();
     void driftFoundAtAPressForcesAResync();
@@ -265,6 +266,26 @@ void tst_LayeredPinSurface::equalPlansAndBatchedMovesDrawNothing()
     surface->Dispose();
     QVERIFY(!surface->Commit(frame));
     QVERIFY(!surface->TryGetCommittedRect());
+}
+
+void tst_LayeredPinSurface::stickerOpacityReachesTheTintOnce()
+{
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), QPoint(200, 150));
+    QVERIFY(sticker);
+    QTRY_VERIFY(sticker->IsPinActive());
+    sticker->SetStickerOpacity(0.5, false);
+    // An opaque white backdrop under the picture.
+    Ostrane::Windows::StickerLayer* backdrop = sticker->Layer(u"ImageBackdrop"_qs);
+    backdrop->Visible = true;
+    backdrop->Background = QColor(255, 255, 255);
+    PinFrame frame;
+    QString reason;
+    QVERIFY2(sticker->TryBuildPinFrame(frame, reason), qPrintable(reason));
+    QVERIFY(frame.HasTint);
+    // The surface's constant alpha carries the opacity; the tint keeps its own.
+    QCOMPARE(frame.ConstantAlpha, sticker->StickerOpacityAlpha());
+    QVERIFY(std::abs(int(frame.ConstantAlpha) - 128) <= 1);
+    QCOMPARE(qAlpha(frame.TintArgb), 255);
 }
 
 void tst_LayeredPinSurface::backingShowsAroundAnOpaquePicture_data()

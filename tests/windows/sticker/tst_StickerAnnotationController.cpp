@@ -1,13 +1,18 @@
 #include "StickerDesktop.h"
 
+#include "controls/annotations/AnnotationLayer.h"
 #include "controls/annotations/AnnotationToolButton.h"
 #include "controls/annotations/AnnotationToolbar.h"
+#include "controls/annotations/PointerFootprintVisual.h"
 #include "core/capture/annotations/AnnotationBake.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/annotations/RectangleShape.h"
 #include "platform/native/NativeMethods.h"
 #include "services/annotation/AnnotationEditSession.h"
+#include "services/annotation/IAnnotationToolbar.h"
+#include "services/annotation/IPanelSlider.h"
 #include "services/annotation/StickerAnnotationSession.h"
+#include "services/annotation/TextAnnotationController.h"
 #include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerAnnotationPaletteWindow.h"
 #include "windows/sticker/StickerFocusManager.h"
@@ -67,6 +72,8 @@ private slots:
     void textStickerWithoutAnnotationsShowsItsTextAgain();
     void palettePlacement_data();
     void palettePlacement();
+    void footprintFollowsTheThickness();
+    void replacedPictureKeepsThePalette();
 
 private:
     QPointer<StickerWindow> Open(const QImage& image, const QImage& clean = {},
@@ -255,6 +262,53 @@ void tst_StickerAnnotationController::palettePlacement()
     const QPoint at = StickerAnnotationPaletteWindow::PlacementFor(content, 1.0, QMarginsF(20, 12, 20, 26), 300,
                                                                    QSizeF(400, 100), QRect(0, 0, 1600, 800));
     QCOMPARE(at, expected);
+}
+
+void tst_StickerAnnotationController::footprintFollowsTheThickness()
+{
+    const QPointer<StickerWindow> sticker = Open(White(300, 200));
+    QVERIFY(sticker);
+    QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
+    sticker->EnterAnnotationMode();
+    auto& annotation = sticker->Annotation();
+    // The pills are clamped to the content inside the shadow margin.
+    QCOMPARE(annotation.PillClampBounds().size(), QSizeF(300, 200));
+    annotation.OnAnnotationToolRequested(u"brush"_qs);
+    QVERIFY(annotation.Palette());
+    auto* thickness =
+        annotation.Palette()->Toolbar().Slider(Ostrane::Services::IAnnotationToolbar::ValueSlider::Thickness);
+    QVERIFY(thickness);
+    thickness->SetValue(4);
+    QWidget* footprint = annotation.LayerWidget()->FootprintVisual();
+    // The pointer over the content, in window DIP.
+    annotation.PointerMoved(sticker.data(), QPointF(16 + 100, 16 + 80), Qt::NoModifier, Qt::NoButton);
+    QVERIFY(footprint->isVisible());
+    const int before = footprint->width();
+    // A new thickness shows at once, before the pointer moves again.
+    thickness->SetValue(10);
+    QCOMPARE(thickness->Value(), 10.0);
+    QCOMPARE(footprint->width(), before + 6);
+    QVERIFY(footprint->isVisible());
+}
+
+void tst_StickerAnnotationController::replacedPictureKeepsThePalette()
+{
+    const QPointer<StickerWindow> sticker = Open(White(200, 150));
+    QVERIFY(sticker);
+    sticker->EnterAnnotationMode();
+    const QPointer<StickerAnnotationPaletteWindow> palette = sticker->Annotation().Palette();
+    QVERIFY(palette);
+    sticker->ExitAnnotationMode(u"测试"_qs);
+    sticker->ReplaceImage(White(180, 120), false);
+    QVERIFY(palette);
+    QVERIFY(!palette->isVisible());
+    // The next entry uses it with the new picture's session.
+    sticker->EnterAnnotationMode();
+    QCOMPARE(sticker->Annotation().Palette(), palette.data());
+    QTRY_VERIFY(palette->isVisible());
+    QCOMPARE(palette->Toolbar().TextController(), &sticker->Annotation().Edit()->Text());
+    sticker->close();
+    QTRY_VERIFY(!palette);
 }
 
 QTEST_MAIN(tst_StickerAnnotationController)

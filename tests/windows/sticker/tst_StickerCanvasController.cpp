@@ -288,6 +288,17 @@ void tst_StickerCanvasController::keysToggleAndAnnotateLeavesFirst()
     QVERIFY(sticker->IsAnnotating());
     QVERIFY(!sticker->Canvas().View());
     QCOMPARE(sticker->Image().size(), QSize(200, 120));
+
+    // A locked canvas is not merged for annotating.
+    sticker->ExitAnnotationMode(u"测试"_qs);
+    QTest::keyClick(sticker, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(sticker->IsCanvasMode());
+    sticker->ToggleLock();
+    QVERIFY(sticker->IsLocked());
+    sticker->EnterAnnotationMode();
+    QVERIFY(sticker->IsCanvasMode());
+    QVERIFY(!sticker->IsAnnotating());
+    QVERIFY(sticker->Canvas().View());
 }
 
 void tst_StickerCanvasController::syntheticDrops_data()

@@ -21,6 +21,7 @@
 #include "windows/sticker/StickerWindow.h"
 #include "windows/sticker/TextDecorLayer.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -111,9 +112,9 @@ private:
 
 const QPoint Origin(100, 100);
 
-QToolButton* ToolbarButton(StickerSelectionToolbar* toolbar, const QString& tip)
+QAbstractButton* ToolbarButton(StickerSelectionToolbar* toolbar, const QString& tip)
 {
-    for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
+    for (QAbstractButton* button : toolbar->findChildren<QAbstractButton*>()) {
         if (button->toolTip() == tip)
             return button;
     }
@@ -225,7 +226,7 @@ private slots:
         selection.OnRelease();
         StickerSelectionToolbar* toolbar = selection.Toolbar();
         QTRY_VERIFY(toolbar->IsShown());
-        QToolButton* translate = ToolbarButton(toolbar, u"翻译选中文字"_qs);
+        QAbstractButton* translate = ToolbarButton(toolbar, u"翻译选中文字"_qs);
         QVERIFY(translate);
 
         const Tamrix::Test::LogWatch log;
@@ -600,7 +601,7 @@ private slots:
         QCOMPARE(toolbar->SnapshotRanges().size(), 1);
         QVERIFY(toolbar->SnapshotRanges().first().Start <= 1);
 
-        QToolButton* translate = ToolbarButton(toolbar, u"翻译选中文字"_qs);
+        QAbstractButton* translate = ToolbarButton(toolbar, u"翻译选中文字"_qs);
         QVERIFY(translate);
         const QPoint at = translate->mapToGlobal(translate->rect().center());
         QVERIFY(MouseTo(at.x(), at.y()));

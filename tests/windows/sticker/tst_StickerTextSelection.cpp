@@ -4,11 +4,15 @@
 #include "core/capture/ocr/OcrLineRecognizer.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "services/capture/CaptureSession.h"
+#include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerCanvasController.h"
+#include "windows/sticker/StickerExportController.h"
 #include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextSelectionController.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QPointer>
@@ -16,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
-#include <QToolButton>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -24,7 +27,10 @@
 using Ostrane::Core::ClipboardService;
 using Ostrane::Core::Capture::OcrLineRecognizer;
 using Ostrane::Core::Capture::OcrLineRegion;
+using Ostrane::Core::Capture::OcrWordRegion;
 using Ostrane::Services::CaptureSession;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeVariant;
 using Ostrane::Windows::StickerSelectionToolbar;
 using Ostrane::Windows::StickerToastWindow;
 using Ostrane::Windows::StickerWindow;
@@ -134,8 +140,8 @@ private slots:
         // the mark over its runs, the sticker's own pixels stay clean.
         StickerSelectionToolbar* toolbar = sticker->TextSelection().Toolbar();
         QTRY_VERIFY(toolbar->IsShown());
-        QToolButton* highlight = nullptr;
-        for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
+        QAbstractButton* highlight = nullptr;
+        for (QAbstractButton* button : toolbar->findChildren<QAbstractButton*>()) {
             if (button->property("tag").toString() == u"hl"_qs)
                 highlight = button;
         }
@@ -203,6 +209,58 @@ private slots:
 
 private:
     std::shared_ptr<GatedRecognizer> m_engine = std::make_shared<GatedRecognizer>();
+
+    void wordMarksAreBakedInTheThemeColour_data()
+    {
+        QTest::addColumn<bool>("canvas");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("picture, light") << false << false;
+        QTest::newRow("picture, dark") << false << true;
+        QTest::newRow("canvas, dark") << true << true;
+    }
+    void wordMarksAreBakedInTheThemeColour()
+    {
+        QFETCH(bool, canvas);
+        QFETCH(bool, dark);
+        ThemeResolver::Instance().SetActualVariant(dark ? ThemeVariant::Dark : ThemeVariant::Light);
+        QImage picture(200, 120, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::black);
+        auto* sticker = new StickerWindow(picture);
+        const QPointer<StickerWindow> alive(sticker);
+        QSignalSpy opened(sticker, &StickerWindow::Opened);
+        sticker->SetStickerScreenPosition(Origin);
+        sticker->show();
+        QVERIFY(opened.wait(5000));
+        // Two characters at (20, 20)-(60, 40), in picture or board pixels.
+        QList<OcrWordRegion> words;
+        for (int i = 0; i < 2; ++i) {
+            OcrWordRegion word;
+            word.Text = QString(QChar(u'a' + i));
+            word.X = 20 + 20 * i;
+            word.Y = 20;
+            word.Width = 20;
+            word.Height = 20;
+            words.append(word);
+        }
+        auto& selection = sticker->TextSelection();
+        if (canvas) {
+            sticker->Canvas().ToggleCanvasMode();
+            QVERIFY(sticker->IsCanvasMode());
+            selection.SetCanvasWords(words);
+        } else {
+            selection.Words().SetRegions(words);
+        }
+        QCOMPARE(selection.Marks().ApplyWordMark(u"dash"_qs, {0, 1}, selection.Words()),
+                 Ostrane::Windows::StickerTextMarks::Toggle::Added);
+        QVERIFY(sticker->HasImageSelectionMarks());
+        const QImage exported = sticker->Export().BuildExportPicture().Picture;
+        // The dash's middle row, inside its first dash.
+        const QColor drawn = exported.pixelColor(22, 38);
+        const QColor danger = ThemeResolver::Instance().ResolveColor(sticker, u"OztDangerColor"_qs).value();
+        QVERIFY2(std::abs(drawn.red() - danger.red()) <= 8 && std::abs(drawn.green() - danger.green()) <= 8,
+                 qPrintable(drawn.name() + u' ' + danger.name()));
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    }
 };
 
 QTEST_MAIN(tst_StickerTextSelection)

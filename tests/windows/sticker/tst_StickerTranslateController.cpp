@@ -1,10 +1,13 @@
+#include "TwoTextLines.h"
 #include "support/TestSupport.h"
 
 #include "core/settings/AppSettings.h"
 #include "core/translation/TranslationService.h"
+#include "services/capture/CaptureSession.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerTranslateController.h"
 #include "windows/sticker/StickerWindow.h"
+#include "windows/translation/TranslateMiniWindow.h"
 #include "windows/translation/TranslationResultWindow.h"
 
 #include <QApplication>
@@ -25,8 +28,10 @@ using Ostrane::Core::ITranslationProvider;
 using Ostrane::Core::TextTranslationResult;
 using Ostrane::Core::TranslationConfig;
 using Ostrane::Core::TranslationService;
+using Ostrane::Services::CaptureSession;
 using Ostrane::Windows::StickerToastWindow;
 using Ostrane::Windows::StickerWindow;
+using Ostrane::Windows::TranslateMiniWindow;
 using Tamrix::Test::LogWatch;
 
 namespace {
@@ -106,6 +111,15 @@ QPointer<StickerWindow> Open(const QImage& image)
         return nullptr;
     return sticker;
 }
+
+class TwoLineRecognizer final : public Ostrane::Core::Capture::OcrLineRecognizer
+{
+public:
+    QFuture<QList<Ostrane::Core::Capture::OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage&) override
+    {
+        return QtFuture::makeReadyFuture(TwoTextLines());
+    }
+};
 
 } // namespace
 
@@ -230,6 +244,29 @@ private slots:
         // No busy flag and no overlay for text.
         QCOMPARE(sticker->TranslateBusy().load(), 0);
         QVERIFY(!sticker->IsTranslatingOverlayVisible());
+    }
+
+    void imageToTextOpensTheMiniWindowBesideTheSticker()
+    {
+        const std::shared_ptr<AppSettings> settings = AppSettings::Load();
+        settings->TranslateMode = u"ImageToText"_qs;
+        QVERIFY(settings->Save());
+        CaptureSession::SetSharedOcrService(std::make_shared<TwoLineRecognizer>());
+        const QPointer<StickerWindow> sticker = Open(Capture());
+        QVERIFY(sticker);
+        sticker->OnTranslateClick();
+        QVERIFY(ToastShown(u"识别中…"_qs));
+        QTRY_VERIFY(TranslateMiniWindow::Open());
+        TranslateMiniWindow* popup = TranslateMiniWindow::Open();
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->SourceText(), u"abc\r\ndef"_qs);
+        QTRY_COMPARE(sticker->TranslateBusy().load(), 0);
+        // No full translation window for a picture.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<Ostrane::Windows::TranslationResultWindow*>(widget) || !widget->isVisible());
+        popup->close();
+        settings->TranslateMode = u"ImageToImage"_qs;
+        QVERIFY(settings->Save());
     }
 
     void answerForAClosedStickerIsDroppedAndReleasesTheFlag()

@@ -83,6 +83,7 @@ private slots:
     void registryKeepsOpeningOrderWithoutClosed();
     void doubleClickAction_data();
     void doubleClickAction();
+    void visibleBoundsLeaveTheBakedShadowBandOut();
 };
 
 void tst_StickerWindow::cleanup()
@@ -407,6 +408,22 @@ void tst_StickerWindow::doubleClickAction()
     sticker->show();
     sticker->HandleDoubleClickAction();
     QCOMPARE(sticker->IsClosed(), closes);
+}
+
+void tst_StickerWindow::visibleBoundsLeaveTheBakedShadowBandOut()
+{
+    // A card of 80x60 inside a faint shadow band of 10 px.
+    QImage picture(100, 80, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 0, 30));
+    for (int y = 10; y < 70; ++y) {
+        for (int x = 10; x < 90; ++x)
+            picture.setPixelColor(x, y, Qt::white);
+    }
+    auto* sticker = Sticker(picture);
+    QCOMPARE(sticker->GetVisibleSourceBounds(picture), QRectF(0, 0, 100, 80));
+    sticker->ApplyBakedCaptureEffects({}, true, 10);
+    QCOMPARE(sticker->GetVisibleSourceBounds(picture), QRectF(10, 10, 80, 60));
+    QCOMPARE(sticker->GetVisibleImageBounds(QRectF(0, 0, 200, 160)), QRectF(20, 20, 160, 120));
 }
 
 QTEST_MAIN(tst_StickerWindow)

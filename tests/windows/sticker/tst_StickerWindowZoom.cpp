@@ -10,6 +10,7 @@
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -339,19 +340,40 @@ void tst_StickerWindowZoom::oversizedStickerPansAndMovesOnTheAxisThatFits()
 
 void tst_StickerWindowZoom::fitToScreenCommitsAtOnce()
 {
-    QPointer<StickerWindow> sticker = OpenSticker(Picture(400, 300), QPoint(100, 100));
+    // A sticker that fits the work area is never grown by it.
+    QPointer<StickerWindow> small = OpenSticker(Picture(400, 300), QPoint(100, 100));
+    QVERIFY(small);
+    small->UpdateContextMenuState();
+    QVERIFY(!small->MenuItem(u"MenuFitToScreen"_qs)->isEnabled());
+
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(2000, 300), QPoint(0, 200));
     QVERIFY(sticker);
     Settle();
     double fit = 0;
     QVERIFY(sticker->TryComputeFitScaleToWorkArea(fit));
-    const LogWatch log;
+    QVERIFY(fit < 1);
+    QAction* menu = sticker->MenuItem(u"MenuFitToScreen"_qs);
+    sticker->UpdateContextMenuState();
+    QVERIFY(menu->isEnabled());
+
+    // A locked sticker keeps its size.
+    sticker->ToggleLock();
+    sticker->UpdateContextMenuState();
+    QVERIFY(!menu->isEnabled());
     sticker->FitStickerToWorkArea();
+    QCOMPARE(sticker->Scale(), 1.0);
+    sticker->ToggleLock();
+
+    const LogWatch log;
+    menu->trigger();
     QVERIFY(log.Contains(u"INFO"_qs, u"[缩放诊断] 提交收口[适配屏幕]"_qs));
     QVERIFY(Near(sticker->Scale(), fit));
     QVERIFY(!sticker->IsEnvelopeActive());
     QRect rect;
     QVERIFY(NativeMethods::GetWindowRect(sticker->winId(), rect));
-    QCOMPARE(rect.size(), QSize(qRound(400 * fit) + 32, qRound(300 * fit) + 32));
+    QCOMPARE(rect.size(), QSize(qRound(2000 * fit) + 32, qRound(300 * fit) + 32));
+    sticker->UpdateContextMenuState();
+    QVERIFY(!menu->isEnabled());
 }
 
 void tst_StickerWindowZoom::ctrlWheelChangesTheOpacity()

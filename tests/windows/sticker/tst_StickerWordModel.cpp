@@ -299,6 +299,27 @@ private slots:
         QCOMPARE(read, order);
         QCOMPARE(ClaimedLine(model, 5, 20), claimed);
     }
+
+    void claimLimitsStayWithinOnePicture()
+    {
+        // Two lines one above the other, each on a picture of its own: on a
+        // canvas neither limits the other's claim.
+        StickerWordModel model = Model(Line(0, 0, 0, 20, 2) + Line(1, 0, 30, 20, 2, 10, 0, u'c'));
+        const auto owner = [](int index) { return index < 2 ? 0 : 1; };
+        model.SetBandRules([owner](int a, int b) { return owner(a) == owner(b); },
+                           [](int, float, float) { return true; });
+        model.RebuildWordLineBands();
+        QCOMPARE(model.WordLineBands().size(), 2);
+        for (const WordLineBand& band : model.WordLineBands()) {
+            QCOMPARE(band.ClaimTop, -3.4028235e38f);
+            QCOMPARE(band.ClaimBottom, 3.4028235e38f);
+        }
+        // One picture: the gap is split at its midpoint.
+        model.SetBandRules({}, {});
+        model.RebuildWordLineBands();
+        QCOMPARE(model.WordLineBands().at(0).ClaimBottom, 25.f);
+        QCOMPARE(model.WordLineBands().at(1).ClaimTop, 25.f);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_StickerWordModel)
