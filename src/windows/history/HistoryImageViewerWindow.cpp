@@ -538,11 +538,17 @@ void HistoryImageViewerWindow::SaveCurrentImageAs()
         request.DefaultSuffix = QStringLiteral("png");
         request.Filters = {QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"),
                            QStringLiteral("BMP 图片 (*.bmp)")};
-        const QString target = HistoryItemActions::PickSaveFile(this, request);
-        if (target.trimmed().isEmpty())
-            return;
-        Core::Capture::ImageExportService::Save(m_canvas->Image(), target);
-        Toast(QStringLiteral("已保存图片"));
+        const QPointer<HistoryImageViewerWindow> self(this);
+        HistoryItemActions::PickSaveFile(this, request, [self, image = m_canvas->Image()](const QString& target) {
+            if (!self || target.trimmed().isEmpty())
+                return;
+            try {
+                Core::Capture::ImageExportService::Save(image, target);
+                self->Toast(QStringLiteral("已保存图片"));
+            } catch (const std::exception& exception) {
+                AppLogger::Warn(QStringLiteral("SaveCurrentImageAs 失败: ") + QString::fromUtf8(exception.what()));
+            }
+        });
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("SaveCurrentImageAs 失败: ") + QString::fromUtf8(exception.what()));
     }
