@@ -156,9 +156,9 @@ void tst_StartupRegistry::onWritesTheEntryOfThisExecutable()
              QStringList{u"tamrix.desktop"_qs});
     // The log keeps local paths out (a checkout under the temporary folder).
     QCOMPARE(log.Lines(),
-             QStringList{u"INFO "_qs + Ostrane::Core::LogPrivacy::Redact(
-                                           u"StartupRegistry.Apply: 已注册开机自启，项名=Tamrix, 路径=\""_qs +
-                                           executable + u'"')});
+             QStringList{u"INFO "_qs +
+                         Ostrane::Core::LogPrivacy::Redact(
+                             u"StartupRegistry.Apply: 已注册开机自启，项名=Tamrix, 路径=\""_qs + executable + u'"')});
 
     // Written again over the old one.
     QVERIFY(WriteFile(folder + u"/tamrix.desktop"_qs, "[Desktop Entry]\nExec=/old/tamrix -r x\n"));

@@ -1300,10 +1300,9 @@ void CaptureWindow::ShowInformation(const QString& title, const QString& text)
 
 QCoro::Task<bool> CaptureWindow::ConfirmOverwriteAsync(const QString& path)
 {
-    const QPointer<QMessageBox> question =
-        new QMessageBox(QMessageBox::Warning, windowTitle(),
-                        QFileInfo(path).fileName() + QStringLiteral(" 已存在。\n要替换它吗？"),
-                        QMessageBox::Yes | QMessageBox::No, this);
+    const QPointer<QMessageBox> question = new QMessageBox(
+        QMessageBox::Warning, windowTitle(), QFileInfo(path).fileName() + QStringLiteral(" 已存在。\n要替换它吗？"),
+        QMessageBox::Yes | QMessageBox::No, this);
     question->setDefaultButton(QMessageBox::No);
     auto modal = std::make_unique<ModalOverOverlay>(this, *question);
     question->open();

@@ -33,8 +33,7 @@ public:
     using ChosenPath = std::function<void(const QString&)>;
     // (window, title, suggested name, filter, chosen): opens the picker and
     // returns; chosen gets the path, or never runs when cancelled.
-    using FilePicker =
-        std::function<void(QWidget*, const QString&, const QString&, const QString&, const ChosenPath&)>;
+    using FilePicker = std::function<void(QWidget*, const QString&, const QString&, const QString&, const ChosenPath&)>;
     using Clock = std::function<QDateTime()>;
 
     explicit StickerExportController(StickerWindow& sticker);
