@@ -254,8 +254,12 @@ StickerTranslateController::TranslatePictureAsync(QImage source, Core::Translati
         const ShellCut cut =
             co_await QtConcurrent::run([source, radiusPx, strokePx] { return CutShell(source, radiusPx, strokePx); });
         const auto service = std::make_shared<Core::TranslationService>(config);
+        QFuture<Core::ImageTranslationResult> pending =
+            Services::TranslationFlow::TranslateImageAsync(cut.Png, service);
+        co_await QFuture<void>(pending);
+        // A provider that ends without an answer failed.
         const Core::ImageTranslationResult result =
-            co_await Services::TranslationFlow::TranslateImageAsync(cut.Png, service);
+            pending.resultCount() > 0 ? pending.result() : Core::ImageTranslationResult{};
         if (!result.Success || result.ImageBytes.isEmpty()) {
             outcome.Result = Outcome::Kind::Failure;
             outcome.Message = result.UserMessage;
