@@ -720,6 +720,7 @@ void CaptureWindow::OnFramePainted()
     if (m_frameCallbacks.empty() || m_frameDispatchQueued)
         return;
     m_frameDispatchQueued = true;
+    m_frameOfDispatch = m_framesPainted;
     // The flush follows the paint inside the same repaint; the callbacks run
     // once it is done and the server has taken it.
     QMetaObject::invokeMethod(
@@ -735,8 +736,19 @@ void CaptureWindow::RunFrameCallbacks()
     std::vector<std::function<void()>> callbacks;
     callbacks.swap(m_frameCallbacks);
     m_frameDispatchQueued = false;
+    const quint64 frame = m_frameOfDispatch;
+    const quint64 paintedMeanwhile = m_framesPainted;
+    const QPointer<CaptureWindow> self(this);
     for (const auto& callback : callbacks)
         callback();
+    // A frame painted while this dispatch waited serves the callbacks asked
+    // for now: it may be the last one a window off the screen gets.
+    if (self && paintedMeanwhile > frame && !m_frameCallbacks.empty() && !m_frameDispatchQueued) {
+        m_frameDispatchQueued = true;
+        m_frameOfDispatch = paintedMeanwhile;
+        QMetaObject::invokeMethod(
+            this, [this] { RunFrameCallbacks(); }, Qt::QueuedConnection);
+    }
 }
 
 QCoro::Task<void> CaptureWindow::ShowCaptureAsync()

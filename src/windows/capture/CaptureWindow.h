@@ -357,6 +357,8 @@ private:
     std::weak_ptr<OverlayCompletion> m_firstFrameWait;
     std::vector<std::function<void()>> m_frameCallbacks;
     quint64 m_framesPainted = 0;
+    // The frame whose paint queued the pending dispatch.
+    quint64 m_frameOfDispatch = 0;
     bool m_frameDispatchQueued = false;
 
     bool m_diagnosticsEnabled = false;

@@ -56,13 +56,16 @@ QCoro::Task<QList<OcrLineRegion>> BoxesForAsync(QString path)
     };
     const QString id = HistoryImageViewerWindow::HistoryIdOfImagePath(path);
     const bool recognise = Services::CaptureSession::IsSharedOcrReady();
-    Loaded loaded = co_await QtConcurrent::run([path, id, recognise] {
+    // Futures are awaited as named values: the compiler ends a temporary
+    // of the await expression too early.
+    QFuture<Loaded> loading = QtConcurrent::run([path, id, recognise] {
         Loaded found;
         found.Stored = CaptureHistoryStore::TryGetOcrBoxes(id);
         if (!found.Stored && recognise)
             found.Image = CaptureHistoryStore::LoadBitmapDetached(path);
         return found;
     });
+    Loaded loaded = co_await loading;
     if (loaded.Stored) {
         HistoryBoxCache::Instance().Put(path, *loaded.Stored);
         co_return *loaded.Stored;
@@ -74,11 +77,14 @@ QCoro::Task<QList<OcrLineRegion>> BoxesForAsync(QString path)
         co_return {};
     QFuture<QList<OcrLineRegion>> work = engine->ExtractLinesWithBoxesAsync(loaded.Image);
     loaded.Image = QImage();
-    co_await QFuture<void>(work);
+    QFuture<void> recognised(work);
+    co_await recognised;
     const QList<OcrLineRegion> lines = work.resultCount() > 0 ? work.result() : QList<OcrLineRegion>();
     HistoryBoxCache::Instance().Put(path, lines);
-    if (!lines.isEmpty())
-        co_await QtConcurrent::run([id, lines] { CaptureHistoryStore::TrySetOcrBoxes(id, lines); });
+    if (!lines.isEmpty()) {
+        QFuture<void> storing = QtConcurrent::run([id, lines] { CaptureHistoryStore::TrySetOcrBoxes(id, lines); });
+        co_await storing;
+    }
     co_return lines;
 }
 

@@ -251,12 +251,16 @@ StickerTranslateController::TranslatePictureAsync(QImage source, Core::Translati
     try {
         // The pixel work runs on the pool; the reply is awaited here, so no
         // pool thread sits blocked on the service.
-        const ShellCut cut =
-            co_await QtConcurrent::run([source, radiusPx, strokePx] { return CutShell(source, radiusPx, strokePx); });
+        // Futures are awaited as named values: the compiler ends a temporary
+        // of the await expression too early.
+        QFuture<ShellCut> cutting =
+            QtConcurrent::run([source, radiusPx, strokePx] { return CutShell(source, radiusPx, strokePx); });
+        const ShellCut cut = co_await cutting;
         const auto service = std::make_shared<Core::TranslationService>(config);
         QFuture<Core::ImageTranslationResult> pending =
             Services::TranslationFlow::TranslateImageAsync(cut.Png, service);
-        co_await QFuture<void>(pending);
+        QFuture<void> answered(pending);
+        co_await answered;
         // A provider that ends without an answer failed.
         const Core::ImageTranslationResult result =
             pending.resultCount() > 0 ? pending.result() : Core::ImageTranslationResult{};
@@ -265,7 +269,9 @@ StickerTranslateController::TranslatePictureAsync(QImage source, Core::Translati
             outcome.Message = result.UserMessage;
             co_return outcome;
         }
-        outcome = co_await QtConcurrent::run([source, cut, result] { return WrapAnswer(source, cut, result); });
+        QFuture<Outcome> wrapping =
+            QtConcurrent::run([source, cut, result] { return WrapAnswer(source, cut, result); });
+        outcome = co_await wrapping;
     } catch (...) {
         outcome = FailedOutcome(std::current_exception());
     }
