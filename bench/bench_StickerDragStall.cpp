@@ -7,6 +7,7 @@
 //   TAMRIX_TEST_SCREEN=3840x2160x24 tests/support/run-test --x11 --wm -- build/bench/bench_StickerDragStall
 
 #include "core/history/CaptureHistoryStore.h"
+#include "core/settings/AppSettings.h"
 #include "platform/x11/XcbConnection.h"
 #include "windows/sticker/StickerWindow.h"
 
@@ -115,6 +116,8 @@ int main(int argc, char** argv)
         return 1;
     }
     Pointer pointer(*connection);
+    // The history keeps the sticker: every snapshot writes into its item.
+    Ostrane::Core::AppSettings::Current()->CaptureHistoryMode = QStringLiteral("On");
 
     // A capture with annotations: the picture shown and its clean copy.
     auto* sticker = new StickerWindow(Picture(0), std::nullopt, std::nullopt, Picture(1), {}, 1.0);
