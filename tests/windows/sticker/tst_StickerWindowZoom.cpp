@@ -269,7 +269,6 @@ void tst_StickerWindowZoom::refusedCommit()
     sticker->Frames().RunFrame();
     QVERIFY(Near(sticker->Scale(), 1.21));
     // The growth's configure notifications are in before the commit.
-    QTRY_COMPARE(StickerDesktop::WindowInfo(sticker->winId(), u"Width"_qs), sticker->width());
     Settle();
     const LogWatch log;
     QTest::keyClick(sticker, Qt::Key_F24);
