@@ -102,6 +102,10 @@ function(tamrix_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    if(TAMRIX_SANITIZE)
+        # Instrumented code runs two to three times slower.
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+    endif()
     add_test(NAME ${name}
         COMMAND "${PROJECT_SOURCE_DIR}/tests/support/run-test" ${wrapper_args} --
                 "$<TARGET_FILE:${name}>")

@@ -2,6 +2,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include "app/StartupRegistry.h"
+#include "base/logging/LogPrivacy.h"
 
 #include "support/TestSupport.h"
 
@@ -153,8 +154,11 @@ void tst_StartupRegistry::onWritesTheEntryOfThisExecutable()
     // Nothing else is left behind in the folder.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"tamrix.desktop"_qs});
+    // The log keeps local paths out (a checkout under the temporary folder).
     QCOMPARE(log.Lines(),
-             QStringList{u"INFO StartupRegistry.Apply: 已注册开机自启，项名=Tamrix, 路径=\""_qs + executable + u'"'});
+             QStringList{u"INFO "_qs +
+                         Ostrane::Core::LogPrivacy::Redact(
+                             u"StartupRegistry.Apply: 已注册开机自启，项名=Tamrix, 路径=\""_qs + executable + u'"')});
 
     // Written again over the old one.
     QVERIFY(WriteFile(folder + u"/tamrix.desktop"_qs, "[Desktop Entry]\nExec=/old/tamrix -r x\n"));

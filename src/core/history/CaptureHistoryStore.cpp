@@ -478,6 +478,15 @@ std::optional<QString> CaptureHistoryStore::SaveCleanImage(const QString& id, co
     }
 }
 
+bool CaptureHistoryStore::QueueCleanImage(const QString& id, const QImage& image)
+{
+    if (!HistoryIndexFile::IsSafeId(id) || image.isNull())
+        return false;
+    // Shared, not copied: a later change on the caller's side detaches.
+    Writers().start([id, image] { SaveCleanImage(id, image); });
+    return true;
+}
+
 QImage CaptureHistoryStore::LoadBitmapDetached(const QString& path)
 {
     if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())

@@ -41,6 +41,10 @@ public:
     static void TryImportFile(const QString& path, CaptureHistorySource source, const AppSettings* settings);
     static bool TryUpdateImage(const QString& id, const QImage& image);
     static std::optional<QString> SaveCleanImage(const QString& id, const QImage& image);
+    // SaveCleanImage on the writer thread, in order with the image updates:
+    // the encoding stays off the caller's thread. False for an unsafe id or
+    // an empty image; a failure of the write is logged there.
+    static bool QueueCleanImage(const QString& id, const QImage& image);
     // A 32-bit ARGB copy with the file closed at once; null on failure.
     static QImage LoadBitmapDetached(const QString& path);
 

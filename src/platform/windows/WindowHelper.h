@@ -110,6 +110,10 @@ public:
     // Client windows topmost first that are mapped, not cloaked and not
     // input-transparent.
     static QList<NativeHandle> EnumerateVisibleTopLevelWindows();
+    // Returns once the server has handled every request this process's
+    // windows sent (a map, an unmap, a painted frame). A round trip on the
+    // toolkit's connection: no event is dispatched meanwhile.
+    static void WaitForServer();
 };
 
 } // namespace Ostrane::Platform

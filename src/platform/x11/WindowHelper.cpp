@@ -372,6 +372,11 @@ bool WindowHelper::AllowAnyPixelSize(NativeHandle hwnd)
     return !error;
 }
 
+void WindowHelper::WaitForServer()
+{
+    X11::ToolkitConnection::Sync();
+}
+
 bool WindowHelper::HasCompositor()
 {
     X11::XcbConnection* connection = NativeMethods::ThreadConnection();

@@ -1290,7 +1290,8 @@ void CaptureInteractionState::StartGestureCapture(std::shared_ptr<Platform::Mous
 void CaptureInteractionState::EndGestureMode()
 {
     GestureMode = false;
-    m_window.SetGlobalMouseDriven(false);
+    if (WindowAlive)
+        m_window.SetGlobalMouseDriven(false);
 }
 
 void CaptureInteractionState::ScheduleMouseGestureFrame()

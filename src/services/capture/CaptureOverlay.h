@@ -318,7 +318,7 @@ public:
     virtual void SetOverlayCursor(std::optional<Qt::CursorShape> shape) { (void)shape; }
     virtual void SetGlobalMousePointerPosition(const QPoint& screenPoint) { (void)screenPoint; }
     virtual void SetGlobalMouseDriven(bool driven) { (void)driven; }
-    // An information box above the overlay; returns once it is closed.
+    // An information box above the overlay; returns once it is up.
     virtual void ShowInformation(const QString& title, const QString& text) { (void)title, (void)text; }
     // Aiming aids, drawn by the selection layer in window DIPs. Segment
     // classes: 0 light, 1 dark, 2 mid-grey background, one per 32 DIPs.

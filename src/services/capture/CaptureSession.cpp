@@ -1226,21 +1226,29 @@ void CaptureSession::Teardown()
     m_settled = true;
     m_hiddenWatchdog.reset();
     m_teardownWatchdog.reset();
-    if (m_interaction) {
-        m_interaction->EndGestureMode();
-        if (m_window && m_windowObject)
-            m_window->SetInput({});
-        m_interaction.reset();
-    }
-    m_snapshotHistory.reset();
+    // The detector raises into the interaction state: it stops first, and
+    // the state's removal of its handler waits for a raise in flight.
     if (m_autoDetect) {
         try {
             m_autoDetect->Dispose();
         } catch (...) {
         }
-        m_autoDetect.reset();
     }
-    if (m_window && m_windowObject) {
+    // Long scroll, recording and the watchdog let the window go early; it
+    // may be freed by now, and the state still refers to it.
+    const bool windowAlive = m_window && m_windowObject;
+    if (m_interaction) {
+        if (windowAlive) {
+            m_interaction->EndGestureMode();
+            m_window->SetInput({});
+        } else {
+            m_interaction->WindowAlive = false;
+        }
+        m_interaction.reset();
+    }
+    m_autoDetect.reset();
+    m_snapshotHistory.reset();
+    if (windowAlive) {
         try {
             m_window->CaptureAnnotationDefaults(*m_settings);
             if (!m_settings->Save())

@@ -264,6 +264,9 @@ public:
     static std::shared_ptr<Core::Capture::OcrLineRecognizer> GetSharedOcrService();
     // The time of the latest request; invalid after eviction or shutdown.
     static QDateTime LastOcrRequestUtc();
+    // Whether a recognition would run now: the "ocr" component is ready, or
+    // an engine was installed. Asks for nothing and offers nothing.
+    static bool IsSharedOcrReady();
     // Releases the engine when nobody asked for it during idleSpan; true
     // when it released one. The disposal runs on the pool.
     static bool TryEvictIdleOcr(std::chrono::seconds idleSpan);

@@ -23,6 +23,8 @@ struct SharedOcrHolder
 {
     QMutex Lock;
     std::shared_ptr<Core::Capture::OcrLineRecognizer> Engine;
+    // The engine came from SetSharedOcrService, not from a request.
+    bool EngineInstalled = false;
     QDateTime LastRequestUtc;
     CaptureSession::Clock UtcNow;
 };
@@ -57,8 +59,10 @@ std::shared_ptr<Core::Capture::OcrLineRecognizer> CaptureSession::GetSharedOcrSe
     SharedOcrHolder& holder = Holder();
     QMutexLocker locker(&holder.Lock);
     holder.LastRequestUtc = NowUnderLock(holder);
-    if (!holder.Engine)
+    if (!holder.Engine) {
         holder.Engine = std::make_shared<Core::Capture::PaddleOcrService>();
+        holder.EngineInstalled = false;
+    }
     return holder.Engine;
 }
 
@@ -69,10 +73,22 @@ QDateTime CaptureSession::LastOcrRequestUtc()
     return holder.LastRequestUtc;
 }
 
+bool CaptureSession::IsSharedOcrReady()
+{
+    {
+        SharedOcrHolder& holder = Holder();
+        QMutexLocker locker(&holder.Lock);
+        if (holder.Engine && holder.EngineInstalled)
+            return true;
+    }
+    return Core::DependencyManager::IsReady(OcrComponent);
+}
+
 void CaptureSession::SetSharedOcrService(std::shared_ptr<Core::Capture::OcrLineRecognizer> engine)
 {
     SharedOcrHolder& holder = Holder();
     QMutexLocker locker(&holder.Lock);
+    holder.EngineInstalled = static_cast<bool>(engine);
     holder.Engine = std::move(engine);
 }
 

@@ -123,17 +123,23 @@ QCoro::Task<void> StickerTextBackfillService::RunAsync(Environment environment)
             AppLogger::Info(QStringLiteral("StickerTextBackfill: 贴图历史未开启收集，跳过补识别。"));
             co_return;
         }
-        const QStringList tried = LoadTriedIds();
-        const QSet<QString> triedSet(tried.cbegin(), tried.cend());
-        QStringList pending;
-        for (const Core::CaptureHistoryItemPtr& item : CaptureHistoryStore::LoadAll()) {
-            if (pending.size() >= MaxItemsPerRun)
-                break;
-            if (item->Source() == Core::CaptureHistorySource::Sticker && item->Text().isEmpty() &&
-                !triedSet.contains(item->Id()))
-                pending.append(item->Id());
-        }
-        PruneTried(tried);
+        // The history index and the tried list are read (and pruned) on the
+        // pool: a long history would hold up the UI thread.
+        QFuture<QStringList> planning = QtConcurrent::run([] {
+            const QStringList tried = LoadTriedIds();
+            const QSet<QString> triedSet(tried.cbegin(), tried.cend());
+            QStringList found;
+            for (const Core::CaptureHistoryItemPtr& item : CaptureHistoryStore::LoadAll()) {
+                if (found.size() >= MaxItemsPerRun)
+                    break;
+                if (item->Source() == Core::CaptureHistorySource::Sticker && item->Text().isEmpty() &&
+                    !triedSet.contains(item->Id()))
+                    found.append(item->Id());
+            }
+            PruneTried(tried);
+            return found;
+        });
+        const QStringList pending = co_await planning;
         if (pending.isEmpty()) {
             AppLogger::Info(QStringLiteral("StickerTextBackfill: 没有待补识别的贴图记录。"));
             co_return;

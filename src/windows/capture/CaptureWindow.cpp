@@ -720,19 +720,35 @@ void CaptureWindow::OnFramePainted()
     if (m_frameCallbacks.empty() || m_frameDispatchQueued)
         return;
     m_frameDispatchQueued = true;
+    m_frameOfDispatch = m_framesPainted;
     // The flush follows the paint inside the same repaint; the callbacks run
     // once it is done and the server has taken it.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_frameDispatchQueued = false;
-            QGuiApplication::sync();
-            std::vector<std::function<void()>> callbacks;
-            callbacks.swap(m_frameCallbacks);
-            for (const auto& callback : callbacks)
-                callback();
-        },
-        Qt::QueuedConnection);
+        this, [this] { RunFrameCallbacks(); }, Qt::QueuedConnection);
+}
+
+void CaptureWindow::RunFrameCallbacks()
+{
+    // The wait dispatches nothing: no paint or second dispatch runs inside it.
+    WindowHelper::WaitForServer();
+    // Taken whole before any runs: a callback may ask for the next frame, and
+    // a paint it causes queues that frame's dispatch after this one.
+    std::vector<std::function<void()>> callbacks;
+    callbacks.swap(m_frameCallbacks);
+    m_frameDispatchQueued = false;
+    const quint64 frame = m_frameOfDispatch;
+    const quint64 paintedMeanwhile = m_framesPainted;
+    const QPointer<CaptureWindow> self(this);
+    for (const auto& callback : callbacks)
+        callback();
+    // A frame painted while this dispatch waited serves the callbacks asked
+    // for now: it may be the last one a window off the screen gets.
+    if (self && paintedMeanwhile > frame && !m_frameCallbacks.empty() && !m_frameDispatchQueued) {
+        m_frameDispatchQueued = true;
+        m_frameOfDispatch = paintedMeanwhile;
+        QMetaObject::invokeMethod(
+            this, [this] { RunFrameCallbacks(); }, Qt::QueuedConnection);
+    }
 }
 
 QCoro::Task<void> CaptureWindow::ShowCaptureAsync()
@@ -1223,7 +1239,7 @@ QCoro::Task<std::optional<QString>> CaptureWindow::PickSaveFileAsync(Services::S
         const QString path = dialog->selectedFiles().constFirst();
         if (path.isEmpty())
             break;
-        if (!request.OverwritePrompt || !QFileInfo::exists(path) || ConfirmOverwrite(path)) {
+        if (!request.OverwritePrompt || !QFileInfo::exists(path) || co_await ConfirmOverwriteAsync(path)) {
             chosen = path;
             break;
         }
@@ -1288,17 +1304,27 @@ bool CaptureWindow::IsMagnifierVisible() const
 
 void CaptureWindow::ShowInformation(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
-    ModalOverOverlay::Exec(this, box);
+    // A child left to the event loop: the overlay may close while it is up.
+    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    ModalOverOverlay::Open(this, *box);
 }
 
-bool CaptureWindow::ConfirmOverwrite(const QString& path)
+QCoro::Task<bool> CaptureWindow::ConfirmOverwriteAsync(const QString& path)
 {
-    QMessageBox question(QMessageBox::Warning, windowTitle(),
-                         QFileInfo(path).fileName() + QStringLiteral(" 已存在。\n要替换它吗？"),
-                         QMessageBox::Yes | QMessageBox::No);
-    question.setDefaultButton(QMessageBox::No);
-    return ModalOverOverlay::Exec(this, question) == QMessageBox::Yes;
+    const QPointer<QMessageBox> question = new QMessageBox(
+        QMessageBox::Warning, windowTitle(), QFileInfo(path).fileName() + QStringLiteral(" 已存在。\n要替换它吗？"),
+        QMessageBox::Yes | QMessageBox::No, this);
+    question->setDefaultButton(QMessageBox::No);
+    auto modal = std::make_unique<ModalOverOverlay>(this, *question);
+    question->open();
+    co_await qCoro(question.data(), &QDialog::finished);
+    modal.reset();
+    if (!question)
+        co_return false;
+    const bool replace = question->standardButton(question->clickedButton()) == QMessageBox::Yes;
+    question->deleteLater();
+    co_return replace;
 }
 
 namespace {
@@ -1430,7 +1456,7 @@ void CaptureWindow::HideOverlay()
     hide();
     // The next grab reads the screen on a connection of its own: the server
     // must have unmapped the overlay before then, or the frame shows it.
-    QGuiApplication::sync();
+    WindowHelper::WaitForServer();
 }
 
 void CaptureWindow::Dispose()

@@ -299,6 +299,7 @@ private:
     // Moves and sizes the native window exactly; false without one.
     bool ApplyPhysicalBounds(const QRect& bounds, double scale);
     void OnFramePainted();
+    void RunFrameCallbacks();
     // The input router: the tunnel stage runs once per event, from the
     // filter over the overlay tree, before any child sees it; the bubble
     // stage from the window's own handlers after the children.
@@ -313,7 +314,7 @@ private:
     void TakeKeyboard();
     void GiveKeyboardBack();
     // Asked above the overlay; true to replace the file.
-    bool ConfirmOverwrite(const QString& path);
+    QCoro::Task<bool> ConfirmOverwriteAsync(const QString& path);
     // By value: a handler may end the capture and clear the events it runs from.
     static void Raise(std::function<void()> event);
     void RequireUiThread(const char* operation) const;
@@ -356,6 +357,8 @@ private:
     std::weak_ptr<OverlayCompletion> m_firstFrameWait;
     std::vector<std::function<void()>> m_frameCallbacks;
     quint64 m_framesPainted = 0;
+    // The frame whose paint queued the pending dispatch.
+    quint64 m_frameOfDispatch = 0;
     bool m_frameDispatchQueued = false;
 
     bool m_diagnosticsEnabled = false;

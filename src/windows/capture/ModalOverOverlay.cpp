@@ -35,10 +35,12 @@ ModalOverOverlay::~ModalOverOverlay()
     GiveBack();
 }
 
-int ModalOverOverlay::Exec(CaptureWindow* overlay, QDialog& dialog)
+void ModalOverOverlay::Open(CaptureWindow* overlay, QDialog& dialog)
 {
-    const ModalOverOverlay scope(overlay, dialog);
-    return dialog.exec();
+    auto* scope = new ModalOverOverlay(overlay, dialog);
+    scope->setParent(&dialog);
+    connect(&dialog, &QDialog::finished, scope, &QObject::deleteLater);
+    dialog.open();
 }
 
 void ModalOverOverlay::UseOwnFileDialog(QFileDialog& dialog)

@@ -27,8 +27,9 @@ public:
     ModalOverOverlay(const ModalOverOverlay&) = delete;
     ModalOverOverlay& operator=(const ModalOverOverlay&) = delete;
 
-    // Runs the dialog modally over the overlay; the dialog's result.
-    static int Exec(CaptureWindow* overlay, QDialog& dialog);
+    // Opens the dialog modally over the overlay and returns; the scope lives
+    // as long as the dialog, which a closing overlay takes along.
+    static void Open(CaptureWindow* overlay, QDialog& dialog);
     // A window we can place: the toolkit's own file dialog, not a portal's.
     static void UseOwnFileDialog(QFileDialog& dialog);
 

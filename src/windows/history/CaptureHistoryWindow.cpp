@@ -1328,12 +1328,19 @@ void CaptureHistoryWindow::SaveAsCurrent()
         request.DefaultSuffix = QStringLiteral("png");
         request.Filters = {QStringLiteral("PNG Image (*.png)"), QStringLiteral("JPEG Image (*.jpg *.jpeg)"),
                            QStringLiteral("Bitmap Image (*.bmp)")};
-        const QString target = HistoryItemActions::PickSaveFile(this, request);
-        if (target.trimmed().isEmpty())
-            return;
-        HistoryItemActions::SaveImageFile(*path, target);
-        AppLogger::Info(QStringLiteral("CaptureHistoryWindow: 历史图片已另存为 ") + target);
-        ShowToast(QStringLiteral("已保存"));
+        const QPointer<CaptureHistoryWindow> self(this);
+        HistoryItemActions::PickSaveFile(this, request, [self, source = *path](const QString& target) {
+            if (!self || target.trimmed().isEmpty())
+                return;
+            try {
+                HistoryItemActions::SaveImageFile(source, target);
+                AppLogger::Info(QStringLiteral("CaptureHistoryWindow: 历史图片已另存为 ") + target);
+                self->ShowToast(QStringLiteral("已保存"));
+            } catch (const std::exception& exception) {
+                AppLogger::Error(QStringLiteral("CaptureHistoryWindow: 另存历史图片失败"), exception);
+                self->ShowToast(QStringLiteral("保存失败"));
+            }
+        });
     });
 }
 

@@ -5,7 +5,6 @@
 #include "core/capture/ImageExportService.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "platform/clipboard/ClipboardService.h"
-#include "platform/messaging/UiDispatcher.h"
 #include "platform/windows/WindowPresentationHelper.h"
 #include "services/capture/CaptureSession.h"
 #include "themes/ThemeResolver.h"
@@ -19,6 +18,8 @@
 #include "windows/sticker/StickerToastWindow.h"
 
 #include <QCloseEvent>
+#include <QCoroFuture>
+#include <QCoroTask>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -42,37 +43,49 @@ using Core::Capture::OcrLineRegion;
 
 namespace {
 
-// Recognises a history picture with the shared engine; an empty list when
-// there is no engine or nothing was found. Blocks: call on the pool.
-QList<OcrLineRegion> RecognizeLines(const QString& path)
+// Stored boxes, else a recognition when the engine is ready. Any result of
+// a recognition is cached, an empty one too, so a picture without text is
+// not recognised again on every selection; one with lines is also stored.
+// The file work runs on the pool; the recognition is awaited, not waited for.
+QCoro::Task<QList<OcrLineRegion>> BoxesForAsync(QString path)
 {
+    struct Loaded
+    {
+        std::optional<QList<OcrLineRegion>> Stored;
+        QImage Image;
+    };
+    const QString id = HistoryImageViewerWindow::HistoryIdOfImagePath(path);
+    const bool recognise = Services::CaptureSession::IsSharedOcrReady();
+    // Futures are awaited as named values: the compiler ends a temporary
+    // of the await expression too early.
+    QFuture<Loaded> loading = QtConcurrent::run([path, id, recognise] {
+        Loaded found;
+        found.Stored = CaptureHistoryStore::TryGetOcrBoxes(id);
+        if (!found.Stored && recognise)
+            found.Image = CaptureHistoryStore::LoadBitmapDetached(path);
+        return found;
+    });
+    Loaded loaded = co_await loading;
+    if (loaded.Stored) {
+        HistoryBoxCache::Instance().Put(path, *loaded.Stored);
+        co_return *loaded.Stored;
+    }
+    if (loaded.Image.isNull())
+        co_return {};
     const std::shared_ptr<Core::Capture::OcrLineRecognizer> engine = Services::CaptureSession::GetSharedOcrService();
     if (!engine)
-        return {};
-    QImage image = CaptureHistoryStore::LoadBitmapDetached(path);
-    if (image.isNull())
-        return {};
-    QFuture<QList<OcrLineRegion>> work = engine->ExtractLinesWithBoxesAsync(image);
-    work.waitForFinished();
-    image = QImage();
-    return work.resultCount() > 0 ? work.result() : QList<OcrLineRegion>();
-}
-
-// Stored boxes, else a recognition whose non-empty result is cached and
-// stored. Blocks: call on the pool.
-QList<OcrLineRegion> BoxesFor(const QString& path)
-{
-    const QString id = HistoryImageViewerWindow::HistoryIdOfImagePath(path);
-    if (std::optional<QList<OcrLineRegion>> stored = CaptureHistoryStore::TryGetOcrBoxes(id)) {
-        HistoryBoxCache::Instance().Put(path, *stored);
-        return *stored;
-    }
-    QList<OcrLineRegion> lines = RecognizeLines(path);
+        co_return {};
+    QFuture<QList<OcrLineRegion>> work = engine->ExtractLinesWithBoxesAsync(loaded.Image);
+    loaded.Image = QImage();
+    QFuture<void> recognised(work);
+    co_await recognised;
+    const QList<OcrLineRegion> lines = work.resultCount() > 0 ? work.result() : QList<OcrLineRegion>();
+    HistoryBoxCache::Instance().Put(path, lines);
     if (!lines.isEmpty()) {
-        HistoryBoxCache::Instance().Put(path, lines);
-        CaptureHistoryStore::TrySetOcrBoxes(id, lines);
+        QFuture<void> storing = QtConcurrent::run([id, lines] { CaptureHistoryStore::TrySetOcrBoxes(id, lines); });
+        co_await storing;
     }
-    return lines;
+    co_return lines;
 }
 
 QToolButton* ToolButton(const QString& text, const QString& toolTip, const QString& name, QWidget* parent)
@@ -136,15 +149,17 @@ void HistoryImageViewerWindow::PreloadBoxes(const QString& imagePath)
         HistoryBoxCache::Instance().Put(imagePath, *stored);
         return;
     }
-    if (!Services::CaptureSession::GetSharedOcrService())
+    // Browsing starts no recognition (nor the component's download) before
+    // the engine is ready.
+    if (!Services::CaptureSession::IsSharedOcrReady())
         return;
-    (void)QtConcurrent::run([imagePath] {
+    [](QString path) -> QCoro::Task<void> {
         try {
-            (void)BoxesFor(imagePath);
+            (void)co_await BoxesForAsync(path);
         } catch (...) {
             // Warming the cache is best effort.
         }
-    });
+    }(imagePath);
 }
 
 QString HistoryImageViewerWindow::HistoryIdOfImagePath(const QString& path)
@@ -423,27 +438,20 @@ void HistoryImageViewerWindow::CheckAndHighlightKeywordAsync(const QString& path
         ApplyHighlightBoxes({}, generation);
         return;
     }
-    QPointer<HistoryImageViewerWindow> self(this);
-    const std::shared_ptr<std::atomic<int>> current = m_generation;
-    (void)QtConcurrent::run([self, current, path, generation] {
+    [](QPointer<HistoryImageViewerWindow> self, QString imagePath, int wanted) -> QCoro::Task<void> {
         QList<OcrLineRegion> lines;
         try {
-            lines = BoxesFor(path);
+            lines = co_await BoxesForAsync(imagePath);
         } catch (const std::exception& exception) {
             AppLogger::Warn(QStringLiteral("CheckAndHighlightKeywordAsync 失败: ") +
                             QString::fromUtf8(exception.what()));
         } catch (...) {
             AppLogger::Warn(QStringLiteral("CheckAndHighlightKeywordAsync 失败: 未知异常"));
         }
-        // A newer load makes this result stale: checked here and again on
-        // the UI thread.
-        if (current->load() != generation)
-            return;
-        Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Default, [self, lines, generation] {
-            if (self)
-                self->ApplyHighlightBoxes(lines, generation);
-        });
-    });
+        // A newer load makes this result stale (ApplyHighlightBoxes checks).
+        if (self)
+            self->ApplyHighlightBoxes(lines, wanted);
+    }(QPointer<HistoryImageViewerWindow>(this), path, generation);
 }
 
 void HistoryImageViewerWindow::ApplyHighlightBoxes(const QList<OcrLineRegion>& boxes, int generation)
@@ -539,11 +547,17 @@ void HistoryImageViewerWindow::SaveCurrentImageAs()
         request.DefaultSuffix = QStringLiteral("png");
         request.Filters = {QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"),
                            QStringLiteral("BMP 图片 (*.bmp)")};
-        const QString target = HistoryItemActions::PickSaveFile(this, request);
-        if (target.trimmed().isEmpty())
-            return;
-        Core::Capture::ImageExportService::Save(m_canvas->Image(), target);
-        Toast(QStringLiteral("已保存图片"));
+        const QPointer<HistoryImageViewerWindow> self(this);
+        HistoryItemActions::PickSaveFile(this, request, [self, image = m_canvas->Image()](const QString& target) {
+            if (!self || target.trimmed().isEmpty())
+                return;
+            try {
+                Core::Capture::ImageExportService::Save(image, target);
+                self->Toast(QStringLiteral("已保存图片"));
+            } catch (const std::exception& exception) {
+                AppLogger::Warn(QStringLiteral("SaveCurrentImageAs 失败: ") + QString::fromUtf8(exception.what()));
+            }
+        });
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("SaveCurrentImageAs 失败: ") + QString::fromUtf8(exception.what()));
     }

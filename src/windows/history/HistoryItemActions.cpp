@@ -116,18 +116,23 @@ void HistoryItemActions::SaveImageFile(const QString& source, const QString& tar
     Core::Capture::ImageExportService::Save(image, target);
 }
 
-QString HistoryItemActions::PickSaveFile(QWidget* parent, const SaveFileRequest& request)
+void HistoryItemActions::PickSaveFile(QWidget* parent, const SaveFileRequest& request, const ChosenPath& chosen)
 {
-    if (InstalledPicker())
-        return InstalledPicker()(parent, request);
-    QFileDialog dialog(parent, request.Title);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(request.Filters);
-    dialog.setDefaultSuffix(request.DefaultSuffix);
-    dialog.selectFile(request.SuggestedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst().trimmed();
+    if (InstalledPicker()) {
+        InstalledPicker()(parent, request, chosen);
+        return;
+    }
+    auto* dialog = new QFileDialog(parent, request.Title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilters(request.Filters);
+    dialog->setDefaultSuffix(request.DefaultSuffix);
+    dialog->selectFile(request.SuggestedName);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) {
+        if (!path.trimmed().isEmpty())
+            chosen(path.trimmed());
+    });
+    dialog->open();
 }
 
 void HistoryItemActions::SetSaveFilePicker(SaveFilePicker picker)

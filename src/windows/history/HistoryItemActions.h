@@ -27,8 +27,11 @@ public:
         // Name filters as the file dialog takes them ("PNG 图片 (*.png)").
         QStringList Filters;
     };
-    // The chosen local path; empty when cancelled.
-    using SaveFilePicker = std::function<QString(QWidget* parent, const SaveFileRequest& request)>;
+    using ChosenPath = std::function<void(const QString& path)>;
+    // Opens the picker and returns; chosen gets the path, or never runs when
+    // cancelled.
+    using SaveFilePicker =
+        std::function<void(QWidget* parent, const SaveFileRequest& request, const ChosenPath& chosen)>;
 
     enum class PinOutcome
     {
@@ -60,8 +63,10 @@ public:
     // std::runtime_error on failure.
     static void SaveImageFile(const QString& source, const QString& target);
 
-    // The platform's save dialog unless a picker was installed.
-    static QString PickSaveFile(QWidget* parent, const SaveFileRequest& request);
+    // The platform's save dialog unless a picker was installed. The dialog
+    // is a child of parent left to the event loop: a parent closed meanwhile
+    // takes it along and nothing is chosen.
+    static void PickSaveFile(QWidget* parent, const SaveFileRequest& request, const ChosenPath& chosen);
     static void SetSaveFilePicker(SaveFilePicker picker);
 
     // Shows the record as a sticker tied to its history id, so it is not

@@ -585,22 +585,25 @@ void LogWindow::OnExportClick()
 {
     if (m_model->rowCount() == 0)
         return;
-    QFileDialog picker(this, QStringLiteral("导出运行日志"));
-    picker.setAcceptMode(QFileDialog::AcceptSave);
-    picker.setFileMode(QFileDialog::AnyFile);
-    picker.setDefaultSuffix(QStringLiteral("txt"));
-    picker.setNameFilter(QStringLiteral("文本文件 (*.txt)"));
+    // Left to the event loop as the window's child: closing the window
+    // meanwhile takes the dialog along.
+    auto* picker = new QFileDialog(this, QStringLiteral("导出运行日志"));
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setAcceptMode(QFileDialog::AcceptSave);
+    picker->setFileMode(QFileDialog::AnyFile);
+    picker->setDefaultSuffix(QStringLiteral("txt"));
+    picker->setNameFilter(QStringLiteral("文本文件 (*.txt)"));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QDir(documents).exists())
-        picker.setDirectory(documents);
-    picker.selectFile(QStringLiteral("Tamrix_Log_") +
-                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                      QStringLiteral(".txt"));
-    if (picker.exec() != QDialog::Accepted)
-        return;
-    const QString path = picker.selectedFiles().value(0);
-    if (!path.isEmpty())
-        ExportTo(path);
+        picker->setDirectory(documents);
+    picker->selectFile(QStringLiteral("Tamrix_Log_") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                       QStringLiteral(".txt"));
+    connect(picker, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        if (!path.isEmpty())
+            ExportTo(path);
+    });
+    picker->open();
 }
 
 void LogWindow::ExportTo(const QString& path)

@@ -273,7 +273,7 @@ void StickerCanvasController::ExitCanvasMode()
 
     if (!w.m_historyId.isEmpty()) {
         try {
-            if (!Core::CaptureHistoryStore::SaveCleanImage(w.m_historyId, merged))
+            if (!Core::CaptureHistoryStore::QueueCleanImage(w.m_historyId, merged))
                 throw std::runtime_error("clean copy not written");
             if (!Core::CaptureHistoryStore::TryUpdateImage(w.m_historyId, merged))
                 throw std::runtime_error("image not written");

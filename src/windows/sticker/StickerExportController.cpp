@@ -20,17 +20,24 @@ using Core::AppLogger;
 
 namespace {
 
+// Opened and left to the event loop: the sticker deletes itself on close,
+// and a dialog run on a stack of its own would outlive it. Closed with the
+// sticker, the dialog goes with it and nothing is chosen.
+void OpenSaveDialog(QWidget* parent, const QString& title, const QString& suggested, const QString& filter,
+                    const StickerExportController::ChosenPath& chosen)
+{
+    auto* dialog = new QFileDialog(parent, title, suggested, filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("png"));
+    dialog->selectFile(suggested);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, chosen);
+    dialog->open();
+}
+
 StickerExportController::FilePicker& Picker()
 {
-    static StickerExportController::FilePicker picker = [](QWidget* parent, const QString& title,
-                                                           const QString& suggested, const QString& filter) {
-        QFileDialog dialog(parent, title, suggested, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("png"));
-        dialog.selectFile(suggested);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                       : QString();
-    };
+    static StickerExportController::FilePicker picker = OpenSaveDialog;
     return picker;
 }
 
@@ -119,15 +126,21 @@ void StickerExportController::OnSaveImageClick()
 {
     if (m_sticker.IsClosed())
         return;
+    const QString suggested =
+        QStringLiteral("Sticker_") + Now().toString(u"yyyyMMdd_HHmmss"_qs) + QStringLiteral(".png");
+    const QPointer<StickerWindow> alive(&m_sticker);
+    Picker()(&m_sticker, QStringLiteral("另存为贴图"), suggested,
+             QStringLiteral("PNG Image (*.png);;JPEG Image (*.jpg *.jpeg);;"
+                            "Bitmap Image (*.bmp)"),
+             [alive](const QString& path) {
+                 if (alive && !alive->IsClosed() && !path.trimmed().isEmpty())
+                     alive->Export().SaveTo(path);
+             });
+}
+
+void StickerExportController::SaveTo(const QString& path)
+{
     try {
-        const QString suggested =
-            QStringLiteral("Sticker_") + Now().toString(u"yyyyMMdd_HHmmss"_qs) + QStringLiteral(".png");
-        const QPointer<StickerWindow> alive(&m_sticker);
-        const QString path = Picker()(&m_sticker, QStringLiteral("另存为贴图"), suggested,
-                                      QStringLiteral("PNG Image (*.png);;JPEG Image (*.jpg *.jpeg);;"
-                                                     "Bitmap Image (*.bmp)"));
-        if (!alive || path.trimmed().isEmpty())
-            return;
         const Export picture = BuildExportPicture();
         Core::Capture::ImageExportService::Save(picture.Picture, path);
         AppLogger::Info((picture.Annotated ? QStringLiteral("StickerWindow: 带有标注的贴图已另存为 ")
@@ -181,7 +194,7 @@ QString StickerExportController::DragOutFileName(const QDateTime& now)
 
 void StickerExportController::SetFilePicker(FilePicker picker)
 {
-    Picker() = std::move(picker);
+    Picker() = picker ? std::move(picker) : FilePicker(OpenSaveDialog);
 }
 
 void StickerExportController::SetClock(Clock clock)

@@ -30,9 +30,10 @@ public:
         // Whether the clipboard keeps alpha; none for a text rendering.
         bool Transparent = false;
     };
-    // (window, title, suggested name, filter) → the chosen path, empty when
-    // cancelled.
-    using FilePicker = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
+    using ChosenPath = std::function<void(const QString&)>;
+    // (window, title, suggested name, filter, chosen): opens the picker and
+    // returns; chosen gets the path, or never runs when cancelled.
+    using FilePicker = std::function<void(QWidget*, const QString&, const QString&, const QString&, const ChosenPath&)>;
     using Clock = std::function<QDateTime()>;
 
     explicit StickerExportController(StickerWindow& sticker);
@@ -41,7 +42,10 @@ public:
     // has no rendering.
     Export BuildExportPicture();
     void OnCopyImageClick();
+    // Opens the picker; the picture is saved once a path is chosen, unless
+    // the sticker closed meanwhile.
     void OnSaveImageClick();
+    void SaveTo(const QString& path);
     // The export picture as a new PNG in the drag-out folder; none on failure.
     std::optional<QString> CreateTemporaryExportFile();
 
@@ -52,6 +56,7 @@ public:
     static void CleanOldDragDropTempFiles(const QString& folder, const QDateTime& now);
     static QString DragOutFileName(const QDateTime& now);
 
+    // An empty picker restores the file dialog.
     static void SetFilePicker(FilePicker picker);
     static void SetClock(Clock clock);
     static QDateTime Now();

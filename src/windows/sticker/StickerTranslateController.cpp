@@ -5,7 +5,6 @@
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
 #include "core/translation/TranslationService.h"
-#include "platform/messaging/UiDispatcher.h"
 #include "platform/native/NativeMethods.h"
 #include "services/translation/TranslationFlow.h"
 #include "windows/sticker/StickerCutoutController.h"
@@ -16,13 +15,14 @@
 #include "windows/translation/TranslationResultWindow.h"
 
 #include <QBuffer>
+#include <QCoroFuture>
+#include <QCoroTask>
 #include <QPointer>
 #include <QtConcurrent>
 
 namespace Ostrane::Windows {
 
 using Core::AppLogger;
-using Platform::UiDispatcher;
 
 namespace {
 
@@ -145,83 +145,138 @@ void StickerTranslateController::StartPictureTranslation(const Core::Translation
     const QImage source = m_sticker.Image().copy();
     const float radius = m_sticker.m_bakedEffects ? m_sticker.m_bakedCard.RadiusPx : 0.0f;
     const float stroke = m_sticker.m_bakedEffects ? m_sticker.m_bakedCard.StrokePx : 0.0f;
-    const QPointer<StickerWindow> self(&m_sticker);
-    StickerTranslateController* controller = this;
-    QThreadPool::globalInstance()->start([self, controller, source, config, radius, stroke] {
-        Outcome outcome = TranslatePicture(source, config, radius, stroke);
-        UiDispatcher::Post(UiDispatcher::Priority::Default, [self, controller, outcome = std::move(outcome)]() mutable {
-            if (self)
-                controller->ApplyOutcome(std::move(outcome));
-        });
-    });
+    [](QPointer<StickerWindow> self, StickerTranslateController* controller,
+       QCoro::Task<Outcome> translation) -> QCoro::Task<void> {
+        Outcome outcome = co_await translation;
+        // The controller lives as long as its sticker.
+        if (self)
+            controller->ApplyOutcome(std::move(outcome));
+    }(QPointer<StickerWindow>(&m_sticker), this, TranslatePictureAsync(source, config, radius, stroke));
 }
 
-StickerTranslateController::Outcome StickerTranslateController::TranslatePicture(const QImage& source,
-                                                                                 const Core::TranslationConfig& config,
-                                                                                 float radiusPx, float strokePx)
+namespace {
+
+// The picture without its baked shell, as sent to the service.
+struct ShellCut
+{
+    QRect Content;
+    bool HasShell = false;
+    QByteArray Png;
+};
+
+ShellCut CutShell(const QImage& source, float radiusPx, float strokePx)
+{
+    ShellCut cut;
+    cut.Content = Core::Capture::SelectionEffects::ContentRectOf(source, {radiusPx, strokePx});
+    const QRect& rect = cut.Content;
+    const bool crop = rect.x() > 0 || rect.y() > 0 || rect.width() < source.width() || rect.height() < source.height();
+    cut.HasShell = crop || StickerWindow::HasTransparentPixels(source);
+    AppLogger::Info(QStringLiteral("StickerWindow: 翻译剥壳 画布%1x%2 内容矩形(%3,%4,%5,%6) 裁壳=%7 有壳=%8")
+                        .arg(source.width())
+                        .arg(source.height())
+                        .arg(rect.x())
+                        .arg(rect.y())
+                        .arg(rect.width())
+                        .arg(rect.height())
+                        .arg(Bool(crop), Bool(cut.HasShell)));
+    const QImage sent = crop ? source.copy(rect).convertToFormat(QImage::Format_ARGB32) : source;
+    QBuffer buffer(&cut.Png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!sent.save(&buffer, "PNG"))
+        throw std::runtime_error("PNG 编码失败");
+    return cut;
+}
+
+// The answer decoded and put back into the shell it was cut from.
+StickerTranslateController::Outcome WrapAnswer(const QImage& source, const ShellCut& cut,
+                                               const Core::ImageTranslationResult& result)
+{
+    using Outcome = StickerTranslateController::Outcome;
+    Outcome outcome;
+    QImage translated = QImage::fromData(result.ImageBytes);
+    if (translated.isNull())
+        throw std::runtime_error("译文图片无法解码");
+    translated = translated.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    bool wrapped = false;
+    if (cut.HasShell) {
+        QImage shell = Core::Capture::SelectionEffects::WrapContentIntoShell(source, translated, cut.Content);
+        if (!shell.isNull()) {
+            translated = std::move(shell);
+            wrapped = true;
+        } else {
+            AppLogger::Warn(QStringLiteral("StickerWindow: 译文套回原图外壳失败，本次按产商原样直角图落地"));
+        }
+    }
+    AppLogger::Info(
+        QStringLiteral("StickerWindow: 译文套壳 ") +
+        (!cut.HasShell ? QStringLiteral("跳过（该图无外壳）")
+         : wrapped ? QStringLiteral("成功，成品 %1x%2（与原图同画布）").arg(translated.width()).arg(translated.height())
+                   : QStringLiteral("失败，本次按产商直角图落地")));
+    outcome.Result = Outcome::Kind::Success;
+    outcome.Translated = std::move(translated);
+    outcome.Wrapped = wrapped;
+    outcome.Message = result.UserMessage;
+    return outcome;
+}
+
+// A failure of the pool work arrives wrapped by the future.
+StickerTranslateController::Outcome FailedOutcome(std::exception_ptr failure)
+{
+    using Outcome = StickerTranslateController::Outcome;
+    Outcome outcome;
+    outcome.Result = Outcome::Kind::Exception;
+    try {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const QUnhandledException& unhandled) {
+            if (!unhandled.exception())
+                throw;
+            std::rethrow_exception(unhandled.exception());
+        }
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("贴图图片到图片翻译异常"), exception);
+        outcome.Message = QStringLiteral("翻译失败: ") + QString::fromUtf8(exception.what());
+    } catch (...) {
+        outcome.Message = QStringLiteral("翻译失败: 未知错误");
+    }
+    return outcome;
+}
+
+} // namespace
+
+QCoro::Task<StickerTranslateController::Outcome>
+StickerTranslateController::TranslatePictureAsync(QImage source, Core::TranslationConfig config, float radiusPx,
+                                                  float strokePx)
 {
     Outcome outcome;
     try {
-        const QRect rect = Core::Capture::SelectionEffects::ContentRectOf(source, {radiusPx, strokePx});
-        const bool crop =
-            rect.x() > 0 || rect.y() > 0 || rect.width() < source.width() || rect.height() < source.height();
-        const bool hasShell = crop || StickerWindow::HasTransparentPixels(source);
-        AppLogger::Info(QStringLiteral("StickerWindow: 翻译剥壳 画布%1x%2 内容矩形(%3,%4,%5,%6) 裁壳=%7 有壳=%8")
-                            .arg(source.width())
-                            .arg(source.height())
-                            .arg(rect.x())
-                            .arg(rect.y())
-                            .arg(rect.width())
-                            .arg(rect.height())
-                            .arg(Bool(crop), Bool(hasShell)));
-        QByteArray png;
-        {
-            const QImage sent = crop ? source.copy(rect).convertToFormat(QImage::Format_ARGB32) : source;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            if (!sent.save(&buffer, "PNG"))
-                throw std::runtime_error("PNG 编码失败");
-        }
+        // The pixel work runs on the pool; the reply is awaited here, so no
+        // pool thread sits blocked on the service.
+        // Futures are awaited as named values: the compiler ends a temporary
+        // of the await expression too early.
+        QFuture<ShellCut> cutting =
+            QtConcurrent::run([source, radiusPx, strokePx] { return CutShell(source, radiusPx, strokePx); });
+        const ShellCut cut = co_await cutting;
         const auto service = std::make_shared<Core::TranslationService>(config);
-        QFuture<Core::ImageTranslationResult> pending = Services::TranslationFlow::TranslateImageAsync(png, service);
-        pending.waitForFinished();
-        const Core::ImageTranslationResult result = pending.result();
+        QFuture<Core::ImageTranslationResult> pending =
+            Services::TranslationFlow::TranslateImageAsync(cut.Png, service);
+        QFuture<void> answered(pending);
+        co_await answered;
+        // A provider that ends without an answer failed.
+        const Core::ImageTranslationResult result =
+            pending.resultCount() > 0 ? pending.result() : Core::ImageTranslationResult{};
         if (!result.Success || result.ImageBytes.isEmpty()) {
             outcome.Result = Outcome::Kind::Failure;
             outcome.Message = result.UserMessage;
-            return outcome;
+            co_return outcome;
         }
-        QImage translated = QImage::fromData(result.ImageBytes);
-        if (translated.isNull())
-            throw std::runtime_error("译文图片无法解码");
-        translated = translated.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        bool wrapped = false;
-        if (hasShell) {
-            QImage shell = Core::Capture::SelectionEffects::WrapContentIntoShell(source, translated, rect);
-            if (!shell.isNull()) {
-                translated = std::move(shell);
-                wrapped = true;
-            } else {
-                AppLogger::Warn(QStringLiteral("StickerWindow: 译文套回原图外壳失败，本次按产商原样直角图落地"));
-            }
-        }
-        AppLogger::Info(
-            QStringLiteral("StickerWindow: 译文套壳 ") +
-            (!hasShell ? QStringLiteral("跳过（该图无外壳）")
-             : wrapped
-                 ? QStringLiteral("成功，成品 %1x%2（与原图同画布）").arg(translated.width()).arg(translated.height())
-                 : QStringLiteral("失败，本次按产商直角图落地")));
-        outcome.Result = Outcome::Kind::Success;
-        outcome.Translated = std::move(translated);
-        outcome.Wrapped = wrapped;
-        outcome.Message = result.UserMessage;
-    } catch (const std::exception& exception) {
-        AppLogger::Error(QStringLiteral("贴图图片到图片翻译异常"), exception);
-        outcome = {};
-        outcome.Result = Outcome::Kind::Exception;
-        outcome.Message = QStringLiteral("翻译失败: ") + QString::fromUtf8(exception.what());
+        QFuture<Outcome> wrapping =
+            QtConcurrent::run([source, cut, result] { return WrapAnswer(source, cut, result); });
+        outcome = co_await wrapping;
+    } catch (...) {
+        outcome = FailedOutcome(std::current_exception());
     }
-    return outcome;
+    co_return outcome;
 }
 
 void StickerTranslateController::ApplyOutcome(Outcome outcome)

@@ -2,6 +2,7 @@
 
 #include "core/translation/TranslationConfig.h"
 
+#include <QCoroTask>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -45,10 +46,10 @@ public:
     const QImage& TranslationImage() const { return m_translation; }
     void OnClosed();
 
-    // The pool half of a picture translation: crops the baked shell, sends
-    // the content and wraps the answer back. Exactly one outcome.
-    static Outcome TranslatePicture(const QImage& source, const Core::TranslationConfig& config, float radiusPx,
-                                    float strokePx);
+    // A picture translation: crops the baked shell and wraps the answer
+    // back on the pool, awaits the service's reply. Exactly one outcome.
+    static QCoro::Task<Outcome> TranslatePictureAsync(QImage source, Core::TranslationConfig config, float radiusPx,
+                                                      float strokePx);
 
 private:
     void OpenTextWindow(const QString& text);

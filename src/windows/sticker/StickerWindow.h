@@ -558,6 +558,14 @@ private:
     QImage m_sourceImage;
     QImage m_displayImage;
     QImage m_cleanImage;
+    // The history item and pixels of the clean copy last handed to the store.
+    struct CleanCopyMark
+    {
+        QString HistoryId;
+        qint64 Key = 0;
+        bool operator==(const CleanCopyMark&) const = default;
+    };
+    CleanCopyMark m_cleanCopyWritten;
     ShapeList m_restoredShapes;
     std::optional<QString> m_text;
     std::optional<TextLayoutInfo> m_layout;

@@ -40,10 +40,14 @@ void StickerWindow::FlushAnnotationImagesToHistory()
 {
     if (m_historyId.isEmpty())
         return;
-    // The history copy of a picture that is the source itself adds nothing.
-    if (!m_cleanImage.isNull() && m_cleanImage.cacheKey() != m_sourceImage.cacheKey()) {
+    // The history copy of a picture that is the source itself adds nothing,
+    // and one already written for these pixels neither: every snapshot comes
+    // here, and encoding a large picture each time stalled the sticker.
+    const CleanCopyMark mark{m_historyId, m_cleanImage.cacheKey()};
+    if (!m_cleanImage.isNull() && m_cleanImage.cacheKey() != m_sourceImage.cacheKey() && mark != m_cleanCopyWritten) {
         try {
-            Core::CaptureHistoryStore::SaveCleanImage(m_historyId, m_cleanImage);
+            if (Core::CaptureHistoryStore::QueueCleanImage(m_historyId, m_cleanImage))
+                m_cleanCopyWritten = mark;
         } catch (const std::exception& error) {
             AppLogger::Warn(QStringLiteral("StickerWindow.FlushAnnotationImagesToHistory 保存干净底图异常: ") +
                             Message(error));

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPixmap>
+#include <QPointer>
 #include <QUrl>
 
 namespace Ostrane::Windows {
@@ -75,7 +76,15 @@ void StickerWindow::StartCtrlDragDropAsync()
             QPixmap none(1, 1);
             none.fill(Qt::transparent);
             drag->setPixmap(none);
+            // No asynchronous drag exists: the close of this window waits for
+            // its end (closeEvent), and the guard covers a delete meanwhile.
+            const QPointer<StickerWindow> self(this);
             const Qt::DropAction effect = drag->exec(Qt::CopyAction, Qt::CopyAction);
+            if (!self) {
+                if (adorner)
+                    adorner->Dispose();
+                return;
+            }
             AppLogger::Info(QStringLiteral("StickerWindow: 贴图文件拖放完成，执行效果: ") +
                             (effect == Qt::CopyAction ? u"Copy"_qs : u"None"_qs));
         }

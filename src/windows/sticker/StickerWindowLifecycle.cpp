@@ -431,6 +431,13 @@ void StickerWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // The drag runs the toolkit's own loop with this window as its source:
+    // the window closes once the drag has returned.
+    if (m_dragOutRunning) {
+        m_closeAfterDragOut = true;
+        event->ignore();
+        return;
+    }
     m_closing = true;
     OnWindowClosing();
     QWidget::closeEvent(event);

@@ -570,7 +570,7 @@ private slots:
 
         capture.Key(Qt::Key_L, Qt::ShiftModifier);
 
-        QCOMPARE(told, CaptureSession::LongScrollTitle + u'|' + CaptureSession::LongScrollNeedsSelection);
+        QTRY_COMPARE(told, CaptureSession::LongScrollTitle + u'|' + CaptureSession::LongScrollNeedsSelection);
         QVERIFY(!capture.Session->IsSettled());
         QVERIFY(capture.Window()->isVisible());
     }

@@ -319,6 +319,24 @@ private slots:
         QTRY_VERIFY(host.LastWindow.isNull());
     }
 
+    // Long scroll lets the overlay go before it runs: the window is freed
+    // by the time the session tears down, which must then leave it alone.
+    void longScrollKeyTearsDownWithoutTheWindow()
+    {
+        TestHost host;
+        const auto session = MakeSession(host, ScratchSettings());
+        std::optional<RunTask> run;
+        QVERIFY(Tamrix::Test::StartAndWaitShown(*session, run));
+        session->Interaction()->CommitSelection(QRect(0, 0, 200, 300));
+
+        QTest::keyClick(host.LastWindow.data(), Qt::Key_L, Qt::ShiftModifier);
+        const QString failure = QCoro::waitFor(FailureOf(std::move(*run)));
+
+        QCOMPARE(failure, QStringLiteral("长截图功能尚不可用"));
+        QVERIFY(host.LastWindow.isNull());
+        QVERIFY(session->IsSettled());
+    }
+
     void missingComponentIsToldOverTheOverlay()
     {
         TestHost host;

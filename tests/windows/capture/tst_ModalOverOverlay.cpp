@@ -191,8 +191,8 @@ private slots:
         QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
 
         // Enter on the existing name asks whether to replace it. The question
-        // runs its own event loop, so it is looked at and answered from a
-        // timer; after 10 s it is answered anyway so that the test ends.
+        // is looked at and answered from a timer; after 10 s it is answered
+        // anyway so that the test ends.
         bool questionAbove = false;
         bool answered = false;
         int polls = 0;

@@ -61,10 +61,18 @@ bool Placed(QWidget* window)
     return NativeMethods::GetWindowRect(Handle(window), rect) && rect.topLeft() == window->geometry().topLeft();
 }
 
-bool Click(const QPoint& global)
+// Clicks the widget at local once the pointer is over it as the toolkit
+// saw it: a busy server may still route the pointer to the window that was
+// there before.
+bool ClickOnceOver(QWidget* widget, const QPoint& local)
 {
-    return Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(global.x()),
-                                     QString::number(global.y()), u"click"_qs, u"1"_qs});
+    const QPoint global = widget->mapToGlobal(local);
+    if (!Tamrix::Test::RunXdotool(
+            {u"mousemove"_qs, u"--sync"_qs, QString::number(global.x()), QString::number(global.y())}))
+        return false;
+    if (!QTest::qWaitFor([widget] { return widget->underMouse(); }, 10'000))
+        return false;
+    return Tamrix::Test::RunXdotool({u"click"_qs, u"1"_qs});
 }
 
 QColor ScreenPixel(const QPoint& global)
@@ -179,14 +187,14 @@ void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay()
             ColorPickerColorModel::HsvToRgb(hsv.Hue, ColorPickerColorModel::Fraction(local.x(), square->width()),
                                             1 - ColorPickerColorModel::Fraction(local.y(), square->height()), 1);
         // The dialog is placed, active and on top by now: one click picks.
-        QVERIFY(Click(square->mapToGlobal(local)));
+        QVERIFY(ClickOnceOver(square, local));
         QTRY_COMPARE_WITH_TIMEOUT(picker->CurrentColor(), expected, 10'000);
         QWidget* preview = picker->findChild<QWidget*>(u"PreviewBorder"_qs);
         const QPoint probe = preview->mapToGlobal(preview->rect().center());
         QTRY_COMPARE(ScreenPixel(probe), expected);
 
         QLineEdit* hex = picker->findChild<QLineEdit*>(u"HexBox"_qs);
-        QVERIFY(Click(hex->mapToGlobal(hex->rect().center())));
+        QVERIFY(ClickOnceOver(hex, hex->rect().center()));
         QTRY_VERIFY(hex->hasFocus());
         QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+a"_qs, u"BackSpace"_qs}));
         QTRY_VERIFY(hex->text().isEmpty());

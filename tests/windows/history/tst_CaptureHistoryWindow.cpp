@@ -399,9 +399,10 @@ void tst_CaptureHistoryWindow::saveAsCopiesPngAndEncodesOthers()
     const auto captured = window->AllCards()[importedFirst ? 1 : 0];
     QString target;
     HistoryItemActions::SaveFileRequest asked;
-    HistoryItemActions::SetSaveFilePicker([&](QWidget*, const HistoryItemActions::SaveFileRequest& request) {
+    HistoryItemActions::SetSaveFilePicker([&](QWidget*, const HistoryItemActions::SaveFileRequest& request,
+                                              const HistoryItemActions::ChosenPath& chosen) {
         asked = request;
-        return target;
+        chosen(target);
     });
     const QDir out(Tamrix::Test::ScratchPath(u"out"_qs));
     QDir().mkpath(out.path());

@@ -269,6 +269,7 @@ void tst_LogWindow::copyAndExport()
         ChooseFile(dialog, target);
     });
     QTest::mouseClick(Child<QPushButton>(u"exportButton"_qs), Qt::LeftButton);
+    QTRY_VERIFY(ToastShown(u"日志已成功导出"_qs));
     QVERIFY2(QRegularExpression(u"^Tamrix_Log_\\d{8}_\\d{6}\\.txt$"_qs).match(suggested).hasMatch(),
              qPrintable(suggested));
 
@@ -287,8 +288,8 @@ void tst_LogWindow::exportFailureIsLogged()
     OnNextFileDialog([&](QFileDialog* dialog) { ChooseFile(dialog, target); });
     const Tamrix::Test::LogWatch log;
     QTest::mouseClick(Child<QPushButton>(u"exportButton"_qs), Qt::LeftButton);
+    QTRY_VERIFY(!log.Entries().isEmpty());
     const QList<LogEntry> after = log.Entries();
-    QVERIFY(!after.isEmpty());
     QCOMPARE(after.constFirst().Level, u"ERROR"_qs);
     QVERIFY2(after.constFirst().Message.startsWith(u"LogWindow.OnLogExportClick 导出失败\r\n"_qs),
              qPrintable(after.constFirst().Message));

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
@@ -175,10 +176,12 @@ private slots:
         QTemporaryDir folder;
         const QString path = name.isEmpty() ? QString() : folder.filePath(name);
         QString title, suggested;
-        StickerExportController::SetFilePicker([&](QWidget*, const QString& t, const QString& s, const QString&) {
+        StickerExportController::SetFilePicker([&](QWidget*, const QString& t, const QString& s, const QString&,
+                                                   const StickerExportController::ChosenPath& chosen) {
             title = t;
             suggested = s;
-            return path;
+            if (!path.isEmpty())
+                chosen(path);
         });
         const QPointer<StickerWindow> sticker = Open(Plain(qRgba(0, 0, 0, 0)));
         QVERIFY(sticker);
@@ -196,6 +199,24 @@ private slots:
         if (format == "jpeg")
             QVERIFY(qRed(written.pixel(5, 5)) > 240);
         QVERIFY(log.Contains(u"INFO"_qs, u"StickerWindow: 贴图已另存为 "_qs));
+    }
+
+    // The sticker deletes itself on close; its open save dialog goes with
+    // it, and the save it was asked for is cancelled.
+    void closingDuringTheSaveDialogCancels()
+    {
+        StickerExportController::SetFilePicker({});
+        const QPointer<StickerWindow> sticker = Open(Plain());
+        QVERIFY(sticker);
+        const LogWatch log;
+        QTest::keyClick(sticker.data(), Qt::Key_S, Qt::ControlModifier);
+        QPointer<QFileDialog> dialog;
+        QTRY_VERIFY((dialog = sticker->findChild<QFileDialog*>()) && dialog->isVisible());
+        QVERIFY(sticker->close());
+        QTRY_VERIFY(!sticker);
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!log.Contains(QString(), u"StickerWindow: 贴图已另存为"_qs));
+        QVERIFY(!log.Contains(u"ERROR"_qs, QString()));
     }
 };
 

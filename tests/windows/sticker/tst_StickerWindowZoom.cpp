@@ -281,6 +281,11 @@ void tst_StickerWindowZoom::refusedCommit()
     if (restored) {
         QVERIFY(log.Contains(u"INFO"_qs, u"[缩放诊断] 提交落定失败[快捷键]"_qs));
         QVERIFY(sticker->PublishedHitSnapshot()->HitTransparencyInstalled);
+        // The window manager has put the envelope back before the next
+        // occasion: a commit that finds the old size still on the server
+        // would see it as landed.
+        QTRY_COMPARE(StickerDesktop::WindowInfo(sticker->winId(), u"Width"_qs), sticker->width());
+        Settle();
         // The next occasion commits again, and this time it lands.
         const LogWatch again;
         QTest::keyClick(sticker, Qt::Key_F24);
