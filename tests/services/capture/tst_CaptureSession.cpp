@@ -238,8 +238,8 @@ private slots:
         const AnnotationDocument document;
         const LogWatch log;
 
-        const QImage crop = session->CreateCroppedResultBitmap(&frame, region, document, QStringLiteral("探针"),
-                                                               CaptureOutputEffects{});
+        const QImage crop = session->CreateCroppedResultBitmap(&frame, region, document, nullptr,
+                                                               QStringLiteral("探针"), CaptureOutputEffects{});
 
         if (expected.isNull()) {
             QVERIFY(crop.isNull());
