@@ -341,7 +341,7 @@ void tst_CaptureOverlayRoad::infoPillRadiusRoundsThisCapture()
     OpenAndDrag();
     if (QTest::currentTestFailed())
         return;
-    const QPoint radius = m_map.Centre(m_map.Twin->Chrome().Elements().TxtCaptureRadius);
+    const QPoint radius = m_map.Centre(m_map.Twin->Chrome().Elements().GroupRadius);
     Xdotool({QStringLiteral("mousemove"), XText(radius), QString::number(radius.y()), QStringLiteral("click"),
              QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("4"), QStringLiteral("click"),
              QStringLiteral("4")});
