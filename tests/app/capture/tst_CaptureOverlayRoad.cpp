@@ -5,6 +5,7 @@
 #include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "controls/CaptureSelectionToolbar.h"
+#include "controls/ContinuousBorder.h"
 #include "core/settings/AppSettings.h"
 #include "windows/capture/CaptureOverlayChrome.h"
 #include "windows/capture/CaptureWindow.h"
@@ -465,7 +466,7 @@ void tst_CaptureOverlayRoad::toolbarButtonsAnswer()
     if (outcome.startsWith(u"options:") || outcome == u"toast" || outcome == u"undone" || outcome == u"dialog") {
         for (int attempt = 0; attempt < 20 && !OverlayId().isEmpty(); ++attempt) {
             Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-            QTest::qWaitFor([] { return OverlayId().isEmpty(); }, 1000);
+            (void)QTest::qWaitFor([] { return OverlayId().isEmpty(); }, 1000);
         }
     }
     WaitOverlayGone();

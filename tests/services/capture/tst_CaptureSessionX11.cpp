@@ -1,6 +1,7 @@
 #include "CaptureSessionTestSupport.h"
 
 #include "../../platform/clipboard/ClipboardPrograms.h"
+#include "controls/annotations/TextLayerView.h"
 #include "services/annotation/TextAnnotationController.h"
 #include "services/annotation/TextLayerEditor.h"
 #include "services/annotation/TextLayerInfo.h"
