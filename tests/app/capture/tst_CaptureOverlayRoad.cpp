@@ -6,6 +6,7 @@
 #include "app/Program.h"
 #include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/LayoutMetrics.h"
 #include "core/settings/AppSettings.h"
 #include "windows/capture/CaptureOverlayChrome.h"
 #include "windows/capture/CaptureWindow.h"
@@ -117,7 +118,8 @@ struct OverlayMap
     QPoint Centre(QWidget* control) const { return control->mapTo(Twin.get(), control->rect().center()); }
     QPoint Centre(const QString& name) const
     {
-        QWidget* control = Twin->findChild<QWidget*>(name);
+        // Only the toolbar's own: the mode bar has a button of the same name.
+        QWidget* control = Twin->Chrome().Elements().ActionBar->findChild<QWidget*>(name);
         return control ? Centre(control) : QPoint(-1, -1);
     }
     QRect Bounds(QWidget* control) const { return QRect(control->mapTo(Twin.get(), QPoint(0, 0)), control->size()); }
@@ -134,21 +136,21 @@ struct OverlayMap
     QPoint ModeBarButton(const QString& name) const
     {
         auto* bar = Twin->Chrome().Elements().SelectionModeBar;
-        bar->adjustSize();
-        if (bar->layout())
-            bar->layout()->activate();
-        const QSize size = bar->sizeHint();
-        const QPoint origin(QGuiApplication::primaryScreen()->size().width() / 2 - size.width() / 2, 20);
+        const QSize size = Ostrane::Controls::LayoutMetrics::MeasureNow(bar);
+        bar->setGeometry(
+            QRect(QPoint(QGuiApplication::primaryScreen()->size().width() / 2 - size.width() / 2, 20), size));
+        // Lays the buttons out.
+        (void)bar->grab();
         QWidget* button = bar->findChild<QWidget*>(name);
-        return button ? origin + button->mapTo(bar, button->rect().center()) : QPoint(-1, -1);
+        return button ? button->mapTo(Twin.get(), button->rect().center()) : QPoint(-1, -1);
     }
 };
 
 void Click(const QPoint& at)
 {
     // Away at once, so that no tooltip comes up under the pointer.
-    Xdotool({QStringLiteral("mousemove"), XText(at), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1"),
-             QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
+    Xdotool({QStringLiteral("mousemove"), XText(at), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
 }
 
 } // namespace
@@ -160,6 +162,7 @@ class tst_CaptureOverlayRoad : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase() { m_tamrix.reset(); }
 
     void windowUnderTheRestingPointerIsOutlined();
@@ -203,6 +206,15 @@ void tst_CaptureOverlayRoad::init()
     for (const QString& file : Files(m_saveFolder))
         QFile::remove(QDir(m_saveFolder).filePath(file));
     Xdotool({QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
+}
+
+void tst_CaptureOverlayRoad::cleanup()
+{
+    // A test that failed half-way leaves its overlay: the next one needs the screen.
+    for (int attempt = 0; attempt < 5 && !OverlayId().isEmpty(); ++attempt) {
+        Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        (void)QTest::qWaitFor([] { return OverlayId().isEmpty(); }, 2000);
+    }
 }
 
 void tst_CaptureOverlayRoad::Open()
@@ -311,18 +323,21 @@ void tst_CaptureOverlayRoad::freeFormPathDimsOutsideThePath()
         return;
     const QPoint freehand = m_map.ModeBarButton(QStringLiteral("BtnFreehand"));
     Click(freehand);
-    // A triangle; the release closes it.
-    Xdotool({QStringLiteral("mousemove"), QStringLiteral("400"),       QStringLiteral("300"),
-             QStringLiteral("mousedown"), QStringLiteral("1"),         QStringLiteral("mousemove"),
-             QStringLiteral("500"),       QStringLiteral("300"),       QStringLiteral("mousemove"),
-             QStringLiteral("600"),       QStringLiteral("300"),       QStringLiteral("mousemove"),
-             QStringLiteral("550"),       QStringLiteral("400"),       QStringLiteral("mousemove"),
-             QStringLiteral("500"),       QStringLiteral("500"),       QStringLiteral("mousemove"),
-             QStringLiteral("450"),       QStringLiteral("400"),       QStringLiteral("mousemove"),
-             QStringLiteral("400"),       QStringLiteral("300"),       QStringLiteral("mouseup"),
-             QStringLiteral("1"),         QStringLiteral("mousemove"), QStringLiteral("1200"),
-             QStringLiteral("760")});
-    const QPoint inPath(500, 340);
+    // A triangle traced densely, so that merged motion events keep its shape;
+    // the release closes it.
+    QStringList trace{QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300"),
+                      QStringLiteral("mousedown"), QStringLiteral("1")};
+    const QList<QPoint> corners{{400, 300}, {600, 300}, {500, 500}, {400, 300}};
+    for (qsizetype edge = 0; edge + 1 < corners.size(); ++edge) {
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint point = corners[edge] + (corners[edge + 1] - corners[edge]) * step / 10;
+            trace << QStringLiteral("mousemove") << QString::number(point.x()) << QString::number(point.y());
+        }
+    }
+    trace << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("mousemove") << QStringLiteral("1200")
+          << QStringLiteral("760");
+    Xdotool(trace);
+    const QPoint inPath(500, 330);
     // Inside the path's bounds, outside the path.
     const QPoint besidePath(420, 470);
     QVERIFY2(QTest::qWaitFor(
