@@ -322,6 +322,10 @@ void tst_CaptureOverlayRoad::freeFormPathDimsOutsideThePath()
     if (QTest::currentTestFailed())
         return;
     const QPoint freehand = m_map.ModeBarButton(QStringLiteral("BtnFreehand"));
+    // The bar is placed once the overlay has opened: click it when it is there.
+    const QRgb dimmed = Grab(QRect(1000, 400, 1, 1)).pixel(0, 0);
+    QVERIFY2(QTest::qWaitFor([&] { return !Near(Grab(QRect(freehand, QSize(1, 1))).pixel(0, 0), dimmed, 8); }, WaitMs),
+             "no mode bar");
     Click(freehand);
     // A triangle traced densely, so that merged motion events keep its shape;
     // the release closes it.
@@ -337,13 +341,29 @@ void tst_CaptureOverlayRoad::freeFormPathDimsOutsideThePath()
     trace << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("mousemove") << QStringLiteral("1200")
           << QStringLiteral("760");
     Xdotool(trace);
-    const QPoint inPath(500, 330);
-    // Inside the path's bounds, outside the path.
-    const QPoint besidePath(420, 470);
+    // Merged motion events may cut corners off the trace, but the lit part
+    // keeps a triangle's shape: wide rows at the top, narrow ones below. A
+    // lit bounding rectangle would give every row the same width.
+    const QRect around(380, 280, 240, 240);
+    const auto litWidths = [&] {
+        const QImage shown = Grab(around);
+        int widest = 0;
+        int narrowest = shown.width();
+        for (int y = 0; y < shown.height(); ++y) {
+            int lit = 0;
+            for (int x = 0; x < shown.width(); ++x)
+                lit += Near(shown.pixel(x, y), RootColour, 4) ? 1 : 0;
+            if (lit > 0) {
+                widest = std::max(widest, lit);
+                narrowest = std::min(narrowest, lit);
+            }
+        }
+        return std::pair{widest, narrowest};
+    };
     QVERIFY2(QTest::qWaitFor(
                  [&] {
-                     return Near(Grab(QRect(inPath, QSize(1, 1))).pixel(0, 0), RootColour, 4) &&
-                            !Near(Grab(QRect(besidePath, QSize(1, 1))).pixel(0, 0), RootColour, 4);
+                     const auto [widest, narrowest] = litWidths();
+                     return widest >= 60 && widest - narrowest >= 40;
                  },
                  WaitMs),
              "the dimming does not follow the path");
