@@ -36,6 +36,8 @@ void CaptureStickerPinner::Pin(Services::StickerPinRequest request)
     auto* sticker = new StickerWindow(request.Image, std::nullopt, std::nullopt, request.CleanImage, request.Shapes,
                                       request.InitialScale);
     sticker->SetCountsAsUse(request.CountsAsPinned);
+    if (!request.Texts.isEmpty())
+        sticker->SetRestoredTexts(request.Texts);
     if (request.HistoryId)
         sticker->SetHistoryId(*request.HistoryId);
     // The capture's own shadow decides the idle halo; baked card effects are

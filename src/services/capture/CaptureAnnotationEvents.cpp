@@ -3,6 +3,7 @@
 #include "core/capture/annotations/CounterShape.h"
 #include "services/capture/CaptureAnnotationController.h"
 #include "services/capture/CaptureAutoMosaicController.h"
+#include "services/capture/CaptureGuidelines.h"
 #include "services/capture/CaptureInteractionState.h"
 #include "services/capture/CaptureOverlay.h"
 
@@ -64,7 +65,16 @@ void Wire(CaptureOverlayEvents& events, std::function<CaptureInteractionState*()
     events.SpotlightSettingsChanged =
         OnTools<>(lookup, [](CaptureAnnotationController& tools) { tools.ApplySpotlightStyleToSelection(); });
     events.AnnotationColorChanged = Restyle(lookup, AnnotationStylePart::Color);
-    events.AnnotationThicknessChanged = Restyle(lookup, AnnotationStylePart::Thickness);
+    // Both the pointer's footprint and a selected shape follow the thickness.
+    events.AnnotationThicknessChanged = [lookup, restyle = Restyle(lookup, AnnotationStylePart::Thickness)] {
+        if (CaptureInteractionState* state = lookup())
+            state->Guidelines().UpdateBrushPointerFootprint();
+        restyle();
+    };
+    events.EraserSizeChanged = [lookup] {
+        if (CaptureInteractionState* state = lookup())
+            state->Guidelines().UpdateBrushPointerFootprint();
+    };
     events.ShapeKindChanged = Restyle(lookup, AnnotationStylePart::ShapeKind);
     events.ShapeLineStyleChanged = Restyle(lookup, AnnotationStylePart::ShapeLineStyle);
     events.ShapeFillChanged = Restyle(lookup, AnnotationStylePart::ShapeFill);
@@ -93,10 +103,15 @@ void Wire(CaptureOverlayEvents& events, std::function<CaptureInteractionState*()
         OnTools<>(lookup, [](CaptureAnnotationController& tools) { tools.ClearCurrentToolAnnotations(); });
     events.ClearAllAnnotationsRequested =
         OnTools<>(lookup, [](CaptureAnnotationController& tools) { tools.ClearAllAnnotations(); });
-    events.EraserModeChanged = OnTools<>(lookup, [](CaptureAnnotationController& tools) {
-        if (tools.ActiveTool == Tool::Eraser)
-            tools.Window().SetOverlayCursor(tools.Options().EraserMode == 1 ? Qt::BlankCursor : Qt::CrossCursor);
-    });
+    events.EraserModeChanged = [lookup] {
+        CaptureInteractionState* state = lookup();
+        if (!state)
+            return;
+        state->Guidelines().UpdateBrushPointerFootprint();
+        CaptureAnnotationController* tools = state->Annotations();
+        if (tools && tools->ActiveTool == Tool::Eraser)
+            tools->Window().SetOverlayCursor(tools->Options().EraserMode == 1 ? Qt::BlankCursor : Qt::CrossCursor);
+    };
 }
 
 } // namespace Ostrane::Services::CaptureAnnotationEvents

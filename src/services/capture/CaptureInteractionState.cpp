@@ -538,9 +538,11 @@ void CaptureInteractionState::OnPressTunnel(OverlayPointerEvent& event)
         event.Handled = true;
         return;
     }
-    if (m_pathModes && m_pathModes->InPathMode()) {
+    if (m_pathModes) {
+        const bool pathMode = m_pathModes->InPathMode();
         m_pathModes->OnPressTunnel(event);
-        return;
+        if (pathMode)
+            return;
     }
     if (event.Handled || event.Button != Qt::LeftButton || event.OverOverlayUi)
         return;
@@ -967,24 +969,39 @@ bool CaptureInteractionState::RunShortcut(const QString& id, OverlayKeyEvent& ev
             history->Redo();
     } else if (id == u"capture.restore") {
         TryRestorePreviousSelection();
-    } else if (id == u"capture.sticker") {
-        if (!ResolveFinalRect())
-            return false;
-        m_session.CreateStickerFromCurrentSelection();
     } else if (id == u"capture.matting") {
         m_session.TriggerMattingForSelection(std::nullopt);
-    } else if (id == u"capture.longscroll") {
-        m_session.StartLongScrollFromCurrentSelection(ScrollAxis::Vertical);
-    } else if (id == u"capture.translate" || id == u"capture.ocr" || id == u"capture.aivision" ||
-               id == u"capture.record") {
-        if (!ResolveFinalRect())
+    } else if (id == u"capture.translate") {
+        m_session.TriggerTranslateForSelection();
+    } else if (id == u"capture.sticker" || id == u"capture.ocr" || id == u"capture.aivision" ||
+               id == u"capture.record" || id == u"capture.watermark" || id == u"capture.longscroll") {
+        // Keys of a toolbar button act exactly when its button could be clicked.
+        if (!RunButtonShortcut(id))
             return false;
-        m_session.ShowFeatureUnavailable(id);
     } else if (!RunAnnotationShortcut(id)) {
         return false;
     }
     event.Handled = true;
     return true;
+}
+
+bool CaptureInteractionState::RunButtonShortcut(const QString& id)
+{
+    if (id == u"capture.watermark")
+        return m_window.RequestWatermark();
+    if (id == u"capture.longscroll")
+        return m_window.RequestLongScroll();
+    static const QList<std::pair<QString, OverlayButton>> buttons{
+        {QStringLiteral("capture.sticker"), OverlayButton::Sticker},
+        {QStringLiteral("capture.ocr"), OverlayButton::Ocr},
+        {QStringLiteral("capture.aivision"), OverlayButton::AiVision},
+        {QStringLiteral("capture.record"), OverlayButton::Record},
+    };
+    for (const auto& [buttonId, button] : buttons) {
+        if (id == buttonId)
+            return m_window.FireIfUsable(button);
+    }
+    return false;
 }
 
 bool CaptureInteractionState::RunAnnotationShortcut(const QString& id)
@@ -1074,6 +1091,16 @@ void CaptureInteractionState::OnKeyDown(OverlayKeyEvent& event)
         ShiftTapped = false;
     }
     const bool textEditing = IsTextEditing();
+    const bool plainKey = event.Modifiers == 0;
+    if (plainKey && !textEditing) {
+        const bool start =
+            event.QtKey == Qt::Key_Return || event.QtKey == Qt::Key_Enter || event.QtKey == Qt::Key_Space;
+        if ((start && m_window.TryStartRecordByKeyboard()) ||
+            (event.QtKey == Qt::Key_Escape && m_window.TryCancelRecordByKeyboard())) {
+            event.Handled = true;
+            return;
+        }
+    }
     if (event.QtKey == Qt::Key_Space && !textEditing) {
         const CaptureAnnotationTool last =
             m_annotations ? m_annotations->ResolveLastAnnotationTool() : CaptureAnnotationTool::None;
@@ -1086,6 +1113,15 @@ void CaptureInteractionState::OnKeyDown(OverlayKeyEvent& event)
             return;
         }
         SpaceHeld = true;
+    }
+    if (textEditing && (event.QtKey == Qt::Key_Return || event.QtKey == Qt::Key_Enter) &&
+        ((event.Modifiers & ShortcutsStore::Modifier::Control) || CtrlHeld)) {
+        if (TextAnnotationController* text = m_window.Text()) {
+            AppLogger::Debug(QStringLiteral("CaptureSession.TextCtrlEnter: 会话键盘兜底提交文本编辑"));
+            text->EndActiveTextEditing(QStringLiteral("CaptureSessionKeyDown"));
+        }
+        event.Handled = true;
+        return;
     }
     const int otherModifiers = event.Modifiers & ~ShortcutsStore::Modifier::Alt;
     if (textEditing && (otherModifiers & ~ShortcutsStore::Modifier::Shift) == 0 && event.QtKey != Qt::Key_Escape)
@@ -1180,10 +1216,17 @@ bool CaptureInteractionState::DispatchToolPress(OverlayPointerEvent& event, cons
     if (tool == CaptureAnnotationTool::Text && text && IsPointInsideManualSelection(point)) {
         event.Handled = true;
         if (!text->TryHandleTextToolInteraction(event.Position, event.ClickCount)) {
+            // One undo step for the new layer and what is typed into it.
             tools.Undo().CommitSnapshot();
+            text->AddTextAt(event.Position);
+            AppLogger::Debug(QStringLiteral("新建文本层 画布DIP=(") + QString::number(event.Position.x(), 'f', 1) +
+                             QLatin1Char(',') + QString::number(event.Position.y(), 'f', 1) +
+                             QStringLiteral(") 文本层数=") + QString::number(text->Layers().size()));
             if (SteadyMs() - static_cast<double>(LastPressTick) <= CaptureAnnotationController::DoubleClickMs)
                 tools.DoubleClickCandidate = true;
         }
+        if (text->IsDragging() || text->IsRotating())
+            Capture();
         return true;
     }
     if (HasCommittedSelection() && tool != CaptureAnnotationTool::Eraser &&

@@ -208,6 +208,7 @@ private:
     void FinishCommit(const QRect& rect, const QString& line);
     bool RunShortcut(const QString& id, OverlayKeyEvent& event);
     bool RunAnnotationShortcut(const QString& id);
+    bool RunButtonShortcut(const QString& id);
     bool DispatchToolPress(OverlayPointerEvent& event, const QPoint& point);
     bool DispatchToolMove(OverlayPointerEvent& event, const QPoint& point);
     // The brush or brush-eraser footprint follows the pointer inside the selection.

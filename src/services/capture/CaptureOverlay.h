@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/capture/annotations/AnnotationEnums.h"
+#include "core/capture/selection/CaptureSelectionMode.h"
 #include "core/capture/selection/WatermarkConfig.h"
 #include "services/annotation/AnnotationGestureSettings.h"
 #include "services/capture/CaptureCompletion.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -148,6 +150,8 @@ struct CaptureOverlayEvents
     std::function<void()> SaveRequested;
     std::function<void()> SaveAsRequested;
     std::function<void()> FullScreenRequested;
+    // The selection-mode bar switched between rectangle, pen and freehand.
+    std::function<void(Core::Capture::CaptureSelectionMode)> SelectionModeChanged;
 
     // Option controls.
     std::function<void()> ManualMosaicRequested;
@@ -206,6 +210,16 @@ struct CaptureEffectState
     bool Shadow = false;
     int StrokeWidth = 0;
     QRgb StrokeColor = 0xFF4219F2;
+};
+
+// The capture effects as the selection layer previews them.
+struct CaptureEffectPreview
+{
+    int RadiusPx = 0;
+    int StrokePx = 0;
+    QRgb StrokeArgb = 0xFF4219F2;
+    bool Shadow = false;
+    bool Visible = false;
 };
 
 // What the magnifier beside the pointer shows; positions in window DIPs.
@@ -357,6 +371,19 @@ public:
     // selection-mode bar at the top of the monitor under the cursor when
     // asked; PathEditModel then gives the editor's model.
     virtual void InitializeSelectionModes(bool showModeBar) { (void)showModeBar; }
+    // Selects a mode on the bar, which raises SelectionModeChanged; false without a bar.
+    virtual bool SelectModeBarMode(Core::Capture::CaptureSelectionMode mode)
+    {
+        (void)mode;
+        return false;
+    }
+    virtual void HideModeBar() {}
+    // The free-form path on the selection layer, in window DIPs: its outline
+    // and the dimming around it; none for both leaves the rectangle look.
+    virtual void SetPathPreview(std::optional<QPainterPath> outline, std::optional<QPainterPath> mask)
+    {
+        (void)outline, (void)mask;
+    }
 
     // Tools. Keys: "Brush", "Arrow", "Rectangle", "Text", "Mosaic",
     // "Spotlight", "Counter", "Eraser", "Record", "Watermark"; none for no
@@ -404,9 +431,21 @@ public:
     virtual double EraserSize() const { return 28; }
     virtual void SetEraserMode(int mode) { (void)mode; }
     virtual void SetAutoMosaicBusy(bool busy) { (void)busy; }
-    virtual CaptureEffectState CaptureEffects() const { return {}; }
+    // Without a window of its own the state is only kept.
+    virtual CaptureEffectState CaptureEffects() const { return m_captureEffects; }
     virtual bool IsCaptureEffectHovered() const { return false; }
-    virtual void SyncCaptureEffectState(const CaptureEffectState& state) { (void)state; }
+    virtual void SyncCaptureEffectState(const CaptureEffectState& state) { m_captureEffects = state; }
+    // The selection layer's effect preview, in screen pixels.
+    virtual void SetCaptureEffectPreview(const CaptureEffectPreview& preview) { (void)preview; }
+    // The selection layer's border: style name, colour, thickness in DIPs.
+    virtual void SetSelectionBorder(const QString& style, qint32 argb, int thickness)
+    {
+        (void)style, (void)argb, (void)thickness;
+    }
+    virtual bool IsWatermarkOn() const { return false; }
+    // The watermark options' values into the settings (saving is the caller's).
+    virtual void CaptureWatermarkDefaults(Core::AppSettings& settings) { (void)settings; }
+    // The annotation layer shows the watermark over the selection.
     virtual void ApplyWatermarkPreview() {}
 
     // A selected shape's style into the option controls, raising no event.
@@ -434,6 +473,9 @@ public:
 
 protected:
     virtual void Dispose() = 0;
+
+private:
+    CaptureEffectState m_captureEffects;
 };
 
 using CaptureOverlayPtr = std::unique_ptr<CaptureOverlay, CaptureOverlay::Disposer>;

@@ -32,11 +32,25 @@ CapturePathModeController::CapturePathModeController(CaptureSession& session, Ca
             });
     }
     m_changed = QObject::connect(m_editor, &CapturePathEditModel::Changed, [this] { OnEditorChanged(); });
+    m_previewChanged =
+        QObject::connect(m_editor, &CapturePathEditModel::PreviewChanged, [this] { RefreshPathPreview(); });
 }
 
 CapturePathModeController::~CapturePathModeController()
 {
     QObject::disconnect(m_changed);
+    QObject::disconnect(m_previewChanged);
+}
+
+void CapturePathModeController::RefreshPathPreview()
+{
+    CaptureOverlay& window = m_interaction.Window();
+    if (!InPathMode()) {
+        window.SetPathPreview(std::nullopt, std::nullopt);
+        return;
+    }
+    const QSizeF size = window.DipSize();
+    window.SetPathPreview(m_editor->Geometry(false, size), m_editor->Geometry(true, size));
 }
 
 CapturePathModeController::Mode CapturePathModeController::CurrentMode() const
@@ -67,11 +81,16 @@ void CapturePathModeController::OnModeChanged(Mode mode)
     m_interaction.Window().SetOverlayCursor(std::nullopt);
     // SetMode empties the path; a mode switch never keeps a cut-out.
     m_session.SetSelectionPath(std::nullopt);
+    RefreshPathPreview();
 }
 
 void CapturePathModeController::OnPressTunnel(OverlayPointerEvent& event)
 {
-    if (m_interaction.GestureMode || event.OverOverlayUi || event.Handled)
+    if (m_interaction.GestureMode || event.OverOverlayUi)
+        return;
+    // The bar offers the modes until the first press on the canvas.
+    m_interaction.Window().HideModeBar();
+    if (event.Handled)
         return;
     if (!InPathMode() || event.Button != Qt::LeftButton)
         return;
@@ -177,9 +196,10 @@ void CapturePathModeController::OnKeyDownTunnel(OverlayKeyEvent& event)
         return;
     if (event.QtKey == Qt::Key_R && event.Modifiers == 0) {
         // Back to the rectangle, as the bar's own button does.
-        OnModeChanged(Mode::Rectangle);
         if (m_interaction.ModeBarSelect)
             m_interaction.ModeBarSelect(Mode::Rectangle);
+        else
+            OnModeChanged(Mode::Rectangle);
         return;
     }
     CaptureAnnotationController* tools = m_interaction.Annotations();
@@ -231,6 +251,7 @@ void CapturePathModeController::OnEditorChanged()
 {
     const std::optional<Core::Capture::CaptureSelectionPath> path = m_editor->Path();
     m_session.SetSelectionPath(path);
+    RefreshPathPreview();
     if (!InPathMode())
         return;
     m_interaction.StopAutoHoverAnimation(true);

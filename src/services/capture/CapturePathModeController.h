@@ -55,6 +55,7 @@ public:
 private:
     void ReleasePathPointer();
     void OnEditorChanged();
+    void RefreshPathPreview();
     bool MatchesBinding(const OverlayKeyEvent& event, const char16_t* id) const;
 
     CaptureSession& m_session;
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<Core::Capture::CapturePathEditModel> m_ownEditor;
     Core::Capture::CapturePathEditModel* m_editor;
     QMetaObject::Connection m_changed;
+    QMetaObject::Connection m_previewChanged;
 };
 
 } // namespace Ostrane::Services

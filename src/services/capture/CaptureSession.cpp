@@ -38,12 +38,20 @@
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/input/HotKeyManager.h"
 #include "platform/monitors/MonitorHelper.h"
+#include "platform/native/NativeMethods.h"
+#include "services/annotation/TextAnnotationController.h"
+#include "services/annotation/TextLayerInfo.h"
+#include "services/annotation/TextLayerRenderer.h"
+#include "services/annotation/TextLayerSnapshot.h"
+#include "services/capture/CaptureAnnotationController.h"
 #include "services/capture/CaptureAnnotationEvents.h"
+#include "services/capture/CaptureAnnotationSurface.h"
 #include "services/capture/CaptureCompletionSource.h"
 #include "services/capture/CaptureGuidelines.h"
 #include "services/capture/CaptureInteractionState.h"
 #include "services/capture/CaptureMagnifier.h"
 #include "services/capture/CaptureOutputEffects.h"
+#include "services/capture/CapturePathModeController.h"
 #include "services/capture/CaptureSessionHost.h"
 #include "services/capture/CaptureSnapshotHistory.h"
 #include "services/capture/CaptureStickerArchive.h"
@@ -53,9 +61,11 @@
 #include "services/sticker/StickerPinner.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStandardPaths>
@@ -63,6 +73,8 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -149,7 +161,25 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RunAsync()
         AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 并发启动屏幕捕获与 CaptureWindow 构建，入口=") +
                          (m_isGlobalMouseDrag ? QStringLiteral("全局鼠标拖框（跳过吸附预热）")
                                               : QStringLiteral("普通截图（按检测模式预热）")));
+        StartDetection();
         grab.emplace(GrabAsync(m_host.StopCapturePipelineWarmup()));
+        std::optional<QFuture<void>> prewarm;
+        qint64 prewarmStartMs = 0;
+        QPoint cursor;
+        const bool cursorKnown = Platform::NativeMethods::GetCursorPos(cursor);
+        if (!m_isGlobalMouseDrag && m_autoDetect && m_autoDetect->Mode() == Core::Capture::DetectMode::Element &&
+            cursorKnown) {
+            prewarmStartMs = SteadyNs() / 1000000;
+            // The detector synchronises itself; the pool only waits for the tree.
+            prewarm.emplace(QtConcurrent::run([detect = m_autoDetect, cursor] {
+                try {
+                    detect->PrewarmElementSnapshots(cursor);
+                } catch (const std::exception& exception) {
+                    AppLogger::Warn(QStringLiteral("CaptureSession: 元素预热失败：") +
+                                    QString::fromUtf8(exception.what()));
+                }
+            }));
+        }
         ConstructWindow();
         m_window->FlushConstructionDiagnostics(QStringLiteral("Session"));
         m_window->BeginCaptureDiagnostics(m_startNs, m_isGlobalMouseDrag);
@@ -179,6 +209,36 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RunAsync()
             m_snapshotHistory = std::make_unique<CaptureSnapshotHistory>(*m_document, m_window.get(),
                                                                          CaptureSnapshotHistory::OverlayCapacity);
             WireUpInteractions();
+        }
+        bool prewarmInTime = false;
+        if (prewarm) {
+            const bool early = prewarm->isFinished();
+            // Whichever comes first: the tree, or the longest the overlay waits.
+            if (early) {
+                prewarmInTime = true;
+            } else {
+                QFutureWatcher<void> watcher;
+                watcher.setFuture(*prewarm);
+                if (!watcher.isFinished())
+                    (void)co_await qCoro(&watcher, &QFutureWatcher<void>::finished, std::chrono::milliseconds(1200));
+                prewarmInTime = watcher.isFinished();
+            }
+            if (prewarmInTime)
+                AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 元素预热完成，耗时=") +
+                                 QString::number(SteadyNs() / 1000000 - prewarmStartMs) +
+                                 QStringLiteral("ms (提前完成=") +
+                                 (early ? QStringLiteral("True") : QStringLiteral("False")) + QStringLiteral(")"));
+            else
+                AppLogger::Warn(QStringLiteral(
+                    "CaptureSession.RunAsync: 元素预热超时(>1200ms 等待上限)，先显示遮罩，快照后台继续构建"));
+        }
+        if (!m_isGlobalMouseDrag && m_autoDetect && cursorKnown) {
+            try {
+                m_autoDetect->PrefetchInitialHighlight(cursor, prewarmInTime);
+            } catch (const std::exception& exception) {
+                AppLogger::Warn(QStringLiteral("CaptureSession: 首帧高亮预取失败：") +
+                                QString::fromUtf8(exception.what()));
+            }
         }
 
         AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 遮罩 Show 提交 ") + At());
@@ -323,15 +383,7 @@ void CaptureSession::WireUpInteractions()
         throw std::runtime_error("快捷键表缺少 record.toggle");
     RecordingToggleBinding = *toggle;
     CaptureOverlayEvents events;
-    events.Opened = [this] {
-        AppLogger::Debug(QStringLiteral("CaptureWindow Opened ") + At() + QStringLiteral(". HWND=") +
-                         QString::number(m_window ? m_window->NativeHandle() : 0));
-        if (m_window && m_window->NativeHandle() == 0)
-            AppLogger::Warn(QStringLiteral("CaptureWindow.GetWindowHwnd() returned Zero! This will break AutoDetect!"));
-        // With "始终显示" the crosshair stands at the pointer before any move.
-        if (m_interaction)
-            m_interaction->Guidelines().UpdateGuidelines();
-    };
+    events.Opened = [this] { OnWindowOpened(); };
     // A window closed by anyone but the teardown ends the capture as cancelled.
     events.Closed = [this] {
         if (m_interaction) {
@@ -353,19 +405,35 @@ void CaptureSession::WireUpInteractions()
     };
     events.ActiveToolChanged = [this] { SyncRecordShortcut(); };
     CaptureAnnotationEvents::Wire(events, [this] { return m_interaction.get(); });
-    // The recording flow from the overlay is not part of this build.
-    StartRecordingFromWindow = [this] { ShowFeatureUnavailable(QStringLiteral("capture.record")); };
+    events.TextSnapshotRequested = [this] {
+        if (m_snapshotHistory)
+            m_snapshotHistory->CommitTextSnapshot();
+    };
+    events.LongScrollRequested = [this](const LongScrollRequestedEventArgs& args) {
+        StartLongScrollFromCurrentSelection(args.Axis);
+    };
+    events.RecordRequested = [this] { ToggleRecordTool(); };
+    events.RecordStartRequested = [this] { StartRecordFromCurrentSelection(); };
+    events.OcrRequested = [this] { TriggerOcrForSelection(std::nullopt); };
+    events.TranslateRequested = [this] { TriggerTranslateForSelection(); };
+    events.MattingRequested = [this] { TriggerMattingForSelection(std::nullopt); };
+    events.AiVisionRequested = [this] { TriggerAiVisionForSelection(false); };
+    events.WatermarkRequested = [this] { OnWatermarkRequested(); };
+    events.WatermarkChanged = [this] { OnWatermarkChanged(); };
+    events.CaptureEffectChanged = [this] { OnCaptureEffectChanged(); };
+    events.CaptureEffectHoverChanged = [this] { ApplyCaptureEffectPreview(); };
+    events.SelectionModeChanged = [this](Core::Capture::CaptureSelectionMode mode) {
+        if (m_interaction && m_interaction->PathModes())
+            m_interaction->PathModes()->OnModeChanged(mode);
+    };
+    StartRecordingFromWindow = [this] { StartRecordFromCurrentSelection(); };
     m_window->SetEvents(std::move(events));
     SyncRecordShortcut();
 
-    m_autoDetect.reset();
-    if (!m_isGlobalMouseDrag) {
+    if (m_autoDetect) {
         try {
-            auto detect = std::make_shared<Core::Capture::AutoDetectController>();
-            detect->SetMode(Core::Capture::DetectModeExtensions::FromLegacyString(m_settings->AutoDetectMode));
-            detect->RegisterOverlayWindow(static_cast<Platform::NativeHandle>(m_window->NativeHandle()));
-            detect->Start();
-            m_autoDetect = std::move(detect);
+            m_autoDetect->RegisterOverlayWindow(static_cast<Platform::NativeHandle>(m_window->NativeHandle()));
+            m_autoDetect->Start();
         } catch (const std::exception& exception) {
             AppLogger::Warn(QStringLiteral("CaptureSession.WireUpInteractions: 自动检测启动失败：") +
                             QString::fromUtf8(exception.what()));
@@ -377,10 +445,72 @@ void CaptureSession::WireUpInteractions()
         *this, *m_window, *m_selection, HasImage(m_frame.get()) ? m_frame.get() : nullptr, m_autoDetect);
     m_interaction->AttachAnnotationTools(*m_document, m_window->AnnotationSurface(), AnnotationUndoSteps(),
                                          m_textRegionDetector, m_window->PathEditModel());
+    // The bar follows a mode change the keys make; it raises the change itself.
+    m_interaction->ModeBarSelect = [this](Core::Capture::CaptureSelectionMode mode) {
+        if (m_window && m_window->SelectModeBarMode(mode))
+            return;
+        if (m_interaction && m_interaction->PathModes())
+            m_interaction->PathModes()->OnModeChanged(mode);
+    };
     if (MouseGesture)
         m_interaction->StartGestureCapture(MouseGesture);
     m_window->SetInput(m_interaction->Input());
+
+    // Every overlay, warmed up or new, shows this capture's effects: the
+    // teardown writes them back into the settings.
+    const int stroke = m_selectionPath ? 0 : std::clamp(m_settings->CaptureStrokeWidth, 0, 20);
+    m_window->SyncCaptureEffectState({std::clamp(m_settings->CaptureCornerRadius, 0, 50), m_settings->CaptureShadow,
+                                      stroke, static_cast<QRgb>(m_settings->CaptureStrokeColor)});
+    ApplyCaptureEffectPreview();
+    m_window->SetSelectionBorder(m_settings->SelectionBorderStyle, m_settings->SelectionBorderColorArgb,
+                                 m_settings->SelectionBorderThickness);
     m_interaction->Guidelines().UpdateGuidelines();
+}
+
+void CaptureSession::StartDetection()
+{
+    m_autoDetect.reset();
+    try {
+        auto detect = std::make_shared<Core::Capture::AutoDetectController>();
+        // A held mouse gesture draws the selection itself: detection waits.
+        detect->SetPaused(m_isGlobalMouseDrag);
+        detect->SetMode(Core::Capture::DetectModeExtensions::FromLegacyString(m_settings->AutoDetectMode));
+        detect->SetElementDwellMs(m_settings->ElementDwellMs);
+        detect->SetElementDwellDeadbandPx(static_cast<double>(m_settings->ElementDwellDeadbandPx));
+        AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 自动检测模式=") + m_settings->AutoDetectMode);
+        m_autoDetect = std::move(detect);
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureSession.RunAsync: 自动检测创建失败：") +
+                        QString::fromUtf8(exception.what()));
+    }
+}
+
+void CaptureSession::OnWindowOpened()
+{
+    const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.Opened"));
+    const quintptr handle = m_window ? m_window->NativeHandle() : 0;
+    AppLogger::Debug(QStringLiteral("CaptureWindow Opened ") + At() + QStringLiteral(". HWND=") +
+                     QString::number(handle));
+    if (m_window && handle == 0)
+        AppLogger::Warn(QStringLiteral("CaptureWindow.GetWindowHwnd() returned Zero! This will break AutoDetect!"));
+    if (m_autoDetect) {
+        try {
+            if (handle != 0)
+                m_autoDetect->RegisterOverlayWindow(static_cast<Platform::NativeHandle>(handle));
+            m_autoDetect->RefreshWindowSnapshot();
+            m_autoDetect->Start();
+            // A highlight under a resting pointer, without waiting for a move.
+            QPoint cursor;
+            if (!m_isGlobalMouseDrag && Platform::NativeMethods::GetCursorPos(cursor))
+                m_autoDetect->NotifyPointerMoved(cursor);
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("CaptureSession.Opened: 自动检测刷新失败：") +
+                            QString::fromUtf8(exception.what()));
+        }
+    }
+    // With "始终显示" the crosshair stands at the pointer before any move.
+    if (m_interaction)
+        m_interaction->Guidelines().UpdateGuidelines();
 }
 
 CaptureUndoSteps CaptureSession::AnnotationUndoSteps()
@@ -449,6 +579,104 @@ void CaptureSession::ShowFeatureUnavailable(const QString& feature)
     m_host.ShowToast(FeatureUnavailableToast, m_window.get());
 }
 
+void CaptureSession::TriggerOcrForSelection(const std::optional<QString>& mode)
+{
+    if (ResolveFinalRect())
+        ShowFeatureUnavailable(QStringLiteral("ocr:") + mode.value_or(QString()));
+}
+
+void CaptureSession::TriggerTranslateForSelection()
+{
+    if (ResolveFinalRect())
+        ShowFeatureUnavailable(QStringLiteral("translate"));
+}
+
+void CaptureSession::TriggerAiVisionForSelection(bool askForPrompt)
+{
+    if (ResolveFinalRect())
+        ShowFeatureUnavailable(askForPrompt ? QStringLiteral("aivision:prompt") : QStringLiteral("aivision"));
+}
+
+void CaptureSession::StartRecordFromCurrentSelection()
+{
+    if (ResolveFinalRect())
+        ShowFeatureUnavailable(QStringLiteral("record"));
+}
+
+void CaptureSession::ToggleRecordTool()
+{
+    if (!m_window)
+        return;
+    if (m_window->ActiveTool() == QStringLiteral("Record")) {
+        m_window->SetActiveTool(std::nullopt);
+        return;
+    }
+    if (m_interaction && m_interaction->Annotations())
+        m_interaction->Annotations()->SetAnnotationTool(CaptureAnnotationTool::None);
+    m_window->SetActiveTool(QStringLiteral("Record"));
+}
+
+void CaptureSession::BackToSelectionUi(const std::optional<QString>& message)
+{
+    RecordingStartPending = false;
+    if (!m_window)
+        return;
+    RestoreCaptureWindowForCompletion(m_window.get());
+    if (m_interaction && m_selection && m_selection->HasSelection())
+        m_interaction->ApplySelectionVisual(m_selection->Region(), true);
+    if (m_window->ActiveTool() != QStringLiteral("Record"))
+        m_window->SetActiveTool(QStringLiteral("Record"));
+    if (message)
+        m_window->ShowInformation(RecordTitle, *message);
+}
+
+void CaptureSession::ApplyCaptureEffectPreview()
+{
+    if (!m_window)
+        return;
+    CaptureEffectPreview preview;
+    if (!m_selectionPath) {
+        preview.RadiusPx = std::clamp(m_settings->CaptureCornerRadius, 0, 50) * 4;
+        preview.StrokePx = std::clamp(m_settings->CaptureStrokeWidth, 0, 20);
+    }
+    preview.StrokeArgb = static_cast<QRgb>(m_settings->CaptureStrokeColor);
+    preview.Shadow = m_settings->CaptureShadow;
+    preview.Visible = m_window->IsCaptureEffectHovered();
+    m_window->SetCaptureEffectPreview(preview);
+}
+
+void CaptureSession::OnCaptureEffectChanged()
+{
+    if (!m_window)
+        return;
+    // The output of this capture reads them from the settings.
+    const CaptureEffectState effects = m_window->CaptureEffects();
+    m_settings->CaptureCornerRadius = effects.CornerRadius;
+    m_settings->CaptureStrokeWidth = effects.StrokeWidth;
+    m_settings->CaptureStrokeColor = static_cast<int>(effects.StrokeColor);
+    m_settings->CaptureShadow = effects.Shadow;
+    ApplyCaptureEffectPreview();
+}
+
+void CaptureSession::OnWatermarkRequested()
+{
+    if (!m_window)
+        return;
+    if (m_interaction && m_interaction->Annotations())
+        m_interaction->Annotations()->SetAnnotationTool(CaptureAnnotationTool::None);
+    m_window->SetActiveTool(m_window->IsWatermarkOn() ? std::optional<QString>(QStringLiteral("Watermark"))
+                                                      : std::nullopt);
+    m_window->ApplyWatermarkPreview();
+}
+
+void CaptureSession::OnWatermarkChanged()
+{
+    if (!m_window)
+        return;
+    m_window->CaptureWatermarkDefaults(*m_settings);
+    m_window->ApplyWatermarkPreview();
+}
+
 void CaptureSession::TriggerMattingForSelection(std::optional<Core::MattingModelType> model)
 {
     const std::optional<QRect> rect = ResolveFinalRect();
@@ -485,6 +713,14 @@ void CaptureSession::StartLongScrollFromCurrentSelection(ScrollAxis axis)
     }
     m_interaction->StopAutoHoverAnimation(true);
     m_interaction->LongScrollStarted = true;
+    if (CaptureAnnotationController* tools = m_interaction->Annotations()) {
+        // No gesture may go on drawing into a capture that is leaving.
+        tools->ForceAnnotationTool(CaptureAnnotationTool::None);
+        if (tools->CancelEraserGesture)
+            tools->CancelEraserGesture();
+    }
+    if (m_window)
+        m_window->PrepareForLongScrollTransition();
     AppLogger::Debug(QStringLiteral("CaptureSession.StartLongScroll: 隐藏 CaptureWindow，准备启动长截图。Axis=") +
                      (axis == ScrollAxis::Vertical ? QStringLiteral("Vertical") : QStringLiteral("Horizontal")) +
                      QStringLiteral(", Region=") + RectLogText(*rect));
@@ -508,13 +744,17 @@ void CaptureSession::ConfirmCurrentSelection()
     const auto is = [&action](const char16_t* name) {
         return action.compare(QString::fromUtf16(name), Qt::CaseInsensitive) == 0;
     };
-    const auto unavailable = [this](const QString& feature) {
-        if (ResolveFinalRect())
-            ShowFeatureUnavailable(feature);
-    };
-    if (is(u"Ocr") || is(u"OcrToast") || is(u"Vision") || is(u"VisionPrompt") || is(u"Translate") ||
-        is(u"TranslateImageToImage") || is(u"TranslateImageToText") || is(u"TranslateSilent")) {
-        unavailable(action);
+    if (is(u"Ocr")) {
+        TriggerOcrForSelection(QStringLiteral("Window"));
+    } else if (is(u"OcrToast")) {
+        TriggerOcrForSelection(QStringLiteral("Toast"));
+    } else if (is(u"Vision")) {
+        TriggerAiVisionForSelection(false);
+    } else if (is(u"VisionPrompt")) {
+        TriggerAiVisionForSelection(true);
+    } else if (is(u"Translate") || is(u"TranslateImageToImage") || is(u"TranslateImageToText") ||
+               is(u"TranslateSilent")) {
+        TriggerTranslateForSelection();
     } else if (is(u"Matting")) {
         TriggerMattingForSelection(std::nullopt);
     } else if (is(u"MattingGeneral")) {
@@ -526,10 +766,10 @@ void CaptureSession::ConfirmCurrentSelection()
         ConfirmAction.reset();
         if (m_interaction && m_selection && m_selection->HasSelection())
             m_interaction->ApplySelectionVisual(m_selection->Region(), true);
-        unavailable(action);
+        ToggleRecordTool();
     } else if (is(u"RecordQuick") || is(u"QuickRecord")) {
         ConfirmAction.reset();
-        unavailable(action);
+        StartRecordFromCurrentSelection();
     } else if (is(u"Pin") || is(u"Sticker")) {
         CompleteCurrentSelection(CaptureCompletionAction::Sticker);
     } else if (is(u"Save")) {
@@ -550,12 +790,24 @@ void CaptureSession::CompleteCurrentSelection(CaptureCompletionAction action, st
     HideCaptureWindowForCompletion(m_window.get(), m_utcNow);
     if (m_interaction)
         m_interaction->StopAutoHoverAnimation(true);
+    ClearToolForCompletion();
     CaptureCompletion completion;
     completion.Action = action;
     completion.Region = *rect;
     completion.Text = std::move(value);
     completion.MattingModel = mattingModel;
     SettleSuccess(std::move(completion));
+}
+
+void CaptureSession::ClearToolForCompletion()
+{
+    if (!m_window)
+        return;
+    m_window->SetActiveTool(std::nullopt);
+    if (CaptureAnnotationSurface* surface = m_window->AnnotationSurface()) {
+        surface->ReleaseLiveStroke();
+        surface->Redraw();
+    }
 }
 
 void CaptureSession::SettleSuccess(CaptureCompletion completion)
@@ -577,6 +829,7 @@ void CaptureSession::CancelCapture()
     }
     if (m_window)
         m_window->SetOverlayCursor(std::nullopt);
+    ClearToolForCompletion();
     if (m_window) {
         try {
             m_window->CaptureAnnotationDefaults(*m_settings);
@@ -668,8 +921,8 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::ActAsync(Captur
     case CaptureCompletionAction::Clipboard: {
         if (ConfirmAction && *ConfirmAction == WorkflowAction && WorkflowCallback) {
             CaptureOutputEffects none;
-            QImage bitmap =
-                CreateCroppedResultBitmap(m_frame.get(), completion.Region, document, QStringLiteral("组合动作"), none);
+            QImage bitmap = CreateCroppedResultBitmap(m_frame.get(), completion.Region, document, TextLayers(),
+                                                      QStringLiteral("组合动作"), none);
             if (!bitmap.isNull()) {
                 WorkflowCallback(bitmap, completion.Region);
                 HandedOff = true;
@@ -802,8 +1055,8 @@ CaptureOutputEffects CaptureSession::CurrentEffects() const
 }
 
 QImage CaptureSession::CreateCroppedResultBitmap(const CapturedFrame* frame, const QRect& region,
-                                                 const Document& document, const QString& operation,
-                                                 const CaptureOutputEffects& effects) const
+                                                 const Document& document, const TextLayerList* texts,
+                                                 const QString& operation, const CaptureOutputEffects& effects) const
 {
     if (!HasImage(frame))
         return {};
@@ -823,6 +1076,9 @@ QImage CaptureSession::CreateCroppedResultBitmap(const CapturedFrame* frame, con
     if (effects.Watermark)
         Core::Capture::WatermarkEffect::Apply(bitmap, *effects.Watermark);
     Annotations::AnnotationBake::RenderAnnotationsToBitmap(bitmap, captureRect, virtualScreen, &document);
+    if (texts)
+        TextLayerRenderer::RenderTextLayersToBitmap(bitmap, captureRect, *texts, frame->DpiScale(), virtualScreen,
+                                                    &document);
     if (m_selectionPath) {
         m_selectionPath->ApplyAlphaMask(bitmap, captureRect);
         return bitmap;
@@ -834,7 +1090,7 @@ QImage CaptureSession::CreateCroppedResultBitmap(const CapturedFrame* frame, con
 
 void CaptureSession::WriteArchive(const QString& historyId, const QRect& region, const QImage& baked, int effectMargin,
                                   double contentRadiusPx, double strokeWidthPx, bool bakedShadow,
-                                  const Document& document)
+                                  const Document& document, const TextLayerList* texts)
 {
     CaptureStickerArchive::Input input;
     input.HistoryId = historyId;
@@ -847,6 +1103,8 @@ void CaptureSession::WriteArchive(const QString& historyId, const QRect& region,
     input.BakedShadow = bakedShadow;
     input.Shapes =
         TranslateAnnotations(document, region, static_cast<float>(effectMargin), static_cast<float>(effectMargin));
+    input.Texts = TranslateTextSnapshots(texts, region, FrameDpiScale(), m_frame ? m_frame->VirtualRect() : QRect(),
+                                         effectMargin, effectMargin);
     input.ClosedAt = QDateTime::currentDateTime();
     StickerArchiveStore::TryWrite(CaptureStickerArchive::Build(input));
 }
@@ -855,7 +1113,9 @@ QCoro::Task<bool> CaptureSession::CopyResultToClipboardAsync(Frame frame, QRect 
 {
     try {
         const CaptureOutputEffects effects = CurrentEffects();
-        QImage bitmap = CreateCroppedResultBitmap(frame.get(), region, document, QStringLiteral("复制剪贴板"), effects);
+        const TextLayerList* texts = TextLayers();
+        QImage bitmap =
+            CreateCroppedResultBitmap(frame.get(), region, document, texts, QStringLiteral("复制剪贴板"), effects);
         if (bitmap.isNull())
             co_return false;
         // A free-form cut-out lives by its transparency.
@@ -875,11 +1135,12 @@ QCoro::Task<bool> CaptureSession::CopyResultToClipboardAsync(Frame frame, QRect 
                 bitmap, Core::CaptureHistorySource::Clipboard, std::nullopt, m_settings.get());
             if (id) {
                 const Document clean;
-                const QImage cleanImage =
-                    CreateCroppedResultBitmap(frame.get(), region, clean, QStringLiteral("剪贴板干净底图"), effects);
+                const QImage cleanImage = CreateCroppedResultBitmap(frame.get(), region, clean, nullptr,
+                                                                    QStringLiteral("剪贴板干净底图"), effects);
                 if (!cleanImage.isNull()) {
                     Core::CaptureHistoryStore::SaveCleanImage(*id, cleanImage);
-                    WriteArchive(*id, region, bitmap, margin, card.RadiusPx, card.StrokePx, effects.Shadow, document);
+                    WriteArchive(*id, region, bitmap, margin, card.RadiusPx, card.StrokePx, effects.Shadow, document,
+                                 texts);
                 }
             }
         } catch (const std::exception& exception) {
@@ -905,16 +1166,17 @@ std::optional<CaptureSessionResult> CaptureSession::CreateSticker(const Captured
             effects.StrokeColor = 0;
         else
             effects = CurrentEffects();
+        const TextLayerList* texts = TextLayers();
         QImage bitmap = CreateCroppedResultBitmap(
-            frame, region, document, matting ? QStringLiteral("智能抠图") : QStringLiteral("贴图"), effects);
+            frame, region, document, texts, matting ? QStringLiteral("智能抠图") : QStringLiteral("贴图"), effects);
         if (bitmap.isNull())
             return std::nullopt;
         if (!matting && m_host.Stickers().RevealSameImage(bitmap, DuplicateStickerReason))
             return std::nullopt;
         QImage base;
-        if (!document.Shapes().isEmpty()) {
+        if (!document.Shapes().isEmpty() || (texts && !texts->empty())) {
             const Document clean;
-            base = CreateCroppedResultBitmap(frame, region, clean,
+            base = CreateCroppedResultBitmap(frame, region, clean, nullptr,
                                              matting ? QStringLiteral("智能抠图底图") : QStringLiteral("贴图编辑底图"),
                                              effects);
         } else {
@@ -930,10 +1192,11 @@ std::optional<CaptureSessionResult> CaptureSession::CreateSticker(const Captured
             Core::CaptureHistoryStore::SaveCleanImage(*id, base);
         if (id)
             WriteArchive(*id, region, bitmap, margin, effects.CornerRadiusPx, effects.StrokeWidthPx, effects.Shadow,
-                         document);
+                         document, texts);
 
         StickerPinRequest request;
         request.Shapes = TranslateAnnotations(document, region, static_cast<float>(margin), static_cast<float>(margin));
+        request.Texts = TranslateTextSnapshots(texts, region, frame->DpiScale(), frame->VirtualRect(), margin, margin);
         request.InitialScale = frame->DpiScale();
         request.HistoryId = id;
         request.CaptureShadowIntent = effects.Shadow;
@@ -1018,7 +1281,8 @@ std::optional<QString> CaptureSession::SaveResult(const CapturedFrame* frame, co
         const bool saveAs = path && !path->trimmed().isEmpty();
         const QString operation = saveAs ? QStringLiteral("另存为") : QStringLiteral("保存");
         const CaptureOutputEffects effects = CurrentEffects();
-        const QImage bitmap = CreateCroppedResultBitmap(frame, region, document, operation, effects);
+        const TextLayerList* texts = TextLayers();
+        const QImage bitmap = CreateCroppedResultBitmap(frame, region, document, texts, operation, effects);
         if (bitmap.isNull())
             return std::nullopt;
         const QString target = saveAs ? *path : ResolveActionSavePath(*m_settings, QStringLiteral(".png"));
@@ -1043,11 +1307,11 @@ std::optional<QString> CaptureSession::SaveResult(const CapturedFrame* frame, co
             if (id) {
                 const Document clean;
                 const QImage cleanImage =
-                    CreateCroppedResultBitmap(frame, region, clean, QStringLiteral("保存干净底图"), effects);
+                    CreateCroppedResultBitmap(frame, region, clean, nullptr, QStringLiteral("保存干净底图"), effects);
                 if (!cleanImage.isNull()) {
                     Core::CaptureHistoryStore::SaveCleanImage(*id, cleanImage);
                     WriteArchive(*id, region, bitmap, effects.EffectMargin(), effects.CornerRadiusPx,
-                                 effects.StrokeWidthPx, effects.Shadow, document);
+                                 effects.StrokeWidthPx, effects.Shadow, document, texts);
                 }
             }
         } catch (const std::exception& exception) {
@@ -1160,6 +1424,31 @@ CaptureSession::ShapeList CaptureSession::TranslateAnnotations(const Document& d
         }
     }
     return shapes;
+}
+
+const CaptureSession::TextLayerList* CaptureSession::TextLayers() const
+{
+    TextAnnotationController* text = m_window ? m_window->Text() : nullptr;
+    return text ? &text->Layers() : nullptr;
+}
+
+QList<TextLayerSnapshot> CaptureSession::TranslateTextSnapshots(const TextLayerList* texts, const QRect& region,
+                                                                double dpiScale, const QRect& virtualScreen,
+                                                                double offsetX, double offsetY)
+{
+    QList<TextLayerSnapshot> moved;
+    if (!texts)
+        return moved;
+    const double s = dpiScale > 0 && !std::isnan(dpiScale) ? dpiScale : 1.0;
+    for (const auto& layer : *texts) {
+        if (!layer || !layer->Container || !layer->Editor)
+            continue;
+        TextLayerSnapshot snapshot = TextLayerSnapshot::FromLayer(*layer);
+        snapshot.Left = (s * snapshot.Left + virtualScreen.x() - region.x() + offsetX) / s;
+        snapshot.Top = (s * snapshot.Top + virtualScreen.y() - region.y() + offsetY) / s;
+        moved.append(snapshot);
+    }
+    return moved;
 }
 
 // Guards and teardown

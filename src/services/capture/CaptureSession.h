@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 
@@ -60,6 +61,8 @@ class CaptureInteractionState;
 class CaptureMagnifier;
 class CaptureSessionHost;
 struct CaptureOutputEffects;
+struct TextLayerInfo;
+struct TextLayerSnapshot;
 
 // One capture from the request to its result, on the UI thread: the grab on
 // the pool beside the overlay's preparation, the interaction until one
@@ -76,6 +79,7 @@ public:
     using Frame = std::shared_ptr<Core::Capture::CapturedFrame>;
     using Document = Core::Capture::Annotations::AnnotationDocument;
     using ShapeList = QList<Core::Capture::Annotations::AnnotationShapePtr>;
+    using TextLayerList = std::vector<std::unique_ptr<TextLayerInfo>>;
     // The session's tool numbering, never the shared toolbar's.
     using AnnotationTool = CaptureAnnotationTool;
     struct CaptureSnapshot;
@@ -190,6 +194,19 @@ public:
     // Features whose flows are not part of this build say so; the overlay stays.
     void ShowFeatureUnavailable(const QString& feature);
     static inline const QString FeatureUnavailableToast = QStringLiteral("该功能暂未开放");
+    // The feature triggers of the overlay's buttons, keys and confirm actions.
+    void TriggerOcrForSelection(const std::optional<QString>& mode);
+    void TriggerTranslateForSelection();
+    void TriggerAiVisionForSelection(bool askForPrompt);
+    void StartRecordFromCurrentSelection();
+    // The Record tool opens the record options on the selection; again closes them.
+    void ToggleRecordTool();
+    // Back from a recording start to the selection with the Record tool; a
+    // message is shown in a box titled RecordTitle.
+    void BackToSelectionUi(const std::optional<QString>& message = std::nullopt);
+    static inline const QString RecordTitle = QStringLiteral("录屏");
+    // The info pill's effects on the selection, from the settings.
+    void ApplyCaptureEffectPreview();
     // Asks for a path over the overlay, then settles SaveAs with it.
     QCoro::Task<void> SaveAsCurrentSelectionAsync();
     // The committed or drawn selection, else the clicked or hovered
@@ -200,8 +217,9 @@ public:
     static void RestoreCaptureWindowForCompletion(CaptureOverlay* window);
 
     // Output. Every image is the caller's.
+    // The text layers (none: no text) are drawn over the shapes.
     QImage CreateCroppedResultBitmap(const Core::Capture::CapturedFrame* frame, const QRect& region,
-                                     const Document& document, const QString& operation,
+                                     const Document& document, const TextLayerList* texts, const QString& operation,
                                      const CaptureOutputEffects& effects) const;
     QCoro::Task<bool> CopyResultToClipboardAsync(Frame frame, QRect region, const Document& document);
     std::optional<CaptureSessionResult> CreateSticker(const Core::Capture::CapturedFrame* frame, const QRect& region,
@@ -223,6 +241,13 @@ public:
     static bool IsDirectoryAccessible(const QString& path);
     // The document's shapes moved so that the region's corner lands at the offset.
     static ShapeList TranslateAnnotations(const Document& document, const QRect& region, float offsetX, float offsetY);
+    // The text layers moved from the overlay's origin to the output image's,
+    // in DIPs of the same scale.
+    static QList<TextLayerSnapshot> TranslateTextSnapshots(const TextLayerList* texts, const QRect& region,
+                                                           double dpiScale, const QRect& virtualScreen, double offsetX,
+                                                           double offsetY);
+    // The overlay's text layers; none without a window or text.
+    const TextLayerList* TextLayers() const;
 
     // The long-scroll run of a LongScroll completion: the region and axis,
     // no fixed layers, and the capture overlay's cancel and confirm keys.
@@ -304,7 +329,14 @@ private:
     void OnRecordingHotkey();
     CaptureOutputEffects CurrentEffects() const;
     void WriteArchive(const QString& historyId, const QRect& region, const QImage& baked, int effectMargin,
-                      double contentRadiusPx, double strokeWidthPx, bool bakedShadow, const Document& document);
+                      double contentRadiusPx, double strokeWidthPx, bool bakedShadow, const Document& document,
+                      const TextLayerList* texts);
+    void StartDetection();
+    void ClearToolForCompletion();
+    void OnWindowOpened();
+    void OnCaptureEffectChanged();
+    void OnWatermarkRequested();
+    void OnWatermarkChanged();
     double FrameDpiScale() const;
     QString At() const;
 

@@ -46,6 +46,43 @@ void CaptureSession::CaptureSnapshotHistory::CommitSnapshot()
     RefreshUndoButton();
 }
 
+namespace {
+
+QList<TextLayerSnapshot> WrittenTexts(const QList<TextLayerSnapshot>& texts)
+{
+    QList<TextLayerSnapshot> written;
+    for (const TextLayerSnapshot& text : texts) {
+        if (!text.Text.isEmpty())
+            written.append(text);
+    }
+    return written;
+}
+
+bool SameContent(const CaptureSession::CaptureSnapshot& a, const CaptureSession::CaptureSnapshot& b)
+{
+    if (a.Shapes.size() != b.Shapes.size())
+        return false;
+    for (qsizetype i = 0; i < a.Shapes.size(); ++i) {
+        if (a.Shapes[i]->Id() != b.Shapes[i]->Id())
+            return false;
+    }
+    return WrittenTexts(a.Texts) == WrittenTexts(b.Texts);
+}
+
+} // namespace
+
+void CaptureSession::CaptureSnapshotHistory::CommitTextSnapshot()
+{
+    // A new, still blank layer was recorded by the press that added it.
+    CaptureSnapshot now = CreateSnapshot();
+    if (!m_undo.isEmpty() && SameContent(m_undo.last(), now))
+        return;
+    PushUndo(std::move(now));
+    m_savedRedo = std::move(m_redo);
+    m_redo.clear();
+    RefreshUndoButton();
+}
+
 void CaptureSession::CaptureSnapshotHistory::DiscardLatestSnapshot()
 {
     if (!m_undo.isEmpty())

@@ -33,6 +33,9 @@ public:
     CaptureSnapshotHistory(Document& document, CaptureOverlay* window, int capacity);
 
     void CommitSnapshot();
+    // The text controller's step before a text change; nothing when the
+    // newest step already holds this state, blank text layers aside.
+    void CommitTextSnapshot();
     void DiscardLatestSnapshot();
     // False, changing nothing, when there is no step.
     bool Undo();

@@ -35,6 +35,7 @@ StickerArchive CaptureStickerArchive::Build(const Input& input)
     archive.Card.StrokeWidthPx = input.StrokeWidthPx;
     archive.Card.BakedShadow = input.BakedShadow;
     archive.Shapes = input.Shapes;
+    archive.Texts = input.Texts;
     return archive;
 }
 

@@ -29,6 +29,7 @@ public:
         bool BakedShadow = false;
         // Already in the baked image's coordinates.
         QList<Core::Capture::Annotations::AnnotationShapePtr> Shapes;
+        QList<TextLayerSnapshot> Texts;
         QDateTime ClosedAt;
     };
 

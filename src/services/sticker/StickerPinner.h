@@ -3,6 +3,7 @@
 #include "core/capture/annotations/AnnotationShape.h"
 #include "core/capture/selection/CardGeometry.h"
 #include "core/matting/MattingModelType.h"
+#include "services/annotation/TextLayerSnapshot.h"
 
 #include <QImage>
 #include <QList>
@@ -20,6 +21,8 @@ struct StickerPinRequest
     // The picture under the editable annotations; null when there is none.
     QImage CleanImage;
     QList<Core::Capture::Annotations::AnnotationShapePtr> Shapes;
+    // Editable text layers, in DIPs of the content.
+    QList<TextLayerSnapshot> Texts;
     double InitialScale = 1.0;
     std::optional<QString> HistoryId;
     std::optional<bool> CaptureShadowIntent;

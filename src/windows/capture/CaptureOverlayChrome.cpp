@@ -434,9 +434,10 @@ bool CaptureOverlayChrome::RequestWatermark()
 
 bool CaptureOverlayChrome::TryStartRecordByKeyboard()
 {
-    // The recording options strip is not part of this overlay yet: nothing
-    // starts from the keyboard until it is.
-    return false;
+    if (!Is(m_activeTool, "Record") || m_e.RecordOptionsPanel->isHidden())
+        return false;
+    Raise(&Events::RecordStartRequested);
+    return true;
 }
 
 bool CaptureOverlayChrome::TryCancelRecordByKeyboard()

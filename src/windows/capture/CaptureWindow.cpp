@@ -215,6 +215,10 @@ void CaptureWindow::BuildChrome()
         return QRectF((rect.x() - m_physicalBounds.x()) / s, (rect.y() - m_physicalBounds.y()) / s, rect.width() / s,
                       rect.height() / s);
     };
+    host.WatermarkPreviewChanged = [this] {
+        if (m_chrome->IsWatermarkOn())
+            ApplyWatermarkPreview();
+    };
     m_chrome = new CaptureOverlayChrome(std::move(host), m_clock, this);
     WireTextPanel();
 }
@@ -251,7 +255,13 @@ void CaptureWindow::InitializeSelectionModes(bool showModeBar)
         auto* bar = m_chrome->Elements().SelectionModeBar;
         connect(bar, &Controls::CaptureSelectionToolbar::ModeChanged, this,
                 [this, refreshHints](Core::Capture::CaptureSelectionMode mode) {
-                    m_pathEditor->SetMode(mode);
+                    // A capture resets its selection, tool and detection first.
+                    if (m_events.SelectionModeChanged) {
+                        const auto changed = m_events.SelectionModeChanged;
+                        changed(mode);
+                    } else {
+                        m_pathEditor->SetMode(mode);
+                    }
                     refreshHints();
                 });
         connect(bar, &Controls::CaptureSelectionToolbar::FullScreenRequested, this,
@@ -263,6 +273,26 @@ void CaptureWindow::InitializeSelectionModes(bool showModeBar)
     m_chrome->SetModeBarRequested(showModeBar);
     m_chrome->Elements().SelectionModeBar->setVisible(showModeBar && isVisible());
     PlaceToolbar();
+}
+
+bool CaptureWindow::SelectModeBarMode(Core::Capture::CaptureSelectionMode mode)
+{
+    if (!m_pathEditor)
+        return false;
+    m_chrome->Elements().SelectionModeBar->SelectMode(mode);
+    return true;
+}
+
+void CaptureWindow::HideModeBar()
+{
+    m_chrome->Elements().SelectionModeBar->hide();
+}
+
+void CaptureWindow::SetPathPreview(std::optional<QPainterPath> outline, std::optional<QPainterPath> mask)
+{
+    m_selectionLayer->SetPathOutline(std::move(outline));
+    m_selectionLayer->SetPathMask(std::move(mask));
+    m_selectionLayer->update();
 }
 
 Core::Capture::CapturePathEditModel* CaptureWindow::PathEditModel()
@@ -1146,6 +1176,8 @@ void CaptureWindow::SetSelectionRegion(const QRectF& dip)
     m_selectionLayer->SetRegion(dip);
     if (!m_globalMouseDriven)
         m_chrome->EvaluateShortcutHintVisibility();
+    if (m_chrome->IsWatermarkOn())
+        m_annotationLayer->SetWatermarkPreviewBounds(dip);
 }
 
 void CaptureWindow::SetAutoHoverRegion(const QRectF& dip)
@@ -1663,6 +1695,39 @@ void CaptureWindow::SyncCaptureEffectState(const Services::CaptureEffectState& s
 {
     m_chrome->SyncCaptureEffectState(state);
     m_selectionLayer->SetEffectRadiusPx(m_chrome->CaptureEffects().CornerRadius * 4);
+}
+
+void CaptureWindow::SetCaptureEffectPreview(const Services::CaptureEffectPreview& preview)
+{
+    m_selectionLayer->SetEffectRadiusPx(preview.RadiusPx);
+    m_selectionLayer->SetEffectStrokePx(preview.StrokePx);
+    m_selectionLayer->SetEffectStrokeArgb(preview.StrokeArgb);
+    m_selectionLayer->SetEffectShadow(preview.Shadow);
+    m_selectionLayer->SetEffectsVisible(preview.Visible);
+}
+
+void CaptureWindow::SetSelectionBorder(const QString& style, qint32 argb, int thickness)
+{
+    m_selectionLayer->SetSelectionBorderStyle(style);
+    m_selectionLayer->SetSelectionBorderColorArgb(argb);
+    m_selectionLayer->SetSelectionBorderThickness(thickness);
+}
+
+bool CaptureWindow::IsWatermarkOn() const
+{
+    return m_chrome->IsWatermarkOn();
+}
+
+void CaptureWindow::CaptureWatermarkDefaults(Core::AppSettings& settings)
+{
+    if (const Controls::WatermarkOptionsControl* watermark = m_chrome->Options().ExistingWatermarkOptions())
+        watermark->CaptureDefaults(&settings);
+}
+
+void CaptureWindow::ApplyWatermarkPreview()
+{
+    m_annotationLayer->SetWatermarkPreviewBounds(m_selectionLayer->Region());
+    m_annotationLayer->SetWatermarkPreview(CurrentWatermark());
 }
 
 void CaptureWindow::SyncShapeToolState(const Core::Capture::Annotations::RectangleShape& shape)

@@ -132,6 +132,11 @@ public:
     Services::CaptureEffectState CaptureEffects() const override;
     bool IsCaptureEffectHovered() const override;
     void SyncCaptureEffectState(const Services::CaptureEffectState& state) override;
+    void SetCaptureEffectPreview(const Services::CaptureEffectPreview& preview) override;
+    void SetSelectionBorder(const QString& style, qint32 argb, int thickness) override;
+    bool IsWatermarkOn() const override;
+    void CaptureWatermarkDefaults(Core::AppSettings& settings) override;
+    void ApplyWatermarkPreview() override;
     void SyncShapeToolState(const Core::Capture::Annotations::RectangleShape& shape) override;
     void SyncArrowToolState(const Core::Capture::Annotations::ArrowShape& shape) override;
     void SyncCounterToolState(const Core::Capture::Annotations::CounterShape& shape) override;
@@ -144,6 +149,9 @@ public:
     void RefreshSpotlightRadiusPill() override;
     void InitializeSelectionModes(bool showModeBar) override;
     Core::Capture::CapturePathEditModel* PathEditModel() override;
+    bool SelectModeBarMode(Core::Capture::CaptureSelectionMode mode) override;
+    void HideModeBar() override;
+    void SetPathPreview(std::optional<QPainterPath> outline, std::optional<QPainterPath> mask) override;
     std::optional<QRect> ModeBarMonitorRect() const override;
     Controls::CapturePathEditor* PathEditor() const { return m_pathEditor; }
     // Sizes the path editor and places the selection-mode bar.

@@ -5,6 +5,7 @@
 #include "core/settings/AppSettings.h"
 
 #include "../AppTestSupport.h"
+#include "CaptureRoad.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -26,10 +27,10 @@ using Ostrane::App::CommandIpc;
 using Ostrane::App::Program;
 using Ostrane::Core::AppSettings;
 using Tamrix::Test::TamrixProcess;
+using namespace Tamrix::Test::CaptureRoad;
 
 namespace {
 
-constexpr int WaitMs = 20000;
 const QRgb RootColour = qRgb(0x2a, 0x7f, 0x3c);
 // The pattern window, in physical pixels; the selection covers part of it.
 const QRect PatternRect(80, 90, 150, 120);
@@ -69,41 +70,6 @@ protected:
     }
 };
 
-QByteArray Run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(WaitMs))
-        return {};
-    return process.readAllStandardOutput();
-}
-
-void Xdotool(const QStringList& args)
-{
-    QProcess::execute(QStringLiteral("xdotool"), args);
-}
-
-// The overlay over the whole screen, 0 when none is shown.
-QString OverlayId()
-{
-    const QStringList ids =
-        QString::fromUtf8(Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                          QStringLiteral("--name"), QStringLiteral("^Tamrix$")}))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& id : ids) {
-        const QString info = QString::fromUtf8(Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
-        if (info.contains(QStringLiteral("Absolute upper-left X:  0\n")) &&
-            info.contains(QStringLiteral("Absolute upper-left Y:  0\n")))
-            return id;
-    }
-    return {};
-}
-
-QStringList Files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
 } // namespace
 
 class tst_CaptureMainRoad : public QObject
@@ -130,7 +96,6 @@ private:
     // Hotkey, overlay, drag from (100,100) to (300,250).
     void OpenAndDrag();
     void OpenOverlay();
-    void WaitOverlayGone();
     void CheckClipboardHoldsTheSelection();
     void CheckHoldsTheSelection(const QImage& image);
 
@@ -186,27 +151,8 @@ void tst_CaptureMainRoad::OpenAndDrag()
 
 void tst_CaptureMainRoad::OpenOverlay()
 {
-    QVERIFY(OverlayId().isEmpty());
     // The pattern was covered by the last overlay: paint it again before the grab.
-    m_pattern->repaint();
-    QGuiApplication::sync();
-    // The hotkey is taken a moment after the program listens, so a press may
-    // come too early; but a press while a slow start is still opening the
-    // overlay would toggle it again, so each one gets the time a loaded
-    // machine needs.
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+a")});
-        opened = QTest::qWaitFor([] { return !OverlayId().isEmpty(); }, 10'000);
-    }
-    if (!opened && !m_tamrix->IsRunning())
-        QFAIL(qPrintable(QStringLiteral("the program ended with exit code %1 (-1: crashed)").arg(m_tamrix->Finish())));
-    QVERIFY2(opened, "the overlay did not open");
-}
-
-void tst_CaptureMainRoad::WaitOverlayGone()
-{
-    QVERIFY2(QTest::qWaitFor([] { return OverlayId().isEmpty(); }, WaitMs), "the overlay stayed");
+    Tamrix::Test::CaptureRoad::OpenOverlay(*m_tamrix, [this] { m_pattern->repaint(); });
 }
 
 void tst_CaptureMainRoad::CheckClipboardHoldsTheSelection()

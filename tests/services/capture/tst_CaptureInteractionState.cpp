@@ -449,6 +449,14 @@ private slots:
         capture.Drag(Dragged.topLeft(), Dragged.bottomRight() + QPoint(1, 1));
         QVERIFY(!capture.Session->IsSettled());
         QCOMPARE(capture.Session->ConfirmAction, std::nullopt);
+        // The record options are open: Enter starts a recording, Escape closes them.
+        QCOMPARE(capture.Host.LastWindow->ActiveTool(), std::optional<QString>(u"Record"_qs));
+        capture.Key(Qt::Key_Return);
+        QVERIFY(!capture.Session->IsSettled());
+        QCOMPARE(capture.Host.Toasts, QStringList{CaptureSession::FeatureUnavailableToast});
+        capture.Key(Qt::Key_Escape);
+        QVERIFY(!capture.Session->IsSettled());
+        QCOMPARE(capture.Host.LastWindow->ActiveTool(), std::nullopt);
         capture.Session->ConfirmAction = u"Pin"_qs;
         capture.Key(Qt::Key_Return);
         QVERIFY(capture.Result()->StickerCreated);

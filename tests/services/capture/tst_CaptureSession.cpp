@@ -4,6 +4,9 @@
 #include "core/capture/selection/SelectionState.h"
 #include "core/statistics/UsageStatistics.h"
 #include "platform/gestures/MouseActionGesture.h"
+#include "services/annotation/TextAnnotationController.h"
+#include "services/annotation/TextLayerEditor.h"
+#include "services/annotation/TextLayerInfo.h"
 #include "services/capture/CaptureCompletionSource.h"
 #include "services/capture/CaptureInteractionState.h"
 #include "services/capture/CaptureOutputEffects.h"
@@ -238,8 +241,8 @@ private slots:
         const AnnotationDocument document;
         const LogWatch log;
 
-        const QImage crop = session->CreateCroppedResultBitmap(&frame, region, document, QStringLiteral("探针"),
-                                                               CaptureOutputEffects{});
+        const QImage crop = session->CreateCroppedResultBitmap(&frame, region, document, nullptr,
+                                                               QStringLiteral("探针"), CaptureOutputEffects{});
 
         if (expected.isNull()) {
             QVERIFY(crop.isNull());
@@ -249,6 +252,26 @@ private slots:
         } else {
             QVERIFY(ShowsRegion(crop, expected));
         }
+    }
+
+    void textLayersMoveToTheImageOriginKeepingTheirSize()
+    {
+        Ostrane::Windows::CaptureWindow window;
+        window.resize(800, 600);
+        Ostrane::Services::TextAnnotationController& text = *window.Text();
+        text.AddTextAt(QPointF(40, 30))->Editor->SetText(QStringLiteral("moved"));
+        text.EndActiveTextEditing(QStringLiteral("Test"));
+        const Ostrane::Services::TextLayerSnapshot before = text.CreateTextSnapshot().constFirst();
+
+        const QList<Ostrane::Services::TextLayerSnapshot> moved = CaptureSession::TranslateTextSnapshots(
+            &text.Layers(), QRect(90, 60, 200, 100), 1.5, QRect(-30, 0, 1920, 1080), 5, 5);
+
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved[0].Left, (1.5 * 40 - 30 - 90 + 5) / 1.5);
+        QCOMPARE(moved[0].Top, (1.5 * 30 - 60 + 5) / 1.5);
+        QCOMPARE(moved[0].FontSize, before.FontSize);
+        QCOMPARE(moved[0].Text, QStringLiteral("moved"));
+        QVERIFY(CaptureSession::TranslateTextSnapshots(nullptr, QRect(), 1, QRect(), 0, 0).isEmpty());
     }
 
     void cancelWritesToolDefaultsBack()

@@ -1,6 +1,11 @@
 #include "CaptureSessionTestSupport.h"
 
 #include "../../platform/clipboard/ClipboardPrograms.h"
+#include "controls/annotations/TextLayerView.h"
+#include "services/annotation/TextAnnotationController.h"
+#include "services/annotation/TextLayerEditor.h"
+#include "services/annotation/TextLayerInfo.h"
+#include "services/capture/CaptureSnapshotHistory.h"
 #include "support/TestSupport.h"
 #include "windows/sticker/StickerWindow.h"
 
@@ -18,6 +23,7 @@ using Ostrane::Services::CaptureCompletion;
 using Ostrane::Services::CaptureCompletionAction;
 using Ostrane::Services::CaptureSession;
 using Ostrane::Services::CaptureSessionResult;
+using Ostrane::Services::TextLayerInfo;
 using Ostrane::Windows::StickerWindow;
 using Tamrix::Test::RunTask;
 using Tamrix::Test::TestHost;
@@ -213,6 +219,45 @@ private slots:
 
         QTRY_COMPARE(QCursor::pos(), QPoint(400, 300) + step);
         QVERIFY(!session.IsSettled());
+        session.CancelCapture();
+        QCOMPARE(QCoro::waitFor(std::move(*run)), std::nullopt);
+    }
+
+    void textToolClickAddsALayerInOneUndoStep()
+    {
+        TestHost host;
+        CaptureSession session(ScratchSettings(), nullptr, {}, host);
+        std::optional<RunTask> run;
+        QVERIFY(Tamrix::Test::StartAndWaitShown(session, run));
+        QVERIFY(QTest::qWaitForWindowExposed(host.LastWindow.data()));
+        Ostrane::Windows::CaptureWindow& window = *host.LastWindow;
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("120"), QStringLiteral("110"),
+                                          QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                                          QStringLiteral("200"), QStringLiteral("160"), QStringLiteral("mousemove"),
+                                          QStringLiteral("320"), QStringLiteral("260"), QStringLiteral("mouseup"),
+                                          QStringLiteral("1"), QStringLiteral("key"), QStringLiteral("shift+t")}));
+        QTRY_COMPARE(window.ActiveTool(), std::optional<QString>(QStringLiteral("Text")));
+        QVERIFY(!window.TextLayerViewElement());
+
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("150"), QStringLiteral("140"),
+                                          QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_COMPARE(window.Text()->Layers().size(), std::size_t(1));
+        // The layers' view at the bottom of the canvas, under every bar.
+        QVERIFY(window.TextLayerViewElement());
+        QCOMPARE(window.OverlayCanvasElement()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).constFirst(),
+                 static_cast<QWidget*>(window.TextLayerViewElement()));
+        QVERIFY(Tamrix::Test::RunXdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("abc")}));
+        TextLayerInfo* layer = window.Text()->Layers().front().get();
+        QTRY_COMPARE(layer->Editor->toPlainText(), QStringLiteral("abc"));
+        QVERIFY(window.HasActiveTextEditing());
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("key"), QStringLiteral("ctrl+Return")}));
+        QTRY_VERIFY(!window.HasActiveTextEditing());
+        QVERIFY(!session.IsSettled());
+        // The press, the new layer and its text are one step.
+        QCOMPARE(session.SnapshotHistory()->UndoStack().size(), 1);
+        QVERIFY(session.SnapshotHistory()->Undo());
+        QVERIFY(window.Text()->Layers().empty());
         session.CancelCapture();
         QCOMPARE(QCoro::waitFor(std::move(*run)), std::nullopt);
     }

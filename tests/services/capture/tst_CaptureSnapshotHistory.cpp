@@ -89,6 +89,7 @@ private slots:
     void discardAfterCommitRestoresBothStacks_data();
     void discardAfterCommitRestoresBothStacks();
     void undoAndRedoWalkShapesAndTexts();
+    void aBlankNewLayerMakesNoSecondTextStep();
     void restoredTextLayersAreErasedAgain();
     void emptyStacksChangeNothing();
     void undoButtonFollowsTheUndoStack();
@@ -164,6 +165,32 @@ void tst_CaptureSnapshotHistory::discardAfterCommitRestoresBothStacks()
     // The saved redo steps are given back once only.
     history.DiscardLatestSnapshot();
     QCOMPARE(Identity(history.RedoStack()), redoBefore);
+}
+
+void tst_CaptureSnapshotHistory::aBlankNewLayerMakesNoSecondTextStep()
+{
+    AnnotationDocument document;
+    TextOverlay window;
+    window.Host = std::make_unique<TextTestHost>();
+    TextAnnotationController& text = window.Host->Controller();
+    History history(document, &window, 100);
+
+    // The press commits, then adds the layer; its first focus asks again.
+    history.CommitSnapshot();
+    TextLayerInfo* layer = text.AddTextAt({20, 30});
+    history.CommitTextSnapshot();
+    QCOMPARE(history.UndoStack().size(), 1);
+    layer->Editor->SetText(QStringLiteral("typed"));
+    text.EndActiveTextEditing(QStringLiteral("Test"));
+    QVERIFY(history.Undo());
+    QVERIFY(text.CreateTextSnapshot().isEmpty());
+
+    // A later edit of written text is a step of its own.
+    QVERIFY(history.Redo());
+    history.CommitTextSnapshot();
+    QCOMPARE(history.UndoStack().size(), 2);
+    history.CommitTextSnapshot();
+    QCOMPARE(history.UndoStack().size(), 2);
 }
 
 void tst_CaptureSnapshotHistory::undoAndRedoWalkShapesAndTexts()

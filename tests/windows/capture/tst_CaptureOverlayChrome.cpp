@@ -471,7 +471,7 @@ private slots:
         QCOMPARE(settings.TextFontSize, 31.0);
     }
 
-    void textHostValidRectAndLazyView()
+    void textHostValidRect()
     {
         CaptureWindow window;
         window.resize(1600, 900);
@@ -486,16 +486,8 @@ private slots:
         CaptureOverlayEvents events;
         events.TextSnapshotRequested = [&] { ++snapshots; };
         window.SetEvents(events);
-        QVERIFY(!window.TextLayerViewElement());
-        window.SetActiveTool(u"Text"_qs);
-        QVERIFY(!window.TextLayerViewElement());
-        window.Text()->AddTextAt(QPointF(50, 50));
-        QVERIFY(window.TextLayerViewElement());
-        // At the bottom of the canvas, under every bar.
-        QCOMPARE(window.OverlayCanvasElement()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).constFirst(),
-                 static_cast<QWidget*>(window.TextLayerViewElement()));
         window.RequestTextSnapshot();
-        QVERIFY(snapshots >= 1);
+        QCOMPARE(snapshots, 1);
     }
 
     void textPopupsAreCanvasChildrenAndCloseWhenTheTextToolGoes()

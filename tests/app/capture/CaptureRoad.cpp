@@ -1,0 +1,90 @@
+#include "CaptureRoad.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+namespace Tamrix::Test::CaptureRoad {
+
+QByteArray Run(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(WaitMs))
+        return {};
+    return process.readAllStandardOutput();
+}
+
+void Xdotool(const QStringList& args)
+{
+    QProcess::execute(QStringLiteral("xdotool"), args);
+}
+
+QStringList VisibleWindows(const QString& namePattern)
+{
+    return QString::fromUtf8(Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                             QStringLiteral("--name"), namePattern}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString OverlayId()
+{
+    for (const QString& id : VisibleWindows(QStringLiteral("^Tamrix$"))) {
+        const QString info = QString::fromUtf8(Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
+        if (info.contains(QStringLiteral("Absolute upper-left X:  0\n")) &&
+            info.contains(QStringLiteral("Absolute upper-left Y:  0\n")))
+            return id;
+    }
+    return {};
+}
+
+QStringList Files(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+void OpenOverlay(TamrixProcess& tamrix, const std::function<void()>& beforeGrab)
+{
+    QVERIFY(OverlayId().isEmpty());
+    if (beforeGrab)
+        beforeGrab();
+    QGuiApplication::sync();
+    // The hotkey is taken a moment after the program listens, so a press may
+    // come too early.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+a")});
+        opened = QTest::qWaitFor([] { return !OverlayId().isEmpty(); }, 10'000);
+    }
+    if (!opened && !tamrix.IsRunning())
+        QFAIL(qPrintable(QStringLiteral("the program ended with exit code %1 (-1: crashed)").arg(tamrix.Finish())));
+    QVERIFY2(opened, "the overlay did not open");
+}
+
+void WaitOverlayGone()
+{
+    QVERIFY2(QTest::qWaitFor([] { return OverlayId().isEmpty(); }, WaitMs), "the overlay stayed");
+}
+
+void ClearClipboard()
+{
+    Run(QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"), QStringLiteral("/dev/null")});
+}
+
+QImage WaitClipboardPng()
+{
+    const auto targets = [] {
+        return Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                             QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")});
+    };
+    if (!QTest::qWaitFor([&] { return targets().contains("image/png"); }, WaitMs))
+        return {};
+    return QImage::fromData(
+        Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                      QStringLiteral("image/png"), QStringLiteral("-o")}),
+        "PNG");
+}
+
+} // namespace Tamrix::Test::CaptureRoad

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "../AppTestSupport.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The real program's capture overlay driven from outside: xdotool input,
+// xwininfo and xclip read-backs. Every wait ends on what the screen shows.
+namespace Tamrix::Test::CaptureRoad {
+
+constexpr int WaitMs = 20000;
+
+// The program's standard output, empty when it did not end in time.
+QByteArray Run(const QString& program, const QStringList& args);
+void Xdotool(const QStringList& args);
+// Visible top-level windows whose name matches the pattern.
+QStringList VisibleWindows(const QString& namePattern);
+// The overlay over the whole screen; empty when none is shown.
+QString OverlayId();
+QStringList Files(const QString& folder);
+
+// The capture hotkey until the overlay is up. A press while a slow start is
+// still opening the overlay would toggle it again, so each press gets the
+// time a loaded machine needs. beforeGrab runs first (repaint what the last
+// overlay covered).
+void OpenOverlay(TamrixProcess& tamrix, const std::function<void()>& beforeGrab = {});
+void WaitOverlayGone();
+
+void ClearClipboard();
+// The clipboard's PNG once it offers one; null when none came.
+QImage WaitClipboardPng();
+
+} // namespace Tamrix::Test::CaptureRoad
