@@ -144,12 +144,12 @@ void tst_HistoryImageViewerWindow::storedBoxesAreMarkedInThePicture()
                                        Line(u"other"_qs, QRectF(40, 120, 80, 20)),
                                        Line(u"hello!"_qs, QRectF(300, 200, 4, 4))}));
     HistoryImageViewerWindow* viewer = HistoryImageViewerWindow::ShowFor(Cards(), 0, u"  hello "_qs);
-    QSignalSpy applied(viewer, &HistoryImageViewerWindow::HighlightApplied);
-    QVERIFY(applied.wait(10000));
+    // Stored boxes may already be read when the pool is quicker than this
+    // thread: the highlight then comes before ShowFor returns.
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->MatchText(), u"找到 2 处匹配「hello」"_qs, 10000);
     viewer->resize(1100, 760);
     viewer->show();
     viewer->FitToWindow();
-    QCOMPARE(viewer->MatchText(), u"找到 2 处匹配「hello」"_qs);
     QVERIFY(viewer->MatchToastVisible());
     QVERIFY(viewer->HighlightToggleVisible());
     const QList<QRectF> boxes = viewer->Canvas()->Boxes();
@@ -182,7 +182,7 @@ void tst_HistoryImageViewerWindow::recognitionOnlyWithAKeyword()
 
     QSignalSpy applied(viewer, &HistoryImageViewerWindow::HighlightApplied);
     HistoryImageViewerWindow::ShowFor(Cards(), 0, u"world"_qs);
-    QVERIFY(applied.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), 10000);
     QCOMPARE(engine->Calls.load(), 1);
     QCOMPARE(viewer->MatchText(), u"找到 1 处匹配「world」"_qs);
     // Stored with the record: the next look needs no recognition.
