@@ -4,6 +4,8 @@
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include "support/TestSupport.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPoint>
@@ -64,6 +66,26 @@ inline Ostrane::Windows::StickerWindow* OpenSticker(const QImage& image, const Q
     if (!opened.wait(20000))
         return nullptr;
     return sticker;
+}
+
+// A focused text sticker of TwoLineTextLayout's lines over image, its content
+// at contentAt, once its text has its layout; null when it never got there.
+inline Ostrane::Windows::StickerWindow* OpenTwoLineTextSticker(const QImage& image, const QPoint& contentAt)
+{
+    using Ostrane::Windows::StickerWindow;
+    const Tamrix::Test::LogWatch log;
+    auto* sticker =
+        new StickerWindow(image, QStringLiteral("selectable sticker text\nx"), TwoLineTextLayout(), QImage(), {}, 0);
+    QSignalSpy opened(sticker, &StickerWindow::Opened);
+    sticker->SetStickerScreenPosition(contentAt);
+    sticker->show();
+    Ostrane::Windows::StickerFocusManager::SetFocus(sticker);
+    if (!opened.wait(20000))
+        return nullptr;
+    const bool laidOut = QTest::qWaitFor(
+        [&log] { return log.Contains(QStringLiteral("INFO"), QStringLiteral("[缩放诊断] 文本贴图账本收口 账本(")); },
+        20000);
+    return laidOut ? sticker : nullptr;
 }
 
 } // namespace StickerDesktop

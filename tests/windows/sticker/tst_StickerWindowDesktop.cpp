@@ -139,16 +139,9 @@ void tst_StickerWindowDesktop::selectableTextSelectsAndItsBlankSpaceDrags()
     settings->StickerSelectionToolbar = false;
     QVERIFY(settings->Save());
 
-    const Ostrane::Core::TextLayoutInfo layout = StickerDesktop::TwoLineTextLayout();
-    const Tamrix::Test::LogWatch log;
-    auto* sticker = new StickerWindow(Picture(300, 80), u"selectable sticker text\nx"_qs, layout, QImage(), {}, 0);
+    auto* sticker = StickerDesktop::OpenTwoLineTextSticker(Picture(300, 80), QPoint(200, 200));
+    QVERIFY(sticker);
     QPointer<StickerWindow> guard(sticker);
-    QSignalSpy opened(sticker, &StickerWindow::Opened);
-    sticker->SetStickerScreenPosition(QPoint(200, 200));
-    sticker->show();
-    StickerFocusManager::SetFocus(sticker);
-    QVERIFY(opened.wait(5000));
-    QTRY_VERIFY(log.Contains(u"INFO"_qs, u"[缩放诊断] 文本贴图账本收口 账本("_qs));
     Settle();
 
     auto* text = sticker->TextBlock();
