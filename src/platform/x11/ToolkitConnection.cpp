@@ -10,9 +10,11 @@ namespace Ostrane::Platform::X11 {
 
 void ToolkitConnection::Sync()
 {
-    if (!qGuiApp)
+    // A console application has no toolkit connection (qGuiApp would cast it blindly).
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
         return;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return;
     xcb_connection_t* connection = x11->connection();

@@ -86,7 +86,7 @@ private:
 void ToolkitPositionSync::Watch(QWidget* window)
 {
     if (window == nullptr || !window->isWindow() ||
-        window->findChild<PositionSyncFilter*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
+        window->findChild<QObject*>(QStringLiteral("ToolkitPositionSync"), Qt::FindDirectChildrenOnly) != nullptr)
         return;
     new PositionSyncFilter(window);
 }

@@ -12,6 +12,7 @@ namespace Ostrane::Windows {
 ModalOverOverlay::ModalOverOverlay(CaptureWindow* overlay, QDialog& dialog)
     : m_overlay(overlay)
     , m_dialog(&dialog)
+    , m_watched(&dialog)
 {
     if (!overlay) {
         m_givenBack = true;
@@ -50,7 +51,7 @@ void ModalOverOverlay::UseOwnFileDialog(QFileDialog& dialog)
 
 bool ModalOverOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_dialog) {
+    if (watched == m_watched) {
         if (event->type() == QEvent::Show) {
             // The keyboard can only be grabbed once the window is mapped:
             // right after show() has returned.

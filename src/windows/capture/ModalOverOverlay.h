@@ -5,6 +5,7 @@
 
 class QDialog;
 class QFileDialog;
+class QWidget;
 
 namespace Ostrane::Windows {
 
@@ -44,7 +45,11 @@ private:
     void GiveBack();
 
     QPointer<CaptureWindow> m_overlay;
-    QPointer<QDialog> m_dialog;
+    // A widget, not a dialog: the dialog's destruction hides it when it is no
+    // QDialog any more, and the filter still hears of that.
+    QPointer<QWidget> m_dialog;
+    // Compared by address: later in the destruction it is no widget either.
+    const QObject* m_watched = nullptr;
     bool m_givenBack = false;
     bool m_keyboardTaken = false;
 };

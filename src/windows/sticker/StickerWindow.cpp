@@ -26,6 +26,7 @@
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerImageAdjustController.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerPinSync.h"
 #include "windows/sticker/StickerPresetMenuController.h"
 #include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerTextBlock.h"
@@ -148,6 +149,10 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
 StickerWindow::~StickerWindow()
 {
     StickerRegistry::Remove(this);
+    // The base class still hides the window on its way out: the pin must not
+    // hear of it, this object is no sticker by then.
+    if (m_pin)
+        removeEventFilter(m_pin);
     // A sticker deleted without closing leaves the right-click catch too.
     if (m_clickThrough)
         SyncPenetrationRegistry(nullptr, this);
