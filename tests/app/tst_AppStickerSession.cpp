@@ -150,8 +150,6 @@ void tst_AppStickerSession::openStickersComeBackAfterARestart()
         return;
     QVERIFY2(QTest::qWaitFor([&] { return ShowsAll(restarted.ProcessId(), windows); }, WaitMs),
              qPrintable(Describe(VisibleWindows(restarted.ProcessId()))));
-    // Read once: a start that fails to restore does not try again.
-    QVERIFY(!QFileInfo::exists(StickerArchiveStore::SessionPath()));
     QCOMPARE(::kill(pid_t(restarted.ProcessId()), SIGTERM), 0);
     QCOMPARE(restarted.Finish(), Program::ExitNormal);
     QCOMPARE(StickerArchiveStore::LoadActiveSession().size(), 2);

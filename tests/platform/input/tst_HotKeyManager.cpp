@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -213,8 +214,12 @@ private slots:
         auto manager = Make();
         QVERIFY(manager->Register(KeyChord::Ctrl | KeyChord::Shift, VkA));
         // The server's own auto-repeat, fast, seen as the presses the pump reads.
+        // It goes off again: a later test's press held 50 ms on a loaded
+        // machine would otherwise repeat.
         QProcess::execute(QStringLiteral("xset"),
                           {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("30"), QStringLiteral("50")});
+        const auto repeatOff = qScopeGuard(
+            [] { QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("off")}); });
         auto seen = std::make_shared<Presses>();
         const auto token = m_window->AddMessageHandler([seen](const WindowMessage& message) {
             if (message.Msg == WindowMessage::WmXEvent && message.WParam == XCB_KEY_PRESS)
