@@ -1,88 +1,67 @@
 #pragma once
 
-#include "platform/messaging/UiDispatcher.h"
+#include <QString>
 
-#include <QGuiApplication>
-
-#include <chrono>
-#include <condition_variable>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace Ostrane::Platform {
 
 // Runs clipboard work on the UI thread, the only thread that may touch
-// QClipboard, and waits for it: inline on the UI thread, else posted at input
-// priority. Empty optional when there is no GUI application or the UI thread
-// did not start the work within timeoutMs; work that did not start by then
-// never runs, work that started is waited for to its end. Errors of fn are
-// raised here.
+// QClipboard, in attempts: attempt(n), n from 1, gives its value, or nothing to
+// be tried again pauseMs(n) later with the event loop running in between (a
+// claim the server refused is retried once QClipboard has handled what is
+// waiting; no nested event loop, so no callback runs inside an attempt).
+//
+// Off the UI thread the caller waits for the end; the work is posted at input
+// priority and never runs if the UI thread did not start it within timeoutMs.
+// On the UI thread the first attempt runs inline; if it asks for another, the
+// call returns Pending and the rest follow from the event loop, a failure among
+// them logged after lateFailureText. Errors of an attempt the caller waits for
+// are raised to it.
 class ClipboardUiThreadCall
 {
 public:
     ClipboardUiThreadCall() = delete;
 
-    template<class T> static std::optional<T> Run(std::function<T()> fn, int timeoutMs)
+    enum class Outcome
     {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            return std::nullopt;
-        if (UiDispatcher::IsUiThread())
-            return fn();
+        Done,
+        // On the UI thread: later attempts follow from the event loop.
+        Pending,
+        // No GUI application, or the UI thread did not start the work in time.
+        NotRun
+    };
 
-        struct Call
-        {
-            std::mutex Lock;
-            std::condition_variable Changed;
-            enum class Stage
-            {
-                Waiting,
-                Running,
-                Done,
-                Abandoned
-            } Now = Stage::Waiting;
-            std::optional<T> Result;
-            std::exception_ptr Error;
-        };
-        auto call = std::make_shared<Call>();
-        const bool posted = UiDispatcher::Post(UiDispatcher::Priority::Input, [call, fn = std::move(fn)] {
-            {
-                const std::lock_guard guard(call->Lock);
-                if (call->Now == Call::Stage::Abandoned)
-                    return;
-                call->Now = Call::Stage::Running;
-            }
-            std::optional<T> result;
-            std::exception_ptr error;
-            try {
-                result.emplace(fn());
-            } catch (...) {
-                error = std::current_exception();
-            }
-            {
-                const std::lock_guard guard(call->Lock);
-                call->Result = std::move(result);
-                call->Error = error;
-                call->Now = Call::Stage::Done;
-            }
-            call->Changed.notify_all();
-        });
-        if (!posted)
-            return std::nullopt;
+    template<class T> struct Result
+    {
+        Outcome State = Outcome::NotRun;
+        std::optional<T> Value;
+    };
 
-        std::unique_lock lock(call->Lock);
-        if (!call->Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                    [&] { return call->Now != Call::Stage::Waiting; })) {
-            call->Now = Call::Stage::Abandoned;
-            return std::nullopt;
-        }
-        call->Changed.wait(lock, [&] { return call->Now == Call::Stage::Done; });
-        if (call->Error)
-            std::rethrow_exception(call->Error);
-        return std::move(call->Result);
+    template<class T>
+    static Result<T> Run(std::function<std::optional<T>(int attempt)> attempt, std::function<int(int attempt)> pauseMs,
+                         int timeoutMs, const QString& lateFailureText)
+    {
+        auto value = std::make_shared<std::optional<T>>();
+        const Outcome outcome = RunAttempts(
+            [attempt = std::move(attempt), value](int n) {
+                *value = attempt(n);
+                return value->has_value();
+            },
+            std::move(pauseMs), timeoutMs, lateFailureText);
+        Result<T> result;
+        result.State = outcome;
+        if (outcome == Outcome::Done)
+            result.Value = std::move(*value);
+        return result;
     }
+
+private:
+    // attempt(n) is true once the work ended.
+    static Outcome RunAttempts(std::function<bool(int)> attempt, std::function<int(int)> pauseMs, int timeoutMs,
+                               const QString& lateFailureText);
 };
 
 } // namespace Ostrane::Platform

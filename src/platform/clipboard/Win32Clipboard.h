@@ -22,8 +22,11 @@ namespace Ostrane::Platform {
 // process.
 //
 // Reads never raise (they give nothing); writes succeed or raise an
-// InvalidOperationError that names the failing step and its error code.
-// Nothing here logs.
+// InvalidOperationError that names the failing step and its error code. A
+// claim the server refuses is tried again from the UI thread's event loop;
+// called on the UI thread, a write whose first claim was refused returns at
+// once (not Written) and finishes from the event loop, which logs a failure.
+// Nothing else here logs.
 class Win32Clipboard
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/clipboard/ClipboardImageCodec.h"
 #include "platform/clipboard/ClipboardUiThreadCall.h"
+#include "platform/messaging/UiDispatcher.h"
 #include "platform/native/InvalidOperationError.h"
 #include "platform/native/NativeError.h"
 #include "platform/native/NativeMethods.h"
@@ -13,7 +14,6 @@
 #include <QMimeData>
 #include <QSet>
 #include <QStringDecoder>
-#include <QThread>
 #include <QUrl>
 
 #include <memory>
@@ -180,41 +180,51 @@ std::unique_ptr<QMimeData> BuildMimeData(const QList<ClipboardFormatEntry>& entr
     return mime;
 }
 
-// On the UI thread: the content goes to QClipboard, which must then own the
-// clipboard. QClipboard claims it with the time of the last X event it
-// handled; the server ignores a claim older than the current owner's, so a
-// refused claim is tried again once QClipboard has handled what is waiting
-// (the other program's claim among it). shouldWrite is asked before every
-// attempt, since work handled meanwhile may have changed its answer.
-ClipboardWriteResult PutOnClipboard(const std::function<std::unique_ptr<QMimeData>()>& build,
-                                    const std::function<bool()>& shouldWrite)
+// One attempt on the UI thread: the content goes to QClipboard, which must
+// then own the clipboard. QClipboard claims it with the time of the last X
+// event it handled; the server ignores a claim older than the current owner's,
+// so a refused claim (nothing returned) is tried again once QClipboard has
+// handled what is waiting, the other program's claim among it. shouldWrite is
+// asked before every attempt, since work handled meanwhile may have changed
+// its answer.
+std::optional<ClipboardWriteResult> PutOnClipboard(const std::function<std::unique_ptr<QMimeData>()>& build,
+                                                   const std::function<bool()>& shouldWrite, int attempt)
 {
-    for (int attempt = 1;; ++attempt) {
-        // Usually the first retry wins at once; later ones wait for a busy server.
-        if (attempt > 2)
-            QThread::msleep(Win32Clipboard::RetryPauseMs);
-        if (attempt > 1)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (shouldWrite && !shouldWrite())
-            return {};
-        std::unique_ptr<QMimeData> mime = build();
-        const bool empty = mime->formats().isEmpty();
-        QGuiApplication::clipboard()->setMimeData(mime.release(), QClipboard::Clipboard);
-        if (empty || QtConnectionOwnsClipboard())
-            return {true, X11ClipboardChannel::Instance().SequenceNumber()};
-        if (attempt == Win32Clipboard::WriteAttempts)
-            ThrowStepFailure(QStringLiteral("SetClipboardData"));
-    }
+    if (shouldWrite && !shouldWrite())
+        return ClipboardWriteResult{};
+    std::unique_ptr<QMimeData> mime = build();
+    const bool empty = mime->formats().isEmpty();
+    QGuiApplication::clipboard()->setMimeData(mime.release(), QClipboard::Clipboard);
+    if (empty || QtConnectionOwnsClipboard())
+        return ClipboardWriteResult{true, X11ClipboardChannel::Instance().SequenceNumber()};
+    if (attempt == Win32Clipboard::WriteAttempts)
+        ThrowStepFailure(QStringLiteral("SetClipboardData"));
+    return std::nullopt;
 }
 
-ClipboardWriteResult WriteOnUiThread(const std::function<std::unique_ptr<QMimeData>()>& build,
-                                     const std::function<bool()>& shouldWrite)
+// Usually the first retry wins at once; later ones wait for a busy server.
+int PauseAfterAttempt(int attempt)
 {
-    const std::optional<ClipboardWriteResult> result = ClipboardUiThreadCall::Run<ClipboardWriteResult>(
-        [&build, &shouldWrite] { return PutOnClipboard(build, shouldWrite); }, Win32Clipboard::UiThreadTimeoutMs);
-    if (!result)
-        ThrowStepFailure(QStringLiteral("OpenClipboard"));
-    return *result;
+    return attempt == 1 ? 0 : Win32Clipboard::RetryPauseMs;
+}
+
+ClipboardWriteResult WriteOnUiThread(std::function<std::unique_ptr<QMimeData>()> build,
+                                     std::function<bool()> shouldWrite)
+{
+    const auto result = ClipboardUiThreadCall::Run<ClipboardWriteResult>(
+        [build = std::move(build), shouldWrite = std::move(shouldWrite)](int attempt) {
+            return PutOnClipboard(build, shouldWrite, attempt);
+        },
+        &PauseAfterAttempt, Win32Clipboard::UiThreadTimeoutMs, QStringLiteral("Win32Clipboard 稍后写入剪贴板失败："));
+    switch (result.State) {
+    case ClipboardUiThreadCall::Outcome::Done:
+        return *result.Value;
+    case ClipboardUiThreadCall::Outcome::Pending:
+        return {};
+    case ClipboardUiThreadCall::Outcome::NotRun:
+        break;
+    }
+    ThrowStepFailure(QStringLiteral("OpenClipboard"));
 }
 
 // The write with its attempts; a failure names the operation.
@@ -354,7 +364,7 @@ ClipboardWriteResult Win32Clipboard::SetClipboardFormats(const QList<ClipboardFo
         for (qsizetype i = 0; i < entries.size(); ++i)
             if (entries[i].Data.isEmpty())
                 throw InvalidOperationError(u"第 " + QString::number(i) + u" 个格式数据为空，放弃还原。");
-        return WriteOnUiThread([&entries] { return BuildMimeData(entries); }, shouldWrite);
+        return WriteOnUiThread([entries] { return BuildMimeData(entries); }, shouldWrite);
     } catch (const std::exception& error) {
         throw InvalidOperationError(u"Win32Clipboard.SetClipboardFormats 失败：" + QString::fromUtf8(error.what()));
     }

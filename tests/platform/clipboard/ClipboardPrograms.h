@@ -6,11 +6,24 @@
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QTest>
+#include <QtConcurrent>
 
 #include <memory>
 #include <optional>
 
 namespace Tamrix::Test {
+
+// Runs fn on a pool thread while this (the UI) thread keeps serving the
+// clipboard, and so handles what the server sent it meanwhile.
+template<class F> auto OffUiThread(F fn)
+{
+    auto future = QtConcurrent::run(fn);
+    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10'000))
+        qFatal("work on the pool thread did not end");
+    if constexpr (!std::is_void_v<decltype(fn())>)
+        return future.result();
+}
 
 // Other programs on the test's X server that own or read the clipboard.
 

@@ -16,6 +16,7 @@
 using Ostrane::Core::ClipboardService;
 using Ostrane::Platform::ClipboardImageCodec;
 using Ostrane::Platform::Win32Clipboard;
+using Tamrix::Test::OffUiThread;
 using Tamrix::Test::XclipOwner;
 using Tamrix::Test::XclipRead;
 
@@ -177,7 +178,8 @@ private slots:
         notes.write("not an image");
         notes.close();
         QVERIFY(Filled(qRgb(5, 6, 7), 6, 5).save(picture, "PNG"));
-        Win32Clipboard::WriteFileDrop({text, Tamrix::Test::ScratchPath(u"missing.png"_qs), picture});
+        const QStringList files{text, Tamrix::Test::ScratchPath(u"missing.png"_qs), picture};
+        OffUiThread([&] { Win32Clipboard::WriteFileDrop(files); });
 
         const QImage image = ClipboardService::TryGetImageFromClipboardFile();
         QCOMPARE(image.size(), QSize(6, 5));

@@ -1,13 +1,12 @@
 #include "ClipboardPrograms.h"
 
-#include "platform/native/InvalidOperationError.h"
 #include "platform/clipboard/Win32Clipboard.h"
+#include "platform/messaging/UiDispatcher.h"
+#include "platform/native/InvalidOperationError.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QFuture>
 #include <QTest>
-#include <QtConcurrent>
 
 #include <optional>
 #include <stdexcept>
@@ -15,24 +14,16 @@
 using Ostrane::Platform::ClipboardFormatEntry;
 using Ostrane::Platform::ClipboardSnapshot;
 using Ostrane::Platform::InvalidOperationError;
+using Ostrane::Platform::UiDispatcher;
 using Ostrane::Platform::Win32Clipboard;
 using Tamrix::Test::ChildClipboardOwner;
+using Tamrix::Test::OffUiThread;
 using Tamrix::Test::XclipOwner;
 using Tamrix::Test::XclipRead;
 
 namespace {
 
 constexpr int GenerousMs = 10'000;
-
-// Runs fn on a pool thread while this (the UI) thread keeps serving the clipboard.
-template<class F> auto OffUiThread(F fn)
-{
-    auto future = QtConcurrent::run(fn);
-    if (!QTest::qWaitFor([&] { return future.isFinished(); }, GenerousMs))
-        qFatal("work on the pool thread did not end");
-    if constexpr (!std::is_void_v<decltype(fn())>)
-        return future.result();
-}
 
 ClipboardFormatEntry Entry(const QString& name, const QByteArray& data)
 {
@@ -130,8 +121,10 @@ private slots:
     void textReachesOtherPrograms()
     {
         const quint32 before = Win32Clipboard::GetClipboardSequenceNumber();
+        // The last test's xclip went away unseen by QClipboard, so the claim may
+        // finish from the event loop.
         Win32Clipboard::SetText(u"你好 abc"_qs);
-        QVERIFY(Win32Clipboard::GetClipboardSequenceNumber() != before);
+        QTRY_VERIFY_WITH_TIMEOUT(Win32Clipboard::GetClipboardSequenceNumber() != before, GenerousMs);
         QCOMPARE(XclipRead("UTF8_STRING"), u"你好 abc"_qs.toUtf8());
         QCOMPARE(Win32Clipboard::TryGetText(), u"你好 abc"_qs);
 
@@ -147,7 +140,37 @@ private slots:
         XclipOwner owner("UTF8_STRING", "theirs");
         QVERIFY(owner.WaitUntilOwner());
         Win32Clipboard::SetText(u"ours"_qs);
-        QCOMPARE(XclipRead("UTF8_STRING"), QByteArray("ours"));
+        QTRY_COMPARE_WITH_TIMEOUT(XclipRead("UTF8_STRING"), QByteArray("ours"), GenerousMs);
+    }
+
+    // QClipboard claims with the time of the last X event it handled, so a
+    // claim made before it has handled another program's is refused. The
+    // retry comes from the event loop, never from a loop nested in the write.
+    void refusedClaimIsRetriedFromTheEventLoop()
+    {
+        XclipOwner handled("UTF8_STRING", "handled");
+        QVERIFY(handled.WaitUntilOwner());
+        {
+            XclipOwner unhandled("UTF8_STRING", "not yet handled");
+            QVERIFY(unhandled.WaitUntilOwner(false));
+            const quint32 before = Win32Clipboard::GetClipboardSequenceNumber();
+            bool writing = true;
+            bool ranInsideTheWrite = false;
+            QVERIFY(UiDispatcher::Post(UiDispatcher::Priority::Input, [&] { ranInsideTheWrite = writing; }));
+            Win32Clipboard::SetText(u"ours"_qs);
+            writing = false;
+            QVERIFY(!ranInsideTheWrite);
+            QCOMPARE(Win32Clipboard::GetClipboardSequenceNumber(), before);
+            QTRY_COMPARE_WITH_TIMEOUT(XclipRead("UTF8_STRING"), QByteArray("ours"), GenerousMs);
+        }
+
+        XclipOwner unhandled("UTF8_STRING", "not yet handled");
+        QVERIFY(unhandled.WaitUntilOwner(false));
+        const auto written = OffUiThread(
+            [] { return Win32Clipboard::SetClipboardFormats({Entry(u"UTF8_STRING"_qs, "from a worker")}); });
+        QVERIFY(written.Written);
+        QCOMPARE(written.SequenceNumber, Win32Clipboard::GetClipboardSequenceNumber());
+        QCOMPARE(XclipRead("UTF8_STRING"), QByteArray("from a worker"));
     }
 
     void argumentErrors()
@@ -201,7 +224,7 @@ private slots:
 
         XclipOwner other("UTF8_STRING", "something else");
         QVERIFY(other.WaitUntilOwner());
-        const auto result = Win32Clipboard::SetClipboardFormats(snapshot.Entries);
+        const auto result = OffUiThread([&] { return Win32Clipboard::SetClipboardFormats(snapshot.Entries); });
         QVERIFY(result.Written);
         QCOMPARE(result.SequenceNumber, Win32Clipboard::GetClipboardSequenceNumber());
         QCOMPARE(XclipRead("UTF8_STRING"), QByteArray("hello"));
@@ -211,7 +234,10 @@ private slots:
 
     void snapshotOfOwnContent()
     {
-        Win32Clipboard::SetClipboardFormats({Entry(u"text/plain"_qs, "mine"), Entry(u"image/png"_qs, "not really")});
+        OffUiThread([] {
+            Win32Clipboard::SetClipboardFormats(
+                {Entry(u"text/plain"_qs, "mine"), Entry(u"image/png"_qs, "not really")});
+        });
         const ClipboardSnapshot snapshot = Win32Clipboard::CaptureAllFormats();
         QVERIFY(snapshot.Captured && snapshot.CanRestore);
         QCOMPARE(snapshot.Entries.size(), 2);

@@ -218,8 +218,9 @@ private slots:
         // machine would otherwise repeat.
         QProcess::execute(QStringLiteral("xset"),
                           {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("30"), QStringLiteral("50")});
-        const auto repeatOff = qScopeGuard(
-            [] { QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("off")}); });
+        const auto repeatOff = qScopeGuard([] {
+            QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("off")});
+        });
         auto seen = std::make_shared<Presses>();
         const auto token = m_window->AddMessageHandler([seen](const WindowMessage& message) {
             if (message.Msg == WindowMessage::WmXEvent && message.WParam == XCB_KEY_PRESS)
