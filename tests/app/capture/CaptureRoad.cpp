@@ -28,6 +28,13 @@ QStringList VisibleWindows(const QString& namePattern)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString FocusedWindowName()
+{
+    return QString::fromUtf8(
+               Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}))
+        .trimmed();
+}
+
 QString OverlayId()
 {
     for (const QString& id : VisibleWindows(QStringLiteral("^Tamrix$"))) {

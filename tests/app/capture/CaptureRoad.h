@@ -20,6 +20,8 @@ QByteArray Run(const QString& program, const QStringList& args);
 void Xdotool(const QStringList& args);
 // Visible top-level windows whose name matches the pattern.
 QStringList VisibleWindows(const QString& namePattern);
+// The name of the window that has the keyboard focus.
+QString FocusedWindowName();
 // The overlay over the whole screen; empty when none is shown.
 QString OverlayId();
 QStringList Files(const QString& folder);

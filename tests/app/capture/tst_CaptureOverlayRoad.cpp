@@ -481,6 +481,9 @@ void tst_CaptureOverlayRoad::toolbarButtonsAnswer()
     } else if (outcome == u"dialog") {
         QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("截图另存为")).isEmpty(); }, WaitMs),
                  "no save-as dialog");
+        // Shown is not yet focused on a slow machine; an Escape before would go to the overlay.
+        QVERIFY2(QTest::qWaitFor([] { return FocusedWindowName() == u"截图另存为"; }, WaitMs),
+                 qPrintable(FocusedWindowName()));
         Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
         QVERIFY(QTest::qWaitFor([] { return VisibleWindows(QStringLiteral("截图另存为")).isEmpty(); }, WaitMs));
     } else if (outcome == u"file") {
