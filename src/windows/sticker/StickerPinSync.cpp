@@ -204,7 +204,7 @@ void StickerPinSync::SchedulePinWheelSettle()
     if (!m_settle) {
         m_settle = new QTimer(this);
         m_settle->setSingleShot(true);
-        m_settle->setInterval(WheelSettleMs);
+        m_settle->setInterval(m_settleMs);
         connect(m_settle, &QTimer::timeout, this, &StickerPinSync::OnWheelSettled);
     }
     m_settle->start();
@@ -214,6 +214,13 @@ void StickerPinSync::StopWheelSettle()
 {
     if (m_settle)
         m_settle->stop();
+}
+
+void StickerPinSync::SetWheelSettleMs(int ms)
+{
+    m_settleMs = ms;
+    if (m_settle)
+        m_settle->setInterval(ms);
 }
 
 bool StickerPinSync::WheelSettlePending() const

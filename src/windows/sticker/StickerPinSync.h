@@ -37,6 +37,9 @@ public:
     void DeactivatePin();
     void SchedulePinWheelSettle();
     void StopWheelSettle();
+    // The quiet time after the last notch before the open gesture commits by
+    // itself; a test lengthens it to see the other commits.
+    void SetWheelSettleMs(int ms);
     void VerifyPinAlignmentOnInput();
     QString TakePinStats();
     void Dispose();
@@ -60,6 +63,7 @@ private:
     StickerWindow& m_owner;
     std::unique_ptr<LayeredPinSurface> m_surface;
     QTimer* m_settle = nullptr;
+    int m_settleMs = WheelSettleMs;
     PinSyncGate m_gate;
     QString m_lastFailure;
     bool m_active = false;

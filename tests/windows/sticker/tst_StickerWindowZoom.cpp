@@ -8,6 +8,7 @@
 #include "services/sticker/StickerZoomMath.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerFrameScheduler.h"
+#include "windows/sticker/StickerPinSync.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QAction>
@@ -122,6 +123,8 @@ void tst_StickerWindowZoom::threeNotchesZoomAndCommitOnDeactivation()
     Settle();
     const quintptr id = sticker->winId();
     QTRY_VERIFY(StickerDesktop::IsActive(id));
+    // A loaded machine must not let the gesture settle before the deactivation.
+    sticker->PinSync()->SetWheelSettleMs(3'600'000);
     QVERIFY(MouseTo(400, 300));
     Settle();
     for (int i = 0; i < 3; ++i)
