@@ -201,10 +201,10 @@ void tst_ImageBackgroundModel::analyzeAndRepair_data()
                                      << true;
     {
         // Above the first stroke, inside the block but off the ring.
-        Fixture speck = Lettered(
+        Fixture offLevel = Lettered(
             Paint(40, 20, QRectF(8, 6, 24, 8), [](int x, int y) { return x == 10 && y == 5 ? Grey(202) : Grey(200); }));
         QTest::newRow("flat, a neighbour 2 levels off is passed over")
-            << speck << usual << solid << true << 0 << -1 << uint(Grey(30)) << true << true;
+            << offLevel << usual << solid << true << 0 << -1 << uint(Grey(30)) << true << true;
     }
     {
         Fixture full = Flat();
