@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Ostrane::Core {
+
+// How the background behind one recognised text line looks.
+enum class BackgroundKind
+{
+    Solid = 0,
+    Gradient = 1,
+    Texture = 2,
+    Complex = 3,
+};
+
+} // namespace Ostrane::Core
