@@ -1,13 +1,13 @@
 #include "core/recording/FfmpegProcess.h"
 
 #include "base/logging/AppLogger.h"
-#include "base/util/FlagGuard.h"
 #include "platform/process/BoundedRun.h"
 #include "platform/process/ChildProcessLauncher.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QLocale>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -116,7 +116,9 @@ void FfmpegProcess::OnFinished()
     if (m_exitReported.exchange(true))
         return;
     const bool exitedEarly = m_startTime.elapsed() < EarlyExitMs;
-    const FlagGuard inHandler(m_inExitHandler);
+    // A handler may delete this object.
+    const QPointer<FfmpegProcess> self(this);
+    m_inExitHandler = true;
     try {
         emit UnexpectedExited(exitedEarly);
     } catch (const std::exception& error) {
@@ -124,6 +126,8 @@ void FfmpegProcess::OnFinished()
     } catch (...) {
         AppLogger::Warn(QStringLiteral("FfmpegProcess: 退出通知处理异常"));
     }
+    if (self)
+        m_inExitHandler = false;
 }
 
 void FfmpegProcess::GracefulStop(int limitMs) noexcept

@@ -43,6 +43,7 @@ private slots:
     void stderrTailKeepsTheLastCharacters();
     void anExitNobodyAskedForIsReportedOnce_data();
     void anExitNobodyAskedForIsReportedOnce();
+    void aHandlerMayDeleteTheProcess();
     void gracefulStopLetsFfmpegFinishItsFile();
     void aChildThatIgnoresQIsKilledWithItsGroup();
     void killFastReportsNoExit();
@@ -109,6 +110,16 @@ void tst_FfmpegProcess::anExitNobodyAskedForIsReportedOnce()
     process->KillFast();
     process->Dispose();
     QCOMPARE(exited.size(), 1);
+}
+
+void tst_FfmpegProcess::aHandlerMayDeleteTheProcess()
+{
+    const QString fake = WriteScript(ScratchPath(u"failing-ffmpeg"_qs), u"echo 'Invalid argument' >&2\nexit 1"_qs);
+    auto process = FfmpegProcess::Start(fake, {});
+    QSignalSpy destroyed(process.get(), &QObject::destroyed);
+    connect(process.get(), &FfmpegProcess::UnexpectedExited, this, [&process] { process.reset(); });
+    QVERIFY(destroyed.wait(30000));
+    QVERIFY(!process);
 }
 
 void tst_FfmpegProcess::gracefulStopLetsFfmpegFinishItsFile()
