@@ -1,0 +1,41 @@
+#include "platform/process/ChildProcessLauncher.h"
+
+#include <QProcess>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace Ostrane::Platform {
+
+void ChildProcessLauncher::Prepare(QProcess& process)
+{
+    const pid_t parent = ::getpid();
+    // Runs in the child between fork and exec: async-signal-safe calls only.
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent died before the signal was armed: nobody would end us.
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+}
+
+bool ChildProcessLauncher::Start(QProcess& process, const QString& program, const ProcessArguments& arguments)
+{
+    Prepare(process);
+    process.start(program, arguments.List());
+    return process.waitForStarted();
+}
+
+void ChildProcessLauncher::KillGroup(const QProcess& process)
+{
+    // Never 0 or 1: kill(-0) would hit our own group, kill(-1) everyone.
+    const qint64 pid = process.processId();
+    if (process.state() == QProcess::NotRunning || pid <= 1)
+        return;
+    ::kill(-static_cast<pid_t>(pid), SIGKILL);
+}
+
+} // namespace Ostrane::Platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/process/ProcessArguments.h"
+
+#include <QString>
+
+class QProcess;
+
+namespace Ostrane::Platform {
+
+// Starts every child process the program runs for recording and playback
+// (ffmpeg). A child gets a process group of its own, so that it can be
+// killed with the processes it started, and SIGKILL when its parent goes.
+// That signal follows the thread that started the child (prctl(2)): start a
+// long-lived child from a thread that outlives it (the UI thread or an
+// engine's own thread), never from a pool thread that may retire meanwhile.
+class ChildProcessLauncher
+{
+public:
+    ChildProcessLauncher() = delete;
+
+    // Sets the child modifier of process; Start does it too.
+    static void Prepare(QProcess& process);
+
+    // Prepares process and starts program with the arguments (a list, no
+    // shell). False, with process.errorString() telling why, when the
+    // program could not be launched.
+    static bool Start(QProcess& process, const QString& program, const ProcessArguments& arguments);
+
+    // SIGKILL to the child's process group: the child and what it started.
+    // Nothing when the child is not running.
+    static void KillGroup(const QProcess& process);
+};
+
+} // namespace Ostrane::Platform
