@@ -87,8 +87,8 @@ bool Matches(const QRegularExpression& pattern, const QString& text)
 bool IsAbbreviation(const QString& word)
 {
     static const QStringList abbreviations{
-        u"mr."_qs,  u"mrs."_qs, u"ms."_qs,   u"dr."_qs,  u"prof."_qs, u"vs."_qs, u"etc."_qs,
-        u"e.g."_qs, u"i.e."_qs, u"no."_qs,   u"fig."_qs, u"inc."_qs,  u"co."_qs, u"ltd."_qs,
+        u"mr."_qs,  u"mrs."_qs, u"ms."_qs, u"dr."_qs,  u"prof."_qs, u"vs."_qs, u"etc."_qs,
+        u"e.g."_qs, u"i.e."_qs, u"no."_qs, u"fig."_qs, u"inc."_qs,  u"co."_qs, u"ltd."_qs,
     };
     return abbreviations.contains(word, Qt::CaseInsensitive);
 }
@@ -212,7 +212,7 @@ QString OcrNaturalFlow::JoinParagraphLines(const QStringList& lines)
 }
 
 QList<QList<OcrResultBox>> OcrNaturalFlow::GroupBoxesIntoParagraphs(const QList<OcrResultBox>& lines,
-                                                                   double medianHeight, double medianGap)
+                                                                    double medianHeight, double medianGap)
 {
     QList<QList<OcrResultBox>> paragraphs;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -316,8 +316,8 @@ bool OcrNaturalFlow::IsCjk(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x3000 && u <= 0x303F) ||
-           (u >= 0xFF00 && u <= 0xFFEF) || u == 0x2014 || u == 0x2026 || u == 0x2018 || u == 0x2019 ||
-           u == 0x201C || u == 0x201D;
+           (u >= 0xFF00 && u <= 0xFFEF) || u == 0x2014 || u == 0x2026 || u == 0x2018 || u == 0x2019 || u == 0x201C ||
+           u == 0x201D;
 }
 
 bool OcrNaturalFlow::IsCjkPunct(QChar c)

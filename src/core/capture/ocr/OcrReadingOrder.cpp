@@ -24,8 +24,7 @@ class Occupancy
 public:
     explicit Occupancy(int extent)
         : m_marked(static_cast<std::size_t>(extent), 0)
-    {
-    }
+    {}
 
     // Marks [low, high) relative to the layout's origin, clipped to it.
     void Mark(float low, float high)
@@ -184,11 +183,12 @@ QList<QList<OcrQuad>> OcrReadingOrder::SplitIntoColumns(const QList<OcrQuad>& ba
     if (left.size() < 2 || right.size() < 2)
         return fallback;
     if (AppLogger::IsVerbose())
-        AppLogger::Debug(QStringLiteral("版面分栏: 检出栏间空白 %1px（阈值 %2px），分割线 x≈%3，左栏 %4 框 / 右栏 %5 框")
-                             .arg(gutter)
-                             .arg(WithoutDecimals(threshold), WithoutDecimals(divider))
-                             .arg(left.size())
-                             .arg(right.size()));
+        AppLogger::Debug(
+            QStringLiteral("版面分栏: 检出栏间空白 %1px（阈值 %2px），分割线 x≈%3，左栏 %4 框 / 右栏 %5 框")
+                .arg(gutter)
+                .arg(WithoutDecimals(threshold), WithoutDecimals(divider))
+                .arg(left.size())
+                .arg(right.size()));
     return {left, right};
 }
 

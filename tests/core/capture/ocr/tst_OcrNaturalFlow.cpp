@@ -27,7 +27,7 @@ Lines Stacked(const QStringList& texts)
     return lines;
 }
 
-const QString Title = u"第一章节标题文字"_qs;                       // 8 characters
+const QString Title = u"第一章节标题文字"_qs;                          // 8 characters
 const QString Twenty = u"正文内容正文内容正文内容正文内容正文内容"_qs; // 20
 const QString Twelve = u"正文内容正文内容正文内容"_qs;                 // 12
 
@@ -57,8 +57,7 @@ void tst_OcrNaturalFlow::formatNaturalText_data()
     // Counted, the four tall blank lines would make the median height 300
     // and hide the gap of 40 before "delta".
     QTest::newRow("blank lines are not measured")
-        << (Lines{Line(u"alpha"_qs, 0, 0), Line(u"beta"_qs, 0, 26), Line(u"gamma"_qs, 0, 52),
-                  Line(u"delta"_qs, 0, 112)}
+        << (Lines{Line(u"alpha"_qs, 0, 0), Line(u"beta"_qs, 0, 26), Line(u"gamma"_qs, 0, 52), Line(u"delta"_qs, 0, 112)}
             << Line(u" "_qs, 0, 140, 300, 300) << Line(u" "_qs, 0, 140, 300, 300) << Line(u" "_qs, 0, 140, 300, 300)
             << Line(u" "_qs, 0, 140, 300, 300))
         << u"alpha beta gamma\ndelta"_qs;
@@ -94,13 +93,13 @@ void tst_OcrNaturalFlow::formatNaturalText_data()
         << Lines{Line(Title + u'：', 0, 0, 160), Line(Twenty, 0, 26, 400)} << Title + u'：' + Twenty;
 
     // A sentence end before an upper-case start breaks; these do not end one.
-    for (const QString& end : {u"We met Mr."_qs, u"for instance e.g."_qs, u"see chapter 12."_qs,
-                               u"we paid ５."_qs, u"go to httpbin.org."_qs, u"read and/or."_qs, u"in C:\\dir."_qs})
+    for (const QString& end : {u"We met Mr."_qs, u"for instance e.g."_qs, u"see chapter 12."_qs, u"we paid ５."_qs,
+                               u"go to httpbin.org."_qs, u"read and/or."_qs, u"in C:\\dir."_qs})
         QTest::newRow(qPrintable(u"no sentence end: "_qs + end))
             << Stacked({end, u"Smith came"_qs}) << end + u" Smith came"_qs;
     for (const QString& end : {u"We met him."_qs, u"Really?"_qs, u"他说“好。”"_qs, u"就这样。"_qs})
-        QTest::newRow(qPrintable(u"a sentence end: "_qs + end)) << Stacked({end, u"Smith came"_qs})
-                                                                << end + u"\nSmith came"_qs;
+        QTest::newRow(qPrintable(u"a sentence end: "_qs + end))
+            << Stacked({end, u"Smith came"_qs}) << end + u"\nSmith came"_qs;
     QTest::newRow("a sentence end before a lower-case start joins")
         << Stacked({u"We met him."_qs, u"then we left"_qs}) << u"We met him. then we left"_qs;
     QTest::newRow("a sentence end before a gap")
@@ -108,17 +107,17 @@ void tst_OcrNaturalFlow::formatNaturalText_data()
                  Line(u"and went home"_qs, 0, 80)}
         << u"We met him.\nSmith came then we left.\nand went home"_qs;
 
-    QTest::newRow("a hyphenated word")
-        << Stacked({u"the inter-"_qs, u"national day"_qs}) << u"the international day"_qs;
+    QTest::newRow("a hyphenated word") << Stacked({u"the inter-"_qs, u"national day"_qs})
+                                       << u"the international day"_qs;
     QTest::newRow("a hyphen before a capital")
         << Stacked({u"the Inter-"_qs, u"National day"_qs}) << u"the Inter- National day"_qs;
     QTest::newRow("two CJK lines") << Stacked({u"今天天气很好"_qs, u"我们去公园"_qs}) << u"今天天气很好我们去公园"_qs;
     QTest::newRow("CJK then Latin") << Stacked({u"中文和"_qs, u"English mixed"_qs}) << u"中文和 English mixed"_qs;
 
     // Side by side: no overlap, the second line's top above the first's bottom.
-    QTest::newRow("side-by-side blocks")
-        << Lines{Line(u"left block text"_qs, 0, 0, 200), Line(u"right block text"_qs, 300, 0, 200)}
-        << u"left block text\nright block text"_qs;
+    QTest::newRow("side-by-side blocks") << Lines{Line(u"left block text"_qs, 0, 0, 200),
+                                                  Line(u"right block text"_qs, 300, 0, 200)}
+                                         << u"left block text\nright block text"_qs;
 }
 
 void tst_OcrNaturalFlow::formatNaturalText()

@@ -104,10 +104,10 @@ void tst_OcrReadingOrder::readingOrder_data()
                                       << QList<int>{2, 1, 0};
     QTest::newRow("one box") << QList<OcrQuad>{Box(5, 5, 5, 5)} << QList<int>{0};
     // Rows of a two-column band interleave when read as one column.
-    QTest::newRow("column by column")
-        << QList<OcrQuad>{Box(0, 0, 400, 20),   Box(600, 0, 400, 20),  Box(0, 30, 400, 20),
-                          Box(600, 30, 400, 20), Box(0, 60, 400, 20),  Box(600, 60, 400, 20)}
-        << QList<int>{0, 2, 4, 1, 3, 5};
+    QTest::newRow("column by column") << QList<OcrQuad>{Box(0, 0, 400, 20),  Box(600, 0, 400, 20),
+                                                        Box(0, 30, 400, 20), Box(600, 30, 400, 20),
+                                                        Box(0, 60, 400, 20), Box(600, 60, 400, 20)}
+                                      << QList<int>{0, 2, 4, 1, 3, 5};
     // The full-width paragraph below a wide gap is a band of its own, so it
     // neither closes the gutter above nor joins a column.
     QTest::newRow("two columns over a full-width band")
@@ -172,15 +172,15 @@ void tst_OcrReadingOrder::columns_data()
     QTest::newRow("a gutter of 39 does not") << ColumnsAt(481, 520) << Groups{{0, 1, 2, 3}};
     QTest::newRow("three boxes") << QList<OcrQuad>{Box(0, 0, 400, 20), Box(600, 0, 400, 20), Box(0, 30, 400, 20)}
                                  << Groups{{0, 1, 2}};
-    QTest::newRow("a gutter at the edge") << QList<OcrQuad>{Box(0, 0, 100, 20), Box(150, 0, 850, 20),
-                                                            Box(0, 30, 100, 20), Box(150, 30, 850, 20)}
-                                          << Groups{{0, 1, 2, 3}};
+    QTest::newRow("a gutter at the edge")
+        << QList<OcrQuad>{Box(0, 0, 100, 20), Box(150, 0, 850, 20), Box(0, 30, 100, 20), Box(150, 30, 850, 20)}
+        << Groups{{0, 1, 2, 3}};
     QTest::newRow("a page number beside a column")
         << QList<OcrQuad>{Box(0, 0, 480, 20), Box(0, 30, 480, 20), Box(0, 60, 480, 20), Box(900, 60, 100, 20)}
         << Groups{{0, 1, 2, 3}};
     QTest::newRow("three columns make two")
-        << QList<OcrQuad>{Box(0, 0, 300, 20),   Box(350, 0, 300, 20),  Box(700, 0, 300, 20),
-                          Box(0, 30, 300, 20),  Box(350, 30, 300, 20), Box(700, 30, 300, 20)}
+        << QList<OcrQuad>{Box(0, 0, 300, 20),  Box(350, 0, 300, 20),  Box(700, 0, 300, 20),
+                          Box(0, 30, 300, 20), Box(350, 30, 300, 20), Box(700, 30, 300, 20)}
         << Groups{{0, 3}, {1, 2, 4, 5}};
     const auto narrow = [](float width) {
         return QList<OcrQuad>{Box(0, 0, 15, 20), Box(width - 15, 0, 15, 20), Box(0, 30, 15, 20),
@@ -247,8 +247,8 @@ void tst_OcrReadingOrder::verticalLayouts_data()
     QTest::newRow("no vertical line") << five << Counts{5, 0, 0, 0}
                                       << QStringList{u"300"_qs, u"100"_qs, u"500"_qs, u"200"_qs, u"400"_qs}
                                       << QString();
-    QTest::newRow("one line kept") << QList<OcrResultBox>{Line(300)} << Counts{3, 3, 0, 3}
-                                   << QStringList{u"300"_qs} << QString();
+    QTest::newRow("one line kept") << QList<OcrResultBox>{Line(300)} << Counts{3, 3, 0, 3} << QStringList{u"300"_qs}
+                                   << QString();
 }
 
 void tst_OcrReadingOrder::verticalLayouts()

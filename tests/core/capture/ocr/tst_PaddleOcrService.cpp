@@ -339,11 +339,10 @@ void tst_PaddleOcrService::pagesInReadingOrder_data()
         << QStringList{left.join(QString()), right.join(QString()), below.join(QString())}.join(u'\n')
         << u"版面分栏: 检出栏间空白 "_qs;
 
-    QTest::newRow("two paragraphs")
-        << Rows({PageRow{0, {{60, left.at(0)}}}, PageRow{0, {{60, left.at(1)}}}, PageRow{90, {{60, below.at(0)}}},
-                 PageRow{0, {{60, below.at(1)}}}})
-        << QStringList{left.at(0), left.at(1), below.at(0), below.at(1)}
-        << left.at(0) + left.at(1) + u'\n' + below.at(0) + below.at(1) << QString();
+    QTest::newRow("two paragraphs") << Rows({PageRow{0, {{60, left.at(0)}}}, PageRow{0, {{60, left.at(1)}}},
+                                             PageRow{90, {{60, below.at(0)}}}, PageRow{0, {{60, below.at(1)}}}})
+                                    << QStringList{left.at(0), left.at(1), below.at(0), below.at(1)}
+                                    << left.at(0) + left.at(1) + u'\n' + below.at(0) + below.at(1) << QString();
 }
 
 void tst_PaddleOcrService::pagesInReadingOrder()
@@ -363,7 +362,8 @@ void tst_PaddleOcrService::pagesInReadingOrder()
     QCOMPARE(texts, lines);
     QCOMPARE(result.Text, text);
     if (!log.isEmpty())
-        QVERIFY2(watch.Contains(u"DEBUG"_qs, log), qPrintable(watch.Messages(u"DEBUG"_qs).filter(u"版面"_qs).join(u'\n')));
+        QVERIFY2(watch.Contains(u"DEBUG"_qs, log),
+                 qPrintable(watch.Messages(u"DEBUG"_qs).filter(u"版面"_qs).join(u'\n')));
 }
 
 void tst_PaddleOcrService::alpha_data()
