@@ -5,9 +5,12 @@
 // the CPU arena off (kept), on, and off with glibc mallopt thresholds; the
 // resident memory before, during and after the idle eviction. The PP-OCRv4
 // models of the components cache stand in for the component.
+// The reading order and the paragraph joining on a synthetic 2,000-line page.
 //   build/bench/bench_OcrPipeline [rounds] [png folder]
 // The PNGs stay in the folder for bench/ocr-peer (the peer comparison).
 
+#include "core/capture/ocr/OcrNaturalFlow.h"
+#include "core/capture/ocr/OcrReadingOrder.h"
 #include "core/capture/ocr/PaddleOcrService.h"
 #include "core/onnx/OnnxRuntime.h"
 #include "core/onnx/OnnxSession.h"
@@ -133,6 +136,40 @@ double DetectionMedian(const QString& model, bool arena, int rounds)
     return MedianOf(samples);
 }
 
+// A dense two-column page of 2,000 lines on 40,000 rows, reversed so the
+// sort has work: the layout analysis and the paragraph joining alone.
+void LayoutFigures(int rounds)
+{
+    using Core::Capture::OcrQuad;
+    QList<OcrQuad> boxes;
+    QList<Core::Capture::OcrResultBox> lines;
+    for (int i = 1000; i-- > 0;) {
+        for (const float x : {40.0f, 1000.0f}) {
+            const float y = 20.0f + 40.0f * static_cast<float>(i);
+            boxes.append(
+                {cv::Point2f(x, y), cv::Point2f(x + 880, y), cv::Point2f(x + 880, y + 28), cv::Point2f(x, y + 28)});
+            Core::Capture::OcrResultBox line;
+            line.Text = i % 7 == 0 ? u"第一节。"_qs : u"The quick brown fox jumps over the lazy dog"_qs;
+            line.Bounds = QRectF(x, y, 880, 28);
+            lines.append(line);
+        }
+    }
+    std::vector<double> sorts;
+    std::vector<double> texts;
+    for (int i = 0; i < rounds; ++i) {
+        QList<OcrQuad> copy = boxes;
+        QElapsedTimer timer;
+        timer.start();
+        Core::Capture::OcrReadingOrder::SortBoxesByReadingOrder(copy);
+        sorts.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        const QString text = Core::Capture::OcrNaturalFlow::FormatNaturalText(lines);
+        texts.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("layout of 2000 lines: reading order %.2f ms, natural text %.2f ms\n", MedianOf(sorts),
+                MedianOf(texts));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -160,6 +197,7 @@ int main(int argc, char* argv[])
     std::printf("ONNX Runtime %s, %d session threads, %d rounds, pages in %s\n",
                 qPrintable(Core::Onnx::OnnxRuntime::Shared()->Version()), PaddleOcrService::SessionThreadCount(),
                 rounds, qPrintable(folder));
+    LayoutFigures(rounds);
     const double residentBefore = ResidentMiB();
     {
         const std::shared_ptr<Core::Capture::OcrLineRecognizer> shared =

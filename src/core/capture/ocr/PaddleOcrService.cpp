@@ -4,6 +4,7 @@
 #include "core/capture/ocr/OcrDetection.h"
 #include "core/capture/ocr/OcrDictionary.h"
 #include "core/capture/ocr/OcrNaturalFlow.h"
+#include "core/capture/ocr/OcrReadingOrder.h"
 #include "core/capture/ocr/OcrRecognition.h"
 #include "core/deps/DependencyManager.h"
 #include "core/onnx/OnnxSession.h"
@@ -362,12 +363,15 @@ OcrResultData PaddleOcrService::RunOcrPipelineCoreImpl(const QImage& bitmap)
     const auto maxX = static_cast<float>(width);
     const auto maxY = static_cast<float>(height);
     OcrResultData result;
+    OcrReadingOrder::RecognitionCounts counts;
     for (const OcrQuad& quad : quads) {
         const cv::Mat crop = OcrDetection::CropRegion(prepared.Padded, quad);
         if (crop.empty())
             continue;
+        ++counts.Recognised;
         Reading reading;
         if (OcrRecognition::IsVertical(crop)) {
+            ++counts.Vertical;
             cv::Mat clockwise;
             cv::Mat counterClockwise;
             cv::rotate(crop, clockwise, cv::ROTATE_90_CLOCKWISE);
@@ -381,6 +385,7 @@ OcrResultData PaddleOcrService::RunOcrPipelineCoreImpl(const QImage& bitmap)
                                  .arg(ccw.Text.size())
                                  .arg(Fixed(ccw.Confidence, 3))
                                  .arg(takeClockwise ? QStringLiteral("CW") : QStringLiteral("CCW")));
+            ++(takeClockwise ? counts.Clockwise : counts.CounterClockwise);
             reading = takeClockwise ? std::move(cw) : std::move(ccw);
             reading.Edges.reset();
         } else {
@@ -408,6 +413,7 @@ OcrResultData PaddleOcrService::RunOcrPipelineCoreImpl(const QImage& bitmap)
         box.Index = static_cast<int>(result.Lines.size());
         result.Lines.append(std::move(box));
     }
+    OcrReadingOrder::OrderVerticalLayout(result.Lines, counts);
     result.Text = OcrNaturalFlow::FormatNaturalText(result.Lines);
     AppLogger::Debug(QStringLiteral("========== OCR 完成 =========="));
     AppLogger::Debug(QStringLiteral("共识别 %1 行, 字符数=%2").arg(result.Lines.size()).arg(result.Text.size()));

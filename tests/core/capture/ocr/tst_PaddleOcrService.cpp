@@ -1,3 +1,4 @@
+#include "core/capture/ocr/OcrNaturalFlow.h"
 #include "core/capture/ocr/PaddleOcrService.h"
 #include "core/onnx/OnnxRuntime.h"
 #include "core/settings/AppSettings.h"
@@ -12,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 using Ostrane::Core::AppSettings;
+using Ostrane::Core::Capture::OcrNaturalFlow;
 using Ostrane::Core::Capture::OcrResultBox;
 using Ostrane::Core::Capture::OcrResultData;
 using Ostrane::Core::Capture::OcrWordRegion;
@@ -60,6 +64,46 @@ QImage Page()
     painter.setPen(Qt::black);
     for (qsizetype i = 0; i < PageLines.size(); ++i)
         painter.drawText(QRect(60, 40 + 80 * int(i), 1100, 40), Qt::AlignLeft | Qt::AlignVCenter, PageLines.at(i));
+    return page;
+}
+
+// Characters drawn top to bottom, one column per text, the first at the right.
+QImage VerticalPoem(const QStringList& columns)
+{
+    QImage page(120 * int(columns.size()) + 80, 300, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setFont(PixelFont(40));
+    painter.setPen(Qt::black);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const int x = page.width() - 100 - 120 * int(c);
+        for (qsizetype i = 0; i < columns.at(c).size(); ++i)
+            painter.drawText(QRect(x, 30 + 44 * int(i), 40, 44), Qt::AlignCenter, columns.at(c).at(i));
+    }
+    return page;
+}
+
+// Rows of texts 36 pixels apart, the first row at the top; each row a list
+// of (x, text). Every extra gap adds to the row's top.
+struct PageRow
+{
+    int Gap = 0;
+    QList<std::pair<int, QString>> Texts;
+};
+QImage Rows(const QList<PageRow>& rows)
+{
+    QImage page(1280, 600, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setFont(PixelFont(22));
+    painter.setPen(Qt::black);
+    int y = 40;
+    for (const PageRow& row : rows) {
+        y += row.Gap;
+        for (const auto& [x, text] : row.Texts)
+            painter.drawText(QRect(x, y, 1240 - x, 36), Qt::AlignLeft | Qt::AlignVCenter, text);
+        y += 36;
+    }
     return page;
 }
 
@@ -114,6 +158,8 @@ private slots:
     void readsEveryLineOfAPage();
     void charactersOfAPage();
     void smallImagesComeBackInTheCallersPixels();
+    void pagesInReadingOrder_data();
+    void pagesInReadingOrder();
     void alpha_data();
     void alpha();
     void hasPartialAlpha_data();
@@ -210,10 +256,8 @@ void tst_PaddleOcrService::readsEveryLineOfAPage()
     const OcrResultData& result = m_page;
     QVERIFY(!result.Error);
     QCOMPARE(result.Lines.size(), PageLines.size());
-    QStringList texts;
     for (qsizetype i = 0; i < result.Lines.size(); ++i) {
         const OcrResultBox& line = result.Lines.at(i);
-        texts.append(line.Text);
         // Latin word spaces are dropped by these models at this size.
         QCOMPARE(WithoutSpaces(line.Text), WithoutSpaces(PageLines.at(i)));
         QCOMPARE(line.Index, int(i));
@@ -227,7 +271,7 @@ void tst_PaddleOcrService::readsEveryLineOfAPage()
         QVERIFY(line.CharEdges->first() >= line.Bounds.left() - 1);
         QVERIFY(line.CharEdges->last() <= line.Bounds.right() + 1);
     }
-    QCOMPARE(result.Text, texts.join(u'\n'));
+    QCOMPARE(result.Text, OcrNaturalFlow::FormatNaturalText(result.Lines));
 
     const QStringList perf = log.Messages(u"INFO"_qs).filter(PerfLine);
     QCOMPARE(perf.size(), 1);
@@ -267,6 +311,59 @@ void tst_PaddleOcrService::smallImagesComeBackInTheCallersPixels()
     QVERIFY2(qAbs(line.Bounds.center().x() - 200) < 15 && qAbs(line.Bounds.center().y() - 50) < 10,
              qPrintable(QStringLiteral("%1,%2").arg(line.Bounds.center().x()).arg(line.Bounds.center().y())));
     QVERIFY(line.Bounds.width() > 150 && line.Bounds.width() < 260);
+}
+
+void tst_PaddleOcrService::pagesInReadingOrder_data()
+{
+    QTest::addColumn<QImage>("page");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("log");
+
+    const QStringList poem{u"床前明月光"_qs, u"疑是地上霜"_qs, u"举头望明月"_qs};
+    // Side by side, the columns are paragraphs of their own.
+    QTest::newRow("a vertical poem, right to left")
+        << VerticalPoem(poem) << poem << poem.join(u'\n') << u"竖排版面（3/3 行竖向）→ 按 X 降序 重排阅读顺序"_qs;
+
+    const QStringList left{u"春眠不觉晓处处闻啼鸟"_qs, u"夜来风雨声花落知多少"_qs, u"白日依山尽黄河入海流"_qs};
+    const QStringList right{u"欲穷千里目更上一层楼"_qs, u"举头望明月低头思故乡"_qs, u"今天天气很好去公园"_qs};
+    const QStringList below{u"识别结果包含每个字符的位置"_qs, u"屏幕截图与文字识别的测试"_qs};
+    QList<PageRow> columns;
+    for (qsizetype i = 0; i < left.size(); ++i)
+        columns.append(PageRow{0, {{60, left.at(i)}, {700, right.at(i)}}});
+    // A band of its own below the wide gap: it neither closes the gutter nor joins a column.
+    columns.append(PageRow{90, {{60, below.at(0)}}});
+    columns.append(PageRow{0, {{60, below.at(1)}}});
+    QTest::newRow("two columns above a paragraph")
+        << Rows(columns) << left + right + below
+        << QStringList{left.join(QString()), right.join(QString()), below.join(QString())}.join(u'\n')
+        << u"版面分栏: 检出栏间空白 "_qs;
+
+    QTest::newRow("two paragraphs") << Rows({PageRow{0, {{60, left.at(0)}}}, PageRow{0, {{60, left.at(1)}}},
+                                             PageRow{90, {{60, below.at(0)}}}, PageRow{0, {{60, below.at(1)}}}})
+                                    << QStringList{left.at(0), left.at(1), below.at(0), below.at(1)}
+                                    << left.at(0) + left.at(1) + u'\n' + below.at(0) + below.at(1) << QString();
+}
+
+void tst_PaddleOcrService::pagesInReadingOrder()
+{
+    QFETCH(QImage, page);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, text);
+    QFETCH(QString, log);
+    const LogWatch watch;
+    const OcrResultData result = Await(m_engine->ExtractFullResultAsync(page));
+    QVERIFY(!result.Error);
+    QStringList texts;
+    for (qsizetype i = 0; i < result.Lines.size(); ++i) {
+        texts.append(WithoutSpaces(result.Lines.at(i).Text));
+        QCOMPARE(result.Lines.at(i).Index, int(i));
+    }
+    QCOMPARE(texts, lines);
+    QCOMPARE(result.Text, text);
+    if (!log.isEmpty())
+        QVERIFY2(watch.Contains(u"DEBUG"_qs, log),
+                 qPrintable(watch.Messages(u"DEBUG"_qs).filter(u"版面"_qs).join(u'\n')));
 }
 
 void tst_PaddleOcrService::alpha_data()
