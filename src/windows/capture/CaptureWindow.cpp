@@ -747,6 +747,10 @@ void CaptureWindow::RequestAnimationFrame(std::function<void()> callback)
 void CaptureWindow::OnFramePainted()
 {
     ++m_framesPainted;
+    if (m_diagnosticsEnabled && !m_firstPaintLogged && isVisible()) {
+        m_firstPaintLogged = true;
+        AppLogger::Debug(QStringLiteral("PERF CaptureWindow.FirstFramePainted"));
+    }
     if (m_frameCallbacks.empty() || m_frameDispatchQueued)
         return;
     m_frameDispatchQueued = true;
@@ -977,6 +981,7 @@ void CaptureWindow::BeginCaptureDiagnostics(qint64 startTicks, bool enteredByGlo
     m_diagnosticsEnabled = AppLogger::IsVerbose();
     m_diagnosticsEntry = enteredByGlobalMouse ? QStringLiteral("GlobalMouse") : QStringLiteral("Normal");
     m_pendingOpenedLine.clear();
+    m_firstPaintLogged = false;
     m_chrome->ResetStats();
     m_rawMoveCallbacks = 0;
     m_rawMoveBypasses = 0;

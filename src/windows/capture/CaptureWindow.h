@@ -370,6 +370,7 @@ private:
     bool m_frameDispatchQueued = false;
 
     bool m_diagnosticsEnabled = false;
+    bool m_firstPaintLogged = false;
     QString m_diagnosticsEntry;
     QString m_pendingOpenedLine;
     QString m_pendingConstructionLine;
