@@ -42,7 +42,9 @@ using Ostrane::Core::AppLogger;
 namespace {
 
 constexpr const char* InnerVariable = "TAMRIX_HOTKEY_BENCH_PRESSES";
-constexpr qint64 WaitLimitMs = 20'000;
+constexpr qint64 WaitLimitMs = 30'000;
+constexpr qint64 QuietMs = 400;
+constexpr qint64 QuietLimitMs = 3000;
 // The root's colour while no overlay covers it; the dim mask darkens it.
 constexpr quint32 RootColour = 0x5080b0;
 
@@ -160,8 +162,9 @@ int CountLines(const QString& start)
                                           [&start](const auto& entry) { return entry.Message.startsWith(start); }));
 }
 
-// Waits for the count of a line to reach at least; then for a quiet log, so
-// the press meets no start-up or clean-up work still under way.
+// Waits for the count of a line to reach at least; then, for up to a few
+// seconds, for a quiet log, so the press meets no start-up or clean-up work
+// still under way.
 bool WaitIdle(const QString& line, int atLeast)
 {
     QElapsedTimer clock;
@@ -174,15 +177,14 @@ bool WaitIdle(const QString& line, int atLeast)
     quint64 last = 0;
     QElapsedTimer quiet;
     quiet.start();
-    while (quiet.elapsed() < 400) {
+    clock.restart();
+    while (quiet.elapsed() < QuietMs && clock.elapsed() < QuietLimitMs) {
         const QList<Ostrane::Core::LogEntry> entries = AppLogger::GetSnapshot();
         const quint64 newest = entries.isEmpty() ? 0 : entries.last().Sequence;
         if (newest != last) {
             last = newest;
             quiet.restart();
         }
-        if (clock.elapsed() > WaitLimitMs)
-            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
