@@ -2,9 +2,9 @@
 
 #include "base/logging/AppLogger.h"
 #include "platform/input/KeyChord.h"
+#include "platform/input/VirtualKeys.h"
 #include "platform/native/NativeError.h"
 #include "platform/native/NativeMethods.h"
-#include "platform/input/VirtualKeys.h"
 #include "platform/x11/X11KeyGrab.h"
 #include "platform/x11/X11Keymap.h"
 #include "platform/x11/X11RawKeyWatch.h"
@@ -73,6 +73,8 @@ struct HotKeyManager::State
     {
         if (Disposed.load())
             return;
+        // Where the press entered the program: the start of the hotkey's path.
+        AppLogger::Debug(QStringLiteral("PERF HotKey.Pressed"));
         try {
             if (OnPressed)
                 OnPressed();

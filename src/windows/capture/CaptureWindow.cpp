@@ -638,6 +638,11 @@ QCoro::Task<void> CaptureWindow::PrepareForFirstCaptureAsync(QImage bitmap)
         co_return;
     }
     m_preparationCloaked = true;
+    // Unseen but exposed: the first frame is painted and flushed now, and
+    // the server's first read of the window's contents (slow for a full
+    // screen) happens here instead of in the capture.
+    if (OnX11())
+        m_preparationRedirected = WindowHelper::RedirectOffScreen(static_cast<Hwnd>(winId()));
     m_frozenScreenImage->SetSource(m_preparationBitmap);
     {
         const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureWindow.StartupInteraction"));
@@ -686,6 +691,7 @@ void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
         return;
     m_preparationTimer.reset();
     hide();
+    EndPreparationRedirect();
     m_selectionLayer->SetRegion(QRectF());
     m_chrome->UpdateOverlay(QRectF(), QRect(), false, false);
     ReleaseFirstCapturePreparationBitmap();
@@ -698,6 +704,14 @@ void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
     AppLogger::Debug(QStringLiteral("CaptureWindow: 首次截图准备结束，原因=") + reason);
     if (m_preparationCompletion)
         m_preparationCompletion->Complete();
+}
+
+void CaptureWindow::EndPreparationRedirect()
+{
+    if (!std::exchange(m_preparationRedirected, false))
+        return;
+    if (const Hwnd hwnd = GetWindowHwnd())
+        WindowHelper::EndRedirectOffScreen(hwnd);
 }
 
 void CaptureWindow::CompleteFirstCapturePreparationSafely(const QString& reason)
@@ -747,6 +761,10 @@ void CaptureWindow::RequestAnimationFrame(std::function<void()> callback)
 void CaptureWindow::OnFramePainted()
 {
     ++m_framesPainted;
+    if (m_diagnosticsEnabled && !m_firstPaintLogged && isVisible()) {
+        m_firstPaintLogged = true;
+        AppLogger::Debug(QStringLiteral("PERF CaptureWindow.FirstFramePainted"));
+    }
     if (m_frameCallbacks.empty() || m_frameDispatchQueued)
         return;
     m_frameDispatchQueued = true;
@@ -977,6 +995,7 @@ void CaptureWindow::BeginCaptureDiagnostics(qint64 startTicks, bool enteredByGlo
     m_diagnosticsEnabled = AppLogger::IsVerbose();
     m_diagnosticsEntry = enteredByGlobalMouse ? QStringLiteral("GlobalMouse") : QStringLiteral("Normal");
     m_pendingOpenedLine.clear();
+    m_firstPaintLogged = false;
     m_chrome->ResetStats();
     m_rawMoveCallbacks = 0;
     m_rawMoveBypasses = 0;
@@ -1459,6 +1478,7 @@ void CaptureWindow::OnClosed()
     m_preparationTimer.reset();
     m_preparingFirstCapture = false;
     m_preparationCloaked = false;
+    EndPreparationRedirect();
     if (m_preparationCompletion && m_preparationCompletion->IsPending())
         m_preparationCompletion->Cancel();
     if (OnX11()) {

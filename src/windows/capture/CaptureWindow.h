@@ -317,6 +317,7 @@ private:
     void OnWindowOpened();
     void OnClosed();
     void ReleaseFirstCapturePreparationBitmap();
+    void EndPreparationRedirect();
     void OnOverlayCanvasPointerMoved(const QPointF& position);
     void OnOverlayCanvasPointerReleased(const QPointF& position);
     void TakeKeyboard();
@@ -352,6 +353,7 @@ private:
 
     bool m_preparingFirstCapture = false;
     bool m_preparationCloaked = false;
+    bool m_preparationRedirected = false;
     std::unique_ptr<OverlayCompletion> m_preparationCompletion;
     std::unique_ptr<QObject> m_preparationTimer;
     QImage m_preparationBitmap;
@@ -370,6 +372,7 @@ private:
     bool m_frameDispatchQueued = false;
 
     bool m_diagnosticsEnabled = false;
+    bool m_firstPaintLogged = false;
     QString m_diagnosticsEntry;
     QString m_pendingOpenedLine;
     QString m_pendingConstructionLine;
