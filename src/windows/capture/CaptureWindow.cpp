@@ -33,6 +33,7 @@
 #include <QAbstractButton>
 #include <QBackingStore>
 #include <QCoroSignal>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -141,6 +142,10 @@ CaptureWindow::CaptureWindow(std::shared_ptr<OverlayClock> clock)
 CaptureWindow::~CaptureWindow()
 {
     OnClosed();
+    // A dialog over the overlay hands the overlay its keyboard back as it
+    // goes: it must go while this is still a whole CaptureWindow, not in the
+    // base class's deletion of the children.
+    qDeleteAll(findChildren<QDialog*>(Qt::FindDirectChildrenOnly));
 }
 
 void CaptureWindow::TouchBackingStore()

@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent>
 
 #include <cmath>
 #include <typeinfo>
@@ -1332,14 +1333,17 @@ void CaptureHistoryWindow::SaveAsCurrent()
         HistoryItemActions::PickSaveFile(this, request, [self, source = *path](const QString& target) {
             if (!self || target.trimmed().isEmpty())
                 return;
-            try {
-                HistoryItemActions::SaveImageFile(source, target);
-                AppLogger::Info(QStringLiteral("CaptureHistoryWindow: 历史图片已另存为 ") + target);
-                self->ShowToast(QStringLiteral("已保存"));
-            } catch (const std::exception& exception) {
-                AppLogger::Error(QStringLiteral("CaptureHistoryWindow: 另存历史图片失败"), exception);
-                self->ShowToast(QStringLiteral("保存失败"));
-            }
+            // Decode and encode on the pool; the toast follows on this window, if it is still open.
+            QtConcurrent::run([source, target] { HistoryItemActions::SaveImageFile(source, target); })
+                .then(self.data(),
+                      [self, target] {
+                          AppLogger::Info(QStringLiteral("CaptureHistoryWindow: 历史图片已另存为 ") + target);
+                          self->ShowToast(QStringLiteral("已保存"));
+                      })
+                .onFailed(self.data(), [self](const std::exception& exception) {
+                    AppLogger::Error(QStringLiteral("CaptureHistoryWindow: 另存历史图片失败"), exception);
+                    self->ShowToast(QStringLiteral("保存失败"));
+                });
         });
     });
 }

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -551,12 +552,14 @@ void HistoryImageViewerWindow::SaveCurrentImageAs()
         HistoryItemActions::PickSaveFile(this, request, [self, image = m_canvas->Image()](const QString& target) {
             if (!self || target.trimmed().isEmpty())
                 return;
-            try {
+            // Encoded on the pool; the toast follows on this window, if it is still open.
+            QtConcurrent::run([image, target] {
                 Core::Capture::ImageExportService::Save(image, target);
-                self->Toast(QStringLiteral("已保存图片"));
-            } catch (const std::exception& exception) {
+            }).then(self.data(), [self] {
+                  self->Toast(QStringLiteral("已保存图片"));
+              }).onFailed(self.data(), [](const std::exception& exception) {
                 AppLogger::Warn(QStringLiteral("SaveCurrentImageAs 失败: ") + QString::fromUtf8(exception.what()));
-            }
+            });
         });
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("SaveCurrentImageAs 失败: ") + QString::fromUtf8(exception.what()));

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QtConcurrent>
 
 #include <stdexcept>
 
@@ -140,14 +141,23 @@ void StickerExportController::OnSaveImageClick()
 
 void StickerExportController::SaveTo(const QString& path)
 {
-    try {
-        const Export picture = BuildExportPicture();
-        Core::Capture::ImageExportService::Save(picture.Picture, path);
-        AppLogger::Info((picture.Annotated ? QStringLiteral("StickerWindow: 带有标注的贴图已另存为 ")
-                                           : QStringLiteral("StickerWindow: 贴图已另存为 ")) +
-                        path);
-    } catch (const std::exception& exception) {
+    const auto failed = [](const std::exception& exception) {
         AppLogger::Error(QStringLiteral("StickerWindow: 另存贴图失败"), exception);
+    };
+    try {
+        // The encode of a large picture runs on the pool, not in the sticker's thread.
+        (void)QtConcurrent::run([picture = BuildExportPicture(), path, failed] {
+            try {
+                Core::Capture::ImageExportService::Save(picture.Picture, path);
+                AppLogger::Info((picture.Annotated ? QStringLiteral("StickerWindow: 带有标注的贴图已另存为 ")
+                                                   : QStringLiteral("StickerWindow: 贴图已另存为 ")) +
+                                path);
+            } catch (const std::exception& exception) {
+                failed(exception);
+            }
+        });
+    } catch (const std::exception& exception) {
+        failed(exception);
     }
 }
 

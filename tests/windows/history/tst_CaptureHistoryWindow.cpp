@@ -407,9 +407,12 @@ void tst_CaptureHistoryWindow::saveAsCopiesPngAndEncodesOthers()
     const QDir out(Tamrix::Test::ScratchPath(u"out"_qs));
     QDir().mkpath(out.path());
 
+    // Each save ends in its toast, written on the pool.
+    QSignalSpy toasts(window.get(), &CaptureHistoryWindow::ToastShown);
     window->SelectItem(captured);
     target = out.filePath(u"copy.PNG"_qs);
     window->SaveAsCurrent();
+    QTRY_COMPARE(toasts.size(), 1);
     QCOMPARE(asked.Title, u"另存为图片"_qs);
     QCOMPARE(asked.SuggestedName,
              u"Tamrix_"_qs + captured->Item()->Time().toString(u"yyyyMMdd_HHmmss"_qs) + u".png"_qs);
@@ -418,6 +421,7 @@ void tst_CaptureHistoryWindow::saveAsCopiesPngAndEncodesOthers()
 
     target = out.filePath(u"flat.jpg"_qs);
     window->SaveAsCurrent();
+    QTRY_COMPARE(toasts.size(), 2);
     QImageReader jpeg(target);
     QCOMPARE(jpeg.format(), QByteArray("jpeg"));
     const QColor corner = jpeg.read().pixelColor(0, 0);
@@ -426,13 +430,14 @@ void tst_CaptureHistoryWindow::saveAsCopiesPngAndEncodesOthers()
     window->SelectItem(imported);
     target = out.filePath(u"imported.png"_qs);
     window->SaveAsCurrent();
+    QTRY_COMPARE(toasts.size(), 3);
     QImageReader png(target);
     QCOMPARE(png.format(), QByteArray("png"));
     QCOMPARE(png.size(), QSize(50, 40));
 
     // Cancelling writes nothing.
     target.clear();
-    QSignalSpy toasts(window.get(), &CaptureHistoryWindow::ToastShown);
+    toasts.clear();
     window->SaveAsCurrent();
     QCOMPARE(toasts.size(), 0);
 }

@@ -189,16 +189,18 @@ private slots:
         sticker->OnSaveImageClick();
         QCOMPARE(title, u"另存为贴图"_qs);
         QVERIFY(QRegularExpression(u"^Sticker_\\d{8}_\\d{6}\\.png$"_qs).match(suggested).hasMatch());
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), name.isEmpty() ? 0 : 1);
         if (name.isEmpty()) {
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 0);
             QVERIFY(!log.Contains(QString(), u"StickerWindow: 贴图已另存为"_qs));
             return;
         }
+        // Written on the pool: the line comes once the file is complete.
+        QTRY_VERIFY(log.Contains(u"INFO"_qs, u"StickerWindow: 贴图已另存为 "_qs));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
         QImage written(path, format.constData());
         QCOMPARE(written.size(), QSize(80, 40));
         if (format == "jpeg")
             QVERIFY(qRed(written.pixel(5, 5)) > 240);
-        QVERIFY(log.Contains(u"INFO"_qs, u"StickerWindow: 贴图已另存为 "_qs));
     }
 
     // The sticker deletes itself on close; its open save dialog goes with
