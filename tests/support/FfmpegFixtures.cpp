@@ -13,15 +13,19 @@ QString SystemFfmpeg()
 
 QString WriteScript(const QString& path, const QString& body)
 {
+    return WriteOwnerFile(path, "#!/bin/sh\n" + body.toUtf8() + "\n", true) ? path : QString();
+}
+
+bool WriteOwnerFile(const QString& path, const QByteArray& content, bool executable)
+{
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    file.write("#!/bin/sh\n");
-    file.write(body.toUtf8());
-    file.write("\n");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        return false;
     file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (executable)
+        permissions |= QFileDevice::ExeOwner;
+    return file.setPermissions(permissions);
 }
 
 bool RunSystemFfmpeg(const QStringList& arguments)

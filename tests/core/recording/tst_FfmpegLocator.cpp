@@ -125,14 +125,7 @@ void tst_FfmpegLocator::filesThatDoNotRunAreRefused()
 {
     QFETCH(QString, content);
     QFETCH(bool, executable);
-    QFile file(ComponentFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content.toUtf8());
-    file.close();
-    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (executable)
-        permissions |= QFileDevice::ExeOwner;
-    QVERIFY(file.setPermissions(permissions));
+    QVERIFY(Tamrix::Test::WriteOwnerFile(ComponentFile(), content.toUtf8(), executable));
     QCOMPARE(FfmpegLocator::TryFind({}), std::nullopt);
     QVERIFY(!FfmpegLocator::IsCachedFresh());
 }

@@ -1,7 +1,7 @@
 #include "platform/process/BoundedRun.h"
 
-#include "support/ProcState.h"
 #include "support/FfmpegFixtures.h"
+#include "support/ProcState.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -71,16 +71,8 @@ void tst_BoundedRun::aProgramThatCannotStart()
     QFETCH(QString, content);
     QFETCH(bool, executable);
     const QString path = Tamrix::Test::ScratchPath(name);
-    if (!content.isNull()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content.toUtf8());
-        file.close();
-        QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        if (executable)
-            permissions |= QFileDevice::ExeOwner;
-        QVERIFY(file.setPermissions(permissions));
-    }
+    if (!content.isNull())
+        QVERIFY(Tamrix::Test::WriteOwnerFile(path, content.toUtf8(), executable));
     const BoundedRun::Result run = BoundedRun::Run(path, {}, 30000);
     QCOMPARE(run.Kind, BoundedRun::Outcome::NotStarted);
     QVERIFY(!run.StartError.isEmpty());
