@@ -1,6 +1,5 @@
 #include "windows/translation/TranslationResultWindow.h"
 
-#include "core/translation/LanguageDetector.h"
 #include "core/translation/TranslationService.h"
 
 #include <QPlainTextEdit>
@@ -47,11 +46,9 @@ void TranslationResultWindow::StartTranslate(const Core::AppSettings& settings)
     const Core::TranslationConfig config = settings.ToTranslationConfig();
     const auto service = std::make_shared<Core::TranslationService>(config);
     const QString text = SourceText();
-    const auto [from, to] = Core::LanguageDetector::ResolveLanguages(text, config.SourceLanguage, config.TargetLanguage,
-                                                                     config.SecondaryTargetLanguage);
     m_result->setPlainText(QStringLiteral("翻译中…"));
     const QPointer<TranslationResultWindow> self(this);
-    service->TranslateTextAsync(text, from, to)
+    service->TranslateTextAsync(text, std::stop_token())
         .then(this,
               [self, service](const Core::TextTranslationResult& result) {
                   if (!self)
@@ -59,7 +56,7 @@ void TranslationResultWindow::StartTranslate(const Core::AppSettings& settings)
                   // Service texts stay plain: setPlainText never reads markup.
                   self->m_result->setPlainText(
                       result.Success
-                          ? result.TranslatedText
+                          ? result.Text
                           : (result.ErrorMessage.isEmpty() ? QStringLiteral("翻译失败") : result.ErrorMessage));
                   emit self->TranslationFinished();
               })
