@@ -1,6 +1,9 @@
 #include "windows/translation/TranslationResultWindow.h"
 
+#include "core/translation/LanguageDetector.h"
 #include "core/translation/TranslationService.h"
+
+#include <QElapsedTimer>
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -46,13 +49,24 @@ void TranslationResultWindow::StartTranslate(const Core::AppSettings& settings)
     const Core::TranslationConfig config = settings.ToTranslationConfig();
     const auto service = std::make_shared<Core::TranslationService>(config);
     const QString text = SourceText();
+    const Core::ResolvedLanguages pair = Core::LanguageDetector::ResolveLanguages(
+        text, config.SourceLanguage, config.TargetLanguage, config.SecondaryTargetLanguage);
     m_result->setPlainText(QStringLiteral("翻译中…"));
     const QPointer<TranslationResultWindow> self(this);
-    service->TranslateTextAsync(text, std::stop_token())
+    QElapsedTimer watch;
+    watch.start();
+    service->TranslateTextAsync(text, pair.From, pair.To)
         .then(this,
-              [self, service](const Core::TextTranslationResult& result) {
+              [self, service, text, pair, watch](const Core::TextTranslationResult& result) {
                   if (!self)
                       return;
+                  const QString provider = Core::ToString(service->Config().Provider);
+                  self->m_translation = result.Success
+                                            ? Core::TranslationResult::Ok(
+                                                  text, result.Text, pair.From, pair.To, result.DetectedLanguage,
+                                                  provider, static_cast<double>(watch.elapsed()) / 1000.0, result.Pairs)
+                                            : Core::TranslationResult::Fail(text, pair.From, pair.To, provider,
+                                                                            result.ErrorCode, result.ErrorMessage);
                   // Service texts stay plain: setPlainText never reads markup.
                   self->m_result->setPlainText(
                       result.Success

@@ -246,6 +246,11 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->SourceText(), u"hello world"_qs);
+        QTRY_VERIFY(window->Result().has_value());
+        QCOMPARE(window->Result()->SourceText, u"hello world"_qs);
+        QCOMPARE(window->Result()->Provider, u"BilibiliIndex"_qs);
+        QCOMPARE(window->Result()->From, u"auto"_qs);
+        QCOMPARE(window->Result()->To, u"zh"_qs);
         // No busy flag and no overlay for text.
         QCOMPARE(sticker->TranslateBusy().load(), 0);
         QVERIFY(!sticker->IsTranslatingOverlayVisible());
