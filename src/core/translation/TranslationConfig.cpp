@@ -2,6 +2,21 @@
 
 namespace Ostrane::Core {
 
+QString ToString(TranslationProvider provider)
+{
+    switch (provider) {
+    case TranslationProvider::None:
+        return QStringLiteral("None");
+    case TranslationProvider::Baidu:
+        return QStringLiteral("Baidu");
+    case TranslationProvider::Youdao:
+        return QStringLiteral("Youdao");
+    case TranslationProvider::BilibiliIndex:
+        return QStringLiteral("BilibiliIndex");
+    }
+    return QString::number(static_cast<int>(provider));
+}
+
 bool TranslationConfig::IsValid() const
 {
     switch (Provider) {

@@ -14,6 +14,9 @@ enum class TranslationProvider
     BilibiliIndex = 3,
 };
 
+// The member name, as log lines print it.
+QString ToString(TranslationProvider provider);
+
 // The configuration of one translation.
 class TranslationConfig
 {
@@ -23,7 +26,7 @@ public:
     QString SecretKey;
     QString SourceLanguage = QStringLiteral("auto");
     QString TargetLanguage = QStringLiteral("zh");
-    // Used instead of the target when source and target are the same.
+    // Used instead of the target when the text is already in the target's language.
     QString SecondaryTargetLanguage = QStringLiteral("en");
     bool ImageToImage = false;
     int TimeoutMs = 30000;

@@ -9,12 +9,11 @@ namespace Ostrane::Services {
 QFuture<Core::ImageTranslationResult>
 TranslationFlow::TranslateImageAsync(const QByteArray& png, std::shared_ptr<Core::TranslationService> service)
 {
-    if (!service || !service->Provider()) {
-        Core::ImageTranslationResult failure;
-        failure.UserMessage = NotConfiguredMessage;
-        return QtFuture::makeReadyFuture(failure);
+    if (!service) {
+        return QtFuture::makeReadyFuture(
+            Core::ImageTranslationResult::Fail(Core::ImageTranslationFailure::NotConfigured, NotConfiguredMessage));
     }
-    return service->Provider()->TranslateImageAsync(png, service->Config());
+    return service->TranslateImageAsync(png);
 }
 
 QFuture<TranslationFlow::Recognition> TranslationFlow::RunOcrAsync(const QImage& bitmap)

@@ -18,8 +18,8 @@ public:
 
     static inline const QString NotConfiguredMessage = QStringLiteral("翻译服务未配置或不可用");
 
-    // PNG bytes to the service's picture translation. A service without a
-    // provider fails with a message, never as success.
+    // PNG bytes to the service's picture translation with the configured
+    // languages. A service without a provider fails as NotConfigured.
     static QFuture<Core::ImageTranslationResult> TranslateImageAsync(const QByteArray& png,
                                                                      std::shared_ptr<Core::TranslationService> service);
 

@@ -215,7 +215,7 @@ StickerTranslateController::Outcome WrapAnswer(const QImage& source, const Shell
     outcome.Result = Outcome::Kind::Success;
     outcome.Translated = std::move(translated);
     outcome.Wrapped = wrapped;
-    outcome.Message = result.UserMessage;
+    outcome.Message = result.UserMessage();
     return outcome;
 }
 
@@ -267,7 +267,10 @@ StickerTranslateController::TranslatePictureAsync(QImage source, Core::Translati
             pending.resultCount() > 0 ? pending.result() : Core::ImageTranslationResult{};
         if (!result.Success || result.ImageBytes.isEmpty()) {
             outcome.Result = Outcome::Kind::Failure;
-            outcome.Message = result.UserMessage;
+            // Without a provider the sticker says so in its own words.
+            outcome.Message = result.Failure == Core::ImageTranslationFailure::NotConfigured
+                                  ? Services::TranslationFlow::NotConfiguredMessage
+                                  : result.UserMessage();
             co_return outcome;
         }
         QFuture<Outcome> wrapping =

@@ -143,11 +143,11 @@ QFuture<void> StickerTranslationMarks::RunSelectionTranslationAsync(const MarkPt
     emit MarkChanged(mark.get());
 
     try {
-        const auto [from, to] = Core::LanguageDetector::ResolveLanguages(
+        const Core::ResolvedLanguages pair = Core::LanguageDetector::ResolveLanguages(
             mark->SourceText, config.SourceLanguage, config.TargetLanguage, config.SecondaryTargetLanguage);
         const auto service = std::make_shared<Core::TranslationService>(config);
-        const std::pair<QString, QString> languages{from, to};
-        return service->TranslateTextAsync(mark->SourceText, from, to, token)
+        const std::pair<QString, QString> languages{pair.From, pair.To};
+        return service->TranslateTextAsync(mark->SourceText, pair.From, pair.To, token)
             .then(this,
                   [this, mark, token, languages, service](QFuture<Core::TextTranslationResult> answer) {
                       if (answer.resultCount() == 0) {
@@ -161,18 +161,16 @@ QFuture<void> StickerTranslationMarks::RunSelectionTranslationAsync(const MarkPt
                       const Core::TextTranslationResult result =
                           answer.resultCount() > 0 ? answer.result() : Core::TextTranslationResult{};
                       if (result.Success) {
-                          const QString text = result.TranslatedText.trimmed().isEmpty()
-                                                   ? QStringLiteral("没有返回译文")
-                                                   : result.TranslatedText;
+                          const QString text =
+                              result.Text.trimmed().isEmpty() ? QStringLiteral("没有返回译文") : result.Text;
                           Land(mark, token, false, text, languages);
                       } else {
                           // Without a provider for it, a valid configuration is
                           // still no service: say so, not "configure a key".
-                          const QString message =
-                              result.ErrorCode == QLatin1StringView(Core::TranslationService::NotConfiguredCode)
-                                  ? Services::TranslationFlow::NotConfiguredMessage
-                              : result.ErrorMessage.isEmpty() ? QStringLiteral("未知错误")
-                                                              : result.ErrorMessage;
+                          const QString message = result.ErrorCode == u"NOT_CONFIGURED"
+                                                      ? Services::TranslationFlow::NotConfiguredMessage
+                                                  : result.ErrorMessage.isEmpty() ? QStringLiteral("未知错误")
+                                                                                  : result.ErrorMessage;
                           Land(mark, token, true, QStringLiteral("翻译失败：") + message, languages);
                       }
                   })

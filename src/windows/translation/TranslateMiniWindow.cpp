@@ -2,7 +2,6 @@
 
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
-#include "core/translation/LanguageDetector.h"
 #include "core/translation/TranslationService.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/native/NativeMethods.h"
@@ -173,11 +172,9 @@ void TranslateMiniWindow::StartTranslation()
     m_target->setText(QStringLiteral("翻译中…"));
     const auto service = std::make_shared<Core::TranslationService>(config);
     const QString text = m_source->text();
-    const auto [from, to] = Core::LanguageDetector::ResolveLanguages(text, config.SourceLanguage, config.TargetLanguage,
-                                                                     config.SecondaryTargetLanguage);
     const QPointer<TranslateMiniWindow> self(this);
     const bool autoCopy = m_autoCopy;
-    service->TranslateTextAsync(text, from, to)
+    service->TranslateTextAsync(text, std::stop_token())
         .then(this,
               [self, service, run, autoCopy](const Core::TextTranslationResult& result) {
                   if (!self || self->m_run != run)
@@ -186,11 +183,13 @@ void TranslateMiniWindow::StartTranslation()
                       const QString message =
                           result.ErrorMessage.isEmpty() ? QStringLiteral("翻译失败") : result.ErrorMessage;
                       self->m_target->setText(QStringLiteral("翻译失败 · ") + message);
-                      AppLogger::Warn(QStringLiteral("TranslateMiniWindow 翻译失败：") + message);
+                      // The service's message may quote the text: only the code is logged.
+                      AppLogger::Warn(QStringLiteral("[翻译] 迷你窗翻译失败 错误码=") +
+                                      (result.ErrorCode.isEmpty() ? QStringLiteral("-") : result.ErrorCode));
                   } else {
-                      self->m_target->setText(result.TranslatedText);
-                      if (autoCopy && !result.TranslatedText.isEmpty())
-                          Core::ClipboardService::SetText(result.TranslatedText);
+                      self->m_target->setText(result.Text);
+                      if (autoCopy && !result.Text.isEmpty())
+                          Core::ClipboardService::SetText(result.Text);
                   }
                   self->adjustSize();
                   self->PositionNearAnchor();

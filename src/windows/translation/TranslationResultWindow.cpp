@@ -3,6 +3,8 @@
 #include "core/translation/LanguageDetector.h"
 #include "core/translation/TranslationService.h"
 
+#include <QElapsedTimer>
+
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -47,19 +49,28 @@ void TranslationResultWindow::StartTranslate(const Core::AppSettings& settings)
     const Core::TranslationConfig config = settings.ToTranslationConfig();
     const auto service = std::make_shared<Core::TranslationService>(config);
     const QString text = SourceText();
-    const auto [from, to] = Core::LanguageDetector::ResolveLanguages(text, config.SourceLanguage, config.TargetLanguage,
-                                                                     config.SecondaryTargetLanguage);
+    const Core::ResolvedLanguages pair = Core::LanguageDetector::ResolveLanguages(
+        text, config.SourceLanguage, config.TargetLanguage, config.SecondaryTargetLanguage);
     m_result->setPlainText(QStringLiteral("翻译中…"));
     const QPointer<TranslationResultWindow> self(this);
-    service->TranslateTextAsync(text, from, to)
+    QElapsedTimer watch;
+    watch.start();
+    service->TranslateTextAsync(text, pair.From, pair.To)
         .then(this,
-              [self, service](const Core::TextTranslationResult& result) {
+              [self, service, text, pair, watch](const Core::TextTranslationResult& result) {
                   if (!self)
                       return;
+                  const QString provider = Core::ToString(service->Config().Provider);
+                  self->m_translation = result.Success
+                                            ? Core::TranslationResult::Ok(
+                                                  text, result.Text, pair.From, pair.To, result.DetectedLanguage,
+                                                  provider, static_cast<double>(watch.elapsed()) / 1000.0, result.Pairs)
+                                            : Core::TranslationResult::Fail(text, pair.From, pair.To, provider,
+                                                                            result.ErrorCode, result.ErrorMessage);
                   // Service texts stay plain: setPlainText never reads markup.
                   self->m_result->setPlainText(
                       result.Success
-                          ? result.TranslatedText
+                          ? result.Text
                           : (result.ErrorMessage.isEmpty() ? QStringLiteral("翻译失败") : result.ErrorMessage));
                   emit self->TranslationFinished();
               })

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/settings/AppSettings.h"
+#include "core/translation/TranslationResults.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QPlainTextEdit;
 
@@ -22,6 +24,8 @@ public:
 
     QString SourceText() const;
     QString ResultText() const;
+    // The finished translation; empty until it has finished.
+    const std::optional<Core::TranslationResult>& Result() const { return m_translation; }
 
 signals:
     void TranslationFinished();
@@ -32,6 +36,7 @@ private:
 
     QPlainTextEdit* m_source = nullptr;
     QPlainTextEdit* m_result = nullptr;
+    std::optional<Core::TranslationResult> m_translation;
 };
 
 } // namespace Ostrane::Windows

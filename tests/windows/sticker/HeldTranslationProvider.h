@@ -22,6 +22,12 @@ public:
     };
     QList<Request> Requests;
 
+    Ostrane::Core::TranslationProvider Kind() const override { return Ostrane::Core::TranslationProvider::Baidu; }
+    QFuture<std::pair<bool, QString>> ValidateAsync(std::stop_token) override
+    {
+        return QtFuture::makeReadyFuture(std::pair<bool, QString>(true, QString()));
+    }
+
     QFuture<Ostrane::Core::TextTranslationResult> TranslateTextAsync(const QString& text, const QString& from,
                                                                      const QString& to, std::stop_token cancel) override
     {
@@ -31,8 +37,8 @@ public:
         return promise->future();
     }
 
-    QFuture<Ostrane::Core::ImageTranslationResult> TranslateImageAsync(const QByteArray&,
-                                                                       const Ostrane::Core::TranslationConfig&) override
+    QFuture<Ostrane::Core::ImageTranslationResult> TranslateImageAsync(const QByteArray&, const QString&,
+                                                                       const QString&, std::stop_token) override
     {
         return QtFuture::makeReadyFuture(Ostrane::Core::ImageTranslationResult{});
     }
@@ -42,7 +48,10 @@ public:
         Requests[request].Answer->addResult(result);
         Requests[request].Answer->finish();
     }
-    void Translate(qsizetype request, const QString& text) { Answer(request, {true, text, {}, {}}); }
+    void Translate(qsizetype request, const QString& text)
+    {
+        Answer(request, Ostrane::Core::TextTranslationResult::Ok(text));
+    }
     // Finishes without any result.
     void End(qsizetype request) { Requests[request].Answer->finish(); }
     void Throw(qsizetype request, const char* message)

@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(bubble.TextLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(bubble.TextLabel()->text(), u"<i>甲乙丙</i><br>丁"_qs);
         QCOMPARE(bubble.MetaLabel()->textFormat(), Qt::PlainText);
-        QCOMPARE(bubble.MetaLabel()->text(), u"英 → 中 · bilibili-index"_qs);
+        QCOMPARE(bubble.MetaLabel()->text(), u"自动 → 中 · bilibili-index"_qs);
 
         // "复制": the translation on the clipboard, "已复制" for 1200 ms.
         bubble.CopyButton()->click();
@@ -332,7 +332,7 @@ private slots:
         clock->Advance(1199);
         QCOMPARE(bubble.MetaLabel()->text(), u"已复制"_qs);
         clock->Advance(1);
-        QCOMPARE(bubble.MetaLabel()->text(), u"英 → 中 · bilibili-index"_qs);
+        QCOMPARE(bubble.MetaLabel()->text(), u"自动 → 中 · bilibili-index"_qs);
 
         // Hover: from the dot to the bubble keeps it, leaving both hides it
         // 180 ms later.

@@ -54,28 +54,33 @@ public:
     {
         return QtFuture::makeReadyFuture(TextTranslationResult{});
     }
-    QFuture<ImageTranslationResult> TranslateImageAsync(const QByteArray& png, const TranslationConfig&) override
+    Ostrane::Core::TranslationProvider Kind() const override
+    {
+        return Ostrane::Core::TranslationProvider::BilibiliIndex;
+    }
+    QFuture<std::pair<bool, QString>> ValidateAsync(std::stop_token) override
+    {
+        return QtFuture::makeReadyFuture(std::pair<bool, QString>(true, QString()));
+    }
+    QFuture<ImageTranslationResult> TranslateImageAsync(const QByteArray& png, const QString&, const QString&,
+                                                        std::stop_token) override
     {
         ++Requests;
         // Held requests wait on threads of their own: on a two-core machine
         // the shared pool has two threads, which the program needs meanwhile.
         return QtConcurrent::run(&m_pool, [this, png] {
             Gate.acquire();
-            ImageTranslationResult result;
             const QImage sent = QImage::fromData(png);
             Received = sent.size();
-            if (Fail) {
-                result.UserMessage = u"服务拒绝"_qs;
-                return result;
-            }
+            if (Fail)
+                return ImageTranslationResult::Fail(Ostrane::Core::ImageTranslationFailure::Quota, u"服务拒绝"_qs);
             QImage answer(sent.size(), QImage::Format_ARGB32);
             answer.fill(Translated);
-            QBuffer buffer(&result.ImageBytes);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             answer.save(&buffer, "PNG");
-            result.Success = true;
-            result.UserMessage = u"翻译完成"_qs;
-            return result;
+            return ImageTranslationResult::Ok(bytes);
         });
     }
 
@@ -207,7 +212,7 @@ private slots:
         m_provider->Gate.release();
         sticker->OnTranslateClick();
         QTRY_COMPARE(sticker->TranslateBusy().load(), 0);
-        QVERIFY(ToastShown(u"服务拒绝"_qs));
+        QVERIFY(ToastShown(u"翻译账户余额不足"_qs));
         QVERIFY(!sticker->IsTranslatingOverlayVisible());
         QCOMPARE(sticker->Image().pixel(50, 40), Content);
         QVERIFY(!sticker->Translation().TranslationOriginalImage().isNull());
@@ -241,6 +246,11 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->SourceText(), u"hello world"_qs);
+        QTRY_VERIFY(window->Result().has_value());
+        QCOMPARE(window->Result()->SourceText, u"hello world"_qs);
+        QCOMPARE(window->Result()->Provider, u"BilibiliIndex"_qs);
+        QCOMPARE(window->Result()->From, u"auto"_qs);
+        QCOMPARE(window->Result()->To, u"zh"_qs);
         // No busy flag and no overlay for text.
         QCOMPARE(sticker->TranslateBusy().load(), 0);
         QVERIFY(!sticker->IsTranslatingOverlayVisible());

@@ -67,18 +67,18 @@ private slots:
         QTest::addColumn<bool>("counted");
         QTest::addColumn<std::optional<QString>>("from");
 
-        QTest::newRow("translated") << u"answer"_qs << TextTranslationResult{true, u"你好世界"_qs, {}, {}}
-                                    << u"你好世界"_qs << false << true << std::optional<QString>(u"en"_qs);
-        QTest::newRow("blank translation") << u"answer"_qs << TextTranslationResult{true, u"  "_qs, {}, {}}
-                                           << u"没有返回译文"_qs << false << true << std::optional<QString>(u"en"_qs);
+        QTest::newRow("translated") << u"answer"_qs << TextTranslationResult::Ok(u"你好世界"_qs) << u"你好世界"_qs
+                                    << false << true << std::optional<QString>(u"auto"_qs);
+        QTest::newRow("blank translation") << u"answer"_qs << TextTranslationResult::Ok(u"  "_qs) << u"没有返回译文"_qs
+                                           << false << true << std::optional<QString>(u"auto"_qs);
         QTest::newRow("failure with a message")
-            << u"answer"_qs << TextTranslationResult{false, {}, u"54003"_qs, u"访问频率受限"_qs}
-            << u"翻译失败：访问频率受限"_qs << true << false << std::optional<QString>(u"en"_qs);
+            << u"answer"_qs << TextTranslationResult::Fail(u"54003"_qs, u"访问频率受限"_qs)
+            << u"翻译失败：访问频率受限"_qs << true << false << std::optional<QString>(u"auto"_qs);
         QTest::newRow("failure without a message")
-            << u"answer"_qs << TextTranslationResult{false, {}, u"500"_qs, {}} << u"翻译失败：未知错误"_qs << true
-            << false << std::optional<QString>(u"en"_qs);
+            << u"answer"_qs << TextTranslationResult::Fail(u"500"_qs, {}) << u"翻译失败：未知错误"_qs << true << false
+            << std::optional<QString>(u"auto"_qs);
         QTest::newRow("no answer at all") << u"end"_qs << TextTranslationResult{} << u"翻译失败：未知错误"_qs << true
-                                          << false << std::optional<QString>(u"en"_qs);
+                                          << false << std::optional<QString>(u"auto"_qs);
         QTest::newRow("exception") << u"throw"_qs << TextTranslationResult{} << u"翻译失败：连接被重置"_qs << true
                                    << false << std::optional<QString>();
     }
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(!mark->IsDone);
         QCOMPARE(m_provider->Requests.size(), 1);
         QCOMPARE(m_provider->Requests.first().Text, u"hello"_qs);
-        QCOMPARE(m_provider->Requests.first().From, u"en"_qs);
+        QCOMPARE(m_provider->Requests.first().From, u"auto"_qs);
         QCOMPARE(m_provider->Requests.first().To, u"zh"_qs);
 
         if (throws)

@@ -28,12 +28,15 @@ public:
     QFuture<TextTranslationResult> TranslateTextAsync(const QString& text, const QString&, const QString&,
                                                       std::stop_token) override
     {
-        TextTranslationResult result;
-        result.Success = true;
-        result.TranslatedText = text.toUpper();
-        return QtFuture::makeReadyFuture(result);
+        return QtFuture::makeReadyFuture(TextTranslationResult::Ok(text.toUpper()));
     }
-    QFuture<ImageTranslationResult> TranslateImageAsync(const QByteArray&, const TranslationConfig&) override
+    Ostrane::Core::TranslationProvider Kind() const override { return Ostrane::Core::TranslationProvider::Baidu; }
+    QFuture<std::pair<bool, QString>> ValidateAsync(std::stop_token) override
+    {
+        return QtFuture::makeReadyFuture(std::pair<bool, QString>(true, QString()));
+    }
+    QFuture<ImageTranslationResult> TranslateImageAsync(const QByteArray&, const QString&, const QString&,
+                                                        std::stop_token) override
     {
         return QtFuture::makeReadyFuture(ImageTranslationResult{});
     }
