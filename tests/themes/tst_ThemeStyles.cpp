@@ -48,8 +48,10 @@ void tst_ThemeStyles::matching_data()
                                       << 2;
     QTest::newRow("both classes: later rule wins")
         << QStringLiteral("Border") << QStringList{QStringLiteral("card"), QStringLiteral("on")} << QString() << 3;
-    QTest::newRow("name") << QStringLiteral("Border") << QStringList{QStringLiteral("card"), QStringLiteral("on")}
-                          << QStringLiteral("Card") << 4;
+    QTest::newRow("name") << QStringLiteral("Border") << QStringList{} << QStringLiteral("Card") << 4;
+    QTest::newRow("a class rule outranks a later plain name rule")
+        << QStringLiteral("Border") << QStringList{QStringLiteral("card"), QStringLiteral("on")}
+        << QStringLiteral("Card") << 3;
     QTest::newRow("any type by class") << QStringLiteral("ContentPresenter") << QStringList{QStringLiteral("pill")}
                                        << QString() << 5;
 }
