@@ -137,6 +137,10 @@ void StyledButton::Restyle(bool animate)
     const Themes::ControlTemplatePtr look = values.Template(Themes::ControlResources::DefaultButtonTemplate());
     const Themes::TemplatePart& boxPart = look->Parts.front();
     const Themes::TemplatePart* presenterPart = look->Part(QStringLiteral("PART_ContentPresenter"));
+    for (const Themes::TemplatePart& part : look->Parts) {
+        if (presenterPart == nullptr && &part != &boxPart && part.TypeKey == QLatin1String("TextBlock"))
+            presenterPart = &part;
+    }
     if (presenterPart == nullptr)
         presenterPart = &boxPart;
     const StyleValues box(values, boxPart);
@@ -153,6 +157,9 @@ void StyledButton::Restyle(bool animate)
     const int horizontal = Whole(values.NumberOr(QStringLiteral("HorizontalContentAlignment"), Qt::AlignHCenter));
     m_contentAlignment = Qt::Alignment(horizontal & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
     ApplySize(values);
+    // A template that fixes its box's height holds over the control's.
+    if (const auto boxHeight = box.Literal(QStringLiteral("Height")); boxHeight && boxPart.Find(QStringLiteral("Height")))
+        setFixedHeight(Whole(boxHeight->toDouble() + m_margin.top() + m_margin.bottom()));
     if (const auto focusable = values.Literal(QStringLiteral("Focusable")))
         setFocusPolicy(focusable->toBool() ? Qt::TabFocus : Qt::NoFocus);
     if (const auto cursor = values.Number(QStringLiteral("Cursor")))

@@ -496,7 +496,9 @@ void AddToolOptions(QList<StyleRule>& rules)
     rules << Rule(QStringLiteral("Slider"), {QStringLiteral("compactSlider")},
                   {{QStringLiteral("Height"), StyleValue::Of(28.0)},
                    {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
-                   {QStringLiteral("SliderTrackTapBehavior.MoveToPoint"), StyleValue::Of(true)}});
+                   {QStringLiteral("SliderTrackTapBehavior.MoveToPoint"), StyleValue::Of(true)},
+                   {QStringLiteral("Template"),
+                    StyleValue::Of(QVariant::fromValue(ControlResources::CompactSliderTemplate()))}});
     rules << Rule(QStringLiteral("TextBlock"), {QStringLiteral("secondary")},
                   {{QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextSecondaryBrush"))}});
     rules << Rule(textBox, {QStringLiteral("toolVal")},
@@ -531,6 +533,22 @@ void AddWorkspaceControls(QList<StyleRule>& rules)
                   });
 }
 
+// The resting looks of the segments of a segmented group; their template
+// fixes their height, border and padding.
+void AddSegments(QList<StyleRule>& rules)
+{
+    for (const QString& type : {u"RadioButton"_qs, u"ToggleButton"_qs}) {
+        rules << Selected(QString(type + u".segmented"_qs),
+                          {{u"Template"_qs, StyleValue::Of(QVariant::fromValue(ControlResources::SegmentTemplate(type)))},
+                           {u"Background"_qs, Transparent()},
+                           {u"Foreground"_qs, Resource(u"OztChoiceMutedBrush"_qs)},
+                           {u"FontSize"_qs, Number(13.5)},
+                           {u"FontWeight"_qs, Number(QFont::Normal)},
+                           {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)},
+                           {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    }
+}
+
 } // namespace
 
 QList<StyleRule> ControlStyles::Rules()
@@ -544,6 +562,7 @@ QList<StyleRule> ControlStyles::Rules()
     AddIcons(rules);
     AddToolOptions(rules);
     AddWorkspaceControls(rules);
+    AddSegments(rules);
     return rules;
 }
 

@@ -35,6 +35,8 @@ private slots:
     void checkedSelectButton();
     void navigationButtonFadesToActive();
     void variantSwitchRecoloursInPlace();
+    void segments_data();
+    void segments();
 };
 
 namespace {
@@ -305,6 +307,34 @@ void tst_StyledButton::variantSwitchRecoloursInPlace()
     QVERIFY(Near(FillAt(danger), Expected(u"OztDangerBgBrush"_qs, ThemeVariant::Dark)));
     QCOMPARE(danger.Foreground().color(), Expected(u"OztDangerBrush"_qs, ThemeVariant::Dark));
     QVERIFY(Near(FillAt(primary), QColor::fromRgba(0xFF797EFE)));
+}
+
+void tst_StyledButton::segments_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("sidePadding");
+    QTest::newRow("radio") << u"RadioButton"_qs << 15;
+    QTest::newRow("toggle") << u"ToggleButton"_qs << 13;
+}
+
+void tst_StyledButton::segments()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, sidePadding);
+    StyledButton segment(kind, nullptr);
+    segment.setCheckable(true);
+    segment.setText(u"Region"_qs);
+    StyleClasses::Set(&segment, u"segmented"_qs);
+    QCOMPARE(segment.height(), 28);
+    QCOMPARE(segment.CornerRadius(), Ostrane::Controls::CornerRadius(10));
+    QCOMPARE(segment.BorderThickness(), QMarginsF(1, 1, 1, 1));
+    QCOMPARE(segment.BorderBrush().color().alpha(), 0);
+    QCOMPARE(segment.sizeHint().width(),
+             segment.fontMetrics().size(Qt::TextShowMnemonic, segment.text()).width() + 2 * (1 + sidePadding));
+    segment.resize(segment.sizeHint());
+    QCOMPARE(FillAt(segment).alpha(), 0);
+    QCOMPARE(segment.Foreground().color(),
+             ThemeResolver::Instance().ResolveBrush(u"OztChoiceMutedBrush"_qs, ThemeVariant::Light)->color());
 }
 
 QTEST_MAIN(tst_StyledButton)
