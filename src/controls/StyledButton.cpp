@@ -158,7 +158,8 @@ void StyledButton::Restyle(bool animate)
     m_contentAlignment = Qt::Alignment(horizontal & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
     ApplySize(values);
     // A template that fixes its box's height holds over the control's.
-    if (const auto boxHeight = box.Literal(QStringLiteral("Height")); boxHeight && boxPart.Find(QStringLiteral("Height")))
+    if (const auto boxHeight = box.Literal(QStringLiteral("Height"));
+        boxHeight && boxPart.Find(QStringLiteral("Height")))
         setFixedHeight(Whole(boxHeight->toDouble() + m_margin.top() + m_margin.bottom()));
     if (const auto focusable = values.Literal(QStringLiteral("Focusable")))
         setFocusPolicy(focusable->toBool() ? Qt::TabFocus : Qt::NoFocus);
@@ -273,15 +274,16 @@ void StyledButton::ApplyForeground()
 
 void StyledButton::ApplyOpacity(const StyleValues& values)
 {
+    // An effect that others put on the button (a dimming host) is theirs.
     const auto opacity = values.Number(QStringLiteral("Opacity"));
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
     if (opacity && *opacity < 1) {
-        if (effect == nullptr) {
-            effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(effect);
+        if (m_styledOpacity == nullptr && graphicsEffect() == nullptr) {
+            m_styledOpacity = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(m_styledOpacity);
         }
-        effect->setOpacity(*opacity);
-    } else if (effect != nullptr) {
+        if (m_styledOpacity != nullptr)
+            m_styledOpacity->setOpacity(*opacity);
+    } else if (m_styledOpacity != nullptr && graphicsEffect() == m_styledOpacity) {
         setGraphicsEffect(nullptr);
     }
 }

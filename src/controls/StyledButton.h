@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QBrush>
 #include <QMarginsF>
+#include <QPointer>
 
 class QHBoxLayout;
+class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 namespace Ostrane::Controls {
@@ -95,6 +97,7 @@ private:
     bool m_styled = false;
     QBrush m_targetBackground;
     QVariantAnimation* m_transition = nullptr;
+    QPointer<QGraphicsOpacityEffect> m_styledOpacity;
     QStringList m_publishedStates;
 };
 
