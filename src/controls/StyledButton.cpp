@@ -349,18 +349,23 @@ void StyledButton::Render(QPainter& painter) const
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outer = ContinuousCorners::Create(box, m_cornerRadius);
-    if (Visible(m_background))
-        painter.fillPath(outer, m_background);
-    if (HasArea(m_borderThickness) && Visible(m_borderBrush)) {
+    // The outlines change only with the size, radius or border.
+    if (box != m_shape.Box || !(m_cornerRadius == m_shape.Radius) || m_borderThickness != m_shape.Thickness) {
+        m_shape.Box = box;
+        m_shape.Radius = m_cornerRadius;
+        m_shape.Thickness = m_borderThickness;
+        m_shape.Outer = ContinuousCorners::Create(box, m_cornerRadius);
         const QRectF inner = box.marginsRemoved(m_borderThickness);
         const double shrink = std::max(m_borderThickness.left(), m_borderThickness.top());
-        QPainterPath ring = outer;
-        ring.addPath(
+        m_shape.Ring = m_shape.Outer;
+        m_shape.Ring.addPath(
             ContinuousCorners::Create(inner, Controls::CornerRadius(std::max(0.0, m_cornerRadius.TopLeft - shrink))));
-        ring.setFillRule(Qt::OddEvenFill);
-        painter.fillPath(ring, m_borderBrush);
+        m_shape.Ring.setFillRule(Qt::OddEvenFill);
     }
+    if (Visible(m_background))
+        painter.fillPath(m_shape.Outer, m_background);
+    if (HasArea(m_borderThickness) && Visible(m_borderBrush))
+        painter.fillPath(m_shape.Ring, m_borderBrush);
     if (m_content == nullptr && !text().isEmpty()) {
         painter.setFont(font());
         painter.setPen(QPen(m_foreground, 1));

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QBrush>
 #include <QMarginsF>
+#include <QPainterPath>
 #include <QPointer>
 
 class QHBoxLayout;
@@ -98,6 +99,15 @@ private:
     QBrush m_targetBackground;
     QVariantAnimation* m_transition = nullptr;
     QPointer<QGraphicsOpacityEffect> m_styledOpacity;
+    struct Shape
+    {
+        QRectF Box;
+        Controls::CornerRadius Radius;
+        QMarginsF Thickness;
+        QPainterPath Outer;
+        QPainterPath Ring;
+    };
+    mutable Shape m_shape;
     QStringList m_publishedStates;
 };
 
