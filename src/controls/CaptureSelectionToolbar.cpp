@@ -47,7 +47,8 @@ Themes::StyleRule LocalRule(const QStringList& classes, const QStringList& state
     rule.Classes = classes;
     rule.States = states;
     rule.Setters.append({property, Themes::StyleValue::Resource(key)});
-    return rule;
+    // State looks paint the button's presenter.
+    return states.isEmpty() ? rule : rule.OnPresenters();
 }
 
 // The bar's own looks of the mode and action buttons, after the toolbar

@@ -1,9 +1,9 @@
 #include "controls/ContinuousBorder.h"
 
+#include "base/util/Numeric.h"
 #include "controls/BoxShadowEffect.h"
 #include "controls/ContinuousCorners.h"
 #include "controls/StyleClasses.h"
-#include "base/util/Numeric.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -42,6 +42,7 @@ ContinuousBorder::ContinuousBorder(QWidget* parent)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    setProperty(Themes::StyleElement::TypeKeyProperty, QStringLiteral("Border"));
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
             &ContinuousBorder::RefreshStyle);
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &ContinuousBorder::RefreshStyle);
@@ -271,7 +272,8 @@ bool ContinuousBorder::event(QEvent* event)
             RefreshStyle();
         break;
     case QEvent::ParentChange:
-        RefreshStyle(); // the theme scope may differ under the new parent
+    case QEvent::StyleChange: // the theme scope or ancestors' styles may differ
+        RefreshStyle();
         break;
     default:
         break;

@@ -1,5 +1,7 @@
 #include "controls/ContinuousContentPresenter.h"
 
+#include "themes/StyleElement.h"
+
 #include <QGridLayout>
 
 namespace Ostrane::Controls {
@@ -12,6 +14,7 @@ ContinuousContentPresenter::ContinuousContentPresenter(QWidget* parent)
     m_presenterLayout->setContentsMargins(0, 0, 0, 0);
     m_presenterLayout->setSpacing(0);
     SetChild(m_presenter);
+    setProperty(Themes::StyleElement::TypeKeyProperty, StyleKey());
     // The base constructor evaluated styles under its own style key.
     RefreshStyle();
 }

@@ -72,6 +72,7 @@ void Slider::SetOrientation(Qt::Orientation orientation)
 void Slider::SetThumbLength(double length)
 {
     m_thumbLength = std::max(0.0, length);
+    m_thumbLengthSet = true;
     update();
 }
 
@@ -137,6 +138,21 @@ void Slider::RefreshStyle()
     const auto tap = style.Literal(QStringLiteral("SliderTrackTapBehavior.MoveToPoint"));
     if (tap && tap->toBool())
         SliderTrackTapBehavior::SetMoveToPoint(this, true);
+    m_thumbFill = Themes::ThemeResolver::Instance()
+                      .ResolveBrush(this, QStringLiteral("OztAccentBrush"))
+                      .value_or(QBrush(QColor::fromRgba(0xFF797EFE)));
+    if (const Themes::ControlTemplatePtr look = style.Template(); look && look->Parts.size() >= 2) {
+        const StyleValues rail(style, look->Parts.at(0));
+        const StyleValues thumb(style, look->Parts.at(1));
+        m_rail = rail.BrushOr(QStringLiteral("Background"), m_rail);
+        m_railThickness = rail.NumberOr(QStringLiteral("Height"), m_railThickness);
+        m_railRadius = rail.Radius(QStringLiteral("CornerRadius")).value_or(CornerRadius(m_railRadius)).TopLeft;
+        m_thumbFill = thumb.BrushOr(QStringLiteral("Fill"), m_thumbFill);
+        m_dotFill = thumb.BrushOr(QStringLiteral("DotFill"), m_dotFill);
+        m_dotInset = thumb.NumberOr(QStringLiteral("DotMargin"), m_dotInset);
+        if (!m_thumbLengthSet)
+            m_thumbLength = thumb.NumberOr(QStringLiteral("Width"), m_thumbLength);
+    }
     update();
 }
 
@@ -145,18 +161,15 @@ void Slider::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The rail stays a horizontal bar across the middle.
-    const QRectF rail(0, height() / 2.0 - 2, width(), 4);
+    const QRectF rail(0, (height() - m_railThickness) / 2.0, width(), m_railThickness);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_rail);
-    painter.drawRoundedRect(rail, 2, 2);
+    painter.drawRoundedRect(rail, m_railRadius, m_railRadius);
     const QRectF thumb = ThumbRect();
-    const QColor accent = Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztAccentBrush"),
-                                                                         QColor::fromRgba(0xFF797EFE));
-    painter.setBrush(accent);
+    painter.setBrush(m_thumbFill);
     painter.drawEllipse(thumb);
-    painter.setBrush(Qt::white);
-    const double inset = m_thumbLength / 4;
-    painter.drawEllipse(thumb.adjusted(inset, inset, -inset, -inset));
+    painter.setBrush(m_dotFill);
+    painter.drawEllipse(thumb.adjusted(m_dotInset, m_dotInset, -m_dotInset, -m_dotInset));
 }
 
 void Slider::mousePressEvent(QMouseEvent* event)

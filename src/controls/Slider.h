@@ -12,7 +12,9 @@ namespace Ostrane::Controls {
 // user (the thumb drag, the track tap) is snapped to ticks when snapping is
 // on. ValueChanged is raised only when the value really changes. The wheel
 // is left to the parent. Styled as "Slider": the class "compactSlider"
-// gives it its rail brush, height and the track tap.
+// gives it its height, the track tap and the compact template (a 4-pixel
+// rail in the slider's border brush, a 16-pixel accent thumb with an
+// 8-pixel white dot).
 class Slider : public QWidget, public Services::IPanelSlider
 {
     Q_OBJECT
@@ -82,6 +84,12 @@ private:
     quint64 m_pressCount = 0;
     double m_dragOffset = 0;
     QBrush m_rail;
+    bool m_thumbLengthSet = false; // set in code: styles keep off it
+    double m_railThickness = 4;
+    double m_railRadius = 2;
+    QBrush m_thumbFill;
+    QBrush m_dotFill = QBrush(Qt::white);
+    double m_dotInset = 4;
 };
 
 } // namespace Ostrane::Controls

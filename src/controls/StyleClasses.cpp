@@ -1,5 +1,7 @@
 #include "controls/StyleClasses.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 namespace Ostrane::Controls {
@@ -25,6 +27,15 @@ void StyleClasses::Set(QWidget* widget, const QString& name, bool on)
         classes.removeAll(name);
     widget->setProperty(PropertyName, classes);
     widget->update();
+    RestyleDescendants(widget);
+}
+
+void StyleClasses::RestyleDescendants(QWidget* widget)
+{
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        QEvent restyle(QEvent::StyleChange);
+        QCoreApplication::sendEvent(child, &restyle);
+    }
 }
 
 } // namespace Ostrane::Controls

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "themes/StyleElement.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,14 +15,18 @@ namespace Ostrane::Controls {
 class StyleClasses
 {
 public:
-    static constexpr const char* PropertyName = "class";
+    static constexpr const char* PropertyName = Themes::StyleElement::ClassProperty;
 
     StyleClasses() = delete;
 
     static QStringList Of(const QWidget* widget);
     static bool Has(const QWidget* widget, const QString& name);
-    // Adds or removes one class and repaints the widget when that changed it.
+    // Adds or removes one class and repaints the widget when that changed it;
+    // the widget's descendants are told to restyle, since rules may select
+    // them through it.
     static void Set(QWidget* widget, const QString& name, bool on = true);
+    // Sends a style-change event to every descendant of widget.
+    static void RestyleDescendants(QWidget* widget);
 };
 
 } // namespace Ostrane::Controls

@@ -1,6 +1,5 @@
 #include "controls/StyleValues.h"
 
-#include "controls/StyleClasses.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -10,9 +9,29 @@ namespace Ostrane::Controls {
 
 StyleValues::StyleValues(const QWidget* control, QString typeKey, QStringList states)
     : m_control(control)
-    , m_typeKey(std::move(typeKey))
-    , m_states(std::move(states))
-{}
+{
+    m_element.TypeKey = std::move(typeKey);
+    m_element.Classes = Themes::StyleElement::ClassesOf(control);
+    m_element.Name = control->objectName();
+    m_element.States = std::move(states);
+    m_element.Widget = control;
+    m_matches = Themes::ThemeStyles::MatchFor(m_element);
+    m_theme = control->property(ThemeProperty).value<Themes::ControlThemePtr>();
+}
+
+StyleValues::StyleValues(const StyleValues& owner, const Themes::TemplatePart& part)
+    : m_control(owner.m_control)
+    , m_owner(&owner)
+    , m_part(&part)
+{
+    m_element.TypeKey = part.TypeKey;
+    m_element.Classes = part.Classes;
+    m_element.Name = part.Name;
+    m_element.Widget = owner.m_control;
+    m_element.Parent = &owner.m_element;
+    m_element.IsTemplatePart = true;
+    m_matches = Themes::ThemeStyles::MatchFor(m_element);
+}
 
 QStringList StyleValues::StatesOf(const QWidget* widget)
 {
@@ -37,7 +56,18 @@ std::optional<Themes::StyleValue> StyleValues::Find(const QString& property) con
         if (it->first == property)
             return it->second;
     }
-    return Themes::ThemeStyles::FindFor(m_control, m_typeKey, StyleClasses::Of(m_control), m_states, property);
+    std::optional<Themes::StyleValue> templateValue;
+    if (m_part != nullptr) {
+        if (const Themes::TemplateValue* own = m_part->Find(property))
+            templateValue = own->BoundTo.isEmpty() ? std::optional(own->Value) : m_owner->Find(own->BoundTo);
+    }
+    if (auto styled = m_matches.Find(property, templateValue))
+        return styled;
+    if (m_theme) {
+        if (const Themes::StyleValue* themed = m_theme->Find(property))
+            return *themed;
+    }
+    return std::nullopt;
 }
 
 std::optional<QVariant> StyleValues::Literal(const QString& property) const
@@ -46,6 +76,16 @@ std::optional<QVariant> StyleValues::Literal(const QString& property) const
     if (!value || value->IsResource())
         return std::nullopt;
     return value->Literal;
+}
+
+Themes::ControlTemplatePtr StyleValues::Template(Themes::ControlTemplatePtr fallback) const
+{
+    const auto literal = Literal(QStringLiteral("Template"));
+    if (literal && literal->canConvert<Themes::ControlTemplatePtr>()) {
+        if (auto found = literal->value<Themes::ControlTemplatePtr>())
+            return found;
+    }
+    return fallback;
 }
 
 std::optional<QBrush> StyleValues::Brush(const QString& property) const
@@ -72,13 +112,16 @@ std::optional<double> StyleValues::Number(const QString& property) const
 
 std::optional<QMarginsF> StyleValues::Thickness(const QString& property) const
 {
-    const auto literal = Literal(property);
-    if (!literal)
+    const auto value = Find(property);
+    if (!value)
         return std::nullopt;
-    if (literal->canConvert<QMarginsF>() && literal->typeId() == qMetaTypeId<QMarginsF>())
-        return literal->value<QMarginsF>();
+    if (value->IsResource())
+        return Themes::ThemeResolver::Instance().ResolveThickness(m_control, value->ResourceKey);
+    const QVariant& literal = value->Literal;
+    if (literal.typeId() == qMetaTypeId<QMarginsF>())
+        return literal.value<QMarginsF>();
     bool ok = false;
-    const double uniform = literal->toDouble(&ok);
+    const double uniform = literal.toDouble(&ok);
     return ok ? std::optional<QMarginsF>(QMarginsF(uniform, uniform, uniform, uniform)) : std::nullopt;
 }
 
@@ -87,9 +130,8 @@ std::optional<CornerRadius> StyleValues::Radius(const QString& property) const
     const auto value = Find(property);
     if (!value)
         return std::nullopt;
-    if (value->IsResource()) {
+    if (value->IsResource())
         return Themes::ThemeResolver::Instance().ResolveCornerRadius(m_control, value->ResourceKey);
-    }
     if (value->Literal.typeId() == qMetaTypeId<CornerRadius>())
         return value->Literal.value<CornerRadius>();
     bool ok = false;

@@ -4,6 +4,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
 #include "controls/TextBlock.h"
+#include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -38,9 +40,15 @@ bool Visible(const QBrush& brush)
 } // namespace
 
 StyledButton::StyledButton(QWidget* parent)
+    : StyledButton(QStringLiteral("Button"), parent)
+{}
+
+StyledButton::StyledButton(const QString& styleKey, QWidget* parent)
     : QAbstractButton(parent)
+    , m_styleKey(styleKey)
     , m_row(new QHBoxLayout(this))
 {
+    setProperty(Themes::StyleElement::TypeKeyProperty, m_styleKey);
     m_row->setSpacing(0);
     m_row->setAlignment(Qt::AlignCenter);
     setFocusPolicy(Qt::NoFocus);
@@ -48,10 +56,18 @@ StyledButton::StyledButton(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::pressed, this, &StyledButton::RefreshStyle);
     connect(this, &QAbstractButton::released, this, &StyledButton::RefreshStyle);
+    connect(this, &QAbstractButton::toggled, this, &StyledButton::RefreshStyle);
+    // A variant switch recolours at once; only state and class changes animate.
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &StyledButton::RefreshStyle);
+            [this] { Restyle(false); });
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledButton::RefreshStyle);
     connect(this, &QObject::objectNameChanged, this, &StyledButton::RefreshStyle);
+    RefreshStyle();
+}
+
+void StyledButton::SetTheme(Themes::ControlThemePtr theme)
+{
+    setProperty(StyleValues::ThemeProperty, QVariant::fromValue(std::move(theme)));
     RefreshStyle();
 }
 
@@ -80,6 +96,11 @@ void StyledButton::SetMinWidth(int width)
 QSize StyledButton::sizeHint() const
 {
     QSize size = m_row->sizeHint();
+    if (m_content == nullptr && !text().isEmpty()) {
+        const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, text());
+        size = size.expandedTo(textSize +
+                               QSize(Whole(m_inset.left() + m_inset.right()), Whole(m_inset.top() + m_inset.bottom())));
+    }
     size.setWidth(std::max(size.width(), m_minWidth));
     return size;
 }
@@ -91,6 +112,8 @@ QStringList StyledButton::States() const
         states << QStringLiteral("pointerover");
     if (isDown())
         states << QStringLiteral("pressed");
+    if (isCheckable() && isChecked())
+        states << QStringLiteral("checked");
     if (!isEnabled())
         states << QStringLiteral("disabled");
     if (hasFocus() && m_keyboardFocus)
@@ -100,25 +123,101 @@ QStringList StyledButton::States() const
 
 void StyledButton::RefreshStyle()
 {
+    Restyle(true);
+}
+
+void StyledButton::Restyle(bool animate)
+{
     if (!m_row)
         return; // still being built
-    const StyleValues values(this, QStringLiteral("Button"), States());
-    m_background = values.BrushOr(QStringLiteral("Background"), QBrush());
-    m_borderBrush = values.BrushOr(QStringLiteral("BorderBrush"), QBrush());
-    m_borderThickness = values.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF());
-    m_cornerRadius = values.Radius(QStringLiteral("CornerRadius")).value_or(Controls::CornerRadius());
+    const QStringList states = States();
+    const StyleValues values(this, m_styleKey, states);
+    // The template's first part paints the box; its presenter gives the
+    // text look.
+    const Themes::ControlTemplatePtr look = values.Template(Themes::ControlResources::DefaultButtonTemplate());
+    const Themes::TemplatePart& boxPart = look->Parts.front();
+    const Themes::TemplatePart* presenterPart = look->Part(QStringLiteral("PART_ContentPresenter"));
+    for (const Themes::TemplatePart& part : look->Parts) {
+        if (presenterPart == nullptr && &part != &boxPart && part.TypeKey == QLatin1String("TextBlock"))
+            presenterPart = &part;
+    }
+    if (presenterPart == nullptr)
+        presenterPart = &boxPart;
+    const StyleValues box(values, boxPart);
+    const StyleValues presenter(values, *presenterPart);
+
+    m_borderBrush = box.BrushOr(QStringLiteral("BorderBrush"), QBrush());
+    m_borderThickness = box.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF());
+    m_cornerRadius = box.Radius(QStringLiteral("CornerRadius")).value_or(Controls::CornerRadius());
     m_margin = values.Thickness(QStringLiteral("Margin")).value_or(QMarginsF());
-    const QMarginsF padding = values.Thickness(QStringLiteral("Padding")).value_or(QMarginsF());
-    const QMarginsF inset = m_margin + m_borderThickness + padding;
-    m_row->setContentsMargins(Whole(inset.left()), Whole(inset.top()), Whole(inset.right()), Whole(inset.bottom()));
+    const QMarginsF padding = box.Thickness(QStringLiteral("Padding")).value_or(QMarginsF());
+    m_inset = m_margin + m_borderThickness + padding;
+    m_row->setContentsMargins(Whole(m_inset.left()), Whole(m_inset.top()), Whole(m_inset.right()),
+                              Whole(m_inset.bottom()));
+    const int horizontal = Whole(values.NumberOr(QStringLiteral("HorizontalContentAlignment"), Qt::AlignHCenter));
+    m_contentAlignment = Qt::Alignment(horizontal & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
     ApplySize(values);
+    // A template that fixes its box's height holds over the control's.
+    if (const auto boxHeight = box.Literal(QStringLiteral("Height"));
+        boxHeight && boxPart.Find(QStringLiteral("Height")))
+        setFixedHeight(Whole(boxHeight->toDouble() + m_margin.top() + m_margin.bottom()));
     if (const auto focusable = values.Literal(QStringLiteral("Focusable")))
         setFocusPolicy(focusable->toBool() ? Qt::TabFocus : Qt::NoFocus);
     if (const auto cursor = values.Number(QStringLiteral("Cursor")))
         setCursor(static_cast<Qt::CursorShape>(Whole(*cursor)));
-    ApplyForeground(values);
+
+    auto foreground = presenter.Brush(QStringLiteral("TextBlock.Foreground"));
+    if (!foreground)
+        foreground = presenter.Brush(QStringLiteral("Foreground"));
+    if (!foreground)
+        foreground = values.Brush(QStringLiteral("Foreground"));
+    m_foreground = foreground.value_or(QBrush(Qt::black));
+    const auto decorations = presenter.Literal(QStringLiteral("TextBlock.TextDecorations"));
+    m_underlined = decorations && decorations->toString() == QLatin1String("Underline");
+    ApplyFont(values);
+    ApplyForeground();
     ApplyOpacity(values);
+    ApplyBackground(box.BrushOr(QStringLiteral("Background"), QBrush()), values, animate && m_styled);
+    m_styled = true;
+
+    // Rules may select descendants through this button's states.
+    if (states != m_publishedStates) {
+        m_publishedStates = states;
+        setProperty(Themes::StyleElement::StatesProperty, states);
+        StyleClasses::RestyleDescendants(this);
+    }
     update();
+}
+
+void StyledButton::ApplyBackground(const QBrush& target, const StyleValues& values, bool animate)
+{
+    if (target == m_targetBackground && m_styled)
+        return;
+    m_targetBackground = target;
+    const auto transitions = values.Literal(QStringLiteral("Transitions"));
+    const int duration = transitions ? transitions->toMap().value(QStringLiteral("Background")).toInt() : 0;
+    if (!animate || duration <= 0 || target.style() != Qt::SolidPattern) {
+        if (m_transition != nullptr)
+            m_transition->stop();
+        m_background = target;
+        return;
+    }
+    if (m_transition == nullptr) {
+        m_transition = new QVariantAnimation(this);
+        connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_background = QBrush(value.value<QColor>());
+            update();
+        });
+    }
+    m_transition->stop();
+    // A clear start fades in from the target's hue.
+    QColor from = m_background.style() == Qt::NoBrush ? Qt::transparent : m_background.color();
+    if (from.alpha() == 0)
+        from = QColor(target.color().red(), target.color().green(), target.color().blue(), 0);
+    m_transition->setStartValue(from);
+    m_transition->setEndValue(target.color());
+    m_transition->setDuration(duration);
+    m_transition->start();
 }
 
 void StyledButton::ApplySize(const StyleValues& values)
@@ -134,44 +233,57 @@ void StyledButton::ApplySize(const StyleValues& values)
         setFixedHeight(Whole(*h + marginsY));
     else if (const auto minHeight = values.Number(QStringLiteral("MinHeight")))
         setMinimumHeight(Whole(*minHeight + marginsY));
+    if (const auto maxHeight = values.Number(QStringLiteral("MaxHeight")))
+        setMaximumHeight(Whole(*maxHeight + marginsY));
 }
 
-void StyledButton::ApplyForeground(const StyleValues& values)
+void StyledButton::ApplyFont(const StyleValues& values)
 {
-    const auto styled = values.Brush(QStringLiteral("Foreground"));
-    m_foreground = styled.value_or(QBrush(Qt::black));
-    if (styled && palette().color(QPalette::ButtonText) != styled->color()) {
+    QFont styled = font();
+    if (const auto family = values.Literal(QStringLiteral("FontFamily"));
+        family && family->typeId() == QMetaType::QString)
+        styled.setFamilies({family->toString()});
+    if (const auto size = values.Number(QStringLiteral("FontSize")))
+        styled.setPixelSize(std::max(1, Whole(*size)));
+    if (const auto weight = values.Number(QStringLiteral("FontWeight")))
+        styled.setWeight(static_cast<QFont::Weight>(Whole(*weight)));
+    styled.setUnderline(m_underlined);
+    if (styled != font())
+        setFont(styled);
+}
+
+void StyledButton::ApplyForeground()
+{
+    if (palette().color(QPalette::ButtonText) != m_foreground.color()) {
         QPalette own = palette();
-        own.setColor(QPalette::ButtonText, styled->color());
+        own.setColor(QPalette::ButtonText, m_foreground.color());
         setPalette(own);
     }
     // Text blocks take their own styles; plain labels inherit the button's.
-    const auto fontSize = values.Number(QStringLiteral("FontSize"));
     for (QLabel* label : findChildren<QLabel*>()) {
         if (qobject_cast<TextBlock*>(label))
             continue;
         QPalette palette = label->palette();
         palette.setBrush(QPalette::WindowText, m_foreground);
         label->setPalette(palette);
-        if (fontSize) {
-            QFont font = label->font();
-            font.setPixelSize(Whole(*fontSize));
-            label->setFont(font);
-        }
+        QFont labelFont = font();
+        labelFont.setUnderline(m_underlined);
+        label->setFont(labelFont);
     }
 }
 
 void StyledButton::ApplyOpacity(const StyleValues& values)
 {
+    // An effect that others put on the button (a dimming host) is theirs.
     const auto opacity = values.Number(QStringLiteral("Opacity"));
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
     if (opacity && *opacity < 1) {
-        if (effect == nullptr) {
-            effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(effect);
+        if (m_styledOpacity == nullptr && graphicsEffect() == nullptr) {
+            m_styledOpacity = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(m_styledOpacity);
         }
-        effect->setOpacity(*opacity);
-    } else if (effect != nullptr) {
+        if (m_styledOpacity != nullptr)
+            m_styledOpacity->setOpacity(*opacity);
+    } else if (m_styledOpacity != nullptr && graphicsEffect() == m_styledOpacity) {
         setGraphicsEffect(nullptr);
     }
 }
@@ -203,6 +315,7 @@ bool StyledButton::event(QEvent* event)
         break;
     case QEvent::ParentChange: // styles of the new ancestors may apply
     case QEvent::EnabledChange:
+    case QEvent::StyleChange:
         RefreshStyle();
         break;
     default:
@@ -224,6 +337,11 @@ void StyledButton::paintEvent(QPaintEvent*)
     Render(painter);
 }
 
+QRectF StyledButton::ContentBox() const
+{
+    return QRectF(rect()).marginsRemoved(m_inset);
+}
+
 void StyledButton::Render(QPainter& painter) const
 {
     const QRectF box = QRectF(rect()).marginsRemoved(m_margin);
@@ -231,17 +349,27 @@ void StyledButton::Render(QPainter& painter) const
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outer = ContinuousCorners::Create(box, m_cornerRadius);
-    if (Visible(m_background))
-        painter.fillPath(outer, m_background);
-    if (HasArea(m_borderThickness) && Visible(m_borderBrush)) {
+    // The outlines change only with the size, radius or border.
+    if (box != m_shape.Box || !(m_cornerRadius == m_shape.Radius) || m_borderThickness != m_shape.Thickness) {
+        m_shape.Box = box;
+        m_shape.Radius = m_cornerRadius;
+        m_shape.Thickness = m_borderThickness;
+        m_shape.Outer = ContinuousCorners::Create(box, m_cornerRadius);
         const QRectF inner = box.marginsRemoved(m_borderThickness);
         const double shrink = std::max(m_borderThickness.left(), m_borderThickness.top());
-        QPainterPath ring = outer;
-        ring.addPath(
+        m_shape.Ring = m_shape.Outer;
+        m_shape.Ring.addPath(
             ContinuousCorners::Create(inner, Controls::CornerRadius(std::max(0.0, m_cornerRadius.TopLeft - shrink))));
-        ring.setFillRule(Qt::OddEvenFill);
-        painter.fillPath(ring, m_borderBrush);
+        m_shape.Ring.setFillRule(Qt::OddEvenFill);
+    }
+    if (Visible(m_background))
+        painter.fillPath(m_shape.Outer, m_background);
+    if (HasArea(m_borderThickness) && Visible(m_borderBrush))
+        painter.fillPath(m_shape.Ring, m_borderBrush);
+    if (m_content == nullptr && !text().isEmpty()) {
+        painter.setFont(font());
+        painter.setPen(QPen(m_foreground, 1));
+        painter.drawText(ContentBox(), static_cast<int>(m_contentAlignment) | Qt::TextShowMnemonic, text());
     }
     painter.restore();
 }

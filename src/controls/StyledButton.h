@@ -1,29 +1,44 @@
 #pragma once
 
+#include "themes/ControlTemplate.h"
 #include "themes/CornerRadius.h"
 
 #include <QAbstractButton>
 #include <QBrush>
 #include <QMarginsF>
+#include <QPainterPath>
+#include <QPointer>
 
 class QHBoxLayout;
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
 
 namespace Ostrane::Controls {
 
 class StyleValues;
 
-// A push button painted from the styles for the style key "Button": its
-// classes and states ("pointerover", "pressed", "disabled",
-// "focus-visible") select the background, border, radius, padding, margin,
-// size, opacity, cursor, foreground and font size; labels inside take the
-// foreground. The look follows the theme variant, class changes and the
-// styles of its ancestors. UI thread only.
+// A push button painted from the styles for its style key ("Button", or
+// "ToggleButton" for a checkable one): its classes and states
+// ("pointerover", "pressed", "checked", "disabled", "focus-visible") select
+// its own values, and the rules that reach the parts of its template (the
+// plain presenter, the continuous toolbar presenter or the continuous
+// choice border and presenter) give the painted background, border, radius
+// and text look. Its text, or labels inside, take the foreground, font and
+// decorations. A "Transitions" value animates the painted background. The
+// look follows the theme variant, class changes and the styles of its
+// ancestors. UI thread only.
 class StyledButton : public QAbstractButton
 {
     Q_OBJECT
 
 public:
     explicit StyledButton(QWidget* parent = nullptr);
+    StyledButton(const QString& styleKey, QWidget* parent);
+
+    QString StyleKey() const { return m_styleKey; }
+    // A control theme below every rule (for instance
+    // "OztContinuousToolbarButtonTheme"); none: the rules alone.
+    void SetTheme(Themes::ControlThemePtr theme);
 
     // Content laid out in a row, vertically centred.
     QHBoxLayout* ContentRow() const { return m_row; }
@@ -41,6 +56,9 @@ public:
     QMarginsF BorderThickness() const { return m_borderThickness; }
     Controls::CornerRadius CornerRadius() const { return m_cornerRadius; }
     QBrush Foreground() const { return m_foreground; }
+    bool Underlined() const { return m_underlined; }
+    // The painted background's running transition, if any.
+    const QVariantAnimation* BackgroundTransition() const { return m_transition; }
 
     QSize sizeHint() const override;
 
@@ -54,10 +72,15 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void Restyle(bool animate);
     void ApplySize(const StyleValues& values);
-    void ApplyForeground(const StyleValues& values);
+    void ApplyFont(const StyleValues& values);
+    void ApplyForeground();
     void ApplyOpacity(const StyleValues& values);
+    void ApplyBackground(const QBrush& target, const StyleValues& values, bool animate);
+    QRectF ContentBox() const;
 
+    QString m_styleKey;
     QHBoxLayout* m_row = nullptr;
     QWidget* m_content = nullptr;
     int m_minWidth = 0;
@@ -69,6 +92,23 @@ private:
     Controls::CornerRadius m_cornerRadius;
     QMarginsF m_margin;
     QBrush m_foreground;
+    QMarginsF m_inset;
+    Qt::Alignment m_contentAlignment = Qt::AlignCenter;
+    bool m_underlined = false;
+    bool m_styled = false;
+    QBrush m_targetBackground;
+    QVariantAnimation* m_transition = nullptr;
+    QPointer<QGraphicsOpacityEffect> m_styledOpacity;
+    struct Shape
+    {
+        QRectF Box;
+        Controls::CornerRadius Radius;
+        QMarginsF Thickness;
+        QPainterPath Outer;
+        QPainterPath Ring;
+    };
+    mutable Shape m_shape;
+    QStringList m_publishedStates;
 };
 
 } // namespace Ostrane::Controls

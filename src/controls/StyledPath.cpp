@@ -105,7 +105,7 @@ bool StyledPath::event(QEvent* event)
 {
     if ((event->type() == QEvent::DynamicPropertyChange &&
          static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName) ||
-        event->type() == QEvent::ParentChange)
+        event->type() == QEvent::ParentChange || event->type() == QEvent::StyleChange)
         RefreshStyle();
     return QWidget::event(event);
 }

@@ -46,8 +46,9 @@ void TextBlock::SetFontWeight(int weight)
 
 bool TextBlock::event(QEvent* event)
 {
-    if (event->type() == QEvent::DynamicPropertyChange &&
-        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
+    if ((event->type() == QEvent::DynamicPropertyChange &&
+         static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName) ||
+        event->type() == QEvent::StyleChange)
         RefreshStyle();
     return QLabel::event(event);
 }

@@ -1,9 +1,12 @@
 #include "themes/ControlStyles.h"
 
+#include "themes/BoxShadow.h"
+#include "themes/ControlResources.h"
 #include "themes/CornerRadius.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QMarginsF>
 
 namespace Ostrane::Themes {
@@ -40,6 +43,290 @@ StyleRule Rule(const QString& type, const QStringList& classes, Setters setters,
     rule.States = states;
     rule.Setters = std::move(setters);
     return rule;
+}
+
+StyleRule Selected(QStringView selector, Setters setters)
+{
+    return StyleRule::Of(selector, std::move(setters));
+}
+
+StyleValue Fixed(QRgb argb)
+{
+    return StyleValue::Of(QBrush(QColor::fromRgba(argb)));
+}
+
+StyleValue Number(double value)
+{
+    return StyleValue::Of(value);
+}
+
+StyleValue Text(const char* value)
+{
+    return StyleValue::Of(QString::fromLatin1(value));
+}
+
+StyleValue Alignment(Qt::Alignment alignment)
+{
+    return StyleValue::Of(static_cast<int>(alignment));
+}
+
+StyleValue Cursor(Qt::CursorShape shape)
+{
+    return StyleValue::Of(static_cast<int>(shape));
+}
+
+const StyleValue& InterfaceFont()
+{
+    static const StyleValue font = Text("Microsoft YaHei UI");
+    return font;
+}
+
+// "X /template/ (both presenters)": the presenter of the plain button
+// template and that of the continuous toolbar button template, so that one
+// state rule serves buttons of either template.
+QString BothPresenters(const QString& control)
+{
+    return control + QStringLiteral(" /template/ ContentPresenter#PART_ContentPresenter, ") + control +
+           QStringLiteral(" /template/ ContentPresenter#PART_ContinuousPresenter");
+}
+
+StyleRule PresenterRule(const QString& control, Setters setters)
+{
+    return StyleRule::Of(BothPresenters(control), std::move(setters));
+}
+
+void AddWindowAndText(QList<StyleRule>& rules)
+{
+    rules << Selected(u"Window", {{u"Background"_qs, Resource(u"OztBackgroundBrush"_qs)},
+                                  {u"FontFamily"_qs, InterfaceFont()},
+                                  {u"FontSize"_qs, Number(14)}});
+    rules << Selected(u"TextBlock",
+                      {{u"Foreground"_qs, Resource(u"OztTextPrimaryBrush"_qs)}, {u"FontFamily"_qs, InterfaceFont()}});
+    rules << Selected(u"TextBlock.secondary", {{u"Foreground"_qs, Resource(u"OztTextSecondaryBrush"_qs)}});
+    rules << Selected(u"TextBlock.muted", {{u"Foreground"_qs, Resource(u"OztTextMutedBrush"_qs)}});
+}
+
+void AddCardsAndLists(QList<StyleRule>& rules)
+{
+    const Controls::BoxShadows cardShadow{{0, 2, 12, 0, QColor::fromRgba(0x08000000)}};
+    rules << Selected(u"Border.card", {{u"Background"_qs, Resource(u"OztCardFillBrush"_qs)},
+                                       {u"BorderBrush"_qs, Resource(u"OztSoftBorderBrush"_qs)},
+                                       {u"BorderThickness"_qs, Number(1)},
+                                       {u"CornerRadius"_qs, Radius(10)},
+                                       {u"Padding"_qs, Margins(24, 20, 24, 20)},
+                                       {u"BoxShadow"_qs, StyleValue::Of(QVariant::fromValue(cardShadow))},
+                                       {u"ClipToBounds"_qs, StyleValue::Of(false)}});
+    rules << Selected(u"Border.softDivider", {{u"Background"_qs, Resource(u"OztSoftBorderBrush"_qs)},
+                                              {u"Height"_qs, Number(1)},
+                                              {u"Margin"_qs, Margins(0, 2, 0, 2)}});
+    rules << Selected(u"ListBox.oztList", {{u"Background"_qs, Transparent()},
+                                           {u"BorderThickness"_qs, Number(0)},
+                                           {u"Padding"_qs, Margins(12, 8, 12, 8)}});
+    rules << Selected(u"ListBox.oztList ListBoxItem", {{u"Padding"_qs, Margins(8, 5, 8, 5)},
+                                                       {u"Margin"_qs, Margins(0, 0, 0, 3)},
+                                                       {u"Background"_qs, Transparent()},
+                                                       {u"CornerRadius"_qs, Radius(6)}});
+    rules << Selected(u"ListBox.oztList ListBoxItem:pointerover /template/ ContentPresenter#PART_ContentPresenter",
+                      {{u"Background"_qs, Resource(u"OztRowHoverBgBrush"_qs)}});
+    rules << Selected(u"ListBox.oztList ListBoxItem:selected /template/ ContentPresenter#PART_ContentPresenter",
+                      {{u"Background"_qs, Resource(u"OztSubtleBrush"_qs)}});
+}
+
+// The family of dialog buttons: base, primary, select toggle, secondary,
+// link, danger, ghost and the preset mention rows.
+void AddDialogButtons(QList<StyleRule>& rules)
+{
+    const StyleValue centred = Alignment(Qt::AlignCenter), left = Alignment(Qt::AlignLeft);
+    const StyleValue white = Fixed(0xFFFFFFFF);
+    rules << Selected(u"Button", {{u"FontFamily"_qs, InterfaceFont()},
+                                  {u"FontSize"_qs, Number(13.5)},
+                                  {u"FontWeight"_qs, Number(QFont::Normal)},
+                                  {u"Foreground"_qs, Resource(u"OztTextPrimaryBrush"_qs)},
+                                  {u"Background"_qs, Transparent()},
+                                  {u"BorderBrush"_qs, Resource(u"OztBorderBrush"_qs)},
+                                  {u"BorderThickness"_qs, Number(1)},
+                                  {u"CornerRadius"_qs, Radius(6)},
+                                  {u"Padding"_qs, Margins(14, 0, 14, 0)},
+                                  {u"Height"_qs, Number(32)},
+                                  {u"MinHeight"_qs, Number(32)},
+                                  {u"HorizontalContentAlignment"_qs, centred},
+                                  {u"VerticalContentAlignment"_qs, centred}});
+    rules << PresenterRule(u"Button:pointerover"_qs, {{u"Background"_qs, Resource(u"OztButtonHoverBrush"_qs)}});
+    rules << PresenterRule(u"Button:pressed"_qs, {{u"Background"_qs, Resource(u"OztButtonPressedBrush"_qs)}});
+
+    rules << Selected(u"Button.primary", {{u"Background"_qs, Fixed(0xFF797EFE)},
+                                          {u"Foreground"_qs, white},
+                                          {u"FontSize"_qs, Number(13.5)},
+                                          {u"FontWeight"_qs, Number(QFont::Normal)},
+                                          {u"CornerRadius"_qs, Radius(6)},
+                                          {u"Height"_qs, Number(32)},
+                                          {u"MinHeight"_qs, Number(32)},
+                                          {u"MaxHeight"_qs, Number(32)},
+                                          {u"MinWidth"_qs, Number(72)},
+                                          {u"Padding"_qs, Margins(14, 0, 14, 0)},
+                                          {u"HorizontalContentAlignment"_qs, centred},
+                                          {u"VerticalContentAlignment"_qs, centred},
+                                          {u"VerticalAlignment"_qs, centred},
+                                          {u"BorderThickness"_qs, Number(0)}});
+    rules << PresenterRule(
+        u"Button.primary"_qs,
+        {{u"Background"_qs, Fixed(0xFF797EFE)}, {u"Foreground"_qs, white}, {u"BorderBrush"_qs, Transparent()}});
+    rules << PresenterRule(u"Button.primary:pointerover"_qs,
+                           {{u"Background"_qs, Fixed(0xFF8E93FF)}, {u"Foreground"_qs, white}});
+    rules << PresenterRule(u"Button.primary:pressed"_qs,
+                           {{u"Background"_qs, Fixed(0xFF6267E6)}, {u"Foreground"_qs, white}});
+
+    rules << Selected(u"ToggleButton.selectBtn",
+                      {{u"FontFamily"_qs, InterfaceFont()},
+                       {u"FontSize"_qs, Number(13.5)},
+                       {u"FontWeight"_qs, Number(QFont::Normal)},
+                       {u"Foreground"_qs, Resource(u"OztChoiceMutedBrush"_qs)},
+                       {u"Background"_qs, Resource(u"OztChoiceTrackBrush"_qs)},
+                       {u"BorderBrush"_qs, Resource(u"OztChoiceTrackBorderBrush"_qs)},
+                       {u"BorderThickness"_qs, Number(1)},
+                       {u"CornerRadius"_qs, Resource(u"OztRadiusControl"_qs)},
+                       {u"Padding"_qs, Margins(14, 0, 14, 0)},
+                       {u"Height"_qs, Number(32)},
+                       {u"MinHeight"_qs, Number(32)},
+                       {u"MaxHeight"_qs, Number(32)},
+                       {u"HorizontalContentAlignment"_qs, centred},
+                       {u"VerticalContentAlignment"_qs, centred},
+                       {u"VerticalAlignment"_qs, centred},
+                       {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)},
+                       {u"Template"_qs, ControlResources::Static(u"OztContinuousChoiceTemplate"_qs)}});
+    rules << PresenterRule(u"ToggleButton.selectBtn"_qs, {{u"Foreground"_qs, Resource(u"OztChoiceMutedBrush"_qs)}});
+    rules << Selected(u"ToggleButton.selectBtn:checked",
+                      {{u"Background"_qs, Resource(u"OztChoiceSelectedBrush"_qs)},
+                       {u"Foreground"_qs, Resource(u"OztChoiceTextBrush"_qs)},
+                       {u"BorderBrush"_qs, Resource(u"OztChoiceSelectedBorderBrush"_qs)},
+                       {u"FontWeight"_qs, Number(QFont::DemiBold)}});
+    rules << PresenterRule(u"ToggleButton.selectBtn:checked"_qs,
+                           {{u"Foreground"_qs, Resource(u"OztChoiceTextBrush"_qs)}});
+    rules << Selected(u"ToggleButton.selectBtn:checked Path.oztIcon",
+                      {{u"Fill"_qs, Resource(u"OztChoiceAccentBrush"_qs)}});
+
+    rules << Selected(u"Button.secondary", {{u"Background"_qs, Transparent()},
+                                            {u"Foreground"_qs, Resource(u"OztTextPrimaryBrush"_qs)},
+                                            {u"FontSize"_qs, Number(13.5)},
+                                            {u"FontWeight"_qs, Number(QFont::Normal)},
+                                            {u"BorderBrush"_qs, Resource(u"OztBorderBrush"_qs)},
+                                            {u"BorderThickness"_qs, Number(1)},
+                                            {u"CornerRadius"_qs, Radius(6)},
+                                            {u"Height"_qs, Number(32)},
+                                            {u"MinHeight"_qs, Number(32)},
+                                            {u"MaxHeight"_qs, Number(32)},
+                                            {u"MinWidth"_qs, Number(72)},
+                                            {u"Padding"_qs, Margins(14, 0, 14, 0)},
+                                            {u"HorizontalContentAlignment"_qs, centred},
+                                            {u"VerticalContentAlignment"_qs, centred},
+                                            {u"VerticalAlignment"_qs, centred}});
+    rules << PresenterRule(u"Button.secondary"_qs, {{u"Background"_qs, Transparent()},
+                                                    {u"Foreground"_qs, Resource(u"OztTextPrimaryBrush"_qs)},
+                                                    {u"BorderBrush"_qs, Resource(u"OztBorderBrush"_qs)},
+                                                    {u"BorderThickness"_qs, Number(1)}});
+    rules << PresenterRule(u"Button.secondary:pointerover"_qs,
+                           {{u"Background"_qs, Resource(u"OztButtonHoverBrush"_qs)}});
+
+    rules << Selected(u"Button.link", {{u"Background"_qs, Transparent()},
+                                       {u"Foreground"_qs, Resource(u"OztCardTitleBrush"_qs)},
+                                       {u"FontSize"_qs, Number(13.5)},
+                                       {u"Padding"_qs, Number(0)},
+                                       {u"Margin"_qs, Number(0)},
+                                       {u"MinHeight"_qs, Number(0)},
+                                       {u"BorderThickness"_qs, Number(0)},
+                                       {u"VerticalAlignment"_qs, centred},
+                                       {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)}});
+    rules << PresenterRule(u"Button.link"_qs, {{u"Background"_qs, Transparent()}, {u"BorderBrush"_qs, Transparent()}});
+    rules << PresenterRule(u"Button.link:pointerover"_qs, {{u"Background"_qs, Transparent()},
+                                                           {u"Foreground"_qs, Resource(u"OztCardTitleBrush"_qs)},
+                                                           {u"TextBlock.TextDecorations"_qs, Text("Underline")}});
+
+    rules << Selected(u"Button.danger", {{u"Background"_qs, Resource(u"OztDangerBgBrush"_qs)},
+                                         {u"BorderBrush"_qs, Resource(u"OztDangerBrush"_qs)},
+                                         {u"Foreground"_qs, Resource(u"OztDangerBrush"_qs)},
+                                         {u"FontSize"_qs, Number(13.5)},
+                                         {u"FontWeight"_qs, Number(QFont::Normal)},
+                                         {u"CornerRadius"_qs, Radius(6)},
+                                         {u"MinHeight"_qs, Number(32)}});
+    rules << PresenterRule(u"Button.danger:pointerover"_qs, {{u"Background"_qs, Resource(u"OztDangerBrush"_qs)},
+                                                             {u"BorderBrush"_qs, Resource(u"OztDangerBrush"_qs)},
+                                                             {u"Foreground"_qs, white}});
+    rules << Selected(u"Button.danger.ghost", {{u"Background"_qs, Transparent()}});
+    rules << PresenterRule(u"Button.danger.ghost:pointerover"_qs, {{u"Background"_qs, Resource(u"OztDangerBgBrush"_qs)},
+                                                                   {u"BorderBrush"_qs, Resource(u"OztDangerBrush"_qs)},
+                                                                   {u"Foreground"_qs, Resource(u"OztDangerBrush"_qs)}});
+
+    rules << Selected(u"Button.aiPresetMentionItem", {{u"Background"_qs, Transparent()},
+                                                      {u"BorderThickness"_qs, Number(0)},
+                                                      {u"CornerRadius"_qs, Radius(6)},
+                                                      {u"Padding"_qs, Margins(10, 6, 10, 6)},
+                                                      {u"HorizontalContentAlignment"_qs, left},
+                                                      {u"VerticalContentAlignment"_qs, centred},
+                                                      {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)}});
+    rules << PresenterRule(
+        u"Button.aiPresetMentionItem"_qs,
+        {{u"Background"_qs, Transparent()}, {u"CornerRadius"_qs, Radius(6)}, {u"TextAlignment"_qs, left}});
+    rules << PresenterRule(u"Button.aiPresetMentionItem:pointerover"_qs,
+                           {{u"Background"_qs, Resource(u"OztSubtleBrush"_qs)}});
+    rules << PresenterRule(u"Button.aiPresetMentionItem.hl"_qs, {{u"Background"_qs, Resource(u"OztSubtleBrush"_qs)}});
+}
+
+void AddNavigationAndCaptionButtons(QList<StyleRule>& rules)
+{
+    const StyleValue centred = Alignment(Qt::AlignCenter);
+    const StyleValue backgroundTransition = StyleValue::Of(QVariantMap{{u"Background"_qs, 100}});
+    rules << Selected(u"Button.nav", {{u"Padding"_qs, Margins(14, 8, 14, 8)},
+                                      {u"MinHeight"_qs, Number(36)},
+                                      {u"Margin"_qs, Margins(0, 1, 0, 1)},
+                                      {u"HorizontalContentAlignment"_qs, Alignment(Qt::AlignLeft)},
+                                      {u"VerticalContentAlignment"_qs, centred},
+                                      {u"Background"_qs, Transparent()},
+                                      {u"BorderBrush"_qs, Transparent()},
+                                      {u"BorderThickness"_qs, Number(0)},
+                                      {u"CornerRadius"_qs, Radius(6)},
+                                      {u"FontSize"_qs, Number(13.5)},
+                                      {u"FontWeight"_qs, Number(QFont::Medium)},
+                                      {u"Foreground"_qs, Resource(u"OztTextSecondaryBrush"_qs)},
+                                      {u"Transitions"_qs, backgroundTransition}});
+    rules << PresenterRule(u"Button.nav:pointerover"_qs, {{u"Background"_qs, Resource(u"OztButtonHoverBrush"_qs)},
+                                                          {u"Foreground"_qs, Resource(u"OztTextPrimaryBrush"_qs)}});
+    rules << Selected(u"Button.nav.active", {{u"Background"_qs, Resource(u"OztNavActiveBrush"_qs)},
+                                             {u"BorderBrush"_qs, Transparent()},
+                                             {u"BorderThickness"_qs, Number(0)},
+                                             {u"Foreground"_qs, Resource(u"OztNavActiveTextBrush"_qs)},
+                                             {u"FontWeight"_qs, Number(QFont::DemiBold)}});
+    rules << PresenterRule(u"Button.nav.active"_qs, {{u"Background"_qs, Resource(u"OztNavActiveBrush"_qs)},
+                                                     {u"BorderBrush"_qs, Transparent()},
+                                                     {u"Foreground"_qs, Resource(u"OztNavActiveTextBrush"_qs)}});
+
+    rules << Selected(u"Button.titleIcon", {{u"Width"_qs, Number(36)},
+                                            {u"Height"_qs, Number(32)},
+                                            {u"MinWidth"_qs, Number(36)},
+                                            {u"MinHeight"_qs, Number(32)},
+                                            {u"Padding"_qs, Number(0)},
+                                            {u"Background"_qs, Transparent()},
+                                            {u"Foreground"_qs, Resource(u"OztTextMutedBrush"_qs)},
+                                            {u"BorderBrush"_qs, Transparent()},
+                                            {u"BorderThickness"_qs, Number(0)},
+                                            {u"CornerRadius"_qs, Radius(6)},
+                                            {u"HorizontalContentAlignment"_qs, centred},
+                                            {u"VerticalContentAlignment"_qs, centred},
+                                            {u"FontSize"_qs, Number(13)}});
+    rules << PresenterRule(u"Button.titleIcon:pointerover"_qs,
+                           {{u"Background"_qs, Resource(u"OztButtonHoverBrush"_qs)},
+                            {u"Foreground"_qs, Resource(u"OztTextPrimaryBrush"_qs)}});
+    rules << Selected(u"Button.titleIcon.titleBarBtn", {{u"Width"_qs, Number(44)},
+                                                        {u"Height"_qs, Number(36)},
+                                                        {u"MinWidth"_qs, Number(44)},
+                                                        {u"MinHeight"_qs, Number(36)},
+                                                        {u"CornerRadius"_qs, Radius(0)},
+                                                        {u"VerticalAlignment"_qs, Text("Stretch")}});
+    rules << PresenterRule(u"Button.titleIcon.titleBarBtn.closeBtn:pointerover"_qs,
+                           {{u"Background"_qs, Resource(u"OztTitleBarCloseBrush"_qs)},
+                            {u"TextBlock.Foreground"_qs, Resource(u"OztTitleBarCloseTextBrush"_qs)}});
+    rules << PresenterRule(u"Button.titleIcon.titleBarBtn.closeBtn:pressed"_qs,
+                           {{u"Background"_qs, Resource(u"OztTitleBarClosePressedBrush"_qs)},
+                            {u"TextBlock.Foreground"_qs, Resource(u"OztTitleBarCloseTextBrush"_qs)}});
 }
 
 // Resting looks of the tool buttons; the bars add their shapes and state
@@ -103,25 +390,26 @@ void AddToolButtons(QList<StyleRule>& rules)
                       {QStringLiteral("ContentAlignment"), centred},
                   });
     // Of two matching rules the later one wins, so the active looks come
-    // after the pointer states and hold while hovered or pressed.
-    rules << Rule(button, {}, {{QStringLiteral("Background"), Resource(QStringLiteral("OztButtonHoverBrush"))}},
-                  {QStringLiteral("pointerover")});
-    rules << Rule(button, {}, {{QStringLiteral("Background"), Resource(QStringLiteral("OztButtonPressedBrush"))}},
-                  {QStringLiteral("pressed")});
+    // after the pointer states of the presenters and hold while hovered or
+    // pressed.
     for (const QString& kind : {QStringLiteral("tool"), QStringLiteral("toolIcon")}) {
         rules << Rule(button, {kind, QStringLiteral("outlined")},
                       {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
                        {QStringLiteral("BorderThickness"), StyleValue::Of(1.0)}});
-        rules << Rule(button, {kind, QStringLiteral("active")},
-                      {{QStringLiteral("Background"), Resource(QStringLiteral("OztButtonPressedBrush"))},
-                       {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztAccentBrush"))},
-                       {QStringLiteral("BorderThickness"), StyleValue::Of(2.0)}});
+        const StyleRule active =
+            Rule(button, {kind, QStringLiteral("active")},
+                 {{QStringLiteral("Background"), Resource(QStringLiteral("OztButtonPressedBrush"))},
+                  {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztAccentBrush"))},
+                  {QStringLiteral("BorderThickness"), StyleValue::Of(2.0)}});
+        rules << active << active.OnPresenters();
     }
     rules << Rule(button, {QStringLiteral("toolIcon")},
                   {{QStringLiteral("Opacity"), StyleValue::Of(0.35)},
-                   {QStringLiteral("Cursor"), StyleValue::Of(static_cast<int>(Qt::ArrowCursor))},
-                   {QStringLiteral("Background"), Transparent()}},
+                   {QStringLiteral("Cursor"), StyleValue::Of(static_cast<int>(Qt::ArrowCursor))}},
                   {QStringLiteral("disabled")});
+    rules << Rule(button, {QStringLiteral("toolIcon")}, {{QStringLiteral("Background"), Transparent()}},
+                  {QStringLiteral("disabled")})
+                 .OnPresenters();
     rules << Rule(button, {QStringLiteral("counterCell")},
                   {
                       {QStringLiteral("Width"), StyleValue::Of(28.0)},
@@ -141,7 +429,8 @@ void AddToolButtons(QList<StyleRule>& rules)
                   });
     for (const QString& state : {QStringLiteral("pointerover"), QStringLiteral("pressed")})
         rules << Rule(button, {QStringLiteral("counterCell")},
-                      {{QStringLiteral("Background"), Resource(QStringLiteral("OztPreviewStageHoverBrush"))}}, {state});
+                      {{QStringLiteral("Background"), Resource(QStringLiteral("OztPreviewStageHoverBrush"))}}, {state})
+                     .OnPresenters();
     rules << Rule(button, {QStringLiteral("counterCell"), QStringLiteral("on")},
                   {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztAccentBrush"))}});
 }
@@ -207,7 +496,9 @@ void AddToolOptions(QList<StyleRule>& rules)
     rules << Rule(QStringLiteral("Slider"), {QStringLiteral("compactSlider")},
                   {{QStringLiteral("Height"), StyleValue::Of(28.0)},
                    {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
-                   {QStringLiteral("SliderTrackTapBehavior.MoveToPoint"), StyleValue::Of(true)}});
+                   {QStringLiteral("SliderTrackTapBehavior.MoveToPoint"), StyleValue::Of(true)},
+                   {QStringLiteral("Template"),
+                    StyleValue::Of(QVariant::fromValue(ControlResources::CompactSliderTemplate()))}});
     rules << Rule(QStringLiteral("TextBlock"), {QStringLiteral("secondary")},
                   {{QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextSecondaryBrush"))}});
     rules << Rule(textBox, {QStringLiteral("toolVal")},
@@ -230,7 +521,6 @@ void AddToolOptions(QList<StyleRule>& rules)
 // The workspace windows' dialog buttons and icons.
 void AddWorkspaceControls(QList<StyleRule>& rules)
 {
-    const QString button = QStringLiteral("Button");
     rules << Rule(QStringLiteral("Path"), {QStringLiteral("workspaceIcon")},
                   {
                       {QStringLiteral("Width"), StyleValue::Of(16.0)},
@@ -241,30 +531,22 @@ void AddWorkspaceControls(QList<StyleRule>& rules)
                       {QStringLiteral("StrokeLineCap"), StyleValue::Of(static_cast<int>(Qt::RoundCap))},
                       {QStringLiteral("StrokeJoin"), StyleValue::Of(static_cast<int>(Qt::RoundJoin))},
                   });
-    rules << Rule(button, {QStringLiteral("primary")},
-                  {
-                      {QStringLiteral("Background"), StyleValue::Of(QBrush(QColor::fromRgba(0xFF797EFE)))},
-                      {QStringLiteral("Foreground"), StyleValue::Of(QBrush(QColor::fromRgba(0xFFFFFFFF)))},
-                      {QStringLiteral("BorderThickness"), StyleValue::Of(0.0)},
-                      {QStringLiteral("FontSize"), StyleValue::Of(13.5)},
-                      {QStringLiteral("CornerRadius"), Radius(6)},
-                      {QStringLiteral("Height"), StyleValue::Of(32.0)},
-                      {QStringLiteral("Padding"), Margins(14, 0, 14, 0)},
-                  });
-    rules << Rule(button, {QStringLiteral("primary")},
-                  {{QStringLiteral("Background"), StyleValue::Of(QBrush(QColor::fromRgba(0xFF8E93FF)))}},
-                  {QStringLiteral("pointerover")});
-    rules << Rule(button, {QStringLiteral("secondary")},
-                  {
-                      {QStringLiteral("Background"), Transparent()},
-                      {QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextPrimaryBrush"))},
-                      {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
-                      {QStringLiteral("BorderThickness"), StyleValue::Of(1.0)},
-                      {QStringLiteral("FontSize"), StyleValue::Of(13.5)},
-                      {QStringLiteral("CornerRadius"), Radius(6)},
-                      {QStringLiteral("Height"), StyleValue::Of(32.0)},
-                      {QStringLiteral("Padding"), Margins(14, 0, 14, 0)},
-                  });
+}
+
+// The resting looks of the segments of a segmented group; their template
+// fixes their height, border and padding.
+void AddSegments(QList<StyleRule>& rules)
+{
+    for (const QString& type : {u"RadioButton"_qs, u"ToggleButton"_qs}) {
+        rules << Selected(QString(type + u".segmented"_qs),
+                          {{u"Template"_qs, StyleValue::Of(QVariant::fromValue(ControlResources::SegmentTemplate(type)))},
+                           {u"Background"_qs, Transparent()},
+                           {u"Foreground"_qs, Resource(u"OztChoiceMutedBrush"_qs)},
+                           {u"FontSize"_qs, Number(13.5)},
+                           {u"FontWeight"_qs, Number(QFont::Normal)},
+                           {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)},
+                           {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    }
 }
 
 } // namespace
@@ -272,10 +554,15 @@ void AddWorkspaceControls(QList<StyleRule>& rules)
 QList<StyleRule> ControlStyles::Rules()
 {
     QList<StyleRule> rules;
+    AddWindowAndText(rules);
+    AddCardsAndLists(rules);
+    AddDialogButtons(rules);
+    AddNavigationAndCaptionButtons(rules);
     AddToolButtons(rules);
     AddIcons(rules);
     AddToolOptions(rules);
     AddWorkspaceControls(rules);
+    AddSegments(rules);
     return rules;
 }
 

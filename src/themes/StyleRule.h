@@ -1,5 +1,6 @@
 #pragma once
 
+#include "themes/StyleSelector.h"
 #include "themes/StyleValue.h"
 
 #include <QList>
@@ -9,10 +10,11 @@
 
 namespace Ostrane::Themes {
 
-// A style as data: applies to controls of TypeKey (empty: any type) that
-// carry every class in Classes, are in every state of States ("pointerover",
-// "pressed", "focus-visible" ...) and, when Name is set, have that object
-// name.
+// A style as data: a selector and its setters, in order. A rule either
+// carries a parsed Selector or the fields of a single step: controls of
+// TypeKey (empty: any type) that carry every class in Classes, are in
+// every state of States ("pointerover", "pressed", "focus-visible" ...)
+// and, when Name is set, have that object name.
 struct StyleRule
 {
     QString TypeKey;
@@ -20,23 +22,36 @@ struct StyleRule
     QString Name;
     QList<QPair<QString, StyleValue>> Setters;
     QStringList States;
+    StyleSelector Selector;
 
-    bool Matches(const QString& typeKey, const QStringList& classes, const QString& name,
-                 const QStringList& states = {}) const
+    static StyleRule Of(QStringView selector, QList<QPair<QString, StyleValue>> setters)
     {
-        if (!TypeKey.isEmpty() && TypeKey != typeKey)
-            return false;
-        if (!Name.isEmpty() && Name != name)
-            return false;
-        for (const QString& required : Classes) {
-            if (!classes.contains(required))
-                return false;
-        }
-        for (const QString& required : States) {
-            if (!states.contains(required))
-                return false;
-        }
-        return true;
+        StyleRule rule;
+        rule.Selector = StyleSelector::Parse(selector);
+        rule.Setters = std::move(setters);
+        return rule;
+    }
+
+    // This rule's step, reaching the presenter of the control's template
+    // instead of the control.
+    StyleRule OnPresenters() const
+    {
+        StyleRule rule = *this;
+        rule.Selector = StyleSelector::PresentersOf(EffectiveSelector().Alternatives().value(0).value(0));
+        return rule;
+    }
+
+    // The selector, made from the step fields when none was parsed.
+    StyleSelector EffectiveSelector() const
+    {
+        if (!Selector.IsEmpty() || !Selector.IsValid())
+            return Selector;
+        StyleStep step;
+        step.Type = TypeKey;
+        step.Classes = Classes;
+        step.Name = Name;
+        step.States = States;
+        return StyleSelector::Of(std::move(step));
     }
 };
 

@@ -7,7 +7,8 @@ namespace Ostrane::Themes {
 
 // A property value set by a style or by code: a literal, or a theme
 // resource key resolved whenever the control refreshes its look, so that it
-// follows the variant.
+// follows the variant. A key that must not follow the variant is resolved
+// once, where the value is made, into a literal.
 struct StyleValue
 {
     QVariant Literal;

@@ -355,6 +355,7 @@ QHash<QString, ThemeEntry> ControlMeasures()
         {QStringLiteral("OztRadiusSmall"), Controls::CornerRadius(4)},
         {QStringLiteral("OztRadiusControl"), Controls::CornerRadius(12)},
         {QStringLiteral("OztRadiusCard"), Controls::CornerRadius(28)},
+        {QStringLiteral("OztRadiusSidebar"), Controls::CornerRadius(20)},
         {QStringLiteral("OztRadiusToolbar"), Controls::CornerRadius(20)},
         {QStringLiteral("OztRadiusToolbarInner"), Controls::CornerRadius(19)},
         {QStringLiteral("OztRadiusToolButton"), Controls::CornerRadius(14)},

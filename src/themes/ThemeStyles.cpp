@@ -2,6 +2,7 @@
 
 #include "themes/ControlStyles.h"
 
+#include <QVarLengthArray>
 #include <QWidget>
 
 namespace Ostrane::Themes {
@@ -9,6 +10,12 @@ namespace Ostrane::Themes {
 namespace {
 
 const char* const StylesProperty = "themeStyles";
+
+StyleRule Normalised(StyleRule rule)
+{
+    rule.Selector = rule.EffectiveSelector();
+    return rule;
+}
 
 } // namespace
 
@@ -20,7 +27,8 @@ ThemeStyles& ThemeStyles::Application()
 {
     static ThemeStyles styles;
     static const bool seeded = [] {
-        styles.m_rules = ControlStyles::Rules();
+        for (StyleRule& rule : ControlStyles::Rules())
+            styles.m_rules.append(Normalised(std::move(rule)));
         return true;
     }();
     Q_UNUSED(seeded);
@@ -44,13 +52,14 @@ const ThemeStyles* ThemeStyles::Find(const QWidget* element)
 
 void ThemeStyles::Add(StyleRule rule)
 {
-    m_rules.append(std::move(rule));
+    m_rules.append(Normalised(std::move(rule)));
     emit Changed();
 }
 
 void ThemeStyles::Add(const QList<StyleRule>& rules)
 {
-    m_rules.append(rules);
+    for (const StyleRule& rule : rules)
+        m_rules.append(Normalised(rule));
     emit Changed();
 }
 
@@ -62,32 +71,53 @@ void ThemeStyles::Clear()
     emit Changed();
 }
 
+void ThemeStyles::Collect(const StyleElement& element, StyleMatches& matches) const
+{
+    for (const StyleRule& rule : m_rules) {
+        bool conditional = false;
+        if (!rule.Selector.Matches(element, &conditional))
+            continue;
+        for (const auto& [property, value] : rule.Setters)
+            matches.Set(property, value, conditional);
+    }
+}
+
+StyleMatches ThemeStyles::MatchFor(const StyleElement& element)
+{
+    StyleMatches matches;
+    Application().Collect(element, matches);
+    QVarLengthArray<const ThemeStyles*, 8> own;
+    for (const QWidget* w = element.Widget; w != nullptr; w = w->parentWidget()) {
+        if (const ThemeStyles* list = Find(w))
+            own.append(list);
+    }
+    for (auto it = own.crbegin(); it != own.crend(); ++it)
+        (*it)->Collect(element, matches);
+    return matches;
+}
+
 std::optional<StyleValue> ThemeStyles::Find(const QString& typeKey, const QStringList& classes, const QString& name,
                                             const QString& property, const QStringList& states) const
 {
-    for (auto rule = m_rules.crbegin(); rule != m_rules.crend(); ++rule) {
-        if (!rule->Matches(typeKey, classes, name, states))
-            continue;
-        for (auto setter = rule->Setters.crbegin(); setter != rule->Setters.crend(); ++setter) {
-            if (setter->first == property)
-                return setter->second;
-        }
-    }
-    return std::nullopt;
+    StyleElement element;
+    element.TypeKey = typeKey;
+    element.Classes = classes;
+    element.Name = name;
+    element.States = states;
+    StyleMatches matches;
+    Collect(element, matches);
+    return matches.Find(property);
 }
 
 std::optional<StyleValue> ThemeStyles::FindFor(const QWidget* element, const QString& typeKey,
                                                const QStringList& classes, const QStringList& states,
                                                const QString& property)
 {
-    const QString name = element->objectName();
-    for (const QWidget* w = element; w != nullptr; w = w->parentWidget()) {
-        if (const ThemeStyles* own = Find(w)) {
-            if (auto value = own->Find(typeKey, classes, name, property, states))
-                return value;
-        }
-    }
-    return Application().Find(typeKey, classes, name, property, states);
+    StyleElement target = StyleElement::Of(element);
+    target.TypeKey = typeKey;
+    target.Classes = classes;
+    target.States = states;
+    return MatchFor(target).Find(property);
 }
 
 } // namespace Ostrane::Themes

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "themes/StyleElement.h"
+#include "themes/StyleMatches.h"
 #include "themes/StyleRule.h"
 
 #include <QList>
@@ -12,11 +14,11 @@ class QWidget;
 namespace Ostrane::Themes {
 
 // A list of styles, evaluated by controls against their type key, style
-// classes, states and name; of several matching rules the one added last
-// wins for each property. The application-wide list holds the control
-// styles; an element may carry its own list, which reaches only the element
-// and its subtree and is searched before the lists of its ancestors and the
-// application's. UI thread only.
+// classes, states, name and ancestors. A rule that switches on by a class
+// or state outranks a plain one; among equals the one applied later wins,
+// and the application's list is applied before the lists that an element
+// or its ancestors carry (outermost first), which reach only their
+// subtree. UI thread only.
 class ThemeStyles : public QObject
 {
     Q_OBJECT
@@ -33,9 +35,15 @@ public:
     void Add(const QList<StyleRule>& rules);
     void Clear();
 
+    // Adds this list's values for element to matches.
+    void Collect(const StyleElement& element, StyleMatches& matches) const;
+    // All lists that reach element (the application's, then those of the
+    // widget that hosts it and its ancestors, outermost first).
+    static StyleMatches MatchFor(const StyleElement& element);
+
+    // One list's value for a single step, as a control without ancestors.
     std::optional<StyleValue> Find(const QString& typeKey, const QStringList& classes, const QString& name,
                                    const QString& property, const QStringList& states = {}) const;
-    // Searches the lists from element up to the application's.
     static std::optional<StyleValue> FindFor(const QWidget* element, const QString& typeKey, const QStringList& classes,
                                              const QStringList& states, const QString& property);
 

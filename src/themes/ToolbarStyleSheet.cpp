@@ -15,7 +15,8 @@ StyleRule Rule(const QStringList& classes, const QStringList& states, const QStr
     rule.Classes = classes;
     rule.States = states;
     rule.Setters.append({property, std::move(value)});
-    return rule;
+    // State looks paint the button's presenter.
+    return states.isEmpty() ? rule : rule.OnPresenters();
 }
 
 } // namespace

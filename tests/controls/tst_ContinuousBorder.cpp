@@ -1,6 +1,7 @@
 #include "controls/ContinuousBorder.h"
 #include "controls/ContinuousContentPresenter.h"
 #include "controls/StyleClasses.h"
+#include "themes/ControlStyles.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -71,6 +72,8 @@ private slots:
     void boxShadowLeavesTheBorderUnclippedAndPaintsOutside();
     void unchangedBorderRepaintsFromCache();
     void zeroSizeGivesEmptyClip();
+    void cardLook_data();
+    void cardLook();
 };
 
 void tst_ContinuousBorder::cleanup()
@@ -286,6 +289,31 @@ void tst_ContinuousBorder::zeroSizeGivesEmptyClip()
     Host host(QSize(0, 40), QPoint(10, 10));
     host.Border->SetBackground(QColor(Qt::red));
     QVERIFY(host.Border->ClipGeometry().isEmpty());
+}
+
+void tst_ContinuousBorder::cardLook_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::newRow("light") << ThemeVariant::Light;
+    QTest::newRow("dark") << ThemeVariant::Dark;
+}
+
+void tst_ContinuousBorder::cardLook()
+{
+    QFETCH(ThemeVariant, variant);
+    ThemeStyles::Application().Add(Ostrane::Themes::ControlStyles::Rules());
+    ThemeResolver::Instance().SetActualVariant(variant);
+    Host host(QSize(120, 80), QPoint(20, 20));
+    StyleClasses::Set(host.Border, QStringLiteral("card"));
+    QCOMPARE(host.Border->CornerRadius(), CornerRadius(10));
+    QCOMPARE(host.Border->Padding(), QMarginsF(24, 20, 24, 20));
+    QCOMPARE(host.Border->BorderThickness(), QMarginsF(1, 1, 1, 1));
+    QCOMPARE(host.Border->BoxShadow(), BoxShadows({{0, 2, 12, 0, QColor::fromRgba(0x08000000)}}));
+    const auto& resolver = ThemeResolver::Instance();
+    QCOMPARE(host.Border->BorderBrush().color(),
+             resolver.ResolveBrush(QStringLiteral("OztSoftBorderBrush"), variant)->color());
+    QCOMPARE(PixelAt(*host.Border, {60, 40}),
+             resolver.ResolveBrush(QStringLiteral("OztCardFillBrush"), variant)->color());
 }
 
 QTEST_MAIN(tst_ContinuousBorder)

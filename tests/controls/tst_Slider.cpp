@@ -1,13 +1,17 @@
 #include "controls/Slider.h"
 #include "controls/SliderTrackTapBehavior.h"
 #include "controls/StyleClasses.h"
+#include "themes/ThemeResolver.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace Ostrane::Controls;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeVariant;
 
 namespace {
 
@@ -39,6 +43,8 @@ private slots:
     void valuesSetInCodeAreClampedNotSnapped();
     void onlyRealChangesAreReported();
     void plainSliderIgnoresTrackPresses();
+    void compactLook_data();
+    void compactLook();
 };
 
 void tst_Slider::trackTapJumpsToThePress_data()
@@ -130,6 +136,36 @@ void tst_Slider::plainSliderIgnoresTrackPresses()
     QVERIFY(!SliderTrackTapBehavior::IsWired(&slider));
     QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(150, 14));
     QCOMPARE(slider.Value(), 0.0);
+}
+
+void tst_Slider::compactLook_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::newRow("light") << ThemeVariant::Light;
+    QTest::newRow("dark") << ThemeVariant::Dark;
+}
+
+void tst_Slider::compactLook()
+{
+    QFETCH(ThemeVariant, variant);
+    ThemeResolver::Instance().SetActualVariant(variant);
+    Slider slider;
+    StyleClasses::Set(&slider, QStringLiteral("compactSlider"));
+    slider.SetRange(0, 100);
+    slider.resize(216, 28);
+    slider.SetValue(50);
+    QCOMPARE(slider.height(), 28);
+    QCOMPARE(slider.ThumbLength(), 16.0);
+    QImage image(slider.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    slider.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QPoint centre = slider.ThumbRect().center().toPoint();
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    QCOMPARE(image.pixelColor(centre), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(centre + QPoint(6, 0)), resolver.ResolveBrush(QStringLiteral("OztAccentBrush"), variant)->color());
+    QCOMPARE(image.pixelColor(20, 14), resolver.ResolveBrush(QStringLiteral("OztBorderBrush"), variant)->color());
+    QCOMPARE(image.pixelColor(20, 11).alpha(), 0); // the rail is 4 high
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
 }
 
 QTEST_MAIN(tst_Slider)

@@ -1,4 +1,6 @@
 #include "themes/ThemeDictionary.h"
+
+#include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
 
 #include <QDirIterator>
@@ -98,8 +100,8 @@ private slots:
 void tst_ThemeDictionary::everyEntryIsHeldOnce()
 {
     // 134 colours and 10 other entries per look, 116 shared entries and the
-    // 8 control radii: a key given twice would leave fewer.
-    QCOMPARE(ThemeDictionary::Application().Keys().size(), 134 + 10 + 116 + 8);
+    // 9 control radii: a key given twice would leave fewer.
+    QCOMPARE(ThemeDictionary::Application().Keys().size(), 134 + 10 + 116 + 9);
     QCOMPARE(ThemeDictionary::Workspace().Keys().size(), 26 + 1);
     QCOMPARE(ThemeDictionary::StickerOverlay().Keys().size(), 4);
 }
@@ -329,6 +331,13 @@ void tst_ThemeDictionary::everyKeyTheCodeNamesResolves()
     for (const char* key : {"SystemAccentColor", "ToolTipBackground", "ToolTipForeground", "ToolTipBorderBrush",
                             "MenuFlyoutPresenterBackground", "MenuFlyoutPresenterBorderBrush"})
         keys[QString::fromLatin1(key)].append(QStringLiteral("(toolkit key)"));
+    // The keyed templates and control themes live beside the dictionary.
+    for (auto it = keys.begin(); it != keys.end();) {
+        if (Ostrane::Themes::ControlResources::Instance().Find(it.key()))
+            it = keys.erase(it);
+        else
+            ++it;
+    }
 
     QStringList missing;
     for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {

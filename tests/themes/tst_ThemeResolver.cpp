@@ -93,6 +93,7 @@ void tst_ThemeResolver::measuresAreTheSameInEveryScope()
     const ThemeResolver& resolver = ThemeResolver::Instance();
     for (const ThemeScope scope : {ThemeScope::Application, ThemeScope::Workspace}) {
         QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusCard"), scope), CornerRadius(28));
+        QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusSidebar"), scope), CornerRadius(20));
         QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusToolButton"), scope), CornerRadius(14));
         QCOMPARE(resolver.ResolveCornerRadius(QStringLiteral("OztRadiusToolbarInner"), scope), CornerRadius(19));
         const auto shadows = resolver.ResolveBoxShadows(QStringLiteral("OztShadowOverlay"), scope);

@@ -33,6 +33,8 @@ private slots:
     void changesAreSignalled();
     void statesAndElementLists();
     void controlStylesAreSeeded();
+    void selectorsOnAWidgetTree_data();
+    void selectorsOnAWidgetTree();
 };
 
 void tst_ThemeStyles::matching_data()
@@ -48,8 +50,10 @@ void tst_ThemeStyles::matching_data()
                                       << 2;
     QTest::newRow("both classes: later rule wins")
         << QStringLiteral("Border") << QStringList{QStringLiteral("card"), QStringLiteral("on")} << QString() << 3;
-    QTest::newRow("name") << QStringLiteral("Border") << QStringList{QStringLiteral("card"), QStringLiteral("on")}
-                          << QStringLiteral("Card") << 4;
+    QTest::newRow("name") << QStringLiteral("Border") << QStringList{} << QStringLiteral("Card") << 4;
+    QTest::newRow("a class rule outranks a later plain name rule")
+        << QStringLiteral("Border") << QStringList{QStringLiteral("card"), QStringLiteral("on")}
+        << QStringLiteral("Card") << 3;
     QTest::newRow("any type by class") << QStringLiteral("ContentPresenter") << QStringList{QStringLiteral("pill")}
                                        << QString() << 5;
 }
@@ -126,6 +130,85 @@ void tst_ThemeStyles::controlStylesAreSeeded()
     const auto stroke =
         styles.Find(QStringLiteral("Path"), {QStringLiteral("icon")}, {}, QStringLiteral("StrokeThickness"));
     QCOMPARE(stroke->Literal.toDouble(), 1.8);
+}
+
+void tst_ThemeStyles::selectorsOnAWidgetTree_data()
+{
+    // Rules are "list|selector|value": list "app" is the application's,
+    // "win" the window's own. The tree: window > host (Border.host) > inner
+    // > icon (Path.icon), and the icon's template part
+    // ContentPresenter#PART_ContentPresenter.
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<QString>("element"); // "icon", "inner" or "part"
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<int>("expected"); // 0: no rule applies
+
+    QTest::newRow("descendant reaches a grandchild")
+        << QStringList{u"app|Border.host Path|1"_qs} << u"icon"_qs << QStringList{} << 1;
+    QTest::newRow("child does not") << QStringList{u"app|Border.host > Path|1"_qs} << u"icon"_qs << QStringList{} << 0;
+    QTest::newRow("child reaches a child")
+        << QStringList{u"app|Border.host > Widget|1"_qs} << u"inner"_qs << QStringList{} << 1;
+    QTest::newRow("template part")
+        << QStringList{u"app|Path.icon /template/ ContentPresenter#PART_ContentPresenter|1"_qs} << u"part"_qs
+        << QStringList{} << 1;
+    QTest::newRow("template step needs the part's name")
+        << QStringList{u"app|Path.icon /template/ ContentPresenter#PART_Other|1"_qs} << u"part"_qs << QStringList{}
+        << 0;
+    QTest::newRow("a part is reached only through its template")
+        << QStringList{u"app|ContentPresenter|1"_qs} << u"part"_qs << QStringList{} << 0;
+    QTest::newRow("control rules do not reach the part")
+        << QStringList{u"app|Path.icon|1"_qs} << u"part"_qs << QStringList{} << 0;
+    QTest::newRow("second alternative") << QStringList{u"app|Button.x, Border.host Path.icon|1"_qs} << u"icon"_qs
+                                        << QStringList{} << 1;
+    QTest::newRow("later rule wins among equals")
+        << QStringList{u"app|Path.icon|1"_qs, u"app|Border.host Path.icon|2"_qs} << u"icon"_qs << QStringList{} << 2;
+    QTest::newRow("pseudo-class rule idle")
+        << QStringList{u"app|Path:pointerover|1"_qs, u"app|Path|2"_qs} << u"icon"_qs << QStringList{} << 2;
+    QTest::newRow("pseudo-class rule while its state holds")
+        << QStringList{u"app|Path:pointerover|1"_qs, u"app|Path|2"_qs} << u"icon"_qs << QStringList{u"pointerover"_qs}
+        << 1;
+    QTest::newRow("not") << QStringList{u"app|Path:not(:pressed)|1"_qs} << u"icon"_qs << QStringList{u"pressed"_qs}
+                         << 0;
+    QTest::newRow("ancestor state") << QStringList{u"app|Border:disabled Path|1"_qs} << u"icon"_qs << QStringList{}
+                                    << 1;
+    QTest::newRow("window's rules come after the application's")
+        << QStringList{u"win|Path.icon|1"_qs, u"app|Path.icon|2"_qs} << u"icon"_qs << QStringList{} << 1;
+    QTest::newRow("an application class rule beats a window's plain rule")
+        << QStringList{u"win|Path|1"_qs, u"app|Path.icon|2"_qs} << u"icon"_qs << QStringList{} << 2;
+    QTest::newRow("malformed selector matches nothing")
+        << QStringList{u"app|Path..icon|1"_qs} << u"icon"_qs << QStringList{} << 0;
+}
+
+void tst_ThemeStyles::selectorsOnAWidgetTree()
+{
+    QFETCH(QStringList, rules);
+    QFETCH(QString, element);
+    QFETCH(QStringList, states);
+    QFETCH(int, expected);
+    QWidget window;
+    auto* host = new QWidget(&window);
+    host->setProperty(StyleElement::TypeKeyProperty, u"Border"_qs);
+    host->setProperty(StyleElement::ClassProperty, QStringList{u"host"_qs});
+    host->setEnabled(false);
+    auto* inner = new QWidget(host);
+    auto* icon = new QWidget(inner);
+    icon->setProperty(StyleElement::TypeKeyProperty, u"Path"_qs);
+    icon->setProperty(StyleElement::ClassProperty, QStringList{u"icon"_qs});
+    for (const QString& line : rules) {
+        const QStringList fields = line.split(QLatin1Char('|'));
+        ThemeStyles& list = fields[0] == QLatin1String("app") ? ThemeStyles::Application() : ThemeStyles::Of(&window);
+        list.Add(StyleRule::Of(fields[1], {{u"Padding"_qs, StyleValue::Of(fields[2].toInt())}}));
+    }
+    StyleElement target = StyleElement::Of(element == QLatin1String("inner") ? inner : icon);
+    target.States = states;
+    StyleElement part;
+    part.TypeKey = u"ContentPresenter"_qs;
+    part.Name = u"PART_ContentPresenter"_qs;
+    part.Widget = icon;
+    part.Parent = &target;
+    part.IsTemplatePart = true;
+    const auto value = ThemeStyles::MatchFor(element == QLatin1String("part") ? part : target).Find(u"Padding"_qs);
+    QCOMPARE(value ? value->Literal.toInt() : 0, expected);
 }
 
 QTEST_MAIN(tst_ThemeStyles)

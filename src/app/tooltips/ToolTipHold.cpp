@@ -1,9 +1,9 @@
 #include "app/tooltips/ToolTipHold.h"
 
+#include "controls/ThemedToolTip.h"
+
 #include <QApplication>
 #include <QHelpEvent>
-#include <QRect>
-#include <QToolTip>
 #include <QWidget>
 
 namespace Ostrane::App {
@@ -14,7 +14,7 @@ ToolTipHold::ToolTipHold(QObject* parent, ShowTip show)
 {
     if (!m_show)
         m_show = [](const QPoint& globalPos, const QString& text, QWidget* widget, int displayMs) {
-            QToolTip::showText(globalPos, text, widget, QRect(), displayMs);
+            Controls::ThemedToolTip::ShowText(globalPos, text, widget, displayMs);
         };
 }
 

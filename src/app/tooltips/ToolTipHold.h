@@ -11,10 +11,10 @@ class QWidget;
 
 namespace Ostrane::App {
 
-// Keeps a control's tooltip open while the pointer rests on the control:
-// Qt closes a tooltip on its own timer (10 s plus 40 ms per character beyond
-// 100), so the tip of every widget is shown with a display time that does
-// not run out; leaving the control still closes it. Widgets that draw their
+// Shows every widget's tooltip in the program's themed tooltip and keeps it
+// open while the pointer rests on the control: the tip of every widget is
+// shown with a display time that does not run out; leaving the control
+// still closes it. Widgets that draw their
 // own tips (item views, menus) carry no tooltip of their own and keep
 // theirs. Installed once on the application.
 class ToolTipHold final : public QObject

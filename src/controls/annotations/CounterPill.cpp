@@ -54,7 +54,7 @@ QList<StyleRule> LocalRules()
     StyleRule pressed = button;
     pressed.States = {QStringLiteral("pressed")};
     pressed.Setters = {{QStringLiteral("Background"), StyleValue::Of(QBrush(QColor::fromRgba(0x33FFFFFF)))}};
-    return {button, hover, pressed};
+    return {button, hover.OnPresenters(), pressed.OnPresenters()};
 }
 
 void SetOpacity(QWidget* widget, double opacity)

@@ -386,6 +386,7 @@ void ColorPickerWindow::UseWorkspaceAppearance()
     Controls::StyleClasses::Set(icon, u"workspaceIcon"_qs);
     Themes::StyleRule iconSize;
     iconSize.TypeKey = u"Path"_qs;
+    iconSize.Classes = {u"workspaceIcon"_qs}; // ranks with the shared icon rule, after it
     iconSize.Setters = {{u"Width"_qs, Themes::StyleValue::Of(12.0)}, {u"Height"_qs, Themes::StyleValue::Of(12.0)}};
     Themes::ThemeStyles::Of(icon).Add(iconSize);
     icon->RefreshStyle();

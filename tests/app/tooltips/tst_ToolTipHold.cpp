@@ -1,12 +1,13 @@
 #include "app/tooltips/ToolTipHold.h"
+#include "controls/ThemedToolTip.h"
 
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
-#include <QToolTip>
 
 using Ostrane::App::ToolTipHold;
+using Ostrane::Controls::ThemedToolTip;
 
 class tst_ToolTipHold : public QObject
 {
@@ -71,9 +72,14 @@ void tst_ToolTipHold::realTipShowsForTheHoveredWidget()
     QVERIFY(QTest::qWaitForWindowExposed(&label));
     QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), label.mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(&label, &event);
-    QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), u"一直显示的提示"_qs);
-    QToolTip::hideText();
+    ThemedToolTip& tip = ThemedToolTip::Instance();
+    QVERIFY(tip.isVisible());
+    QCOMPARE(tip.Text(), u"一直显示的提示"_qs);
+    QCOMPARE(tip.Owner(), &label);
+    // Leaving the control closes it.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&label, &leave);
+    QVERIFY(!tip.isVisible());
 }
 
 QTEST_MAIN(tst_ToolTipHold)

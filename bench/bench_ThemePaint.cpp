@@ -1,0 +1,119 @@
+// Themed buttons against plain toolkit buttons, measured in the same run:
+// painting 1,200 buttons of mixed style classes against painting 1,200
+// Fusion push buttons of the same size (target: at most 1.5 times), and a
+// variant switch (every themed button re-resolves and repaints) against one
+// plain repaint (target: at most 2 times).
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_ThemePaint [rounds]
+
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
+#include "themes/ThemeResolver.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleFactory>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+using Ostrane::Controls::StyleClasses;
+using Ostrane::Controls::StyledButton;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeVariant;
+
+namespace {
+
+constexpr int Count = 1200;
+constexpr int Columns = 30;
+const QSize ButtonSize(96, 32);
+
+double Median(int rounds, const std::function<void()>& work)
+{
+    std::vector<double> samples;
+    for (int i = 0; i <= rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        if (i > 0) // the first round warms up
+            samples.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+void Place(QWidget& host, QWidget* button, int index)
+{
+    button->setParent(&host);
+    button->setGeometry(
+        QRect(QPoint((index % Columns) * ButtonSize.width(), (index / Columns) * ButtonSize.height()), ButtonSize));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const QSize area(Columns * ButtonSize.width(), (Count / Columns) * ButtonSize.height());
+
+    QWidget plainHost;
+    plainHost.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (int i = 0; i < Count; ++i) {
+        auto* button = new QPushButton(QStringLiteral("Button %1").arg(i));
+        button->setStyle(plainHost.style());
+        Place(plainHost, button, i);
+    }
+    plainHost.resize(area);
+
+    const QList<QStringList> mixes{
+        {u"primary"_qs},
+        {u"secondary"_qs},
+        {u"danger"_qs},
+        {u"danger"_qs, u"ghost"_qs},
+        {u"link"_qs},
+        {u"nav"_qs},
+        {u"nav"_qs, u"active"_qs},
+        {u"titleIcon"_qs},
+        {u"titleIcon"_qs, u"titleBarBtn"_qs, u"closeBtn"_qs},
+        {},
+    };
+    QWidget themedHost;
+    std::vector<StyledButton*> themed;
+    for (int i = 0; i < Count; ++i) {
+        auto* button = new StyledButton;
+        button->setText(QStringLiteral("Button %1").arg(i));
+        for (const QString& name : mixes[i % mixes.size()])
+            StyleClasses::Set(button, name);
+        Place(themedHost, button, i);
+        button->setFixedSize(ButtonSize);
+        themed.push_back(button);
+    }
+    themedHost.resize(area);
+
+    QImage canvas(area, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&canvas](QWidget& host) {
+        canvas.fill(Qt::white);
+        host.render(&canvas);
+    };
+    const double plain = Median(rounds, [&] { paint(plainHost); });
+    const double styled = Median(rounds, [&] { paint(themedHost); });
+    ThemeVariant variant = ThemeVariant::Light;
+    const double switched = Median(rounds, [&] {
+        variant = variant == ThemeVariant::Light ? ThemeVariant::Dark : ThemeVariant::Light;
+        ThemeResolver::Instance().SetActualVariant(variant);
+        paint(themedHost);
+    });
+
+    std::printf("plain Fusion paint of %d buttons:   %8.2f ms\n", Count, plain);
+    std::printf("themed paint of %d buttons:         %8.2f ms  ratio %.2f (target <= 1.5)\n", Count, styled,
+                styled / plain);
+    std::printf("variant switch (re-resolve + paint): %8.2f ms  ratio %.2f (target <= 2.0)\n", switched,
+                switched / plain);
+    return 0;
+}

@@ -1,0 +1,275 @@
+#include "themes/ControlResources.h"
+
+#include "themes/CornerRadius.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QMarginsF>
+
+namespace Ostrane::Themes {
+
+namespace {
+
+StyleValue Literal(QVariant value)
+{
+    return StyleValue::Of(std::move(value));
+}
+
+StyleValue Margins(double left, double top, double right, double bottom)
+{
+    return Literal(QVariant::fromValue(QMarginsF(left, top, right, bottom)));
+}
+
+StyleValue Transparent()
+{
+    return Literal(QBrush(QColor::fromRgba(0x00FFFFFF)));
+}
+
+TemplateValue Bound(const QString& property)
+{
+    return TemplateValue::Bound(property);
+}
+
+TemplateValue Fixed(StyleValue value)
+{
+    return TemplateValue::Of(std::move(value));
+}
+
+// The presenter of the continuous toolbar templates: the button's look
+// bound through, access keys on.
+TemplatePart ContinuousPresenter()
+{
+    TemplatePart part{QStringLiteral("ContentPresenter"), QStringLiteral("PART_ContinuousPresenter"), {}, {}};
+    for (const char* property :
+         {"Background", "BorderBrush", "BorderThickness", "CornerRadius", "Content", "ContentTemplate", "Padding"})
+        part.Values.append({QString::fromLatin1(property), Bound(QString::fromLatin1(property))});
+    part.Values.append({QStringLiteral("RecognizesAccessKey"), Fixed(Literal(true))});
+    part.Values.append(
+        {QStringLiteral("HorizontalContentAlignment"), Bound(QStringLiteral("HorizontalContentAlignment"))});
+    part.Values.append({QStringLiteral("VerticalContentAlignment"), Bound(QStringLiteral("VerticalContentAlignment"))});
+    return part;
+}
+
+ControlTemplatePtr PresenterTemplate(const QString& targetType, TemplatePart presenter)
+{
+    auto made = std::make_shared<ControlTemplate>();
+    made->TargetType = targetType;
+    made->Parts.append(std::move(presenter));
+    return made;
+}
+
+ControlThemePtr ToolTipTheme()
+{
+    auto theme = std::make_shared<ControlTheme>();
+    theme->TargetType = QStringLiteral("ToolTip");
+    TemplatePart border{QStringLiteral("Border"), {}, {}, {}};
+    for (const char* property : {"Background", "BorderBrush", "BorderThickness", "CornerRadius", "Padding", "MaxWidth"})
+        border.Values.append({QString::fromLatin1(property), Bound(QString::fromLatin1(property))});
+    TemplatePart text{QStringLiteral("TextBlock"), {}, {QStringLiteral("tooltipText")}, {}};
+    text.Values = {{QStringLiteral("Text"), Bound(QStringLiteral("Content"))},
+                   {QStringLiteral("Foreground"), Bound(QStringLiteral("Foreground"))},
+                   {QStringLiteral("FontSize"), Bound(QStringLiteral("FontSize"))},
+                   {QStringLiteral("TextWrapping"), Fixed(Literal(QStringLiteral("Wrap")))}};
+    auto tooltipTemplate = std::make_shared<ControlTemplate>();
+    tooltipTemplate->TargetType = QStringLiteral("ToolTip");
+    tooltipTemplate->Parts = {std::move(border), std::move(text)};
+    theme->Setters = {
+        {QStringLiteral("Background"), StyleValue::Resource(QStringLiteral("OztTooltipBgBrush"))},
+        {QStringLiteral("Foreground"), StyleValue::Resource(QStringLiteral("OztTooltipFgBrush"))},
+        {QStringLiteral("BorderBrush"), StyleValue::Resource(QStringLiteral("OztTooltipBorderBrush"))},
+        {QStringLiteral("BorderThickness"), Literal(1.0)},
+        {QStringLiteral("CornerRadius"), Literal(QVariant::fromValue(Controls::CornerRadius(6)))},
+        {QStringLiteral("Padding"), Margins(8, 5, 8, 5)},
+        {QStringLiteral("FontSize"), Literal(12.0)},
+        {QStringLiteral("MaxWidth"), Literal(360.0)},
+        {QStringLiteral("Template"), Literal(QVariant::fromValue(ControlTemplatePtr(tooltipTemplate)))},
+    };
+    return theme;
+}
+
+} // namespace
+
+ControlResources& ControlResources::Instance()
+{
+    static ControlResources resources;
+    return resources;
+}
+
+ControlResources::ControlResources()
+{
+    m_builders.insert(QStringLiteral("OztToolbarButtonTemplate"), [] {
+        return QVariant::fromValue(PresenterTemplate(QStringLiteral("Button"), ContinuousPresenter()));
+    });
+    m_builders.insert(QStringLiteral("OztContinuousToolbarSurfaceTheme"), [] {
+        auto theme = std::make_shared<ControlTheme>();
+        theme->TargetType = QStringLiteral("ContentControl");
+        theme->Setters = {
+            {QStringLiteral("HorizontalContentAlignment"), Literal(QStringLiteral("Stretch"))},
+            {QStringLiteral("VerticalContentAlignment"), Literal(QStringLiteral("Stretch"))},
+            {QStringLiteral("Template"),
+             Literal(QVariant::fromValue(PresenterTemplate(QStringLiteral("ContentControl"), ContinuousPresenter())))},
+        };
+        return QVariant::fromValue(ControlThemePtr(theme));
+    });
+    m_builders.insert(QStringLiteral("OztToolbarOptionSurfaceTheme"), [this] {
+        auto theme = std::make_shared<ControlTheme>();
+        theme->TargetType = QStringLiteral("ContentControl");
+        theme->BasedOn = Theme(QStringLiteral("OztContinuousToolbarSurfaceTheme"));
+        theme->Setters = {
+            {QStringLiteral("Background"), Transparent()},
+            {QStringLiteral("BorderBrush"), StyleValue::Resource(QStringLiteral("OztBorderBrush"))},
+            {QStringLiteral("BorderThickness"), Literal(1.0)},
+            {QStringLiteral("CornerRadius"), StyleValue::Resource(QStringLiteral("OztRadiusToolButton"))},
+            {QStringLiteral("Height"), Literal(28.0)},
+            {QStringLiteral("Padding"), Margins(8, 0, 8, 0)},
+        };
+        return QVariant::fromValue(ControlThemePtr(theme));
+    });
+    m_builders.insert(QStringLiteral("OztContinuousToolbarButtonTheme"), [this] {
+        auto theme = std::make_shared<ControlTheme>();
+        theme->TargetType = QStringLiteral("Button");
+        theme->Setters = {{QStringLiteral("Template"), Static(QStringLiteral("OztToolbarButtonTemplate"))}};
+        return QVariant::fromValue(ControlThemePtr(theme));
+    });
+    m_builders.insert(QStringLiteral("OztContinuousChoiceTemplate"), [] {
+        TemplatePart border{QStringLiteral("Border"), QStringLiteral("PART_ContinuousChoice"), {}, {}};
+        for (const char* property : {"Background", "BorderBrush", "BorderThickness", "CornerRadius", "Padding"})
+            border.Values.append({QString::fromLatin1(property), Bound(QString::fromLatin1(property))});
+        TemplatePart presenter{QStringLiteral("ContentPresenter"),
+                               QStringLiteral("PART_ContentPresenter"),
+                               {QStringLiteral("continuousChoiceContent")},
+                               {}};
+        for (const char* property : {"Content", "ContentTemplate", "Foreground"})
+            presenter.Values.append({QString::fromLatin1(property), Bound(QString::fromLatin1(property))});
+        presenter.Values.append({QStringLiteral("RecognizesAccessKey"), Fixed(Literal(true))});
+        presenter.Values.append(
+            {QStringLiteral("HorizontalContentAlignment"), Bound(QStringLiteral("HorizontalContentAlignment"))});
+        presenter.Values.append(
+            {QStringLiteral("VerticalContentAlignment"), Bound(QStringLiteral("VerticalContentAlignment"))});
+        auto made = std::make_shared<ControlTemplate>();
+        made->TargetType = QStringLiteral("Button");
+        made->Parts = {std::move(border), std::move(presenter)};
+        return QVariant::fromValue(ControlTemplatePtr(made));
+    });
+    m_builders.insert(QStringLiteral("ToolTip"), [] { return QVariant::fromValue(ToolTipTheme()); });
+}
+
+std::optional<QVariant> ControlResources::Find(const QString& key)
+{
+    if (const auto built = m_built.constFind(key); built != m_built.cend())
+        return *built;
+    const auto builder = m_builders.constFind(key);
+    if (builder == m_builders.cend())
+        return std::nullopt;
+    const QVariant value = (*builder)();
+    m_built.insert(key, value);
+    return value;
+}
+
+ControlTemplatePtr ControlResources::Template(const QString& key)
+{
+    const auto value = Find(key);
+    return value ? value->value<ControlTemplatePtr>() : nullptr;
+}
+
+ControlThemePtr ControlResources::Theme(const QString& key)
+{
+    const auto value = Find(key);
+    return value ? value->value<ControlThemePtr>() : nullptr;
+}
+
+StyleValue ControlResources::Static(const QString& key)
+{
+    return StyleValue::Of(Instance().Find(key).value_or(QVariant()));
+}
+
+ControlTemplatePtr ControlResources::DefaultButtonTemplate()
+{
+    static const ControlTemplatePtr made = [] {
+        TemplatePart presenter = ContinuousPresenter();
+        presenter.Name = QStringLiteral("PART_ContentPresenter");
+        presenter.Values.append({QStringLiteral("Foreground"), Bound(QStringLiteral("Foreground"))});
+        return PresenterTemplate(QStringLiteral("Button"), std::move(presenter));
+    }();
+    return made;
+}
+
+ControlTemplatePtr ControlResources::CompactSliderTemplate()
+{
+    static const ControlTemplatePtr made = [] {
+        TemplatePart rail{QStringLiteral("Border"), QStringLiteral("Rail"), {}, {}};
+        rail.Values = {{QStringLiteral("Height"), Fixed(Literal(4.0))},
+                       {QStringLiteral("CornerRadius"), Fixed(Literal(QVariant::fromValue(Controls::CornerRadius(2))))},
+                       {QStringLiteral("Background"), Bound(QStringLiteral("BorderBrush"))}};
+        TemplatePart thumb{QStringLiteral("Thumb"), QStringLiteral("PART_Thumb"), {}, {}};
+        thumb.Values = {{QStringLiteral("Width"), Fixed(Literal(16.0))},
+                        {QStringLiteral("Height"), Fixed(Literal(16.0))},
+                        {QStringLiteral("Fill"), Fixed(StyleValue::Resource(QStringLiteral("OztAccentBrush")))},
+                        {QStringLiteral("DotFill"), Fixed(Literal(QBrush(QColor::fromRgba(0xFFFFFFFF))))},
+                        {QStringLiteral("DotMargin"), Fixed(Literal(4.0))}};
+        auto slider = std::make_shared<ControlTemplate>();
+        slider->TargetType = QStringLiteral("Slider");
+        slider->Parts = {std::move(rail), std::move(thumb)};
+        return ControlTemplatePtr(slider);
+    }();
+    return made;
+}
+
+ControlTemplatePtr ControlResources::ToolCheckBoxTemplate()
+{
+    static const ControlTemplatePtr made = [] {
+        TemplatePart box{QStringLiteral("Border"), QStringLiteral("Box"), {}, {}};
+        box.Values = {{QStringLiteral("Width"), Fixed(Literal(16.0))},
+                      {QStringLiteral("Height"), Fixed(Literal(16.0))},
+                      {QStringLiteral("CornerRadius"), Fixed(Literal(QVariant::fromValue(Controls::CornerRadius(4))))},
+                      {QStringLiteral("BorderThickness"), Fixed(Literal(1.0))},
+                      {QStringLiteral("Background"), Bound(QStringLiteral("Background"))},
+                      {QStringLiteral("BorderBrush"), Bound(QStringLiteral("BorderBrush"))}};
+        TemplatePart mark{QStringLiteral("Path"), QStringLiteral("checkMark"), {}, {}};
+        mark.Values = {
+            {QStringLiteral("Data"), Fixed(Literal(QStringLiteral("M 0,3.8 L 3,6.8 L 8.8,0")))},
+            {QStringLiteral("Stroke"), Fixed(StyleValue::Resource(QStringLiteral("OztSegmentedCheckedTextBrush")))},
+            {QStringLiteral("StrokeThickness"), Fixed(Literal(1.8))},
+            {QStringLiteral("StrokeLineCap"), Fixed(Literal(static_cast<int>(Qt::RoundCap)))},
+            {QStringLiteral("StrokeJoin"), Fixed(Literal(static_cast<int>(Qt::RoundJoin)))}};
+        TemplatePart content{QStringLiteral("ContentPresenter"), {}, {}, {}};
+        content.Values = {{QStringLiteral("Content"), Bound(QStringLiteral("Content"))},
+                          {QStringLiteral("Margin"), Bound(QStringLiteral("Padding"))}};
+        auto check = std::make_shared<ControlTemplate>();
+        check->TargetType = QStringLiteral("CheckBox");
+        check->Parts = {std::move(box), std::move(mark), std::move(content)};
+        return ControlTemplatePtr(check);
+    }();
+    return made;
+}
+
+ControlTemplatePtr ControlResources::SegmentTemplate(const QString& targetType)
+{
+    // The two kinds differ only in their side padding.
+    const auto build = [](const QString& type, double sidePadding) {
+        TemplatePart border{QStringLiteral("Border"), QStringLiteral("PART_SegmentBorder"), {}, {}};
+        border.Values = {
+            {QStringLiteral("Background"), Bound(QStringLiteral("Background"))},
+            {QStringLiteral("BorderBrush"), Fixed(Transparent())},
+            {QStringLiteral("BorderThickness"), Fixed(Literal(1.0))},
+            {QStringLiteral("Padding"), Fixed(Margins(sidePadding, 0, sidePadding, 0))},
+            {QStringLiteral("CornerRadius"), Fixed(StyleValue::Resource(QStringLiteral("OztRadiusSegmentInner")))},
+            {QStringLiteral("Height"), Fixed(Literal(28.0))},
+            {QStringLiteral("MinHeight"), Fixed(Literal(28.0))},
+            {QStringLiteral("MaxHeight"), Fixed(Literal(28.0))},
+            {QStringLiteral("Margin"), Fixed(Margins(0, 0, 0, 0))}};
+        TemplatePart text{QStringLiteral("TextBlock"), {}, {}, {}};
+        text.Values = {{QStringLiteral("Text"), Bound(QStringLiteral("Content"))},
+                       {QStringLiteral("Foreground"), Bound(QStringLiteral("Foreground"))},
+                       {QStringLiteral("FontWeight"), Bound(QStringLiteral("FontWeight"))}};
+        auto segment = std::make_shared<ControlTemplate>();
+        segment->TargetType = type;
+        segment->Parts = {std::move(border), std::move(text)};
+        return ControlTemplatePtr(segment);
+    };
+    static const ControlTemplatePtr radio = build(QStringLiteral("RadioButton"), 15);
+    static const ControlTemplatePtr toggle = build(QStringLiteral("ToggleButton"), 13);
+    return targetType == QLatin1String("ToggleButton") ? toggle : radio;
+}
+
+} // namespace Ostrane::Themes

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "themes/ControlTemplate.h"
+#include "themes/StyleValue.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace Ostrane::Themes {
+
+// The keyed templates and control themes of the shared control look
+// ("OztToolbarButtonTemplate", "OztContinuousToolbarSurfaceTheme",
+// "OztToolbarOptionSurfaceTheme", "OztContinuousToolbarButtonTheme",
+// "OztContinuousChoiceTemplate" and the default theme of "ToolTip"), each
+// built on its first look-up and shared afterwards, and the templates the
+// style rules install inline. The radii live in the theme dictionary. UI
+// thread only.
+class ControlResources
+{
+public:
+    static ControlResources& Instance();
+
+    // The entry of key (a template or theme pointer), built now if needed.
+    std::optional<QVariant> Find(const QString& key);
+    ControlTemplatePtr Template(const QString& key);
+    ControlThemePtr Theme(const QString& key);
+    bool IsBuilt(const QString& key) const { return m_built.contains(key); }
+
+    // A static reference: the entry resolved once, as a literal.
+    static StyleValue Static(const QString& key);
+
+    // The templates a painted control uses when no rule gives it one, and
+    // those the rules install inline.
+    static ControlTemplatePtr DefaultButtonTemplate();
+    static ControlTemplatePtr CompactSliderTemplate();
+    static ControlTemplatePtr ToolCheckBoxTemplate();
+    static ControlTemplatePtr SegmentTemplate(const QString& targetType);
+
+private:
+    ControlResources();
+
+    QHash<QString, std::function<QVariant()>> m_builders;
+    QHash<QString, QVariant> m_built;
+};
+
+} // namespace Ostrane::Themes

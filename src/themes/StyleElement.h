@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace Ostrane::Themes {
+
+// What a selector step sees of an element: its type key, style classes,
+// name and states. An element is a widget, a part of a painted control's
+// template (its parent is the templated control), or an item a view paints
+// (its parent is the view).
+struct StyleElement
+{
+    // The dynamic properties a widget carries: its style classes (a string
+    // list), its type key and the states a painted control publishes.
+    static constexpr const char* ClassProperty = "class";
+    static constexpr const char* TypeKeyProperty = "styleKey";
+    static constexpr const char* StatesProperty = "styleStates";
+
+    QString TypeKey;
+    QStringList Classes;
+    QString Name;
+    QStringList States;
+    // The widget itself, or for a part or an item the widget that hosts it.
+    const QWidget* Widget = nullptr;
+    // Set for parts and items: the element the selector steps up to.
+    const StyleElement* Parent = nullptr;
+    bool IsTemplatePart = false;
+
+    // A widget as it describes itself: its published type key, else
+    // "Window" for a window, else its class name without namespace and Qt
+    // prefix; its published states, else the states its own state gives.
+    static StyleElement Of(const QWidget* widget);
+    static QString TypeKeyOf(const QWidget* widget);
+    static QStringList StatesOf(const QWidget* widget);
+    static QStringList ClassesOf(const QWidget* widget);
+};
+
+} // namespace Ostrane::Themes
