@@ -326,7 +326,13 @@ void tst_CaptureOverlayRoad::freeFormPathDimsOutsideThePath()
     const QRgb dimmed = Grab(QRect(1000, 400, 1, 1)).pixel(0, 0);
     QVERIFY2(QTest::qWaitFor([&] { return !Near(Grab(QRect(freehand, QSize(1, 1))).pixel(0, 0), dimmed, 8); }, WaitMs),
              "no mode bar");
+    const QRect button(freehand - QPoint(12, 12), QSize(25, 25));
+    const QImage unchosen = Grab(button);
     Click(freehand);
+    // A click the bar took shows as the chosen button once the pointer has left it;
+    // a trace before that would draw a rectangle.
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")});
+    QVERIFY2(QTest::qWaitFor([&] { return Grab(button) != unchosen; }, WaitMs), "the free-form mode was not chosen");
     // A triangle traced densely, so that merged motion events keep its shape;
     // the release closes it.
     QStringList trace{QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300"),
