@@ -643,11 +643,6 @@ QCoro::Task<void> CaptureWindow::PrepareForFirstCaptureAsync(QImage bitmap)
         co_return;
     }
     m_preparationCloaked = true;
-    // Unseen but exposed: the first frame is painted and flushed now, and
-    // the server's first read of the window's contents (slow for a full
-    // screen) happens here instead of in the capture.
-    if (OnX11())
-        m_preparationRedirected = WindowHelper::RedirectOffScreen(static_cast<Hwnd>(winId()));
     m_frozenScreenImage->SetSource(m_preparationBitmap);
     {
         const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureWindow.StartupInteraction"));
@@ -696,7 +691,6 @@ void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
         return;
     m_preparationTimer.reset();
     hide();
-    EndPreparationRedirect();
     m_selectionLayer->SetRegion(QRectF());
     m_chrome->UpdateOverlay(QRectF(), QRect(), false, false);
     ReleaseFirstCapturePreparationBitmap();
@@ -709,14 +703,6 @@ void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
     AppLogger::Debug(QStringLiteral("CaptureWindow: 首次截图准备结束，原因=") + reason);
     if (m_preparationCompletion)
         m_preparationCompletion->Complete();
-}
-
-void CaptureWindow::EndPreparationRedirect()
-{
-    if (!std::exchange(m_preparationRedirected, false))
-        return;
-    if (const Hwnd hwnd = GetWindowHwnd())
-        WindowHelper::EndRedirectOffScreen(hwnd);
 }
 
 void CaptureWindow::CompleteFirstCapturePreparationSafely(const QString& reason)
@@ -1483,7 +1469,6 @@ void CaptureWindow::OnClosed()
     m_preparationTimer.reset();
     m_preparingFirstCapture = false;
     m_preparationCloaked = false;
-    EndPreparationRedirect();
     if (m_preparationCompletion && m_preparationCompletion->IsPending())
         m_preparationCompletion->Cancel();
     if (OnX11()) {

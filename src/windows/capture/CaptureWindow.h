@@ -317,7 +317,6 @@ private:
     void OnWindowOpened();
     void OnClosed();
     void ReleaseFirstCapturePreparationBitmap();
-    void EndPreparationRedirect();
     void OnOverlayCanvasPointerMoved(const QPointF& position);
     void OnOverlayCanvasPointerReleased(const QPointF& position);
     void TakeKeyboard();
@@ -353,7 +352,6 @@ private:
 
     bool m_preparingFirstCapture = false;
     bool m_preparationCloaked = false;
-    bool m_preparationRedirected = false;
     std::unique_ptr<OverlayCompletion> m_preparationCompletion;
     std::unique_ptr<QObject> m_preparationTimer;
     QImage m_preparationBitmap;
