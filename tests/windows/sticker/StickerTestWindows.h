@@ -2,6 +2,7 @@
 
 #include "core/TextLayoutInfo.h"
 #include "windows/sticker/StickerFocusManager.h"
+#include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include "support/TestSupport.h"
@@ -86,6 +87,14 @@ inline Ostrane::Windows::StickerWindow* OpenTwoLineTextSticker(const QImage& ima
         [&log] { return log.Contains(QStringLiteral("INFO"), QStringLiteral("[缩放诊断] 文本贴图账本收口 账本(")); },
         20000);
     return laidOut ? sticker : nullptr;
+}
+
+// The screen point of (x, y) in the sticker text's own layout units: the
+// text host pads its layout by 12 and shows it at its view scale.
+inline QPoint OnStickerText(Ostrane::Windows::StickerWindow& sticker, double x, double y)
+{
+    auto* text = sticker.TextBlock();
+    return text->mapToGlobal(((QPointF(x, y) + QPointF(12, 12)) * text->ViewScale()).toPoint());
 }
 
 } // namespace StickerDesktop

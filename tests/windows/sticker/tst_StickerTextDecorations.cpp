@@ -579,10 +579,7 @@ private slots:
         QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
         StickerTextBlock* text = sticker->TextBlock();
         const QList<QSizeF> lines = text->LineExtents();
-        const double scale = text->ViewScale();
-        const auto onText = [&](double x, double y) {
-            return text->mapToGlobal(((QPointF(x, y) + QPointF(12, 12)) * scale).toPoint());
-        };
+        const auto onText = [&](double x, double y) { return StickerDesktop::OnStickerText(*sticker, x, y); };
         // The window manager has the sticker where the toolkit thinks.
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::widgetAt(onText(1, lines[0].height() / 2)) == text &&
                                      QApplication::widgetAt(onText(lines[0].width() - 1, lines[0].height() / 2)) ==

@@ -147,10 +147,7 @@ void tst_StickerWindowDesktop::selectableTextSelectsAndItsBlankSpaceDrags()
     auto* text = sticker->TextBlock();
     const QList<QSizeF> lines = text->LineExtents();
     QCOMPARE(lines.size(), 2);
-    const double scale = text->ViewScale();
-    const auto onText = [&](double x, double y) {
-        return text->mapToGlobal(((QPointF(x, y) + QPointF(12, 12)) * scale).toPoint());
-    };
+    const auto onText = [&](double x, double y) { return StickerDesktop::OnStickerText(*sticker, x, y); };
     const double firstLine = lines[0].height() / 2;
     QPoint from = onText(2, firstLine), to = onText(lines[0].width() / 2, firstLine);
     QVERIFY(MouseTo(from.x(), from.y()));
