@@ -279,7 +279,10 @@ void tst_CaptureMainRoad::saveAsAsksAboveTheOverlay()
     const qsizetype overlayAt = tree.indexOf(QStringLiteral("0x") + QString::number(overlay.toULongLong(), 16));
     QVERIFY2(dialogAt >= 0 && overlayAt >= 0 && dialogAt < overlayAt, qPrintable(tree));
 
-    // Escape in the dialog keeps the overlay and its selection.
+    // Escape in the dialog keeps the overlay and its selection. Shown is not
+    // yet focused on a slow machine; an Escape before would go to the overlay.
+    QVERIFY2(QTest::qWaitFor([] { return FocusedWindowName() == u"截图另存为"; }, WaitMs),
+             qPrintable(FocusedWindowName()));
     Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(QTest::qWaitFor([&] { return dialogId().isEmpty(); }, WaitMs));
     QCOMPARE(OverlayId(), overlay);
