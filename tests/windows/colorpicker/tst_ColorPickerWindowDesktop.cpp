@@ -67,8 +67,11 @@ bool Placed(QWidget* window)
 bool ClickOnceOver(QWidget* widget, const QPoint& local)
 {
     const QPoint global = widget->mapToGlobal(local);
-    if (!Tamrix::Test::RunXdotool(
-            {u"mousemove"_qs, u"--sync"_qs, QString::number(global.x()), QString::number(global.y())}))
+    // Through a point beside it: a pointer already resting there would move
+    // nowhere, and the toolkit would hear of no entry.
+    if (!Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(global.x() + 3),
+                                   QString::number(global.y() + 3), u"mousemove"_qs, u"--sync"_qs,
+                                   QString::number(global.x()), QString::number(global.y())}))
         return false;
     if (!QTest::qWaitFor([widget] { return widget->underMouse(); }, 10'000))
         return false;

@@ -116,7 +116,7 @@ void tst_StickerAnnotationController::spaceBrushEscapeLeavesTheStroke()
     // The window manager places it in its own time, long on a loaded machine.
     QTRY_VERIFY_WITH_TIMEOUT(Ostrane::Platform::NativeMethods::GetWindowRect(palette->winId(), paletteRect) &&
                                  paletteRect.top() > ContentAt.y() + 200 - 40,
-                             20'000);
+                             60'000);
     QVERIFY(StickerDesktop::IsActive(sticker->winId()));
 
     // A real click on the brush button picks the tool and leaves the
