@@ -1,19 +1,17 @@
 // The encoder locator: the first answer runs the version probe of Debian's
-// ffmpeg placed in a private component folder; later answers are cache hits
-// that cost a stat and no process.
+// ffmpeg staged as the component in a private settings folder; later
+// answers are cache hits that cost a stat and no process.
 #include "core/recording/FfmpegLocator.h"
 
-#include "core/settings/AppSettings.h"
+#include "support/ComponentStaging.h"
+#include "support/FfmpegFixtures.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-using Ostrane::Core::AppSettings;
 using Ostrane::Core::FfmpegLocator;
 
 int main(int argc, char* argv[])
@@ -22,9 +20,10 @@ int main(int argc, char* argv[])
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString debian = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    const QString folder = AppSettings::SettingsDirectory() + QStringLiteral("/deps/ffmpeg");
-    if (debian.isEmpty() || !QDir().mkpath(folder) || !QFile::copy(debian, folder + QStringLiteral("/ffmpeg"))) {
+    // ffmpeg counts only as an installed component: staged as the tests stage it.
+    const QString debian = Tamrix::Test::SystemFfmpeg();
+    if (debian.isEmpty() ||
+        !Tamrix::Test::StageComponentFile(QStringLiteral("ffmpeg"), QStringLiteral("ffmpeg"), debian)) {
         out << "Debian's ffmpeg is missing\n";
         return 1;
     }

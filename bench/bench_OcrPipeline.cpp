@@ -16,6 +16,7 @@
 #include "core/onnx/OnnxSession.h"
 #include "core/settings/AppSettings.h"
 #include "services/capture/CaptureSession.h"
+#include "support/ComponentStaging.h"
 #include "support/OcrModels.h"
 
 #include <QDir>
@@ -185,7 +186,7 @@ int main(int argc, char* argv[])
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : settings.filePath(u"pages"_qs);
     QDir().mkpath(folder);
 
-    if (!Tamrix::Test::StageOcrModels(Core::AppSettings::SettingsDirectory())) {
+    if (!Tamrix::Test::StageOcrModels()) {
         std::fprintf(stderr, "the OCR models are missing under %s\n", qPrintable(Tamrix::Test::OcrModelSource()));
         return 1;
     }

@@ -110,10 +110,16 @@ int main(int argc, char** argv)
         paint(themedHost);
     });
 
+    const double resolveOnly = Median(rounds, [&] {
+        variant = variant == ThemeVariant::Light ? ThemeVariant::Dark : ThemeVariant::Light;
+        ThemeResolver::Instance().SetActualVariant(variant);
+    });
+
     std::printf("plain Fusion paint of %d buttons:   %8.2f ms\n", Count, plain);
     std::printf("themed paint of %d buttons:         %8.2f ms  ratio %.2f (target <= 1.5)\n", Count, styled,
                 styled / plain);
     std::printf("variant switch (re-resolve + paint): %8.2f ms  ratio %.2f (target <= 2.0)\n", switched,
                 switched / plain);
+    std::printf("  of which re-resolve alone:         %8.2f ms\n", resolveOnly);
     return 0;
 }

@@ -66,16 +66,17 @@ function(tamrix_area_library)
     tamrix_set_warnings(${ARG_NAME})
 endfunction()
 
-# tamrix_test(<name> [SOURCES <file>...] [LIBS <lib>...] [X11] [WM] [COMPOSITOR] [DBUS]
+# tamrix_test(<name> [SOURCES <file>...] [LIBS <lib>...] [X11] [WM] [COMPOSITOR] [DBUS] [PULSE]
 #             [TIMEOUT <s>] [ENV <VAR=value>...] [LABELS <label>...])
 # One Qt Test executable <name> (tst_<Class>) from <name>.cpp beside the calling
 # CMakeLists plus SOURCES, registered with CTest through tests/support/run-test,
 # which gives it private XDG folders and, with X11, its own Xvfb server (WM adds
-# openbox, COMPOSITOR adds xcompmgr; DBUS a private session bus). Tests without
+# openbox, COMPOSITOR adds xcompmgr; DBUS a private session bus; PULSE a private
+# PulseAudio with a null sink and a sine source). Tests without
 # X11 run offscreen. SERIAL runs the test alone: for real-time input whose
 # timing rules a loaded machine would stretch.
 function(tamrix_test name)
-    cmake_parse_arguments(ARG "X11;WM;COMPOSITOR;DBUS;SERIAL" "TIMEOUT"
+    cmake_parse_arguments(ARG "X11;WM;COMPOSITOR;DBUS;PULSE;SERIAL" "TIMEOUT"
         "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp" ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test tamrix_test_support ${ARG_LIBS})
@@ -95,6 +96,9 @@ function(tamrix_test name)
     endif()
     if(ARG_DBUS)
         list(APPEND wrapper_args --dbus)
+    endif()
+    if(ARG_PULSE)
+        list(APPEND wrapper_args --pulse)
     endif()
     if(NOT labels)
         set(labels unit)

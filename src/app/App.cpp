@@ -14,12 +14,12 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/PerformanceTimer.h"
 #include "base/logging/StartupProfiler.h"
+#include "base/util/ExceptionText.h"
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/actions/ActionMouseBinding.h"
 #include "core/actions/ActionStepCatalog.h"
 #include "core/actions/ActionsStore.h"
 #include "core/capture/BitmapConversion.h"
-#include "core/capture/CaptureAutoOcrService.h"
 #include "core/capture/ocr/PaddleOcrService.h"
 #include "core/capture/selection/SelectionHistory.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
@@ -36,6 +36,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
 #include "core/update/UpdateService.h"
+#include "longscroll/LegacyLongScrollSession.h"
 #include "longscroll/LongScrollSession.h"
 #include "platform/appearance/SystemColorSchemeWatcher.h"
 #include "platform/clipboard/ClipboardService.h"
@@ -45,19 +46,26 @@
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/native/InvalidOperationError.h"
 #include "platform/windows/WindowPresentationHelper.h"
+#include "services/ai/AiVisionEntry.h"
+#include "services/capture/CaptureAutoOcrService.h"
 #include "services/capture/CaptureSession.h"
 #include "services/gestures/GlobalMouseActionService.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
+#include "services/translation/TranslationFlow.h"
 #include "themes/ApplicationPalette.h"
+#include "themes/OztStyle.h"
 #include "themes/ThemeResolver.h"
+#include "windows/ai/AiVisionWindows.h"
 #include "windows/capture/CaptureWindow.h"
 #include "windows/history/CaptureHistoryWindow.h"
+#include "windows/longscroll/LongScrollControlWindow.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerRestoreService.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
+#include "windows/translation/TranslationFlowWindows.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -111,6 +119,8 @@ App::App(QObject* parent)
     Services::StickerArchiveStore::SetExitingProbe([] { return IsExiting(); });
     Core::DependencyGate::SetNoticeSink(
         [](const QString& text) { Windows::StickerToastWindow::ShowAtTopCore(text, true); });
+    Services::TranslationFlow::SetWindows(std::make_shared<Windows::TranslationFlowWindows>());
+    Services::AiVisionEntry::SetWindows(std::make_shared<Windows::AiVisionWindows>());
     m_memoryCleanup = std::make_unique<MemoryCleanup>([this] { return CaptureRunning(); });
     CreateCaptureEntry();
     CreateClipboardPin();
@@ -381,6 +391,7 @@ void App::OnFrameworkInitializationCompleted()
 
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setQuitOnLastWindowClosed(false);
+        QApplication::setStyle(new Themes::OztStyle);
         connect(application, &QCoreApplication::aboutToQuit, this, &App::OnDesktopExit);
         connect(application, &QGuiApplication::commitDataRequest, this,
                 [this](QSessionManager&) { OnSessionCommitDataRequest(); });
@@ -495,7 +506,7 @@ QCoro::Task<void> App::SilentCheckUpdateAsync()
 void App::SubscribeBackgroundRecognition()
 {
     connect(&Core::CaptureHistoryStore::Instance(), &Core::CaptureHistoryStore::ItemRecorded, this,
-            &Core::Capture::CaptureAutoOcrService::OnItemRecorded, Qt::DirectConnection);
+            &Services::CaptureAutoOcrService::OnItemRecorded, Qt::DirectConnection);
     (void)Services::StickerTextBackfillService::RunScheduledAsync();
 }
 
@@ -539,10 +550,9 @@ void App::CreateAutoSync()
                 return ApplyAutomaticCloudConfigurationAsync(std::move(snapshot), std::move(expectedLocalHash),
                                                              userChosen);
             });
-        // The sync engine and its transports come with the cloud-sync
-        // settings; until then no run starts.
-        AppLogger::Debug(QStringLiteral("App: 自动云同步尚不可用"));
     } catch (const std::exception& exception) {
+        m_autoCloudSyncError = QStringLiteral("自动同步无法启动：") + Core::ExceptionTypeName(exception) +
+                               QStringLiteral("。请检查配置目录权限或重启应用。");
         AppLogger::Warn(QStringLiteral("App: 自动云同步启动失败 ") + MessageOf(exception));
     }
 }
@@ -603,16 +613,20 @@ QCoro::Task<void> App::RunHorizontalVerificationAsync(HorizontalVerification req
                     QStringLiteral(", AutoFinish=") + QString::number(request.AutoFinishMs) + QStringLiteral("ms"));
     try {
         LongScroll::LongScrollOptions options(region);
-        options.Axis = LongScroll::LongScrollOptions::AxisHorizontal;
+        options.Axis = LongScroll::ScrollAxis::Horizontal;
         options.MaxFixedLayerAlongLengthPx = 180;
         options.CaptureIntervalMs = 180;
+        options.EnableFixedLayers = false;
+        options.UseDarkTheme = false;
         options.VerificationAutoFinishAfterMs = request.AutoFinishMs;
-        options.ShowToolbar = false;
-        options.AutoScroll = false;
-        LongScroll::LongScrollSession session(options);
-        LongScroll::LongScrollResult result = co_await session.RunAsync();
+        const LongScroll::LongScrollSession session(options);
+        Windows::LongScrollControlWindowFactory windows;
+        LongScroll::LegacyLongScrollSession::Environment environment;
+        environment.Windows = &windows;
+        LongScroll::LegacyLongScrollSession run(session, std::move(environment));
+        LongScroll::LongScrollResult result = co_await run.RunAsync();
         AppLogger::Info(QStringLiteral("Horizontal verification completed. Success=") +
-                        (result.Cancelled ? QStringLiteral("False") : QStringLiteral("True")) +
+                        (result.IsCancelled ? QStringLiteral("False") : QStringLiteral("True")) +
                         QStringLiteral(", Message=") + result.Message);
         result.Dispose();
     } catch (const std::exception& exception) {

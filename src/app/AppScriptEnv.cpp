@@ -13,7 +13,7 @@
 #include "platform/clipboard/Win32Clipboard.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/native/InvalidOperationError.h"
-#include "services/capture/DirectSaveName.h"
+#include "core/capture/DirectSaveName.h"
 #include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerRestoreService.h"
@@ -34,7 +34,7 @@ namespace {
 using Core::AppLogger;
 using Platform::InvalidOperationError;
 using Platform::UiDispatcher;
-using Services::DirectSaveName;
+using Core::DirectSaveName;
 
 bool HasDesktopLifetime()
 {
@@ -376,8 +376,8 @@ QCoro::Task<bool> App::AppScriptEnv::ScreenRecordStep(std::optional<QString> mod
 {
     if (Core::RecordFlow::IsRunning()) {
         Core::RecordFlow::RequestComplete();
-        const int outcome = co_await Core::RecordFlow::WaitFinishAsync();
-        co_return outcome == Core::RecordFlow::OutcomeCompleted;
+        const Core::RecordFlowOutcome outcome = co_await Core::RecordFlow::WaitFinishAsync();
+        co_return outcome == Core::RecordFlowOutcome::Completed;
     }
     const bool quick = ModeIs(mode, QLatin1StringView("Quick")) || ModeIs(mode, QLatin1StringView("Fast")) ||
                        ModeIs(mode, QLatin1StringView("RecordQuick")) || ModeIs(mode, QLatin1StringView("QuickRecord"));

@@ -338,6 +338,11 @@ void Program::SendScriptToMainInstance(const QString& text)
 int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QString>& script,
                              const std::optional<QString>& action, bool isRelay)
 {
+    // This instance holds the lock from here: a request to end that comes
+    // while it starts (recovery, settings, the application) waits for the
+    // watcher, so the start ends in order too. The elevated relaunch below
+    // starts no child on this desktop.
+    UnixSignalWatcher::HoldUntilWatched({SIGTERM, SIGINT, SIGHUP});
     QElapsedTimer nativeTimer;
     nativeTimer.start();
     EmbeddedNativeLoader::Initialize();
@@ -386,9 +391,6 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
     }
 
     int exitCode = ExitNormal;
-    // A request to end that comes while the program starts waits for the
-    // watcher, so the start ends in order too.
-    UnixSignalWatcher::HoldUntilWatched({SIGTERM, SIGINT, SIGHUP});
     try {
         const std::unique_ptr<QApplication> application = BuildApplication(argc, argv);
 

@@ -1,6 +1,6 @@
 #include "controls/StyleValues.h"
 
-#include "themes/ThemeResolver.h"
+#include "themes/StyleValueResolution.h"
 #include "themes/ThemeStyles.h"
 
 #include <QWidget>
@@ -91,52 +91,25 @@ Themes::ControlTemplatePtr StyleValues::Template(Themes::ControlTemplatePtr fall
 std::optional<QBrush> StyleValues::Brush(const QString& property) const
 {
     const auto value = Find(property);
-    if (!value)
-        return std::nullopt;
-    if (value->IsResource())
-        return Themes::ThemeResolver::Instance().ResolveBrush(m_control, value->ResourceKey);
-    if (value->Literal.typeId() == QMetaType::QColor)
-        return QBrush(value->Literal.value<QColor>());
-    if (value->Literal.canConvert<QBrush>())
-        return value->Literal.value<QBrush>();
-    return std::nullopt;
+    return value ? Themes::ResolveBrushValue(*value, m_control) : std::nullopt;
 }
 
 std::optional<double> StyleValues::Number(const QString& property) const
 {
-    const auto literal = Literal(property);
-    bool ok = false;
-    const double number = literal ? literal->toDouble(&ok) : 0;
-    return ok ? std::optional<double>(number) : std::nullopt;
+    const auto value = Find(property);
+    return value ? Themes::NumberValue(*value) : std::nullopt;
 }
 
 std::optional<QMarginsF> StyleValues::Thickness(const QString& property) const
 {
     const auto value = Find(property);
-    if (!value)
-        return std::nullopt;
-    if (value->IsResource())
-        return Themes::ThemeResolver::Instance().ResolveThickness(m_control, value->ResourceKey);
-    const QVariant& literal = value->Literal;
-    if (literal.typeId() == qMetaTypeId<QMarginsF>())
-        return literal.value<QMarginsF>();
-    bool ok = false;
-    const double uniform = literal.toDouble(&ok);
-    return ok ? std::optional<QMarginsF>(QMarginsF(uniform, uniform, uniform, uniform)) : std::nullopt;
+    return value ? Themes::ResolveThicknessValue(*value, m_control) : std::nullopt;
 }
 
 std::optional<CornerRadius> StyleValues::Radius(const QString& property) const
 {
     const auto value = Find(property);
-    if (!value)
-        return std::nullopt;
-    if (value->IsResource())
-        return Themes::ThemeResolver::Instance().ResolveCornerRadius(m_control, value->ResourceKey);
-    if (value->Literal.typeId() == qMetaTypeId<CornerRadius>())
-        return value->Literal.value<CornerRadius>();
-    bool ok = false;
-    const double uniform = value->Literal.toDouble(&ok);
-    return ok ? std::optional<CornerRadius>(CornerRadius(uniform)) : std::nullopt;
+    return value ? Themes::ResolveRadiusValue(*value, m_control) : std::nullopt;
 }
 
 } // namespace Ostrane::Controls

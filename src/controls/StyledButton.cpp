@@ -5,6 +5,7 @@
 #include "controls/StyleValues.h"
 #include "controls/TextBlock.h"
 #include "themes/ControlResources.h"
+#include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -37,6 +38,22 @@ bool Visible(const QBrush& brush)
     return brush.style() != Qt::NoBrush && brush.color().alpha() > 0;
 }
 
+QBrush ResolvedOr(const QWidget* scope, const std::optional<Themes::StyleValue>& value, const QBrush& fallback)
+{
+    return value ? Themes::ResolveBrushValue(*value, scope).value_or(fallback) : fallback;
+}
+
+// The first of the candidates that gives a brush.
+std::optional<Themes::StyleValue> FirstBrush(const QWidget* scope,
+                                             std::initializer_list<std::optional<Themes::StyleValue>> candidates)
+{
+    for (const std::optional<Themes::StyleValue>& candidate : candidates) {
+        if (candidate && Themes::ResolveBrushValue(*candidate, scope))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 StyledButton::StyledButton(QWidget* parent)
@@ -59,7 +76,7 @@ StyledButton::StyledButton(const QString& styleKey, QWidget* parent)
     connect(this, &QAbstractButton::toggled, this, &StyledButton::RefreshStyle);
     // A variant switch recolours at once; only state and class changes animate.
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            [this] { Restyle(false); });
+            [this] { Recolour(); });
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledButton::RefreshStyle);
     connect(this, &QObject::objectNameChanged, this, &StyledButton::RefreshStyle);
     RefreshStyle();
@@ -146,7 +163,8 @@ void StyledButton::Restyle(bool animate)
     const StyleValues box(values, boxPart);
     const StyleValues presenter(values, *presenterPart);
 
-    m_borderBrush = box.BrushOr(QStringLiteral("BorderBrush"), QBrush());
+    m_brushSources.Border = box.Find(QStringLiteral("BorderBrush"));
+    m_borderBrush = ResolvedOr(this, m_brushSources.Border, QBrush());
     m_borderThickness = box.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF());
     m_cornerRadius = box.Radius(QStringLiteral("CornerRadius")).value_or(Controls::CornerRadius());
     m_margin = values.Thickness(QStringLiteral("Margin")).value_or(QMarginsF());
@@ -166,18 +184,17 @@ void StyledButton::Restyle(bool animate)
     if (const auto cursor = values.Number(QStringLiteral("Cursor")))
         setCursor(static_cast<Qt::CursorShape>(Whole(*cursor)));
 
-    auto foreground = presenter.Brush(QStringLiteral("TextBlock.Foreground"));
-    if (!foreground)
-        foreground = presenter.Brush(QStringLiteral("Foreground"));
-    if (!foreground)
-        foreground = values.Brush(QStringLiteral("Foreground"));
-    m_foreground = foreground.value_or(QBrush(Qt::black));
+    m_brushSources.Foreground =
+        FirstBrush(this, {presenter.Find(QStringLiteral("TextBlock.Foreground")),
+                          presenter.Find(QStringLiteral("Foreground")), values.Find(QStringLiteral("Foreground"))});
+    m_foreground = ResolvedOr(this, m_brushSources.Foreground, QBrush(Qt::black));
     const auto decorations = presenter.Literal(QStringLiteral("TextBlock.TextDecorations"));
     m_underlined = decorations && decorations->toString() == QLatin1String("Underline");
     ApplyFont(values);
     ApplyForeground();
     ApplyOpacity(values);
-    ApplyBackground(box.BrushOr(QStringLiteral("Background"), QBrush()), values, animate && m_styled);
+    m_brushSources.Background = box.Find(QStringLiteral("Background"));
+    ApplyBackground(ResolvedOr(this, m_brushSources.Background, QBrush()), values, animate && m_styled);
     m_styled = true;
 
     // Rules may select descendants through this button's states.
@@ -186,6 +203,20 @@ void StyledButton::Restyle(bool animate)
         setProperty(Themes::StyleElement::StatesProperty, states);
         StyleClasses::RestyleDescendants(this);
     }
+    update();
+}
+
+void StyledButton::Recolour()
+{
+    if (!m_styled)
+        return;
+    m_borderBrush = ResolvedOr(this, m_brushSources.Border, QBrush());
+    m_foreground = ResolvedOr(this, m_brushSources.Foreground, QBrush(Qt::black));
+    ApplyForeground();
+    if (m_transition != nullptr)
+        m_transition->stop();
+    m_targetBackground = ResolvedOr(this, m_brushSources.Background, QBrush());
+    m_background = m_targetBackground;
     update();
 }
 

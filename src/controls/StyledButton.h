@@ -73,6 +73,9 @@ protected:
 
 private:
     void Restyle(bool animate);
+    // A variant switch changes only what resources resolve to: the brushes
+    // the last restyle chose are resolved again, nothing is matched anew.
+    void Recolour();
     void ApplySize(const StyleValues& values);
     void ApplyFont(const StyleValues& values);
     void ApplyForeground();
@@ -109,6 +112,14 @@ private:
     };
     mutable Shape m_shape;
     QStringList m_publishedStates;
+    // The values behind the painted brushes, kept for a variant switch.
+    struct BrushSources
+    {
+        std::optional<Themes::StyleValue> Border;
+        std::optional<Themes::StyleValue> Foreground;
+        std::optional<Themes::StyleValue> Background;
+    };
+    BrushSources m_brushSources;
 };
 
 } // namespace Ostrane::Controls

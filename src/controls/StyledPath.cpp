@@ -61,6 +61,12 @@ void StyledPath::SetStrokeResource(const QString& key)
     RefreshStyle();
 }
 
+void StyledPath::SetStroke(const QBrush& brush)
+{
+    m_localStroke = brush;
+    RefreshStyle();
+}
+
 void StyledPath::SetBoxSize(double width, double height)
 {
     m_localBox = QSizeF(width, height);
@@ -114,7 +120,9 @@ void StyledPath::RefreshStyle()
 {
     const StyleValues values(this, QStringLiteral("Path"));
     const Themes::ThemeResolver& theme = Themes::ThemeResolver::Instance();
-    if (!m_strokeKey.isEmpty())
+    if (m_localStroke)
+        m_stroke = *m_localStroke;
+    else if (!m_strokeKey.isEmpty())
         m_stroke = theme.ResolveBrush(this, m_strokeKey).value_or(QBrush());
     else
         m_stroke = values.BrushOr(QStringLiteral("Stroke"), QBrush());

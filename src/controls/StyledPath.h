@@ -18,6 +18,7 @@ namespace Ostrane::Controls {
 class StyledPath : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QBrush Fill READ Fill WRITE SetFill)
 
 public:
     enum class Stretch
@@ -37,6 +38,7 @@ public:
     void SetFillResource(const QString& key);
     void SetFill(const QBrush& brush);
     void SetStrokeResource(const QString& key);
+    void SetStroke(const QBrush& brush);
     void SetBoxSize(double width, double height);
     void SetStretch(Stretch stretch);
     void SetStrokeThickness(double thickness);
@@ -69,6 +71,7 @@ private:
     QString m_fillKey;
     std::optional<QBrush> m_localFill;
     QString m_strokeKey;
+    std::optional<QBrush> m_localStroke;
     std::optional<QSizeF> m_localBox;
     std::optional<Stretch> m_localStretch;
     std::optional<double> m_localThickness;

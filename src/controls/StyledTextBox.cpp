@@ -49,14 +49,18 @@ void StyledTextBox::RefreshStyle()
     m_cornerRadius = style.Radius(QStringLiteral("CornerRadius")).value_or(CornerRadius()).TopLeft;
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Text,
-               Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztTextPrimaryBrush"), Qt::black));
-    p.setColor(QPalette::Highlight, QColor::fromRgba(0x80797EFE));
+    const QColor primary =
+        Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztTextPrimaryBrush"), Qt::black);
+    p.setBrush(QPalette::Text, style.BrushOr(QStringLiteral("Foreground"), QBrush(primary)));
+    p.setBrush(QPalette::Highlight,
+               style.BrushOr(QStringLiteral("SelectionBrush"), QBrush(QColor::fromRgba(0x80797EFE))));
+    if (style.Find(QStringLiteral("SelectionForegroundBrush")))
+        p.setBrush(QPalette::HighlightedText, style.BrushOr(QStringLiteral("SelectionForegroundBrush"), QBrush()));
     setPalette(p);
     if (const auto size = style.Number(QStringLiteral("FontSize"))) {
         QFont f = font();
         f.setPixelSize(qRound(*size));
-        f.setWeight(QFont::DemiBold);
+        f.setWeight(QFont::Weight(qRound(style.NumberOr(QStringLiteral("FontWeight"), QFont::DemiBold))));
         setFont(f);
     }
     update();

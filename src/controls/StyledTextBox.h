@@ -6,7 +6,9 @@ namespace Ostrane::Controls {
 
 // A one-line text box drawn from the styles of "TextBox" and its classes
 // ("toolVal": a transparent box with a rounded border that turns to the
-// accent while it has the focus). Follows the theme variant.
+// accent while it has the focus): border, radius, font size and weight
+// (semi-bold unless styled), text and selection colours. Follows the theme
+// variant.
 class StyledTextBox : public QLineEdit
 {
     Q_OBJECT

@@ -10,12 +10,15 @@ namespace Ostrane::Controls {
 class TextBlock : public QLabel
 {
     Q_OBJECT
+    Q_PROPERTY(QColor Foreground READ Foreground WRITE SetForeground)
 
 public:
     explicit TextBlock(const QString& text = {}, QWidget* parent = nullptr);
 
     void SetForegroundResource(const QString& key);
     void SetForeground(const QColor& color);
+    // The colour set from code; invalid when the styles give it.
+    QColor Foreground() const { return m_foreground; }
     void SetFontSize(double pixelSize);
     void SetFontWeight(int weight);
 

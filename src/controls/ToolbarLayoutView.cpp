@@ -352,7 +352,10 @@ void ToolbarLayoutView::CloseGroups()
 bool ToolbarLayoutView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_host) {
-        if (event->type() == QEvent::Hide || (event->type() == QEvent::EnabledChange && !m_host->isEnabled()))
+        // Hiding or disabling an ancestor reaches the host too; a host that
+        // moves to another window leaves its popups behind.
+        if (event->type() == QEvent::Hide || event->type() == QEvent::ParentChange ||
+            (event->type() == QEvent::EnabledChange && !m_host->isEnabled()))
             CloseGroups();
         return false;
     }

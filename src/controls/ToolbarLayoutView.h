@@ -71,6 +71,7 @@ public:
     const std::vector<std::unique_ptr<Group>>& Groups() const { return m_groups; }
     bool HasGroups() const { return !m_groups.empty(); }
     bool ContainsVisibleId(const QString& id) const { return m_visibleIds.contains(id); }
+    const QSet<QString>& VisibleToolIds() const { return m_visibleIds; }
     const std::optional<QString>& LastLayout() const { return m_lastLayout; }
 
 protected:

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "longscroll/ScrollAxis.h"
+
 #include <QRect>
 #include <QString>
 
+#include <atomic>
+#include <mutex>
+
 namespace Ostrane::LongScroll {
 
-// A key that ends a long-scroll run, as shown and as registered.
-struct LongScrollKey
+// A key that ends a run from the keyboard; an empty text and zeros when none
+// is bound.
+struct CompletionKey
 {
     QString DisplayText;
     // Hotkey modifier bits: Alt 1, Ctrl 2, Shift 4, Win 8.
@@ -14,31 +20,37 @@ struct LongScrollKey
     quint32 VirtualKey = 0;
 };
 
-// The options of one long-scroll run.
-struct LongScrollOptions
+// The region and limits of one run, filled by the caller and then only read.
+class LongScrollOptions
 {
-    static constexpr int AxisVertical = 0;
-    static constexpr int AxisHorizontal = 1;
+public:
+    explicit LongScrollOptions(const QRect& captureRegion);
+    LongScrollOptions(const LongScrollOptions& other);
+    LongScrollOptions& operator=(const LongScrollOptions& other);
 
-    explicit LongScrollOptions(const QRect& region)
-        : Region(region)
-    {}
-
-    QRect Region;
-    int Axis = AxisVertical;
+    ScrollAxis Axis = ScrollAxis::Vertical;
+    QRect CaptureRegion;
     double FixedLeadingRatio = 0.12;
     double FixedTrailingRatio = 0.12;
-    bool FixedLeadingEnabled = true;
-    bool FixedTrailingEnabled = true;
     int MaxFixedLayerAlongLengthPx = 120;
-    qint64 OutputBudgetBytes = qint64(512) * 1024 * 1024;
+    qint64 MaxEstimatedOutputBytes = qint64(512) * 1024 * 1024;
     int CaptureIntervalMs = 16;
-    bool IsDarkTheme = false;
-    LongScrollKey CancelKey{QStringLiteral("Esc"), 0, 0x1B};
-    LongScrollKey FinishKey{QStringLiteral("Enter"), 0, 0x0D};
     int VerificationAutoFinishAfterMs = 0;
-    bool ShowToolbar = true;
-    bool AutoScroll = true;
+    bool EnableFixedLayers = false;
+    bool UseDarkTheme = false;
+    CompletionKey CancelKey{QStringLiteral("Esc"), 0, 0x1B};
+    CompletionKey FinishKey{QStringLiteral("Enter"), 0, 0x0D};
+
+    // The longest stitched length without the fixed layers, from the free
+    // memory at the first read; fixed for the run afterwards. Any thread.
+    int MaxAlongLengthPx() const;
+    bool IsValid() const;
+    // Throws ArgumentOutOfRangeError naming the first bad property.
+    void Validate() const;
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::atomic<int> m_maxAlongLength{0};
 };
 
 } // namespace Ostrane::LongScroll

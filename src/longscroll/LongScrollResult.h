@@ -5,16 +5,28 @@
 
 namespace Ostrane::LongScroll {
 
-// The outcome of one long-scroll run.
-struct LongScrollResult
+// The outcome of one run; the receiver disposes it.
+class LongScrollResult
 {
-    QString Message;
-    bool Cancelled = false;
-    QImage Image;
-    // The file the run saved, empty when none.
-    QString SavedPath;
+public:
+    LongScrollResult() = default;
 
-    void Dispose() { Image = QImage(); }
+    // Throws ArgumentNullError "bitmap" for a null image.
+    static LongScrollResult FromBitmap(QImage bitmap, const QString& message);
+    static LongScrollResult Cancel(const QString& message);
+    static LongScrollResult Saved(const QString& path, const QString& message);
+
+    // The composed image, only for a sticker; null otherwise.
+    QImage Bitmap;
+    QString SavedPath;
+    QString Message;
+    bool IsCancelled = false;
+
+    bool IsDisposed() const { return m_disposed; }
+    void Dispose();
+
+private:
+    bool m_disposed = false;
 };
 
 } // namespace Ostrane::LongScroll

@@ -1,18 +1,12 @@
 #include "longscroll/LongScrollSession.h"
 
-#include <stdexcept>
+#include "core/settings/AppSettings.h"
 
 namespace Ostrane::LongScroll {
 
 LongScrollSession::LongScrollSession(LongScrollOptions options, std::shared_ptr<const Core::AppSettings> settings)
     : m_options(std::move(options))
-    , m_settings(std::move(settings))
+    , m_settings(settings ? std::move(settings) : Core::AppSettings::Load())
 {}
-
-QCoro::Task<LongScrollResult> LongScrollSession::RunAsync()
-{
-    throw std::runtime_error(QStringLiteral("长截图功能尚不可用").toStdString());
-    co_return LongScrollResult{};
-}
 
 } // namespace Ostrane::LongScroll

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "longscroll/LongScrollOptions.h"
-#include "longscroll/LongScrollResult.h"
-
-#include <QCoroTask>
 
 #include <memory>
 
@@ -13,36 +10,20 @@ class AppSettings;
 
 namespace Ostrane::LongScroll {
 
-// One long-scroll capture of a region.
+// The entry of a long-scroll capture: its options and the settings it runs
+// with. The caller makes the run (LegacyLongScrollSession) from these two.
 class LongScrollSession
 {
 public:
+    // Absent settings are loaded afresh.
     explicit LongScrollSession(LongScrollOptions options, std::shared_ptr<const Core::AppSettings> settings = {});
 
     const LongScrollOptions& Options() const { return m_options; }
     const std::shared_ptr<const Core::AppSettings>& Settings() const { return m_settings; }
 
-    // Scrolling capture is not part of this build: the run fails with
-    // std::runtime_error, which its caller logs.
-    QCoro::Task<LongScrollResult> RunAsync();
-
 private:
     LongScrollOptions m_options;
     std::shared_ptr<const Core::AppSettings> m_settings;
-};
-
-// The run that a capture session hands its region to.
-class LegacyLongScrollSession
-{
-public:
-    LegacyLongScrollSession(LongScrollOptions options, std::shared_ptr<const Core::AppSettings> settings)
-        : m_session(std::move(options), std::move(settings))
-    {}
-
-    QCoro::Task<LongScrollResult> RunAsync() { return m_session.RunAsync(); }
-
-private:
-    LongScrollSession m_session;
 };
 
 } // namespace Ostrane::LongScroll

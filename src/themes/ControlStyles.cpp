@@ -457,6 +457,55 @@ void AddIcons(QList<StyleRule>& rules)
 }
 
 // The frames, value boxes, sliders and menus of the tool options.
+// The small check box of tool options: its template, and the box and mark
+// following the states.
+void AddToolCheckBox(QList<StyleRule>& rules)
+{
+    const QString check = QStringLiteral("CheckBox");
+    const QStringList toolCheck{QStringLiteral("toolCheck")};
+    rules << Rule(
+        check, toolCheck,
+        {{QStringLiteral("Focusable"), StyleValue::Of(false)},
+         {QStringLiteral("MinHeight"), Number(20)},
+         {QStringLiteral("Padding"), Margins(8, 0, 0, 0)},
+         {QStringLiteral("VerticalAlignment"), Alignment(Qt::AlignVCenter)},
+         {QStringLiteral("VerticalContentAlignment"), Alignment(Qt::AlignVCenter)},
+         {QStringLiteral("FontSize"), Number(12)},
+         {QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextPrimaryBrush"))},
+         {QStringLiteral("Background"), Transparent()},
+         {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
+         {QStringLiteral("Cursor"), Cursor(Qt::PointingHandCursor)},
+         {QStringLiteral("Template"), StyleValue::Of(QVariant::fromValue(ControlResources::ToolCheckBoxTemplate()))}});
+    rules << Selected(u"CheckBox.toolCheck /template/ Path#checkMark", {{u"IsVisible"_qs, StyleValue::Of(false)}});
+    rules << Selected(u"CheckBox.toolCheck:checked /template/ Path#checkMark",
+                      {{u"IsVisible"_qs, StyleValue::Of(true)}});
+    rules << Rule(check, toolCheck, {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztTextMutedBrush"))}},
+                  {QStringLiteral("pointerover")});
+    rules << Rule(check, toolCheck,
+                  {{QStringLiteral("Background"), Resource(QStringLiteral("OztSegmentedCheckedBgBrush"))},
+                   {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztSegmentedCheckedBgBrush"))}},
+                  {QStringLiteral("checked")});
+    rules << Rule(
+        check, toolCheck,
+        {{QStringLiteral("Background"), Fixed(0xFF8E93FF)}, {QStringLiteral("BorderBrush"), Fixed(0xFF8E93FF)}},
+        {QStringLiteral("checked"), QStringLiteral("pointerover")});
+    rules << Rule(check, toolCheck,
+                  {{QStringLiteral("Opacity"), Number(0.4)}, {QStringLiteral("Cursor"), Cursor(Qt::ArrowCursor)}},
+                  {QStringLiteral("disabled")});
+    // White on the dark pills of the overlay.
+    const QStringList overlayPill{QStringLiteral("overlayPill")};
+    rules << Rule(
+        check, overlayPill,
+        {{QStringLiteral("Foreground"), Fixed(0xFFFFFFFF)}, {QStringLiteral("BorderBrush"), Fixed(0x73FFFFFF)}});
+    rules << Selected(u"CheckBox.overlayPill TextBlock", {{u"Foreground"_qs, Fixed(0xFFFFFFFF)}});
+    rules << Rule(check, overlayPill, {{QStringLiteral("BorderBrush"), Fixed(0xA6FFFFFF)}},
+                  {QStringLiteral("pointerover")});
+    rules << Rule(
+        check, overlayPill,
+        {{QStringLiteral("Background"), Fixed(0xFF8E93FF)}, {QStringLiteral("BorderBrush"), Fixed(0xFF8E93FF)}},
+        {QStringLiteral("checked"), QStringLiteral("pointerover")});
+}
+
 void AddToolOptions(QList<StyleRule>& rules)
 {
     const QString border = QStringLiteral("Border"), textBox = QStringLiteral("TextBox");
@@ -493,14 +542,15 @@ void AddToolOptions(QList<StyleRule>& rules)
                    {QStringLiteral("Cursor"), StyleValue::Of(static_cast<int>(Qt::PointingHandCursor))}});
     rules << Rule(QStringLiteral("Button"), {QStringLiteral("textSegment"), QStringLiteral("active")},
                   {{QStringLiteral("Background"), Resource(QStringLiteral("OztSegmentedCheckedBgBrush"))}});
-    rules << Rule(QStringLiteral("Slider"), {QStringLiteral("compactSlider")},
-                  {{QStringLiteral("Height"), StyleValue::Of(28.0)},
-                   {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
-                   {QStringLiteral("SliderTrackTapBehavior.MoveToPoint"), StyleValue::Of(true)},
-                   {QStringLiteral("Template"),
-                    StyleValue::Of(QVariant::fromValue(ControlResources::CompactSliderTemplate()))}});
+    rules << Rule(
+        QStringLiteral("Slider"), {QStringLiteral("compactSlider")},
+        {{QStringLiteral("Height"), StyleValue::Of(28.0)},
+         {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
+         {QStringLiteral("SliderTrackTapBehavior.MoveToPoint"), StyleValue::Of(true)},
+         {QStringLiteral("Template"), StyleValue::Of(QVariant::fromValue(ControlResources::CompactSliderTemplate()))}});
     rules << Rule(QStringLiteral("TextBlock"), {QStringLiteral("secondary")},
                   {{QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextSecondaryBrush"))}});
+    AddToolCheckBox(rules);
     rules << Rule(textBox, {QStringLiteral("toolVal")},
                   {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
                    {QStringLiteral("CornerRadius"), Radius(6)},
@@ -538,15 +588,57 @@ void AddWorkspaceControls(QList<StyleRule>& rules)
 void AddSegments(QList<StyleRule>& rules)
 {
     for (const QString& type : {u"RadioButton"_qs, u"ToggleButton"_qs}) {
-        rules << Selected(QString(type + u".segmented"_qs),
-                          {{u"Template"_qs, StyleValue::Of(QVariant::fromValue(ControlResources::SegmentTemplate(type)))},
-                           {u"Background"_qs, Transparent()},
-                           {u"Foreground"_qs, Resource(u"OztChoiceMutedBrush"_qs)},
-                           {u"FontSize"_qs, Number(13.5)},
-                           {u"FontWeight"_qs, Number(QFont::Normal)},
-                           {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)},
-                           {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+        rules << Selected(
+            QString(type + u".segmented"_qs),
+            {{u"Template"_qs, StyleValue::Of(QVariant::fromValue(ControlResources::SegmentTemplate(type)))},
+             {u"Background"_qs, Transparent()},
+             {u"Foreground"_qs, Resource(u"OztChoiceMutedBrush"_qs)},
+             {u"FontSize"_qs, Number(13.5)},
+             {u"FontWeight"_qs, Number(QFont::Normal)},
+             {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)},
+             {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
     }
+}
+
+// The segmented track, the small filled badge, the skeleton bar and the small
+// and menu icons.
+void AddTracksBadgesAndSmallIcons(QList<StyleRule>& rules)
+{
+    const StyleValue vcentred = Alignment(Qt::AlignVCenter);
+    rules << Selected(u"Border.segmentedGroup", {{u"Background"_qs, Resource(u"OztChoiceTrackBrush"_qs)},
+                                                 {u"BorderBrush"_qs, Resource(u"OztChoiceTrackBorderBrush"_qs)},
+                                                 {u"BorderThickness"_qs, Number(1)},
+                                                 {u"CornerRadius"_qs, Resource(u"OztRadiusControl"_qs)},
+                                                 {u"Padding"_qs, Margins(1, 1, 1, 1)},
+                                                 {u"Height"_qs, Number(32)},
+                                                 {u"MinHeight"_qs, Number(32)},
+                                                 {u"MaxHeight"_qs, Number(32)},
+                                                 {u"ClipToBounds"_qs, StyleValue::Of(false)},
+                                                 {u"VerticalAlignment"_qs, vcentred},
+                                                 {u"SegmentedDividerBehavior.AutoCollapse"_qs, StyleValue::Of(true)}});
+    rules << Selected(u"MenuItem Path.menuIcon", {{u"Width"_qs, Number(16)},
+                                                  {u"Height"_qs, Number(16)},
+                                                  {u"Stretch"_qs, Text("Uniform")},
+                                                  {u"Fill"_qs, Resource(u"OztMenuIconBrush"_qs)},
+                                                  {u"VerticalAlignment"_qs, vcentred}});
+    rules << Selected(u"MenuItem.on Path.menuIcon", {{u"Fill"_qs, Resource(u"OztAccentBrush"_qs)}});
+    rules << Selected(u"MenuItem.danger Path.menuIcon", {{u"Fill"_qs, Resource(u"OztDangerBrush"_qs)}});
+    rules << Selected(u"Path.oztIcon", {{u"Width"_qs, Number(14)},
+                                        {u"Height"_qs, Number(14)},
+                                        {u"Stretch"_qs, Text("Uniform")},
+                                        {u"Fill"_qs, Resource(u"OztTextMutedBrush"_qs)},
+                                        {u"VerticalAlignment"_qs, vcentred}});
+    rules << Selected(u"Path.oztIcon.brand", {{u"Fill"_qs, Resource(u"OztBadgeTextBrush"_qs)}});
+    rules << Selected(u"Path.oztIcon.warn", {{u"Fill"_qs, Resource(u"OztWarnBrush"_qs)}});
+    // A loading placeholder bar.
+    rules << Selected(u"Border.skeleton", {{u"Background"_qs, Resource(u"OztSoftBorderBrush"_qs)},
+                                           {u"CornerRadius"_qs, Radius(4)},
+                                           {u"Height"_qs, Number(12)},
+                                           {u"VerticalAlignment"_qs, vcentred}});
+    rules << Selected(u"Border.badge", {{u"Background"_qs, Resource(u"OztBadgeBgBrush"_qs)},
+                                        {u"CornerRadius"_qs, Radius(5)},
+                                        {u"Padding"_qs, Margins(6, 1, 6, 1)},
+                                        {u"VerticalAlignment"_qs, vcentred}});
 }
 
 } // namespace
@@ -555,6 +647,8 @@ QList<StyleRule> ControlStyles::Rules()
 {
     QList<StyleRule> rules;
     AddWindowAndText(rules);
+    // Before the buttons, whose state rules recolour icons inside them.
+    AddTracksBadgesAndSmallIcons(rules);
     AddCardsAndLists(rules);
     AddDialogButtons(rules);
     AddNavigationAndCaptionButtons(rules);

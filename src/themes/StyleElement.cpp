@@ -1,6 +1,7 @@
 #include "themes/StyleElement.h"
 
 #include <QAbstractButton>
+#include <QListView>
 #include <QVariant>
 #include <QWidget>
 
@@ -24,6 +25,9 @@ QString StyleElement::TypeKeyOf(const QWidget* widget)
         return published.toString();
     if (widget->isWindow())
         return QStringLiteral("Window");
+    // A list view is the program's list box, whose items the style paints.
+    if (qobject_cast<const QListView*>(widget) != nullptr)
+        return QStringLiteral("ListBox");
     QString name = QString::fromLatin1(widget->metaObject()->className());
     name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
     if (name.size() > 1 && name.front() == QLatin1Char('Q') && name.at(1).isUpper())

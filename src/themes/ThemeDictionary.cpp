@@ -445,6 +445,52 @@ QHash<QString, ThemeEntry> HistoryViewerEntries()
     };
 }
 
+QHash<QString, ThemeEntry> WorkspaceMenuEntries()
+{
+    return {
+        {QStringLiteral("OztMenuBackgroundBrush"), Over(QStringLiteral("OztWorkspaceCardColor"))},
+        {QStringLiteral("OztMenuBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
+    };
+}
+
+QHash<QString, ThemeEntry> WorkspaceFlyoutEntries()
+{
+    return {
+        {QStringLiteral("OztOcrFixShadow"), Controls::BoxShadows{{0, 4, 14, 0, QColor::fromRgba(0x2E0F172A)}}},
+        {QStringLiteral("OztOcrToastShadow"), Controls::BoxShadows{{0, 4, 16, 0, QColor::fromRgba(0x26000000)}}},
+        {QStringLiteral("OztOcrGrowShadow"), Controls::BoxShadows{{0, 8, 24, 0, QColor::fromRgba(0x30000000)}}},
+    };
+}
+
+QHash<QString, ThemeEntry> WorkspaceAiEntries()
+{
+    return {
+        {QStringLiteral("OztCardBrush"), Over(QStringLiteral("OztWorkspaceCardColor"))},
+        {QStringLiteral("OztCardFillHoverBrush"), Over(QStringLiteral("OztWorkspaceHoverColor"))},
+        {QStringLiteral("OztChatListBg"), Over(QStringLiteral("OztWorkspaceCanvasColor"))},
+        {QStringLiteral("OztChatBubbleAiBg"), Over(QStringLiteral("OztWorkspaceCardColor"))},
+        {QStringLiteral("OztChatBubbleUserBg"), Over(QStringLiteral("OztWorkspaceSelectedColor"))},
+        {QStringLiteral("OztChatBubbleUserBorder"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
+        {QStringLiteral("OztChatBubbleUserText"), Over(QStringLiteral("OztWorkspaceTextColor"))},
+        {QStringLiteral("OztImagePreviewBg"), Over(QStringLiteral("OztWorkspaceFieldColor"))},
+        {QStringLiteral("OztFloatBtnBg"), Over(QStringLiteral("OztWorkspaceElevatedColor"))},
+        {QStringLiteral("OztFloatBtnBorder"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
+        {QStringLiteral("OztFloatBtnText"), Over(QStringLiteral("OztWorkspaceTextColor"))},
+        {QStringLiteral("OztInputBg"), Over(QStringLiteral("OztWorkspaceFieldColor"))},
+        {QStringLiteral("OztToastBgBrush"), Over(QStringLiteral("OztWorkspaceElevatedColor"))},
+        {QStringLiteral("OztToastBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
+        {QStringLiteral("OztToastTextBrush"), Over(QStringLiteral("OztWorkspaceTextColor"))},
+        {QStringLiteral("OztToastIconBrush"), Over(QStringLiteral("OztOkColor"))},
+        {QStringLiteral("OztScrollThumbBrush"), FollowingBrush{QStringLiteral("OztWorkspaceMutedColor"), 0.27}},
+        {QStringLiteral("OztScrollThumbHoverBrush"), FollowingBrush{QStringLiteral("OztWorkspaceMutedColor"), 0.56}},
+        {QStringLiteral("OztAiPromptShadow"), Controls::BoxShadows{{0, 2, 8, 0, QColor::fromRgba(0x12000000)},
+                                                                   {0, 10, 24, 0, QColor::fromRgba(0x1E000000)}}},
+        {QStringLiteral("OztAiInputShadow"), Controls::BoxShadows{{0, 2, 10, 0, QColor::fromRgba(0x0A000000)}}},
+        {QStringLiteral("OztAiToastShadow"), Controls::BoxShadows{{0, 4, 16, 0, QColor::fromRgba(0x33000000)}}},
+        {QStringLiteral("OztAiMentionShadow"), Controls::BoxShadows{{0, 8, 24, 0, QColor::fromRgba(0x1E000000)}}},
+    };
+}
+
 } // namespace
 
 ThemeDictionary::ThemeDictionary(QHash<QString, ThemeEntry> entries)
@@ -481,6 +527,24 @@ const ThemeDictionary& ThemeDictionary::HistoryViewer()
     return dictionary;
 }
 
+const ThemeDictionary& ThemeDictionary::WorkspaceMenus()
+{
+    static const ThemeDictionary dictionary(WorkspaceMenuEntries());
+    return dictionary;
+}
+
+const ThemeDictionary& ThemeDictionary::WorkspaceFlyouts()
+{
+    static const ThemeDictionary dictionary(WorkspaceFlyoutEntries());
+    return dictionary;
+}
+
+const ThemeDictionary& ThemeDictionary::WorkspaceAi()
+{
+    static const ThemeDictionary dictionary(WorkspaceAiEntries());
+    return dictionary;
+}
+
 const ThemeDictionary& ThemeDictionary::Of(ThemeScope scope)
 {
     switch (scope) {
@@ -492,6 +556,12 @@ const ThemeDictionary& ThemeDictionary::Of(ThemeScope scope)
         return StickerOverlay();
     case ThemeScope::HistoryViewer:
         return HistoryViewer();
+    case ThemeScope::WorkspaceMenus:
+        return WorkspaceMenus();
+    case ThemeScope::WorkspaceFlyouts:
+        return WorkspaceFlyouts();
+    case ThemeScope::WorkspaceAi:
+        return WorkspaceAi();
     case ThemeScope::Application:
         break;
     }

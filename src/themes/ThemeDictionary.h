@@ -28,9 +28,12 @@ struct ThemeColor
 };
 
 // A solid brush whose colour is the named colour key of the active variant.
+// Opacity scales the colour's alpha (a brush that keeps its colour opaque
+// and is drawn see-through).
 struct FollowingBrush
 {
     QString ColorKey;
+    double Opacity = 1;
 };
 
 // A solid brush whose colour is the same in every variant.
@@ -90,6 +93,12 @@ public:
     static const ThemeDictionary& StickerOverlay();
     // The history image viewer's floating surfaces.
     static const ThemeDictionary& HistoryViewer();
+    // The menu surfaces of the workspace menu set.
+    static const ThemeDictionary& WorkspaceMenus();
+    // The shadows of the workspace flyout set.
+    static const ThemeDictionary& WorkspaceFlyouts();
+    // The chat, bubble, toast, input and scroll-thumb looks of the AI windows.
+    static const ThemeDictionary& WorkspaceAi();
     // The dictionary an element includes for scope; the application's for
     // ThemeScope::Application.
     static const ThemeDictionary& Of(ThemeScope scope);

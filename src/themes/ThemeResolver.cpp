@@ -138,8 +138,11 @@ std::optional<QBrush> ThemeResolver::BrushOf(const std::optional<ThemeEntry>& en
         return QBrush(own->Color.For(variant));
     if (const auto* brush = std::get_if<FollowingBrush>(&*entry)) {
         // Colour keys are application-wide in every scope.
-        if (const auto color = ColorOf(ThemeDictionary::Application().Find(brush->ColorKey), variant))
+        if (auto color = ColorOf(ThemeDictionary::Application().Find(brush->ColorKey), variant)) {
+            if (brush->Opacity < 1)
+                color->setAlphaF(float(color->alphaF() * brush->Opacity));
             return QBrush(*color);
+        }
     }
     if (const auto* gradient = std::get_if<GradientBrush>(&*entry))
         return Gradient(*gradient, variant);

@@ -12,8 +12,11 @@ enum class ThemeVariant
 
 // A dictionary that an element can include over the application's own:
 // workspace windows the workspace palette, toolbars the toolbar sheet's
-// brushes, a sticker window its overlay brushes and the history image viewer
-// its surfaces. Application stands for the application's dictionary alone.
+// brushes, a sticker window its overlay brushes, the history image viewer
+// its surfaces, the workspace menu set its menu brushes and the workspace
+// flyout set the shadows of the text-recognition window's floating
+// surfaces, the AI windows their chat, toast and input brushes and shadows.
+// Application stands for the application's dictionary alone.
 enum class ThemeScope
 {
     Application,
@@ -21,6 +24,9 @@ enum class ThemeScope
     Toolbar,
     StickerOverlay,
     HistoryViewer,
+    WorkspaceMenus,
+    WorkspaceFlyouts,
+    WorkspaceAi,
 };
 
 } // namespace Ostrane::Themes

@@ -184,9 +184,9 @@ private slots:
         using Ostrane::Core::CloudSync::CloudSnapshot;
         const QString folder = AppSettings::SettingsDirectory();
         const CloudSnapshot local = CloudSnapshot::Capture(folder, true);
-        QVERIFY(local.Sections()[0].contains(u"ThemeMode=暗色"_qs));
+        QVERIFY(local.Sections()[0].contains(u"thememode=暗色\n"_qs));
         CloudSnapshot::Texts texts = local.Sections();
-        texts[0].replace(u"ThemeMode=暗色"_qs, u"ThemeMode=浅色"_qs);
+        texts[0].replace(u"thememode=暗色\n"_qs, u"thememode=浅色\n"_qs);
         const CloudSnapshot cloud(texts, true);
         QVERIFY(m_app->AutoSync());
         QCOMPARE(m_app->AutoSync()->CanApply()(), true);
@@ -217,8 +217,8 @@ private slots:
         QVERIFY(sticker->Layer(u"CheckerboardBg"_qs)->Visible);
         const CloudSnapshot applied = CloudSnapshot::Capture(folder, true);
         CloudSnapshot::Texts plain = applied.Sections();
-        QVERIFY(plain[0].contains(u"StickerTransparentCheckerboard=True"_qs));
-        plain[0].replace(u"StickerTransparentCheckerboard=True"_qs, u"StickerTransparentCheckerboard=False"_qs);
+        QVERIFY(plain[0].contains(u"stickertransparentcheckerboard=True\n"_qs));
+        plain[0].replace(u"stickertransparentcheckerboard=True\n"_qs, u"stickertransparentcheckerboard=False\n"_qs);
         QCOMPARE(QCoro::waitFor(
                      m_app->ApplyAutomaticCloudConfigurationAsync(CloudSnapshot(plain, true), applied.Hash(), false)),
                  true);

@@ -37,8 +37,7 @@ QString Run(const QString& program, const QStringList& arguments)
 QList<QRect> VisibleWindows(qint64 pid)
 {
     QList<QRect> rects;
-    const QStringList ids =
-        Run(u"xdotool"_qs, {u"search"_qs, u"--pid"_qs, QString::number(pid)}).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList ids = Tamrix::Test::XdotoolSearch({u"--pid"_qs, QString::number(pid)});
     for (const QString& id : ids) {
         int values[4] = {-1, -1, -1, -1};
         bool viewable = false;

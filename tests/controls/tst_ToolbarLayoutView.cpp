@@ -79,6 +79,9 @@ private slots:
     void relayoutAndBack();
     void extraDividersCopyTheFirst();
     void groups();
+    void groupPopupsSkipStrayDividers();
+    void groupsCloseWhenTheBarGoes_data();
+    void groupsCloseWhenTheBarGoes();
 };
 
 void tst_ToolbarLayoutView::defaultLayoutKeepsTheWindowsArrangement()
@@ -173,6 +176,53 @@ void tst_ToolbarLayoutView::groups()
     QCOMPARE(bar.View->Groups().size(), 1u);
     QCOMPARE(bar.View->Groups()[0]->Head, u"brush"_qs);
     QVERIFY(!StyleClasses::Has(bar.Buttons[u"text"_qs], u"toolbarGroupedTool"_qs));
+}
+
+void tst_ToolbarLayoutView::groupPopupsSkipStrayDividers()
+{
+    Bar bar;
+    bar.Apply(u"[brush+|+arrow+text+|],counter,eraser,clearall,undo"_qs);
+    QCOMPARE(bar.View->Groups().size(), 1u);
+    const ToolbarLayoutView::Group& group = *bar.View->Groups()[0];
+    QCOMPARE(group.Head, u"brush"_qs);
+    QStringList popup;
+    for (int i = 0; i < group.PopupPanel->layout()->count(); ++i) {
+        QWidget* widget = group.PopupPanel->layout()->itemAt(i)->widget();
+        popup.append(qobject_cast<ToolbarDivider*>(widget) ? u"|"_qs : widget->objectName());
+    }
+    QCOMPARE(popup, (QStringList{u"arrow"_qs, u"text"_qs}));
+}
+
+void tst_ToolbarLayoutView::groupsCloseWhenTheBarGoes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("window hidden") << u"hide"_qs;
+    QTest::newRow("window disabled") << u"disable"_qs;
+    QTest::newRow("bar taken out of its window") << u"reparent"_qs;
+}
+
+void tst_ToolbarLayoutView::groupsCloseWhenTheBarGoes()
+{
+    QFETCH(QString, how);
+    QWidget window;
+    QWidget other;
+    Bar bar;
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(&bar.Host);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bar.Apply(u"[brush+arrow],text,rectangle,counter,eraser,clearall,undo"_qs);
+    ToolbarLayoutView::Group& group = *bar.View->Groups()[0];
+    group.Chevron->click();
+    QVERIFY(group.Popup->isVisible());
+    if (how == u"hide")
+        window.hide();
+    else if (how == u"disable")
+        window.setEnabled(false);
+    else
+        bar.Host.setParent(&other);
+    QVERIFY(!group.Popup->isVisible());
+    bar.Host.setParent(nullptr);
 }
 
 QTEST_MAIN(tst_ToolbarLayoutView)

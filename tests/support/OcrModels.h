@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 namespace Tamrix::Test {
@@ -8,9 +9,8 @@ namespace Tamrix::Test {
 // (TAMRIX_COMPONENTS_DIR).
 QString OcrModelSource();
 
-// Links the models and the dictionary into settingsDirectory/deps/ocr under
-// the file names the engine looks up, replacing what is there; false when a
-// source is missing or a link could not be made.
-bool StageOcrModels(const QString& settingsDirectory);
+// A 480 x 120 white page with the text centred on it in black, 30-pixel
+// Noto Sans CJK SC: a picture the recognition engine reads back.
+QImage CentredTextPage(const QString& text);
 
 } // namespace Tamrix::Test

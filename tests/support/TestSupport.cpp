@@ -105,4 +105,21 @@ bool RunXdotool(const QStringList& arguments, int timeoutMs)
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
+QStringList XdotoolSearch(const QStringList& criteria, int timeoutMs)
+{
+    constexpr int Walks = 20;
+    for (int walk = 0; walk < Walks; ++walk) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("search")} + criteria);
+        if (!tool.waitForFinished(timeoutMs)) {
+            tool.kill();
+            tool.waitForFinished();
+            return {};
+        }
+        if (!tool.readAllStandardError().contains("X Error"))
+            return QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    return {};
+}
+
 } // namespace Tamrix::Test

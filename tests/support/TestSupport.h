@@ -56,6 +56,11 @@ private:
 // with exit code 0.
 bool RunXdotool(const QStringList& arguments, int timeoutMs = 10000);
 
+// The ids of the windows `xdotool search` finds with these criteria. xdotool
+// dies on a window destroyed while it walks the tree (BadWindow), printing a
+// partial or empty list: such a walk is made again.
+QStringList XdotoolSearch(const QStringList& criteria, int timeoutMs = 10000);
+
 } // namespace Tamrix::Test
 
 // main() for a test with child scenarios: runScenario(name) returns the exit

@@ -17,8 +17,9 @@ using namespace Ostrane::Themes;
 
 namespace {
 
-const QList<ThemeScope> AllScopes{ThemeScope::Application, ThemeScope::Workspace, ThemeScope::Toolbar,
-                                  ThemeScope::StickerOverlay, ThemeScope::HistoryViewer};
+const QList<ThemeScope> AllScopes{ThemeScope::Application,      ThemeScope::Workspace,     ThemeScope::Toolbar,
+                                  ThemeScope::StickerOverlay,   ThemeScope::HistoryViewer, ThemeScope::WorkspaceMenus,
+                                  ThemeScope::WorkspaceFlyouts, ThemeScope::WorkspaceAi};
 
 // The colour of a colour key, or of a solid brush key; invalid when neither.
 QColor ColourOf(const QString& key, ThemeVariant variant, ThemeScope scope = ThemeScope::Application)
@@ -104,6 +105,8 @@ void tst_ThemeDictionary::everyEntryIsHeldOnce()
     QCOMPARE(ThemeDictionary::Application().Keys().size(), 134 + 10 + 116 + 9);
     QCOMPARE(ThemeDictionary::Workspace().Keys().size(), 26 + 1);
     QCOMPARE(ThemeDictionary::StickerOverlay().Keys().size(), 4);
+    // The AI look's brushes and shadows.
+    QCOMPARE(ThemeDictionary::WorkspaceAi().Keys().size(), 18 + 4);
 }
 
 void tst_ThemeDictionary::values_data()
@@ -367,6 +370,7 @@ void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes_data()
     const QList<ThemeScope> viewer{ThemeScope::Workspace, ThemeScope::HistoryViewer};
     const QList<ThemeScope> sticker{ThemeScope::StickerOverlay};
     const QList<ThemeScope> toolbar{ThemeScope::Toolbar};
+    const QList<ThemeScope> ai{ThemeScope::Workspace, ThemeScope::WorkspaceAi};
     const auto row = [](const char* name, const QList<ThemeScope>& scopes, const char* key, QRgb light, QRgb dark) {
         QTest::newRow(name) << scopes << QString::fromLatin1(key) << light << dark;
     };
@@ -392,6 +396,20 @@ void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes_data()
     row("sticker muted", sticker, "OztStickerOverlayMutedBrush", 0xFF716A7D, 0xFFAAA1BA);
     row("toolbar icon", toolbar, "OztIconBrush", 0xFF282533, 0xFFF3F0FA);
     row("toolbar panel", toolbar, "OztPanelBrush", 0xFFFFFFFF, 0xFF292632);
+    row("ai card over the application's", ai, "OztCardBrush", 0xFFFFFFFF, 0xFF292632);
+    row("ai card hover", ai, "OztCardFillHoverBrush", 0xFFF0EEF6, 0xFF343040);
+    row("ai chat list", ai, "OztChatListBg", 0xFFF8F7FB, 0xFF1C1A23);
+    row("ai answer bubble", ai, "OztChatBubbleAiBg", 0xFFFFFFFF, 0xFF292632);
+    row("ai question bubble", ai, "OztChatBubbleUserBg", 0xFFE9E7FF, 0xFF37334F);
+    row("ai toast", ai, "OztToastBgBrush", 0xFFFFFFFF, 0xFF302C3B);
+    row("ai toast icon", ai, "OztToastIconBrush", 0xFF1F7A38, 0xFF7ED491);
+    row("ai toast text", ai, "OztToastTextBrush", 0xFF282533, 0xFFF3F0FA);
+    row("ai float button", ai, "OztFloatBtnBg", 0xFFFFFFFF, 0xFF302C3B);
+    // The muted colour drawn at 27 % and 56 %.
+    row("ai scroll thumb", ai, "OztScrollThumbBrush", 0x45716A7D, 0x45AAA1BA);
+    row("ai scroll thumb hover", ai, "OztScrollThumbHoverBrush", 0x8F716A7D, 0x8FAAA1BA);
+    row("workspace card stays the application's", workspace, "OztCardBrush", 0xFFEAEAEA, 0xFF333333);
+    row("ai keeps the workspace", ai, "OztNavActiveBrush", 0xFFE9E7FF, 0xFF37334F);
 }
 
 void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes()
@@ -405,10 +423,11 @@ void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes()
     for (const ThemeScope scope : included)
         ThemeResolver::SetScope(&window, scope);
     ThemeResolver& resolver = ThemeResolver::Instance();
+    // As 8-bit channels: a brush drawn see-through scales its alpha finer.
     resolver.SetActualVariant(ThemeVariant::Light);
-    QCOMPARE(resolver.BrushColorOr(child, key, Qt::red), QColor::fromRgba(light));
+    QCOMPARE(resolver.BrushColorOr(child, key, Qt::red).rgba(), light);
     resolver.SetActualVariant(ThemeVariant::Dark);
-    QCOMPARE(resolver.BrushColorOr(child, key, Qt::red), QColor::fromRgba(dark));
+    QCOMPARE(resolver.BrushColorOr(child, key, Qt::red).rgba(), dark);
     resolver.SetActualVariant(ThemeVariant::Light);
     if (included.size() == 1)
         QCOMPARE(ColourOf(key, ThemeVariant::Dark, included.first()), QColor::fromRgba(dark));

@@ -3,6 +3,7 @@
 #include "app/capture/CaptureStickerPinner.h"
 #include "services/capture/CaptureSession.h"
 #include "services/capture/CaptureSessionHost.h"
+#include "windows/longscroll/LongScrollControlWindow.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -98,6 +99,7 @@ public:
     void ShowToast(const QString& text, Services::CaptureOverlay* owner) override;
     void ClosePendingTopToast() override;
     Services::StickerPinner& Stickers() override { return m_stickers; }
+    LongScroll::LongScrollControlWindowFactory* LongScrollWindows() override { return &m_longScrollWindows; }
 
     // Exit: cancels the warm-up and closes the prepared window.
     void Shutdown();
@@ -131,6 +133,7 @@ private:
     WindowFactory m_windowFactory;
     PipelineWarmer m_pipelineWarmer;
     CaptureStickerPinner m_stickers;
+    Windows::LongScrollControlWindowFactory m_longScrollWindows;
 
     bool m_captureRunning = false;
     Services::CaptureSession* m_activeSession = nullptr;

@@ -2,11 +2,10 @@
 
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/cloudsync/CloudSnapshot.h"
+#include "core/cloudsync/CloudSyncErrors.h"
 #include "core/settings/AppSettings.h"
 
 #include <QMutexLocker>
-
-#include <stdexcept>
 
 namespace Ostrane::App {
 
@@ -34,7 +33,7 @@ void AutoSyncGate::ApplyUnderLock(const QString& settingsDirectory, const CloudS
 {
     QMutexLocker locker(&CloudSnapshot::ConfigLock());
     if (CloudSnapshot::Capture(settingsDirectory, includeSecrets).Hash() != expectedLocalHash)
-        throw std::runtime_error(LocalChangedError.toStdString());
+        throw Core::CloudSync::CloudIoError(LocalChangedError.toStdString());
     // The transaction compares in the snapshot's own secrets mode.
     const QString replaced = CloudSnapshot::Capture(settingsDirectory, snapshot.IncludeSecrets()).Hash();
     CloudConfigTransaction::Apply(settingsDirectory, snapshot, replaced);

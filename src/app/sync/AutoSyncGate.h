@@ -36,7 +36,7 @@ public:
 
     // Under the configuration lock: the local files must still hash to
     // expectedLocalHash (captured with includeSecrets), else
-    // std::runtime_error(LocalChangedError) and nothing is written; then the
+    // CloudIoError(LocalChangedError) and nothing is written; then the
     // snapshot is applied and the settings are reloaded in place.
     static void ApplyUnderLock(const QString& settingsDirectory, const Core::CloudSync::CloudSnapshot& snapshot,
                                const QString& expectedLocalHash, bool includeSecrets);

@@ -4,6 +4,7 @@
 #include "base/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 #include "platform/messaging/UiDispatcher.h"
+#include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "windows/capture/OcrIconGeometry.h"
 #include "windows/log/LogWindow.h"
@@ -17,8 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QUrl>
@@ -29,43 +28,6 @@ namespace Ostrane::App {
 
 using Core::AppLogger;
 using Command = TrayMenuModel::Command;
-
-namespace {
-
-// The tray icon, drawn: brackets on a rounded tile, dark for the dark
-// variant and light otherwise.
-QIcon DrawTrayIcon(bool dark)
-{
-    QIcon icon;
-    for (const int side : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor tile = dark ? QColor(0x20, 0x20, 0x20) : QColor(0xF5, 0xF5, 0xF5);
-        const QColor glyph = dark ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x20, 0x20, 0x20);
-        const qreal unit = side / 16.0;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tile);
-        painter.drawRoundedRect(QRectF(0.5 * unit, 0.5 * unit, 15 * unit, 15 * unit), 3.5 * unit, 3.5 * unit);
-        QPen pen(glyph, 1.6 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        QPainterPath corners;
-        corners.moveTo(4 * unit, 7 * unit);
-        corners.lineTo(4 * unit, 4 * unit);
-        corners.lineTo(7 * unit, 4 * unit);
-        corners.moveTo(12 * unit, 9 * unit);
-        corners.lineTo(12 * unit, 12 * unit);
-        corners.lineTo(9 * unit, 12 * unit);
-        painter.drawPath(corners);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-} // namespace
 
 TrayIconController::TrayIconController(Shell shell, QObject* parent)
     : QObject(parent)
@@ -153,7 +115,7 @@ void TrayIconController::UpdateTrayIcon()
 {
     try {
         const bool dark = Themes::ThemeResolver::Instance().ActualVariant() == Themes::ThemeVariant::Dark;
-        m_trayIcon->setIcon(DrawTrayIcon(dark));
+        m_trayIcon->setIcon(Themes::AppIcon::Draw(dark));
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("UpdateTrayIcon: ") + QString::fromUtf8(exception.what()));
     }

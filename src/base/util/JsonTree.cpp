@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -277,6 +278,14 @@ std::optional<qint64> JsonTree::Int64() const
     return value;
 }
 
+std::optional<qint32> JsonTree::Int32() const
+{
+    const std::optional<qint64> value = Int64();
+    if (!value || *value < std::numeric_limits<qint32>::min() || *value > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(*value);
+}
+
 std::optional<double> JsonTree::Double() const
 {
     if (m_type != Type::Number)
@@ -289,6 +298,15 @@ std::optional<double> JsonTree::Double() const
     return value;
 }
 
+std::optional<QString> JsonTree::StringOrNull() const
+{
+    if (m_type == Type::Null)
+        return std::nullopt;
+    if (m_type != Type::String)
+        throw JsonKindError("JSON value is not a string");
+    return m_text;
+}
+
 const JsonTree* JsonTree::Member(QStringView name) const
 {
     if (m_type != Type::Object)
@@ -298,6 +316,12 @@ const JsonTree* JsonTree::Member(QStringView name) const
             return &m_elements.at(i);
     }
     return nullptr;
+}
+
+std::optional<QString> JsonTree::StringMemberOrNull(QStringView name) const
+{
+    const JsonTree* member = Member(name);
+    return member ? member->StringOrNull() : std::nullopt;
 }
 
 } // namespace Ostrane::Core

@@ -187,6 +187,13 @@ OrderedJsonWriter& OrderedJsonWriter::Int(qint64 value)
     return *this;
 }
 
+OrderedJsonWriter& OrderedJsonWriter::Raw(QStringView json)
+{
+    BeforeValue();
+    m_text += json;
+    return *this;
+}
+
 OrderedJsonWriter& OrderedJsonWriter::Float(float value)
 {
     const QString text = FormatFloat(value);

@@ -42,6 +42,9 @@ public:
     OrderedJsonWriter& Float(float value);
     // Shortest text that reads back to the same double.
     OrderedJsonWriter& Double(double value);
+    // One value that is JSON already, copied as it is: a record embedded
+    // byte for byte as its own writer made it.
+    OrderedJsonWriter& Raw(QStringView json);
 
     const QString& Text() const { return m_text; }
     QByteArray ToUtf8() const { return m_text.toUtf8(); }

@@ -126,8 +126,9 @@ void AnnotationToolbar::ReflowBars()
 
 void AnnotationToolbar::LayOutRoot()
 {
-    const QSize icon = m_iconBar->isVisibleTo(this) ? LayoutMetrics::MeasureNow(m_iconBar) : QSize();
-    const QSize options = m_optionsBar->isVisibleTo(this) ? LayoutMetrics::MeasureNow(m_optionsBar) : QSize();
+    // A hidden bar takes no room (an invalid size would count -1).
+    const QSize icon = m_iconBar->isVisibleTo(this) ? LayoutMetrics::MeasureNow(m_iconBar) : QSize(0, 0);
+    const QSize options = m_optionsBar->isVisibleTo(this) ? LayoutMetrics::MeasureNow(m_optionsBar) : QSize(0, 0);
     const int left = qRound(m_column0);
     const int top = qRound(m_row0);
     m_iconBar->setGeometry(left + qRound(m_iconBarLeft), top, icon.width(), icon.height());

@@ -1,16 +1,50 @@
 #include "controls/text/SelectableDocumentBlock.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTextObjectInterface>
 
 #include <algorithm>
 #include <cmath>
 
 namespace Ostrane::Controls {
+
+namespace {
+
+constexpr int EmbeddedControlType = QTextFormat::UserObject + 1;
+constexpr int EmbeddedControlId = QTextFormat::UserProperty + 1;
+
+// Lays an embedded control out as one inline object of the control's size;
+// the control paints itself as the block's child.
+class EmbeddedControlHandler final : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    EmbeddedControlHandler(const QList<QPointer<QWidget>>& controls, QObject* parent)
+        : QObject(parent)
+        , m_controls(controls)
+    {}
+
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override
+    {
+        const QWidget* control = m_controls.value(format.intProperty(EmbeddedControlId));
+        return control ? QSizeF(control->sizeHint()) : QSizeF();
+    }
+
+    void drawObject(QPainter*, const QRectF&, QTextDocument*, int, const QTextFormat&) override {}
+
+private:
+    const QList<QPointer<QWidget>>& m_controls;
+};
+
+} // namespace
 
 SelectableDocumentBlock::SelectableDocumentBlock(QWidget* parent)
     : QWidget(parent)
@@ -20,6 +54,8 @@ SelectableDocumentBlock::SelectableDocumentBlock(QWidget* parent)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_document.setDefaultTextOption(option);
     m_document.setDocumentMargin(0);
+    m_document.documentLayout()->registerHandler(EmbeddedControlType,
+                                                 new EmbeddedControlHandler(m_embeddedControls, this));
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
@@ -50,6 +86,7 @@ void SelectableDocumentBlock::SetSelectionBrush(const QColor& color)
 void SelectableDocumentBlock::SetViewScale(double scale)
 {
     m_viewScale = scale > 0 ? scale : 1.0;
+    PlaceEmbeddedControls();
     update();
 }
 
@@ -61,6 +98,17 @@ void SelectableDocumentBlock::RelayOut()
         m_document.setTextWidth(m_maxTextWidth);
     else
         m_document.setTextWidth(std::ceil(ideal));
+    PlaceEmbeddedControls();
+    updateGeometry();
+    update();
+}
+
+void SelectableDocumentBlock::RelayOutTail()
+{
+    if (m_maxTextWidth <= 0 || m_document.textWidth() != m_maxTextWidth) {
+        RelayOut();
+        return;
+    }
     updateGeometry();
     update();
 }
@@ -179,6 +227,126 @@ void SelectableDocumentBlock::SelectAll()
     update();
 }
 
+int SelectableDocumentBlock::RawLength() const
+{
+    return std::max(0, m_document.characterCount() - 1);
+}
+
+int SelectableDocumentBlock::HitTestPoint(const QPointF& widgetPoint) const
+{
+    return PositionAt(widgetPoint);
+}
+
+QString SelectableDocumentBlock::GetSelection() const
+{
+    if (!HasSelection())
+        return {};
+    const int start = std::min(m_anchor, m_position);
+    const int end = std::max(m_anchor, m_position);
+    QString text;
+    for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        if (block.position() > start)
+            text += QStringLiteral("\r\n");
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment piece = fragment.fragment();
+            const int from = std::max(start, piece.position());
+            const int to = std::min(end, piece.position() + piece.length());
+            if (from >= to)
+                continue;
+            if (piece.charFormat().objectType() == EmbeddedControlType)
+                text += EmbeddedText(m_embeddedControls.value(piece.charFormat().intProperty(EmbeddedControlId)));
+            else
+                text += piece.text().mid(from - piece.position(), to - from);
+        }
+    }
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+QString SelectableDocumentBlock::EmbeddedText(const QWidget* control)
+{
+    if (!control)
+        return {};
+    const auto textOf = [](const QWidget* widget) -> QString {
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            return label->text();
+        if (const auto* block = qobject_cast<const SelectableDocumentBlock*>(widget))
+            return block->Document().toPlainText();
+        return {};
+    };
+    if (const QString own = textOf(control); !own.isEmpty())
+        return own;
+    QString text;
+    for (const QWidget* child : control->findChildren<QWidget*>())
+        text += textOf(child);
+    return text;
+}
+
+void SelectableDocumentBlock::AppendEmbeddedControl(QWidget* control)
+{
+    control->setParent(this);
+    control->show();
+    QTextCharFormat format;
+    format.setObjectType(EmbeddedControlType);
+    format.setProperty(EmbeddedControlId, int(m_embeddedControls.size()));
+    m_embeddedControls.append(control);
+    QTextCursor cursor(&m_document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    RelayOut();
+}
+
+QWidget* SelectableDocumentBlock::EmbeddedControlAt(int position) const
+{
+    if (position < 0 || position >= RawLength() ||
+        m_document.characterAt(position) != QChar::ObjectReplacementCharacter)
+        return nullptr;
+    // A cursor's format is that of the character before it.
+    QTextCursor cursor(const_cast<QTextDocument*>(&m_document));
+    cursor.setPosition(position + 1);
+    const QTextCharFormat format = cursor.charFormat();
+    if (format.objectType() != EmbeddedControlType)
+        return nullptr;
+    return m_embeddedControls.value(format.intProperty(EmbeddedControlId));
+}
+
+void SelectableDocumentBlock::PlaceEmbeddedControls()
+{
+    if (m_embeddedControls.isEmpty())
+        return;
+    QAbstractTextDocumentLayout* layout = m_document.documentLayout();
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* text = block.layout();
+        if (!text)
+            continue;
+        const QPointF origin = layout->blockBoundingRect(block).topLeft();
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment piece = fragment.fragment();
+            if (piece.charFormat().objectType() != EmbeddedControlType)
+                continue;
+            QWidget* control = m_embeddedControls.value(piece.charFormat().intProperty(EmbeddedControlId));
+            if (!control)
+                continue;
+            const int inBlock = piece.position() - block.position();
+            const QTextLine line = text->lineForTextPosition(inBlock);
+            if (!line.isValid())
+                continue;
+            const QSizeF size = control->sizeHint();
+            // Inline objects stand on the baseline.
+            const QPointF topLeft(line.cursorToX(inBlock), line.y() + line.ascent() - size.height());
+            const QPointF inWidget = (topLeft + origin + QPointF(m_margin.left(), m_margin.top())) * m_viewScale;
+            control->setGeometry(QRectF(inWidget, size * m_viewScale).toRect());
+        }
+    }
+}
+
+void SelectableDocumentBlock::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceEmbeddedControls();
+}
+
 void SelectableDocumentBlock::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -228,3 +396,5 @@ void SelectableDocumentBlock::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace Ostrane::Controls
+
+#include "SelectableDocumentBlock.moc"

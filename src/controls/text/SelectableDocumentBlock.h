@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QMarginsF>
+#include <QPointer>
 #include <QSizeF>
 #include <QTextDocument>
 #include <QWidget>
@@ -46,6 +47,9 @@ public:
     QPointF ToTextPoint(const QPointF& widgetPoint) const;
 
     QString SelectedText() const;
+    // The selected text with each embedded control selected even in part
+    // giving its whole text.
+    QString GetSelection() const;
     bool HasSelection() const;
     // Document positions of the selection's ends (-1 without one).
     int SelectionStart() const { return m_anchor; }
@@ -59,16 +63,37 @@ public:
     void ClearSelection();
     void SelectAll();
 
+    // Raw offsets are document positions: an embedded control is one
+    // position (its object character). The length is that of the whole text.
+    int RawLength() const;
+    // The position nearest to a point in widget coordinates: a point on a
+    // character's trailing half gives the position after it; -1 before the
+    // text is laid out.
+    int HitTestPoint(const QPointF& widgetPoint) const;
+    // Places control, made a child of this block, at the end of the text as
+    // one object character sized to the control.
+    void AppendEmbeddedControl(QWidget* control);
+    // The control at a document position, or null.
+    QWidget* EmbeddedControlAt(int position) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // After the document's content changed.
     void RelayOut();
+    // After only the document's end changed: text already wrapped at the
+    // maximum width stays at it, and the document lays out the changed part
+    // alone instead of measuring all of it again.
+    void RelayOutTail();
 
 private:
     int PositionAt(const QPointF& widgetPoint) const;
+    void PlaceEmbeddedControls();
+    // A control's own text, else those of the text controls inside it.
+    static QString EmbeddedText(const QWidget* control);
 
     QTextDocument m_document;
     double m_maxTextWidth = 0;
@@ -80,6 +105,8 @@ private:
     int m_position = -1;
     bool m_selecting = false;
     bool m_selectionPainted = true;
+    // Embedded controls by the id their object character's format carries.
+    QList<QPointer<QWidget>> m_embeddedControls;
 };
 
 } // namespace Ostrane::Controls

@@ -18,9 +18,20 @@ AiApiConfig::AiApiConfig()
     , DefaultModel(QLatin1String(""))
 {}
 
+AiApiConfig AiApiConfig::CreateDefaultOpenAi()
+{
+    AiApiConfig config;
+    config.Name = QStringLiteral("OpenAI");
+    return config;
+}
+
 AiApiConfig AiApiConfig::Clone() const
 {
     AiApiConfig copy = *this;
+    for (QString* text : {&copy.Name, &copy.BaseUrl, &copy.ApiKey, &copy.DefaultModel}) {
+        if (text->isNull())
+            *text = QLatin1String("");
+    }
     if (copy.Protocol.isNull())
         copy.Protocol = QStringLiteral("OpenAI");
     if (copy.TimeoutSeconds <= 0)
@@ -37,8 +48,12 @@ QString AiApiConfig::GetEffectiveApiKey() const
 
 bool AiApiConfig::UsesMessagesProtocol() const
 {
-    return Protocol.compare(QLatin1String("Anthropic"), Qt::CaseInsensitive) == 0 ||
-           Protocol.compare(QLatin1String("Claude"), Qt::CaseInsensitive) == 0;
+    return ParseAiProtocol(Protocol) == AiProtocolType::Anthropic;
+}
+
+AiProtocolType AiApiConfig::ProtocolType() const
+{
+    return ParseAiProtocol(Protocol);
 }
 
 } // namespace Ostrane::Core

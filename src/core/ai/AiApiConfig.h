@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ai/AiProtocolType.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,8 @@ public:
 
     // A fresh profile: new 32-digit id and the defaults of a new entry.
     AiApiConfig();
+    // A fresh profile named "OpenAI".
+    static AiApiConfig CreateDefaultOpenAi();
 
     QString Id;
     QString Name;
@@ -37,6 +41,7 @@ public:
 
     // "Anthropic" or "Claude" in any case select the messages protocol.
     bool UsesMessagesProtocol() const;
+    AiProtocolType ProtocolType() const;
 };
 
 } // namespace Ostrane::Core

@@ -21,7 +21,7 @@ AiPromptPreset::AiPromptPreset()
 AiPromptPreset AiPromptPreset::Clone() const
 {
     AiPromptPreset copy;
-    copy.Id = OrEmpty(Id);
+    copy.Id = Id;
     copy.Name = OrEmpty(Name);
     copy.Content = OrEmpty(Content);
     copy.IsDefault = IsDefault;

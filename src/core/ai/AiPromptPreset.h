@@ -16,7 +16,7 @@ public:
     QString Content;
     bool IsDefault = false;
 
-    // The four fields; absent texts become empty.
+    // The four fields; an absent id stays absent, other absent texts become empty.
     AiPromptPreset Clone() const;
 };
 

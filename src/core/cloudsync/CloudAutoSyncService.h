@@ -1,48 +1,118 @@
 #pragma once
 
+#include "base/util/UtcTimestamp.h"
 #include "core/cloudsync/CloudSnapshot.h"
+#include "core/cloudsync/CloudSyncChoice.h"
+#include "core/cloudsync/CloudSyncClock.h"
+#include "core/cloudsync/CloudSyncEngine.h"
+#include "core/cloudsync/CloudSyncHistory.h"
+#include "core/cloudsync/CloudSyncReport.h"
+#include "core/cloudsync/ICloudRevisionTransport.h"
+#include "platform/network/NetworkAvailability.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace Ostrane::Platform {
+class FolderChangeWatcher;
+}
+
+namespace Ostrane::Core {
+class AppSettings;
+}
 
 namespace Ostrane::Core::CloudSync {
 
 // The program's one automatic configuration sync, made by the shell when the
-// UI is ready and disposed at exit. It holds the shell's two callbacks: may
-// a cloud version be applied now, and apply one. A check asked for (after
-// the settings window closed) marks the next run as due; runs need the sync
-// engine and its transports, so none starts here yet. UI thread.
-class CloudAutoSyncService
+// UI is ready and disposed at exit. It watches the four synced files and the
+// network, decides on a 2 s tick when a run is due (after start, once edits
+// have settled, every 5 minutes, after failures with back-off, and when a
+// staged cloud version may be applied), runs the sync engine with the
+// configured provider's transport and publishes each outcome through
+// Changed. UI thread; Changed is raised there, synchronously.
+class CloudAutoSyncService : public QObject
 {
+    Q_OBJECT
+
 public:
     using CanApplyNow = std::function<bool()>;
-    // (cloud snapshot, expected local hash, chosen by the user) -> applied.
-    using ApplyConfiguration =
-        std::function<QCoro::Task<bool>(CloudSnapshot snapshot, QString expectedLocalHash, bool userChosen)>;
+    using ApplyConfiguration = CloudSyncEngine::ApplyRemote;
 
-    CloudAutoSyncService(CanApplyNow canApplyNow, ApplyConfiguration applyConfiguration);
+    // What the shell leaves at its default and tests replace.
+    struct Environment
+    {
+        QString SettingsDirectory;                              // AppSettings' when empty
+        std::shared_ptr<CloudSyncClock> Clock;                  // the system's when none
+        std::unique_ptr<Platform::NetworkAvailability> Network; // the system's when none
+    };
 
-    CloudAutoSyncService(const CloudAutoSyncService&) = delete;
-    CloudAutoSyncService& operator=(const CloudAutoSyncService&) = delete;
+    CloudAutoSyncService(CanApplyNow canApplyNow, ApplyConfiguration applyConfiguration, Environment environment = {});
+    ~CloudAutoSyncService() override;
 
-    // Nothing once disposed.
+    const CloudSyncReport& Report() const { return m_report; }
+
+    // A check at the next tick; lifts the reconnect hold. Nothing once disposed.
     void RequestCheck();
+    // One run now, with the user's choice when given. Does nothing while a
+    // run is going, once disposed, without provider, or without a choice
+    // while automatic sync is off. Failures end in the report.
+    QCoro::Task<void> SynchronizeAsync(std::optional<CloudSyncChoice> choice = std::nullopt);
+    QCoro::Task<CloudSyncHistory> ReadHistoryAsync(std::stop_token cancel = {});
+    std::optional<UtcTimestamp> GetLastSuccess() const;
     void Dispose();
+    bool IsDisposed() const { return m_lifetime.stop_requested(); }
 
+    // Throws Platform::InvalidOperationError for a provider without a
+    // transport yet, std::invalid_argument for a bad WebDAV address.
+    static std::unique_ptr<ICloudRevisionTransport> CreateTransport(const AppSettings& settings);
+    // Digest of the settings that name the sync target and its scope.
+    static QString SettingsStamp(const AppSettings& settings);
+
+    const CloudSyncEngine& Engine() const { return *m_engine; }
+    // A check was asked for and no tick has looked yet.
     bool CheckDue() const { return m_dirty.load() != 0; }
-    bool IsDisposed() const { return m_disposed; }
     const CanApplyNow& CanApply() const { return m_canApplyNow; }
-    const ApplyConfiguration& Apply() const { return m_applyConfiguration; }
+
+signals:
+    void Changed(const Ostrane::Core::CloudSync::CloudSyncReport& report);
 
 private:
+    QCoro::Task<void> TickAsync();
+    void OnFileChanged(const QString& fileName);
+    void OnNetworkAvailable();
+    void Publish(CloudSyncReport report);
+    void Failure(std::exception_ptr error, std::optional<double> seconds);
+    CloudSyncEngine::CaptureLocal LocalSource() const;
+
+    QString m_settingsDirectory;
+    std::shared_ptr<CloudSyncEngine> m_engine;
     CanApplyNow m_canApplyNow;
     ApplyConfiguration m_applyConfiguration;
+    std::shared_ptr<CloudSyncClock> m_clock;
+    std::unique_ptr<Platform::FolderChangeWatcher> m_watcher;
+    std::unique_ptr<Platform::NetworkAvailability> m_network;
+    std::stop_source m_lifetime;
+    QString m_lastStamp;
+    QString m_lastLocalHash;
+    CloudSyncReport m_report{CloudSyncState::Disabled, QStringLiteral("自动同步已关闭。"), std::nullopt, std::nullopt,
+                             QString()};
     // A synced file may have changed since the last look.
     std::atomic_int m_dirty{1};
-    bool m_disposed = false;
+    int m_failureCount = 0;
+    bool m_busy = false;
+    bool m_needsReconnect = false;
+    UtcTimestamp m_dueAt;
+    UtcTimestamp m_lastTickAt;
+    std::optional<UtcTimestamp> m_firstPendingAt;
+    std::optional<UtcTimestamp> m_lastPendingAt;
 };
 
 } // namespace Ostrane::Core::CloudSync

@@ -2,6 +2,7 @@
 
 #include "base/util/AtomicFile.h"
 #include "core/cloudsync/CloudSnapshot.h"
+#include "core/cloudsync/CloudSyncErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,12 @@ CloudConfigTransaction::SleepFunction& Sleeper()
         std::this_thread::sleep_for(duration);
     };
     return sleep;
+}
+
+CloudConfigTransaction::FailureFunction& InjectedFailure()
+{
+    static CloudConfigTransaction::FailureFunction failure;
+    return failure;
 }
 
 [[noreturn]] void ThrowErrno(int error, const QString& what)
@@ -64,6 +71,15 @@ void WriteAndReplace(const QString& path, const QByteArray& bytes, mode_t mode)
     }
 }
 
+// Holds the transaction copies, settings.ini's secrets among them.
+void EnsurePrivateFolder(const QString& path)
+{
+    if (!QDir().mkpath(path))
+        ThrowErrno(errno ? errno : EIO, QStringLiteral("无法创建文件夹：") + path);
+    if (::chmod(QFile::encodeName(path).constData(), 0700) != 0)
+        ThrowErrno(errno, QStringLiteral("无法设置文件夹权限：") + path);
+}
+
 bool IsTransient(int error)
 {
     return error == EACCES || error == EPERM || error == EBUSY || error == ETXTBSY;
@@ -100,7 +116,12 @@ void CloudConfigTransaction::AtomicWriteBytes(const QString& path, const QByteAr
 
 void CloudConfigTransaction::AtomicWritePrivate(const QString& path, const QString& text)
 {
-    WriteAndReplace(path, text.toUtf8(), 0600);
+    AtomicWritePrivateBytes(path, text.toUtf8());
+}
+
+void CloudConfigTransaction::AtomicWritePrivateBytes(const QString& path, const QByteArray& bytes)
+{
+    WriteAndReplace(path, bytes, 0600);
 }
 
 void CloudConfigTransaction::ReplaceFile(const QString& sourcePath, const QString& targetPath)
@@ -109,7 +130,10 @@ void CloudConfigTransaction::ReplaceFile(const QString& sourcePath, const QStrin
     const QByteArray target = QFile::encodeName(targetPath);
     for (int attempt = 0;; ++attempt) {
         int result = 0;
-        if (::access(target.constData(), F_OK) != 0) {
+        if (const int injected = InjectedFailure() ? InjectedFailure()(attempt) : 0) {
+            errno = injected;
+            result = -1;
+        } else if (::access(target.constData(), F_OK) != 0) {
             // No target yet: never overwrite one that appears meanwhile.
             result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
             // EINVAL: no such flag on this file system. EEXIST: a target
@@ -160,30 +184,40 @@ void CloudConfigTransaction::Apply(const QString& settingsDirectory, const Cloud
 {
     QMutexLocker locker(&CloudSnapshot::ConfigLock());
     if (CloudSnapshot::Capture(settingsDirectory, snapshot.IncludeSecrets()).Hash() != expectedLocalHash)
-        throw std::runtime_error("本机配置已经变化，请重新同步。");
+        throw CloudIoError("本机配置已经变化，请重新同步。");
     Recover(settingsDirectory);
+    const CloudSnapshot::Texts texts = CloudSnapshot::MergeLocal(snapshot, settingsDirectory);
 
     const QDir transaction(TransactionPath(settingsDirectory));
-    if (!QDir().mkpath(transaction.path()))
-        ThrowErrno(errno ? errno : EIO, QStringLiteral("无法创建文件夹：") + transaction.path());
+    EnsurePrivateFolder(QFileInfo(transaction.path()).absolutePath());
+    EnsurePrivateFolder(transaction.path());
     const QStringList& files = CloudSnapshot::SyncedFileNames();
     for (int index = 0; index < files.size(); ++index) {
         const QString live = QDir(settingsDirectory).filePath(files[index]);
         const QString before = transaction.filePath(QString::number(index) + QStringLiteral(".before"));
         if (QFileInfo::exists(live))
-            AtomicWriteBytes(before, ReadAll(live));
+            AtomicWritePrivateBytes(before, ReadAll(live));
         else
             RemoveFile(before);
-        AtomicWrite(transaction.filePath(QString::number(index) + QStringLiteral(".after")),
-                    snapshot.Sections()[size_t(index)]);
+        AtomicWritePrivate(transaction.filePath(QString::number(index) + QStringLiteral(".after")),
+                           texts[size_t(index)]);
     }
 
     const QString pending = transaction.filePath(QStringLiteral("pending"));
-    AtomicWrite(pending, QStringLiteral("rollback"));
+    AtomicWritePrivate(pending, QStringLiteral("rollback"));
     try {
         for (int index = 0; index < files.size(); ++index) {
             const QString live = QDir(settingsDirectory).filePath(files[index]);
-            AtomicWriteBytes(live, ReadAll(transaction.filePath(QString::number(index) + QStringLiteral(".after"))));
+            const QString staged = live + QStringLiteral(".sync");
+            AtomicFile::WriteDurably(staged,
+                                     ReadAll(transaction.filePath(QString::number(index) + QStringLiteral(".after"))),
+                                     ModeFor(live));
+            try {
+                ReplaceFile(staged, live);
+            } catch (...) {
+                ::unlink(QFile::encodeName(staged).constData());
+                throw;
+            }
             if (progress)
                 progress(index);
         }
@@ -197,6 +231,11 @@ void CloudConfigTransaction::Apply(const QString& settingsDirectory, const Cloud
 void CloudConfigTransaction::SetSleepForTesting(SleepFunction sleep)
 {
     Sleeper() = std::move(sleep);
+}
+
+void CloudConfigTransaction::SetReplaceFailureForTesting(FailureFunction failure)
+{
+    InjectedFailure() = std::move(failure);
 }
 
 } // namespace Ostrane::Core::CloudSync

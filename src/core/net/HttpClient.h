@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -19,6 +20,17 @@ namespace Ostrane::Core::Net {
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
+// Which redirects a request follows.
+enum class HttpRedirects
+{
+    // Only within the origin of the request.
+    SameOrigin,
+    // Only to https, or to http on a loopback host; never from https to http.
+    SecureOnly,
+    // None: a redirect answer is the answer, with its own status and body.
+    Never,
+};
+
 struct HttpRequest
 {
     QByteArray Method = QByteArrayLiteral("GET");
@@ -28,8 +40,17 @@ struct HttpRequest
     QByteArray Body;
     // The whole exchange, headers and body, must finish within this.
     std::chrono::milliseconds Timeout{30000};
+    // Timeout then covers only the wait for the response headers.
+    bool TimeoutEndsAtHeaders = false;
+    // After the headers, a body that sends nothing for this long ends as
+    // TimedOut; zero: no such limit.
+    std::chrono::milliseconds IdleTimeout{0};
     // A longer body aborts the exchange.
     qint64 MaxBodyBytes = 32 * 1024 * 1024;
+    // A stream holds at most about this much unread body before it stops
+    // reading from the connection; zero: no limit.
+    qint64 StreamBufferBytes = 0;
+    HttpRedirects Redirects = HttpRedirects::SameOrigin;
 };
 
 enum class HttpOutcome
@@ -46,11 +67,22 @@ enum class HttpOutcome
 
 QString ToString(HttpOutcome outcome);
 
+// 200 to 299.
+inline bool IsSuccessStatus(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+// The registered reason phrase of a status; empty for one without.
+QString StandardReasonPhrase(int status);
+
 struct HttpResponse
 {
     HttpOutcome Outcome = HttpOutcome::NetworkError;
     // 0 when no status arrived.
     int Status = 0;
+    // As the server wrote it; empty when it wrote none.
+    QString ReasonPhrase;
     HttpHeaders Headers;
     QByteArray Body;
     // What went wrong, for the log; empty on completion.
@@ -91,7 +123,9 @@ private:
 class HttpClient
 {
 public:
-    HttpClient();
+    // Authorities trusted besides the system's own, for servers with a
+    // private certificate authority.
+    explicit HttpClient(QList<QSslCertificate> extraAuthorities = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -99,6 +133,8 @@ public:
     // The one client of the process.
     static HttpClient& Shared();
     static bool IsHttpUrl(const QUrl& url);
+    // localhost or a loopback address.
+    static bool IsLoopbackHost(const QUrl& url);
 
     // Completes with the whole body.
     QFuture<HttpResponse> SendAsync(HttpRequest request, std::stop_token cancel = {});
@@ -109,6 +145,7 @@ public:
 private:
     void Start(const std::shared_ptr<HttpExchange>& exchange, std::stop_token cancel);
 
+    const QList<QSslCertificate> m_extraAuthorities;
     std::unique_ptr<QThread> m_thread;
     // Lives on the network thread and owns the access manager.
     QObject* m_context = nullptr;

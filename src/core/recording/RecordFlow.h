@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/recording/RecordFlowOutcome.h"
+
 #include <QCoroTask>
 
 #include <atomic>
@@ -11,10 +13,6 @@ namespace Ostrane::Core {
 class RecordFlow
 {
 public:
-    static constexpr int OutcomeCompleted = 0;
-    static constexpr int OutcomeAbandoned = 1;
-    static constexpr int OutcomeFailed = 2;
-
     RecordFlow() = delete;
 
     // Set while a flow runs; no flow can start in this build.
@@ -23,8 +21,13 @@ public:
     // Posts the running flow's stop-and-complete step; nothing without one.
     static void RequestComplete();
 
-    // The running flow's outcome; OutcomeFailed at once when none runs.
-    static QCoro::Task<int> WaitFinishAsync();
+    // The running flow's outcome; Failed at once when none runs.
+    static QCoro::Task<RecordFlowOutcome> WaitFinishAsync();
+
+    // Remembers the key-cap and ripple switches as the last used choice;
+    // saves only when either differs from what is stored. A failed save is
+    // logged.
+    static void RememberFxChoice(bool keycapOn, bool rippleOn);
 
 private:
     static inline std::atomic_bool s_running{false};

@@ -25,8 +25,10 @@ constexpr int NonceBytes = 12;
 constexpr int TagBytes = 16;
 constexpr char FormatVersion = 1;
 const QLatin1String Prefix("dp:");
-// Binds every blob to its purpose.
-const QByteArray AssociatedData("Tamrix settings secret v1");
+// Binds every blob to its purpose: a setting's value never opens as a
+// protected file, nor the other way round.
+const QByteArray SettingAssociatedData("Tamrix settings secret v1");
+const QByteArray FileAssociatedData("Tamrix protected file v1");
 
 struct CipherContextDeleter
 {
@@ -196,10 +198,9 @@ QByteArray SecretProtector::KeyForWriting() const
     return key;
 }
 
-QString SecretProtector::Protect(const QString& plain) const
+QByteArray SecretProtector::Seal(const QByteArray& clear, const QByteArray& associatedData) const
 {
     QByteArray key = KeyForWriting();
-    const QByteArray clear = plain.toUtf8();
     QByteArray blob(1 + NonceBytes + clear.size() + TagBytes, '\0');
     blob[0] = FormatVersion;
     unsigned char* nonce = Bytes(blob) + 1;
@@ -211,31 +212,28 @@ QString SecretProtector::Protect(const QString& plain) const
     int length = 0;
     const bool ok =
         context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), nonce) == 1 &&
-        EVP_EncryptUpdate(context.get(), nullptr, &length, Bytes(AssociatedData),
-                          static_cast<int>(AssociatedData.size())) == 1 &&
+        EVP_EncryptUpdate(context.get(), nullptr, &length, Bytes(associatedData),
+                          static_cast<int>(associatedData.size())) == 1 &&
         EVP_EncryptUpdate(context.get(), cipherText, &length, Bytes(clear), static_cast<int>(clear.size())) == 1 &&
         EVP_EncryptFinal_ex(context.get(), cipherText + length, &length) == 1 &&
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagBytes, cipherText + clear.size()) == 1;
     key.fill('\0');
     if (!ok)
         Throw(EIO, QStringLiteral("无法加密设置中的密钥"));
-    return Prefix + QString::fromLatin1(blob.toBase64());
+    return blob;
 }
 
-SecretProtector::OpenResult SecretProtector::Open(const QString& stored) const
+SecretProtector::OpenStatus SecretProtector::Unseal(const QByteArray& blob, const QByteArray& associatedData,
+                                                    QByteArray& clear) const
 {
-    OpenResult result;
-    const QByteArray blob = BlobOf(stored);
-    if (blob.isEmpty())
-        return result; // an earlier version's value or a damaged one
-
+    if (blob.size() < 1 + NonceBytes + TagBytes || blob[0] != FormatVersion)
+        return OpenStatus::Unreadable;
     QByteArray key;
     switch (ReadKey(key)) {
     case KeyState::Missing:
-        return result; // a file from elsewhere: its key is not here
+        return OpenStatus::Unreadable; // from elsewhere: its key is not here
     case KeyState::Unreadable:
-        result.Status = OpenStatus::KeyUnavailable;
-        return result;
+        return OpenStatus::KeyUnavailable;
     case KeyState::Present:
         break;
     }
@@ -244,21 +242,52 @@ SecretProtector::OpenResult SecretProtector::Open(const QString& stored) const
     const unsigned char* cipherText = nonce + NonceBytes;
     const int cipherLength = static_cast<int>(blob.size()) - 1 - NonceBytes - TagBytes;
     QByteArray tag = blob.right(TagBytes);
-    QByteArray clear(cipherLength, '\0');
+    clear = QByteArray(cipherLength, '\0');
     CipherContext context(EVP_CIPHER_CTX_new());
     int length = 0;
     const bool ok = context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), nonce) == 1 &&
-                    EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(AssociatedData),
-                                      static_cast<int>(AssociatedData.size())) == 1 &&
+                    EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(associatedData),
+                                      static_cast<int>(associatedData.size())) == 1 &&
                     EVP_DecryptUpdate(context.get(), Bytes(clear), &length, cipherText, cipherLength) == 1 &&
                     EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TagBytes, Bytes(tag)) == 1 &&
                     EVP_DecryptFinal_ex(context.get(), Bytes(clear) + length, &length) == 1;
     key.fill('\0');
-    if (!ok)
-        return result;
-    result.Status = OpenStatus::Opened;
-    result.Text = QString::fromUtf8(clear);
+    if (!ok) {
+        clear.fill('\0');
+        clear.clear();
+        return OpenStatus::Unreadable;
+    }
+    return OpenStatus::Opened;
+}
+
+QString SecretProtector::Protect(const QString& plain) const
+{
+    return Prefix + QString::fromLatin1(Seal(plain.toUtf8(), SettingAssociatedData).toBase64());
+}
+
+SecretProtector::OpenResult SecretProtector::Open(const QString& stored) const
+{
+    OpenResult result;
+    const QByteArray blob = BlobOf(stored);
+    if (blob.isEmpty())
+        return result; // an earlier version's value or a damaged one
+    QByteArray clear;
+    result.Status = Unseal(blob, SettingAssociatedData, clear);
+    if (result.Status == OpenStatus::Opened)
+        result.Text = QString::fromUtf8(clear);
     clear.fill('\0');
+    return result;
+}
+
+QByteArray SecretProtector::ProtectBytes(const QByteArray& plain) const
+{
+    return Seal(plain, FileAssociatedData);
+}
+
+SecretProtector::OpenBytesResult SecretProtector::OpenBytes(const QByteArray& stored) const
+{
+    OpenBytesResult result;
+    result.Status = Unseal(stored, FileAssociatedData, result.Bytes);
     return result;
 }
 

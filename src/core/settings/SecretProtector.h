@@ -47,6 +47,17 @@ public:
     // For a text that IsProtected.
     OpenResult Open(const QString& stored) const;
 
+    struct OpenBytesResult
+    {
+        OpenStatus Status = OpenStatus::Unreadable;
+        QByteArray Bytes;
+    };
+
+    // A whole file's content: version byte, nonce, cipher text and tag, bound
+    // to files so that neither form opens as the other.
+    QByteArray ProtectBytes(const QByteArray& plain) const;
+    OpenBytesResult OpenBytes(const QByteArray& stored) const;
+
 private:
     enum class KeyState
     {
@@ -55,6 +66,8 @@ private:
         Unreadable,
     };
     KeyState ReadKey(QByteArray& key) const;
+    QByteArray Seal(const QByteArray& clear, const QByteArray& associatedData) const;
+    OpenStatus Unseal(const QByteArray& blob, const QByteArray& associatedData, QByteArray& clear) const;
     QByteArray KeyForWriting() const;
 
     QString m_keyPath;

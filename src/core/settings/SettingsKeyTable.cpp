@@ -10,6 +10,7 @@
 #include "core/toolbar/ToolbarScenes.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -648,6 +649,14 @@ const SettingsKey* SettingsKeyTable::Find(const QString& name)
     }();
     const auto found = index.constFind(name.toCaseFolded());
     return found == index.constEnd() ? nullptr : &Keys()[*found];
+}
+
+bool SettingsKeyTable::IsProtected(const QString& name)
+{
+    static const QRegularExpression profileKey(QStringLiteral("^AiProfile_[0-9]+_ApiKey$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const SettingsKey* key = Find(name);
+    return key ? key->Secret : profileKey.match(name).hasMatch();
 }
 
 const QStringList& SettingsKeyTable::ProfileFields()

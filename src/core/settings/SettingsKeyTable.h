@@ -15,6 +15,8 @@ public:
     static const QList<SettingsKey>& Keys();
     // Ignoring case; nullptr for an unknown key.
     static const SettingsKey* Find(const QString& name);
+    // Whether the store keeps the key's value protected (SecretProtector).
+    static bool IsProtected(const QString& name);
 
     // Fields of numbered list entries, in the order they are written.
     static const QStringList& ProfileFields();

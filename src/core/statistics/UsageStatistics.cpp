@@ -43,6 +43,12 @@ Counter& Translations()
     return counter;
 }
 
+Counter& AiChats()
+{
+    static Counter counter;
+    return counter;
+}
+
 } // namespace
 
 void UsageStatistics::RecordOcr()
@@ -53,6 +59,21 @@ void UsageStatistics::RecordOcr()
 void UsageStatistics::RecordTranslate()
 {
     Translations().Add();
+}
+
+void UsageStatistics::RecordAiChat()
+{
+    AiChats().Add();
+}
+
+qint64 UsageStatistics::AiChatTotal()
+{
+    return AiChats().Total;
+}
+
+qint64 UsageStatistics::AiChatsOn(const QDate& day)
+{
+    return AiChats().Days.value(day);
 }
 
 qint64 UsageStatistics::OcrTotal()

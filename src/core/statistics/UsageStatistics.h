@@ -20,11 +20,15 @@ public:
     static void RecordOcr();
     // One successful translation.
     static void RecordTranslate();
+    // One AI answer that was not blank.
+    static void RecordAiChat();
 
     static qint64 StickerTotal();
     static qint64 ScreenshotTotal();
     static qint64 OcrTotal();
     static qint64 TranslateTotal();
+    static qint64 AiChatTotal();
+    static qint64 AiChatsOn(const QDate& day);
     static qint64 StickersOn(const QDate& day);
     static qint64 ScreenshotsOn(const QDate& day);
     // Screenshots counted since the program started.

@@ -10,6 +10,8 @@ struct ToolbarButtonInfo
 {
     QString Id;
     QString Label;
+    // Path markup of its icon where other bars show the same one.
+    QString Icon = {};
 };
 
 } // namespace Ostrane::Core

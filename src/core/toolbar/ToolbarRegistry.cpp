@@ -50,8 +50,12 @@ QList<ToolbarButtonInfo> BuildButtons()
         {u"confirm", u"完成"},
     };
     QList<ToolbarButtonInfo> buttons;
-    for (const auto& [id, label] : table)
-        buttons.append({QString::fromUtf16(id), QString::fromUtf16(label)});
+    // The long-scroll bar pins with the same icon.
+    const QString stickerIcon = QStringLiteral("M16,12V4H17V2H7V4H8V12L6,14V16H11.2V22H12.8V16H18V14L16,12Z");
+    for (const auto& [id, label] : table) {
+        const QString name = QString::fromUtf16(id);
+        buttons.append({name, QString::fromUtf16(label), name == u"sticker" ? stickerIcon : QString()});
+    }
     return buttons;
 }
 

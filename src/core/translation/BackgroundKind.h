@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace Ostrane::Core {
 
 // How the background behind one recognised text line looks.
@@ -10,5 +12,8 @@ enum class BackgroundKind
     Texture = 2,
     Complex = 3,
 };
+
+// "Solid", "Gradient", "Texture" or "Complex", as the log names it.
+QString BackgroundKindName(BackgroundKind kind);
 
 } // namespace Ostrane::Core

@@ -2,9 +2,7 @@
 
 namespace Ostrane::Core {
 
-namespace {
-
-QString KindName(BackgroundKind kind)
+QString BackgroundKindName(BackgroundKind kind)
 {
     switch (kind) {
     case BackgroundKind::Solid:
@@ -19,11 +17,9 @@ QString KindName(BackgroundKind kind)
     return QStringLiteral("Complex");
 }
 
-} // namespace
-
 QString BackgroundProfile::Describe() const
 {
-    return QStringLiteral("类别=") + KindName(Kind) + QStringLiteral(" 平坦=") + QString::number(Flatness) +
+    return QStringLiteral("类别=") + BackgroundKindName(Kind) + QStringLiteral(" 平坦=") + QString::number(Flatness) +
            QStringLiteral(" 平坦P95=") + QString::number(FlatnessP95) + QStringLiteral(" 斜面残差=") +
            QString::number(PlaneResidual) + u'/' + QString::number(PlaneResidualP95) + QStringLiteral(" 斜率=") +
            QString::number(PlaneSlope) + QStringLiteral(" 周期=") + QString::number(Period) + u'(' +

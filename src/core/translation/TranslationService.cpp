@@ -3,8 +3,13 @@
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
 #include "base/util/OperationCanceledError.h"
+#include "core/net/HttpClient.h"
 #include "core/translation/LanguageDetector.h"
+#include "core/translation/TaskFuture.h"
 #include "core/translation/TranslationLanguage.h"
+#include "core/translation/providers/BaiduTranslationProvider.h"
+#include "core/translation/providers/BilibiliIndexTranslationProvider.h"
+#include "core/translation/providers/YoudaoTranslationProvider.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -45,29 +50,6 @@ void ThrowIfCanceled(const std::stop_token& cancel)
 {
     if (cancel.stop_requested())
         throw OperationCanceledError();
-}
-
-template<typename T> QCoro::Task<void> Complete(QCoro::Task<T> task, std::shared_ptr<QPromise<T>> promise)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-        } else {
-            promise->addResult(co_await task);
-        }
-    } catch (...) {
-        promise->setException(std::current_exception());
-    }
-    promise->finish();
-}
-
-template<typename T> QFuture<T> ToFuture(QCoro::Task<T> task)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    promise->start();
-    QFuture<T> future = promise->future();
-    Complete<T>(std::move(task), promise);
-    return future;
 }
 
 // A provider's answer; one that ends without any is a failure of unknown kind.
@@ -359,7 +341,18 @@ std::shared_ptr<ITranslationProvider> TranslationService::CreateProvider(const T
     try {
         if (Factory())
             return Factory()(config);
-        // Each real provider is made here once its protocol is built.
+        switch (config.Provider) {
+        case TranslationProvider::Baidu:
+            return std::make_shared<BaiduTranslationProvider>(config.AppId, config.SecretKey,
+                                                              &Net::HttpClient::Shared(), config.TimeoutMs);
+        case TranslationProvider::Youdao:
+            return std::make_shared<YoudaoTranslationProvider>(config.AppId, config.SecretKey,
+                                                               &Net::HttpClient::Shared(), config.TimeoutMs);
+        case TranslationProvider::BilibiliIndex:
+            return std::make_shared<BilibiliIndexTranslationProvider>(&Net::HttpClient::Shared(), config.TimeoutMs);
+        default:
+            break;
+        }
         return nullptr;
     } catch (const std::exception& exception) {
         AppLogger::Error(QStringLiteral("TranslationService.CreateProvider 异常"), exception);

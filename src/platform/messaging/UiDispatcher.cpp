@@ -23,6 +23,7 @@ int EventPriorityOf(UiDispatcher::Priority priority)
 {
     switch (priority) {
     case UiDispatcher::Priority::Loaded:
+    case UiDispatcher::Priority::Render:
     case UiDispatcher::Priority::Default:
     case UiDispatcher::Priority::Input:
         return Qt::NormalEventPriority;

@@ -21,9 +21,12 @@ public:
     // Highest first, as the program's start-up order relies on: sticker
     // restore (Loaded) before the command line's script (Default) before
     // forwarded input, and the capture warm-up and memory clean-up last.
+    // Render follows Loaded: a window placed once it has loaded is placed
+    // again once it has painted.
     enum class Priority
     {
         Loaded,
+        Render,
         Default,
         Input,
         Background,
@@ -41,7 +44,7 @@ protected:
 private:
     UiDispatcher() = default;
 
-    static constexpr size_t PriorityCount = 5;
+    static constexpr size_t PriorityCount = 6;
     static UiDispatcher* InstanceLocked();
     void RunNext();
 

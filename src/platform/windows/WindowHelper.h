@@ -72,6 +72,13 @@ public:
     static void StopEnforceTopmost(NativeHandle hwnd);
     static bool IsEnforceTopmostActive(NativeHandle hwnd);
 
+    // Puts the window directly below another top-level window (below its
+    // frame, for a window the window manager does not manage).
+    static bool PlaceBelow(NativeHandle hwnd, NativeHandle above);
+    // The window lies somewhere below the other on the screen: the frames
+    // that hold them, in the stacking order of the root's children.
+    static bool IsBelow(NativeHandle hwnd, NativeHandle above);
+
     // Kept off the taskbar and pager, never given the focus, optionally
     // click-through, and topmost.
     static void MakeToolWindowNoActivate(NativeHandle hwnd, bool clickThrough);

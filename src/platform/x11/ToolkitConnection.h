@@ -12,6 +12,11 @@ public:
 
     // A round trip on the toolkit's connection, when there is one.
     static void Sync();
+    // Ends the pointer grab that a press gave the toolkit (an XInput 2 grab,
+    // which the core ungrab the toolkit sends before a window-manager move
+    // or resize does not end), so that the window manager can take the
+    // pointer over.
+    static void ReleasePointerGrab();
 };
 
 } // namespace Ostrane::Platform::X11

@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -211,8 +212,14 @@ int PauseAfterAttempt(int attempt)
 ClipboardWriteResult WriteOnUiThread(std::function<std::unique_ptr<QMimeData>()> build,
                                      std::function<bool()> shouldWrite)
 {
+    // A write whose claim was refused tries again later; by then a newer
+    // write may have landed, which the older content must not replace.
+    static std::atomic<quint64> latestWrite{0};
+    const quint64 thisWrite = latestWrite.fetch_add(1) + 1;
     const auto result = ClipboardUiThreadCall::Run<ClipboardWriteResult>(
-        [build = std::move(build), shouldWrite = std::move(shouldWrite)](int attempt) {
+        [build = std::move(build), shouldWrite = std::move(shouldWrite), thisWrite](int attempt) {
+            if (latestWrite.load() != thisWrite)
+                return std::optional(ClipboardWriteResult{});
             return PutOnClipboard(build, shouldWrite, attempt);
         },
         &PauseAfterAttempt, Win32Clipboard::UiThreadTimeoutMs, QStringLiteral("Win32Clipboard 稍后写入剪贴板失败："));

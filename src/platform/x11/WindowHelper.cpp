@@ -221,6 +221,25 @@ bool WindowHelper::IsTopmost(NativeHandle hwnd)
                              .contains(connection->Atom(QByteArrayLiteral("_NET_WM_STATE_ABOVE")));
 }
 
+bool WindowHelper::PlaceBelow(NativeHandle hwnd, NativeHandle above)
+{
+    X11::XcbConnection* connection = hwnd && above ? Connection() : nullptr;
+    return connection && X11WindowOps::StackBelow(*connection, Id(hwnd), Id(above));
+}
+
+bool WindowHelper::IsBelow(NativeHandle hwnd, NativeHandle above)
+{
+    X11::XcbConnection* connection = hwnd && above ? Connection() : nullptr;
+    if (!connection)
+        return false;
+    // The root's children, bottom to top, hold managed frames and unmanaged
+    // windows alike.
+    const QList<xcb_window_t> stacking = X11WindowOps::RootChildren(*connection);
+    const qsizetype below = stacking.indexOf(X11WindowOps::RootChildAncestor(*connection, Id(hwnd)));
+    const qsizetype top = stacking.indexOf(X11WindowOps::RootChildAncestor(*connection, Id(above)));
+    return below >= 0 && top >= 0 && below < top;
+}
+
 bool WindowHelper::ClearTopmost(NativeHandle hwnd)
 {
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
@@ -332,8 +351,10 @@ bool WindowHelper::DisableWindowChromeEffects(NativeHandle hwnd)
         return false;
     // Motif hints: flags (decorations given), functions, decorations (none),
     // input mode, status.
-    const bool set = X11WindowOps::SetCardinalProperty(*connection, Id(hwnd), QByteArrayLiteral("_MOTIF_WM_HINTS"),
-                                                       {MotifHintsDecorations, 0, 0, 0, 0});
+    // Typed as the hints themselves: openbox ignores them typed CARDINAL.
+    const QByteArray motifHints = QByteArrayLiteral("_MOTIF_WM_HINTS");
+    const bool set = X11WindowOps::SetTypedProperty(*connection, Id(hwnd), motifHints, motifHints,
+                                                    {MotifHintsDecorations, 0, 0, 0, 0});
     FloatAbove(hwnd);
     return set;
 }

@@ -208,12 +208,20 @@ struct X11ScreenGrabber::PreparedSegment
     std::unique_ptr<SegmentPool::Segment> Segment;
 };
 
+struct X11ScreenGrabber::HeldRegion
+{
+    QRect Rect;
+    std::unique_ptr<SegmentPool::Segment> Segment; // null without shared memory
+    std::vector<uchar> OwnPixels;                  // the buffer without shared memory
+};
+
 X11ScreenGrabber::X11ScreenGrabber()
     : m_connection(Connection::Shared())
 {}
 
 X11ScreenGrabber::~X11ScreenGrabber()
 {
+    ReleaseRegion();
     if (m_resourcesRequest)
         xcb_discard_reply(m_connection->Handle.get(), *m_resourcesRequest);
     if (m_segment)
@@ -288,6 +296,74 @@ QImage X11ScreenGrabber::ReadRoot(const QRect& rect)
             return image;
     }
     return ReadThroughGetImage(rect);
+}
+
+void X11ScreenGrabber::HoldRegion(const QRect& rect)
+{
+    ReleaseRegion();
+    if (rect.isEmpty())
+        return;
+    if (!m_connection->FrameLayout)
+        throw std::runtime_error("屏幕像素格式不是 32 位 RGB，无法截图");
+    auto held = std::make_unique<HeldRegion>();
+    held->Rect = rect;
+    const size_t bytes = static_cast<size_t>(rect.width()) * static_cast<size_t>(rect.height()) * 4;
+    if (m_connection->Pool) {
+        bool reused = false;
+        held->Segment = m_connection->Pool->Take(bytes, reused);
+    }
+    if (!held->Segment)
+        held->OwnPixels.assign(bytes, 0);
+    m_held = std::move(held);
+}
+
+bool X11ScreenGrabber::ReadHeldRegion()
+{
+    if (!m_held)
+        return false;
+    const QRect& rect = m_held->Rect;
+    if (m_held->Segment) {
+        m_usedSharedMemory = true;
+        return (m_connection->RenderReader && m_connection->RenderReader->Read(m_held->Segment->Id(), rect)) ||
+               ReadStrips(m_connection->Handle.get(), m_connection->Screen->root, m_connection->SwapBytes,
+                          *m_held->Segment, rect);
+    }
+    m_usedSharedMemory = false;
+    xcb_connection_t* connection = m_connection->Handle.get();
+    const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection->Screen->root,
+                                      static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                                      static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()), ~0u);
+    XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection, cookie, nullptr));
+    const qsizetype pixelCount = static_cast<qsizetype>(rect.width()) * rect.height();
+    if (!reply || xcb_get_image_data_length(reply.get()) != pixelCount * 4)
+        return false;
+    std::copy_n(xcb_get_image_data(reply.get()), pixelCount * 4, m_held->OwnPixels.data());
+    MakeOpaque(m_held->OwnPixels.data(), pixelCount, m_connection->SwapBytes);
+    return true;
+}
+
+const uchar* X11ScreenGrabber::HeldPixels() const
+{
+    if (!m_held)
+        return nullptr;
+    return m_held->Segment ? m_held->Segment->Address() : m_held->OwnPixels.data();
+}
+
+qsizetype X11ScreenGrabber::HeldStride() const
+{
+    return m_held ? static_cast<qsizetype>(m_held->Rect.width()) * 4 : 0;
+}
+
+QRect X11ScreenGrabber::HeldRect() const
+{
+    return m_held ? m_held->Rect : QRect();
+}
+
+void X11ScreenGrabber::ReleaseRegion()
+{
+    if (m_held && m_held->Segment)
+        m_connection->Pool->GiveBack(std::move(m_held->Segment));
+    m_held.reset();
 }
 
 QImage X11ScreenGrabber::ReadThroughSharedMemory(const QRect& rect)

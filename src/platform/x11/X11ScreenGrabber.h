@@ -51,6 +51,19 @@ public:
     // 截屏操作失败" when the server does not deliver the pixels.
     QImage ReadRoot(const QRect& rect);
 
+    // Repeated reads of one rectangle into one buffer that the grabber holds
+    // until ReleaseRegion or its end: a pooled shared segment when the server
+    // offers one, else memory of its own. No memory is made per read.
+    void HoldRegion(const QRect& rect);
+    // Reads the held rectangle again, top row first, stride width x 4, every
+    // fourth byte 0xFF. False when nothing is held or the server did not
+    // deliver the pixels.
+    bool ReadHeldRegion();
+    const uchar* HeldPixels() const;
+    qsizetype HeldStride() const;
+    QRect HeldRect() const;
+    void ReleaseRegion();
+
     // True when the last ReadRoot used shared memory.
     bool UsedSharedMemory() const { return m_usedSharedMemory; }
     // True when the buffer PrepareBuffer took had served an earlier grab.
@@ -64,6 +77,7 @@ public:
 private:
     struct Connection;
     struct PreparedSegment;
+    struct HeldRegion;
 
     // Null when the server did not deliver through the prepared segment.
     QImage ReadThroughSharedMemory(const QRect& rect);
@@ -72,6 +86,7 @@ private:
 
     std::shared_ptr<Connection> m_connection;
     std::unique_ptr<PreparedSegment> m_segment;
+    std::unique_ptr<HeldRegion> m_held;
     bool m_usedSharedMemory = false;
     bool m_reusedSegment = false;
     // The root's RESOURCE_MANAGER, asked for and not yet read.

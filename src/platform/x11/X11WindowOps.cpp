@@ -14,6 +14,9 @@
 namespace Ostrane::Platform::X11 {
 namespace {
 
+// Deeper nesting than this is not a real window tree.
+constexpr int MaxDepth = 64;
+
 bool Checked(XcbConnection& connection, xcb_void_cookie_t cookie)
 {
     const XcbReply<xcb_generic_error_t> error(xcb_request_check(connection.Raw(), cookie));
@@ -145,8 +148,6 @@ xcb_window_t X11WindowOps::ChildAt(XcbConnection& connection, xcb_window_t windo
 
 xcb_window_t X11WindowOps::ClientAncestor(XcbConnection& connection, xcb_window_t window)
 {
-    // Deeper nesting than this is not a real window tree.
-    constexpr int MaxDepth = 64;
     xcb_window_t current = window;
     for (int depth = 0; depth < MaxDepth && current != 0 && current != connection.Root(); ++depth) {
         if (HasWmState(connection, current))
@@ -252,6 +253,39 @@ bool X11WindowOps::StackAbove(XcbConnection& connection, xcb_window_t window, xc
                                                 XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values));
 }
 
+bool X11WindowOps::StackBelow(XcbConnection& connection, xcb_window_t window, xcb_window_t sibling)
+{
+    if (HasWmState(connection, window) && HasWmState(connection, sibling)) {
+        // Source 2: a pager-like request, which window managers honour.
+        return SendRootMessage(connection, window, QByteArrayLiteral("_NET_RESTACK_WINDOW"),
+                               {2u, sibling, XCB_STACK_MODE_BELOW, 0u, 0u});
+    }
+    // An unmanaged window is a child of the root: it stacks against the
+    // frame the window manager put round the other.
+    const xcb_window_t frame = RootChildAncestor(connection, sibling);
+    if (frame == 0 || frame == window)
+        return false;
+    const uint32_t values[] = {frame, XCB_STACK_MODE_BELOW};
+    return Checked(connection,
+                   xcb_configure_window_checked(connection.Raw(), window,
+                                                XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values));
+}
+
+xcb_window_t X11WindowOps::RootChildAncestor(XcbConnection& connection, xcb_window_t window)
+{
+    xcb_window_t current = window;
+    for (int depth = 0; depth < MaxDepth && current != 0 && current != connection.Root(); ++depth) {
+        const XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection.Raw(), xcb_query_tree(connection.Raw(), current), nullptr));
+        if (!tree)
+            return 0;
+        if (tree->parent == connection.Root())
+            return current;
+        current = tree->parent;
+    }
+    return 0;
+}
+
 bool X11WindowOps::SetGeometry(XcbConnection& connection, xcb_window_t window, const QRect& rect)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
@@ -318,6 +352,14 @@ bool X11WindowOps::SetCardinalProperty(XcbConnection& connection, xcb_window_t w
 {
     return Checked(connection, xcb_change_property_checked(connection.Raw(), XCB_PROP_MODE_REPLACE, window,
                                                            connection.Atom(property), XCB_ATOM_CARDINAL, 32,
+                                                           static_cast<uint32_t>(values.size()), values.constData()));
+}
+
+bool X11WindowOps::SetTypedProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
+                                    const QByteArray& type, const QList<quint32>& values)
+{
+    return Checked(connection, xcb_change_property_checked(connection.Raw(), XCB_PROP_MODE_REPLACE, window,
+                                                           connection.Atom(property), connection.Atom(type), 32,
                                                            static_cast<uint32_t>(values.size()), values.constData()));
 }
 

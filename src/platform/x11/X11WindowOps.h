@@ -58,6 +58,13 @@ public:
     static bool Raise(XcbConnection& connection, xcb_window_t window);
     // Restacks the window directly above a sibling of it.
     static bool StackAbove(XcbConnection& connection, xcb_window_t window, xcb_window_t sibling);
+    // Restacks the window directly below another top-level: through the
+    // window manager (_NET_RESTACK_WINDOW) when it manages both, else as a
+    // sibling configure.
+    static bool StackBelow(XcbConnection& connection, xcb_window_t window, xcb_window_t sibling);
+    // The child of the root that holds window (its frame, when managed);
+    // 0 on failure.
+    static xcb_window_t RootChildAncestor(XcbConnection& connection, xcb_window_t window);
     // Moves and sizes the window in root pixels, as the server takes them.
     static bool SetGeometry(XcbConnection& connection, xcb_window_t window, const QRect& rect);
     // The root's own children bottom to top, frames and unmanaged windows as they are.
@@ -73,6 +80,10 @@ public:
                                 const QList<QByteArray>& values);
     static bool SetCardinalProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
                                     const QList<quint32>& values);
+    // 32-bit values under a type of their own: window managers read some
+    // properties (_MOTIF_WM_HINTS) only with their own type.
+    static bool SetTypedProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
+                                 const QByteArray& type, const QList<quint32>& values);
     static bool DeleteProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property);
     // WM_HINTS input: whether the window manager may give it the focus.
     static bool SetAcceptsFocus(XcbConnection& connection, xcb_window_t window, bool accepts);

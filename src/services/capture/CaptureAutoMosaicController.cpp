@@ -4,14 +4,15 @@
 #include "base/logging/RectLogText.h"
 #include "base/util/ExceptionText.h"
 #include "core/capture/CapturedFrame.h"
-#include "core/capture/ocr/OcrTextRegionDetector.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/annotations/AnnotationHitTest.h"
 #include "core/capture/annotations/BlurShape.h"
+#include "core/capture/ocr/OcrTextRegionDetector.h"
 #include "core/capture/selection/SelectionState.h"
 #include "services/capture/CaptureAnnotationController.h"
 #include "services/capture/CaptureAnnotationSurface.h"
 #include "services/capture/CaptureInteractionState.h"
+#include "services/capture/CaptureSession.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -43,7 +44,8 @@ CaptureAutoMosaicController::CaptureAutoMosaicController(CaptureInteractionState
     , m_tools(tools)
     , m_selection(selection)
     , m_frame(frame)
-    , m_detector(detector ? std::move(detector) : Core::Capture::OcrTextRegionDetector::CreateDefault())
+    , m_detector(detector ? std::move(detector)
+                          : Core::Capture::OcrTextRegionDetector::Create(&CaptureSession::GetSharedOcrService))
     , m_delay(Sleep)
 {}
 

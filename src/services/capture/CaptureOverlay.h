@@ -3,6 +3,7 @@
 #include "core/capture/annotations/AnnotationEnums.h"
 #include "core/capture/selection/CaptureSelectionMode.h"
 #include "core/capture/selection/WatermarkConfig.h"
+#include "core/recording/RecordingOptions.h"
 #include "services/annotation/AnnotationGestureSettings.h"
 #include "services/capture/CaptureCompletion.h"
 
@@ -405,6 +406,8 @@ public:
     virtual bool RequestLongScroll() { return false; }
     virtual bool TryStartRecordByKeyboard() { return false; }
     virtual bool TryCancelRecordByKeyboard() { return false; }
+    // The record panel's options; its defaults are applied before the first.
+    virtual Core::RecordingOptions BuildRecordOptions() { return {}; }
     virtual void PrepareForLongScrollTransition() {}
     virtual void SetUndoEnabled(bool enabled) { (void)enabled; }
 

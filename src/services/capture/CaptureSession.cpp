@@ -7,6 +7,7 @@
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CaptureMetadata.h"
 #include "core/capture/CapturedFrame.h"
+#include "core/capture/DirectSaveName.h"
 #include "core/capture/ImageExportService.h"
 #include "core/capture/annotations/AnnotationBake.h"
 #include "core/capture/annotations/AnnotationDocument.h"
@@ -19,6 +20,7 @@
 #include "core/capture/annotations/SpotlightShape.h"
 #include "core/capture/annotations/StrokeShape.h"
 #include "core/capture/detection/AutoDetectController.h"
+#include "core/capture/ocr/OcrTextRegionDetector.h"
 #include "core/capture/selection/LastCaptureMemory.h"
 #include "core/capture/selection/SelectionEffects.h"
 #include "core/capture/selection/SelectionHistory.h"
@@ -32,6 +34,7 @@
 #include "core/statistics/UsageStatistics.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "longscroll/AxisGeometry.h"
+#include "longscroll/LegacyLongScrollSession.h"
 #include "longscroll/LongScrollResult.h"
 #include "longscroll/LongScrollSession.h"
 #include "platform/clipboard/ClipboardService.h"
@@ -56,7 +59,6 @@
 #include "services/capture/CaptureSnapshotHistory.h"
 #include "services/capture/CaptureStickerArchive.h"
 #include "services/capture/CaptureUndoSteps.h"
-#include "services/capture/DirectSaveName.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerPinner.h"
 
@@ -81,6 +83,7 @@
 namespace Ostrane::Services {
 
 using Core::AppLogger;
+using Core::DirectSaveName;
 using Core::PerformanceTimer;
 using Core::RectLogText;
 using ShortcutsStore = Core::BuiltinShortcutsStore;
@@ -443,6 +446,9 @@ void CaptureSession::WireUpInteractions()
     m_window->InitializeSelectionModes(!MouseGesture);
     m_interaction = std::make_unique<CaptureInteractionState>(
         *this, *m_window, *m_selection, HasImage(m_frame.get()) ? m_frame.get() : nullptr, m_autoDetect);
+    // Automatic mosaic finds text lines with the shared engine's detection.
+    if (!m_textRegionDetector)
+        m_textRegionDetector = Core::Capture::OcrTextRegionDetector::Create(&CaptureSession::GetSharedOcrService);
     m_interaction->AttachAnnotationTools(*m_document, m_window->AnnotationSurface(), AnnotationUndoSteps(),
                                          m_textRegionDetector, m_window->PathEditModel());
     // The bar follows a mode change the keys make; it raises the change itself.
@@ -953,7 +959,7 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::ActAsync(Captur
     co_return std::nullopt;
 }
 
-LongScroll::LongScrollKey CaptureSession::LongScrollKeyOf(const QMap<QString, ShortcutsStore::BuiltinShortcut>& keys,
+LongScroll::CompletionKey CaptureSession::LongScrollKeyOf(const QMap<QString, ShortcutsStore::BuiltinShortcut>& keys,
                                                           const QString& id)
 {
     const auto found = keys.constFind(id);
@@ -968,13 +974,12 @@ LongScroll::LongScrollOptions CaptureSession::BuildLongScrollOptions(const Captu
     const QMap<QString, ShortcutsStore::BuiltinShortcut> keys = ShortcutsStore::LoadGroupMap(QStringLiteral("capture"));
     LongScroll::LongScrollOptions options(completion.Region);
     const int axis = static_cast<int>(completion.LongScrollAxis);
-    LongScroll::AxisGeometry::Validate(axis, "Axis");
-    options.Axis = axis;
+    LongScroll::AxisGeometry::Validate(axis, QStringLiteral("Axis"));
+    options.Axis = static_cast<LongScroll::ScrollAxis>(axis);
     options.CaptureIntervalMs = 16;
-    options.FixedLeadingEnabled = false;
-    options.FixedTrailingEnabled = false;
+    options.EnableFixedLayers = false;
     options.MaxFixedLayerAlongLengthPx = completion.LongScrollAxis == ScrollAxis::Horizontal ? 180 : 120;
-    options.IsDarkTheme = IsDarkThemeActive();
+    options.UseDarkTheme = IsDarkThemeActive();
     options.CancelKey = LongScrollKeyOf(keys, QStringLiteral("capture.cancel"));
     options.FinishKey = LongScrollKeyOf(keys, QStringLiteral("capture.confirm"));
     return options;
@@ -1004,14 +1009,17 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::LongScrollAsync
         AppLogger::Warn(QStringLiteral("CaptureSession.RunAsync: 关闭 CaptureWindow 后启动长截图前处理异常：") +
                         QString::fromUtf8(exception.what()));
     }
-    LongScroll::LegacyLongScrollSession run(std::move(options), m_settings);
+    const LongScroll::LongScrollSession entry(std::move(options), m_settings);
+    LongScroll::LegacyLongScrollSession::Environment environment;
+    environment.Windows = m_host.LongScrollWindows();
+    LongScroll::LegacyLongScrollSession run(entry, std::move(environment));
     LongScroll::LongScrollResult outcome = co_await run.RunAsync();
-    if (!outcome.Cancelled)
+    if (!outcome.IsCancelled)
         Core::UsageStatistics::RecordScreenshot();
-    const bool hasImage = !outcome.Cancelled && !outcome.Image.isNull();
+    const bool hasImage = !outcome.IsCancelled && !outcome.Bitmap.isNull();
     if (hasImage)
         ShowLongScrollSticker(outcome, completion.Region.topLeft(), m_frame ? m_frame->DpiScale() : 1.0);
-    if (!outcome.Cancelled && !outcome.SavedPath.trimmed().isEmpty())
+    if (!outcome.IsCancelled && !outcome.SavedPath.trimmed().isEmpty())
         Core::CaptureHistoryStore::TryImportFile(outcome.SavedPath, Core::CaptureHistorySource::LongScroll,
                                                  m_settings.get());
     CaptureSessionResult result;
@@ -1032,13 +1040,13 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RecordAsync()
         AppLogger::Warn(QStringLiteral("CaptureSession.RunAsync: 关闭 CaptureWindow 后启动录屏前处理异常：") +
                         QString::fromUtf8(exception.what()));
     }
-    const int outcome = co_await Core::RecordFlow::WaitFinishAsync();
+    const Core::RecordFlowOutcome outcome = co_await Core::RecordFlow::WaitFinishAsync();
     CaptureSessionResult result;
     result.IsRecording = true;
-    if (outcome == Core::RecordFlow::OutcomeCompleted) {
+    if (outcome == Core::RecordFlowOutcome::Completed) {
         Core::UsageStatistics::RecordScreenshot();
         result.Message = QStringLiteral("录制完成，预览贴图已钉屏（在其工具条保存/复制）");
-    } else if (outcome == Core::RecordFlow::OutcomeAbandoned) {
+    } else if (outcome == Core::RecordFlowOutcome::Abandoned) {
         result.Message = QStringLiteral("已放弃，未保存");
     } else {
         result.Message = QStringLiteral("录制失败");
@@ -1236,8 +1244,8 @@ std::optional<CaptureSessionResult> CaptureSession::CreateSticker(const Captured
 void CaptureSession::ShowLongScrollSticker(LongScroll::LongScrollResult& result, const QPoint& screenPoint,
                                            double scale)
 {
-    QImage bitmap = std::move(result.Image);
-    result.Image = QImage();
+    QImage bitmap = std::move(result.Bitmap);
+    result.Bitmap = QImage();
     if (bitmap.isNull())
         throw std::logic_error("长截图成片不存在");
     const std::optional<QString> id = Core::CaptureHistoryStore::TryRecord(

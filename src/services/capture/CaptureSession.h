@@ -43,7 +43,7 @@ class AnnotationHistory;
 } // namespace Ostrane::Core
 
 namespace Ostrane::LongScroll {
-struct LongScrollResult;
+class LongScrollResult;
 }
 
 namespace Ostrane::Platform {
@@ -253,7 +253,7 @@ public:
     // no fixed layers, and the capture overlay's cancel and confirm keys.
     static LongScroll::LongScrollOptions BuildLongScrollOptions(const CaptureCompletion& completion);
     // The key of a shortcut id, or an empty key when the map lacks it.
-    static LongScroll::LongScrollKey
+    static LongScroll::CompletionKey
     LongScrollKeyOf(const QMap<QString, Core::BuiltinShortcutsStore::BuiltinShortcut>& keys, const QString& id);
     // False when the theme cannot be read.
     static bool IsDarkThemeActive();

@@ -5,6 +5,10 @@
 #include <QCoroTask>
 #include <QString>
 
+namespace Ostrane::LongScroll {
+class LongScrollControlWindowFactory;
+}
+
 namespace Ostrane::Services {
 
 class StickerPinner;
@@ -28,6 +32,8 @@ public:
     // The pending top toast would be grabbed with the screen.
     virtual void ClosePendingTopToast() = 0;
     virtual StickerPinner& Stickers() = 0;
+    // Makes the bar of a long-scroll run; none refuses the run.
+    virtual LongScroll::LongScrollControlWindowFactory* LongScrollWindows() { return nullptr; }
     // The shell has suspended its global hotkeys.
     virtual bool HotkeysSuspended() const { return false; }
 };

@@ -9,6 +9,7 @@
 #include "controls/Slider.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledCheckBox.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 #include "controls/annotations/AnnotationToolButton.h"
@@ -34,6 +35,7 @@
 #include "windows/capture/CaptureToolOptions.h"
 #include "windows/capture/CaptureToolbar.h"
 #include "windows/capture/OverlayPlacement.h"
+#include "windows/recording/RecordOptionsControl.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -436,8 +438,7 @@ bool CaptureOverlayChrome::TryStartRecordByKeyboard()
 {
     if (!Is(m_activeTool, "Record") || m_e.RecordOptionsPanel->isHidden())
         return false;
-    Raise(&Events::RecordStartRequested);
-    return true;
+    return m_options->RecordOptions()->TryStartByKeyboard();
 }
 
 bool CaptureOverlayChrome::TryCancelRecordByKeyboard()
@@ -923,8 +924,8 @@ void CaptureOverlayChrome::RefreshCaptureEffectLabels()
 {
     m_e.TxtCaptureRadius->setText(QString::number(m_effects.CornerRadius));
     m_e.TxtCaptureStroke->setText(QString::number(m_effects.StrokeWidth));
-    if (auto* label = qobject_cast<Controls::TextBlock*>(m_e.ChkCaptureShadow->Content()))
-        label->setText(m_e.ChkCaptureShadow->isChecked() ? QStringLiteral("阴影 开") : QStringLiteral("阴影 关"));
+    m_e.ChkCaptureShadow->setText(m_e.ChkCaptureShadow->isChecked() ? QStringLiteral("阴影 开")
+                                                                    : QStringLiteral("阴影 关"));
 }
 
 void CaptureOverlayChrome::SetCaptureRadiusParam(int value)

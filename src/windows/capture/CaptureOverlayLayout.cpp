@@ -5,6 +5,7 @@
 #include "controls/Slider.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledCheckBox.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 #include "controls/annotations/AnnotationColorControl.h"
@@ -19,6 +20,7 @@
 #include "controls/annotations/SpotlightRadiusPill.h"
 #include "controls/annotations/StrokeThicknessControl.h"
 #include "controls/annotations/ToolOptionParts.h"
+#include "core/toolbar/ToolbarRegistry.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 #include "themes/ToolbarStyleSheet.h"
@@ -168,13 +170,11 @@ StyledButton* Segment(const char* name, const QString& text, const QString& tag)
     return button;
 }
 
-StyledButton* CheckButton(const char* name, const QString& text)
+StyledCheckBox* ToolCheck(const char* name, const QString& text)
 {
-    auto* check = Named(new StyledButton, name);
+    auto* check = Named(new StyledCheckBox(text), name);
     StyleClasses::Set(check, QStringLiteral("toolCheck"));
-    check->setCheckable(true);
     check->setFocusPolicy(Qt::NoFocus);
-    check->SetContent(Text(text));
     return check;
 }
 
@@ -337,7 +337,7 @@ void CaptureOverlayLayout::BuildInfoPill(QWidget* canvas, CaptureOverlayElements
     row->addWidget(e.GroupStroke);
     row->addWidget(pillText(QStringLiteral("·"), QStringLiteral("pillDot")));
 
-    e.ChkCaptureShadow = CheckButton("ChkCaptureShadow", QStringLiteral("阴影 关"));
+    e.ChkCaptureShadow = ToolCheck("ChkCaptureShadow", QStringLiteral("阴影 关"));
     StyleClasses::Set(e.ChkCaptureShadow, QStringLiteral("overlayPill"));
     row->addWidget(e.ChkCaptureShadow);
 
@@ -438,7 +438,7 @@ void CaptureOverlayLayout::BuildActionBar(QWidget* canvas, CaptureOverlayElement
     e.ToolbarSep3 = Divider(QStringLiteral("ToolbarSep3"));
     e.BtnSticker =
         IconButton("BtnSticker", QStringLiteral("贴图"),
-                   FilledIcon(QStringLiteral("M16,12V4H17V2H7V4H8V12L6,14V16H11.2V22H12.8V16H18V14L16,12Z"), 16));
+                   FilledIcon(Core::ToolbarRegistry::Find(QStringLiteral("sticker"))->Icon, 16));
     e.BtnQuickSave =
         IconButton("BtnQuickSave", QStringLiteral("快速保存"),
                    StrokeIcon(QStringLiteral(

@@ -22,6 +22,7 @@ class Slider;
 class SpotlightOptionsControl;
 class StrokeThicknessControl;
 class StyledButton;
+class StyledCheckBox;
 class StyledPath;
 class TextBlock;
 } // namespace Ostrane::Controls
@@ -47,7 +48,7 @@ struct CaptureOverlayElements
     Controls::StyledButton* BtnStrokeColor = nullptr;
     Controls::ContinuousBorder* StrokeColorSwatch = nullptr;
     Controls::TextBlock* TxtCaptureStroke = nullptr;
-    Controls::StyledButton* ChkCaptureShadow = nullptr;
+    Controls::StyledCheckBox* ChkCaptureShadow = nullptr;
     QWidget* ValueFineLayer = nullptr;
     QList<Controls::TextBlock*> FineSteps; // FineM2, FineM1, FineCur, FineP1, FineP2
     Controls::SpotlightRadiusPill* SpotlightRadiusPillHost = nullptr;

@@ -30,6 +30,7 @@
 #include "windows/capture/CaptureOverlayLayout.h"
 #include "windows/capture/OverlayClock.h"
 #include "windows/capture/OverlayPlacement.h"
+#include "windows/recording/RecordOptionsControl.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -218,6 +219,8 @@ void CaptureToolOptions::ShowToolOptions(const std::optional<QString>& key)
         m_counterOptions->CloseStylePopup();
     if (!Is(key, "Watermark") && m_watermarkOptions)
         m_watermarkOptions->ClosePopups();
+    if (!Is(key, "Record") && m_recordOptions)
+        m_recordOptions->ClosePopups();
 
     const bool bar = HasToolOptions(key) && m_host.ActionBarVisible && m_host.ActionBarVisible();
     if (bar && m_host.CollapseToolbarGroup)
@@ -263,6 +266,7 @@ void CaptureToolOptions::ShowToolOptions(const std::optional<QString>& key)
         WatermarkOptions();
         show({e.WatermarkOptionsPanel, e.CommonColorPanel});
     } else if (Is(key, "Record")) {
+        InitializeRecordOptions();
         show({e.RecordOptionsPanel});
     }
     if (!clearTip.isEmpty())
@@ -613,6 +617,39 @@ Controls::WatermarkOptionsControl* CaptureToolOptions::WatermarkOptions()
     connect(options, &Controls::WatermarkOptionsControl::Changed, this, [this] { Raise(&Events::WatermarkChanged); });
     m_watermarkOptions = options;
     return options;
+}
+
+RecordOptionsControl* CaptureToolOptions::RecordOptions()
+{
+    if (m_recordOptions)
+        return m_recordOptions;
+    const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureWindow.CreateRecordOptions"));
+    auto* options = new RecordOptionsControl(m_e.RecordOptionsHost);
+    options->setObjectName(QStringLiteral("RecordOptions"));
+    m_e.RecordOptionsHost->layout()->addWidget(options);
+    connect(options, &RecordOptionsControl::StartRequested, this, [this] { Raise(&Events::RecordStartRequested); });
+    m_recordOptions = options;
+    return options;
+}
+
+RecordOptionsControl* CaptureToolOptions::ExistingRecordOptions() const
+{
+    return m_recordOptions;
+}
+
+void CaptureToolOptions::InitializeRecordOptions()
+{
+    RecordOptionsControl* options = RecordOptions();
+    if (m_recordOptionsInitialized)
+        return;
+    options->ApplyDefaults();
+    m_recordOptionsInitialized = true;
+}
+
+Core::RecordingOptions CaptureToolOptions::BuildRecordOptions()
+{
+    InitializeRecordOptions();
+    return m_recordOptions->BuildOptions();
 }
 
 void CaptureToolOptions::OnShapeKindClick()

@@ -2,6 +2,7 @@
 
 #include "core/capture/annotations/AnnotationEnums.h"
 #include "core/capture/annotations/BrushProfile.h"
+#include "core/recording/RecordingOptions.h"
 #include "services/capture/CaptureOverlay.h"
 
 #include <QObject>
@@ -29,6 +30,7 @@ namespace Ostrane::Windows {
 
 struct CaptureOverlayElements;
 class OverlayClock;
+class RecordOptionsControl;
 
 // The overlay's tool options: which panels the active tool shows, the
 // parameters of every tool with the getters the session reads, the sync
@@ -136,8 +138,13 @@ public:
     // Created on first use into their hosts.
     Controls::CounterOptionsControl* CounterOptions();
     Controls::WatermarkOptionsControl* WatermarkOptions();
+    RecordOptionsControl* RecordOptions();
     Controls::CounterOptionsControl* ExistingCounterOptions() const;
     Controls::WatermarkOptionsControl* ExistingWatermarkOptions() const;
+    RecordOptionsControl* ExistingRecordOptions() const;
+    // The record options' defaults are applied once, before their first use.
+    Core::RecordingOptions BuildRecordOptions();
+    bool RecordOptionsInitialized() const { return m_recordOptionsInitialized; }
     Controls::ArrowHeadStyleMenu* ArrowStyleMenu() const { return m_arrowMenu.get(); }
 
     // Brush drop-downs.
@@ -178,6 +185,7 @@ private:
     void OnBrushLineStyleItem(Core::Capture::Annotations::AnnotationLineStyle style);
     void OnMosaicManualClick();
     void OnMosaicAutoClick();
+    void InitializeRecordOptions();
 
     CaptureOverlayElements& m_e;
     Host m_host;
@@ -186,6 +194,8 @@ private:
     std::unique_ptr<Controls::ArrowHeadStyleMenu> m_arrowMenu;
     QPointer<Controls::CounterOptionsControl> m_counterOptions;
     QPointer<Controls::WatermarkOptionsControl> m_watermarkOptions;
+    QPointer<RecordOptionsControl> m_recordOptions;
+    bool m_recordOptionsInitialized = false;
 
     QRgb m_color = 0xFF3388FF;
     Core::Capture::Annotations::AnnotationLineStyle m_brushLineStyle =

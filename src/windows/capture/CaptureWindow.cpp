@@ -1596,6 +1596,11 @@ bool CaptureWindow::TryStartRecordByKeyboard()
     return m_chrome->TryStartRecordByKeyboard();
 }
 
+Core::RecordingOptions CaptureWindow::BuildRecordOptions()
+{
+    return m_chrome->Options().BuildRecordOptions();
+}
+
 bool CaptureWindow::TryCancelRecordByKeyboard()
 {
     return m_chrome->TryCancelRecordByKeyboard();

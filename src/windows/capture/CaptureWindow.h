@@ -111,6 +111,7 @@ public:
     bool RequestLongScroll() override;
     bool TryStartRecordByKeyboard() override;
     bool TryCancelRecordByKeyboard() override;
+    Core::RecordingOptions BuildRecordOptions() override;
     void PrepareForLongScrollTransition() override;
     void SetUndoEnabled(bool enabled) override;
     bool IsUndoEnabled() const;

@@ -259,7 +259,7 @@ StickerTranslateController::TranslatePictureAsync(QImage source, Core::Translati
         const ShellCut cut = co_await cutting;
         const auto service = std::make_shared<Core::TranslationService>(config);
         QFuture<Core::ImageTranslationResult> pending =
-            Services::TranslationFlow::TranslateImageAsync(cut.Png, service);
+            Services::TranslationFlow::TranslateImageAsync(service, cut.Png);
         QFuture<void> answered(pending);
         co_await answered;
         // A provider that ends without an answer failed.
@@ -315,32 +315,12 @@ void StickerTranslateController::ApplyOutcome(Outcome outcome)
 void StickerTranslateController::StartRecognizeAndTranslate()
 {
     Toast(QStringLiteral("识别中…"));
-    const QRect anchor = GetScreenRect();
     const QPointer<StickerWindow> self(&m_sticker);
-    Services::TranslationFlow::RunOcrAsync(m_sticker.Image())
-        .then(&m_sticker,
-              [this, self, anchor](const Services::TranslationFlow::Recognition& recognition) {
-                  if (!self)
-                      return;
-                  EndTranslate();
-                  if (self->IsClosingOrClosed())
-                      return;
-                  if (!recognition.Message.isEmpty()) {
-                      Toast(recognition.Message);
-                      return;
-                  }
-                  const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Load();
-                  if (!settings->ToTranslationConfig().IsValid()) {
-                      Toast(QStringLiteral("请在设置中启用 bilibili-index，或配置所选翻译服务的密钥"));
-                      return;
-                  }
-                  TranslateMiniWindow::ShowForText(recognition.Text, *settings, anchor);
-              })
-        .onFailed(&m_sticker, [this, self](const std::exception& exception) {
-            if (!self)
-                return;
-            EndTranslate();
-            Toast(QStringLiteral("识别失败：") + QString::fromUtf8(exception.what()));
+    // The flow tells the user itself what became of the picture.
+    Services::TranslationFlow::RunOcrAndDispatchAsync(m_sticker.Image(), Core::AppSettings::Load(), GetScreenRect())
+        .then(&m_sticker, [this, self] {
+            if (self)
+                EndTranslate();
         });
 }
 

@@ -1,25 +1,60 @@
 #include "windows/translation/TranslateMiniWindow.h"
 
 #include "base/logging/AppLogger.h"
-#include "base/util/Numeric.h"
+#include "base/util/OperationCanceledError.h"
+#include "controls/ContinuousBorder.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
+#include "controls/TextBlock.h"
+#include "core/statistics/UsageStatistics.h"
+#include "core/translation/LanguageDetector.h"
+#include "core/translation/TranslationLanguage.h"
 #include "core/translation/TranslationService.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/native/NativeMethods.h"
+#include "platform/windows/WindowHelper.h"
+#include "services/translation/MiniWindowPlacement.h"
+#include "services/translation/TranslationFlow.h"
+#include "themes/ThemeResolver.h"
+#include "themes/WorkspaceMenus.h"
+#include "themes/WorkspaceToolTips.h"
+#include "windows/translation/TranslationResultWindow.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPointer>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPromise>
+#include <QPropertyAnimation>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace Ostrane::Windows {
 
+using Controls::ContinuousBorder;
+using Controls::StyleClasses;
+using Controls::TextBlock;
 using Core::AppLogger;
+using Core::TextTranslationResult;
+using Core::TranslationLanguage;
+using Core::TranslationSourceSpan;
+using Platform::NativeHandle;
 
 namespace {
+
+const QString Waiting = QStringLiteral("等待翻译…");
+const QString NotTranslated = QStringLiteral("尚未翻译");
+const QString TargetLabel = QStringLiteral("译文");
+const QString SourceLabel = QStringLiteral("原文");
 
 QPointer<TranslateMiniWindow>& OpenPopup()
 {
@@ -27,63 +62,118 @@ QPointer<TranslateMiniWindow>& OpenPopup()
     return popup;
 }
 
-int Px(double value)
+double ScaleOf(const QScreen* screen)
 {
-    return Core::SaturatingRoundToInt(value);
+    return screen && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
 }
 
-// The screen whose bounds hold the point, else the nearest by centre.
-QScreen* PickScreen(const QPoint& point)
+// The screen in physical pixels, as the placement reads it.
+Services::PlacementScreen Physical(const QScreen* screen)
 {
-    QScreen* nearest = nullptr;
-    qint64 best = 0;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect b = screen->geometry();
-        if (point.x() >= b.x() && point.x() <= b.x() + b.width() && point.y() >= b.y() &&
-            point.y() <= b.y() + b.height())
-            return screen;
-        const qint64 dx = b.x() + b.width() / 2 - point.x(), dy = b.y() + b.height() / 2 - point.y();
-        if (!nearest || dx * dx + dy * dy < best) {
-            nearest = screen;
-            best = dx * dx + dy * dy;
-        }
-    }
-    return nearest ? nearest : QGuiApplication::primaryScreen();
+    const double scale = ScaleOf(screen);
+    const auto px = [scale](const QRect& r) {
+        return QRect((QPointF(r.topLeft()) * scale).toPoint(), (QSizeF(r.size()) * scale).toSize());
+    };
+    return {px(screen->geometry()), px(screen->availableGeometry()), screen->devicePixelRatio()};
 }
 
 } // namespace
 
 TranslateMiniWindow::TranslateMiniWindow()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , m_target(new QLabel(this))
-    , m_source(new QLabel(this))
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TranslateMiniWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    for (QLabel* label : {m_target, m_source}) {
-        label->setWordWrap(true);
-        label->setTextFormat(Qt::PlainText);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
-    m_source->setForegroundRole(QPalette::PlaceholderText);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->addWidget(m_target);
-    layout->addWidget(m_source);
-    setFixedWidth(444);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(QStringLiteral("翻译"));
+    QFont base = font();
+    base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
+    base.setPixelSize(14);
+    setFont(base);
+    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::WorkspaceMenus::IncludeInto(this);
+    Themes::WorkspaceToolTips::IncludeInto(this);
+    BuildLayout();
+    StyleClasses::RestyleDescendants(this);
+    setFixedWidth(WindowWidth);
+    setMaximumHeight(MaximumHeight);
+    installEventFilter(this);
+    RootBorder->installEventFilter(this);
 }
+
+TranslateMiniWindow::~TranslateMiniWindow()
+{
+    // Whatever closed the popup, its run ends with it.
+    CancelRun();
+    if (OpenPopup() == this)
+        OpenPopup() = nullptr;
+}
+
+TextBlock* TranslateMiniWindow::SelectableBlock(const QString& text, bool isSource, bool inRow)
+{
+    auto* block = new TextBlock(text);
+    block->setTextFormat(Qt::PlainText);
+    block->setWordWrap(true);
+    block->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    block->SetFontSize(isSource ? 12 : 14);
+    if (!isSource)
+        block->SetFontWeight(500);
+    block->SetForegroundResource(isSource ? QStringLiteral("OztTextMutedBrush")
+                                          : QStringLiteral("OztTextPrimaryBrush"));
+    if (inRow)
+        StyleClasses::Set(block, isSource ? QStringLiteral("miniStreamSource") : QStringLiteral("miniStreamTarget"));
+    block->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(block, &QWidget::customContextMenuRequested, this,
+            [this, block, isSource](const QPoint& at) { ShowBlockMenu(block, isSource, at); });
+    // The popup's keys act before the block's own copy.
+    block->installEventFilter(this);
+    return block;
+}
+
+void TranslateMiniWindow::ShowBlockMenu(TextBlock* block, bool isSource, const QPoint& at)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<TextBlock> owner(block);
+    menu->addAction(QStringLiteral("复制选中内容"), this, [this, owner, isSource] {
+        const QString selected = owner ? owner->selectedText() : QString();
+        if (!selected.isEmpty())
+            CopyText(selected, isSource ? SourceLabel : TargetLabel);
+        else if (owner == TxtSource)
+            CopySource();
+        else if (owner == TxtTarget)
+            CopyTarget();
+    });
+    if (isSource)
+        menu->addAction(QStringLiteral("复制完整原文"), this, &TranslateMiniWindow::CopySource);
+    else
+        menu->addAction(QStringLiteral("复制完整译文"), this, &TranslateMiniWindow::CopyTarget);
+    m_menu = menu;
+    menu->popup(block->mapToGlobal(at));
+}
+
+bool TranslateMiniWindow::IsMenuOpen() const
+{
+    return m_menu && m_menu->isVisible();
+}
+
+// ---- opening and refilling
 
 TranslateMiniWindow* TranslateMiniWindow::ShowForText(const QString& text, const Core::AppSettings& settings,
                                                       const QRect& anchor)
 {
-    TranslateMiniWindow* popup = OpenPopup();
-    if (!popup) {
-        popup = new TranslateMiniWindow;
-        OpenPopup() = popup;
+    if (TranslateMiniWindow* open = OpenPopup(); open && !open->m_closing) {
+        open->RefreshWith(text, settings, anchor);
+        return open;
     }
-    popup->RefreshWith(text, settings, anchor);
+    auto* popup = new TranslateMiniWindow;
+    OpenPopup() = popup;
+    popup->m_sourceText = text;
+    popup->TxtSource->setText(text);
+    popup->SetupCommon(settings, anchor);
+    popup->SetOpacity(0);
     popup->show();
-    popup->raise();
+    popup->activateWindow();
     return popup;
 }
 
@@ -92,14 +182,14 @@ TranslateMiniWindow* TranslateMiniWindow::Open()
     return OpenPopup();
 }
 
-QString TranslateMiniWindow::SourceText() const
+void TranslateMiniWindow::SetupCommon(const Core::AppSettings& settings, const QRect& anchor)
 {
-    return m_source->text();
-}
-
-QString TranslateMiniWindow::TargetText() const
-{
-    return m_target->text();
+    m_settings = settings;
+    m_anchor = anchor;
+    m_config = settings.ToTranslationConfig();
+    m_engineName = Services::TranslationFlow::GetEngineName(m_config);
+    ApplyLanguagePair();
+    UpdateEngineBadge();
 }
 
 void TranslateMiniWindow::RefreshWith(const QString& text, const Core::AppSettings& settings, const QRect& anchor)
@@ -107,118 +197,553 @@ void TranslateMiniWindow::RefreshWith(const QString& text, const Core::AppSettin
     m_anchor = anchor;
     QPoint cursor;
     m_cursor = Platform::NativeMethods::GetCursorPos(cursor) ? std::optional(cursor) : std::nullopt;
-    m_config = settings.ToTranslationConfig();
-    m_positionMode = settings.TranslateMiniWindowPosition;
-    m_autoClose = settings.TranslateMiniWindowAutoClose;
-    m_autoCopy = settings.TranslateMiniWindowAutoCopy;
-    m_source->setText(text);
-    m_target->clear();
-    adjustSize();
+    SetupCommon(settings, anchor);
+    m_sourceText = text;
+    m_targetText.clear();
+    m_result.reset();
+    m_retryCount = 0;
+    TxtSource->setText(text);
+    ApplyLanguagePair();
+    SetOpacity(0);
+    QTimer::singleShot(60, this, [this] {
+        if (!m_closing)
+            SetOpacity(1);
+    });
     PositionNearAnchor();
     StartTranslation();
 }
 
-QPoint TranslateMiniWindow::CardPosition(const QString& mode, const std::optional<QPoint>& cursor, const QRect& anchor,
-                                         const QRect& work, const QSize& card, double scale)
+void TranslateMiniWindow::showEvent(QShowEvent* event)
 {
-    const int gap = Px(12 * scale);
-    int x = 0, y = 0;
-    const QString normalized = Core::AppSettings::NormalizeTranslateMiniWindowPosition(mode);
-    if (normalized == u"CenterScreen" || normalized == u"BottomCenter") {
-        x = work.x() + std::max(0, (work.width() - card.width()) / 2);
-        y = normalized == u"CenterScreen" ? work.y() + std::max(0, (work.height() - card.height()) / 2)
-                                          : work.y() + std::max(0, work.height() - card.height() - Px(32 * scale));
-    } else if (cursor) {
-        x = cursor->x() + gap + card.width() > work.x() + work.width() ? cursor->x() - card.width() - gap
-                                                                       : cursor->x() + gap;
-        y = cursor->y() + gap + card.height() > work.y() + work.height() ? cursor->y() - card.height() - gap
-                                                                         : cursor->y() + gap;
-    } else {
-        x = anchor.x();
-        y = anchor.y() + anchor.height() + gap + card.height() > work.y() + work.height()
-                ? anchor.y() - card.height() - gap
-                : anchor.y() + anchor.height() + gap;
-    }
-    x = std::clamp(x, work.x() + gap, std::max(work.x() + gap, work.x() + work.width() - gap - card.width()));
-    y = std::clamp(y, work.y() + gap, std::max(work.y() + gap, work.y() + work.height() - gap - card.height()));
-    return {x, y};
+    QWidget::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    if (!Platform::WindowHelper::HideFromTaskSwitchers(NativeHandle(winId())))
+        AppLogger::Warn(QStringLiteral("TranslateMiniWindow 未能隐藏任务栏项"));
+    OnOpened();
 }
+
+void TranslateMiniWindow::OnOpened()
+{
+    FitHeight();
+    PositionNearAnchor();
+    SetOpacity(1);
+    StartTranslation();
+}
+
+void TranslateMiniWindow::ApplyLanguagePair()
+{
+    const Core::ResolvedLanguages pair = Core::LanguageDetector::ResolveLanguages(
+        m_sourceText, m_config.SourceLanguage, m_config.TargetLanguage, m_config.SecondaryTargetLanguage);
+    m_fromLanguage = pair.From;
+    m_toLanguage = pair.To;
+    const bool detected = m_config.SourceLanguage == u"auto" && pair.DetectedLanguage != u"auto";
+    TxtSourceLang->setText(detected ? TranslationLanguage::GetDetectedLanguageDisplayName(pair.DetectedLanguage) +
+                                          QStringLiteral("（检测）")
+                                    : TranslationLanguage::GetDisplayName(m_config.SourceLanguage));
+    TxtTargetLang->setText(TranslationLanguage::GetDisplayName(m_toLanguage));
+}
+
+void TranslateMiniWindow::UpdateEngineBadge()
+{
+    const bool shown = !m_engineName.isEmpty();
+    EngineSep->setVisible(shown);
+    TxtEngine->setVisible(shown);
+    TxtEngine->setText(m_engineName);
+}
+
+// ---- placement
 
 void TranslateMiniWindow::PositionNearAnchor()
 {
-    const QPoint reference =
-        m_cursor.value_or(QPoint(m_anchor.x() + m_anchor.width() / 2, m_anchor.y() + m_anchor.height() / 2));
-    QScreen* screen = PickScreen(reference);
-    const QRect work = !screen                                 ? QRect(0, 0, 1920, 1080)
-                       : screen->availableGeometry().isEmpty() ? screen->geometry()
-                                                               : screen->availableGeometry();
-    const double scale = screen && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
-    // Qt places top-level windows in device-independent pixels.
-    const QSize card(Px(width() * scale), Px(height() * scale));
-    const QRect workPx(Px(work.x() * scale), Px(work.y() * scale), Px(work.width() * scale), Px(work.height() * scale));
-    const QPoint at = CardPosition(m_positionMode, m_cursor, m_anchor, workPx, card, scale);
-    move((QPointF(at) / scale).toPoint());
+    try {
+        if (!m_cursor) {
+            QPoint cursor;
+            if (Platform::NativeMethods::GetCursorPos(cursor))
+                m_cursor = cursor;
+        }
+        Services::MiniWindowPlacementInput input;
+        for (const QScreen* screen : QGuiApplication::screens())
+            input.Screens.append(Physical(screen));
+        if (const QScreen* primary = QGuiApplication::primaryScreen())
+            input.Primary = Physical(primary);
+        input.WindowScale = devicePixelRatioF();
+        input.Cursor = m_cursor;
+        input.Anchor = m_anchor;
+        input.WindowSize = size();
+        input.Mode = m_settings.TranslateMiniWindowPosition;
+        const QPoint at = Services::MiniWindowPlacement::WindowPosition(input);
+        const QPoint reference = m_cursor.value_or(m_anchor.center());
+        const auto chosen = Services::MiniWindowPlacement::PickScreen(input.Screens, input.Primary, reference);
+        const double scale = chosen && chosen->Scale > 0 ? chosen->Scale : 1.0;
+        move((QPointF(at) / scale).toPoint());
+        // Logical positions cannot hold every physical pixel at fractional scales.
+        if (isVisible())
+            Platform::NativeMethods::SetWindowPos(NativeHandle(winId()), 0, at.x(), at.y(), 0, 0,
+                                                  Platform::NativeMethods::SwpNoSize |
+                                                      Platform::NativeMethods::SwpNoZOrder |
+                                                      Platform::NativeMethods::SwpNoActivate);
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("TranslateMiniWindow.PositionNearAnchor 定位异常：") +
+                        QString::fromUtf8(exception.what()));
+    }
 }
+
+void TranslateMiniWindow::FitHeight()
+{
+    QLayout* outer = layout();
+    outer->activate();
+    const int wanted =
+        outer->hasHeightForWidth() ? outer->totalHeightForWidth(WindowWidth) : outer->sizeHint().height();
+    const int height = std::clamp(wanted, 1, MaximumHeight);
+    if (height != this->height())
+        resize(WindowWidth, height);
+}
+
+void TranslateMiniWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_movedByUser && m_opened)
+        PositionNearAnchor();
+}
+
+// ---- runs
 
 void TranslateMiniWindow::StartTranslation()
 {
-    const quint64 run = ++m_run;
-    const Core::TranslationConfig& config = m_config;
-    if (!config.IsValid()) {
-        m_target->setText(QStringLiteral("翻译失败 · 未配置翻译服务密钥，请在设置中配置"));
-        emit TranslationFinished();
+    if (!m_config.IsValid()) {
+        if (m_run)
+            m_run->request_stop();
+        ShowError(QStringLiteral("CONFIG_ERROR"), QStringLiteral("未配置翻译服务密钥，请在设置中配置"));
         return;
     }
-    m_target->setText(QStringLiteral("翻译中…"));
-    const auto service = std::make_shared<Core::TranslationService>(config);
-    const QString text = m_source->text();
-    const QPointer<TranslateMiniWindow> self(this);
-    const bool autoCopy = m_autoCopy;
-    service->TranslateTextAsync(text, std::stop_token())
-        .then(this,
-              [self, service, run, autoCopy](const Core::TextTranslationResult& result) {
-                  if (!self || self->m_run != run)
-                      return;
-                  if (!result.Success) {
-                      const QString message =
-                          result.ErrorMessage.isEmpty() ? QStringLiteral("翻译失败") : result.ErrorMessage;
-                      self->m_target->setText(QStringLiteral("翻译失败 · ") + message);
-                      // The service's message may quote the text: only the code is logged.
-                      AppLogger::Warn(QStringLiteral("[翻译] 迷你窗翻译失败 错误码=") +
-                                      (result.ErrorCode.isEmpty() ? QStringLiteral("-") : result.ErrorCode));
-                  } else {
-                      self->m_target->setText(result.Text);
-                      if (autoCopy && !result.Text.isEmpty())
-                          Core::ClipboardService::SetText(result.Text);
-                  }
-                  self->adjustSize();
-                  self->PositionNearAnchor();
-                  emit self->TranslationFinished();
-              })
-        .onFailed(this, [self, run](const std::exception& exception) {
-            if (!self || self->m_run != run)
-                return;
-            AppLogger::Error(QStringLiteral("TranslateMiniWindow 翻译异常"), exception);
-            self->m_target->setText(QStringLiteral("翻译失败 · ") + QString::fromUtf8(exception.what()));
-            emit self->TranslationFinished();
-        });
+    CancelRun();
+    m_run.emplace();
+    TxtSource->setText(m_sourceText);
+    m_streamMode = m_settings.TranslateStreamEnabled;
+    auto service = std::make_shared<Core::TranslationService>(m_config);
+    const bool free = service->Provider() && service->Provider()->Kind() == Core::TranslationProvider::BilibiliIndex;
+    if (!m_streamMode)
+        m_spans.clear();
+    else if (free)
+        m_spans = Core::TranslationService::SplitSentences(m_sourceText);
+    else
+        m_spans = {TranslationSourceSpan{0, int(m_sourceText.size())}};
+    m_streaming = true;
+    m_targetText.clear();
+    m_result.reset();
+    m_rowsDone = 0;
+    QStringList sources;
+    for (const TranslationSourceSpan& span : std::as_const(m_spans))
+        sources.append(m_sourceText.mid(span.Start, span.Length));
+    PrepareStreamRows(sources);
+    SetLoading();
+    TranslateAsync(QPointer<TranslateMiniWindow>(this), std::move(service), m_sourceText, m_fromLanguage, m_toLanguage,
+                   m_streamMode, *m_run);
 }
 
-void TranslateMiniWindow::keyPressEvent(QKeyEvent* event)
+QCoro::Task<void> TranslateMiniWindow::TranslateAsync(QPointer<TranslateMiniWindow> self,
+                                                      std::shared_ptr<Core::TranslationService> service, QString text,
+                                                      QString from, QString to, bool streamMode, std::stop_source run)
+{
+    const std::stop_token cancel = run.get_token();
+    Core::IFreeTranslationProvider::PartialCallback onPartial;
+    if (streamMode) {
+        // Each snapshot is shown on the UI thread before the service reads on.
+        onPartial = [self, cancel](const TextTranslationResult& partial) {
+            auto shown = std::make_shared<QPromise<void>>();
+            shown->start();
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, cancel, partial, shown] {
+                    if (self && !cancel.stop_requested() && !self->m_closing)
+                        self->ShowDocumentStream(partial);
+                    shown->finish();
+                },
+                Qt::QueuedConnection);
+            return shown->future();
+        };
+    }
+    try {
+        QElapsedTimer stopwatch;
+        stopwatch.start();
+        const QFuture<TextTranslationResult> answer =
+            service->TranslateDocumentAsync(text, from, to, std::move(onPartial), cancel);
+        // Rethrows the error the service ended with.
+        co_await QFuture<void>(answer);
+        if (answer.resultCount() == 0)
+            throw Core::OperationCanceledError();
+        if (self)
+            self->ApplyResult(answer.result(), double(stopwatch.nsecsElapsed()) / 1e9, cancel);
+    } catch (const Core::OperationCanceledError&) {
+        // Whoever cancelled owns the popup's state.
+    } catch (const std::exception& exception) {
+        AppLogger::Error(QStringLiteral("TranslateMiniWindow 翻译异常"), exception);
+        if (self)
+            self->ApplyException(QString::fromUtf8(exception.what()), cancel);
+    }
+}
+
+void TranslateMiniWindow::ApplyResult(const TextTranslationResult& result, double seconds, const std::stop_token& run)
+{
+    if (run.stop_requested() || m_closing)
+        return;
+    m_streaming = false;
+    BtnOpenEditor->setEnabled(true);
+    if (result.Success) {
+        Core::UsageStatistics::RecordTranslate();
+        m_targetText = result.Text.isNull() ? QStringLiteral("") : result.Text;
+        m_detectedLanguage = result.DetectedLanguage;
+        m_result = Core::TranslationResult::Ok(m_sourceText, m_targetText, m_fromLanguage, m_toLanguage,
+                                               m_detectedLanguage, m_engineName, seconds, result.Pairs);
+        if (m_streamMode)
+            ShowDocumentStream(result);
+        ShowResult();
+    } else {
+        m_targetText = m_streamText;
+        const QString code = result.ErrorCode.isEmpty() ? QStringLiteral("ERROR") : result.ErrorCode;
+        const QString message = result.ErrorMessage.isEmpty() ? QStringLiteral("翻译失败") : result.ErrorMessage;
+        m_result =
+            Core::TranslationResult::Fail(m_sourceText, m_fromLanguage, m_toLanguage, m_engineName, code, message);
+        m_result->TranslatedText = m_targetText;
+        ShowError(code, message);
+    }
+    emit TranslationFinished();
+}
+
+void TranslateMiniWindow::ApplyException(const QString& message, const std::stop_token& run)
+{
+    if (run.stop_requested() || m_closing)
+        return;
+    m_result = Core::TranslationResult::Fail(m_sourceText, m_fromLanguage, m_toLanguage, m_engineName,
+                                             QStringLiteral("EXCEPTION"), message);
+    m_result->TranslatedText = m_streamText;
+    ShowError(QStringLiteral("EXCEPTION"), message);
+    emit TranslationFinished();
+}
+
+void TranslateMiniWindow::CancelRun()
+{
+    if (m_run) {
+        m_run->request_stop();
+        m_run.reset();
+    }
+}
+
+void TranslateMiniWindow::PrepareStreamRows(const QStringList& sources)
+{
+    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    StreamScroll->verticalScrollBar()->setValue(0);
+    m_targetRows.clear();
+    m_rowBlocks.clear();
+    m_streamText.clear();
+    for (const QString& source : sources) {
+        auto* row = new QWidget;
+        auto* stack = new QVBoxLayout(row);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        TextBlock* sourceBlock = SelectableBlock(source, true, true);
+        TextBlock* targetBlock = SelectableBlock(Waiting, false, true);
+        stack->addWidget(sourceBlock);
+        stack->addWidget(targetBlock);
+        m_rowsLayout->addWidget(row);
+        m_targetRows.append(targetBlock);
+        m_rowBlocks.append({sourceBlock, targetBlock});
+    }
+    StyleClasses::RestyleDescendants(StreamPairs);
+}
+
+void TranslateMiniWindow::ShowDocumentStream(const TextTranslationResult& partial)
+{
+    const QString translation = partial.Text;
+    if (!partial.Pairs.isEmpty()) {
+        const bool known = std::ranges::all_of(partial.Pairs, [this](const Core::TranslationTextPair& pair) {
+            return m_spans.contains(TranslationSourceSpan{pair.SourceStart, pair.SourceLength});
+        });
+        if (!known) {
+            m_spans.clear();
+            QStringList sources;
+            for (const Core::TranslationTextPair& pair : partial.Pairs) {
+                m_spans.append({pair.SourceStart, pair.SourceLength});
+                sources.append(m_sourceText.mid(pair.SourceStart, pair.SourceLength));
+            }
+            PrepareStreamRows(sources);
+        }
+        for (const Core::TranslationTextPair& pair : partial.Pairs) {
+            const auto row = std::ranges::find_if(
+                m_spans, [&](const TranslationSourceSpan& span) { return span.Start == pair.SourceStart; });
+            if (row != m_spans.end())
+                m_targetRows.at(row - m_spans.begin())->setText(translation.mid(pair.TargetStart, pair.TargetLength));
+        }
+        m_rowsDone = int(partial.Pairs.size());
+    } else if (!m_targetRows.isEmpty()) {
+        m_targetRows.constFirst()->setText(translation);
+        m_rowsDone = 1;
+    }
+    m_streamText = translation;
+    UpdateFooter();
+    FitHeight();
+}
+
+// ---- views
+
+void TranslateMiniWindow::SetLoading()
+{
+    StreamScroll->setMaximumHeight(StreamMaxHeight);
+    SkeletonPanel->setVisible(!m_streamMode);
+    StreamScroll->setVisible(m_streamMode);
+    SourceDivider->setVisible(!m_streamMode);
+    TxtSource->setVisible(!m_streamMode);
+    BtnOpenEditor->setEnabled(!m_streamMode);
+    TxtTarget->hide();
+    ErrorPanel->hide();
+    m_copied = false;
+    m_copiedLabel = TargetLabel;
+    UpdateFooter();
+    FitHeight();
+}
+
+void TranslateMiniWindow::ShowResult()
+{
+    SkeletonPanel->hide();
+    ErrorPanel->hide();
+    TxtTarget->setVisible(!m_streamMode);
+    TxtTarget->setText(m_targetText);
+    if (m_settings.TranslateMiniWindowAutoCopy && !m_targetText.isEmpty()) {
+        Core::ClipboardService::SetText(m_targetText);
+        m_copied = true;
+    }
+    UpdateFooter();
+    if (!m_detectedLanguage.isEmpty() && m_config.SourceLanguage == u"auto")
+        TxtSourceLang->setText(TranslationLanguage::GetDisplayName(m_detectedLanguage) + QStringLiteral("（检测）"));
+    TxtTargetLang->setText(TranslationLanguage::GetDisplayName(m_toLanguage));
+    FitHeight();
+}
+
+void TranslateMiniWindow::ShowError(const QString& code, const QString& message)
+{
+    m_streaming = false;
+    BtnOpenEditor->setEnabled(true);
+    if (m_streamMode) {
+        StreamScroll->setMaximumHeight(StreamFailedMaxHeight);
+        m_targetText = m_streamText;
+        for (int row = m_rowsDone; row < m_targetRows.size(); ++row)
+            m_targetRows.at(row)->setText(NotTranslated);
+    }
+    SkeletonPanel->hide();
+    TxtTarget->hide();
+    ErrorPanel->show();
+    const QString text = m_retryCount > 0 ? QStringLiteral("第 %1 次重试仍失败 · ").arg(m_retryCount) + message
+                                          : QStringLiteral("翻译失败 · ") + message;
+    if (m_streamMode) {
+        // Two lines at most; the whole message stays in the tooltip.
+        const QFontMetrics metrics(TxtError->font());
+        TxtError->setMaximumHeight(2 * metrics.lineSpacing());
+        TxtError->setToolTip(message);
+    } else {
+        TxtError->setMaximumHeight(QWIDGETSIZE_MAX);
+        TxtError->setToolTip({});
+    }
+    TxtError->setText(text);
+    m_copied = false;
+    UpdateFooter();
+    AppLogger::Warn(QStringLiteral("TranslateMiniWindow 翻译失败 [") + code + QStringLiteral("]：") + message);
+    FitHeight();
+}
+
+void TranslateMiniWindow::UpdateFooter()
+{
+    const QString hint = (m_settings.TranslateMiniWindowAutoClose ? QStringLiteral("点击别处自动关闭 · ") : QString()) +
+                         QStringLiteral("双击打开编辑窗");
+    if (m_streamMode && m_streaming)
+        TxtFooter->setText(QStringLiteral("翻译中 · %1/%2 段").arg(m_rowsDone).arg(m_targetRows.size()));
+    else if (m_copied)
+        TxtFooter->setText(m_copiedLabel + QStringLiteral("已复制 · ") + hint);
+    else
+        TxtFooter->setText(hint);
+    IconFooter->setVisible(m_copied);
+}
+
+// ---- copying and keys
+
+void TranslateMiniWindow::CopyText(const QString& text, const QString& label)
+{
+    Core::ClipboardService::SetText(text);
+    m_copiedLabel = label;
+    m_copied = true;
+    UpdateFooter();
+}
+
+void TranslateMiniWindow::CopyTarget()
+{
+    if (m_streamMode && m_streaming)
+        m_targetText = m_streamText;
+    if (!m_targetText.isEmpty())
+        CopyText(m_targetText, TargetLabel);
+}
+
+void TranslateMiniWindow::CopySource()
+{
+    if (!m_sourceText.isEmpty())
+        CopyText(m_sourceText, SourceLabel);
+}
+
+bool TranslateMiniWindow::OnKey(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
+        FadeOutAndClose();
+        return true;
     }
-    QWidget::keyPressEvent(event);
+    if (event->key() != Qt::Key_C || !event->modifiers().testFlag(Qt::ControlModifier))
+        return false;
+    if (event->modifiers().testFlag(Qt::ShiftModifier))
+        CopySource();
+    else if (const QString source = TxtSource->selectedText(); !source.isEmpty())
+        CopyText(source, SourceLabel);
+    else if (const QString target = TxtTarget->selectedText(); !target.isEmpty())
+        CopyText(target, TargetLabel);
+    else
+        CopyTarget();
+    return true;
+}
+
+// ---- events
+
+bool TranslateMiniWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool ours =
+            key->key() == Qt::Key_Escape || (key->key() == Qt::Key_C && key->modifiers().testFlag(Qt::ControlModifier));
+        if (!ours)
+            break;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return OnKey(key);
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (watched != RootBorder)
+            break;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            OpenEditor();
+            return true;
+        }
+        if (windowHandle() && windowHandle()->startSystemMove())
+            m_movedByUser = true;
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TranslateMiniWindow::event(QEvent* event)
 {
-    // Clicking elsewhere closes the popup when the setting asks for it.
-    if (event->type() == QEvent::WindowDeactivate && m_autoClose)
-        close();
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        m_wasActivated = true;
+        break;
+    case QEvent::WindowDeactivate:
+        OnDeactivated();
+        break;
+    case QEvent::Enter:
+        m_pointerInside = true;
+        break;
+    case QEvent::Leave:
+        m_pointerInside = false;
+        break;
+    default:
+        break;
+    }
     return QWidget::event(event);
+}
+
+void TranslateMiniWindow::OnDeactivated()
+{
+    if (!m_settings.TranslateMiniWindowAutoClose || m_closing || !m_wasActivated)
+        return;
+    QTimer::singleShot(DeactivationCheckMs, this, [this] {
+        if (m_settings.TranslateMiniWindowAutoClose && !m_closing && !IsPointerInside() && !isActiveWindow() &&
+            !IsMenuOpen())
+            FadeOutAndClose();
+        emit DeactivationChecked();
+    });
+}
+
+bool TranslateMiniWindow::IsPointerInside() const
+{
+    // The window manager's grabs around a focus change send crossing events
+    // of their own: the server's pointer and rectangle decide when readable.
+    QPoint cursor;
+    QRect window;
+    if (Platform::NativeMethods::GetCursorPos(cursor) &&
+        Platform::NativeMethods::GetWindowRect(NativeHandle(winId()), window))
+        return window.contains(cursor);
+    return m_pointerInside;
+}
+
+void TranslateMiniWindow::SetOpacity(double opacity)
+{
+    if (!Platform::WindowHelper::HasCompositor() || !isVisible()) {
+        setWindowOpacity(opacity);
+        return;
+    }
+    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(FadeMs);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setEndValue(opacity);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TranslateMiniWindow::FadeOutAndClose()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    CancelRun();
+    SetOpacity(0);
+    QTimer::singleShot(CloseDelayMs, this, &QWidget::close);
+}
+
+void TranslateMiniWindow::OpenEditor()
+{
+    if (m_closing || (m_streamMode && m_streaming))
+        return;
+    Core::TranslationResult result = m_result.value_or(Core::TranslationResult{});
+    if (!m_result) {
+        result.SourceText = m_sourceText;
+        result.TranslatedText = m_targetText;
+        result.From = m_config.SourceLanguage;
+        result.To = m_config.TargetLanguage;
+        result.DetectedLanguage = m_detectedLanguage;
+        result.Provider = m_engineName;
+    }
+    m_closing = true;
+    CancelRun();
+    TranslationResultWindow* editor = TranslationResultWindow::FromResult(result, m_settings);
+    editor->show();
+    editor->activateWindow();
+    Platform::NativeMethods::SetForegroundWindow(NativeHandle(editor->winId()));
+    close();
+}
+
+void TranslateMiniWindow::OnRetryClick()
+{
+    ++m_retryCount;
+    StartTranslation();
 }
 
 } // namespace Ostrane::Windows

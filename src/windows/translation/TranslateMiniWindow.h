@@ -1,61 +1,182 @@
 #pragma once
 
 #include "core/settings/AppSettings.h"
+#include "core/translation/TranslationConfig.h"
+#include "core/translation/TranslationResults.h"
 
+#include <QCoroTask>
+#include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+#include <stop_token>
 
-class QLabel;
+class QMenu;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace Ostrane::Core {
+class TranslationService;
+}
+
+namespace Ostrane::Controls {
+class ContinuousBorder;
+class StyledButton;
+class StyledPath;
+class TextBlock;
+} // namespace Ostrane::Controls
 
 namespace Ostrane::Windows {
 
-// The small translation popup that opens beside the pointer (or the anchor)
-// for recognised text: the translation above its source text. One popup
-// at a time; a new request refills the open one. UI thread.
+// The small translation popup beside the pointer (or the selection): the
+// language pair and the engine, a skeleton while it works, then the
+// translation above its source, or sentence rows filling in as they stream.
+// It copies, retries, closes on a click elsewhere and hands its result to the
+// full window on a double click. One popup at a time; a new request refills
+// the open one. UI thread only.
 class TranslateMiniWindow final : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Reuses or opens the popup near the anchor (screen px), shows it and
-    // starts translating.
+    static constexpr int WindowWidth = 444;
+    static constexpr int MaximumHeight = 340;
+    // The rows' scroll area, lower once a failure shows below it.
+    static constexpr int StreamMaxHeight = 190;
+    static constexpr int StreamFailedMaxHeight = 140;
+    static constexpr int FadeMs = 160;
+    static constexpr int CloseDelayMs = 220;
+    static constexpr int DeactivationCheckMs = 200;
+
+    // Refills the open popup, or opens a new one near the anchor (screen px),
+    // and starts translating.
     static TranslateMiniWindow* ShowForText(const QString& text, const Core::AppSettings& settings,
                                             const QRect& anchor);
+    // The open popup, if any.
     static TranslateMiniWindow* Open();
 
-    QString SourceText() const;
-    QString TargetText() const;
+    ~TranslateMiniWindow() override;
 
-    // Where the popup's card goes: the work area of the screen holding the
-    // reference point, the position mode and the card size, all in px.
-    static QPoint CardPosition(const QString& mode, const std::optional<QPoint>& cursor, const QRect& anchor,
-                               const QRect& work, const QSize& card, double scale);
+    const QString& SourceText() const { return m_sourceText; }
+    const QString& TargetText() const { return m_targetText; }
+    const std::optional<Core::TranslationResult>& Result() const { return m_result; }
+    int RetryCount() const { return m_retryCount; }
+    bool IsClosing() const { return m_closing; }
+    bool IsStreaming() const { return m_streaming; }
+    bool IsMovedByUser() const { return m_movedByUser; }
+    // The target block of each sentence row.
+    const QList<Controls::TextBlock*>& TargetRows() const { return m_targetRows; }
+    // Whether a context menu of one of the popup's text blocks is open.
+    bool IsMenuOpen() const;
+
+    // The named controls of the layout.
+    Controls::ContinuousBorder* RootBorder = nullptr;
+    Controls::TextBlock* TxtSourceLang = nullptr;
+    Controls::TextBlock* TxtTargetLang = nullptr;
+    Controls::TextBlock* EngineSep = nullptr;
+    Controls::TextBlock* TxtEngine = nullptr;
+    Controls::StyledButton* BtnOpenEditor = nullptr;
+    QScrollArea* StreamScroll = nullptr;
+    QWidget* StreamPairs = nullptr;
+    Controls::TextBlock* TxtTarget = nullptr;
+    QWidget* SkeletonPanel = nullptr;
+    Controls::ContinuousBorder* ErrorPanel = nullptr;
+    Controls::TextBlock* TxtError = nullptr;
+    Controls::StyledButton* BtnRetry = nullptr;
+    QWidget* SourceDivider = nullptr;
+    Controls::TextBlock* TxtSource = nullptr;
+    Controls::StyledPath* IconFooter = nullptr;
+    Controls::TextBlock* TxtFooter = nullptr;
 
 signals:
+    // A run has shown its result or its failure.
     void TranslationFinished();
+    // The check after a deactivation has run, whether it closed the popup or not.
+    void DeactivationChecked();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TranslateMiniWindow();
-    void RefreshWith(const QString& text, const Core::AppSettings& settings, const QRect& anchor);
-    void PositionNearAnchor();
-    void StartTranslation();
 
-    QLabel* m_target = nullptr;
-    QLabel* m_source = nullptr;
+    void BuildLayout();
+    QWidget* BuildHeader();
+    QWidget* BuildContent();
+    QWidget* BuildFooter();
+    Controls::TextBlock* SelectableBlock(const QString& text, bool isSource, bool inRow);
+    void ShowBlockMenu(Controls::TextBlock* block, bool isSource, const QPoint& at);
+
+    void SetupCommon(const Core::AppSettings& settings, const QRect& anchor);
+    void RefreshWith(const QString& text, const Core::AppSettings& settings, const QRect& anchor);
+    void OnOpened();
+    void ApplyLanguagePair();
+    void UpdateEngineBadge();
+    void PositionNearAnchor();
+    void FitHeight();
+
+    void StartTranslation();
+    static QCoro::Task<void> TranslateAsync(QPointer<TranslateMiniWindow> self,
+                                            std::shared_ptr<Core::TranslationService> service, QString text,
+                                            QString from, QString to, bool streamMode, std::stop_source run);
+    void ApplyResult(const Core::TextTranslationResult& result, double seconds, const std::stop_token& run);
+    void ApplyException(const QString& message, const std::stop_token& run);
+    void CancelRun();
+    void PrepareStreamRows(const QStringList& sources);
+    void ShowDocumentStream(const Core::TextTranslationResult& partial);
+    void SetLoading();
+    void ShowResult();
+    void ShowError(const QString& code, const QString& message);
+    void UpdateFooter();
+
+    void CopyTarget();
+    void CopySource();
+    void CopyText(const QString& text, const QString& label);
+    bool OnKey(QKeyEvent* event);
+    void OnDeactivated();
+    bool IsPointerInside() const;
+    void FadeOutAndClose();
+    void OpenEditor();
+    void OnRetryClick();
+    void SetOpacity(double opacity);
+
+    Core::AppSettings m_settings;
     Core::TranslationConfig m_config;
-    QString m_positionMode;
-    bool m_autoClose = true;
-    bool m_autoCopy = true;
+    QString m_sourceText;
+    QString m_targetText;
+    QString m_engineName;
+    QString m_fromLanguage = QStringLiteral("auto");
+    QString m_toLanguage = QStringLiteral("zh");
+    QString m_detectedLanguage;
+    std::optional<Core::TranslationResult> m_result;
+    std::optional<std::stop_source> m_run;
+    QString m_copiedLabel = QStringLiteral("译文");
+    QList<Controls::TextBlock*> m_targetRows;
+    QList<Controls::TextBlock*> m_rowBlocks;
+    QString m_streamText;
+    QList<Core::TranslationSourceSpan> m_spans;
     QRect m_anchor;
     std::optional<QPoint> m_cursor;
-    quint64 m_run = 0;
+    int m_rowsDone = 0;
+    int m_retryCount = 0;
+    bool m_closing = false;
+    bool m_movedByUser = false;
+    bool m_pointerInside = false;
+    bool m_wasActivated = false;
+    bool m_copied = false;
+    bool m_streamMode = false;
+    bool m_streaming = false;
+    bool m_opened = false;
+
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QPointer<QMenu> m_menu;
 };
 
 } // namespace Ostrane::Windows

@@ -1,5 +1,7 @@
 #include "CaptureRoad.h"
 
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -23,9 +25,7 @@ void Xdotool(const QStringList& args)
 
 QStringList VisibleWindows(const QString& namePattern)
 {
-    return QString::fromUtf8(Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                             QStringLiteral("--name"), namePattern}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return Tamrix::Test::XdotoolSearch({QStringLiteral("--onlyvisible"), QStringLiteral("--name"), namePattern});
 }
 
 QString FocusedWindowName()
@@ -67,6 +67,17 @@ void OpenOverlay(TamrixProcess& tamrix, const std::function<void()>& beforeGrab)
     if (!opened && !tamrix.IsRunning())
         QFAIL(qPrintable(QStringLiteral("the program ended with exit code %1 (-1: crashed)").arg(tamrix.Finish())));
     QVERIFY2(opened, "the overlay did not open");
+    // Mapped is not yet focused: a key sent before the focus lands goes to
+    // the window that had it.
+    QVERIFY2(QTest::qWaitFor(
+                 [] {
+                     const QString overlay = OverlayId();
+                     return !overlay.isEmpty() &&
+                            QString::fromUtf8(Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}))
+                                    .trimmed() == overlay;
+                 },
+                 WaitMs),
+             "the overlay did not take the keyboard focus");
 }
 
 void WaitOverlayGone()

@@ -264,12 +264,7 @@ void tst_CaptureMainRoad::saveAsAsksAboveTheOverlay()
     if (QTest::currentTestFailed())
         return;
     const QString overlay = OverlayId();
-    const auto dialogId = [] {
-        return QString::fromUtf8(
-                   Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                   QStringLiteral("--name"), QStringLiteral("截图另存为")}))
-            .trimmed();
-    };
+    const auto dialogId = [] { return VisibleWindows(QStringLiteral("截图另存为")).value(0); };
     Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
     QVERIFY2(QTest::qWaitFor([&] { return !dialogId().isEmpty(); }, WaitMs), "no save-as dialog");
     // Top first: the dialog stands above the overlay.

@@ -333,20 +333,27 @@ void tst_CaptureOverlayRoad::freeFormPathDimsOutsideThePath()
     // a trace before that would draw a rectangle.
     Xdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")});
     QVERIFY2(QTest::qWaitFor([&] { return Grab(button) != unchosen; }, WaitMs), "the free-form mode was not chosen");
-    // A triangle traced densely, so that merged motion events keep its shape;
-    // the release closes it.
-    QStringList trace{QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300"),
-                      QStringLiteral("mousedown"), QStringLiteral("1")};
-    const QList<QPoint> corners{{400, 300}, {600, 300}, {500, 500}, {400, 300}};
+    // A triangle traced edge by edge. A busy overlay merges the motion events
+    // it has queued into the last one, so each edge waits until the overlay
+    // has drawn it before the next begins.
+    const QList<QPoint> corners{{400, 300}, {600, 300}, {500, 500}};
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300"), QStringLiteral("mousedown"),
+             QStringLiteral("1")});
     for (qsizetype edge = 0; edge + 1 < corners.size(); ++edge) {
+        QStringList trace;
         for (int step = 1; step <= 10; ++step) {
             const QPoint point = corners[edge] + (corners[edge + 1] - corners[edge]) * step / 10;
             trace << QStringLiteral("mousemove") << QString::number(point.x()) << QString::number(point.y());
         }
+        Xdotool(trace);
+        const QPoint middle = (corners[edge] + corners[edge + 1]) / 2;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return !Near(Grab(QRect(middle, QSize(1, 1))).pixel(0, 0), dimmed, 8); }, WaitMs),
+            "the edge was not drawn");
     }
-    trace << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("mousemove") << QStringLiteral("1200")
-          << QStringLiteral("760");
-    Xdotool(trace);
+    // The release closes the path back to its start.
+    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("1200"),
+             QStringLiteral("760")});
     // Merged motion events may cut corners off the trace, but the lit part
     // keeps a triangle's shape: wide rows at the top, narrow ones below. A
     // lit bounding rectangle would give every row the same width.

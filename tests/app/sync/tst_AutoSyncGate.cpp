@@ -99,11 +99,13 @@ void tst_AutoSyncGate::appliesTheSnapshotAndReloadsTheSettings()
     QVERIFY(cloudSettings.contains(u"ThemeMode=浅色"_qs));
     cloudSettings.replace(u"ThemeMode=浅色"_qs, u"ThemeMode=暗色"_qs);
 
-    const CloudSnapshot cloud({cloudSettings, u"[Actions]\n"_qs, QString(), QString()}, true);
+    const CloudSnapshot cloud({cloudSettings, u"# Tamrix actions v6\n"_qs, QString(), QString()}, true);
     AutoSyncGate::ApplyUnderLock(Folder(), cloud, localHash, true);
 
-    QVERIFY(ReadFile(Path(u"settings.ini"_qs)).contains("ThemeMode=暗色"));
-    QCOMPARE(ReadFile(Path(u"actions.ini"_qs)), QByteArray("[Actions]\n"));
+    // Installed in the canonical form (keys lower-cased), which the settings
+    // store reads alike and may write back in its own.
+    QVERIFY(QString::fromUtf8(ReadFile(Path(u"settings.ini"_qs))).contains(u"thememode=暗色"_qs, Qt::CaseInsensitive));
+    QCOMPARE(ReadFile(Path(u"actions.ini"_qs)), QByteArray("# Tamrix actions v6\n"));
     QCOMPARE(AppSettings::Current()->ThemeMode, u"暗色"_qs);
     QVERIFY(!QFile::exists(QDir(CloudConfigTransaction::TransactionPath(Folder())).filePath(u"pending"_qs)));
 }
@@ -111,20 +113,20 @@ void tst_AutoSyncGate::appliesTheSnapshotAndReloadsTheSettings()
 void tst_AutoSyncGate::changedLocalFilesRefuseAndWriteNothing()
 {
     QVERIFY(QDir().mkpath(Folder()));
-    WriteFile(Path(u"settings.ini"_qs), "[Settings]\nThemeMode=浅色\n");
+    WriteFile(Path(u"settings.ini"_qs), "# Tamrix settings\nThemeMode=浅色\n");
     const QString seen = CloudSnapshot::Capture(Folder(), true).Hash();
     // Edited after the engine looked.
-    WriteFile(Path(u"settings.ini"_qs), "[Settings]\nThemeMode=跟随系统\n");
+    WriteFile(Path(u"settings.ini"_qs), "# Tamrix settings\nThemeMode=跟随系统\n");
     QDir(CloudConfigTransaction::TransactionPath(Folder())).removeRecursively();
 
-    const CloudSnapshot cloud({u"[Settings]\nThemeMode=暗色\n"_qs, QString(), QString(), QString()}, true);
+    const CloudSnapshot cloud({u"ThemeMode=暗色\n"_qs, QString(), QString(), QString()}, true);
     try {
         AutoSyncGate::ApplyUnderLock(Folder(), cloud, seen, true);
         QFAIL("applied over a changed configuration");
     } catch (const std::runtime_error& error) {
         QCOMPARE(QString::fromUtf8(error.what()), AutoSyncGate::LocalChangedError);
     }
-    QCOMPARE(ReadFile(Path(u"settings.ini"_qs)), QByteArray("[Settings]\nThemeMode=跟随系统\n"));
+    QCOMPARE(ReadFile(Path(u"settings.ini"_qs)), QByteArray("# Tamrix settings\nThemeMode=跟随系统\n"));
     QVERIFY(!QDir(CloudConfigTransaction::TransactionPath(Folder())).exists());
 }
 

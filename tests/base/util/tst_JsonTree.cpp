@@ -14,6 +14,10 @@ private slots:
     void malformedTextIsRefused_data();
     void malformedTextIsRefused();
     void stringsAndMembers();
+    void thirtyTwoBitIntegers_data();
+    void thirtyTwoBitIntegers();
+    void memberWalkKeepsOrderAndRepeats();
+    void stringOrNullRefusesOtherKinds();
 };
 
 void tst_JsonTree::numbersKeepTheirLexeme_data()
@@ -79,6 +83,56 @@ void tst_JsonTree::stringsAndMembers()
     QVERIFY(root.Member(u"n")->IsNull());
     QVERIFY(root.Member(u"图")->IsArray());
     QVERIFY(!root.Member(u"A"));
+}
+
+void tst_JsonTree::thirtyTwoBitIntegers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<int>("integer");
+
+    QTest::newRow("zero") << QByteArray("0") << true << 0;
+    QTest::newRow("largest") << QByteArray("2147483647") << true << 2147483647;
+    QTest::newRow("smallest") << QByteArray("-2147483648") << true << int(-2147483647 - 1);
+    QTest::newRow("one beyond") << QByteArray("2147483648") << false << 0;
+    QTest::newRow("one below") << QByteArray("-2147483649") << false << 0;
+    QTest::newRow("fraction") << QByteArray("1.0") << false << 0;
+    QTest::newRow("exponent") << QByteArray("1e0") << false << 0;
+}
+
+void tst_JsonTree::thirtyTwoBitIntegers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, fits);
+    QFETCH(int, integer);
+    const JsonTree value = JsonTree::Parse("[" + text + "]").Elements().at(0);
+    QCOMPARE(value.Int32().has_value(), fits);
+    if (fits)
+        QCOMPARE(*value.Int32(), integer);
+}
+
+void tst_JsonTree::memberWalkKeepsOrderAndRepeats()
+{
+    const JsonTree root = JsonTree::Parse(R"({"1":"b","0":"a","1":"c","x":[]})");
+    QCOMPARE(root.MemberNames(), (QList<QString>{u"1"_qs, u"0"_qs, u"1"_qs, u"x"_qs}));
+    QCOMPARE(root.Elements().size(), 4);
+    QCOMPARE(root.Elements().at(2).Text(), u"c"_qs);
+    QVERIFY(root.Elements().at(3).IsArray());
+    QVERIFY(JsonTree::Parse("[1]").MemberNames().isEmpty());
+}
+
+void tst_JsonTree::stringOrNullRefusesOtherKinds()
+{
+    const JsonTree root = JsonTree::Parse(R"({"s":"text","e":"","n":null,"i":1,"a":[],"b":false})");
+    QCOMPARE(root.Member(u"s")->StringOrNull(), std::optional<QString>(u"text"_qs));
+    QCOMPARE(root.Member(u"e")->StringOrNull(), std::optional<QString>(u""_qs));
+    QVERIFY(!root.Member(u"n")->StringOrNull());
+    for (const char16_t* name : {u"i", u"a", u"b"})
+        QVERIFY_THROWS_EXCEPTION(Ostrane::Core::JsonKindError, root.Member(name)->StringOrNull());
+    QCOMPARE(root.StringMemberOrNull(u"s"), std::optional<QString>(u"text"_qs));
+    QVERIFY(!root.StringMemberOrNull(u"n"));
+    QVERIFY(!root.StringMemberOrNull(u"missing"));
+    QVERIFY_THROWS_EXCEPTION(Ostrane::Core::JsonKindError, root.StringMemberOrNull(u"i"));
 }
 
 QTEST_GUILESS_MAIN(tst_JsonTree)

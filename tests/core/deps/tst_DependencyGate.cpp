@@ -1,19 +1,18 @@
 #include "core/deps/DependencyGate.h"
-#include "core/settings/AppSettings.h"
+#include "support/ComponentStaging.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
-using Ostrane::Core::AppSettings;
 using Ostrane::Core::DependencyGate;
 
 namespace {
 
 QString MattingFolder()
 {
-    return QDir(AppSettings::SettingsDirectory()).filePath(u"deps/matting"_qs);
+    return Tamrix::Test::StagedPackageDir(u"matting"_qs);
 }
 
 void Touch(const QString& name)
@@ -21,6 +20,8 @@ void Touch(const QString& name)
     QFile file(QDir(MattingFolder()).filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("model");
+    file.close();
+    QVERIFY(Tamrix::Test::StageComponent(u"matting"_qs));
 }
 
 bool Ensure(const QString& id)
@@ -48,6 +49,7 @@ void tst_DependencyGate::init()
 {
     QDir(MattingFolder()).removeRecursively();
     QVERIFY(QDir().mkpath(MattingFolder()));
+    QVERIFY(Tamrix::Test::StageComponent(u"matting"_qs));
     m_notices.clear();
     DependencyGate::SetNoticeSink([this](const QString& text) { m_notices.append(text); });
 }

@@ -2,6 +2,7 @@
 #include "core/matting/MattingService.h"
 #include "core/onnx/OnnxRuntime.h"
 #include "core/settings/AppSettings.h"
+#include "support/ComponentStaging.h"
 #include "support/MattingModels.h"
 #include "support/TestSupport.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 QString ComponentFolder()
 {
-    return QDir(AppSettings::SettingsDirectory()).filePath(u"deps/matting"_qs);
+    return Tamrix::Test::StagedPackageDir(u"matting"_qs);
 }
 
 QImage Halves(QColor left, QColor right, QSize size = QSize(64, 64))
@@ -105,9 +106,7 @@ void tst_MattingService::init()
 
 void tst_MattingService::Install(const QString& generatedName, const QString& componentName)
 {
-    const QString target = QDir(ComponentFolder()).filePath(componentName);
-    QFile::remove(target);
-    QVERIFY(QFile::copy(m_generated.filePath(generatedName), target));
+    QVERIFY(Tamrix::Test::StageComponentFile(u"matting"_qs, componentName, m_generated.filePath(generatedName)));
 }
 
 void tst_MattingService::cutsOutTheSubject_data()

@@ -81,6 +81,40 @@ private slots:
         QCOMPARE(seen.Body, request.Body);
     }
 
+    void reasonPhraseIsKeptAsWritten_data()
+    {
+        QTest::addColumn<bool>("override");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("usual phrase") << false << QByteArray() << u"Unauthorized"_qs;
+        QTest::newRow("own phrase") << true << QByteArray("Key Refused") << u"Key Refused"_qs;
+        QTest::newRow("no phrase") << true << QByteArray() << u""_qs;
+    }
+
+    void reasonPhraseIsKeptAsWritten()
+    {
+        QFETCH(bool, override);
+        QFETCH(QByteArray, written);
+        QFETCH(QString, kept);
+        LoopbackHttpServer server;
+        Reply reply = Reply::Body(401, QByteArrayLiteral("{}"));
+        if (override)
+            reply.Reason = written;
+        server.Enqueue(reply);
+        HttpClient client;
+        const QFuture<HttpResponse> answer = client.SendAsync(Get(server.Url()));
+        QVERIFY(Finishes(answer));
+        QCOMPARE(answer.result().Status, 401);
+        QCOMPARE(answer.result().ReasonPhrase, kept);
+    }
+
+    void standardReasonPhrases()
+    {
+        QCOMPARE(Ostrane::Core::Net::StandardReasonPhrase(401), u"Unauthorized"_qs);
+        QCOMPARE(Ostrane::Core::Net::StandardReasonPhrase(404), u"Not Found"_qs);
+        QCOMPARE(Ostrane::Core::Net::StandardReasonPhrase(499), u""_qs);
+    }
+
     void failuresAreToldApart_data()
     {
         QTest::addColumn<Reply>("reply");
@@ -215,6 +249,30 @@ private slots:
         QVERIFY(elsewhere.Requests().isEmpty());
     }
 
+    void redirectIsTheAnswerWhenRedirectsAreOff()
+    {
+        LoopbackHttpServer server;
+        Reply redirect = Reply::Body(302, QByteArrayLiteral("moved"), QByteArrayLiteral("text/plain"));
+        // Even a redirect within the origin stays unfollowed.
+        redirect.ReplyHeaders.append({QByteArrayLiteral("Location"), server.Url(u"/landing"_qs).toEncoded()});
+        server.Enqueue(redirect);
+        HttpClient client;
+        HttpRequest request = Get(server.Url());
+        request.Redirects = Ostrane::Core::Net::HttpRedirects::Never;
+
+        const QFuture<HttpResponse> answer = client.SendAsync(request);
+        QVERIFY(Finishes(answer));
+        QCOMPARE(answer.result().Outcome, HttpOutcome::Completed);
+        QCOMPARE(answer.result().Status, 302);
+        QCOMPARE(answer.result().Body, QByteArrayLiteral("moved"));
+        QCOMPARE(server.Requests().size(), 1);
+
+        const QFuture<std::shared_ptr<HttpStream>> opened = client.OpenStreamAsync(request);
+        QVERIFY(Finishes(opened));
+        QCOMPARE(opened.result()->Status(), 302);
+        QCOMPARE(server.Requests().size(), 2);
+    }
+
     void onlyHttpAndHttpsAreFetched()
     {
         HttpClient client;
@@ -251,6 +309,94 @@ private slots:
         QVERIFY(Finishes(answer));
         QCOMPARE(answer.result().Outcome, HttpOutcome::NetworkError);
         QVERIFY(handshakes.count() > 0);
+    }
+
+    void privateAuthorityIsTrustedOnlyWhereGiven()
+    {
+        const std::optional<LoopbackHttpServer::TlsFixture> tls = LoopbackHttpServer::MakeTlsFixture();
+        QVERIFY(tls);
+        LoopbackHttpServer server(tls->Server);
+        QVERIFY(server.IsListening());
+        server.Enqueue(Reply::Body(200, QByteArrayLiteral("over tls")));
+
+        HttpClient stranger;
+        const QFuture<HttpResponse> refused = stranger.SendAsync(Get(server.Url()));
+        QVERIFY(Finishes(refused));
+        QCOMPARE(refused.result().Outcome, HttpOutcome::NetworkError);
+        QVERIFY(server.Requests().isEmpty());
+
+        HttpClient trusting({tls->Authority});
+        const QFuture<HttpResponse> accepted = trusting.SendAsync(Get(server.Url()));
+        QVERIFY(Finishes(accepted));
+        QCOMPARE(accepted.result().Outcome, HttpOutcome::Completed);
+        QCOMPARE(accepted.result().Body, QByteArrayLiteral("over tls"));
+    }
+
+    void headersOnlyTimeoutLetsALongBodyFinish()
+    {
+        LoopbackHttpServer server;
+        Reply reply;
+        for (int i = 0; i < 6; ++i)
+            reply.Chunks.append({QByteArrayLiteral("piece "), 150});
+        server.Enqueue(reply);
+        HttpRequest request = Get(server.Url(), std::chrono::milliseconds(300));
+        request.TimeoutEndsAtHeaders = true;
+        const QFuture<HttpResponse> answer = HttpClient::Shared().SendAsync(request);
+        QVERIFY(Finishes(answer));
+        QCOMPARE(answer.result().Outcome, HttpOutcome::Completed);
+        QCOMPARE(answer.result().Body, QByteArray("piece piece piece piece piece piece "));
+    }
+
+    void idleTimeoutEndsAStalledBody()
+    {
+        LoopbackHttpServer server;
+        Reply reply;
+        reply.Chunks = {{QByteArrayLiteral("first"), 0}, {QByteArrayLiteral("rest"), 600000}};
+        server.Enqueue(reply);
+        HttpRequest request = Get(server.Url(), std::chrono::seconds(60));
+        request.IdleTimeout = std::chrono::milliseconds(300);
+        const QFuture<std::shared_ptr<HttpStream>> opening = HttpClient::Shared().OpenStreamAsync(request);
+        QVERIFY(Finishes(opening));
+        const std::shared_ptr<HttpStream> stream = opening.result();
+        QByteArray body;
+        for (;;) {
+            const QFuture<std::optional<QByteArray>> read = stream->ReadAsync();
+            QVERIFY(Finishes(read));
+            if (!read.result())
+                break;
+            body += *read.result();
+        }
+        QCOMPARE(body, QByteArrayLiteral("first"));
+        QCOMPARE(stream->Outcome(), HttpOutcome::TimedOut);
+    }
+
+    void aBoundedStreamHandsOverEveryByteInOrder()
+    {
+        LoopbackHttpServer server;
+        QByteArray payload(4 * 1024 * 1024, '\0');
+        for (qsizetype i = 0; i < payload.size(); ++i)
+            payload[i] = char(i * 13 % 251);
+        server.Enqueue(Reply::Body(200, payload, QByteArrayLiteral("application/octet-stream")));
+        HttpRequest request = Get(server.Url());
+        request.MaxBodyBytes = payload.size();
+        request.StreamBufferBytes = 64 * 1024;
+        const QFuture<std::shared_ptr<HttpStream>> opening = HttpClient::Shared().OpenStreamAsync(request);
+        QVERIFY(Finishes(opening));
+        const std::shared_ptr<HttpStream> stream = opening.result();
+        QByteArray body;
+        qsizetype largest = 0;
+        for (;;) {
+            const QFuture<std::optional<QByteArray>> read = stream->ReadAsync();
+            QVERIFY(Finishes(read));
+            if (!read.result())
+                break;
+            largest = std::max(largest, read.result()->size());
+            body += *read.result();
+        }
+        QCOMPARE(stream->Outcome(), HttpOutcome::Completed);
+        QVERIFY(body == payload);
+        // No piece is larger than the buffer.
+        QVERIFY2(largest <= 64 * 1024, qPrintable(QString::number(largest)));
     }
 };
 

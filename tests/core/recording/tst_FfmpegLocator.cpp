@@ -2,6 +2,7 @@
 
 #include "core/settings/AppSettings.h"
 
+#include "support/ComponentStaging.h"
 #include "support/FfmpegFixtures.h"
 #include "support/TestSupport.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 QString ComponentFile()
 {
-    return AppSettings::SettingsDirectory() + QStringLiteral("/deps/ffmpeg/ffmpeg");
+    return Tamrix::Test::StagedPackageDir(u"ffmpeg"_qs) + QStringLiteral("/ffmpeg");
 }
 
 // A stand-in that notes every run in its counter file.
@@ -28,6 +29,7 @@ void PlaceCountingFake(const QString& counter, const QString& rest = u"exit 0"_q
 {
     QFile::remove(ComponentFile());
     Tamrix::Test::WriteScript(ComponentFile(), u"echo run >> '"_qs + counter + u"'\n"_qs + rest);
+    QVERIFY(Tamrix::Test::StageComponent(u"ffmpeg"_qs));
 }
 
 int Runs(const QString& counter)
@@ -68,7 +70,8 @@ void tst_FfmpegLocator::init()
 {
     FfmpegLocator::Invalidate();
     QDir(AppSettings::SettingsDirectory() + QStringLiteral("/deps")).removeRecursively();
-    QVERIFY(QDir().mkpath(AppSettings::SettingsDirectory() + QStringLiteral("/deps/ffmpeg")));
+    QVERIFY(QDir().mkpath(Tamrix::Test::StagedPackageDir(u"ffmpeg"_qs)));
+    QVERIFY(Tamrix::Test::StageComponent(u"ffmpeg"_qs));
     m_counter = ScratchPath(QStringLiteral("runs-") + QString::fromLatin1(QTest::currentTestFunction()) +
                             QString::fromLatin1(QTest::currentDataTag()));
     QFile::remove(m_counter);
@@ -79,6 +82,7 @@ void tst_FfmpegLocator::findsDebianFfmpegInTheComponentFolder()
     const QString debian = Tamrix::Test::SystemFfmpeg();
     QVERIFY2(!debian.isEmpty(), "Debian's ffmpeg is missing: run scripts/setup");
     QVERIFY(QFile::copy(debian, ComponentFile()));
+    QVERIFY(Tamrix::Test::StageComponent(u"ffmpeg"_qs));
     QCOMPARE(FfmpegLocator::TryFind({}), ComponentFile());
     // The configured path is only the cache key.
     QCOMPARE(FfmpegLocator::TryFind(u"/opt/elsewhere/ffmpeg"_qs), ComponentFile());
@@ -126,6 +130,7 @@ void tst_FfmpegLocator::filesThatDoNotRunAreRefused()
     QFETCH(QString, content);
     QFETCH(bool, executable);
     QVERIFY(Tamrix::Test::WriteOwnerFile(ComponentFile(), content.toUtf8(), executable));
+    QVERIFY(Tamrix::Test::StageComponent(u"ffmpeg"_qs));
     QCOMPARE(FfmpegLocator::TryFind({}), std::nullopt);
     QVERIFY(!FfmpegLocator::IsCachedFresh());
 }

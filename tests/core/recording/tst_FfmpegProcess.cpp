@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -126,14 +127,16 @@ void tst_FfmpegProcess::gracefulStopLetsFfmpegFinishItsFile()
 {
     const QString output = ScratchPath(u"graceful.mp4"_qs);
     ProcessArguments arguments;
-    arguments.Add({u"-hide_banner"_qs, u"-re"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs})
+    arguments.Add({u"-hide_banner"_qs, u"-progress"_qs, u"pipe:2"_qs, u"-re"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs})
         .AddQuoted(u"testsrc2=size=64x48:rate=10"_qs)
         .Add({u"-c:v"_qs, u"libx264"_qs, u"-preset"_qs, u"ultrafast"_qs, u"-pix_fmt"_qs, u"yuv420p"_qs, u"-y"_qs})
         .AddQuoted(output);
     const auto process = FfmpegProcess::Start(m_ffmpeg, arguments);
     QSignalSpy exited(process.get(), &FfmpegProcess::UnexpectedExited);
-    // Encoding has begun once the output exists.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(output), 30000);
+    // The output file exists before the first frame; a stop that early
+    // leaves a file without a stream. The progress report counts frames.
+    static const QRegularExpression encoding(u"frame=[1-9]"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(process->StderrTail().contains(encoding), 60000);
     process->GracefulStop(30000);
     QCOMPARE(exited.size(), 0);
     // A killed ffmpeg leaves an MP4 without its index: no picture size.

@@ -1,5 +1,7 @@
 #include "base/util/OperationCanceledError.h"
 #include "core/translation/TranslationService.h"
+#include "core/translation/providers/BaiduTranslationProvider.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -11,6 +13,7 @@
 
 #include <zlib.h>
 
+using Ostrane::Core::BaiduTranslationProvider;
 using Ostrane::Core::IFreeTranslationProvider;
 using Ostrane::Core::ImageTranslationFailure;
 using Ostrane::Core::ImageTranslationResult;
@@ -23,6 +26,7 @@ using Ostrane::Core::TranslationProvider;
 using Ostrane::Core::TranslationService;
 using Ostrane::Core::TranslationSourceSpan;
 using Tamrix::Test::LogWatch;
+using Tamrix::Test::LoopbackHttpServer;
 
 Q_DECLARE_METATYPE(TranslationProvider)
 Q_DECLARE_METATYPE(TextTranslationResult)
@@ -361,6 +365,61 @@ private slots:
         } else {
             QVERIFY(result.Translations.isEmpty());
         }
+    }
+
+    void keyedProvidersAreMadeFromTheirConfiguration_data()
+    {
+        QTest::addColumn<TranslationProvider>("provider");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("Baidu") << TranslationProvider::Baidu << u"secret"_qs << true;
+        QTest::newRow("Youdao") << TranslationProvider::Youdao << u"secret"_qs << true;
+        QTest::newRow("blank secret") << TranslationProvider::Youdao << u"  "_qs << false;
+    }
+
+    void keyedProvidersAreMadeFromTheirConfiguration()
+    {
+        QFETCH(TranslationProvider, provider);
+        QFETCH(QString, secret);
+        QFETCH(bool, made);
+        TranslationService::SetProviderFactory({});
+        TranslationConfig config = Config(provider);
+        config.SecretKey = secret;
+
+        const std::shared_ptr<ITranslationProvider> created = TranslationService::CreateProvider(config);
+        QCOMPARE(bool(created), made);
+        if (made)
+            QCOMPARE(created->Kind(), provider);
+    }
+
+    void baiduSegmentsReachTheServerSpaced()
+    {
+        LoopbackHttpServer server;
+        for (const char* dst : {"\u4e00", "\u4e8c", "\u4e09"})
+            server.Enqueue(
+                LoopbackHttpServer::Reply::Body(200, QByteArray("{\"trans_result\":[{\"dst\":\"") + dst + "\"}]}"));
+        TranslationService::SetProviderFactory([&server](const TranslationConfig& config) {
+            return std::make_shared<BaiduTranslationProvider>(config.AppId, config.SecretKey, nullptr, config.TimeoutMs,
+                                                              server.Url(QString()));
+        });
+        // The waits move a clock of the test's own; each request is stamped with it.
+        qint64 now = 0;
+        QList<qint64> stamps;
+        connect(&server, &LoopbackHttpServer::RequestReceived, this, [&] { stamps.append(now); });
+        const TranslationService service(Config(TranslationProvider::Baidu),
+                                         [&now](std::chrono::milliseconds span, std::stop_token) -> QCoro::Task<void> {
+                                             now += span.count();
+                                             co_return;
+                                         });
+
+        const TextSegmentsTranslationResult result =
+            Result(service.TranslateSegmentsAsync({u"one"_qs, u"two"_qs, u"three"_qs}, u"en"_qs, u"zh"_qs));
+        QVERIFY2(result.Success, qPrintable(result.ErrorMessage));
+        QCOMPARE(result.Translations, (QStringList{u"一"_qs, u"二"_qs, u"三"_qs}));
+        QCOMPARE(stamps, (QList<qint64>{0, 1100, 2200}));
+        QCOMPARE(server.Requests().size(), 3);
+        QVERIFY(server.Requests().at(2).Body.contains("\"q\":\"three\""));
+        QCOMPARE(server.Requests().at(2).Header("Authorization"), QByteArrayLiteral("Bearer secret"));
     }
 
     void freeSegmentsGoInBatches_data()

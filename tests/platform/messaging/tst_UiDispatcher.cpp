@@ -72,14 +72,15 @@ void tst_UiDispatcher::higherPriorityRunsFirst()
     post(Priority::Background, QStringLiteral("background 1"));
     post(Priority::Loaded, QStringLiteral("loaded"));
     post(Priority::Default, QStringLiteral("default 1"));
+    post(Priority::Render, QStringLiteral("render"));
     post(Priority::Input, QStringLiteral("input 1"));
     post(Priority::Background, QStringLiteral("background 2"));
     post(Priority::Default, QStringLiteral("default 2"));
     post(Priority::Input, QStringLiteral("input 2"));
     QVERIFY(order.isEmpty()); // never inline, also on the UI thread
 
-    QTRY_COMPARE(order.size(), 8);
-    QCOMPARE(order, (QStringList{QStringLiteral("loaded"), QStringLiteral("default 1"), QStringLiteral("default 2"),
+    QTRY_COMPARE(order.size(), 9);
+    QCOMPARE(order, (QStringList{QStringLiteral("loaded"), QStringLiteral("render"), QStringLiteral("default 1"), QStringLiteral("default 2"),
                                  QStringLiteral("input 1"), QStringLiteral("input 2"), QStringLiteral("background 1"),
                                  QStringLiteral("background 2"), QStringLiteral("idle")}));
 }

@@ -85,6 +85,20 @@ private slots:
         QCOMPARE(WindowHelper::GetWindowBounds(id), QRect());
     }
 
+    void chromeEffectsOffDropsTheFrame()
+    {
+        auto window = Show(QRect(120, 140, 320, 200));
+        QVERIFY(window);
+        const auto id = static_cast<quint32>(Handle(*window));
+        QVERIFY(m_x.Property(id, QByteArrayLiteral("_NET_FRAME_EXTENTS")) != QList<quint32>({0, 0, 0, 0}));
+        QVERIFY(WindowHelper::DisableWindowChromeEffects(id));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return m_x.Property(id, QByteArrayLiteral("_NET_FRAME_EXTENTS")) == QList<quint32>({0, 0, 0, 0});
+            },
+            20'000));
+    }
+
     void clientSideShadowIsLeftOut()
     {
         auto window = Show(QRect(120, 140, 320, 200));

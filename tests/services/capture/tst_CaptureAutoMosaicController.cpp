@@ -1,10 +1,11 @@
 #include "CaptureAnnotationTestSupport.h"
 
 #include "base/logging/AppLogger.h"
-#include "core/capture/ocr/OcrTextRegionDetector.h"
 #include "core/capture/annotations/BlurShape.h"
+#include "core/capture/ocr/OcrTextRegionDetector.h"
 #include "core/capture/selection/SelectionState.h"
 #include "services/capture/CaptureAutoMosaicController.h"
+#include "services/capture/CaptureSession.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -27,7 +28,7 @@ public:
         : Lines(std::move(lines))
     {}
 
-    QFuture<QList<QRectF>> DetectTextRegionsAsync(const QImage& bitmap, double scale) override
+    QFuture<QList<QRectF>> DetectTextRegionsAsync(const QImage& bitmap, double scale, std::stop_token) override
     {
         Seen = bitmap;
         Scale = scale;
@@ -93,7 +94,7 @@ private slots:
     void aClickedBoxBecomesOneBlurShape();
     void boxesFollowTheCopiedRegion_data();
     void boxesFollowTheCopiedRegion();
-    void theBuildsDetectorFailsClearly();
+    void withoutTheDetectionModelNothingIsFound();
 };
 
 void tst_CaptureAutoMosaicController::paddingTable_data()
@@ -203,22 +204,21 @@ void tst_CaptureAutoMosaicController::boxesFollowTheCopiedRegion()
     QCOMPARE(ToRectF(mosaic.Controller().AutoMosaicCandidates.first()), box);
 }
 
-void tst_CaptureAutoMosaicController::theBuildsDetectorFailsClearly()
+void tst_CaptureAutoMosaicController::withoutTheDetectionModelNothingIsFound()
 {
     Mosaic mosaic({}, true);
     QVERIFY(mosaic.Start(QRect(100, 100, 400, 300)));
     const qsizetype logged = AppLogger::GetSnapshot().size();
+    const QDateTime requested = Ostrane::Services::CaptureSession::LastOcrRequestUtc();
     QVERIFY(mosaic.Run());
     QVERIFY(mosaic.Controller().AutoMosaicCandidates.isEmpty());
     QVERIFY(mosaic.Capture.Host.Overlay.Surface.AutoMosaicHighlights().isEmpty());
     QCOMPARE(mosaic.Capture.Host.Overlay.BusyChanges, (QList<bool>{true, false}));
-    bool warned = false;
+    // The session's own detector neither fails nor offers the component.
     const QList<Ostrane::Core::LogEntry> entries = AppLogger::GetSnapshot();
     for (qsizetype i = std::min(logged, entries.size()); i < entries.size(); ++i)
-        warned = warned || (entries.at(i).Level == u"WARN" &&
-                            entries.at(i).Message == QStringLiteral("CaptureSession.AutoMosaic: OCR 失败：") +
-                                                         OcrTextRegionDetector::UnavailableMessage);
-    QVERIFY(warned);
+        QVERIFY2(entries.at(i).Level != u"WARN", qPrintable(entries.at(i).Message));
+    QCOMPARE(Ostrane::Services::CaptureSession::LastOcrRequestUtc(), requested);
     // Without a committed selection nothing runs and the window is told it is idle.
     Mosaic idle({QRectF(0, 0, 10, 10)});
     QVERIFY(idle.Start(QRect()));

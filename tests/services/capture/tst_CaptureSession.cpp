@@ -335,10 +335,11 @@ private slots:
         completion.Region = QRect(0, 0, 200, 300);
 
         session->SettleSuccess(completion);
-        const QString failure = QCoro::waitFor(FailureOf(std::move(*run)));
+        const std::optional<CaptureSessionResult> result = QCoro::waitFor(std::move(*run));
 
-        // The scrolling run itself is not part of this build and says so.
-        QCOMPARE(failure, QStringLiteral("长截图功能尚不可用"));
+        // A host without the run's bar refuses the run after the overlay went.
+        QVERIFY(result && result->IsLongScroll);
+        QCOMPARE(result->Message, QStringLiteral("长截图发生异常：长截图控制条不可用"));
         QTRY_VERIFY(host.LastWindow.isNull());
     }
 
@@ -353,9 +354,10 @@ private slots:
         session->Interaction()->CommitSelection(QRect(0, 0, 200, 300));
 
         QTest::keyClick(host.LastWindow.data(), Qt::Key_L, Qt::ShiftModifier);
-        const QString failure = QCoro::waitFor(FailureOf(std::move(*run)));
+        const std::optional<CaptureSessionResult> result = QCoro::waitFor(std::move(*run));
 
-        QCOMPARE(failure, QStringLiteral("长截图功能尚不可用"));
+        QVERIFY(result && result->IsLongScroll);
+        QCOMPARE(result->Message, QStringLiteral("长截图发生异常：长截图控制条不可用"));
         QVERIFY(host.LastWindow.isNull());
         QVERIFY(session->IsSettled());
     }

@@ -183,11 +183,10 @@ private slots:
 
         const auto options = CaptureSession::BuildLongScrollOptions(completion);
 
-        QCOMPARE(options.Region, completion.Region);
-        QCOMPARE(options.Axis, axis);
+        QCOMPARE(options.CaptureRegion, completion.Region);
+        QCOMPARE(static_cast<int>(options.Axis), axis);
         QCOMPARE(options.CaptureIntervalMs, 16);
-        QVERIFY(!options.FixedLeadingEnabled);
-        QVERIFY(!options.FixedTrailingEnabled);
+        QVERIFY(!options.EnableFixedLayers);
         QTEST(options.MaxFixedLayerAlongLengthPx, "maxFixed");
         QTEST(options.FinishKey.DisplayText, "finishText");
         QTEST(options.FinishKey.Modifiers, "finishModifiers");

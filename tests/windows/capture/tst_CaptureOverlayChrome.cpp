@@ -10,8 +10,10 @@
 #include "controls/Slider.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledCheckBox.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
+#include "controls/ToolPopup.h"
 #include "controls/annotations/AnnotationToolButton.h"
 #include "controls/annotations/BrushOpacityControl.h"
 #include "controls/annotations/CounterOptionsControl.h"
@@ -27,6 +29,7 @@
 #include "windows/capture/CaptureToolOptions.h"
 #include "windows/capture/CaptureWindow.h"
 #include "windows/capture/OverlayClock.h"
+#include "windows/recording/RecordOptionsControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -45,6 +48,7 @@ using Ostrane::Services::CaptureOverlayEvents;
 using Ostrane::Services::OverlayButton;
 using Ostrane::Windows::CaptureWindow;
 using Ostrane::Windows::OverlayClock;
+using Ostrane::Windows::RecordOptionsControl;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -242,6 +246,62 @@ private slots:
         QVERIFY(window.RequestLongScroll());
         QCOMPARE(raised, (QStringList{u"Record"_qs, u"Ocr"_qs, u"LongScroll"_qs}));
         AppSettings::Current()->ToolbarLayout.clear();
+    }
+
+    void recordToolShowsTheOptionsStrip()
+    {
+        const auto settings = AppSettings::Current();
+        settings->RecQuality = u"HighFps"_qs;
+        settings->RecCountdownSec = 5;
+        CaptureWindow window;
+        Select(window);
+        int starts = 0;
+        CaptureOverlayEvents events;
+        events.RecordStartRequested = [&] { ++starts; };
+        window.SetEvents(events);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto& e = window.Chrome().Elements();
+        QVERIFY(!window.TryStartRecordByKeyboard());
+        QCOMPARE(window.Chrome().Options().ExistingRecordOptions(), nullptr);
+
+        window.SetActiveTool(u"Record"_qs);
+        RecordOptionsControl* strip = window.Chrome().Options().ExistingRecordOptions();
+        QVERIFY(strip != nullptr);
+        QCOMPARE(strip->parentWidget(), e.RecordOptionsHost);
+        QVERIFY(strip->isVisible());
+        QCOMPARE(strip->CurrentPresetId(), u"HighFps"_qs);
+        QCOMPARE(strip->CurrentCountdown(), 5);
+        QVERIFY(window.TryStartRecordByKeyboard());
+        QCOMPARE(starts, 1);
+        QCOMPARE(strip->LastBuiltOptions()->PresetId, u"HighFps"_qs);
+        QTest::mouseClick(strip->findChild<QWidget*>(u"BtnStart"_qs), Qt::LeftButton);
+        QCOMPARE(starts, 2);
+
+        // Another tool closes the strip's popups; the defaults are applied once.
+        QTest::mouseClick(strip->findChild<QWidget*>(u"BtnAudio"_qs), Qt::LeftButton);
+        QVERIFY(strip->AudioPopup()->IsOpen());
+        window.SetActiveTool(u"Brush"_qs);
+        QVERIFY(!strip->AudioPopup()->IsOpen());
+        QVERIFY(!window.TryStartRecordByKeyboard());
+        QCOMPARE(starts, 2);
+        settings->RecQuality = u"Saver"_qs;
+        window.SetActiveTool(u"Record"_qs);
+        QCOMPARE(window.Chrome().Options().ExistingRecordOptions(), strip);
+        QCOMPARE(strip->CurrentPresetId(), u"HighFps"_qs);
+        settings->RecQuality = u"Standard"_qs;
+        settings->RecCountdownSec = 3;
+    }
+
+    void buildRecordOptionsAppliesTheDefaultsFirst()
+    {
+        AppSettings::Current()->RecQuality = u"Native"_qs;
+        CaptureWindow window;
+        QVERIFY(!window.Chrome().Options().RecordOptionsInitialized());
+        QCOMPARE(window.BuildRecordOptions().PresetId, u"Native"_qs);
+        QVERIFY(window.Chrome().Options().RecordOptionsInitialized());
+        AppSettings::Current()->RecQuality = u"Standard"_qs;
+        QCOMPARE(window.BuildRecordOptions().PresetId, u"Native"_qs);
     }
 
     void recordKeysAndWatermarkToggle()

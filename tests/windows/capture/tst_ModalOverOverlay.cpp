@@ -155,8 +155,9 @@ private slots:
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
         QCOMPARE(QFileInfo(dialog.selectedFiles().value(0)).fileName(), QStringLiteral("shot.png"));
 
-        // The overlay is on top again and hears the keys.
-        QVERIFY(overlay.HasKeyboard());
+        // The overlay is on top again and hears the keys, once it has taken
+        // the keyboard back from the closed dialog.
+        QTRY_VERIFY(overlay.HasKeyboard());
         QVERIFY(WindowHelper::IsEnforceTopmostActive(overlayId));
         QVERIFY(!interaction->Done);
         QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));

@@ -64,9 +64,20 @@ bool Placed(QWidget* window)
 // Clicks the widget at local once the pointer is over it as the toolkit
 // saw it: a busy server may still route the pointer to the window that was
 // there before.
+// A point of the widget on the screen, from where the server has its
+// window: after the window manager takes a dialog into its frame, the
+// toolkit's own idea of the window's place can stay at 0,0 for a while, and
+// mapToGlobal with it.
+QPoint OnScreen(const QWidget* widget, const QPoint& local)
+{
+    QRect window;
+    NativeMethods::GetWindowRect(Handle(widget->window()), window);
+    return window.topLeft() + widget->mapTo(widget->window(), local);
+}
+
 bool ClickOnceOver(QWidget* widget, const QPoint& local)
 {
-    const QPoint global = widget->mapToGlobal(local);
+    const QPoint global = OnScreen(widget, local);
     // Through a point beside it: a pointer already resting there would move
     // nowhere, and the toolkit would hear of no entry.
     if (!Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(global.x() + 3),
@@ -193,7 +204,7 @@ void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay()
         QVERIFY(ClickOnceOver(square, local));
         QTRY_COMPARE_WITH_TIMEOUT(picker->CurrentColor(), expected, 10'000);
         QWidget* preview = picker->findChild<QWidget*>(u"PreviewBorder"_qs);
-        const QPoint probe = preview->mapToGlobal(preview->rect().center());
+        const QPoint probe = OnScreen(preview, preview->rect().center());
         QTRY_COMPARE(ScreenPixel(probe), expected);
 
         QLineEdit* hex = picker->findChild<QLineEdit*>(u"HexBox"_qs);

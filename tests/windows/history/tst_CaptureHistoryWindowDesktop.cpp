@@ -19,11 +19,7 @@ namespace {
 
 QStringList WindowsNamed(const QString& pattern)
 {
-    QProcess process;
-    process.start(u"xdotool"_qs, {u"search"_qs, u"--name"_qs, pattern});
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return Tamrix::Test::XdotoolSearch({u"--name"_qs, pattern});
 }
 
 } // namespace

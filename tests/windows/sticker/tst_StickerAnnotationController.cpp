@@ -113,10 +113,15 @@ void tst_StickerAnnotationController::spaceBrushEscapeLeavesTheStroke()
     QTRY_VERIFY(palette->isVisible());
     // The palette lies below the content and never took the foreground.
     QRect paletteRect;
-    // The window manager places it in its own time, long on a loaded machine.
-    QTRY_VERIFY_WITH_TIMEOUT(Ostrane::Platform::NativeMethods::GetWindowRect(palette->winId(), paletteRect) &&
-                                 paletteRect.top() > ContentAt.y() + 200 - 40,
-                             60'000);
+    // The window manager places it in its own time, long on a loaded machine,
+    // and may pass it through its own spot first: read the server once per poll
+    // so a passing placement does not fail the wait.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return Ostrane::Platform::NativeMethods::GetWindowRect(palette->winId(), paletteRect) &&
+                   paletteRect.top() > ContentAt.y() + 200 - 40;
+        },
+        60'000));
     QVERIFY(StickerDesktop::IsActive(sticker->winId()));
 
     // A real click on the brush button picks the tool and leaves the
@@ -132,8 +137,10 @@ void tst_StickerAnnotationController::spaceBrushEscapeLeavesTheStroke()
     // The palette is placed again once its layout has settled: wait until
     // the toolkit and the server agree where it is.
     annotation.UpdateAnnotationPalettePosition();
-    QTRY_VERIFY(Ostrane::Platform::NativeMethods::GetWindowRect(palette->winId(), paletteRect) &&
-                (QPointF(palette->pos()) * palette->devicePixelRatioF()).toPoint() == paletteRect.topLeft());
+    QVERIFY(QTest::qWaitFor([&] {
+        return Ostrane::Platform::NativeMethods::GetWindowRect(palette->winId(), paletteRect) &&
+               (QPointF(palette->pos()) * palette->devicePixelRatioF()).toPoint() == paletteRect.topLeft();
+    }));
     const QPoint center = paletteRect.topLeft() + brush->mapTo(palette, brush->rect().center());
     QVERIFY2(MouseTo(center.x(), center.y()), qPrintable(QString::number(center.x())));
     StickerDesktop::Settle();

@@ -1,3 +1,4 @@
+#include "support/ComponentStaging.h"
 #include "support/MattingModels.h"
 #include "support/TestSupport.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 QString ComponentFolder()
 {
-    return QDir(AppSettings::SettingsDirectory()).filePath(u"deps/matting"_qs);
+    return Tamrix::Test::StagedPackageDir(u"matting"_qs);
 }
 
 // White on the left, black on the right: the stand-in models keep the left.
@@ -103,9 +104,7 @@ void tst_StickerCutoutController::initTestCase()
 
 void tst_StickerCutoutController::Install(const QString& generated, const QString& name)
 {
-    const QString target = QDir(ComponentFolder()).filePath(name);
-    QFile::remove(target);
-    QVERIFY(QFile::copy(m_models.filePath(generated), target));
+    QVERIFY(Tamrix::Test::StageComponentFile(u"matting"_qs, name, m_models.filePath(generated)));
 }
 
 void tst_StickerCutoutController::init()

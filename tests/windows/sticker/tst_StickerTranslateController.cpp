@@ -1,13 +1,17 @@
 #include "TwoTextLines.h"
+#include "support/ComponentStaging.h"
 #include "support/TestSupport.h"
 
+#include "controls/TextBlock.h"
 #include "core/settings/AppSettings.h"
 #include "core/translation/TranslationService.h"
 #include "services/capture/CaptureSession.h"
+#include "services/translation/TranslationFlow.h"
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerTranslateController.h"
 #include "windows/sticker/StickerWindow.h"
 #include "windows/translation/TranslateMiniWindow.h"
+#include "windows/translation/TranslationFlowWindows.h"
 #include "windows/translation/TranslationResultWindow.h"
 
 #include <QApplication>
@@ -49,15 +53,13 @@ public:
     QSize Received;
     bool Fail = false;
 
-    QFuture<TextTranslationResult> TranslateTextAsync(const QString&, const QString&, const QString&,
+    // Texts come back in upper case.
+    QFuture<TextTranslationResult> TranslateTextAsync(const QString& text, const QString&, const QString&,
                                                       std::stop_token) override
     {
-        return QtFuture::makeReadyFuture(TextTranslationResult{});
+        return QtFuture::makeReadyFuture(TextTranslationResult::Ok(text.toUpper()));
     }
-    Ostrane::Core::TranslationProvider Kind() const override
-    {
-        return Ostrane::Core::TranslationProvider::BilibiliIndex;
-    }
+    Ostrane::Core::TranslationProvider Kind() const override { return Ostrane::Core::TranslationProvider::Baidu; }
     QFuture<std::pair<bool, QString>> ValidateAsync(std::stop_token) override
     {
         return QtFuture::makeReadyFuture(std::pair<bool, QString>(true, QString()));
@@ -137,9 +139,14 @@ private slots:
     {
         const std::shared_ptr<AppSettings> settings = AppSettings::Load();
         settings->TranslateMode = u"ImageToImage"_qs;
-        settings->TranslateProvider = u"BilibiliIndex"_qs;
+        // A keyed service returns pictures itself; the free one would
+        // recognise and typeset them here.
+        settings->TranslateProvider = u"Baidu"_qs;
+        settings->BaiduAppId = u"A"_qs;
+        settings->BaiduSecretKey = u"K"_qs;
         QVERIFY(settings->Save());
         TranslationService::SetProviderFactory([this](const TranslationConfig&) { return m_provider; });
+        Ostrane::Services::TranslationFlow::SetWindows(std::make_shared<Ostrane::Windows::TranslationFlowWindows>());
     }
 
     void init() { m_provider = std::make_shared<PictureProvider>(); }
@@ -221,7 +228,9 @@ private slots:
 
     void missingProviderFailsWithAMessage()
     {
-        TranslationService::SetProviderFactory({});
+        // The free service always has a provider: this one makes none.
+        TranslationService::SetProviderFactory(
+            [](const TranslationConfig&) -> std::shared_ptr<Ostrane::Core::ITranslationProvider> { return nullptr; });
         const QPointer<StickerWindow> sticker = Open(Capture());
         QVERIFY(sticker);
         sticker->OnTranslateClick();
@@ -246,11 +255,11 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->SourceText(), u"hello world"_qs);
-        QTRY_VERIFY(window->Result().has_value());
-        QCOMPARE(window->Result()->SourceText, u"hello world"_qs);
-        QCOMPARE(window->Result()->Provider, u"BilibiliIndex"_qs);
-        QCOMPARE(window->Result()->From, u"auto"_qs);
-        QCOMPARE(window->Result()->To, u"zh"_qs);
+        QCOMPARE(window->SourceLanguage(), u"auto"_qs);
+        QCOMPARE(window->TargetLanguage(), u"zh"_qs);
+        QCOMPARE(window->EngineName(), u"百度翻译"_qs);
+        QTRY_COMPARE(window->TargetText(), u"HELLO WORLD"_qs);
+        QVERIFY(window->TxtStatus->text().startsWith(u"翻译完成 · "_qs));
         // No busy flag and no overlay for text.
         QCOMPARE(sticker->TranslateBusy().load(), 0);
         QVERIFY(!sticker->IsTranslatingOverlayVisible());
@@ -261,6 +270,8 @@ private slots:
         const std::shared_ptr<AppSettings> settings = AppSettings::Load();
         settings->TranslateMode = u"ImageToText"_qs;
         QVERIFY(settings->Save());
+        // Past the component gate to the sticker's own recogniser.
+        QVERIFY(Tamrix::Test::StageOcrModels());
         CaptureSession::SetSharedOcrService(std::make_shared<TwoLineRecognizer>());
         const QPointer<StickerWindow> sticker = Open(Capture());
         QVERIFY(sticker);
@@ -269,7 +280,7 @@ private slots:
         QTRY_VERIFY(TranslateMiniWindow::Open());
         TranslateMiniWindow* popup = TranslateMiniWindow::Open();
         QVERIFY(popup->isVisible());
-        QCOMPARE(popup->SourceText(), u"abc\r\ndef"_qs);
+        QCOMPARE(popup->SourceText(), u"abc\ndef"_qs);
         QTRY_COMPARE(sticker->TranslateBusy().load(), 0);
         // No full translation window for a picture.
         for (QWidget* widget : QApplication::topLevelWidgets())

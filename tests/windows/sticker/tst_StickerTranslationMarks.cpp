@@ -124,7 +124,9 @@ private slots:
 
     void missingProviderFailsAsAFailure()
     {
-        TranslationService::SetProviderFactory({});
+        // The free service always has a provider: this one makes none.
+        TranslationService::SetProviderFactory(
+            [](const TranslationConfig&) -> std::shared_ptr<Ostrane::Core::ITranslationProvider> { return nullptr; });
         const MarkPtr mark = BlockMark(u"hello world"_qs);
         m_marks->Append(mark);
         m_marks->RunSelectionTranslationAsync(mark, Config());

@@ -264,6 +264,9 @@ void tst_StickerWindowZoom::refusedCommit()
     Settle();
     auto ops = std::make_shared<RefusingRectOps>(refusals);
     sticker->SetWindowRectOps(ops);
+    // Only the key commits here: a slow machine must not let the wheel's
+    // settle commit first and count as one more call.
+    sticker->PinSync()->SetWheelSettleMs(3'600'000);
     for (int i = 0; i < 3; ++i)
         SendWheel(sticker, QPointF(216, 166), 120);
     sticker->Frames().RunFrame();

@@ -27,4 +27,14 @@ QFuture<QList<OcrWordRegion>> OcrLineRecognizer::ExtractTextRegionsAsync(const Q
         [](const QList<OcrLineRegion>& lines) { return OcrWordRegion::FromLines(lines); });
 }
 
+QFuture<QList<QRectF>> OcrLineRecognizer::DetectLineBoundsAsync(const QImage& bitmap)
+{
+    return ExtractLinesWithBoxesAsync(bitmap).then([](const QList<OcrLineRegion>& lines) {
+        QList<QRectF> bounds;
+        for (const OcrLineRegion& line : lines)
+            bounds.append(line.Bounds);
+        return bounds;
+    });
+}
+
 } // namespace Ostrane::Core::Capture

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 namespace Ostrane::Core::Capture {
@@ -28,6 +29,10 @@ public:
     virtual QFuture<QString> ExtractTextAsync(const QImage& bitmap);
     // One region per character, lines in reading order.
     virtual QFuture<QList<OcrWordRegion>> ExtractTextRegionsAsync(const QImage& bitmap);
+    // Where the lines are, without reading them: their bounding boxes in
+    // reading order. Unlike the other operations it fails with the engine's
+    // error; empty once disposed.
+    virtual QFuture<QList<QRectF>> DetectLineBoundsAsync(const QImage& bitmap);
     // Releases the engine's models; later runs give empty results.
     virtual void Dispose() {}
 };

@@ -109,6 +109,33 @@ QString TypeNameOf(const std::exception& error)
     return colon >= 0 ? name.mid(colon + 2) : name;
 }
 
+// The quad's corners in bitmap pixels, inside the bitmap.
+QList<QPointF> ToBitmapPoints(const OcrQuad& quad, float pad, float scale, float maxX, float maxY)
+{
+    QList<QPointF> points;
+    for (const cv::Point2f& point : quad)
+        points.append(
+            QPointF(std::clamp((point.x - pad) / scale, 0.0f, maxX), std::clamp((point.y - pad) / scale, 0.0f, maxY)));
+    return points;
+}
+
+// Single-precision bounds of the corners; null when they enclose no area.
+QRectF BoundsOf(const QList<QPointF>& points, float maxX, float maxY)
+{
+    float minX = maxX, minY = maxY, highX = 0.0f, highY = 0.0f;
+    for (const QPointF& point : points) {
+        const auto x = static_cast<float>(point.x());
+        const auto y = static_cast<float>(point.y());
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        highX = std::max(highX, x);
+        highY = std::max(highY, y);
+    }
+    if (minX < highX && minY < highY)
+        return QRectF(minX, minY, highX - minX, highY - minY);
+    return {};
+}
+
 } // namespace
 
 PaddleOcrService::PaddleOcrService() = default;
@@ -142,6 +169,19 @@ QFuture<OcrResultData> PaddleOcrService::ExtractFullResultAsync(const QImage& bi
     });
 }
 
+namespace {
+
+QList<OcrLineRegion> LineRegionsOf(const OcrResultData& result)
+{
+    QList<OcrLineRegion> lines;
+    lines.reserve(result.Lines.size());
+    for (const OcrResultBox& box : result.Lines)
+        lines.append(OcrLineRegion{box.Text, box.Points, box.CharEdges, box.Index, box.Confidence, box.Bounds});
+    return lines;
+}
+
+} // namespace
+
 QFuture<QList<OcrLineRegion>> PaddleOcrService::ExtractLinesWithBoxesAsync(const QImage& bitmap)
 {
     std::shared_ptr<PaddleOcrService> self = weak_from_this().lock();
@@ -151,11 +191,7 @@ QFuture<QList<OcrLineRegion>> PaddleOcrService::ExtractLinesWithBoxesAsync(const
             return QList<OcrLineRegion>{};
         try {
             const OcrResultData result = RunLocked(bitmap);
-            QList<OcrLineRegion> lines;
-            lines.reserve(result.Lines.size());
-            for (const OcrResultBox& box : result.Lines)
-                lines.append(OcrLineRegion{box.Text, box.Points, box.CharEdges, box.Index, box.Confidence, box.Bounds});
-            return lines;
+            return LineRegionsOf(result);
         } catch (const std::exception& error) {
             AppLogger::Error(LinesFailureMessage, error);
             return QList<OcrLineRegion>{};
@@ -172,11 +208,8 @@ QFuture<QList<OcrWordRegion>> PaddleOcrService::ExtractTextRegionsAsync(const QI
             return QList<OcrWordRegion>{};
         try {
             const OcrResultData result = RunLocked(bitmap);
-            QList<OcrLineRegion> lines;
-            for (const OcrResultBox& box : result.Lines)
-                lines.append(OcrLineRegion{box.Text, box.Points, box.CharEdges, box.Index, box.Confidence, box.Bounds});
             OcrWordRegion::Placement placement;
-            QList<OcrWordRegion> regions = OcrWordRegion::FromLines(lines, &placement);
+            QList<OcrWordRegion> regions = OcrWordRegion::FromLines(LineRegionsOf(result), &placement);
             AppLogger::Debug(QStringLiteral("PP-OCRv6 字框定位：%1 行按 CTC 帧位、%2 行按字数均分")
                                  .arg(placement.ByFrames)
                                  .arg(placement.Evenly));
@@ -185,6 +218,18 @@ QFuture<QList<OcrWordRegion>> PaddleOcrService::ExtractTextRegionsAsync(const QI
             AppLogger::Error(RegionsFailureMessage, error);
             return QList<OcrWordRegion>{};
         }
+    });
+}
+
+QFuture<QList<QRectF>> PaddleOcrService::DetectLineBoundsAsync(const QImage& bitmap)
+{
+    std::shared_ptr<PaddleOcrService> self = weak_from_this().lock();
+    return QtConcurrent::run([this, self, bitmap] {
+        QMutexLocker locker(&m_lock);
+        if (m_disposed)
+            return QList<QRectF>{};
+        EnsureDetection();
+        return RunDetectionOnly(bitmap);
     });
 }
 
@@ -236,6 +281,43 @@ void PaddleOcrService::EnsureInitialized()
             LogVcRuntimeGuide(error);
         throw;
     }
+}
+
+void PaddleOcrService::EnsureDetection()
+{
+    if (m_detection)
+        return;
+    const std::optional<QString> detectionPath = DependencyManager::FilePath(OcrComponent, DetectionModelFile);
+    if (!detectionPath)
+        throw OcrEngineError(NotReadyError.toStdString());
+    Onnx::OnnxSession::Options options;
+    options.IntraOpThreads = SessionThreadCount();
+    options.InterOpThreads = options.IntraOpThreads;
+    options.GraphOptimizationLevel = Onnx::Ort::GraphOptimizationAll;
+    options.CpuMemArena = false;
+    options.MemPattern = false;
+    m_detection = std::make_unique<Onnx::OnnxSession>(Onnx::OnnxRuntime::Shared(), *detectionPath, options);
+}
+
+QList<QRectF> PaddleOcrService::RunDetectionOnly(const QImage& bitmap)
+{
+    const QImage bgr = bitmap.isNull() ? QImage() : bitmap.convertToFormat(QImage::Format_BGR888);
+    if (bgr.isNull() || bgr.width() == 0 || bgr.height() == 0)
+        return {};
+    const cv::Mat page(bgr.height(), bgr.width(), CV_8UC3, const_cast<uchar*>(bgr.constBits()),
+                       static_cast<std::size_t>(bgr.bytesPerLine()));
+    const OcrDetection::PreparedPage prepared = OcrDetection::PreparePage(page);
+    const auto scale = static_cast<float>(prepared.Scale);
+    const auto pad = static_cast<float>(OcrDetection::Pad);
+    const auto maxX = static_cast<float>(bitmap.width());
+    const auto maxY = static_cast<float>(bitmap.height());
+    QList<QRectF> bounds;
+    for (const OcrQuad& quad : RunDetection(prepared.Padded)) {
+        const QRectF box = BoundsOf(ToBitmapPoints(quad, pad, scale, maxX, maxY), maxX, maxY);
+        if (!box.isNull())
+            bounds.append(box);
+    }
+    return bounds;
 }
 
 void PaddleOcrService::CreateSessions(const QString& detectionPath, const QString& recognitionPath)
@@ -396,18 +478,8 @@ OcrResultData PaddleOcrService::RunOcrPipelineCoreImpl(const QImage& bitmap)
 
         OcrResultBox box;
         box.Text = reading.Text;
-        float minX = maxX, minY = maxY, highX = 0.0f, highY = 0.0f;
-        for (const cv::Point2f& point : quad) {
-            const float x = std::clamp((point.x - pad) / scale, 0.0f, maxX);
-            const float y = std::clamp((point.y - pad) / scale, 0.0f, maxY);
-            box.Points.append(QPointF(x, y));
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            highX = std::max(highX, x);
-            highY = std::max(highY, y);
-        }
-        if (minX < highX && minY < highY)
-            box.Bounds = QRectF(minX, minY, highX - minX, highY - minY);
+        box.Points = ToBitmapPoints(quad, pad, scale, maxX, maxY);
+        box.Bounds = BoundsOf(box.Points, maxX, maxY);
         box.Confidence = reading.Confidence;
         box.CharEdges = OcrRecognition::MapCharEdgesToOriginal(quad, crop.cols, reading.Edges, pad, scale, maxX);
         box.Index = static_cast<int>(result.Lines.size());

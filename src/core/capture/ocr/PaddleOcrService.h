@@ -55,6 +55,9 @@ public:
     QFuture<OcrResultData> ExtractFullResultAsync(const QImage& bitmap) override;
     QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage& bitmap) override;
     QFuture<QList<OcrWordRegion>> ExtractTextRegionsAsync(const QImage& bitmap) override;
+    // Page preparation, detection and reading order only: needs the
+    // detection model alone, and reads the bitmap as it is.
+    QFuture<QList<QRectF>> DetectLineBoundsAsync(const QImage& bitmap) override;
     // Idempotent; waits for a running recognition.
     void Dispose() override;
     bool IsDisposed() const;
@@ -82,6 +85,8 @@ public:
 private:
     OcrResultData RunLocked(const QImage& bitmap);
     void EnsureInitialized();
+    void EnsureDetection();
+    QList<QRectF> RunDetectionOnly(const QImage& bitmap);
     void CreateSessions(const QString& detectionPath, const QString& recognitionPath);
     OcrResultData RunOcrPipeline(const QImage& bitmap);
     OcrResultData RunOcrPipelineCore(const QImage& bitmap);

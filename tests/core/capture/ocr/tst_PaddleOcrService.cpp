@@ -2,6 +2,7 @@
 #include "core/capture/ocr/PaddleOcrService.h"
 #include "core/onnx/OnnxRuntime.h"
 #include "core/settings/AppSettings.h"
+#include "support/ComponentStaging.h"
 #include "support/OcrModels.h"
 #include "support/TestSupport.h"
 
@@ -39,7 +40,7 @@ const QStringList PageLines{
 
 QString ComponentFolder()
 {
-    return QDir(AppSettings::SettingsDirectory()).filePath(u"deps/ocr"_qs);
+    return Tamrix::Test::StagedPackageDir(u"ocr"_qs);
 }
 
 QString WithoutSpaces(QString text)
@@ -207,12 +208,13 @@ void tst_PaddleOcrService::missingComponentFailsEveryOperation()
 
 void tst_PaddleOcrService::aDictionaryThatDoesNotMatchTheModelFailsTheRun()
 {
-    QVERIFY(Tamrix::Test::StageOcrModels(AppSettings::SettingsDirectory()));
+    QVERIFY(Tamrix::Test::StageOcrModels());
     QFile keys(QDir(Tamrix::Test::OcrModelSource()).filePath(u"ppocr_keys_v1.txt"_qs));
     QVERIFY(keys.open(QIODevice::ReadOnly));
     QByteArray shortened = keys.readAll();
     shortened.truncate(shortened.lastIndexOf('\n'));
     QVERIFY(WriteFile(QDir(ComponentFolder()).filePath(PaddleOcrService::DictionaryFile), shortened));
+    QVERIFY(Tamrix::Test::StageComponent(u"ocr"_qs));
 
     const LogWatch log;
     const OcrResultData result =
@@ -228,8 +230,9 @@ void tst_PaddleOcrService::aDictionaryThatDoesNotMatchTheModelFailsTheRun()
 
 void tst_PaddleOcrService::aCorruptModelFailsUntilAGoodOneIsThere()
 {
-    QVERIFY(Tamrix::Test::StageOcrModels(AppSettings::SettingsDirectory()));
+    QVERIFY(Tamrix::Test::StageOcrModels());
     QVERIFY(WriteFile(QDir(ComponentFolder()).filePath(PaddleOcrService::RecognitionModelFile), "not a model"));
+    QVERIFY(Tamrix::Test::StageComponent(u"ocr"_qs));
     const QImage image = Hello(QImage::Format_RGB32, Qt::white, Qt::black);
 
     const LogWatch log;
@@ -241,7 +244,7 @@ void tst_PaddleOcrService::aCorruptModelFailsUntilAGoodOneIsThere()
     QVERIFY(!log.Messages().join(u'\n').contains(u"【OCR 启动失败"_qs));
 
     // Repaired without a restart.
-    QVERIFY(Tamrix::Test::StageOcrModels(AppSettings::SettingsDirectory()));
+    QVERIFY(Tamrix::Test::StageOcrModels());
     const LogWatch repaired;
     const OcrResultData result = Await(m_engine->ExtractFullResultAsync(image));
     QVERIFY2(!result.Error, qPrintable(result.Error.value_or(QString())));

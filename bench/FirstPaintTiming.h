@@ -1,0 +1,63 @@
+#pragma once
+
+// Times the first paint of a shown window, as the window benchmarks
+// compare it with a plain widget of the same size in the same run.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace Tamrix::Bench {
+
+// The median of rounds samples after one warm-up round.
+inline double Median(int rounds, const std::function<double()>& sample)
+{
+    std::vector<double> samples;
+    for (int i = 0; i <= rounds; ++i) {
+        const double ms = sample();
+        if (i > 0) // the first round warms up
+            samples.push_back(ms);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// Sees the end of the first paint of the watched widget.
+class PaintWatch : public QObject
+{
+public:
+    bool Painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            Painted = true;
+        return false;
+    }
+};
+
+// Milliseconds from show until the window's first paint has run, through
+// the event loop as a user would see it.
+inline double FirstPaint(QWidget& widget)
+{
+    PaintWatch watch;
+    widget.installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    widget.show();
+    while (!watch.Painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The children paint in the same backing-store flush.
+    QCoreApplication::processEvents();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    widget.removeEventFilter(&watch);
+    return ms;
+}
+
+} // namespace Tamrix::Bench

@@ -1,0 +1,210 @@
+// The stitch worker and composer over 600 frames cropped at known steps
+// from a generated 1920-wide page, without a screen, beside cv::Stitcher in
+// SCANS mode on frames of the same run:
+//   build/bench/bench_LongScrollStitch
+// Prints ms per frame (p50, p95) per decision path with its share, the
+// worker's frames per second and the share of exact rows; then cv::Stitcher's
+// ms per frame and exact rows. Targets: 100 % exact rows, the worker at most
+// 1/50 of cv::Stitcher's time per frame, 60 frames per second at 1080p.
+
+#include "base/logging/AppLogger.h"
+#include "core/settings/AppSettings.h"
+#include "longscroll/LegacyLongScrollSession.h"
+#include "longscroll/LongScrollOptions.h"
+
+#include "../tests/longscroll/tools/ScrollPage.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRandomGenerator>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/stitching.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Ostrane::LongScroll;
+using Ostrane::Core::AppLogger;
+
+namespace {
+
+constexpr int Width = 1920;
+constexpr int Height = 1080;
+constexpr int Frames = 600;
+constexpr int Segment = 100;
+
+QImage Page(int length)
+{
+    Tamrix::Test::ScrollPage::PageOptions options;
+    options.Size = QSize(Width, length);
+    return Tamrix::Test::ScrollPage::Generate(options);
+}
+
+// Rows of a equal to the row of b at the same index.
+int ExactRows(const QImage& a, const QImage& b)
+{
+    if (a.width() != b.width())
+        return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int exact = 0;
+    for (int row = 0; row < std::min(x.height(), y.height()); ++row) {
+        const auto* p = reinterpret_cast<const quint32*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const quint32*>(y.constScanLine(row));
+        bool same = true;
+        for (int col = 0; col < x.width() && same; ++col)
+            same = ((p[col] ^ q[col]) & 0x00FFFFFFu) == 0;
+        exact += same ? 1 : 0;
+    }
+    return exact;
+}
+
+double Percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+}
+
+// The estimator behind the frame's decision, read from the worker's log
+// lines since sequence; "held" when the frame moved nothing.
+QString PathSince(quint64& sequence, bool moved)
+{
+    QString reason;
+    for (const Ostrane::Core::LogEntry& entry : AppLogger::GetSnapshot()) {
+        if (entry.Sequence <= sequence)
+            continue;
+        sequence = entry.Sequence;
+        if (entry.Message.startsWith(u"LongScroll.FixedLayerDiag")) {
+            const qsizetype at = entry.Message.indexOf(u"estReason=");
+            reason = entry.Message.mid(at + 10).section(QLatin1Char(','), 0, 0);
+        }
+    }
+    if (reason.isEmpty())
+        return QStringLiteral("dropped");
+    return moved ? reason : QStringLiteral("held:") + reason;
+}
+
+cv::Mat ToMat(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const cv::Mat bgra(rgb.height(), rgb.width(), CV_8UC4, const_cast<uchar*>(rgb.constBits()),
+                       static_cast<size_t>(rgb.bytesPerLine()));
+    cv::Mat bgr;
+    cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+    return bgr;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QRandomGenerator random(60);
+    QHash<QString, std::vector<double>> byPath;
+    std::vector<double> all;
+    qint64 exactRows = 0;
+    qint64 pageRows = 0;
+    std::vector<std::vector<QImage>> cvGroups;
+
+    for (int segment = 0; segment < Frames / Segment; ++segment) {
+        std::vector<int> offsets{0};
+        for (int i = 1; i < Segment; ++i)
+            offsets.push_back(offsets.back() + 8 + random.bounded(193));
+        const QImage page = Page(offsets.back() + Height);
+        LongScrollOptions options(QRect(0, 0, Width, Height));
+        LegacyLongScrollSession session(options, Ostrane::Core::AppSettings::Load(), {});
+        session.BeginStitching();
+        quint64 sequence = 0;
+        (void)PathSince(sequence, false);
+        qint64 stamp = 0;
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            QImage frame = page.copy(0, offsets[i], Width, Height);
+            if (segment == 0 && i < 20) {
+                if (i % 4 == 0)
+                    cvGroups.emplace_back();
+                cvGroups.back().push_back(frame);
+            }
+            const int position = session.ViewportPosition();
+            QElapsedTimer timer;
+            timer.start();
+            session.StitchFrame(CapturedFrame{std::move(frame), stamp += 16'666'667});
+            const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            const QString path =
+                i == 0 ? QStringLiteral("start") : PathSince(sequence, session.ViewportPosition() != position);
+            byPath[path].push_back(ms);
+            all.push_back(ms);
+        }
+        session.EndStitching();
+        const QImage stitched = session.ComposeCanvas();
+        exactRows += stitched.height() == page.height() ? ExactRows(stitched, page) : 0;
+        pageRows += page.height();
+    }
+
+    std::printf("bench_LongScrollStitch: %d frames of %dx%d in %d runs\n", Frames, Width, Height, Frames / Segment);
+    std::printf("%-28s %7s %8s %8s %8s\n", "path", "frames", "share", "p50 ms", "p95 ms");
+    for (auto it = byPath.cbegin(); it != byPath.cend(); ++it)
+        std::printf("%-28s %7zu %7.1f%% %8.2f %8.2f\n", qPrintable(it.key()), it.value().size(),
+                    100.0 * static_cast<double>(it.value().size()) / static_cast<double>(all.size()),
+                    Percentile(it.value(), 0.5), Percentile(it.value(), 0.95));
+    double total = 0;
+    for (double ms : all)
+        total += ms;
+    const double mean = total / static_cast<double>(all.size());
+    std::printf("worker: p50 %.2f ms, p95 %.2f ms, mean %.2f ms per frame, %.1f fps (target >= 60)\n",
+                Percentile(all, 0.5), Percentile(all, 0.95), mean, 1000.0 / mean);
+    std::printf("worker: exact rows %.2f%% (target 100%%)\n",
+                pageRows > 0 ? 100.0 * static_cast<double>(exactRows) / static_cast<double>(pageRows) : 0.0);
+
+    // cv::Stitcher on groups of four consecutive frames of the first run.
+    cv::Ptr<cv::Stitcher> stitcher = cv::Stitcher::create(cv::Stitcher::SCANS);
+    double cvMs = 0;
+    int cvFrames = 0;
+    qint64 cvExact = 0;
+    qint64 cvRows = 0;
+    int cvFailures = 0;
+    int cvStatus = 0;
+    std::vector<int> firsts;
+    QRandomGenerator replay(60);
+    {
+        std::vector<int> offsets{0};
+        for (int i = 1; i < Segment; ++i)
+            offsets.push_back(offsets.back() + 8 + replay.bounded(193));
+        const QImage page = Page(offsets[19] + Height);
+        for (size_t g = 0; g < cvGroups.size(); ++g) {
+            std::vector<cv::Mat> images;
+            for (const QImage& frame : cvGroups[g])
+                images.push_back(ToMat(frame));
+            cv::Mat pano;
+            QElapsedTimer timer;
+            timer.start();
+            const cv::Stitcher::Status status = stitcher->stitch(images, pano);
+            cvMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            cvFrames += static_cast<int>(images.size());
+            const int first = offsets[g * 4];
+            const int last = offsets[g * 4 + images.size() - 1] + Height;
+            cvRows += last - first;
+            if (status != cv::Stitcher::OK) {
+                ++cvFailures;
+                cvStatus = static_cast<int>(status);
+                continue;
+            }
+            cv::Mat bgra;
+            cv::cvtColor(pano, bgra, cv::COLOR_BGR2BGRA);
+            const QImage result(bgra.data, bgra.cols, bgra.rows, static_cast<qsizetype>(bgra.step),
+                                QImage::Format_RGB32);
+            cvExact += ExactRows(result, page.copy(0, first, Width, last - first));
+        }
+    }
+    const double cvPerFrame = cvFrames > 0 ? cvMs / cvFrames : 0.0;
+    std::printf("cv::Stitcher SCANS: %.1f ms per frame over %d frames (%d of %zu groups failed, status %d), exact "
+                "rows %.2f%%\n",
+                cvPerFrame, cvFrames, cvFailures, cvGroups.size(), cvStatus,
+                cvRows > 0 ? 100.0 * static_cast<double>(cvExact) / static_cast<double>(cvRows) : 0.0);
+    std::printf("worker / cv::Stitcher: 1/%.0f (target at least 1/50)\n", mean > 0 ? cvPerFrame / mean : 0.0);
+    return 0;
+}

@@ -1,0 +1,75 @@
+// First paint of each recording window against the first paint of a plain
+// widget of the same size, measured in the same run (target: at most 2
+// times). One row per window.
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_RecordingWindows [rounds]
+
+#include "FirstPaintTiming.h"
+#include "core/recording/RecordPresets.h"
+#include "windows/recording/RecordControlBarWindow.h"
+#include "windows/recording/RecordOverlayWindow.h"
+#include "windows/recording/RecordPresetEditWindow.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using Tamrix::Bench::FirstPaint;
+using Tamrix::Bench::Median;
+
+namespace {
+
+struct Row
+{
+    const char* Name;
+    std::function<std::unique_ptr<QWidget>()> Make;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const Row rows[] = {
+        {"RecordPresetEditWindow",
+         [] {
+             return std::make_unique<Ostrane::Windows::RecordPresetEditWindow>(
+                 *Ostrane::Core::RecordPresets::FactoryDefault(QStringLiteral("Standard")), false);
+         }},
+        {"RecordControlBarWindow", [] { return std::make_unique<Ostrane::Windows::RecordControlBarWindow>(); }},
+        {"RecordOverlayWindow",
+         [] {
+             // The virtual screen's size, a region in its middle.
+             const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+             auto overlay = std::make_unique<Ostrane::Windows::RecordOverlayWindow>();
+             overlay->Setup(
+                 screen.adjusted(screen.width() / 4, screen.height() / 4, -screen.width() / 4, -screen.height() / 4),
+                 screen, 1.0);
+             return overlay;
+         }},
+    };
+    for (const Row& row : rows) {
+        QSize size;
+        const double window = Median(rounds, [&] {
+            const std::unique_ptr<QWidget> shown = row.Make();
+            const double ms = FirstPaint(*shown);
+            size = shown->size();
+            return ms;
+        });
+        const double plain = Median(rounds, [&] {
+            QWidget widget;
+            widget.resize(size);
+            return FirstPaint(widget);
+        });
+        std::printf("%s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", row.Name,
+                    size.width(), size.height(), window, plain, window / std::max(plain, 1e-6));
+    }
+    return 0;
+}

@@ -1,0 +1,371 @@
+#pragma once
+
+#include "longscroll/LongScrollBitmapPool.h"
+#include "longscroll/LongScrollClock.h"
+#include "longscroll/LongScrollControlBar.h"
+#include "longscroll/LongScrollFrameQueue.h"
+#include "longscroll/LongScrollOptions.h"
+#include "longscroll/LongScrollResult.h"
+#include "longscroll/StitchedStrip.h"
+#include "longscroll/stitching/ScrollEstimate.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+class QThread;
+class QTimer;
+
+namespace Ostrane::Core {
+class AppSettings;
+class HotKeyManager;
+namespace Capture {
+class HdrScreenCapture;
+}
+} // namespace Ostrane::Core
+
+namespace Ostrane::Platform {
+class X11ScreenGrabber;
+}
+
+namespace Ostrane::LongScroll {
+
+class LongScrollPreviewWindow;
+class LongScrollSession;
+class NativeLongScrollOverlay;
+class StitchWorker;
+
+// One long-scroll run: the capture thread grabs the region into the frame
+// queue while the page scrolls, the stitch worker lays the frames onto the
+// canvas, and a completion key or a bar button ends the run with the image
+// copied, pinned, saved or dropped. The object lives until RunAsync's task
+// has ended; created, run and ended on the UI thread.
+class LegacyLongScrollSession
+{
+public:
+    // Where the run's outside parts come from; tests replace them.
+    struct Environment
+    {
+        LongScrollControlWindowFactory* Windows = nullptr;
+        LongScrollClock Clock = LongScrollClock::System();
+        // The save-as picker; none uses the bar's dialog.
+        std::function<QCoro::Task<std::optional<QString>>()> PickSaveAsPath;
+        // Each frame the stitch worker takes, before it is laid down (worker thread).
+        std::function<void(const CapturedFrame&)> FrameTaken;
+        // The memory reports after a run: 2 s after its clean-up, then 8 s later.
+        std::pair<int, int> MemoryReportDelaysMs{2000, 8000};
+        // The pointer on the screen; none when it cannot be read.
+        std::function<std::optional<QPoint>()> CursorPosition;
+        // Answer in place of ImageStitcher's direction search and full
+        // estimate when set, for runs that need their answer fixed.
+        std::function<ScrollEstimate(const QImage&, const QImage&, ScrollAxis, int, double, int, int)>
+            EstimateByDirection;
+        std::function<ScrollEstimate(const QImage&, const QImage&, ScrollAxis, int)> FullEstimate;
+    };
+
+    // The mean luma of an 8 x 8 grid of cells over the rows to be added.
+    using Fingerprint = std::array<quint8, 64>;
+
+    LegacyLongScrollSession(const LongScrollSession& entry, Environment environment);
+    LegacyLongScrollSession(LongScrollOptions options, std::shared_ptr<const Core::AppSettings> settings,
+                            Environment environment);
+    ~LegacyLongScrollSession();
+    LegacyLongScrollSession(const LegacyLongScrollSession&) = delete;
+    LegacyLongScrollSession& operator=(const LegacyLongScrollSession&) = delete;
+
+    QCoro::Task<LongScrollResult> RunAsync();
+
+    // The bar's requests, also reached through its events.
+    // Arguments are copied before the first suspension: the compiler
+    // destroys by-value arguments of coroutines twice.
+    QCoro::Task<void> FinishInternalCoreAsync(bool copyToClipboard, const QString& savePath, bool cancel,
+                                              bool asSticker);
+    QCoro::Task<void> FinishAsStickerAsync();
+    QCoro::Task<void> QuickSaveAsync();
+    QCoro::Task<void> SaveAsAsync(const std::function<QCoro::Task<std::optional<QString>>()>& picker = {});
+
+    QString ResolveFileName() const;
+    QString ResolveDefaultOutputPath() const;
+    static bool IsDirectoryWritable(const QString& directory);
+    static QString NormalizeSaveAsPath(const QString& path);
+
+    void ApplyLongScrollWindowZOrder();
+    QString FormatOutputSize(int alongLength) const;
+    int GetDisplayHeight() const;
+
+    // The control bar beside the region: placement, status line and hints.
+    struct BarPlacementInput
+    {
+        QRect Region;
+        QRect VirtualScreen;
+        QSize Window;
+        std::optional<QRect> Preview;
+        bool RememberedBelow = true;
+        int RememberedY = -1;
+    };
+    struct BarPlacement
+    {
+        QPoint Window;
+        bool Below = true;
+        bool Conflicts = false;
+        // The visible bar lies over the region itself.
+        bool OverRegion = false;
+    };
+    static BarPlacement ComputeBarPlacement(const BarPlacementInput& input);
+    void PlaceControlWindow();
+    void UpdateStatusHint(const QString& text, bool emphasize, bool temporary);
+    void ShowMaxHeightNotice();
+    QString FormatBudgetMetrics() const;
+    void ClearRealignmentHint();
+    bool IsBarBelow(ScrollAxis axis) const
+    {
+        return axis == ScrollAxis::Vertical ? m_barBelowVertical : m_barBelowHorizontal;
+    }
+    void SetCrossCuts(int top, int bottom);
+
+    // For diagnostics and tests.
+    const LongScrollOptions& Options() const { return m_options; }
+    QString StatusText() const;
+    LongScrollControlBar* ControlBar() const { return m_controlBar.get(); }
+    int FrameQueueCapacity() const { return m_queueCapacity; }
+    int DroppedFrames() const { return m_droppedFrames.load(); }
+    bool IsRunning() const { return m_running.load(); }
+    bool IsFinishing() const { return m_finishing.load() != 0; }
+    bool HasCaptureThread() const;
+    bool HasCompletionShortcuts() const;
+    int StripCount() const;
+    int BitmapsHeld() const;
+    int CanvasLength() const;
+    int ViewportPosition() const;
+    bool MaximumReached() const { return m_maximumReached.load(); }
+    bool MemoryPressure() const { return m_memoryPressure.load(); }
+    bool EndReached() const { return m_endReached.load(); }
+    int IdenticalFrames() const { return m_identicalFrames.load(); }
+    qint64 GatedFrames() const { return m_gatedCount.load(); }
+    int AcceptedFrames() const { return m_acceptedFrames.load(); }
+    int CanvasStart() const;
+    struct StripPlacement
+    {
+        int AlongOffset = 0;
+        int AlongLength = 0;
+        int OverlapLength = 0;
+    };
+    // In the order the strips were added.
+    std::vector<StripPlacement> StripPlacements() const;
+    int BlendedStep() const;
+    int FailStreak() const;
+    LongScrollBitmapPool* BitmapPool() const { return m_pool.get(); }
+
+    // The stitching alone, without the screen (replays and benches): the
+    // pool and the worker are made, and each frame is laid down on the
+    // calling thread as the worker's own thread would.
+    void BeginStitching();
+    void StitchFrame(CapturedFrame frame);
+    void EndStitching();
+    // The strips and fixed layers composed, the canvas left as it is.
+    QImage ComposeCanvas() const;
+
+    // The canvas (the caller holds no lock; each takes the canvas lock).
+    int GetAlongLength(const QImage& image) const;
+    int GetCrossLength(const QImage& image) const;
+    QRect CreateAlongRectangle(const QImage& image, int alongOffset, int alongLength) const;
+    QRect CreateStripRectangle(const QImage& image, int alongOffset, int alongLength) const;
+    QImage CloneAlongBitmap(const QImage& image, int alongOffset, int alongLength) const;
+    QImage CropFixedTop(const QImage& image, int length) const;
+    QImage CropFixedBottom(const QImage& image, int length) const;
+    QImage CropScrollableMiddle(const QImage& image, int top, int bottom) const;
+    bool TryCropScrollableMiddleInPlace(const QImage& image, int top, int bottom, QImage& work) const;
+    void CalculateFixedLayerHeights(int along, int& top, int& bottom) const;
+    // Starts the canvas from the first frame; false when it holds no middle.
+    bool StartCanvas(const QImage& frame);
+    // True when the canvas grew; covered when only the viewport moved.
+    bool TryApplyFrameToCanvas(const QImage& image, int newPosition, bool dirUp, bool& covered);
+    void ClampCurrentViewportLocked();
+    static int CalculateCompositedHeight(std::span<const StitchedStrip* const> strips, int fallback);
+
+    // Duplicate appends, the memory budget and the bitmap pool.
+    static std::optional<Fingerprint> ComputeStripFingerprint(const QImage& image, const QRect& rectangle);
+    static double FingerprintDistance(const std::optional<Fingerprint>& a, const std::optional<Fingerprint>& b);
+    bool IsDuplicateAppend(const std::optional<Fingerprint>& fingerprint, int addLength, const QString& side);
+    void EvaluateBudgetPressureLocked();
+    void ReturnToPool(QImage bitmap);
+
+private:
+    friend class StitchWorker;
+
+    // The run's own object on the UI thread: queued calls go with it.
+    std::unique_ptr<QObject> m_context;
+
+    QCoro::Task<LongScrollResult> BringUpAsync();
+    void SeedInitialFrame();
+    void CaptureLoop();
+    void InitDIB();
+    void CleanupDIB();
+    bool IsScreenBitsUnchanged();
+    QImage TakePooledBitmap();
+    void EndCaptureQueue();
+    void UpdateStatus();
+    void UpdatePreview();
+    // The status and the preview follow the canvas, on the UI thread.
+    void PostCanvasChanged();
+    void Post(std::function<void()> fn);
+    std::unique_ptr<StitchedStrip> CreateStrip(QImage image, int alongOffset, int overlapLength) const;
+    void RetireFixedBitmapLocked(StripBitmap& bitmap);
+
+    // Fixed layers, hints and auto-scroll: their own parts of the run build
+    // on these; until then promotion never happens and no hint is known.
+    bool TryPromoteInitialFixedLayers(int staticLeading, int staticTrailing);
+    bool TryCommitFrameAfterFixedLayerPromotion(const QImage& frame, int size, bool dirUp, bool& covered);
+    void UpdateTopBoundaryFixedLayer(const QImage& frame);
+    void UpdateBottomBoundaryFixedLayer(const QImage& frame);
+    void TryLockCrossStaticBands(const QImage& previous, const QImage& current, int size);
+    int GetRecentWheelDirection(QString& source) const;
+    int GetRecentHorizontalScrollbarDragDirection() const;
+    void MarkAutoScrollResponse();
+    void SetAlignmentPending();
+    void ClearAlignmentState();
+
+    void StartCompletionShortcuts();
+    void StopCompletionShortcuts();
+    void WireControlBar();
+    QCoro::Task<LongScrollResult> SaveFinalAsync(bool copyToClipboard, const QString& savePath, bool asSticker);
+    QCoro::Task<LongScrollResult> WriteImageAsync(const QImage& image, const QString& path, bool saveAs);
+    QCoro::Task<void> WaitForThreadsAsync();
+    void LogPipelinePerf() const;
+    void DeliverResult(LongScrollResult result);
+
+    QCoro::Task<void> CleanupAfterFinishAsync();
+    static void DisposeStrips(std::vector<std::unique_ptr<StitchedStrip>>& strips);
+    static void ForceLongScrollMemoryCleanup(int firstDelayMs, int secondDelayMs);
+
+    LongScrollOptions m_options;
+    std::shared_ptr<const Core::AppSettings> m_settings;
+    Environment m_environment;
+    QRect m_captureRect;
+
+    // Canvas: under m_canvasLock.
+    mutable std::recursive_mutex m_canvasLock;
+    std::vector<std::unique_ptr<StitchedStrip>> m_strips;
+    std::vector<StripBitmap> m_retiredBitmaps;
+    StitchedStrip* m_activeStrip = nullptr;
+    int m_canvasLength = 0;
+    int m_canvasStart = 0;
+    int m_canvasEnd = 0;
+    int m_viewportPosition = 0;
+    int m_viewportLength = 0;
+    int m_lastExtensionDirection = 0;
+    int m_fixedTopHeight = 0;
+    int m_fixedBottomHeight = 0;
+    StripBitmap m_fixedTopBitmap;
+    StripBitmap m_fixedBottomBitmap;
+    // Set by the bar's owner, read by the worker.
+    std::atomic<int> m_crossCutTop{0};
+    std::atomic<int> m_crossCutBottom{0};
+    bool m_crossStaticBandsLocked = false;
+    QString m_statusText = QStringLiteral("待命");
+    std::optional<Fingerprint> m_lastAppendedFingerprint;
+    int m_duplicateStreak = 0;
+    int m_budgetCheckCounter = 0;
+    std::atomic<bool> m_maximumReached{false};
+    std::atomic<bool> m_memoryPressure{false};
+    std::atomic<int> m_rebase{0};
+    // The worker's reusable middles of the pair while fixed layers exist.
+    QImage m_workPrevious;
+    QImage m_workCurrent;
+
+    std::unique_ptr<LongScrollFrameQueue> m_queue;
+    int m_queueCapacity = 0;
+    std::unique_ptr<LongScrollBitmapPool> m_pool;
+    std::atomic<bool> m_cancelled{false};
+
+    // Capture thread only, after it starts.
+    std::unique_ptr<Platform::X11ScreenGrabber> m_grabber;
+    std::unique_ptr<Core::Capture::HdrScreenCapture> m_hdr;
+    QByteArray m_comparerSnapshot;
+    bool m_comparerPrimed = false;
+
+    std::unique_ptr<QThread> m_captureThread;
+    std::unique_ptr<StitchWorker> m_stitchWorker;
+
+    std::atomic<bool> m_running{false};
+    std::atomic<int> m_finishing{0};
+    std::atomic<int> m_saveAsPause{0};
+    std::mutex m_pauseLock;
+    std::shared_ptr<std::promise<void>> m_pauseAcknowledgement;
+    std::atomic<int> m_manualOffsetActive{0};
+    std::atomic<int> m_regionChanged{0};
+    std::atomic<qint64> m_lastScreenChange{0};
+    std::atomic<qint64> m_lastEstimate{0};
+    std::atomic<qint64> m_captureBackpressureTicks{0};
+    std::atomic<int> m_droppedFrames{0};
+    std::atomic<bool> m_autoScrollEnabled{false};
+    std::atomic<qint64> m_lastWheelDirection{0};
+
+    // Stitch telemetry, written by the worker.
+    std::atomic<int> m_framesProcessed{0};
+    std::atomic<qint64> m_processTicks{0};
+    std::atomic<qint64> m_queueWaitTicks{0};
+    std::atomic<qint64> m_queueWaitMaxTicks{0};
+    std::atomic<int> m_busy{0};
+    std::atomic<qint64> m_lastStationary{0};
+    std::atomic<qint64> m_stationaryCount{0};
+    std::atomic<qint64> m_gatedCount{0};
+    std::atomic<qint64> m_fastCount{0};
+    std::atomic<qint64> m_fastMs{0};
+    std::atomic<qint64> m_fallbackCount{0};
+    std::atomic<qint64> m_fallbackMs{0};
+    std::atomic<qint64> m_featureCalls{0};
+    std::atomic<qint64> m_featureTicks{0};
+    std::atomic<qint64> m_telemetryFrames{0};
+    std::atomic<qint64> m_telemetryAccepted{0};
+    std::atomic<qint64> m_telemetryStepSum{0};
+    std::atomic<int> m_telemetryStepMax{0};
+    std::atomic<qint64> m_telemetryWindowStart{0};
+    std::atomic<int> m_decisionLogCounter{0};
+    std::atomic<int> m_identicalFrames{0};
+    std::atomic<bool> m_endReached{false};
+    std::atomic<int> m_alignmentPending{0};
+    std::atomic<qint64> m_alignmentPendingSince{0};
+    std::atomic<int> m_autoScrollResponses{0};
+    std::atomic<int> m_acceptedFrames{0};
+
+    std::atomic<int> m_shortcutGeneration{0};
+    std::unique_ptr<Core::HotKeyManager> m_cancelHotKey;
+    std::unique_ptr<Core::HotKeyManager> m_finishHotKey;
+
+    std::unique_ptr<LongScrollControlBar> m_controlBar;
+    std::unique_ptr<NativeLongScrollOverlay> m_overlay;
+    std::unique_ptr<LongScrollPreviewWindow> m_preview;
+    std::unique_ptr<QTimer> m_verificationTimer;
+
+    // Control bar placement and status (LegacyLongScrollSessionBar.cpp).
+    void WireBarPlacement(LongScrollControlBar::Events& events);
+    bool m_barPlaced = false;
+    bool m_barParked = false;
+    QRect m_lastBarRect;
+    int m_rememberedBarY = -1;
+    bool m_barBelowVertical = true;
+    bool m_barBelowHorizontal = false;
+    std::atomic<qint64> m_lastStatusPush{0};
+    std::atomic<qint64> m_lastHintTime{0};
+    std::atomic<qint64> m_temporaryHintStamp{0};
+
+    std::optional<LongScrollResult> m_result;
+    bool m_resultDelivered = false;
+    std::function<void()> m_resultReady;
+};
+
+} // namespace Ostrane::LongScroll

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QIcon>
+
+namespace Ostrane::Themes {
+
+// The program's icon, drawn: brackets on a rounded tile, dark for the dark
+// variant and light otherwise. The tray and the windows show the same one.
+class AppIcon
+{
+public:
+    AppIcon() = delete;
+
+    static QIcon Draw(bool dark);
+};
+
+} // namespace Ostrane::Themes

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "themes/CornerRadius.h"
+#include "themes/StyleValue.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QList>
+#include <QMarginsF>
+#include <QPair>
+#include <QString>
+
+// Short forms for writing a window's style rules as data.
+namespace Ostrane::Themes::StyleRuleBuilders {
+
+using Setters = QList<QPair<QString, StyleValue>>;
+
+// A dynamic resource of the theme dictionaries.
+inline StyleValue Key(const char* key)
+{
+    return StyleValue::Resource(QString::fromLatin1(key));
+}
+
+inline StyleValue Number(double value)
+{
+    return StyleValue::Of(value);
+}
+
+inline StyleValue Margins(double left, double top, double right, double bottom)
+{
+    return StyleValue::Of(QVariant::fromValue(QMarginsF(left, top, right, bottom)));
+}
+
+inline StyleValue Uniform(double value)
+{
+    return Margins(value, value, value, value);
+}
+
+inline StyleValue Radius(double value)
+{
+    return StyleValue::Of(QVariant::fromValue(Controls::CornerRadius(value)));
+}
+
+// Fully transparent white, the fixed brush the styles use for "none".
+inline StyleValue Transparent()
+{
+    return StyleValue::Of(QBrush(QColor::fromRgba(0x00FFFFFF)));
+}
+
+inline StyleValue Alignment(Qt::Alignment alignment)
+{
+    return StyleValue::Of(static_cast<int>(alignment));
+}
+
+inline StyleValue Hand()
+{
+    return StyleValue::Of(static_cast<int>(Qt::PointingHandCursor));
+}
+
+} // namespace Ostrane::Themes::StyleRuleBuilders

@@ -1,0 +1,162 @@
+#include "windows/ai/AiPresetMentionPopup.h"
+
+#include "controls/TextBlock.h"
+#include "core/settings/AppSettings.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace Ostrane::Windows {
+
+AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QLineEdit* box)
+    : QObject(owner)
+    , m_box(box)
+{
+    m_panel = new QWidget(owner);
+    m_panel->setObjectName(QStringLiteral("PresetMentionPopup"));
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    auto* title = new Controls::TextBlock(QStringLiteral("预设提示词（↑↓ 选择，Enter 确认，Esc 关闭）"));
+    title->SetFontSize(11.5);
+    layout->addWidget(title);
+    m_list = new QListWidget;
+    m_list->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_list);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Pick(m_list->row(item)); });
+    m_panel->hide();
+    if (box != nullptr)
+        connect(box, &QLineEdit::textEdited, this, &AiPresetMentionPopup::OnTextEdited);
+    RefreshPresets();
+}
+
+bool AiPresetMentionPopup::IsOpen() const
+{
+    return m_panel->isVisible();
+}
+
+QStringList AiPresetMentionPopup::MatchNames() const
+{
+    QStringList names;
+    for (const Core::AiPromptPreset& preset : m_matches)
+        names << preset.Name;
+    return names;
+}
+
+void AiPresetMentionPopup::RefreshPresets()
+{
+    m_presets.clear();
+    if (const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current()) {
+        settings->EnsureDefaultAiPrompts();
+        for (const Core::AiPromptPreset& preset : settings->AiPromptPresets) {
+            if (!preset.Content.trimmed().isEmpty())
+                m_presets.append(preset);
+        }
+    }
+    if (IsOpen())
+        ShowMatches(m_query);
+}
+
+void AiPresetMentionPopup::Hide()
+{
+    m_panel->hide();
+    m_matches.clear();
+    m_list->clear();
+    m_query.clear();
+}
+
+std::optional<qsizetype> AiPresetMentionPopup::MentionStart() const
+{
+    if (!m_box)
+        return std::nullopt;
+    const QString text = m_box->text();
+    const qsizetype caret = m_box->cursorPosition();
+    for (qsizetype i = caret - 1; i >= 0; --i) {
+        if (text.at(i) == u'@')
+            return i;
+        if (text.at(i).isSpace())
+            break;
+    }
+    return std::nullopt;
+}
+
+void AiPresetMentionPopup::OnTextEdited()
+{
+    const std::optional<qsizetype> start = MentionStart();
+    if (!start) {
+        Hide();
+        return;
+    }
+    ShowMatches(m_box->text().mid(*start + 1, m_box->cursorPosition() - *start - 1));
+}
+
+void AiPresetMentionPopup::ShowMatches(const QString& query)
+{
+    m_query = query;
+    m_matches.clear();
+    m_list->clear();
+    for (const Core::AiPromptPreset& preset : m_presets) {
+        if (query.isEmpty() || preset.Name.contains(query, Qt::CaseInsensitive)) {
+            m_matches.append(preset);
+            m_list->addItem(preset.Name);
+        }
+    }
+    if (!m_matches.isEmpty())
+        m_list->setCurrentRow(0);
+    if (m_box) {
+        const QPoint boxTop = m_box->mapTo(m_panel->parentWidget(), QPoint(0, 0));
+        m_panel->resize(qMax(m_box->width(), 240), 180);
+        m_panel->move(boxTop.x(), qMax(0, boxTop.y() - m_panel->height() - 6));
+    }
+    m_panel->show();
+    m_panel->raise();
+}
+
+void AiPresetMentionPopup::Pick(int row)
+{
+    if (row < 0 || row >= m_matches.size() || !m_box)
+        return;
+    const QString content = m_matches.at(row).Content.trimmed();
+    const std::optional<qsizetype> start = MentionStart();
+    if (start) {
+        QString text = m_box->text();
+        const qsizetype caret = m_box->cursorPosition();
+        text.replace(*start, caret - *start, content);
+        m_box->setText(text);
+        m_box->setCursorPosition(int(*start + content.size()));
+        m_box->deselect();
+    }
+    Hide();
+    m_box->setFocus();
+}
+
+bool AiPresetMentionPopup::HandleKeyDown(QKeyEvent* event)
+{
+    if (!IsOpen() || event == nullptr)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!m_matches.isEmpty())
+            Pick(qMax(0, m_list->currentRow()));
+        return true;
+    case Qt::Key_Escape:
+        Hide();
+        return true;
+    case Qt::Key_Up:
+        if (!m_matches.isEmpty())
+            m_list->setCurrentRow((m_list->currentRow() - 1 + int(m_matches.size())) % int(m_matches.size()));
+        return true;
+    case Qt::Key_Down:
+        if (!m_matches.isEmpty())
+            m_list->setCurrentRow((m_list->currentRow() + 1) % int(m_matches.size()));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace Ostrane::Windows

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/ai/AiPromptPreset.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QKeyEvent;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+namespace Ostrane::Windows {
+
+// The "@" preset list of an AI prompt box: typing "@" and a part of a
+// preset's name offers the matching presets; picking one replaces the "@"
+// text with the preset's content. UI thread.
+class AiPresetMentionPopup final : public QObject
+{
+    Q_OBJECT
+
+public:
+    AiPresetMentionPopup(QWidget* owner, QLineEdit* box);
+
+    // True when the list is open and took the key: Tab or Enter picks,
+    // Escape closes, Up and Down move the highlight.
+    bool HandleKeyDown(QKeyEvent* event);
+    // Reloads the presets from the settings; an open list follows.
+    void RefreshPresets();
+    void Hide();
+
+    bool IsOpen() const;
+    QWidget* Panel() const { return m_panel; }
+    QStringList MatchNames() const;
+
+private:
+    void OnTextEdited();
+    // The position of the "@" the caret's word starts with.
+    std::optional<qsizetype> MentionStart() const;
+    void ShowMatches(const QString& query);
+    void Pick(int row);
+
+    QPointer<QLineEdit> m_box;
+    QWidget* m_panel = nullptr;
+    QListWidget* m_list = nullptr;
+    QList<Core::AiPromptPreset> m_presets;
+    QList<Core::AiPromptPreset> m_matches;
+    QString m_query;
+};
+
+} // namespace Ostrane::Windows

@@ -1,0 +1,44 @@
+#include "windows/ai/AiPromptPaste.h"
+
+#include "base/logging/AppLogger.h"
+#include "platform/clipboard/ClipboardService.h"
+#include "windows/sticker/StickerToastWindow.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace Ostrane::Windows {
+
+using Core::AppLogger;
+
+bool AiPromptPaste::IsPasteGesture(const QKeyEvent* event)
+{
+    if (event == nullptr)
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    return (event->key() == Qt::Key_V && (modifiers & Qt::ControlModifier)) ||
+           (event->key() == Qt::Key_Insert && (modifiers & Qt::ShiftModifier));
+}
+
+QCoro::Task<void> AiPromptPaste::PasteWithFeedbackAsync(QLineEdit* box)
+{
+    const QPointer<QLineEdit> target(box);
+    std::optional<QString> text;
+    try {
+        text = Core::ClipboardService::TryGetText();
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("AiPromptPaste: 读取剪贴板异常：") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    if (!text || text->isEmpty()) {
+        AppLogger::Warn(QStringLiteral("AiPromptPaste: 剪贴板中没有纯文本（或读取失败），粘贴无内容"));
+        StickerToastWindow::ShowAtTopCore(QStringLiteral("剪贴板里没有可粘贴的文字"), true);
+        co_return;
+    }
+    if (target)
+        target->insert(*text);
+    co_return;
+}
+
+} // namespace Ostrane::Windows

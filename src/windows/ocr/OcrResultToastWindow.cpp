@@ -1,0 +1,496 @@
+#include "windows/ocr/OcrResultToastWindow.h"
+
+#include "base/logging/AppLogger.h"
+#include "base/util/Numeric.h"
+#include "controls/ContinuousBorder.h"
+#include "controls/ScreenPixels.h"
+#include "controls/StyledPath.h"
+#include "controls/TextBlock.h"
+#include "core/settings/AppSettings.h"
+#include "platform/native/NativeMethods.h"
+#include "platform/windows/WindowHelper.h"
+#include "themes/ThemeResolver.h"
+#include "windows/ocr/OcrWindow.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace Ostrane::Windows {
+
+using Core::AppLogger;
+using Core::SaturatingRoundToInt;
+
+// The preview of the recognised text: wrapped, at most three lines of 19
+// DIPs, the last one cut with an ellipsis when more text follows.
+class ToastPreviewText final : public QWidget
+{
+public:
+    static constexpr int MaxLines = 3;
+    static constexpr int LineHeight = 19;
+
+    ToastPreviewText()
+    {
+        QFont preview = font();
+        preview.setPixelSize(12);
+        setFont(preview);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void SetText(const QString& text)
+    {
+        m_text = text;
+        updateGeometry();
+        update();
+    }
+    const QString& Text() const { return m_text; }
+
+    // The card has one width, so the text has one too.
+    QSize sizeHint() const override { return {ContentWidth, int(Lines(ContentWidth).size()) * LineHeight}; }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztTextMutedBrush"),
+                                                                      QColor(0x80, 0x80, 0x80)));
+        const QStringList lines = Lines(width());
+        const int ascentOffset = (LineHeight - painter.fontMetrics().height()) / 2 + painter.fontMetrics().ascent();
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(QPoint(0, i * LineHeight + ascentOffset), lines.at(i));
+    }
+
+private:
+    // The window less its shadow margins, the card's border and the margins of its text.
+    static constexpr int ContentWidth =
+        OcrResultToastWindow::WidthDip - 2 * OcrResultToastWindow::ShadowMarginDip - 2 - 32;
+
+    QStringList Lines(int width) const
+    {
+        QStringList lines;
+        if (m_text.isEmpty() || width <= 0)
+            return lines;
+        // Recognised lines start lines of their own.
+        QString text = m_text;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == MaxLines - 1) {
+                // The last line takes the rest of the text, cut to fit.
+                const QString rest = text.mid(line.textStart()).simplified();
+                lines.append(QFontMetrics(font()).elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    QString m_text;
+};
+
+// The countdown bar: the accent colour, scaled from the left edge.
+class ToastProgressBar final : public QWidget
+{
+public:
+    ToastProgressBar()
+    {
+        setFixedHeight(2);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    double Scale() const { return m_scale; }
+    void SetScale(double scale)
+    {
+        if (scale == m_scale)
+            return;
+        m_scale = scale;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor accent =
+            Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztAccentBrush"), Qt::blue);
+        painter.fillRect(QRectF(0, 0, width() * m_scale, height()), accent);
+    }
+
+private:
+    double m_scale = 1;
+};
+
+namespace {
+
+const QString CheckMarkIcon = QStringLiteral("M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z");
+
+OcrResultToastWindow::Clock& ClockSlot()
+{
+    static OcrResultToastWindow::Clock clock;
+    return clock;
+}
+
+Controls::TextBlock* Text(const QString& text, double size, int weight, const char* brushKey)
+{
+    auto* block = new Controls::TextBlock(text);
+    block->setTextFormat(Qt::PlainText);
+    block->SetFontSize(size);
+    block->SetFontWeight(weight);
+    block->SetForegroundResource(QString::fromLatin1(brushKey));
+    block->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return block;
+}
+
+QString Message(const std::exception& exception)
+{
+    return QString::fromUtf8(exception.what());
+}
+
+} // namespace
+
+// ---- entry
+
+void OcrResultToastWindow::Show(const Core::Capture::OcrResultData& result, const QImage& bitmap, double seconds)
+{
+    try {
+        if (OcrResultToastWindow* live = s_current.data())
+            live->close();
+        const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Load();
+        const QString position = Core::AppSettings::NormalizeOcrToastPosition(settings->OcrToastPosition);
+        if (position == QLatin1String("None"))
+            return;
+        std::unique_ptr<OcrResultToastWindow> toast(new OcrResultToastWindow);
+        toast->m_result = result;
+        toast->m_bitmap = bitmap;
+        toast->m_elapsedSeconds = seconds;
+        toast->m_position = position;
+        toast->m_duration = DurationSeconds(settings->OcrToastSeconds);
+        toast->m_preview->SetText(PreviewText(result.Text));
+        toast->adjustSize();
+        toast->PositionAtScreen(position);
+        s_current = toast.get();
+        toast.release()->show();
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("OcrResultToastWindow.Show 失败：") + Message(exception));
+    }
+}
+
+OcrResultToastWindow* OcrResultToastWindow::CurrentInstance()
+{
+    return s_current.data();
+}
+
+void OcrResultToastWindow::SetClock(Clock now)
+{
+    ClockSlot() = std::move(now);
+}
+
+QDateTime OcrResultToastWindow::Now()
+{
+    return ClockSlot() ? ClockSlot()() : QDateTime::currentDateTime();
+}
+
+double OcrResultToastWindow::DurationSeconds(int toastSeconds)
+{
+    return Core::AppSettings::NormalizeOcrToastSeconds(toastSeconds);
+}
+
+QString OcrResultToastWindow::PreviewText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() <= PreviewLimit)
+        return trimmed;
+    return trimmed.left(PreviewLimit) + QStringLiteral("…");
+}
+
+// ---- construction
+
+OcrResultToastWindow::OcrResultToastWindow()
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+{
+    setObjectName(QStringLiteral("OcrResultToast"));
+    setWindowTitle(QStringLiteral("OCR 识别结果"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    QFont base = font();
+    base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
+    base.setPixelSize(13);
+    setFont(base);
+    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    BuildLayout();
+    setFixedWidth(WidthDip);
+
+    m_countdown.setInterval(TickMs);
+    connect(&m_countdown, &QTimer::timeout, this, &OcrResultToastWindow::OnTick);
+}
+
+void OcrResultToastWindow::BuildLayout()
+{
+    auto* check = new Controls::StyledPath;
+    check->SetData(CheckMarkIcon);
+    check->SetFillResource(QStringLiteral("OztAccentBrush"));
+    check->SetBoxSize(14, 14);
+    check->SetStretch(Controls::StyledPath::Stretch::Uniform);
+    check->setFixedSize(14, 14);
+    check->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* badge = new Controls::ContinuousBorder;
+    badge->SetBackgroundResource(QStringLiteral("OztBadgeBgBrush"));
+    badge->SetCornerRadiusResource(QStringLiteral("OztRadiusSmall"));
+    badge->SetPadding(QMarginsF(7, 1, 7, 1));
+    badge->SetChild(Text(QStringLiteral("编辑"), 11, 500, "OztBadgeTextBrush"));
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* header = new QWidget;
+    auto* columns = new QHBoxLayout(header);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    columns->addWidget(check, 0, Qt::AlignVCenter);
+    columns->addSpacing(8);
+    columns->addWidget(Text(QStringLiteral("OCR 文本已复制到剪贴板"), 13, 600, "OztTextPrimaryBrush"), 1,
+                       Qt::AlignVCenter);
+    columns->addWidget(badge, 0, Qt::AlignVCenter);
+
+    auto* separator = new Controls::ContinuousBorder;
+    separator->SetBackgroundResource(QStringLiteral("OztSoftBorderBrush"));
+    separator->setFixedHeight(1);
+
+    m_preview = new ToastPreviewText;
+    m_preview->setObjectName(QStringLiteral("TxtPreview"));
+    TxtPreview = m_preview;
+
+    auto* stack = new QWidget;
+    auto* rows = new QVBoxLayout(stack);
+    rows->setContentsMargins(16, 12, 16, 12);
+    rows->setSpacing(0);
+    rows->addWidget(header);
+    rows->addSpacing(10);
+    rows->addWidget(separator);
+    rows->addSpacing(10);
+    rows->addWidget(m_preview);
+
+    m_progress = new ToastProgressBar;
+    m_progress->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar = m_progress;
+
+    auto* grid = new QWidget;
+    auto* cells = new QVBoxLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(0);
+    cells->addWidget(stack);
+    cells->addWidget(m_progress);
+
+    RootCard = new Controls::ContinuousBorder;
+    RootCard->setObjectName(QStringLiteral("RootCard"));
+    RootCard->SetBackgroundResource(QStringLiteral("OztCardFillBrush"));
+    RootCard->SetBorderBrushResource(QStringLiteral("OztSoftBorderBrush"));
+    RootCard->SetBorderThickness(1);
+    RootCard->SetCornerRadiusResource(QStringLiteral("OztRadiusCard"));
+    RootCard->setCursor(Qt::PointingHandCursor);
+    RootCard->SetChild(grid);
+
+    ShadowHost = new Controls::ContinuousBorder;
+    ShadowHost->setObjectName(QStringLiteral("ShadowHost"));
+    ShadowHost->SetCornerRadiusResource(QStringLiteral("OztRadiusCard"));
+    ShadowHost->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
+    ShadowHost->SetChild(RootCard);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(ShadowMarginDip, ShadowMarginDip, ShadowMarginDip, ShadowMarginDip);
+    root->setSpacing(0);
+    root->addWidget(ShadowHost);
+}
+
+// ---- placement
+
+QPoint OcrResultToastWindow::CardPosition(const QString& position, const QRect& work, const QSize& card)
+{
+    const int centredX = work.x() + std::max(0, (work.width() - card.width()) / 2);
+    const int rightX = work.x() + std::max(0, work.width() - card.width() - 40);
+    const int topY = work.y() + 40;
+    const int bottomY = work.y() + std::max(0, work.height() - card.height() - 40);
+    if (position == QLatin1String("TopCenter"))
+        return {centredX, topY};
+    if (position == QLatin1String("TopRight"))
+        return {rightX, topY};
+    if (position == QLatin1String("BottomRight"))
+        return {rightX, bottomY};
+    return {centredX, bottomY};
+}
+
+void OcrResultToastWindow::PositionAtScreen(const QString& position)
+{
+    try {
+        QPoint cursor;
+        if (!Platform::NativeMethods::GetCursorPos(cursor))
+            cursor = QPoint(0, 0);
+        const QScreen* screen = Controls::ScreenPixels::ScreenAtPhysical(cursor);
+        if (screen == nullptr)
+            screen = QGuiApplication::primaryScreen();
+        QRect work(0, 0, 1920, 1080);
+        if (screen != nullptr) {
+            const QRect available = Controls::ScreenPixels::ToPhysical(*screen, screen->availableGeometry());
+            work = available.width() > 0 && available.height() > 0
+                       ? available
+                       : Controls::ScreenPixels::ToPhysical(*screen, screen->geometry());
+        }
+        double s = 1;
+        if (screen != nullptr && screen->devicePixelRatio() > 0)
+            s = screen->devicePixelRatio();
+        else if (devicePixelRatioF() > 0)
+            s = devicePixelRatioF();
+        const int layoutWidth = width() > 0 ? width() : WidthDip;
+        const int layoutHeight = height() > 0 ? height() : 192;
+        const QSize card(SaturatingRoundToInt(std::max(1, layoutWidth - 2 * ShadowMarginDip) * s),
+                         SaturatingRoundToInt(std::max(1, layoutHeight - 2 * ShadowMarginDip) * s));
+        const int margin = SaturatingRoundToInt(ShadowMarginDip * s);
+        const QPoint origin = CardPosition(position, work, card) - QPoint(margin, margin);
+        move(screen != nullptr ? Controls::ScreenPixels::FromPhysical(*screen, origin) : origin);
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("OcrResultToastWindow.PositionAtScreen 定位异常：") + Message(exception));
+    }
+}
+
+void OcrResultToastWindow::ApplyShapeMask()
+{
+    // Without a compositor the transparent margin would show black: only the
+    // card is drawn.
+    if (!testAttribute(Qt::WA_WState_Created) || Platform::WindowHelper::HasCompositor())
+        return;
+    const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    const QRectF card = QRectF(RootCard->geometry().translated(ShadowHost->pos()));
+    const double radius = Themes::ThemeResolver::Instance()
+                              .ResolveCornerRadius(this, QStringLiteral("OztRadiusCard"))
+                              .value_or(Controls::CornerRadius(8))
+                              .TopLeft *
+                          ratio;
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(card.x() * ratio, card.y() * ratio, card.width() * ratio, card.height() * ratio),
+                           radius, radius);
+    Platform::WindowHelper::SetBoundingRegion(static_cast<Platform::NativeHandle>(winId()),
+                                              QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+// ---- countdown
+
+void OcrResultToastWindow::StartAutoClose(std::chrono::milliseconds span)
+{
+    m_remaining = span;
+    m_deadline = Now().addMSecs(span.count());
+    m_countdown.start();
+}
+
+void OcrResultToastWindow::PauseAutoClose()
+{
+    if (!m_countdown.isActive())
+        return;
+    m_remaining = std::max(std::chrono::milliseconds(0), std::chrono::milliseconds(Now().msecsTo(m_deadline)));
+    m_countdown.stop();
+}
+
+void OcrResultToastWindow::ResumeAutoClose()
+{
+    if (m_countdown.isActive() || !m_opened)
+        return;
+    if (m_remaining <= std::chrono::milliseconds(0))
+        m_remaining = ResumeGrace;
+    m_deadline = Now().addMSecs(m_remaining.count());
+    m_countdown.start();
+}
+
+void OcrResultToastWindow::OnTick()
+{
+    const QDateTime now = Now();
+    if (m_remaining > std::chrono::milliseconds(0))
+        m_progress->SetScale(std::max(0.0, double(now.msecsTo(m_deadline)) / (m_duration * 1000)));
+    if (now >= m_deadline) {
+        m_countdown.stop();
+        close();
+    }
+}
+
+double OcrResultToastWindow::ProgressScale() const
+{
+    return m_progress->Scale();
+}
+
+QString OcrResultToastWindow::PreviewShown() const
+{
+    return m_preview->Text();
+}
+
+// ---- events
+
+void OcrResultToastWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ApplyShapeMask();
+    if (m_opened)
+        return;
+    m_opened = true;
+    // Placed again now that the window has its real size.
+    PositionAtScreen(m_position);
+    m_progress->SetScale(1);
+    StartAutoClose(std::chrono::milliseconds(SaturatingRoundToInt(m_duration * 1000)));
+}
+
+void OcrResultToastWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ApplyShapeMask();
+}
+
+void OcrResultToastWindow::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    PauseAutoClose();
+}
+
+void OcrResultToastWindow::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    ResumeAutoClose();
+}
+
+void OcrResultToastWindow::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    m_countdown.stop();
+    std::optional<Core::Capture::OcrResultData> result = std::exchange(m_result, std::nullopt);
+    const QImage bitmap = std::exchange(m_bitmap, QImage());
+    const double seconds = m_elapsedSeconds;
+    close();
+    if (result)
+        OcrWindow::ShowResult(*result, bitmap, seconds);
+}
+
+void OcrResultToastWindow::closeEvent(QCloseEvent* event)
+{
+    m_countdown.stop();
+    if (s_current == this)
+        s_current.clear();
+    m_bitmap = QImage();
+    m_result.reset();
+    QWidget::closeEvent(event);
+}
+
+} // namespace Ostrane::Windows

@@ -1,0 +1,222 @@
+// The popup's layout, built in code: the header with the language pair and
+// the engine, the content (rows, translation, skeleton, error), the source
+// and the footer inside the card.
+
+#include "windows/translation/TranslateMiniWindow.h"
+
+#include "controls/ContinuousBorder.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
+#include "controls/TextBlock.h"
+#include "services/translation/MiniWindowPlacement.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace Ostrane::Windows {
+
+using Controls::ContinuousBorder;
+using Controls::StyleClasses;
+using Controls::StyledButton;
+using Controls::StyledPath;
+using Controls::TextBlock;
+
+namespace {
+
+TextBlock* Meta(const QString& text, const char* name, const QString& brush, int weight = 400)
+{
+    auto* block = new TextBlock(text);
+    block->setTextFormat(Qt::PlainText);
+    if (name != nullptr)
+        block->setObjectName(QString::fromLatin1(name));
+    block->SetFontSize(12);
+    block->SetFontWeight(weight);
+    block->SetForegroundResource(brush);
+    return block;
+}
+
+StyledPath* Icon(const char* name, const char* data, QSizeF size)
+{
+    auto* path = new StyledPath;
+    path->setObjectName(QString::fromLatin1(name));
+    StyleClasses::Set(path, QStringLiteral("oztIcon"));
+    path->SetData(QString::fromLatin1(data));
+    path->SetBoxSize(size.width(), size.height());
+    path->SetStretch(StyledPath::Stretch::Uniform);
+    path->setFixedSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    path->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return path;
+}
+
+QBoxLayout* Bare(QBoxLayout* layout, int spacing)
+{
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+void TranslateMiniWindow::BuildLayout()
+{
+    auto* outer = Bare(new QVBoxLayout(this), 0);
+    const int shadow = int(Services::MiniWindowPlacement::ShadowMargin);
+    outer->setContentsMargins(shadow, shadow, shadow, shadow);
+
+    RootBorder = new ContinuousBorder;
+    RootBorder->setObjectName(QStringLiteral("RootBorder"));
+    RootBorder->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
+    RootBorder->SetBackgroundResource(QStringLiteral("OztMenuBackgroundBrush"));
+    RootBorder->SetBorderBrushResource(QStringLiteral("OztMenuBorderBrush"));
+    RootBorder->SetBorderThickness(1);
+    RootBorder->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
+    outer->addWidget(RootBorder);
+
+    auto* grid = new QWidget;
+    auto* rows = Bare(new QVBoxLayout(grid), 0);
+    rows->setContentsMargins(16, 12, 16, 12);
+    rows->addWidget(BuildHeader());
+    rows->addSpacing(8);
+    rows->addWidget(BuildContent(), 1);
+
+    auto* divider = new ContinuousBorder;
+    divider->setObjectName(QStringLiteral("SourceDivider"));
+    divider->setFixedHeight(1);
+    divider->SetBackgroundResource(QStringLiteral("OztSeparatorBrush"));
+    auto* dividerHost = new QWidget;
+    auto* dividerRow = Bare(new QVBoxLayout(dividerHost), 0);
+    dividerRow->setContentsMargins(0, 10, 0, 8);
+    dividerRow->addWidget(divider);
+    rows->addWidget(dividerHost);
+    // The margins go with the line.
+    SourceDivider = dividerHost;
+
+    TxtSource = SelectableBlock({}, true, false);
+    TxtSource->setObjectName(QStringLiteral("TxtSource"));
+    TxtSource->SetFontSize(12);
+    TxtSource->SetForegroundResource(QStringLiteral("OztTextMutedBrush"));
+    TxtSource->setMaximumHeight(2 * 19);
+    rows->addWidget(TxtSource);
+    rows->addSpacing(9);
+    rows->addWidget(BuildFooter());
+    RootBorder->SetChild(grid);
+}
+
+QWidget* TranslateMiniWindow::BuildHeader()
+{
+    auto* header = new QWidget;
+    auto* columns = Bare(new QHBoxLayout(header), 0);
+    auto* pair = Bare(new QHBoxLayout, 7);
+    const QString meta = QStringLiteral("OztTextTertiaryBrush");
+    TxtSourceLang = Meta(QStringLiteral("自动检测"), "TxtSourceLang", meta);
+    TxtTargetLang = Meta(QStringLiteral("简体中文"), "TxtTargetLang", meta);
+    EngineSep = Meta(QStringLiteral("·"), "EngineSep", meta);
+    TxtEngine = Meta(QStringLiteral("百度翻译"), "TxtEngine", QStringLiteral("OztBadgeTextBrush"), 500);
+    pair->addWidget(TxtSourceLang);
+    pair->addWidget(Meta(QStringLiteral("→"), nullptr, meta));
+    pair->addWidget(TxtTargetLang);
+    pair->addWidget(EngineSep);
+    pair->addWidget(TxtEngine);
+    pair->addStretch(1);
+    columns->addLayout(pair, 1);
+
+    BtnOpenEditor = new StyledButton(QStringLiteral("Button"), nullptr);
+    BtnOpenEditor->setObjectName(QStringLiteral("BtnOpenEditor"));
+    StyleClasses::Set(BtnOpenEditor, QStringLiteral("oztIconBtn"));
+    BtnOpenEditor->setToolTip(QStringLiteral("在编辑窗口中打开（也可双击便签空白处）"));
+    BtnOpenEditor->SetContent(Icon("IconOpenEditor",
+                                   "M19 19H5V5h7V3H5c-1.11 0-2 .9-2 2v14c0 1.1.89 2 2 2h14c1.1 0 2-.9 2-2v-7h-2v7zM14 "
+                                   "3v2h3.59l-9.83 9.83 1.41 1.41L19 6.41V10h2V3h-7z",
+                                   QSizeF(14, 14)));
+    connect(BtnOpenEditor, &StyledButton::clicked, this, &TranslateMiniWindow::OpenEditor);
+    columns->addWidget(BtnOpenEditor, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget* TranslateMiniWindow::BuildContent()
+{
+    auto* content = new QWidget;
+    content->setMinimumHeight(24);
+    auto* rows = Bare(new QVBoxLayout(content), 0);
+
+    StreamPairs = new QWidget;
+    StreamPairs->setObjectName(QStringLiteral("StreamPairs"));
+    m_rowsLayout = new QVBoxLayout(StreamPairs);
+    Bare(m_rowsLayout, 10);
+    StreamScroll = new QScrollArea;
+    StreamScroll->setObjectName(QStringLiteral("StreamScroll"));
+    StreamScroll->setFrameShape(QFrame::NoFrame);
+    StreamScroll->setWidgetResizable(true);
+    StreamScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StreamScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    StreamScroll->setAttribute(Qt::WA_TranslucentBackground);
+    StreamScroll->viewport()->setAutoFillBackground(false);
+    StreamScroll->setWidget(StreamPairs);
+    StreamPairs->setAutoFillBackground(false);
+    StreamScroll->setMaximumHeight(StreamMaxHeight);
+    StreamScroll->hide();
+    rows->addWidget(StreamScroll);
+
+    TxtTarget = SelectableBlock({}, false, false);
+    TxtTarget->setObjectName(QStringLiteral("TxtTarget"));
+    TxtTarget->SetFontWeight(500);
+    TxtTarget->SetForegroundResource(QStringLiteral("OztTextPrimaryBrush"));
+    TxtTarget->setMaximumHeight(4 * 24);
+    TxtTarget->hide();
+    rows->addWidget(TxtTarget);
+
+    SkeletonPanel = new QWidget;
+    SkeletonPanel->setObjectName(QStringLiteral("SkeletonPanel"));
+    auto* bars = Bare(new QVBoxLayout(SkeletonPanel), 9);
+    bars->setContentsMargins(0, 3, 0, 0);
+    for (const int width : {260, 310, 170}) {
+        auto* bar = new ContinuousBorder;
+        StyleClasses::Set(bar, QStringLiteral("skeleton"));
+        bar->setFixedSize(width, 12);
+        bars->addWidget(bar, 0, Qt::AlignLeft);
+    }
+    rows->addWidget(SkeletonPanel, 0, Qt::AlignTop);
+
+    ErrorPanel = new ContinuousBorder;
+    ErrorPanel->setObjectName(QStringLiteral("ErrorPanel"));
+    ErrorPanel->SetBackgroundResource(QStringLiteral("OztWarnBgBrush"));
+    ErrorPanel->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
+    ErrorPanel->SetPadding(QMarginsF(10, 7, 10, 7));
+    auto* errorRow = new QWidget;
+    auto* errorColumns = Bare(new QHBoxLayout(errorRow), 0);
+    StyledPath* warn = Icon("IconWarn", "M1 21h22L12 2 1 21zm12-3h-2v-2h2v2zm0-4h-2v-4h2v4z", QSizeF(13, 13));
+    StyleClasses::Set(warn, QStringLiteral("warn"));
+    TxtError = Meta({}, "TxtError", QStringLiteral("OztWarnBrush"));
+    TxtError->setWordWrap(true);
+    TxtError->setContentsMargins(7, 0, 7, 0);
+    BtnRetry = new StyledButton(QStringLiteral("Button"), nullptr);
+    BtnRetry->setObjectName(QStringLiteral("BtnRetry"));
+    StyleClasses::Set(BtnRetry, QStringLiteral("link"));
+    BtnRetry->setText(QStringLiteral("重试"));
+    connect(BtnRetry, &StyledButton::clicked, this, &TranslateMiniWindow::OnRetryClick);
+    errorColumns->addWidget(warn, 0, Qt::AlignVCenter);
+    errorColumns->addWidget(TxtError, 1, Qt::AlignVCenter);
+    errorColumns->addWidget(BtnRetry, 0, Qt::AlignVCenter);
+    ErrorPanel->SetChild(errorRow);
+    ErrorPanel->hide();
+    rows->addWidget(ErrorPanel);
+    return content;
+}
+
+QWidget* TranslateMiniWindow::BuildFooter()
+{
+    auto* footer = new QWidget;
+    auto* row = Bare(new QHBoxLayout(footer), 6);
+    IconFooter = Icon("IconFooter", "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z", QSizeF(12, 12));
+    IconFooter->hide();
+    TxtFooter = Meta(QStringLiteral("双击空白处打开编辑窗"), "TxtFooter", QStringLiteral("OztTextTertiaryBrush"));
+    row->addWidget(IconFooter, 0, Qt::AlignVCenter);
+    row->addWidget(TxtFooter, 1, Qt::AlignVCenter);
+    return footer;
+}
+
+} // namespace Ostrane::Windows

@@ -1,0 +1,257 @@
+// Long scroll with the real program: the overlay's Shift+L over a scrolling
+// page starts the run, the wheel scrolls the page, and its completion keys
+// end it; the copied image goes through the accuracy tool.
+#include "app/CommandIpc.h"
+#include "app/Program.h"
+#include "core/settings/AppSettings.h"
+
+#include "../AppTestSupport.h"
+#include "CaptureRoad.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+using Ostrane::App::CommandIpc;
+using Ostrane::App::Program;
+using Ostrane::Core::AppSettings;
+using Tamrix::Test::TamrixProcess;
+using namespace Tamrix::Test::CaptureRoad;
+
+namespace {
+
+const QRect Viewport(40, 60, 320, 240);
+constexpr int Notch = 60;
+
+// The accuracy tool's summary line for the image against the page.
+QString Accuracy(const QImage& image, const QString& truthPath, bool horizontal = false)
+{
+    const QString out = Tamrix::Test::ScratchPath(QStringLiteral("stitched.png"));
+    if (!image.save(out))
+        return QStringLiteral("cannot save");
+    const QStringList lines =
+        QString::fromUtf8(Run(QStringLiteral(ACCURACY_PATH), {out, truthPath, QStringLiteral("--axis"),
+                                                              horizontal ? QStringLiteral("h") : QStringLiteral("v")}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+// The page's lines from 0 to one viewport past the offset.
+QString TruthUpTo(const QString& folder, const QString& name, bool horizontal, const QSize& view, int offset)
+{
+    const QImage page(QDir(folder).filePath(QStringLiteral("page.png")));
+    const QImage truth = horizontal ? page.copy(0, 0, view.width() + offset, view.height())
+                                    : page.copy(0, 0, view.width(), view.height() + offset);
+    const QString path = QDir(folder).filePath(name);
+    return truth.save(path) ? path : QString();
+}
+
+// Waits for "OFFSET n" from the page.
+bool WaitOffset(QProcess& page, QByteArray& output, int offset)
+{
+    const QByteArray line = "OFFSET " + QByteArray::number(offset) + '\n';
+    return QTest::qWaitFor(
+        [&] {
+            page.waitForReadyRead(10);
+            output += page.readAll();
+            return output.contains(line);
+        },
+        WaitMs);
+}
+
+bool SamePixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            if ((x.pixel(col, row) ^ y.pixel(col, row)) & 0x00FFFFFFu)
+                return false;
+    return true;
+}
+
+} // namespace
+
+class tst_LongScrollRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void returnCopiesTheRegion();
+    void wheelScrolledPageIsCopiedRowForRow();
+    void horizontalSelfCheckStitchesSideways();
+
+private:
+    // Overlay, the viewport dragged, Shift+L, until the run's bar shows.
+    void StartLongScroll();
+
+    std::unique_ptr<TamrixProcess> m_tamrix;
+    QProcess m_page;
+    QByteArray m_pageOutput;
+    QString m_truthFolder;
+    QImage m_truth;
+    QString m_saveFolder;
+};
+
+void tst_LongScrollRoad::initTestCase()
+{
+    const QString truth = Tamrix::Test::ScratchPath(QStringLiteral("truth"));
+    m_truthFolder = truth;
+    QDir().mkpath(truth);
+    m_page.start(QStringLiteral(SCROLLPAGE_PATH),
+                 {QStringLiteral("--axis"), QStringLiteral("v"), QStringLiteral("--row-code"), QStringLiteral("--at"),
+                  QStringLiteral("%1,%2").arg(Viewport.x()).arg(Viewport.y()), QStringLiteral("--viewport"),
+                  QStringLiteral("%1x%2").arg(Viewport.width()).arg(Viewport.height()), QStringLiteral("--truth"),
+                  truth});
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            m_page.waitForReadyRead(10);
+            m_pageOutput += m_page.readAll();
+            return m_pageOutput.contains("READY");
+        },
+        WaitMs));
+    m_truth = QImage(QDir(truth).filePath(QStringLiteral("page.png"))).copy(QRect(QPoint(0, 0), Viewport.size()));
+
+    m_saveFolder = Tamrix::Test::ScratchPath(QStringLiteral("saved"));
+    QDir().mkpath(m_saveFolder);
+    const std::shared_ptr<AppSettings> settings = AppSettings::Load();
+    settings->SaveDirectory = m_saveFolder;
+    settings->CheckUpdateOnStartup = false;
+    settings->ShowLongScrollPreview = false;
+    QVERIFY(settings->Save());
+    m_tamrix = std::make_unique<TamrixProcess>(QStringList{});
+    QVERIFY(m_tamrix->Started());
+    QVERIFY2(
+        QTest::qWaitFor(
+            [this] { return QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)) || !m_tamrix->IsRunning(); },
+            WaitMs),
+        "the program did not get ready");
+}
+
+void tst_LongScrollRoad::cleanupTestCase()
+{
+    m_tamrix.reset();
+    m_page.kill();
+    m_page.waitForFinished();
+}
+
+void tst_LongScrollRoad::StartLongScroll()
+{
+    OpenOverlay(*m_tamrix);
+    if (QTest::currentTestFailed())
+        return;
+    const QPoint end = Viewport.topLeft() + QPoint(Viewport.width(), Viewport.height());
+    Xdotool({QStringLiteral("mousemove"), QString::number(Viewport.x()), QString::number(Viewport.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("200"),
+             QStringLiteral("200"), QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y()),
+             QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("key"), QStringLiteral("shift+l")});
+    WaitOverlayGone();
+    QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^Quelvora 2026$")).isEmpty(); }, WaitMs),
+             "the long-scroll bar did not show");
+}
+
+void tst_LongScrollRoad::returnCopiesTheRegion()
+{
+    ClearClipboard();
+    StartLongScroll();
+    if (QTest::currentTestFailed())
+        return;
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    const QImage copied = WaitClipboardPng();
+    QVERIFY(!copied.isNull());
+    if (!SamePixels(copied, m_truth))
+        copied.save(Tamrix::Test::ScratchPath(QStringLiteral("first-frame.png")));
+    QVERIFY2(SamePixels(copied, m_truth), qPrintable(QStringLiteral("%1x%2").arg(copied.width()).arg(copied.height())));
+    QVERIFY(QTest::qWaitFor([] { return VisibleWindows(QStringLiteral("^Quelvora 2026$")).isEmpty(); }, WaitMs));
+}
+
+void tst_LongScrollRoad::wheelScrolledPageIsCopiedRowForRow()
+{
+    ClearClipboard();
+    StartLongScroll();
+    if (QTest::currentTestFailed())
+        return;
+    const QPoint inside = Viewport.center();
+    constexpr int Notches = 30;
+    Xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Notches), QStringLiteral("--delay"),
+             QStringLiteral("150"), QStringLiteral("5")});
+    QVERIFY(WaitOffset(m_page, m_pageOutput, Notches * Notch));
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    const QImage copied = WaitClipboardPng();
+    QVERIFY(!copied.isNull());
+    const QString truth =
+        TruthUpTo(m_truthFolder, QStringLiteral("scrolled.png"), false, Viewport.size(), Notches * Notch);
+    QCOMPARE(Accuracy(copied, truth), QStringLiteral("exact=100.00% missing=0 duplicated=0"));
+    QVERIFY(QTest::qWaitFor([] { return VisibleWindows(QStringLiteral("^Quelvora 2026$")).isEmpty(); }, WaitMs));
+}
+
+// The shell's own check of a sideways run: a fresh program over the region,
+// finishing by itself 8 s after the start.
+void tst_LongScrollRoad::horizontalSelfCheckStitchesSideways()
+{
+    const QRect viewport(40, 400, 640, 240);
+    const QString folder = Tamrix::Test::ScratchPath(QStringLiteral("sideways"));
+    QDir().mkpath(folder);
+    QProcess page;
+    page.start(QStringLiteral(SCROLLPAGE_PATH),
+               {QStringLiteral("--axis"), QStringLiteral("h"), QStringLiteral("--row-code"), QStringLiteral("--length"),
+                QStringLiteral("4000"), QStringLiteral("--at"),
+                QStringLiteral("%1,%2").arg(viewport.x()).arg(viewport.y()), QStringLiteral("--viewport"),
+                QStringLiteral("%1x%2").arg(viewport.width()).arg(viewport.height()), QStringLiteral("--truth"),
+                folder});
+    QByteArray output;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            page.waitForReadyRead(10);
+            output += page.readAll();
+            return output.contains("READY");
+        },
+        WaitMs));
+    ClearClipboard();
+
+    // The first program lets the region go: one run at a time.
+    m_tamrix.reset();
+    const QString config = Tamrix::Test::ScratchPath(QStringLiteral("fresh-config"));
+    QDir().mkpath(config);
+    qputenv("TAMRIX_VERIFY_HORIZONTAL_REGION", QStringLiteral("%1,%2,%3,%4")
+                                                   .arg(viewport.x())
+                                                   .arg(viewport.y())
+                                                   .arg(viewport.width())
+                                                   .arg(viewport.height())
+                                                   .toUtf8());
+    qputenv("TAMRIX_VERIFY_HORIZONTAL_FINISH_MS", "8000");
+    TamrixProcess tamrix(QStringList{}, TamrixProcess::Display::Inherited, config);
+    qunsetenv("TAMRIX_VERIFY_HORIZONTAL_REGION");
+    qunsetenv("TAMRIX_VERIFY_HORIZONTAL_FINISH_MS");
+    QVERIFY(tamrix.Started());
+    QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^Quelvora 2026$")).isEmpty(); }, WaitMs),
+             "the self check's bar did not show");
+
+    constexpr int Notches = 40;
+    const QPoint inside = viewport.center();
+    Xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Notches), QStringLiteral("--delay"),
+             QStringLiteral("150"), QStringLiteral("7")});
+    QVERIFY(WaitOffset(page, output, Notches * Notch));
+    const QImage copied = WaitClipboardPng();
+    QVERIFY(!copied.isNull());
+    const QString truth = TruthUpTo(folder, QStringLiteral("sideways.png"), true, viewport.size(), Notches * Notch);
+    QCOMPARE(Accuracy(copied, truth, true), QStringLiteral("exact=100.00% missing=0 duplicated=0"));
+    page.kill();
+    page.waitForFinished();
+}
+
+QTEST_MAIN(tst_LongScrollRoad)
+#include "tst_LongScrollRoad.moc"

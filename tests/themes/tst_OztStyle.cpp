@@ -1,0 +1,135 @@
+#include "themes/OztStyle.h"
+#include "themes/ThemeResolver.h"
+#include "themes/ThemeVariant.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using Ostrane::Themes::OztStyle;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeVariant;
+
+namespace {
+
+const QColor kHostBackground = QColor::fromRgb(0x10, 0x20, 0x30);
+
+// A window of a known colour holding one list of three rows.
+struct ListHost
+{
+    explicit ListHost(bool styled)
+    {
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, kHostBackground);
+        window.setPalette(palette);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        list = new QListWidget;
+        if (styled)
+            list->setProperty("class", QStringList{u"oztList"_qs});
+        list->addItems({u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs});
+        layout->addWidget(list);
+        window.resize(240, 200);
+        window.show();
+    }
+
+    QRect Row(int index) const
+    {
+        return list->visualItemRect(list->item(index)).translated(list->viewport()->mapTo(&window, QPoint()));
+    }
+
+    QColor PixelAt(const QPoint& point) { return window.grab().toImage().pixelColor(point); }
+
+    QWidget window;
+    QListWidget* list = nullptr;
+};
+
+// A brush of the variant as it shows over the host's colour.
+QColor Over(const QString& key, ThemeVariant variant)
+{
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(kHostBackground);
+    QPainter painter(&pixel);
+    painter.fillRect(pixel.rect(), *ThemeResolver::Instance().ResolveBrush(key, variant));
+    painter.end();
+    return pixel.pixelColor(0, 0);
+}
+
+// A point in a row's left padding, clear of its text and its rounded corners.
+QPoint InPadding(const QRect& row)
+{
+    return {row.left() + 4, row.top() + 8};
+}
+
+} // namespace
+
+class tst_OztStyle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setStyle(new OztStyle); }
+    void cleanup() { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light); }
+
+    void styledListRowsAreRoundedAndSpaced()
+    {
+        ListHost host(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        QCOMPARE(host.list->frameShape(), QFrame::NoFrame);
+        QCOMPARE(host.list->viewport()->geometry().topLeft(), QPoint(12, 8));
+
+        const QRect first = host.Row(0), second = host.Row(1);
+        QCOMPARE(second.top(), first.bottom() + 1);
+        // Nothing is painted in the 3 px under a row, even a selected one.
+        host.list->setCurrentRow(0);
+        QCOMPARE(host.PixelAt({first.center().x(), first.bottom() - 1}), kHostBackground);
+        QCOMPARE(host.PixelAt(InPadding(first)), Over(u"OztSubtleBrush"_qs, ThemeVariant::Light));
+        // The 6 px radius leaves the corner to the background.
+        QCOMPARE(host.PixelAt(first.topLeft()), kHostBackground);
+        // Unselected and not hovered: transparent.
+        QCOMPARE(host.PixelAt(InPadding(host.Row(2))), kHostBackground);
+    }
+
+    void rowUnderThePointerTakesTheHoverBrush()
+    {
+        ListHost host(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        const QRect row = host.Row(1);
+        QTest::mouseMove(host.list->viewport(), host.list->viewport()->mapFrom(&host.window, row.center()));
+        const QColor hover = Over(u"OztRowHoverBgBrush"_qs, ThemeVariant::Light);
+        QTRY_COMPARE(host.PixelAt(InPadding(row)), hover);
+        QCOMPARE(host.PixelAt(InPadding(host.Row(0))), kHostBackground);
+    }
+
+    void variantSwitchRecoloursTheShownList()
+    {
+        ListHost host(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        host.list->setCurrentRow(1);
+        const QPoint probe = InPadding(host.Row(1));
+        QCOMPARE(host.PixelAt(probe), Over(u"OztSubtleBrush"_qs, ThemeVariant::Light));
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+        QCOMPARE(host.PixelAt(probe), Over(u"OztSubtleBrush"_qs, ThemeVariant::Dark));
+    }
+
+    void plainListStaysFusion()
+    {
+        ListHost plain(false);
+        QVERIFY(QTest::qWaitForWindowExposed(&plain.window));
+        plain.list->setCurrentRow(0);
+        const QImage styled = plain.list->grab().toImage();
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_qs));
+        plain.list->setStyle(fusion.get());
+        QCOMPARE(plain.list->grab().toImage(), styled);
+        plain.list->setStyle(nullptr);
+    }
+};
+
+QTEST_MAIN(tst_OztStyle)
+#include "tst_OztStyle.moc"

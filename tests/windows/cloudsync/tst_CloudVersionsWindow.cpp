@@ -1,0 +1,254 @@
+#include "controls/StyledButton.h"
+#include "controls/TextBlock.h"
+#include "core/cloudsync/CloudAutoSyncService.h"
+#include "core/cloudsync/CloudConfigTransaction.h"
+#include "core/cloudsync/CloudSyncTestSupport.h"
+#include "core/cloudsync/WebDavStore.h"
+#include "core/settings/AppSettings.h"
+#include "support/ManualSyncClock.h"
+#include "support/TestSupport.h"
+#include "windows/cloudsync/CloudVersionsWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoroSignal>
+
+#include <memory>
+
+using namespace Ostrane::Core::CloudSync;
+using Ostrane::Core::AppSettings;
+using Ostrane::Windows::CloudVersionsWindow;
+using Tamrix::Test::RunXdotool;
+using Tamrix::Test::CloudSync::Store;
+
+namespace {
+
+// Holds an apply until the test lets it go.
+class ApplyGate : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool Holding = false;
+    int Applies = 0;
+    void Release() { emit Released(); }
+
+signals:
+    void Released();
+};
+
+bool ClickAt(const QPoint& global)
+{
+    return RunXdotool({u"mousemove"_qs, QString::number(global.x()), QString::number(global.y())}) &&
+           RunXdotool({u"click"_qs, u"1"_qs});
+}
+
+// Where a point of a widget is on the screen, from the window's own place.
+QPoint ScreenPoint(const QWidget* widget, const QPoint& local)
+{
+    return widget->window()->geometry().topLeft() + widget->mapTo(widget->window(), local);
+}
+
+bool Click(QWidget* widget)
+{
+    return ClickAt(ScreenPoint(widget, widget->rect().center()));
+}
+
+QPoint RowCentre(QListWidget* list, int row)
+{
+    return ScreenPoint(list->viewport(), list->visualItemRect(list->item(row)).center());
+}
+
+// Opens the window and notes when the wait for it ends; the arguments live
+// in the coroutine's frame.
+QCoro::Task<void> ShowAndNote(CloudAutoSyncService* service, QWidget* owner, bool& closed)
+{
+    co_await CloudVersionsWindow::ShowAsync(service, {}, owner);
+    closed = true;
+}
+
+// The texts a table line shows, in order.
+QStringList LineTexts(QListWidget* list, int row)
+{
+    QStringList texts;
+    for (auto* block : list->itemWidget(list->item(row))->findChildren<Ostrane::Controls::TextBlock*>())
+        texts.append(block->text());
+    return texts;
+}
+
+} // namespace
+
+class tst_CloudVersionsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void diffCellsCountSettingsAndCompareSections();
+    void everyVersionIsShownAndTheChosenOneApplied();
+    void withoutServiceNothingCanBeChosen();
+};
+
+void tst_CloudVersionsWindow::diffCellsCountSettingsAndCompareSections()
+{
+    const CloudSnapshot local({u"ThemeMode=暗色\nHistoryLimit=20\nKeep=1\n"_qs, {}, {}, {}}, true);
+    const CloudSnapshot cloud({u"ThemeMode=浅色\nHistoryLimit=21\nKeep=1\nExtra=2\n"_qs,
+                               {},
+                               u"# Tamrix shortcuts v1\nshortcut\tcopy\t2\t67\n"_qs,
+                               {}},
+                              true);
+    const std::array<QString, 4> cells = CloudVersionsWindow::DiffCells(local, cloud, false);
+    QCOMPARE(cells[0], u"3 项不同"_qs);
+    QCOMPARE(cells[1], u"一致"_qs);
+    QCOMPARE(cells[2], u"内容不同"_qs);
+    QCOMPARE(cells[3], u"一致"_qs);
+    QCOMPARE(CloudVersionsWindow::DiffCells(local, local, false)[0], u"一致"_qs);
+    QCOMPARE(CloudVersionsWindow::DiffCells(local, cloud, true),
+             (std::array<QString, 4>{u"基准"_qs, u"基准"_qs, u"基准"_qs, u"基准"_qs}));
+    const CloudRevision legacy(u"legacy-"_qs + QString(64, u'a'), {}, u"旧版手动备份"_qs, {}, local);
+    QCOMPARE(CloudVersionsWindow::TimeText(legacy), u"旧版手动备份"_qs);
+}
+
+void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
+{
+    Store store;
+    REQUIRE_STORE(store);
+    auto settings = AppSettings::Current();
+    settings->CloudAutoSync = true;
+    settings->CloudSyncProvider = u"webdav"_qs;
+    settings->WebDavUrl = store.Server.Url(u"/sync"_qs).toString();
+    settings->WebDavUsername = store.Server.User();
+    settings->WebDavPassword = store.Server.Password();
+    settings->ThemeMode = u"暗色"_qs;
+    QVERIFY(settings->Save());
+    ApplyGate gate;
+    CloudAutoSyncService service([] { return true; },
+                                 [&gate](CloudSnapshot, QString, bool) -> QCoro::Task<bool> {
+                                     ++gate.Applies;
+                                     if (gate.Holding)
+                                         co_await qCoro(&gate, &ApplyGate::Released);
+                                     co_return true;
+                                 },
+                                 {QString(), std::make_shared<Tamrix::Test::ManualSyncClock>(),
+                                  std::make_unique<Ostrane::Platform::NetworkAvailability>(false)});
+    QCoro::waitFor(service.SynchronizeAsync());
+    QCOMPARE(service.Report().Message, u"本机配置已发布。"_qs);
+
+    // Another device changes two values and adds a key of its own.
+    QTemporaryDir other;
+    CloudSnapshot::Texts texts = CloudSnapshot::Capture(AppSettings::SettingsDirectory(), true).Sections();
+    for (int index = 0; index < 4; ++index)
+        CloudConfigTransaction::AtomicWrite(QDir(other.path()).filePath(CloudSnapshot::SyncedFileNames()[index]),
+                                            texts[size_t(index)]);
+    CloudSyncEngine otherEngine(other.path(), u"OTHER"_qs);
+    const auto runOther = [&] {
+        return Tamrix::Test::CloudSync::Run(otherEngine.RunAsync(
+            *store.Connect({}), [&] { return CloudSnapshot::Capture(other.path(), true); },
+            [](CloudSnapshot, QString, bool) -> QCoro::Task<bool> { co_return false; }, [] { return true; }, {}));
+    };
+    QCOMPARE(runOther().Value->Message, u"配置已同步。"_qs);
+    texts[0].replace(u"thememode=暗色"_qs, u"thememode=浅色"_qs);
+    texts[0].replace(u"capturehistorymaxcount=200"_qs, u"capturehistorymaxcount=300"_qs);
+    texts[0] += u"zzcloudonly=1\n"_qs;
+    CloudConfigTransaction::AtomicWrite(QDir(other.path()).filePath(u"settings.ini"_qs), texts[0]);
+    QCOMPARE(runOther().Value->Message, u"本机配置已发布。"_qs);
+
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    bool closed = false;
+    ShowAndNote(&service, &owner, closed);
+    CloudVersionsWindow* window = owner.findChild<CloudVersionsWindow*>();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), u"云端版本管理 - Tamrix"_qs);
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsLoading() && window->LstVersions->count() == 3; }, 30000));
+    QCOMPARE(window->TxtNote->text(), u"云端 2 条 · 本机置顶、按发布时间排列"_qs);
+    QCOMPARE(LineTexts(window->LstVersions, 0), (QStringList{u"当前本机配置"_qs, u"本机"_qs, u"此设备"_qs, u"基准"_qs,
+                                                             u"基准"_qs, u"基准"_qs, u"基准"_qs}));
+    const QStringList head = LineTexts(window->LstVersions, 1);
+    QCOMPARE(head.mid(1), (QStringList{u"当前云端"_qs, otherEngine.DeviceLabel(), u"3 项不同"_qs, u"一致"_qs,
+                                       u"一致"_qs, u"一致"_qs}));
+    QCOMPARE(LineTexts(window->LstVersions, 2).mid(1),
+             (QStringList{service.Engine().DeviceLabel(), u"一致"_qs, u"一致"_qs, u"一致"_qs, u"一致"_qs}));
+    QCOMPARE(window->BtnUseVersion->text(), u"请选择版本"_qs);
+    QCOMPARE(window->TxtSelectionHint->text(), u"在上方表格里选择一行记录。"_qs);
+
+    // The older version equals this device's configuration.
+    QVERIFY(ClickAt(RowCentre(window->LstVersions, 2)));
+    QTRY_COMPARE_WITH_TIMEOUT(window->BtnUseVersion->text(), u"恢复此版本"_qs, 20000);
+    QVERIFY(!window->BtnUseVersion->isEnabled());
+    QCOMPARE(window->TxtSelectionHint->text(), u"此版本与本机配置一致。"_qs);
+
+    QVERIFY(ClickAt(RowCentre(window->LstVersions, 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(window->BtnUseVersion->text(), u"使用本机版本"_qs, 20000);
+    QVERIFY(window->BtnUseVersion->isEnabled());
+
+    QVERIFY(ClickAt(RowCentre(window->LstVersions, 1)));
+    QTRY_COMPARE_WITH_TIMEOUT(window->BtnUseVersion->text(), u"使用此版本"_qs, 20000);
+    QVERIFY(window->BtnUseVersion->isEnabled());
+    QCOMPARE(window->TxtSelectionHint->text(), u"将整份使用所选配置，当前云端连接与设备路径保留本机。"_qs);
+    QVERIFY(Click(window->BtnUseVersion));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PnlConfirm->isVisible(), 20000);
+    QCOMPARE(window->TxtConfirm->text(), u"确认使用「"_qs + head.first() + u"」的配置？"_qs);
+    QVERIFY(!window->PnlUseVersion->isVisible());
+
+    QVERIFY(Click(window->BtnConfirm));
+    QTRY_VERIFY_WITH_TIMEOUT(gate.Applies == 1, 20000);
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsApplying() && !window->IsLoading(); }, 30000));
+    QCOMPARE(window->TxtStatus->text(), u"已使用所选云端版本并发布新修订。"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->LstVersions->count(), 4, 20000);
+
+    // The version number of a cloud line goes to the clipboard.
+    const QPoint line = RowCentre(window->LstVersions, 1);
+    QVERIFY(RunXdotool({u"mousemove"_qs, QString::number(line.x()), QString::number(line.y())}) &&
+            RunXdotool({u"click"_qs, u"3"_qs}));
+    QMenu* menu = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        },
+        20000));
+    QCOMPARE(menu->actions().constFirst()->text(), u"复制版本号"_qs);
+    menu->actions().constFirst()->trigger();
+    menu->close();
+    QVERIFY(CloudRevision::IsGuidN(QGuiApplication::clipboard()->text()));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 20000);
+    const QPointer<CloudVersionsWindow> guard(window);
+    window->reject();
+    QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 20000);
+}
+
+void tst_CloudVersionsWindow::withoutServiceNothingCanBeChosen()
+{
+    bool closed = false;
+    ShowAndNote(nullptr, nullptr, closed);
+    CloudVersionsWindow* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<CloudVersionsWindow*>(top))
+            window = found;
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsLoading(); }, 20000));
+    QCOMPARE(window->TxtStatus->text(), u"读取未完成：自动同步服务未就绪。"_qs);
+    QCOMPARE(window->TxtSelectionHint->text(), u"云同步服务未就绪，请重启应用后重试。"_qs);
+    QCOMPARE(window->TxtNote->text(), u"暂时无法读取云端记录"_qs);
+    QVERIFY(!window->BtnUseVersion->isEnabled());
+    // Centred on the screen it opened on.
+    const QRect area = window->screen()->availableGeometry();
+    QVERIFY(area.contains(window->geometry()));
+    const QPointer<CloudVersionsWindow> guard(window);
+    window->reject();
+    QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 20000);
+}
+
+QTEST_MAIN(tst_CloudVersionsWindow)
+#include "tst_CloudVersionsWindow.moc"

@@ -1,0 +1,258 @@
+#include "controls/annotations/CounterPill.h"
+#include "core/capture/annotations/AnnotationDocument.h"
+#include "platform/windows/WindowHelper.h"
+#include "support/TestSupport.h"
+#include "windows/recording/RecordOverlayWindow.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+using Ostrane::Platform::WindowHelper;
+using Ostrane::Windows::RecordOverlayWindow;
+using Tamrix::Test::RunXdotool;
+
+namespace {
+
+const QRect Region(200, 150, 400, 300);
+constexpr int WaitMs = 20000;
+
+// A plain application window that counts the presses it gets.
+class PressCounter final : public QWidget
+{
+public:
+    int Presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++Presses;
+        event->accept();
+    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+};
+
+// Counts the presses on a widget or any part of it.
+class PressWatch final : public QObject
+{
+public:
+    explicit PressWatch(QWidget& widget)
+        : m_widget(widget)
+    {
+        qApp->installEventFilter(this);
+    }
+    int Presses = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::MouseButtonPress && widget &&
+            (widget == &m_widget || m_widget.isAncestorOf(widget)))
+            ++Presses;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_widget;
+};
+
+bool Click(const QPoint& at)
+{
+    return RunXdotool({u"mousemove"_qs, QString::number(at.x()), QString::number(at.y()), u"click"_qs, u"1"_qs});
+}
+
+bool Drag(const QPoint& from, const QPoint& to)
+{
+    return RunXdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs, u"1"_qs,
+                       u"mousemove"_qs, QString::number((from.x() + to.x()) / 2),
+                       QString::number((from.y() + to.y()) / 2), u"mousemove"_qs, QString::number(to.x()),
+                       QString::number(to.y()), u"mouseup"_qs, u"1"_qs});
+}
+
+QImage Grab(const QRect& rect)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class tst_RecordOverlayWindowDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void clicksPassThroughWithoutATool();
+    void aToolTakesPressesInsideTheRegionOnly();
+    void aVisiblePillTakesPresses();
+    void recordedPixelsShowTheArrowButNoChrome();
+    void previewMaskStaysDirectlyBelowTheCard();
+
+private:
+    // The server's answer for the top-level at a point, once per poll.
+    bool WaitForWindowAt(const QPoint& point, const QWidget& window);
+    // Whether the server holds an input region for the overlay (the overlay
+    // is unmanaged, so the stacking list never names it).
+    bool WaitForInput(bool takesInput);
+
+    std::unique_ptr<PressCounter> m_below;
+    std::unique_ptr<RecordOverlayWindow> m_overlay;
+};
+
+void tst_RecordOverlayWindowDesktop::init()
+{
+    m_below = std::make_unique<PressCounter>();
+    m_below->setWindowTitle(u"Below"_qs);
+    m_below->setGeometry(Region.adjusted(-120, -100, 120, 100));
+    m_below->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_below.get(), WaitMs));
+    m_overlay = std::make_unique<RecordOverlayWindow>();
+    m_overlay->Setup(Region, QGuiApplication::primaryScreen()->geometry(), 1.0);
+    m_overlay->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_overlay.get(), WaitMs));
+    const Ostrane::Platform::NativeHandle overlay = m_overlay->winId();
+    QVERIFY(QTest::qWaitFor([&] { return WindowHelper::IsTopmost(overlay); }, WaitMs));
+    QVERIFY(WaitForWindowAt(Region.center(), *m_below));
+    QVERIFY(WaitForInput(false));
+}
+
+void tst_RecordOverlayWindowDesktop::cleanup()
+{
+    if (m_overlay)
+        m_overlay->CloseOverlay();
+    m_overlay.reset();
+    m_below.reset();
+}
+
+bool tst_RecordOverlayWindowDesktop::WaitForWindowAt(const QPoint& point, const QWidget& window)
+{
+    return QTest::qWaitFor([&] { return WindowHelper::GetTopLevelWindowFromPoint(point) == window.winId(); }, WaitMs);
+}
+
+bool tst_RecordOverlayWindowDesktop::WaitForInput(bool takesInput)
+{
+    const auto overlay = m_overlay->winId();
+    return QTest::qWaitFor([&] { return WindowHelper::IsInputTransparentOverlay(overlay) != takesInput; }, WaitMs);
+}
+
+void tst_RecordOverlayWindowDesktop::clicksPassThroughWithoutATool()
+{
+    QVERIFY(Click(Region.center()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_below->Presses, 1, WaitMs);
+    QCOMPARE(m_overlay->AnnotationDocument()->Shapes().size(), 0);
+}
+
+void tst_RecordOverlayWindowDesktop::aToolTakesPressesInsideTheRegionOnly()
+{
+    m_overlay->RequestAnnotationTool(u"arrow"_qs);
+    QVERIFY(WaitForInput(true));
+    QVERIFY(Drag(Region.center(), Region.center() + QPoint(100, 60)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_overlay->AnnotationDocument()->Shapes().size(), 1, WaitMs);
+    QCOMPARE(m_below->Presses, 0);
+    // Outside the region the window below still gets the click.
+    const QPoint outside = Region.topLeft() - QPoint(40, 40);
+    QVERIFY(WaitForWindowAt(outside, *m_below));
+    QVERIFY(Click(outside));
+    QTRY_COMPARE_WITH_TIMEOUT(m_below->Presses, 1, WaitMs);
+    // The active tool's key turns it off: click-through everywhere again.
+    m_overlay->RequestAnnotationTool(u"arrow"_qs);
+    QVERIFY(WaitForInput(false));
+    QVERIFY(Click(Region.center()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_below->Presses, 2, WaitMs);
+    QCOMPARE(m_overlay->AnnotationDocument()->Shapes().size(), 1);
+}
+
+void tst_RecordOverlayWindowDesktop::aVisiblePillTakesPresses()
+{
+    m_overlay->RequestAnnotationTool(u"counter"_qs);
+    auto* pill = m_overlay->findChild<QWidget*>(u"CounterPillHost"_qs);
+    QVERIFY(pill);
+    PressWatch watch(*pill);
+    // A pill outside the region, over the window below.
+    pill->adjustSize();
+    pill->move(Region.left() - 100, Region.top() - 80);
+    pill->show();
+    const QPoint onPill = pill->geometry().center();
+    QVERIFY(m_overlay->InputRegion().contains(pill->geometry()));
+    QVERIFY(WaitForInput(true));
+    QVERIFY(Click(onPill));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.Presses >= 1, WaitMs);
+    QCOMPARE(m_below->Presses, 0);
+    pill->hide();
+    QVERIFY(!m_overlay->InputRegion().contains(onPill));
+}
+
+void tst_RecordOverlayWindowDesktop::recordedPixelsShowTheArrowButNoChrome()
+{
+    m_overlay->EnterRecording(true, false, false);
+    m_overlay->SetElapsed(std::chrono::seconds(5));
+    m_overlay->NotifyDegrade(u"系统声音不可用"_qs);
+    m_overlay->RequestAnnotationTool(u"arrow"_qs);
+    QVERIFY(WaitForInput(true));
+    QVERIFY(Drag(Region.center() - QPoint(100, 60), Region.center() + QPoint(100, 60)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_overlay->AnnotationDocument()->Shapes().size(), 1, WaitMs);
+    const QRgb white = qRgb(255, 255, 255);
+    // The frame shows just outside the region (so the grab sees the
+    // overlay), the arrow inside it, and the edge pixels of the region away
+    // from the arrow are the application's own.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QImage image = Grab(Region.adjusted(-6, -6, 6, 6));
+            const QPoint offset(6, 6);
+            if (image.pixel(QPoint(Region.width() / 2, -2) + offset) == white)
+                return false;
+            int arrow = 0;
+            for (int y = 0; y < Region.height(); ++y)
+                for (int x = 0; x < Region.width(); ++x)
+                    arrow += image.pixel(QPoint(x, y) + offset) != white ? 1 : 0;
+            for (int x = 0; x < Region.width(); ++x)
+                if (image.pixel(QPoint(x, 0) + offset) != white ||
+                    image.pixel(QPoint(x, Region.height() - 1) + offset) != white)
+                    return false;
+            for (int y = 0; y < Region.height(); ++y)
+                if (image.pixel(QPoint(0, y) + offset) != white ||
+                    image.pixel(QPoint(Region.width() - 1, y) + offset) != white)
+                    return false;
+            return arrow > 100;
+        },
+        WaitMs));
+}
+
+void tst_RecordOverlayWindowDesktop::previewMaskStaysDirectlyBelowTheCard()
+{
+    QWidget card;
+    card.setWindowTitle(u"Card"_qs);
+    card.setGeometry(Region);
+    auto* plate = new QWidget(&card);
+    plate->setGeometry(10, 10, Region.width() - 20, Region.height() - 20);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card, WaitMs));
+    m_overlay->EnterPreviewMask(&card, plate, 8);
+    const auto overlay = m_overlay->winId();
+    const auto cardHandle = card.winId();
+    QVERIFY(QTest::qWaitFor([&] { return WindowHelper::IsBelow(overlay, cardHandle); }, WaitMs));
+
+    // Another window activated above the card ends up above the mask too.
+    QWidget other;
+    other.setWindowTitle(u"Other"_qs);
+    other.setGeometry(Region.adjusted(60, 60, 60, 60));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&other, WaitMs));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return WindowHelper::IsBelow(overlay, cardHandle) && WindowHelper::IsBelow(overlay, other.winId()); },
+        WaitMs));
+}
+
+QTEST_MAIN(tst_RecordOverlayWindowDesktop)
+#include "tst_RecordOverlayWindowDesktop.moc"
