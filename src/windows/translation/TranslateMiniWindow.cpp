@@ -629,20 +629,21 @@ bool TranslateMiniWindow::eventFilter(QObject* watched, QEvent* event)
         }
         return OnKey(key);
     }
+    case QEvent::MouseButtonDblClick:
+        if (watched != RootBorder || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            break;
+        OpenEditor();
+        return true;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
         if (watched != RootBorder)
             break;
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            break;
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            OpenEditor();
+        const bool taken = m_cardMove.Filter(RootBorder, event);
+        m_movedByUser = m_movedByUser || m_cardMove.Started();
+        if (taken)
             return true;
-        }
-        if (windowHandle() && windowHandle()->startSystemMove())
-            m_movedByUser = true;
-        return true;
+        break;
     }
     default:
         break;

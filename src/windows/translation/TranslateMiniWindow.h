@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/SystemMoveGesture.h"
 #include "core/settings/AppSettings.h"
 #include "core/translation/TranslationConfig.h"
 #include "core/translation/TranslationResults.h"
@@ -167,6 +168,7 @@ private:
     int m_rowsDone = 0;
     int m_retryCount = 0;
     bool m_closing = false;
+    Controls::SystemMoveGesture m_cardMove;
     bool m_movedByUser = false;
     bool m_pointerInside = false;
     bool m_wasActivated = false;

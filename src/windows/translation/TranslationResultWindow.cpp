@@ -16,7 +16,6 @@
 #include "core/translation/TranslationService.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/input/VirtualKeys.h"
-#include "platform/x11/ToolkitConnection.h"
 #include "services/translation/TranslationFlow.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
@@ -549,10 +548,13 @@ bool TranslationResultWindow::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     }
-    if (watched == TitleBar &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-        OnTitleBarPointerPressed(static_cast<QMouseEvent*>(event));
-        return event->isAccepted();
+    if (watched == TitleBar) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            OnTitleBarPointerPressed(static_cast<QMouseEvent*>(event));
+            return event->isAccepted();
+        }
+        if (m_titleBarMove.Filter(TitleBar, event))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -565,15 +567,10 @@ void TranslationResultWindow::OnTitleBarPointerPressed(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     event->accept();
-    if (event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonDblClick)
         ToggleMaximize();
-        return;
-    }
-    // A move the window system refuses is no error.
-    if (windowHandle() != nullptr) {
-        Platform::X11::ToolkitConnection::ReleasePointerGrab();
-        windowHandle()->startSystemMove();
-    }
+    else
+        m_titleBarMove.Filter(TitleBar, event);
 }
 
 void TranslationResultWindow::OnMinimizeClick()

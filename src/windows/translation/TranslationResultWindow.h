@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/SystemMoveGesture.h"
 #include "core/settings/AppSettings.h"
 #include "core/translation/TranslationConfig.h"
 #include "core/translation/TranslationResults.h"
@@ -211,6 +212,7 @@ private:
     QString m_targetSnapshot;
     QString m_inFlightText;
     std::optional<std::stop_source> m_runCancellation;
+    Controls::SystemMoveGesture m_titleBarMove;
     bool m_isLoading = false;
     bool m_suppressLanguageEvents = false;
     QTimer* m_geometryTimer = nullptr;

@@ -79,6 +79,20 @@ QPoint CentreOf(const QWidget* widget)
     return OnScreen(widget, widget->rect().center());
 }
 
+// Whether the server comes to have the popup left of and above the pointer at
+// its current size.
+bool SettlesAbove(const QPointer<TranslateMiniWindow>& popup, const QPoint& pointer)
+{
+    return QTest::qWaitFor(
+        [&] {
+            if (!popup)
+                return false;
+            const QPoint corner = pointer - QPoint(12, 12) - QPoint(popup->width() - 26, popup->height() - 26);
+            return ServerRect(popup) == QRect(corner, popup->size());
+        },
+        Long);
+}
+
 QString Item(int id, const QString& text)
 {
     return QStringLiteral("{\"id\":%1,\"text\":\"%2\"}").arg(id).arg(text);
@@ -152,7 +166,10 @@ private slots:
             qPrintable(u"%1,%2 for %3,%4"_qs.arg(onServer.x()).arg(onServer.y()).arg(expected.x()).arg(expected.y())));
 
         // A real double click on the card's empty edge hands the result to the full window.
+        // The result view may change the card's height, which places it again: aim once the
+        // server has it where its final size belongs.
         QVERIFY(QTest::qWaitFor([&] { return popup->Result().has_value(); }, Long));
+        QVERIFY(SettlesAbove(popup, corner));
         const QPoint edge = OnScreen(popup->RootBorder, QPoint(popup->RootBorder->width() / 2, 5));
         QVERIFY(MovePointer(edge));
         QVERIFY(Tamrix::Test::RunXdotool({u"click"_qs, u"--repeat"_qs, u"2"_qs, u"--delay"_qs, u"80"_qs, u"1"_qs}));
