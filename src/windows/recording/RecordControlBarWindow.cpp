@@ -557,6 +557,7 @@ void RecordControlBarWindow::UpdateStitchArrow()
 void RecordControlBarWindow::SetRegion(const QRect& selection, const QRect& virtualScreen, double scale)
 {
     m_placement.SetRegion(selection, virtualScreen, scale);
+    UpdateShapeMask();
 }
 
 RecordControlBarPlacement::Measure RecordControlBarWindow::MeasureBar()
@@ -685,22 +686,36 @@ void RecordControlBarWindow::resizeEvent(QResizeEvent* event)
     UpdateShapeMask();
 }
 
+void RecordControlBarWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    UpdateShapeMask();
+}
+
 void RecordControlBarWindow::UpdateShapeMask()
 {
-    // Without a compositor the shadow room would show black: cut the window
-    // to the plate and the options.
-    if (!testAttribute(Qt::WA_WState_Created) || WindowHelper::HasCompositor())
+    if (!testAttribute(Qt::WA_WState_Created))
         return;
     const double scale = devicePixelRatioF();
-    QRegion region;
+    const auto physical = [scale](const QRect& r) {
+        return QRect(Core::SaturatingRoundToInt(r.x() * scale), Core::SaturatingRoundToInt(r.y() * scale),
+                     Core::SaturatingRoundToInt(r.width() * scale), Core::SaturatingRoundToInt(r.height() * scale));
+    };
+    QRegion parts;
     for (QWidget* part : {static_cast<QWidget*>(m_barPlate), m_optionsHost}) {
-        if (!part->isVisibleTo(this))
-            continue;
-        const QRect r = part->geometry();
-        region += QRect(Core::SaturatingRoundToInt(r.x() * scale), Core::SaturatingRoundToInt(r.y() * scale),
-                        Core::SaturatingRoundToInt(r.width() * scale), Core::SaturatingRoundToInt(r.height() * scale));
+        if (part->isVisibleTo(this))
+            parts += physical(part->geometry());
     }
-    WindowHelper::SetBoundingRegion(winId(), region);
+    // Without a compositor the shadow room would show black: cut the window
+    // to the plate and the options. With one, the shadow room may still reach
+    // into the recorded region, and the grab would record it.
+    QRegion shape = parts;
+    if (WindowHelper::HasCompositor()) {
+        const QRect window = physical(geometry());
+        const QRegion recorded = QRegion(m_placement.Selection().translated(-window.topLeft())) - parts;
+        shape = QRegion(QRect(QPoint(), window.size())) - recorded;
+    }
+    WindowHelper::SetBoundingRegion(winId(), shape);
 }
 
 void RecordControlBarWindow::closeEvent(QCloseEvent* event)

@@ -1,7 +1,9 @@
 #include "controls/annotations/CounterPill.h"
 #include "core/capture/annotations/AnnotationDocument.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "support/TestSupport.h"
+#include "windows/recording/RecordControlBarWindow.h"
 #include "windows/recording/RecordOverlayWindow.h"
 
 #include <QApplication>
@@ -13,6 +15,8 @@
 
 #include <memory>
 
+using Ostrane::Platform::NativeHandle;
+using Ostrane::Platform::NativeMethods;
 using Ostrane::Platform::WindowHelper;
 using Ostrane::Windows::RecordOverlayWindow;
 using Tamrix::Test::RunXdotool;
@@ -201,6 +205,21 @@ void tst_RecordOverlayWindowDesktop::recordedPixelsShowTheArrowButNoChrome()
     QVERIFY(WaitForInput(true));
     QVERIFY(Drag(Region.center() - QPoint(100, 60), Region.center() + QPoint(100, 60)));
     QTRY_COMPARE_WITH_TIMEOUT(m_overlay->AnnotationDocument()->Shapes().size(), 1, WaitMs);
+    // The control bar docks just below the region: its shadow room must stay out of the recording.
+    QWidget* bar = m_overlay->ControlBar();
+    QVERIFY(bar);
+    QVERIFY(QTest::qWaitForWindowExposed(bar, WaitMs));
+    QRect barOnServer;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return NativeMethods::GetWindowRect(static_cast<NativeHandle>(bar->winId()), barOnServer) &&
+                            barOnServer.intersects(Region);
+                 },
+                 WaitMs),
+             qPrintable(u"the bar is at %1,%2 %3x%4"_qs.arg(barOnServer.x())
+                            .arg(barOnServer.y())
+                            .arg(barOnServer.width())
+                            .arg(barOnServer.height())));
     const QRgb white = qRgb(255, 255, 255);
     // The frame shows just outside the region (so the grab sees the
     // overlay), the arrow inside it, and the edge pixels of the region away
