@@ -7,6 +7,7 @@
 #include "OcrWindowTestSupport.h"
 #include "ReflowTestSupport.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
 #include "windows/ocr/OcrLineItem.h"
 #include "windows/ocr/StyledEllipse.h"

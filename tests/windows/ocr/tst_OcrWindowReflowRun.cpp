@@ -7,12 +7,14 @@
 #include "OcrWindowTestSupport.h"
 #include "ReflowTestSupport.h"
 #include "base/util/JsonTree.h"
+#include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
 #include "core/ai/AiReflowService.h"
 #include "support/TestSupport.h"
 #include "windows/ocr/OcrLineItem.h"
 #include "windows/ocr/ReflowProgressBar.h"
+#include "windows/ocr/StyledEllipse.h"
 
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
@@ -22,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 
 using OcrWindowTest::FakeAiProvider;
@@ -62,16 +65,21 @@ QString StateDescription(const OcrWindow& window)
     return text ? text->text() : QString();
 }
 
-// The state bar's chip of that label.
+// The state bar's chip of that label, once it is laid out.
 StyledButton* Chip(const OcrWindow& window, const QString& label)
 {
-    if (!window.ReflowStateBar())
-        return nullptr;
-    for (StyledButton* chip : window.ReflowStateBar()->findChildren<StyledButton*>()) {
-        if (chip->text() == label)
-            return chip;
-    }
-    return nullptr;
+    StyledButton* found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        found = nullptr;
+        if (window.ReflowStateBar()) {
+            for (StyledButton* chip : window.ReflowStateBar()->findChildren<StyledButton*>()) {
+                if (chip->text() == label)
+                    found = chip;
+            }
+        }
+        return found && found->isVisible() && !found->geometry().isEmpty();
+    });
+    return found;
 }
 
 double BoxOpacity(const OcrWindow& window)
@@ -100,6 +108,12 @@ QList<int> RunWaits(const QList<int>& asked)
             waits << ms;
     }
     return waits;
+}
+
+// The prompt a chat request carries.
+QString PromptOf(const FakeAiProvider::Request& request)
+{
+    return JsonTree::Parse(request.Body).Member(u"messages")->Elements().constFirst().Member(u"content")->Text();
 }
 
 QStringList RfProgLines(const LogWatch& log, const QString& start)
@@ -262,12 +276,7 @@ void tst_OcrWindowReflowRun::wholeRunEndsInTheDocument()
     QCOMPARE(ChipStates(window), (QStringList{u"done"_qs, u"doing"_qs, u"-"_qs, u"-"_qs}));
     QCOMPARE(m_ai->Chats().constFirst().Path, path);
     // The lines go with their place on the picture.
-    const QString prompt = JsonTree::Parse(m_ai->Chats().constFirst().Body)
-                               .Member(u"messages")
-                               ->Elements()
-                               .constFirst()
-                               .Member(u"content")
-                               ->Text();
+    const QString prompt = PromptOf(m_ai->Chats().constFirst());
     QCOMPARE(prompt, Ostrane::Core::AiReflowService::BuildPrompt(window.BuildAiInputLines(), 0));
     QVERIFY2(prompt.contains(u"\n1. 总则 | x=0,y=20,h=16.0 conf=0.90\n"_qs), qPrintable(prompt));
 
@@ -480,8 +489,8 @@ void tst_OcrWindowReflowRun::aChangeDuringTheWaitLeavesTheCardsAlone()
         OcrWindowTest::Click(window.RadViewLines);
         QVERIFY(!window.IsReflowViewShown());
         if (change == u"edit") {
-            OcrWindowTest::AppendToCard(window, 2, u"改"_qs);
-            lines[2] += u"改"_qs;
+            OcrWindowTest::AppendToCard(window, 2, u"x"_qs);
+            lines[2] += u"x"_qs;
         } else {
             window.CardOf(window.LineItems().at(5))->DeleteLineAction()->trigger();
             lines.removeLast();
@@ -531,19 +540,19 @@ void tst_OcrWindowReflowRun::mergedEditsAreSent()
     QVERIFY(window.IsMergedView());
     window.TxtAllLines->setFocus();
     window.TxtAllLines->moveCursor(QTextCursor::End);
-    QTest::keyClicks(window.TxtAllLines, u"丁"_qs);
+    QTest::keyClicks(window.TxtAllLines, u"x"_qs);
     EnterView();
     m_ai->Answer(FakeAiProvider::Streamed(uR"({"blocks":[{"type":"para","lines":[0,1,2]}]})"_qs, false, true));
     StartToCall();
-    QCOMPARE(window.BuildAiInputLines().at(2).Text, u"丙丁"_qs);
-    QVERIFY(QString::fromUtf8(m_ai->Chats().constFirst().Body).contains(u"2. 丙丁 | x=0,y=40"_qs));
+    QCOMPARE(window.BuildAiInputLines().at(2).Text, u"丙x"_qs);
+    QVERIFY(PromptOf(m_ai->Chats().constFirst()).contains(u"\n2. 丙x | x=0,y=40,h=16.0 conf=0.90\n"_qs));
     AnswerAfter(1000);
     FinishSuccess();
     // Leaving goes back to the merged text, which holds the edit.
     OcrWindowTest::Click(window.BtnReflowView);
     QVERIFY(window.IsMergedView());
     QVERIFY(window.RadViewMerged->isChecked());
-    QCOMPARE(window.TxtAllLines->toPlainText(), u"甲\n乙\n丙丁"_qs);
+    QCOMPARE(window.TxtAllLines->toPlainText(), u"甲\n乙\n丙x"_qs);
 }
 
 void tst_OcrWindowReflowRun::retryChecksTheServiceFirst()
@@ -579,7 +588,7 @@ void tst_OcrWindowReflowRun::retryChecksTheServiceFirst()
 void tst_OcrWindowReflowRun::initialViewRefusesTheStart()
 {
     OcrWindow& window = Open();
-    OcrWindowTest::AppendToCard(window, 0, u"改"_qs);
+    OcrWindowTest::AppendToCard(window, 0, u"x"_qs);
     QTRY_VERIFY_WITH_TIMEOUT(window.BtnInitMod->isEnabled(), 20000);
     OcrWindowTest::Click(window.BtnInitMod);
     QVERIFY(window.IsInitialViewShown());
@@ -599,8 +608,8 @@ void tst_OcrWindowReflowRun::initialViewRefusesTheStart()
     QTRY_COMPARE_WITH_TIMEOUT(StateTitle(window), u"尚未排版"_qs, 20000);
     QCOMPARE(StateDescription(window),
              u"上方为 OCR 原始识别结果 · 点击右下角「开始排版」由 AI 治理断句 / 空格 / 符号 / 段落"_qs);
-    QCOMPARE(window.LineItems().at(0)->CurrentText(), u"第一章改"_qs);
-    QCOMPARE(window.TxtReflowBox->toPlainText().section(u'\n', 0, 0), u"第一章改"_qs);
+    QCOMPARE(window.LineItems().at(0)->CurrentText(), u"第一章x"_qs);
+    QCOMPARE(window.TxtReflowBox->toPlainText().section(u'\n', 0, 0), u"第一章x"_qs);
 }
 
 // ---- the panel
@@ -670,7 +679,7 @@ void tst_OcrWindowReflowRun::doneSummaryTellsOfChangedSources()
     QCOMPARE(StateDescription(window), u"6 行 → 4 块 · 标题 1 · 段落 1 · 列表 2 · 独立行 0 · 润色Ⅱ 未发现错字"_qs);
 
     OcrWindowTest::Click(window.RadViewLines);
-    OcrWindowTest::AppendToCard(window, 3, u"改"_qs);
+    OcrWindowTest::AppendToCard(window, 3, u"x"_qs);
     EnterView();
     QCOMPARE(StateDescription(window),
              u"6 行 → 4 块 · 标题 1 · 段落 1 · 列表 2 · 独立行 0 · 原文已修改，建议重新排版 · 润色Ⅱ 未发现错字"_qs);
