@@ -47,6 +47,7 @@ void OcrLineItem::SetCurrentText(const QString& text)
     Announce({"CurrentText", "IsEdited"});
     RefreshVisualStyles();
     if (m_owner) {
+        m_owner->NoteLineTextChanged(this);
         m_owner->RefreshStatusBar();
         m_owner->SyncEditedIndicesToOverlay();
     }

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -113,6 +114,22 @@ OcrWindow::Environment OcrWindow::DefaultEnvironment()
         dialog->open();
     };
     environment.UtcNow = &QDateTime::currentDateTimeUtc;
+    environment.MonotonicMs = [] {
+        static const QElapsedTimer clock = [] {
+            QElapsedTimer started;
+            started.start();
+            return started;
+        }();
+        return clock.elapsed();
+    };
+    environment.StartTicks = [](int intervalMs, QObject* context, std::function<void()> tick) {
+        auto* timer = new QTimer(context);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(intervalMs);
+        QObject::connect(timer, &QTimer::timeout, context, std::move(tick));
+        timer->start();
+        return std::function<void()>([timer = QPointer<QTimer>(timer)] { delete timer.data(); });
+    };
     return environment;
 }
 
@@ -188,6 +205,7 @@ OcrWindow::OcrWindow(const QString& text, const QImage& bitmap, const Lines& lin
 
     BuildLayout();
     SetUpTextTools();
+    SetUpReflow();
     CanvasHost->installEventFilter(this);
     ScrollImg->viewport()->installEventFilter(this);
     ScrollImg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -262,6 +280,7 @@ void OcrWindow::SetContent(const QString& text, const QImage& bitmap, const Line
 {
     UpdateAppIcons();
     ++m_contentGeneration;
+    NoteLinesChanged();
     m_aiInputRegions = lines;
     m_initialRegions = lines;
     ResetReflowState();
@@ -320,6 +339,9 @@ void OcrWindow::SetContent(const QString& text, const QImage& bitmap, const Line
         m_lastMergedText = TxtAllLines->toPlainText();
     }
     RefreshStatusBar();
+    // Shows the new lines' text.
+    if (m_reflowViewShown)
+        RenderReflowStage();
     m_fitToView = true;
     m_selectedIndex = -1;
     if (HighlightOverlay->SelectedBoxIndex != -1) {
@@ -343,7 +365,10 @@ void OcrWindow::ResetReflowState()
     m_lastMergedText.reset();
     m_reflowApplied = false;
     m_reflowStage = 0;
-    m_polishLevel = 0;
+    if (m_polishLevel != 0) {
+        m_polishLevel = 0;
+        UpdatePolishPill();
+    }
     m_markdownLampOn = false;
     StyleClasses::Set(LampMd, QStringLiteral("on"), false);
     TxtStartReflow->setText(QStringLiteral("开始排版"));

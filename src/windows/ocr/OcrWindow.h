@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ai/AiReflowDecision.h"
+#include "core/ai/AiReflowInputLine.h"
 #include "core/capture/ocr/OcrResultBox.h"
 #include "core/capture/ocr/OcrResultData.h"
 #include "core/reflow/OcrTextOps.h"
@@ -52,6 +54,7 @@ namespace Ostrane::Windows {
 
 class OcrLineCard;
 class OcrLineItem;
+class ReflowProgressBar;
 class StyledEllipse;
 enum class LineDropState;
 
@@ -92,6 +95,11 @@ public:
         SaveFilePicker PickSaveFile;
         // The clock of the guard that keeps the text tool bar after a menu closed.
         std::function<QDateTime()> UtcNow;
+        // A monotonic clock in milliseconds: the reflow's stopwatch and its ticks.
+        std::function<qint64()> MonotonicMs;
+        // Calls tick every intervalMs on the UI thread until the returned
+        // stop is called or context is gone.
+        std::function<std::function<void()>(int intervalMs, QObject* context, std::function<void()> tick)> StartTicks;
     };
     static Environment DefaultEnvironment();
     static void SetEnvironment(Environment environment);
@@ -137,6 +145,9 @@ public:
 
     // Brushes and radii of the window's code-built visuals by key.
     QBrush ResBrush(const QString& key) const;
+    // The resource key ResBrush resolves key through, for controls that
+    // follow the theme by key.
+    QString ResBrushKey(const QString& key) const;
     Controls::CornerRadius ResRadius(const QString& key) const;
 
     OcrWindow(const QString& text, const QImage& bitmap, const Lines& lines, double seconds);
@@ -230,6 +241,51 @@ public:
     bool IsReflowViewShown() const { return m_reflowViewShown; }
     void SetReflowStage(int stage) { m_reflowStage = stage; }
     void SetMarkdownLampOn(bool on);
+    // Places the decision's polish edits into the block cards as fixes.
+    void ApplyPolishEditsToItems(const Core::ReflowResult& result, const QList<Core::AiReflowEdit>& edits);
+    // Polish fixes of the block cards: all of them, and those in effect.
+    int ReflowFixCount() const;
+    int ReflowAppliedFixCount() const;
+    // A line card's text, its place or the set of cards changed.
+    void NoteLinesChanged();
+    void NoteLineTextChanged(const OcrLineItem* item);
+
+    // The AI reflow run: the start button and the failed state's retry.
+    void OnStartReflowClick();
+    // One input line per card, in card order, with its region when it has one.
+    QList<Core::AiReflowInputLine> BuildAiInputLines() const;
+    // Ends a run in the failed state; kind as the outcome's failure kinds.
+    void FinishReflowFail(int kind);
+    double ExpectedAiSeconds() const { return m_expectedAiSeconds; }
+    // The progress bar's curve t seconds into an AI call expected to take expected seconds.
+    static double ReflowCurve(double t, double expected);
+
+    // The reflow panel.
+    void ExitReflowView(bool merged);
+    void RenderReflowStage();
+    void SetReflowProgress(double value);
+    void SetReflowStep(int step);
+    void StartReflowClock();
+    void StopReflowClock();
+    int ReflowStep() const { return m_reflowStep; }
+    ReflowProgressBar* ReflowProgress() const;
+    QWidget* ReflowStateBar() const { return m_reflowStateBar; }
+    QList<Controls::ContinuousBorder*> StepChips() const;
+    QString ReflowDoneSummary() const;
+
+    // The reflow lamps.
+    void CheckReflowConn();
+    void UpdateConnLampUI(bool checking);
+    void UpdatePolishPill();
+    static QString PolishLevelRoman(int level);
+    static QString PolishLevelName(int level);
+    bool IsAiConnected() const { return m_aiConnected; }
+    bool IsConnCheckRunning() const { return m_connCheckRunning; }
+    const QString& ConnError() const { return m_connError; }
+    // The connection lamp with its two texts, which a press re-checks.
+    QWidget* ConnLampGroup() const { return m_connLampGroup; }
+    // The polish level menu while it is open.
+    StyledFlyout* PolishMenu() const { return m_polishMenu; }
 
     const QList<OcrLineItem*>& LineItems() const { return m_lines; }
     const QStringList& InitialTexts() const { return m_initialTexts; }
@@ -359,6 +415,44 @@ private:
     void OnLinkageSwitchChanged();
     void OnEditSwitchChanged();
     void OnInitModToggleChanged();
+    void OnReflowViewToggleChanged();
+    // An opacity of the window's own, which the control's styles leave alone.
+    static void SetLocalOpacity(QWidget* widget, double opacity);
+    void SetUpReflow();
+    void SetUpReflowLamps();
+
+    // The reflow run, its waits and its panel.
+    QCoro::Task<void> RunReflowAsync();
+    // Resumes after ms on the UI thread; also when the window goes first.
+    QCoro::Task<void> ReflowWaitAsync(int ms);
+    // Seconds since the run started; 0 without a run.
+    double ReflowClockSeconds() const;
+    // Seconds since the AI call started.
+    double ReflowCallSeconds() const;
+    bool ReflowAnswerStale(quint64 revision, int lineCount) const;
+    QString ReflowCompletionToast(const Core::ReflowResult& result, bool stylesUnified, double seconds) const;
+    void RenderReflowIdle();
+    void RenderReflowRunning();
+    void RenderReflowDone();
+    void RenderReflowFail();
+    void ShowReflowDocumentView();
+    using ReflowChip = std::pair<QString, std::function<void()>>;
+    QWidget* BuildReflowStateBar(const QString& dotBrushKey, const QString& title, const QString& titleBrushKey,
+                                 const QString& description, const QList<ReflowChip>& chips);
+    void SetReflowStateBar(QWidget* bar);
+    void ShowReflowText(const QString& text, double opacity);
+    void OnRfSelectAllClick();
+    void OnRfCopyClick();
+    void OnReflowClockTick();
+    void EnsureRfProbeRefs();
+
+    // The reflow lamps.
+    QCoro::Task<void> CheckReflowConnAsync();
+    void OnConnLampClick();
+    void OnPolishLampClick();
+    void OnMdLampClick();
+    QWidget* BuildPolishOption(int level, StyledFlyout* flyout);
+    void ChoosePolishLevel(int level, StyledFlyout* flyout);
 
     // Output handlers.
     void OnCopyAllClick();
@@ -518,6 +612,35 @@ private:
     int m_polishLevel = 0;
     bool m_aiConnected = false;
     bool m_connCheckRunning = false;
+    QString m_connError = QStringLiteral("");
+    int m_connLatencyMs = 0;
+    QWidget* m_connLampGroup = nullptr;
+    QPointer<StyledFlyout> m_polishMenu;
+    // Counts the changes of the line cards' texts, order and number, loads
+    // included: an AI answer applies only to the lines it was asked about.
+    quint64 m_linesRevision = 0;
+    int m_linesAtStart = 0;
+    double m_expectedAiSeconds = 6.0;
+    double m_aiCallStartSeconds = 0;
+    // The run's stopwatch: its start on the monotonic clock.
+    std::optional<qint64> m_reflowStartMs;
+    // Counts the runs: a run that a newer one replaced ends quietly.
+    quint64 m_reflowRunSerial = 0;
+    // The bar's last value, kept when the running card is drawn again.
+    double m_reflowProgressValue = 0;
+    QPointer<ReflowProgressBar> m_reflowProgressBar;
+    QPointer<Controls::TextBlock> m_reflowClockText;
+    QList<QPointer<Controls::ContinuousBorder>> m_stepChips;
+    QPointer<QWidget> m_reflowStateBar;
+    // Stops the running progress clock; empty while it is stopped.
+    std::function<void()> m_stopReflowClock;
+    qint64 m_tickCount = 0;
+    qint64 m_lastTickMs = -1;
+    qint64 m_maxTickGapMs = 0;
+    int m_reflowStep = -1;
+    int m_probeTickCounter = 0;
+    // The probe reads the bar's painted indicator and shimmer band.
+    QPointer<ReflowProgressBar> m_probeBar;
     bool m_growMenuOpen = false;
     bool m_growMenuAbove = false;
     QPointer<QWidget> m_growMenuAnchor;

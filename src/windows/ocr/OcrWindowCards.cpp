@@ -388,6 +388,7 @@ void OcrWindow::RemoveLine(OcrLineItem* item)
 
 void OcrWindow::AfterCardsChanged()
 {
+    NoteLinesChanged();
     ReIndexLines();
     SyncEditedIndicesToOverlay();
     RefreshStatusBar();

@@ -449,6 +449,7 @@ QWidget* OcrWindow::BuildReflowToolbar()
     auto* connection = Row(8, {lamp, connTexts});
     connection->setCursor(Qt::PointingHandCursor);
     connection->setToolTip(QStringLiteral("实时检测大模型连通性 · 点击重新检测"));
+    m_connLampGroup = connection;
 
     const auto pill = [](const char* name, TextBlock* caption, const QString& tip) {
         caption->SetFontSize(12);
@@ -488,9 +489,12 @@ QWidget* OcrWindow::BuildReflowPanel()
 
     QPlainTextEdit* box = MergedBox("TxtReflowBox", true);
     auto* menu = new QMenu(box);
-    MenuAction(menu, QStringLiteral("全选"), QKeySequence(QStringLiteral("Ctrl+A")));
+    menu->setObjectName(QStringLiteral("MnuReflowBox"));
+    connect(MenuAction(menu, QStringLiteral("全选"), QKeySequence(QStringLiteral("Ctrl+A"))), &QAction::triggered, this,
+            &OcrWindow::OnRfSelectAllClick);
     menu->addSeparator();
-    MenuAction(menu, QStringLiteral("复制"), QKeySequence(QStringLiteral("Ctrl+C")));
+    connect(MenuAction(menu, QStringLiteral("复制"), QKeySequence(QStringLiteral("Ctrl+C"))), &QAction::triggered, this,
+            &OcrWindow::OnRfCopyClick);
     connect(box, &QWidget::customContextMenuRequested, menu,
             [box, menu](const QPoint& at) { menu->popup(box->viewport()->mapToGlobal(at)); });
     auto* rich = new QWidget;

@@ -21,8 +21,9 @@ namespace {
 
 const QString LocalOpacityName = QStringLiteral("LocalOpacity");
 
-// An opacity of the window's own, which the control's styles leave alone.
-void SetLocalOpacity(QWidget* widget, double opacity)
+} // namespace
+
+void OcrWindow::SetLocalOpacity(QWidget* widget, double opacity)
 {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
     if (effect == nullptr || effect->objectName() != LocalOpacityName) {
@@ -32,8 +33,6 @@ void SetLocalOpacity(QWidget* widget, double opacity)
     }
     effect->setOpacity(opacity);
 }
-
-} // namespace
 
 QString OcrWindow::InitModToolTip(std::optional<bool> modifiedShown)
 {
@@ -57,6 +56,7 @@ void OcrWindow::ReplaceLines(QList<OcrLineItem*> lines)
     DeleteCards();
     qDeleteAll(m_lines);
     m_lines = std::move(lines);
+    NoteLinesChanged();
     RebuildLineRows();
 }
 
@@ -68,8 +68,9 @@ void OcrWindow::OnViewModeChanged()
         return;
     const bool merged = RadViewMerged->isChecked();
     if (m_reflowViewShown) {
-        BtnReflowView->setChecked(false);
+        // Left first: the toggle's own handler then has nothing to undo.
         m_reflowViewShown = false;
+        BtnReflowView->setChecked(false);
         PanelReflow->hide();
         ApplyTextMode(merged);
         return;
@@ -226,6 +227,8 @@ void OcrWindow::EnterInitialState()
     BtnStartReflow->setEnabled(false);
 
     RefreshStatusBar();
+    if (m_reflowViewShown)
+        RenderReflowStage();
     ShowToast(QStringLiteral("查看初始识别结果（只读）"));
 }
 
@@ -259,6 +262,8 @@ void OcrWindow::ExitInitialState()
         BtnStartReflow->setEnabled(m_aiConnected || m_reflowStage == 2);
 
     RefreshStatusBar();
+    if (m_reflowViewShown)
+        RenderReflowStage();
     ShowToast(QStringLiteral("返回修改结果"));
 }
 

@@ -262,6 +262,14 @@ QBrush OcrWindow::ResBrush(const QString& key) const
     return QBrush(QColor(0x80, 0x80, 0x80));
 }
 
+QString OcrWindow::ResBrushKey(const QString& key) const
+{
+    const QString mapped = WorkspaceBrushKeys().value(key, key);
+    if (mapped != key && !Themes::ThemeResolver::Instance().ResolveBrush(this, mapped))
+        return key;
+    return mapped;
+}
+
 Controls::CornerRadius OcrWindow::ResRadius(const QString& key) const
 {
     return Themes::ThemeResolver::Instance().ResolveCornerRadius(this, key).value_or(Controls::CornerRadius());

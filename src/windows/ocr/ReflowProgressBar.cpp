@@ -31,6 +31,11 @@ ReflowProgressBar::ReflowProgressBar(QWidget* parent)
     setRange(0, 100);
     setValue(0);
     setTextVisible(false);
+    // A whole value set directly replaces the fraction.
+    connect(this, &QProgressBar::valueChanged, this, [this](int value) {
+        if (static_cast<int>(m_progress) != value)
+            m_progress = value;
+    });
     setFixedHeight(TrackHeight);
     m_sweep = new QVariantAnimation(this);
     m_sweep->setStartValue(double(-BandWidth));
@@ -42,6 +47,20 @@ ReflowProgressBar::ReflowProgressBar(QWidget* parent)
         update();
     });
     m_sweep->start();
+}
+
+void ReflowProgressBar::SetProgress(double value)
+{
+    m_progress = std::clamp(value, double(minimum()), double(maximum()));
+    setValue(static_cast<int>(m_progress));
+    update();
+}
+
+double ReflowProgressBar::IndicatorWidth() const
+{
+    const int span = maximum() - minimum();
+    const double share = span > 0 ? (m_progress - minimum()) / span : 0.0;
+    return std::clamp(share, 0.0, 1.0) * width();
 }
 
 QSize ReflowProgressBar::sizeHint() const
@@ -57,9 +76,7 @@ void ReflowProgressBar::paintEvent(QPaintEvent*)
     painter.fillPath(Controls::ContinuousCorners::Create(track, Controls::CornerRadius(Radius)),
                      Key(this, "OztSoftBorderBrush", 0xFFE6E3EE));
 
-    const int span = maximum() - minimum();
-    const double share = span > 0 ? double(value() - minimum()) / span : 0.0;
-    const double filled = std::clamp(share, 0.0, 1.0) * width();
+    const double filled = IndicatorWidth();
     if (filled <= 0)
         return;
     const QRectF indicator(0, 0, filled, TrackHeight);

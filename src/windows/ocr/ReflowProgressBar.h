@@ -21,6 +21,11 @@ public:
 
     // The band's horizontal translation, -80 to 260 over one sweep.
     double BandOffset() const { return m_bandOffset; }
+    // The value with its fraction, 0 to 100; the integer value follows it.
+    double Progress() const { return m_progress; }
+    void SetProgress(double value);
+    // The painted width of the filled part.
+    double IndicatorWidth() const;
     QVariantAnimation* Sweep() const { return m_sweep; }
 
     QSize sizeHint() const override;
@@ -31,6 +36,7 @@ protected:
 private:
     QVariantAnimation* m_sweep = nullptr;
     double m_bandOffset = -BandWidth;
+    double m_progress = 0;
 };
 
 } // namespace Ostrane::Windows

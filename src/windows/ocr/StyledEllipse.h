@@ -16,6 +16,11 @@ public:
     explicit StyledEllipse(double width, double height, QWidget* parent = nullptr);
 
     QBrush Fill() const { return m_fill; }
+    QBrush Stroke() const { return m_stroke; }
+    double StrokeThickness() const { return m_strokeThickness; }
+    // Resource keys of its own, over the styles; empty: none.
+    void SetFillResource(const QString& key);
+    void SetStrokeResource(const QString& key, double thickness);
     void RefreshStyle();
 
 protected:
@@ -25,6 +30,10 @@ protected:
 private:
     QSizeF m_ownSize;
     QBrush m_fill;
+    QBrush m_stroke;
+    double m_strokeThickness = 0;
+    QString m_fillKey;
+    QString m_strokeKey;
 };
 
 } // namespace Ostrane::Windows

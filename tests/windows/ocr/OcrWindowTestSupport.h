@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
+#include <memory>
+
 namespace OcrWindowTest {
 
 // One region per text, 20 px apart, 16 px tall.
@@ -85,6 +88,88 @@ inline Ostrane::Windows::OcrWindow::Environment QuietEnvironment()
     environment.Delay = [](int, QObject*, std::function<void()>) {};
     return environment;
 }
+
+// The window's waits, its monotonic clock and its ticks, moved only by the
+// test: a whole reflow runs without sleeping.
+class ManualWindowTime
+{
+public:
+    // Takes over the waits, the clock and the ticks of environment.
+    void Install(Ostrane::Windows::OcrWindow::Environment& environment)
+    {
+        environment.Delay = [this](int ms, QObject* context, std::function<void()> done) {
+            m_waits.append({ms, QPointer<QObject>(context), std::move(done)});
+        };
+        environment.MonotonicMs = [this] { return m_nowMs; };
+        environment.StartTicks = [this](int intervalMs, QObject*, std::function<void()> tick) {
+            m_tickInterval = intervalMs;
+            m_tick = std::make_shared<std::function<void()>>(std::move(tick));
+            return std::function<void()>([this, running = std::weak_ptr(m_tick)] {
+                if (running.lock() == m_tick)
+                    m_tick.reset();
+            });
+        };
+    }
+
+    qint64 NowMs() const { return m_nowMs; }
+    void Advance(qint64 ms) { m_nowMs += ms; }
+    void SetNow(qint64 ms) { m_nowMs = ms; }
+
+    // The lengths of the waits not yet over, oldest first.
+    QList<int> Pending() const
+    {
+        QList<int> spans;
+        for (const Waiting& waiting : m_waits)
+            spans.append(waiting.Ms);
+        return spans;
+    }
+    bool HasPending(int ms) const { return Pending().contains(ms); }
+
+    // Ends the oldest wait of that length, moving the clock by it first.
+    bool Fire(int ms)
+    {
+        for (qsizetype i = 0; i < m_waits.size(); ++i) {
+            if (m_waits.at(i).Ms != ms)
+                continue;
+            const Waiting waiting = m_waits.takeAt(i);
+            m_nowMs += ms;
+            if (waiting.Context)
+                waiting.Done();
+            return true;
+        }
+        return false;
+    }
+
+    // Waits for the wait of that length to be asked for, then ends it.
+    bool FireWhenPending(int ms, int timeoutMs = 20000)
+    {
+        if (!QTest::qWaitFor([&] { return HasPending(ms); }, timeoutMs))
+            return false;
+        return Fire(ms);
+    }
+
+    bool Ticking() const { return m_tick != nullptr; }
+    int TickInterval() const { return m_tickInterval; }
+    // One tick of the running clock at the current time.
+    void Tick()
+    {
+        if (const std::shared_ptr<std::function<void()>> tick = m_tick)
+            (*tick)();
+    }
+
+private:
+    struct Waiting
+    {
+        int Ms = 0;
+        QPointer<QObject> Context;
+        std::function<void()> Done;
+    };
+
+    QList<Waiting> m_waits;
+    qint64 m_nowMs = 100000;
+    std::shared_ptr<std::function<void()>> m_tick;
+    int m_tickInterval = 0;
+};
 
 // Closes the window a test left open and puts the default environment back.
 inline void CloseOpenWindow()

@@ -1,0 +1,94 @@
+#pragma once
+
+// What the reflow tests of the result window share: an AI provider on a
+// loopback server that lists its models and streams chat answers, in the
+// chat-completions or the messages form, with the settings pointing at it.
+
+#include "base/util/OrderedJsonWriter.h"
+#include "core/settings/AppSettings.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QList>
+#include <QString>
+
+namespace OcrWindowTest {
+
+class FakeAiProvider
+{
+public:
+    using Reply = Tamrix::Test::LoopbackHttpServer::Reply;
+    using Request = Tamrix::Test::LoopbackHttpServer::Request;
+
+    FakeAiProvider()
+    {
+        m_server.SetResponder([this](const Request& request) {
+            if (request.Path.endsWith("/models"))
+                return m_models;
+            m_chats.append(request);
+            return m_answers.isEmpty() ? m_lastAnswer : (m_lastAnswer = m_answers.takeFirst());
+        });
+    }
+
+    // The settings of the single AI provider, pointing here.
+    void Configure(const QString& protocol = QStringLiteral("OpenAI"))
+    {
+        const std::shared_ptr<Ostrane::Core::AppSettings> settings = Ostrane::Core::AppSettings::Current();
+        settings->AiProtocol = protocol;
+        settings->AiBaseUrl = m_server.Url(QStringLiteral("/v1")).toString();
+        settings->AiApiKey = QStringLiteral("sk-reflow");
+        settings->AiModel = QStringLiteral("m-reflow");
+        settings->AiTimeoutSeconds = 60;
+    }
+
+    static void Unconfigure()
+    {
+        Ostrane::Core::AppSettings::Current()->AiBaseUrl = QStringLiteral("");
+        Ostrane::Core::AppSettings::Current()->AiApiKey = QStringLiteral("");
+    }
+
+    void SetModelsReply(const Reply& reply) { m_models = reply; }
+
+    // The next chat answer; the last one repeats.
+    void Answer(const Reply& reply) { m_answers.append(reply); }
+
+    // An answer streamed in the protocol's form; held until Release when gated.
+    static Reply Streamed(const QString& text, bool messages = false, bool gated = false)
+    {
+        const QByteArray quoted = Ostrane::Core::OrderedJsonWriter::Quote(text).toUtf8();
+        QList<QByteArray> events;
+        if (messages) {
+            events << "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{"
+                      "\"type\":\"text_delta\",\"text\":" +
+                          quoted + "}}\n\n"
+                   << "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
+        } else {
+            events << "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":" + quoted + "}}]}\n\n"
+                   << "data: [DONE]\n\n";
+        }
+        Reply reply = Reply::EventStream(events);
+        reply.Chunks.first().WaitForGate = gated;
+        return reply;
+    }
+
+    // Lets the held answer go.
+    void Release() { m_server.OpenGate(); }
+
+    int ModelRequests() const
+    {
+        int count = 0;
+        for (const Request& request : m_server.Requests())
+            count += request.Path.endsWith("/models") ? 1 : 0;
+        return count;
+    }
+    const QList<Request>& Chats() const { return m_chats; }
+    const Tamrix::Test::LoopbackHttpServer& Server() const { return m_server; }
+
+private:
+    Tamrix::Test::LoopbackHttpServer m_server;
+    Reply m_models = Reply::Body(200, "{\"data\":[{\"id\":\"m-reflow\"}]}");
+    QList<Reply> m_answers;
+    Reply m_lastAnswer = Reply::Body(500, "{\"error\":{\"message\":\"no answer scripted\"}}");
+    QList<Request> m_chats;
+};
+
+} // namespace OcrWindowTest
