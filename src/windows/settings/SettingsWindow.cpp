@@ -650,7 +650,7 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::FocusOut:
-        if (!m_loading && m_controls.value(watched->objectName()) == watched && qobject_cast<QLineEdit*>(watched))
+        if (!m_loading && m_savedBoxes.contains(watched))
             AutoSaveSettings();
         break;
     case QEvent::Resize:

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -252,6 +253,8 @@ private:
     QPointer<Core::CloudSync::CloudAutoSyncService> m_autoSync;
 
     QHash<QString, QWidget*> m_controls;
+    // Text boxes that save when they lose the focus.
+    QSet<const QObject*> m_savedBoxes;
     QScrollArea* m_mainScroll = nullptr;
     QWidget* m_pagesHost = nullptr;
     QVariantAnimation* m_pageOpacity = nullptr;

@@ -488,9 +488,10 @@ void SettingsWindow::SetupAutoSaveEvents()
         if (QRadioButton* radio = Radio(name))
             connect(radio, &QRadioButton::toggled, this, [this] { OnStatsRangeChanged(); });
     }
+    // The window's application-wide filter sees their focus loss.
     for (const QString& name : SavedTextBoxes()) {
         if (QLineEdit* box = Box(name))
-            box->installEventFilter(this);
+            m_savedBoxes.insert(box);
     }
     for (const QString& name :
          {QStringLiteral("CmbTranslateTargetLang"), QStringLiteral("CmbTranslateSecondaryTargetLang"),

@@ -7,6 +7,7 @@
 #include "core/deps/DependencyManager.h"
 #include "support/ManualSyncClock.h"
 #include "support/TestSupport.h"
+#include "themes/ThemeResolver.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -116,6 +117,7 @@ private slots:
     void cloudSyncPageAsksForACheck();
     void overviewTagsNavigate();
     void closingSavesAndLetsGo();
+    void logosFollowTheThemeVariant();
 
     // ---- status bar
     void informationHidesAfterTheLastOne();
@@ -412,6 +414,21 @@ void tst_SettingsWindow::closingSavesAndLetsGo()
     QVERIFY(HasLine(u"OcrToastSeconds=10"_qs));
     QVERIFY(!DropConnections(DependencyManager::Events(), window));
     QTRY_VERIFY(!guard);
+}
+
+void tst_SettingsWindow::logosFollowTheThemeVariant()
+{
+    using Ostrane::Themes::ThemeResolver;
+    using Ostrane::Themes::ThemeVariant;
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    const auto restore = qScopeGuard([] { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light); });
+    SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
+    for (const QString& logo : {u"ImgSidebarLogo"_qs, u"ImgOverviewLogo"_qs, u"ImgAppLogo"_qs})
+        QCOMPARE(window.Control(logo)->property("logoVariant").toString(), u"light"_qs);
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    for (const QString& logo : {u"ImgSidebarLogo"_qs, u"ImgOverviewLogo"_qs, u"ImgAppLogo"_qs})
+        QCOMPARE(window.Control(logo)->property("logoVariant").toString(), u"dark"_qs);
+    QVERIFY(!window.Control<QLabel>(u"ImgSidebarLogo"_qs)->pixmap().isNull());
 }
 
 // ---- status bar
