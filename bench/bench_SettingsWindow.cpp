@@ -3,7 +3,9 @@
 // most 2 times), with construction, binding and paint apart; and one
 // AutoSaveSettings with 10 provider profiles and 20 prompt presets against
 // AtomicFile::Write of the same bytes (target: median at most 1.5 times).
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_SettingsWindow [rounds]
+// Run it on an X server: offscreen, a plain widget paints in a fraction of a
+// millisecond and the ratio says nothing.
+//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds]
 
 #include "FirstPaintTiming.h"
 #include "app/App.h"
