@@ -90,7 +90,7 @@ QWidget* SettingsLayoutBuilder::Row(const QString& label)
     return row;
 }
 
-QWidget* SettingsLayoutBuilder::RadioRow(const QString& label, const QList<RadioSpec>& radios, const QString& rowName)
+QWidget* SettingsLayoutBuilder::RadioRow(const QString& label, const QList<RadioItem>& radios, const QString& rowName)
 {
     QWidget* row = Row(label);
     Name(row, rowName);

@@ -27,7 +27,7 @@ class SettingsLayoutBuilder
 {
 public:
     // (objectName, first text) of one radio.
-    using RadioSpec = std::pair<QString, QString>;
+    using RadioItem = std::pair<QString, QString>;
 
     explicit SettingsLayoutBuilder(QWidget* panel);
 
@@ -43,7 +43,7 @@ public:
     // Later rows go into this named container (a tab's panel).
     QWidget* Group(const QString& name);
     // Radios of one row are one exclusive group (they share the row).
-    QWidget* RadioRow(const QString& label, const QList<RadioSpec>& radios, const QString& rowName = {});
+    QWidget* RadioRow(const QString& label, const QList<RadioItem>& radios, const QString& rowName = {});
     // The pair "...On" / "...Off" of a switch.
     QWidget* OnOffRow(const QString& label, const QString& stem);
     QLineEdit* TextBox(const QString& label, const QString& name, const QString& watermark = {});

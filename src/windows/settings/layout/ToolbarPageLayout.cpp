@@ -15,7 +15,7 @@ QWidget* BuildToolbarPage(QWidget* pages)
     page.Section(QStringLiteral("选区边框"));
     page.RadioRow(QStringLiteral("线型"), {{QStringLiteral("RadSelectionBorderDashed"), QStringLiteral("虚线")},
                                            {QStringLiteral("RadSelectionBorderSolid"), QStringLiteral("实线")}});
-    QList<SettingsLayoutBuilder::RadioSpec> thickness;
+    QList<SettingsLayoutBuilder::RadioItem> thickness;
     for (int i = 0; i <= 5; ++i)
         thickness.append({QStringLiteral("RadSelectionBorderThickness%1").arg(i), QString::number(i)});
     page.RadioRow(QStringLiteral("粗细"), thickness);
