@@ -205,17 +205,13 @@ void App::CreateTrayIcon()
     };
     shell.ShutdownAfterTrayClose = [this] { (void)ShutdownAfterTrayClose(); };
     shell.IsElevated = &ElevationHelper::IsElevated;
-    // Items whose windows are not part of this build say so instead of doing nothing.
-    const auto unavailable = [](const QString& feature) {
-        return [feature] { TrayIconController::ShowAutoClosingTopToast(feature + QStringLiteral("尚不可用")); };
-    };
     shell.QuickSticker = [this] { HandleQuickSticker(); };
     shell.ShowCaptureHistory = [this] {
         Windows::CaptureHistoryWindow::SetEnvironment({{}, {}, [this] { ShowSettingsWindow(false, std::nullopt); }});
         Windows::CaptureHistoryWindow::ShowHistory();
     };
-    shell.ShowUsageStats = unavailable(QStringLiteral("使用统计"));
-    shell.ShowSettings = unavailable(QStringLiteral("设置窗口"));
+    shell.ShowUsageStats = [this] { ShowSettingsWindow(true); };
+    shell.ShowSettings = [this] { ShowSettingsWindow(false); };
     shell.SyncSettingsAdminMode = [] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* settings = qobject_cast<Windows::SettingsWindow*>(widget); settings && settings->isVisible())
@@ -253,7 +249,7 @@ void App::FollowSystemColorScheme()
 void App::ShowSettingsWindow(bool showUsage, std::optional<Windows::SettingsPage> page)
 {
     if (!page && showUsage)
-        page = Windows::SettingsPage::Statistics;
+        page = Windows::SettingsPage::Stats;
     if (m_settingsWindow) {
         AppLogger::Info(QStringLiteral("App.ShowSettingsWindow: 复用已有设置窗口"));
         Services::WindowPresentationHelper::BringToForeground(m_settingsWindow);
@@ -262,7 +258,18 @@ void App::ShowSettingsWindow(bool showUsage, std::optional<Windows::SettingsPage
         return;
     }
     AppLogger::Info(QStringLiteral("App.ShowSettingsWindow: 创建设置窗口"));
-    auto* window = new Windows::SettingsWindow(showUsage, page);
+    Windows::SettingsWindow::Environment environment;
+    // The window may outlive the shell during exit.
+    const QPointer<App> self(this);
+    environment.AutoSync = [self] { return self ? self->m_autoSync.get() : nullptr; };
+    environment.ApplyAutostart = [](const Core::AppSettings& settings) {
+        return AutostartCoordinator::Apply(&settings);
+    };
+    environment.ApplyThemeVariant = [self] {
+        if (self)
+            self->ApplyThemeVariant();
+    };
+    auto* window = new Windows::SettingsWindow(showUsage, page, true, std::move(environment));
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_settingsWindow = window;
     connect(window, &Windows::SettingsWindow::ActionsChanged, this, &App::OnSettingsActionsChanged);
@@ -285,7 +292,7 @@ void App::ShowSettingsWindow(bool showUsage, std::optional<Windows::SettingsPage
 
 void App::OpenSettingsDeps()
 {
-    ShowSettingsWindow(false, Windows::SettingsPage::Components);
+    ShowSettingsWindow(false, Windows::SettingsPage::Deps);
     if (m_settingsWindow)
         m_settingsWindow->NavigateToDeps();
 }

@@ -95,8 +95,6 @@ private slots:
     {
         QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("使用统计") << Command::UsageStats << u"使用统计尚不可用"_qs;
-        QTest::newRow("设置") << Command::Settings << u"设置窗口尚不可用"_qs;
         QTest::newRow("管理员模式") << Command::AdminMode << u"切换管理员模式失败：当前桌面不支持管理员模式"_qs;
     }
     void trayItemsWithoutTheirWindowSaySo()
@@ -108,6 +106,27 @@ private slots:
         QVERIFY(item);
         item->trigger();
         QTRY_COMPARE(toasts.Shown, QStringList{toast});
+    }
+
+    // "设置" opens the settings window on the overview, "使用统计" the same
+    // window on the statistics page.
+    void settingsItemsOpenTheSettingsWindow()
+    {
+        m_app->Tray()->ActionFor(Command::Settings)->trigger();
+        const QPointer<SettingsWindow> window = m_app->SettingsWindowInstance();
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->CurrentPage(), SettingsPage::Overview);
+        m_app->Tray()->ActionFor(Command::UsageStats)->trigger();
+        QCOMPARE(m_app->SettingsWindowInstance(), window.data());
+        QTRY_COMPARE(window->CurrentPage(), SettingsPage::Stats);
+        window->close();
+        QTRY_VERIFY(!window);
+        m_app->Tray()->ActionFor(Command::UsageStats)->trigger();
+        QVERIFY(m_app->SettingsWindowInstance());
+        QCOMPARE(m_app->SettingsWindowInstance()->CurrentPage(), SettingsPage::Stats);
+        m_app->SettingsWindowInstance()->close();
+        QTRY_VERIFY(!m_app->SettingsWindowInstance());
     }
 
     void historyItemOpensTheOneHistoryWindow()
@@ -154,16 +173,16 @@ private slots:
         m_app->ShowSettingsWindow(false);
         const QPointer<SettingsWindow> window = m_app->SettingsWindowInstance();
         QVERIFY(window);
-        QVERIFY(!window->CurrentPage());
+        QCOMPARE(window->CurrentPage(), SettingsPage::Overview);
         QTRY_COMPARE(gestures.ExemptWindow(), static_cast<quintptr>(window->winId()));
         QVERIFY(!m_app->CanApplyAutomaticConfigurationNow());
 
         m_app->ShowSettingsWindow(true);
         QCOMPARE(m_app->SettingsWindowInstance(), window.data());
-        QCOMPARE(window->CurrentPage(), SettingsPage::Statistics);
+        QTRY_COMPARE(window->CurrentPage(), SettingsPage::Stats);
         m_app->OpenSettingsDeps();
         QCOMPARE(m_app->SettingsWindowInstance(), window.data());
-        QCOMPARE(window->CurrentPage(), SettingsPage::Components);
+        QTRY_COMPARE(window->CurrentPage(), SettingsPage::Deps);
         QVERIFY(window->ShowsDownloadList());
 
         window->close();
@@ -171,9 +190,9 @@ private slots:
         QCOMPARE(gestures.ExemptWindow(), quintptr(0));
         QVERIFY(m_app->CanApplyAutomaticConfigurationNow());
         QTRY_VERIFY(!window);
-        m_app->ShowSettingsWindow(false, SettingsPage::Components);
+        m_app->ShowSettingsWindow(false, SettingsPage::Deps);
         QVERIFY(m_app->SettingsWindowInstance());
-        QCOMPARE(m_app->SettingsWindowInstance()->CurrentPage(), SettingsPage::Components);
+        QCOMPARE(m_app->SettingsWindowInstance()->CurrentPage(), SettingsPage::Deps);
         m_app->SettingsWindowInstance()->close();
     }
 

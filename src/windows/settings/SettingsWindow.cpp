@@ -1,40 +1,489 @@
 #include "windows/settings/SettingsWindow.h"
 
+#include "base/logging/AppLogger.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyledPath.h"
+#include "core/cloudsync/CloudAutoSyncService.h"
+#include "core/deps/DependencyEvents.h"
+#include "core/deps/DependencyManager.h"
 #include "core/settings/AppSettings.h"
+#include "core/toolbar/ToolbarScenes.h"
+#include "platform/appearance/SystemMotion.h"
+#include "platform/messaging/UiDispatcher.h"
+#include "themes/AppIcon.h"
+#include "themes/ThemeResolver.h"
+#include "windows/settings/layout/SettingsLayout.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QShowEvent>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
 
 namespace Ostrane::Windows {
+namespace {
 
-SettingsWindow::SettingsWindow(bool showUsage, std::optional<SettingsPage> page)
-    : m_page(page ? page : (showUsage ? std::optional(SettingsPage::Statistics) : std::nullopt))
+using Controls::StyleClasses;
+using Core::AppLogger;
+
+const QString ReduceMotionClass = QStringLiteral("reduceMotion");
+const QString ActiveClass = QStringLiteral("active");
+const QString ErrorClass = QStringLiteral("error");
+constexpr int PageMotionOffset = 6;
+constexpr int FitMargin = 24;
+
+const QString InfoIconPath =
+    QStringLiteral("M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm-2 15l-5-5 1.41-1.41L10 "
+                   "14.17l7.59-7.59L19 8l-9 9z");
+const QString ErrorIconPath =
+    QStringLiteral("M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm1 15h-2v-2h2v2zm0-4h-2V7h2v6z");
+const QString BusyIconPath =
+    QStringLiteral("M19 19H5V5h7V3H5c-1.11 0-2 .9-2 2v14c0 1.1.89 2 2 2h14c1.1 0 2-.9 2-2v-7h-2v7zM14 3v2h3.59l-9.83 "
+                   "9.83 1.41 1.41L19 6.41V10h2V3h-7z");
+
+// The given members, else the defaults.
+SettingsWindow::Environment Completed(SettingsWindow::Environment environment)
+{
+    if (!environment.Delay) {
+        environment.Delay = [](int ms, QObject* context, std::function<void()> done) {
+            QTimer::singleShot(ms, context, std::move(done));
+        };
+    }
+    if (!environment.SystemMotionEnabled)
+        environment.SystemMotionEnabled = &Platform::SystemMotion::SystemMotionEnabled;
+    return environment;
+}
+
+QGraphicsOpacityEffect* OpacityOf(QWidget* widget)
+{
+    return widget ? qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()) : nullptr;
+}
+
+bool IsInside(const QObject* object, const QWidget* ancestor)
+{
+    for (; object; object = object->parent()) {
+        if (object == ancestor)
+            return true;
+    }
+    return false;
+}
+
+bool IsTextBox(const QObject* object)
+{
+    for (; object; object = object->parent()) {
+        if (qobject_cast<const QLineEdit*>(object))
+            return true;
+        if (object->isWidgetType() && static_cast<const QWidget*>(object)->isWindow())
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+const QList<std::pair<QString, QString>>& SettingsWindow::SelectionBorderPresets()
+{
+    static const QList<std::pair<QString, QString>> presets{
+        {QStringLiteral("#FFFFFF"), QStringLiteral("白色（默认）")},
+        {QStringLiteral("#00E5FF"), QStringLiteral("青色")},
+        {QStringLiteral("#4219F2"), QStringLiteral("品牌紫")},
+        {QStringLiteral("#EBEBEB"), QStringLiteral("浅灰")},
+        {QStringLiteral("#39FF14"), QStringLiteral("荧光绿")},
+    };
+    return presets;
+}
+
+const QStringList& SettingsWindow::DependencyIds()
+{
+    static const QStringList ids{QStringLiteral("ocr"), QStringLiteral("matting"), QStringLiteral("ffmpeg")};
+    return ids;
+}
+
+SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page, bool fullInitialization,
+                               Environment environment)
+    : m_environment(Completed(std::move(environment)))
+    , m_settings(std::make_shared<Core::AppSettings>())
+    , m_startPage(page ? page : (openStats ? std::optional(SettingsPage::Stats) : std::nullopt))
+    , m_fullInitialization(fullInitialization)
 {
     setObjectName(QStringLiteral("SettingsWindow"));
     setWindowTitle(QStringLiteral("设置"));
-    m_adminMode = Core::AppSettings::Current()->RunAsAdmin;
+    setWindowFlag(Qt::FramelessWindowHint);
+    setMinimumSize(860, 560);
+    resize(1100, 760);
+    InitializeComponent();
+    BindNamedControls();
+    UpdateReduceMotionClass();
+
+    if (!m_fullInitialization) {
+        m_loading = true;
+        SetNavActiveOnly(m_startPage.value_or(SettingsPage::Overview));
+        return;
+    }
+
+    FitWindowToScreen();
+    LoadSettingsToUi();
+    UpdateAppIcons();
+    WireShell();
+    SetupAutoSaveEvents();
+    if (m_environment.AutoSync)
+        m_autoSync = m_environment.AutoSync();
+    if (m_autoSync) {
+        connect(m_autoSync, &Core::CloudSync::CloudAutoSyncService::Changed, this, [this] { OnAutoSyncChanged(); });
+        OnAutoSyncChanged();
+    }
+    // Presses anywhere in the window drop the keyboard focus from a text
+    // box, which commits it.
+    qApp->installEventFilter(this);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        UpdateAppIcons();
+        if (m_actionsLoaded) {
+            RenderBuiltinShortcutList();
+            RenderActionList();
+        }
+    });
 }
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::InitializeComponent()
+{
+    m_pagesHost = SettingsLayout::BuildFrame(this);
+    m_mainScroll = findChild<QScrollArea*>(QStringLiteral("MainScrollViewer"));
+    using Builder = QWidget* (*)(QWidget*);
+    static constexpr Builder builders[] = {
+        &SettingsLayout::BuildBasicPage,     &SettingsLayout::BuildInteractPage,  &SettingsLayout::BuildAnnotPage,
+        &SettingsLayout::BuildActionsPage,   &SettingsLayout::BuildTranslatePage, &SettingsLayout::BuildAiPage,
+        &SettingsLayout::BuildCloudSyncPage, &SettingsLayout::BuildDepsPage,      &SettingsLayout::BuildToolbarPage,
+        &SettingsLayout::BuildStatsPage,     &SettingsLayout::BuildAboutPage,     &SettingsLayout::BuildOverviewPage,
+    };
+    for (const Builder build : builders) {
+        QWidget* panel = build(m_pagesHost);
+        auto* effect = new QGraphicsOpacityEffect(panel);
+        effect->setOpacity(1);
+        // An opacity of 1 draws straight through, without an offscreen pass.
+        effect->setEnabled(false);
+        panel->setGraphicsEffect(effect);
+        m_pagesHost->layout()->addWidget(panel);
+    }
+    m_pageOpacity = new QVariantAnimation(this);
+    m_pageOffset = new QVariantAnimation(this);
+}
+
+void SettingsWindow::BindNamedControls()
+{
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(u"qt_"))
+            m_controls.insert(widget->objectName(), widget);
+    }
+}
+
+void SettingsWindow::WireShell()
+{
+    for (const SettingsPage page : SettingsPages::All()) {
+        if (auto* button = Control<QPushButton>(SettingsPages::NavButtonName(page)))
+            connect(button, &QPushButton::clicked, this, [this, page] { OnNavClick(page); });
+    }
+    for (const QString& name : {QStringLiteral("BtnOverviewOpenStats"), QStringLiteral("BtnOverviewOpenDeps")}) {
+        if (auto* button = Control<QPushButton>(name))
+            connect(button, &QPushButton::clicked, this, [this, button] { OnOverviewNavigateClick(button); });
+    }
+    if (auto* button = Control<QPushButton>(QStringLiteral("BtnTitleMinimize")))
+        connect(button, &QPushButton::clicked, this, [this] { setWindowState(windowState() | Qt::WindowMinimized); });
+    if (auto* button = Control<QPushButton>(QStringLiteral("BtnTitleClose")))
+        connect(button, &QPushButton::clicked, this, [this] { OnCloseClick(); });
+    if (auto* button = Control<QPushButton>(QStringLiteral("BtnStatusClose")))
+        connect(button, &QPushButton::clicked, this, [this] { HideStatus(); });
+    if (QWidget* titleBar = Control(QStringLiteral("TitleBar")))
+        titleBar->installEventFilter(this);
+    connect(m_mainScroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { OnMainScrollChanged(value); });
+}
+
+// ---- navigation
 
 void SettingsWindow::NavigateToPage(SettingsPage page)
 {
-    m_page = page;
+    if (page == SettingsPage::CloudSync && m_autoSync)
+        m_autoSync->RequestCheck();
+    if (!GetPanelByPage(page))
+        return;
     m_showsDownloadList = false;
+    EnsurePageLoaded(page);
+    const QPointer<SettingsWindow> self(this);
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Default, [self, page] {
+        if (!self || self->m_closed)
+            return;
+        self->EnsurePageLoaded(page);
+        self->SetNavActiveOnly(page);
+    });
 }
 
 void SettingsWindow::NavigateToDeps()
 {
-    m_page = SettingsPage::Components;
+    NavigateToPage(SettingsPage::Deps);
     m_showsDownloadList = true;
+    const QPointer<SettingsWindow> self(this);
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [self] {
+        if (!self || self->m_closed)
+            return;
+        if (QWidget* card = self->Control(QStringLiteral("DepsComponentCard")))
+            self->m_mainScroll->ensureWidgetVisible(card);
+    });
+}
+
+void SettingsWindow::OnNavClick(SettingsPage page)
+{
+    EnsurePageLoaded(page);
+    SetNavActiveOnly(page);
+    if (page == SettingsPage::CloudSync && m_autoSync)
+        m_autoSync->RequestCheck();
+}
+
+void SettingsWindow::OnOverviewNavigateClick(QObject* sender)
+{
+    const QVariant tag = sender ? sender->property("tag") : QVariant();
+    if (tag.userType() != QMetaType::QString)
+        return;
+    if (const std::optional<SettingsPage> page = SettingsPages::Parse(tag.toString()))
+        NavigateToPage(*page);
+}
+
+QWidget* SettingsWindow::GetPanelByPage(SettingsPage page) const
+{
+    if (!SettingsPages::IsPage(static_cast<int>(page)))
+        return nullptr;
+    return Control(SettingsPages::PanelName(page));
+}
+
+void SettingsWindow::EnsurePageLoaded(SettingsPage page)
+{
+    if (!m_fullInitialization)
+        return;
+    switch (page) {
+    case SettingsPage::Actions:
+        EnsureActionsLoaded();
+        break;
+    case SettingsPage::Ai:
+        EnsureAiLoaded();
+        break;
+    case SettingsPage::Deps:
+        EnsureDepsLoaded();
+        break;
+    case SettingsPage::Toolbar:
+        EnsureToolbarLoaded();
+        break;
+    case SettingsPage::Stats:
+        if (!m_statsLoaded) {
+            m_statsLoaded = true;
+            ++m_statsLoads;
+            RefreshUsageStatsUi();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SettingsWindow::SetNavActiveOnly(SettingsPage page)
+{
+    if (page == SettingsPage::Overview)
+        RefreshOverviewUi();
+    const bool changed = page != m_currentPage;
+    if (changed && !m_programmaticScroll)
+        m_scrollOffsets.insert(m_currentPage, m_mainScroll->verticalScrollBar()->value());
+    m_currentPage = page;
+    UpdateOverviewMotion();
+    m_programmaticScroll = true;
+    ++m_navigationToken;
+
+    QWidget* requested = GetPanelByPage(page);
+    for (const SettingsPage each : SettingsPages::All()) {
+        if (QWidget* panel = GetPanelByPage(each))
+            panel->setVisible(panel == requested);
+    }
+    if (auto* breadcrumb = Control<QLabel>(QStringLiteral("TxtPageBreadcrumb")))
+        breadcrumb->setText(SettingsPages::Breadcrumb(page));
+    if (requested)
+        ShowPageWithMotion(requested, m_navigationToken, m_scrollOffsets.value(page, 0),
+                           changed && SettingsMotionEnabled());
+    for (const SettingsPage each : SettingsPages::All()) {
+        if (QWidget* button = Control(SettingsPages::NavButtonName(each)))
+            SetNavActive(button, each == page);
+    }
+}
+
+void SettingsWindow::SetNavActive(QWidget* button, bool active)
+{
+    if (button)
+        StyleClasses::Set(button, ActiveClass, active);
+}
+
+int SettingsWindow::PageMotionDuration() const
+{
+    // The theme tables hold no time spans yet, so the resolver never has
+    // this one; the window's own duration stands in.
+    return DefaultPageMotionMs;
+}
+
+void SettingsWindow::ShowPageWithMotion(QWidget* panel, int token, int offset, bool motion)
+{
+    m_pageOpacity->stop();
+    m_pageOffset->stop();
+    m_pageOpacity->disconnect(this);
+    m_pageOffset->disconnect(this);
+    QGraphicsOpacityEffect* effect = OpacityOf(panel);
+    panel->setContentsMargins(0, motion ? PageMotionOffset : 0, 0, 0);
+    if (effect) {
+        effect->setOpacity(motion ? 0.0 : 1.0);
+        effect->setEnabled(motion);
+    }
+    const int duration = PageMotionDuration();
+    const QPointer<SettingsWindow> self(this);
+    const QPointer<QWidget> target(panel);
+    Platform::UiDispatcher::Post(
+        Platform::UiDispatcher::Priority::Render, [self, target, token, offset, motion, duration] {
+            if (!self || !target || token != self->m_navigationToken)
+                return;
+            // The page just became visible: its height must be known before its
+            // offset can be restored.
+            self->m_pagesHost->layout()->activate();
+            QEvent layoutRequest(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(self->m_mainScroll, &layoutRequest);
+            self->m_mainScroll->verticalScrollBar()->setValue(offset);
+            QGraphicsOpacityEffect* fading = OpacityOf(target);
+            if (motion && fading) {
+                QVariantAnimation* fade = self->m_pageOpacity;
+                fade->setDuration(duration);
+                fade->setEasingCurve(QEasingCurve::OutCubic);
+                fade->setStartValue(0.0);
+                fade->setEndValue(1.0);
+                QObject::connect(fade, &QVariantAnimation::valueChanged, self,
+                                 [fading](const QVariant& value) { fading->setOpacity(value.toDouble()); });
+                QObject::connect(fade, &QVariantAnimation::finished, self, [fading] { fading->setEnabled(false); });
+                QVariantAnimation* slide = self->m_pageOffset;
+                slide->setDuration(duration);
+                slide->setEasingCurve(QEasingCurve::OutCubic);
+                slide->setStartValue(PageMotionOffset);
+                slide->setEndValue(0);
+                QObject::connect(slide, &QVariantAnimation::valueChanged, self, [target](const QVariant& value) {
+                    if (target)
+                        target->setContentsMargins(0, value.toInt(), 0, 0);
+                });
+                fade->start();
+                slide->start();
+            } else {
+                if (fading) {
+                    fading->setOpacity(1);
+                    fading->setEnabled(false);
+                }
+                target->setContentsMargins(0, 0, 0, 0);
+            }
+            self->m_programmaticScroll = false;
+        });
+}
+
+bool SettingsWindow::SettingsMotionEnabled() const
+{
+    if (!isVisible() || m_loading)
+        return false;
+    return SystemMotionEnabled();
+}
+
+bool SettingsWindow::SystemMotionEnabled() const
+{
+    try {
+        return m_environment.SystemMotionEnabled();
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("SettingsWindow.SystemMotionEnabled 失败：") + QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void SettingsWindow::UpdateReduceMotionClass()
+{
+    StyleClasses::Set(this, ReduceMotionClass, !SystemMotionEnabled());
+    UpdateOverviewMotion();
+}
+
+void SettingsWindow::OnMainScrollChanged(int value)
+{
+    if (!m_programmaticScroll)
+        m_scrollOffsets.insert(m_currentPage, value);
+}
+
+std::optional<int> SettingsWindow::RememberedOffset(SettingsPage page) const
+{
+    if (!m_scrollOffsets.contains(page))
+        return std::nullopt;
+    return m_scrollOffsets.value(page);
+}
+
+// ---- loading and reloading
+
+void SettingsWindow::LoadSettingsToUi()
+{
+    ReloadAllFromDisk(false, false);
+    HideStatus();
+    SetNavActiveOnly(m_startPage.value_or(SettingsPage::Overview));
+}
+
+void SettingsWindow::ReloadAllFromDisk(bool raiseActionsChanged, bool inPlace)
+{
+    const QString themeMode = m_settings->ThemeMode;
+    m_loading = true;
+    try {
+        m_settings = inPlace ? Core::AppSettings::ReloadInPlace() : Core::AppSettings::Reload();
+        ApplySettingsToUi(*m_settings);
+        const Core::ToolbarSceneDefinition& scene = Core::ToolbarScenes::Definition(Core::ToolbarScene::Capture);
+        m_toolbarDraft = scene.Parse(Core::ToolbarScenes::Read(*m_settings, Core::ToolbarScene::Capture));
+        if (m_toolbarLoaded)
+            RenderToolbarPage();
+        if (m_actionsLoaded) {
+            LoadActionsDraft();
+            LoadBuiltinShortcutsDraft();
+        }
+    } catch (...) {
+        m_loading = false;
+        throw;
+    }
+    m_loading = false;
+    if (m_settings->ThemeMode != themeMode)
+        ApplySettingsTheme();
+    if (raiseActionsChanged)
+        emit ActionsChanged();
 }
 
 void SettingsWindow::SyncAdminModeFromExternal()
 {
-    m_adminMode = Core::AppSettings::Current()->RunAsAdmin;
+    const bool on = Core::AppSettings::Current()->RunAsAdmin;
+    m_settings->RunAsAdmin = on;
+    const bool loading = m_loading;
+    m_loading = true;
+    if (QRadioButton* radio = Radio(on ? QStringLiteral("RadAdminModeOn") : QStringLiteral("RadAdminModeOff")))
+        radio->setChecked(true);
+    m_loading = loading;
 }
 
-void SettingsWindow::ReloadAllFromDisk()
+bool SettingsWindow::AdminModeSwitch() const
 {
-    m_adminMode = Core::AppSettings::Load()->RunAsAdmin;
+    const QRadioButton* on = Radio(QStringLiteral("RadAdminModeOn"));
+    return on ? on->isChecked() : m_settings->RunAsAdmin;
 }
 
 void SettingsWindow::UpdateAutomaticCloudUi(const QString& autoCloudSyncError)
@@ -42,20 +491,270 @@ void SettingsWindow::UpdateAutomaticCloudUi(const QString& autoCloudSyncError)
     m_autoCloudError = autoCloudSyncError;
 }
 
+void SettingsWindow::OnAutoSyncChanged()
+{
+    // The cloud page's own view of the report comes with that page.
+    UpdateAutomaticCloudUi(m_autoCloudError);
+}
+
+// ---- title bar, theme and icons, screen
+
+void SettingsWindow::ApplySettingsTheme()
+{
+    if (m_environment.ApplyThemeVariant)
+        m_environment.ApplyThemeVariant();
+    else
+        Themes::ThemeResolver::Instance().ApplyThemeMode(m_settings->ThemeMode);
+}
+
+void SettingsWindow::UpdateAppIcons()
+{
+    try {
+        const bool dark = Themes::ThemeResolver::Instance().VariantOf(this) == Themes::ThemeVariant::Dark;
+        const QIcon icon = Themes::AppIcon::Draw(dark);
+        setWindowIcon(icon);
+        for (const QString& name :
+             {QStringLiteral("ImgSidebarLogo"), QStringLiteral("ImgOverviewLogo"), QStringLiteral("ImgAppLogo")}) {
+            if (auto* logo = Control<QLabel>(name)) {
+                logo->setPixmap(icon.pixmap(logo->size(), devicePixelRatioF()));
+                logo->setProperty("logoVariant", dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            }
+        }
+        if (m_toolbarLoaded && !m_toolbarDraft.isEmpty() && Control(QStringLiteral("ToolbarButtonPool")))
+            RenderToolbarPage();
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("SettingsWindow.UpdateAppIcons 失败：") + QString::fromUtf8(error.what()));
+    }
+}
+
+void SettingsWindow::FitWindowToScreen()
+{
+    try {
+        QScreen* screen = this->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        QRect area = screen->availableGeometry();
+        if (area.width() <= 0 || area.height() <= 0)
+            area = screen->geometry();
+        double scale = screen->devicePixelRatio();
+        if (scale <= 0)
+            scale = 1;
+        // Qt's geometry is in device-independent pixels already; the margin
+        // and centring are worked in physical pixels as the screen has them.
+        const double physicalWidth = area.width() * scale;
+        const double physicalHeight = area.height() * scale;
+        const double width =
+            std::min<double>(this->width(), std::max<double>(minimumWidth(), physicalWidth / scale - FitMargin));
+        const double height =
+            std::min<double>(this->height(), std::max<double>(minimumHeight(), physicalHeight / scale - FitMargin));
+        if (std::abs(width - this->width()) <= 0.5 && std::abs(height - this->height()) <= 0.5)
+            return;
+        resize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+        const double halfX = (physicalWidth - std::round(width * scale)) / 2;
+        const double halfY = (physicalHeight - std::round(height * scale)) / 2;
+        const int left = area.left() + (halfX > 0 ? static_cast<int>(std::lround(halfX / scale)) : 0);
+        const int top = area.top() + (halfY > 0 ? static_cast<int>(std::lround(halfY / scale)) : 0);
+        move(left, top);
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("SettingsWindow.FitWindowToScreen 失败：") + QString::fromUtf8(error.what()));
+    }
+}
+
+// ---- window events
+
 void SettingsWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_opened) {
         m_opened = true;
+        OnWindowOpened();
         emit Opened();
     }
+    UpdateOverviewMotion();
+}
+
+void SettingsWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    UpdateOverviewMotion();
+}
+
+void SettingsWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        UpdateOverviewMotion();
+    } else if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_closed) {
+        UpdateReduceMotionClass();
+        if (m_currentPage == SettingsPage::Overview && m_fullInitialization)
+            RefreshOverviewUi();
+    }
+}
+
+void SettingsWindow::OnWindowOpened()
+{
+    if (m_startPage)
+        NavigateToPage(*m_startPage);
+    if (m_currentPage == SettingsPage::Overview && m_fullInitialization)
+        RefreshOverviewUi();
+    UpdateOverviewMotion();
+}
+
+void SettingsWindow::OnCloseClick()
+{
+    AutoSaveSettings();
+    close();
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
-    if (event->isAccepted())
-        emit Closed();
+    if (!event->isAccepted() || m_closed)
+        return;
+    OnWindowClosed();
+    HideStatus();
+    emit Closed();
+}
+
+void SettingsWindow::OnWindowClosed()
+{
+    m_closed = true;
+    if (m_overviewClock)
+        m_overviewClock->stop();
+    m_overviewMotion = false;
+    const char* const any = nullptr;
+    QObject::disconnect(Core::DependencyManager::Events(), any, this, any);
+    if (m_autoSync)
+        QObject::disconnect(m_autoSync, any, this, any);
+    if (m_fullInitialization)
+        AutoSaveSettings();
+    qApp->removeEventFilter(this);
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (watched->isWidgetType() && IsInside(watched, this)) {
+            auto* press = static_cast<QMouseEvent*>(event);
+            QWidget* titleBar = Control(QStringLiteral("TitleBar"));
+            if (titleBar && IsInside(watched, titleBar) && !qobject_cast<QPushButton*>(watched) &&
+                press->button() == Qt::LeftButton && windowHandle()) {
+                // A window manager that refuses the move leaves the window where it is.
+                windowHandle()->startSystemMove();
+                return true;
+            }
+            DropFocusOnPress(watched);
+        }
+        break;
+    case QEvent::FocusOut:
+        if (!m_loading && m_savedBoxes.contains(watched))
+            AutoSaveSettings();
+        break;
+    case QEvent::Resize:
+        if (watched == Control(QStringLiteral("ToolbarGroupCards")))
+            UpdateGroupColumns();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsWindow::DropFocusOnPress(QObject* watched)
+{
+    if (IsTextBox(watched))
+        return;
+    if (QWidget* popup = Control(QStringLiteral("SearchResultPopup")); popup && IsInside(watched, popup))
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && qobject_cast<QLineEdit*>(focused) && IsInside(focused, this))
+        focused->clearFocus();
+}
+
+QRadioButton* SettingsWindow::Radio(const QString& name) const
+{
+    return Control<QRadioButton>(name);
+}
+
+QLineEdit* SettingsWindow::Box(const QString& name) const
+{
+    return Control<QLineEdit>(name);
+}
+
+// ---- status bar
+
+void SettingsWindow::ShowStatusCore(const QString& text, int kind)
+{
+    if (m_statusHide)
+        m_statusHide->deleteLater();
+    m_statusHide.clear();
+    ++m_statusVersion;
+    if (text.isEmpty()) {
+        HideStatus();
+        return;
+    }
+    auto* bar = Control(QStringLiteral("PnlStatusBar"));
+    auto* label = Control<QLabel>(QStringLiteral("TxtStatusBar"));
+    if (!bar || !label)
+        return;
+    label->setText(text);
+    if (auto* icon = Control<Controls::StyledPath>(QStringLiteral("IconStatusBar"))) {
+        const QString& path = kind == StatusError ? ErrorIconPath : (kind == StatusBusy ? BusyIconPath : InfoIconPath);
+        icon->SetData(path);
+        icon->setProperty("pathData", path);
+    }
+    SetErrorTier(kind == StatusError);
+    if (QWidget* close = Control(QStringLiteral("BtnStatusClose")))
+        close->setVisible(kind == StatusError);
+    if (QGraphicsOpacityEffect* effect = OpacityOf(bar))
+        effect->setOpacity(1);
+    bar->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (kind != StatusInfo && kind != StatusError && kind != StatusBusy)
+        kind = StatusInfo;
+    if (kind == StatusInfo) {
+        auto* pending = new QObject(this);
+        m_statusHide = pending;
+        const int version = m_statusVersion;
+        const QPointer<SettingsWindow> self(this);
+        m_environment.Delay(StatusHideMs, pending, [self, version] {
+            if (self && self->m_statusVersion == version)
+                self->HideStatus();
+        });
+    }
+}
+
+void SettingsWindow::HideStatus()
+{
+    ++m_statusVersion;
+    if (m_statusHide)
+        m_statusHide->deleteLater();
+    m_statusHide.clear();
+    auto* bar = Control(QStringLiteral("PnlStatusBar"));
+    if (!bar)
+        return;
+    if (QGraphicsOpacityEffect* effect = OpacityOf(bar))
+        effect->setOpacity(0);
+    bar->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    if (QWidget* close = Control(QStringLiteral("BtnStatusClose")))
+        close->setVisible(false);
+    if (QWidget* label = Control(QStringLiteral("TxtStatusBar")))
+        label->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+void SettingsWindow::SetErrorTier(bool isError)
+{
+    if (QWidget* bar = Control(QStringLiteral("PnlStatusBar")))
+        StyleClasses::Set(bar, ErrorClass, isError);
+}
+
+bool SettingsWindow::StatusShown() const
+{
+    const QGraphicsOpacityEffect* effect = OpacityOf(Control(QStringLiteral("PnlStatusBar")));
+    return effect && effect->opacity() >= 1;
 }
 
 } // namespace Ostrane::Windows

@@ -1,51 +1,182 @@
 #pragma once
 
+#include "core/actions/ActionDefinition.h"
+#include "core/ai/AiApiConfig.h"
+#include "core/ai/AiPromptPreset.h"
+#include "core/toolbar/BuiltinShortcutsStore.h"
+#include "windows/settings/SettingsPage.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QAbstractAnimation;
+class QComboBox;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QTimer;
+class QVariantAnimation;
+
+namespace Ostrane::Core {
+class AppSettings;
+namespace CloudSync {
+class CloudAutoSyncService;
+}
+} // namespace Ostrane::Core
+
+namespace Ostrane::Controls {
+class NotchedSlider;
+class StyledPath;
+} // namespace Ostrane::Controls
 
 namespace Ostrane::Windows {
 
-// Pages of the settings window by their number.
-enum class SettingsPage
-{
-    Components = 7,
-    Toolbar = 8,
-    Statistics = 9,
-};
-
-// The settings window as the shell reaches it: which page it shows, the
-// admin-mode switch kept in line with the setting, the automatic cloud
-// status, and the flag of a cloud transfer started from it. The pages'
-// contents come with the settings pages themselves. UI thread only.
+// The one settings window: a sidebar of twelve pages, a breadcrumb, one
+// scrolling page area and a status bar. It edits the process-wide settings
+// object directly and saves every change at once; closing saves once more.
+// UI thread only.
 class SettingsWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    // page wins over showUsage; neither opens the first page.
-    explicit SettingsWindow(bool showUsage = false, std::optional<SettingsPage> page = std::nullopt);
+    // What the window takes from the application; an empty member keeps
+    // the default (Qt timers, the desktop's motion switch, nothing else).
+    struct Environment
+    {
+        // Runs done on the UI thread after ms, unless context was deleted first.
+        std::function<void(int ms, QObject* context, std::function<void()> done)> Delay;
+        std::function<bool()> SystemMotionEnabled;
+        // The application's automatic sync service, or none.
+        std::function<Core::CloudSync::CloudAutoSyncService*()> AutoSync;
+        // Brings the start at login in line with a copy of the settings; any thread.
+        std::function<bool(const Core::AppSettings&)> ApplyAutostart;
+        // Applies the saved theme mode to the application.
+        std::function<void()> ApplyThemeVariant;
+    };
 
-    std::optional<SettingsPage> CurrentPage() const { return m_page; }
+    // Status kinds.
+    static constexpr int StatusInfo = 0;
+    static constexpr int StatusError = 1;
+    static constexpr int StatusBusy = 2;
+    static constexpr int StatusHideMs = 3200;
+    static constexpr int DefaultPageMotionMs = 220;
+
+    // page wins over openStats; neither starts on the overview. Without full
+    // initialisation nothing is loaded or wired (the application always
+    // asks for it).
+    explicit SettingsWindow(bool openStats = false, std::optional<SettingsPage> page = std::nullopt,
+                            bool fullInitialization = true, Environment environment = {});
+    ~SettingsWindow() override;
+
+    // ---- shell
+    SettingsPage CurrentPage() const { return m_currentPage; }
+    std::optional<SettingsPage> StartPage() const { return m_startPage; }
     void NavigateToPage(SettingsPage page);
-    // The components page with its download list.
+    // The components page with its component card in view.
     void NavigateToDeps();
     bool ShowsDownloadList() const { return m_showsDownloadList; }
+    QWidget* GetPanelByPage(SettingsPage page) const;
+    void EnsurePageLoaded(SettingsPage page);
+    void SetNavActiveOnly(SettingsPage page);
+    static void SetNavActive(QWidget* button, bool active);
+    bool SettingsMotionEnabled() const;
+    bool SystemMotionEnabled() const;
+    void FitWindowToScreen();
+    void ReloadAllFromDisk(bool raiseActionsChanged = false, bool inPlace = true);
+    void ApplySettingsTheme();
+    void UpdateAppIcons();
 
+    int NavigationToken() const { return m_navigationToken; }
+    bool ProgrammaticScroll() const { return m_programmaticScroll; }
+    std::optional<int> RememberedOffset(SettingsPage page) const;
+    QScrollArea* MainScrollViewer() const { return m_mainScroll; }
+    bool LoadingGuard() const { return m_loading; }
+    bool IsClosed() const { return m_closed; }
+    // The running page change, if any.
+    QVariantAnimation* PageOpacityAnimation() const { return m_pageOpacity; }
+    int PageMotionDuration() const;
+    bool OverviewMotionRunning() const { return m_overviewMotion; }
+
+    // Which lazy loaders ran.
+    int ActionsLoads() const { return m_actionsLoads; }
+    int AiLoads() const { return m_aiLoads; }
+    int ToolbarLoads() const { return m_toolbarLoads; }
+    int StatsLoads() const { return m_statsLoads; }
+    bool DepsLoaded() const { return m_depsLoaded; }
+
+    // ---- shell hooks the application uses
     // After the tray changed admin mode.
     void SyncAdminModeFromExternal();
-    bool AdminModeSwitch() const { return m_adminMode; }
-    // After an automatic configuration apply.
-    void ReloadAllFromDisk();
+    bool AdminModeSwitch() const;
     // Shows the shell's last automatic sync error (empty: none).
     void UpdateAutomaticCloudUi(const QString& autoCloudSyncError);
     const QString& AutomaticCloudError() const { return m_autoCloudError; }
-
     // Set while an upload or download started here runs; the shell applies
     // no automatic configuration meanwhile.
     bool ManualCloudTransferRunning() const { return m_manualCloudTransfer; }
     void SetManualCloudTransferRunning(bool running) { m_manualCloudTransfer = running; }
+
+    // ---- status bar
+    void ShowStatusCore(const QString& text, int kind);
+    void ShowError(const QString& text) { ShowStatusCore(text, StatusError); }
+    void ShowBusy(const QString& text) { ShowStatusCore(text, StatusBusy); }
+    void HideStatus();
+    void SetErrorTier(bool isError);
+    bool StatusShown() const;
+    int StatusVersion() const { return m_statusVersion; }
+
+    // ---- binding
+    void ApplySettingsToUi(Core::AppSettings& settings);
+    void AutoSaveSettings();
+    void AutoSaveActions();
+    void AutoSaveBuiltinShortcuts();
+    static void FillTriStateMode(QRadioButton* off, QRadioButton* hold, QRadioButton* always, const QString& mode);
+    static QString ReadTriStateMode(QRadioButton* off, QRadioButton* hold, QRadioButton* always,
+                                    const QString& current);
+    std::shared_ptr<Core::AppSettings> Settings() const { return m_settings; }
+
+    // ---- lazy pages' least forms
+    void LoadActionsDraft();
+    void LoadBuiltinShortcutsDraft();
+    void RenderActionList();
+    void RenderBuiltinShortcutList();
+    void RenderToolbarPage();
+    void UpdateGroupColumns();
+    int GroupColumns() const { return m_groupColumns; }
+    void RefreshOverviewUi();
+    void UpdateOverviewMotion();
+    void RefreshUsageStatsUi();
+    void EnsureDepsLoaded();
+    void RefreshDepsUi();
+    const QList<Core::ActionDefinition>& ActionsDraft() const { return m_actionsDraft; }
+    const QList<Core::AiPromptPreset>& PromptPresetsDraft() const { return m_aiPresets; }
+    void SetPromptPresetsDraft(QList<Core::AiPromptPreset> presets) { m_aiPresets = std::move(presets); }
+    const QList<Core::AiApiConfig>& ProvidersDraft() const { return m_aiProviders; }
+
+    // The named control of the layout, or null.
+    template<class T = QWidget> T* Control(const QString& name) const
+    {
+        return qobject_cast<T*>(m_controls.value(name));
+    }
+
+    // The five selection-border colour presets and the component ids.
+    static const QList<std::pair<QString, QString>>& SelectionBorderPresets();
+    static const QStringList& DependencyIds();
 
 signals:
     void ActionsChanged();
@@ -54,15 +185,92 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::optional<SettingsPage> m_page;
-    bool m_showsDownloadList = false;
-    bool m_adminMode = false;
-    bool m_manualCloudTransfer = false;
+    void InitializeComponent();
+    void BindNamedControls();
+    void WireShell();
+    void SetupAutoSaveEvents();
+    void LoadSettingsToUi();
+    void OnWindowOpened();
+    void OnWindowClosed();
+    void OnCloseClick();
+    void OnNavClick(SettingsPage page);
+    void OnOverviewNavigateClick(QObject* sender);
+    void OnMainScrollChanged(int value);
+    void OnThemeChanged(QRadioButton* sender);
+    void OnStatsRangeChanged();
+    void OnAutoSyncChanged();
+    void ShowPageWithMotion(QWidget* panel, int token, int offset, bool motion);
+    void UpdateReduceMotionClass();
+    void EnsureActionsLoaded();
+    void EnsureAiLoaded();
+    void EnsureToolbarLoaded();
+    void RenderAiLists();
+    void SyncDwellUi();
+    void SyncRecMicVolUi();
+    void FillLanguageList(QComboBox* list, const QList<std::pair<QString, QString>>& languages, const QString& code);
+    void DropFocusOnPress(QObject* watched);
+    QCoro::Task<void> ApplyStartupSettingsAsync();
+    void AutoSaveCore();
+
+    QRadioButton* Radio(const QString& name) const;
+    QLineEdit* Box(const QString& name) const;
+
+    Environment m_environment;
+    std::shared_ptr<Core::AppSettings> m_settings;
+    std::optional<SettingsPage> m_startPage;
+    bool m_fullInitialization = true;
+    SettingsPage m_currentPage = SettingsPage::Overview;
+    int m_navigationToken = 0;
+    QMap<SettingsPage, int> m_scrollOffsets;
+    bool m_loading = false;
+    bool m_programmaticScroll = false;
+    bool m_lastAppliedRunOnStartup = false;
+    bool m_actionsLoaded = false;
+    bool m_aiLoaded = false;
+    bool m_toolbarLoaded = false;
+    bool m_statsLoaded = false;
+    bool m_depsLoaded = false;
+    int m_actionsLoads = 0;
+    int m_aiLoads = 0;
+    int m_toolbarLoads = 0;
+    int m_statsLoads = 0;
+    bool m_closed = false;
     bool m_opened = false;
+    bool m_showsDownloadList = false;
+    bool m_manualCloudTransfer = false;
+    bool m_overviewMotion = false;
+    bool m_overviewStarted = false;
+    int m_groupColumns = 1;
+    int m_statsRangeDays = 7;
+    int m_selectionBorderColor = -1;
     QString m_autoCloudError;
+    QPointer<Core::CloudSync::CloudAutoSyncService> m_autoSync;
+
+    QHash<QString, QWidget*> m_controls;
+    // Text boxes that save when they lose the focus.
+    QSet<const QObject*> m_savedBoxes;
+    QScrollArea* m_mainScroll = nullptr;
+    QWidget* m_pagesHost = nullptr;
+    QVariantAnimation* m_pageOpacity = nullptr;
+    QVariantAnimation* m_pageOffset = nullptr;
+    QTimer* m_overviewClock = nullptr;
+
+    // Status bar.
+    int m_statusVersion = 0;
+    QPointer<QObject> m_statusHide;
+
+    // Working copies of the lazy pages.
+    QList<Core::ActionDefinition> m_actionsDraft;
+    QList<Core::BuiltinShortcutsStore::BuiltinShortcut> m_shortcutsDraft;
+    QList<Core::AiPromptPreset> m_aiPresets;
+    QList<Core::AiApiConfig> m_aiProviders;
+    QStringList m_toolbarDraft;
 };
 
 } // namespace Ostrane::Windows

@@ -1,0 +1,173 @@
+// The settings window: from App::ShowSettingsWindow to its first paint
+// against a plain widget of the same size shown in the same run (target: at
+// most 2 times), with construction, binding and paint apart; and one
+// AutoSaveSettings with 10 provider profiles and 20 prompt presets against
+// AtomicFile::Write of the same bytes (target: median at most 1.5 times).
+// Run it on an X server: offscreen, a plain widget paints in a fraction of a
+// millisecond and the ratio says nothing.
+//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds]
+
+#include "FirstPaintTiming.h"
+#include "app/App.h"
+#include "base/util/AtomicFile.h"
+#include "core/settings/AppSettings.h"
+#include "windows/settings/SettingsWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using Ostrane::Core::AppSettings;
+using Ostrane::Windows::SettingsWindow;
+using Tamrix::Bench::FirstPaint;
+using Tamrix::Bench::Median;
+
+namespace {
+
+double Elapsed(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double Percentile(std::vector<double> samples, double fraction)
+{
+    std::sort(samples.begin(), samples.end());
+    const auto index = static_cast<size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
+    return samples[std::min(index, samples.size() - 1)];
+}
+
+// Sees the first paint of any settings window.
+class SettingsPaintWatch : public QObject
+{
+public:
+    bool Painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<SettingsWindow*>(watched))
+            Painted = true;
+        return false;
+    }
+};
+
+void SeedLargeSettings()
+{
+    auto settings = std::make_shared<AppSettings>();
+    settings->AiConfigs.clear();
+    for (int i = 0; i < 10; ++i) {
+        Ostrane::Core::AiApiConfig profile = Ostrane::Core::AiApiConfig::CreateDefaultOpenAi();
+        profile.Name = QStringLiteral("Provider %1").arg(i);
+        profile.ApiKey = QStringLiteral("sk-bench-%1-0123456789abcdef").arg(i);
+        profile.CustomModels = {QStringLiteral("model-a"), QStringLiteral("model-b")};
+        settings->AiConfigs.append(profile);
+    }
+    settings->AiPromptPresets.clear();
+    for (int i = 0; i < 20; ++i) {
+        Ostrane::Core::AiPromptPreset preset;
+        preset.Id = QUuid::createUuid().toString(QUuid::Id128);
+        preset.Name = QStringLiteral("预设 %1").arg(i);
+        preset.Content = QStringLiteral("请仔细分析这张图片并给出要点，第 %1 条。\n保持简洁。").arg(i);
+        preset.IsDefault = i == 0;
+        settings->AiPromptPresets.append(preset);
+    }
+    settings->Save();
+    AppSettings::ResetCurrentForTesting();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Never the user's own settings.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    SeedLargeSettings();
+
+    // From the shell's entry to the first paint.
+    Ostrane::App::App app;
+    QSize size;
+    const double shown = Median(rounds, [&] {
+        SettingsPaintWatch watch;
+        application.installEventFilter(&watch);
+        QElapsedTimer timer;
+        timer.start();
+        app.ShowSettingsWindow(false);
+        while (!watch.Painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        const double ms = Elapsed(timer);
+        application.removeEventFilter(&watch);
+        SettingsWindow* window = app.SettingsWindowInstance();
+        size = window->size();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ms;
+    });
+    const double plain = Median(rounds, [&] {
+        QWidget widget;
+        widget.resize(size);
+        return FirstPaint(widget);
+    });
+
+    // The parts apart, on a window made directly.
+    const double construction = Median(rounds, [] {
+        QElapsedTimer timer;
+        timer.start();
+        SettingsWindow window;
+        return Elapsed(timer);
+    });
+    SettingsWindow window;
+    const double binding = Median(rounds, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        window.ReloadAllFromDisk(false, false);
+        return Elapsed(timer);
+    });
+    const double paint = FirstPaint(window);
+    std::printf(
+        "ShowSettingsWindow (%dx%d) to first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
+        size.width(), size.height(), shown, plain, shown / std::max(plain, 1e-6));
+    std::printf("  construction with binding %.2f ms, binding alone %.2f ms, first paint of a built window %.2f ms\n",
+                construction, binding, paint);
+
+    // One save against the plain atomic write of the same bytes.
+    const int saves = std::max(50, rounds * 10);
+    std::vector<double> saveSamples;
+    for (int i = 0; i < saves; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        window.AutoSaveSettings();
+        saveSamples.push_back(Elapsed(timer));
+    }
+    QFile written(AppSettings::SettingsPath());
+    written.open(QIODevice::ReadOnly);
+    const QByteArray bytes = written.readAll();
+    const QString target = QDir(config.path()).filePath(QStringLiteral("plain.ini"));
+    std::vector<double> writeSamples;
+    for (int i = 0; i < saves; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        Ostrane::Core::AtomicFile::Write(target, bytes);
+        writeSamples.push_back(Elapsed(timer));
+    }
+    const double saveMedian = Percentile(saveSamples, 0.5);
+    const double writeMedian = Percentile(writeSamples, 0.5);
+    std::printf("AutoSaveSettings (%lld bytes, 10 profiles, 20 presets): median %.3f ms, p99 %.3f ms; "
+                "AtomicFile::Write median %.3f ms, p99 %.3f ms; ratio %.2f (target <= 1.5)\n",
+                static_cast<long long>(bytes.size()), saveMedian, Percentile(saveSamples, 0.99), writeMedian,
+                Percentile(writeSamples, 0.99), saveMedian / std::max(writeMedian, 1e-6));
+    window.close();
+    return 0;
+}

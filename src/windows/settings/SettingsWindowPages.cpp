@@ -1,0 +1,282 @@
+// The lazily loaded pages of the settings window in their first form: the
+// working copies they edit and a plain rendering of them.
+#include "windows/settings/SettingsWindow.h"
+
+#include "controls/StyleClasses.h"
+#include "core/actions/ActionsStore.h"
+#include "core/deps/DepSnapshot.h"
+#include "core/deps/DependencyCatalog.h"
+#include "core/deps/DependencyEvents.h"
+#include "core/deps/DependencyManager.h"
+#include "core/settings/AppSettings.h"
+#include "core/statistics/UsageStatistics.h"
+#include "core/update/UpdateService.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace Ostrane::Windows {
+namespace {
+
+constexpr int GroupCardPitch = 210;
+constexpr int GroupCardGap = 10;
+
+// Replaces the labels in a container with one per line.
+void FillLines(QWidget* container, const QStringList& lines)
+{
+    if (!container || !container->layout())
+        return;
+    for (QLabel* label : container->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        delete label;
+    for (const QString& line : lines) {
+        auto* label = new QLabel(line, container);
+        label->setObjectName(QString());
+        container->layout()->addWidget(label);
+    }
+}
+
+QString StateText(Core::DepState state)
+{
+    switch (state) {
+    case Core::DepState::Queued:
+        return QStringLiteral("排队中");
+    case Core::DepState::Downloading:
+        return QStringLiteral("下载中");
+    case Core::DepState::Verifying:
+        return QStringLiteral("校验中");
+    case Core::DepState::Ready:
+        return QStringLiteral("已安装");
+    case Core::DepState::Failed:
+        return QStringLiteral("失败");
+    default:
+        return QStringLiteral("未安装");
+    }
+}
+
+QString DepLabelName(const QString& id)
+{
+    return QStringLiteral("TxtDepState") + id.left(1).toUpper() + id.mid(1);
+}
+
+} // namespace
+
+// ---- actions page
+
+void SettingsWindow::EnsureActionsLoaded()
+{
+    if (m_actionsLoaded)
+        return;
+    m_actionsLoaded = true;
+    ++m_actionsLoads;
+    LoadActionsDraft();
+    LoadBuiltinShortcutsDraft();
+}
+
+void SettingsWindow::LoadActionsDraft()
+{
+    m_actionsDraft = Core::ActionsStore::Load(Core::ActionsStore::DefaultPath());
+    RenderActionList();
+}
+
+void SettingsWindow::LoadBuiltinShortcutsDraft()
+{
+    m_shortcutsDraft.clear();
+    for (const auto& shortcut : Core::BuiltinShortcutsStore::Load())
+        m_shortcutsDraft.append(shortcut.Clone());
+    RenderBuiltinShortcutList();
+}
+
+void SettingsWindow::RenderActionList()
+{
+    QStringList lines;
+    for (const Core::ActionDefinition& action : m_actionsDraft)
+        lines << (action.Enabled ? action.Name : action.Name + QStringLiteral("（已停用）"));
+    FillLines(Control(QStringLiteral("ActionListPanel")), lines);
+}
+
+void SettingsWindow::RenderBuiltinShortcutList()
+{
+    QMap<QString, QStringList> groups;
+    for (const auto& shortcut : m_shortcutsDraft)
+        groups[shortcut.Group] << shortcut.Name + QStringLiteral("  ") + Core::BuiltinShortcutsStore::Format(shortcut);
+    FillLines(Control(QStringLiteral("CaptureShortcutGroupPanel")), groups.value(QStringLiteral("capture")));
+    FillLines(Control(QStringLiteral("StickerShortcutGroupPanel")), groups.value(QStringLiteral("sticker")));
+    FillLines(Control(QStringLiteral("RecordShortcutGroupPanel")), groups.value(QStringLiteral("record")));
+}
+
+// ---- AI page
+
+void SettingsWindow::EnsureAiLoaded()
+{
+    if (m_aiLoaded)
+        return;
+    m_aiLoaded = true;
+    ++m_aiLoads;
+    RenderAiLists();
+}
+
+void SettingsWindow::RenderAiLists()
+{
+    QStringList presets;
+    for (const Core::AiPromptPreset& preset : m_aiPresets)
+        presets << (preset.IsDefault ? preset.Name + QStringLiteral("（默认）") : preset.Name);
+    FillLines(Control(QStringLiteral("AiPromptPresetsPanel")), presets);
+    QStringList providers;
+    for (const Core::AiApiConfig& profile : m_aiProviders)
+        providers << profile.Name + (profile.IsEnabled ? QString() : QStringLiteral("（已停用）"));
+    FillLines(Control(QStringLiteral("AiProvidersPanel")), providers);
+}
+
+// ---- toolbar page
+
+void SettingsWindow::EnsureToolbarLoaded()
+{
+    if (m_toolbarLoaded)
+        return;
+    m_toolbarLoaded = true;
+    ++m_toolbarLoads;
+    if (QWidget* cards = Control(QStringLiteral("ToolbarGroupCards")))
+        cards->installEventFilter(this);
+    UpdateGroupColumns();
+    RenderToolbarPage();
+}
+
+void SettingsWindow::RenderToolbarPage()
+{
+    FillLines(Control(QStringLiteral("ToolbarLayoutPreview")), {m_toolbarDraft.join(QStringLiteral("  "))});
+}
+
+void SettingsWindow::UpdateGroupColumns()
+{
+    const QWidget* cards = Control(QStringLiteral("ToolbarGroupCards"));
+    const int width = cards ? cards->width() : 0;
+    m_groupColumns = std::max(1, (width + GroupCardGap) / GroupCardPitch);
+}
+
+// ---- overview
+
+void SettingsWindow::RefreshOverviewUi()
+{
+    if (!m_fullInitialization || m_closed)
+        return;
+    if (!m_overviewStarted) {
+        m_overviewStarted = true;
+        m_overviewClock = new QTimer(this);
+        m_overviewClock->setInterval(1000);
+        connect(m_overviewClock, &QTimer::timeout, this, [this] {
+            if (auto* clock = Control<QLabel>(QStringLiteral("TxtOverviewClock")))
+                clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+        });
+        m_overviewClock->start();
+        connect(Core::DependencyManager::Events(), &Core::DependencyEvents::Changed, this,
+                [this] { RefreshOverviewUi(); });
+    }
+    const QDate today = QDate::currentDate();
+    if (auto* date = Control<QLabel>(QStringLiteral("TxtOverviewDate")))
+        date->setText(QLocale(QLocale::Chinese, QLocale::China).toString(today, QStringLiteral("yyyy年M月d日 dddd")));
+    if (auto* clock = Control<QLabel>(QStringLiteral("TxtOverviewClock")))
+        clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    if (auto* counts = Control<QLabel>(QStringLiteral("TxtOverviewToday")))
+        counts->setText(QStringLiteral("今日截图 %1 次 · 贴图 %2 次 · AI 对话 %3 次")
+                            .arg(Core::UsageStatistics::ScreenshotsOn(today))
+                            .arg(Core::UsageStatistics::StickersOn(today))
+                            .arg(Core::UsageStatistics::AiChatsOn(today)));
+    if (auto* version = Control<QLabel>(QStringLiteral("TxtOverviewVersion")))
+        version->setText(u'v' + Core::UpdateService::CurrentVersion());
+    if (auto* deps = Control<QLabel>(QStringLiteral("TxtOverviewDeps"))) {
+        int ready = 0;
+        for (const QString& id : DependencyIds())
+            ready += Core::DependencyManager::IsReady(id) ? 1 : 0;
+        deps->setText(QStringLiteral("依赖组件已就绪 %1/%2").arg(ready).arg(DependencyIds().size()));
+    }
+}
+
+void SettingsWindow::UpdateOverviewMotion()
+{
+    m_overviewMotion = !m_closed && isVisible() && !isMinimized() && m_currentPage == SettingsPage::Overview &&
+                       !Controls::StyleClasses::Has(this, QStringLiteral("reduceMotion"));
+}
+
+// ---- statistics
+
+void SettingsWindow::OnStatsRangeChanged()
+{
+    for (const int days : {7, 30, 90}) {
+        if (auto* radio = Radio(QStringLiteral("RadStatsRange%1").arg(days)); radio && radio->isChecked())
+            m_statsRangeDays = days;
+    }
+    RefreshUsageStatsUi();
+}
+
+void SettingsWindow::RefreshUsageStatsUi()
+{
+    if (auto* radio = Radio(QStringLiteral("RadStatsRange%1").arg(m_statsRangeDays)); radio && !radio->isChecked()) {
+        const QSignalBlocker blocker(radio);
+        radio->setChecked(true);
+    }
+    const QDate today = QDate::currentDate();
+    qint64 screenshots = 0;
+    qint64 stickers = 0;
+    qint64 chats = 0;
+    for (int i = 0; i < m_statsRangeDays; ++i) {
+        const QDate day = today.addDays(-i);
+        screenshots += Core::UsageStatistics::ScreenshotsOn(day);
+        stickers += Core::UsageStatistics::StickersOn(day);
+        chats += Core::UsageStatistics::AiChatsOn(day);
+    }
+    if (auto* summary = Control<QLabel>(QStringLiteral("TxtStatsSummary")))
+        summary->setText(QStringLiteral("近 %1 天：截图 %2 次 · 贴图 %3 次 · AI 对话 %4 次")
+                             .arg(m_statsRangeDays)
+                             .arg(screenshots)
+                             .arg(stickers)
+                             .arg(chats));
+    if (auto* totals = Control<QLabel>(QStringLiteral("TxtStatsTotals")))
+        totals->setText(QStringLiteral("累计：截图 %1 次 · 贴图 %2 次 · 文字识别 %3 次 · 翻译 %4 次 · AI 对话 %5 次")
+                            .arg(Core::UsageStatistics::ScreenshotTotal())
+                            .arg(Core::UsageStatistics::StickerTotal())
+                            .arg(Core::UsageStatistics::OcrTotal())
+                            .arg(Core::UsageStatistics::TranslateTotal())
+                            .arg(Core::UsageStatistics::AiChatTotal()));
+}
+
+// ---- components page
+
+void SettingsWindow::EnsureDepsLoaded()
+{
+    if (!m_depsLoaded) {
+        m_depsLoaded = true;
+        Core::DependencyEvents* events = Core::DependencyManager::Events();
+        connect(events, &Core::DependencyEvents::Changed, this, [this] { RefreshDepsUi(); });
+        connect(events, &Core::DependencyEvents::ProgressTick, this, [this] { RefreshDepsUi(); });
+    }
+    RefreshDepsUi();
+}
+
+void SettingsWindow::RefreshDepsUi()
+{
+    for (const QString& id : DependencyIds()) {
+        auto* line = Control<QLabel>(DepLabelName(id));
+        if (!line)
+            continue;
+        const Core::DepSnapshot snapshot = Core::DependencyManager::Get(id);
+        QString text = id + QStringLiteral("：") + StateText(snapshot.State);
+        if (snapshot.State == Core::DepState::Downloading)
+            text += QStringLiteral(" %1%").arg(snapshot.Percent());
+        if (snapshot.State == Core::DepState::Failed && !snapshot.Error.isEmpty())
+            text += QStringLiteral("（") + snapshot.Error + QStringLiteral("）");
+        line->setText(text);
+        line->setProperty("depState", static_cast<int>(snapshot.State));
+    }
+    if (auto* size = Control<QLabel>(QStringLiteral("TxtDepsStoreSize")))
+        size->setText(QStringLiteral("组件占用 ") + Core::DependencyManager::FormatMb(Core::DependencyManager::DirBytes(
+                                                        Core::DependencyCatalog::ComponentsRoot())));
+}
+
+} // namespace Ostrane::Windows

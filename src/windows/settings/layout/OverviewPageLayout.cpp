@@ -1,0 +1,27 @@
+#include "windows/settings/layout/SettingsLayout.h"
+#include "windows/settings/layout/SettingsLayoutBuilder.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace Ostrane::Windows::SettingsLayout {
+
+QWidget* BuildOverviewPage(QWidget* pages)
+{
+    SettingsLayoutBuilder page(SettingsLayoutBuilder::Page(QStringLiteral("PanelOverview"), pages));
+    page.Section(QStringLiteral("概览"));
+    page.Text(QStringLiteral("ImgOverviewLogo"), QString())->setFixedSize(48, 48);
+    page.Text(QStringLiteral("TxtOverviewDate"), QString());
+    page.Text(QStringLiteral("TxtOverviewClock"), QString(), {QStringLiteral("hint")});
+    page.Text(QStringLiteral("TxtOverviewToday"), QString());
+    page.Text(QStringLiteral("TxtOverviewDeps"), QString(), {QStringLiteral("hint")});
+    page.Text(QStringLiteral("TxtOverviewVersion"), QString(), {QStringLiteral("hint")});
+    // Links into the other pages carry the page's name as their tag.
+    page.Button(QStringLiteral("BtnOverviewOpenStats"), QStringLiteral("查看使用统计"))
+        ->setProperty("tag", QStringLiteral("Stats"));
+    page.Button(QStringLiteral("BtnOverviewOpenDeps"), QStringLiteral("管理依赖组件"))
+        ->setProperty("tag", QStringLiteral("Deps"));
+    return page.Panel();
+}
+
+} // namespace Ostrane::Windows::SettingsLayout

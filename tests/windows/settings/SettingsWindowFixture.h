@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/settings/AppSettings.h"
+#include "windows/settings/SettingsWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+
+#include <functional>
+#include <unistd.h>
+
+namespace SettingsWindowFixture {
+
+using Ostrane::Core::AppSettings;
+
+// Waits that end only when the test fires them.
+class ManualDelay
+{
+public:
+    struct Pending
+    {
+        int Ms;
+        QPointer<QObject> Context;
+        std::function<void()> Done;
+    };
+
+    std::function<void(int, QObject*, std::function<void()>)> AsDelay()
+    {
+        return [this](int ms, QObject* context, std::function<void()> done) {
+            m_pending.append({ms, context, std::move(done)});
+        };
+    }
+
+    qsizetype Count() const { return m_pending.size(); }
+
+    // Fires the pending wait at index; false when its context is gone.
+    bool Fire(qsizetype index)
+    {
+        Pending pending = m_pending.takeAt(index);
+        if (!pending.Context)
+            return false;
+        pending.Done();
+        return true;
+    }
+
+    // Fires every pending wait, oldest first.
+    void FireAll()
+    {
+        while (!m_pending.isEmpty())
+            Fire(0);
+    }
+
+private:
+    QList<Pending> m_pending;
+};
+
+inline QString SettingsText()
+{
+    QFile file(AppSettings::SettingsPath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+inline bool HasLine(const QString& line)
+{
+    return SettingsText().contains(QStringLiteral("\r\n") + line + QStringLiteral("\r\n"));
+}
+
+// Starts from a settings file with these changes on the defaults.
+inline void SeedSettings(const std::function<void(AppSettings&)>& change = {})
+{
+    AppSettings::ResetCurrentForTesting();
+    QDir().mkpath(AppSettings::SettingsDirectory());
+    QFile::remove(AppSettings::SettingsPath());
+    auto settings = std::make_shared<AppSettings>();
+    if (change)
+        change(*settings);
+    settings->Save();
+    AppSettings::ResetCurrentForTesting();
+}
+
+// A folder no one can write to: immutable for root, without write access
+// for anyone else.
+inline bool SetFolderReadOnly(const QString& folder, bool readOnly)
+{
+    if (::geteuid() == 0)
+        return QProcess::execute(QStringLiteral("chattr"),
+                                 {readOnly ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) == 0;
+    const QFile::Permissions writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    return QFile::setPermissions(folder, readOnly ? writable & ~QFile::Permissions(QFile::WriteOwner) : writable);
+}
+
+} // namespace SettingsWindowFixture
