@@ -613,7 +613,8 @@ void tst_SettingsWindow::reloadDoesNotSave()
     file.write(text.toUtf8());
     file.close();
     const QString folder = AppSettings::SettingsDirectory();
-    QVERIFY(SetFolderReadOnly(folder, true));
+    if (!SetFolderReadOnly(folder, true))
+        QSKIP("this file system cannot make the settings folder read-only");
     const auto writable = qScopeGuard([folder] { SetFolderReadOnly(folder, false); });
     const Tamrix::Test::LogWatch log;
     window.ReloadAllFromDisk(false, true);
@@ -683,7 +684,8 @@ void tst_SettingsWindow::readOnlyFolderKeepsControlsAndRetries()
 {
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
     const QString folder = AppSettings::SettingsDirectory();
-    QVERIFY(SetFolderReadOnly(folder, true));
+    if (!SetFolderReadOnly(folder, true))
+        QSKIP("this file system cannot make the settings folder read-only");
     auto writable = qScopeGuard([folder] { SetFolderReadOnly(folder, false); });
     {
         const Tamrix::Test::LogWatch log;
