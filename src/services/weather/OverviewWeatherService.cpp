@@ -227,7 +227,10 @@ std::optional<QDateTime> ParseHttpDate(const QString& text, const QDateTime& now
     if (!parsed.isValid())
         parsed = c.toDateTime(simple, QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
     if (!parsed.isValid()) {
-        parsed = c.toDateTime(simple, QStringLiteral("dddd, dd-MMM-yy HH:mm:ss 'GMT'"));
+        // The weekday would be checked against the wrong century.
+        const qsizetype comma = simple.indexOf(u',');
+        parsed = comma < 0 ? QDateTime()
+                           : c.toDateTime(simple.mid(comma + 1).trimmed(), QStringLiteral("dd-MMM-yy HH:mm:ss 'GMT'"));
         if (!parsed.isValid())
             return std::nullopt;
         const int thisYear = now.toUTC().date().year();

@@ -412,7 +412,7 @@ void tst_OverviewWeatherService::tooManyRequestsTellsHowLongToWait()
     const Outcome outcome = FetchAnswer(reply);
     QCOMPARE(outcome.Type, u"WeatherRequestException"_qs);
     QCOMPARE(outcome.Message, u"天气服务繁忙，稍后再试"_qs);
-    QCOMPARE(outcome.RetryAfter, std::chrono::milliseconds(std::chrono::seconds(waitSeconds)));
+    QCOMPARE(qint64(outcome.RetryAfter.count()), waitSeconds * 1000);
 }
 
 void tst_OverviewWeatherService::otherStatusIsAnHttpFailure_data()
