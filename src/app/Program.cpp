@@ -5,6 +5,7 @@
 #include "app/CommandLineFlag.h"
 #include "app/ElevationHelper.h"
 #include "app/EmbeddedNativeLoader.h"
+#include "app/memory/MemoryCleanup.h"
 #include "app/RuntimePath.h"
 #include "app/UnixSignalWatcher.h"
 #include "base/logging/AppLogger.h"
@@ -197,6 +198,7 @@ bool Program::IsDeadminRelay()
 
 int Program::Main(int argc, char* argv[])
 {
+    MemoryCleanup::FixAllocatorThreshold();
     Core::StartupProfiler::ElapsedMs(); // later marks measure from here
     RegisterGlobalExceptionLogging();
 
