@@ -31,17 +31,22 @@ void Sleep(qint64 ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// VmRSS of the process in MB, or -1.
-double RssMb(qint64 pid)
+// A line of the process's status in MB ("VmRSS", "RssAnon", "RssShmem"), or -1.
+double StatusMb(qint64 pid, const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(QByteArray(field + ":")))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+
+double RssMb(qint64 pid)
+{
+    return StatusMb(pid, "VmRSS");
 }
 
 class Driver
@@ -72,6 +77,9 @@ public:
     }
 
     double Rss() const { return RssMb(m_app.processId()); }
+    // The heap's and the shared segments' part of it.
+    double Anon() const { return StatusMb(m_app.processId(), "RssAnon"); }
+    double Shmem() const { return StatusMb(m_app.processId(), "RssShmem"); }
 
     // Hands the script to the running program as a second instance does.
     bool Run(const QString& script)
@@ -98,9 +106,9 @@ public:
     int CountWindows() const
     {
         QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--pid"), QString::number(m_app.processId()),
-                                                 QStringLiteral("--name"), QStringLiteral(".*")});
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                      QString::number(m_app.processId()), QStringLiteral("--name"), QStringLiteral(".*")});
         if (!search.waitForFinished(WaitLimitMs))
             return -1;
         const QByteArray ids = search.readAllStandardOutput().trimmed();
@@ -165,9 +173,8 @@ public:
 
     bool CopiedCapture()
     {
-        const bool ran = Run(QStringLiteral("Tamrix.directScreenShot(0, 0, %1, %2, 'Copy');")
-                                 .arg(PictureWidth)
-                                 .arg(PictureHeight));
+        const bool ran =
+            Run(QStringLiteral("Tamrix.directScreenShot(0, 0, %1, %2, 'Copy');").arg(PictureWidth).arg(PictureHeight));
         return ran && WaitSteady();
     }
 
@@ -179,9 +186,12 @@ private:
     int m_baseWindows = 0;
 };
 
+const Driver* g_driver = nullptr;
+
 void Report(const char* label, double mb, double idle)
 {
-    std::printf("  %-40s %8.1f MB  (%+.1f MB from idle)\n", label, mb, mb - idle);
+    std::printf("  %-40s %8.1f MB  (%+.1f MB from idle; heap %.1f, shared %.1f)\n", label, mb, mb - idle,
+                g_driver->Anon(), g_driver->Shmem());
     std::fflush(stdout);
 }
 
@@ -191,6 +201,7 @@ int RunInner(int rounds, int stickers, int captures)
     const QString program = qEnvironmentVariable("TAMRIX_BENCH_PROGRAM", QStringLiteral(TAMRIX_PROGRAM));
     std::printf("program %s\n", qPrintable(program));
     Driver driver(program);
+    g_driver = &driver;
     if (!driver.Start()) {
         std::fprintf(stderr, "bench_StickerMemory: the program did not start\n");
         return 1;
@@ -254,8 +265,11 @@ int RunOuter(int argc, char* argv[])
     environment.insert(QString::fromLatin1(InnerVariable), QStringLiteral("1"));
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
-    QStringList args{QStringLiteral("--x11"), QStringLiteral("--wm"), QStringLiteral("--"),
-                     QCoreApplication::applicationFilePath()};
+    // TAMRIX_BENCH_COMPOSITOR=1: with a compositor, so stickers draw through their layered surface.
+    QStringList args{QStringLiteral("--x11"), QStringLiteral("--wm")};
+    if (qEnvironmentVariableIntValue("TAMRIX_BENCH_COMPOSITOR") == 1)
+        args << QStringLiteral("--compositor");
+    args << QStringLiteral("--") << QCoreApplication::applicationFilePath();
     args += application.arguments().mid(1);
     run.start(QStringLiteral(TAMRIX_SOURCE_DIR "/tests/support/run-test"), args);
     return run.waitForFinished(-1) && run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;

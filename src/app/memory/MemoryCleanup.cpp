@@ -27,17 +27,16 @@ MemoryCleanup::MemoryCleanup(std::function<bool()> captureRunning, Clock clock, 
 
 void MemoryCleanup::Request(const QString& reason)
 {
-    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::ApplicationIdle,
-                                 [this, alive = std::weak_ptr<int>(m_alive), reason] {
-                                     if (!alive.lock())
-                                         return;
-                                     const Outcome outcome = Run(reason);
-                                     if (outcome == Outcome::Throttled)
-                                         Defer(reason);
-                                     else if (outcome == Outcome::Skipped && m_captureRunning && m_captureRunning())
-                                         AppLogger::Debug(QStringLiteral("MemoryCleanup ") + reason +
-                                                          QStringLiteral(": 截图进行中，跳过"));
-                                 });
+    Platform::UiDispatcher::Post(
+        Platform::UiDispatcher::Priority::ApplicationIdle, [this, alive = std::weak_ptr<int>(m_alive), reason] {
+            if (!alive.lock())
+                return;
+            const Outcome outcome = Run(reason);
+            if (outcome == Outcome::Throttled)
+                Defer(reason);
+            else if (outcome == Outcome::Skipped && m_captureRunning && m_captureRunning())
+                AppLogger::Debug(QStringLiteral("MemoryCleanup ") + reason + QStringLiteral(": 截图进行中，跳过"));
+        });
 }
 
 bool MemoryCleanup::Force(const QString& reason)
