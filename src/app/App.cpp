@@ -122,6 +122,10 @@ App::App(QObject* parent)
     Services::TranslationFlow::SetWindows(std::make_shared<Windows::TranslationFlowWindows>());
     Services::AiVisionEntry::SetWindows(std::make_shared<Windows::AiVisionWindows>());
     m_memoryCleanup = std::make_unique<MemoryCleanup>([this] { return CaptureRunning(); });
+    Windows::StickerRegistry::SetClosedHandler([guard = QPointer<App>(this)] {
+        if (guard)
+            guard->RequestMemoryCleanup(QStringLiteral("StickerClosed"));
+    });
     CreateCaptureEntry();
     CreateClipboardPin();
     // The overlay's toolbar-settings button, after it has cancelled the capture.

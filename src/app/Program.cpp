@@ -7,6 +7,7 @@
 #include "app/EmbeddedNativeLoader.h"
 #include "app/RuntimePath.h"
 #include "app/UnixSignalWatcher.h"
+#include "app/memory/MemoryCleanup.h"
 #include "base/logging/AppLogger.h"
 #include "base/logging/StartupProfiler.h"
 #include "base/util/Numeric.h"
@@ -197,6 +198,7 @@ bool Program::IsDeadminRelay()
 
 int Program::Main(int argc, char* argv[])
 {
+    MemoryCleanup::FixAllocatorThreshold();
     Core::StartupProfiler::ElapsedMs(); // later marks measure from here
     RegisterGlobalExceptionLogging();
 

@@ -14,6 +14,12 @@ QList<StickerWindow*>& Stickers()
     return stickers;
 }
 
+std::function<void()>& ClosedHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
 // The session file lists the open stickers; the store cannot see windows.
 Services::StickerArchiveStore::SnapshotList OpenStickerSnapshots()
 {
@@ -60,6 +66,17 @@ QList<StickerWindow*> StickerRegistry::Open()
             open.append(sticker);
     }
     return open;
+}
+
+void StickerRegistry::SetClosedHandler(std::function<void()> handler)
+{
+    ClosedHandler() = std::move(handler);
+}
+
+void StickerRegistry::NotifyClosed()
+{
+    if (ClosedHandler())
+        ClosedHandler()();
 }
 
 } // namespace Ostrane::Windows

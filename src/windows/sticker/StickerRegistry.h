@@ -3,6 +3,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 namespace Ostrane::Windows {
 
 class StickerWindow;
@@ -21,6 +23,10 @@ public:
     static QList<StickerWindow*> All();
     // Those whose closed flag is off.
     static QList<StickerWindow*> Open();
+
+    // Told after a sticker has closed and dropped its pictures.
+    static void SetClosedHandler(std::function<void()> handler);
+    static void NotifyClosed();
 };
 
 } // namespace Ostrane::Windows

@@ -503,6 +503,7 @@ void StickerWindow::OnClosed()
     m_restoredShapes.clear();
     m_restoredTexts.clear();
     Services::StickerArchiveStore::RequestSessionSync();
+    StickerRegistry::NotifyClosed();
     emit Closed();
 }
 

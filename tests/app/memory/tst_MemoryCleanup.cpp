@@ -16,7 +16,15 @@ struct CleanupRig
     qint64 Now = 1'000'000;
     bool CaptureRunning = false;
     int Reclaims = 0;
-    MemoryCleanup Cleanup{[this] { return CaptureRunning; }, [this] { return Now; }, [this] { ++Reclaims; }};
+    // Resident bytes before a reclamation, and what each one gives back.
+    qint64 Resident = 400ll << 20;
+    qint64 GivesBack = 0;
+    MemoryCleanup Cleanup{[this] { return CaptureRunning; }, [this] { return Now; },
+                          [this] {
+                              ++Reclaims;
+                              Resident -= GivesBack;
+                          },
+                          [this] { return Resident; }};
 };
 
 int LinesStartingWith(const QString& prefix)
@@ -39,6 +47,9 @@ private slots:
     void captureSkipsAndKeepsTheLastRun();
     void requestRunsWhenTheUiThreadIsIdle();
     void requestOutlivingTheCleanupIsDropped();
+    void throttledRequestRunsOnceTheIntervalIsOver();
+    void requestDuringCaptureIsDropped();
+    void infoLineSaysWhatWasGivenBack();
     void failingReclaimIsSwallowed();
     void realReclaimRuns();
 };
@@ -102,6 +113,48 @@ void tst_MemoryCleanup::requestOutlivingTheCleanupIsDropped()
     later.Cleanup.Request(QStringLiteral("CaptureSessionEnd"));
     QTRY_COMPARE(later.Reclaims, 1);
     QCOMPARE(reclaims, 0);
+}
+
+void tst_MemoryCleanup::throttledRequestRunsOnceTheIntervalIsOver()
+{
+    CleanupRig rig;
+    const qint64 start = rig.Now;
+    QVERIFY(rig.Cleanup.Force(QStringLiteral("CaptureSessionEnd")));
+    // Ten stickers closing a moment later: kept, and run once when the 5 s are over.
+    const QString deferred = QStringLiteral("MemoryCleanup StickerClosed: 推迟");
+    const int before = LinesStartingWith(deferred);
+    rig.Now = start + MemoryCleanup::MinimumIntervalMs - 20;
+    for (int index = 0; index < 10; ++index)
+        rig.Cleanup.Request(QStringLiteral("StickerClosed"));
+    QTRY_COMPARE(LinesStartingWith(deferred), before + 1);
+    QCOMPARE(rig.Reclaims, 1);
+    // Until the clock has moved on, the kept request waits again.
+    QTRY_VERIFY(LinesStartingWith(deferred) > before + 1);
+    QCOMPARE(rig.Reclaims, 1);
+    rig.Now = start + MemoryCleanup::MinimumIntervalMs;
+    QTRY_COMPARE(rig.Reclaims, 2);
+    QCOMPARE(rig.Cleanup.LastCleanupTick(), rig.Now);
+}
+
+void tst_MemoryCleanup::requestDuringCaptureIsDropped()
+{
+    CleanupRig rig;
+    rig.CaptureRunning = true;
+    const QString skipped = QStringLiteral("MemoryCleanup StickerClosed: 截图进行中");
+    const int before = LinesStartingWith(skipped);
+    rig.Cleanup.Request(QStringLiteral("StickerClosed"));
+    QTRY_COMPARE(LinesStartingWith(skipped), before + 1);
+    QCOMPARE(rig.Reclaims, 0);
+    QCOMPARE(rig.Cleanup.LastCleanupTick(), 0);
+}
+
+void tst_MemoryCleanup::infoLineSaysWhatWasGivenBack()
+{
+    CleanupRig rig;
+    rig.GivesBack = 150ll << 20;
+    QVERIFY(rig.Cleanup.Force(QStringLiteral("StickerClosed")));
+    const QString expected = QStringLiteral("MemoryCleanup StickerClosed: 归还 150.0 MB，常驻 400.0 MB → 250.0 MB");
+    QCOMPARE(LinesStartingWith(expected), 1);
 }
 
 void tst_MemoryCleanup::failingReclaimIsSwallowed()

@@ -81,6 +81,7 @@ private slots:
     void opensCountsOneUse();
     void focusNotifiesOnlyOnChange();
     void registryKeepsOpeningOrderWithoutClosed();
+    void registryToldOnceAPictureIsDropped();
     void doubleClickAction_data();
     void doubleClickAction();
     void visibleBoundsLeaveTheBakedShadowBandOut();
@@ -386,6 +387,22 @@ void tst_StickerWindow::registryKeepsOpeningOrderWithoutClosed()
     b->close();
     QCOMPARE(StickerRegistry::Open(), (QList<StickerWindow*>{a, c}));
     QVERIFY(StickerRegistry::All().contains(b));
+}
+
+void tst_StickerWindow::registryToldOnceAPictureIsDropped()
+{
+    StickerWindow* sticker = Sticker(Filled(300, 200, Qt::white));
+    int told = 0;
+    bool pictureGone = false;
+    StickerRegistry::SetClosedHandler([&] {
+        ++told;
+        pictureGone = sticker->Image().isNull() && sticker->CleanImage().isNull();
+    });
+    sticker->show();
+    sticker->close();
+    StickerRegistry::SetClosedHandler({});
+    QCOMPARE(told, 1);
+    QVERIFY(pictureGone);
 }
 
 void tst_StickerWindow::doubleClickAction_data()
