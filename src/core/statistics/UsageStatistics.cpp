@@ -37,28 +37,42 @@ constexpr int AiChatSeries = 1;
 constexpr int OcrSeries = 2;
 constexpr int TranslateSeries = 3;
 constexpr int StickerSeries = 4;
+constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
+
+void Add(qint64& value, qint64 amount)
+{
+    value = amount > std::numeric_limits<qint64>::max() - value ? std::numeric_limits<qint64>::max() : value + amount;
+}
 
 struct State
 {
-    std::mutex Lock;
+    // What every count touches, together on one pair of cache lines.
+    alignas(128) std::mutex Lock;
+    bool Dirty = false;
+    bool Armed = false;
+    TimePoint LastChange{};
+    // Counts of one day not yet added to Totals and Days: a count then writes
+    // only here, and readers fold them in first.
+    qint64 PendingDay = NoDay;
+    Counts Pending{};
+
+    // Read by every count without the lock, written rarely.
+    alignas(64) std::atomic<bool> Loaded{false};
+    std::atomic<UsageStatisticsClock*> Clock{&SystemClock};
+
+    alignas(64) Counts Totals{};
+    // Julian day to that day's counts; ordered, so the file's day lines are too.
+    std::map<qint64, Counts> Days;
+    quint64 SnapshotGeneration = 0;
     // Wakes the write-behind worker: armed, stopping, or the clock moved.
     std::condition_variable Wake;
     // Tells tests that the worker looked at the clock or finished a write.
     std::condition_variable Idle;
-
-    // Read without the lock on the counting path; set under it.
-    std::atomic<bool> Loaded{false};
-    bool Dirty = false;
-    Counts Totals{};
-    // Julian day to that day's counts; ordered, so the file's day lines are too.
-    std::map<qint64, Counts> Days;
-    // Today's bucket, so a count needs no lookup; reset whenever Days loses entries.
-    qint64 TodayDay = std::numeric_limits<qint64>::min();
-    Counts* TodayCounts = nullptr;
-    quint64 SnapshotGeneration = 0;
+    bool Busy = false;
+    bool Stop = false;
+    TimePoint CheckedAt = TimePoint::min();
 
     SystemUsageStatisticsClock SystemClock;
-    std::atomic<UsageStatisticsClock*> Clock{&SystemClock};
     std::vector<std::shared_ptr<UsageStatisticsClock>> TestClocks;
 
     // Serialises the writes; never taken before Lock.
@@ -67,11 +81,6 @@ struct State
     std::atomic<bool> MoveAsidePending{false};
     std::atomic<quint64> Writes{0};
 
-    bool Armed = false;
-    bool Busy = false;
-    bool Stop = false;
-    TimePoint LastChange{};
-    TimePoint CheckedAt = TimePoint::min();
     std::thread Worker;
 
     ~State()
@@ -85,10 +94,23 @@ struct State
             Worker.join();
     }
 
-    void ForgetTodayNoLock()
+    void FoldPendingNoLock()
     {
-        TodayDay = std::numeric_limits<qint64>::min();
-        TodayCounts = nullptr;
+        if (PendingDay == NoDay)
+            return;
+        Counts& day = Days[PendingDay];
+        for (int i = 0; i < UsageDayBucket::SeriesCount; ++i) {
+            Add(Totals[i], Pending[i]);
+            Add(day[i], Pending[i]);
+        }
+        Pending = {};
+        PendingDay = NoDay;
+    }
+
+    void ForgetPendingNoLock()
+    {
+        Pending = {};
+        PendingDay = NoDay;
     }
 };
 
@@ -106,12 +128,6 @@ UsageStatisticsClock& CurrentClock()
 QString Message(const std::exception& error)
 {
     return QString::fromUtf8(error.what());
-}
-
-void Increment(qint64& value)
-{
-    if (value < std::numeric_limits<qint64>::max())
-        ++value;
 }
 
 qint64 SaturatingSum(const Counts& counts)
@@ -252,14 +268,10 @@ void UsageStatistics::Record(int series) noexcept
     // lesser harm to a caller that finished its real work.
     try {
         EnsureLoaded();
-        const UsageStatisticsClock& clock = CurrentClock();
-        const QDate today = clock.Today();
-        const TimePoint now = clock.Now();
-        State& s = S();
-        std::unique_lock<std::mutex> lock(s.Lock);
-        Increment(s.Totals[series]);
-        BumpTodayNoLock(series, today);
-        MarkDirty(lock, now);
+        UsageStatisticsLock lock(S().Lock);
+        const UsageStatisticsClock::Reading time = CurrentClock().Read();
+        BumpTodayNoLock(series, time.Today);
+        MarkDirty(lock, time.Now);
     } catch (...) {
     }
 }
@@ -268,6 +280,7 @@ qint64 UsageStatistics::TotalCount()
 {
     EnsureLoaded();
     const std::lock_guard<std::mutex> guard(S().Lock);
+    S().FoldPendingNoLock();
     return SaturatingSum(S().Totals);
 }
 
@@ -281,6 +294,7 @@ QList<UsageDayBucket> UsageStatistics::GetRecentDays(int n)
     days.reserve(n);
     State& s = S();
     const std::lock_guard<std::mutex> guard(s.Lock);
+    s.FoldPendingNoLock();
     QDate earliest;
     if (GetEarliestDataDateNoLock(earliest) && earliest > start && earliest <= today)
         start = earliest;
@@ -304,7 +318,7 @@ void UsageStatistics::ClearAll()
         const std::lock_guard<std::mutex> guard(s.Lock);
         s.Totals = {};
         s.Days.clear();
-        s.ForgetTodayNoLock();
+        s.ForgetPendingNoLock();
         s.Loaded.store(true);
         s.Dirty = false;
     }
@@ -368,6 +382,7 @@ qint64 UsageStatistics::CounterTotal(int series)
 {
     EnsureLoaded();
     const std::lock_guard<std::mutex> guard(S().Lock);
+    S().FoldPendingNoLock();
     return S().Totals[series];
 }
 
@@ -443,13 +458,14 @@ void UsageStatistics::ParseDayBucketNoLock(const QString& key, const QString& va
 
 void UsageStatistics::BumpTodayNoLock(int series, const QDate& today)
 {
+    // The all-time counter and today's bucket both take the pending count.
     State& s = S();
     const qint64 day = today.toJulianDay();
-    if (s.TodayCounts == nullptr || s.TodayDay != day) {
-        s.TodayCounts = &s.Days[day];
-        s.TodayDay = day;
+    if (s.PendingDay != day) {
+        s.FoldPendingNoLock();
+        s.PendingDay = day;
     }
-    Increment((*s.TodayCounts)[series]);
+    ++s.Pending[series];
 }
 
 bool UsageStatistics::GetEarliestDataDateNoLock(QDate& earliest)
@@ -464,7 +480,7 @@ bool UsageStatistics::GetEarliestDataDateNoLock(QDate& earliest)
     return false;
 }
 
-void UsageStatistics::MarkDirty(std::unique_lock<std::mutex>& held, TimePoint now)
+void UsageStatistics::MarkDirty(UsageStatisticsLock& held, TimePoint now)
 {
     State& s = S();
     s.Dirty = true;
@@ -488,7 +504,7 @@ void UsageStatistics::MarkDirty(std::unique_lock<std::mutex>& held, TimePoint no
 void UsageStatistics::RunFlushWorker()
 {
     State& s = S();
-    std::unique_lock<std::mutex> lock(s.Lock);
+    UsageStatisticsLock lock(s.Lock);
     while (!s.Stop) {
         if (!s.Armed) {
             s.Idle.notify_all();
@@ -538,6 +554,7 @@ bool UsageStatistics::SaveNow(QString* failure)
         quint64 generation = 0;
         {
             const std::lock_guard<std::mutex> guard(s.Lock);
+            s.FoldPendingNoLock();
             const QLatin1StringView newline("\r\n");
             QString text =
                 QStringLiteral("# Tamrix usage statistics v3 (本机数据，不参与云同步与导出)") + newline +
@@ -547,7 +564,6 @@ bool UsageStatistics::SaveNow(QString* failure)
                 text += CounterKeys[i] + u'=' + QString::number(s.Totals[i]) + newline;
             const qint64 cutoff = CurrentClock().Today().addDays(-(RetentionDays - 1)).toJulianDay();
             s.Days.erase(s.Days.begin(), s.Days.lower_bound(cutoff));
-            s.ForgetTodayNoLock();
             for (const auto& [day, counts] : s.Days) {
                 text += QStringLiteral("Day_") + DayKey(day) + u'=';
                 for (int i = 0; i < UsageDayBucket::SeriesCount; ++i)
@@ -582,7 +598,6 @@ void UsageStatistics::SetClockForTesting(std::shared_ptr<UsageStatisticsClock> c
         if (clock)
             s.TestClocks.push_back(clock);
         s.Clock.store(clock ? clock.get() : &s.SystemClock, std::memory_order_release);
-        s.ForgetTodayNoLock();
     }
     s.Wake.notify_all();
 }
@@ -590,7 +605,7 @@ void UsageStatistics::SetClockForTesting(std::shared_ptr<UsageStatisticsClock> c
 void UsageStatistics::SettleForTesting()
 {
     State& s = S();
-    std::unique_lock<std::mutex> lock(s.Lock);
+    UsageStatisticsLock lock(s.Lock);
     if (!s.Worker.joinable())
         return;
     s.Wake.notify_all();
@@ -600,13 +615,13 @@ void UsageStatistics::SettleForTesting()
 void UsageStatistics::ResetForTesting()
 {
     State& s = S();
-    std::unique_lock<std::mutex> lock(s.Lock);
+    UsageStatisticsLock lock(s.Lock);
     s.Armed = false;
     s.Wake.notify_all();
     s.Idle.wait(lock, [&s] { return !s.Busy; });
     s.Totals = {};
     s.Days.clear();
-    s.ForgetTodayNoLock();
+    s.ForgetPendingNoLock();
     s.Loaded.store(false);
     s.Dirty = false;
     s.MoveAsidePending.store(false);

@@ -69,7 +69,7 @@ private:
     static void ParseDayBucketNoLock(const QString& key, const QString& value, const QDate& today);
     static void BumpTodayNoLock(int series, const QDate& today);
     static bool GetEarliestDataDateNoLock(QDate& earliest);
-    static void MarkDirty(std::unique_lock<std::mutex>& held, UsageStatisticsClock::TimePoint now);
+    static void MarkDirty(UsageStatisticsLock& held, UsageStatisticsClock::TimePoint now);
     static void OnFlushTimer();
     // False, with the reason in failure, when the file could not be written.
     static bool SaveNow(QString* failure = nullptr);

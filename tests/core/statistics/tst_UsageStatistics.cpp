@@ -41,7 +41,7 @@ public:
         const std::lock_guard<std::mutex> guard(m_lock);
         return m_now;
     }
-    void WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint) const override
+    void WaitUntil(std::condition_variable& wake, Ostrane::Core::UsageStatisticsLock& lock, TimePoint) const override
     {
         wake.wait(lock);
     }
