@@ -1,129 +1,630 @@
 #include "core/statistics/UsageStatistics.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/AtomicFile.h"
+#include "core/settings/AppSettings.h"
 
-#include <QHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringTokenizer>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace Ostrane::Core {
 namespace {
 
-struct Counter
-{
-    qint64 Total = 0;
-    QHash<QDate, qint64> Days;
+using Counts = std::array<qint64, UsageDayBucket::SeriesCount>;
+using TimePoint = UsageStatisticsClock::TimePoint;
 
-    void Add()
+constexpr std::array<QLatin1StringView, UsageDayBucket::SeriesCount> CounterKeys = {
+    QLatin1StringView("ScreenshotCount"), QLatin1StringView("AiChatCount"), QLatin1StringView("OcrCount"),
+    QLatin1StringView("TranslateCount"), QLatin1StringView("StickerCount")};
+
+constexpr int ScreenshotSeries = 0;
+constexpr int AiChatSeries = 1;
+constexpr int OcrSeries = 2;
+constexpr int TranslateSeries = 3;
+constexpr int StickerSeries = 4;
+constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
+
+void Add(qint64& value, qint64 amount)
+{
+    value = amount > std::numeric_limits<qint64>::max() - value ? std::numeric_limits<qint64>::max() : value + amount;
+}
+
+struct State
+{
+    // What every count touches, together on one pair of cache lines.
+    alignas(128) std::mutex Lock;
+    bool Dirty = false;
+    bool Armed = false;
+    TimePoint LastChange{};
+    // Counts of one day not yet added to Totals and Days: a count then writes
+    // only here, and readers fold them in first.
+    qint64 PendingDay = NoDay;
+    Counts Pending{};
+
+    // Read by every count without the lock, written rarely.
+    alignas(64) std::atomic<bool> Loaded{false};
+    std::atomic<UsageStatisticsClock*> Clock{&SystemClock};
+
+    alignas(64) Counts Totals{};
+    // Julian day to that day's counts; ordered, so the file's day lines are too.
+    std::map<qint64, Counts> Days;
+    quint64 SnapshotGeneration = 0;
+    // Wakes the write-behind worker: armed, stopping, or the clock moved.
+    std::condition_variable Wake;
+    // Tells tests that the worker looked at the clock or finished a write.
+    std::condition_variable Idle;
+    bool Busy = false;
+    bool Stop = false;
+    TimePoint CheckedAt = TimePoint::min();
+
+    SystemUsageStatisticsClock SystemClock;
+    std::vector<std::shared_ptr<UsageStatisticsClock>> TestClocks;
+
+    // Serialises the writes; never taken before Lock.
+    std::mutex WriteLock;
+    quint64 WrittenGeneration = 0;
+    std::atomic<bool> MoveAsidePending{false};
+    std::atomic<quint64> Writes{0};
+
+    std::thread Worker;
+
+    ~State()
     {
-        ++Total;
-        ++Days[QDate::currentDate()];
+        {
+            const std::lock_guard<std::mutex> guard(Lock);
+            Stop = true;
+        }
+        Wake.notify_all();
+        if (Worker.joinable())
+            Worker.join();
+    }
+
+    void FoldPendingNoLock()
+    {
+        if (PendingDay == NoDay)
+            return;
+        Counts& day = Days[PendingDay];
+        for (int i = 0; i < UsageDayBucket::SeriesCount; ++i) {
+            Add(Totals[i], Pending[i]);
+            Add(day[i], Pending[i]);
+        }
+        Pending = {};
+        PendingDay = NoDay;
+    }
+
+    void ForgetPendingNoLock()
+    {
+        Pending = {};
+        PendingDay = NoDay;
     }
 };
 
-Counter& Stickers()
+State& S()
 {
-    static Counter counter;
-    return counter;
+    static State state;
+    return state;
 }
 
-Counter& Screenshots()
+UsageStatisticsClock& CurrentClock()
 {
-    static Counter counter;
-    return counter;
+    return *S().Clock.load(std::memory_order_acquire);
 }
 
-Counter& Recognitions()
+QString Message(const std::exception& error)
 {
-    static Counter counter;
-    return counter;
+    return QString::fromUtf8(error.what());
 }
 
-Counter& Translations()
+qint64 SaturatingSum(const Counts& counts)
 {
-    static Counter counter;
-    return counter;
+    qint64 sum = 0;
+    for (const qint64 count : counts)
+        sum = count > std::numeric_limits<qint64>::max() - sum ? std::numeric_limits<qint64>::max() : sum + count;
+    return sum;
 }
 
-Counter& AiChats()
+// A signed decimal in invariant digits: an optional sign, then ASCII digits
+// only, within 64 bits.
+bool TryParseInt64(QStringView text, qint64& result)
 {
-    static Counter counter;
-    return counter;
+    text = text.trimmed();
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
+        negative = text.front() == u'-';
+        text = text.mid(1);
+    }
+    if (text.isEmpty())
+        return false;
+    // Accumulated as a negative number, whose range is the wider one.
+    qint64 value = 0;
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        const int digit = c.unicode() - u'0';
+        if (value < (lowest + digit) / 10)
+            return false;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == lowest)
+            return false;
+        value = -value;
+    }
+    result = value;
+    return true;
+}
+
+QString DayKey(qint64 julianDay)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
+    return QString::asprintf("%04d%02d%02d", year, month, day);
+}
+
+// The day of an exact "yyyyMMdd" text, or an invalid date.
+QDate ParseDayKey(QStringView text)
+{
+    if (text.size() != 8)
+        return {};
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return {};
+    }
+    return QDate(text.first(4).toInt(), text.sliced(4, 2).toInt(), text.sliced(6, 2).toInt());
+}
+
+void EnsureDirectory(const QString& directory)
+{
+    if (QFileInfo(directory).isDir())
+        return;
+    const QByteArray native = QFile::encodeName(directory);
+    // The folder also holds the settings with their secrets: owner-only.
+    if (!QDir().mkpath(QFileInfo(directory).absolutePath()) ||
+        (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST))
+        throw std::runtime_error(QString(QStringLiteral("无法创建文件夹：") + directory).toStdString());
+}
+
+// A file that could not be read is kept under a second name before the
+// first save replaces it.
+void MoveUnreadableAside(const QString& path)
+{
+    const QString aside = path + QStringLiteral(".unreadable");
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0) {
+        AppLogger::Warn(QStringLiteral("UsageStatistics: 读取失败的统计文件已保留为 stats.ini.unreadable。"));
+        return;
+    }
+    const int error = errno;
+    if (error == ENOENT)
+        return;
+    const QString message = QStringLiteral("无法保留读取失败的统计文件：") + aside + QStringLiteral("：") +
+                            QString::fromLocal8Bit(std::strerror(error));
+    throw std::runtime_error(message.toStdString());
+}
+
+void WriteSnapshot(const QString& path, const QByteArray& bytes, quint64 generation)
+{
+    State& s = S();
+    const std::lock_guard<std::mutex> guard(s.WriteLock);
+    // A newer snapshot is already on disk.
+    if (generation < s.WrittenGeneration)
+        return;
+    if (s.MoveAsidePending.load()) {
+        MoveUnreadableAside(path);
+        s.MoveAsidePending.store(false);
+    }
+    AtomicFile::Write(path, bytes);
+    s.WrittenGeneration = generation;
+    s.Writes.fetch_add(1);
 }
 
 } // namespace
 
-void UsageStatistics::RecordOcr()
+void UsageStatistics::RecordScreenshot()
 {
-    Recognitions().Add();
-}
-
-void UsageStatistics::RecordTranslate()
-{
-    Translations().Add();
+    Record(ScreenshotSeries);
 }
 
 void UsageStatistics::RecordAiChat()
 {
-    AiChats().Add();
+    Record(AiChatSeries);
 }
 
-qint64 UsageStatistics::AiChatTotal()
+void UsageStatistics::RecordOcr()
 {
-    return AiChats().Total;
+    Record(OcrSeries);
 }
 
-qint64 UsageStatistics::AiChatsOn(const QDate& day)
+void UsageStatistics::RecordTranslate()
 {
-    return AiChats().Days.value(day);
-}
-
-qint64 UsageStatistics::OcrTotal()
-{
-    return Recognitions().Total;
-}
-
-qint64 UsageStatistics::TranslateTotal()
-{
-    return Translations().Total;
+    Record(TranslateSeries);
 }
 
 void UsageStatistics::RecordSticker()
 {
-    Stickers().Add();
+    Record(StickerSeries);
 }
 
-void UsageStatistics::RecordScreenshot()
+void UsageStatistics::Record(int series) noexcept
 {
-    Screenshots().Add();
+    // Only running out of memory can throw here; a lost count is the
+    // lesser harm to a caller that finished its real work.
+    try {
+        EnsureLoaded();
+        UsageStatisticsLock lock(S().Lock);
+        const UsageStatisticsClock::Reading time = CurrentClock().Read();
+        BumpTodayNoLock(series, time.Today);
+        MarkDirty(lock, time.Now);
+    } catch (...) {
+    }
 }
 
-qint64 UsageStatistics::StickerTotal()
+qint64 UsageStatistics::TotalCount()
 {
-    return Stickers().Total;
+    EnsureLoaded();
+    const std::lock_guard<std::mutex> guard(S().Lock);
+    S().FoldPendingNoLock();
+    return SaturatingSum(S().Totals);
 }
 
-qint64 UsageStatistics::ScreenshotTotal()
+QList<UsageDayBucket> UsageStatistics::GetRecentDays(int n)
 {
-    return Screenshots().Total;
+    EnsureLoaded();
+    const QDate today = CurrentClock().Today();
+    n = std::clamp(n, 1, RetentionDays);
+    QDate start = today.addDays(-(n - 1));
+    QList<UsageDayBucket> days;
+    days.reserve(n);
+    State& s = S();
+    const std::lock_guard<std::mutex> guard(s.Lock);
+    s.FoldPendingNoLock();
+    QDate earliest;
+    if (GetEarliestDataDateNoLock(earliest) && earliest > start && earliest <= today)
+        start = earliest;
+    for (int i = 0; i < n; ++i) {
+        const QDate date = start.addDays(i);
+        const auto found = s.Days.find(date.toJulianDay());
+        if (found == s.Days.end()) {
+            days.append(UsageDayBucket(date));
+            continue;
+        }
+        const Counts& c = found->second;
+        days.append(UsageDayBucket(date, c[0], c[1], c[2], c[3], c[4]));
+    }
+    return days;
 }
 
-int UsageStatistics::ScreenshotCount()
+void UsageStatistics::ClearAll()
 {
-    return int(Screenshots().Total);
-}
-
-qint64 UsageStatistics::StickersOn(const QDate& day)
-{
-    return Stickers().Days.value(day);
-}
-
-qint64 UsageStatistics::ScreenshotsOn(const QDate& day)
-{
-    return Screenshots().Days.value(day);
+    {
+        State& s = S();
+        const std::lock_guard<std::mutex> guard(s.Lock);
+        s.Totals = {};
+        s.Days.clear();
+        s.ForgetPendingNoLock();
+        s.Loaded.store(true);
+        s.Dirty = false;
+    }
+    QString failure;
+    if (!SaveNow(&failure))
+        throw std::runtime_error(failure.toStdString());
+    AppLogger::Info(QStringLiteral("UsageStatistics: 已清空本机使用统计。"));
 }
 
 void UsageStatistics::Flush()
 {
-    AppLogger::Debug(QStringLiteral("UsageStatistics.Flush: 统计仅在内存中，无文件可写"));
+    {
+        const std::lock_guard<std::mutex> guard(S().Lock);
+        if (!S().Dirty)
+            return;
+    }
+    SaveNow();
+}
+
+qint64 UsageStatistics::ScreenshotTotal()
+{
+    return CounterTotal(ScreenshotSeries);
+}
+
+qint64 UsageStatistics::AiChatTotal()
+{
+    return CounterTotal(AiChatSeries);
+}
+
+qint64 UsageStatistics::OcrTotal()
+{
+    return CounterTotal(OcrSeries);
+}
+
+qint64 UsageStatistics::TranslateTotal()
+{
+    return CounterTotal(TranslateSeries);
+}
+
+qint64 UsageStatistics::StickerTotal()
+{
+    return CounterTotal(StickerSeries);
+}
+
+int UsageStatistics::ScreenshotCount()
+{
+    return int(std::min<qint64>(ScreenshotTotal(), std::numeric_limits<int>::max()));
+}
+
+QString UsageStatistics::FilePath()
+{
+    return AppSettings::SettingsDirectory() + QStringLiteral("/stats.ini");
+}
+
+quint64 UsageStatistics::FileWrites()
+{
+    return S().Writes.load();
+}
+
+qint64 UsageStatistics::CounterTotal(int series)
+{
+    EnsureLoaded();
+    const std::lock_guard<std::mutex> guard(S().Lock);
+    S().FoldPendingNoLock();
+    return S().Totals[series];
+}
+
+void UsageStatistics::EnsureLoaded()
+{
+    State& s = S();
+    if (s.Loaded.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard<std::mutex> guard(s.Lock);
+    if (s.Loaded.load(std::memory_order_relaxed))
+        return;
+    // Read at most once per process, whatever happens next.
+    s.Loaded.store(true, std::memory_order_release);
+    const QString path = FilePath();
+    if (!QFileInfo::exists(path))
+        return;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw std::runtime_error(file.errorString().toStdString());
+        QStringDecoder decoder(QStringConverter::Utf8);
+        QString text = decoder.decode(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        text.replace(u'\r', u'\n');
+        const QDate today = CurrentClock().Today();
+        for (const QStringView raw : QStringTokenizer(text, u'\n', Qt::SkipEmptyParts)) {
+            const QStringView line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals <= 0)
+                continue;
+            const QString key = line.first(equals).trimmed().toString();
+            const QString value = line.sliced(equals + 1).trimmed().toString();
+            if (key.size() >= 4 && QStringView(key).first(4).compare(u"Day_", Qt::CaseInsensitive) == 0) {
+                ParseDayBucketNoLock(key, value, today);
+                continue;
+            }
+            qint64 count = 0;
+            if (!TryParseInt64(value, count) || count < 0)
+                continue;
+            for (int i = 0; i < UsageDayBucket::SeriesCount; ++i) {
+                if (key == CounterKeys[i])
+                    s.Totals[i] = count;
+            }
+        }
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("UsageStatistics: 读取统计文件失败，按 0 起算。") + Message(error));
+        s.MoveAsidePending.store(true);
+    }
+}
+
+void UsageStatistics::ParseDayBucketNoLock(const QString& key, const QString& value, const QDate& today)
+{
+    const QDate date = ParseDayKey(QStringView(key).sliced(4).trimmed());
+    if (!date.isValid() || date < today.addDays(-(RetentionDays - 1)) || date > today)
+        return;
+    const QStringList pieces = value.split(u',');
+    if (pieces.size() < 4)
+        return;
+    Counts counts{};
+    for (int i = 0; i < UsageDayBucket::SeriesCount && i < pieces.size(); ++i) {
+        qint64 count = 0;
+        if (TryParseInt64(pieces.at(i), count) && count >= 0)
+            counts[i] = count;
+    }
+    S().Days.insert_or_assign(date.toJulianDay(), counts);
+}
+
+void UsageStatistics::BumpTodayNoLock(int series, const QDate& today)
+{
+    // The all-time counter and today's bucket both take the pending count.
+    State& s = S();
+    const qint64 day = today.toJulianDay();
+    if (s.PendingDay != day) {
+        s.FoldPendingNoLock();
+        s.PendingDay = day;
+    }
+    ++s.Pending[series];
+}
+
+bool UsageStatistics::GetEarliestDataDateNoLock(QDate& earliest)
+{
+    // The days are ordered: the first one with a count is the earliest.
+    for (const auto& [day, counts] : S().Days) {
+        if (std::any_of(counts.cbegin(), counts.cend(), [](qint64 count) { return count > 0; })) {
+            earliest = QDate::fromJulianDay(day);
+            return true;
+        }
+    }
+    return false;
+}
+
+void UsageStatistics::MarkDirty(UsageStatisticsLock& held, TimePoint now)
+{
+    State& s = S();
+    s.Dirty = true;
+    // An armed worker finds the later deadline when it wakes.
+    s.LastChange = now;
+    if (s.Armed)
+        return;
+    try {
+        if (!s.Worker.joinable())
+            s.Worker = std::thread(&UsageStatistics::RunFlushWorker);
+    } catch (...) {
+        // Dirty stays set: a later count or Flush at exit writes it.
+        return;
+    }
+    s.Armed = true;
+    s.CheckedAt = TimePoint::min();
+    held.unlock();
+    s.Wake.notify_all();
+}
+
+void UsageStatistics::RunFlushWorker()
+{
+    State& s = S();
+    UsageStatisticsLock lock(s.Lock);
+    while (!s.Stop) {
+        if (!s.Armed) {
+            s.Idle.notify_all();
+            s.Wake.wait(lock);
+            continue;
+        }
+        const UsageStatisticsClock& clock = CurrentClock();
+        const TimePoint now = clock.Now();
+        const TimePoint deadline = s.LastChange + FlushDelay;
+        if (now >= deadline) {
+            s.Armed = false;
+            s.Busy = true;
+            lock.unlock();
+            OnFlushTimer();
+            lock.lock();
+            s.Busy = false;
+            continue;
+        }
+        s.CheckedAt = now;
+        s.Idle.notify_all();
+        clock.WaitUntil(s.Wake, lock, deadline);
+    }
+}
+
+void UsageStatistics::OnFlushTimer()
+{
+    try {
+        bool dirty = false;
+        {
+            const std::lock_guard<std::mutex> guard(S().Lock);
+            dirty = S().Dirty;
+        }
+        if (dirty)
+            SaveNow();
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("UsageStatistics: 节流落盘失败。") + Message(error));
+    }
+}
+
+bool UsageStatistics::SaveNow(QString* failure)
+{
+    State& s = S();
+    try {
+        const QString path = FilePath();
+        EnsureDirectory(QFileInfo(path).absolutePath());
+        QByteArray bytes;
+        quint64 generation = 0;
+        {
+            const std::lock_guard<std::mutex> guard(s.Lock);
+            s.FoldPendingNoLock();
+            const QLatin1StringView newline("\r\n");
+            QString text =
+                QStringLiteral("# Tamrix usage statistics v3 (本机数据，不参与云同步与导出)") + newline +
+                QStringLiteral("# 五项为全时段累计；Day_yyyyMMdd=截图,AI,OCR,翻译,贴图 为按天分桶（保留最近 ") +
+                QString::number(RetentionDays) + QStringLiteral(" 天，供趋势图使用）") + newline;
+            for (int i = 0; i < UsageDayBucket::SeriesCount; ++i)
+                text += CounterKeys[i] + u'=' + QString::number(s.Totals[i]) + newline;
+            const qint64 cutoff = CurrentClock().Today().addDays(-(RetentionDays - 1)).toJulianDay();
+            s.Days.erase(s.Days.begin(), s.Days.lower_bound(cutoff));
+            for (const auto& [day, counts] : s.Days) {
+                text += QStringLiteral("Day_") + DayKey(day) + u'=';
+                for (int i = 0; i < UsageDayBucket::SeriesCount; ++i)
+                    text += (i == 0 ? QString() : QStringLiteral(",")) + QString::number(counts[i]);
+                text += newline;
+            }
+            bytes = text.toUtf8();
+            generation = ++s.SnapshotGeneration;
+            s.Dirty = false;
+        }
+        WriteSnapshot(path, bytes, generation);
+        return true;
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("UsageStatistics: 写入统计文件失败。") + Message(error));
+        {
+            // Written by the next count's timer or by Flush at exit.
+            const std::lock_guard<std::mutex> guard(s.Lock);
+            s.Dirty = true;
+        }
+        if (failure != nullptr)
+            *failure = Message(error);
+        return false;
+    }
+}
+
+void UsageStatistics::SetClockForTesting(std::shared_ptr<UsageStatisticsClock> clock)
+{
+    State& s = S();
+    {
+        const std::lock_guard<std::mutex> guard(s.Lock);
+        // A worker may still be waiting on the clock it had: kept alive.
+        if (clock)
+            s.TestClocks.push_back(clock);
+        s.Clock.store(clock ? clock.get() : &s.SystemClock, std::memory_order_release);
+    }
+    s.Wake.notify_all();
+}
+
+void UsageStatistics::SettleForTesting()
+{
+    State& s = S();
+    UsageStatisticsLock lock(s.Lock);
+    if (!s.Worker.joinable())
+        return;
+    s.Wake.notify_all();
+    s.Idle.wait(lock, [&s] { return !s.Busy && (!s.Armed || s.CheckedAt >= CurrentClock().Now()); });
+}
+
+void UsageStatistics::ResetForTesting()
+{
+    State& s = S();
+    UsageStatisticsLock lock(s.Lock);
+    s.Armed = false;
+    s.Wake.notify_all();
+    s.Idle.wait(lock, [&s] { return !s.Busy; });
+    s.Totals = {};
+    s.Days.clear();
+    s.ForgetPendingNoLock();
+    s.Loaded.store(false);
+    s.Dirty = false;
+    s.MoveAsidePending.store(false);
 }
 
 } // namespace Ostrane::Core

@@ -1,42 +1,80 @@
 #pragma once
 
-#include <QDate>
+#include "core/statistics/UsageDayBucket.h"
+#include "core/statistics/UsageStatisticsClock.h"
+
+#include <QList>
 #include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace Ostrane::Core {
 
-// The usage counters of the overview page: all-time totals and one bucket
-// per day. UI thread only.
+// How often five features were used on this machine: all-time counters and
+// one bucket per day for the last 90 days, kept in stats.ini in the settings
+// folder. Counting only touches memory; the file is written 1500 ms after the
+// last count of a burst and by Flush at exit. Any thread may call any of it.
 class UsageStatistics
 {
 public:
+    static constexpr int RetentionDays = 90;
+    static constexpr std::chrono::milliseconds FlushDelay{1500};
+
     UsageStatistics() = delete;
 
-    // One sticker opened.
-    static void RecordSticker();
-    // One screenshot taken.
+    // One use each; never fail toward the caller.
     static void RecordScreenshot();
-    // One text recognition.
-    static void RecordOcr();
-    // One successful translation.
-    static void RecordTranslate();
-    // One AI answer that was not blank.
     static void RecordAiChat();
+    static void RecordOcr();
+    static void RecordTranslate();
+    static void RecordSticker();
 
-    static qint64 StickerTotal();
+    // The five all-time counters summed.
+    static qint64 TotalCount();
+    // n days (clamped to 1..90) oldest first, ending today, or starting at
+    // the first day with data when that lies inside the window.
+    static QList<UsageDayBucket> GetRecentDays(int n);
+    // Forgets every count and rewrites the file at once. Throws
+    // std::runtime_error when the file could not be written; memory stays
+    // cleared and a later Flush tries again.
+    static void ClearAll();
+    // Writes unsaved counts at once, on the calling thread.
+    static void Flush();
+
+    // The all-time counter of one feature.
     static qint64 ScreenshotTotal();
+    static qint64 AiChatTotal();
     static qint64 OcrTotal();
     static qint64 TranslateTotal();
-    static qint64 AiChatTotal();
-    static qint64 AiChatsOn(const QDate& day);
-    static qint64 StickersOn(const QDate& day);
-    static qint64 ScreenshotsOn(const QDate& day);
-    // Screenshots counted since the program started.
+    static qint64 StickerTotal();
     static int ScreenshotCount();
 
-    // Writes unsaved counters to their file at once. The counters have no
-    // file in this build: they live in memory only, so nothing is written.
-    static void Flush();
+    static QString FilePath();
+    // Times this process wrote the file.
+    static quint64 FileWrites();
+
+    // A clock of the test's own; null restores the system clock.
+    static void SetClockForTesting(std::shared_ptr<UsageStatisticsClock> clock);
+    // Returns once the write-behind worker has looked at the clock's current
+    // time and any write it started then has finished.
+    static void SettleForTesting();
+    // Forgets everything in memory, so the next use reads the file again.
+    static void ResetForTesting();
+
+private:
+    static void Record(int series) noexcept;
+    static void EnsureLoaded();
+    static void ParseDayBucketNoLock(const QString& key, const QString& value, const QDate& today);
+    static void BumpTodayNoLock(int series, const QDate& today);
+    static bool GetEarliestDataDateNoLock(QDate& earliest);
+    static void MarkDirty(UsageStatisticsLock& held, UsageStatisticsClock::TimePoint now);
+    static void OnFlushTimer();
+    // False, with the reason in failure, when the file could not be written.
+    static bool SaveNow(QString* failure = nullptr);
+    static qint64 CounterTotal(int series);
+    static void RunFlushWorker();
 };
 
 } // namespace Ostrane::Core
