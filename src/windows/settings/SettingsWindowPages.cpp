@@ -65,6 +65,23 @@ QString DepLabelName(const QString& id)
     return QStringLiteral("TxtDepState") + id.left(1).toUpper() + id.mid(1);
 }
 
+// The counts of the given number of days ending on the last one. The store
+// hands out a window that may start at its first data, so days are picked
+// by date.
+Core::UsageDayBucket SumOfDaysEndingOn(const QDate& last, int days)
+{
+    qint64 sums[Core::UsageDayBucket::SeriesCount] = {};
+    const QDate first = last.addDays(1 - days);
+    for (const Core::UsageDayBucket& bucket :
+         Core::UsageStatistics::GetRecentDays(Core::UsageStatistics::RetentionDays)) {
+        if (bucket.Date() < first || bucket.Date() > last)
+            continue;
+        for (int series = 0; series < Core::UsageDayBucket::SeriesCount; ++series)
+            sums[series] += bucket.Count(series);
+    }
+    return Core::UsageDayBucket(last, sums[0], sums[1], sums[2], sums[3], sums[4]);
+}
+
 } // namespace
 
 // ---- actions page
@@ -183,11 +200,13 @@ void SettingsWindow::RefreshOverviewUi()
         date->setText(QLocale(QLocale::Chinese, QLocale::China).toString(today, QStringLiteral("yyyy年M月d日 dddd")));
     if (auto* clock = Control<QLabel>(QStringLiteral("TxtOverviewClock")))
         clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
-    if (auto* counts = Control<QLabel>(QStringLiteral("TxtOverviewToday")))
+    if (auto* counts = Control<QLabel>(QStringLiteral("TxtOverviewToday"))) {
+        const Core::UsageDayBucket day = SumOfDaysEndingOn(today, 1);
         counts->setText(QStringLiteral("今日截图 %1 次 · 贴图 %2 次 · AI 对话 %3 次")
-                            .arg(Core::UsageStatistics::ScreenshotsOn(today))
-                            .arg(Core::UsageStatistics::StickersOn(today))
-                            .arg(Core::UsageStatistics::AiChatsOn(today)));
+                            .arg(day.Screenshot())
+                            .arg(day.Sticker())
+                            .arg(day.AiChat()));
+    }
     if (auto* version = Control<QLabel>(QStringLiteral("TxtOverviewVersion")))
         version->setText(u'v' + Core::UpdateService::CurrentVersion());
     if (auto* deps = Control<QLabel>(QStringLiteral("TxtOverviewDeps"))) {
@@ -222,15 +241,10 @@ void SettingsWindow::RefreshUsageStatsUi()
         radio->setChecked(true);
     }
     const QDate today = QDate::currentDate();
-    qint64 screenshots = 0;
-    qint64 stickers = 0;
-    qint64 chats = 0;
-    for (int i = 0; i < m_statsRangeDays; ++i) {
-        const QDate day = today.addDays(-i);
-        screenshots += Core::UsageStatistics::ScreenshotsOn(day);
-        stickers += Core::UsageStatistics::StickersOn(day);
-        chats += Core::UsageStatistics::AiChatsOn(day);
-    }
+    const Core::UsageDayBucket range = SumOfDaysEndingOn(today, m_statsRangeDays);
+    const qint64 screenshots = range.Screenshot();
+    const qint64 stickers = range.Sticker();
+    const qint64 chats = range.AiChat();
     if (auto* summary = Control<QLabel>(QStringLiteral("TxtStatsSummary")))
         summary->setText(QStringLiteral("近 %1 天：截图 %2 次 · 贴图 %3 次 · AI 对话 %4 次")
                              .arg(m_statsRangeDays)
