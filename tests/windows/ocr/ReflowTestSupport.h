@@ -4,12 +4,19 @@
 // loopback server that lists its models and streams chat answers, in the
 // chat-completions or the messages form, with the settings pointing at it.
 
+#include "OcrWindowTestSupport.h"
 #include "base/util/OrderedJsonWriter.h"
+#include "controls/StyledButton.h"
 #include "core/settings/AppSettings.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
 
 namespace OcrWindowTest {
 
@@ -89,6 +96,51 @@ private:
     QList<Reply> m_answers;
     Reply m_lastAnswer = Reply::Body(500, "{\"error\":{\"message\":\"no answer scripted\"}}");
     QList<Request> m_chats;
+};
+
+// What every reflow test starts from: the settings reset, the window's time
+// in the test's hand, and the provider the settings point at.
+class ReflowWindowFixture
+{
+protected:
+    void InitFixture()
+    {
+        Ostrane::Core::AppSettings::ResetCurrentForTesting();
+        m_time = ManualWindowTime();
+        Ostrane::Windows::OcrWindow::Environment environment = QuietEnvironment();
+        m_time.Install(environment);
+        Ostrane::Windows::OcrWindow::SetEnvironment(environment);
+        m_ai = std::make_unique<FakeAiProvider>();
+        m_ai->Configure();
+    }
+
+    void CleanupFixture()
+    {
+        CloseOpenWindow();
+        m_ai.reset();
+    }
+
+    Ostrane::Windows::OcrWindow& OpenWindow(const QStringList& texts)
+    {
+        using Ostrane::Windows::OcrWindow;
+        OcrWindow::ShowResult(QString(), Picture(), OcrWindow::Lines(Regions(texts)), 1);
+        m_window = OcrWindow::CurrentInstance();
+        Q_ASSERT(m_window);
+        m_window->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(m_window)); }();
+        return *m_window;
+    }
+
+    void EnterView()
+    {
+        Click(m_window->BtnReflowView);
+        QVERIFY(m_window->IsReflowViewShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsConnCheckRunning(), 20000);
+    }
+
+    ManualWindowTime m_time;
+    std::unique_ptr<FakeAiProvider> m_ai;
+    QPointer<Ostrane::Windows::OcrWindow> m_window;
 };
 
 } // namespace OcrWindowTest

@@ -45,7 +45,7 @@ QString LampState(const OcrWindow& window)
 
 } // namespace
 
-class tst_OcrWindowReflowLamps : public QObject
+class tst_OcrWindowReflowLamps : public QObject, private OcrWindowTest::ReflowWindowFixture
 {
     Q_OBJECT
 
@@ -66,47 +66,23 @@ private slots:
 
 private:
     OcrWindow& Open(const QStringList& texts = FourLines);
-    void EnterView();
     QWidget* OpenPolishMenu();
     void RunToDone();
-
-    ManualWindowTime m_time;
-    std::unique_ptr<FakeAiProvider> m_ai;
-    QPointer<OcrWindow> m_window;
 };
 
 void tst_OcrWindowReflowLamps::init()
 {
-    AppSettings::ResetCurrentForTesting();
-    m_time = ManualWindowTime();
-    OcrWindow::Environment environment = OcrWindowTest::QuietEnvironment();
-    m_time.Install(environment);
-    OcrWindow::SetEnvironment(environment);
-    m_ai = std::make_unique<FakeAiProvider>();
-    m_ai->Configure();
+    InitFixture();
 }
 
 void tst_OcrWindowReflowLamps::cleanup()
 {
-    OcrWindowTest::CloseOpenWindow();
-    m_ai.reset();
+    CleanupFixture();
 }
 
 OcrWindow& tst_OcrWindowReflowLamps::Open(const QStringList& texts)
 {
-    OcrWindow::ShowResult(QString(), OcrWindowTest::Picture(), OcrWindow::Lines(OcrWindowTest::Regions(texts)), 1);
-    m_window = OcrWindow::CurrentInstance();
-    Q_ASSERT(m_window);
-    m_window->activateWindow();
-    [&] { QVERIFY(QTest::qWaitForWindowActive(m_window)); }();
-    return *m_window;
-}
-
-void tst_OcrWindowReflowLamps::EnterView()
-{
-    OcrWindowTest::Click(m_window->BtnReflowView);
-    QVERIFY(m_window->IsReflowViewShown());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsConnCheckRunning(), 20000);
+    return OpenWindow(texts);
 }
 
 QWidget* tst_OcrWindowReflowLamps::OpenPolishMenu()

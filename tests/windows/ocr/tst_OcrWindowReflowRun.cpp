@@ -128,7 +128,7 @@ QStringList RfProgLines(const LogWatch& log, const QString& start)
 
 } // namespace
 
-class tst_OcrWindowReflowRun : public QObject
+class tst_OcrWindowReflowRun : public QObject, private OcrWindowTest::ReflowWindowFixture
 {
     Q_OBJECT
 
@@ -154,7 +154,6 @@ private slots:
 
 private:
     OcrWindow& Open(const QStringList& texts = SixLines);
-    void EnterView();
     // Starts a run and lets it reach the AI call.
     void StartToCall();
     // The answer held by the provider, after ms on the clock.
@@ -163,44 +162,21 @@ private:
     void FinishSuccess();
     // One run from the start button to the done stage.
     void RunToDone(const QString& layout, qint64 answerMs);
-
-    ManualWindowTime m_time;
-    std::unique_ptr<FakeAiProvider> m_ai;
-    QPointer<OcrWindow> m_window;
 };
 
 void tst_OcrWindowReflowRun::init()
 {
-    AppSettings::ResetCurrentForTesting();
-    m_time = ManualWindowTime();
-    OcrWindow::Environment environment = OcrWindowTest::QuietEnvironment();
-    m_time.Install(environment);
-    OcrWindow::SetEnvironment(environment);
-    m_ai = std::make_unique<FakeAiProvider>();
-    m_ai->Configure();
+    InitFixture();
 }
 
 void tst_OcrWindowReflowRun::cleanup()
 {
-    OcrWindowTest::CloseOpenWindow();
-    m_ai.reset();
+    CleanupFixture();
 }
 
 OcrWindow& tst_OcrWindowReflowRun::Open(const QStringList& texts)
 {
-    OcrWindow::ShowResult(QString(), OcrWindowTest::Picture(), OcrWindow::Lines(OcrWindowTest::Regions(texts)), 1);
-    m_window = OcrWindow::CurrentInstance();
-    Q_ASSERT(m_window);
-    m_window->activateWindow();
-    [&] { QVERIFY(QTest::qWaitForWindowActive(m_window)); }();
-    return *m_window;
-}
-
-void tst_OcrWindowReflowRun::EnterView()
-{
-    OcrWindowTest::Click(m_window->BtnReflowView);
-    QVERIFY(m_window->IsReflowViewShown());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsConnCheckRunning(), 20000);
+    return OpenWindow(texts);
 }
 
 void tst_OcrWindowReflowRun::StartToCall()
