@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "support/TopLevelWidgets.h"
 
 #include "windows/sticker/StickerDedup.h"
 #include "windows/sticker/StickerFocusManager.h"
@@ -58,8 +59,7 @@ void tst_StickerDedup::cleanup()
 {
     for (StickerWindow* sticker : StickerRegistry::All())
         delete sticker;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        delete widget;
+    Tamrix::Test::DeleteTopLevelWidgets();
 }
 
 void tst_StickerDedup::samePixels_data()

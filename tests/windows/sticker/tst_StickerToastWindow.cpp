@@ -1,3 +1,4 @@
+#include "support/TopLevelWidgets.h"
 #include "windows/sticker/StickerToastWindow.h"
 
 #include <QApplication>
@@ -26,8 +27,7 @@ private slots:
 
 void tst_StickerToastWindow::cleanup()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        delete widget;
+    Tamrix::Test::DeleteTopLevelWidgets();
 }
 
 void tst_StickerToastWindow::wrapWidth_data()

@@ -5,6 +5,7 @@
 #include "support/FreeServiceAnswer.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
+#include "support/TopLevelWidgets.h"
 
 #include "controls/ContinuousBorder.h"
 #include "controls/PathMarkup.h"
@@ -171,9 +172,7 @@ private slots:
     void cleanup()
     {
         delete TranslateMiniWindow::Open();
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<TranslationResultWindow*>(widget))
-                delete widget;
+        Tamrix::Test::DeleteTopLevelWidgets<TranslationResultWindow>();
         for (int i = 0; i < 8; ++i)
             m_server->OpenGate();
         TranslationService::SetProviderFactory({});
