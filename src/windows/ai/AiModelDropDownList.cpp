@@ -139,7 +139,8 @@ void AiModelDropDownDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->setBrush(Colour(QStringLiteral("OztAccentBrush")));
         painter->drawEllipse(dot);
         painter->setFont(RowFont(option, item->Kind));
-        painter->setPen(option.palette.color(QPalette::Text));
+        painter->setPen(
+            option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect text = content.adjusted(DotSize + DotSpacing, 0, 0, 0);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(painter->font()).elidedText(item->DisplayText, Qt::ElideRight, text.width()));

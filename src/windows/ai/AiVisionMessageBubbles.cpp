@@ -275,10 +275,11 @@ QWidget* AiVisionResultWindow::AddUserMessageBubble(const QString& prompt, const
 
         auto* stack = new QWidget;
         QBoxLayout* layout = Stack(stack, Qt::Vertical, 8);
-        layout->addWidget(frame, 0, Qt::AlignRight);
+        layout->addWidget(frame, 0, Qt::AlignLeft);
         if (text != nullptr) {
+            // Full width: an aligned item would get the height of a wider one.
             text->setContentsMargins(4, 2, 4, 2);
-            layout->addWidget(text, 0, Qt::AlignRight);
+            layout->addWidget(text);
         }
         bubble->SetChild(stack);
     } else if (text != nullptr) {
@@ -290,8 +291,16 @@ QWidget* AiVisionResultWindow::AddUserMessageBubble(const QString& prompt, const
     connect(bubble, &QWidget::customContextMenuRequested, menu,
             [bubble, menu](const QPoint& at) { menu->popup(bubble->mapToGlobal(at)); });
 
+    // Right-aligned by a stretch, not by the list's alignment: the list
+    // would give the wrapped text the height of a full-width line.
+    auto* line = new QWidget;
+    auto* lineLayout = new QHBoxLayout(line);
+    lineLayout->setContentsMargins(40, 4, 0, 8);
+    lineLayout->setSpacing(0);
+    lineLayout->addStretch(1);
+    lineLayout->addWidget(bubble);
     if (ChatMessagesContainer != nullptr)
-        AppendMessage(ChatMessagesContainer, Margined(bubble, QMargins(40, 4, 0, 8)), Qt::AlignRight);
+        AppendMessage(ChatMessagesContainer, line, {});
     UpdateEmptyState();
     ScrollChatToEnd();
     return bubble;
