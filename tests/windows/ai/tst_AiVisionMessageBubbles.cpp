@@ -190,6 +190,8 @@ private slots:
     void userBubble_data();
     void userBubble();
     void userTextTakesFocusOnPress();
+    void wrappedQuestionShowsEveryLine();
+    void brandIcon();
     void aiBubble();
     void bubbleColoursFollowTheTheme();
     void reasoningPanelByHand();
@@ -293,6 +295,33 @@ void tst_AiVisionMessageBubbles::userTextTakesFocusOnPress()
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(4, 4));
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(4, 4));
     QVERIFY(label->hasFocus());
+}
+
+void tst_AiVisionMessageBubbles::wrappedQuestionShowsEveryLine()
+{
+    AiVisionResultWindow window;
+    window.resize(560, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Narrower than the picture on its own, so it wraps to the picture.
+    QWidget* bubble = window.AddUserMessageBubble(u"这张图里是什么？请详细说明一下图中的内容。"_qs, Picture(600, 300));
+    auto* label = bubble->findChild<TextBlock*>(u"UserMessageText"_qs);
+    QVERIFY(QTest::qWaitFor([&] { return label->isVisible() && label->width() > 0; }, Long));
+    QVERIFY(QTest::qWaitFor([&] { return label->height() >= label->heightForWidth(label->width()); }, Long));
+    QVERIFY(label->heightForWidth(label->width()) >= 2 * 20);
+}
+
+void tst_AiVisionMessageBubbles::brandIcon()
+{
+    const AiVisionResultWindow window;
+    for (const QString& name : {u"White"_qs, u"Black"_qs}) {
+        const std::unique_ptr<QLabel> icon = window.TryLoadBrandIcon(name, 20);
+        QVERIFY(icon != nullptr);
+        QCOMPARE(icon->size(), QSize(20, 20));
+        QVERIFY(!icon->pixmap().isNull());
+    }
+    QVERIFY(window.TryLoadBrandIcon(u"Purple"_qs, 20) == nullptr);
+    QVERIFY(window.TryLoadBrandIcon(u"White"_qs, 0) == nullptr);
 }
 
 void tst_AiVisionMessageBubbles::aiBubble()
