@@ -14,6 +14,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
 #include "platform/messaging/UiDispatcher.h"
+#include "windows/ai/AiModelDropDownList.h"
 #include "windows/ai/AiPresetMentionPopup.h"
 #include "windows/ai/AiPromptPaste.h"
 #include "windows/ai/AiVisionResultWindow.h"
@@ -196,9 +197,6 @@ QCoro::Task<void> AiVisionResultWindow::PrepareTargetImageAsync(QImage copy, QSt
     self->StartAnalysis(question, true);
 }
 
-void AiVisionResultWindow::InitModelList(const QString&)
-{}
-
 // ---- one question
 
 bool AiVisionResultWindow::IsCurrentAnalysis(const std::stop_source& cancellation) const
@@ -209,8 +207,12 @@ bool AiVisionResultWindow::IsCurrentAnalysis(const std::stop_source& cancellatio
 QString AiVisionResultWindow::ChosenModel() const
 {
     if (CmbModelSelect != nullptr && CmbModelSelect->currentIndex() >= 0) {
+        const Core::AiModelDropDownItem* row =
+            m_modelList != nullptr ? m_modelList->ItemAt(CmbModelSelect->currentIndex()) : nullptr;
+        if (row != nullptr && row->IsModel() && !row->ModelId.trimmed().isEmpty())
+            return row->ModelId.trimmed();
         const QString text = CmbModelSelect->currentText().trimmed();
-        if (!text.isEmpty())
+        if (row == nullptr && !text.isEmpty())
             return text;
     }
     if (const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current()) {
@@ -695,8 +697,5 @@ void AiVisionResultWindow::OnToggleThinkingChanged()
                  QStringLiteral("已关闭深度思考（直接作答）"),
                  QStringLiteral("[AiVisionWindow] Thinking toggle changed to "));
 }
-
-void AiVisionResultWindow::OnModelSelectionChanged()
-{}
 
 } // namespace Ostrane::Windows

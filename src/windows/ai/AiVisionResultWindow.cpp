@@ -10,6 +10,7 @@
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/WindowResizeGrips.h"
+#include "core/net/HttpClient.h"
 #include "core/settings/AppSettings.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/x11/ToolkitConnection.h"
@@ -24,14 +25,17 @@
 #include "windows/ai/AiVisionWindowGeometry.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -52,6 +56,15 @@ const QString ExclamationCircleIcon = QStringLiteral(
     "H 11 V 15 H 13 V 17 Z M 13 13 H 11 V 7 H 13 V 13 Z");
 const QString PictureIcon = QStringLiteral("M 3 5 A 2 2 0 0 1 5 3 H 19 A 2 2 0 0 1 21 5 V 19 A 2 2 0 0 1 19 21 H 5 A "
                                            "2 2 0 0 1 3 19 Z M 5 17 L 9 12 L 12 15 L 16 10 L 19 14 V 5 H 5 Z");
+
+// An address the window will not hand to the desktop's opener.
+class LinkOpenError : public std::runtime_error
+{
+public:
+    explicit LinkOpenError(const char* what)
+        : std::runtime_error(what)
+    {}
+};
 
 // The settings file could not be written.
 class SettingsWriteError : public std::runtime_error
@@ -138,6 +151,7 @@ AiVisionResultWindow::AiVisionResultWindow()
 
     m_streamFlushTimer = new QTimer(this);
     m_streamFlushTimer->setInterval(StreamFlushMilliseconds);
+    InitializeModelMenu();
     InitializeConversation();
 
     setMinimumSize(int(AiVisionWindowGeometry::MinimumWidth), int(AiVisionWindowGeometry::MinimumHeight));
@@ -209,6 +223,45 @@ QWidget* AiVisionResultWindow::CreateCopyImgButtonContent(const QString& label, 
     row->addWidget(icon, 0, Qt::AlignVCenter);
     row->addWidget(text, 0, Qt::AlignVCenter);
     return content;
+}
+
+// ---- links, radii and the brand icon
+
+void AiVisionResultWindow::OpenUrl(const QString& address)
+{
+    try {
+        const QUrl url(address.trimmed());
+        // Answers and search results come from outside, and the desktop's
+        // opener also runs local files and programs.
+        if (!Core::Net::HttpClient::IsHttpUrl(url))
+            throw LinkOpenError("only http and https addresses are opened");
+        if (!QDesktopServices::openUrl(url))
+            throw LinkOpenError("the desktop could not open the address");
+    } catch (const std::exception& error) {
+        AppLogger::Error(QStringLiteral("[AiVisionWindow] OpenUrl failed: ") + Core::ExceptionTypeName(error), error);
+        SetStatus(QStringLiteral("无法打开链接"));
+    }
+}
+
+double AiVisionResultWindow::ScreenRadius(const QString& key) const
+{
+    const auto radius = Themes::ThemeResolver::Instance().ResolveCornerRadius(this, key);
+    return radius ? radius->TopLeft : 0;
+}
+
+std::unique_ptr<QLabel> AiVisionResultWindow::TryLoadBrandIcon(const QString& name, int size) const
+{
+    // The program's icon drawn for dark ("White") or light ("Black") cards.
+    if (size <= 0 || (name != u"White" && name != u"Black"))
+        return nullptr;
+    const QPixmap pixmap = Themes::AppIcon::Draw(name == u"White").pixmap(size, size);
+    if (pixmap.isNull())
+        return nullptr;
+    auto icon = std::make_unique<QLabel>();
+    icon->setPixmap(pixmap);
+    icon->setFixedSize(size, size);
+    icon->setAlignment(Qt::AlignCenter);
+    return icon;
 }
 
 // ---- toast
@@ -443,6 +496,7 @@ void AiVisionResultWindow::OnClosed()
     disconnect(m_streamFlushTick);
     m_buffers->Detach();
     SaveCurrentWindowSize();
+    StopDropDownScrollTimer();
     emit Closed();
     StopThinkingTimer();
     CancelCurrentQuestion();

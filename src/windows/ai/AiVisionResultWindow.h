@@ -23,6 +23,7 @@ class QComboBox;
 class QGraphicsOpacityEffect;
 class QKeyEvent;
 class QLabel;
+class QMenu;
 class QMouseEvent;
 class QScrollArea;
 class QTimer;
@@ -44,6 +45,8 @@ class AppSettings;
 
 namespace Ostrane::Windows {
 
+class AiModelDropDownList;
+class AiModelDropDownScroller;
 class AiPresetMentionPopup;
 
 // The AI chat window about one captured image: its own title bar with the
@@ -76,6 +79,8 @@ public:
     static constexpr int TitleBarHeight = 48;
     static constexpr int StreamFlushMilliseconds = 120;
     static constexpr int ThinkingTickMilliseconds = 250;
+    // How long a copy button shows that it copied.
+    static constexpr int CopyCaptionMilliseconds = 2000;
     // Exchanges sent along with a follow-up question, and the longest part of
     // each that is kept.
     static constexpr int ContextEntries = 6;
@@ -87,6 +92,7 @@ public:
     // The parts of the newest AI bubble that a running question updates.
     struct AiBubbleParts
     {
+        QPointer<Controls::ContinuousBorder> Bubble;
         QPointer<QWidget> ContentStack;
         QPointer<QWidget> ReasoningPanel;
         QPointer<QWidget> ReasoningHeader;
@@ -97,6 +103,8 @@ public:
         QPointer<QWidget> StatusRow;
         QPointer<Controls::TextBlock> StatusText;
         QPointer<Controls::StyledButton> StopButton;
+        QPointer<Controls::StyledButton> CopyButton;
+        QPointer<Controls::StyledButton> CopyImageButton;
         QPointer<Controls::SelectableMarkdownTextBlock> AnswerView;
     };
 
@@ -146,8 +154,26 @@ public:
     // The bubbles; the AI bubble's parts become the current ones.
     QWidget* AddUserMessageBubble(const QString& prompt, const QImage& thumbnail);
     AiBubbleParts AddAiMessageBubble(const QString& model);
-    // The model menu of the provider that serves model.
+    // The model menu: every enabled provider's models, or the built-in
+    // ones; model (blank: the saved one) is selected.
     void InitModelList(const QString& model);
+    AiModelDropDownList* ModelList() const { return m_modelList; }
+    AiModelDropDownScroller* ModelScroller() const { return m_modelScroller; }
+    void ScheduleScrollToSelectedModel();
+    void ScrollToSelectedModel();
+    void StopDropDownScrollTimer();
+
+    // Opens a web address in the browser; anything else is refused.
+    void OpenUrl(const QString& address);
+    // The top-left radius of the theme's corner radius key; 0 without one.
+    double ScreenRadius(const QString& key) const;
+    // The program's icon, "White" or "Black", at size; none on failure.
+    std::unique_ptr<QLabel> TryLoadBrandIcon(const QString& name, int size) const;
+    // The answer as the answer image shows it: without its sources list,
+    // trailing links and notes, HTML tags and note markers.
+    static QString CleanMarkdownForImage(const QString& markdown);
+    // The answer drawn as an image onto the clipboard; chip shows the result.
+    QCoro::Task<void> CopyAnswerAsImage(QString markdown, QString model, QPointer<Controls::StyledButton> chip);
 
     void OnStopGeneratingClick();
 
@@ -213,6 +239,7 @@ private:
     QWidget* BuildInputCard();
     QWidget* BuildInputToolbar();
     void FindNamedControls();
+    void InitializeModelMenu();
     void InitializeConversation();
 
     // Window handlers.
@@ -260,7 +287,18 @@ private:
     void StartThinkingTimer();
     void UpdateEmptyState();
     void ScrollChatToEnd();
-    void OnReasoningToggleClick();
+    // The bubbles' parts and actions.
+    void SetBubbleBrush(QObject* target, const char* property, const QString& key);
+    Controls::TextBlock* BubbleLabel(const QString& text, double size, int weight, const QString& brushKey);
+    Controls::SelectableMarkdownTextBlock* MarkdownView(const char* name, double fontSize, double textWidth);
+    void BuildReasoningPanel(AiBubbleParts& parts, double radius);
+    QWidget* BuildAiFooter(AiBubbleParts& parts, const QString& model);
+    QMenu* BuildUserBubbleMenu(QWidget* bubble, const QString& prompt, bool hasThumbnail);
+    QMenu* BuildAiBubbleMenu(const AiBubbleParts& parts, const QString& model);
+    void OnReasoningHeaderPressed(QWidget* body, Controls::TextBlock* toggle);
+    void OnCopyAnswerClick(Controls::StyledButton* button, Controls::SelectableMarkdownTextBlock* answer);
+    bool CopyToClipboard(const QString& text);
+    QCoro::Task<void> CopyTargetImageAsync();
     QString ChosenModel() const;
     QString ContextPrompt(const QString& question) const;
     void SetStatus(const QString& text);
@@ -308,6 +346,8 @@ private:
     AiStopwatch m_thinkingStopwatch;
     AiBubbleParts m_bubble;
     AiPresetMentionPopup* m_mentionPopup = nullptr;
+    AiModelDropDownList* m_modelList = nullptr;
+    AiModelDropDownScroller* m_modelScroller = nullptr;
 };
 
 } // namespace Ostrane::Windows

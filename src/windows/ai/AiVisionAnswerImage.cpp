@@ -1,0 +1,168 @@
+// The answer as an image: its text cleaned of what only makes sense as
+// links, drawn and put on the clipboard.
+
+#include "base/logging/AppLogger.h"
+#include "base/util/ExceptionText.h"
+#include "controls/StyledButton.h"
+#include "controls/TextBlock.h"
+#include "platform/clipboard/ClipboardService.h"
+#include "windows/ai/AiVisionResultWindow.h"
+
+#include <QCoroFuture>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace Ostrane::Windows {
+
+using Core::AppLogger;
+
+namespace {
+
+constexpr auto Unicode = QRegularExpression::UseUnicodePropertiesOption;
+constexpr int ImageWidth = 640;
+constexpr int ImagePadding = 28;
+
+// The answer could not be drawn into an image.
+class AnswerImageError : public std::runtime_error
+{
+public:
+    AnswerImageError()
+        : std::runtime_error("the answer image could not be drawn")
+    {}
+};
+
+bool EndsAnswer(const QString& line)
+{
+    static const QRegularExpression bareLink(QStringLiteral(R"(^\s*(?:https?|ftp)://\S+\s*$)"), Unicode);
+    static const QRegularExpression note(QStringLiteral(R"(^\s*\[\^?\d+\]\s*\S)"), Unicode);
+    static const QRegularExpression linkItem(
+        QStringLiteral(R"(^\s*(?:[-*•]|\d+[.、)])?\s*\[[^\]]*\]\(https?://\S+\)\s*$)"), Unicode);
+    static const QRegularExpression rule(QStringLiteral(R"(^\s*(?:-{3,}|\*{3,}|_{3,})\s*$)"), Unicode);
+    return line.trimmed().isEmpty() || bareLink.match(line).hasMatch() || note.match(line).hasMatch() ||
+           linkItem.match(line).hasMatch() || rule.match(line).hasMatch();
+}
+
+// The cleaned answer on a plain card with the model's name above it.
+QImage DrawAnswerImage(const QString& text, const QString& model)
+{
+    QTextDocument document;
+    QFont font;
+    font.setPixelSize(15);
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setMarkdown(text);
+    document.setTextWidth(ImageWidth - 2 * ImagePadding);
+    const int titleHeight = 28;
+    const int height = ImagePadding * 2 + titleHeight + int(std::ceil(document.size().height()));
+    QImage image(ImageWidth, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw AnswerImageError();
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont title = font;
+    title.setPixelSize(13);
+    title.setWeight(QFont::DemiBold);
+    painter.setFont(title);
+    painter.setPen(QColor(0x79, 0x7E, 0xFE));
+    painter.drawText(QRect(ImagePadding, ImagePadding, ImageWidth - 2 * ImagePadding, titleHeight),
+                     Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Tamrix AI · ") + model);
+    painter.translate(ImagePadding, ImagePadding + titleHeight);
+    document.drawContents(&painter);
+    return image;
+}
+
+} // namespace
+
+QString AiVisionResultWindow::CleanMarkdownForImage(const QString& markdown)
+{
+    if (markdown.trimmed().isEmpty())
+        return QStringLiteral("");
+    QString text = markdown;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(u'\n');
+
+    static const QRegularExpression sourcesHeading(
+        QStringLiteral(
+            R"(^\s*(?:#{1,6}\s+|\*\*|【|\d+[.、)]\s+)?\s*(参考来源|参考链接|参考资料|参考文献|引用来源|数据来源|)"
+            R"(消息来源|内容来源|相关链接|延伸阅读|来源|引用|Sources?|References?|Citations?|Bibliography))"
+            R"(\s*[:：]?\s*(?:\*\*|】)?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | Unicode);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (sourcesHeading.match(lines.at(i)).hasMatch()) {
+            lines.resize(i);
+            break;
+        }
+    }
+    while (!lines.isEmpty() && EndsAnswer(lines.constLast()))
+        lines.removeLast();
+    text = lines.join(u'\n');
+
+    static const QRegularExpression lineBreakTag(QStringLiteral(R"(<br\s*/?>)"),
+                                                 QRegularExpression::CaseInsensitiveOption | Unicode);
+    static const QRegularExpression paragraphEnd(QStringLiteral(R"(</p\s*>)"),
+                                                 QRegularExpression::CaseInsensitiveOption | Unicode);
+    static const QRegularExpression tag(QStringLiteral(R"(</?[a-zA-Z][a-zA-Z0-9]*(?:\s+[^<>]*)?/?>)"), Unicode);
+    static const QRegularExpression citationLink(QStringLiteral(R"(\[\[\d+\]\]\([^)]+\))"), Unicode);
+    // Horizontal space only, so the definition's line breaks stay.
+    static const QRegularExpression noteDefinition(
+        QStringLiteral(R"(^[^\S\n]*\[\^?\d+\][^\S\n]*:[^\S\n]*https?://\S+[^\S\n]*$)"),
+        QRegularExpression::MultilineOption | Unicode);
+    static const QRegularExpression noteMarker(QStringLiteral(R"(\[\^?\d+\])"), Unicode);
+    static const QRegularExpression manyBreaks(QStringLiteral("\n{3,}"));
+    text.replace(lineBreakTag, QStringLiteral("\n"));
+    text.replace(paragraphEnd, QStringLiteral("\n\n"));
+    text.remove(tag);
+    text.remove(citationLink);
+    text.remove(noteDefinition);
+    text.remove(noteMarker);
+    text.replace(manyBreaks, QStringLiteral("\n\n"));
+    return text.trimmed();
+}
+
+QCoro::Task<void> AiVisionResultWindow::CopyAnswerAsImage(QString markdown, QString model,
+                                                          QPointer<Controls::StyledButton> chip)
+{
+    const QPointer<AiVisionResultWindow> self(this);
+    if (markdown.trimmed().isEmpty()) {
+        ShowToast(QStringLiteral("内容为空，无法生成图片"), false);
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        const QImage image = DrawAnswerImage(CleanMarkdownForImage(markdown), model);
+        QFuture<bool> writing = Core::ClipboardService::SetImageAsyncCore(image, false);
+        const bool written = co_await writing;
+        // Superseded by a newer clipboard write: that one tells its own story.
+        if (!written || !self)
+            co_return;
+        self->ShowToast(QStringLiteral("已生成图片，粘贴即可使用"), true);
+        if (chip) {
+            chip->SetContent(self->CreateCopyImgButtonContent(QStringLiteral("已复制"), true));
+            GetEnvironment().Delay(CopyCaptionMilliseconds, chip, [self, chip] {
+                if (self && chip)
+                    chip->SetContent(self->CreateCopyImgButtonContent(QStringLiteral("复制图片"), false));
+            });
+        }
+    } catch (...) {
+        failure = Core::UnwrapPoolFailure(std::current_exception());
+    }
+    if (!failure || !self)
+        co_return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        AppLogger::Error(QStringLiteral("[AiVisionWindow] CopyAnswerAsImage failed: ") + Core::ExceptionTypeName(error),
+                         error);
+        self->SetStatus(QStringLiteral("生成图片失败: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        AppLogger::Error(QStringLiteral("[AiVisionWindow] CopyAnswerAsImage failed: unknown"));
+        self->SetStatus(QStringLiteral("生成图片失败: ") + Core::ExceptionText(failure));
+    }
+}
+
+} // namespace Ostrane::Windows
