@@ -430,8 +430,11 @@ QCoro::Task<QString> GoogleDriveSyncService::EnsureAccessTokenAsync(std::stop_to
     const std::shared_ptr<GoogleDriveSyncService> self = shared_from_this();
     m_lastAuthorizationMessage.clear();
     m_needsReconnect = false;
-    if (!IsBlank(m_settings->GoogleDriveAccessToken) && NowMs() + RenewMarginMs < m_settings->GoogleDriveTokenExpiry)
-        co_return m_settings->GoogleDriveAccessToken;
+    if (!IsBlank(m_settings->GoogleDriveAccessToken) && NowMs() + RenewMarginMs < m_settings->GoogleDriveTokenExpiry) {
+        // A copy: co_return moves from what it is given, a member too.
+        const QString stored = m_settings->GoogleDriveAccessToken;
+        co_return stored;
+    }
 
     const QString refreshToken = m_settings->GoogleDriveRefreshToken;
     const OAuthClient client = LocalClient(*m_settings);

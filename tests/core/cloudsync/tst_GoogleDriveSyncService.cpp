@@ -448,6 +448,9 @@ void tst_GoogleDriveSyncService::accessTokenRenewedWithTwoMinutesLeft()
     QVERIFY2(token.Value, qPrintable(token.ErrorText()));
     QCOMPARE(m_google->RequestsTo("POST", "/token").size(), renewed ? 1 : 0);
     QCOMPARE(*token.Value, renewed ? m_google->LastAccessToken : u"ya29.stored-access"_qs);
+    // The token is kept for the next request.
+    QCOMPARE(Run(service->GetAutomaticSyncTokenAsync({})).Value, token.Value);
+    QCOMPARE(m_google->RequestsTo("POST", "/token").size(), renewed ? 1 : 0);
     if (renewed) {
         const auto form = FakeGoogleServer::FormOf(m_google->RequestsTo("POST", "/token").first());
         QCOMPARE(form.value(u"grant_type"_qs), u"refresh_token"_qs);
