@@ -217,8 +217,8 @@ Reply FakeGoogleServer::Answer(const Request& request)
         return Json(200, {});
     }
     const QByteArray authorization = request.Header(QByteArrayLiteral("Authorization"));
-    const bool bearer = authorization.startsWith("Bearer ") &&
-                        m_accessTokens.contains(QString::fromLatin1(authorization.mid(7)));
+    const bool bearer =
+        authorization.startsWith("Bearer ") && m_accessTokens.contains(QString::fromLatin1(authorization.mid(7)));
     if (path == "/oauth2/v2/userinfo") {
         if (!bearer)
             return Error(401, QStringLiteral("Invalid Credentials"));
@@ -264,7 +264,8 @@ Reply FakeGoogleServer::Authorize(const QHash<QString, QString>& query)
 Reply FakeGoogleServer::Token(const Request& request, bool relay)
 {
     const QHash<QString, QString> form = FormOf(request);
-    const bool credentials = form.contains(QStringLiteral("client_id")) || form.contains(QStringLiteral("client_secret"));
+    const bool credentials =
+        form.contains(QStringLiteral("client_id")) || form.contains(QStringLiteral("client_secret"));
     if (relay ? credentials
               : form.value(QStringLiteral("client_id")) != ClientId ||
                     form.value(QStringLiteral("client_secret")) != ClientSecret)
@@ -369,8 +370,9 @@ Reply FakeGoogleServer::List(const QHash<QString, QString>& query)
     }
     QByteArray body = "{\"files\":[" + files + ']';
     if (offset + size < found.size()) {
-        const QString next = RepeatPageToken && !pageToken.isEmpty() ? pageToken
-                                                                     : QStringLiteral("page-") + QString::number(offset + size);
+        const QString next = RepeatPageToken && !pageToken.isEmpty()
+                                 ? pageToken
+                                 : QStringLiteral("page-") + QString::number(offset + size);
         body += ",\"nextPageToken\":\"" + next.toLatin1() + '"';
     }
     return Reply::Body(200, body + '}');

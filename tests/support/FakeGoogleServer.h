@@ -75,7 +75,8 @@ public:
     // The callback carries this state instead of the one asked for.
     std::optional<QString> CallbackState;
     // What the code exchange answers; none leaves the member out.
-    std::optional<QString> GrantedScope = QStringLiteral("openid email profile https://www.googleapis.com/auth/drive.file");
+    std::optional<QString> GrantedScope =
+        QStringLiteral("openid email profile https://www.googleapis.com/auth/drive.file");
     std::optional<qint64> ExpiresIn = 3599;
     bool IssueRefreshToken = true;
     // The refresh answers this status with this body instead of a token.

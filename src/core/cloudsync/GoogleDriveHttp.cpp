@@ -27,8 +27,7 @@ void SetJsonBody(Net::HttpRequest& request, const QByteArray& json)
     request.Body = json;
 }
 
-void SetRelatedBody(Net::HttpRequest& request, const QString& boundary, const QString& metadata,
-                    const QString& content)
+void SetRelatedBody(Net::HttpRequest& request, const QString& boundary, const QString& metadata, const QString& content)
 {
     const QString delimiter = QStringLiteral("--") + boundary;
     const QString partHead = QStringLiteral("\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n");

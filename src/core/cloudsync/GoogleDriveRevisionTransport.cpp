@@ -82,7 +82,8 @@ QString GoogleDriveRevisionTransport::FileUrl(const QString& id) const
 QCoro::Task<Net::HttpRequest> GoogleDriveRevisionTransport::RequestAsync(QByteArray method, QString encodedUrl,
                                                                          std::stop_token cancel)
 {
-    const QString token = co_await CloudHttp::WithTimeoutAsync<QString>(TokenOperation, m_tokenSource, cancel);
+    const std::function<QCoro::Task<QString>(std::stop_token)> source = m_tokenSource;
+    const QString token = co_await CloudHttp::WithTimeoutAsync<QString>(TokenOperation, source, cancel);
     if (token.isEmpty())
         throw CloudTransportException(QStringLiteral("Google Drive 授权已失效，请重新连接。"), true);
     co_return GoogleDriveHttp::BearerRequest(method, GoogleDriveHttp::Address(encodedUrl), token);
@@ -100,10 +101,9 @@ QCoro::Task<QList<DriveEntry>> GoogleDriveRevisionTransport::ListQueryAsync(QStr
                       QStringLiteral("&pageSize=1000");
         if (pageToken)
             url += QStringLiteral("&pageToken=") + GoogleDriveHttp::Escape(*pageToken);
+        const QString& operation = revisionListing ? ListRevisionsOperation : ListOthersOperation;
         Net::HttpRequest request = co_await RequestAsync(QByteArrayLiteral("GET"), url, cancel);
-        const QString text = co_await CloudHttp::ReadAsync(m_client, std::move(request), cancel, false,
-                                                           revisionListing ? ListRevisionsOperation
-                                                                           : ListOthersOperation);
+        const QString text = co_await CloudHttp::ReadAsync(m_client, std::move(request), cancel, false, operation);
         const JsonTree root = ParseAnswer(text);
         const JsonTree& files = Required(root, u"files", u"an array");
         if (!files.IsArray())
@@ -147,10 +147,10 @@ QCoro::Task<QList<CloudRemoteFile>> GoogleDriveRevisionTransport::ListAsync(std:
 
 QCoro::Task<QString> GoogleDriveRevisionTransport::ReadRawAsync(CloudRemoteFile file, std::stop_token cancel)
 {
-    Net::HttpRequest request =
-        co_await RequestAsync(QByteArrayLiteral("GET"), FileUrl(file.Key) + QStringLiteral("?alt=media"), cancel);
-    co_return co_await CloudHttp::ReadAsync(m_client, std::move(request), cancel, false,
-                                            file.IsArchive ? ReadArchiveOperation : ReadRevisionOperation);
+    const QString& operation = file.IsArchive ? ReadArchiveOperation : ReadRevisionOperation;
+    const QString url = FileUrl(file.Key) + QStringLiteral("?alt=media");
+    Net::HttpRequest request = co_await RequestAsync(QByteArrayLiteral("GET"), url, cancel);
+    co_return co_await CloudHttp::ReadAsync(m_client, std::move(request), cancel, false, operation);
 }
 
 QCoro::Task<QString> GoogleDriveRevisionTransport::ReadAsync(CloudRemoteFile file, std::stop_token cancel)
@@ -166,8 +166,8 @@ QCoro::Task<CloudRemoteFile> GoogleDriveRevisionTransport::CreateFileAsync(QStri
     OrderedJsonWriter metadata;
     metadata.BeginObject()
         .Name(u"name")
-        .String(QString((archive ? QStringLiteral("tamrix-sync-archive-v1-") : QStringLiteral("tamrix-sync-v1-")) +
-                        id + QStringLiteral(".json")))
+        .String(QString((archive ? QStringLiteral("tamrix-sync-archive-v1-") : QStringLiteral("tamrix-sync-v1-")) + id +
+                        QStringLiteral(".json")))
         .Name(u"parents")
         .BeginArray();
     if (m_folderId)
@@ -180,12 +180,12 @@ QCoro::Task<CloudRemoteFile> GoogleDriveRevisionTransport::CreateFileAsync(QStri
         metadata.Name(u"kind").String(u"archive");
     metadata.EndObject().EndObject();
 
-    Net::HttpRequest request = co_await RequestAsync(
-        QByteArrayLiteral("POST"), m_uploadUrl + QStringLiteral("?uploadType=multipart&fields=id"), cancel);
+    const QString& operation = archive ? UploadArchiveOperation : UploadRevisionOperation;
+    const QString url = m_uploadUrl + QStringLiteral("?uploadType=multipart&fields=id");
+    Net::HttpRequest request = co_await RequestAsync(QByteArrayLiteral("POST"), url, cancel);
     const QString boundary = QStringLiteral("tamrix_") + QUuid::createUuid().toString(QUuid::Id128);
     GoogleDriveHttp::SetRelatedBody(request, boundary, metadata.Text(), json);
-    const QString answer = co_await CloudHttp::ReadAsync(m_client, std::move(request), cancel, false,
-                                                         archive ? UploadArchiveOperation : UploadRevisionOperation);
+    const QString answer = co_await CloudHttp::ReadAsync(m_client, std::move(request), cancel, false, operation);
     const std::optional<QString> newId = Required(ParseAnswer(answer), u"id", u"a string").StringOrNull();
     if (!newId)
         throw CloudInvalidDataError("Drive 未返回新修订标识。");
@@ -205,7 +205,8 @@ QCoro::Task<void> GoogleDriveRevisionTransport::CreateAsync(CloudRevision revisi
 
 QCoro::Task<void> GoogleDriveRevisionTransport::DeleteRawAsync(CloudRemoteFile file, std::stop_token cancel)
 {
-    Net::HttpRequest request = co_await RequestAsync(QByteArrayLiteral("DELETE"), FileUrl(file.Key), cancel);
+    const QString url = FileUrl(file.Key);
+    Net::HttpRequest request = co_await RequestAsync(QByteArrayLiteral("DELETE"), url, cancel);
     // A file that is gone already counts as removed.
     co_await CloudHttp::ReadAsync(m_client, std::move(request), cancel, true, DeleteOperation);
 }
@@ -247,8 +248,8 @@ QCoro::Task<void> GoogleDriveRevisionTransport::EnsureFolderAsync(std::stop_toke
         co_return;
     QList<DriveEntry> folders = co_await FindFoldersAsync(cancel);
     if (folders.isEmpty()) {
-        Net::HttpRequest request =
-            co_await RequestAsync(QByteArrayLiteral("POST"), m_filesUrl + QStringLiteral("?fields=id"), cancel);
+        const QString url = m_filesUrl + QStringLiteral("?fields=id");
+        Net::HttpRequest request = co_await RequestAsync(QByteArrayLiteral("POST"), url, cancel);
         OrderedJsonWriter folder;
         folder.BeginObject()
             .Name(u"name")
@@ -271,9 +272,9 @@ QCoro::Task<void> GoogleDriveRevisionTransport::EnsureFolderAsync(std::stop_toke
         folders = co_await FindFoldersAsync(cancel);
         folders.append(DriveEntry{CloudRemoteFile{newId, QString(), false}, {}});
     }
-    const auto smallest = std::min_element(folders.cbegin(), folders.cend(), [](const DriveEntry& a, const DriveEntry& b) {
-        return a.File.Key < b.File.Key;
-    });
+    const auto smallest =
+        std::min_element(folders.cbegin(), folders.cend(),
+                         [](const DriveEntry& a, const DriveEntry& b) { return a.File.Key < b.File.Key; });
     m_folderId = smallest->File.Key;
 }
 
@@ -298,7 +299,8 @@ QCoro::Task<void> GoogleDriveRevisionTransport::PrepareAsync(StillValid stillVal
         }
         Net::HttpRequest request = co_await RequestAsync(QByteArrayLiteral("PATCH"), url, cancel);
         GoogleDriveHttp::SetJsonBody(request, QByteArrayLiteral("{}"));
-        const QString answer = co_await CloudHttp::ReadAsync(m_client, std::move(request), cancel, false, MoveOperation);
+        const QString answer =
+            co_await CloudHttp::ReadAsync(m_client, std::move(request), cancel, false, MoveOperation);
         const JsonTree root = ParseAnswer(answer);
         const JsonTree& parents = Required(root, u"parents", u"an array");
         if (!parents.IsArray())

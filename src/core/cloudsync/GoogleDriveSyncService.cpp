@@ -145,8 +145,7 @@ std::shared_ptr<GoogleDriveSyncService> GoogleDriveSyncService::Create(std::shar
     return std::make_shared<GoogleDriveSyncService>(Passkey{}, std::move(settings), std::move(environment));
 }
 
-GoogleDriveSyncService::GoogleDriveSyncService(Passkey, std::shared_ptr<AppSettings> settings,
-                                               Environment environment)
+GoogleDriveSyncService::GoogleDriveSyncService(Passkey, std::shared_ptr<AppSettings> settings, Environment environment)
     : m_settings(std::move(settings))
     , m_environment(std::move(environment))
 {}
@@ -247,8 +246,7 @@ QCoro::Task<Net::HttpResponse> GoogleDriveSyncService::RequestTokenAsync(OAuthCl
         request.Timeout = RelayTimeout;
         request.Redirects = Net::HttpRedirects::Never;
     }
-    request.Headers.append(
-        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")});
+    request.Headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")});
     request.Body = FormBody(fields);
     co_return co_await SendAsync(std::move(request), std::move(cancel));
 }
@@ -341,7 +339,8 @@ QCoro::Task<void> GoogleDriveSyncService::HandleCallbackAsync(std::shared_ptr<st
     if (m_attempt == attempt && m_listener) {
         m_listener->Respond(failure.isEmpty() ? QStringLiteral("Google Drive 登录成功，可以关闭此页面。")
                                               : QStringLiteral("Google 登录失败：") + failure);
-        m_listener.reset();
+        // Not within the listener's own signal.
+        m_listener.release()->deleteLater();
     }
 }
 
@@ -375,8 +374,9 @@ QCoro::Task<bool> GoogleDriveSyncService::ExchangeCodeAsync(QString code, QStrin
             co_return false;
 
         // The grant must reach Drive before it counts.
-        const QUrl probe = GoogleDriveHttp::Address(QString::fromUtf8(GoogleEndpoints::Current().DriveFiles.toEncoded()) +
-                                                    QStringLiteral("?pageSize=1&fields=files(id)"));
+        const QUrl probe =
+            GoogleDriveHttp::Address(QString::fromUtf8(GoogleEndpoints::Current().DriveFiles.toEncoded()) +
+                                     QStringLiteral("?pageSize=1&fields=files(id)"));
         Net::HttpRequest probeRequest = GoogleDriveHttp::BearerRequest(QByteArrayLiteral("GET"), probe, accessToken);
         co_await CloudHttp::ReadAsync(CloudHttp::Client(), std::move(probeRequest), cancel, false,
                                       QStringLiteral("Google Drive 检查登录权限"));
@@ -474,16 +474,17 @@ QCoro::Task<QString> GoogleDriveSyncService::EnsureAccessTokenAsync(std::stop_to
         const QString body = QString::fromUtf8(response.Body);
         m_needsReconnect = body.contains(u"invalid_grant") || body.contains(u"invalid_client") ||
                            response.Status == 401 || response.Status == 403;
-        m_lastAuthorizationMessage =
-            m_needsReconnect ? QStringLiteral("Google 授权已失效（可能被撤销或长期未使用），请重新登录")
-                             : QStringLiteral("刷新 Google 授权暂时失败 (HTTP ") + QString::number(response.Status) +
-                                   QStringLiteral(")，稍后重试");
+        m_lastAuthorizationMessage = m_needsReconnect
+                                         ? QStringLiteral("Google 授权已失效（可能被撤销或长期未使用），请重新登录")
+                                         : QStringLiteral("刷新 Google 授权暂时失败 (HTTP ") +
+                                               QString::number(response.Status) + QStringLiteral(")，稍后重试");
         co_return QString();
     } catch (const std::exception& error) {
         if (cancel.stop_requested() && dynamic_cast<const OperationCanceledError*>(&error))
             throw;
-        AppLogger::Warn(QStringLiteral("GoogleDriveSyncService.EnsureAccessTokenAsync 异常（多半是网络无法访问 Google）：") +
-                        ExceptionTypeName(error));
+        AppLogger::Warn(
+            QStringLiteral("GoogleDriveSyncService.EnsureAccessTokenAsync 异常（多半是网络无法访问 Google）：") +
+            ExceptionTypeName(error));
     }
     m_lastAuthorizationMessage = QStringLiteral("无法连接 Google 服务，请检查网络或代理设置");
     m_needsReconnect = false;
@@ -549,8 +550,7 @@ QCoro::Task<GoogleDriveSyncService::ConfigLookup> GoogleDriveSyncService::FindCo
                             QStringLiteral("?q=") +
                             GoogleDriveHttp::Escape(QStringLiteral("name='Tamrix-config-v1.json' and trashed=false")) +
                             QStringLiteral("&fields=files(id,name)");
-    Net::HttpRequest request =
-        StandardBearer(QByteArrayLiteral("GET"), GoogleDriveHttp::Address(address), accessToken);
+    Net::HttpRequest request = StandardBearer(QByteArrayLiteral("GET"), GoogleDriveHttp::Address(address), accessToken);
     const Net::HttpResponse response = co_await SendAsync(std::move(request), {});
     if (!Net::IsSuccessStatus(response.Status)) {
         AppLogger::Warn(QStringLiteral("GoogleDriveSyncService.FindConfigFileAsync 失败 (HTTP ") +
@@ -580,9 +580,8 @@ CloudSyncResult GoogleDriveSyncService::FailedTransfer(Transfer transfer, int st
                                  QString::number(status) + QStringLiteral(")：") + body.left(200));
 }
 
-QCoro::Task<std::optional<CloudSyncResult>> GoogleDriveSyncService::StartTransferAsync(QString& accessToken,
-                                                                                       QString& fileId,
-                                                                                       Transfer transfer)
+QCoro::Task<std::optional<CloudSyncResult>>
+GoogleDriveSyncService::StartTransferAsync(QString& accessToken, QString& fileId, Transfer transfer)
 {
     accessToken = co_await EnsureAccessTokenAsync({});
     if (accessToken.isEmpty())
@@ -607,7 +606,9 @@ QCoro::Task<CloudSyncResult> GoogleDriveSyncService::UploadAsync(QString envelop
     try {
         QString accessToken;
         QString fileId;
-        if (std::optional<CloudSyncResult> stopped = co_await StartTransferAsync(accessToken, fileId, Transfer::Upload))
+        const std::optional<CloudSyncResult> stopped =
+            co_await StartTransferAsync(accessToken, fileId, Transfer::Upload);
+        if (stopped)
             co_return *stopped;
         const GoogleEndpoints& endpoints = GoogleEndpoints::Current();
         const bool create = IsBlank(fileId);
@@ -643,13 +644,13 @@ QCoro::Task<CloudSyncResult> GoogleDriveSyncService::DownloadAsync()
     try {
         QString accessToken;
         QString fileId;
-        if (std::optional<CloudSyncResult> stopped =
-                co_await StartTransferAsync(accessToken, fileId, Transfer::Download))
+        const std::optional<CloudSyncResult> stopped =
+            co_await StartTransferAsync(accessToken, fileId, Transfer::Download);
+        if (stopped)
             co_return *stopped;
         if (IsBlank(fileId))
             co_return CloudSyncResult::Fail(QStringLiteral("云端暂无配置文件，请先上传"), false, true);
-        const QString address =
-            FileUrl(GoogleEndpoints::Current().DriveFiles, fileId) + QStringLiteral("?alt=media");
+        const QString address = FileUrl(GoogleEndpoints::Current().DriveFiles, fileId) + QStringLiteral("?alt=media");
         Net::HttpRequest request =
             StandardBearer(QByteArrayLiteral("GET"), GoogleDriveHttp::Address(address), accessToken);
         request.MaxBodyBytes = CloudHttp::MaxResponseBytes;

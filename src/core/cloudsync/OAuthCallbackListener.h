@@ -32,8 +32,7 @@ public:
     static constexpr std::chrono::milliseconds DefaultHeadTimeout{5000};
     static constexpr QStringView CallbackPath = u"/oauth/callback";
 
-    explicit OAuthCallbackListener(QString expectedState,
-                                   std::chrono::milliseconds headTimeout = DefaultHeadTimeout,
+    explicit OAuthCallbackListener(QString expectedState, std::chrono::milliseconds headTimeout = DefaultHeadTimeout,
                                    QObject* parent = nullptr);
     ~OAuthCallbackListener() override;
 

@@ -16,9 +16,9 @@
 using namespace Ostrane::Core::CloudSync;
 using Ostrane::Core::SecretProtector;
 using Tamrix::Test::CloudSync::Device;
-using Tamrix::Test::CloudSync::ReadText;
 using Tamrix::Test::CloudSync::MakeRevision;
 using Tamrix::Test::CloudSync::NewRevisionId;
+using Tamrix::Test::CloudSync::ReadText;
 using Tamrix::Test::CloudSync::Run;
 using Tamrix::Test::CloudSync::Store;
 using Tamrix::Test::CloudSync::WriteBytes;

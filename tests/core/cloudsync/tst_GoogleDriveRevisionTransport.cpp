@@ -37,7 +37,9 @@ FakeGoogleServer::File RevisionFile(const CloudRevision& revision, const QString
 
 FakeGoogleServer::File Folder(const QString& id)
 {
-    return {id, u"Tamrix"_qs, FolderMime, {FakeGoogleServer::RootId.toString()}, {{u"sync"_qs, u"tamrixConfigFolderV1"_qs}}, {}};
+    return {
+        id, u"Tamrix"_qs, FolderMime, {FakeGoogleServer::RootId.toString()}, {{u"sync"_qs, u"tamrixConfigFolderV1"_qs}},
+        {}};
 }
 
 } // namespace
@@ -253,9 +255,9 @@ void tst_GoogleDriveRevisionTransport::strayRevisionsMoveIntoTheFolder()
     }
     QCOMPARE(patched.size(), 3);
     QVERIFY(!patched.contains(placed));
-    QCOMPARE(patched[inRoot], (QHash<QString, QString>{{u"addParents"_qs, u"folderA"_qs},
-                                                        {u"fields"_qs, u"id,parents"_qs},
-                                                        {u"removeParents"_qs, root}}));
+    QCOMPARE(patched[inRoot],
+             (QHash<QString, QString>{
+                 {u"addParents"_qs, u"folderA"_qs}, {u"fields"_qs, u"id,parents"_qs}, {u"removeParents"_qs, root}}));
     QCOMPARE(patched[orphan],
              (QHash<QString, QString>{{u"addParents"_qs, u"folderA"_qs}, {u"fields"_qs, u"id,parents"_qs}}));
     QCOMPARE(patched[twoParents].value(u"removeParents"_qs), u"other"_qs);
@@ -326,7 +328,8 @@ void tst_GoogleDriveRevisionTransport::legacyFile()
     QFETCH(QStringList, folders);
     QFETCH(QString, expected);
     for (const QString& folder : folders)
-        m_google->AddFile({{}, u"Tamrix-config-v1.json"_qs, u"application/json"_qs, {folder}, {}, "{\"app\":\"Tamrix\"}"});
+        m_google->AddFile(
+            {{}, u"Tamrix-config-v1.json"_qs, u"application/json"_qs, {folder}, {}, "{\"app\":\"Tamrix\"}"});
     const auto legacy = Run(Connect()->ReadLegacyAsync({}));
     QCOMPARE(legacy.Value ? legacy.Value->value_or(u"<none>"_qs) : legacy.ErrorText(), expected);
 }

@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QUrlQuery>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -152,8 +152,7 @@ void tst_GoogleDriveSyncService::SignedIn(qint64 accessTokenLeftMs)
     m_google->AcceptAccessToken(settings->GoogleDriveAccessToken);
 }
 
-GoogleDriveSyncService::LoginOutcome tst_GoogleDriveSyncService::SignIn(GoogleDriveSyncService& service,
-                                                                        QUrl* address)
+GoogleDriveSyncService::LoginOutcome tst_GoogleDriveSyncService::SignIn(GoogleDriveSyncService& service, QUrl* address)
 {
     QUrl opened;
     const auto started = Run(service.StartLoginAsync([&](const QUrl& url) {
@@ -222,7 +221,8 @@ void tst_GoogleDriveSyncService::signInRunsThroughTheBrowserAndStoresProtectedTo
                  qPrintable(line));
     }
     // The log itself masks the address.
-    const QStringList info = log.Messages(u"INFO"_qs).filter(u"GoogleDriveSyncService.FillUserInfoAsync 成功：email="_qs);
+    const QStringList info =
+        log.Messages(u"INFO"_qs).filter(u"GoogleDriveSyncService.FillUserInfoAsync 成功：email="_qs);
     QCOMPARE(info.size(), 1);
     QVERIFY2(info.first().endsWith(u", avatar=yes"_qs), qPrintable(info.first()));
 }
@@ -247,10 +247,10 @@ void tst_GoogleDriveSyncService::fakeTokenEndpointRefusesAWrongVerifier()
         Ostrane::Core::Net::HttpRequest token;
         token.Method = "POST";
         token.Url = m_google->Server.Url(u"/token"_qs);
-        token.Body = "client_id=" + m_google->ClientId.toLatin1() + "&client_secret=" + m_google->ClientSecret.toLatin1() +
+        token.Body = "client_id=" + m_google->ClientId.toLatin1() +
+                     "&client_secret=" + m_google->ClientSecret.toLatin1() +
                      "&grant_type=authorization_code&redirect_uri=" + QUrl::toPercentEncoding(redirect) +
-                     "&code=" + QUrl::toPercentEncoding(code) +
-                     "&code_verifier=" + tried.toLatin1();
+                     "&code=" + QUrl::toPercentEncoding(code) + "&code_verifier=" + tried.toLatin1();
         QCOMPARE(Send(token).Status, status);
     }
 }
@@ -266,11 +266,11 @@ void tst_GoogleDriveSyncService::callbackOutcomes_data()
         << u"未授予 Google Drive 文件同步权限，请重新登录，并在 Google 授权页勾选 Tamrix 的云端文件权限。"_qs;
     QTest::newRow("full Drive scope") << u"scope:openid https://www.googleapis.com/auth/drive email"_qs << QString();
     QTest::newRow("answer without scope") << u"no scope"_qs << QString();
-    QTest::newRow("no refresh token, none stored")
-        << u"no refresh"_qs << u"无法换取长期凭据，请检查网络后重试。"_qs;
+    QTest::newRow("no refresh token, none stored") << u"no refresh"_qs << u"无法换取长期凭据，请检查网络后重试。"_qs;
     QTest::newRow("no refresh token, one stored") << u"no refresh, stored"_qs << QString();
     QTest::newRow("Drive refuses the grant")
-        << u"drive 403"_qs << u"Google Drive 检查登录权限返回 HTTP 403：未授予云盘文件同步权限，请重新登录并在 Google 授权页勾选 Tamrix 的云端文件权限。"_qs;
+        << u"drive 403"_qs
+        << u"Google Drive 检查登录权限返回 HTTP 403：未授予云盘文件同步权限，请重新登录并在 Google 授权页勾选 Tamrix 的云端文件权限。"_qs;
 }
 
 void tst_GoogleDriveSyncService::callbackOutcomes()
@@ -472,8 +472,7 @@ void tst_GoogleDriveSyncService::refreshFailures_data()
     QTest::newRow("invalid_client") << 400 << QByteArray("{\"error\":\"invalid_client\"}") << true << revoked;
     QTest::newRow("401") << 401 << QByteArray("{}") << true << revoked;
     QTest::newRow("403") << 403 << QByteArray("{}") << true << revoked;
-    QTest::newRow("500") << 500 << QByteArray("oops") << false
-                         << u"刷新 Google 授权暂时失败 (HTTP 500)，稍后重试"_qs;
+    QTest::newRow("500") << 500 << QByteArray("oops") << false << u"刷新 Google 授权暂时失败 (HTTP 500)，稍后重试"_qs;
     QTest::newRow("no access_token") << 200 << QByteArray("{\"expires_in\":3600}") << false
                                      << u"无法连接 Google 服务，请检查网络或代理设置"_qs;
 }
@@ -614,7 +613,8 @@ void tst_GoogleDriveSyncService::firstUploadReplacesAFileAnotherDeviceMade()
     const auto lookup = m_google->RequestsTo("GET", "/drive/v3/files?q=");
     QCOMPARE(lookup.size(), 1);
     QCOMPARE(lookup.first().Path,
-             QByteArray("/drive/v3/files?q=name%3D%27Tamrix-config-v1.json%27%20and%20trashed%3Dfalse&fields=files(id,name)"));
+             QByteArray(
+                 "/drive/v3/files?q=name%3D%27Tamrix-config-v1.json%27%20and%20trashed%3Dfalse&fields=files(id,name)"));
     QCOMPARE(m_google->RequestsTo("POST", "/upload").size(), 0);
     QCOMPARE(m_google->FindFile(id)->Content, Envelope.toUtf8());
     QCOMPARE(AppSettings::Load()->GoogleDriveFileId, id);
@@ -669,7 +669,8 @@ void tst_GoogleDriveSyncService::staleFileIdFailsTheDownload()
     AppSettings::Current()->Save();
     auto service = Service();
     const auto result = Run(service->DownloadAsync());
-    QVERIFY2(result.Value->Message.startsWith(u"下载失败 (HTTP 404)：{\"error\":"_qs), qPrintable(result.Value->Message));
+    QVERIFY2(result.Value->Message.startsWith(u"下载失败 (HTTP 404)：{\"error\":"_qs),
+             qPrintable(result.Value->Message));
     QVERIFY(!result.Value->AuthRequired);
     QCOMPARE(AppSettings::Load()->GoogleDriveFileId, u"gone"_qs);
 }
