@@ -7,6 +7,11 @@ QString Escape(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+QString FileAddress(const QString& endpoint, const QString& fileId)
+{
+    return endpoint + u'/' + Escape(fileId);
+}
+
 QUrl Address(const QString& encoded)
 {
     return QUrl::fromEncoded(encoded.toUtf8(), QUrl::StrictMode);

@@ -14,6 +14,8 @@ namespace GoogleDriveHttp {
 
 // Every character outside the unreserved set percent-encoded.
 QString Escape(const QString& text);
+// The address of one file under a files or upload endpoint.
+QString FileAddress(const QString& endpoint, const QString& fileId);
 // An address text whose escapes are already in place.
 QUrl Address(const QString& encoded);
 Net::HttpRequest BearerRequest(const QByteArray& method, const QUrl& url, const QString& accessToken);

@@ -76,7 +76,7 @@ GoogleDriveRevisionTransport::GoogleDriveRevisionTransport(const QString& accoun
 
 QString GoogleDriveRevisionTransport::FileUrl(const QString& id) const
 {
-    return m_filesUrl + u'/' + GoogleDriveHttp::Escape(id);
+    return GoogleDriveHttp::FileAddress(m_filesUrl, id);
 }
 
 QCoro::Task<Net::HttpRequest> GoogleDriveRevisionTransport::RequestAsync(QByteArray method, QString encodedUrl,

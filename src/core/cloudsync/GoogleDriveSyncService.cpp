@@ -127,9 +127,9 @@ qint64 ExpiresIn(const JsonTree& root)
     return *value;
 }
 
-QString FileUrl(const QUrl& base, const QString& id)
+QString FileUrl(const QUrl& endpoint, const QString& id)
 {
-    return QString::fromUtf8(base.toEncoded()) + u'/' + GoogleDriveHttp::Escape(id);
+    return GoogleDriveHttp::FileAddress(QString::fromUtf8(endpoint.toEncoded()), id);
 }
 
 } // namespace

@@ -66,6 +66,7 @@ private slots:
     void stillValidFalseSendsNothing();
     void createdRevisionIsReadBack();
     void changedReadBackFails();
+    void compactionLeavesOneArchiveInTheFolder();
     void legacyFile_data();
     void legacyFile();
     void noTokenNeedsReconnect();
@@ -311,6 +312,37 @@ void tst_GoogleDriveRevisionTransport::changedReadBackFails()
     const auto created = Run(Connect()->CreateAsync(MakeRevision(NewRevisionId(), {}, 3), {}));
     QCOMPARE(created.ErrorText(), u"Drive 修订回读校验失败。"_qs);
     QVERIFY(created.ErrorAs<CloudIoError>());
+}
+
+void tst_GoogleDriveRevisionTransport::compactionLeavesOneArchiveInTheFolder()
+{
+    m_google->AddFile(Folder(u"folderA"_qs));
+    const QList<CloudRevision> chain = MakeChain(CloudRevisionArchive::FullRevisionsKept + 1);
+    for (const CloudRevision& revision : chain)
+        m_google->AddFile(RevisionFile(revision, {u"elsewhere"_qs}));
+    auto transport = Connect();
+    QVERIFY(Run(transport->ListAsync({})).Value);
+    const auto compacted = Run(transport->CompactAsync(chain, [] { return true; }, {}));
+    QVERIFY2(compacted.Value, qPrintable(compacted.ErrorText()));
+
+    const QList<FakeGoogleServer::File> files = m_google->Files();
+    QCOMPARE(files.size(), 2);
+    const FakeGoogleServer::File archive = files.first().Id == u"folderA" ? files.last() : files.first();
+    QVERIFY(archive.Name.startsWith(u"tamrix-sync-archive-v1-"_qs));
+    QCOMPARE(archive.Parents, QStringList{u"folderA"_qs});
+    QCOMPARE(archive.AppProperties.value(u"kind"_qs), u"archive"_qs);
+    QVERIFY(CloudRevisionArchive::IsArchiveId(archive.AppProperties.value(u"revision"_qs)));
+    QCOMPARE(m_google->RequestsTo("DELETE", "/drive/v3/files/").size(), chain.size());
+
+    // The next run sees every revision again, out of the archive.
+    auto next = Connect();
+    const auto listed = Run(next->ListAsync({}));
+    QVERIFY2(listed.Value, qPrintable(listed.ErrorText()));
+    QCOMPARE(listed.Value->size(), chain.size());
+    const CloudRemoteFile head =
+        *std::find_if(listed.Value->cbegin(), listed.Value->cend(),
+                      [&](const CloudRemoteFile& file) { return file.RevisionId == chain.constLast().Id(); });
+    QCOMPARE(Run(next->ReadAsync(head, {})).Value, chain.constLast().ToJson());
 }
 
 void tst_GoogleDriveRevisionTransport::legacyFile_data()
