@@ -5,6 +5,9 @@
 #include "base/util/OperationCanceledError.h"
 #include "core/cloudsync/CloudRequestTimeoutException.h"
 #include "core/cloudsync/CloudTransportException.h"
+#include "core/cloudsync/GoogleDriveRevisionTransport.h"
+#include "core/cloudsync/GoogleDriveSyncService.h"
+#include "core/cloudsync/GoogleEndpoints.h"
 #include "core/cloudsync/WebDavRevisionTransport.h"
 #include "core/settings/AppSettings.h"
 #include "platform/filesystem/FolderChangeWatcher.h"
@@ -88,10 +91,20 @@ QString CloudAutoSyncService::SettingsStamp(const AppSettings& settings)
     return CloudSnapshot::Digest(parts.join(u'\n'));
 }
 
-std::unique_ptr<ICloudRevisionTransport> CloudAutoSyncService::CreateTransport(const AppSettings& settings)
+std::unique_ptr<ICloudRevisionTransport>
+CloudAutoSyncService::CreateTransport(const AppSettings& settings, std::shared_ptr<GoogleDriveSyncService> signIn)
 {
-    if (settings.CloudSyncProvider == u"gdrive")
-        throw Platform::InvalidOperationError(QStringLiteral("Google Drive 自动同步尚未就绪。"));
+    if (settings.CloudSyncProvider == u"gdrive") {
+        GoogleDriveRevisionTransport::TokenSource tokens = [signIn](std::stop_token cancel) -> QCoro::Task<QString> {
+            if (!signIn)
+                co_return QString();
+            co_return co_await signIn->GetAutomaticSyncTokenAsync(std::move(cancel));
+        };
+        const GoogleEndpoints& endpoints = GoogleEndpoints::Current();
+        return std::make_unique<GoogleDriveRevisionTransport>(
+            settings.GoogleDriveUserEmail, settings.GoogleDriveClientId, std::move(tokens), nullptr,
+            QString::fromUtf8(endpoints.DriveFiles.toEncoded()), QString::fromUtf8(endpoints.DriveUpload.toEncoded()));
+    }
     return std::make_unique<WebDavRevisionTransport>(settings.WebDavUrl, settings.WebDavUsername,
                                                      settings.WebDavPassword, settings.WebDavFileName);
 }
@@ -240,8 +253,11 @@ QCoro::Task<void> CloudAutoSyncService::SynchronizeAsync(std::optional<CloudSync
     const std::shared_ptr<CloudSyncEngine> engine = m_engine;
     const std::stop_token lifetime = m_lifetime.get_token();
     std::exception_ptr failure;
+    // Only the source of this run's access tokens.
+    const std::shared_ptr<GoogleDriveSyncService> signIn =
+        settings->CloudSyncProvider == u"gdrive" ? GoogleDriveSyncService::Create(settings) : nullptr;
     try {
-        const std::unique_ptr<ICloudRevisionTransport> transport = CreateTransport(*settings);
+        const std::unique_ptr<ICloudRevisionTransport> transport = CreateTransport(*settings, signIn);
         const CloudSyncEngine::StillValid stillValid = [self, stamp] {
             return self && !self->IsDisposed() && SettingsStamp(*AppSettings::Current()) == stamp;
         };
@@ -266,6 +282,8 @@ QCoro::Task<void> CloudAutoSyncService::SynchronizeAsync(std::optional<CloudSync
     } catch (...) {
         failure = std::current_exception();
     }
+    if (signIn)
+        signIn->CancelLogin();
     if (!self)
         co_return;
     if (failure && !(IsDisposed() && lifetime.stop_requested())) {
@@ -288,7 +306,10 @@ QCoro::Task<CloudSyncHistory> CloudAutoSyncService::ReadHistoryAsync(std::stop_t
     std::stop_callback<std::function<void()>> fromLifetime(lifetime, [&linked] { linked.request_stop(); });
     std::stop_callback<std::function<void()>> fromCaller(cancel, [&linked] { linked.request_stop(); });
     const std::shared_ptr<CloudSyncEngine> engine = m_engine;
-    const std::unique_ptr<ICloudRevisionTransport> transport = CreateTransport(*settings);
+    // Lends its tokens to this read; it ends with the read.
+    const std::shared_ptr<GoogleDriveSyncService> signIn =
+        settings->CloudSyncProvider == u"gdrive" ? GoogleDriveSyncService::Create(settings) : nullptr;
+    const std::unique_ptr<ICloudRevisionTransport> transport = CreateTransport(*settings, signIn);
     QPointer<CloudAutoSyncService> self(this);
     const CloudSyncEngine::CaptureLocal captureLocal = LocalSource();
     const CloudSyncEngine::StillValid stillValid = [self, stamp] {

@@ -31,6 +31,8 @@ class AppSettings;
 
 namespace Ostrane::Core::CloudSync {
 
+class GoogleDriveSyncService;
+
 // The program's one automatic configuration sync, made by the shell when the
 // UI is ready and disposed at exit. It watches the four synced files and the
 // network, decides on a 2 s tick when a run is due (after start, once edits
@@ -70,9 +72,12 @@ public:
     void Dispose();
     bool IsDisposed() const { return m_lifetime.stop_requested(); }
 
-    // Throws Platform::InvalidOperationError for a provider without a
-    // transport yet, std::invalid_argument for a bad WebDAV address.
-    static std::unique_ptr<ICloudRevisionTransport> CreateTransport(const AppSettings& settings);
+    // The Google Drive transport for "gdrive", taking its tokens from the
+    // sign-in service (none: only its Scope is of use); the WebDAV one for
+    // any other provider. Throws std::invalid_argument for a bad WebDAV
+    // address, CloudTransportException for a Google account without e-mail.
+    static std::unique_ptr<ICloudRevisionTransport>
+    CreateTransport(const AppSettings& settings, std::shared_ptr<GoogleDriveSyncService> signIn = nullptr);
     // Digest of the settings that name the sync target and its scope.
     static QString SettingsStamp(const AppSettings& settings);
 

@@ -2,9 +2,11 @@
 #include "WebDavStore.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
+#include "core/cloudsync/GoogleEndpoints.h"
 #include "core/settings/AppSettings.h"
 #include "platform/filesystem/FolderChangeWatcher.h"
 #include "platform/network/NetworkAvailability.h"
+#include "support/FakeGoogleServer.h"
 #include "support/ManualSyncClock.h"
 #include "support/TestSupport.h"
 
@@ -106,7 +108,7 @@ private slots:
     void onlyTheSyncedFilesCount();
     void stagedCloudVersionWaitsUntilItMayApply();
     void failuresBackOffAndSuccessWaitsFiveMinutes();
-    void googleDriveWaitsForItsTransport();
+    void googleDriveSyncsThroughItsTransport();
     void reconnectHoldsRunsUntilACheckIsAsked();
     void wakingFromSleepOrNetworkMakesARunDue();
     void stampFollowsTheTargetSettings_data();
@@ -262,17 +264,57 @@ void tst_CloudAutoSyncService::failuresBackOffAndSuccessWaitsFiveMinutes()
     }
 }
 
-void tst_CloudAutoSyncService::googleDriveWaitsForItsTransport()
+void tst_CloudAutoSyncService::googleDriveSyncsThroughItsTransport()
 {
     Harness h;
     REQUIRE_STORE(h.store);
+    Tamrix::Test::FakeGoogleServer google;
+    QVERIFY(google.IsListening());
+    GoogleEndpoints::SetForTesting(GoogleEndpoints::OnOrigin(google.Origin()));
+    google.AcceptRefreshToken(u"1//refresh"_qs);
     auto settings = AppSettings::Current();
     settings->CloudSyncProvider = u"gdrive"_qs;
+    settings->GoogleDriveClientId = google.ClientId;
+    settings->GoogleDriveClientSecret = google.ClientSecret;
+    settings->GoogleDriveRefreshToken = u"1//refresh"_qs;
+    settings->GoogleDriveUserEmail = google.Email;
     settings->Save();
-    QCOMPARE(h.SecondsToNextRun(2), 2);
-    QCOMPARE(h.Service->Report().State, CloudSyncState::Retry);
-    QCOMPARE(h.Message(), u"同步未完成，将自动重试：Google Drive 自动同步尚未就绪。"_qs);
     QVERIFY(!h.Service->GetLastSuccess());
+
+    QCOMPARE(h.SecondsToNextRun(2), 2);
+    QCOMPARE(h.Message(), u"本机配置已发布。"_qs);
+    QVERIFY(h.Service->GetLastSuccess());
+    // The run renewed the access token and kept it.
+    QCOMPARE(google.RequestsTo("POST", "/token").size(), 1);
+    QCOMPARE(AppSettings::Current()->GoogleDriveAccessToken, google.LastAccessToken);
+    QCOMPARE(AppSettings::Load()->GoogleDriveAccessToken, google.LastAccessToken);
+    QStringList folders;
+    int revisions = 0;
+    for (const auto& file : google.Files()) {
+        if (file.Name == u"Tamrix")
+            folders.append(file.Id);
+        else if (file.AppProperties.value(u"sync"_qs) == u"tamrixConfigV1")
+            ++revisions;
+    }
+    QCOMPARE(folders.size(), 1);
+    QCOMPARE(revisions, 1);
+
+    // Google revoked the grant meanwhile.
+    settings->GoogleDriveAccessToken.clear();
+    settings->Save();
+    google.RefreshFailStatus = 400;
+    google.RefreshFailBody = "{\"error\":\"invalid_grant\"}";
+    LogWatch log;
+    h.Service->RequestCheck();
+    QCOMPARE(h.SecondsToNextRun(2), 2);
+    QCOMPARE(h.Service->Report().State, CloudSyncState::AuthenticationRequired);
+    QCOMPARE(h.Message(), u"需要重新连接：Google 授权已失效（可能被撤销或长期未使用），请重新登录"_qs);
+    QVERIFY2(log.Contains(u"WARN"_qs, u"自动云同步：需要重新连接（CloudTransportException）"_qs),
+             qPrintable(log.Lines().join(u'\n')));
+    QCOMPARE(h.SecondsToNextRun(400), -1);
+    for (const QString& line : log.Lines())
+        QVERIFY2(!line.contains(u"1//refresh"_qs) && !line.contains(u"invalid_grant"_qs), qPrintable(line));
+    GoogleEndpoints::SetForTesting(GoogleEndpoints::Google());
 }
 
 void tst_CloudAutoSyncService::reconnectHoldsRunsUntilACheckIsAsked()

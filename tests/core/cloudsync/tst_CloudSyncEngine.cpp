@@ -1,3 +1,4 @@
+#include "CloudSyncDevice.h"
 #include "CloudSyncTestSupport.h"
 #include "WebDavStore.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
@@ -14,68 +15,15 @@
 
 using namespace Ostrane::Core::CloudSync;
 using Ostrane::Core::SecretProtector;
+using Tamrix::Test::CloudSync::Device;
 using Tamrix::Test::CloudSync::MakeRevision;
 using Tamrix::Test::CloudSync::NewRevisionId;
+using Tamrix::Test::CloudSync::ReadText;
 using Tamrix::Test::CloudSync::Run;
 using Tamrix::Test::CloudSync::Store;
 using Tamrix::Test::CloudSync::WriteBytes;
 
 namespace {
-
-QString ReadText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
-}
-
-// One device: its own settings folder and engine, syncing with one store.
-struct Device
-{
-    explicit Device(const QString& settings, bool secrets = true)
-        : Secrets(secrets)
-    {
-        WriteSettings(settings);
-        Engine = std::make_unique<CloudSyncEngine>(Folder.path(), QStringLiteral("host"));
-    }
-
-    void WriteSettings(const QString& text) const
-    {
-        CloudConfigTransaction::AtomicWrite(QDir(Folder.path()).filePath(QStringLiteral("settings.ini")), text);
-    }
-    QString Settings() const { return ReadText(QDir(Folder.path()).filePath(QStringLiteral("settings.ini"))); }
-    CloudSnapshot Capture() const { return CloudSnapshot::Capture(Folder.path(), Secrets); }
-
-    // The shell's apply, or a refusal while the device is busy.
-    QCoro::Task<bool> Apply(CloudSnapshot snapshot, QString expectedLocalHash, bool userChosen)
-    {
-        Applies.append(userChosen);
-        if (Refuse)
-            co_return false;
-        if (Capture().Hash() != expectedLocalHash)
-            throw CloudIoError("本机配置已变化，云端配置尚未应用。");
-        CloudConfigTransaction::Apply(Folder.path(), snapshot,
-                                      CloudSnapshot::Capture(Folder.path(), snapshot.IncludeSecrets()).Hash());
-        co_return true;
-    }
-
-    Tamrix::Test::CloudSync::TaskOutcome<CloudSyncReport> Sync(ICloudRevisionTransport& transport,
-                                                               std::optional<CloudSyncChoice> choice = std::nullopt)
-    {
-        return Run(Engine->RunAsync(
-            transport, [this] { return Capture(); },
-            [this](CloudSnapshot s, QString h, bool u) { return Apply(std::move(s), std::move(h), u); },
-            [this] { return Valid; }, {}, choice));
-    }
-
-    QString StorePath(const ICloudRevisionTransport& transport) const { return Engine->StorePath(transport); }
-
-    QTemporaryDir Folder;
-    bool Secrets;
-    bool Refuse = false;
-    bool Valid = true;
-    QList<bool> Applies;
-    std::unique_ptr<CloudSyncEngine> Engine;
-};
 
 const QString SettingsA = u"ThemeMode=暗色\nHistoryLimit=20\nSaveDirectory=/home/a\n"_qs;
 const QString SettingsB = u"ThemeMode=暗色\nHistoryLimit=20\nSaveDirectory=/home/b\n"_qs;
