@@ -37,6 +37,7 @@ namespace {
 
 constexpr int ReadyTimeoutMs = 3000;
 constexpr qint64 ExpectedLifetimeMs = 2000;
+constexpr qsizetype MaxGrabSources = 64;
 constexpr uint16_t GrabEventMask =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
@@ -175,8 +176,9 @@ void X11GlobalInputBackend::Stop()
         return;
     SetKeyGrabs({});
     SetButtonGrabs({});
-    if (m_keyboardGrabKey != 0)
+    if (m_keyboardGrabKey != 0 || m_wholeKeyboard)
         xcb_ungrab_keyboard(m_connection->Raw(), XCB_CURRENT_TIME);
+    m_wholeKeyboard = false;
     xcb_flush(m_connection->Raw());
     m_keyVerdictWatchdog.reset();
     m_sink = nullptr;
@@ -272,6 +274,7 @@ bool X11GlobalInputBackend::GrabWholeKeyboard(bool grab)
     if (!m_connection)
         return false;
     xcb_connection_t* raw = m_connection->Raw();
+    m_grabSources.clear();
     if (!grab) {
         if (m_wholeKeyboard)
             xcb_ungrab_keyboard(raw, XCB_CURRENT_TIME);
@@ -487,9 +490,21 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
     const bool fromXTest = m_xtestDevices.contains(rawEvent.sourceid);
     const qint64 now = Now();
     m_expected.removeIf([now](const Expected& e) { return now - e.SentAt > ExpectedLifetimeMs; });
+    const bool expected = fromXTest && !m_expected.isEmpty() && m_expected.first().Key == key &&
+                          m_expected.first().Press == press && m_expected.first().Detail == detail;
 
-    if (fromXTest && !m_expected.isEmpty() && m_expected.first().Key == key && m_expected.first().Press == press &&
-        m_expected.first().Detail == detail) {
+    if (key && m_wholeKeyboard) {
+        // The grab brings the core event next; it is judged there, once.
+        const Expected ours = expected ? m_expected.takeFirst() : Expected{};
+        if (m_grabSources.size() >= MaxGrabSources)
+            m_grabSources.removeFirst();
+        m_grabSources.append({xcb_keycode_t(detail), press, fromXTest, ours.Marker});
+        if (m_sink && m_listener && !fromXTest)
+            m_sink->OnPhysicalKey(VirtualKeyOf(xcb_keycode_t(detail)), !press, rawEvent.time, true);
+        return;
+    }
+
+    if (expected) {
         const Expected ours = m_expected.takeFirst();
         const auto keycode = xcb_keycode_t(detail);
         const bool grabCatches = key && press && m_keyboardGrabKey == 0 && m_grabbedKeycodes.contains(keycode);
@@ -544,9 +559,10 @@ void X11GlobalInputBackend::OnKeyEvent(const xcb_key_press_event_t& event, bool 
     xcb_connection_t* raw = m_connection->Raw();
     if (m_wholeKeyboard) {
         // The recorder's grab: every key is its own.
+        const GrabSource source = TakeGrabSource(event.detail, press);
         if (m_sink && !m_keyboardHooks.isEmpty()) {
             JudgeKey({press ? KeyboardHookEvent::WmKeyDown : KeyboardHookEvent::WmKeyUp, VirtualKeyOf(event.detail), 0,
-                      0, event.time, 0});
+                      source.Injected ? KeyboardHookEvent::FlagInjected : 0u, event.time, source.Marker});
         }
         return;
     }
@@ -632,6 +648,19 @@ void X11GlobalInputBackend::OnMotion(const xcb_motion_notify_event_t& event)
         const MouseHookEvent hook{MouseHookEvent::WmMouseMove, {event.root_x, event.root_y}, 0, 0, event.time, 0};
         JudgeMouse(hook);
     }
+}
+
+X11GlobalInputBackend::GrabSource X11GlobalInputBackend::TakeGrabSource(xcb_keycode_t keycode, bool press)
+{
+    const auto match = std::find_if(m_grabSources.begin(), m_grabSources.end(), [&](const GrabSource& source) {
+        return source.Keycode == keycode && source.Press == press;
+    });
+    if (match == m_grabSources.end())
+        return {keycode, press, false, 0};
+    const GrabSource source = *match;
+    // Earlier ones had no core event for us (sent before the grab began).
+    m_grabSources.erase(m_grabSources.begin(), match + 1);
+    return source;
 }
 
 void X11GlobalInputBackend::PassOnKey(xcb_keycode_t keycode, bool press)
@@ -775,6 +804,32 @@ bool X11GlobalInputBackend::IsKeyDown(quint32 virtualKey)
         return false;
     return std::any_of(keycodes.begin(), keycodes.end(),
                        [&](xcb_keycode_t k) { return (keymap->keys[k / 8] & (1 << (k % 8))) != 0; });
+}
+
+bool X11GlobalInputBackend::IsCapsLockOn()
+{
+    if (!m_connection)
+        return false;
+    xcb_connection_t* raw = m_connection->Raw();
+    if (m_hasXkb) {
+        const XcbReply<xcb_xkb_get_state_reply_t> state(
+            xcb_xkb_get_state_reply(raw, xcb_xkb_get_state(raw, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        return state && (state->lockedMods & XCB_MOD_MASK_LOCK) != 0;
+    }
+    const XcbReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(raw, xcb_query_pointer(raw, m_connection->Root()), nullptr));
+    return pointer && (pointer->mask & XCB_MOD_MASK_LOCK) != 0;
+}
+
+bool X11GlobalInputBackend::SetCapsLock(bool on)
+{
+    if (!m_connection || !m_hasXkb) {
+        m_lastError = NativeError::ExtensionMissing;
+        return false;
+    }
+    RestoreLock(on ? XCB_MOD_MASK_LOCK : 0);
+    xcb_flush(m_connection->Raw());
+    return true;
 }
 
 bool X11GlobalInputBackend::IsButtonDown(int button)

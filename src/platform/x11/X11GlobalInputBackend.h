@@ -56,6 +56,8 @@ public:
     bool GrabWholeKeyboard(bool grab) override;
 
     bool IsKeyDown(quint32 virtualKey) override;
+    bool IsCapsLockOn() override;
+    bool SetCapsLock(bool on) override;
     bool IsButtonDown(int button) override;
     NativeHandle ForegroundWindow() override;
     NativeHandle WindowFromPoint(QPoint point) override;
@@ -79,6 +81,16 @@ private:
         qint64 SentAt = 0;
     };
 
+    // Where a key that the whole-keyboard grab brings came from, as its raw
+    // event (which arrives first) tells.
+    struct GrabSource
+    {
+        xcb_keycode_t Keycode = 0;
+        bool Press = true;
+        bool Injected = false;
+        qint64 Marker = 0;
+    };
+
     void Start();
     void Stop();
     void OnWindowMessage(const WindowMessage& message);
@@ -89,6 +101,7 @@ private:
     void OnMotion(const xcb_motion_notify_event_t& event);
     qintptr JudgeKey(const KeyboardHookEvent& event);
     qintptr JudgeMouse(const MouseHookEvent& event);
+    GrabSource TakeGrabSource(xcb_keycode_t keycode, bool press);
     void PassOnKey(xcb_keycode_t keycode, bool press);
     void RestoreLock(uint16_t stateBefore);
     void UngrabKeyboardForSend();
@@ -132,6 +145,7 @@ private:
     QList<Expected> m_expected;
     QHash<xcb_keycode_t, qint64> m_markedGrabPress;
     QSet<xcb_keycode_t> m_passOnGrabPress;
+    QList<GrabSource> m_grabSources;
 };
 
 } // namespace Ostrane::Platform::X11
