@@ -37,7 +37,6 @@ namespace {
 
 constexpr int ReadyTimeoutMs = 3000;
 constexpr qint64 ExpectedLifetimeMs = 2000;
-constexpr qsizetype MaxGrabSources = 64;
 constexpr uint16_t GrabEventMask =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
@@ -157,6 +156,8 @@ void X11GlobalInputBackend::Start()
                                   xcb_input_xi_device_info_name_length(it.data));
             if (name.contains("XTEST"))
                 m_xtestDevices.insert(it.data->deviceid);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD && m_masterKeyboard == 0)
+                m_masterKeyboard = it.data->deviceid;
         }
     }
     struct
@@ -176,10 +177,9 @@ void X11GlobalInputBackend::Stop()
         return;
     SetKeyGrabs({});
     SetButtonGrabs({});
-    if (m_keyboardGrabKey != 0 || m_wholeKeyboard)
+    if (m_keyboardGrabKey != 0)
         xcb_ungrab_keyboard(m_connection->Raw(), XCB_CURRENT_TIME);
-    m_wholeKeyboard = false;
-    xcb_flush(m_connection->Raw());
+    GrabWholeKeyboard(false);
     m_keyVerdictWatchdog.reset();
     m_sink = nullptr;
 }
@@ -274,20 +274,36 @@ bool X11GlobalInputBackend::GrabWholeKeyboard(bool grab)
     if (!m_connection)
         return false;
     xcb_connection_t* raw = m_connection->Raw();
-    m_grabSources.clear();
     if (!grab) {
-        if (m_wholeKeyboard)
+        if (m_wholeKeyboard && m_masterKeyboard != 0)
+            xcb_input_xi_ungrab_device(raw, XCB_CURRENT_TIME, m_masterKeyboard);
+        else if (m_wholeKeyboard)
             xcb_ungrab_keyboard(raw, XCB_CURRENT_TIME);
         m_wholeKeyboard = false;
         xcb_flush(raw);
         return true;
     }
-    const XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
-        raw,
-        xcb_grab_keyboard(raw, 0, m_connection->Root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr));
-    if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
-        m_lastError = reply ? reply->status : NativeError::NoReply;
+    uint8_t status = XCB_GRAB_STATUS_SUCCESS;
+    if (m_masterKeyboard != 0) {
+        // Its key events name the device they came from, so sent keys stay
+        // told apart; the server gives the grabbing client no raw events.
+        const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
+        const XcbReply<xcb_input_xi_grab_device_reply_t> reply(xcb_input_xi_grab_device_reply(
+            raw,
+            xcb_input_xi_grab_device(raw, m_connection->Root(), XCB_CURRENT_TIME, XCB_NONE, m_masterKeyboard,
+                                     XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0, 1, &mask),
+            nullptr));
+        status = reply ? reply->status : uint8_t(0xFF);
+    } else {
+        const XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+            raw,
+            xcb_grab_keyboard(raw, 0, m_connection->Root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                              XCB_GRAB_MODE_ASYNC),
+            nullptr));
+        status = reply ? reply->status : uint8_t(0xFF);
+    }
+    if (status != XCB_GRAB_STATUS_SUCCESS) {
+        m_lastError = status == 0xFF ? NativeError::NoReply : status;
         return false;
     }
     m_wholeKeyboard = true;
@@ -478,6 +494,12 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
     const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
     if (m_inputOpcode == 0 || generic.extension != m_inputOpcode)
         return;
+    if (generic.event_type == XCB_INPUT_KEY_PRESS || generic.event_type == XCB_INPUT_KEY_RELEASE) {
+        if (m_wholeKeyboard)
+            OnGrabbedKey(reinterpret_cast<const xcb_input_key_press_event_t&>(event),
+                         generic.event_type == XCB_INPUT_KEY_PRESS);
+        return;
+    }
     const bool key = generic.event_type == XCB_INPUT_RAW_KEY_PRESS || generic.event_type == XCB_INPUT_RAW_KEY_RELEASE;
     const bool button =
         generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS || generic.event_type == XCB_INPUT_RAW_BUTTON_RELEASE;
@@ -488,24 +510,12 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
         generic.event_type == XCB_INPUT_RAW_KEY_PRESS || generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS;
     const quint32 detail = rawEvent.detail;
     const bool fromXTest = m_xtestDevices.contains(rawEvent.sourceid);
-    const qint64 now = Now();
-    m_expected.removeIf([now](const Expected& e) { return now - e.SentAt > ExpectedLifetimeMs; });
-    const bool expected = fromXTest && !m_expected.isEmpty() && m_expected.first().Key == key &&
-                          m_expected.first().Press == press && m_expected.first().Detail == detail;
-
-    if (key && m_wholeKeyboard) {
-        // The grab brings the core event next; it is judged there, once.
-        const Expected ours = expected ? m_expected.takeFirst() : Expected{};
-        if (m_grabSources.size() >= MaxGrabSources)
-            m_grabSources.removeFirst();
-        m_grabSources.append({xcb_keycode_t(detail), press, fromXTest, ours.Marker});
-        if (m_sink && m_listener && !fromXTest)
-            m_sink->OnPhysicalKey(VirtualKeyOf(xcb_keycode_t(detail)), !press, rawEvent.time, true);
+    // The grab's own events bring the keys.
+    if (key && m_wholeKeyboard)
         return;
-    }
 
-    if (expected) {
-        const Expected ours = m_expected.takeFirst();
+    if (const std::optional<Expected> expected = TakeExpected(key, press, detail, fromXTest)) {
+        const Expected& ours = *expected;
         const auto keycode = xcb_keycode_t(detail);
         const bool grabCatches = key && press && m_keyboardGrabKey == 0 && m_grabbedKeycodes.contains(keycode);
         if (grabCatches) {
@@ -554,15 +564,43 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
         JudgeKey({KeyboardHookEvent::WmKeyUp, VirtualKeyOf(keycode), 0, 0, rawEvent.time, 0});
 }
 
+std::optional<X11GlobalInputBackend::Expected> X11GlobalInputBackend::TakeExpected(bool key, bool press, quint32 detail,
+                                                                                   bool fromXTest)
+{
+    const qint64 now = Now();
+    m_expected.removeIf([now](const Expected& e) { return now - e.SentAt > ExpectedLifetimeMs; });
+    if (!fromXTest || m_expected.isEmpty())
+        return std::nullopt;
+    const Expected& first = m_expected.first();
+    if (first.Key != key || first.Press != press || first.Detail != detail)
+        return std::nullopt;
+    return m_expected.takeFirst();
+}
+
+void X11GlobalInputBackend::OnGrabbedKey(const xcb_input_key_press_event_t& event, bool press)
+{
+    // The recorder's grab: every key is its own.
+    const auto keycode = xcb_keycode_t(event.detail);
+    const bool fromXTest = m_xtestDevices.contains(event.sourceid);
+    const std::optional<Expected> ours = TakeExpected(true, press, event.detail, fromXTest);
+    if (!m_sink)
+        return;
+    if (m_listener && !fromXTest)
+        m_sink->OnPhysicalKey(VirtualKeyOf(keycode), !press, event.time, true);
+    if (!m_keyboardHooks.isEmpty()) {
+        JudgeKey({press ? KeyboardHookEvent::WmKeyDown : KeyboardHookEvent::WmKeyUp, VirtualKeyOf(keycode), 0,
+                  fromXTest ? KeyboardHookEvent::FlagInjected : 0u, event.time, ours ? ours->Marker : 0});
+    }
+}
+
 void X11GlobalInputBackend::OnKeyEvent(const xcb_key_press_event_t& event, bool press)
 {
     xcb_connection_t* raw = m_connection->Raw();
     if (m_wholeKeyboard) {
-        // The recorder's grab: every key is its own.
-        const GrabSource source = TakeGrabSource(event.detail, press);
+        // A core grab, where XInput has no master keyboard to take.
         if (m_sink && !m_keyboardHooks.isEmpty()) {
             JudgeKey({press ? KeyboardHookEvent::WmKeyDown : KeyboardHookEvent::WmKeyUp, VirtualKeyOf(event.detail), 0,
-                      source.Injected ? KeyboardHookEvent::FlagInjected : 0u, event.time, source.Marker});
+                      0, event.time, 0});
         }
         return;
     }
@@ -648,19 +686,6 @@ void X11GlobalInputBackend::OnMotion(const xcb_motion_notify_event_t& event)
         const MouseHookEvent hook{MouseHookEvent::WmMouseMove, {event.root_x, event.root_y}, 0, 0, event.time, 0};
         JudgeMouse(hook);
     }
-}
-
-X11GlobalInputBackend::GrabSource X11GlobalInputBackend::TakeGrabSource(xcb_keycode_t keycode, bool press)
-{
-    const auto match = std::find_if(m_grabSources.begin(), m_grabSources.end(), [&](const GrabSource& source) {
-        return source.Keycode == keycode && source.Press == press;
-    });
-    if (match == m_grabSources.end())
-        return {keycode, press, false, 0};
-    const GrabSource source = *match;
-    // Earlier ones had no core event for us (sent before the grab began).
-    m_grabSources.erase(m_grabSources.begin(), match + 1);
-    return source;
 }
 
 void X11GlobalInputBackend::PassOnKey(xcb_keycode_t keycode, bool press)
@@ -811,11 +836,6 @@ bool X11GlobalInputBackend::IsCapsLockOn()
     if (!m_connection)
         return false;
     xcb_connection_t* raw = m_connection->Raw();
-    if (m_hasXkb) {
-        const XcbReply<xcb_xkb_get_state_reply_t> state(
-            xcb_xkb_get_state_reply(raw, xcb_xkb_get_state(raw, XCB_XKB_ID_USE_CORE_KBD), nullptr));
-        return state && (state->lockedMods & XCB_MOD_MASK_LOCK) != 0;
-    }
     const XcbReply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(raw, xcb_query_pointer(raw, m_connection->Root()), nullptr));
     return pointer && (pointer->mask & XCB_MOD_MASK_LOCK) != 0;

@@ -8,6 +8,9 @@
 #include <QSet>
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <optional>
 
 #include <memory>
 
@@ -81,27 +84,18 @@ private:
         qint64 SentAt = 0;
     };
 
-    // Where a key that the whole-keyboard grab brings came from, as its raw
-    // event (which arrives first) tells.
-    struct GrabSource
-    {
-        xcb_keycode_t Keycode = 0;
-        bool Press = true;
-        bool Injected = false;
-        qint64 Marker = 0;
-    };
-
     void Start();
     void Stop();
     void OnWindowMessage(const WindowMessage& message);
     void OnXEvent(const xcb_generic_event_t& event);
     void OnRawEvent(const xcb_generic_event_t& event);
+    std::optional<Expected> TakeExpected(bool key, bool press, quint32 detail, bool fromXTest);
     void OnKeyEvent(const xcb_key_press_event_t& event, bool press);
+    void OnGrabbedKey(const xcb_input_key_press_event_t& event, bool press);
     void OnButtonEvent(const xcb_button_press_event_t& event, bool press);
     void OnMotion(const xcb_motion_notify_event_t& event);
     qintptr JudgeKey(const KeyboardHookEvent& event);
     qintptr JudgeMouse(const MouseHookEvent& event);
-    GrabSource TakeGrabSource(xcb_keycode_t keycode, bool press);
     void PassOnKey(xcb_keycode_t keycode, bool press);
     void RestoreLock(uint16_t stateBefore);
     void UngrabKeyboardForSend();
@@ -128,6 +122,8 @@ private:
     uint16_t m_numLockMask = XCB_MOD_MASK_2;
     quint32 m_lastError = 0;
     uint8_t m_inputOpcode = 0;
+    // The master keyboard, which the whole-keyboard grab takes.
+    quint16 m_masterKeyboard = 0;
     QSet<quint16> m_xtestDevices;
     bool m_hasXTest = false;
     bool m_hasXkb = false;
@@ -145,7 +141,6 @@ private:
     QList<Expected> m_expected;
     QHash<xcb_keycode_t, qint64> m_markedGrabPress;
     QSet<xcb_keycode_t> m_passOnGrabPress;
-    QList<GrabSource> m_grabSources;
 };
 
 } // namespace Ostrane::Platform::X11
