@@ -3,8 +3,8 @@
 #include "platform/gestures/KeyboardHookEvent.h"
 #include "platform/gestures/MouseHookEvent.h"
 #include "platform/gestures/MousePrefixNative.h"
-#include "platform/native/NativeHandle.h"
 #include "platform/gestures/ReplayInput.h"
+#include "platform/native/NativeHandle.h"
 
 #include <QList>
 #include <QPoint>

@@ -2,10 +2,10 @@
 
 #include "base/logging/AppLogger.h"
 #include "platform/gestures/MouseActionGesture.h"
+#include "platform/input/VirtualKeys.h"
 #include "platform/native/NativeError.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/GrabVerdictWatchdog.h"
-#include "platform/input/VirtualKeys.h"
 #include "platform/x11/X11KeyGrab.h"
 #include "platform/x11/X11Keymap.h"
 #include "platform/x11/XcbConnection.h"
@@ -297,8 +297,7 @@ bool X11GlobalInputBackend::GrabWholeKeyboard(bool grab)
     } else {
         const XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
             raw,
-            xcb_grab_keyboard(raw, 0, m_connection->Root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC),
+            xcb_grab_keyboard(raw, 0, m_connection->Root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
             nullptr));
         status = reply ? reply->status : uint8_t(0xFF);
     }

@@ -7,8 +7,8 @@ std::shared_ptr<KeyboardShortcutRecorder> KeyboardShortcutRecorder::Start(Platfo
                                                                           RejectedCallback onRejected, quint64 marker,
                                                                           std::unique_ptr<Backend> backend)
 {
-    std::shared_ptr<KeyboardShortcutRecorder> recorder(new KeyboardShortcutRecorder(
-        owner, std::move(onFinished), std::move(onRejected), marker, std::move(backend)));
+    std::shared_ptr<KeyboardShortcutRecorder> recorder(
+        new KeyboardShortcutRecorder(owner, std::move(onFinished), std::move(onRejected), marker, std::move(backend)));
     Launch(recorder, true);
     return recorder;
 }

@@ -39,10 +39,9 @@ private slots:
         QTest::newRow("Shift+/") << int(Qt::Key_Question) << int(Qt::ShiftModifier) << quint32(XK_slash) << 145;
         // A layout whose Shift+7 types "/": the key is still the 7.
         QTest::newRow("/ typed on the 7 key") << int(Qt::Key_Slash) << int(Qt::ShiftModifier) << quint32(XK_7) << 41;
-        QTest::newRow("right Ctrl") << int(Qt::Key_Control) << int(Qt::ControlModifier) << quint32(XK_Control_R)
-                                    << 119;
-        QTest::newRow("keypad 1 with NumLock on") << int(Qt::Key_1) << int(Qt::KeypadModifier) << quint32(XK_KP_1)
-                                                  << 75;
+        QTest::newRow("right Ctrl") << int(Qt::Key_Control) << int(Qt::ControlModifier) << quint32(XK_Control_R) << 119;
+        QTest::newRow("keypad 1 with NumLock on")
+            << int(Qt::Key_1) << int(Qt::KeypadModifier) << quint32(XK_KP_1) << 75;
     }
     void keyOfEventFollowsTheKeycode()
     {

@@ -172,7 +172,10 @@ public:
         return verdict;
     }
     // A key another program sends, with its marker.
-    qintptr Sent(quint32 key, bool release, qint64 marker = 0) { return Key(key, release, marker, 0, KeyEvent::FlagInjected); }
+    qintptr Sent(quint32 key, bool release, qint64 marker = 0)
+    {
+        return Key(key, release, marker, 0, KeyEvent::FlagInjected);
+    }
     // A key that only the physical listener sees (another hook took it first).
     void Physical(quint32 key, bool release)
     {

@@ -39,7 +39,10 @@ struct Recording
         Input->KeysDown = downAtStart;
         Input->CapsLock = capsLock;
         Recorder = KeyboardShortcutRecorder::Start(
-            Input->Foreground, [this](quint32 modifiers, quint32 key) { Finished.append({modifiers, key}); },
+            Input->Foreground,
+            [this](quint32 modifiers, quint32 key) {
+                Finished.append({modifiers, key});
+            },
             [this] { ++Rejections; }, marker, std::move(backend));
     }
 
