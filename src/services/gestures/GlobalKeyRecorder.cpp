@@ -222,6 +222,7 @@ void GlobalKeyRecorder::Finish()
         Core::AppLogger::Warn(QStringLiteral("GlobalKeyRecorder: 录制结果回调失败：") +
                               QString::fromUtf8(error.what()));
     }
+    m_reported = true;
     m_backend->SetSink(nullptr);
     if (self) {
         // The last owner may not end the input thread from inside it.

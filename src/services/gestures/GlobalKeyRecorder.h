@@ -38,7 +38,8 @@ public:
     void Dispose();
 
     bool IsActive() const { return m_active; }
-    bool IsFinished() const { return m_finished; }
+    // The result went out.
+    bool IsFinished() const { return m_reported; }
     // Recorders kept alive until their keys are up.
     static int DrainingCount();
 
@@ -89,6 +90,7 @@ private:
     // Read from other threads.
     std::atomic<bool> m_active = true;
     std::atomic<bool> m_finished = false;
+    std::atomic<bool> m_reported = false;
 };
 
 } // namespace Ostrane::Services
