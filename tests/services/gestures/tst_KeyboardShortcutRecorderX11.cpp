@@ -147,8 +147,10 @@ private slots:
 
     void cleanup()
     {
-        m_recorder->Dispose();
-        QTRY_VERIFY_WITH_TIMEOUT(m_recorder->IsFinished(), WaitMs);
+        if (m_recorder) {
+            m_recorder->Dispose();
+            QTRY_VERIFY_WITH_TIMEOUT(m_recorder->IsFinished(), WaitMs);
+        }
         // The grab is gone: typed keys reach a window again, the other one.
         QVERIFY(Activate(m_other));
         QTRY_VERIFY_WITH_TIMEOUT(m_other.isActiveWindow(), WindowReadyMs);
@@ -215,6 +217,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_recorder->IsActive(), WaitMs);
         QCOMPARE(SendThrough(*m_sender, Keys({-Ctrl})), 1);
         QTRY_COMPARE_WITH_TIMEOUT(Finished(), QList<Chord>{Chord(0, 0)}, WaitMs);
+    }
+
+    void drainOutlivesItsOwner()
+    {
+        QCOMPARE(SendThrough(*m_sender, Keys({Ctrl, Escape, -Escape})), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_recorder->IsActive(), WaitMs);
+        // The owner lets go while Ctrl is still down.
+        std::weak_ptr<KeyboardShortcutRecorder> weak = m_recorder;
+        m_recorder.reset();
+        QVERIFY(!weak.expired());
+        QCOMPARE(SendThrough(*m_sender, Keys({-Ctrl})), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Finished(), QList<Chord>{Chord(0, 0)}, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(weak.expired(), WaitMs);
     }
 
 private:
