@@ -5,6 +5,7 @@
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/cloudsync/CloudSnapshot.h"
 #include "core/settings/AppSettings.h"
+#include "platform/input/KeyboardLayout.h"
 #include "platform/input/VirtualKeys.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QStringDecoder>
 
 #include <stdexcept>
+#include <utility>
 
 namespace Ostrane::Core {
 namespace {
@@ -96,6 +98,40 @@ const QString Header =
 constexpr quint32 LeadKeyMask = 0x70000;
 constexpr quint32 BackspaceVirtualKey = 8;
 constexpr quint32 DeleteVirtualKey = 46;
+
+// The shifted symbols of the US layout and the keys that give them.
+constexpr std::pair<Qt::Key, Qt::Key> UsShiftedSymbols[] = {
+    {Qt::Key_Plus, Qt::Key_Equal},
+    {Qt::Key_Exclam, Qt::Key_1},
+    {Qt::Key_At, Qt::Key_2},
+    {Qt::Key_NumberSign, Qt::Key_3},
+    {Qt::Key_Dollar, Qt::Key_4},
+    {Qt::Key_Percent, Qt::Key_5},
+    {Qt::Key_AsciiCircum, Qt::Key_6},
+    {Qt::Key_Ampersand, Qt::Key_7},
+    {Qt::Key_Asterisk, Qt::Key_8},
+    {Qt::Key_ParenLeft, Qt::Key_9},
+    {Qt::Key_ParenRight, Qt::Key_0},
+    {Qt::Key_Underscore, Qt::Key_Minus},
+    {Qt::Key_BraceLeft, Qt::Key_BracketLeft},
+    {Qt::Key_BraceRight, Qt::Key_BracketRight},
+    {Qt::Key_Bar, Qt::Key_Backslash},
+    {Qt::Key_Colon, Qt::Key_Semicolon},
+    {Qt::Key_QuoteDbl, Qt::Key_Apostrophe},
+    {Qt::Key_Less, Qt::Key_Comma},
+    {Qt::Key_Greater, Qt::Key_Period},
+    {Qt::Key_Question, Qt::Key_Slash},
+    {Qt::Key_AsciiTilde, Qt::Key_QuoteLeft},
+};
+
+Qt::Key UsUnshiftedKey(Qt::Key key)
+{
+    for (const auto& [shifted, unshifted] : UsShiftedSymbols) {
+        if (shifted == key)
+            return unshifted;
+    }
+    return key;
+}
 
 bool IsLocked(const QString& id)
 {
@@ -264,7 +300,7 @@ QMap<QString, Shortcut> BuiltinShortcutsStore::LoadGroupMap(const QString& group
     return map;
 }
 
-void BuiltinShortcutsStore::Save(const QList<Shortcut>& shortcuts)
+bool BuiltinShortcutsStore::Save(const QList<Shortcut>& shortcuts)
 {
     try {
         QString text = Header + QStringLiteral("\r\n");
@@ -280,8 +316,10 @@ void BuiltinShortcutsStore::Save(const QList<Shortcut>& shortcuts)
         CloudSync::CloudConfigTransaction::AtomicWrite(ShortcutsPath(), text);
         locker.unlock();
         s_changeVersion.fetch_add(1);
+        return true;
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("BuiltinShortcutsStore.Save 失败: ") + QString::fromUtf8(exception.what()));
+        return false;
     }
 }
 
@@ -557,10 +595,21 @@ quint32 BuiltinShortcutsStore::WinModifiersOf(int modifiers)
 int BuiltinShortcutsStore::KeyOfEvent(const QKeyEvent& event)
 {
     const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
-    const auto qtKey = static_cast<Qt::Key>(event.key());
-    // Shift+= arrives as Qt's plus key: it is the unshifted "=" key.
-    if (qtKey == Qt::Key_Plus && !keypad)
-        return Key::OemPlus;
+    // The keypad's first column follows NumLock off: its Qt key tells better.
+    if (!keypad) {
+        const auto fromKeycode =
+            Platform::VirtualKeys::ByKeysym(Platform::KeyboardLayout::BaseKeysymOf(event.nativeScanCode()));
+        if (fromKeycode && fromKeycode->ToolkitKey != 0)
+            return static_cast<int>(fromKeycode->ToolkitKey);
+    }
+    auto qtKey = static_cast<Qt::Key>(event.key());
+    if (!keypad) {
+        const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
+        // "<" is a key of its own on ISO keyboards; with Shift it is the comma.
+        const Qt::Key unshifted = UsUnshiftedKey(qtKey);
+        if (unshifted != qtKey && (shift || !Platform::VirtualKeys::ByQtKey(qtKey)))
+            qtKey = unshifted;
+    }
     auto info = Platform::VirtualKeys::ByQtKey(qtKey, keypad);
     // Qt names Shift, Ctrl and Alt without their side: the keysym has it.
     if ((!info || info->ToolkitKey == 0) && event.nativeVirtualKey() != 0)

@@ -77,7 +77,8 @@ public:
     static QList<BuiltinShortcut> Load();
     static QMap<QString, BuiltinShortcut> LoadGroupMap(const QString& group);
     // Writes the entries that differ from their defaults; never throws.
-    static void Save(const QList<BuiltinShortcut>& shortcuts);
+    // False (logged) when the file could not be written.
+    static bool Save(const QList<BuiltinShortcut>& shortcuts);
     // Moves after every successful save; windows that cache a map reload then.
     static quint32 ChangeVersion();
     static QString ShortcutsPath();
@@ -106,7 +107,9 @@ public:
     static quint32 WinModifiersOf(int modifiers);
 
     // A key event in the file's numbering: the key (0 when the table has no
-    // such key) and the modifier set without the keypad flag.
+    // such key) and the modifier set without the keypad flag. The key is the
+    // one the event's keycode gives without Shift (Shift+1 is the 1 key);
+    // without a keymap to ask, shifted symbols are read as on a US layout.
     static int KeyOfEvent(const QKeyEvent& event);
     static int ModifiersOfEvent(const QKeyEvent& event);
 

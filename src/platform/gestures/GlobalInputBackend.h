@@ -3,8 +3,8 @@
 #include "platform/gestures/KeyboardHookEvent.h"
 #include "platform/gestures/MouseHookEvent.h"
 #include "platform/gestures/MousePrefixNative.h"
-#include "platform/native/NativeHandle.h"
 #include "platform/gestures/ReplayInput.h"
+#include "platform/native/NativeHandle.h"
 
 #include <QList>
 #include <QPoint>
@@ -72,9 +72,15 @@ public:
     virtual void SetKeyGrabs(const QList<quint32>& virtualKeys) = 0;
     virtual bool SetPhysicalKeyboardListener(bool enabled) = 0;
     // Every key to the keyboard hook and to nobody else (a key recorder).
+    // Events whose source is known keep it: sent ones arrive injected and
+    // with their sender's marker.
     virtual bool GrabWholeKeyboard(bool grab) = 0;
 
     virtual bool IsKeyDown(quint32 virtualKey) = 0;
+    // The CapsLock lock, which a grab that keeps the key does not stop from
+    // toggling.
+    virtual bool IsCapsLockOn() = 0;
+    virtual bool SetCapsLock(bool on) = 0;
     virtual bool IsButtonDown(int button) = 0;
     virtual NativeHandle ForegroundWindow() = 0;
     virtual NativeHandle WindowFromPoint(QPoint point) = 0;

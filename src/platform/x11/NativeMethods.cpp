@@ -130,14 +130,9 @@ bool IsKeyDownInKeymap(int virtualKey)
     X11::XcbConnection* connection = BeginCall();
     if (!connection || virtualKey <= 0)
         return false;
-    // The key map of this thread's connection, read once.
-    thread_local std::pair<X11::XcbConnection*, std::unique_ptr<X11::X11Keymap>> keymap;
-    if (keymap.first != connection || !keymap.second) {
-        keymap.second = std::make_unique<X11::X11Keymap>(*connection);
-        keymap.first = connection;
-    }
+    const X11::X11Keymap& keymap = X11::X11Keymap::OfThread(*connection);
     const auto keycodesOf = [&](int key) {
-        return keymap.second->KeycodesOf(VirtualKeys::KeysymOf(static_cast<quint32>(key)));
+        return keymap.KeycodesOf(VirtualKeys::KeysymOf(static_cast<quint32>(key)));
     };
     const QList<xcb_keycode_t> keycodes = keycodesOf(virtualKey);
     if (keycodes.isEmpty())

@@ -2,10 +2,10 @@
 
 #include "base/logging/AppLogger.h"
 #include "platform/gestures/MouseActionGesture.h"
+#include "platform/input/VirtualKeys.h"
 #include "platform/native/NativeError.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/GrabVerdictWatchdog.h"
-#include "platform/input/VirtualKeys.h"
 #include "platform/x11/X11KeyGrab.h"
 #include "platform/x11/X11Keymap.h"
 #include "platform/x11/XcbConnection.h"
@@ -156,6 +156,8 @@ void X11GlobalInputBackend::Start()
                                   xcb_input_xi_device_info_name_length(it.data));
             if (name.contains("XTEST"))
                 m_xtestDevices.insert(it.data->deviceid);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD && m_masterKeyboard == 0)
+                m_masterKeyboard = it.data->deviceid;
         }
     }
     struct
@@ -177,7 +179,7 @@ void X11GlobalInputBackend::Stop()
     SetButtonGrabs({});
     if (m_keyboardGrabKey != 0)
         xcb_ungrab_keyboard(m_connection->Raw(), XCB_CURRENT_TIME);
-    xcb_flush(m_connection->Raw());
+    GrabWholeKeyboard(false);
     m_keyVerdictWatchdog.reset();
     m_sink = nullptr;
 }
@@ -273,18 +275,34 @@ bool X11GlobalInputBackend::GrabWholeKeyboard(bool grab)
         return false;
     xcb_connection_t* raw = m_connection->Raw();
     if (!grab) {
-        if (m_wholeKeyboard)
+        if (m_wholeKeyboard && m_masterKeyboard != 0)
+            xcb_input_xi_ungrab_device(raw, XCB_CURRENT_TIME, m_masterKeyboard);
+        else if (m_wholeKeyboard)
             xcb_ungrab_keyboard(raw, XCB_CURRENT_TIME);
         m_wholeKeyboard = false;
         xcb_flush(raw);
         return true;
     }
-    const XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
-        raw,
-        xcb_grab_keyboard(raw, 0, m_connection->Root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr));
-    if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
-        m_lastError = reply ? reply->status : NativeError::NoReply;
+    uint8_t status = XCB_GRAB_STATUS_SUCCESS;
+    if (m_masterKeyboard != 0) {
+        // Its key events name the device they came from, so sent keys stay
+        // told apart; the server gives the grabbing client no raw events.
+        const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
+        const XcbReply<xcb_input_xi_grab_device_reply_t> reply(xcb_input_xi_grab_device_reply(
+            raw,
+            xcb_input_xi_grab_device(raw, m_connection->Root(), XCB_CURRENT_TIME, XCB_NONE, m_masterKeyboard,
+                                     XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC, 0, 1, &mask),
+            nullptr));
+        status = reply ? reply->status : uint8_t(0xFF);
+    } else {
+        const XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+            raw,
+            xcb_grab_keyboard(raw, 0, m_connection->Root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr));
+        status = reply ? reply->status : uint8_t(0xFF);
+    }
+    if (status != XCB_GRAB_STATUS_SUCCESS) {
+        m_lastError = status == 0xFF ? NativeError::NoReply : status;
         return false;
     }
     m_wholeKeyboard = true;
@@ -475,6 +493,12 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
     const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
     if (m_inputOpcode == 0 || generic.extension != m_inputOpcode)
         return;
+    if (generic.event_type == XCB_INPUT_KEY_PRESS || generic.event_type == XCB_INPUT_KEY_RELEASE) {
+        if (m_wholeKeyboard)
+            OnGrabbedKey(reinterpret_cast<const xcb_input_key_press_event_t&>(event),
+                         generic.event_type == XCB_INPUT_KEY_PRESS);
+        return;
+    }
     const bool key = generic.event_type == XCB_INPUT_RAW_KEY_PRESS || generic.event_type == XCB_INPUT_RAW_KEY_RELEASE;
     const bool button =
         generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS || generic.event_type == XCB_INPUT_RAW_BUTTON_RELEASE;
@@ -485,12 +509,12 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
         generic.event_type == XCB_INPUT_RAW_KEY_PRESS || generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS;
     const quint32 detail = rawEvent.detail;
     const bool fromXTest = m_xtestDevices.contains(rawEvent.sourceid);
-    const qint64 now = Now();
-    m_expected.removeIf([now](const Expected& e) { return now - e.SentAt > ExpectedLifetimeMs; });
+    // The grab's own events bring the keys.
+    if (key && m_wholeKeyboard)
+        return;
 
-    if (fromXTest && !m_expected.isEmpty() && m_expected.first().Key == key && m_expected.first().Press == press &&
-        m_expected.first().Detail == detail) {
-        const Expected ours = m_expected.takeFirst();
+    if (const std::optional<Expected> expected = TakeExpected(key, press, detail, fromXTest)) {
+        const Expected& ours = *expected;
         const auto keycode = xcb_keycode_t(detail);
         const bool grabCatches = key && press && m_keyboardGrabKey == 0 && m_grabbedKeycodes.contains(keycode);
         if (grabCatches) {
@@ -539,11 +563,40 @@ void X11GlobalInputBackend::OnRawEvent(const xcb_generic_event_t& event)
         JudgeKey({KeyboardHookEvent::WmKeyUp, VirtualKeyOf(keycode), 0, 0, rawEvent.time, 0});
 }
 
+std::optional<X11GlobalInputBackend::Expected> X11GlobalInputBackend::TakeExpected(bool key, bool press, quint32 detail,
+                                                                                   bool fromXTest)
+{
+    const qint64 now = Now();
+    m_expected.removeIf([now](const Expected& e) { return now - e.SentAt > ExpectedLifetimeMs; });
+    if (!fromXTest || m_expected.isEmpty())
+        return std::nullopt;
+    const Expected& first = m_expected.first();
+    if (first.Key != key || first.Press != press || first.Detail != detail)
+        return std::nullopt;
+    return m_expected.takeFirst();
+}
+
+void X11GlobalInputBackend::OnGrabbedKey(const xcb_input_key_press_event_t& event, bool press)
+{
+    // The recorder's grab: every key is its own.
+    const auto keycode = xcb_keycode_t(event.detail);
+    const bool fromXTest = m_xtestDevices.contains(event.sourceid);
+    const std::optional<Expected> ours = TakeExpected(true, press, event.detail, fromXTest);
+    if (!m_sink)
+        return;
+    if (m_listener && !fromXTest)
+        m_sink->OnPhysicalKey(VirtualKeyOf(keycode), !press, event.time, true);
+    if (!m_keyboardHooks.isEmpty()) {
+        JudgeKey({press ? KeyboardHookEvent::WmKeyDown : KeyboardHookEvent::WmKeyUp, VirtualKeyOf(keycode), 0,
+                  fromXTest ? KeyboardHookEvent::FlagInjected : 0u, event.time, ours ? ours->Marker : 0});
+    }
+}
+
 void X11GlobalInputBackend::OnKeyEvent(const xcb_key_press_event_t& event, bool press)
 {
     xcb_connection_t* raw = m_connection->Raw();
     if (m_wholeKeyboard) {
-        // The recorder's grab: every key is its own.
+        // A core grab, where XInput has no master keyboard to take.
         if (m_sink && !m_keyboardHooks.isEmpty()) {
             JudgeKey({press ? KeyboardHookEvent::WmKeyDown : KeyboardHookEvent::WmKeyUp, VirtualKeyOf(event.detail), 0,
                       0, event.time, 0});
@@ -775,6 +828,27 @@ bool X11GlobalInputBackend::IsKeyDown(quint32 virtualKey)
         return false;
     return std::any_of(keycodes.begin(), keycodes.end(),
                        [&](xcb_keycode_t k) { return (keymap->keys[k / 8] & (1 << (k % 8))) != 0; });
+}
+
+bool X11GlobalInputBackend::IsCapsLockOn()
+{
+    if (!m_connection)
+        return false;
+    xcb_connection_t* raw = m_connection->Raw();
+    const XcbReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(raw, xcb_query_pointer(raw, m_connection->Root()), nullptr));
+    return pointer && (pointer->mask & XCB_MOD_MASK_LOCK) != 0;
+}
+
+bool X11GlobalInputBackend::SetCapsLock(bool on)
+{
+    if (!m_connection || !m_hasXkb) {
+        m_lastError = NativeError::ExtensionMissing;
+        return false;
+    }
+    RestoreLock(on ? XCB_MOD_MASK_LOCK : 0);
+    xcb_flush(m_connection->Raw());
+    return true;
 }
 
 bool X11GlobalInputBackend::IsButtonDown(int button)

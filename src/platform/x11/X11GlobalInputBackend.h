@@ -8,6 +8,9 @@
 #include <QSet>
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <optional>
 
 #include <memory>
 
@@ -56,6 +59,8 @@ public:
     bool GrabWholeKeyboard(bool grab) override;
 
     bool IsKeyDown(quint32 virtualKey) override;
+    bool IsCapsLockOn() override;
+    bool SetCapsLock(bool on) override;
     bool IsButtonDown(int button) override;
     NativeHandle ForegroundWindow() override;
     NativeHandle WindowFromPoint(QPoint point) override;
@@ -84,7 +89,9 @@ private:
     void OnWindowMessage(const WindowMessage& message);
     void OnXEvent(const xcb_generic_event_t& event);
     void OnRawEvent(const xcb_generic_event_t& event);
+    std::optional<Expected> TakeExpected(bool key, bool press, quint32 detail, bool fromXTest);
     void OnKeyEvent(const xcb_key_press_event_t& event, bool press);
+    void OnGrabbedKey(const xcb_input_key_press_event_t& event, bool press);
     void OnButtonEvent(const xcb_button_press_event_t& event, bool press);
     void OnMotion(const xcb_motion_notify_event_t& event);
     qintptr JudgeKey(const KeyboardHookEvent& event);
@@ -115,6 +122,8 @@ private:
     uint16_t m_numLockMask = XCB_MOD_MASK_2;
     quint32 m_lastError = 0;
     uint8_t m_inputOpcode = 0;
+    // The master keyboard, which the whole-keyboard grab takes.
+    quint16 m_masterKeyboard = 0;
     QSet<quint16> m_xtestDevices;
     bool m_hasXTest = false;
     bool m_hasXkb = false;

@@ -9,6 +9,9 @@
 
 #include <X11/keysym.h>
 
+#include <memory>
+#include <utility>
+
 namespace Ostrane::Platform::X11 {
 
 X11Keymap::X11Keymap(XcbConnection& connection)
@@ -20,6 +23,16 @@ X11Keymap::~X11Keymap()
 {
     if (m_symbols)
         xcb_key_symbols_free(m_symbols);
+}
+
+const X11Keymap& X11Keymap::OfThread(XcbConnection& connection)
+{
+    thread_local std::pair<XcbConnection*, std::unique_ptr<X11Keymap>> keymap;
+    if (keymap.first != &connection || !keymap.second) {
+        keymap.second = std::make_unique<X11Keymap>(connection);
+        keymap.first = &connection;
+    }
+    return *keymap.second;
 }
 
 QList<xcb_keycode_t> X11Keymap::KeycodesOf(quint32 keysym) const

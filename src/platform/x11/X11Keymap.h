@@ -17,6 +17,8 @@ class X11Keymap
 public:
     explicit X11Keymap(XcbConnection& connection);
     ~X11Keymap();
+    // The map of this thread's connection, read once per connection.
+    static const X11Keymap& OfThread(XcbConnection& connection);
     X11Keymap(const X11Keymap&) = delete;
     X11Keymap& operator=(const X11Keymap&) = delete;
 

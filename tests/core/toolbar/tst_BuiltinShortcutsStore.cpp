@@ -158,7 +158,7 @@ void tst_BuiltinShortcutsStore::pickHoldCarriesThePickerKeys()
     QCOMPARE(BuiltinShortcutsStore::Format(Find(list, u"sticker.pickformat"_qs)), u"Alt+X"_qs);
 
     const quint32 before = BuiltinShortcutsStore::ChangeVersion();
-    BuiltinShortcutsStore::Save(list);
+    QVERIFY(BuiltinShortcutsStore::Save(list));
     QCOMPARE(BuiltinShortcutsStore::ChangeVersion(), before + 1);
     QCOMPARE(ReadShortcutsFile(), HeaderLine + "shortcut\tsticker.pickhold\t1\t0\n");
     QCOMPARE(Find(BuiltinShortcutsStore::Load(), u"sticker.pickcopy"_qs).Modifiers, 1);
@@ -177,7 +177,7 @@ void tst_BuiltinShortcutsStore::failedSaveKeepsVersion()
     const quint32 before = BuiltinShortcutsStore::ChangeVersion();
     QList<Shortcut> list = BuiltinShortcutsStore::Load();
     list[9].Key = 44;
-    BuiltinShortcutsStore::Save(list);
+    QVERIFY(!BuiltinShortcutsStore::Save(list));
     QCOMPARE(BuiltinShortcutsStore::ChangeVersion(), before);
     QVERIFY(log.Contains(u"WARN"_qs, u"BuiltinShortcutsStore.Save 失败: "_qs));
     QVERIFY(QDir(AppSettings::SettingsDirectory()).removeRecursively());
@@ -330,6 +330,13 @@ void tst_BuiltinShortcutsStore::keyEvents_data()
     QTest::newRow("keypad 5 drops the keypad flag") << int(Qt::Key_5) << int(Qt::KeypadModifier) << 79 << 0;
     QTest::newRow("Shift+= is the = key") << int(Qt::Key_Plus) << int(Qt::ShiftModifier) << 141 << 4;
     QTest::newRow("keypad plus") << int(Qt::Key_Plus) << int(Qt::KeypadModifier) << 85 << 0;
+    QTest::newRow("Shift+1 is the 1 key") << int(Qt::Key_Exclam) << int(Qt::ShiftModifier) << 35 << 4;
+    QTest::newRow("Shift+8 is not the keypad's *") << int(Qt::Key_Asterisk) << int(Qt::ShiftModifier) << 42 << 4;
+    QTest::newRow("Shift+, is the comma key") << int(Qt::Key_Less) << int(Qt::ShiftModifier) << 142 << 4;
+    QTest::newRow("Shift+/ is the slash key") << int(Qt::Key_Question) << int(Qt::ShiftModifier) << 145 << 4;
+    QTest::newRow("Ctrl+Shift+; is the semicolon key")
+        << int(Qt::Key_Colon) << int(Qt::ControlModifier | Qt::ShiftModifier) << 140 << 6;
+    QTest::newRow("the ISO < key alone is its own") << int(Qt::Key_Less) << 0 << 154 << 0;
     QTest::newRow("Escape") << int(Qt::Key_Escape) << 0 << 13 << 0;
     QTest::newRow("Meta+Return") << int(Qt::Key_Return) << int(Qt::MetaModifier) << 6 << 8;
 }

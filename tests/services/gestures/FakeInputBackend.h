@@ -2,6 +2,7 @@
 
 #include "platform/gestures/GlobalInputBackend.h"
 #include "platform/messaging/WindowMessage.h"
+#include "platform/native/TimeoutError.h"
 
 #include <QHash>
 #include <QList>
@@ -30,6 +31,8 @@ public:
         friend bool operator==(const Delivered&, const Delivered&) = default;
     };
 
+    static constexpr quint32 CapsLockKey = 20;
+
     Sink* TheSink = nullptr;
     qint64 Clock = 1000;
     QList<quint32> Posted;
@@ -42,12 +45,16 @@ public:
     QList<quint32> Keys;
     bool Listener = false;
     bool WholeKeyboard = false;
+    // As on X: a CapsLock press toggles it whatever the judge says.
+    bool CapsLock = false;
     Ostrane::Platform::NativeHandle Foreground = 100;
     QHash<Ostrane::Platform::NativeHandle, qint64> Pids{{100, 2}};
     qint64 OwnPid = 1;
     Context CurrentContext{100, 101, 7, 0x409};
     bool Replayable = true;
     bool FailKeyboardHook = false;
+    // An input thread that never takes work.
+    bool Stalled = false;
     std::function<qintptr(const KeyEvent&)> NextHook;
     QList<QList<Input>> Batches;
     QList<Input> SentOther;
@@ -64,7 +71,12 @@ public:
     }
 
     void SetSink(Sink* sink) override { TheSink = sink; }
-    void RunOnInputThread(const std::function<void()>& work, int) override { work(); }
+    void RunOnInputThread(const std::function<void()>& work, int) override
+    {
+        if (Stalled)
+            throw Ostrane::Platform::TimeoutError(u"消息泵线程未在指定时间内执行委托。"_qs);
+        work();
+    }
     bool PostMessage(quint32 msg) override
     {
         Posted.append(msg);
@@ -115,6 +127,12 @@ public:
             return KeysDown.contains(18) || KeysDown.contains(164) || KeysDown.contains(165);
         return KeysDown.contains(key);
     }
+    bool IsCapsLockOn() override { return CapsLock; }
+    bool SetCapsLock(bool on) override
+    {
+        CapsLock = on;
+        return true;
+    }
     bool IsButtonDown(int button) override { return ButtonsDown.contains(button); }
     Ostrane::Platform::NativeHandle ForegroundWindow() override { return Foreground; }
     Ostrane::Platform::NativeHandle WindowFromPoint(QPoint) override { return Foreground; }
@@ -139,17 +157,24 @@ public:
     // ---- typing
 
     // Physical key: the judge decides; a passed event reaches the program.
-    qintptr Key(quint32 key, bool release, qint64 extra = 0, quint32 scan = 0)
+    qintptr Key(quint32 key, bool release, qint64 extra = 0, quint32 scan = 0, quint32 flags = 0)
     {
         if (release)
             KeysDown.remove(key);
         else
             KeysDown.insert(key);
-        KeyEvent event{release ? KeyEvent::WmKeyUp : KeyEvent::WmKeyDown, key, scan, 0, Time++, extra};
+        if (key == CapsLockKey && !release)
+            CapsLock = !CapsLock;
+        KeyEvent event{release ? KeyEvent::WmKeyUp : KeyEvent::WmKeyDown, key, scan, flags, Time++, extra};
         const qintptr verdict = TheSink->OnKeyboardEvent(CurrentGeneration(), event);
         if (verdict == 0)
             App.append({int(key), release});
         return verdict;
+    }
+    // A key another program sends, with its marker.
+    qintptr Sent(quint32 key, bool release, qint64 marker = 0)
+    {
+        return Key(key, release, marker, 0, KeyEvent::FlagInjected);
     }
     // A key that only the physical listener sees (another hook took it first).
     void Physical(quint32 key, bool release)

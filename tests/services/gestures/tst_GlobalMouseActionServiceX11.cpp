@@ -1,6 +1,7 @@
 #include "services/gestures/GlobalMouseActionService.h"
 #include "services/gestures/MousePrefixRecorder.h"
 
+#include "SentKeys.h"
 #include "TestActions.h"
 #include "support/TestSupport.h"
 
@@ -15,7 +16,10 @@
 
 using Ostrane::Core::ActionDefinition;
 using Ostrane::Services::GlobalMouseActionService;
+using Tamrix::Test::KeyDown;
+using Tamrix::Test::KeyUp;
 using Tamrix::Test::RunXdotool;
+using Tamrix::Test::SendThrough;
 
 using Tamrix::Test::ChordAction;
 using Tamrix::Test::MouseAction;
@@ -237,13 +241,19 @@ private slots:
         m_service.reset();
         std::mutex lock;
         QList<quint32> recorded;
-        auto recorder = Ostrane::Services::MousePrefixRecorder::Start(m_window->winId(),
-                                                                      [&](const Ostrane::Core::ActionMouseKey& key) {
-                                                                          const std::lock_guard guard(lock);
-                                                                          recorded.append(key.VirtualKey);
-                                                                      });
-        QVERIFY(RunXdotool({u"keydown"_qs, u"shift"_qs, u"keydown"_qs, u"a"_qs, u"keyup"_qs, u"shift"_qs}));
-        QVERIFY(RunXdotool({u"keyup"_qs, u"a"_qs}));
+        // Keys sent with the recorder's marker stand for physical ones.
+        constexpr qint64 Marker = 0x5EC0DE;
+        auto backend = Ostrane::Platform::GlobalInputBackend::CreateDefault();
+        Ostrane::Platform::GlobalInputBackend& sender = *backend;
+        auto recorder = Ostrane::Services::MousePrefixRecorder::Start(
+            m_window->winId(),
+            [&](const Ostrane::Core::ActionMouseKey& key) {
+                const std::lock_guard guard(lock);
+                recorded.append(key.VirtualKey);
+            },
+            std::move(backend), Marker);
+        QCOMPARE(SendThrough(sender, {KeyDown(0xA0, Marker), KeyDown(0x41, Marker), KeyUp(0xA0, Marker)}), 3);
+        QCOMPARE(SendThrough(sender, {KeyUp(0x41, Marker)}), 1);
         QTRY_VERIFY_WITH_TIMEOUT(recorder->IsFinished(), WaitMs);
         const std::lock_guard guard(lock);
         QCOMPARE(recorded, QList<quint32>{0xA0});

@@ -82,18 +82,18 @@ private slots:
         r.Input->Tick();
         if (holding) {
             QVERIFY(r.Results.isEmpty());
-            QCOMPARE(MousePrefixRecorder::LingeringCount(), 1);
+            QCOMPARE(MousePrefixRecorder::DrainingCount(), 1);
             if (releaseInTime) {
                 QCOMPARE(r.Input->Key(KeyA, true), 1);
             } else {
-                r.Input->Tick(MousePrefixRecorder::HeldAfterCancelMs);
+                r.Input->Tick(MousePrefixRecorder::DrainLimitMs);
                 QVERIFY(r.Results.isEmpty());
                 r.Input->Tick(1);
             }
         }
         QCOMPARE(r.Results.size(), 1);
         QVERIFY(r.Results[0].IsEmpty());
-        QTRY_COMPARE(MousePrefixRecorder::LingeringCount(), 0);
+        QTRY_COMPARE(MousePrefixRecorder::DrainingCount(), 0);
     }
 
     void disposeCancelsOnce()
