@@ -1,6 +1,8 @@
-// Frames a recording really delivers: the ffmpeg engine records the pattern
-// window for 10 s with both sound FIFOs (split tracks), and a plain x11grab
-// run with the same size, rate and encoder arguments records it too. A frame
+// Frames a recording really delivers: the ffmpeg engine and the in-process
+// engine each record the pattern window for 10 s with split sound tracks,
+// and a plain x11grab run with the same size, rate and encoder arguments
+// records it too. The in-process grab's cost per frame is printed against
+// the frame interval. A frame
 // counts when its pattern clock differs from the frame before, so copies made
 // to keep the rate do not count. Run on the harness's X server with a sound
 // server and a 1920x1080 screen:
@@ -8,6 +10,8 @@
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/RecordPresets.h"
 #include "core/recording/RecordingSession.h"
+#include "core/recording/WindowsRecordingSession.h"
+#include "platform/media/NativeRecordingCapture.h"
 #include "support/ComponentStaging.h"
 #include "support/FfmpegFixtures.h"
 #include "support/PatternWindow.h"
@@ -27,10 +31,14 @@
 
 using Ostrane::Core::AudioLayout;
 using Ostrane::Core::FfmpegLocator;
+using Ostrane::Core::IRecordingSession;
 using Ostrane::Core::QualityProfile;
+using Ostrane::Core::QualityProfiles;
 using Ostrane::Core::RecordingOptions;
 using Ostrane::Core::RecordingSession;
 using Ostrane::Core::RecordPresets;
+using Ostrane::Core::WindowsRecordingSession;
+using Ostrane::Platform::NativeRecordingCapture;
 using Tamrix::Test::PatternWindow;
 
 namespace {
@@ -100,9 +108,8 @@ Delivered CountDelivered(const QString& file, const QSize& size)
     return delivered;
 }
 
-QString RecordWithEngine(const RecordingOptions& options, QTextStream& out)
+QString RecordWithEngine(IRecordingSession& session, QTextStream& out)
 {
-    RecordingSession session(options);
     QString error;
     if (!session.Start(error)) {
         out << "  the engine did not start: " << error << '\n';
@@ -111,6 +118,20 @@ QString RecordWithEngine(const RecordingOptions& options, QTextStream& out)
     Wait(RecordSeconds * 1000);
     session.Stop();
     return session.MasterMp4Path();
+}
+
+// The in-process grab of one frame (read, cursor, scale), averaged.
+double GrabMsPerFrame(const RecordingOptions& options, const QualityProfile& profile)
+{
+    constexpr int Rounds = 200;
+    const QSize output = QualityProfiles::ScaledDims(profile, options.Region.width(), options.Region.height());
+    NativeRecordingCapture capture(options.Region, output.width(), output.height());
+    capture.Capture(true);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Rounds; ++i)
+        capture.Capture(true);
+    return double(timer.nsecsElapsed()) / 1e6 / Rounds;
 }
 
 QString RecordPlain(const RecordingOptions& options, const QualityProfile& profile, const QString& folder)
@@ -168,21 +189,35 @@ int main(int argc, char* argv[])
         out << test.Size.width() << 'x' << test.Size.height() << " at " << profile.Fps << " fps (" << test.PresetId
             << ")\n";
 
-        const QString engineFile = RecordWithEngine(options, out);
+        RecordingSession ffmpegSession(options);
+        const QString engineFile = RecordWithEngine(ffmpegSession, out);
+        WindowsRecordingSession nativeSession(options);
+        const QString nativeFile = RecordWithEngine(nativeSession, out);
         const QString plainFile = RecordPlain(options, profile, scratch.path());
-        if (engineFile.isEmpty() || plainFile.isEmpty()) {
-            out << "  a recording failed (engine: " << engineFile << ", plain: " << plainFile << ")\n";
+        if (engineFile.isEmpty() || nativeFile.isEmpty() || plainFile.isEmpty()) {
+            out << "  a recording failed (engine: " << engineFile << ", in-process: " << nativeFile
+                << ", plain: " << plainFile << ")\n";
             return 1;
         }
-        const Delivered engine = CountDelivered(engineFile, test.Size);
         const Delivered plain = CountDelivered(plainFile, test.Size);
-        out << "  engine:  " << engine.Distinct << " delivered of " << engine.Frames << " frames, requested "
-            << requested << " (" << QString::number(100.0 * engine.Distinct / requested, 'f', 1) << " %)\n";
-        out << "  plain:   " << plain.Distinct << " delivered of " << plain.Frames << " frames, requested " << requested
-            << " (" << QString::number(100.0 * plain.Distinct / requested, 'f', 1) << " %)\n";
-        out << "  engine / plain: "
-            << QString::number(plain.Distinct > 0 ? double(engine.Distinct) / plain.Distinct : 0.0, 'f', 3)
-            << " (target >= 0.98)\n";
+        const auto row = [&](const char* name, const Delivered& delivered) {
+            out << "  " << name << delivered.Distinct << " delivered of " << delivered.Frames << " frames, requested "
+                << requested << " (" << QString::number(100.0 * delivered.Distinct / requested, 'f', 1) << " %)\n";
+        };
+        const auto ratio = [&](const char* name, const Delivered& delivered) {
+            out << "  " << name << " / plain: "
+                << QString::number(plain.Distinct > 0 ? double(delivered.Distinct) / plain.Distinct : 0.0, 'f', 3)
+                << " (target >= 0.98)\n";
+        };
+        const Delivered engine = CountDelivered(engineFile, test.Size);
+        const Delivered native = CountDelivered(nativeFile, test.Size);
+        row("ffmpeg engine: ", engine);
+        row("in-process:    ", native);
+        row("plain:         ", plain);
+        ratio("ffmpeg engine", engine);
+        ratio("in-process", native);
+        out << "  in-process grab: " << QString::number(GrabMsPerFrame(options, profile), 'f', 2)
+            << " ms per frame, frame interval " << QString::number(1000.0 / profile.Fps, 'f', 2) << " ms\n";
         out.flush();
     }
     return 0;
