@@ -111,6 +111,9 @@ struct WindowsRecordingSession::Run
     std::unique_ptr<PcmAudioMixer> Mixer;
     bool SystemStarted = false;
     bool MicrophoneStarted = false;
+    // Set on the lost stream's thread: what its ring still holds is not played.
+    std::atomic<bool> SystemLost{false};
+    std::atomic<bool> MicrophoneLost{false};
     int Tracks = 0;
     int Fps = 1;
     Stopwatch Clock;
@@ -146,9 +149,9 @@ struct WindowsRecordingSession::Run
             const int n = int(std::min<qint64>(target - AudioWritten, BlockFrames));
             std::fill(System.begin(), System.end(), 0.0f);
             std::fill(Microphone.begin(), Microphone.end(), 0.0f);
-            if (SystemStarted)
+            if (SystemStarted && !SystemLost.load())
                 Mixer->System().Next(n, System.data());
-            if (MicrophoneStarted)
+            if (MicrophoneStarted && !MicrophoneLost.load())
                 Mixer->Microphone().Next(n, Microphone.data());
             const auto system = std::span<const float>(System).first(size_t(2 * n));
             const auto microphone = std::span<const float>(Microphone).first(size_t(2 * n));
@@ -390,7 +393,8 @@ void WindowsRecordingSession::RunThread()
             throw std::runtime_error("所选录音设备均不可用，请检查设备或关闭录音后重试");
         QObject::connect(
             run.Audio.get(), &WasapiDualCapture::DeviceLost, run.Audio.get(),
-            [this](WasapiStreamKind kind) {
+            [this, &run](WasapiStreamKind kind) {
+                (kind == WasapiStreamKind::Microphone ? run.MicrophoneLost : run.SystemLost).store(true);
                 Raise([&] {
                     emit Degraded(kind == WasapiStreamKind::Microphone ? DegradeReason::MicLost
                                                                        : DegradeReason::SystemAudioLost,

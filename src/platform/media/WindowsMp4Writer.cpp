@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -23,6 +24,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/hwcontext.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -48,6 +50,25 @@ template<typename T> T* NotNull(T* object)
     if (!object)
         Checked(AVERROR(ENOMEM));
     return object;
+}
+
+// libav's own warnings and errors go to the log, not to the terminal.
+void LogLibav(void* context, int level, const char* format, va_list arguments)
+{
+    if (level > AV_LOG_WARNING)
+        return;
+    char line[1024];
+    int prefix = 1;
+    av_log_format_line2(context, level, format, arguments, line, sizeof line, &prefix);
+    const QString text = QString::fromUtf8(line).trimmed();
+    if (!text.isEmpty())
+        AppLogger::Warn(QStringLiteral("libav: ") + text);
+}
+
+void RouteLibavLog()
+{
+    static std::once_flag routed;
+    std::call_once(routed, [] { av_log_set_callback(&LogLibav); });
 }
 
 } // namespace
@@ -344,6 +365,7 @@ WindowsMp4Writer::WindowsMp4Writer(const QString& path, int width, int height, i
 {
     if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0 || fps < 1 || audioTracks < 0 || audioTracks > 2)
         throw std::invalid_argument(BadArguments);
+    RouteLibavLog();
     auto encoder = std::make_unique<Encoder>();
     encoder->Width = width;
     encoder->Height = height;

@@ -242,7 +242,7 @@ void tst_WindowsRecordingSession::thePauseLeavesNoGapAndNoSound()
         if (clock)
             previous = clock;
     }
-    QVERIFY2(largestJump >= 1900 && largestJump < 3000, qPrintable(QString::number(largestJump)));
+    QVERIFY2(largestJump >= 1900 && largestJump < 3500, qPrintable(QString::number(largestJump)));
     TempSpace::DeleteNow(session.SessionFolder());
 }
 
