@@ -254,6 +254,8 @@ void tst_RecordingSessionFactory::autoWithoutFfmpegGivesTheInstallHint()
     QString error;
     QVERIFY(!session.Start(error));
     QCOMPARE(error, NativeFailure + u'\n' + InstallHint);
+    // The first attempt allowed hardware encoding, the second did not.
+    QCOMPARE(Tamrix::Test::LogMessages(u"Windows 录制：硬件转换初始化失败，尝试系统软件编码："_qs).size(), 1);
 }
 
 void tst_RecordingSessionFactory::autoFallsBackToFfmpegWithOneNotice()
