@@ -7,6 +7,7 @@
 // to keep the rate do not count. Run on the harness's X server with a sound
 // server and a 1920x1080 screen:
 //   TAMRIX_TEST_SCREEN=1920x1080x24 tests/support/run-test --x11 --pulse -- build/bench/bench_RecordThroughput
+#include "base/logging/AppLogger.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/RecordPresets.h"
 #include "core/recording/RecordingSession.h"
@@ -62,7 +63,8 @@ struct Delivered
 void Wait(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    // Precise: a coarse timer may end the wait up to 5 % early.
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -110,6 +112,10 @@ Delivered CountDelivered(const QString& file, const QSize& size)
 
 QString RecordWithEngine(IRecordingSession& session, QTextStream& out)
 {
+    double recorded = 0;
+    QObject::connect(
+        &session, &IRecordingSession::Completed, &session,
+        [&recorded](const QString&, double seconds) { recorded = seconds; }, Qt::DirectConnection);
     QString error;
     if (!session.Start(error)) {
         out << "  the engine did not start: " << error << '\n';
@@ -117,6 +123,8 @@ QString RecordWithEngine(IRecordingSession& session, QTextStream& out)
     }
     Wait(RecordSeconds * 1000);
     session.Stop();
+    out << "  " << (session.Engine() == Ostrane::Core::RecordEngine::Ffmpeg ? "ffmpeg engine" : "in-process")
+        << " recorded " << QString::number(recorded, 'f', 2) << " s\n";
     return session.MasterMp4Path();
 }
 
@@ -193,6 +201,10 @@ int main(int argc, char* argv[])
         const QString engineFile = RecordWithEngine(ffmpegSession, out);
         WindowsRecordingSession nativeSession(options);
         const QString nativeFile = RecordWithEngine(nativeSession, out);
+        for (const auto& entry : Ostrane::Core::AppLogger::GetSnapshot())
+            if (entry.Message.startsWith(QStringLiteral("Windows 录制：完成")) ||
+                entry.Message.startsWith(QStringLiteral("WindowsMp4Writer: ")))
+                out << "  " << entry.Message << '\n';
         const QString plainFile = RecordPlain(options, profile, scratch.path());
         if (engineFile.isEmpty() || nativeFile.isEmpty() || plainFile.isEmpty()) {
             out << "  a recording failed (engine: " << engineFile << ", in-process: " << nativeFile

@@ -8,9 +8,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -103,7 +103,8 @@ struct WindowsMp4Writer::Encoder
     AvCodecContextPtr Video;
     AvBufferPtr HardwareDevice;
     SwsContextPtr ToYuv;
-    AvFramePtr Yuv;
+    AvFramePtr Source; // over the caller's bytes being converted; owns no memory
+    AVPixelFormat PlaneFormat = AV_PIX_FMT_YUV420P;
     AvPacketPtr VideoPacket;
     std::vector<AudioTrack> Tracks;
     std::mutex MuxLock;
@@ -111,14 +112,19 @@ struct WindowsMp4Writer::Encoder
     // The queue between the owner and the encoder thread.
     mutable std::mutex QueueLock;
     std::condition_variable QueueChanged;
-    std::vector<std::vector<uint8_t>> Buffers;
-    std::vector<int> FreeBuffers;
+    std::vector<AvFramePtr> Frames; // converted pictures, QueueFrames of them
+    std::vector<int> FreeFrames;
     std::deque<QueuedFrame> Queue;
     std::deque<QueuedFrame> InEncoder; // durations of frames sent, by order
     bool Draining = false;
     bool Cancelled = false;
     std::string Failure; // the encoder thread's error
     std::thread Thread;
+    // What the conversion (caller) and the encoder thread spent, for the
+    // closing log line.
+    qint64 EncodedFrames = 0;
+    std::chrono::steady_clock::duration ConvertTime{};
+    std::chrono::steady_clock::duration EncodeTime{};
 
     ~Encoder() { StopThread(true); }
 
@@ -171,7 +177,10 @@ struct WindowsMp4Writer::Encoder
         context->sample_aspect_ratio = {1, 1};
         context->field_order = AV_FIELD_PROGRESSIVE;
         context->bit_rate = ClampBitRate(bitRate);
-        context->color_range = AVCOL_RANGE_JPEG;
+        // The scaler's own matrix and the studio range it writes fastest.
+        context->color_range = AVCOL_RANGE_MPEG;
+        context->colorspace = AVCOL_SPC_SMPTE170M;
+        context->thread_count = 0; // as many as the encoder finds useful, as the external encoder does
         if (Output->oformat->flags & AVFMT_GLOBALHEADER)
             context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVPixelFormat softwareFormat = AV_PIX_FMT_YUV420P;
@@ -200,15 +209,23 @@ struct WindowsMp4Writer::Encoder
         VideoStream->time_base = context->time_base;
         VideoStream->avg_frame_rate = {fps, 1};
 
-        ToYuv.reset(NotNull(sws_getContext(Width, Height, AV_PIX_FMT_BGRA, Width, Height, softwareFormat, SWS_BILINEAR,
-                                           nullptr, nullptr, nullptr)));
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(ToYuv.get(), coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
-        Yuv.reset(NotNull(av_frame_alloc()));
-        Yuv->format = softwareFormat;
-        Yuv->width = Width;
-        Yuv->height = Height;
-        Checked(av_frame_get_buffer(Yuv.get(), 0));
+        // The conversion runs on slices of its own threads.
+        ToYuv.reset(NotNull(sws_alloc_context()));
+        av_opt_set_int(ToYuv.get(), "srcw", Width, 0);
+        av_opt_set_int(ToYuv.get(), "srch", Height, 0);
+        av_opt_set_int(ToYuv.get(), "src_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(ToYuv.get(), "dstw", Width, 0);
+        av_opt_set_int(ToYuv.get(), "dsth", Height, 0);
+        av_opt_set_int(ToYuv.get(), "dst_format", softwareFormat, 0);
+        av_opt_set_int(ToYuv.get(), "sws_flags", SWS_BICUBIC, 0);
+        av_opt_set_int(ToYuv.get(), "threads", 0, 0);
+        Checked(sws_init_context(ToYuv.get(), nullptr, nullptr));
+        Source.reset(NotNull(av_frame_alloc()));
+        Source->format = AV_PIX_FMT_BGRA;
+        Source->width = Width;
+        Source->height = Height;
+        Source->linesize[0] = Width * 4;
+        PlaneFormat = softwareFormat;
         VideoPacket.reset(NotNull(av_packet_alloc()));
     }
 
@@ -251,10 +268,15 @@ struct WindowsMp4Writer::Encoder
 
     void StartThread()
     {
-        const size_t frameBytes = size_t(Width) * size_t(Height) * 4;
-        Buffers.assign(QueueFrames, std::vector<uint8_t>(frameBytes));
-        for (int i = 0; i < QueueFrames; ++i)
-            FreeBuffers.push_back(i);
+        for (int i = 0; i < QueueFrames; ++i) {
+            AvFramePtr frame(NotNull(av_frame_alloc()));
+            frame->format = PlaneFormat;
+            frame->width = Width;
+            frame->height = Height;
+            Checked(av_frame_get_buffer(frame.get(), 0));
+            Frames.push_back(std::move(frame));
+            FreeFrames.push_back(i);
+        }
         Thread = std::thread([this] {
             pthread_setname_np(pthread_self(), "Tamrix-Mp4Video");
             EncodeLoop();
@@ -279,7 +301,7 @@ struct WindowsMp4Writer::Encoder
                 EncodeFrame(next);
                 {
                     const std::lock_guard guard(QueueLock);
-                    FreeBuffers.push_back(next.Buffer);
+                    FreeFrames.push_back(next.Buffer);
                 }
                 QueueChanged.notify_all();
             }
@@ -291,23 +313,35 @@ struct WindowsMp4Writer::Encoder
         }
     }
 
+    // The caller's one copy: its bytes converted into a free pooled frame.
+    void Convert(std::span<const uint8_t> bytes, int frame)
+    {
+        const auto began = std::chrono::steady_clock::now();
+        AVFrame* target = Frames[size_t(frame)].get();
+        Checked(av_frame_make_writable(target));
+        Source->data[0] = const_cast<uint8_t*>(bytes.data());
+        Checked(sws_scale_frame(ToYuv.get(), target, Source.get()));
+        Source->data[0] = nullptr;
+        ConvertTime += std::chrono::steady_clock::now() - began;
+    }
+
     void EncodeFrame(const QueuedFrame& queued)
     {
-        Checked(av_frame_make_writable(Yuv.get()));
-        const uint8_t* source[] = {Buffers[size_t(queued.Buffer)].data()};
-        const int pitch[] = {Width * 4};
-        sws_scale(ToYuv.get(), source, pitch, 0, Height, Yuv->data, Yuv->linesize);
-        Yuv->pts = queued.Time;
+        const auto began = std::chrono::steady_clock::now();
+        AVFrame* picture = Frames[size_t(queued.Buffer)].get();
+        picture->pts = queued.Time;
         InEncoder.push_back(queued);
-        if (!HardwareDevice) {
-            SendVideo(Yuv.get());
-            return;
+        ++EncodedFrames;
+        if (!HardwareDevice)
+            SendVideo(picture);
+        else {
+            AvFramePtr surface(NotNull(av_frame_alloc()));
+            Checked(av_hwframe_get_buffer(Video->hw_frames_ctx, surface.get(), 0));
+            Checked(av_hwframe_transfer_data(surface.get(), picture, 0));
+            surface->pts = queued.Time;
+            SendVideo(surface.get());
         }
-        AvFramePtr surface(NotNull(av_frame_alloc()));
-        Checked(av_hwframe_get_buffer(Video->hw_frames_ctx, surface.get(), 0));
-        Checked(av_hwframe_transfer_data(surface.get(), Yuv.get(), 0));
-        surface->pts = queued.Time;
-        SendVideo(surface.get());
+        EncodeTime += std::chrono::steady_clock::now() - began;
     }
 
     void SendVideo(const AVFrame* frame)
@@ -426,7 +460,7 @@ bool WindowsMp4Writer::CanAcceptVideo() const
         return false;
     m_encoder->ThrowIfFailed();
     const std::lock_guard guard(m_encoder->QueueLock);
-    return !m_encoder->FreeBuffers.empty();
+    return !m_encoder->FreeFrames.empty();
 }
 
 bool WindowsMp4Writer::Write(int streamIndex, std::span<const uint8_t> bytes, qint64 time, qint64 duration)
@@ -449,12 +483,18 @@ bool WindowsMp4Writer::Write(int streamIndex, std::span<const uint8_t> bytes, qi
     int buffer = 0;
     {
         const std::lock_guard guard(encoder.QueueLock);
-        if (encoder.FreeBuffers.empty())
+        if (encoder.FreeFrames.empty())
             return false;
-        buffer = encoder.FreeBuffers.back();
-        encoder.FreeBuffers.pop_back();
+        buffer = encoder.FreeFrames.back();
+        encoder.FreeFrames.pop_back();
     }
-    std::memcpy(encoder.Buffers[size_t(buffer)].data(), bytes.data(), bytes.size());
+    try {
+        encoder.Convert(bytes, buffer);
+    } catch (...) {
+        const std::lock_guard guard(encoder.QueueLock);
+        encoder.FreeFrames.push_back(buffer);
+        throw;
+    }
     {
         const std::lock_guard guard(encoder.QueueLock);
         encoder.Queue.push_back({buffer, time, duration});
@@ -498,6 +538,13 @@ void WindowsMp4Writer::Finish()
         encoder.EncodeAudio(track, true);
     Checked(av_write_trailer(encoder.Output.get()));
     m_finished = true;
+    const auto average = [&](std::chrono::steady_clock::duration total) {
+        const double ms = std::chrono::duration<double, std::milli>(total).count();
+        return QString::number(encoder.EncodedFrames > 0 ? ms / double(encoder.EncodedFrames) : 0.0, 'f', 2);
+    };
+    AppLogger::Info(QStringLiteral("WindowsMp4Writer: 视频帧=") + QString::number(encoder.EncodedFrames) +
+                    QStringLiteral(" 每帧转换=") + average(encoder.ConvertTime) + QStringLiteral("ms 编码=") +
+                    average(encoder.EncodeTime) + QStringLiteral("ms"));
 }
 
 void WindowsMp4Writer::Dispose()

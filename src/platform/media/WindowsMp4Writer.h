@@ -11,10 +11,10 @@ namespace Ostrane::Platform {
 // The master MP4 of the in-process engine: one H.264 stream fed with 32-bit
 // B, G, R, X frames and zero to two AAC streams fed with 16-bit stereo PCM at
 // 48 kHz, muxed by libavformat. The caller times every sample in 100-ns
-// units. Video frames go through a queue of at most QueueFrames to the
-// writer's encoder thread, so a lagging encoder costs frames, never memory or
-// the caller's time; sound is encoded on the caller's thread. One thread
-// owns the writer.
+// units. A video frame is converted on the caller's thread into one of
+// QueueFrames pooled pictures that wait for the writer's encoder thread, so
+// a lagging encoder costs frames, never memory or the caller's time; sound
+// is encoded on the caller's thread. One thread owns the writer.
 class WindowsMp4Writer
 {
 public:
