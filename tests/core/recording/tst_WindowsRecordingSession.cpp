@@ -182,6 +182,8 @@ void tst_WindowsRecordingSession::splitWithoutSystemSoundKeepsASilentTrack()
     QCOMPARE(events.Completed().size(), 1);
     QCOMPARE(events.Degraded().size(), 1);
     QCOMPARE(events.Degraded()[0].first, DegradeReason::SystemAudioLost);
+    QCOMPARE(Tamrix::Test::LogMessages(u"Windows 录制：X11"_qs).last(),
+             u"Windows 录制：X11 共享内存 + libav（libx264），320x240@30，AAC 音轨=2 系统=False 麦克风=True"_qs);
     const QJsonArray streams = Tamrix::Test::Streams(session.MasterMp4Path());
     QCOMPARE(streams.size(), 3);
     QCOMPARE(streams[1].toObject().value(u"codec_name").toString(), u"aac"_qs);
