@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -69,6 +71,16 @@ void RouteLibavLog()
 {
     static std::once_flag routed;
     std::call_once(routed, [] { av_log_set_callback(&LogLibav); });
+}
+
+// Hardware encoding is tried only where the render node opens for us.
+bool RenderNodeOpens()
+{
+    const int node = ::open(RenderNode, O_RDWR | O_CLOEXEC);
+    if (node < 0)
+        return false;
+    ::close(node);
+    return true;
 }
 
 } // namespace
@@ -158,7 +170,7 @@ struct WindowsMp4Writer::Encoder
     void OpenVideo(int fps, qint64 bitRate, bool hardware, const QString& softwareEncoder)
     {
         const AVCodec* codec = nullptr;
-        if (hardware && QFile::exists(QString::fromLatin1(RenderNode))) {
+        if (hardware && RenderNodeOpens()) {
             AVBufferRef* device = nullptr;
             Checked(av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, RenderNode, nullptr, 0));
             HardwareDevice.reset(device);

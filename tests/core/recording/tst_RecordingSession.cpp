@@ -17,10 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QProcess>
 #include <QTest>
 
 #include <atomic>
