@@ -200,8 +200,10 @@ int main(int argc, char* argv[])
         RecordingSession ffmpegSession(options);
         const QString engineFile = RecordWithEngine(ffmpegSession, out);
         WindowsRecordingSession nativeSession(options);
+        const qsizetype logged = Ostrane::Core::AppLogger::GetSnapshot().size();
         const QString nativeFile = RecordWithEngine(nativeSession, out);
-        for (const auto& entry : Ostrane::Core::AppLogger::GetSnapshot())
+        // The writer's and the engine's closing lines: where the time went and what was left out.
+        for (const auto& entry : Ostrane::Core::AppLogger::GetSnapshot().mid(logged))
             if (entry.Message.startsWith(QStringLiteral("Windows 录制：完成")) ||
                 entry.Message.startsWith(QStringLiteral("WindowsMp4Writer: ")))
                 out << "  " << entry.Message << '\n';
