@@ -56,6 +56,7 @@ void DependencyGate::ShowCard(const QString& componentId)
 
 void DependencyGate::KickOff(const QString& componentId)
 {
+    AppLogger::Debug(QStringLiteral("DependencyGate.KickOff: 开始准备组件 ") + componentId);
     ShowCard(componentId);
     // Fire and forget: the card and the manager's events report the run.
     (void)DependencyManager::EnsureReadyAsync(componentId);

@@ -511,7 +511,7 @@ QCoro::Task<bool> AdoptFileAsync(const DepPackageDef& package, const DepFileDef&
         co_return false;
     const QString folder = DependencyCatalog::PackageDir(package);
     if (!QDir().mkpath(folder))
-        throw std::runtime_error(("无法创建 " + folder).toStdString());
+        throw std::runtime_error(QString(QStringLiteral("无法创建 ") + folder).toStdString());
     // Never over a file that appeared meanwhile: QFile::rename refuses an existing target.
     QFile moving(source);
     if (!moving.rename(QDir(folder).filePath(file.Name)))
@@ -570,12 +570,26 @@ QCoro::Task<void> AdoptionCoreAsync(std::shared_ptr<QPromise<void>> promise)
     promise->finish();
 }
 
-// Removes a folder with everything in it, or a file; the reason when it failed.
-QString RemovePath(const QString& path)
+// Removes a folder with everything in it, or a file, going on past what
+// cannot be removed; the last reason when something stayed.
+QString RemovePath(const std::filesystem::path& path)
 {
     std::error_code error;
-    std::filesystem::remove_all(QFile::encodeName(path).toStdString(), error);
-    return error ? QString::fromLocal8Bit(error.message()) : QString();
+    QString reason;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
+        std::filesystem::directory_iterator it(path, error);
+        if (error)
+            return QString::fromLocal8Bit(error.message());
+        for (const std::filesystem::directory_entry& entry : it) {
+            const QString failed = RemovePath(entry.path());
+            if (!failed.isEmpty())
+                reason = failed;
+        }
+    }
+    std::filesystem::remove(path, error);
+    if (error)
+        reason = QString::fromLocal8Bit(error.message());
+    return reason;
 }
 
 DependencyManager::UninstallResult UninstallNow(const QString& id)
@@ -589,7 +603,7 @@ DependencyManager::UninstallResult UninstallNow(const QString& id)
         qint64 size = 0;
         try {
             size = DependencyManager::PathBytes(path);
-            reason = RemovePath(path);
+            reason = RemovePath(QFile::encodeName(path).toStdString());
         } catch (const std::exception& failure) {
             reason = QString::fromUtf8(failure.what());
         }
@@ -698,8 +712,12 @@ QCoro::Task<QString> DependencyManager::ImportPackageAsync(QString zipPath)
         const DepPackageDef package = *found;
         if (RunActive(package.Id))
             co_return QStringLiteral("导入失败：该组件正在下载或解包，请等它结束或取消后再导入");
+        // A failed import of a package that was not there leaves nothing behind.
+        const bool existed = QFileInfo::exists(DependencyCatalog::PackageDir(package));
         QFuture<UnpackOutcome> unpacking = ExtractOnWorker(package, zipPath, {}, DepPackageUnpack::Mode::Overwrite);
         const UnpackOutcome unpacked = co_await unpacking;
+        if (unpacked.Error && !existed)
+            QDir(DependencyCatalog::PackageDir(package)).removeRecursively();
         if (unpacked.Error) {
             try {
                 std::rethrow_exception(unpacked.Error);
@@ -752,7 +770,7 @@ QStringList DependencyManager::UninstallPaths(const QString& id)
     if (QFileInfo(versions).isDir())
         paths.append(versions);
     const QString zip = QDir(DependencyCatalog::DownloadDir()).filePath(package->File);
-    for (const QString& file : {zip, zip + QStringLiteral(".part")}) {
+    for (const QString& file : QStringList{zip, zip + QStringLiteral(".part")}) {
         if (QFileInfo::exists(file))
             paths.append(file);
     }

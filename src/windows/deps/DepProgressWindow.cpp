@@ -10,6 +10,7 @@
 #include "core/deps/DependencyGate.h"
 #include "core/deps/DependencyManager.h"
 #include "themes/AppIcon.h"
+#include "windows/deps/DepProgressBar.h"
 #include "themes/ThemeResolver.h"
 #include "themes/WorkspaceToolTips.h"
 
@@ -23,12 +24,15 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 namespace Ostrane::Windows {
 
 using Controls::ContinuousBorder;
 using Controls::StyleClasses;
 using Controls::StyledButton;
 using Controls::TextBlock;
+using Core::AppLogger;
 using Core::DependencyManager;
 using Core::DepSnapshot;
 using Core::DepState;
