@@ -81,7 +81,8 @@ void Adopt()
 
 QString SourceOf(const QString& id)
 {
-    const auto* entry = DependencyCatalog::LoadLock().Find(id);
+    const Ostrane::Core::DepLockTable table = DependencyCatalog::LoadLock();
+    const auto* entry = table.Find(id);
     return entry ? entry->Source : QString();
 }
 

@@ -60,7 +60,8 @@ void tst_OfflineComponentPackages::theFirstStartImportsThePackagesAndRecognisesT
     const LogWatch log;
     Start();
     QCOMPARE(log.Messages(u"INFO"_qs).filter(u"Deps: 未取得组件清单，采用本机离线组件包清单"_qs).size(), 1);
-    const auto* entry = DependencyCatalog::LoadLock().Find(u"ocr"_qs);
+    const Ostrane::Core::DepLockTable lock = DependencyCatalog::LoadLock();
+    const auto* entry = lock.Find(u"ocr"_qs);
     QVERIFY2(entry, qPrintable(log.Lines().join(u'\n')));
     QCOMPARE(entry->Source, u"import"_qs);
     m_version = entry->Version;
@@ -84,7 +85,7 @@ void tst_OfflineComponentPackages::theFirstStartImportsThePackagesAndRecognisesT
     engine.Dispose();
 
     // The encoder came along when the setup had one.
-    if (const auto* ffmpeg = DependencyCatalog::LoadLock().Find(u"ffmpeg"_qs)) {
+    if (const auto* ffmpeg = lock.Find(u"ffmpeg"_qs)) {
         QCOMPARE(ffmpeg->Source, u"import"_qs);
         const std::optional<QString> path = DependencyManager::FilePath(u"ffmpeg"_qs, u"ffmpeg"_qs);
         QVERIFY(path);
@@ -103,5 +104,5 @@ void tst_OfflineComponentPackages::theSecondStartImportsNothing()
     QCOMPARE(DependencyCatalog::LoadLock().Find(u"ocr"_qs)->Version, m_version);
 }
 
-QTEST_GUILESS_MAIN(tst_OfflineComponentPackages)
+QTEST_MAIN(tst_OfflineComponentPackages)
 #include "tst_OfflineComponentPackages.moc"

@@ -16,6 +16,8 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 
 using Ostrane::Core::DependencyCatalog;
@@ -73,6 +75,16 @@ QList<DepProgressWindow*> OpenCards()
     return cards;
 }
 
+// The window the window manager made active.
+WId ActiveWindowId()
+{
+    QProcess xdotool;
+    xdotool.start(u"xdotool"_qs, {u"getactivewindow"_qs});
+    if (!xdotool.waitForFinished(10000))
+        return 0;
+    return WId(xdotool.readAllStandardOutput().trimmed().toULongLong());
+}
+
 } // namespace
 
 class tst_DepProgressWindow : public QObject
@@ -121,9 +133,11 @@ private:
 
 void tst_DepProgressWindow::initTestCase()
 {
+    // Incompressible, so the ZIP keeps its 0.6 MB.
     QByteArray model(600000, '\0');
+    QRandomGenerator random(114);
     for (qsizetype i = 0; i < model.size(); ++i)
-        model[i] = char(i * 13 % 249);
+        model[i] = char(random.bounded(256));
     m_ocr = Tamrix::Test::MakeDepPackage(u"ocr"_qs, u"1.0"_qs, {{u"det.onnx"_qs, model}});
     m_manifest = Tamrix::Test::DepManifestJson({m_ocr.Json()});
 }
@@ -142,8 +156,10 @@ void tst_DepProgressWindow::init()
             reply.ReplyHeaders.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/zip")});
             reply.ReplyHeaders.append(
                 {QByteArrayLiteral("Content-Length"), QByteArray::number(m_ocr.Zip.size())});
+            // A last small piece after the tick interval: the card's latest figures.
             reply.Chunks.append({m_ocr.Zip.left(200000), 0});
-            reply.Chunks.append({m_ocr.Zip.mid(200000), 0, true});
+            reply.Chunks.append({m_ocr.Zip.mid(200000, 1000), 400});
+            reply.Chunks.append({m_ocr.Zip.mid(201000), 0, true});
             return reply;
         }
         return Reply::Body(404, "no such file", "text/plain");
@@ -312,16 +328,16 @@ void tst_DepProgressWindow::twoWaitersShareOneCardAndASecondAskRaisesIt()
     const auto second = Start(u"ocr"_qs);
     QTRY_COMPARE(OpenCards().size(), 1);
     QPointer<DepProgressWindow> card = Card(u"ocr"_qs);
-    QTRY_VERIFY(card->isActiveWindow());
+    QTRY_COMPARE(ActiveWindowId(), card->winId());
 
     // Another window takes the focus; asking again brings the card back.
     QWidget other;
     other.resize(200, 100);
     other.show();
     other.activateWindow();
-    QTRY_VERIFY(other.isActiveWindow());
+    QTRY_COMPARE(ActiveWindowId(), other.winId());
     const auto third = Start(u"ocr"_qs);
-    QTRY_VERIFY(card->isActiveWindow());
+    QTRY_COMPARE(ActiveWindowId(), card->winId());
     QCOMPARE(OpenCards().size(), 1);
 
     m_server->OpenGate();
@@ -339,8 +355,8 @@ void tst_DepProgressWindow::showsProgressWhileDownloading()
     const auto outcome = Start(u"ocr"_qs);
     QTRY_VERIFY(Card(u"ocr"_qs));
     DepProgressWindow* card = Card(u"ocr"_qs);
-    // The first 200,000 bytes have arrived; the rest is held.
-    QTRY_VERIFY_WITH_TIMEOUT(card->TxtDetail->text().startsWith(u"0.2 MB / 0.6 MB · "_qs), 20000);
+    // 201,000 bytes have arrived; the rest is held.
+    QTRY_VERIFY2_WITH_TIMEOUT(card->TxtDetail->text().startsWith(u"0.2 MB / 0.6 MB · "_qs), qPrintable(card->TxtDetail->text()), 20000);
     QCOMPARE(card->TxtTitle->text(), u"正在下载 OCR 识别引擎"_qs);
     QVERIFY(card->TxtDetail->text().endsWith(u" MB/s"_qs));
     QVERIFY(!card->Pb->IsIndeterminate());
