@@ -42,12 +42,12 @@ QJsonObject DepTestPackage::Json(const QString& missingEntry) const
 {
     QJsonArray files;
     for (const auto& [name, content] : Files) {
-        files.append(QJsonObject{
-            {QStringLiteral("name"), name},
-            {QStringLiteral("archive_entry"),
-             QString((name == missingEntry ? QStringLiteral("nowhere/") : QStringLiteral("pkg/")) + name)},
-            {QStringLiteral("sha256"), Sha256Hex(content)},
-            {QStringLiteral("size"), qint64(content.size())}});
+        files.append(
+            QJsonObject{{QStringLiteral("name"), name},
+                        {QStringLiteral("archive_entry"),
+                         QString((name == missingEntry ? QStringLiteral("nowhere/") : QStringLiteral("pkg/")) + name)},
+                        {QStringLiteral("sha256"), Sha256Hex(content)},
+                        {QStringLiteral("size"), qint64(content.size())}});
     }
     return QJsonObject{{QStringLiteral("id"), Id},
                        {QStringLiteral("version"), Version},

@@ -86,8 +86,7 @@ void ExtractEntry(zip_t* archive, zip_uint64_t index, const QString& target, con
 
 } // namespace
 
-void DepPackageUnpack::Extract(const DepPackageDef& package, const QString& zipPath, std::stop_token cancel,
-                               Mode mode)
+void DepPackageUnpack::Extract(const DepPackageDef& package, const QString& zipPath, std::stop_token cancel, Mode mode)
 {
     const QString folder = DependencyCatalog::PackageDir(package);
     if (!QDir().mkpath(folder))

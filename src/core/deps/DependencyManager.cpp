@@ -448,7 +448,6 @@ QCoro::Task<bool> WaitAsync(QFuture<bool> run, std::stop_token cancel)
     co_return result;
 }
 
-
 QString MessageOf(const std::exception_ptr& error)
 {
     try {

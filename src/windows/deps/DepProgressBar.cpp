@@ -85,7 +85,8 @@ void DepProgressBar::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRoundedRect(track, Radius, Radius);
     painter.setClipPath(clip);
-    painter.fillRect(track, theme.ResolveBrush(this, QStringLiteral("OztRowBgBrush")).value_or(QColor(0xEE, 0xEE, 0xEE)));
+    painter.fillRect(track,
+                     theme.ResolveBrush(this, QStringLiteral("OztRowBgBrush")).value_or(QColor(0xEE, 0xEE, 0xEE)));
     const QBrush accent = theme.ResolveBrush(this, QStringLiteral("OztAccentBrush")).value_or(QColor(0x25, 0x63, 0xEB));
     if (m_indeterminate) {
         const double width = track.width() * SegmentShare;

@@ -2,6 +2,8 @@
 
 #include "platform/windows/WindowPresentationHelper.h"
 
+#include <QCoreApplication>
+
 namespace Ostrane::Windows {
 
 DepProgressCards::DepProgressCards(DepProgressWindow::SettingsOpener openSettings,
@@ -12,6 +14,9 @@ DepProgressCards::DepProgressCards(DepProgressWindow::SettingsOpener openSetting
 
 DepProgressCards::~DepProgressCards()
 {
+    // At process exit the application has already taken its windows.
+    if (!QCoreApplication::instance())
+        return;
     for (const QPointer<DepProgressWindow>& card : m_cards) {
         if (card)
             card->close();

@@ -1,7 +1,6 @@
 #include "windows/deps/DepProgressWindow.h"
 
 #include "base/logging/AppLogger.h"
-#include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
@@ -10,14 +9,15 @@
 #include "core/deps/DependencyGate.h"
 #include "core/deps/DependencyManager.h"
 #include "themes/AppIcon.h"
-#include "windows/deps/DepProgressBar.h"
 #include "themes/ThemeResolver.h"
 #include "themes/WorkspaceToolTips.h"
+#include "windows/deps/DepProgressBar.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -28,7 +28,6 @@
 
 namespace Ostrane::Windows {
 
-using Controls::ContinuousBorder;
 using Controls::StyleClasses;
 using Controls::StyledButton;
 using Controls::TextBlock;
@@ -109,24 +108,22 @@ DepProgressWindow::DepProgressWindow(QString componentId, SettingsOpener openSet
     // The manager signals on its worker; the card renders on its own thread.
     Core::DependencyEvents* events = DependencyManager::Events();
     connect(events, &Core::DependencyEvents::Changed, this, &DepProgressWindow::OnDepSignal, Qt::QueuedConnection);
-    connect(events, &Core::DependencyEvents::ProgressTick, this, &DepProgressWindow::OnDepSignal,
-            Qt::QueuedConnection);
+    connect(events, &Core::DependencyEvents::ProgressTick, this, &DepProgressWindow::OnDepSignal, Qt::QueuedConnection);
     RenderCurrent();
+    // Placed before the first show: a move after it would cost the window
+    // manager a second configure.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void DepProgressWindow::BuildLayout()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* border = new ContinuousBorder;
-    border->setObjectName(QStringLiteral("CardBorder"));
-    border->SetBackgroundResource(QStringLiteral("OztBackgroundBrush"));
-    border->SetBorderBrushResource(QStringLiteral("OztSoftBorderBrush"));
-    border->SetBorderThickness(1);
-    outer->addWidget(border);
-    auto* content = new QWidget;
-    auto* rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 0, 0);
+    // The 1-pixel border and the fills are painted by the card itself.
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(1, 1, 1, 1);
     rows->setSpacing(0);
     rows->addWidget(BuildTitleBar());
 
@@ -168,17 +165,14 @@ void DepProgressWindow::BuildLayout()
     footer->addWidget(BtnRetry);
     footer->addWidget(BtnSettings);
     rows->addLayout(footer);
-    border->SetChild(content);
 }
 
 QWidget* DepProgressWindow::BuildTitleBar()
 {
-    auto* bar = new ContinuousBorder;
+    auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("TitleBar"));
-    bar->SetBackgroundResource(QStringLiteral("OztPanelBrush"));
     bar->setFixedHeight(TitleBarHeight);
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
+    auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 0, 2, 0);
     row->addWidget(Text(QStringLiteral("运行组件"), 12, "OztTextPrimaryBrush", "TxtCardTitle", 600), 1,
                    Qt::AlignVCenter);
@@ -198,7 +192,6 @@ QWidget* DepProgressWindow::BuildTitleBar()
     cross->setAttribute(Qt::WA_TransparentForMouseEvents);
     BtnClose->SetContent(cross);
     row->addWidget(BtnClose, 0, Qt::AlignVCenter);
-    bar->SetChild(content);
     bar->installEventFilter(this);
     m_titleBar = bar;
     return bar;
@@ -346,6 +339,18 @@ void DepProgressWindow::OnSettingsClick()
     }
 }
 
+void DepProgressWindow::paintEvent(QPaintEvent*)
+{
+    const Themes::ThemeResolver& theme = Themes::ThemeResolver::Instance();
+    QPainter painter(this);
+    const QRect outline = rect();
+    painter.fillRect(outline, theme.ResolveBrush(this, QStringLiteral("OztSoftBorderBrush")).value_or(Qt::lightGray));
+    painter.fillRect(outline.adjusted(1, 1, -1, -1),
+                     theme.ResolveBrush(this, QStringLiteral("OztBackgroundBrush")).value_or(Qt::white));
+    painter.fillRect(m_titleBar->geometry(),
+                     theme.ResolveBrush(this, QStringLiteral("OztPanelBrush")).value_or(Qt::white));
+}
+
 bool DepProgressWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_titleBar && event->type() == QEvent::MouseButtonPress) {
@@ -356,19 +361,6 @@ bool DepProgressWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void DepProgressWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (std::exchange(m_placed, true))
-        return;
-    adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
 }
 
 } // namespace Ostrane::Windows

@@ -8,7 +8,6 @@
 #include <functional>
 
 namespace Ostrane::Controls {
-class ContinuousBorder;
 class StyledButton;
 class TextBlock;
 } // namespace Ostrane::Controls
@@ -65,7 +64,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildLayout();
@@ -83,7 +82,6 @@ private:
     QWidget* m_titleBar = nullptr;
     bool m_wasActive = false;
     bool m_closeScheduled = false;
-    bool m_placed = false;
 };
 
 } // namespace Ostrane::Windows

@@ -94,8 +94,7 @@ bool MakeUnremovable(const QString& folder, bool on)
         return QProcess::execute(u"chattr"_qs, {on ? u"+i"_qs : u"-i"_qs, folder}) == 0;
     }
     return QFile::setPermissions(folder, on ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner);
+                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // Counts Changed per id.
@@ -314,8 +313,7 @@ void tst_DependencyManagerOffline::importFailures_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("gone") << u"gone"_qs << u"文件不存在或已被移走。"_qs;
     QTest::newRow("no manifest") << u"no manifest"_qs << u"还没有拿到组件清单，先联网打开这一页再导入。"_qs;
-    QTest::newRow("unknown hash") << u"unknown hash"_qs
-                                  << u"这个压缩包不是本程序的组件包（校验值与清单对不上）。"_qs;
+    QTest::newRow("unknown hash") << u"unknown hash"_qs << u"这个压缩包不是本程序的组件包（校验值与清单对不上）。"_qs;
     QTest::newRow("missing entry") << u"missing entry"_qs << u"压缩包内缺少 keys.txt"_qs;
     QTest::newRow("bad file") << u"bad file"_qs << u"导入后逐文件校验不通过，这个压缩包内容不完整。"_qs;
     QTest::newRow("not a zip") << u"not a zip"_qs << u"导入失败：组件包无法打开："_qs;
@@ -463,8 +461,7 @@ void tst_DependencyManagerOffline::uninstallKeepsGoingPastAPathThatStays()
     QVERIFY(!QFileInfo::exists(m_ocr.ZipPath()));
     QCOMPARE(result.FreedBytes, m_ocr.Zip.size());
     QVERIFY(log.Contains(u"WARN"_qs, Logged(u"Deps: 卸载 ocr 跳过 "_qs +
-                                               QDir(DependencyCatalog::ComponentsRoot()).filePath(u"ocr"_qs) +
-                                               u"："_qs)));
+                                            QDir(DependencyCatalog::ComponentsRoot()).filePath(u"ocr"_qs) + u"："_qs)));
     // The package lost its files, so its record went too.
     QVERIFY(!DependencyCatalog::AllFilesPresentWithSize(*DependencyManager::CurrentManifest()->Find(u"ocr"_qs)));
     QVERIFY(!DependencyCatalog::LoadLock().Find(u"ocr"_qs));

@@ -80,9 +80,8 @@ void tst_OnnxRuntime::defaultLibraryPathComesFromAComponent()
         else
             QVERIFY(Tamrix::Test::StageComponent(id));
     }
-    const QString expected = owner.isEmpty() ? QString()
-                                             : QDir(Tamrix::Test::StagedPackageDir(owner))
-                                                   .filePath(u"libonnxruntime.so.1"_qs);
+    const QString expected =
+        owner.isEmpty() ? QString() : QDir(Tamrix::Test::StagedPackageDir(owner)).filePath(u"libonnxruntime.so.1"_qs);
     QCOMPARE(OnnxRuntime::DefaultLibraryPath(), expected);
 }
 

@@ -154,8 +154,7 @@ void tst_DepProgressWindow::init()
                 return Tamrix::Test::ServeWithRanges(m_ocr.Zip, request);
             Reply reply;
             reply.ReplyHeaders.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/zip")});
-            reply.ReplyHeaders.append(
-                {QByteArrayLiteral("Content-Length"), QByteArray::number(m_ocr.Zip.size())});
+            reply.ReplyHeaders.append({QByteArrayLiteral("Content-Length"), QByteArray::number(m_ocr.Zip.size())});
             // A last small piece after the tick interval: the card's latest figures.
             reply.Chunks.append({m_ocr.Zip.left(200000), 0});
             reply.Chunks.append({m_ocr.Zip.mid(200000, 1000), 400});
@@ -171,11 +170,10 @@ void tst_DepProgressWindow::init()
     m_serveZip = true;
     m_scheduled.clear();
     m_settingsOpened = 0;
-    m_cards = std::make_shared<DepProgressCards>(
-        [this] { ++m_settingsOpened; },
-        [this](std::chrono::milliseconds delay, std::function<void()> action) {
-            m_scheduled.append({delay, std::move(action)});
-        });
+    m_cards = std::make_shared<DepProgressCards>([this] { ++m_settingsOpened; },
+                                                 [this](std::chrono::milliseconds delay, std::function<void()> action) {
+                                                     m_scheduled.append({delay, std::move(action)});
+                                                 });
     DependencyGate::SetCardPresenter(m_cards);
 }
 
@@ -356,7 +354,8 @@ void tst_DepProgressWindow::showsProgressWhileDownloading()
     QTRY_VERIFY(Card(u"ocr"_qs));
     DepProgressWindow* card = Card(u"ocr"_qs);
     // 201,000 bytes have arrived; the rest is held.
-    QTRY_VERIFY2_WITH_TIMEOUT(card->TxtDetail->text().startsWith(u"0.2 MB / 0.6 MB · "_qs), qPrintable(card->TxtDetail->text()), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(card->TxtDetail->text().startsWith(u"0.2 MB / 0.6 MB · "_qs),
+                              qPrintable(card->TxtDetail->text()), 20000);
     QCOMPARE(card->TxtTitle->text(), u"正在下载 OCR 识别引擎"_qs);
     QVERIFY(card->TxtDetail->text().endsWith(u" MB/s"_qs));
     QVERIFY(!card->Pb->IsIndeterminate());
