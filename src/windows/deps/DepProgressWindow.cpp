@@ -16,13 +16,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <utility>
 
@@ -174,8 +172,9 @@ QWidget* DepProgressWindow::BuildTitleBar()
     bar->setFixedHeight(TitleBarHeight);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 0, 2, 0);
-    row->addWidget(Text(QStringLiteral("运行组件"), 12, "OztTextPrimaryBrush", "TxtCardTitle", 600), 1,
-                   Qt::AlignVCenter);
+    TextBlock* caption = Text(QStringLiteral("运行组件"), 12, "OztTextPrimaryBrush", "TxtCardTitle", 600);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(caption, 1, Qt::AlignVCenter);
     BtnClose = new StyledButton(QStringLiteral("Button"), nullptr);
     BtnClose->setObjectName(QStringLiteral("BtnClose"));
     StyleClasses::Set(BtnClose, QStringLiteral("titleIcon"));
@@ -353,13 +352,8 @@ void DepProgressWindow::paintEvent(QPaintEvent*)
 
 bool DepProgressWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_titleBar && event->type() == QEvent::MouseButtonPress) {
-        auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton && windowHandle()) {
-            windowHandle()->startSystemMove();
-            return true;
-        }
-    }
+    if (watched == m_titleBar && m_move.Filter(m_titleBar, event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/SystemMoveGesture.h"
 #include "core/deps/DepSnapshot.h"
 
 #include <QWidget>
@@ -80,6 +81,7 @@ private:
     SettingsOpener m_openSettings;
     Scheduler m_scheduler;
     QWidget* m_titleBar = nullptr;
+    Controls::SystemMoveGesture m_move;
     bool m_wasActive = false;
     bool m_closeScheduled = false;
 };

@@ -9,6 +9,7 @@
 #include "core/update/ReleaseChannel.h"
 #include "support/DepPackageFixtures.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestSupport.h"
 #include "windows/deps/DepProgressBar.h"
 #include "windows/deps/DepProgressCards.h"
 
@@ -75,6 +76,16 @@ QList<DepProgressWindow*> OpenCards()
     return cards;
 }
 
+// A left click of the X server's pointer on the middle of the widget.
+bool ClickWithPointer(QWidget* widget)
+{
+    if (!QTest::qWaitForWindowExposed(widget->window()))
+        return false;
+    const QPoint global = widget->mapToGlobal(widget->rect().center());
+    return Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(global.x()),
+                                     QString::number(global.y()), u"click"_qs, u"1"_qs});
+}
+
 // The window the window manager made active.
 WId ActiveWindowId()
 {
@@ -106,6 +117,7 @@ private slots:
     void failureTitles();
     void theCardIsAFramelessTopmostWindow();
 
+    void theTitleBarMovesTheCard();
     void aReadyComponentOpensNoCard();
     void twoWaitersShareOneCardAndASecondAskRaisesIt();
     void showsProgressWhileDownloading();
@@ -310,6 +322,31 @@ void tst_DepProgressWindow::theCardIsAFramelessTopmostWindow()
     QCOMPARE(card->BtnClose->accessibleName(), u"关闭"_qs);
 }
 
+void tst_DepProgressWindow::theTitleBarMovesTheCard()
+{
+    m_holdZip = true;
+    const auto outcome = Start(u"ocr"_qs);
+    QTRY_VERIFY(Card(u"ocr"_qs) && Card(u"ocr"_qs)->isVisible());
+    DepProgressWindow* card = Card(u"ocr"_qs);
+    QVERIFY(QTest::qWaitForWindowExposed(card));
+    const QPoint before = card->pos();
+    const QPoint grip = card->mapToGlobal(QPoint(60, 16));
+    QVERIFY(Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(grip.x()),
+                                      QString::number(grip.y()), u"mousedown"_qs, u"1"_qs}));
+    // The pointer goes on moving until the window manager, which took the
+    // move over, has moved the card along.
+    bool moved = false;
+    for (int step = 1; step <= 100 && !moved; ++step) {
+        QVERIFY(Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(grip.x() + 20 + step),
+                                          QString::number(grip.y() + 10 + step)}));
+        QCoreApplication::processEvents();
+        moved = card->pos() != before;
+    }
+    QVERIFY(Tamrix::Test::RunXdotool({u"mouseup"_qs, u"1"_qs}));
+    QVERIFY2(moved, qPrintable(u"%1,%2"_qs.arg(card->pos().x()).arg(card->pos().y())));
+    QCOMPARE(card->width(), 340);
+}
+
 void tst_DepProgressWindow::aReadyComponentOpensNoCard()
 {
     QVERIFY(QCoro::waitFor(DependencyManager::EnsureReadyAsync(u"ocr"_qs)));
@@ -370,7 +407,7 @@ void tst_DepProgressWindow::theTitleBarCloseLeavesTheDownloadRunning()
     QTRY_VERIFY(Card(u"ocr"_qs) && Card(u"ocr"_qs)->isVisible());
     QPointer<DepProgressWindow> card = Card(u"ocr"_qs);
     QTRY_COMPARE(DependencyManager::Get(u"ocr"_qs).State, DepState::Downloading);
-    QTest::mouseClick(card->BtnClose, Qt::LeftButton);
+    QVERIFY(ClickWithPointer(card->BtnClose));
     QTRY_VERIFY(!card);
     QCOMPARE(DependencyManager::Get(u"ocr"_qs).State, DepState::Downloading);
     m_server->OpenGate();
@@ -387,7 +424,7 @@ void tst_DepProgressWindow::cancelClosesTheCardAndAnswersFalse()
     QPointer<DepProgressWindow> card = Card(u"ocr"_qs);
     QTRY_COMPARE(card->TxtTitle->text(), u"正在下载 OCR 识别引擎"_qs);
     QTRY_COMPARE(DependencyManager::Get(u"ocr"_qs).State, DepState::Downloading);
-    QTest::mouseClick(card->BtnCancel, Qt::LeftButton);
+    QVERIFY(ClickWithPointer(card->BtnCancel));
     QTRY_VERIFY_WITH_TIMEOUT(outcome->Ready, 20000);
     QCOMPARE(*outcome->Ready, false);
     QCOMPARE(DependencyManager::Get(u"ocr"_qs).State, DepState::Absent);
@@ -407,8 +444,8 @@ void tst_DepProgressWindow::retryAfterAFailure()
     QCOMPARE(card->TxtFailWhy->text(), DependencyManager::Get(u"ocr"_qs).Error);
 
     m_serveZip = true;
-    QTest::mouseClick(card->BtnRetry, Qt::LeftButton);
-    QVERIFY(card->PanelFailed->isHidden());
+    QVERIFY(ClickWithPointer(card->BtnRetry));
+    QTRY_VERIFY(card->PanelFailed->isHidden());
     QVERIFY(!card->PanelRunning->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(DependencyManager::IsReady(u"ocr"_qs), 20000);
     QCOMPARE(OpenCards().size(), 1);
@@ -440,8 +477,8 @@ void tst_DepProgressWindow::settingsClosesTheCardAndOpensThePage()
     QTRY_VERIFY_WITH_TIMEOUT(failed->Ready, 20000);
     QPointer<DepProgressWindow> card = Card(u"ocr"_qs);
     QTRY_VERIFY(card && !card->BtnSettings->isHidden());
-    QTest::mouseClick(card->BtnSettings, Qt::LeftButton);
-    QCOMPARE(m_settingsOpened, 1);
+    QVERIFY(ClickWithPointer(card->BtnSettings));
+    QTRY_COMPARE(m_settingsOpened, 1);
     QTRY_VERIFY(!card);
     // The next ask opens a fresh card.
     const auto again = Start(u"ocr"_qs);
