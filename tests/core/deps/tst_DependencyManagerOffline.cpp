@@ -3,10 +3,13 @@
 #include "base/logging/LogPrivacy.h"
 #include "core/deps/DependencyCatalog.h"
 #include "core/deps/DependencyEvents.h"
+#include "core/matting/MattingService.h"
 #include "core/settings/AppSettings.h"
 #include "core/update/ReleaseChannel.h"
+#include "support/ComponentStaging.h"
 #include "support/DepPackageFixtures.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/MattingModels.h"
 #include "support/TestSupport.h"
 
 #include <QCoroFuture>
@@ -19,7 +22,9 @@
 #include <QMutex>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -150,6 +155,7 @@ private slots:
     void uninstallNeverInstalled();
     void uninstallRemovesEveryTrace();
     void uninstallKeepsGoingPastAPathThatStays();
+    void uninstallingMattingReleasesItsModels();
 
     void setupPackagesAreImportedWithoutAManifest();
 
@@ -163,6 +169,8 @@ private:
     DepTestPackage m_ocr;
     DepTestPackage m_ffmpeg;
     QString m_offline;
+    // The setup's folder, where the staged engine library comes from.
+    QByteArray m_setupComponents;
 };
 
 void tst_DependencyManagerOffline::ServeNormally()
@@ -187,6 +195,7 @@ void tst_DependencyManagerOffline::initTestCase()
     m_ffmpeg = MakeDepPackage(u"ffmpeg"_qs, u"7.1"_qs, {{u"ffmpeg"_qs, "#!/bin/sh\necho ffmpeg\n"}});
     // The folder the setup writes its packages into.
     m_offline = Tamrix::Test::ScratchPath(u"components"_qs);
+    m_setupComponents = qgetenv("TAMRIX_COMPONENTS_DIR");
     qputenv("TAMRIX_COMPONENTS_DIR", QFile::encodeName(m_offline));
 }
 
@@ -466,6 +475,43 @@ void tst_DependencyManagerOffline::uninstallKeepsGoingPastAPathThatStays()
     QVERIFY(!DependencyCatalog::AllFilesPresentWithSize(*DependencyManager::CurrentManifest()->Find(u"ocr"_qs)));
     QVERIFY(!DependencyCatalog::LoadLock().Find(u"ocr"_qs));
     QVERIFY(!DependencyManager::IsReady(u"ocr"_qs));
+}
+
+void tst_DependencyManagerOffline::uninstallingMattingReleasesItsModels()
+{
+    using Ostrane::Core::MattingModelType;
+    using Ostrane::Core::MattingService;
+    QTemporaryDir models;
+    QVERIFY(Tamrix::Test::MakeMattingModels(models.path()));
+    qputenv("TAMRIX_COMPONENTS_DIR", m_setupComponents);
+    const bool staged = Tamrix::Test::StageComponentFile(u"matting"_qs, u"modnet.onnx"_qs,
+                                                         QDir(models.path()).filePath(u"modnet.onnx"_qs));
+    qputenv("TAMRIX_COMPONENTS_DIR", QFile::encodeName(m_offline));
+    QVERIFY(staged);
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    QPainter(&picture).fillRect(0, 0, 32, 48, Qt::white);
+    // Whether a cut-out ran, or found no model.
+    const auto cutout = [&picture]() -> std::optional<bool> {
+        std::optional<bool> ran;
+        QCoro::waitFor([&]() -> QCoro::Task<void> {
+            try {
+                QCoro::Task<Ostrane::Core::MattingResult> cutting =
+                    MattingService::Instance().CutoutAsync(picture, MattingModelType::Portrait);
+                ran = (co_await std::move(cutting)).Success();
+            } catch (const Ostrane::Core::MattingModelUnavailableError&) {
+                ran = false;
+            }
+        }());
+        return ran;
+    };
+    QCOMPARE(cutout(), std::optional<bool>(true));
+
+    const DependencyManager::UninstallResult result = Uninstall(u"matting"_qs);
+    QCOMPARE(result.Error, QString());
+    QVERIFY(!QFileInfo::exists(Tamrix::Test::StagedPackageDir(u"matting"_qs)));
+    // No model stayed loaded: the next cut-out looks for the file and finds none.
+    QCOMPARE(cutout(), std::optional<bool>(false));
 }
 
 void tst_DependencyManagerOffline::setupPackagesAreImportedWithoutAManifest()
