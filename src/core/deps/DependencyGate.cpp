@@ -1,6 +1,7 @@
 #include "core/deps/DependencyGate.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/ExceptionText.h"
 #include "core/deps/DepCardPresenter.h"
 #include "core/deps/DependencyManager.h"
 #include "platform/messaging/UiDispatcher.h"
@@ -26,17 +27,6 @@ void OnUiThread(std::function<void()> action)
         action();
     else
         UiDispatcher::Post(UiDispatcher::Priority::Default, std::move(action));
-}
-
-QString MessageOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
 }
 
 } // namespace
@@ -76,7 +66,7 @@ QCoro::Task<bool> DependencyGate::EnsureAsync(QString componentId)
         failure = std::current_exception();
     }
     // No run reports this one: the card would read "downloading" for ever.
-    const QString message = MessageOf(failure);
+    const QString message = ExceptionText(failure);
     AppLogger::Warn(QStringLiteral("DependencyGate.EnsureAsync: ") + componentId + QStringLiteral(" 无法开始：") +
                     message);
     OnUiThread([componentId, message] {

@@ -1,6 +1,7 @@
 #include "core/deps/DependencyManager.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/ExceptionText.h"
 #include "base/util/OperationCanceledError.h"
 #include "core/deps/DepDownloadErrors.h"
 #include "core/deps/DepPackageUnpack.h"
@@ -448,17 +449,6 @@ QCoro::Task<bool> WaitAsync(QFuture<bool> run, std::stop_token cancel)
     co_return result;
 }
 
-QString MessageOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
-
 bool IsId(const QString& id, QStringView other)
 {
     return id.compare(other, Qt::CaseInsensitive) == 0;
@@ -564,7 +554,8 @@ QCoro::Task<void> AdoptionCoreAsync(std::shared_ptr<QPromise<void>> promise)
             }
         }
     } catch (...) {
-        AppLogger::Warn(QStringLiteral("Deps: 收编流程异常（不影响按需下载）：") + MessageOf(std::current_exception()));
+        AppLogger::Warn(QStringLiteral("Deps: 收编流程异常（不影响按需下载）：") +
+                        ExceptionText(std::current_exception()));
     }
     promise->finish();
 }
