@@ -20,9 +20,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutex>
+#include <QPainter>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
