@@ -46,8 +46,17 @@ void TextBlock::SetFontWeight(int weight)
 
 TextBlock::Measured TextBlock::MeasuredNow() const
 {
-    return {text(),     font(),       contentsMargins(),     margin(), indent(), frameWidth(),
-            wordWrap(), textFormat(), textInteractionFlags()};
+    return {text(),
+            font(),
+            contentsMargins(),
+            margin(),
+            indent(),
+            frameWidth(),
+            wordWrap(),
+            alignment(),
+            layoutDirection(),
+            textFormat(),
+            textInteractionFlags()};
 }
 
 int TextBlock::heightForWidth(int width) const

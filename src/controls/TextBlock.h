@@ -42,6 +42,8 @@ private:
         int Indent = 0;
         int FrameWidth = 0;
         bool WordWrap = false;
+        Qt::Alignment Alignment;
+        Qt::LayoutDirection Direction = Qt::LeftToRight;
         Qt::TextFormat Format = Qt::AutoText;
         Qt::TextInteractionFlags Interaction;
 

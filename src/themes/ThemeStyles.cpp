@@ -83,6 +83,10 @@ QList<qsizetype> ThemeStyles::CandidatesFor(const StyleElement& element) const
         if (LastStepMatches(m_rules.at(i).Selector, element))
             candidates.append(i);
     }
+    // Names made at run time could grow the looks without end.
+    constexpr qsizetype MaxLooks = 4096;
+    if (m_candidates.size() >= MaxLooks)
+        m_candidates.clear();
     m_candidates.insert(key, candidates);
     return candidates;
 }

@@ -25,6 +25,7 @@ void tst_TextBlockHeight::followsEveryChange_data()
     QTest::newRow("contents margins") << 4;
     QTest::newRow("selectable") << 5;
     QTest::newRow("rich text") << 6;
+    QTest::newRow("alignment of an indented block") << 7;
 }
 
 void tst_TextBlockHeight::followsEveryChange()
@@ -33,6 +34,8 @@ void tst_TextBlockHeight::followsEveryChange()
     TextBlock block(u"A sentence long enough to wrap over a few lines at the widths asked."_qs);
     block.setWordWrap(true);
     block.SetFontSize(12);
+    if (change == 7)
+        block.setIndent(20);
     const QList<int> widths{60, 120, 240};
     for (const int width : widths)
         QCOMPARE(block.heightForWidth(width), block.QLabel::heightForWidth(width));
@@ -60,6 +63,9 @@ void tst_TextBlockHeight::followsEveryChange()
     case 6:
         block.setTextFormat(Qt::RichText);
         block.setText(u"<p style='font-size:30px'>Large words that wrap</p>"_qs);
+        break;
+    case 7:
+        block.setAlignment(Qt::AlignTop | Qt::AlignLeft);
         break;
     }
     for (const int width : widths)
