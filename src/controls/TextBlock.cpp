@@ -44,6 +44,43 @@ void TextBlock::SetFontWeight(int weight)
     setFont(f);
 }
 
+TextBlock::Measured TextBlock::MeasuredNow() const
+{
+    return {text(),
+            font(),
+            contentsMargins(),
+            margin(),
+            indent(),
+            frameWidth(),
+            wordWrap(),
+            alignment(),
+            layoutDirection(),
+            textFormat(),
+            textInteractionFlags()};
+}
+
+int TextBlock::heightForWidth(int width) const
+{
+    // Without text (a picture, or nothing yet) there is nothing to lay out.
+    if (text().isEmpty())
+        return QLabel::heightForWidth(width);
+    Measured now = MeasuredNow();
+    if (!(now == m_measured)) {
+        m_measured = std::move(now);
+        m_heights.clear();
+    }
+    for (const auto& [known, height] : std::as_const(m_heights)) {
+        if (known == width)
+            return height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    constexpr qsizetype Kept = 8;
+    if (m_heights.size() >= Kept)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
+}
+
 bool TextBlock::event(QEvent* event)
 {
     if ((event->type() == QEvent::DynamicPropertyChange &&

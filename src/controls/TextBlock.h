@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QList>
+#include <QMargins>
+#include <QPair>
 
 namespace Ostrane::Controls {
 
@@ -22,14 +26,39 @@ public:
     void SetFontSize(double pixelSize);
     void SetFontWeight(int weight);
 
+    int heightForWidth(int width) const override;
+
 protected:
     bool event(QEvent* event) override;
 
 private:
+    // What a wrapped text's height for a width depends on.
+    struct Measured
+    {
+        QString Text;
+        QFont Font;
+        QMargins Contents;
+        int Margin = 0;
+        int Indent = 0;
+        int FrameWidth = 0;
+        bool WordWrap = false;
+        Qt::Alignment Alignment;
+        Qt::LayoutDirection Direction = Qt::LeftToRight;
+        Qt::TextFormat Format = Qt::AutoText;
+        Qt::TextInteractionFlags Interaction;
+
+        bool operator==(const Measured&) const = default;
+    };
+
     void RefreshStyle();
+    Measured MeasuredNow() const;
 
     QString m_foregroundKey;
     QColor m_foreground;
+    // QLabel lays its text out anew for every width a layout asks about, and
+    // layouts ask the same few widths many times in one pass.
+    mutable Measured m_measured;
+    mutable QList<QPair<int, int>> m_heights;
 };
 
 } // namespace Ostrane::Controls
