@@ -643,13 +643,19 @@ void SettingsWindow::OnMinimizeClick(QObject*)
     showMinimized();
 }
 
-void SettingsWindow::OnTitleBarPointerPressed(QObject*, QMouseEvent* event)
+void SettingsWindow::OnTitleBarPointerPressed(QObject* sender, QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || event->type() != QEvent::MouseButtonPress)
+    auto* bar = qobject_cast<QWidget*>(sender);
+    if (!bar || event->button() != Qt::LeftButton || event->type() != QEvent::MouseButtonPress)
         return;
-    // A window manager that refuses the move leaves the window where it is.
-    if (windowHandle())
-        windowHandle()->startSystemMove();
+    // The window manager's move starts once the pointer leaves the press
+    // point (the gesture sees the bar's moves); one that refuses the move
+    // leaves the window where it is.
+    if (m_titleBar != bar) {
+        m_titleBar = bar;
+        bar->installEventFilter(this);
+    }
+    m_titleMove.Filter(bar, event);
     event->accept();
 }
 
@@ -699,6 +705,8 @@ void SettingsWindow::OnWindowClosed()
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_titleBar && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease))
+        return m_titleMove.Filter(m_titleBar, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (watched->isWidgetType() && IsInside(watched, this))

@@ -3,6 +3,7 @@
 #include "core/actions/ActionDefinition.h"
 #include "core/ai/AiApiConfig.h"
 #include "core/ai/AiPromptPreset.h"
+#include "controls/SystemMoveGesture.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "windows/settings/SettingsPage.h"
 #include "windows/settings/layout/SettingsLayoutHandlers.h"
@@ -310,6 +311,10 @@ private:
     QVariantAnimation* m_pageOpacity = nullptr;
     QVariantAnimation* m_pageOffset = nullptr;
     QTimer* m_overviewClock = nullptr;
+
+    // Title bar.
+    QPointer<QWidget> m_titleBar;
+    Controls::SystemMoveGesture m_titleMove;
 
     // Confirmation overlay.
     std::function<void()> m_pendingConfirm;

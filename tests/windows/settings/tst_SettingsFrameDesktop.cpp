@@ -44,23 +44,49 @@ public:
     PressWatch() { qApp->installEventFilter(this); }
     ~PressWatch() override { qApp->removeEventFilter(this); }
     QPointer<QWidget> Pressed;
+    bool Released = false;
+    int Moves = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress && !Pressed && watched->isWidgetType())
+        // A second press on the same spot soon after comes as a double click.
+        const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        if (press && !Pressed && watched->isWidgetType())
             Pressed = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType())
+            Released = true;
+        if (event->type() == QEvent::MouseMove && watched->isWidgetType())
+            ++Moves;
         return false;
     }
 };
 
-bool Drag(QPoint from, QPoint by)
+// A left-button drag from the screen point from: one-pixel steps to the
+// right until the window manager takes the pointer (the window sees no
+// more motion) or 20 steps passed, then offset. Gives how far the window
+// moved; the window manager tells the window its place once it lets go.
+QPoint Drag(QWidget* window, QPoint from, QPoint offset)
 {
-    return RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(from.x()), QString::number(from.y()),
-                       u"mousedown"_qs, u"1"_qs, u"mousemove_relative"_qs, u"--sync"_qs, u"--"_qs,
-                       QString::number(by.x() / 2), QString::number(by.y() / 2), u"mousemove_relative"_qs,
-                       u"--sync"_qs, u"--"_qs, QString::number(by.x() - by.x() / 2),
-                       QString::number(by.y() - by.y() / 2), u"mouseup"_qs, u"1"_qs});
+    const QPoint start = window->frameGeometry().topLeft();
+    PressWatch watch;
+    RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs,
+                u"1"_qs});
+    QTest::qWaitFor([&watch] { return watch.Pressed != nullptr; });
+    bool taken = false;
+    for (int step = 0; step < 20 && !taken; ++step) {
+        const int seen = watch.Moves;
+        RunXdotool({u"mousemove_relative"_qs, u"--sync"_qs, u"--"_qs, u"1"_qs, u"0"_qs});
+        taken = !QTest::qWaitFor([&watch, seen] { return watch.Moves > seen; }, 300);
+    }
+    RunXdotool({u"mousemove_relative"_qs, u"--sync"_qs, u"--"_qs, QString::number(offset.x()),
+                QString::number(offset.y())});
+    RunXdotool({u"mouseup"_qs, u"1"_qs});
+    if (taken)
+        QTest::qWaitFor([&] { return window->frameGeometry().topLeft() != start; });
+    else
+        QTest::qWaitFor([&watch] { return watch.Released; });
+    return window->frameGeometry().topLeft() - start;
 }
 
 } // namespace
@@ -174,18 +200,18 @@ void tst_SettingsFrameDesktop::sidebarShowsEachPage()
 
 void tst_SettingsFrameDesktop::titleBarDragMovesTheWindowButItsButtonsDoNot()
 {
-    const QPoint start = m_window->frameGeometry().topLeft();
-    QVERIFY(Drag(TitleBarPoint(), QPoint(-60, -40)));
-    QTRY_COMPARE(m_window->frameGeometry().topLeft(), start + QPoint(-60, -40));
+    // The window follows the pointer: once the drag distance is passed,
+    // every further step of the pointer.
+    const QPoint moved = Drag(m_window, TitleBarPoint(), QPoint(-60, -12));
+    QCOMPARE(moved.y(), -12);
+    // With the one step the window manager took before the window saw it stop.
+    QVERIFY2(moved.x() >= -60 && moved.x() <= -58, qPrintable(QString::number(moved.x())));
 
     // A press on either button, released away from it, neither moves nor clicks.
-    const QPoint moved = m_window->frameGeometry().topLeft();
     for (const QString& name : {u"最小化"_qs, u"关闭设置"_qs}) {
         QAbstractButton* button = TitleButton(name);
         QVERIFY(button);
-        QVERIFY(Drag(ScreenCentre(button), QPoint(-80, 60)));
-        QTest::qWait(200);
-        QCOMPARE(m_window->frameGeometry().topLeft(), moved);
+        QCOMPARE(Drag(m_window, ScreenCentre(button), QPoint(-80, 60)), QPoint(0, 0));
         QVERIFY(m_window->isVisible());
         QVERIFY(!m_window->isMinimized());
     }
@@ -231,17 +257,13 @@ void tst_SettingsFrameDesktop::confirmationHoldsInputAndRunsOnce()
     QTRY_VERIFY(m_window->Ui().BtnConfirmOk->hasFocus());
 
     // The overlay covers the title bar: a drag there moves nothing.
-    const QPoint start = m_window->frameGeometry().topLeft();
-    QVERIFY(Drag(TitleBarPoint(), QPoint(50, 50)));
-    QTest::qWait(200);
-    QCOMPARE(m_window->frameGeometry().topLeft(), start);
+    QCOMPARE(Drag(m_window, TitleBarPoint(), QPoint(50, 50)), QPoint(0, 0));
     QVERIFY(m_window->ConfirmationShown());
 
     // A double click runs the action once.
     QVERIFY(ClickAt(ScreenCentre(m_window->Ui().BtnConfirmOk), 2));
     QTRY_COMPARE(runs, 1);
     QTRY_VERIFY(!m_window->ConfirmationShown());
-    QTest::qWait(200);
     QCOMPARE(runs, 1);
 
     // Declining forgets the action.
