@@ -2,8 +2,8 @@
 
 #include "controls/GridLength.h"
 
-#include <QLayout>
 #include <QHash>
+#include <QLayout>
 #include <QList>
 
 #include <optional>

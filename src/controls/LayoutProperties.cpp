@@ -1,27 +1,86 @@
 #include "controls/LayoutProperties.h"
 
+#include "controls/ContinuousBorder.h"
+#include "controls/GridLayout.h"
+#include "controls/StackLayout.h"
 #include "controls/StyleValues.h"
 #include "themes/StyleElement.h"
 
-#include <QVariantMap>
+#include <QHash>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace Ostrane::Controls {
 namespace {
 
-// The style rows' layout values, read once by ApplyStyledDeep.
-constexpr const char* StyledProperty = "layoutStyled";
-constexpr const char* StyledNames[] = {
-    "Width", "Height", "MinWidth", "MinHeight", "MaxWidth", "MaxHeight", "Margin", "HorizontalAlignment",
-    "VerticalAlignment", "ZIndex", "IsVisible", "IsHitTestVisible", "Opacity", "Cursor",
+// Every layout value by its name; a widget's local and styled values sit
+// in one table entry, so a lookup costs no meta-object search.
+constexpr const char* Names[] = {
+    "Width",
+    "Height",
+    "MinWidth",
+    "MinHeight",
+    "MaxWidth",
+    "MaxHeight",
+    "Margin",
+    "HorizontalAlignment",
+    "VerticalAlignment",
+    "Grid.Row",
+    "Grid.Column",
+    "Grid.RowSpan",
+    "Grid.ColumnSpan",
+    "ZIndex",
+    "IsVisible",
+    "IsHitTestVisible",
+    "Opacity",
+    "Cursor",
+};
+constexpr int NameCount = static_cast<int>(std::size(Names));
+
+int IndexOf(const char* name)
+{
+    for (int i = 0; i < NameCount; ++i) {
+        if (std::strcmp(Names[i], name) == 0)
+            return i;
+    }
+    Q_ASSERT_X(false, "LayoutProperties", "unknown layout property");
+    return -1;
+}
+
+struct Values
+{
+    std::array<QVariant, NameCount> Local;
+    std::array<QVariant, NameCount> Styled;
 };
 
-QByteArray LocalName(const char* property)
+QHash<const QObject*, Values>& Table()
 {
-    return QByteArrayLiteral("layout.") + property;
+    static QHash<const QObject*, Values> table;
+    return table;
+}
+
+Values& EntryOf(QWidget* widget)
+{
+    QHash<const QObject*, Values>& table = Table();
+    auto it = table.find(widget);
+    if (it == table.end()) {
+        it = table.insert(widget, Values());
+        const QObject* key = widget;
+        QObject::connect(widget, &QObject::destroyed, [key] { Table().remove(key); });
+    }
+    return *it;
+}
+
+const Values* FindEntry(const QWidget* widget)
+{
+    const QHash<const QObject*, Values>& table = Table();
+    const auto it = table.constFind(widget);
+    return it == table.cend() ? nullptr : &*it;
 }
 
 std::optional<double> Limit(const QWidget* widget, const char* property)
@@ -71,27 +130,55 @@ void Place(LayoutProperties::Alignment alignment, int start, int room, int desir
     }
 }
 
+// Whether a panel of ours places the widget (or it carries layout values):
+// only those read layout values from the styles.
+bool InPanel(const QWidget* widget)
+{
+    if (FindEntry(widget))
+        return true;
+    const QWidget* parent = widget->parentWidget();
+    if (!parent)
+        return false;
+    if (const auto* border = qobject_cast<const ContinuousBorder*>(parent))
+        return border->Child() == widget;
+    return qobject_cast<const GridLayout*>(parent->layout()) || qobject_cast<const StackLayout*>(parent->layout());
+}
+
 } // namespace
 
 void LayoutProperties::SetLocal(QWidget* widget, const char* property, const QVariant& value)
 {
-    widget->setProperty(LocalName(property).constData(), value);
+    const int index = IndexOf(property);
+    if (index < 0)
+        return;
+    EntryOf(widget).Local[index] = value;
     widget->updateGeometry();
+}
+
+QVariant LayoutProperties::Local(const QWidget* widget, const char* property)
+{
+    const int index = IndexOf(property);
+    const Values* entry = FindEntry(widget);
+    return entry && index >= 0 ? entry->Local[index] : QVariant();
 }
 
 bool LayoutProperties::HasLocal(const QWidget* widget, const char* property)
 {
-    return widget->property(LocalName(property).constData()).isValid();
+    return Local(widget, property).isValid();
 }
 
 std::optional<QVariant> LayoutProperties::Value(const QWidget* widget, const char* property)
 {
-    const QVariant local = widget->property(LocalName(property).constData());
-    if (local.isValid())
-        return local;
-    const QVariant styled = widget->property(StyledProperty).toMap().value(QString::fromLatin1(property));
-    if (styled.isValid())
-        return styled;
+    const Values* entry = FindEntry(widget);
+    if (!entry)
+        return std::nullopt;
+    const int index = IndexOf(property);
+    if (index < 0)
+        return std::nullopt;
+    if (entry->Local[index].isValid())
+        return entry->Local[index];
+    if (entry->Styled[index].isValid())
+        return entry->Styled[index];
     return std::nullopt;
 }
 
@@ -293,28 +380,32 @@ void LayoutProperties::Arrange(QWidget* widget, const QRect& slot)
 void LayoutProperties::ApplyStyledDeep(QWidget* root)
 {
     for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (widget->isWindow())
+        if (widget->isWindow() || !InPanel(widget))
             continue;
         const StyleValues styles(widget, Themes::StyleElement::TypeKeyOf(widget));
-        QVariantMap styled;
-        for (const char* name : StyledNames) {
-            if (const std::optional<QVariant> value = styles.Literal(QString::fromLatin1(name)))
-                styled.insert(QString::fromLatin1(name), *value);
+        std::array<QVariant, NameCount> styled;
+        bool any = false;
+        for (int i = 0; i < NameCount; ++i) {
+            if (const std::optional<QVariant> value = styles.Literal(QString::fromLatin1(Names[i]))) {
+                styled[i] = *value;
+                any = true;
+            }
         }
-        if (styled.isEmpty() && !widget->property(StyledProperty).isValid())
+        if (!any && !FindEntry(widget))
             continue;
-        widget->setProperty(StyledProperty, styled);
+        Values& entry = EntryOf(widget);
+        entry.Styled = styled;
         widget->updateGeometry();
-        if (!HasLocal(widget, "Cursor") && styled.contains(QStringLiteral("Cursor")))
-            widget->setCursor(static_cast<Qt::CursorShape>(styled.value(QStringLiteral("Cursor")).toInt()));
-        if (!HasLocal(widget, "IsVisible")) {
-            if (const QVariant visible = styled.value(QStringLiteral("IsVisible")); visible.isValid() && !visible.toBool())
-                widget->setVisible(false);
-        }
-        if (!HasLocal(widget, "IsHitTestVisible")) {
-            if (const QVariant hit = styled.value(QStringLiteral("IsHitTestVisible")); hit.isValid())
-                widget->setAttribute(Qt::WA_TransparentForMouseEvents, !hit.toBool());
-        }
+        const auto styledOnly = [&entry](const char* name) {
+            const int index = IndexOf(name);
+            return entry.Local[index].isValid() ? QVariant() : entry.Styled[index];
+        };
+        if (const QVariant cursor = styledOnly("Cursor"); cursor.isValid())
+            widget->setCursor(static_cast<Qt::CursorShape>(cursor.toInt()));
+        if (const QVariant visible = styledOnly("IsVisible"); visible.isValid() && !visible.toBool())
+            widget->setVisible(false);
+        if (const QVariant hit = styledOnly("IsHitTestVisible"); hit.isValid())
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents, !hit.toBool());
     }
     RaiseByZIndex(root);
     for (QWidget* widget : root->findChildren<QWidget*>())

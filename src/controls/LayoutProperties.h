@@ -15,8 +15,8 @@ namespace Ostrane::Controls {
 // The layout values a panel reads from each child: size limits, margin,
 // alignments, grid cell, stacking and hit testing. Each is the child's local
 // value (a local 0 is a value), else a style row for its type and classes,
-// else the default. Local values live in dynamic properties named
-// "layout.<Property>", so a walker can tell what was set.
+// else the default. Styled values are read by ApplyStyledDeep; a walker
+// tells the local values by Local.
 class LayoutProperties
 {
 public:
@@ -32,6 +32,8 @@ public:
 
     static void SetLocal(QWidget* widget, const char* property, const QVariant& value);
     static bool HasLocal(const QWidget* widget, const char* property);
+    // The local value, invalid when none was set.
+    static QVariant Local(const QWidget* widget, const char* property);
     // Local, else styled, else none.
     static std::optional<QVariant> Value(const QWidget* widget, const char* property);
     static double Number(const QWidget* widget, const char* property, double fallback);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QLayout>
 #include <QHash>
+#include <QLayout>
 #include <QList>
 
 #include <optional>

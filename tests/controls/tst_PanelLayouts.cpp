@@ -69,8 +69,8 @@ Box* MakeChild(QWidget* parent, const QString& spec)
         } else if (token.startsWith(u"size=")) {
             Props::SetSize(box, SizeOf(value).width(), SizeOf(value).height());
         } else if (token.startsWith(u"margin=")) {
-            Props::SetMargin(box, numbers.value(0).toDouble(), numbers.value(1).toDouble(),
-                             numbers.value(2).toDouble(), numbers.value(3).toDouble());
+            Props::SetMargin(box, numbers.value(0).toDouble(), numbers.value(1).toDouble(), numbers.value(2).toDouble(),
+                             numbers.value(3).toDouble());
         } else if (token.startsWith(u"h=")) {
             Props::SetHorizontalAlignment(box, AlignmentOf(value));
         } else if (token.startsWith(u"v=")) {
@@ -117,8 +117,9 @@ void tst_PanelLayouts::gridLengthsParse_data()
     QTest::addColumn<bool>("valid");
     QTest::newRow("pixels and star") << u"36,1*"_qs << QList{GridLength::Pixels(36), GridLength::Star(1)} << true;
     QTest::newRow("bare star") << u"*"_qs << QList{GridLength::Star(1)} << true;
-    QTest::newRow("fraction and auto")
-        << u"1.4*, Auto ,3"_qs << QList{GridLength::Star(1.4), GridLength::Auto(), GridLength::Pixels(3)} << true;
+    QTest::newRow("fraction and auto") << u"1.4*, Auto ,3"_qs
+                                       << QList{GridLength::Star(1.4), GridLength::Auto(), GridLength::Pixels(3)}
+                                       << true;
     QTest::newRow("empty") << QString() << QList<GridLength>{} << true;
     QTest::newRow("word") << u"wide"_qs << QList<GridLength>{} << false;
     QTest::newRow("negative") << u"-3"_qs << QList<GridLength>{} << false;
@@ -211,9 +212,9 @@ void tst_PanelLayouts::stackPlacesChildren_data()
     QTest::newRow("a row centres its children")
         << true << 8 << QSize(300, 36) << QStringList{u"hint=40x12 v=Center"_qs, u"hint=10x12 v=Center"_qs}
         << QList{QRect(0, 12, 40, 12), QRect(48, 12, 10, 12)};
-    QTest::newRow("a row stretches by default") << true << 0 << QSize(300, 36)
-                                                << QStringList{u"hint=40x12"_qs, u"hint=10x12"_qs}
-                                                << QList{QRect(0, 0, 40, 36), QRect(40, 0, 10, 36)};
+    QTest::newRow("a row stretches by default")
+        << true << 0 << QSize(300, 36) << QStringList{u"hint=40x12"_qs, u"hint=10x12"_qs}
+        << QList{QRect(0, 0, 40, 36), QRect(40, 0, 10, 36)};
     QTest::newRow("margins add to the slot")
         << false << 0 << QSize(100, 100) << QStringList{u"hint=10x20 margin=10,0,10,8"_qs, u"hint=10x10"_qs}
         << QList{QRect(10, 0, 80, 20), QRect(0, 28, 100, 10)};

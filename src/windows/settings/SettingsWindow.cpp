@@ -29,8 +29,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEasingCurve>
-#include <QKeyEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -194,10 +194,10 @@ void SettingsWindow::InitializeComponent()
     // The host's order; the sidebar's differs.
     using Builder = QWidget* (*)(QWidget*);
     static constexpr Builder builders[] = {
-        &SettingsLayout::BuildOverviewPage,  &SettingsLayout::BuildBasicPage,   &SettingsLayout::BuildInteractPage,
-        &SettingsLayout::BuildAnnotPage,     &SettingsLayout::BuildActionsPage, &SettingsLayout::BuildTranslatePage,
-        &SettingsLayout::BuildAiPage,        &SettingsLayout::BuildCloudSyncPage, &SettingsLayout::BuildDepsPage,
-        &SettingsLayout::BuildToolbarPage,   &SettingsLayout::BuildStatsPage,   &SettingsLayout::BuildAboutPage,
+        &SettingsLayout::BuildOverviewPage, &SettingsLayout::BuildBasicPage,     &SettingsLayout::BuildInteractPage,
+        &SettingsLayout::BuildAnnotPage,    &SettingsLayout::BuildActionsPage,   &SettingsLayout::BuildTranslatePage,
+        &SettingsLayout::BuildAiPage,       &SettingsLayout::BuildCloudSyncPage, &SettingsLayout::BuildDepsPage,
+        &SettingsLayout::BuildToolbarPage,  &SettingsLayout::BuildStatsPage,     &SettingsLayout::BuildAboutPage,
     };
     for (const Builder build : builders) {
         QWidget* panel = build(m_pagesHost);
@@ -670,8 +670,8 @@ void SettingsWindow::CenterOnScreen()
 
 void SettingsWindow::RefreshWindowBackground()
 {
-    const QColor background = Themes::ThemeResolver::Instance().BrushColorOr(
-        this, QStringLiteral("OztTitleBarBrush"), palette().color(QPalette::Window));
+    const QColor background = Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztTitleBarBrush"),
+                                                                             palette().color(QPalette::Window));
     QPalette p = palette();
     p.setColor(QPalette::Window, background);
     setPalette(p);
@@ -862,7 +862,7 @@ bool SettingsWindow::TrapConfirmationTab(QKeyEvent* key)
         return false;
     // Two buttons: either direction moves to the other one.
     QWidget* next = m_ui.BtnConfirmCancel->hasFocus() ? static_cast<QWidget*>(m_ui.BtnConfirmOk)
-                                                       : static_cast<QWidget*>(m_ui.BtnConfirmCancel);
+                                                      : static_cast<QWidget*>(m_ui.BtnConfirmCancel);
     next->setFocus(key->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }

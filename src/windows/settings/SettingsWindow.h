@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controls/SystemMoveGesture.h"
 #include "core/actions/ActionDefinition.h"
 #include "core/ai/AiApiConfig.h"
 #include "core/ai/AiPromptPreset.h"
-#include "controls/SystemMoveGesture.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "windows/settings/SettingsPage.h"
 #include "windows/settings/layout/SettingsLayoutHandlers.h"

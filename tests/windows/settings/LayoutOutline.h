@@ -92,10 +92,7 @@ inline QString TypeOf(const QObject* object)
 
 inline void Locals(const QWidget* widget, QStringList& parts)
 {
-    const auto local = [widget](const char* name) {
-        const QByteArray key = QByteArrayLiteral("layout.") + name;
-        return widget->property(key.constData());
-    };
+    const auto local = [widget](const char* name) { return LayoutProperties::Local(widget, name); };
     for (const auto& [key, name] : {std::pair{"row", "Grid.Row"}, std::pair{"col", "Grid.Column"},
                                     std::pair{"rowspan", "Grid.RowSpan"}, std::pair{"colspan", "Grid.ColumnSpan"}}) {
         if (const QVariant value = local(name); value.isValid() && value.toInt() != 0)

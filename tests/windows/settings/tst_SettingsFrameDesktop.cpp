@@ -29,8 +29,8 @@ using namespace SettingsWindowFixture;
 Q_DECLARE_METATYPE(Ostrane::Windows::SettingsPage)
 using namespace Tamrix::Test;
 using Ostrane::App::App;
-using Ostrane::Controls::StyleClasses;
 using Ostrane::App::TrayMenuModel;
+using Ostrane::Controls::StyleClasses;
 using Ostrane::Windows::SettingsPage;
 using Ostrane::Windows::SettingsPages;
 using Ostrane::Windows::SettingsWindow;
@@ -72,20 +72,22 @@ QPoint Drag(QWidget* window, QPoint from, QPoint offset)
     PressWatch watch;
     RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs,
                 u"1"_qs});
-    QTest::qWaitFor([&watch] { return watch.Pressed != nullptr; });
+    if (!QTest::qWaitFor([&watch] { return watch.Pressed != nullptr; }))
+        return {};
     bool taken = false;
     for (int step = 0; step < 20 && !taken; ++step) {
         const int seen = watch.Moves;
         RunXdotool({u"mousemove_relative"_qs, u"--sync"_qs, u"--"_qs, u"1"_qs, u"0"_qs});
         taken = !QTest::qWaitFor([&watch, seen] { return watch.Moves > seen; }, 300);
     }
-    RunXdotool({u"mousemove_relative"_qs, u"--sync"_qs, u"--"_qs, QString::number(offset.x()),
-                QString::number(offset.y())});
+    RunXdotool(
+        {u"mousemove_relative"_qs, u"--sync"_qs, u"--"_qs, QString::number(offset.x()), QString::number(offset.y())});
     RunXdotool({u"mouseup"_qs, u"1"_qs});
-    if (taken)
-        QTest::qWaitFor([&] { return window->frameGeometry().topLeft() != start; });
-    else
-        QTest::qWaitFor([&watch] { return watch.Released; });
+    // Either the window manager places the window or the window sees the release.
+    const bool settled = taken ? QTest::qWaitFor([&] { return window->frameGeometry().topLeft() != start; })
+                               : QTest::qWaitFor([&watch] { return watch.Released; });
+    if (!settled)
+        qWarning("Drag: the desktop did not settle");
     return window->frameGeometry().topLeft() - start;
 }
 
@@ -287,8 +289,8 @@ void tst_SettingsFrameDesktop::smallestSizeKeepsTheSidebar()
     QTRY_VERIFY(m_window->Ui().SidebarNavScroll->verticalScrollBar()->maximum() > 0);
     QCOMPARE(m_window->Ui().SidebarNavScroll->horizontalScrollBar()->maximum(), 0);
     const QRect window = m_window->rect();
-    QVERIFY(window.contains(QRect(m_window->Ui().ImgSidebarLogo->mapTo(m_window, QPoint()),
-                                  m_window->Ui().ImgSidebarLogo->size())));
+    QVERIFY(window.contains(
+        QRect(m_window->Ui().ImgSidebarLogo->mapTo(m_window, QPoint()), m_window->Ui().ImgSidebarLogo->size())));
     QVERIFY(window.contains(QRect(m_window->Ui().IconSettingsAutoSave->mapTo(m_window, QPoint()),
                                   m_window->Ui().IconSettingsAutoSave->size())));
     QVERIFY(ScrollIntoViewAndClick(m_window, u"BtnNavAbout"_qs));

@@ -82,8 +82,7 @@ QWidget* TitleBar(QWidget* parent, SettingsLayoutHandlers& handlers)
     grid->Add(title);
 
     auto* buttons = new StackPanel(grid, Qt::Horizontal, 0);
-    StyledButton* minimize =
-        Blocks::Button(buttons, {}, {QStringLiteral("titleIcon"), QStringLiteral("titleBarBtn")});
+    StyledButton* minimize = Blocks::Button(buttons, {}, {QStringLiteral("titleIcon"), QStringLiteral("titleBarBtn")});
     Blocks::Describe(minimize, QStringLiteral("最小化"), QStringLiteral("最小化"));
     StyledPath* bar1 = Blocks::Icon(minimize, QStringLiteral("M5 11.5h14v1H5z"), {WorkspaceIcon}, 12, 1);
     bar1->SetFillResource(Muted);

@@ -43,8 +43,8 @@ Controls::ContinuousBorder* SettingsLayoutBlocks::Border(QWidget* parent, const 
     return border;
 }
 
-Controls::StyledButton* SettingsLayoutBlocks::Button(QWidget* parent, const QString& name,
-                                                     const QStringList& classes, const QString& text)
+Controls::StyledButton* SettingsLayoutBlocks::Button(QWidget* parent, const QString& name, const QStringList& classes,
+                                                     const QString& text)
 {
     auto* button = new Controls::StyledButton(parent);
     SettingsLayoutBuilder::Name(button, name, classes);

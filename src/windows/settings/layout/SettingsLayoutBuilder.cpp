@@ -37,8 +37,15 @@ void SettingsLayoutBuilder::Name(QWidget* widget, const QString& name, const QSt
 {
     if (!name.isEmpty())
         widget->setObjectName(name);
-    for (const QString& styleClass : classes)
-        Controls::StyleClasses::Set(widget, styleClass);
+    if (classes.isEmpty())
+        return;
+    // One write: a styled control restyles once, not once per class.
+    QStringList all = Controls::StyleClasses::Of(widget);
+    for (const QString& styleClass : classes) {
+        if (!all.contains(styleClass))
+            all.append(styleClass);
+    }
+    widget->setProperty(Controls::StyleClasses::PropertyName, all);
 }
 
 QVBoxLayout* SettingsLayoutBuilder::Target() const

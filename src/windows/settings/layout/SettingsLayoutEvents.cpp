@@ -86,8 +86,7 @@ void SettingsLayoutEvents::Closed(Controls::ToolPopup* popup, SettingsLayoutHand
     Note(popup, "Closed", name);
 }
 
-void SettingsLayoutEvents::KeyDown(QWidget* element, SettingsLayoutHandlers& handlers, Key handler,
-                                   const char* name)
+void SettingsLayoutEvents::KeyDown(QWidget* element, SettingsLayoutHandlers& handlers, Key handler, const char* name)
 {
     new EventTap(element, QEvent::KeyPress, [&handlers, handler, element](QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -99,8 +98,7 @@ void SettingsLayoutEvents::KeyDown(QWidget* element, SettingsLayoutHandlers& han
     Note(element, "KeyDown", name);
 }
 
-void SettingsLayoutEvents::GotFocus(QWidget* element, SettingsLayoutHandlers& handlers, Plain handler,
-                                    const char* name)
+void SettingsLayoutEvents::GotFocus(QWidget* element, SettingsLayoutHandlers& handlers, Plain handler, const char* name)
 {
     new EventTap(element, QEvent::FocusIn, [&handlers, handler, element](QEvent*) {
         (handlers.*handler)(element);

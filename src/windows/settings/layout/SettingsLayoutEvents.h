@@ -32,17 +32,14 @@ public:
 
     static void Click(QAbstractButton* button, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
     static void TextChanged(QLineEdit* box, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
-    static void ScrollChanged(QScrollArea* viewer, SettingsLayoutHandlers& handlers, Plain handler,
-                              const char* name);
-    static void Closed(Controls::ToolPopup* popup, SettingsLayoutHandlers& handlers, Plain handler,
-                       const char* name);
+    static void ScrollChanged(QScrollArea* viewer, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
+    static void Closed(Controls::ToolPopup* popup, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
     // Key presses, before the element's own handling; an accepted event
     // is consumed.
     static void KeyDown(QWidget* element, SettingsLayoutHandlers& handlers, Key handler, const char* name);
     static void GotFocus(QWidget* element, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
     // Presses that reach the element itself (its children take theirs).
-    static void PointerPressed(QWidget* element, SettingsLayoutHandlers& handlers, Pointer handler,
-                               const char* name);
+    static void PointerPressed(QWidget* element, SettingsLayoutHandlers& handlers, Pointer handler, const char* name);
 
     static QStringList Of(const QObject* element);
 

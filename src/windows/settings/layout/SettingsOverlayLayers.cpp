@@ -37,15 +37,16 @@ void Name(QWidget* widget, const char* name, const QStringList& classes = {})
 
 void SearchField(Grid* header, Handlers& handlers)
 {
-    ContinuousBorder* field = Blocks::Border(header, QStringLiteral("BorderSearchField"), {QStringLiteral("searchBox")});
+    ContinuousBorder* field =
+        Blocks::Border(header, QStringLiteral("BorderSearchField"), {QStringLiteral("searchBox")});
     field->SetBorderThickness(1);
     Blocks::Note(field, QStringLiteral("borderThickness"), QStringLiteral("1"));
     Props::SetHeight(field, 34);
     Props::SetVerticalAlignment(field, Props::Alignment::Center);
     auto* grid = new Grid(field, {}, QStringLiteral("16,8,1*,8,Auto"));
     Props::SetMargin(grid, 10, 0, 10, 0);
-    grid->Add(Blocks::Icon(grid, QStringLiteral("M10 3a7 7 0 1 0 0 14a7 7 0 1 0 0 -14 M15 15l6 6"), {WorkspaceIcon}, 14,
-                           14));
+    grid->Add(
+        Blocks::Icon(grid, QStringLiteral("M10 3a7 7 0 1 0 0 14a7 7 0 1 0 0 -14 M15 15l6 6"), {WorkspaceIcon}, 14, 14));
     auto* box = new StyledTextBox({}, grid);
     Name(box, "TxtSearchBox", {QStringLiteral("searchInput")});
     box->setAttribute(Qt::WA_TranslucentBackground);
@@ -167,8 +168,8 @@ void Confirmation(Grid* root, Handlers& handlers)
     Props::SetMinWidth(cancel, 80);
     cancel->SetMinWidth(80);
     buttons->Add(cancel);
-    StyledButton* ok =
-        Blocks::Button(buttons, QStringLiteral("BtnConfirmOk"), {QStringLiteral("primary")}, QStringLiteral("恢复默认"));
+    StyledButton* ok = Blocks::Button(buttons, QStringLiteral("BtnConfirmOk"), {QStringLiteral("primary")},
+                                      QStringLiteral("恢复默认"));
     Props::SetMinWidth(ok, 96);
     ok->SetMinWidth(96);
     buttons->Add(ok);
@@ -197,10 +198,10 @@ void SettingsOverlayLayers::Build(const SettingsFrameLayout::Parts& frame, Handl
 QList<Themes::StyleRule> SettingsOverlayLayers::Rules()
 {
     return {
-        Themes::StyleRule::Of(u"Border.confirmOverlay",
-                              {{QStringLiteral("Background"), Themes::StyleValue::Of(QBrush(QColor::fromRgba(0x73000000)))},
-                               {QStringLiteral("IsVisible"), Themes::StyleValue::Of(false)},
-                               {QStringLiteral("ZIndex"), Themes::StyleValue::Of(200)}}),
+        Themes::StyleRule::Of(u"Border.confirmOverlay", {{QStringLiteral("Background"),
+                                                          Themes::StyleValue::Of(QBrush(QColor::fromRgba(0x73000000)))},
+                                                         {QStringLiteral("IsVisible"), Themes::StyleValue::Of(false)},
+                                                         {QStringLiteral("ZIndex"), Themes::StyleValue::Of(200)}}),
     };
 }
 
