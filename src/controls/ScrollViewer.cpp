@@ -27,6 +27,8 @@ void ScrollViewer::SetContent(QWidget* content)
     layout->addWidget(content);
     m_content = content;
     setWidget(host);
+    // What lies behind the viewer shows through, as behind any panel.
+    host->setAutoFillBackground(false);
     // A change of the content's size hint changes this viewer's.
     host->installEventFilter(this);
 }
