@@ -4,8 +4,8 @@
 
 #include <QImage>
 #include <QLinearGradient>
-#include <QRadialGradient>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QVariantList>
 #include <QWidget>
 
