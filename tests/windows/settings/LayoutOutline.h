@@ -5,6 +5,7 @@
 #include "controls/Grid.h"
 #include "controls/Image.h"
 #include "controls/LayoutProperties.h"
+#include "controls/RadioGroups.h"
 #include "controls/ScrollViewer.h"
 #include "controls/StackPanel.h"
 #include "controls/StyleClasses.h"
@@ -193,6 +194,10 @@ inline QString Line(const QObject* object)
             parts << QStringLiteral("watermark=\"") + box->placeholderText() + QLatin1Char('"');
         if (const QVariant data = widget->property(SettingsLayoutBlocks::PathDataProperty); data.isValid())
             parts << QStringLiteral("data=\"") + data.toString() + QLatin1Char('"');
+        if (const QVariant group = widget->property(RadioGroups::NameProperty); group.isValid())
+            parts << QStringLiteral("group=") + group.toString();
+        if (const QVariant tag = widget->property("tag"); tag.isValid())
+            parts << QStringLiteral("tag=") + tag.toString();
         if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && button->isChecked())
             parts << QStringLiteral("checked");
         if (!widget->isEnabled())
