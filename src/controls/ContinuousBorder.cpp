@@ -1,5 +1,7 @@
 #include "controls/ContinuousBorder.h"
 
+#include "controls/LayoutProperties.h"
+
 #include "base/util/Numeric.h"
 #include "controls/BoxShadowEffect.h"
 #include "controls/ContinuousCorners.h"
@@ -71,7 +73,8 @@ void ContinuousBorder::SetChild(QWidget* child)
     m_child = child;
     m_childClipBuilt = false;
     if (child != nullptr) {
-        m_layout->addWidget(child);
+        // The child fills the box unless it is aligned.
+        m_layout->addWidget(child, 1, LayoutProperties::QtAlignment(child));
         child->installEventFilter(this);
         UpdateChildClip();
     }

@@ -23,8 +23,21 @@ public:
     void SetForeground(const QColor& color);
     // The colour set from code; invalid when the styles give it.
     QColor Foreground() const { return m_foreground; }
+    QString ForegroundResource() const { return m_foregroundKey; }
+    // Fractions are kept (13.5 stays 13.5 pixels).
     void SetFontSize(double pixelSize);
+    // The size set from code; 0 when none was.
+    double FontSize() const { return m_fontSize; }
     void SetFontWeight(int weight);
+    // The weight set from code; 0 when none was.
+    int FontWeight() const { return m_fontWeight; }
+    // Wrapping text asks for the width of its unwrapped text and the
+    // height it takes there; the layout narrows it through heightForWidth.
+    QSize sizeHint() const override;
+    // The tooltip repeats the whole text, whatever it is changed to.
+    void SetToolTipFollowsText(bool on);
+    bool ToolTipFollowsText() const { return m_toolTipFollowsText; }
+    void setText(const QString& text);
 
     int heightForWidth(int width) const override;
 
@@ -59,6 +72,9 @@ private:
     // layouts ask the same few widths many times in one pass.
     mutable Measured m_measured;
     mutable QList<QPair<int, int>> m_heights;
+    double m_fontSize = 0;
+    int m_fontWeight = 0;
+    bool m_toolTipFollowsText = false;
 };
 
 } // namespace Ostrane::Controls
