@@ -241,7 +241,7 @@ void OcrWindow::RenderReflowDone()
     SetReflowStateBar(BuildReflowStateBar(QStringLiteral("OcrOkBrush"), QStringLiteral("排版完成"),
                                           QStringLiteral("OcrOkBrush"), ReflowDoneSummary(), {}));
     if (m_markdownLampOn)
-        ShowReflowText(BuildMarkdownFromItems(), 1);
+        ShowReflowMarkdownView();
     else
         ShowReflowDocumentView();
 }
@@ -253,15 +253,6 @@ void OcrWindow::RenderReflowFail()
         QStringLiteral("网络不可用 / 结果未通过校验 · 已保持原样（宁可不排版，也不排错）"),
         {{QStringLiteral("重试"), [this] { OnStartReflowClick(); }}}));
     ShowReflowText(GetReflowRawText(), 1);
-}
-
-void OcrWindow::ShowReflowDocumentView()
-{
-    // The block texts, one block a line, until the document view draws them.
-    QStringList texts;
-    for (const OcrLineItem* card : m_reflowCards)
-        texts.append(card->CurrentText());
-    ShowReflowText(texts.join(QLatin1Char('\n')), 1);
 }
 
 QString OcrWindow::ReflowDoneSummary() const
