@@ -453,6 +453,10 @@ private:
     void RenderReflowFail();
     void ShowReflowDocumentView();
     void ShowReflowMarkdownView();
+    // A frameless scroll area around content, vertical scrolling as needed.
+    static QScrollArea* Scroller(QWidget* content, const char* name, bool horizontal);
+    // Hides and lets go of what ReflowRichHost shows.
+    void ClearReflowRichHost();
     // The paper card holding content in ReflowRichHost, with a selection
     // over blocks.
     void ShowReflowRich(QWidget* content, std::function<QList<Controls::SelectableDocumentBlock*>()> blocks);

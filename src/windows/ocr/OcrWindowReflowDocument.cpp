@@ -15,7 +15,6 @@
 
 #include <QEnterEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -113,10 +112,7 @@ Controls::CrossBlockSelectionController* OcrWindow::ReflowDocSelection() const
 void OcrWindow::ShowReflowRich(QWidget* content, std::function<QList<SelectableDocumentBlock*>()> blocks)
 {
     TxtReflowBox->hide();
-    for (QWidget* child : ReflowRichHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        child->hide();
-        child->deleteLater();
-    }
+    ClearReflowRichHost();
     if (ReflowRichHost->layout() == nullptr) {
         auto* layout = new QVBoxLayout(ReflowRichHost);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -127,15 +123,7 @@ void OcrWindow::ShowReflowRich(QWidget* content, std::function<QList<SelectableD
     paper->setObjectName(QStringLiteral("ReflowDocView"));
     StyleClasses::Set(paper, QStringLiteral("ocrPaperCard"));
     StyleClasses::Set(paper, QStringLiteral("rfDocView"));
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
+    QScrollArea* scroll = Scroller(content, "ReflowDocScroll", false);
     auto* margin = new QWidget;
     auto* margins = new QVBoxLayout(margin);
     margins->setContentsMargins(0, 0, 5, 5);

@@ -355,13 +355,18 @@ void OcrWindow::SetReflowStateBar(QWidget* bar)
     }
 }
 
-void OcrWindow::ShowReflowText(const QString& text, double opacity)
+void OcrWindow::ClearReflowRichHost()
 {
-    ReflowRichHost->hide();
     for (QWidget* child : ReflowRichHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         child->hide();
         child->deleteLater();
     }
+}
+
+void OcrWindow::ShowReflowText(const QString& text, double opacity)
+{
+    ReflowRichHost->hide();
+    ClearReflowRichHost();
     TxtReflowBox->show();
     if (TxtReflowBox->toPlainText() != text)
         TxtReflowBox->setPlainText(text);
