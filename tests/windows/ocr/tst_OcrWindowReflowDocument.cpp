@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextBlock>
 
 using Ostrane::Controls::ContinuousBorder;
 using Ostrane::Controls::SelectableDocumentBlock;
@@ -89,6 +90,7 @@ private slots:
     void titleBelowLevelOneIsLevelTwo();
     void fixesLandAndShowAsOrangeWords();
     void dragAcrossParagraphsCopiesBothParts();
+    void markdownFormSelectsAcrossItsBlocks();
     void pressOnAFixOpensItsPopupAndKeepsTheSelection();
     void restoreTakesTheFixOutForGood();
 
@@ -275,6 +277,25 @@ void tst_OcrWindowReflowDocument::dragAcrossParagraphsCopiesBothParts()
     Drag(blocks.at(4), 2, blocks.at(5), 3);
     CopyWithKeys();
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), u"的段落有错误呢\r\n紧随的"_qs, 20000);
+}
+
+void tst_OcrWindowReflowDocument::markdownFormSelectsAcrossItsBlocks()
+{
+    OcrWindow& window = RunDocument();
+    OcrWindowTest::Click(window.LampMd);
+    QTRY_VERIFY(OcrWindowTest::ShownMarkdown(window) != nullptr);
+    auto* markdown = OcrWindowTest::ShownMarkdown(window);
+    QTRY_VERIFY(markdown->height() > 0 && markdown->Document().blockCount() >= 2);
+    QCOMPARE(markdown->SelectionBrush(), Brush(window, "OztOcrSelectionBrush"));
+    QCOMPARE(window.ReflowDocSelection()->Host()->objectName(), u"ReflowDocView"_qs);
+    // From inside the title into the next rendered paragraph.
+    const int into = markdown->Document().findBlockByNumber(1).position() + 2;
+    QGuiApplication::clipboard()->clear();
+    Drag(markdown, 1, markdown, into);
+    CopyWithKeys();
+    const QString expected = markdown->Document().toPlainText().mid(1, into - 1).replace(u'\n', u"\r\n"_qs);
+    QVERIFY(expected.contains(u"\r\n"_qs));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), expected, 20000);
 }
 
 ContinuousBorder* tst_OcrWindowReflowDocument::OpenPopupOfTheParagraphFix()
