@@ -139,6 +139,8 @@ void AiEditorDialog::SetBody(QWidget* body, int maxHeight)
         shown = scroller;
     }
     m_rows->insertWidget(1, shown, 1);
+    // The body was built apart: its controls see the dialog's styles only now.
+    StyleClasses::RestyleDescendants(this);
     FitHeight();
 }
 
@@ -210,8 +212,9 @@ void AiEditorDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     Platform::WindowHelper::HideFromTaskSwitchers(static_cast<Platform::NativeHandle>(winId()));
     if (const QWidget* owner = parentWidget()) {
-        const QRect area = owner->window()->frameGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        QRect placed = frameGeometry();
+        placed.moveCenter(owner->window()->frameGeometry().center());
+        move(placed.topLeft());
     }
 }
 

@@ -69,8 +69,8 @@ public:
     }
 };
 
-// The dialog's own looks: the model rows' check box, the reveal button and
-// the default badge.
+// The dialog's own looks: the model rows' check box, the chosen segment of
+// the two choices, and the reveal button drawn as a bare icon.
 QList<Themes::StyleRule> LocalRules()
 {
     using namespace Themes::StyleRuleBuilders;
@@ -95,7 +95,14 @@ QList<Themes::StyleRule> LocalRules()
                       {{QStringLiteral("BorderBrush"), Key("OztTextMutedBrush")}}),
         StyleRule::Of(u"CheckBox.workspaceCheck:checked", {{QStringLiteral("Background"), Key("OztAccentBrush")},
                                                            {QStringLiteral("BorderBrush"), Key("OztAccentBrush")}}),
+        StyleRule::Of(u"RadioButton.segmented:pointerover",
+                      {{QStringLiteral("Background"), Key("OztChoiceHoverBrush")}}),
+        StyleRule::Of(u"RadioButton.segmented:checked", {{QStringLiteral("Background"), Key("OztChoiceSelectedBrush")},
+                                                         {QStringLiteral("Foreground"), Key("OztChoiceTextBrush")}}),
+        StyleRule::Of(u"RadioButton.segmented:checked /template/ Border#PART_SegmentBorder",
+                      {{QStringLiteral("BorderBrush"), Key("OztChoiceSelectedBorderBrush")}}),
         StyleRule::Of(u"Button.eyeToggle", {{QStringLiteral("Background"), Transparent()},
+                                            {QStringLiteral("BorderBrush"), Transparent()},
                                             {QStringLiteral("BorderThickness"), Number(0)},
                                             {QStringLiteral("Padding"), Margins(4, 2, 4, 2)},
                                             {QStringLiteral("Cursor"), Hand()}}),
@@ -477,6 +484,7 @@ void AiProviderEditWindow::RebuildRows()
         QWidget* row = BuildRow(item);
         m_rowWidgets << row;
         m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
+        StyleClasses::RestyleDescendants(row);
     }
     const bool shown = !m_items.isEmpty();
     if (m_panel->isHidden() == shown) {
