@@ -64,7 +64,6 @@ AiEditorDialog::AiEditorDialog(const QString& systemTitle, int width, QWidget* o
     m_titleBar = new QWidget;
     m_titleBar->setObjectName(QStringLiteral("TitleBar"));
     m_titleBar->setFixedHeight(TitleBarHeight);
-    m_titleBar->installEventFilter(this);
     auto* title = new QHBoxLayout(m_titleBar);
     title->setContentsMargins(20, 0, 6, 0);
     m_title = new TextBlock;
