@@ -12,7 +12,7 @@ class TextBlock;
 
 namespace Ostrane::Windows {
 
-// The pieces the AI editor dialogs build their fields from.
+// The small builders the AI editor dialogs make their fields with.
 class AiEditorFields
 {
 public:
