@@ -2,6 +2,7 @@
 
 #include "base/util/ExceptionText.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/RadioGroups.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledCheckBox.h"
@@ -15,7 +16,6 @@
 #include "windows/ai/AiEditorFields.h"
 #include "windows/ai/AiSelectableModelItem.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -136,14 +136,11 @@ StyledButton* Segment(const QString& name, const QString& text)
     return button;
 }
 
-// A segmented group of two choices in one exclusive group.
-QWidget* Segments(QObject* owner, const QString& groupName, StyledButton* first, StyledButton* second)
+// A segmented group of two choices joined by their group name.
+QWidget* Segments(QObject* scope, const QString& groupName, StyledButton* first, StyledButton* second)
 {
-    auto* group = new QButtonGroup(owner);
-    group->setObjectName(groupName);
-    group->setExclusive(true);
-    group->addButton(first);
-    group->addButton(second);
+    Controls::RadioGroups::Join(first, groupName, scope);
+    Controls::RadioGroups::Join(second, groupName, scope);
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

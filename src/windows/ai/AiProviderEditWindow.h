@@ -8,7 +8,6 @@
 
 #include <optional>
 
-class QButtonGroup;
 class QLineEdit;
 class QVBoxLayout;
 
