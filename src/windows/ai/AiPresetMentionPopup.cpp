@@ -2,15 +2,15 @@
 
 #include "controls/TextBlock.h"
 #include "core/settings/AppSettings.h"
+#include "windows/ai/AiPromptBoxText.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
 
 namespace Ostrane::Windows {
 
-AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QLineEdit* box)
+AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QWidget* box)
     : QObject(owner)
     , m_box(box)
 {
@@ -28,7 +28,7 @@ AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QLineEdit* box)
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Pick(m_list->row(item)); });
     m_panel->hide();
     if (box != nullptr)
-        connect(box, &QLineEdit::textEdited, this, &AiPresetMentionPopup::OnTextEdited);
+        AiPromptBoxText::OnEdited(box, this, [this] { OnTextEdited(); });
     RefreshPresets();
 }
 
@@ -71,8 +71,8 @@ std::optional<qsizetype> AiPresetMentionPopup::MentionStart() const
 {
     if (!m_box)
         return std::nullopt;
-    const QString text = m_box->text();
-    const qsizetype caret = m_box->cursorPosition();
+    const QString text = AiPromptBoxText::Text(m_box);
+    const qsizetype caret = std::min<qsizetype>(AiPromptBoxText::Caret(m_box), text.size());
     for (qsizetype i = caret - 1; i >= 0; --i) {
         if (text.at(i) == u'@')
             return i;
@@ -89,7 +89,7 @@ void AiPresetMentionPopup::OnTextEdited()
         Hide();
         return;
     }
-    ShowMatches(m_box->text().mid(*start + 1, m_box->cursorPosition() - *start - 1));
+    ShowMatches(AiPromptBoxText::Text(m_box).mid(*start + 1, AiPromptBoxText::Caret(m_box) - *start - 1));
 }
 
 void AiPresetMentionPopup::ShowMatches(const QString& query)
@@ -120,14 +120,8 @@ void AiPresetMentionPopup::Pick(int row)
         return;
     const QString content = m_matches.at(row).Content.trimmed();
     const std::optional<qsizetype> start = MentionStart();
-    if (start) {
-        QString text = m_box->text();
-        const qsizetype caret = m_box->cursorPosition();
-        text.replace(*start, caret - *start, content);
-        m_box->setText(text);
-        m_box->setCursorPosition(int(*start + content.size()));
-        m_box->deselect();
-    }
+    if (start)
+        AiPromptBoxText::Replace(m_box, int(*start), AiPromptBoxText::Caret(m_box), content);
     Hide();
     m_box->setFocus();
 }

@@ -7,7 +7,6 @@
 #include <QPointer>
 
 class QKeyEvent;
-class QLineEdit;
 class QListWidget;
 class QWidget;
 
@@ -15,13 +14,14 @@ namespace Ostrane::Windows {
 
 // The "@" preset list of an AI prompt box: typing "@" and a part of a
 // preset's name offers the matching presets; picking one replaces the "@"
-// text with the preset's content. UI thread.
+// text with the preset's content. The box is a one-line or a wrapping
+// prompt box (AiPromptBoxText). UI thread.
 class AiPresetMentionPopup final : public QObject
 {
     Q_OBJECT
 
 public:
-    AiPresetMentionPopup(QWidget* owner, QLineEdit* box);
+    AiPresetMentionPopup(QWidget* owner, QWidget* box);
 
     // True when the list is open and took the key: Tab or Enter picks,
     // Escape closes, Up and Down move the highlight.
@@ -41,7 +41,7 @@ private:
     void ShowMatches(const QString& query);
     void Pick(int row);
 
-    QPointer<QLineEdit> m_box;
+    QPointer<QWidget> m_box;
     QWidget* m_panel = nullptr;
     QListWidget* m_list = nullptr;
     QList<Core::AiPromptPreset> m_presets;
