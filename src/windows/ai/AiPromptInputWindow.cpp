@@ -334,9 +334,39 @@ void AiPromptInputWindow::showEvent(QShowEvent* event)
     OnWindowOpened();
 }
 
+void AiPromptInputWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_opened)
+        UpdateWindowShape();
+}
+
+void AiPromptInputWindow::UpdateWindowShape()
+{
+    if (RootCardBorder == nullptr)
+        return;
+    try {
+        const auto handle = static_cast<Platform::NativeHandle>(winId());
+        if (Platform::WindowHelper::HasCompositor()) {
+            Platform::WindowHelper::SetBoundingRegion(handle, QRegion());
+            return;
+        }
+        const double scale = devicePixelRatioF();
+        const QRectF card(QPointF(RootCardBorder->geometry().topLeft()) * scale,
+                          QSizeF(RootCardBorder->size()) * scale);
+        const double radius = RootCardBorder->CornerRadius().TopLeft * scale;
+        QPainterPath outline;
+        outline.addRoundedRect(card, radius, radius);
+        Platform::WindowHelper::SetBoundingRegion(handle, QRegion(outline.toFillPolygon().toPolygon()));
+    } catch (const std::exception& error) {
+        AppLogger::Warn(Tag + QStringLiteral("窗口形状设置异常: ") + QString::fromUtf8(error.what()));
+    }
+}
+
 void AiPromptInputWindow::OnWindowOpened()
 {
     PositionWindow();
+    UpdateWindowShape();
     if (TxtPromptInput != nullptr)
         TxtPromptInput->setFocus();
     StartShimmerAnimation();

@@ -99,12 +99,16 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void InitializeComponent();
     QWidget* BuildPromptBox();
     QWidget* BuildBottomBar();
     void FollowPromptHeight();
+    // Without a compositor the transparent room around the card would show
+    // black: the window is cut to the card.
+    void UpdateWindowShape();
 
     void OnWindowOpened();
     void OnWindowClosed();

@@ -1,7 +1,8 @@
 // The AI prompt card on a real desktop (Xvfb with openbox), asked for
 // through the AI entry and driven by the X pointer: off the taskbar and
-// pager, cancelled by a click elsewhere (also with its model menu open),
-// kept by a choice in that menu, and moved by a drag on its bottom bar only.
+// pager, cut to the card without a compositor, cancelled by a click
+// elsewhere (also with its model menu open), kept by a choice in that menu,
+// moved by a drag on its bottom bar only, and pasted into with the keys.
 
 #include "windows/ai/AiPromptInputWindow.h"
 
@@ -18,6 +19,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPointer>
 #include <QProcess>
@@ -139,11 +141,12 @@ private slots:
     void cleanup() { Tamrix::Test::DeleteTopLevelWidgets<AiPromptInputWindow>(); }
     void cleanupTestCase() { m_backdrop.reset(); }
 
-    void offTheTaskbarAndPager();
+    void offTheTaskbarAndPagerAndCutToTheCard();
     void clickElsewhereCancels();
     void menuChoiceKeepsTheCard();
     void clickElsewhereWithTheMenuOpenCancels();
     void bottomBarDragMovesTheCard();
+    void pasteKeysPasteTheClipboardText();
 
 private:
     // Asks through the entry; the card is shown, placed and active.
@@ -165,7 +168,7 @@ private:
     std::unique_ptr<QWidget> m_backdrop;
 };
 
-void tst_AiPromptInputWindowDesktop::offTheTaskbarAndPager()
+void tst_AiPromptInputWindowDesktop::offTheTaskbarAndPagerAndCutToTheCard()
 {
     auto asked = std::make_shared<Asked>();
     AiPromptInputWindow* card = Start(asked);
@@ -176,6 +179,17 @@ void tst_AiPromptInputWindowDesktop::offTheTaskbarAndPager()
     // Under the pointer, a third of it above.
     QCOMPARE(ServerRect(card).topLeft(), QPoint(400 - 264, 300 - card->height() / 3));
     QVERIFY(card->TxtPromptInput->hasFocus());
+    QProcess xwininfo;
+    xwininfo.start(u"xwininfo"_qs, {u"-shape"_qs, u"-id"_qs, QString::number(Handle(card))});
+    QVERIFY(xwininfo.waitForFinished(10'000));
+    // No compositor here: the window is cut to the card.
+    const QString shape = QString::fromUtf8(xwininfo.readAllStandardOutput());
+    const QRect cardRect = card->RootCardBorder->geometry();
+    QVERIFY2(shape.contains(u"Window shape extents:  %1x%2+%3+%4"_qs.arg(cardRect.width())
+                                .arg(cardRect.height())
+                                .arg(cardRect.x())
+                                .arg(cardRect.y())),
+             qPrintable(shape));
 }
 
 void tst_AiPromptInputWindowDesktop::clickElsewhereCancels()
@@ -257,6 +271,19 @@ void tst_AiPromptInputWindowDesktop::bottomBarDragMovesTheCard()
     QVERIFY(moved);
     // The move held the keyboard meanwhile: the card is not cancelled.
     QTRY_VERIFY(card && card->isActiveWindow());
+    QVERIFY(card && !card->IsClosing());
+}
+
+void tst_AiPromptInputWindowDesktop::pasteKeysPasteTheClipboardText()
+{
+    auto asked = std::make_shared<Asked>();
+    const QPointer<AiPromptInputWindow> card = Start(asked);
+    QVERIFY(card);
+    QGuiApplication::clipboard()->setText(u"第一行\n第二行"_qs);
+    QTest::keyClick(card->TxtPromptInput, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(card->TxtPromptInput->Text(), u"第一行\n第二行"_qs);
+    QTest::keyClick(card->TxtPromptInput, Qt::Key_Insert, Qt::ShiftModifier);
+    QTRY_COMPARE(card->TxtPromptInput->Text(), u"第一行\n第二行第一行\n第二行"_qs);
     QVERIFY(card && !card->IsClosing());
 }
 
