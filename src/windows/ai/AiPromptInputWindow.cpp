@@ -450,29 +450,9 @@ void AiPromptInputWindow::InitModelList()
 {
     if (CmbModelSelect == nullptr || m_modelList == nullptr)
         return;
-    QList<Core::AiApiConfig> configs;
-    QString wanted;
-    QString activeConfigId;
-    if (const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current()) {
-        settings->EnsureDefaultAiConfigs();
-        configs = settings->AiConfigs;
-        wanted = settings->AiModel.trimmed();
-        activeConfigId = settings->AiActiveConfigId;
-    }
-    QList<Core::AiModelDropDownItem> rows = AiModelMenuRows::Build(configs, wanted, activeConfigId);
-    const int selected = AiModelMenuRows::IndexToSelect(rows, wanted);
-    {
-        // The rebuilt list starts without a choice, so the one below counts
-        // as a change.
-        const QSignalBlocker quiet(CmbModelSelect);
-        m_modelList->SetItems(std::move(rows));
-        CmbModelSelect->setCurrentIndex(-1);
-    }
-    if (selected < 0)
-        return;
-    m_selectedModel = m_modelList->ItemAt(selected)->ModelId;
-    m_selectedProvider = m_modelList->ItemAt(selected)->ConfigId;
-    CmbModelSelect->setCurrentIndex(selected);
+    // The chosen row becomes the selected model and provider through
+    // OnModelSelectionChanged.
+    m_modelList->FillFromSettings(CmbModelSelect, {});
 }
 
 void AiPromptInputWindow::OnModelSelectionChanged()
