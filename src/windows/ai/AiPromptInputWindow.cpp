@@ -5,7 +5,6 @@
 #include "controls/ScreenPixels.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
-#include "controls/StyledPath.h"
 #include "controls/text/PlainTextPane.h"
 #include "core/settings/AppSettings.h"
 #include "platform/native/NativeMethods.h"
@@ -24,6 +23,7 @@
 #include "windows/ai/AiPromptBoxText.h"
 #include "windows/ai/AiPromptInputWindowStyles.h"
 #include "windows/ai/AiPromptPaste.h"
+#include "windows/ai/AiSendButton.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
@@ -58,7 +58,6 @@ using Core::AppLogger;
 namespace {
 
 const QString Tag = QStringLiteral("[AiPromptInputWindow] ");
-const QString SendIcon = QStringLiteral("M2.01 21L23 12 2.01 3 2 10l15 2-15 2z");
 
 // The settings file could not be written.
 class SettingsWriteError : public std::runtime_error
@@ -283,27 +282,8 @@ QWidget* AiPromptInputWindow::BuildBottomBar()
     m_dragArea = new QWidget;
     m_dragArea->setObjectName(QStringLiteral("DragArea"));
 
-    auto* send = new Controls::StyledButton(QStringLiteral("Button"), nullptr);
-    send->setObjectName(QStringLiteral("BtnSendPrompt"));
-    StyleClasses::Set(send, QStringLiteral("sendAction"));
-    StyleClasses::Set(send, QStringLiteral("workspaceCircle"));
+    Controls::StyledButton* send = AiSendButton::Create(QStringLiteral("sendAction"));
     send->setFixedSize(28, 28);
-    send->setToolTip(QStringLiteral("发送 (Enter)"));
-    auto* arrow = new Controls::StyledPath;
-    arrow->SetData(SendIcon);
-    arrow->SetBoxSize(13, 13);
-    arrow->SetStretch(Controls::StyledPath::Stretch::Uniform);
-    arrow->SetFillResource(QStringLiteral("OztTitleBarCloseTextBrush"));
-    arrow->setFixedSize(13, 13);
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The arrow's optical centre sits right of its box's: 1.2 right and 0.4
-    // up, to whole pixels one right.
-    auto* shifted = new QWidget;
-    shifted->setFixedSize(15, 15);
-    shifted->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrow->setParent(shifted);
-    arrow->move(2, 1);
-    send->SetContent(shifted);
     connect(send, &QAbstractButton::clicked, this, &AiPromptInputWindow::OnSendPromptClick);
     BtnSendPrompt = send;
 
