@@ -4,14 +4,17 @@
 #include "core/settings/AppSettings.h"
 #include "windows/ai/AiPromptBoxText.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace Ostrane::Windows {
 
 AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QWidget* box)
     : QObject(owner)
+    , m_owner(owner)
     , m_box(box)
 {
     m_panel = new QWidget(owner);
@@ -30,6 +33,7 @@ AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QWidget* box)
     if (box != nullptr)
         AiPromptBoxText::OnEdited(box, this, [this] { OnTextEdited(); });
     RefreshPresets();
+    owner->installEventFilter(this);
 }
 
 bool AiPresetMentionPopup::IsOpen() const
@@ -105,13 +109,50 @@ void AiPresetMentionPopup::ShowMatches(const QString& query)
     }
     if (!m_matches.isEmpty())
         m_list->setCurrentRow(0);
-    if (m_box) {
-        const QPoint boxTop = m_box->mapTo(m_panel->parentWidget(), QPoint(0, 0));
-        m_panel->resize(qMax(m_box->width(), 240), 180);
-        m_panel->move(boxTop.x(), qMax(0, boxTop.y() - m_panel->height() - 6));
-    }
+    PlacePanel();
     m_panel->show();
     m_panel->raise();
+}
+
+void AiPresetMentionPopup::PlacePanel()
+{
+    if (!m_box)
+        return;
+    QWidget* owner = m_owner;
+    const QSize size(qMax(m_box->width(), PanelMinWidth), PanelHeight);
+    const QPoint boxTop = m_box->mapTo(owner, QPoint(0, 0));
+    if (boxTop.y() - size.height() - PanelGap >= 0) {
+        if (m_panel->isWindow())
+            m_panel->setParent(owner, Qt::Widget);
+        m_panel->setGeometry(QRect(QPoint(boxTop.x(), boxTop.y() - size.height() - PanelGap), size));
+        return;
+    }
+    // No room above the box in a small window such as the prompt card: a
+    // window of its own above the box (below it at the screen's top). Such a
+    // window never takes the activation, so the owner stays active.
+    if (!m_panel->isWindow()) {
+        m_panel->setParent(owner, Qt::ToolTip | Qt::FramelessWindowHint);
+        m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_panel->setAutoFillBackground(true);
+    }
+    const QPoint global = m_box->mapToGlobal(QPoint(0, 0));
+    const QScreen* screen = m_box->screen();
+    const int screenTop = screen != nullptr ? screen->availableGeometry().top() : 0;
+    const int above = global.y() - size.height() - PanelGap;
+    m_panel->setGeometry(
+        QRect(QPoint(global.x(), above >= screenTop ? above : global.y() + m_box->height() + PanelGap), size));
+}
+
+bool AiPresetMentionPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    // A panel of its own stays with the box as its window moves.
+    if (watched == m_owner && IsOpen() && m_panel->isWindow()) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            PlacePanel();
+        else if (event->type() == QEvent::Hide)
+            Hide();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AiPresetMentionPopup::Pick(int row)

@@ -21,6 +21,10 @@ class AiPresetMentionPopup final : public QObject
     Q_OBJECT
 
 public:
+    static constexpr int PanelMinWidth = 240;
+    static constexpr int PanelHeight = 180;
+    static constexpr int PanelGap = 6;
+
     AiPresetMentionPopup(QWidget* owner, QWidget* box);
 
     // True when the list is open and took the key: Tab or Enter picks,
@@ -34,13 +38,20 @@ public:
     QWidget* Panel() const { return m_panel; }
     QStringList MatchNames() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnTextEdited();
+    // Above the box inside the owner, or as a window of its own when the
+    // owner has no room there.
+    void PlacePanel();
     // The position of the "@" the caret's word starts with.
     std::optional<qsizetype> MentionStart() const;
     void ShowMatches(const QString& query);
     void Pick(int row);
 
+    QWidget* m_owner;
     QPointer<QWidget> m_box;
     QWidget* m_panel = nullptr;
     QListWidget* m_list = nullptr;

@@ -2,7 +2,8 @@
 // through the AI entry and driven by the X pointer: off the taskbar and
 // pager, cut to the card without a compositor, cancelled by a click
 // elsewhere (also with its model menu open), kept by a choice in that menu,
-// moved by a drag on its bottom bar only, and pasted into with the keys.
+// moved by a drag on its bottom bar only, pasted into with the keys, and
+// its preset list clicked outside it.
 
 #include "windows/ai/AiPromptInputWindow.h"
 
@@ -12,6 +13,7 @@
 #include "platform/native/NativeMethods.h"
 #include "services/ai/AiVisionEntry.h"
 #include "windows/ai/AiModelDropDownList.h"
+#include "windows/ai/AiPresetMentionPopup.h"
 #include "windows/ai/AiPromptInputWindows.h"
 
 #include "support/TestSupport.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QScrollArea>
@@ -33,6 +36,7 @@ using Ostrane::Platform::NativeHandle;
 using Ostrane::Platform::NativeMethods;
 using Ostrane::Services::AiPromptInputResult;
 using Ostrane::Services::AiVisionEntry;
+using Ostrane::Windows::AiPresetMentionPopup;
 using Ostrane::Windows::AiPromptInputWindow;
 using Tamrix::Test::RunXdotool;
 
@@ -147,6 +151,7 @@ private slots:
     void clickElsewhereWithTheMenuOpenCancels();
     void bottomBarDragMovesTheCard();
     void pasteKeysPasteTheClipboardText();
+    void presetListOutsideTheCardIsClicked();
 
 private:
     // Asks through the entry; the card is shown, placed and active.
@@ -284,6 +289,30 @@ void tst_AiPromptInputWindowDesktop::pasteKeysPasteTheClipboardText()
     QTRY_COMPARE(card->TxtPromptInput->Text(), u"第一行\n第二行"_qs);
     QTest::keyClick(card->TxtPromptInput, Qt::Key_Insert, Qt::ShiftModifier);
     QTRY_COMPARE(card->TxtPromptInput->Text(), u"第一行\n第二行第一行\n第二行"_qs);
+    QVERIFY(card && !card->IsClosing());
+}
+
+void tst_AiPromptInputWindowDesktop::presetListOutsideTheCardIsClicked()
+{
+    auto asked = std::make_shared<Asked>();
+    const QPointer<AiPromptInputWindow> card = Start(asked);
+    QVERIFY(card);
+    QTest::keyClicks(card->TxtPromptInput, u"@"_qs);
+    AiPresetMentionPopup* popup = card->MentionPopup();
+    QTRY_VERIFY(popup->IsOpen());
+    // The card has no room above its box: the list is a window above it.
+    QWidget* panel = popup->Panel();
+    QVERIFY(panel->isWindow());
+    const QRect box(card->TxtPromptInput->mapToGlobal(QPoint(0, 0)), card->TxtPromptInput->size());
+    QCOMPARE(panel->geometry().bottom() + 1 + AiPresetMentionPopup::PanelGap, box.top());
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+
+    auto* list = panel->findChild<QListWidget*>();
+    QVERIFY(list && list->count() > 0);
+    QVERIFY(ClickAt(list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center())));
+    QTRY_VERIFY(!popup->IsOpen());
+    QCOMPARE(card->TxtPromptInput->Text(), AppSettings::Current()->GetDefaultAiPrompt().trimmed());
+    QTRY_VERIFY(card && card->isActiveWindow());
     QVERIFY(card && !card->IsClosing());
 }
 
