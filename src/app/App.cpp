@@ -59,6 +59,7 @@
 #include "windows/ai/AiPromptInputWindows.h"
 #include "windows/ai/AiVisionWindows.h"
 #include "windows/capture/CaptureWindow.h"
+#include "windows/deps/DepProgressCards.h"
 #include "windows/history/CaptureHistoryWindow.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
 #include "windows/settings/SettingsWindow.h"
@@ -118,8 +119,10 @@ App::App(QObject* parent)
 {
     // Stickers that close during the shutdown leave the session file alone.
     Services::StickerArchiveStore::SetExitingProbe([] { return IsExiting(); });
-    Core::DependencyGate::SetNoticeSink(
-        [](const QString& text) { Windows::StickerToastWindow::ShowAtTopCore(text, true); });
+    Core::DependencyGate::SetCardPresenter(std::make_shared<Windows::DepProgressCards>([guard = QPointer<App>(this)] {
+        if (guard)
+            guard->OpenSettingsDeps();
+    }));
     Services::TranslationFlow::SetWindows(std::make_shared<Windows::TranslationFlowWindows>());
     Services::AiVisionEntry::SetWindows(std::make_shared<Windows::AiVisionWindows>());
     Services::AiVisionEntry::SetPromptInput(std::make_shared<Windows::AiPromptInputWindows>());

@@ -279,7 +279,7 @@ void tst_StickerWindowZoom::refusedCommit()
     Settle();
     const LogWatch log;
     QTest::keyClick(sticker, Qt::Key_F24);
-    QVERIFY(log.Contains(u"INFO"_qs, u"[缩放诊断] 提交落定被忽略[快捷键]"_qs));
+    QVERIFY2(log.Contains(u"INFO"_qs, u"[缩放诊断] 提交落定被忽略[快捷键]"_qs), qPrintable(log.Messages().join(u'\n')));
     QTRY_VERIFY2(log.Contains(u"INFO"_qs, line), qPrintable(log.Messages().join(u'\n')));
     QCOMPARE(ops->Calls, calls);
     QCOMPARE(sticker->IsEnvelopeActive(), restored);
