@@ -56,6 +56,7 @@
 #include "themes/ApplicationPalette.h"
 #include "themes/OztStyle.h"
 #include "themes/ThemeResolver.h"
+#include "windows/ai/AiPromptInputWindows.h"
 #include "windows/ai/AiVisionWindows.h"
 #include "windows/capture/CaptureWindow.h"
 #include "windows/deps/DepProgressCards.h"
@@ -124,6 +125,7 @@ App::App(QObject* parent)
     }));
     Services::TranslationFlow::SetWindows(std::make_shared<Windows::TranslationFlowWindows>());
     Services::AiVisionEntry::SetWindows(std::make_shared<Windows::AiVisionWindows>());
+    Services::AiVisionEntry::SetPromptInput(std::make_shared<Windows::AiPromptInputWindows>());
     m_memoryCleanup = std::make_unique<MemoryCleanup>([this] { return CaptureRunning(); });
     Windows::StickerRegistry::SetClosedHandler([guard = QPointer<App>(this)] {
         if (guard)
