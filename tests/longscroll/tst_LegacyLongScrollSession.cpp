@@ -532,8 +532,12 @@ private slots:
         const bool backedOff = QTest::qWaitFor(
             [&] {
                 const std::lock_guard guard(lock);
-                for (qsizetype at = 0; at + backOff.size() <= sleeps.size(); ++at) {
-                    if (sleeps.mid(at, backOff.size()) == backOff)
+                // 2 ms is the wait while the stitcher has two frames queued,
+                // which a loaded machine sees between any two steps.
+                QList<int> steps = sleeps;
+                steps.removeAll(2);
+                for (qsizetype at = 0; at + backOff.size() <= steps.size(); ++at) {
+                    if (steps.mid(at, backOff.size()) == backOff)
                         return true;
                 }
                 return false;
