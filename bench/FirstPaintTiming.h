@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Tamrix::Bench {
@@ -58,6 +60,38 @@ inline double FirstPaint(QWidget& widget)
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     widget.removeEventFilter(&watch);
     return ms;
+}
+
+// One window of a first-paint table: its name and how to make it.
+struct FirstPaintRow
+{
+    const char* Name;
+    std::function<std::unique_ptr<QWidget>()> Make;
+};
+
+// Prints each window's median first paint beside a plain widget of its size
+// measured in the same run (target: at most 2 times).
+inline void PrintFirstPaintAgainstPlain(const std::vector<FirstPaintRow>& rows, int rounds)
+{
+    for (const FirstPaintRow& row : rows) {
+        QSize size;
+        const double window = Median(rounds, [&] {
+            const std::unique_ptr<QWidget> shown = row.Make();
+            // Windows that delete themselves once closed stay ours here.
+            shown->setAttribute(Qt::WA_DeleteOnClose, false);
+            const double ms = FirstPaint(*shown);
+            size = shown->size();
+            shown->close();
+            return ms;
+        });
+        const double plain = Median(rounds, [&] {
+            QWidget widget;
+            widget.resize(size);
+            return FirstPaint(widget);
+        });
+        std::printf("%s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", row.Name,
+                    size.width(), size.height(), window, plain, window / std::max(plain, 1e-6));
+    }
 }
 
 } // namespace Tamrix::Bench

@@ -18,16 +18,7 @@
 #include <functional>
 #include <memory>
 
-using Tamrix::Bench::FirstPaint;
-using Tamrix::Bench::Median;
-
 namespace {
-
-struct Row
-{
-    const char* Name;
-    std::function<std::unique_ptr<QWidget>()> Make;
-};
 
 Ostrane::Core::AiApiConfig Provider()
 {
@@ -46,7 +37,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const Row rows[] = {
+    const std::vector<Tamrix::Bench::FirstPaintRow> rows = {
         {"AiProviderEditWindow", [] { return std::make_unique<Ostrane::Windows::AiProviderEditWindow>(Provider()); }},
         {"AiPromptPresetEditWindow",
          [] {
@@ -56,21 +47,6 @@ int main(int argc, char** argv)
              return std::make_unique<Ostrane::Windows::AiPromptPresetEditWindow>(preset);
          }},
     };
-    for (const Row& row : rows) {
-        QSize size;
-        const double window = Median(rounds, [&] {
-            const std::unique_ptr<QWidget> shown = row.Make();
-            const double ms = FirstPaint(*shown);
-            size = shown->size();
-            return ms;
-        });
-        const double plain = Median(rounds, [&] {
-            QWidget widget;
-            widget.resize(size);
-            return FirstPaint(widget);
-        });
-        std::printf("%s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", row.Name,
-                    size.width(), size.height(), window, plain, window / std::max(plain, 1e-6));
-    }
+    Tamrix::Bench::PrintFirstPaintAgainstPlain(rows, rounds);
     return 0;
 }
