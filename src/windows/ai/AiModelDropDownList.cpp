@@ -1,5 +1,6 @@
 #include "windows/ai/AiModelDropDownList.h"
 
+#include "controls/StyleClasses.h"
 #include "core/settings/AppSettings.h"
 #include "windows/ai/AiModelMenuRows.h"
 
@@ -23,6 +24,18 @@ AiModelDropDownList* AiModelDropDownList::Attach(QComboBox* combo)
     combo->setModel(list);
     combo->setItemDelegate(new AiModelDropDownDelegate(combo, combo));
     return list;
+}
+
+QComboBox* AiModelDropDownList::CreateModelPill()
+{
+    auto* models = new QComboBox;
+    models->setObjectName(QStringLiteral("CmbModelSelect"));
+    Controls::StyleClasses::Set(models, QStringLiteral("modelPillSelect"));
+    models->setMinimumWidth(120);
+    models->setFixedHeight(28);
+    models->setMaxVisibleItems(320 / 28);
+    models->setCursor(Qt::PointingHandCursor);
+    return models;
 }
 
 void AiModelDropDownList::SetItems(QList<AiModelDropDownItem> items)

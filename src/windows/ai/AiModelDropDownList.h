@@ -23,6 +23,8 @@ public:
 
     // Installs a list with the row look into combo, replacing its items.
     static AiModelDropDownList* Attach(QComboBox* combo);
+    // The model pill of the AI windows' bottom bars, without a list yet.
+    static QComboBox* CreateModelPill();
 
     // The whole list anew: a reset, so views rebuild every row.
     void SetItems(QList<Core::AiModelDropDownItem> items);

@@ -259,13 +259,7 @@ void AiPromptInputWindow::FollowPromptHeight()
 
 QWidget* AiPromptInputWindow::BuildBottomBar()
 {
-    auto* models = new QComboBox;
-    models->setObjectName(QStringLiteral("CmbModelSelect"));
-    StyleClasses::Set(models, QStringLiteral("modelPillSelect"));
-    models->setMinimumWidth(120);
-    models->setFixedHeight(28);
-    models->setMaxVisibleItems(320 / 28);
-    models->setCursor(Qt::PointingHandCursor);
+    QComboBox* models = AiModelDropDownList::CreateModelPill();
     CmbModelSelect = models;
     m_modelList = AiModelDropDownList::Attach(models);
     m_modelScroller = new AiModelDropDownScroller(models, Tag + QStringLiteral("下拉选中项滚动定位异常: "),

@@ -9,6 +9,7 @@
 #include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
+#include "windows/ai/AiModelDropDownList.h"
 #include "windows/ai/AiSendButton.h"
 
 #include <QComboBox>
@@ -392,13 +393,7 @@ QWidget* AiVisionResultWindow::BuildInputCard()
 
 QWidget* AiVisionResultWindow::BuildInputToolbar()
 {
-    auto* models = new QComboBox;
-    models->setObjectName(QStringLiteral("CmbModelSelect"));
-    StyleClasses::Set(models, QStringLiteral("modelPillSelect"));
-    models->setMinimumWidth(120);
-    models->setFixedHeight(28);
-    models->setMaxVisibleItems(320 / 28);
-    models->setCursor(Qt::PointingHandCursor);
+    QComboBox* models = AiModelDropDownList::CreateModelPill();
     connect(models, &QComboBox::currentIndexChanged, this, &AiVisionResultWindow::OnModelSelectionChanged);
 
     const auto chip = [](const char* name, const char* toolTip, const QString& icon, const char* label) {
