@@ -38,4 +38,11 @@ void ChildProcessLauncher::KillGroup(const QProcess& process)
     ::kill(-static_cast<pid_t>(pid), SIGKILL);
 }
 
+void ChildProcessLauncher::KillGroup(qint64 processId)
+{
+    if (processId <= 1)
+        return;
+    ::kill(-static_cast<pid_t>(processId), SIGKILL);
+}
+
 } // namespace Ostrane::Platform

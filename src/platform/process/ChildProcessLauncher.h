@@ -30,6 +30,9 @@ public:
     // SIGKILL to the child's process group: the child and what it started.
     // Nothing when the child is not running.
     static void KillGroup(const QProcess& process);
+    // The same for a child known by its id, from a thread other than the
+    // one that runs its QProcess; nothing for ids 0 and 1.
+    static void KillGroup(qint64 processId);
 };
 
 } // namespace Ostrane::Platform
