@@ -151,6 +151,7 @@ void FfmpegFramePump::RunLoop(Run& run, QProcess& process)
     std::lock_guard lock(run.ChildLock);
     Platform::ChildProcessLauncher::KillGroup(process);
     run.ChildId = 0;
+    process.waitForFinished(StderrWaitMs);
 }
 
 void FfmpegFramePump::KillCurrent()
