@@ -20,6 +20,8 @@ namespace {
 constexpr qint64 QueueBudgetBytes = 32'000'000;
 constexpr int ExtraRingBuffers = 3; // the pending, the current and the one being filled
 constexpr int StderrWaitMs = 2000;
+// Fewer wake-ups per frame than the default 64 KiB pipe.
+constexpr int FramePipeBytes = 1 << 20;
 
 } // namespace
 
@@ -100,7 +102,7 @@ void FfmpegFramePump::Restart(double seconds)
     run->Thread = std::thread([this, &run = *run, arguments, started = std::move(started)]() mutable {
         QProcess process;
         process.setReadChannel(QProcess::StandardOutput);
-        if (!Platform::ChildProcessLauncher::Start(process, m_ffmpegPath, arguments)) {
+        if (!Platform::ChildProcessLauncher::Start(process, m_ffmpegPath, arguments, FramePipeBytes)) {
             started.set_value(false);
             return;
         }

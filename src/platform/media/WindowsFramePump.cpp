@@ -27,12 +27,12 @@ WindowsFramePump::WindowsFramePump(QString path, const ClipInfo& info, LogAction
     : m_path(std::move(path))
     , m_info(info)
     , m_log(std::move(log))
-    , m_pool(std::make_shared<BoundedQueue<QByteArray>>(PoolBuffers))
+    , m_shared(std::make_shared<Shared>())
 {
     const qsizetype bytes = qsizetype(qMax(info.Width, 0)) * qMax(info.Height, 0) * 4;
     for (int i = 0; i < PoolBuffers; ++i) {
         QByteArray buffer(bytes, Qt::Uninitialized);
-        m_pool->Push(buffer, {});
+        m_shared->Pool.Push(buffer, {});
     }
 }
 
@@ -45,8 +45,10 @@ ShowFrame WindowsFramePump::Lend(QByteArray buffer, double pts) const
 {
     // The pool keeps the only reference again once the frame let go of its own.
     QByteArray giveBack = buffer;
-    return ShowFrame(std::move(buffer), pts,
-                     [pool = m_pool, giveBack = std::move(giveBack)]() mutable { pool->Push(giveBack, {}); });
+    return ShowFrame(std::move(buffer), pts, [shared = m_shared, giveBack = std::move(giveBack)]() mutable {
+        shared->Pool.Push(giveBack, {});
+        shared->Signal();
+    });
 }
 
 void WindowsFramePump::Seek(double seconds)
@@ -63,16 +65,16 @@ void WindowsFramePump::Seek(double seconds)
             m_thread = std::thread([this] { Decode(); });
         }
     }
-    Wake();
+    m_shared->Signal();
 }
 
-void WindowsFramePump::Wake()
+void WindowsFramePump::Shared::Signal()
 {
     {
-        std::lock_guard lock(m_wakeLock);
-        m_woken = true;
+        std::lock_guard lock(WakeLock);
+        Woken = true;
     }
-    m_wake.notify_all();
+    Wake.notify_all();
 }
 
 void WindowsFramePump::Decode()
@@ -113,7 +115,7 @@ void WindowsFramePump::DecodeLoop()
         }
         std::optional<QByteArray> buffer;
         if (!m_ended.load())
-            buffer = m_pool->TryTake();
+            buffer = m_shared->Pool.TryTake();
         if (buffer) {
             double pts = 0.0;
             const bool got =
@@ -128,12 +130,12 @@ void WindowsFramePump::DecodeLoop()
                 if (m_generation.load() == lastGeneration)
                     m_ended = true;
             }
-            m_pool->Push(*buffer, {});
+            m_shared->Pool.Push(*buffer, {});
             continue;
         }
-        std::unique_lock lock(m_wakeLock);
-        m_wake.wait_for(lock, IdleWait, [&] { return m_woken || stop.stop_requested(); });
-        m_woken = false;
+        std::unique_lock lock(m_shared->WakeLock);
+        m_shared->Wake.wait_for(lock, IdleWait, [&] { return m_shared->Woken || stop.stop_requested(); });
+        m_shared->Woken = false;
     }
 }
 
@@ -178,7 +180,7 @@ void WindowsFramePump::Dispose()
         m_disposed = true;
     }
     m_stop.request_stop();
-    Wake();
+    m_shared->Signal();
     if (m_thread.joinable())
         m_thread.join();
     while (m_queue.TryTake()) {

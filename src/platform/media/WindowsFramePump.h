@@ -44,7 +44,7 @@ public:
     // Stops the decoder and takes back every buffer it still holds.
     void Dispose();
 
-    int FreeBuffers() const { return static_cast<int>(m_pool->Count()); }
+    int FreeBuffers() const { return static_cast<int>(m_shared->Pool.Count()); }
 
 private:
     struct Item
@@ -53,15 +53,26 @@ private:
         qint64 Generation = 0;
     };
 
+    // The pool and the wake signal, kept alive by the frames still out: a
+    // returned buffer wakes the decoder.
+    struct Shared
+    {
+        BoundedQueue<QByteArray> Pool{PoolBuffers};
+        std::mutex WakeLock;
+        std::condition_variable Wake;
+        bool Woken = false;
+
+        void Signal();
+    };
+
     void Decode();
     void DecodeLoop();
-    void Wake();
     ShowFrame Lend(QByteArray buffer, double pts) const;
 
     const QString m_path;
     const ClipInfo m_info;
     const LogAction m_log;
-    const std::shared_ptr<BoundedQueue<QByteArray>> m_pool; // shared with the frames still out
+    const std::shared_ptr<Shared> m_shared;
     BoundedQueue<Item> m_queue{QueueFrames};
     std::stop_source m_stop;
 
@@ -70,10 +81,6 @@ private:
     std::atomic<qint64> m_generation{0};
     bool m_started = false;
     std::atomic<bool> m_ended{false};
-
-    std::mutex m_wakeLock;
-    std::condition_variable m_wake;
-    bool m_woken = false;
 
     mutable std::mutex m_errorLock;
     std::optional<QString> m_error;

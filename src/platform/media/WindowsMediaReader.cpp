@@ -4,6 +4,7 @@
 #include "platform/native/InvalidOperationError.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -244,9 +245,15 @@ bool WindowsMediaReader::ReadVideo(std::span<uint8_t> destination, double& secon
                             QString::number(copy.BufferLength) + QStringLiteral(" 读取=") + copy.Path);
             m_firstFrameLogged = true;
         }
-        const std::size_t bytes = static_cast<std::size_t>(m_info.Width) * m_info.Height * 4;
-        for (std::size_t i = 3; i < bytes; i += 4)
-            destination[i] = 255;
+        // Whole pixels at a time, which the compiler vectorises.
+        const std::size_t pixels = static_cast<std::size_t>(m_info.Width) * m_info.Height;
+        uint8_t* bytes = destination.data();
+        for (std::size_t i = 0; i < pixels; ++i) {
+            uint32_t pixel;
+            std::memcpy(&pixel, bytes + i * 4, 4);
+            pixel |= 0xFF000000u;
+            std::memcpy(bytes + i * 4, &pixel, 4);
+        }
         seconds = static_cast<double>(ticks) / TicksPerSecond;
     });
 }
