@@ -148,7 +148,8 @@ QCoro::Task<std::optional<ShowFrame>> WindowsFramePump::ReadUpToAsync(double sec
         if (!item)
             item = m_queue.TryTake();
         if (!item) {
-            if (latest || m_ended.load())
+            // A stopped decoder completed the queue: nothing more comes, whatever Seek said.
+            if (latest || m_ended.load() || m_queue.IsCompleted())
                 break;
             co_await QCoro::sleepFor(ReadWait);
             if (token.stop_requested())

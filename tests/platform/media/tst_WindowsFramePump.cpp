@@ -229,6 +229,9 @@ void tst_WindowsFramePump::aDecoderErrorFailsTheRead()
         }
     }
     QVERIFY(message.startsWith(QStringLiteral("Windows 媒体接口失败（")));
+    // A stopped pump stays failed; a later seek does not leave a read waiting.
+    pump.Seek(0.5);
+    QVERIFY_THROWS_EXCEPTION(InvalidOperationError, ReadUpTo(pump, 1.0));
     std::lock_guard lock(logLock);
     QCOMPARE(log, QStringList{QStringLiteral("Windows 视频解码失败：") + message});
 }
