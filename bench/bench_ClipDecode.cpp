@@ -87,6 +87,20 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // The pump's own command into a pipe that cat drains: what ffmpeg's raw
+    // output through a pipe allows before the pump reads a byte. The shell
+    // only passes its positional arguments on.
+    ProcessArguments piped;
+    piped.Add({QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\" | cat > /dev/null"), ffmpeg});
+    piped.Add(FfmpegFramePump::DecodeArguments(clip, 0.0, info->Fps).List());
+    timer.restart();
+    const BoundedRun::Result pipedRun = BoundedRun::Run(QStringLiteral("/bin/sh"), piped, 120'000, true);
+    const double pipedFps = frames / (double(timer.nsecsElapsed()) / 1e9);
+    if (pipedRun.Kind != BoundedRun::Outcome::Exited || pipedRun.ExitCode != 0) {
+        out << "the piped decode failed\n";
+        return 1;
+    }
+
     FfmpegFramePump ffmpegPump(ffmpeg, clip, *info);
     ffmpegPump.Restart(0.0);
     const double ffmpegFps = DrainFps(ffmpegPump, frames);
@@ -99,8 +113,10 @@ int main(int argc, char* argv[])
 
     out << "clip: 1920x1080, " << frames << " frames at " << Fps << " fps\n";
     out << "ffmpeg to BGRA into null: " << baselineFps << " fps (baseline)\n";
+    out << "ffmpeg raw BGRA into cat: " << pipedFps << " fps (the pipe alone, ratio " << pipedFps / baselineFps
+        << ")\n";
     out << "ffmpeg frame pump:        " << ffmpegFps << " fps, ratio " << ffmpegFps / baselineFps
-        << " (target >= 0.9)\n";
+        << " (target >= 0.9), " << ffmpegFps / pipedFps << " of the pipe alone\n";
     out << "in-process frame pump:    " << windowsFps << " fps, ratio " << windowsFps / baselineFps
         << " (target >= 0.9)\n";
     return 0;
