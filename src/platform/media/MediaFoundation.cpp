@@ -93,6 +93,11 @@ void AvOutputDeleter::operator()(AVFormatContext* context) const
     avformat_free_context(context);
 }
 
+void AvInputDeleter::operator()(AVFormatContext* context) const
+{
+    avformat_close_input(&context);
+}
+
 int MediaFoundation::Check(int result)
 {
     if (result >= 0)

@@ -46,6 +46,13 @@ struct AvOutputDeleter
 };
 using AvOutputPtr = std::unique_ptr<AVFormatContext, AvOutputDeleter>;
 
+// An opened input file: the demuxer and its file.
+struct AvInputDeleter
+{
+    void operator()(AVFormatContext* context) const;
+};
+using AvInputPtr = std::unique_ptr<AVFormatContext, AvInputDeleter>;
+
 // The thin layer over libav the in-process encoder and decoder share: the
 // result check and the copy routines that hand a packet's bytes on or pack a
 // decoded 32-bit frame top-down whatever row pitch it came with.

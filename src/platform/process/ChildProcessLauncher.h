@@ -19,17 +19,23 @@ class ChildProcessLauncher
 public:
     ChildProcessLauncher() = delete;
 
-    // Sets the child modifier of process; Start does it too.
-    static void Prepare(QProcess& process);
+    // Sets the child modifier of process; Start does it too. A stdoutPipeBytes
+    // above 0 asks for a standard output pipe of that size (for children that
+    // stream bulk data; the system caps it).
+    static void Prepare(QProcess& process, int stdoutPipeBytes = 0);
 
     // Prepares process and starts program with the arguments (a list, no
     // shell). False, with process.errorString() telling why, when the
     // program could not be launched.
-    static bool Start(QProcess& process, const QString& program, const ProcessArguments& arguments);
+    static bool Start(QProcess& process, const QString& program, const ProcessArguments& arguments,
+                      int stdoutPipeBytes = 0);
 
     // SIGKILL to the child's process group: the child and what it started.
     // Nothing when the child is not running.
     static void KillGroup(const QProcess& process);
+    // The same for a child known by its id, from a thread other than the
+    // one that runs its QProcess; nothing for ids 0 and 1.
+    static void KillGroup(qint64 processId);
 };
 
 } // namespace Ostrane::Platform
