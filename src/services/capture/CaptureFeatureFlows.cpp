@@ -159,7 +159,7 @@ QCoro::Task<void> CaptureFeatureFlows::RecogniseAsync(QImage picture, std::optio
                     });
                 }
             } else {
-                PostCloseThenToast(OcrFailedPrefix + result.Error.value_or(OcrNoText));
+                PostCloseThenToast(result.Error ? OcrFailedPrefix + *result.Error : OcrNoText);
             }
         }
     } catch (...) {

@@ -41,6 +41,10 @@ bool HasSides(const std::optional<QRect>& rect, int minSide)
 
 std::optional<QRect> CaptureSession::FeatureRect(int minSide) const
 {
+    // A second trigger after the hand-over (the confirm key after the
+    // confirming release) finds the capture taken.
+    if (IsSettled())
+        return std::nullopt;
     std::optional<QRect> rect = ResolveFinalRect();
     if (!HasSides(rect, minSide))
         return std::nullopt;
@@ -238,7 +242,7 @@ QCoro::Task<void> CaptureSession::StartRecordAsync()
         m_host.ShowToast(RecordNeedsRectangle, m_window.get());
         co_return;
     }
-    if (RecordingStartPending || RecordingRunning || Core::RecordFlow::IsRunning())
+    if (IsSettled() || RecordingStartPending || RecordingRunning || Core::RecordFlow::IsRunning())
         co_return;
     std::optional<QRect> rect = ResolveFinalRect();
     if (!CheckRecordRect(rect))
