@@ -15,14 +15,17 @@
 #include "services/ai/IAiVisionWindows.h"
 #include "services/capture/CaptureFeatureFlows.h"
 #include "services/capture/ICaptureFeatureWindows.h"
+#include "windows/sticker/StickerWindow.h"
 #include "support/ComponentStaging.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/MattingModels.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -441,6 +444,30 @@ private slots:
         QTRY_COMPARE(m_ai->Opened.size(), 1);
         QCOMPARE(m_ai->Opened.first().first, Page.size());
         QCOMPARE(m_ai->Opened.first().second, *prompt);
+    }
+
+    void mattingCutsOutOnItsSticker()
+    {
+        QTemporaryDir models;
+        QVERIFY(Tamrix::Test::MakeMattingModels(models.path()));
+        for (const QString& name : {u"modnet.onnx"_qs, u"u2netp.onnx"_qs})
+            QVERIFY(Tamrix::Test::StageComponentFile(u"matting"_qs, name, QDir(models.path()).filePath(name)));
+        Capture capture(u"MattingGeneral"_qs);
+        QVERIFY(capture.Start());
+        capture.Drag(Page);
+        const auto result = capture.Result();
+        QVERIFY(result && result->StickerCreated);
+        Ostrane::Windows::StickerWindow* sticker = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<Ostrane::Windows::StickerWindow*>(widget); found && found->isVisible())
+                sticker = found;
+        QVERIFY(sticker);
+        // The white page is the subject of the stand-in models, the black text is not.
+        QTRY_VERIFY_WITH_TIMEOUT(sticker->IsTransparentImage(), 60000);
+        sticker->close();
+        const QString staged = Tamrix::Test::StagedPackageDir(u"matting"_qs);
+        QVERIFY(QDir(staged).removeRecursively() && QDir().mkpath(staged));
+        QVERIFY(Tamrix::Test::StageComponent(u"matting"_qs));
     }
 
     void recordingChecksItsSelection_data()
