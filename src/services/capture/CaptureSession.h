@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/capture/ocr/OcrLineRecognizer.h"
 #include "core/capture/ScreenCapturer.h"
 #include "core/capture/annotations/AnnotationShape.h"
+#include "core/capture/ocr/OcrLineRecognizer.h"
 #include "core/capture/selection/CaptureSelectionPath.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "longscroll/LongScrollOptions.h"
@@ -271,8 +271,8 @@ public:
 
     // Waits for a downloadable component while the overlay stays open; shows
     // message over the overlay when it did not become ready. False on failure.
-    QCoro::Task<bool> EnsureDependencyOnCaptureWindowAsync(CaptureOverlay* window, QString componentId,
-                                                           QString message);
+    virtual QCoro::Task<bool> EnsureDependencyOnCaptureWindowAsync(CaptureOverlay* window, QString componentId,
+                                                                   QString message);
 
     // Finds the text lines for automatic mosaic; set before RunAsync. Without
     // one the build's own detector is used.

@@ -107,8 +107,8 @@ QCoro::Task<void> CaptureSession::MattingForSelectionAsync(std::optional<Core::M
         co_return;
     if (!Core::DependencyManager::IsReady(MattingComponent)) {
         const std::weak_ptr<int> alive = m_alive;
-        QCoro::Task<bool> waiting = EnsureDependencyOnCaptureWindowAsync(m_window.get(), MattingComponent,
-                                                                         MattingDeclined);
+        QCoro::Task<bool> waiting =
+            EnsureDependencyOnCaptureWindowAsync(m_window.get(), MattingComponent, MattingDeclined);
         const bool ready = co_await waiting;
         if (alive.expired() || !ready)
             co_return;
@@ -236,8 +236,8 @@ void CaptureSession::StartRecordFromCurrentSelection()
 
 QCoro::Task<void> CaptureSession::StartRecordAsync()
 {
-    const bool pathMode = m_selectionPath || (m_interaction && m_interaction->PathModes() &&
-                                              m_interaction->PathModes()->InPathMode());
+    const bool pathMode =
+        m_selectionPath || (m_interaction && m_interaction->PathModes() && m_interaction->PathModes()->InPathMode());
     if (pathMode) {
         m_host.ShowToast(RecordNeedsRectangle, m_window.get());
         co_return;
@@ -251,8 +251,8 @@ QCoro::Task<void> CaptureSession::StartRecordAsync()
         !Core::DependencyManager::IsReady(FfmpegComponent)) {
         const std::weak_ptr<int> alive = m_alive;
         RecordingStartPending = true;
-        QCoro::Task<bool> waiting = EnsureDependencyOnCaptureWindowAsync(m_window.get(), FfmpegComponent,
-                                                                         FfmpegDeclined);
+        QCoro::Task<bool> waiting =
+            EnsureDependencyOnCaptureWindowAsync(m_window.get(), FfmpegComponent, FfmpegDeclined);
         const bool ready = co_await waiting;
         if (alive.expired())
             co_return;

@@ -44,7 +44,7 @@ public:
     // A new sticker at the screen position (physical px), shown, focused and
     // saying "翻译中…". Throws when it cannot be made.
     virtual std::shared_ptr<ITranslatingSticker> OpenTranslatingSticker(const QImage& picture,
-                                                                         const QPoint& screenPosition) = 0;
+                                                                        const QPoint& screenPosition) = 0;
     // A plain sticker with the picture.
     virtual void PinPicture(const QImage& picture, const QPoint& screenPosition) = 0;
 };

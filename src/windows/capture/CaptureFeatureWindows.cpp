@@ -30,8 +30,7 @@ class TranslatingSticker final : public Services::ITranslatingSticker
 public:
     explicit TranslatingSticker(StickerWindow* sticker)
         : m_sticker(sticker)
-    {
-    }
+    {}
 
     bool IsOpen() const override { return m_sticker && !m_sticker->IsClosingOrClosed(); }
 
@@ -92,8 +91,8 @@ void CaptureFeatureWindows::ShowOcrToast(const Core::Capture::OcrResultData& res
     OcrResultToastWindow::Show(result, picture, seconds);
 }
 
-std::shared_ptr<Services::ITranslatingSticker> CaptureFeatureWindows::OpenTranslatingSticker(const QImage& picture,
-                                                                                             const QPoint& screenPosition)
+std::shared_ptr<Services::ITranslatingSticker>
+CaptureFeatureWindows::OpenTranslatingSticker(const QImage& picture, const QPoint& screenPosition)
 {
     StickerWindow* sticker = OpenSticker(picture, screenPosition);
     sticker->ShowTranslatingOverlay(Services::CaptureFeatureFlows::TranslatingText);

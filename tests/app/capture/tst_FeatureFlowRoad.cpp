@@ -56,8 +56,8 @@ protected:
 
 QString ClipboardText()
 {
-    return QString::fromUtf8(
-        Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}));
+    return QString::fromUtf8(Run(QStringLiteral("xclip"),
+                                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}));
 }
 
 } // namespace

@@ -6,29 +6,32 @@
 
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/selection/SelectionHistory.h"
+#include "core/capture/selection/SelectionState.h"
 #include "core/net/HttpClient.h"
 #include "core/settings/AppSettings.h"
-#include "core/translation/providers/BaiduTranslationProvider.h"
 #include "core/translation/TranslationService.h"
+#include "core/translation/providers/BaiduTranslationProvider.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "services/ai/AiVisionEntry.h"
 #include "services/ai/IAiVisionWindows.h"
 #include "services/capture/CaptureFeatureFlows.h"
 #include "services/capture/ICaptureFeatureWindows.h"
-#include "windows/sticker/StickerWindow.h"
 #include "support/ComponentStaging.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MattingModels.h"
 #include "support/TestSupport.h"
+#include "windows/sticker/StickerWindow.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QTemporaryDir>
-#include <QTest>
+#include <QCoroFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPromise>
+#include <QTemporaryDir>
+#include <QTest>
 
 using Ostrane::Core::AppSettings;
 using Ostrane::Core::ClipboardService;
@@ -55,8 +58,7 @@ namespace {
 const QRect VirtualScreen(0, 0, 1000, 700);
 // Three lines of text on white; the rest of the screen is white too.
 const QRect Page(100, 100, 480, 180);
-const QStringList PageLines{QStringLiteral("Hello World"), QStringLiteral("Good Morning"),
-                            QStringLiteral("See You")};
+const QStringList PageLines{QStringLiteral("Hello World"), QStringLiteral("Good Morning"), QStringLiteral("See You")};
 const QRect Blank(650, 400, 200, 150);
 
 QImage Screen()
@@ -163,6 +165,35 @@ QByteArray Png(const QImage& image)
     return bytes;
 }
 
+// A session whose component waits last until the test answers them.
+class WaitingSession final : public CaptureSession
+{
+public:
+    using CaptureSession::CaptureSession;
+
+    QStringList Waited;
+    std::optional<QPromise<bool>> Answer;
+    bool Answered = false;
+
+    QCoro::Task<bool> EnsureDependencyOnCaptureWindowAsync(Ostrane::Services::CaptureOverlay*, QString componentId,
+                                                           QString) override
+    {
+        Waited.append(componentId);
+        Answer.emplace();
+        Answer->start();
+        QFuture<bool> answer = Answer->future();
+        const bool ready = co_await answer;
+        // The flow goes on in this same turn of the event loop.
+        Answered = true;
+        co_return ready;
+    }
+    void Reply(bool ready)
+    {
+        Answer->addResult(ready);
+        Answer->finish();
+    }
+};
+
 struct Capture
 {
     TestHost Host;
@@ -175,10 +206,11 @@ struct Capture
         const std::shared_ptr<AppSettings> settings = AppSettings::Load();
         settings->AutoDetectMode = QStringLiteral("None");
         settings->OcrOutputMode = ocrOutput;
-        Session = std::make_unique<CaptureSession>(settings, std::make_unique<PageCapturer>(),
+        Session = std::make_unique<WaitingSession>(settings, std::make_unique<PageCapturer>(),
                                                    CaptureSession::TextWriter{}, Host);
         Session->ConfirmAction = std::move(confirmAction);
     }
+    WaitingSession& Waiting() const { return static_cast<WaitingSession&>(*Session); }
     ~Capture()
     {
         if (Run && !Run->isReady()) {
@@ -309,7 +341,8 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<Variant>("variant");
         QTest::newRow("silent") << u"translatesilent"_qs << true << true << Variant::Silent;
-        QTest::newRow("to text over the picture setting") << u"TranslateImageToText"_qs << true << true << Variant::Text;
+        QTest::newRow("to text over the picture setting")
+            << u"TranslateImageToText"_qs << true << true << Variant::Text;
         QTest::newRow("to picture without the setting")
             << u"TranslateImageToImage"_qs << false << true << Variant::Picture;
         QTest::newRow("to picture needs a valid setup")
@@ -347,8 +380,7 @@ private slots:
         capture.Confirm();
         QVERIFY(!capture.Result());
         QVERIFY(capture.Session->HandedOff);
-        QTRY_COMPARE_WITH_TIMEOUT(m_windows->Toasts, QStringList{CaptureFeatureFlows::TranslationCopiedToast},
-                                  120000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_windows->Toasts, QStringList{CaptureFeatureFlows::TranslationCopiedToast}, 120000);
         QCOMPARE(m_windows->ClipboardAtToast, std::optional<QString>(u"你好世界"_qs));
         QCOMPARE(m_server->Requests().size(), 1);
         const QJsonObject body = QJsonDocument::fromJson(m_server->Requests().first().Body).object();
@@ -372,8 +404,8 @@ private slots:
         });
         QImage answer(Page.size(), QImage::Format_RGB32);
         answer.fill(Qt::darkCyan);
-        m_server->Enqueue(LoopbackHttpServer::Reply::Body(
-            200, "{\"error_code\":0,\"from\":\"en\",\"paste_img\":\"" + Png(answer).toBase64() + "\"}"));
+        m_server->Enqueue(LoopbackHttpServer::Reply::Body(200, "{\"error_code\":0,\"from\":\"en\",\"paste_img\":\"" +
+                                                                   Png(answer).toBase64() + "\"}"));
         m_windows->Sticker->Open = !closed;
         Capture capture(u"TranslateImageToImage"_qs);
         QVERIFY(capture.Start());
@@ -411,8 +443,7 @@ private slots:
         QTest::newRow("setting asks") << u"Vision"_qs << false << std::optional<QString>(u"这是什么？"_qs) << true
                                       << std::optional<QString>(u"这是什么？"_qs);
         QTest::newRow("asked, blank is the default")
-            << u"VisionPrompt"_qs << true << std::optional<QString>(u"  "_qs) << true
-            << std::optional<QString>(u""_qs);
+            << u"VisionPrompt"_qs << true << std::optional<QString>(u"  "_qs) << true << std::optional<QString>(u""_qs);
         QTest::newRow("asked, not confirmed") << u"VisionPrompt"_qs << true << none << true << none;
     }
 
@@ -468,6 +499,61 @@ private slots:
         const QString staged = Tamrix::Test::StagedPackageDir(u"matting"_qs);
         QVERIFY(QDir(staged).removeRecursively() && QDir().mkpath(staged));
         QVERIFY(Tamrix::Test::StageComponent(u"matting"_qs));
+    }
+
+    void componentWaitKeepsTheOverlay_data()
+    {
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<bool>("cancelledMeanwhile");
+        QTest::addColumn<bool>("cutOut");
+        QTest::newRow("installed") << true << false << true;
+        QTest::newRow("declined") << false << false << false;
+        QTest::newRow("overlay closed meanwhile") << true << true << false;
+    }
+
+    void componentWaitKeepsTheOverlay()
+    {
+        QFETCH(bool, ready);
+        QFETCH(bool, cancelledMeanwhile);
+        QFETCH(bool, cutOut);
+        Capture capture(std::nullopt);
+        QVERIFY(capture.Start());
+        capture.Drag(Page);
+        capture.Session->TriggerMattingForSelection(std::nullopt);
+        QCOMPARE(capture.Waiting().Waited, QStringList{u"matting"_qs});
+        QVERIFY(!capture.Session->IsSettled());
+        QVERIFY(capture.Host.LastWindow->isVisible());
+        if (cancelledMeanwhile)
+            capture.Session->CancelCapture();
+        capture.Waiting().Reply(ready);
+        if (!cutOut && !cancelledMeanwhile) {
+            // Nothing more happens: the overlay and its selection stay.
+            QTRY_VERIFY(capture.Waiting().Answered);
+            QVERIFY(!capture.Session->IsSettled());
+            QCOMPARE(capture.Session->Selection()->Region(), Page);
+            return;
+        }
+        const auto result = capture.Result();
+        QCOMPARE(result.has_value() && result->StickerCreated, cutOut);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* sticker = qobject_cast<Ostrane::Windows::StickerWindow*>(widget))
+                sticker->close();
+    }
+
+    void aSecondRecordingStartDuringTheEncoderWaitIsIgnored()
+    {
+        SaveSettings([](AppSettings& settings) { settings.RecEngine = u"Ffmpeg"_qs; });
+        Capture capture(std::nullopt);
+        QVERIFY(capture.Start());
+        capture.Drag(Page);
+        capture.Session->StartRecordFromCurrentSelection();
+        QVERIFY(capture.Session->RecordingStartPending);
+        capture.Session->StartRecordFromCurrentSelection();
+        QCOMPARE(capture.Waiting().Waited, QStringList{u"ffmpeg"_qs});
+        capture.Waiting().Reply(false);
+        QTRY_VERIFY(!capture.Session->RecordingStartPending);
+        QVERIFY(capture.Host.Toasts.isEmpty());
+        QVERIFY(!capture.Session->IsSettled());
     }
 
     void recordingChecksItsSelection_data()
