@@ -8,6 +8,7 @@
 #include "../AppTestSupport.h"
 #include "CaptureRoad.h"
 #include "support/ComponentStaging.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
@@ -72,6 +73,7 @@ private slots:
 
     void ocrToastPutsTheTextOnTheClipboard();
     void ocrOpensTheResultWindow();
+    void visionOpensTheChatWithThePicture();
 
 private:
     // Starts the capture through a forwarded script and drags over the page;
@@ -80,6 +82,7 @@ private:
 
     std::unique_ptr<TamrixProcess> m_tamrix;
     std::unique_ptr<TextWindow> m_page;
+    Tamrix::Test::LoopbackHttpServer m_chat;
 };
 
 void tst_FeatureFlowRoad::initTestCase()
@@ -89,6 +92,13 @@ void tst_FeatureFlowRoad::initTestCase()
     const std::shared_ptr<AppSettings> settings = AppSettings::Load();
     settings->CheckUpdateOnStartup = false;
     settings->AutoDetectMode = QStringLiteral("None");
+    // An OpenAI-style chat service on the loopback server.
+    settings->AiConfigs.clear();
+    settings->AiProtocol = QStringLiteral("OpenAI");
+    settings->AiBaseUrl = m_chat.Url(QStringLiteral("/v1")).toString();
+    settings->AiApiKey = QStringLiteral("sk-test");
+    settings->AiModel = QStringLiteral("m1");
+    settings->AiUseDefaultPrompt = true;
     QVERIFY(settings->Save());
     m_page = std::make_unique<TextWindow>();
     m_page->show();
@@ -153,6 +163,29 @@ void tst_FeatureFlowRoad::ocrOpensTheResultWindow()
              qPrintable(m_tamrix->StandardError().right(3000)));
     // The window shows the text; nothing went to the clipboard.
     QVERIFY(!ClipboardText().contains(PageLines.first()));
+}
+
+void tst_FeatureFlowRoad::visionOpensTheChatWithThePicture()
+{
+    using Reply = Tamrix::Test::LoopbackHttpServer::Reply;
+    m_chat.Enqueue(Reply::EventStream(
+        {"data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"一页文字\"}}]}\n\n", "data: [DONE]\n\n"}));
+    CaptureThePage(QStringLiteral("Vision"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^AI 识图 - Tamrix$")).isEmpty(); }, WaitMs),
+             qPrintable(m_tamrix->StandardError().right(3000)));
+    QVERIFY2(QTest::qWaitFor([this] { return !m_chat.Requests().isEmpty(); }, WaitMs),
+             qPrintable(m_tamrix->StandardError().right(3000)));
+    const QByteArray body = m_chat.Requests().first().Body;
+    QVERIFY(m_chat.Requests().first().Path.endsWith("/chat/completions"));
+    // The picture goes with the question, as a PNG of the selection.
+    const qsizetype at = body.indexOf("data:image/png;base64,");
+    QVERIFY2(at >= 0, body.left(400).constData());
+    const qsizetype start = at + qsizetype(sizeof("data:image/png;base64,") - 1);
+    const QByteArray encoded = body.mid(start, body.indexOf('"', start) - start);
+    const QImage sent = QImage::fromData(QByteArray::fromBase64(encoded), "PNG");
+    QCOMPARE(sent.size(), PageRect.size());
 }
 
 QTEST_MAIN(tst_FeatureFlowRoad)
