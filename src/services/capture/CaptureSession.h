@@ -357,7 +357,9 @@ private:
     QImage TakeFeaturePicture(const QRect& rect, const QString& operation);
     // The flow took the capture over: remembered, handed off, closed.
     void HandOverCapture(const QRect& rect);
-    bool CheckRecordRect(const std::optional<QRect>& rect);
+    // At least 2 x 2 on one monitor, else says why; showSelection brings the
+    // selection and the Record tool back for a region across monitors.
+    bool CheckRecordRect(const std::optional<QRect>& rect, bool showSelection);
     void ClearToolForCompletion();
     void OnWindowOpened();
     void OnCaptureEffectChanged();

@@ -212,7 +212,7 @@ void CaptureSession::TriggerAiVisionForSelection(bool askForPrompt)
 
 // Recording
 
-bool CaptureSession::CheckRecordRect(const std::optional<QRect>& rect)
+bool CaptureSession::CheckRecordRect(const std::optional<QRect>& rect, bool showSelection)
 {
     if (!HasSides(rect, 2)) {
         m_host.ShowToast(RecordNeedsSelection, m_window.get());
@@ -220,7 +220,7 @@ bool CaptureSession::CheckRecordRect(const std::optional<QRect>& rect)
     }
     if (Platform::MonitorHelper::IsRegionOnSingleMonitor(*rect))
         return true;
-    if (m_window && m_interaction && m_selection && m_selection->HasSelection()) {
+    if (showSelection && m_window && m_interaction && m_selection && m_selection->HasSelection()) {
         m_interaction->ApplySelectionVisual(m_selection->Region(), true);
         if (m_window->ActiveTool() != QStringLiteral("Record"))
             m_window->SetActiveTool(QStringLiteral("Record"));
@@ -245,7 +245,7 @@ QCoro::Task<void> CaptureSession::StartRecordAsync()
     if (IsSettled() || RecordingStartPending || RecordingRunning || Core::RecordFlow::IsRunning())
         co_return;
     std::optional<QRect> rect = ResolveFinalRect();
-    if (!CheckRecordRect(rect))
+    if (!CheckRecordRect(rect, true))
         co_return;
     if (Core::RecordEngines::Normalize(m_settings->RecEngine) == Core::RecordEngine::Ffmpeg &&
         !Core::DependencyManager::IsReady(FfmpegComponent)) {
@@ -262,7 +262,8 @@ QCoro::Task<void> CaptureSession::StartRecordAsync()
             co_return;
         if (m_interaction && m_interaction->SelectionCommitted && m_selection && m_selection->HasSelection())
             rect = m_selection->Region();
-        if (!CheckRecordRect(rect))
+        // After the wait a failed check only says so.
+        if (!CheckRecordRect(rect, false))
             co_return;
     }
     // The recording flow itself is not part of this build: the overlay and

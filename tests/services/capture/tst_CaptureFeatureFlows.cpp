@@ -29,7 +29,9 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -237,6 +239,14 @@ struct Capture
     void Confirm() const { QTest::keyClick(Host.LastWindow.data(), Qt::Key_Return); }
     std::optional<Ostrane::Services::CaptureSessionResult> Result() { return QCoro::waitFor(std::move(*Run)); }
 };
+
+void Xrandr(const QStringList& arguments)
+{
+    QProcess xrandr;
+    xrandr.start(QStringLiteral("xrandr"), arguments);
+    QVERIFY(xrandr.waitForFinished(10'000));
+    QVERIFY2(xrandr.exitCode() == 0, xrandr.readAllStandardError().constData());
+}
 
 void SaveSettings(const std::function<void(AppSettings&)>& change)
 {
@@ -574,6 +584,25 @@ private slots:
         capture.Drag(selection);
         capture.Session->StartRecordFromCurrentSelection();
         QCOMPARE(capture.Host.Toasts, QStringList{message});
+        QVERIFY(!capture.Session->IsSettled());
+        QVERIFY(capture.Host.LastWindow->isVisible());
+    }
+
+    // Last: the screen gets two monitors.
+    void recordingAcrossMonitorsKeepsTheRecordTool()
+    {
+        Capture capture(std::nullopt);
+        QVERIFY(capture.Start());
+        capture.Drag(QRect(560, 100, 200, 150));
+        Xrandr({u"--setmonitor"_qs, u"Left"_qs, u"640/169x800/212+0+0"_qs, u"screen"_qs});
+        Xrandr({u"--setmonitor"_qs, u"*Right"_qs, u"640/169x800/212+640+0"_qs, u"none"_qs});
+        const auto oneMonitorAgain = qScopeGuard([] {
+            Xrandr({u"--delmonitor"_qs, u"Left"_qs});
+            Xrandr({u"--delmonitor"_qs, u"Right"_qs});
+        });
+        capture.Session->StartRecordFromCurrentSelection();
+        QCOMPARE(capture.Host.Toasts, QStringList{CaptureSession::RecordOneMonitor});
+        QCOMPARE(capture.Host.LastWindow->ActiveTool(), std::optional<QString>(u"Record"_qs));
         QVERIFY(!capture.Session->IsSettled());
         QVERIFY(capture.Host.LastWindow->isVisible());
     }
