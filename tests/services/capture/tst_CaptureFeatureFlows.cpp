@@ -5,6 +5,7 @@
 #include "CaptureSessionTestSupport.h"
 
 #include "core/capture/CapturedFrame.h"
+#include "core/capture/selection/CaptureSelectionPath.h"
 #include "core/capture/selection/SelectionHistory.h"
 #include "core/capture/selection/SelectionState.h"
 #include "core/net/HttpClient.h"
@@ -586,6 +587,20 @@ private slots:
         QCOMPARE(capture.Host.Toasts, QStringList{message});
         QVERIFY(!capture.Session->IsSettled());
         QVERIFY(capture.Host.LastWindow->isVisible());
+    }
+
+    void recordingNeedsARectangle()
+    {
+        using Ostrane::Core::Capture::CapturePathNode;
+        Capture capture(std::nullopt);
+        QVERIFY(capture.Start());
+        capture.Drag(Page);
+        capture.Session->SetSelectionPath(Ostrane::Core::Capture::CaptureSelectionPath(
+            {CapturePathNode::Corner(QPointF(100, 100)), CapturePathNode::Corner(QPointF(400, 120)),
+             CapturePathNode::Corner(QPointF(250, 260))}));
+        capture.Session->StartRecordFromCurrentSelection();
+        QCOMPARE(capture.Host.Toasts, QStringList{CaptureSession::RecordNeedsRectangle});
+        QVERIFY(!capture.Session->IsSettled());
     }
 
     // Last: the screen gets two monitors.
