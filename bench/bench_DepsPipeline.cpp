@@ -1,13 +1,16 @@
 // Downloads, checks and unpacks a generated 256 MiB stored package over
 // loopback and compares the wall time with curl + sha256sum + unzip +
-// sha256sum of the same files; compares the hashing speed with openssl speed.
+// sha256sum of the same files; compares the hashing speed with openssl speed;
+// compares the progress card's first paint with a plain widget's.
+#include "FirstPaintTiming.h"
 #include "core/deps/DependencyCatalog.h"
 #include "core/deps/DependencyManager.h"
 #include "core/update/ReleaseChannel.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ZipFixtures.h"
+#include "windows/deps/DepProgressWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCoroTask>
 #include <QCryptographicHash>
 #include <QDir>
@@ -45,7 +48,27 @@ int main(int argc, char* argv[])
 {
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    const double card = Tamrix::Bench::Median(15, [] {
+        auto* shown = new Windows::DepProgressWindow(u"ocr"_qs, {});
+        shown->setAttribute(Qt::WA_DeleteOnClose, false);
+        const double ms = Tamrix::Bench::FirstPaint(*shown);
+        delete shown;
+        return ms;
+    });
+    QSize cardSize;
+    {
+        Windows::DepProgressWindow sized(u"ocr"_qs, {});
+        sized.adjustSize();
+        cardSize = sized.size();
+    }
+    const double plain = Tamrix::Bench::Median(15, [cardSize] {
+        QWidget widget;
+        widget.resize(cardSize);
+        return Tamrix::Bench::FirstPaint(widget);
+    });
+    std::printf("DepProgressWindow first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", card,
+                plain, card / std::max(plain, 1e-6));
     QTemporaryDir work;
     const qint64 fileBytes = 64LL * 1024 * 1024;
     QList<Tamrix::Test::ZipEntrySpec> entries;

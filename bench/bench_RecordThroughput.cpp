@@ -1,13 +1,18 @@
-// Frames a recording really delivers: the ffmpeg engine records the pattern
-// window for 10 s with both sound FIFOs (split tracks), and a plain x11grab
-// run with the same size, rate and encoder arguments records it too. A frame
+// Frames a recording really delivers: the ffmpeg engine and the in-process
+// engine each record the pattern window for 10 s with split sound tracks,
+// and a plain x11grab run with the same size, rate and encoder arguments
+// records it too. The in-process grab's cost per frame is printed against
+// the frame interval. A frame
 // counts when its pattern clock differs from the frame before, so copies made
 // to keep the rate do not count. Run on the harness's X server with a sound
 // server and a 1920x1080 screen:
 //   TAMRIX_TEST_SCREEN=1920x1080x24 tests/support/run-test --x11 --pulse -- build/bench/bench_RecordThroughput
+#include "base/logging/AppLogger.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/RecordPresets.h"
 #include "core/recording/RecordingSession.h"
+#include "core/recording/WindowsRecordingSession.h"
+#include "platform/media/NativeRecordingCapture.h"
 #include "support/ComponentStaging.h"
 #include "support/FfmpegFixtures.h"
 #include "support/PatternWindow.h"
@@ -27,10 +32,14 @@
 
 using Ostrane::Core::AudioLayout;
 using Ostrane::Core::FfmpegLocator;
+using Ostrane::Core::IRecordingSession;
 using Ostrane::Core::QualityProfile;
+using Ostrane::Core::QualityProfiles;
 using Ostrane::Core::RecordingOptions;
 using Ostrane::Core::RecordingSession;
 using Ostrane::Core::RecordPresets;
+using Ostrane::Core::WindowsRecordingSession;
+using Ostrane::Platform::NativeRecordingCapture;
 using Tamrix::Test::PatternWindow;
 
 namespace {
@@ -54,7 +63,8 @@ struct Delivered
 void Wait(int ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    // Precise: a coarse timer may end the wait up to 5 % early.
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -100,9 +110,12 @@ Delivered CountDelivered(const QString& file, const QSize& size)
     return delivered;
 }
 
-QString RecordWithEngine(const RecordingOptions& options, QTextStream& out)
+QString RecordWithEngine(IRecordingSession& session, QTextStream& out)
 {
-    RecordingSession session(options);
+    double recorded = 0;
+    QObject::connect(
+        &session, &IRecordingSession::Completed, &session,
+        [&recorded](const QString&, double seconds) { recorded = seconds; }, Qt::DirectConnection);
     QString error;
     if (!session.Start(error)) {
         out << "  the engine did not start: " << error << '\n';
@@ -110,7 +123,23 @@ QString RecordWithEngine(const RecordingOptions& options, QTextStream& out)
     }
     Wait(RecordSeconds * 1000);
     session.Stop();
+    out << "  " << (session.Engine() == Ostrane::Core::RecordEngine::Ffmpeg ? "ffmpeg engine" : "in-process")
+        << " recorded " << QString::number(recorded, 'f', 2) << " s\n";
     return session.MasterMp4Path();
+}
+
+// The in-process grab of one frame (read, cursor, scale), averaged.
+double GrabMsPerFrame(const RecordingOptions& options, const QualityProfile& profile)
+{
+    constexpr int Rounds = 200;
+    const QSize output = QualityProfiles::ScaledDims(profile, options.Region.width(), options.Region.height());
+    NativeRecordingCapture capture(options.Region, output.width(), output.height());
+    capture.Capture(true);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Rounds; ++i)
+        capture.Capture(true);
+    return double(timer.nsecsElapsed()) / 1e6 / Rounds;
 }
 
 QString RecordPlain(const RecordingOptions& options, const QualityProfile& profile, const QString& folder)
@@ -168,21 +197,41 @@ int main(int argc, char* argv[])
         out << test.Size.width() << 'x' << test.Size.height() << " at " << profile.Fps << " fps (" << test.PresetId
             << ")\n";
 
-        const QString engineFile = RecordWithEngine(options, out);
+        RecordingSession ffmpegSession(options);
+        const QString engineFile = RecordWithEngine(ffmpegSession, out);
+        WindowsRecordingSession nativeSession(options);
+        const qsizetype logged = Ostrane::Core::AppLogger::GetSnapshot().size();
+        const QString nativeFile = RecordWithEngine(nativeSession, out);
+        // The writer's and the engine's closing lines: where the time went and what was left out.
+        for (const auto& entry : Ostrane::Core::AppLogger::GetSnapshot().mid(logged))
+            if (entry.Message.startsWith(QStringLiteral("Windows 录制：完成")) ||
+                entry.Message.startsWith(QStringLiteral("WindowsMp4Writer: ")))
+                out << "  " << entry.Message << '\n';
         const QString plainFile = RecordPlain(options, profile, scratch.path());
-        if (engineFile.isEmpty() || plainFile.isEmpty()) {
-            out << "  a recording failed (engine: " << engineFile << ", plain: " << plainFile << ")\n";
+        if (engineFile.isEmpty() || nativeFile.isEmpty() || plainFile.isEmpty()) {
+            out << "  a recording failed (engine: " << engineFile << ", in-process: " << nativeFile
+                << ", plain: " << plainFile << ")\n";
             return 1;
         }
-        const Delivered engine = CountDelivered(engineFile, test.Size);
         const Delivered plain = CountDelivered(plainFile, test.Size);
-        out << "  engine:  " << engine.Distinct << " delivered of " << engine.Frames << " frames, requested "
-            << requested << " (" << QString::number(100.0 * engine.Distinct / requested, 'f', 1) << " %)\n";
-        out << "  plain:   " << plain.Distinct << " delivered of " << plain.Frames << " frames, requested " << requested
-            << " (" << QString::number(100.0 * plain.Distinct / requested, 'f', 1) << " %)\n";
-        out << "  engine / plain: "
-            << QString::number(plain.Distinct > 0 ? double(engine.Distinct) / plain.Distinct : 0.0, 'f', 3)
-            << " (target >= 0.98)\n";
+        const auto row = [&](const char* name, const Delivered& delivered) {
+            out << "  " << name << delivered.Distinct << " delivered of " << delivered.Frames << " frames, requested "
+                << requested << " (" << QString::number(100.0 * delivered.Distinct / requested, 'f', 1) << " %)\n";
+        };
+        const auto ratio = [&](const char* name, const Delivered& delivered) {
+            out << "  " << name << " / plain: "
+                << QString::number(plain.Distinct > 0 ? double(delivered.Distinct) / plain.Distinct : 0.0, 'f', 3)
+                << " (target >= 0.98)\n";
+        };
+        const Delivered engine = CountDelivered(engineFile, test.Size);
+        const Delivered native = CountDelivered(nativeFile, test.Size);
+        row("ffmpeg engine: ", engine);
+        row("in-process:    ", native);
+        row("plain:         ", plain);
+        ratio("ffmpeg engine", engine);
+        ratio("in-process", native);
+        out << "  in-process grab: " << QString::number(GrabMsPerFrame(options, profile), 'f', 2)
+            << " ms per frame, frame interval " << QString::number(1000.0 / profile.Fps, 'f', 2) << " ms\n";
         out.flush();
     }
     return 0;

@@ -1,6 +1,8 @@
 // The settings window: from App::ShowSettingsWindow to its first paint
 // against a plain widget of the same size shown in the same run (target: at
-// most 2 times), with construction, binding and paint apart; and one
+// most 2 times), with construction, binding and paint apart; a sidebar
+// click to the new page painted, motion off, on the first and on a later
+// visit, against the same plain first paint (target: at most 2 times); and one
 // AutoSaveSettings with 10 provider profiles and 20 prompt presets against
 // AtomicFile::Write of the same bytes (target: median at most 1.5 times).
 // Run it on an X server: offscreen, a plain widget paints in a fraction of a
@@ -13,6 +15,7 @@
 #include "core/settings/AppSettings.h"
 #include "windows/settings/SettingsWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,6 +62,48 @@ protected:
         return false;
     }
 };
+
+// Sees the first paint of one widget or of anything inside it.
+class SubtreePaintWatch : public QObject
+{
+public:
+    explicit SubtreePaintWatch(const QWidget* root)
+        : m_root(root)
+    {}
+    bool Painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            (watched == m_root || m_root->isAncestorOf(static_cast<QWidget*>(watched))))
+            Painted = true;
+        return false;
+    }
+
+private:
+    const QWidget* m_root;
+};
+
+// Milliseconds from a click on the page's sidebar button until the page
+// has painted.
+double PageSwitch(SettingsWindow& window, Ostrane::Windows::SettingsPage page)
+{
+    using Ostrane::Windows::SettingsPages;
+    auto* button = window.Control<QAbstractButton>(SettingsPages::NavButtonName(page));
+    QWidget* panel = window.GetPanelByPage(page);
+    SubtreePaintWatch watch(panel);
+    qApp->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    button->click();
+    while (!watch.Painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    const double ms = Elapsed(timer);
+    qApp->removeEventFilter(&watch);
+    return ms;
+}
 
 void SeedLargeSettings()
 {
@@ -141,6 +186,33 @@ int main(int argc, char** argv)
         size.width(), size.height(), shown, plain, shown / std::max(plain, 1e-6));
     std::printf("  construction with binding %.2f ms, binding alone %.2f ms, first paint of a built window %.2f ms\n",
                 construction, binding, paint);
+
+    // Page switches, motion off: every page but the start page, twice.
+    {
+        SettingsWindow::Environment still;
+        still.SystemMotionEnabled = [] { return false; };
+        still.ApplyThemeVariant = [] {};
+        SettingsWindow switching(false, std::nullopt, true, still);
+        FirstPaint(switching);
+        std::vector<double> first;
+        std::vector<double> later;
+        for (int visit = 0; visit < 1 + rounds; ++visit) {
+            for (const auto page : Ostrane::Windows::SettingsPages::SidebarOrder()) {
+                if (page == Ostrane::Windows::SettingsPage::Overview)
+                    continue;
+                const double ms = PageSwitch(switching, page);
+                (visit == 0 ? first : later).push_back(ms);
+            }
+            PageSwitch(switching, Ostrane::Windows::SettingsPage::Overview);
+        }
+        const double firstMedian = Percentile(first, 0.5);
+        const double laterMedian = Percentile(later, 0.5);
+        std::printf("Page switch, first visit: median %.2f ms, max %.2f ms, ratio %.2f to the plain first paint; "
+                    "later visit: median %.2f ms, max %.2f ms, ratio %.2f (target <= 2)\n",
+                    firstMedian, Percentile(first, 1.0), firstMedian / std::max(plain, 1e-6), laterMedian,
+                    Percentile(later, 1.0), laterMedian / std::max(plain, 1e-6));
+        switching.close();
+    }
 
     // One save against the plain atomic write of the same bytes.
     const int saves = std::max(50, rounds * 10);

@@ -57,9 +57,11 @@
 #include "themes/ApplicationPalette.h"
 #include "themes/OztStyle.h"
 #include "themes/ThemeResolver.h"
+#include "windows/ai/AiPromptInputWindows.h"
 #include "windows/ai/AiVisionWindows.h"
 #include "windows/capture/CaptureFeatureWindows.h"
 #include "windows/capture/CaptureWindow.h"
+#include "windows/deps/DepProgressCards.h"
 #include "windows/history/CaptureHistoryWindow.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
 #include "windows/settings/SettingsWindow.h"
@@ -119,10 +121,13 @@ App::App(QObject* parent)
 {
     // Stickers that close during the shutdown leave the session file alone.
     Services::StickerArchiveStore::SetExitingProbe([] { return IsExiting(); });
-    Core::DependencyGate::SetNoticeSink(
-        [](const QString& text) { Windows::StickerToastWindow::ShowAtTopCore(text, true); });
+    Core::DependencyGate::SetCardPresenter(std::make_shared<Windows::DepProgressCards>([guard = QPointer<App>(this)] {
+        if (guard)
+            guard->OpenSettingsDeps();
+    }));
     Services::TranslationFlow::SetWindows(std::make_shared<Windows::TranslationFlowWindows>());
     Services::AiVisionEntry::SetWindows(std::make_shared<Windows::AiVisionWindows>());
+    Services::AiVisionEntry::SetPromptInput(std::make_shared<Windows::AiPromptInputWindows>());
     Services::CaptureFeatureFlows::SetWindows(std::make_shared<Windows::CaptureFeatureWindows>());
     m_memoryCleanup = std::make_unique<MemoryCleanup>([this] { return CaptureRunning(); });
     Windows::StickerRegistry::SetClosedHandler([guard = QPointer<App>(this)] {

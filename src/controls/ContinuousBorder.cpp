@@ -1,15 +1,20 @@
 #include "controls/ContinuousBorder.h"
 
+#include "controls/LayoutProperties.h"
+
 #include "base/util/Numeric.h"
 #include "controls/BoxShadowEffect.h"
 #include "controls/ContinuousCorners.h"
 #include "controls/StyleClasses.h"
+#include "themes/StyleMatches.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Ostrane::Controls {
 
@@ -68,7 +73,8 @@ void ContinuousBorder::SetChild(QWidget* child)
     m_child = child;
     m_childClipBuilt = false;
     if (child != nullptr) {
-        m_layout->addWidget(child);
+        // The child fills the box unless it is aligned.
+        m_layout->addWidget(child, 1, LayoutProperties::QtAlignment(child));
         child->installEventFilter(this);
         UpdateChildClip();
     }
@@ -146,16 +152,29 @@ void ContinuousBorder::SetLocal(Property property, Themes::StyleValue value)
     RefreshStyle();
 }
 
-std::optional<Themes::StyleValue> ContinuousBorder::ValueOf(Property property) const
+Themes::StyleMatches ContinuousBorder::StyledValues() const
+{
+    // Every property set from code: no rule can change the look.
+    if (std::all_of(m_local.cbegin(), m_local.cend(), [](const auto& local) { return local.has_value(); }))
+        return {};
+    Themes::StyleElement element;
+    element.TypeKey = StyleKey();
+    element.Classes = StyleClasses::Of(this);
+    element.Name = objectName();
+    element.Widget = this;
+    return Themes::ThemeStyles::MatchFor(element);
+}
+
+std::optional<Themes::StyleValue> ContinuousBorder::ValueOf(Property property, const Themes::StyleMatches& styled) const
 {
     if (m_local[property])
         return m_local[property];
-    return Themes::ThemeStyles::FindFor(this, StyleKey(), StyleClasses::Of(this), {}, PropertyNames()[property]);
+    return styled.Find(PropertyNames()[property]);
 }
 
-QBrush ContinuousBorder::ResolveBrush(Property property) const
+QBrush ContinuousBorder::ResolveBrush(Property property, const Themes::StyleMatches& styled) const
 {
-    const auto value = ValueOf(property);
+    const auto value = ValueOf(property, styled);
     if (!value)
         return {};
     if (value->IsResource())
@@ -165,9 +184,9 @@ QBrush ContinuousBorder::ResolveBrush(Property property) const
     return value->Literal.value<QBrush>();
 }
 
-QMarginsF ContinuousBorder::ResolveThickness(Property property) const
+QMarginsF ContinuousBorder::ResolveThickness(Property property, const Themes::StyleMatches& styled) const
 {
-    const auto value = ValueOf(property);
+    const auto value = ValueOf(property, styled);
     if (!value || value->IsResource())
         return {};
     if (value->Literal.canConvert<QMarginsF>())
@@ -176,9 +195,9 @@ QMarginsF ContinuousBorder::ResolveThickness(Property property) const
     return {uniform, uniform, uniform, uniform};
 }
 
-Controls::CornerRadius ContinuousBorder::ResolveCornerRadius() const
+Controls::CornerRadius ContinuousBorder::ResolveCornerRadius(const Themes::StyleMatches& styled) const
 {
-    const auto value = ValueOf(CornerRadiusProperty);
+    const auto value = ValueOf(CornerRadiusProperty, styled);
     if (!value)
         return {};
     if (value->IsResource()) {
@@ -191,9 +210,9 @@ Controls::CornerRadius ContinuousBorder::ResolveCornerRadius() const
     return Controls::CornerRadius(value->Literal.toDouble());
 }
 
-BoxShadows ContinuousBorder::ResolveBoxShadows() const
+BoxShadows ContinuousBorder::ResolveBoxShadows(const Themes::StyleMatches& styled) const
 {
-    const auto value = ValueOf(BoxShadowProperty);
+    const auto value = ValueOf(BoxShadowProperty, styled);
     if (!value)
         return {};
     if (value->IsResource()) {
@@ -204,16 +223,17 @@ BoxShadows ContinuousBorder::ResolveBoxShadows() const
 
 void ContinuousBorder::RefreshStyle()
 {
-    const QMarginsF thickness = ResolveThickness(BorderThicknessProperty);
-    const QMarginsF padding = ResolveThickness(PaddingProperty);
-    const Controls::CornerRadius radii = ResolveCornerRadius();
-    const BoxShadows shadows = ResolveBoxShadows();
+    const Themes::StyleMatches styled = StyledValues();
+    const QMarginsF thickness = ResolveThickness(BorderThicknessProperty, styled);
+    const QMarginsF padding = ResolveThickness(PaddingProperty, styled);
+    const Controls::CornerRadius radii = ResolveCornerRadius(styled);
+    const BoxShadows shadows = ResolveBoxShadows(styled);
 
     const bool layoutChanged = !SameMargins(thickness, m_borderThickness) || !SameMargins(padding, m_padding);
     const bool shapeChanged = layoutChanged || !(radii == m_cornerRadius) || !(shadows == m_boxShadow);
 
-    m_background = ResolveBrush(BackgroundProperty);
-    m_borderBrush = ResolveBrush(BorderBrushProperty);
+    m_background = ResolveBrush(BackgroundProperty, styled);
+    m_borderBrush = ResolveBrush(BorderBrushProperty, styled);
     m_borderThickness = thickness;
     m_padding = padding;
     m_cornerRadius = radii;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "themes/BoxShadow.h"
 #include "controls/ContinuousCornerRenderer.h"
+#include "themes/BoxShadow.h"
 #include "themes/CornerRadius.h"
 #include "themes/StyleValue.h"
 
@@ -16,6 +16,10 @@
 #include <optional>
 
 class QVBoxLayout;
+
+namespace Ostrane::Themes {
+class StyleMatches;
+}
 
 namespace Ostrane::Controls {
 
@@ -103,11 +107,13 @@ private:
     };
 
     void SetLocal(Property property, Themes::StyleValue value);
-    std::optional<Themes::StyleValue> ValueOf(Property property) const;
-    QBrush ResolveBrush(Property property) const;
-    QMarginsF ResolveThickness(Property property) const;
-    Controls::CornerRadius ResolveCornerRadius() const;
-    BoxShadows ResolveBoxShadows() const;
+    // The rules' values for this border, matched once for all properties.
+    Themes::StyleMatches StyledValues() const;
+    std::optional<Themes::StyleValue> ValueOf(Property property, const Themes::StyleMatches& styled) const;
+    QBrush ResolveBrush(Property property, const Themes::StyleMatches& styled) const;
+    QMarginsF ResolveThickness(Property property, const Themes::StyleMatches& styled) const;
+    Controls::CornerRadius ResolveCornerRadius(const Themes::StyleMatches& styled) const;
+    BoxShadows ResolveBoxShadows(const Themes::StyleMatches& styled) const;
 
     void UpdateShape();
     void UpdateChildClip();

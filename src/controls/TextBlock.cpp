@@ -7,6 +7,8 @@
 
 #include <QDynamicPropertyChangeEvent>
 
+#include <cmath>
+
 namespace Ostrane::Controls {
 
 TextBlock::TextBlock(const QString& text, QWidget* parent)
@@ -32,16 +34,87 @@ void TextBlock::SetForeground(const QColor& color)
 
 void TextBlock::SetFontSize(double pixelSize)
 {
+    m_fontSize = pixelSize;
     QFont f = font();
-    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    if (pixelSize == std::floor(pixelSize)) {
+        f.setPixelSize(qMax(1, static_cast<int>(pixelSize)));
+    } else {
+        // A pixel size is whole; a point size at the device's logical
+        // resolution keeps the fraction.
+        f.setPointSizeF(pixelSize * 72.0 / qMax(1, logicalDpiY()));
+    }
     setFont(f);
+}
+
+QSize TextBlock::sizeHint() const
+{
+    if (!wordWrap() || text().isEmpty())
+        return QLabel::sizeHint();
+    const QMargins margins = contentsMargins();
+    int width = 0;
+    for (const QString& line : text().split(QLatin1Char('\n')))
+        width = qMax(width, fontMetrics().horizontalAdvance(line));
+    width += margins.left() + margins.right() + 2 * margin() + 1;
+    return {width, heightForWidth(width)};
+}
+
+void TextBlock::SetToolTipFollowsText(bool on)
+{
+    m_toolTipFollowsText = on;
+    if (on)
+        setToolTip(text());
+}
+
+void TextBlock::setText(const QString& text)
+{
+    QLabel::setText(text);
+    if (m_toolTipFollowsText)
+        setToolTip(text);
 }
 
 void TextBlock::SetFontWeight(int weight)
 {
+    m_fontWeight = weight;
     QFont f = font();
     f.setWeight(static_cast<QFont::Weight>(weight));
     setFont(f);
+}
+
+TextBlock::Measured TextBlock::MeasuredNow() const
+{
+    return {text(),
+            font(),
+            contentsMargins(),
+            margin(),
+            indent(),
+            frameWidth(),
+            wordWrap(),
+            alignment(),
+            layoutDirection(),
+            textFormat(),
+            textInteractionFlags()};
+}
+
+int TextBlock::heightForWidth(int width) const
+{
+    // Without text (a picture, or nothing yet) there is nothing to lay out.
+    if (text().isEmpty())
+        return QLabel::heightForWidth(width);
+    Measured now = MeasuredNow();
+    if (!(now == m_measured)) {
+        m_measured = std::move(now);
+        m_heights.clear();
+    }
+    for (const auto& [known, height] : std::as_const(m_heights)) {
+        if (known == width)
+            return height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    constexpr qsizetype Kept = 8;
+    if (m_heights.size() >= Kept)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
 }
 
 bool TextBlock::event(QEvent* event)

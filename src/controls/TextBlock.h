@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QList>
+#include <QMargins>
+#include <QPair>
 
 namespace Ostrane::Controls {
 
@@ -19,17 +23,58 @@ public:
     void SetForeground(const QColor& color);
     // The colour set from code; invalid when the styles give it.
     QColor Foreground() const { return m_foreground; }
+    QString ForegroundResource() const { return m_foregroundKey; }
+    // Fractions are kept (13.5 stays 13.5 pixels).
     void SetFontSize(double pixelSize);
+    // The size set from code; 0 when none was.
+    double FontSize() const { return m_fontSize; }
     void SetFontWeight(int weight);
+    // The weight set from code; 0 when none was.
+    int FontWeight() const { return m_fontWeight; }
+    // Wrapping text asks for the width of its unwrapped text and the
+    // height it takes there; the layout narrows it through heightForWidth.
+    QSize sizeHint() const override;
+    // The tooltip repeats the whole text, whatever it is changed to.
+    void SetToolTipFollowsText(bool on);
+    bool ToolTipFollowsText() const { return m_toolTipFollowsText; }
+    void setText(const QString& text);
+
+    int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent* event) override;
 
 private:
+    // What a wrapped text's height for a width depends on.
+    struct Measured
+    {
+        QString Text;
+        QFont Font;
+        QMargins Contents;
+        int Margin = 0;
+        int Indent = 0;
+        int FrameWidth = 0;
+        bool WordWrap = false;
+        Qt::Alignment Alignment;
+        Qt::LayoutDirection Direction = Qt::LeftToRight;
+        Qt::TextFormat Format = Qt::AutoText;
+        Qt::TextInteractionFlags Interaction;
+
+        bool operator==(const Measured&) const = default;
+    };
+
     void RefreshStyle();
+    Measured MeasuredNow() const;
 
     QString m_foregroundKey;
     QColor m_foreground;
+    // QLabel lays its text out anew for every width a layout asks about, and
+    // layouts ask the same few widths many times in one pass.
+    mutable Measured m_measured;
+    mutable QList<QPair<int, int>> m_heights;
+    double m_fontSize = 0;
+    int m_fontWeight = 0;
+    bool m_toolTipFollowsText = false;
 };
 
 } // namespace Ostrane::Controls

@@ -1,6 +1,7 @@
 #include "controls/ToolPopup.h"
 
 #include "controls/LayoutMetrics.h"
+#include "controls/TopLevelPressHook.h"
 #include "platform/windows/ToolkitPositionSync.h"
 
 #include <QVBoxLayout>
@@ -40,10 +41,29 @@ QPoint ToolPopup::GlobalPlacement() const
     return m_target->mapToGlobal(QPoint(left, m_target->height()) + offset);
 }
 
+void ToolPopup::SetLightDismiss(bool enabled, bool passThrough)
+{
+    m_lightDismiss = enabled;
+    m_passThrough = passThrough;
+    if (!enabled && m_dismissHook)
+        m_dismissHook->Remove();
+}
+
 void ToolPopup::Open()
 {
     if (!m_target || !m_child)
         return;
+    if (m_lightDismiss) {
+        if (!m_dismissHook) {
+            m_dismissHook = new TopLevelPressHook(m_target, [this](QWidget* pressed, QMouseEvent*) {
+                if (!m_open || (m_child && TopLevelPressHook::IsInside(pressed, m_child)))
+                    return false;
+                Close();
+                return !m_passThrough;
+            });
+        }
+        m_dismissHook->Install();
+    }
     QWidget* window = m_target->window();
     const QSize size = LayoutMetrics::MeasureNow(m_child);
     const QPoint global = GlobalPlacement();
@@ -88,6 +108,8 @@ void ToolPopup::Close()
     if (!m_open)
         return;
     m_open = false;
+    if (m_dismissHook)
+        m_dismissHook->Remove();
     if (m_host)
         m_host->hide();
     emit Closed();

@@ -6,7 +6,10 @@
 
 namespace Ostrane::Controls {
 
-// A popup without light dismiss: only its owner closes it. It opens below
+class TopLevelPressHook;
+
+// A popup, closed by its owner and, with light dismiss, by a press outside
+// it on its window (consumed unless it passes through). It opens below
 // its placement target, its left (or right) edge on the target's, moved by
 // its offsets: as a child of the target's top-level window where that
 // window covers its place (the full-screen overlay), else as a frameless
@@ -39,6 +42,11 @@ public:
     // Where the child's top-left corner goes when opened, in global pixels.
     QPoint GlobalPlacement() const;
 
+    // A press outside the child on the target's window closes the popup;
+    // with passThrough the press still reaches what lies under it.
+    void SetLightDismiss(bool enabled, bool passThrough = false);
+    bool LightDismiss() const { return m_lightDismiss; }
+
     QWidget* Child() const { return m_child; }
     // The widget that shows the child while open: a child of the target's
     // window, or a tool window.
@@ -62,6 +70,9 @@ private:
     Placement m_placement = Placement::BottomEdgeAlignedLeft;
     bool m_alwaysOwnWindow = false;
     bool m_open = false;
+    bool m_lightDismiss = false;
+    bool m_passThrough = false;
+    QPointer<TopLevelPressHook> m_dismissHook;
 };
 
 } // namespace Ostrane::Controls

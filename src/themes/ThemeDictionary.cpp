@@ -400,6 +400,13 @@ QHash<QString, ThemeEntry> WorkspaceEntries()
         {QStringLiteral("OztNavActiveBrush"), Over(QStringLiteral("OztWorkspaceSelectedColor"))},
         {QStringLiteral("OztNavActiveTextBrush"), Over(QStringLiteral("OztWorkspaceBrandTextColor"))},
         {QStringLiteral("OztNavActiveHintBrush"), Over(QStringLiteral("OztWorkspaceBrandTextColor"))},
+        {QStringLiteral("OztWorkspaceBrandTextBrush"), Over(QStringLiteral("OztWorkspaceBrandTextColor"))},
+        {QStringLiteral("OztWorkspaceSidebarBrush"), Over(QStringLiteral("OztWorkspaceSidebarColor"))},
+        {QStringLiteral("OztWorkspaceScrimBrush"), Over(QStringLiteral("OztWorkspaceScrimColor"))},
+        // The same colours as OztWorkspaceGlowColor and OztWorkspaceGlowClearColor.
+        {QStringLiteral("OztWorkspaceGlowBrush"),
+         RadialGradientBrush{
+             {0.5, 0.5}, 0.5, Stops({{0, 0x24797EFE}, {1, 0x00797EFE}}), Stops({{0, 0x28797EFE}, {1, 0x00797EFE}})}},
         {QStringLiteral("OztMenuBackgroundBrush"), Over(QStringLiteral("OztWorkspaceElevatedColor"))},
         {QStringLiteral("OztMenuBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
         {QStringLiteral("OztTooltipBgBrush"), Over(QStringLiteral("OztWorkspaceElevatedColor"))},

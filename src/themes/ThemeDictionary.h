@@ -68,6 +68,18 @@ struct GradientBrush
     const QGradientStops& For(ThemeVariant variant) const { return variant == ThemeVariant::Dark ? Dark : Light; }
 };
 
+// A radial gradient over the box it paints: the centre and the radius are
+// fractions of that box, so a wide box gets an elliptic glow.
+struct RadialGradientBrush
+{
+    QPointF Center;
+    double Radius = 0.5;
+    QGradientStops Light;
+    QGradientStops Dark;
+
+    const QGradientStops& For(ThemeVariant variant) const { return variant == ThemeVariant::Dark ? Dark : Light; }
+};
+
 // A repeating 16 x 16 tile: the background, then two 8 x 8 squares of the
 // tile colour at the top left and the bottom right.
 struct CheckerboardBrush
@@ -77,7 +89,7 @@ struct CheckerboardBrush
 };
 
 using ThemeEntry = std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush,
-                                VariantBrush, ThemeThickness, GradientBrush, CheckerboardBrush>;
+                                VariantBrush, ThemeThickness, GradientBrush, RadialGradientBrush, CheckerboardBrush>;
 
 // One dictionary of theme resources by key. Colour keys live only in the
 // application dictionary; the dictionaries that elements include redefine

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QVariantList>
 #include <QWidget>
 
@@ -28,6 +29,14 @@ QBrush Gradient(const GradientBrush& gradient, ThemeVariant variant)
     linear.setCoordinateMode(QGradient::ObjectMode);
     linear.setStops(gradient.For(variant));
     return QBrush(linear);
+}
+
+QBrush Radial(const RadialGradientBrush& gradient, ThemeVariant variant)
+{
+    QRadialGradient radial(gradient.Center, gradient.Radius);
+    radial.setCoordinateMode(QGradient::ObjectMode);
+    radial.setStops(gradient.For(variant));
+    return QBrush(radial);
 }
 
 QBrush Checkerboard(const CheckerboardBrush& checkerboard, ThemeVariant variant)
@@ -146,6 +155,8 @@ std::optional<QBrush> ThemeResolver::BrushOf(const std::optional<ThemeEntry>& en
     }
     if (const auto* gradient = std::get_if<GradientBrush>(&*entry))
         return Gradient(*gradient, variant);
+    if (const auto* radial = std::get_if<RadialGradientBrush>(&*entry))
+        return Radial(*radial, variant);
     if (const auto* checkerboard = std::get_if<CheckerboardBrush>(&*entry))
         return Checkerboard(*checkerboard, variant);
     return std::nullopt;

@@ -5,11 +5,29 @@
 #include <QVarLengthArray>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace Ostrane::Themes {
 
 namespace {
 
 const char* const StylesProperty = "themeStyles";
+
+QString LookKey(const StyleElement& element)
+{
+    const QChar unit(0x1f);
+    const QChar record(0x1e);
+    return element.TypeKey + unit + element.Name + unit + element.Classes.join(record) + unit +
+           element.States.join(record) + unit + QChar(element.IsTemplatePart ? u'1' : u'0');
+}
+
+bool LastStepMatches(const StyleSelector& selector, const StyleElement& element)
+{
+    const QList<QList<StyleStep>>& alternatives = selector.Alternatives();
+    return std::any_of(alternatives.cbegin(), alternatives.cend(), [&](const QList<StyleStep>& steps) {
+        return !steps.isEmpty() && steps.constLast().Matches(element);
+    });
+}
 
 StyleRule Normalised(StyleRule rule)
 {
@@ -50,14 +68,39 @@ const ThemeStyles* ThemeStyles::Find(const QWidget* element)
     return value.isValid() ? qobject_cast<const ThemeStyles*>(value.value<QObject*>()) : nullptr;
 }
 
+void ThemeStyles::ForgetCandidates()
+{
+    m_candidates.clear();
+}
+
+QList<qsizetype> ThemeStyles::CandidatesFor(const StyleElement& element) const
+{
+    const QString key = LookKey(element);
+    if (const auto found = m_candidates.constFind(key); found != m_candidates.cend())
+        return *found;
+    QList<qsizetype> candidates;
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        if (LastStepMatches(m_rules.at(i).Selector, element))
+            candidates.append(i);
+    }
+    // Names made at run time could grow the looks without end.
+    constexpr qsizetype MaxLooks = 4096;
+    if (m_candidates.size() >= MaxLooks)
+        m_candidates.clear();
+    m_candidates.insert(key, candidates);
+    return candidates;
+}
+
 void ThemeStyles::Add(StyleRule rule)
 {
+    ForgetCandidates();
     m_rules.append(Normalised(std::move(rule)));
     emit Changed();
 }
 
 void ThemeStyles::Add(const QList<StyleRule>& rules)
 {
+    ForgetCandidates();
     for (const StyleRule& rule : rules)
         m_rules.append(Normalised(rule));
     emit Changed();
@@ -67,13 +110,15 @@ void ThemeStyles::Clear()
 {
     if (m_rules.isEmpty())
         return;
+    ForgetCandidates();
     m_rules.clear();
     emit Changed();
 }
 
 void ThemeStyles::Collect(const StyleElement& element, StyleMatches& matches) const
 {
-    for (const StyleRule& rule : m_rules) {
+    for (const qsizetype index : CandidatesFor(element)) {
+        const StyleRule& rule = m_rules.at(index);
         bool conditional = false;
         if (!rule.Selector.Matches(element, &conditional))
             continue;

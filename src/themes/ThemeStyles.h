@@ -4,6 +4,7 @@
 #include "themes/StyleMatches.h"
 #include "themes/StyleRule.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -51,7 +52,15 @@ signals:
     void Changed();
 
 private:
+    // The indexes of the rules whose last step matches an element of this
+    // look: type, classes, name, states and whether it is a template part.
+    QList<qsizetype> CandidatesFor(const StyleElement& element) const;
+    void ForgetCandidates();
+
     QList<StyleRule> m_rules;
+    // Elements of one look share their candidates: most rules fall at their
+    // last step, so only the rest walk up the ancestors.
+    mutable QHash<QString, QList<qsizetype>> m_candidates;
 };
 
 } // namespace Ostrane::Themes

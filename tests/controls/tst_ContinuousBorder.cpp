@@ -68,6 +68,7 @@ private slots:
     void borderIsAFilledBand();
     void layoutAddsPaddingAndThickness();
     void childIsClippedToTheOuterOutline();
+    void dimmedChildShowsInsideTheShadow_data();
     void dimmedChildShowsInsideTheShadow();
     void boxShadowLeavesTheBorderUnclippedAndPaintsOutside();
     void unchangedBorderRepaintsFromCache();
@@ -240,8 +241,21 @@ void tst_ContinuousBorder::boxShadowLeavesTheBorderUnclippedAndPaintsOutside()
 
 // An effect inside the shadow's effect: the window's own paint (not a grab)
 // must draw the dimmed child, and without a second painter on the surface.
+// Even an effect at full opacity, or at none, would paint with a second
+// painter if the shadowed border drew straight onto the window.
+void tst_ContinuousBorder::dimmedChildShowsInsideTheShadow_data()
+{
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("half") << 0.5 << QColor(255, 128, 128);
+    QTest::newRow("full") << 1.0 << QColor(Qt::red);
+    QTest::newRow("none") << 0.0 << QColor(Qt::white);
+}
+
 void tst_ContinuousBorder::dimmedChildShowsInsideTheShadow()
 {
+    QFETCH(double, opacity);
+    QFETCH(QColor, expected);
     Host host(QSize(100, 60), QPoint(40, 40));
     host.Window.setPalette(QPalette(Qt::white));
     host.Window.setAutoFillBackground(true);
@@ -249,7 +263,7 @@ void tst_ContinuousBorder::dimmedChildShowsInsideTheShadow()
     child->setPalette(QPalette(Qt::red));
     child->setAutoFillBackground(true);
     auto* dim = new QGraphicsOpacityEffect(child);
-    dim->setOpacity(0.5);
+    dim->setOpacity(opacity);
     child->setGraphicsEffect(dim);
     host.Border->SetChild(child);
     host.Border->SetBackground(QColor(Qt::white));
@@ -266,7 +280,7 @@ void tst_ContinuousBorder::dimmedChildShowsInsideTheShadow()
     qInstallMessageHandler(previous);
     QCOMPARE(t_painterWarnings, 0);
     const QImage shown = host.Window.screen()->grabWindow(host.Window.winId()).toImage();
-    QCOMPARE(shown.pixelColor(90, 70), QColor(255, 128, 128));
+    QCOMPARE(shown.pixelColor(90, 70), expected);
 }
 
 void tst_ContinuousBorder::unchangedBorderRepaintsFromCache()

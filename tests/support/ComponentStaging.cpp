@@ -36,6 +36,25 @@ QJsonObject PackageJson(const DepPackageDef& package)
                        {u"sha256"_qs, package.Sha256}, {u"size"_qs, package.Size},       {u"files"_qs, files}};
 }
 
+// The ONNX Runtime library the setup installed (TAMRIX_COMPONENTS_DIR).
+QString SetupOnnxRuntime()
+{
+    return qEnvironmentVariable("TAMRIX_COMPONENTS_DIR") +
+           QStringLiteral("/node_modules/onnxruntime-node/bin/napi-v6/linux/x64/libonnxruntime.so.1");
+}
+
+// The packages that run models carry the engine's library, as the real ones do.
+void AddOnnxRuntime(const QString& id)
+{
+    if (id != u"ocr" && id != u"matting")
+        return;
+    const QDir folder(StagedPackageDir(id));
+    const QString library = folder.filePath(QStringLiteral("libonnxruntime.so.1"));
+    if (folder.isEmpty(QDir::Files | QDir::NoDotAndDotDot) || QFileInfo::exists(library))
+        return;
+    QFile::link(SetupOnnxRuntime(), library);
+}
+
 // The package as the staged folder holds it; no files when it is empty.
 DepPackageDef StagedPackage(const QString& id)
 {
@@ -71,6 +90,7 @@ QString StagedPackageDir(const QString& id)
 
 bool StageComponent(const QString& id)
 {
+    AddOnnxRuntime(id);
     const DepPackageDef package = StagedPackage(id);
     QJsonArray deps;
     if (const auto cached = DependencyCatalog::LoadCachedManifest()) {

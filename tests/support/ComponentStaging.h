@@ -11,7 +11,8 @@ QString StagedVersion();
 QString StagedPackageDir(const QString& id);
 
 // Records the component as installed with exactly the files now in its
-// staged package folder: the manifest cache lists them with their sizes and
+// staged package folder ("ocr" and "matting" with files also get the ONNX
+// Runtime library the setup installed, as their real packages do): the manifest cache lists them with their sizes and
 // hashes, the lock file records the package, and the component manager reads
 // both again. A folder without files takes the component out of both. False
 // when something could not be written.

@@ -103,7 +103,9 @@ void tst_ThemeDictionary::everyEntryIsHeldOnce()
     // 134 colours and 10 other entries per look, 116 shared entries and the
     // 9 control radii: a key given twice would leave fewer.
     QCOMPARE(ThemeDictionary::Application().Keys().size(), 134 + 10 + 116 + 9);
-    QCOMPARE(ThemeDictionary::Workspace().Keys().size(), 26 + 1);
+    // The workspace look, with the settings window's sidebar, brand text,
+    // scrim and glow.
+    QCOMPARE(ThemeDictionary::Workspace().Keys().size(), 26 + 1 + 4);
     QCOMPARE(ThemeDictionary::StickerOverlay().Keys().size(), 4);
     // The AI look's brushes and shadows.
     QCOMPARE(ThemeDictionary::WorkspaceAi().Keys().size(), 18 + 4);

@@ -31,6 +31,7 @@ private slots:
     void matching_data();
     void matching();
     void changesAreSignalled();
+    void laterRulesReachMatchedLooks();
     void statesAndElementLists();
     void controlStylesAreSeeded();
     void selectorsOnAWidgetTree_data();
@@ -83,6 +84,26 @@ void tst_ThemeStyles::changesAreSignalled()
     styles.Clear();
     styles.Clear();
     QCOMPARE(changed.size(), 2);
+}
+
+// Elements of one look share what matched them: a rule added or cleared
+// after a match must still reach the next match of that look.
+void tst_ThemeStyles::laterRulesReachMatchedLooks()
+{
+    ThemeStyles& styles = ThemeStyles::Application();
+    const auto padding = [&styles](const QStringList& classes) {
+        const auto value = styles.Find(u"Border"_qs, classes, {}, u"Padding"_qs);
+        return value ? value->Literal.toInt() : 0;
+    };
+    styles.Add(Rule(u"Border"_qs, {}, {}, 1));
+    QCOMPARE(padding({u"card"_qs}), 1);
+    styles.Add(Rule(u"Border"_qs, {u"card"_qs}, {}, 2));
+    QCOMPARE(padding({u"card"_qs}), 2);
+    QCOMPARE(padding({}), 1);
+    styles.Clear();
+    QCOMPARE(padding({u"card"_qs}), 0);
+    styles.Add(QList<StyleRule>{Rule({}, {u"card"_qs}, {}, 3)});
+    QCOMPARE(padding({u"card"_qs}), 3);
 }
 
 void tst_ThemeStyles::statesAndElementLists()

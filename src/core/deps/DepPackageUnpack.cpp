@@ -86,7 +86,7 @@ void ExtractEntry(zip_t* archive, zip_uint64_t index, const QString& target, con
 
 } // namespace
 
-void DepPackageUnpack::Extract(const DepPackageDef& package, const QString& zipPath, std::stop_token cancel)
+void DepPackageUnpack::Extract(const DepPackageDef& package, const QString& zipPath, std::stop_token cancel, Mode mode)
 {
     const QString folder = DependencyCatalog::PackageDir(package);
     if (!QDir().mkpath(folder))
@@ -104,11 +104,12 @@ void DepPackageUnpack::Extract(const DepPackageDef& package, const QString& zipP
         if (cancel.stop_requested())
             throw OperationCanceledError();
         const QString target = QDir(folder).filePath(file.Name);
-        if (AlreadyInstalled(target, file))
+        if (mode == Mode::Resume && AlreadyInstalled(target, file))
             continue;
         const zip_int64_t index = zip_name_locate(archive.get(), file.ArchiveEntry.toUtf8().constData(), 0);
         if (index < 0)
-            throw DependencyFailedException(QStringLiteral("组件包内缺少 ") + file.Name);
+            throw DependencyFailedException(
+                (mode == Mode::Resume ? QStringLiteral("组件包内缺少 ") : QStringLiteral("压缩包内缺少 ")) + file.Name);
         ExtractEntry(archive.get(), static_cast<zip_uint64_t>(index), target, cancel);
     }
 }

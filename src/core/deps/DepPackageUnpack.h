@@ -9,17 +9,26 @@
 namespace Ostrane::Core {
 
 // Unpacks a package's files from its ZIP into the package folder, by exact
-// entry name. Files that already match are left as they are, so an
-// interrupted unpack resumes cheaply. Blocking: worker threads only.
+// entry name. Blocking: worker threads only.
 class DepPackageUnpack
 {
 public:
     DepPackageUnpack() = delete;
 
+    enum class Mode
+    {
+        // A download: files that already match are left as they are, so an
+        // interrupted unpack resumes cheaply.
+        Resume,
+        // An offline import: every file is written again from the ZIP.
+        Overwrite,
+    };
+
     // Throws DependencyFailedException for a missing entry,
     // OperationCanceledError when the token fired, DiskWriteError or
     // std::runtime_error otherwise.
-    static void Extract(const DepPackageDef& package, const QString& zipPath, std::stop_token cancel);
+    static void Extract(const DepPackageDef& package, const QString& zipPath, std::stop_token cancel,
+                        Mode mode = Mode::Resume);
 };
 
 } // namespace Ostrane::Core

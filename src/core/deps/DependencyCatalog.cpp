@@ -123,6 +123,18 @@ QString DependencyCatalog::PackageDir(const DepPackageDef& package)
     return QDir(ComponentsRoot()).filePath(package.DirName());
 }
 
+QString DependencyCatalog::OfflinePackagesDir()
+{
+    QString components = qEnvironmentVariable("TAMRIX_COMPONENTS_DIR");
+    if (components.isEmpty()) {
+        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+        if (cache.isEmpty())
+            cache = QDir::homePath() + QStringLiteral("/.cache");
+        components = cache + QStringLiteral("/tamrix/components");
+    }
+    return QDir(components).filePath(QStringLiteral("packages"));
+}
+
 std::shared_ptr<const DepManifest> DependencyCatalog::LoadCachedManifest()
 {
     QFile file(ManifestCachePath());

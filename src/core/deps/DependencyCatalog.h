@@ -25,6 +25,9 @@ public:
     static QString LockPath();
     static QString DownloadDir();
     static QString PackageDir(const DepPackageDef& package);
+    // The packages a machine was set up with, beside their deps.json:
+    // TAMRIX_COMPONENTS_DIR, else the user's cache folder, + "packages".
+    static QString OfflinePackagesDir();
 
     // Null when the cache is missing, unreadable or rejected.
     static std::shared_ptr<const DepManifest> LoadCachedManifest();

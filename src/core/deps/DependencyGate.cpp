@@ -1,67 +1,79 @@
 #include "core/deps/DependencyGate.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/ExceptionText.h"
+#include "core/deps/DepCardPresenter.h"
 #include "core/deps/DependencyManager.h"
+#include "platform/messaging/UiDispatcher.h"
 
-#include <algorithm>
+#include <exception>
 
 namespace Ostrane::Core {
 
 namespace {
 
-DependencyGate::NoticeSink& Sink()
+using Platform::UiDispatcher;
+
+std::shared_ptr<DepCardPresenter>& Presenter()
 {
-    static DependencyGate::NoticeSink sink;
-    return sink;
+    static std::shared_ptr<DepCardPresenter> presenter;
+    return presenter;
+}
+
+// On the UI thread, at once there and posted from elsewhere.
+void OnUiThread(std::function<void()> action)
+{
+    if (UiDispatcher::IsUiThread())
+        action();
+    else
+        UiDispatcher::Post(UiDispatcher::Priority::Default, std::move(action));
 }
 
 } // namespace
 
+void DependencyGate::SetCardPresenter(std::shared_ptr<DepCardPresenter> presenter)
+{
+    Presenter() = std::move(presenter);
+}
+
+void DependencyGate::ShowCard(const QString& componentId)
+{
+    OnUiThread([componentId] {
+        if (const std::shared_ptr<DepCardPresenter> presenter = Presenter())
+            presenter->ShowCard(componentId);
+    });
+}
+
 void DependencyGate::KickOff(const QString& componentId)
 {
-    AppLogger::Debug(QStringLiteral("DependencyGate.KickOff: 组件下载尚不可用，id=") + componentId);
+    AppLogger::Debug(QStringLiteral("DependencyGate.KickOff: 开始准备组件 ") + componentId);
+    ShowCard(componentId);
+    // Fire and forget: the card and the manager's events report the run.
+    (void)DependencyManager::EnsureReadyAsync(componentId);
 }
 
-QStringList DependencyGate::RequiredFiles(const QString& componentId)
+QCoro::Task<bool> DependencyGate::EnsureAsync(QString componentId)
 {
-    if (componentId == u"matting")
-        return {QStringLiteral("modnet.onnx"), QStringLiteral("u2netp.onnx")};
-    return {};
-}
-
-bool DependencyGate::IsComponentReady(const QString& componentId)
-{
-    const QStringList files = RequiredFiles(componentId);
-    if (files.isEmpty())
-        return DependencyManager::IsReady(componentId);
-    return std::all_of(files.cbegin(), files.cend(),
-                       [&](const QString& file) { return DependencyManager::FilePath(componentId, file).has_value(); });
-}
-
-QString DependencyGate::UnavailableText(const QString& componentId)
-{
-    return QStringLiteral("组件「") + componentId + QStringLiteral("」尚未安装，暂不可用");
-}
-
-void DependencyGate::SetNoticeSink(NoticeSink sink)
-{
-    Sink() = std::move(sink);
-}
-
-QCoro::Task<bool> DependencyGate::EnsureAsync(const QString& componentId)
-{
-    if (IsComponentReady(componentId))
+    if (DependencyManager::IsReady(componentId))
         co_return true;
-    AppLogger::Warn(QStringLiteral("DependencyGate.EnsureAsync: 组件尚不可用，id=") + componentId);
-    if (const NoticeSink& sink = Sink()) {
-        try {
-            sink(UnavailableText(componentId));
-        } catch (const std::exception& exception) {
-            AppLogger::Warn(QStringLiteral("DependencyGate.EnsureAsync: 提示失败: ") +
-                            QString::fromUtf8(exception.what()));
-        }
+    ShowCard(componentId);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> ensuring = DependencyManager::EnsureReadyAsync(componentId);
+        const bool ready = co_await std::move(ensuring);
+        co_return ready;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    co_return false;
+    // No run reports this one: the card would read "downloading" for ever.
+    const QString message = ExceptionText(failure);
+    AppLogger::Warn(QStringLiteral("DependencyGate.EnsureAsync: ") + componentId + QStringLiteral(" 无法开始：") +
+                    message);
+    OnUiThread([componentId, message] {
+        if (const std::shared_ptr<DepCardPresenter> presenter = Presenter())
+            presenter->ShowFailure(componentId, message);
+    });
+    std::rethrow_exception(failure);
 }
 
 } // namespace Ostrane::Core

@@ -2,36 +2,36 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <QStringList>
 
-#include <functional>
+#include <memory>
 
 namespace Ostrane::Core {
 
-// Waits for a downloadable component before a feature uses it.
+class DepCardPresenter;
+
+// Makes sure a downloadable component is installed before a feature uses it,
+// showing one progress card per component while it downloads.
 class DependencyGate
 {
 public:
     DependencyGate() = delete;
 
-    using NoticeSink = std::function<void(const QString& text)>;
-
-    // Starts offering a missing component without waiting. Nothing can be
-    // downloaded in this build, so nothing starts.
+    // True at once for a ready component, with no card. Otherwise opens the
+    // card and waits for the manager's run: true when the component became
+    // ready, false when the run failed or was cancelled. Callers waiting for
+    // the same component share its card and run. A failure of the manager
+    // (an id the loaded manifest lacks) is shown on the card and faults the
+    // task. Any thread.
+    static QCoro::Task<bool> EnsureAsync(QString componentId);
+    // Opens the card and starts the run without waiting; callers check
+    // readiness first.
     static void KickOff(const QString& componentId);
-    // True at once for a ready component. Nothing can be downloaded in this
-    // build: a missing component is announced through the notice sink and
-    // the answer is false.
-    static QCoro::Task<bool> EnsureAsync(const QString& componentId);
-    // A component with files listed here is ready only when
-    // DependencyManager::FilePath finds each of them.
-    static QStringList RequiredFiles(const QString& componentId);
-    static bool IsComponentReady(const QString& componentId);
-    // "组件「matting」尚未安装，暂不可用".
-    static QString UnavailableText(const QString& componentId);
-    // Where the user is told that a component is missing (the application
-    // shows a top toast); UI thread.
-    static void SetNoticeSink(NoticeSink sink);
+    // Opens the id's card, or brings the open one forward; from another
+    // thread it is posted to the UI thread.
+    static void ShowCard(const QString& componentId);
+
+    // The application's cards; none shows nothing. UI thread.
+    static void SetCardPresenter(std::shared_ptr<DepCardPresenter> presenter);
 };
 
 } // namespace Ostrane::Core

@@ -1,6 +1,7 @@
 #include "core/deps/DependencyManager.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/ExceptionText.h"
 #include "base/util/OperationCanceledError.h"
 #include "core/deps/DepDownloadErrors.h"
 #include "core/deps/DepPackageUnpack.h"
@@ -9,6 +10,7 @@
 #include "core/deps/DependencyEvents.h"
 #include "core/deps/DependencyFailedException.h"
 #include "core/deps/DownloadSlot.h"
+#include "core/matting/MattingService.h"
 #include "core/net/HttpClient.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/settings/AppSettings.h"
@@ -83,6 +85,8 @@ struct Manager
     std::shared_ptr<const DepManifest> Manifest;
     DepLockTable LockTable;
     std::optional<UtcTimestamp> LastManifestFetchUtc;
+    // Valid once the adoption has been started.
+    QFuture<void> Adoption;
 
     // Outside the gate: set by tests before any run.
     DependencyManager::Clock Clock = [] { return UtcTimestamp::Now(); };
@@ -260,11 +264,12 @@ struct UnpackOutcome
     std::exception_ptr Error;
 };
 
-QFuture<UnpackOutcome> ExtractOnWorker(const DepPackageDef& package, const QString& zip, std::stop_token cancel)
+QFuture<UnpackOutcome> ExtractOnWorker(const DepPackageDef& package, const QString& zip, std::stop_token cancel,
+                                       DepPackageUnpack::Mode mode = DepPackageUnpack::Mode::Resume)
 {
-    return QtConcurrent::run([package, zip, cancel]() -> UnpackOutcome {
+    return QtConcurrent::run([package, zip, cancel, mode]() -> UnpackOutcome {
         try {
-            DepPackageUnpack::Extract(package, zip, cancel);
+            DepPackageUnpack::Extract(package, zip, cancel, mode);
             return {};
         } catch (...) {
             return {std::current_exception()};
@@ -444,11 +449,345 @@ QCoro::Task<bool> WaitAsync(QFuture<bool> run, std::stop_token cancel)
     co_return result;
 }
 
+bool IsId(const QString& id, QStringView other)
+{
+    return id.compare(other, Qt::CaseInsensitive) == 0;
+}
+
+// An import or uninstall must stay off the folder, ZIP and partial file that
+// an active run uses.
+bool RunActive(const QString& id)
+{
+    QMutexLocker lock(&M().Gate);
+    return IsBusy(RtLocked(id)->State);
+}
+
+// The manifest of the packages the machine was set up with, when no manifest
+// was fetched or cached; saved as the cache.
+bool TakeOfflineManifest()
+{
+    const QString path = QDir(DependencyCatalog::OfflinePackagesDir()).filePath(QStringLiteral("deps.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    std::shared_ptr<const DepManifest> parsed;
+    if (!DepManifest::TryParse(text, parsed))
+        return false;
+    DependencyCatalog::SaveManifestCache(text);
+    {
+        Manager& m = M();
+        QMutexLocker lock(&m.Gate);
+        m.Manifest = parsed;
+        m.LockTable = DependencyCatalog::LoadLock();
+        RefreshStatesFromLockLocked();
+    }
+    AppLogger::Info(QStringLiteral("Deps: 未取得组件清单，采用本机离线组件包清单（") +
+                    QString::number(parsed->Packages.size()) + QStringLiteral(" 个包）← ") + path);
+    return true;
+}
+
+// Moves one legacy file into place when its size and hash match.
+QCoro::Task<bool> AdoptFileAsync(const DepPackageDef& package, const DepFileDef& file, const QString& legacyDir)
+{
+    const QString source = QDir(legacyDir).filePath(file.Name);
+    const QFileInfo info(source);
+    if (!info.isFile() || info.size() != file.Size)
+        co_return false;
+    QFuture<QString> hashing = QtConcurrent::run([source] { return DependencyCatalog::Sha256File(source); });
+    const QString hash = co_await hashing;
+    if (hash.compare(file.Sha256, Qt::CaseInsensitive) != 0)
+        co_return false;
+    const QString folder = DependencyCatalog::PackageDir(package);
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(QString(QStringLiteral("无法创建 ") + folder).toStdString());
+    // Never over a file that appeared meanwhile: QFile::rename refuses an existing target.
+    QFile moving(source);
+    if (!moving.rename(QDir(folder).filePath(file.Name)))
+        throw std::runtime_error(moving.errorString().toStdString());
+    AppLogger::Info(QStringLiteral("Deps: 收编 ") + file.Name + u' ' + QString::number(info.size() / (1024 * 1024)) +
+                    QStringLiteral(" MB ← ") + source);
+    co_return true;
+}
+
+QCoro::Task<void> AdoptionCoreAsync(std::shared_ptr<QPromise<void>> promise)
+{
+    try {
+        QCoro::Task<bool> refreshing = DependencyManager::RefreshManifestAsync(false);
+        co_await std::move(refreshing);
+        const bool offline = !DependencyManager::CurrentManifest() && TakeOfflineManifest();
+        const std::shared_ptr<const DepManifest> manifest = DependencyManager::CurrentManifest();
+        if (manifest) {
+            QStringList adopted;
+            for (const DepPackageDef& package : manifest->Packages) {
+                if (DependencyManager::IsReady(package.Id))
+                    continue;
+                QCoro::Task<bool> adopting = DependencyManager::AdoptPackageAsync(package);
+                if (co_await std::move(adopting))
+                    adopted.append(package.Id);
+            }
+            {
+                QMutexLocker lock(&M().Gate);
+                RefreshStatesFromLockLocked();
+            }
+            if (!adopted.isEmpty()) {
+                AppLogger::Info(QStringLiteral("Deps: 老组件收编完成，") + QString::number(adopted.size()) +
+                                QStringLiteral(" 个包零字节落位"));
+                for (const QString& id : adopted) {
+                    if (IsId(id, u"ffmpeg"))
+                        RefreshFfmpegProbe();
+                    emit M().Events->Changed(id);
+                }
+            }
+            if (offline) {
+                const QDir packages(DependencyCatalog::OfflinePackagesDir());
+                for (const DepPackageDef& package : manifest->Packages) {
+                    const QString zip = packages.filePath(package.File);
+                    if (DependencyManager::IsReady(package.Id) || !QFileInfo(zip).isFile())
+                        continue;
+                    QCoro::Task<QString> importing = DependencyManager::ImportPackageAsync(zip);
+                    const QString failure = co_await std::move(importing);
+                    if (!failure.isEmpty())
+                        AppLogger::Warn(QStringLiteral("Deps: 离线组件包 ") + package.Id +
+                                        QStringLiteral(" 未能导入：") + failure);
+                }
+            }
+        }
+    } catch (...) {
+        AppLogger::Warn(QStringLiteral("Deps: 收编流程异常（不影响按需下载）：") +
+                        ExceptionText(std::current_exception()));
+    }
+    promise->finish();
+}
+
+// Removes a folder with everything in it, or a file, going on past what
+// cannot be removed; the last reason when something stayed.
+QString RemovePath(const std::filesystem::path& path)
+{
+    std::error_code error;
+    QString reason;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
+        std::filesystem::directory_iterator it(path, error);
+        if (error)
+            return QString::fromLocal8Bit(error.message());
+        for (const std::filesystem::directory_entry& entry : it) {
+            const QString failed = RemovePath(entry.path());
+            if (!failed.isEmpty())
+                reason = failed;
+        }
+    }
+    std::filesystem::remove(path, error);
+    if (error)
+        reason = QString::fromLocal8Bit(error.message());
+    return reason;
+}
+
+DependencyManager::UninstallResult UninstallNow(const QString& id)
+{
+    if (IsId(id, u"matting"))
+        MattingService::Instance().UnloadModels();
+    QStringList errors;
+    qint64 freed = 0;
+    for (const QString& path : DependencyManager::UninstallPaths(id)) {
+        QString reason;
+        qint64 size = 0;
+        try {
+            size = DependencyManager::PathBytes(path);
+            reason = RemovePath(QFile::encodeName(path).toStdString());
+        } catch (const std::exception& failure) {
+            reason = QString::fromUtf8(failure.what());
+        }
+        if (reason.isEmpty()) {
+            freed += size;
+            continue;
+        }
+        errors.append(QFileInfo(path).fileName() + QStringLiteral("：") + reason);
+        AppLogger::Warn(QStringLiteral("Deps: 卸载 ") + id + QStringLiteral(" 跳过 ") + path + QStringLiteral("：") +
+                        reason);
+    }
+    {
+        Manager& m = M();
+        QMutexLocker lock(&m.Gate);
+        const DepPackageDef* package = m.Manifest ? m.Manifest->Find(id) : nullptr;
+        if (package && !DependencyCatalog::IsReady(m.LockTable, *package))
+            DependencyCatalog::RemoveLock(id);
+        m.LockTable = DependencyCatalog::LoadLock();
+        RefreshStatesFromLockLocked();
+    }
+    AppLogger::Info(QStringLiteral("Deps: ") + id + QStringLiteral(" 已卸载，释放 ") +
+                    DependencyManager::FormatMb(freed));
+    if (IsId(id, u"ffmpeg"))
+        RefreshFfmpegProbe();
+    emit M().Events->Changed(id);
+    return {errors.join(QStringLiteral("；")), freed};
+}
+
 } // namespace
 
-void DependencyManager::StartAdoption()
+QFuture<void> DependencyManager::StartAdoption()
 {
-    AppLogger::Debug(QStringLiteral("DependencyManager.StartAdoption: 无旧组件目录需要接管"));
+    Manager& m = M();
+    QMutexLocker lock(&m.Gate);
+    if (m.Adoption.isValid())
+        return m.Adoption;
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m.Adoption = promise->future();
+    QMetaObject::invokeMethod(m.Context, [promise] { AdoptionCoreAsync(promise); });
+    return m.Adoption;
+}
+
+QCoro::Task<bool> DependencyManager::AdoptPackageAsync(DepPackageDef package)
+{
+    const QStringList legacyDirs = LegacyDirsFor(package.Id);
+    if (legacyDirs.isEmpty())
+        co_return false;
+    const QDir folder(DependencyCatalog::PackageDir(package));
+    for (const DepFileDef& file : package.Files) {
+        if (QFileInfo::exists(folder.filePath(file.Name)))
+            continue;
+        for (const QString& legacyDir : legacyDirs) {
+            bool moved = false;
+            try {
+                QCoro::Task<bool> adopting = AdoptFileAsync(package, file, legacyDir);
+                moved = co_await std::move(adopting);
+            } catch (const std::exception& failure) {
+                AppLogger::Warn(QStringLiteral("Deps: 收编 ") + file.Name + QStringLiteral(" 失败：") +
+                                QString::fromUtf8(failure.what()));
+            }
+            if (moved)
+                break;
+        }
+    }
+    if (!DependencyCatalog::AllFilesPresentWithSize(package))
+        co_return false;
+    QFuture<bool> verifying = QtConcurrent::run([package] { return DependencyCatalog::VerifyFilesByHash(package); });
+    if (!co_await verifying)
+        co_return false;
+    Manager& m = M();
+    QMutexLocker lock(&m.Gate);
+    DependencyCatalog::WriteLock(package.Id, package, QStringLiteral("adoption"));
+    m.LockTable = DependencyCatalog::LoadLock();
+    co_return true;
+}
+
+QStringList DependencyManager::LegacyDirsFor(const QString& id)
+{
+    if (id == u"ocr" || id == u"matting" || id == u"ffmpeg")
+        return {QDir(AppSettings::SettingsDirectory()).filePath(id)};
+    return {};
+}
+
+QCoro::Task<QString> DependencyManager::ImportPackageAsync(QString zipPath)
+{
+    if (!QFileInfo(zipPath).isFile())
+        co_return QStringLiteral("文件不存在或已被移走。");
+    try {
+        QCoro::Task<bool> refreshing = RefreshManifestAsync(false);
+        co_await std::move(refreshing);
+        const std::shared_ptr<const DepManifest> manifest = CurrentManifest();
+        if (!manifest)
+            co_return QStringLiteral("还没有拿到组件清单，先联网打开这一页再导入。");
+        QFuture<QString> hashing = QtConcurrent::run([zipPath] { return DependencyCatalog::Sha256File(zipPath); });
+        const QString hash = co_await hashing;
+        const DepPackageDef* found = nullptr;
+        for (const DepPackageDef& candidate : manifest->Packages) {
+            if (!hash.isEmpty() && candidate.Sha256.compare(hash, Qt::CaseInsensitive) == 0) {
+                found = &candidate;
+                break;
+            }
+        }
+        if (!found)
+            co_return QStringLiteral("这个压缩包不是本程序的组件包（校验值与清单对不上）。");
+        const DepPackageDef package = *found;
+        if (RunActive(package.Id))
+            co_return QStringLiteral("导入失败：该组件正在下载或解包，请等它结束或取消后再导入");
+        // A failed import of a package that was not there leaves nothing behind.
+        const bool existed = QFileInfo::exists(DependencyCatalog::PackageDir(package));
+        QFuture<UnpackOutcome> unpacking = ExtractOnWorker(package, zipPath, {}, DepPackageUnpack::Mode::Overwrite);
+        const UnpackOutcome unpacked = co_await unpacking;
+        if (unpacked.Error && !existed)
+            QDir(DependencyCatalog::PackageDir(package)).removeRecursively();
+        if (unpacked.Error) {
+            try {
+                std::rethrow_exception(unpacked.Error);
+            } catch (const DependencyFailedException& missing) {
+                co_return missing.Message();
+            }
+        }
+        QFuture<bool> verifying =
+            QtConcurrent::run([package] { return DependencyCatalog::VerifyFilesByHash(package); });
+        if (!co_await verifying) {
+            QDir(DependencyCatalog::PackageDir(package)).removeRecursively();
+            co_return QStringLiteral("导入后逐文件校验不通过，这个压缩包内容不完整。");
+        }
+        {
+            Manager& m = M();
+            QMutexLocker lock(&m.Gate);
+            DependencyCatalog::WriteLock(package.Id, package, QStringLiteral("import"));
+            m.LockTable = DependencyCatalog::LoadLock();
+            RefreshStatesFromLockLocked();
+        }
+        AppLogger::Info(QStringLiteral("Deps: 离线导入 ") + package.Id + u' ' + package.Version +
+                        QStringLiteral(" ← ") + zipPath);
+        if (IsId(package.Id, u"ffmpeg"))
+            RefreshFfmpegProbe();
+        emit M().Events->Changed(package.Id);
+        co_return QString();
+    } catch (const std::exception& failure) {
+        AppLogger::Error(QStringLiteral("Deps: 离线导入异常"), failure);
+        co_return QStringLiteral("导入失败：") + QString::fromUtf8(failure.what());
+    }
+}
+
+QCoro::Task<DependencyManager::UninstallResult> DependencyManager::UninstallAsync(QString id)
+{
+    if (RunActive(id))
+        co_return UninstallResult{QStringLiteral("该组件正在下载或解包，请等它结束或取消后再卸载"), 0};
+    QFuture<UninstallResult> removing = QtConcurrent::run([id] { return UninstallNow(id); });
+    const UninstallResult result = co_await removing;
+    co_return result;
+}
+
+QStringList DependencyManager::UninstallPaths(const QString& id)
+{
+    const std::shared_ptr<const DepManifest> manifest = CurrentManifest();
+    const DepPackageDef* package = manifest ? manifest->Find(id) : nullptr;
+    if (!package)
+        return {};
+    QStringList paths;
+    const QString versions = QDir(DependencyCatalog::ComponentsRoot()).filePath(package->Id);
+    if (QFileInfo(versions).isDir())
+        paths.append(versions);
+    const QString zip = QDir(DependencyCatalog::DownloadDir()).filePath(package->File);
+    for (const QString& file : QStringList{zip, zip + QStringLiteral(".part")}) {
+        if (QFileInfo::exists(file))
+            paths.append(file);
+    }
+    for (const QString& legacy : LegacyDirsFor(id)) {
+        if (QFileInfo::exists(legacy))
+            paths.append(legacy);
+    }
+    return paths;
+}
+
+qint64 DependencyManager::UninstallBytes(const QString& id)
+{
+    qint64 total = 0;
+    for (const QString& path : UninstallPaths(id))
+        total += PathBytes(path);
+    return total;
+}
+
+qint64 DependencyManager::PathBytes(const QString& path)
+{
+    return QFileInfo(path).isDir() ? DirBytes(path) : SafeLen(path);
+}
+
+qint64 DependencyManager::SafeLen(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable() ? info.size() : 0;
 }
 
 DepSnapshot DependencyManager::Get(const QString& id)
@@ -667,6 +1006,7 @@ void DependencyManager::ResetForTesting()
     Manager& m = M();
     QMutexLocker lock(&m.Gate);
     m.Runtimes.clear();
+    m.Adoption = {};
     m.Manifest.reset();
     m.LastManifestFetchUtc.reset();
     m.LockTable = DependencyCatalog::LoadLock();

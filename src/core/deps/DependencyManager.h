@@ -6,7 +6,9 @@
 #include "core/deps/DepSnapshot.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <exception>
@@ -42,10 +44,36 @@ public:
     // drive cannot tell.
     using FreeSpaceProbe = std::function<std::optional<qint64>(const QString& folder)>;
 
-    // Starts adopting component folders of earlier versions on a worker
-    // task. This build knows no earlier folder layout, so there is nothing
-    // to adopt.
-    static void StartAdoption();
+    struct UninstallResult
+    {
+        // The failures joined with "；"; empty when every path went.
+        QString Error;
+        qint64 FreedBytes = 0;
+    };
+
+    // Once per process, on the worker: adopts the component files of older
+    // folders, and without any manifest takes the one of the packages the
+    // machine was set up with and imports them. Later calls return the same
+    // future. Never throws.
+    static QFuture<void> StartAdoption();
+    // Moves matching files of the id's legacy folders into its package folder
+    // and records it ("adoption"); whether it is recorded.
+    static QCoro::Task<bool> AdoptPackageAsync(DepPackageDef package);
+    // settings folder + id, whether it exists or not; none for other ids.
+    static QStringList LegacyDirsFor(const QString& id);
+    // Installs the package whose ZIP hash matches this file; empty on
+    // success, otherwise the message to show. The ZIP stays. Never throws.
+    static QCoro::Task<QString> ImportPackageAsync(QString zipPath);
+    // Removes every trace of the component and says how much it freed.
+    static QCoro::Task<UninstallResult> UninstallAsync(QString id);
+    // Its package folders, ZIP and partial download, legacy folders: those
+    // that exist.
+    static QStringList UninstallPaths(const QString& id);
+    static qint64 UninstallBytes(const QString& id);
+    // DirBytes for a folder, else SafeLen.
+    static qint64 PathBytes(const QString& path);
+    // The file's length; 0 when it cannot be read.
+    static qint64 SafeLen(const QString& path);
 
     static DepSnapshot Get(const QString& id);
     // The installed version, whatever a run is doing now.
@@ -78,8 +106,8 @@ public:
     // The short reason of an unexpected failure of a run.
     static QString ShortOuter(const std::exception_ptr& error);
 
-    // Forgets the manifest, lock table and states so that the next call reads
-    // the disk again; runs must have ended.
+    // Forgets the manifest, lock table, states and adoption so that the next
+    // call reads the disk again; runs must have ended.
     static void ResetForTesting();
     static void SetClockForTesting(Clock clock);
     static void SetLimitsForTesting(const Limits& limits);

@@ -1,5 +1,6 @@
 #include "core/net/HttpClient.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -516,6 +517,13 @@ HttpClient::HttpClient(QList<QSslCertificate> extraAuthorities)
 
 HttpClient::~HttpClient()
 {
+    Stop();
+}
+
+void HttpClient::Stop()
+{
+    if (!m_thread->isRunning())
+        return;
     // Replies are children of the manager: they go with it, on its thread.
     QMetaObject::invokeMethod(
         m_context, [context = m_context] { qDeleteAll(context->children()); }, Qt::BlockingQueuedConnection);
@@ -526,6 +534,13 @@ HttpClient::~HttpClient()
 HttpClient& HttpClient::Shared()
 {
     static HttpClient client;
+    // A request still starting at exit would reach a TLS library whose exit
+    // handlers have already freed its locks.
+    static const bool stopsWithApplication = [] {
+        qAddPostRoutine([] { client.Stop(); });
+        return true;
+    }();
+    (void)stopsWithApplication;
     return client;
 }
 

@@ -130,7 +130,8 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // The one client of the process.
+    // The one client of the process. Its thread stops with the application
+    // object, before the TLS library's own exit handlers run.
     static HttpClient& Shared();
     static bool IsHttpUrl(const QUrl& url);
     // localhost or a loopback address.
@@ -144,6 +145,8 @@ public:
 
 private:
     void Start(const std::shared_ptr<HttpExchange>& exchange, std::stop_token cancel);
+    // Drops the replies and ends the network thread; once only.
+    void Stop();
 
     const QList<QSslCertificate> m_extraAuthorities;
     std::unique_ptr<QThread> m_thread;

@@ -1,5 +1,7 @@
 #include "core/onnx/OnnxRuntime.h"
 
+#include "core/deps/DependencyManager.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -35,14 +37,11 @@ OnnxRuntime::~OnnxRuntime()
 
 QString OnnxRuntime::DefaultLibraryPath()
 {
-    QString components = qEnvironmentVariable("TAMRIX_COMPONENTS_DIR");
-    if (components.isEmpty()) {
-        QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-        if (cache.isEmpty())
-            cache = QDir::homePath() + QStringLiteral("/.cache");
-        components = cache + QStringLiteral("/tamrix/components");
-    }
-    return components + QStringLiteral("/node_modules/onnxruntime-node/bin/napi-v6/linux/x64/libonnxruntime.so.1");
+    // Both packages that run models carry the library.
+    const QString library = QStringLiteral("libonnxruntime.so.1");
+    if (const std::optional<QString> path = DependencyManager::FilePath(QStringLiteral("ocr"), library))
+        return *path;
+    return DependencyManager::FilePath(QStringLiteral("matting"), library).value_or(QString());
 }
 
 std::shared_ptr<OnnxRuntime> OnnxRuntime::Shared()

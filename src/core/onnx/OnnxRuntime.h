@@ -43,8 +43,8 @@ public:
     // A library at this path, not shared. Throws OnnxRuntimeLoadError when
     // the library cannot be used, OnnxRuntimeError when its environment fails.
     static std::shared_ptr<OnnxRuntime> Load(const QString& libraryPath);
-    // TAMRIX_COMPONENTS_DIR, else the user's cache folder, holds the
-    // runtime package.
+    // The library of the installed "ocr" component, else of "matting";
+    // empty when neither is installed.
     static QString DefaultLibraryPath();
 
     QString LibraryPath() const { return m_libraryPath; }

@@ -15,6 +15,7 @@
 #include <vector>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace Ostrane::Platform {
 namespace {
@@ -123,6 +124,7 @@ struct X11ScreenGrabber::Connection
     xcb_screen_t* FirstScreen = nullptr;
     bool FrameLayout = false;
     bool SwapBytes = false;            // the server's pixel byte order is not ours
+    bool XFixes = false;               // the cursor image can be read
     std::shared_ptr<SegmentPool> Pool; // null without shared memory
     // Null where the server cannot make the pixels opaque itself.
     std::unique_ptr<X11::X11RenderRootReader> RenderReader;
@@ -194,6 +196,12 @@ private:
                 xcb_shm_query_version_reply(handle.get(), xcb_shm_query_version(handle.get()), nullptr));
             if (version)
                 connection->Pool = SegmentPool::Create(handle.get());
+        }
+        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(handle.get(), &xcb_xfixes_id);
+        if (xfixes && xfixes->present) {
+            const XcbReply<xcb_xfixes_query_version_reply_t> version(
+                xcb_xfixes_query_version_reply(handle.get(), xcb_xfixes_query_version(handle.get(), 4, 0), nullptr));
+            connection->XFixes = version && version->major_version >= 1;
         }
         // The server's own pass writes its byte order, which must be ours.
         if (connection->Pool && connection->FrameLayout && !connection->SwapBytes)
@@ -347,6 +355,32 @@ const uchar* X11ScreenGrabber::HeldPixels() const
     if (!m_held)
         return nullptr;
     return m_held->Segment ? m_held->Segment->Address() : m_held->OwnPixels.data();
+}
+
+uchar* X11ScreenGrabber::HeldPixels()
+{
+    return const_cast<uchar*>(std::as_const(*this).HeldPixels());
+}
+
+std::optional<X11ScreenGrabber::Cursor> X11ScreenGrabber::ReadCursor()
+{
+    if (!m_connection->XFixes)
+        return std::nullopt;
+    xcb_connection_t* connection = m_connection->Handle.get();
+    const XcbReply<xcb_xfixes_get_cursor_image_reply_t> reply(
+        xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr));
+    if (!reply)
+        return std::nullopt;
+    const size_t count = size_t(reply->width) * reply->height;
+    if (m_cursorSerial != reply->cursor_serial || m_cursorPixels.size() != count) {
+        if (size_t(xcb_xfixes_get_cursor_image_cursor_image_length(reply.get())) < count)
+            return std::nullopt;
+        const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
+        m_cursorPixels.assign(pixels, pixels + count);
+        m_cursorSerial = reply->cursor_serial;
+    }
+    return Cursor{QPoint(reply->x, reply->y), QPoint(reply->xhot, reply->yhot), QSize(reply->width, reply->height),
+                  std::span<const quint32>(m_cursorPixels)};
 }
 
 qsizetype X11ScreenGrabber::HeldStride() const

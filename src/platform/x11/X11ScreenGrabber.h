@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace Ostrane::Platform {
 
@@ -60,9 +62,25 @@ public:
     // deliver the pixels.
     bool ReadHeldRegion();
     const uchar* HeldPixels() const;
+    // The same pixels to draw on until the next read.
+    uchar* HeldPixels();
     qsizetype HeldStride() const;
     QRect HeldRect() const;
     void ReleaseRegion();
+
+    // The pointer's cursor as XFixes gives it: premultiplied ARGB, rows
+    // top-down, placed with its hotspot at Position (root coordinates).
+    struct Cursor
+    {
+        QPoint Position;
+        QPoint Hotspot;
+        QSize Size;
+        std::span<const quint32> Pixels;
+    };
+    // The current cursor; its pixels are copied only when the server's
+    // cursor serial changed, and stay valid until the next call. None
+    // without XFixes or when the server refuses.
+    std::optional<Cursor> ReadCursor();
 
     // True when the last ReadRoot used shared memory.
     bool UsedSharedMemory() const { return m_usedSharedMemory; }
@@ -89,6 +107,8 @@ private:
     std::unique_ptr<HeldRegion> m_held;
     bool m_usedSharedMemory = false;
     bool m_reusedSegment = false;
+    std::optional<quint32> m_cursorSerial;
+    std::vector<quint32> m_cursorPixels;
     // The root's RESOURCE_MANAGER, asked for and not yet read.
     mutable std::optional<unsigned int> m_resourcesRequest;
 };

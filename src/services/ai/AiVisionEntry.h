@@ -1,5 +1,9 @@
 #pragma once
 
+#include "services/ai/IAiPromptInputWindows.h"
+
+#include <QCoroTask>
+
 #include <QImage>
 #include <QString>
 
@@ -17,6 +21,10 @@ public:
 
     // The application sets the windows once at start-up.
     static void SetWindows(std::shared_ptr<IAiVisionWindows> windows);
+    static void SetPromptInput(std::shared_ptr<IAiPromptInputWindows> promptInput);
+    // The question for a request that starts with one; not confirmed when no
+    // card can be shown.
+    static QCoro::Task<AiPromptInputResult> AskPromptAsync(QString initialPrompt = {});
     // False when no windows are set.
     static bool Open(const QImage& image, const QString& prompt = {});
 };

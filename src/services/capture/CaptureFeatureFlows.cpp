@@ -31,7 +31,6 @@ const QString OcrComponent = QStringLiteral("ocr");
 
 QMutex s_lock;
 std::shared_ptr<ICaptureFeatureWindows> s_windows;
-CaptureFeatureFlows::PromptAsker s_promptAsker;
 
 std::shared_ptr<ICaptureFeatureWindows> CurrentWindows()
 {
@@ -93,12 +92,6 @@ void CaptureFeatureFlows::SetWindows(std::shared_ptr<ICaptureFeatureWindows> win
 {
     const QMutexLocker lock(&s_lock);
     s_windows = std::move(windows);
-}
-
-void CaptureFeatureFlows::SetPromptAsker(PromptAsker asker)
-{
-    const QMutexLocker lock(&s_lock);
-    s_promptAsker = std::move(asker);
 }
 
 bool CaptureFeatureFlows::UsesToastOutput(const std::optional<QString>& mode, const QString& outputSetting)
@@ -300,18 +293,13 @@ QCoro::Task<void> CaptureFeatureFlows::OpenAiVisionAsync(QImage picture, bool as
     try {
         const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Load();
         QString prompt;
-        PromptAsker asker;
-        {
-            const QMutexLocker lock(&s_lock);
-            asker = s_promptAsker;
-        }
-        if (ShouldAskPrompt(askForPrompt, settings->AiUseDefaultPrompt) && asker) {
-            QCoro::Task<std::optional<QString>> asking = asker();
-            const std::optional<QString> answer = co_await asking;
-            if (!answer)
+        if (ShouldAskPrompt(askForPrompt, settings->AiUseDefaultPrompt)) {
+            QCoro::Task<AiPromptInputResult> asking = AiVisionEntry::AskPromptAsync();
+            const AiPromptInputResult answer = co_await asking;
+            if (!answer.IsConfirmed)
                 co_return;
-            if (!answer->trimmed().isEmpty())
-                prompt = *answer;
+            if (!answer.PromptText.trimmed().isEmpty())
+                prompt = answer.PromptText;
         }
         if (!AiVisionEntry::Open(picture, prompt))
             AppLogger::Warn(QStringLiteral("CaptureSession: AI 识图窗口未接入"));

@@ -9,7 +9,6 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,9 +32,6 @@ public:
         Picture,
     };
 
-    // Asks for the AI question: none when not confirmed, blank for the default.
-    using PromptAsker = std::function<QCoro::Task<std::optional<QString>>()>;
-
     static inline const QString OcrPendingToast = QStringLiteral("正在识别文字...");
     static inline const QString OcrFailedPrefix = QStringLiteral("OCR 识别失败: ");
     static inline const QString OcrNoText = QStringLiteral("未识别到文字");
@@ -47,7 +43,6 @@ public:
 
     // The application sets them once; without windows the flows only log.
     static void SetWindows(std::shared_ptr<ICaptureFeatureWindows> windows);
-    static void SetPromptAsker(PromptAsker asker);
 
     // "Toast", or no mode with the output setting "Clipboard" (any case).
     static bool UsesToastOutput(const std::optional<QString>& mode, const QString& outputSetting);
@@ -64,6 +59,7 @@ public:
     // A sticker at the position shows the picture until its translation replaces it.
     static QCoro::Task<void> TranslateToPictureAsync(QImage picture, Core::TranslationConfig config,
                                                      QPoint screenPosition);
+    // The prompt card first when asked for or the setting says so.
     static QCoro::Task<void> OpenAiVisionAsync(QImage picture, bool askForPrompt);
 };
 

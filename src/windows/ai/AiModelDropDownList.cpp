@@ -1,5 +1,8 @@
 #include "windows/ai/AiModelDropDownList.h"
 
+#include "core/settings/AppSettings.h"
+#include "windows/ai/AiModelMenuRows.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +30,32 @@ void AiModelDropDownList::SetItems(QList<AiModelDropDownItem> items)
     beginResetModel();
     m_items = std::move(items);
     endResetModel();
+}
+
+int AiModelDropDownList::FillFromSettings(QComboBox* combo, const QString& wanted)
+{
+    QList<Core::AiApiConfig> configs;
+    QString model = wanted.trimmed();
+    QString activeConfigId;
+    if (const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current()) {
+        settings->EnsureDefaultAiConfigs();
+        configs = settings->AiConfigs;
+        if (model.isEmpty())
+            model = settings->AiModel.trimmed();
+        activeConfigId = settings->AiActiveConfigId;
+    }
+    QList<AiModelDropDownItem> rows = AiModelMenuRows::Build(configs, model, activeConfigId);
+    const int selected = AiModelMenuRows::IndexToSelect(rows, model);
+    {
+        // The rebuilt list starts without a choice, so the one below counts
+        // as a change.
+        const QSignalBlocker quiet(combo);
+        SetItems(std::move(rows));
+        combo->setCurrentIndex(-1);
+    }
+    if (selected >= 0)
+        combo->setCurrentIndex(selected);
+    return selected;
 }
 
 const AiModelDropDownItem* AiModelDropDownList::ItemAt(int row) const

@@ -26,6 +26,11 @@ public:
 
     // The whole list anew: a reset, so views rebuild every row.
     void SetItems(QList<Core::AiModelDropDownItem> items);
+    // The menu rows of the settings' providers (the default one made sure
+    // of) into combo, which shows this list, with wanted (blank: the saved
+    // model) chosen; the choice counts as a change of combo. The chosen row;
+    // -1 without one.
+    int FillFromSettings(QComboBox* combo, const QString& wanted);
     const QList<Core::AiModelDropDownItem>& Items() const { return m_items; }
     // Null outside the list.
     const Core::AiModelDropDownItem* ItemAt(int row) const;

@@ -2,16 +2,19 @@
 
 #include "controls/TextBlock.h"
 #include "core/settings/AppSettings.h"
+#include "windows/ai/AiPromptBoxText.h"
 
+#include <QEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace Ostrane::Windows {
 
-AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QLineEdit* box)
+AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QWidget* box)
     : QObject(owner)
+    , m_owner(owner)
     , m_box(box)
 {
     m_panel = new QWidget(owner);
@@ -28,8 +31,9 @@ AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QLineEdit* box)
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Pick(m_list->row(item)); });
     m_panel->hide();
     if (box != nullptr)
-        connect(box, &QLineEdit::textEdited, this, &AiPresetMentionPopup::OnTextEdited);
+        AiPromptBoxText::OnEdited(box, this, [this] { OnTextEdited(); });
     RefreshPresets();
+    owner->installEventFilter(this);
 }
 
 bool AiPresetMentionPopup::IsOpen() const
@@ -71,8 +75,8 @@ std::optional<qsizetype> AiPresetMentionPopup::MentionStart() const
 {
     if (!m_box)
         return std::nullopt;
-    const QString text = m_box->text();
-    const qsizetype caret = m_box->cursorPosition();
+    const QString text = AiPromptBoxText::Text(m_box);
+    const qsizetype caret = std::min<qsizetype>(AiPromptBoxText::Caret(m_box), text.size());
     for (qsizetype i = caret - 1; i >= 0; --i) {
         if (text.at(i) == u'@')
             return i;
@@ -89,7 +93,7 @@ void AiPresetMentionPopup::OnTextEdited()
         Hide();
         return;
     }
-    ShowMatches(m_box->text().mid(*start + 1, m_box->cursorPosition() - *start - 1));
+    ShowMatches(AiPromptBoxText::Text(m_box).mid(*start + 1, AiPromptBoxText::Caret(m_box) - *start - 1));
 }
 
 void AiPresetMentionPopup::ShowMatches(const QString& query)
@@ -105,13 +109,50 @@ void AiPresetMentionPopup::ShowMatches(const QString& query)
     }
     if (!m_matches.isEmpty())
         m_list->setCurrentRow(0);
-    if (m_box) {
-        const QPoint boxTop = m_box->mapTo(m_panel->parentWidget(), QPoint(0, 0));
-        m_panel->resize(qMax(m_box->width(), 240), 180);
-        m_panel->move(boxTop.x(), qMax(0, boxTop.y() - m_panel->height() - 6));
-    }
+    PlacePanel();
     m_panel->show();
     m_panel->raise();
+}
+
+void AiPresetMentionPopup::PlacePanel()
+{
+    if (!m_box)
+        return;
+    QWidget* owner = m_owner;
+    const QSize size(qMax(m_box->width(), PanelMinWidth), PanelHeight);
+    const QPoint boxTop = m_box->mapTo(owner, QPoint(0, 0));
+    if (boxTop.y() - size.height() - PanelGap >= 0) {
+        if (m_panel->isWindow())
+            m_panel->setParent(owner, Qt::Widget);
+        m_panel->setGeometry(QRect(QPoint(boxTop.x(), boxTop.y() - size.height() - PanelGap), size));
+        return;
+    }
+    // No room above the box in a small window such as the prompt card: a
+    // window of its own above the box (below it at the screen's top). Such a
+    // window never takes the activation, so the owner stays active.
+    if (!m_panel->isWindow()) {
+        m_panel->setParent(owner, Qt::ToolTip | Qt::FramelessWindowHint);
+        m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_panel->setAutoFillBackground(true);
+    }
+    const QPoint global = m_box->mapToGlobal(QPoint(0, 0));
+    const QScreen* screen = m_box->screen();
+    const int screenTop = screen != nullptr ? screen->availableGeometry().top() : 0;
+    const int above = global.y() - size.height() - PanelGap;
+    m_panel->setGeometry(
+        QRect(QPoint(global.x(), above >= screenTop ? above : global.y() + m_box->height() + PanelGap), size));
+}
+
+bool AiPresetMentionPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    // A panel of its own stays with the box as its window moves.
+    if (watched == m_owner && IsOpen() && m_panel->isWindow()) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            PlacePanel();
+        else if (event->type() == QEvent::Hide)
+            Hide();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AiPresetMentionPopup::Pick(int row)
@@ -120,14 +161,8 @@ void AiPresetMentionPopup::Pick(int row)
         return;
     const QString content = m_matches.at(row).Content.trimmed();
     const std::optional<qsizetype> start = MentionStart();
-    if (start) {
-        QString text = m_box->text();
-        const qsizetype caret = m_box->cursorPosition();
-        text.replace(*start, caret - *start, content);
-        m_box->setText(text);
-        m_box->setCursorPosition(int(*start + content.size()));
-        m_box->deselect();
-    }
+    if (start)
+        AiPromptBoxText::Replace(m_box, int(*start), AiPromptBoxText::Caret(m_box), content);
     Hide();
     m_box->setFocus();
 }

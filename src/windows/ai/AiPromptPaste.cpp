@@ -2,10 +2,10 @@
 
 #include "base/logging/AppLogger.h"
 #include "platform/clipboard/ClipboardService.h"
+#include "windows/ai/AiPromptBoxText.h"
 #include "windows/sticker/StickerToastWindow.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPointer>
 
 namespace Ostrane::Windows {
@@ -21,9 +21,9 @@ bool AiPromptPaste::IsPasteGesture(const QKeyEvent* event)
            (event->key() == Qt::Key_Insert && (modifiers & Qt::ShiftModifier));
 }
 
-QCoro::Task<void> AiPromptPaste::PasteWithFeedbackAsync(QLineEdit* box)
+QCoro::Task<void> AiPromptPaste::PasteWithFeedbackAsync(QWidget* box)
 {
-    const QPointer<QLineEdit> target(box);
+    const QPointer<QWidget> target(box);
     std::optional<QString> text;
     try {
         text = Core::ClipboardService::TryGetText();
@@ -37,7 +37,7 @@ QCoro::Task<void> AiPromptPaste::PasteWithFeedbackAsync(QLineEdit* box)
         co_return;
     }
     if (target)
-        target->insert(*text);
+        AiPromptBoxText::Insert(target, *text);
     co_return;
 }
 

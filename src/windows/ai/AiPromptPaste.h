@@ -3,7 +3,7 @@
 #include <QCoroTask>
 
 class QKeyEvent;
-class QLineEdit;
+class QWidget;
 
 namespace Ostrane::Windows {
 
@@ -15,9 +15,10 @@ public:
 
     // Ctrl+V or Shift+Insert.
     static bool IsPasteGesture(const QKeyEvent* event);
-    // Pastes the clipboard's text at the caret; without text a warning and a
-    // toast. Never fails. UI thread.
-    static QCoro::Task<void> PasteWithFeedbackAsync(QLineEdit* box);
+    // Pastes the clipboard's text at the caret of a prompt box
+    // (AiPromptBoxText); without text a warning and a toast. Never fails. UI
+    // thread.
+    static QCoro::Task<void> PasteWithFeedbackAsync(QWidget* box);
 };
 
 } // namespace Ostrane::Windows

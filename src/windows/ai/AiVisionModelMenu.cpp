@@ -30,30 +30,8 @@ void AiVisionResultWindow::InitModelList(const QString& model)
 {
     if (CmbModelSelect == nullptr || m_modelList == nullptr)
         return;
-    const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current();
-    QList<Core::AiApiConfig> configs;
-    QString wanted = model.trimmed();
-    QString activeConfigId;
-    if (settings) {
-        settings->EnsureDefaultAiConfigs();
-        configs = settings->AiConfigs;
-        if (wanted.isEmpty())
-            wanted = settings->AiModel.trimmed();
-        activeConfigId = settings->AiActiveConfigId;
-    }
-    QList<Core::AiModelDropDownItem> rows = AiModelMenuRows::Build(configs, wanted, activeConfigId);
-    const int selected = AiModelMenuRows::IndexToSelect(rows, wanted);
-    {
-        // The rebuilt list starts without a choice, so the one below counts
-        // as a change.
-        const QSignalBlocker quiet(CmbModelSelect);
-        m_modelList->SetItems(std::move(rows));
-        CmbModelSelect->setCurrentIndex(-1);
-    }
-    if (selected < 0)
-        return;
-    CmbModelSelect->setCurrentIndex(selected);
-    if (TxtModelBadge != nullptr)
+    const int selected = m_modelList->FillFromSettings(CmbModelSelect, model);
+    if (selected >= 0 && TxtModelBadge != nullptr)
         TxtModelBadge->setText(m_modelList->ItemAt(selected)->ModelId);
 }
 

@@ -9,6 +9,7 @@
 #include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
+#include "windows/ai/AiSendButton.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -40,7 +41,6 @@ const QString GlobeIcon = QStringLiteral(
 const QString BulbIcon = QStringLiteral(
     "M9,21c0,0.55 0.45,1 1,1h4c0.55,0 1,-0.45 1,-1v-1H9v1zM12,2C8.14,2 5,5.14 5,9c0,2.38 1.19,4.47 3,5.74V17c0,0.55 "
     "0.45,1 1,1h6c0.55,0 1,-0.45 1,-1v-2.26C17.81,13.47 19,11.38 19,9 19,5.14 15.86,2 12,2z");
-const QString SendIcon = QStringLiteral("M2.01 21L23 12 2.01 3 2 10l15 2-15 2z");
 
 struct Suggestion
 {
@@ -422,17 +422,7 @@ QWidget* AiVisionResultWindow::BuildInputToolbar()
     status->setObjectName(QStringLiteral("TxtStatus"));
     status->hide();
 
-    auto* send = Button("Button", {"sendRound", "workspaceCircle"}, "BtnSendPrompt");
-    send->setToolTip(QStringLiteral("发送 (Enter)"));
-    auto* arrow = Icon(SendIcon, 13, "OztTitleBarCloseTextBrush");
-    // The arrow's optical centre sits right of its box's: 1.2 right and 0.4
-    // up, to whole pixels one right.
-    auto* shifted = new QWidget;
-    shifted->setFixedSize(15, 15);
-    shifted->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrow->setParent(shifted);
-    arrow->move(2, 1);
-    send->SetContent(shifted);
+    StyledButton* send = AiSendButton::Create(QStringLiteral("sendRound"));
     connect(send, &QAbstractButton::clicked, this, &AiVisionResultWindow::OnSendPromptClick);
 
     auto* row = new QWidget;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/reflow/ReflowPolish.h"
+
 #include <QChar>
 #include <QCursor>
 #include <QList>
@@ -20,16 +22,6 @@ enum class LineDropState
     Top = 1,
     Bottom = 2,
     Merge = 3,
-};
-
-// One polish correction of a block card: the original words, their fix and why.
-struct OcrLineEdit
-{
-    QString Orig;
-    QString Fix;
-    QString Why;
-
-    bool operator==(const OcrLineEdit& other) const = default;
 };
 
 // The view model of one line card (or reflow block card): its place, its
@@ -76,9 +68,10 @@ public:
     int ListOrdinal = 0;
     bool ListOrdered = false;
     QString CodeLang;
-    // The base text polish fixes apply to, and the fixes.
+    // The base text polish fixes apply to (null until an edit was tried
+    // against the card), and the fixes in the order their edits came.
     QString Plain;
-    QList<OcrLineEdit> Edits;
+    QList<Core::ReflowEditView> Edits;
 
     void SetIndex(int index);
     // Tells the owner, whose status bar and image marks follow the edits.

@@ -43,9 +43,11 @@ class QVBoxLayout;
 
 namespace Ostrane::Controls {
 class ContinuousBorder;
+class CrossBlockSelectionController;
 class ListReorderBehavior;
 class OcrHighlightOverlay;
 class ScaledImage;
+class SelectableDocumentBlock;
 class StyledButton;
 class TextBlock;
 } // namespace Ostrane::Controls
@@ -54,6 +56,7 @@ namespace Ostrane::Windows {
 
 class OcrLineCard;
 class OcrLineItem;
+class ReflowDocTextBlock;
 class ReflowProgressBar;
 class StyledEllipse;
 enum class LineDropState;
@@ -246,6 +249,19 @@ public:
     // Polish fixes of the block cards: all of them, and those in effect.
     int ReflowFixCount() const;
     int ReflowAppliedFixCount() const;
+    // A card's Plain with its fixes in effect; without fixes its text.
+    static QString RebuildPolishedText(const OcrLineItem& card);
+    // The finished reflow as a document of selectable blocks.
+    QWidget* BuildReflowDocument();
+    ReflowDocTextBlock* BuildBlockText(OcrLineItem* card);
+    // The orange word of the card's fix of that index, at that font size.
+    QWidget* BuildFixWordPresenter(OcrLineItem* card, int fixIndex, double fontSize);
+    QWidget* BuildFixPopContent(OcrLineItem* card, int fixIndex, StyledFlyout* flyout);
+    // Takes the fix out of effect for good and redraws the done view.
+    void RestoreFix(OcrLineItem* card, int fixIndex, StyledFlyout* flyout);
+    // The selection over the shown document or Markdown, and the open fix pop-up.
+    Controls::CrossBlockSelectionController* ReflowDocSelection() const;
+    StyledFlyout* FixPopup() const { return m_fixPopup; }
     // A line card's text, its place or the set of cards changed.
     void NoteLinesChanged();
     void NoteLineTextChanged(const OcrLineItem* item);
@@ -436,6 +452,15 @@ private:
     void RenderReflowDone();
     void RenderReflowFail();
     void ShowReflowDocumentView();
+    void ShowReflowMarkdownView();
+    // A frameless scroll area around content, vertical scrolling as needed.
+    static QScrollArea* Scroller(QWidget* content, const char* name, bool horizontal);
+    // Hides and lets go of what ReflowRichHost shows.
+    void ClearReflowRichHost();
+    // The paper card holding content in ReflowRichHost, with a selection
+    // over blocks.
+    void ShowReflowRich(QWidget* content, std::function<QList<Controls::SelectableDocumentBlock*>()> blocks);
+    void OpenFixPopup(OcrLineItem* card, int fixIndex, QWidget* word);
     using ReflowChip = std::pair<QString, std::function<void()>>;
     QWidget* BuildReflowStateBar(const QString& dotBrushKey, const QString& title, const QString& titleBrushKey,
                                  const QString& description, const QList<ReflowChip>& chips);
@@ -616,6 +641,9 @@ private:
     int m_connLatencyMs = 0;
     QWidget* m_connLampGroup = nullptr;
     QPointer<StyledFlyout> m_polishMenu;
+    QPointer<StyledFlyout> m_fixPopup;
+    // The selection controller, a child of the shown paper card.
+    QPointer<QObject> m_reflowDocSelection;
     // Counts the changes of the line cards' texts, order and number, loads
     // included: an AI answer applies only to the lines it was asked about.
     quint64 m_linesRevision = 0;

@@ -141,18 +141,6 @@ QGraphicsOpacityEffect* Transparent(QWidget* widget)
     return effect;
 }
 
-QScrollArea* Scroller(QWidget* content, const char* name, bool horizontal)
-{
-    auto* scroller = new QScrollArea;
-    scroller->setObjectName(Named(name));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->setWidget(content);
-    return scroller;
-}
-
 QPlainTextEdit* MergedBox(const char* name, bool readOnly)
 {
     auto* box = new QPlainTextEdit;
@@ -174,6 +162,18 @@ QAction* MenuAction(QMenu* menu, const QString& text, const QKeySequence& gestur
 }
 
 } // namespace
+
+QScrollArea* OcrWindow::Scroller(QWidget* content, const char* name, bool horizontal)
+{
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(Named(name));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setWidget(content);
+    return scroller;
+}
 
 void OcrWindow::BuildLayout()
 {

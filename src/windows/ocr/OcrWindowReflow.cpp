@@ -162,23 +162,4 @@ QString OcrWindow::GetReflowRawText() const
     return JoinedCardTexts();
 }
 
-void OcrWindow::ApplyPolishEditsToItems(const Core::ReflowResult&, const QList<Core::AiReflowEdit>&)
-{
-    // No fix is placed yet: the block cards keep the texts of their lines.
-}
-
-int OcrWindow::ReflowFixCount() const
-{
-    int fixes = 0;
-    for (const OcrLineItem* card : m_reflowCards)
-        fixes += int(card->Edits.size());
-    return fixes;
-}
-
-int OcrWindow::ReflowAppliedFixCount() const
-{
-    // A fix cannot be restored yet: every fix is in effect.
-    return ReflowFixCount();
-}
-
 } // namespace Ostrane::Windows

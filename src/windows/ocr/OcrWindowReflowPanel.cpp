@@ -241,7 +241,7 @@ void OcrWindow::RenderReflowDone()
     SetReflowStateBar(BuildReflowStateBar(QStringLiteral("OcrOkBrush"), QStringLiteral("排版完成"),
                                           QStringLiteral("OcrOkBrush"), ReflowDoneSummary(), {}));
     if (m_markdownLampOn)
-        ShowReflowText(BuildMarkdownFromItems(), 1);
+        ShowReflowMarkdownView();
     else
         ShowReflowDocumentView();
 }
@@ -253,15 +253,6 @@ void OcrWindow::RenderReflowFail()
         QStringLiteral("网络不可用 / 结果未通过校验 · 已保持原样（宁可不排版，也不排错）"),
         {{QStringLiteral("重试"), [this] { OnStartReflowClick(); }}}));
     ShowReflowText(GetReflowRawText(), 1);
-}
-
-void OcrWindow::ShowReflowDocumentView()
-{
-    // The block texts, one block a line, until the document view draws them.
-    QStringList texts;
-    for (const OcrLineItem* card : m_reflowCards)
-        texts.append(card->CurrentText());
-    ShowReflowText(texts.join(QLatin1Char('\n')), 1);
 }
 
 QString OcrWindow::ReflowDoneSummary() const
@@ -364,13 +355,18 @@ void OcrWindow::SetReflowStateBar(QWidget* bar)
     }
 }
 
-void OcrWindow::ShowReflowText(const QString& text, double opacity)
+void OcrWindow::ClearReflowRichHost()
 {
-    ReflowRichHost->hide();
     for (QWidget* child : ReflowRichHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         child->hide();
         child->deleteLater();
     }
+}
+
+void OcrWindow::ShowReflowText(const QString& text, double opacity)
+{
+    ReflowRichHost->hide();
+    ClearReflowRichHost();
     TxtReflowBox->show();
     if (TxtReflowBox->toPlainText() != text)
         TxtReflowBox->setPlainText(text);

@@ -11,12 +11,12 @@ QString Flag(bool on)
     return on ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-QString EditsText(const QList<OcrLineEdit>& edits)
+QString EditsText(const QList<Core::ReflowEditView>& edits)
 {
     QStringList entries;
-    for (const OcrLineEdit& edit : edits)
-        entries.append(
-            QStringLiteral("OcrLineEdit { Orig = %1, Fix = %2, Why = %3 }").arg(edit.Orig, edit.Fix, edit.Why));
+    for (const Core::ReflowEditView& edit : edits)
+        entries.append(QStringLiteral("ReflowEditView { Orig = %1, Fix = %2, Why = %3, Applied = %4 }")
+                           .arg(edit.Orig, edit.Fix, edit.Why, Flag(edit.Applied)));
     return QLatin1Char('[') + entries.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 

@@ -18,7 +18,7 @@ struct StashedLineState
     qint32 BoxIndex = -1;
     QChar Role = QLatin1Char('P');
     QString Plain;
-    QList<OcrLineEdit> Edits;
+    QList<Core::ReflowEditView> Edits;
     qint32 TitleLevel = 0;
     qint32 ListDepth = 0;
     bool ListOrdered = false;

@@ -1,8 +1,17 @@
 #include "windows/settings/SettingsWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "controls/ContinuousBorder.h"
+#include "controls/Image.h"
+#include "controls/LayoutProperties.h"
+#include "controls/ScrollViewer.h"
+#include "controls/StackPanel.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
+#include "controls/TextBlock.h"
+#include "controls/ToolPopup.h"
+#include "controls/WindowResizeGrips.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
 #include "core/deps/DependencyEvents.h"
 #include "core/deps/DependencyManager.h"
@@ -12,12 +21,16 @@
 #include "platform/messaging/UiDispatcher.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
+#include "windows/settings/layout/SettingsFrameLayout.h"
 #include "windows/settings/layout/SettingsLayout.h"
+#include "windows/settings/layout/SettingsOverlayLayers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -34,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace Ostrane::Windows {
 namespace {
@@ -122,13 +136,21 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     , m_fullInitialization(fullInitialization)
 {
     setObjectName(QStringLiteral("SettingsWindow"));
-    setWindowTitle(QStringLiteral("设置"));
+    setWindowTitle(QStringLiteral("设置 - Tamrix"));
+    // The layout's own title bar takes the place of the system caption.
     setWindowFlag(Qt::FramelessWindowHint);
-    setMinimumSize(860, 560);
-    resize(1100, 760);
+    setMinimumSize(MinWidth, MinHeight);
+    resize(DefaultWidth, DefaultHeight);
+    QFont windowFont(QStringLiteral("Microsoft YaHei UI"));
+    windowFont.setPixelSize(14);
+    setFont(windowFont);
+    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
     InitializeComponent();
     BindNamedControls();
     UpdateReduceMotionClass();
+    RefreshWindowBackground();
+    new Controls::WindowResizeGrips(this);
+    CenterOnScreen();
 
     if (!m_fullInitialization) {
         m_loading = true;
@@ -151,6 +173,7 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     // box, which commits it.
     qApp->installEventFilter(this);
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        RefreshWindowBackground();
         UpdateAppIcons();
         if (m_actionsLoaded) {
             RenderBuiltinShortcutList();
@@ -163,14 +186,18 @@ SettingsWindow::~SettingsWindow() = default;
 
 void SettingsWindow::InitializeComponent()
 {
-    m_pagesHost = SettingsLayout::BuildFrame(this);
-    m_mainScroll = findChild<QScrollArea*>(QStringLiteral("MainScrollViewer"));
+    // Create, set start values and wire (inside the builders), then bind
+    // by name and stack by ZIndex. Building calls no handler.
+    Themes::ThemeStyles::Of(this).Add(SettingsOverlayLayers::Rules());
+    const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
+    m_pagesHost = frame.Pages;
+    // The host's order; the sidebar's differs.
     using Builder = QWidget* (*)(QWidget*);
     static constexpr Builder builders[] = {
-        &SettingsLayout::BuildBasicPage,     &SettingsLayout::BuildInteractPage,  &SettingsLayout::BuildAnnotPage,
-        &SettingsLayout::BuildActionsPage,   &SettingsLayout::BuildTranslatePage, &SettingsLayout::BuildAiPage,
-        &SettingsLayout::BuildCloudSyncPage, &SettingsLayout::BuildDepsPage,      &SettingsLayout::BuildToolbarPage,
-        &SettingsLayout::BuildStatsPage,     &SettingsLayout::BuildAboutPage,     &SettingsLayout::BuildOverviewPage,
+        &SettingsLayout::BuildOverviewPage, &SettingsLayout::BuildBasicPage,     &SettingsLayout::BuildInteractPage,
+        &SettingsLayout::BuildAnnotPage,    &SettingsLayout::BuildActionsPage,   &SettingsLayout::BuildTranslatePage,
+        &SettingsLayout::BuildAiPage,       &SettingsLayout::BuildCloudSyncPage, &SettingsLayout::BuildDepsPage,
+        &SettingsLayout::BuildToolbarPage,  &SettingsLayout::BuildStatsPage,     &SettingsLayout::BuildAboutPage,
     };
     for (const Builder build : builders) {
         QWidget* panel = build(m_pagesHost);
@@ -179,8 +206,12 @@ void SettingsWindow::InitializeComponent()
         // An opacity of 1 draws straight through, without an offscreen pass.
         effect->setEnabled(false);
         panel->setGraphicsEffect(effect);
-        m_pagesHost->layout()->addWidget(panel);
+        frame.Pages->Add(panel);
     }
+    SettingsOverlayLayers::Build(frame, *this);
+    m_ui.BindByName(this);
+    m_mainScroll = m_ui.MainScrollViewer;
+    Controls::LayoutProperties::ApplyStyledDeep(this);
     m_pageOpacity = new QVariantAnimation(this);
     m_pageOffset = new QVariantAnimation(this);
 }
@@ -195,24 +226,10 @@ void SettingsWindow::BindNamedControls()
 
 void SettingsWindow::WireShell()
 {
-    for (const SettingsPage page : SettingsPages::All()) {
-        if (auto* button = Control<QPushButton>(SettingsPages::NavButtonName(page)))
-            connect(button, &QPushButton::clicked, this, [this, page] { OnNavClick(page); });
-    }
     for (const QString& name : {QStringLiteral("BtnOverviewOpenStats"), QStringLiteral("BtnOverviewOpenDeps")}) {
         if (auto* button = Control<QPushButton>(name))
             connect(button, &QPushButton::clicked, this, [this, button] { OnOverviewNavigateClick(button); });
     }
-    if (auto* button = Control<QPushButton>(QStringLiteral("BtnTitleMinimize")))
-        connect(button, &QPushButton::clicked, this, [this] { setWindowState(windowState() | Qt::WindowMinimized); });
-    if (auto* button = Control<QPushButton>(QStringLiteral("BtnTitleClose")))
-        connect(button, &QPushButton::clicked, this, [this] { OnCloseClick(); });
-    if (auto* button = Control<QPushButton>(QStringLiteral("BtnStatusClose")))
-        connect(button, &QPushButton::clicked, this, [this] { HideStatus(); });
-    if (QWidget* titleBar = Control(QStringLiteral("TitleBar")))
-        titleBar->installEventFilter(this);
-    connect(m_mainScroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { OnMainScrollChanged(value); });
 }
 
 // ---- navigation
@@ -249,6 +266,11 @@ void SettingsWindow::NavigateToDeps()
 
 void SettingsWindow::OnNavClick(SettingsPage page)
 {
+    // The layout wires the buttons before the settings are loaded.
+    if (!m_fullInitialization) {
+        SetNavActiveOnly(page);
+        return;
+    }
     EnsurePageLoaded(page);
     SetNavActiveOnly(page);
     if (page == SettingsPage::CloudSync && m_autoSync)
@@ -317,8 +339,7 @@ void SettingsWindow::SetNavActiveOnly(SettingsPage page)
         if (QWidget* panel = GetPanelByPage(each))
             panel->setVisible(panel == requested);
     }
-    if (auto* breadcrumb = Control<QLabel>(QStringLiteral("TxtPageBreadcrumb")))
-        breadcrumb->setText(SettingsPages::Breadcrumb(page));
+    m_ui.TxtPageBreadcrumb->setText(SettingsPages::Breadcrumb(page));
     if (requested)
         ShowPageWithMotion(requested, m_navigationToken, m_scrollOffsets.value(page, 0),
                            changed && SettingsMotionEnabled());
@@ -421,10 +442,10 @@ void SettingsWindow::UpdateReduceMotionClass()
     UpdateOverviewMotion();
 }
 
-void SettingsWindow::OnMainScrollChanged(int value)
+void SettingsWindow::OnMainScrollChanged(QObject*)
 {
     if (!m_programmaticScroll)
-        m_scrollOffsets.insert(m_currentPage, value);
+        m_scrollOffsets.insert(m_currentPage, m_mainScroll->verticalScrollBar()->value());
 }
 
 std::optional<int> SettingsWindow::RememberedOffset(SettingsPage page) const
@@ -515,10 +536,14 @@ void SettingsWindow::UpdateAppIcons()
         setWindowIcon(icon);
         for (const QString& name :
              {QStringLiteral("ImgSidebarLogo"), QStringLiteral("ImgOverviewLogo"), QStringLiteral("ImgAppLogo")}) {
-            if (auto* logo = Control<QLabel>(name)) {
+            auto* logo = Control<QLabel>(name);
+            if (!logo)
+                continue;
+            if (auto* image = qobject_cast<Controls::Image*>(logo))
+                image->SetSource(icon);
+            else
                 logo->setPixmap(icon.pixmap(logo->size(), devicePixelRatioF()));
-                logo->setProperty("logoVariant", dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            }
+            logo->setProperty("logoVariant", dark ? QStringLiteral("dark") : QStringLiteral("light"));
         }
         if (m_toolbarLoaded && !m_toolbarDraft.isEmpty() && Control(QStringLiteral("ToolbarButtonPool")))
             RenderToolbarPage();
@@ -602,10 +627,55 @@ void SettingsWindow::OnWindowOpened()
     UpdateOverviewMotion();
 }
 
-void SettingsWindow::OnCloseClick()
+void SettingsWindow::CloseWindow()
 {
     AutoSaveSettings();
     close();
+}
+
+void SettingsWindow::OnCloseClick(QObject*)
+{
+    CloseWindow();
+}
+
+void SettingsWindow::OnMinimizeClick(QObject*)
+{
+    showMinimized();
+}
+
+void SettingsWindow::OnTitleBarPointerPressed(QObject* sender, QMouseEvent* event)
+{
+    auto* bar = qobject_cast<QWidget*>(sender);
+    if (!bar || event->button() != Qt::LeftButton || event->type() != QEvent::MouseButtonPress)
+        return;
+    // The window manager's move starts once the pointer leaves the press
+    // point (the gesture sees the bar's moves); one that refuses the move
+    // leaves the window where it is.
+    if (m_titleBar != bar) {
+        m_titleBar = bar;
+        bar->installEventFilter(this);
+    }
+    m_titleMove.Filter(bar, event);
+    event->accept();
+}
+
+void SettingsWindow::CenterOnScreen()
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void SettingsWindow::RefreshWindowBackground()
+{
+    const QColor background = Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztTitleBarBrush"),
+                                                                             palette().color(QPalette::Window));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, background);
+    setPalette(p);
+    setAutoFillBackground(true);
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event)
@@ -635,19 +705,16 @@ void SettingsWindow::OnWindowClosed()
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_titleBar && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease))
+        return m_titleMove.Filter(m_titleBar, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (watched->isWidgetType() && IsInside(watched, this)) {
-            auto* press = static_cast<QMouseEvent*>(event);
-            QWidget* titleBar = Control(QStringLiteral("TitleBar"));
-            if (titleBar && IsInside(watched, titleBar) && !qobject_cast<QPushButton*>(watched) &&
-                press->button() == Qt::LeftButton && windowHandle()) {
-                // A window manager that refuses the move leaves the window where it is.
-                windowHandle()->startSystemMove();
-                return true;
-            }
+        if (watched->isWidgetType() && IsInside(watched, this))
             DropFocusOnPress(watched);
-        }
+        break;
+    case QEvent::KeyPress:
+        if (watched->isWidgetType() && IsInside(watched, this) && TrapConfirmationTab(static_cast<QKeyEvent*>(event)))
+            return true;
         break;
     case QEvent::FocusOut:
         if (!m_loading && m_savedBoxes.contains(watched))
@@ -667,7 +734,7 @@ void SettingsWindow::DropFocusOnPress(QObject* watched)
 {
     if (IsTextBox(watched))
         return;
-    if (QWidget* popup = Control(QStringLiteral("SearchResultPopup")); popup && IsInside(watched, popup))
+    if (QWidget* popup = m_ui.SearchResultPopup->Child(); popup && IsInside(watched, popup))
         return;
     QWidget* focused = QApplication::focusWidget();
     if (focused && qobject_cast<QLineEdit*>(focused) && IsInside(focused, this))
@@ -696,23 +763,19 @@ void SettingsWindow::ShowStatusCore(const QString& text, int kind)
         HideStatus();
         return;
     }
-    auto* bar = Control(QStringLiteral("PnlStatusBar"));
-    auto* label = Control<QLabel>(QStringLiteral("TxtStatusBar"));
-    if (!bar || !label)
-        return;
+    Controls::ContinuousBorder* bar = m_ui.PnlStatusBar;
+    Controls::TextBlock* label = m_ui.TxtStatusBar;
     label->setText(text);
-    if (auto* icon = Control<Controls::StyledPath>(QStringLiteral("IconStatusBar"))) {
-        const QString& path = kind == StatusError ? ErrorIconPath : (kind == StatusBusy ? BusyIconPath : InfoIconPath);
-        icon->SetData(path);
-        icon->setProperty("pathData", path);
-    }
+    const QString& path = kind == StatusError ? ErrorIconPath : (kind == StatusBusy ? BusyIconPath : InfoIconPath);
+    m_ui.IconStatusBar->SetData(path);
+    m_ui.IconStatusBar->setProperty("pathData", path);
     SetErrorTier(kind == StatusError);
-    if (QWidget* close = Control(QStringLiteral("BtnStatusClose")))
-        close->setVisible(kind == StatusError);
+    m_ui.BtnStatusClose->setVisible(kind == StatusError);
     if (QGraphicsOpacityEffect* effect = OpacityOf(bar))
         effect->setOpacity(1);
-    bar->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    Controls::LayoutProperties::SetLocal(bar, "Opacity", 1.0);
+    Controls::LayoutProperties::SetHitTestVisible(bar, true);
+    Controls::LayoutProperties::SetHitTestVisible(label, true);
     if (kind != StatusInfo && kind != StatusError && kind != StatusBusy)
         kind = StatusInfo;
     if (kind == StatusInfo) {
@@ -733,27 +796,85 @@ void SettingsWindow::HideStatus()
     if (m_statusHide)
         m_statusHide->deleteLater();
     m_statusHide.clear();
-    auto* bar = Control(QStringLiteral("PnlStatusBar"));
+    Controls::ContinuousBorder* bar = m_ui.PnlStatusBar;
     if (!bar)
         return;
     if (QGraphicsOpacityEffect* effect = OpacityOf(bar))
         effect->setOpacity(0);
-    bar->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    if (QWidget* close = Control(QStringLiteral("BtnStatusClose")))
-        close->setVisible(false);
-    if (QWidget* label = Control(QStringLiteral("TxtStatusBar")))
-        label->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    Controls::LayoutProperties::SetLocal(bar, "Opacity", 0.0);
+    Controls::LayoutProperties::SetHitTestVisible(bar, false);
+    m_ui.BtnStatusClose->setVisible(false);
+    Controls::LayoutProperties::SetHitTestVisible(m_ui.TxtStatusBar, false);
+}
+
+void SettingsWindow::OnStatusCloseClick(QObject*)
+{
+    HideStatus();
+}
+
+void SettingsWindow::OnSearchPopupClosed(QObject*)
+{
+    m_ui.SearchScrim->setVisible(false);
+}
+
+// ---- confirmation overlay
+
+void SettingsWindow::ShowConfirmation(const QString& title, const QString& body, const QString& confirmText,
+                                      std::function<void()> action, QWidget* focusAfterCancel)
+{
+    m_ui.TxtConfirmTitle->setText(title);
+    m_ui.TxtConfirmBody->setText(body);
+    m_ui.BtnConfirmOk->setText(confirmText);
+    m_pendingConfirm = std::move(action);
+    m_focusAfterConfirmCancel = focusAfterCancel;
+    m_ui.ConfirmOverlay->setVisible(true);
+    m_ui.ConfirmOverlay->raise();
+    // Nothing behind the card keeps the keyboard.
+    m_ui.BtnConfirmCancel->setFocus(Qt::OtherFocusReason);
+}
+
+bool SettingsWindow::ConfirmationShown() const
+{
+    return m_ui.ConfirmOverlay && m_ui.ConfirmOverlay->isVisible();
+}
+
+void SettingsWindow::OnConfirmCancelClick(QObject*)
+{
+    m_ui.ConfirmOverlay->setVisible(false);
+    m_pendingConfirm = nullptr;
+    if (QPointer<QWidget> focus = std::exchange(m_focusAfterConfirmCancel, nullptr))
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsWindow::OnConfirmOkClick(QObject*)
+{
+    m_ui.ConfirmOverlay->setVisible(false);
+    m_focusAfterConfirmCancel = nullptr;
+    // Taken before it runs: a second press while it runs finds nothing.
+    std::function<void()> action = std::exchange(m_pendingConfirm, nullptr);
+    if (action)
+        action();
+}
+
+bool SettingsWindow::TrapConfirmationTab(QKeyEvent* key)
+{
+    if (!ConfirmationShown() || (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+        return false;
+    // Two buttons: either direction moves to the other one.
+    QWidget* next = m_ui.BtnConfirmCancel->hasFocus() ? static_cast<QWidget*>(m_ui.BtnConfirmOk)
+                                                      : static_cast<QWidget*>(m_ui.BtnConfirmCancel);
+    next->setFocus(key->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void SettingsWindow::SetErrorTier(bool isError)
 {
-    if (QWidget* bar = Control(QStringLiteral("PnlStatusBar")))
-        StyleClasses::Set(bar, ErrorClass, isError);
+    StyleClasses::Set(m_ui.PnlStatusBar, ErrorClass, isError);
 }
 
 bool SettingsWindow::StatusShown() const
 {
-    const QGraphicsOpacityEffect* effect = OpacityOf(Control(QStringLiteral("PnlStatusBar")));
+    const QGraphicsOpacityEffect* effect = OpacityOf(m_ui.PnlStatusBar);
     return effect && effect->opacity() >= 1;
 }
 

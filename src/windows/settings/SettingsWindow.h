@@ -1,10 +1,13 @@
 #pragma once
 
+#include "controls/SystemMoveGesture.h"
 #include "core/actions/ActionDefinition.h"
 #include "core/ai/AiApiConfig.h"
 #include "core/ai/AiPromptPreset.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "windows/settings/SettingsPage.h"
+#include "windows/settings/layout/SettingsLayoutHandlers.h"
+#include "windows/settings/layout/SettingsWindowUi.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -23,6 +26,7 @@
 class QAbstractAnimation;
 class QComboBox;
 class QGraphicsOpacityEffect;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,11 +49,12 @@ class StyledPath;
 
 namespace Ostrane::Windows {
 
-// The one settings window: a sidebar of twelve pages, a breadcrumb, one
-// scrolling page area and a status bar. It edits the process-wide settings
-// object directly and saves every change at once; closing saves once more.
-// UI thread only.
-class SettingsWindow : public QWidget
+// The one settings window: a frameless window with its own title bar, a
+// sidebar of twelve pages, a breadcrumb and search field, one scrolling
+// page area, a status bar and a confirmation overlay. It edits the
+// process-wide settings object directly and saves every change at once;
+// closing saves once more. UI thread only.
+class SettingsWindow : public QWidget, private SettingsLayoutHandlers
 {
     Q_OBJECT
 
@@ -75,6 +80,10 @@ public:
     static constexpr int StatusBusy = 2;
     static constexpr int StatusHideMs = 3200;
     static constexpr int DefaultPageMotionMs = 220;
+    static constexpr int DefaultWidth = 1080;
+    static constexpr int DefaultHeight = 760;
+    static constexpr int MinWidth = 940;
+    static constexpr int MinHeight = 560;
 
     // page wins over openStats; neither starts on the overview. Without full
     // initialisation nothing is loaded or wired (the application always
@@ -140,6 +149,18 @@ public:
     bool StatusShown() const;
     int StatusVersion() const { return m_statusVersion; }
 
+    // ---- confirmation overlay
+    // Fills the overlay, keeps action as the one pending confirmation and
+    // shows it with the keyboard on its cancel button. focusAfterCancel, if
+    // any, takes the focus back when the user declines.
+    void ShowConfirmation(const QString& title, const QString& body, const QString& confirmText,
+                          std::function<void()> action, QWidget* focusAfterCancel = nullptr);
+    bool ConfirmationShown() const;
+    bool ConfirmationPending() const { return static_cast<bool>(m_pendingConfirm); }
+
+    // The named elements of the frame and its layers.
+    const SettingsWindowUi& Ui() const { return m_ui; }
+
     // ---- binding
     void ApplySettingsToUi(Core::AppSettings& settings);
     void AutoSaveSettings();
@@ -198,10 +219,39 @@ private:
     void LoadSettingsToUi();
     void OnWindowOpened();
     void OnWindowClosed();
-    void OnCloseClick();
+    void CloseWindow();
+    void CenterOnScreen();
+    void RefreshWindowBackground();
+    bool TrapConfirmationTab(QKeyEvent* key);
     void OnNavClick(SettingsPage page);
+
+    // Layout handlers.
+    void OnTitleBarPointerPressed(QObject* sender, QMouseEvent* event) override;
+    void OnMinimizeClick(QObject* sender) override;
+    void OnCloseClick(QObject* sender) override;
+    void OnNavOverviewClick(QObject*) override { OnNavClick(SettingsPage::Overview); }
+    void OnNavBasicClick(QObject*) override { OnNavClick(SettingsPage::Basic); }
+    void OnNavInteractClick(QObject*) override { OnNavClick(SettingsPage::Interact); }
+    void OnNavAnnotClick(QObject*) override { OnNavClick(SettingsPage::Annot); }
+    void OnNavActionsClick(QObject*) override { OnNavClick(SettingsPage::Actions); }
+    void OnNavToolbarClick(QObject*) override { OnNavClick(SettingsPage::Toolbar); }
+    void OnNavTranslateClick(QObject*) override { OnNavClick(SettingsPage::Translate); }
+    void OnNavAiClick(QObject*) override { OnNavClick(SettingsPage::Ai); }
+    void OnNavCloudSyncClick(QObject*) override { OnNavClick(SettingsPage::CloudSync); }
+    void OnNavDepsClick(QObject*) override { OnNavClick(SettingsPage::Deps); }
+    void OnNavStatsClick(QObject*) override { OnNavClick(SettingsPage::Stats); }
+    void OnNavAboutClick(QObject*) override { OnNavClick(SettingsPage::About); }
+    void OnMainScrollChanged(QObject* sender) override;
+    // The search routines come with the search; until then the field only
+    // keeps its text.
+    void OnSearchBoxTextChanged(QObject*) override {}
+    void OnSearchBoxKeyDown(QObject*, QKeyEvent*) override {}
+    void OnSearchBoxGotFocus(QObject*) override {}
+    void OnSearchPopupClosed(QObject* sender) override;
+    void OnStatusCloseClick(QObject* sender) override;
+    void OnConfirmCancelClick(QObject* sender) override;
+    void OnConfirmOkClick(QObject* sender) override;
     void OnOverviewNavigateClick(QObject* sender);
-    void OnMainScrollChanged(int value);
     void OnThemeChanged(QRadioButton* sender);
     void OnStatsRangeChanged();
     void OnAutoSyncChanged();
@@ -252,6 +302,7 @@ private:
     QString m_autoCloudError;
     QPointer<Core::CloudSync::CloudAutoSyncService> m_autoSync;
 
+    SettingsWindowUi m_ui;
     QHash<QString, QWidget*> m_controls;
     // Text boxes that save when they lose the focus.
     QSet<const QObject*> m_savedBoxes;
@@ -260,6 +311,14 @@ private:
     QVariantAnimation* m_pageOpacity = nullptr;
     QVariantAnimation* m_pageOffset = nullptr;
     QTimer* m_overviewClock = nullptr;
+
+    // Title bar.
+    QPointer<QWidget> m_titleBar;
+    Controls::SystemMoveGesture m_titleMove;
+
+    // Confirmation overlay.
+    std::function<void()> m_pendingConfirm;
+    QPointer<QWidget> m_focusAfterConfirmCancel;
 
     // Status bar.
     int m_statusVersion = 0;

@@ -113,7 +113,14 @@ QCoro::Task<void> StickerCutoutController::RunAsync(QPointer<StickerWindow> stic
                                                     std::optional<MattingResultDestination> destination,
                                                     bool closeIfNotKept)
 {
-    const bool ready = co_await Core::DependencyGate::EnsureAsync(QStringLiteral("matting"));
+    bool ready = false;
+    try {
+        QCoro::Task<bool> waiting = Core::DependencyGate::EnsureAsync(QStringLiteral("matting"));
+        ready = co_await std::move(waiting);
+    } catch (const std::exception& exception) {
+        // The component's card has shown the failure; the cut-out does not start.
+        AppLogger::Warn(QStringLiteral("抠图组件准备失败: ") + QString::fromUtf8(exception.what()));
+    }
     if (!sticker || sticker->IsClosingOrClosed())
         co_return;
     if (!ready) {

@@ -5,6 +5,7 @@
 #include "core/deps/DependencyEvents.h"
 #include "core/update/ReleaseChannel.h"
 #include "platform/native/InvalidOperationError.h"
+#include "support/DepPackageFixtures.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 #include "support/ZipFixtures.h"
@@ -47,7 +48,7 @@ namespace {
 
 QString Hex(const QByteArray& bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return Tamrix::Test::Sha256Hex(bytes);
 }
 
 QByteArray ReadAll(const QString& path)
@@ -63,85 +64,21 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// One package the test server offers: its ZIP and its manifest entry.
-struct Package
-{
-    QString Id;
-    QString Version;
-    QByteArray Zip;
-    QList<std::pair<QString, QByteArray>> Files;
-
-    QString File() const { return Id + u'-' + Version + u".zip"_qs; }
-    QString Folder() const { return QDir(DependencyCatalog::ComponentsRoot()).filePath(Id + u'/' + Version); }
-    QString ZipPath() const { return QDir(DependencyCatalog::DownloadDir()).filePath(File()); }
-    QString PartPath() const { return ZipPath() + u".part"_qs; }
-    qint64 Installed() const
-    {
-        qint64 sum = 0;
-        for (const auto& file : Files)
-            sum += file.second.size();
-        return sum;
-    }
-
-    QJsonObject Json(const QString& missingEntry = {}) const
-    {
-        QJsonArray files;
-        for (const auto& [name, content] : Files) {
-            files.append(
-                QJsonObject{{u"name"_qs, name},
-                            {u"archive_entry"_qs, QString((name == missingEntry ? u"nowhere/"_qs : u"pkg/"_qs) + name)},
-                            {u"sha256"_qs, Hex(content)},
-                            {u"size"_qs, qint64(content.size())}});
-        }
-        return QJsonObject{{u"id"_qs, Id},
-                           {u"version"_qs, Version},
-                           {u"file"_qs, File()},
-                           {u"sha256"_qs, Hex(Zip).toUpper()},
-                           {u"size"_qs, qint64(Zip.size())},
-                           {u"files"_qs, files}};
-    }
-};
+using Package = Tamrix::Test::DepTestPackage;
 
 Package MakePackage(const QString& id, const QString& version, const QList<std::pair<QString, QByteArray>>& files)
 {
-    Package package{id, version, {}, files};
-    QList<Tamrix::Test::ZipEntrySpec> entries;
-    for (const auto& [name, content] : files)
-        entries.append({u"pkg/"_qs + name, content, {}, 0644u});
-    const QString path = Tamrix::Test::ScratchPath(u"build-"_qs + id + u".zip"_qs);
-    if (!Tamrix::Test::WriteZip(path, entries))
-        qFatal("could not write the test ZIP");
-    package.Zip = ReadAll(path);
-    return package;
+    return Tamrix::Test::MakeDepPackage(id, version, files);
 }
 
 QByteArray Manifest(const QList<QJsonObject>& packages)
 {
-    QJsonArray deps;
-    for (const QJsonObject& package : packages)
-        deps.append(package);
-    return QJsonDocument(QJsonObject{{u"schema"_qs, 1}, {u"generated"_qs, u"g1"_qs}, {u"deps"_qs, deps}}).toJson();
+    return Tamrix::Test::DepManifestJson(packages);
 }
 
-// A file served as a real server does: Range from an offset honoured.
 Reply Serve(const QByteArray& bytes, const Request& request)
 {
-    const QByteArray range = request.Header("Range");
-    if (range.startsWith("bytes=") && range.endsWith('-')) {
-        const qint64 from = range.mid(6, range.size() - 7).toLongLong();
-        if (from >= bytes.size()) {
-            Reply refused = Reply::Body(416, {}, "application/zip");
-            refused.ReplyHeaders.append(
-                {QByteArrayLiteral("Content-Range"), "bytes */" + QByteArray::number(bytes.size())});
-            return refused;
-        }
-        Reply partial = Reply::Body(206, bytes.mid(from), "application/zip");
-        partial.ReplyHeaders.append({QByteArrayLiteral("Content-Range"), "bytes " + QByteArray::number(from) + '-' +
-                                                                             QByteArray::number(bytes.size() - 1) +
-                                                                             '/' + QByteArray::number(bytes.size())});
-        return partial;
-    }
-    return Reply::Body(200, bytes, "application/zip");
+    return Tamrix::Test::ServeWithRanges(bytes, request);
 }
 
 bool Ensure(const QString& id, std::stop_token cancel = {})

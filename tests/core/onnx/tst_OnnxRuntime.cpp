@@ -1,5 +1,8 @@
 #include "core/onnx/OnnxSession.h"
+#include "support/ComponentStaging.h"
 #include "support/MattingModels.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +18,8 @@ private slots:
     void initTestCase();
     void loadFailuresNameThePath_data();
     void loadFailuresNameThePath();
+    void defaultLibraryPathComesFromAComponent_data();
+    void defaultLibraryPathComesFromAComponent();
     void sharedLibraryLoads();
     void runsAModel();
     void sessionFailuresNameTheCall();
@@ -53,8 +58,36 @@ void tst_OnnxRuntime::loadFailuresNameThePath()
     }
 }
 
+void tst_OnnxRuntime::defaultLibraryPathComesFromAComponent_data()
+{
+    QTest::addColumn<QStringList>("staged");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("matting") << QStringList{u"matting"_qs} << u"matting"_qs;
+    QTest::newRow("ocr") << QStringList{u"ocr"_qs} << u"ocr"_qs;
+    QTest::newRow("both") << QStringList{u"matting"_qs, u"ocr"_qs} << u"ocr"_qs;
+}
+
+void tst_OnnxRuntime::defaultLibraryPathComesFromAComponent()
+{
+    QFETCH(QStringList, staged);
+    QFETCH(QString, owner);
+    for (const QString& id : {u"ocr"_qs, u"matting"_qs}) {
+        QVERIFY(QDir(Tamrix::Test::StagedPackageDir(id)).removeRecursively());
+        QVERIFY(QDir().mkpath(Tamrix::Test::StagedPackageDir(id)));
+        if (staged.contains(id))
+            QVERIFY(Tamrix::Test::StageComponentFile(id, u"modnet.onnx"_qs, m_models.filePath(u"modnet.onnx"_qs)));
+        else
+            QVERIFY(Tamrix::Test::StageComponent(id));
+    }
+    const QString expected =
+        owner.isEmpty() ? QString() : QDir(Tamrix::Test::StagedPackageDir(owner)).filePath(u"libonnxruntime.so.1"_qs);
+    QCOMPARE(OnnxRuntime::DefaultLibraryPath(), expected);
+}
+
 void tst_OnnxRuntime::sharedLibraryLoads()
 {
+    QVERIFY(Tamrix::Test::StageComponentFile(u"matting"_qs, u"modnet.onnx"_qs, m_models.filePath(u"modnet.onnx"_qs)));
     const std::shared_ptr<OnnxRuntime> runtime = OnnxRuntime::Shared();
     QCOMPARE(runtime->Version(), u"1.30.0"_qs);
     QCOMPARE(OnnxRuntime::Shared(), runtime);

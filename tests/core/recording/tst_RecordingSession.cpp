@@ -8,6 +8,7 @@
 #include "support/ComponentStaging.h"
 #include "support/FfmpegFixtures.h"
 #include "support/PatternWindow.h"
+#include "support/RecordingProbes.h"
 #include "support/TestSupport.h"
 #include "support/ToneLevel.h"
 
@@ -16,10 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QProcess>
 #include <QTest>
 
 #include <atomic>
@@ -36,10 +34,15 @@ using Ostrane::Core::RecordingOptions;
 using Ostrane::Core::RecordingSession;
 using Ostrane::Core::RecordPresets;
 using Ostrane::Core::TempSpace;
+using Tamrix::Test::AudioTrack;
+using Tamrix::Test::Frames;
+using Tamrix::Test::LogMessages;
 using Tamrix::Test::Pactl;
 using Tamrix::Test::PatternWindow;
 using Tamrix::Test::PulseModuleIndex;
 using Tamrix::Test::ScratchPath;
+using Tamrix::Test::SessionEvents;
+using Tamrix::Test::Streams;
 
 namespace {
 
@@ -47,94 +50,6 @@ const QString NoDevices = QStringLiteral("所选录音设备均不可用，请�
 const QString ProcessDied =
     QStringLiteral("录制进程异常退出。若为 DDA 采集失败已尝试自动回落，仍失败请改用区域尽量落在单块屏幕。");
 const QRect WindowArea(100, 100, 320, 240);
-
-// What a session raised, from whichever thread.
-class SessionEvents
-{
-public:
-    explicit SessionEvents(RecordingSession& session)
-    {
-        QObject::connect(
-            &session, &RecordingSession::Degraded, &session,
-            [this](DegradeReason reason, const QString& detail) {
-                const QMutexLocker locker(&m_lock);
-                m_degraded.append({reason, detail});
-                m_order.append(QStringLiteral("Degraded"));
-            },
-            Qt::DirectConnection);
-        QObject::connect(
-            &session, &RecordingSession::Completed, &session,
-            [this](const QString& path, double) {
-                const QMutexLocker locker(&m_lock);
-                m_completed.append(path);
-                m_order.append(QStringLiteral("Completed"));
-            },
-            Qt::DirectConnection);
-        QObject::connect(
-            &session, &RecordingSession::Failed, &session,
-            [this](const QString& message) {
-                const QMutexLocker locker(&m_lock);
-                m_failed.append(message);
-                m_order.append(QStringLiteral("Failed"));
-            },
-            Qt::DirectConnection);
-        QObject::connect(
-            &session, &RecordingSession::PauseStateChanged, &session,
-            [this](bool paused) {
-                const QMutexLocker locker(&m_lock);
-                m_pauses.append(paused);
-            },
-            Qt::DirectConnection);
-        QObject::connect(
-            &session, &RecordingSession::ProgressChanged, &session, [this] { ++m_ticks; }, Qt::DirectConnection);
-    }
-
-    QList<QPair<DegradeReason, QString>> Degraded() const
-    {
-        const QMutexLocker locker(&m_lock);
-        return m_degraded;
-    }
-    QStringList Completed() const
-    {
-        const QMutexLocker locker(&m_lock);
-        return m_completed;
-    }
-    QStringList Failed() const
-    {
-        const QMutexLocker locker(&m_lock);
-        return m_failed;
-    }
-    QList<bool> Pauses() const
-    {
-        const QMutexLocker locker(&m_lock);
-        return m_pauses;
-    }
-    QStringList Order() const
-    {
-        const QMutexLocker locker(&m_lock);
-        return m_order;
-    }
-    int Ticks() const { return m_ticks.load(); }
-
-private:
-    mutable QMutex m_lock;
-    QList<QPair<DegradeReason, QString>> m_degraded;
-    QStringList m_completed;
-    QStringList m_failed;
-    QList<bool> m_pauses;
-    QStringList m_order;
-    std::atomic<int> m_ticks{0};
-};
-
-QStringList LogMessages(const QString& prefix)
-{
-    QStringList messages;
-    for (const auto& entry : AppLogger::GetSnapshot()) {
-        if (entry.Message.startsWith(prefix))
-            messages.append(entry.Message);
-    }
-    return messages;
-}
 
 QStringList SessionFolders()
 {
@@ -148,55 +63,6 @@ RecordingOptions Options(AudioLayout layout)
     options.Region = WindowArea;
     options.DrawMouse = false;
     return options;
-}
-
-QJsonArray Streams(const QString& file)
-{
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                 QStringLiteral("-show_streams"), QStringLiteral("-show_format"), QStringLiteral("-of"),
-                 QStringLiteral("json"), file});
-    if (!probe.waitForFinished(60000))
-        return {};
-    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(u"streams").toArray();
-}
-
-QByteArray DecodeToStdout(const QStringList& arguments)
-{
-    QProcess decoder;
-    decoder.setStandardErrorFile(QProcess::nullDevice());
-    decoder.start(Tamrix::Test::SystemFfmpeg(),
-                  QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error")} +
-                      arguments);
-    decoder.waitForFinished(60000);
-    return decoder.readAllStandardOutput();
-}
-
-QList<QImage> Frames(const QString& file, const QSize& size)
-{
-    const QByteArray raw = DecodeToStdout({QStringLiteral("-i"), file, QStringLiteral("-map"), QStringLiteral("0:v:0"),
-                                           QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
-                                           QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                                           QStringLiteral("rgb24"), QStringLiteral("-")});
-    const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 3;
-    QList<QImage> frames;
-    for (qsizetype at = 0; frameBytes > 0 && at + frameBytes <= raw.size(); at += frameBytes)
-        frames.append(QImage(reinterpret_cast<const uchar*>(raw.constData() + at), size.width(), size.height(),
-                             size.width() * 3, QImage::Format_RGB888)
-                          .copy());
-    return frames;
-}
-
-std::vector<float> AudioTrack(const QString& file, int track)
-{
-    const QByteArray raw =
-        DecodeToStdout({QStringLiteral("-i"), file, QStringLiteral("-map"), QStringLiteral("0:a:%1").arg(track),
-                        QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
-                        QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-")});
-    std::vector<float> samples(std::size_t(raw.size()) / sizeof(float));
-    std::memcpy(samples.data(), raw.constData(), samples.size() * sizeof(float));
-    return samples;
 }
 
 // ffmpeg writes its output out in 32 KiB pieces once it encodes: a segment

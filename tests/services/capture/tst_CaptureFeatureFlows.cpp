@@ -14,6 +14,7 @@
 #include "core/translation/providers/BaiduTranslationProvider.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "services/ai/AiVisionEntry.h"
+#include "services/ai/IAiPromptInputWindows.h"
 #include "services/ai/IAiVisionWindows.h"
 #include "services/capture/CaptureFeatureFlows.h"
 #include "services/capture/ICaptureFeatureWindows.h"
@@ -159,6 +160,22 @@ public:
     }
 };
 
+// A prompt card that answers at once: none is a card closed unconfirmed.
+class FakePromptCard final : public Ostrane::Services::IAiPromptInputWindows
+{
+public:
+    std::optional<QString> Answer;
+    int Asks = 0;
+    QCoro::Task<Ostrane::Services::AiPromptInputResult> AskPromptAsync(QString) override
+    {
+        ++Asks;
+        Ostrane::Services::AiPromptInputResult result;
+        result.IsConfirmed = Answer.has_value();
+        result.PromptText = Answer.value_or(QString());
+        co_return result;
+    }
+};
+
 QByteArray Png(const QImage& image)
 {
     QByteArray bytes;
@@ -283,7 +300,7 @@ private slots:
     void cleanup()
     {
         CaptureFeatureFlows::SetWindows({});
-        CaptureFeatureFlows::SetPromptAsker({});
+        AiVisionEntry::SetPromptInput({});
         AiVisionEntry::SetWindows({});
         TranslationService::SetProviderFactory({});
         SaveSettings([](AppSettings& settings) { settings = AppSettings(); });
@@ -466,11 +483,10 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(std::optional<QString>, prompt);
         SaveSettings([&](AppSettings& settings) { settings.AiUseDefaultPrompt = useDefaultPrompt; });
-        int asks = 0;
-        CaptureFeatureFlows::SetPromptAsker([&asks, answer]() -> QCoro::Task<std::optional<QString>> {
-            ++asks;
-            co_return answer;
-        });
+        auto card = std::make_shared<FakePromptCard>();
+        card->Answer = answer;
+        AiVisionEntry::SetPromptInput(card);
+        const int& asks = card->Asks;
         Capture capture(action);
         QVERIFY(capture.Start());
         capture.Drag(Page);

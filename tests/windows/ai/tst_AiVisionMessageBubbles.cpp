@@ -303,8 +303,9 @@ void tst_AiVisionMessageBubbles::wrappedQuestionShowsEveryLine()
     window.resize(560, 700);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // Narrower than the picture on its own, so it wraps to the picture.
-    QWidget* bubble = window.AddUserMessageBubble(u"这张图里是什么？请详细说明一下图中的内容。"_qs, Picture(600, 300));
+    // Longer than the widest bubble, so it wraps beside any picture.
+    QWidget* bubble =
+        window.AddUserMessageBubble(u"这张图里是什么？请详细说明一下图中的内容。"_qs.repeated(3), Picture(600, 300));
     auto* label = bubble->findChild<TextBlock*>(u"UserMessageText"_qs);
     QVERIFY(QTest::qWaitFor([&] { return label->isVisible() && label->width() > 0; }, Long));
     QVERIFY(QTest::qWaitFor([&] { return label->height() >= label->heightForWidth(label->width()); }, Long));

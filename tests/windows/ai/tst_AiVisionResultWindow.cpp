@@ -446,7 +446,8 @@ void tst_AiVisionResultWindow::copyImageContent()
     QCOMPARE(icon->size(), QSize(12, 12));
     QCOMPARE(label->text(), u"复制图片"_qs);
     QCOMPARE(label->font().weight(), QFont::Weight(weight));
-    QCOMPARE(label->font().pixelSize(), 12); // 11.5 to whole pixels
+    QCOMPARE(label->FontSize(), 11.5); // the fraction is kept
+    QCOMPARE(label->font().pointSizeF() * label->logicalDpiY() / 72.0, 11.5);
     QCOMPARE(window.ThemeBrushCount(), 2);
     QCOMPARE(icon->Fill().color().rgba(), 0xFF282533u);
     QCOMPARE(label->Foreground().rgba(), 0xFF282533u);

@@ -7,6 +7,8 @@
 #include "OcrWindowTestSupport.h"
 #include "base/util/OrderedJsonWriter.h"
 #include "controls/StyledButton.h"
+#include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "controls/text/SelectableDocumentBlock.h"
 #include "core/settings/AppSettings.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -98,6 +100,31 @@ private:
     QList<Request> m_chats;
 };
 
+// The selectable blocks of the shown reflow document, in order.
+inline QList<Ostrane::Controls::SelectableDocumentBlock*> ShownBlocks(const Ostrane::Windows::OcrWindow& window)
+{
+    const QWidget* document = window.ReflowRichHost->findChild<QWidget*>(QStringLiteral("ReflowDocument"));
+    return document && window.ReflowRichHost->isVisible()
+               ? document->findChildren<Ostrane::Controls::SelectableDocumentBlock*>()
+               : QList<Ostrane::Controls::SelectableDocumentBlock*>();
+}
+
+// Their texts; an embedded control is its object character.
+inline QStringList ShownBlockTexts(const Ostrane::Windows::OcrWindow& window)
+{
+    QStringList texts;
+    for (const Ostrane::Controls::SelectableDocumentBlock* block : ShownBlocks(window))
+        texts.append(block->Document().toPlainText());
+    return texts;
+}
+
+inline Ostrane::Controls::SelectableMarkdownTextBlock* ShownMarkdown(const Ostrane::Windows::OcrWindow& window)
+{
+    return window.ReflowRichHost->isVisible()
+               ? window.ReflowRichHost->findChild<Ostrane::Controls::SelectableMarkdownTextBlock*>()
+               : nullptr;
+}
+
 // What every reflow test starts from: the settings reset, the window's time
 // in the test's hand, and the provider the settings point at.
 class ReflowWindowFixture
@@ -136,6 +163,50 @@ protected:
         Click(m_window->BtnReflowView);
         QVERIFY(m_window->IsReflowViewShown());
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsConnCheckRunning(), 20000);
+    }
+
+    // Picks a polish level from the polish lamp's menu.
+    void ChoosePolishLevel(int level)
+    {
+        Click(m_window->LampPolish);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->PolishMenu() && m_window->PolishMenu()->isVisible(), 20000);
+        Click(m_window->PolishMenu()->findChild<QWidget*>(QStringLiteral("PolishOption") + QString::number(level)));
+        QCOMPARE(m_window->PolishLevel(), level);
+    }
+
+    // Starts a run and lets it reach the AI call.
+    void StartToCall()
+    {
+        const qsizetype chats = m_ai->Chats().size();
+        Click(m_window->BtnStartReflow);
+        QCOMPARE(m_window->ReflowStage(), 1);
+        QVERIFY(m_time.FireWhenPending(150));
+        QTRY_COMPARE_WITH_TIMEOUT(m_ai->Chats().size(), chats + 1, 20000);
+    }
+
+    // The answer held by the provider, after ms on the clock.
+    void AnswerAfter(qint64 ms)
+    {
+        m_time.Advance(ms);
+        m_ai->Release();
+    }
+
+    // The waits after a valid answer.
+    void FinishSuccess()
+    {
+        QVERIFY(m_time.FireWhenPending(400));
+        QVERIFY(m_time.FireWhenPending(400));
+        QVERIFY(m_time.FireWhenPending(650));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->ReflowStage(), 2, 20000);
+    }
+
+    // One run from the start button to the done stage.
+    void RunToDone(const QString& layout, qint64 answerMs)
+    {
+        m_ai->Answer(FakeAiProvider::Streamed(layout, false, true));
+        StartToCall();
+        AnswerAfter(answerMs);
+        FinishSuccess();
     }
 
     ManualWindowTime m_time;

@@ -328,13 +328,21 @@ void tst_OcrWindowReflowLamps::markdownPillRedrawsOnlyAFinishedResult()
 
     // The next finished run shows Markdown at once.
     RunToDone();
-    QCOMPARE(window.TxtReflowBox->toPlainText(), window.BuildMarkdownFromItems());
-    QVERIFY(window.TxtReflowBox->toPlainText().startsWith(u"## 标题"_qs));
+    QVERIFY(!window.TxtReflowBox->isVisible());
+    const auto* markdown = OcrWindowTest::ShownMarkdown(window);
+    QVERIFY(markdown != nullptr);
+    QCOMPARE(markdown->Markdown(), window.BuildMarkdownFromItems());
+    QVERIFY(markdown->Markdown().startsWith(u"## 标题"_qs));
+    QCOMPARE(markdown->BaseFontSize(), 13.0);
+    QCOMPARE(markdown->focusPolicy(), Qt::StrongFocus);
+    QVERIFY(window.ReflowDocSelection() != nullptr);
     OcrWindowTest::Click(window.LampMd);
     QVERIFY(!StyleClasses::Has(window.LampMd, u"on"_qs));
-    QCOMPARE(window.TxtReflowBox->toPlainText(), u"标题\n第一行第二行\n结尾"_qs);
+    QCOMPARE(OcrWindowTest::ShownMarkdown(window), nullptr);
+    QCOMPARE(OcrWindowTest::ShownBlockTexts(window), (QStringList{u"标题"_qs, u"第一行第二行"_qs, u"结尾"_qs}));
     OcrWindowTest::Click(window.LampMd);
-    QCOMPARE(window.TxtReflowBox->toPlainText(), window.BuildMarkdownFromItems());
+    QTRY_VERIFY(OcrWindowTest::ShownMarkdown(window) != nullptr);
+    QCOMPARE(OcrWindowTest::ShownMarkdown(window)->Markdown(), window.BuildMarkdownFromItems());
 
     OcrWindow::ShowResult(QString(), OcrWindowTest::Picture(), OcrWindow::Lines(OcrWindowTest::Regions(FourLines)), 1);
     QVERIFY(!window.IsMarkdownLampOn());

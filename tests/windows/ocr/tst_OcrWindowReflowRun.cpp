@@ -154,14 +154,6 @@ private slots:
 
 private:
     OcrWindow& Open(const QStringList& texts = SixLines);
-    // Starts a run and lets it reach the AI call.
-    void StartToCall();
-    // The answer held by the provider, after ms on the clock.
-    void AnswerAfter(qint64 ms);
-    // The waits after a valid answer.
-    void FinishSuccess();
-    // One run from the start button to the done stage.
-    void RunToDone(const QString& layout, qint64 answerMs);
 };
 
 void tst_OcrWindowReflowRun::init()
@@ -177,37 +169,6 @@ void tst_OcrWindowReflowRun::cleanup()
 OcrWindow& tst_OcrWindowReflowRun::Open(const QStringList& texts)
 {
     return OpenWindow(texts);
-}
-
-void tst_OcrWindowReflowRun::StartToCall()
-{
-    const qsizetype chats = m_ai->Chats().size();
-    OcrWindowTest::Click(m_window->BtnStartReflow);
-    QCOMPARE(m_window->ReflowStage(), 1);
-    QVERIFY(m_time.FireWhenPending(150));
-    QTRY_COMPARE_WITH_TIMEOUT(m_ai->Chats().size(), chats + 1, 20000);
-}
-
-void tst_OcrWindowReflowRun::AnswerAfter(qint64 ms)
-{
-    m_time.Advance(ms);
-    m_ai->Release();
-}
-
-void tst_OcrWindowReflowRun::FinishSuccess()
-{
-    QVERIFY(m_time.FireWhenPending(400));
-    QVERIFY(m_time.FireWhenPending(400));
-    QVERIFY(m_time.FireWhenPending(650));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->ReflowStage(), 2, 20000);
-}
-
-void tst_OcrWindowReflowRun::RunToDone(const QString& layout, qint64 answerMs)
-{
-    m_ai->Answer(FakeAiProvider::Streamed(layout, false, true));
-    StartToCall();
-    AnswerAfter(answerMs);
-    FinishSuccess();
 }
 
 // ---- the run
@@ -279,7 +240,8 @@ void tst_OcrWindowReflowRun::wholeRunEndsInTheDocument()
              u"智能排版完成 · 3.6s · 6 行 → 3 块（标题 1 · 段落 1 · 列表 1） · 符号风格已统一"_qs);
     QCOMPARE(OcrWindowTest::CardTexts(window.ReflowCards()),
              (QStringList{u"第一章"_qs, u"正文第一行接着第二行"_qs, u"甲项"_qs, u"乙项"_qs}));
-    QCOMPARE(window.TxtReflowBox->toPlainText(), u"第一章\n正文第一行接着第二行\n甲项\n乙项"_qs);
+    QCOMPARE(OcrWindowTest::ShownBlockTexts(window),
+             (QStringList{u"第一章"_qs, u"正文第一行接着第二行"_qs, u"甲项"_qs, u"乙项"_qs}));
     QCOMPARE(OcrWindowTest::CardTexts(window.LineItems()), SixLines);
 
     QCOMPARE(
@@ -652,13 +614,13 @@ void tst_OcrWindowReflowRun::doneSummaryTellsOfChangedSources()
     QTRY_COMPARE_WITH_TIMEOUT(m_ai->Chats().size(), 1, 20000);
     AnswerAfter(1000);
     FinishSuccess();
-    QCOMPARE(StateDescription(window), u"6 行 → 4 块 · 标题 1 · 段落 1 · 列表 2 · 独立行 0 · 润色Ⅱ 未发现错字"_qs);
+    QCOMPARE(StateDescription(window), u"6 行 → 4 块 · 标题 1 · 段落 1 · 列表 2 · 独立行 0 · 润色Ⅱ 修正 1 处"_qs);
 
     OcrWindowTest::Click(window.RadViewLines);
     OcrWindowTest::AppendToCard(window, 3, u"x"_qs);
     EnterView();
     QCOMPARE(StateDescription(window),
-             u"6 行 → 4 块 · 标题 1 · 段落 1 · 列表 2 · 独立行 0 · 原文已修改，建议重新排版 · 润色Ⅱ 未发现错字"_qs);
+             u"6 行 → 4 块 · 标题 1 · 段落 1 · 列表 2 · 独立行 0 · 原文已修改，建议重新排版 · 润色Ⅱ 修正 1 处"_qs);
 }
 
 void tst_OcrWindowReflowRun::copyWithoutSelectionCopiesAll()

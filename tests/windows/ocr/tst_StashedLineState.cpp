@@ -2,7 +2,6 @@
 
 #include <QTest>
 
-using Ostrane::Windows::OcrLineEdit;
 using Ostrane::Windows::StashedLineState;
 
 namespace {
@@ -35,7 +34,8 @@ private slots:
     {
         QCOMPARE(Sample().ToString(),
                  u"StashedLineState { Current = b2, Original = b, BoxIndex = 1, Role = L, Plain = b2, "
-                 u"Edits = [OcrLineEdit { Orig = b, Fix = b2, Why = typo }], TitleLevel = 0, ListDepth = 2, "
+                 u"Edits = [ReflowEditView { Orig = b, Fix = b2, Why = typo, Applied = True }], TitleLevel = 0, "
+                 u"ListDepth = 2, "
                  u"ListOrdered = True, ListOrdinal = 3, CodeLang = py }"_qs);
         StashedLineState plain;
         QCOMPARE(plain.ToString(),

@@ -10,6 +10,7 @@
 #include "themes/ThemeResolver.h"
 
 #include <QAbstractAnimation>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -196,7 +197,7 @@ void tst_SettingsWindow::sidebarOrderAndBreadcrumbs()
     QCOMPARE(order.last(), u"BtnNavAbout"_qs);
     QCOMPARE(order.size(), 12);
 
-    window.Control<QPushButton>(button)->click();
+    window.Control<QAbstractButton>(button)->click();
     QCOMPARE(window.Control<QLabel>(u"TxtPageBreadcrumb"_qs)->text(), breadcrumb);
     QCOMPARE(PanelShown(window), panel);
     QCOMPARE(ActiveButtons(window), QStringList{button});
@@ -231,7 +232,7 @@ void tst_SettingsWindow::lazyPagesLoadOnce()
     for (int round = 0; round < 2; ++round) {
         for (const QString& button :
              {u"BtnNavActions"_qs, u"BtnNavAi"_qs, u"BtnNavToolbar"_qs, u"BtnNavStats"_qs, u"BtnNavDeps"_qs})
-            window.Control<QPushButton>(button)->click();
+            window.Control<QAbstractButton>(button)->click();
         window.NavigateToPage(SettingsPage::Actions);
         window.NavigateToPage(SettingsPage::Stats);
         QCoreApplication::sendPostedEvents();
@@ -262,17 +263,17 @@ void tst_SettingsWindow::eachPageKeepsItsOffset()
     bar->setValue(300);
     QCOMPARE(window.RememberedOffset(SettingsPage::Interact), 300);
 
-    window.Control<QPushButton>(u"BtnNavTranslate"_qs)->click();
+    window.Control<QAbstractButton>(u"BtnNavTranslate"_qs)->click();
     WaitForSwitch(window);
     // A first visit starts at the top.
     QCOMPARE(bar->value(), 0);
     QTRY_VERIFY(bar->maximum() > 120);
     bar->setValue(120);
 
-    window.Control<QPushButton>(u"BtnNavInteract"_qs)->click();
+    window.Control<QAbstractButton>(u"BtnNavInteract"_qs)->click();
     WaitForSwitch(window);
     QCOMPARE(bar->value(), 300);
-    window.Control<QPushButton>(u"BtnNavTranslate"_qs)->click();
+    window.Control<QAbstractButton>(u"BtnNavTranslate"_qs)->click();
     WaitForSwitch(window);
     QCOMPARE(bar->value(), 120);
 }
@@ -373,14 +374,14 @@ void tst_SettingsWindow::cloudSyncPageAsksForACheck()
     QVERIFY(service.CheckDue());
     QTRY_COMPARE(window->CurrentPage(), SettingsPage::CloudSync);
     consume();
-    window->Control<QPushButton>(u"BtnNavCloudSync"_qs)->click();
+    window->Control<QAbstractButton>(u"BtnNavCloudSync"_qs)->click();
     QVERIFY(service.CheckDue());
     consume();
-    window->Control<QPushButton>(u"BtnNavBasic"_qs)->click();
+    window->Control<QAbstractButton>(u"BtnNavBasic"_qs)->click();
     QVERIFY(!service.CheckDue());
 
     // Closing leaves nothing on the service or the component manager.
-    window->Control<QPushButton>(u"BtnNavDeps"_qs)->click();
+    window->Control<QAbstractButton>(u"BtnNavDeps"_qs)->click();
     window->close();
     QVERIFY(!DropConnections(&service, window));
     QVERIFY(!DropConnections(DependencyManager::Events(), window));
@@ -401,7 +402,7 @@ void tst_SettingsWindow::closingSavesAndLetsGo()
     auto* window = new SettingsWindow(false, std::nullopt, true, QuietEnvironment());
     const QPointer<SettingsWindow> guard(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->Control<QPushButton>(u"BtnNavDeps"_qs)->click();
+    window->Control<QAbstractButton>(u"BtnNavDeps"_qs)->click();
     window->show();
     // The components page listens to the manager until it closes.
     QVERIFY(DropConnections(DependencyManager::Events(), window, SIGNAL(ProgressTick(QString))));
@@ -409,7 +410,14 @@ void tst_SettingsWindow::closingSavesAndLetsGo()
     // The bubble seconds are written by the next save; closing is one.
     RadioOf(*window, u"RadOcrToastSec10"_qs)->setChecked(true);
     QVERIFY(!HasLine(u"OcrToastSeconds=10"_qs));
-    window->Control<QPushButton>(u"BtnTitleClose"_qs)->click();
+    // The title bar's close button, known by its accessible name.
+    QAbstractButton* close = nullptr;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == u"关闭设置")
+            close = button;
+    }
+    QVERIFY(close);
+    close->click();
     QCOMPARE(closed.size(), 1);
     QVERIFY(HasLine(u"OcrToastSeconds=10"_qs));
     QVERIFY(!DropConnections(DependencyManager::Events(), window));
@@ -471,7 +479,7 @@ void tst_SettingsWindow::errorStaysWithItsCloseButton()
     QVERIFY(!StyleClasses::Has(bar, u"error"_qs));
     QVERIFY(window.Control(u"BtnStatusClose"_qs)->isHidden());
     window.ShowError(u"连接失败"_qs);
-    window.Control<QPushButton>(u"BtnStatusClose"_qs)->click();
+    window.Control<QAbstractButton>(u"BtnStatusClose"_qs)->click();
     QVERIFY(!window.StatusShown());
     QVERIFY(bar->testAttribute(Qt::WA_TransparentForMouseEvents));
 }

@@ -1,11 +1,17 @@
 #include "support/ComponentStaging.h"
+#include "support/DepPackageFixtures.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/MattingModels.h"
 #include "support/TestSupport.h"
 
+#include "controls/TextBlock.h"
 #include "core/deps/DependencyGate.h"
+#include "core/deps/DependencyManager.h"
 #include "core/matting/MattingService.h"
 #include "core/settings/AppSettings.h"
+#include "core/update/ReleaseChannel.h"
 #include "platform/clipboard/ClipboardService.h"
+#include "windows/deps/DepProgressCards.h"
 #include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerToastWindow.h"
@@ -13,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -94,12 +101,29 @@ private slots:
 
 private:
     void Install(const QString& generated, const QString& name);
+    void ServeManifestListing(const QString& componentId);
     QTemporaryDir m_models;
+    // The component server: it lists "matting" but has no package for it.
+    Tamrix::Test::LoopbackHttpServer m_server;
 };
 
 void tst_StickerCutoutController::initTestCase()
 {
     QVERIFY(Tamrix::Test::MakeMattingModels(m_models.path()));
+    ServeManifestListing(u"matting"_qs);
+    Ostrane::Core::ReleaseChannel::SetBasesForTesting(m_server.Url(u"/update/"_qs), m_server.Url(u"/deps/"_qs));
+}
+
+// The component server lists one component and has no package for it.
+void tst_StickerCutoutController::ServeManifestListing(const QString& componentId)
+{
+    const QByteArray manifest = Tamrix::Test::DepManifestJson(
+        {Tamrix::Test::MakeDepPackage(componentId, u"9"_qs, {{u"modnet.onnx"_qs, "model"}}).Json()});
+    m_server.SetResponder([manifest](const Tamrix::Test::LoopbackHttpServer::Request& request) {
+        if (request.Path == "/deps/deps.json")
+            return Tamrix::Test::LoopbackHttpServer::Reply::Body(200, manifest);
+        return Tamrix::Test::LoopbackHttpServer::Reply::Body(404, "no such file", "text/plain");
+    });
 }
 
 void tst_StickerCutoutController::Install(const QString& generated, const QString& name)
@@ -119,7 +143,7 @@ void tst_StickerCutoutController::init()
 
 void tst_StickerCutoutController::cleanup()
 {
-    Ostrane::Core::DependencyGate::SetNoticeSink({});
+    Ostrane::Core::DependencyGate::SetCardPresenter({});
     for (StickerWindow* sticker : Ostrane::Windows::StickerRegistry::All())
         delete sticker;
 }
@@ -214,23 +238,46 @@ void tst_StickerCutoutController::closedWhileRunningAppliesNothing()
 void tst_StickerCutoutController::missingComponent_data()
 {
     QTest::addColumn<bool>("closeIfNotKept");
-    QTest::newRow("carrier sticker closes") << true;
-    QTest::newRow("menu sticker stays") << false;
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("carrier sticker closes") << true << true;
+    QTest::newRow("menu sticker stays") << false << true;
+    // The manifest does not know the component: the wait fails at once.
+    QTest::newRow("unknown component, carrier closes") << true << false;
 }
 
 void tst_StickerCutoutController::missingComponent()
 {
     QFETCH(bool, closeIfNotKept);
-    QVERIFY(QFile::remove(QDir(ComponentFolder()).filePath(u"u2netp.onnx"_qs)));
-    QStringList notices;
-    Ostrane::Core::DependencyGate::SetNoticeSink([&](const QString& text) { notices << text; });
+    QFETCH(bool, listed);
+    if (!listed) {
+        ServeManifestListing(u"ocr"_qs);
+        Ostrane::Core::DependencyManager::ResetForTesting();
+        QVERIFY(QCoro::waitFor(Ostrane::Core::DependencyManager::RefreshManifestAsync(true)));
+    }
+    QVERIFY(QDir(ComponentFolder()).removeRecursively());
+    QVERIFY(QDir().mkpath(ComponentFolder()));
+    QVERIFY(Tamrix::Test::StageComponent(u"matting"_qs));
+    auto cards = std::make_shared<Ostrane::Windows::DepProgressCards>([] {});
+    Ostrane::Core::DependencyGate::SetCardPresenter(cards);
     QPointer<StickerWindow> sticker = Open(Halves());
     QVERIFY(sticker);
     sticker->Cutout().ExecuteMatting(MattingModelType::Portrait, std::nullopt, closeIfNotKept);
-    QCOMPARE(notices, QStringList{u"组件「matting」尚未安装，暂不可用"_qs});
-    QCOMPARE(sticker->IsClosed(), closeIfNotKept);
+    // The card follows the download, which fails: the server has no package.
+    QTRY_VERIFY(cards->Find(u"matting"_qs));
+    QPointer<Ostrane::Windows::DepProgressWindow> card = cards->Find(u"matting"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(!card->PanelFailed->isHidden(), 20000);
+    if (listed)
+        QVERIFY(card->TxtFailTitle->text().startsWith(u"下载失败 · "_qs));
+    QTRY_COMPARE(sticker.isNull() || sticker->IsClosed(), closeIfNotKept);
+    if (sticker)
+        QCOMPARE(sticker->IsClosed(), closeIfNotKept);
+    card->close();
     if (!closeIfNotKept)
         QCOMPARE(sticker->Cutout().MattingBusy(), 0);
+    if (!listed) {
+        ServeManifestListing(u"matting"_qs);
+        Ostrane::Core::DependencyManager::ResetForTesting();
+    }
 }
 
 void tst_StickerCutoutController::brokenModelLeavesThePicture()

@@ -5,7 +5,7 @@ namespace Ostrane::Windows::SettingsLayout {
 
 QWidget* BuildBasicPage(QWidget* pages)
 {
-    SettingsLayoutBuilder page(SettingsLayoutBuilder::Page(QStringLiteral("PanelBasic"), pages));
+    SettingsLayoutBuilder page(SettingsLayoutBuilder::Page(QStringLiteral("PanelBasic"), pages, false));
     page.Section(QStringLiteral("保存"));
     page.TextBox(QStringLiteral("截图保存目录"), QStringLiteral("TxtSaveDirectory"));
     page.TextBox(QStringLiteral("文件名模板"), QStringLiteral("TxtFileNameTemplate"),

@@ -8,7 +8,7 @@ namespace Ostrane::Windows::SettingsLayout {
 
 QWidget* BuildOverviewPage(QWidget* pages)
 {
-    SettingsLayoutBuilder page(SettingsLayoutBuilder::Page(QStringLiteral("PanelOverview"), pages));
+    SettingsLayoutBuilder page(SettingsLayoutBuilder::Page(QStringLiteral("PanelOverview"), pages, false));
     page.Section(QStringLiteral("概览"));
     page.Text(QStringLiteral("ImgOverviewLogo"), QString())->setFixedSize(48, 48);
     page.Text(QStringLiteral("TxtOverviewDate"), QString());

@@ -4,11 +4,6 @@ class QWidget;
 
 namespace Ostrane::Windows::SettingsLayout {
 
-// The window's frame: title bar, sidebar with its twelve buttons, the page
-// header with the breadcrumb and search, MainScrollViewer with the empty
-// SettingsPages host, and the status bar. Returns SettingsPages.
-QWidget* BuildFrame(QWidget* window);
-
 // One builder per page; each adds its panel (hidden) to pages and returns it.
 QWidget* BuildOverviewPage(QWidget* pages);
 QWidget* BuildBasicPage(QWidget* pages);

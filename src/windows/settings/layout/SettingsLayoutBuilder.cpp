@@ -1,5 +1,6 @@
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 
+#include "controls/LayoutProperties.h"
 #include "controls/StyleClasses.h"
 #include "controls/annotations/NotchedSlider.h"
 
@@ -23,11 +24,12 @@ SettingsLayoutBuilder::SettingsLayoutBuilder(QWidget* panel)
     m_root->setAlignment(Qt::AlignTop);
 }
 
-QWidget* SettingsLayoutBuilder::Page(const QString& name, QWidget* parent)
+QWidget* SettingsLayoutBuilder::Page(const QString& name, QWidget* parent, bool hidden)
 {
     auto* panel = new QWidget(parent);
     Name(panel, name, {QStringLiteral("settingsPage")});
-    panel->setVisible(false);
+    if (hidden)
+        Controls::LayoutProperties::SetVisible(panel, false);
     return panel;
 }
 
@@ -35,8 +37,15 @@ void SettingsLayoutBuilder::Name(QWidget* widget, const QString& name, const QSt
 {
     if (!name.isEmpty())
         widget->setObjectName(name);
-    for (const QString& styleClass : classes)
-        Controls::StyleClasses::Set(widget, styleClass);
+    if (classes.isEmpty())
+        return;
+    // One write: a styled control restyles once, not once per class.
+    QStringList all = Controls::StyleClasses::Of(widget);
+    for (const QString& styleClass : classes) {
+        if (!all.contains(styleClass))
+            all.append(styleClass);
+    }
+    widget->setProperty(Controls::StyleClasses::PropertyName, all);
 }
 
 QVBoxLayout* SettingsLayoutBuilder::Target() const

@@ -31,8 +31,9 @@ public:
 
     explicit SettingsLayoutBuilder(QWidget* panel);
 
-    // A page panel named name, hidden until the shell shows it.
-    static QWidget* Page(const QString& name, QWidget* parent);
+    // A page panel named name, hidden until the shell shows it unless
+    // hidden is false (the shell settles the visible page before showing).
+    static QWidget* Page(const QString& name, QWidget* parent, bool hidden = true);
     static void Name(QWidget* widget, const QString& name, const QStringList& classes = {});
 
     QWidget* Panel() const { return m_panel; }

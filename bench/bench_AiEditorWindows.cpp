@@ -1,0 +1,76 @@
+// First paint of the AI provider dialog (a provider with 40 cached models)
+// and of the prompt preset dialog against the first paint of a plain widget
+// of the same size, measured in the same run (target: at most 2 times).
+// Run it on an X server: offscreen, a plain widget paints in a fraction of
+// a millisecond and the ratio says little.
+//   tests/support/run-test --x11 -- build/bench/bench_AiEditorWindows [rounds]
+
+#include "FirstPaintTiming.h"
+#include "windows/ai/AiPromptPresetEditWindow.h"
+#include "windows/ai/AiProviderEditWindow.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using Tamrix::Bench::FirstPaint;
+using Tamrix::Bench::Median;
+
+namespace {
+
+struct Row
+{
+    const char* Name;
+    std::function<std::unique_ptr<QWidget>()> Make;
+};
+
+Ostrane::Core::AiApiConfig Provider()
+{
+    Ostrane::Core::AiApiConfig config;
+    config.Name = QStringLiteral("OpenAI");
+    for (int i = 0; i < 40; ++i)
+        config.CachedModels << QStringLiteral("model-%1").arg(i);
+    config.CustomModels = config.CachedModels.mid(0, 5);
+    config.DefaultModel = config.CachedModels.front();
+    return config;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const Row rows[] = {
+        {"AiProviderEditWindow", [] { return std::make_unique<Ostrane::Windows::AiProviderEditWindow>(Provider()); }},
+        {"AiPromptPresetEditWindow",
+         [] {
+             Ostrane::Core::AiPromptPreset preset;
+             preset.Name = QStringLiteral("翻译");
+             preset.Content = QStringLiteral("请将图中文字翻译为中文。");
+             return std::make_unique<Ostrane::Windows::AiPromptPresetEditWindow>(preset);
+         }},
+    };
+    for (const Row& row : rows) {
+        QSize size;
+        const double window = Median(rounds, [&] {
+            const std::unique_ptr<QWidget> shown = row.Make();
+            const double ms = FirstPaint(*shown);
+            size = shown->size();
+            return ms;
+        });
+        const double plain = Median(rounds, [&] {
+            QWidget widget;
+            widget.resize(size);
+            return FirstPaint(widget);
+        });
+        std::printf("%s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", row.Name,
+                    size.width(), size.height(), window, plain, window / std::max(plain, 1e-6));
+    }
+    return 0;
+}

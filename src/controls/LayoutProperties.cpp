@@ -1,0 +1,431 @@
+#include "controls/LayoutProperties.h"
+
+#include "controls/ContinuousBorder.h"
+#include "controls/GridLayout.h"
+#include "controls/StackLayout.h"
+#include "controls/StyleValues.h"
+#include "themes/StyleElement.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace Ostrane::Controls {
+namespace {
+
+// Every layout value by its name; a widget's local and styled values sit
+// in one table entry, so a lookup costs no meta-object search.
+constexpr const char* Names[] = {
+    "Width",
+    "Height",
+    "MinWidth",
+    "MinHeight",
+    "MaxWidth",
+    "MaxHeight",
+    "Margin",
+    "HorizontalAlignment",
+    "VerticalAlignment",
+    "Grid.Row",
+    "Grid.Column",
+    "Grid.RowSpan",
+    "Grid.ColumnSpan",
+    "ZIndex",
+    "IsVisible",
+    "IsHitTestVisible",
+    "Opacity",
+    "Cursor",
+};
+constexpr int NameCount = static_cast<int>(std::size(Names));
+
+int IndexOf(const char* name)
+{
+    for (int i = 0; i < NameCount; ++i) {
+        if (std::strcmp(Names[i], name) == 0)
+            return i;
+    }
+    Q_ASSERT_X(false, "LayoutProperties", "unknown layout property");
+    return -1;
+}
+
+struct Values
+{
+    std::array<QVariant, NameCount> Local;
+    std::array<QVariant, NameCount> Styled;
+};
+
+QHash<const QObject*, Values>& Table()
+{
+    static QHash<const QObject*, Values> table;
+    return table;
+}
+
+Values& EntryOf(QWidget* widget)
+{
+    QHash<const QObject*, Values>& table = Table();
+    auto it = table.find(widget);
+    if (it == table.end()) {
+        it = table.insert(widget, Values());
+        const QObject* key = widget;
+        QObject::connect(widget, &QObject::destroyed, [key] { Table().remove(key); });
+    }
+    return *it;
+}
+
+const Values* FindEntry(const QWidget* widget)
+{
+    const QHash<const QObject*, Values>& table = Table();
+    const auto it = table.constFind(widget);
+    return it == table.cend() ? nullptr : &*it;
+}
+
+std::optional<double> Limit(const QWidget* widget, const char* property)
+{
+    const std::optional<QVariant> value = LayoutProperties::Value(widget, property);
+    if (!value)
+        return std::nullopt;
+    bool ok = false;
+    const double number = value->toDouble(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+int Extent(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
+
+// One axis: the desired extent within explicit size, minimum and maximum.
+int Clamp(const QWidget* widget, int hint, const char* size, const char* minimum, const char* maximum)
+{
+    double extent = Limit(widget, size).value_or(hint);
+    if (const auto max = Limit(widget, maximum))
+        extent = std::min(extent, *max);
+    if (const auto min = Limit(widget, minimum))
+        extent = std::max(extent, *min);
+    return Extent(extent);
+}
+
+void Place(LayoutProperties::Alignment alignment, int start, int room, int desired, int& origin, int& extent)
+{
+    if (alignment == LayoutProperties::Alignment::Stretch) {
+        origin = start;
+        extent = room;
+        return;
+    }
+    extent = std::min(desired, room);
+    switch (alignment) {
+    case LayoutProperties::Alignment::Center:
+        origin = start + (room - extent) / 2;
+        break;
+    case LayoutProperties::Alignment::End:
+        origin = start + room - extent;
+        break;
+    default:
+        origin = start;
+        break;
+    }
+}
+
+// Whether a panel of ours places the widget (or it carries layout values):
+// only those read layout values from the styles.
+bool InPanel(const QWidget* widget)
+{
+    if (FindEntry(widget))
+        return true;
+    const QWidget* parent = widget->parentWidget();
+    if (!parent)
+        return false;
+    if (const auto* border = qobject_cast<const ContinuousBorder*>(parent))
+        return border->Child() == widget;
+    return qobject_cast<const GridLayout*>(parent->layout()) || qobject_cast<const StackLayout*>(parent->layout());
+}
+
+} // namespace
+
+void LayoutProperties::SetLocal(QWidget* widget, const char* property, const QVariant& value)
+{
+    const int index = IndexOf(property);
+    if (index < 0)
+        return;
+    EntryOf(widget).Local[index] = value;
+    widget->updateGeometry();
+}
+
+QVariant LayoutProperties::Local(const QWidget* widget, const char* property)
+{
+    const int index = IndexOf(property);
+    const Values* entry = FindEntry(widget);
+    return entry && index >= 0 ? entry->Local[index] : QVariant();
+}
+
+bool LayoutProperties::HasLocal(const QWidget* widget, const char* property)
+{
+    return Local(widget, property).isValid();
+}
+
+std::optional<QVariant> LayoutProperties::Value(const QWidget* widget, const char* property)
+{
+    const Values* entry = FindEntry(widget);
+    if (!entry)
+        return std::nullopt;
+    const int index = IndexOf(property);
+    if (index < 0)
+        return std::nullopt;
+    if (entry->Local[index].isValid())
+        return entry->Local[index];
+    if (entry->Styled[index].isValid())
+        return entry->Styled[index];
+    return std::nullopt;
+}
+
+double LayoutProperties::Number(const QWidget* widget, const char* property, double fallback)
+{
+    return Limit(widget, property).value_or(fallback);
+}
+
+void LayoutProperties::SetSize(QWidget* widget, double width, double height)
+{
+    SetWidth(widget, width);
+    SetHeight(widget, height);
+}
+
+void LayoutProperties::SetMargin(QWidget* widget, const QMarginsF& margin)
+{
+    SetLocal(widget, "Margin", QVariant::fromValue(margin));
+}
+
+QMarginsF LayoutProperties::Margin(const QWidget* widget)
+{
+    const std::optional<QVariant> value = Value(widget, "Margin");
+    return value ? value->value<QMarginsF>() : QMarginsF();
+}
+
+void LayoutProperties::SetHorizontalAlignment(QWidget* widget, Alignment alignment)
+{
+    SetLocal(widget, "HorizontalAlignment", static_cast<int>(alignment));
+}
+
+void LayoutProperties::SetVerticalAlignment(QWidget* widget, Alignment alignment)
+{
+    SetLocal(widget, "VerticalAlignment", static_cast<int>(alignment));
+}
+
+LayoutProperties::Alignment LayoutProperties::HorizontalAlignment(const QWidget* widget)
+{
+    const std::optional<QVariant> value = Value(widget, "HorizontalAlignment");
+    return value ? static_cast<Alignment>(value->toInt()) : Alignment::Stretch;
+}
+
+LayoutProperties::Alignment LayoutProperties::VerticalAlignment(const QWidget* widget)
+{
+    const std::optional<QVariant> value = Value(widget, "VerticalAlignment");
+    return value ? static_cast<Alignment>(value->toInt()) : Alignment::Stretch;
+}
+
+Qt::Alignment LayoutProperties::QtAlignment(const QWidget* widget)
+{
+    Qt::Alignment alignment;
+    switch (HorizontalAlignment(widget)) {
+    case Alignment::Start:
+        alignment |= Qt::AlignLeft;
+        break;
+    case Alignment::Center:
+        alignment |= Qt::AlignHCenter;
+        break;
+    case Alignment::End:
+        alignment |= Qt::AlignRight;
+        break;
+    case Alignment::Stretch:
+        break;
+    }
+    switch (VerticalAlignment(widget)) {
+    case Alignment::Start:
+        alignment |= Qt::AlignTop;
+        break;
+    case Alignment::Center:
+        alignment |= Qt::AlignVCenter;
+        break;
+    case Alignment::End:
+        alignment |= Qt::AlignBottom;
+        break;
+    case Alignment::Stretch:
+        break;
+    }
+    return alignment;
+}
+
+void LayoutProperties::SetCell(QWidget* widget, int row, int column, int rowSpan, int columnSpan)
+{
+    SetLocal(widget, "Grid.Row", row);
+    SetLocal(widget, "Grid.Column", column);
+    if (rowSpan != 1)
+        SetLocal(widget, "Grid.RowSpan", rowSpan);
+    if (columnSpan != 1)
+        SetLocal(widget, "Grid.ColumnSpan", columnSpan);
+}
+
+int LayoutProperties::Row(const QWidget* widget)
+{
+    return std::max(0, static_cast<int>(Number(widget, "Grid.Row", 0)));
+}
+
+int LayoutProperties::Column(const QWidget* widget)
+{
+    return std::max(0, static_cast<int>(Number(widget, "Grid.Column", 0)));
+}
+
+int LayoutProperties::RowSpan(const QWidget* widget)
+{
+    return std::max(1, static_cast<int>(Number(widget, "Grid.RowSpan", 1)));
+}
+
+int LayoutProperties::ColumnSpan(const QWidget* widget)
+{
+    return std::max(1, static_cast<int>(Number(widget, "Grid.ColumnSpan", 1)));
+}
+
+void LayoutProperties::SetZIndex(QWidget* widget, int z)
+{
+    SetLocal(widget, "ZIndex", z);
+}
+
+int LayoutProperties::ZIndex(const QWidget* widget)
+{
+    return static_cast<int>(Number(widget, "ZIndex", 0));
+}
+
+void LayoutProperties::SetHitTestVisible(QWidget* widget, bool visible)
+{
+    SetLocal(widget, "IsHitTestVisible", visible);
+    // Qt's hit test skips a transparent widget together with its children.
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents, !visible);
+}
+
+void LayoutProperties::SetVisible(QWidget* widget, bool visible)
+{
+    SetLocal(widget, "IsVisible", visible);
+    widget->setVisible(visible);
+}
+
+QSize LayoutProperties::Desired(const QWidget* widget)
+{
+    if (widget->isHidden())
+        return {};
+    const QSize hint = widget->sizeHint().expandedTo(QSize(0, 0));
+    const int width = Clamp(widget, hint.width(), "Width", "MinWidth", "MaxWidth");
+    const int height = Clamp(widget, hint.height(), "Height", "MinHeight", "MaxHeight");
+    const QMarginsF margin = Margin(widget);
+    return {std::max(0, width + Extent(margin.left() + margin.right())),
+            std::max(0, height + Extent(margin.top() + margin.bottom()))};
+}
+
+int LayoutProperties::DesiredHeightAt(const QWidget* widget, int slotWidth)
+{
+    const QSize want = Desired(widget);
+    if (widget->isHidden() || !widget->hasHeightForWidth() || Limit(widget, "Height"))
+        return want.height();
+    const QMarginsF margin = Margin(widget);
+    int width = slotWidth - Extent(margin.left() + margin.right());
+    if (HorizontalAlignment(widget) != Alignment::Stretch && !Limit(widget, "Width"))
+        width = std::min(width, want.width() - Extent(margin.left() + margin.right()));
+    if (const auto fixed = Limit(widget, "Width"))
+        width = Extent(*fixed);
+    if (const auto max = Limit(widget, "MaxWidth"))
+        width = std::min(width, Extent(*max));
+    const int height = Clamp(widget, widget->heightForWidth(std::max(0, width)), "Height", "MinHeight", "MaxHeight");
+    return std::max(0, height + Extent(margin.top() + margin.bottom()));
+}
+
+void LayoutProperties::Arrange(QWidget* widget, const QRect& slot)
+{
+    const QMarginsF margin = Margin(widget);
+    const QRect inner(slot.x() + Extent(margin.left()), slot.y() + Extent(margin.top()),
+                      std::max(0, slot.width() - Extent(margin.left() + margin.right())),
+                      std::max(0, slot.height() - Extent(margin.top() + margin.bottom())));
+    const QSize hint = widget->sizeHint().expandedTo(QSize(0, 0));
+    // An explicit size beats stretching.
+    Alignment horizontal = HorizontalAlignment(widget);
+    Alignment vertical = VerticalAlignment(widget);
+    if (horizontal == Alignment::Stretch && (Limit(widget, "Width") || Limit(widget, "MaxWidth")))
+        horizontal = Alignment::Center;
+    if (vertical == Alignment::Stretch && (Limit(widget, "Height") || Limit(widget, "MaxHeight")))
+        vertical = Alignment::Center;
+    const int desiredWidth = Clamp(widget, hint.width(), "Width", "MinWidth", "MaxWidth");
+    int x = 0;
+    int width = 0;
+    int y = 0;
+    int height = 0;
+    Place(horizontal, inner.x(), inner.width(), desiredWidth, x, width);
+    // An explicit size is kept even where the slot is smaller.
+    if (const auto fixed = Limit(widget, "Width"))
+        width = Extent(*fixed);
+    if (const auto min = Limit(widget, "MinWidth"))
+        width = std::max(width, Extent(*min));
+    int hintHeight = hint.height();
+    if (vertical != Alignment::Stretch && widget->hasHeightForWidth())
+        hintHeight = widget->heightForWidth(width);
+    const int desiredHeight = Clamp(widget, hintHeight, "Height", "MinHeight", "MaxHeight");
+    Place(vertical, inner.y(), inner.height(), desiredHeight, y, height);
+    if (const auto fixed = Limit(widget, "Height"))
+        height = Extent(*fixed);
+    if (const auto min = Limit(widget, "MinHeight"))
+        height = std::max(height, Extent(*min));
+    widget->setGeometry(x, y, width, height);
+}
+
+void LayoutProperties::ApplyStyledDeep(QWidget* root)
+{
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (widget->isWindow() || !InPanel(widget))
+            continue;
+        const StyleValues styles(widget, Themes::StyleElement::TypeKeyOf(widget));
+        std::array<QVariant, NameCount> styled;
+        bool any = false;
+        for (int i = 0; i < NameCount; ++i) {
+            if (const std::optional<QVariant> value = styles.Literal(QString::fromLatin1(Names[i]))) {
+                styled[i] = *value;
+                any = true;
+            }
+        }
+        if (!any && !FindEntry(widget))
+            continue;
+        Values& entry = EntryOf(widget);
+        entry.Styled = styled;
+        widget->updateGeometry();
+        const auto styledOnly = [&entry](const char* name) {
+            const int index = IndexOf(name);
+            return entry.Local[index].isValid() ? QVariant() : entry.Styled[index];
+        };
+        if (const QVariant cursor = styledOnly("Cursor"); cursor.isValid())
+            widget->setCursor(static_cast<Qt::CursorShape>(cursor.toInt()));
+        if (const QVariant visible = styledOnly("IsVisible"); visible.isValid() && !visible.toBool())
+            widget->setVisible(false);
+        if (const QVariant hit = styledOnly("IsHitTestVisible"); hit.isValid())
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents, !hit.toBool());
+    }
+    RaiseByZIndex(root);
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        RaiseByZIndex(widget);
+    root->updateGeometry();
+}
+
+void LayoutProperties::RaiseByZIndex(QWidget* parent)
+{
+    QList<QWidget*> children;
+    for (QObject* child : parent->children()) {
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+            children.append(static_cast<QWidget*>(child));
+    }
+    if (std::none_of(children.cbegin(), children.cend(), [](const QWidget* w) { return ZIndex(w) != 0; }))
+        return;
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QWidget* a, const QWidget* b) { return ZIndex(a) < ZIndex(b); });
+    for (QWidget* child : children)
+        child->raise();
+}
+
+} // namespace Ostrane::Controls

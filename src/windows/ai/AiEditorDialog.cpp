@@ -1,0 +1,220 @@
+#include "windows/ai/AiEditorDialog.h"
+
+#include "controls/ContinuousBorder.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
+#include "controls/TextBlock.h"
+#include "platform/windows/WindowHelper.h"
+#include "themes/AppIcon.h"
+#include "themes/ThemeResolver.h"
+#include "themes/WorkspaceMenus.h"
+#include "themes/WorkspaceToolTips.h"
+#include "windows/ai/AiEditorFields.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <QCoroSignal>
+
+namespace Ostrane::Windows {
+
+using Controls::StyleClasses;
+using Controls::StyledButton;
+using Controls::TextBlock;
+
+namespace {
+
+const QString CloseGeometry = QStringLiteral("M6 6l12 12 M18 6L6 18");
+
+} // namespace
+
+AiEditorDialog::AiEditorDialog(const QString& systemTitle, int width, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setModal(true);
+    setWindowTitle(systemTitle);
+    QFont font(QStringLiteral("Microsoft YaHei UI"));
+    font.setPixelSize(14);
+    setFont(font);
+    setWindowIcon(Themes::AppIcon::Draw(true));
+    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::WorkspaceMenus::IncludeInto(this);
+    Themes::WorkspaceToolTips::IncludeInto(this);
+    setFixedWidth(width);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* surface = new Controls::ContinuousBorder;
+    surface->setObjectName(QStringLiteral("EditorSurface"));
+    surface->SetBackgroundResource(QStringLiteral("OztBackgroundBrush"));
+    surface->SetBorderBrushResource(QStringLiteral("OztSoftBorderBrush"));
+    surface->SetBorderThickness(1);
+    outer->addWidget(surface);
+    auto* content = new QWidget;
+    surface->SetChild(content);
+    m_rows = new QVBoxLayout(content);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+
+    m_titleBar = new QWidget;
+    m_titleBar->setObjectName(QStringLiteral("TitleBar"));
+    m_titleBar->setFixedHeight(TitleBarHeight);
+    auto* title = new QHBoxLayout(m_titleBar);
+    title->setContentsMargins(20, 0, 6, 0);
+    m_title = new TextBlock;
+    m_title->setObjectName(QStringLiteral("TxtWindowTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->SetFontSize(14.5);
+    m_title->SetFontWeight(600);
+    m_title->SetForegroundResource(QStringLiteral("OztTextPrimaryBrush"));
+    title->addWidget(m_title, 1, Qt::AlignVCenter);
+    auto* close = new StyledButton;
+    close->setObjectName(QStringLiteral("BtnClose"));
+    StyleClasses::Set(close, QStringLiteral("titleIcon"));
+    StyleClasses::Set(close, QStringLiteral("closeBtn"));
+    close->setToolTip(QStringLiteral("关闭"));
+    close->setAccessibleName(QStringLiteral("关闭"));
+    close->setFocusPolicy(Qt::NoFocus);
+    auto* cross = new Controls::StyledPath;
+    cross->SetData(CloseGeometry);
+    StyleClasses::Set(cross, QStringLiteral("workspaceIcon"));
+    cross->SetBoxSize(12, 12);
+    close->SetContent(cross);
+    connect(close, &QAbstractButton::clicked, this, &AiEditorDialog::OnCancelClick);
+    title->addWidget(close, 0, Qt::AlignVCenter);
+    m_rows->addWidget(m_titleBar);
+
+    auto* footer = new Controls::ContinuousBorder;
+    footer->setObjectName(QStringLiteral("Footer"));
+    footer->SetBackgroundResource(QStringLiteral("OztBackgroundBrush"));
+    footer->SetBorderBrushResource(QStringLiteral("OztSoftBorderBrush"));
+    footer->SetBorderThickness(QMarginsF(0, 1, 0, 0));
+    auto* bar = new QWidget;
+    auto* buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(20, 12, 20, 12);
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    StyledButton* cancel =
+        AiEditorFields::Button(QStringLiteral("BtnCancel"), QStringLiteral("取消"), QStringLiteral("secondary"));
+    StyledButton* save =
+        AiEditorFields::Button(QStringLiteral("BtnSave"), QStringLiteral("保存"), QStringLiteral("primary"));
+    connect(cancel, &QAbstractButton::clicked, this, &AiEditorDialog::OnCancelClick);
+    connect(save, &QAbstractButton::clicked, this, [this] { OnSaveClick(); });
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    footer->SetChild(bar);
+    m_footer = footer;
+    m_rows->addWidget(footer);
+
+    // Keys reach the dialog before the focused control, whichever child
+    // holds the focus, rows added later included.
+    qApp->installEventFilter(this);
+}
+
+AiEditorDialog::~AiEditorDialog()
+{
+    qApp->removeEventFilter(this);
+}
+
+void AiEditorDialog::SetBody(QWidget* body, int maxHeight)
+{
+    m_maxHeight = maxHeight;
+    m_body = body;
+    QWidget* shown = body;
+    if (maxHeight > 0) {
+        auto* scroller = new QScrollArea;
+        scroller->setObjectName(QStringLiteral("BodyScroller"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setWidgetResizable(true);
+        scroller->viewport()->setAutoFillBackground(false);
+        body->setAutoFillBackground(false);
+        scroller->setWidget(body);
+        shown = scroller;
+    }
+    m_rows->insertWidget(1, shown, 1);
+    // The body was built apart: its controls see the dialog's styles only now.
+    StyleClasses::RestyleDescendants(this);
+    FitHeight();
+}
+
+void AiEditorDialog::FitHeight()
+{
+    if (m_body == nullptr)
+        return;
+    m_body->adjustSize();
+    int height = TitleBarHeight + m_body->sizeHint().height() + m_footer->sizeHint().height() + 2;
+    if (m_maxHeight > 0)
+        height = std::min(m_maxHeight, height);
+    setFixedHeight(height);
+}
+
+QCoro::Task<bool> AiEditorDialog::ShowModalAsync()
+{
+    QPointer<AiEditorDialog> self(this);
+    setWindowModality(parentWidget() != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    open();
+    co_await qCoro(this, &QDialog::finished);
+    co_return self && self->IsSaved();
+}
+
+void AiEditorDialog::CloseSaved()
+{
+    m_saved = true;
+    accept();
+}
+
+void AiEditorDialog::OnCancelClick()
+{
+    m_saved = false;
+    reject();
+}
+
+bool AiEditorDialog::TakesKey(const QKeyEvent& key) const
+{
+    return key.key() == Qt::Key_Escape;
+}
+
+void AiEditorDialog::OnWindowKeyDown(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Escape)
+        OnCancelClick();
+}
+
+bool AiEditorDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && isVisible()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!TakesKey(*key))
+            return false;
+        // A key arrives as an override, then as the press: both are taken
+        // from the focused control, only the press acts.
+        event->accept();
+        if (type == QEvent::KeyPress)
+            OnWindowKeyDown(*key);
+        return true;
+    }
+    if (watched == m_titleBar && m_move.Filter(m_titleBar, event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void AiEditorDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Platform::WindowHelper::HideFromTaskSwitchers(static_cast<Platform::NativeHandle>(winId()));
+    if (const QWidget* owner = parentWidget()) {
+        QRect placed = frameGeometry();
+        placed.moveCenter(owner->window()->frameGeometry().center());
+        move(placed.topLeft());
+    }
+}
+
+} // namespace Ostrane::Windows

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "controls/SystemMoveGesture.h"
+
+#include <QCoroTask>
+#include <QDialog>
+
+class QKeyEvent;
+class QVBoxLayout;
+
+namespace Ostrane::Controls {
+class StyledButton;
+class TextBlock;
+} // namespace Ostrane::Controls
+
+namespace Ostrane::Windows {
+
+// The frame the AI editor dialogs share: no system chrome, a title bar of
+// 48 that moves the window, its close button, a body and the footer with
+// "取消" and "保存"; the workspace look; Escape closes unsaved before any
+// focused control sees it; shown centred on its owner with no taskbar
+// button. The dialogs edit a copy and store nothing. UI thread only.
+class AiEditorDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TitleBarHeight = 48;
+
+    bool IsSaved() const { return m_saved; }
+
+    // Shows the dialog modally over its owner and completes when it has
+    // closed, with IsSaved. The caller keeps the dialog alive meanwhile.
+    QCoro::Task<bool> ShowModalAsync();
+
+protected:
+    AiEditorDialog(const QString& systemTitle, int width, QWidget* owner);
+    ~AiEditorDialog() override;
+
+    // Puts body between the title bar and the footer; a positive maxHeight
+    // lets the body scroll once the window would grow past it.
+    void SetBody(QWidget* body, int maxHeight);
+    // Height by content, up to the maximum given to SetBody.
+    void FitHeight();
+    Controls::TextBlock* TitleLine() const { return m_title; }
+    // Saved: closes with IsSaved true.
+    void CloseSaved();
+    void OnCancelClick();
+    virtual void OnSaveClick() = 0;
+    // The keys the window takes before the focused control sees them; the
+    // frame takes Escape, which closes unsaved.
+    virtual bool TakesKey(const QKeyEvent& key) const;
+    virtual void OnWindowKeyDown(const QKeyEvent& key);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* m_titleBar = nullptr;
+    Controls::TextBlock* m_title = nullptr;
+    QWidget* m_footer = nullptr;
+    QWidget* m_body = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+    int m_maxHeight = 0;
+    bool m_saved = false;
+    Controls::SystemMoveGesture m_move;
+};
+
+} // namespace Ostrane::Windows

@@ -1,0 +1,374 @@
+#include "LayoutOutline.h"
+#include "windows/settings/layout/SettingsFrameLayout.h"
+#include "windows/settings/layout/SettingsLayout.h"
+#include "windows/settings/layout/SettingsLayoutHandlers.h"
+#include "windows/settings/layout/SettingsOverlayLayers.h"
+#include "windows/settings/layout/SettingsWindowUi.h"
+
+#include "themes/ThemeStyles.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace Ostrane::Controls;
+using Ostrane::Windows::SettingsFrameLayout;
+using Ostrane::Windows::SettingsLayoutHandlers;
+using Ostrane::Windows::SettingsOverlayLayers;
+using Ostrane::Windows::SettingsWindowUi;
+namespace SettingsLayout = Ostrane::Windows::SettingsLayout;
+
+namespace {
+
+// Notes every handler call with its sender.
+class Recorder : public SettingsLayoutHandlers
+{
+public:
+    QStringList Calls;
+    QList<QObject*> Senders;
+
+    void Note(const char* handler, QObject* sender)
+    {
+        Calls << QString::fromLatin1(handler);
+        Senders << sender;
+    }
+
+    void OnTitleBarPointerPressed(QObject* s, QMouseEvent*) override { Note("OnTitleBarPointerPressed", s); }
+    void OnMinimizeClick(QObject* s) override { Note("OnMinimizeClick", s); }
+    void OnCloseClick(QObject* s) override { Note("OnCloseClick", s); }
+    void OnNavOverviewClick(QObject* s) override { Note("OnNavOverviewClick", s); }
+    void OnNavBasicClick(QObject* s) override { Note("OnNavBasicClick", s); }
+    void OnNavInteractClick(QObject* s) override { Note("OnNavInteractClick", s); }
+    void OnNavAnnotClick(QObject* s) override { Note("OnNavAnnotClick", s); }
+    void OnNavActionsClick(QObject* s) override { Note("OnNavActionsClick", s); }
+    void OnNavToolbarClick(QObject* s) override { Note("OnNavToolbarClick", s); }
+    void OnNavTranslateClick(QObject* s) override { Note("OnNavTranslateClick", s); }
+    void OnNavAiClick(QObject* s) override { Note("OnNavAiClick", s); }
+    void OnNavCloudSyncClick(QObject* s) override { Note("OnNavCloudSyncClick", s); }
+    void OnNavDepsClick(QObject* s) override { Note("OnNavDepsClick", s); }
+    void OnNavStatsClick(QObject* s) override { Note("OnNavStatsClick", s); }
+    void OnNavAboutClick(QObject* s) override { Note("OnNavAboutClick", s); }
+    void OnMainScrollChanged(QObject* s) override { Note("OnMainScrollChanged", s); }
+    void OnSearchBoxTextChanged(QObject* s) override { Note("OnSearchBoxTextChanged", s); }
+    void OnSearchBoxKeyDown(QObject* s, QKeyEvent*) override { Note("OnSearchBoxKeyDown", s); }
+    void OnSearchBoxGotFocus(QObject* s) override { Note("OnSearchBoxGotFocus", s); }
+    void OnSearchPopupClosed(QObject* s) override { Note("OnSearchPopupClosed", s); }
+    void OnStatusCloseClick(QObject* s) override { Note("OnStatusCloseClick", s); }
+    void OnConfirmCancelClick(QObject* s) override { Note("OnConfirmCancelClick", s); }
+    void OnConfirmOkClick(QObject* s) override { Note("OnConfirmOkClick", s); }
+};
+
+// The window's layout built the way the window builds it, into a plain widget.
+struct Built
+{
+    Recorder Handlers;
+    std::unique_ptr<QWidget> Window = std::make_unique<QWidget>();
+    SettingsWindowUi Ui;
+
+    Built()
+    {
+        Ostrane::Themes::ThemeStyles::Of(Window.get()).Add(SettingsOverlayLayers::Rules());
+        const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(Window.get(), Handlers);
+        using Builder = QWidget* (*)(QWidget*);
+        for (const Builder build :
+             {&SettingsLayout::BuildOverviewPage, &SettingsLayout::BuildBasicPage, &SettingsLayout::BuildInteractPage,
+              &SettingsLayout::BuildAnnotPage, &SettingsLayout::BuildActionsPage, &SettingsLayout::BuildTranslatePage,
+              &SettingsLayout::BuildAiPage, &SettingsLayout::BuildCloudSyncPage, &SettingsLayout::BuildDepsPage,
+              &SettingsLayout::BuildToolbarPage, &SettingsLayout::BuildStatsPage, &SettingsLayout::BuildAboutPage})
+            frame.Pages->Add(build(frame.Pages));
+        SettingsOverlayLayers::Build(frame, Handlers);
+        Ui.BindByName(Window.get());
+        LayoutProperties::ApplyStyledDeep(Window.get());
+        Window->resize(1080, 760);
+    }
+
+    void Show()
+    {
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    }
+
+    QWidget* Root() const { return Window->findChild<ContinuousBorder*>(QString(), Qt::FindDirectChildrenOnly); }
+
+    template<class T = QWidget> T* ByAccessibleName(const QString& name) const
+    {
+        for (T* widget : Window->findChildren<T*>()) {
+            if (widget->accessibleName() == name)
+                return widget;
+        }
+        return nullptr;
+    }
+
+    // A real press and release at the middle of widget, delivered to the
+    // deepest widget under it.
+    static void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QWidget* window = widget->window();
+        const QPoint point = widget->mapTo(window, widget->rect().center());
+        QWidget* target = window->childAt(point);
+        QVERIFY(target);
+        QTest::mouseClick(target, button, {}, target->mapFrom(window, point));
+    }
+};
+
+} // namespace
+
+class tst_SettingsLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void outlineMatchesTheTree();
+    void startValuesAsBuilt();
+    void eventsReachTheirHandlerOnce_data();
+    void eventsReachTheirHandlerOnce();
+    void bindByNameRefusesMissingAndDuplicateNames_data();
+    void bindByNameRefusesMissingAndDuplicateNames();
+    void layersStackAndTakeInput();
+    void popupSitsBelowTheFieldAndItsListScrolls();
+    void statusBarKeepsItsWidthLimits_data();
+    void statusBarKeepsItsWidthLimits();
+};
+
+void tst_SettingsLayout::outlineMatchesTheTree()
+{
+    Built built;
+    const QString expected = LayoutOutline::Fixture(u"SettingsWindow.outline"_qs);
+    QVERIFY(!expected.isEmpty());
+    const QString diff = LayoutOutline::Diff(expected, LayoutOutline::Print(built.Root()));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void tst_SettingsLayout::startValuesAsBuilt()
+{
+    Built built;
+    // Building runs no handler.
+    QVERIFY2(built.Handlers.Calls.isEmpty(), qPrintable(built.Handlers.Calls.join(u", ")));
+    QVERIFY(StyleClasses::Has(built.Ui.BtnNavOverview, u"active"_qs));
+    QCOMPARE(built.Ui.TxtPageBreadcrumb->text(), u"通用与存储"_qs);
+    // The overlay is hidden by its style row, the scrim and the status bar by their own values.
+    QVERIFY(built.Ui.ConfirmOverlay->isHidden());
+    QVERIFY(built.Ui.SearchScrim->isHidden());
+    QVERIFY(!built.Ui.SearchResultPopup->IsOpen());
+    QVERIFY(built.Ui.PnlStatusBar->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(built.Ui.BtnStatusClose->isHidden());
+    // Styled and local values: the element's 300 beats the row's 200.
+    QCOMPARE(LayoutProperties::ZIndex(built.Ui.ConfirmOverlay), 300);
+    QCOMPARE(built.Ui.ConfirmOverlay->Background().color(), QColor::fromRgba(0x73000000));
+    // 13.5 stays 13.5.
+    QCOMPARE(built.Ui.TxtConfirmTitle->font().pointSizeF() * built.Ui.TxtConfirmTitle->logicalDpiY() / 72.0, 13.5);
+    QVERIFY(built.Ui.SearchResultHeaderList->Layout()->count() == 0);
+    QVERIFY(built.Ui.SearchResultList->Layout()->count() == 0);
+}
+
+void tst_SettingsLayout::eventsReachTheirHandlerOnce_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("handler");
+    QTest::newRow("title bar") << u"title"_qs << u"press"_qs << u"OnTitleBarPointerPressed"_qs;
+    QTest::newRow("minimise") << u"最小化"_qs << u"click"_qs << u"OnMinimizeClick"_qs;
+    QTest::newRow("close") << u"关闭设置"_qs << u"click"_qs << u"OnCloseClick"_qs;
+    for (const auto& [name, handler] :
+         {std::pair{"BtnNavOverview", "OnNavOverviewClick"}, std::pair{"BtnNavBasic", "OnNavBasicClick"},
+          std::pair{"BtnNavInteract", "OnNavInteractClick"}, std::pair{"BtnNavAnnot", "OnNavAnnotClick"},
+          std::pair{"BtnNavActions", "OnNavActionsClick"}, std::pair{"BtnNavToolbar", "OnNavToolbarClick"},
+          std::pair{"BtnNavTranslate", "OnNavTranslateClick"}, std::pair{"BtnNavAi", "OnNavAiClick"},
+          std::pair{"BtnNavCloudSync", "OnNavCloudSyncClick"}, std::pair{"BtnNavDeps", "OnNavDepsClick"},
+          std::pair{"BtnNavStats", "OnNavStatsClick"}, std::pair{"BtnNavAbout", "OnNavAboutClick"}})
+        QTest::newRow(name) << QString::fromLatin1(name) << u"click"_qs << QString::fromLatin1(handler);
+    QTest::newRow("scroll") << u"MainScrollViewer"_qs << u"scroll"_qs << u"OnMainScrollChanged"_qs;
+    QTest::newRow("search text") << u"TxtSearchBox"_qs << u"type"_qs << u"OnSearchBoxTextChanged"_qs;
+    QTest::newRow("search key") << u"TxtSearchBox"_qs << u"key"_qs << u"OnSearchBoxKeyDown"_qs;
+    QTest::newRow("search focus") << u"TxtSearchBox"_qs << u"focus"_qs << u"OnSearchBoxGotFocus"_qs;
+    QTest::newRow("popup closed") << u"SearchResultPopup"_qs << u"dismiss"_qs << u"OnSearchPopupClosed"_qs;
+    QTest::newRow("status close") << u"BtnStatusClose"_qs << u"click"_qs << u"OnStatusCloseClick"_qs;
+    QTest::newRow("confirm cancel") << u"BtnConfirmCancel"_qs << u"click"_qs << u"OnConfirmCancelClick"_qs;
+    QTest::newRow("confirm ok") << u"BtnConfirmOk"_qs << u"click"_qs << u"OnConfirmOkClick"_qs;
+}
+
+void tst_SettingsLayout::eventsReachTheirHandlerOnce()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, input);
+    QFETCH(QString, handler);
+    Built built;
+    built.Show();
+    // Hidden layers are shown first, as their callers do.
+    built.Ui.BtnStatusClose->show();
+    built.Ui.PnlStatusBar->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (element.startsWith(u"BtnConfirm"))
+        built.Ui.ConfirmOverlay->show();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    built.Handlers.Calls.clear();
+    built.Handlers.Senders.clear();
+
+    QObject* sender = built.Window->findChild<QObject*>(element);
+    if (input == u"press") {
+        // The empty middle of the title bar.
+        QWidget* bar = built.Root()->findChild<Grid*>()->findChild<ContinuousBorder*>();
+        sender = bar;
+        const QPoint point = bar->mapTo(built.Window.get(), QPoint(bar->width() / 2, bar->height() / 2));
+        QWidget* target = built.Window->childAt(point);
+        QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(built.Window.get(), point));
+        QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(built.Window.get(), point));
+    } else if (input == u"click") {
+        auto* widget = qobject_cast<QWidget*>(sender);
+        if (!widget)
+            sender = widget = built.ByAccessibleName(element);
+        QVERIFY(widget);
+        Built::Click(widget);
+    } else if (input == u"scroll") {
+        built.Ui.PanelInteract->show();
+        built.Ui.PanelAnnot->show();
+        QTRY_VERIFY(built.Ui.MainScrollViewer->verticalScrollBar()->maximum() > 0);
+        built.Handlers.Calls.clear();
+        built.Handlers.Senders.clear();
+        QTest::keyClick(built.Ui.MainScrollViewer->verticalScrollBar(), Qt::Key_PageDown);
+    } else if (input == u"type") {
+        built.Ui.TxtSearchBox->setFocus();
+        built.Handlers.Calls.clear();
+        built.Handlers.Senders.clear();
+        QTest::keyClicks(built.Ui.TxtSearchBox, u"x"_qs);
+        built.Handlers.Calls.removeAll(u"OnSearchBoxKeyDown"_qs);
+        built.Handlers.Senders.removeAll(built.Ui.TxtSearchBox);
+        built.Handlers.Senders << built.Ui.TxtSearchBox;
+    } else if (input == u"key") {
+        built.Ui.TxtSearchBox->setFocus();
+        built.Handlers.Calls.clear();
+        built.Handlers.Senders.clear();
+        QTest::keyClick(built.Ui.TxtSearchBox, Qt::Key_Down);
+    } else if (input == u"focus") {
+        Built::Click(built.Ui.TxtSearchBox);
+    } else if (input == u"dismiss") {
+        built.Ui.SearchResultList->Add(new TextBlock(u"结果"_qs));
+        built.Ui.SearchResultPopup->Open();
+        QVERIFY(built.Ui.SearchResultPopup->IsOpen());
+        Built::Click(built.Ui.TxtPageBreadcrumb);
+        QVERIFY(!built.Ui.SearchResultPopup->IsOpen());
+    }
+    QCOMPARE(built.Handlers.Calls, QStringList{handler});
+    QCOMPARE(built.Handlers.Senders.value(0), sender);
+}
+
+void tst_SettingsLayout::bindByNameRefusesMissingAndDuplicateNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("duplicate");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << u"TxtConfirmBody"_qs << false << u"no element named TxtConfirmBody"_qs;
+    QTest::newRow("duplicate") << u"BtnNavAi"_qs << true << u"more than one element named BtnNavAi"_qs;
+    QTest::newRow("popup missing") << u"SearchResultPopup"_qs << false << u"no element named SearchResultPopup"_qs;
+}
+
+void tst_SettingsLayout::bindByNameRefusesMissingAndDuplicateNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, duplicate);
+    QFETCH(QString, message);
+    Built built;
+    if (duplicate)
+        (new QWidget(built.Ui.SettingsPages))->setObjectName(name);
+    else
+        built.Window->findChild<QObject*>(name)->setObjectName({});
+    SettingsWindowUi ui;
+    try {
+        ui.BindByName(built.Window.get());
+        QFAIL("bound");
+    } catch (const std::runtime_error& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).endsWith(message), error.what());
+    }
+}
+
+void tst_SettingsLayout::layersStackAndTakeInput()
+{
+    Built built;
+    built.Show();
+    QWidget* window = built.Window.get();
+    const auto hitAt = [window](QWidget* of, QPoint local) { return window->childAt(of->mapTo(window, local)); };
+    // The glow takes no input: what lies under it does.
+    QWidget* glowPoint = hitAt(built.Ui.TxtSearchBox, built.Ui.TxtSearchBox->rect().center());
+    QCOMPARE(glowPoint, built.Ui.TxtSearchBox);
+    // The hidden status bar lets the page under it take the press.
+    QWidget* under = hitAt(built.Ui.PnlStatusBar, built.Ui.PnlStatusBar->rect().center());
+    QVERIFY(under && under != built.Ui.PnlStatusBar && !built.Ui.PnlStatusBar->isAncestorOf(under));
+    // The scrim covers the body, not the title bar.
+    built.Ui.SearchScrim->show();
+    QCOMPARE(hitAt(built.Ui.BtnNavAi, built.Ui.BtnNavAi->rect().center()), built.Ui.SearchScrim);
+    QCOMPARE(built.Ui.SearchScrim->geometry().top(), 36);
+    QCOMPARE(built.Ui.SearchScrim->geometry().bottom(), 759);
+    // The overlay covers everything, the title bar and the scrim included.
+    built.Ui.ConfirmOverlay->show();
+    QCOMPARE(built.Ui.ConfirmOverlay->geometry(), QRect(0, 0, 1080, 760));
+    QWidget* overTitle = window->childAt(QPoint(540, 18));
+    QVERIFY(overTitle && (overTitle == built.Ui.ConfirmOverlay || built.Ui.ConfirmOverlay->isAncestorOf(overTitle)));
+    QWidget* overScrim = hitAt(built.Ui.BtnNavAi, built.Ui.BtnNavAi->rect().center());
+    QVERIFY(overScrim == built.Ui.ConfirmOverlay || built.Ui.ConfirmOverlay->isAncestorOf(overScrim));
+}
+
+void tst_SettingsLayout::popupSitsBelowTheFieldAndItsListScrolls()
+{
+    Built built;
+    built.Show();
+    auto* header = new TextBlock(u"20 项结果"_qs);
+    LayoutProperties::SetHeight(header, 30);
+    built.Ui.SearchResultHeaderList->Add(header);
+    for (int i = 0; i < 20; ++i) {
+        auto* row = new TextBlock(QString::number(i));
+        LayoutProperties::SetSize(row, 300, 30);
+        built.Ui.SearchResultList->Add(row);
+    }
+    built.Ui.SearchResultPopup->Open();
+    QWidget* host = built.Ui.SearchResultPopup->Host();
+    QVERIFY(host && !host->isWindow());
+    const QRect field(built.Ui.BorderSearchField->mapTo(built.Window.get(), QPoint()),
+                      built.Ui.BorderSearchField->size());
+    QCOMPARE(host->geometry().top(), field.bottom() + 1 + 8);
+    QCOMPARE(host->geometry().right(), field.right());
+    // The header stays above a list of at most 264.
+    auto* list = qobject_cast<ScrollViewer*>(built.Ui.SearchResultList->parentWidget()->parentWidget()->parentWidget());
+    QVERIFY(list);
+    QCOMPARE(list->height(), 264);
+    QCOMPARE(header->mapTo(host, QPoint()).y() + header->height(), list->mapTo(host, QPoint()).y());
+    QVERIFY(list->verticalScrollBar()->maximum() > 0);
+    // With few rows the list is as high as they are.
+    for (int i = 19; i >= 2; --i)
+        delete built.Ui.SearchResultList->Layout()->itemAt(i)->widget();
+    built.Ui.SearchResultPopup->Open();
+    QTRY_COMPARE(list->height(), 60);
+}
+
+void tst_SettingsLayout::statusBarKeepsItsWidthLimits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::newRow("short") << u"已复制"_qs << 280;
+    QTest::newRow("long") << QString(200, QChar(u'长')) << 560;
+}
+
+void tst_SettingsLayout::statusBarKeepsItsWidthLimits()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    Built built;
+    built.Show();
+    built.Ui.TxtStatusBar->setText(text);
+    QTRY_COMPARE(built.Ui.PnlStatusBar->width(), width);
+    QCOMPARE(built.Ui.TxtStatusBar->toolTip(), text);
+    QVERIFY(built.Ui.TxtStatusBar->parentWidget()->parentWidget()->parentWidget()->height() <= 144);
+    // Right and bottom margins 16 inside the content column.
+    QWidget* content = built.Ui.PnlStatusBar->parentWidget();
+    QCOMPARE(content->width() - built.Ui.PnlStatusBar->geometry().right() - 1, 16);
+    QCOMPARE(content->height() - built.Ui.PnlStatusBar->geometry().bottom() - 1, 16);
+}
+
+QTEST_MAIN(tst_SettingsLayout)
+#include "tst_SettingsLayout.moc"
