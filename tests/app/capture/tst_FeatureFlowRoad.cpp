@@ -74,6 +74,7 @@ private slots:
     void ocrToastPutsTheTextOnTheClipboard();
     void ocrOpensTheResultWindow();
     void visionOpensTheChatWithThePicture();
+    void visionPromptAsksOnTheCardFirst();
 
 private:
     // Starts the capture through a forwarded script and drags over the page;
@@ -186,6 +187,28 @@ void tst_FeatureFlowRoad::visionOpensTheChatWithThePicture()
     const QByteArray encoded = body.mid(start, body.indexOf('"', start) - start);
     const QImage sent = QImage::fromData(QByteArray::fromBase64(encoded), "PNG");
     QCOMPARE(sent.size(), PageRect.size());
+}
+
+void tst_FeatureFlowRoad::visionPromptAsksOnTheCardFirst()
+{
+    using Reply = Tamrix::Test::LoopbackHttpServer::Reply;
+    m_chat.Enqueue(Reply::EventStream(
+        {"data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"ok\"}}]}\n\n", "data: [DONE]\n\n"}));
+    const qsizetype before = m_chat.Requests().size();
+    CaptureThePage(QStringLiteral("VisionPrompt"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(QTest::qWaitFor([] { return FocusedWindowName() == u"AI 识图提问"; }, WaitMs),
+             qPrintable(FocusedWindowName()));
+    // Nothing is asked before the question is sent.
+    QCOMPARE(m_chat.Requests().size(), before);
+    Xdotool({QStringLiteral("type"), QStringLiteral("which words")});
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(QTest::qWaitFor([&] { return m_chat.Requests().size() > before; }, WaitMs),
+             qPrintable(m_tamrix->StandardError().right(3000)));
+    const QByteArray body = m_chat.Requests().at(before).Body;
+    QVERIFY2(body.contains("which words"), body.left(400).constData());
+    QVERIFY(body.contains("data:image/png;base64,"));
 }
 
 QTEST_MAIN(tst_FeatureFlowRoad)
