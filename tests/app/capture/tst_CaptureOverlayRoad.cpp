@@ -434,9 +434,9 @@ void tst_CaptureOverlayRoad::toolbarButtonsAnswer_data()
          {"Mosaic", "Spotlight", "Record", "Brush", "Arrow", "Text", "Rectangle", "Counter", "Watermark", "Eraser"})
         QTest::newRow(tool) << QStringLiteral("Btn") + QLatin1String(tool)
                             << QStringLiteral("options:") + QLatin1String(tool);
-    // Without the recognition and cut-out components they say so over the overlay.
-    for (const char* feature : {"Ocr", "Translate", "Matting"})
-        QTest::newRow(feature) << QStringLiteral("Btn") + QLatin1String(feature) << QStringLiteral("toast");
+    // The recognition, translation and cut-out buttons wait for their
+    // components on the component card here; tst_FeatureFlowRoad and
+    // tst_CaptureFeatureFlows follow them with the components in place.
     QTest::newRow("Undo") << QStringLiteral("BtnUndo") << QStringLiteral("undone");
     QTest::newRow("SaveAs") << QStringLiteral("BtnSaveAs") << QStringLiteral("dialog");
     QTest::newRow("QuickSave") << QStringLiteral("BtnQuickSave") << QStringLiteral("file");
