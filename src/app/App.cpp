@@ -48,6 +48,7 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "services/ai/AiVisionEntry.h"
 #include "services/capture/CaptureAutoOcrService.h"
+#include "services/capture/CaptureFeatureFlows.h"
 #include "services/capture/CaptureSession.h"
 #include "services/gestures/GlobalMouseActionService.h"
 #include "services/sticker/StickerArchiveStore.h"
@@ -58,6 +59,7 @@
 #include "themes/ThemeResolver.h"
 #include "windows/ai/AiPromptInputWindows.h"
 #include "windows/ai/AiVisionWindows.h"
+#include "windows/capture/CaptureFeatureWindows.h"
 #include "windows/capture/CaptureWindow.h"
 #include "windows/deps/DepProgressCards.h"
 #include "windows/history/CaptureHistoryWindow.h"
@@ -126,6 +128,7 @@ App::App(QObject* parent)
     Services::TranslationFlow::SetWindows(std::make_shared<Windows::TranslationFlowWindows>());
     Services::AiVisionEntry::SetWindows(std::make_shared<Windows::AiVisionWindows>());
     Services::AiVisionEntry::SetPromptInput(std::make_shared<Windows::AiPromptInputWindows>());
+    Services::CaptureFeatureFlows::SetWindows(std::make_shared<Windows::CaptureFeatureWindows>());
     m_memoryCleanup = std::make_unique<MemoryCleanup>([this] { return CaptureRunning(); });
     Windows::StickerRegistry::SetClosedHandler([guard = QPointer<App>(this)] {
         if (guard)

@@ -585,30 +585,6 @@ void CaptureSession::ShowFeatureUnavailable(const QString& feature)
     m_host.ShowToast(FeatureUnavailableToast, m_window.get());
 }
 
-void CaptureSession::TriggerOcrForSelection(const std::optional<QString>& mode)
-{
-    if (ResolveFinalRect())
-        ShowFeatureUnavailable(QStringLiteral("ocr:") + mode.value_or(QString()));
-}
-
-void CaptureSession::TriggerTranslateForSelection()
-{
-    if (ResolveFinalRect())
-        ShowFeatureUnavailable(QStringLiteral("translate"));
-}
-
-void CaptureSession::TriggerAiVisionForSelection(bool askForPrompt)
-{
-    if (ResolveFinalRect())
-        ShowFeatureUnavailable(askForPrompt ? QStringLiteral("aivision:prompt") : QStringLiteral("aivision"));
-}
-
-void CaptureSession::StartRecordFromCurrentSelection()
-{
-    if (ResolveFinalRect())
-        ShowFeatureUnavailable(QStringLiteral("record"));
-}
-
 void CaptureSession::ToggleRecordTool()
 {
     if (!m_window)
@@ -681,14 +657,6 @@ void CaptureSession::OnWatermarkChanged()
         return;
     m_window->CaptureWatermarkDefaults(*m_settings);
     m_window->ApplyWatermarkPreview();
-}
-
-void CaptureSession::TriggerMattingForSelection(std::optional<Core::MattingModelType> model)
-{
-    const std::optional<QRect> rect = ResolveFinalRect();
-    if (!rect || rect->width() <= 0 || rect->height() <= 0)
-        return;
-    CompleteCurrentSelection(CaptureCompletionAction::Matting, std::nullopt, rect, model);
 }
 
 void CaptureSession::StartLongScrollFromCurrentSelection(ScrollAxis axis)

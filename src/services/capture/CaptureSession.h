@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/capture/ocr/OcrLineRecognizer.h"
 #include "core/capture/ScreenCapturer.h"
 #include "core/capture/annotations/AnnotationShape.h"
+#include "core/capture/ocr/OcrLineRecognizer.h"
 #include "core/capture/selection/CaptureSelectionPath.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "longscroll/LongScrollOptions.h"
@@ -194,11 +194,22 @@ public:
     // Features whose flows are not part of this build say so; the overlay stays.
     void ShowFeatureUnavailable(const QString& feature);
     static inline const QString FeatureUnavailableToast = QStringLiteral("该功能暂未开放");
-    // The feature triggers of the overlay's buttons, keys and confirm actions.
+    // The feature triggers of the overlay's buttons, keys and confirm
+    // actions. Recognition, translation and AI vision hand the picture on
+    // and close the overlay; a missing component is offered over it first.
+    // mode: none, "Window" or "Toast".
     void TriggerOcrForSelection(const std::optional<QString>& mode);
     void TriggerTranslateForSelection();
+    // askForPrompt false: the setting AiUseDefaultPrompt decides.
     void TriggerAiVisionForSelection(bool askForPrompt);
     void StartRecordFromCurrentSelection();
+    static inline const QString RecordNeedsRectangle = QStringLiteral("录屏需要矩形选区，请先切换到矩形模式。");
+    static inline const QString RecordNeedsSelection = QStringLiteral("请先框选一个屏幕区域");
+    static inline const QString RecordOneMonitor = QStringLiteral("录屏暂不支持跨屏区域，请在单屏内框选");
+    static inline const QString FfmpegDeclined = QStringLiteral("FFmpeg 录屏引擎未就绪，录制已取消");
+    static inline const QString MattingDeclined = QStringLiteral("抠图模型未就绪，抠图已取消");
+    static inline const QString OcrDeclined = QStringLiteral("OCR 识别引擎未就绪，识别已取消");
+    static inline const QString TranslateOcrDeclined = QStringLiteral("OCR 识别引擎未就绪，翻译已取消");
     // The Record tool opens the record options on the selection; again closes them.
     void ToggleRecordTool();
     // Back from a recording start to the selection with the Record tool; a
@@ -260,8 +271,8 @@ public:
 
     // Waits for a downloadable component while the overlay stays open; shows
     // message over the overlay when it did not become ready. False on failure.
-    QCoro::Task<bool> EnsureDependencyOnCaptureWindowAsync(CaptureOverlay* window, QString componentId,
-                                                           QString message);
+    virtual QCoro::Task<bool> EnsureDependencyOnCaptureWindowAsync(CaptureOverlay* window, QString componentId,
+                                                                   QString message);
 
     // Finds the text lines for automatic mosaic; set before RunAsync. Without
     // one the build's own detector is used.
@@ -332,6 +343,23 @@ private:
                       double contentRadiusPx, double strokeWidthPx, bool bakedShadow, const Document& document,
                       const TextLayerList* texts);
     void StartDetection();
+    QCoro::Task<void> MattingForSelectionAsync(std::optional<Core::MattingModelType> model);
+    QCoro::Task<void> OcrForSelectionAsync(std::optional<QString> mode);
+    QCoro::Task<void> TranslateForSelectionAsync();
+    QCoro::Task<void> StartRecordAsync();
+    // The rectangle of a flow at its start: at least minSide on each side.
+    std::optional<QRect> FeatureRect(int minSide) const;
+    // After a component wait: none when the overlay went meanwhile, else the
+    // committed selection or the rectangle from before, checked again.
+    std::optional<QRect> FeatureRectAfterWait(const QRect& before, int minSide) const;
+    // Hides the overlay and cuts the picture without effects; a null picture
+    // brings the overlay back.
+    QImage TakeFeaturePicture(const QRect& rect, const QString& operation);
+    // The flow took the capture over: remembered, handed off, closed.
+    void HandOverCapture(const QRect& rect);
+    // At least 2 x 2 on one monitor, else says why; showSelection brings the
+    // selection and the Record tool back for a region across monitors.
+    bool CheckRecordRect(const std::optional<QRect>& rect, bool showSelection);
     void ClearToolForCompletion();
     void OnWindowOpened();
     void OnCaptureEffectChanged();

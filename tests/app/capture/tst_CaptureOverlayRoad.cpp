@@ -434,15 +434,17 @@ void tst_CaptureOverlayRoad::toolbarButtonsAnswer_data()
          {"Mosaic", "Spotlight", "Record", "Brush", "Arrow", "Text", "Rectangle", "Counter", "Watermark", "Eraser"})
         QTest::newRow(tool) << QStringLiteral("Btn") + QLatin1String(tool)
                             << QStringLiteral("options:") + QLatin1String(tool);
-    for (const char* feature : {"AiVision", "Ocr", "Translate"})
-        QTest::newRow(feature) << QStringLiteral("Btn") + QLatin1String(feature) << QStringLiteral("toast");
+    // The recognition, translation and cut-out buttons wait for their
+    // components on the component card here; tst_FeatureFlowRoad and
+    // tst_CaptureFeatureFlows follow them with the components in place.
     QTest::newRow("Undo") << QStringLiteral("BtnUndo") << QStringLiteral("undone");
     QTest::newRow("SaveAs") << QStringLiteral("BtnSaveAs") << QStringLiteral("dialog");
     QTest::newRow("QuickSave") << QStringLiteral("BtnQuickSave") << QStringLiteral("file");
     QTest::newRow("Confirm") << QStringLiteral("BtnConfirm") << QStringLiteral("clipboard");
     QTest::newRow("Cancel") << QStringLiteral("BtnCancel") << QStringLiteral("gone");
-    QTest::newRow("Matting") << QStringLiteral("BtnMatting") << QStringLiteral("gone");
     QTest::newRow("Sticker") << QStringLiteral("BtnSticker") << QStringLiteral("sticker");
+    // The AI chat takes the picture over.
+    QTest::newRow("AiVision") << QStringLiteral("BtnAiVision") << QStringLiteral("gone");
     // Last: the long-scroll capture takes the screen over.
     QTest::newRow("LongScroll") << QStringLiteral("BtnLongScroll") << QStringLiteral("gone");
 }

@@ -412,11 +412,17 @@ private slots:
         QTest::addColumn<bool>("pinned");
         QTest::addColumn<bool>("saved");
         QTest::addColumn<bool>("stays");
-        QTest::newRow("Pin") << u"Pin"_qs << true << false << false;
-        QTest::newRow("pin in any case") << u"sTICKER"_qs << true << false << false;
-        QTest::newRow("Save") << u"save"_qs << false << true << false;
-        QTest::newRow("recognition is not available yet") << u"OCR"_qs << false << false << true;
-        QTest::newRow("translation is not available yet") << u"TranslateSilent"_qs << false << false << true;
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("Pin") << u"Pin"_qs << true << false << false << QString();
+        QTest::newRow("pin in any case") << u"sTICKER"_qs << true << false << false << QString();
+        QTest::newRow("Save") << u"save"_qs << false << true << false << QString();
+        // No recognition component here: the overlay stays and says so.
+        QTest::newRow("recognition without its component")
+            << u"OCR"_qs << false << false << true << CaptureSession::OcrDeclined;
+        QTest::newRow("translation without the recognition component")
+            << u"TranslateSilent"_qs << false << false << true << CaptureSession::TranslateOcrDeclined;
+        QTest::newRow("cut-out without its component")
+            << u"Matting"_qs << false << false << true << CaptureSession::MattingDeclined;
     }
 
     void confirmActions()
@@ -425,14 +431,15 @@ private slots:
         QFETCH(bool, pinned);
         QFETCH(bool, saved);
         QFETCH(bool, stays);
+        QFETCH(QString, toast);
         Capture capture(action);
         QVERIFY(capture.Start());
 
         capture.Drag(Dragged.topLeft(), Dragged.bottomRight() + QPoint(1, 1));
 
         if (stays) {
+            QTRY_COMPARE(capture.Host.Toasts, QStringList{toast});
             QVERIFY(!capture.Session->IsSettled());
-            QCOMPARE(capture.Host.Toasts, QStringList{CaptureSession::FeatureUnavailableToast});
             QVERIFY(capture.Window()->isVisible());
             return;
         }

@@ -1,0 +1,215 @@
+// The overlay's recognition features with the real program on a real X
+// server: a script starts the capture with its confirm action, xdotool drags
+// over a window showing text, and the real recognition models read it.
+#include "app/CommandIpc.h"
+#include "app/Program.h"
+#include "core/settings/AppSettings.h"
+
+#include "../AppTestSupport.h"
+#include "CaptureRoad.h"
+#include "support/ComponentStaging.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+using Ostrane::App::CommandIpc;
+using Ostrane::App::Program;
+using Ostrane::Core::AppSettings;
+using Tamrix::Test::TamrixProcess;
+using namespace Tamrix::Test::CaptureRoad;
+
+namespace {
+
+const QRect PageRect(100, 100, 480, 180);
+const QStringList PageLines{QStringLiteral("Hello World"), QStringLiteral("识别文字"), QStringLiteral("See You")};
+
+// Three lines of black text on white, left where it is by the window manager.
+class TextWindow final : public QWidget
+{
+public:
+    TextWindow()
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(PageRect);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(30);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int line = 0; line < PageLines.size(); ++line)
+            painter.drawText(QRect(0, line * 60, width(), 60), Qt::AlignCenter, PageLines[line]);
+    }
+};
+
+QString ClipboardText()
+{
+    return QString::fromUtf8(Run(QStringLiteral("xclip"),
+                                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}));
+}
+
+} // namespace
+
+class tst_FeatureFlowRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_tamrix.reset(); }
+
+    void ocrToastPutsTheTextOnTheClipboard();
+    void ocrOpensTheResultWindow();
+    void visionOpensTheChatWithThePicture();
+    void visionPromptAsksOnTheCardFirst();
+
+private:
+    // Starts the capture through a forwarded script and drags over the page;
+    // the confirm action ends it at the release.
+    void CaptureThePage(const QString& action);
+
+    std::unique_ptr<TamrixProcess> m_tamrix;
+    std::unique_ptr<TextWindow> m_page;
+    Tamrix::Test::LoopbackHttpServer m_chat;
+};
+
+void tst_FeatureFlowRoad::initTestCase()
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#2a7f3c")}), 0);
+    QVERIFY(Tamrix::Test::StageOcrModels());
+    const std::shared_ptr<AppSettings> settings = AppSettings::Load();
+    settings->CheckUpdateOnStartup = false;
+    settings->AutoDetectMode = QStringLiteral("None");
+    // An OpenAI-style chat service on the loopback server.
+    settings->AiConfigs.clear();
+    settings->AiProtocol = QStringLiteral("OpenAI");
+    settings->AiBaseUrl = m_chat.Url(QStringLiteral("/v1")).toString();
+    settings->AiApiKey = QStringLiteral("sk-test");
+    settings->AiModel = QStringLiteral("m1");
+    settings->AiUseDefaultPrompt = true;
+    QVERIFY(settings->Save());
+    m_page = std::make_unique<TextWindow>();
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_tamrix = std::make_unique<TamrixProcess>(QStringList{});
+    QVERIFY(m_tamrix->Started());
+    QVERIFY2(
+        QTest::qWaitFor(
+            [this] { return QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)) || !m_tamrix->IsRunning(); },
+            WaitMs),
+        "the program did not get ready");
+    QVERIFY(m_tamrix->IsRunning());
+}
+
+void tst_FeatureFlowRoad::CaptureThePage(const QString& action)
+{
+    QVERIFY(OverlayId().isEmpty());
+    m_page->repaint();
+    QGuiApplication::sync();
+    TamrixProcess second({QStringLiteral("-r"), QStringLiteral("Tamrix.screenShot('%1');").arg(action)});
+    QVERIFY(second.Started());
+    QCOMPARE(second.Finish(), Program::ExitSecondInstance);
+    QVERIFY2(QTest::qWaitFor(
+                 [] {
+                     const QString overlay = OverlayId();
+                     return !overlay.isEmpty() &&
+                            QString::fromUtf8(Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}))
+                                    .trimmed() == overlay;
+                 },
+                 WaitMs),
+             "the overlay did not open with the keyboard focus");
+    const QPoint end = PageRect.bottomRight() + QPoint(1, 1);
+    Xdotool({QStringLiteral("mousemove"), QString::number(PageRect.x()), QString::number(PageRect.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("300"),
+             QStringLiteral("200"), QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y()),
+             QStringLiteral("mouseup"), QStringLiteral("1")});
+    WaitOverlayGone();
+}
+
+void tst_FeatureFlowRoad::ocrToastPutsTheTextOnTheClipboard()
+{
+    ClearClipboard();
+    CaptureThePage(QStringLiteral("OcrToast"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(QTest::qWaitFor([] { return ClipboardText().contains(PageLines.last()); }, 120000),
+             qPrintable(ClipboardText()));
+    const QString text = ClipboardText();
+    for (const QString& line : PageLines)
+        QVERIFY2(text.contains(line), qPrintable(text));
+}
+
+void tst_FeatureFlowRoad::ocrOpensTheResultWindow()
+{
+    // The toast of the last test goes first: both windows share a title.
+    QVERIFY(QTest::qWaitFor([] { return VisibleWindows(QStringLiteral("^OCR 识别结果$")).isEmpty(); }, WaitMs));
+    ClearClipboard();
+    CaptureThePage(QStringLiteral("Ocr"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^OCR 识别结果$")).isEmpty(); }, 120000),
+             qPrintable(m_tamrix->StandardError().right(3000)));
+    // The window shows the text; nothing went to the clipboard.
+    QVERIFY(!ClipboardText().contains(PageLines.first()));
+}
+
+void tst_FeatureFlowRoad::visionOpensTheChatWithThePicture()
+{
+    using Reply = Tamrix::Test::LoopbackHttpServer::Reply;
+    m_chat.Enqueue(Reply::EventStream(
+        {"data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"一页文字\"}}]}\n\n", "data: [DONE]\n\n"}));
+    CaptureThePage(QStringLiteral("Vision"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^AI 识图 - Tamrix$")).isEmpty(); }, WaitMs),
+             qPrintable(m_tamrix->StandardError().right(3000)));
+    QVERIFY2(QTest::qWaitFor([this] { return !m_chat.Requests().isEmpty(); }, WaitMs),
+             qPrintable(m_tamrix->StandardError().right(3000)));
+    const QByteArray body = m_chat.Requests().first().Body;
+    QVERIFY(m_chat.Requests().first().Path.endsWith("/chat/completions"));
+    // The picture goes with the question, as a PNG of the selection.
+    const qsizetype at = body.indexOf("data:image/png;base64,");
+    QVERIFY2(at >= 0, body.left(400).constData());
+    const qsizetype start = at + qsizetype(sizeof("data:image/png;base64,") - 1);
+    const QByteArray encoded = body.mid(start, body.indexOf('"', start) - start);
+    const QImage sent = QImage::fromData(QByteArray::fromBase64(encoded), "PNG");
+    QCOMPARE(sent.size(), PageRect.size());
+}
+
+void tst_FeatureFlowRoad::visionPromptAsksOnTheCardFirst()
+{
+    using Reply = Tamrix::Test::LoopbackHttpServer::Reply;
+    m_chat.Enqueue(Reply::EventStream(
+        {"data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"ok\"}}]}\n\n", "data: [DONE]\n\n"}));
+    const qsizetype before = m_chat.Requests().size();
+    CaptureThePage(QStringLiteral("VisionPrompt"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(QTest::qWaitFor([] { return FocusedWindowName() == u"AI 识图提问"; }, WaitMs),
+             qPrintable(FocusedWindowName()));
+    // Nothing is asked before the question is sent.
+    QCOMPARE(m_chat.Requests().size(), before);
+    Xdotool({QStringLiteral("type"), QStringLiteral("which words")});
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(QTest::qWaitFor([&] { return m_chat.Requests().size() > before; }, WaitMs),
+             qPrintable(m_tamrix->StandardError().right(3000)));
+    const QByteArray body = m_chat.Requests().at(before).Body;
+    QVERIFY2(body.contains("which words"), body.left(400).constData());
+    QVERIFY(body.contains("data:image/png;base64,"));
+}
+
+QTEST_MAIN(tst_FeatureFlowRoad)
+#include "tst_FeatureFlowRoad.moc"
