@@ -15,6 +15,8 @@
 #include "windows/recording/VideoStickerWindow.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -132,6 +134,7 @@ private slots:
     void startFailureFailsOut();
     void restartKeepsTheWaiterAndTellsTheCallerNothing();
     void requestCompleteWithoutAFlowDoesNothing();
+    void aScreenLockPausesTheRecording();
 
 private:
     void SetUpHost(bool nativeFails = false, bool ffmpegMissing = false);
@@ -411,6 +414,35 @@ void tst_RecordFlow::requestCompleteWithoutAFlowDoesNothing()
     // The last flow's outcome stays readable.
     WatchOutcome();
     QTRY_VERIFY(m_outcome->has_value());
+}
+
+void tst_RecordFlow::aScreenLockPausesTheRecording()
+{
+    // A screen saver on the private session bus is the lock source.
+    QDBusConnection saver =
+        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), u"fake-saver"_qs);
+    QVERIFY(saver.isConnected());
+    const auto leave = qScopeGuard([&saver] {
+        saver.unregisterService(u"org.gnome.ScreenSaver"_qs);
+        QDBusConnection::disconnectFromBus(u"fake-saver"_qs);
+    });
+    QVERIFY(saver.registerService(u"org.gnome.ScreenSaver"_qs));
+
+    LogWatch log;
+    Begin(Options(RecordEngine::Windows, 0));
+    RunScheduled();
+    QCOMPARE(m_started, 1);
+    QVERIFY(!log.Contains(u"WARN"_qs, u"RecordFlow: WTSRegisterSessionNotification 失败"_qs));
+    QVERIFY(WaitForProgress());
+    RecordOverlayWindow* overlay = m_overlays.last();
+    QVERIFY(!overlay->IsPaused());
+
+    QDBusMessage active =
+        QDBusMessage::createSignal(u"/org/gnome/ScreenSaver"_qs, u"org.gnome.ScreenSaver"_qs, u"ActiveChanged"_qs);
+    active << true;
+    QVERIFY(saver.send(active));
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->IsPaused(), GenerousMs);
+    QVERIFY(RecordFlow::IsRunning());
 }
 
 QTEST_MAIN(tst_RecordFlow)
