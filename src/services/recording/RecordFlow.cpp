@@ -10,6 +10,7 @@
 #include "platform/input/HotKeyManager.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/session/SessionNotification.h"
+#include "platform/x11/X11RawKeyWatchHook.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -86,6 +87,7 @@ struct FlowState
     std::unique_ptr<HotKeyManager> StopKey;
     std::unique_ptr<HotKeyManager> PauseKey;
     std::unique_ptr<HotKeyManager> RestartKey;
+    std::unique_ptr<Platform::X11RawKeyWatchHook> KeyboardHook;
     QSet<quint32> PressedKeys;
     std::optional<QRect> BoardRect;
     bool AnnotationTyping = false;
@@ -273,6 +275,7 @@ void RecordFlow::Begin(const Core::RecordingOptions& options, double scale, Call
     s.Overlay = overlay;
     overlay->Show();
 
+    InstallKeyboardHook();
     RunCountdownOrStart();
 
     AppLogger::Info(QStringLiteral("RecordFlow: 会话启动。Region=") + RegionText(options.Region) +
@@ -612,6 +615,7 @@ void RecordFlow::CloseOverlay()
 void RecordFlow::TeardownInfra()
 {
     UnregisterPauseStopHotkeys();
+    S().KeyboardHook.reset();
     S().PressedKeys.clear();
     StopSessionWatch();
     if (Host().NotifyRecordState)
@@ -680,6 +684,26 @@ int RecordFlow::RegisteredHotkeyCount()
     return int(bool(s.StopKey)) + int(bool(s.PauseKey)) + int(bool(s.RestartKey));
 }
 
+void RecordFlow::InstallKeyboardHook()
+{
+    FlowState& s = S();
+    if (s.KeyboardHook)
+        return;
+    try {
+        auto hook = std::make_unique<Platform::X11RawKeyWatchHook>(
+            [](quint32 virtualKey, bool down) { PostToUi([virtualKey, down] { OnKeyEvent(virtualKey, down); }); });
+        if (const quint32 error = hook->Start(); error != 0) {
+            AppLogger::Warn(QStringLiteral("RecordFlow: 键盘监听启动失败（不阻断录制），错误码: ") +
+                            QString::number(error));
+            return;
+        }
+        s.KeyboardHook = std::move(hook);
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("RecordFlow: 键盘监听启动失败（不阻断录制）：") +
+                        QString::fromUtf8(error.what()));
+    }
+}
+
 void RecordFlow::SetFxState(bool keycapOn, bool rippleOn)
 {
     FlowState& s = S();
@@ -712,10 +736,11 @@ void RecordFlow::OnKeyEvent(quint32 virtualKey, bool down)
     FlowState& s = S();
     if (!g_flowActive.load())
         return;
-    constexpr quint32 Ctrl = 17;
     constexpr quint32 Delete = 46;
     constexpr quint32 Escape = 27;
-    if (down && virtualKey == Delete && s.PressedKeys.contains(Ctrl))
+    // Keyboards report the left or right Ctrl, seldom the generic one.
+    const bool ctrlHeld = s.PressedKeys.contains(17) || s.PressedKeys.contains(162) || s.PressedKeys.contains(163);
+    if (down && virtualKey == Delete && ctrlHeld)
         RequestComplete();
     if (down && virtualKey == Escape) {
         if (s.StartPending) {

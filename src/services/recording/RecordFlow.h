@@ -115,6 +115,7 @@ private:
     static void StopSessionWatch();
     static void RegisterPauseStopHotkeys();
     static void UnregisterPauseStopHotkeys();
+    static void InstallKeyboardHook();
     static void SetFxState(bool keycapOn, bool rippleOn);
     static void SyncAnnotationBoardRect();
 };

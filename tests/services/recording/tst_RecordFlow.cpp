@@ -135,6 +135,9 @@ private slots:
     void restartKeepsTheWaiterAndTellsTheCallerNothing();
     void requestCompleteWithoutAFlowDoesNothing();
     void aScreenLockPausesTheRecording();
+    void ctrlDeleteCompletesOnlyWithKeyCapsOn_data();
+    void ctrlDeleteCompletesOnlyWithKeyCapsOn();
+    void escapeInTheCountdownCancels();
 
 private:
     void SetUpHost(bool nativeFails = false, bool ffmpegMissing = false);
@@ -443,6 +446,50 @@ void tst_RecordFlow::aScreenLockPausesTheRecording()
     QVERIFY(saver.send(active));
     QTRY_VERIFY_WITH_TIMEOUT(overlay->IsPaused(), GenerousMs);
     QVERIFY(RecordFlow::IsRunning());
+}
+
+void tst_RecordFlow::ctrlDeleteCompletesOnlyWithKeyCapsOn_data()
+{
+    QTest::addColumn<bool>("keycaps");
+    QTest::newRow("key caps on") << true;
+    QTest::newRow("key caps off") << false;
+}
+
+void tst_RecordFlow::ctrlDeleteCompletesOnlyWithKeyCapsOn()
+{
+    QFETCH(bool, keycaps);
+    const auto settings = Ostrane::Core::AppSettings::Current();
+    settings->RecLastVisKeycap = keycaps;
+    const auto restore = qScopeGuard([settings] { settings->RecLastVisKeycap.reset(); });
+    Begin(Options(RecordEngine::Windows, 0));
+    WatchOutcome();
+    RunScheduled();
+    QCOMPARE(m_started, 1);
+    QVERIFY(WaitForProgress());
+
+    QVERIFY(RunXdotool({u"key"_qs, u"ctrl+Delete"_qs}));
+    if (keycaps) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_outcome->has_value(), GenerousMs);
+        QCOMPARE(**m_outcome, RecordFlowOutcome::Completed);
+        return;
+    }
+    // The pause hotkey after it shows that the keys have come and gone.
+    QVERIFY(RunXdotool({u"key"_qs, u"F10"_qs}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_overlays.last()->IsPaused(), GenerousMs);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!m_outcome->has_value());
+    QVERIFY(RecordFlow::IsRunning());
+}
+
+void tst_RecordFlow::escapeInTheCountdownCancels()
+{
+    Begin(Options(RecordEngine::Windows, 3));
+    WatchOutcome();
+    m_overlays.last()->CountdownTimer()->stop();
+    QVERIFY(RunXdotool({u"key"_qs, u"Escape"_qs}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_outcome->has_value(), GenerousMs);
+    QCOMPARE(**m_outcome, RecordFlowOutcome::Abandoned);
+    QCOMPARE(m_cancelled, 1);
 }
 
 QTEST_MAIN(tst_RecordFlow)
