@@ -138,6 +138,8 @@ private slots:
     void ctrlDeleteCompletesOnlyWithKeyCapsOn_data();
     void ctrlDeleteCompletesOnlyWithKeyCapsOn();
     void escapeInTheCountdownCancels();
+    void degradeNotesAfterTheFirstAreCounted();
+    void anEarlierStickerClosesOnlyItsOwnOverlay();
 
 private:
     void SetUpHost(bool nativeFails = false, bool ffmpegMissing = false);
@@ -490,6 +492,59 @@ void tst_RecordFlow::escapeInTheCountdownCancels()
     QTRY_VERIFY_WITH_TIMEOUT(m_outcome->has_value(), GenerousMs);
     QCOMPARE(**m_outcome, RecordFlowOutcome::Abandoned);
     QCOMPARE(m_cancelled, 1);
+}
+
+void tst_RecordFlow::degradeNotesAfterTheFirstAreCounted()
+{
+    QDBusConnection saver =
+        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), u"fake-saver"_qs);
+    const auto leave = qScopeGuard([&saver] {
+        saver.unregisterService(u"org.gnome.ScreenSaver"_qs);
+        QDBusConnection::disconnectFromBus(u"fake-saver"_qs);
+    });
+    QVERIFY(saver.registerService(u"org.gnome.ScreenSaver"_qs));
+    // The in-process engine fails for real: Auto falls back to ffmpeg with a notice.
+    SetUpHost(true, false);
+    Begin(Options(RecordEngine::Auto, 0));
+    RunScheduled();
+    QCOMPARE(m_started, 1);
+    RecordOverlayWindow* overlay = m_overlays.last();
+    const auto* toast = overlay->findChild<QLabel*>(u"TxtDegradeToast"_qs);
+    QVERIFY(toast);
+    QTRY_VERIFY_WITH_TIMEOUT(toast->text().startsWith(u"EngineFallback：Windows 原生引擎启动失败，已使用 FFmpeg："_qs),
+                             GenerousMs);
+    QVERIFY(!toast->text().contains(u"另有"_qs));
+    const QString first = toast->text();
+
+    QVERIFY(WaitForProgress());
+    QDBusMessage active =
+        QDBusMessage::createSignal(u"/org/gnome/ScreenSaver"_qs, u"org.gnome.ScreenSaver"_qs, u"ActiveChanged"_qs);
+    active << true;
+    QVERIFY(saver.send(active));
+    QTRY_COMPARE_WITH_TIMEOUT(toast->text(), first + u"（另有 1 项降级，悬停徽标查看）"_qs, GenerousMs);
+}
+
+void tst_RecordFlow::anEarlierStickerClosesOnlyItsOwnOverlay()
+{
+    Begin(Options(RecordEngine::Windows, 0));
+    WatchOutcome();
+    RunScheduled();
+    QVERIFY(WaitForProgress());
+    RecordFlow::RequestComplete();
+    QTRY_VERIFY_WITH_TIMEOUT(m_outcome->has_value(), GenerousMs);
+    QTRY_VERIFY_WITH_TIMEOUT(FindSticker() != nullptr, GenerousMs);
+    const QPointer<VideoStickerWindow> first = FindSticker();
+    const QPointer<RecordOverlayWindow> firstOverlay = m_overlays.last();
+
+    // A new flow closes the old overlay under the open sticker.
+    Begin(Options(RecordEngine::Windows, 3));
+    QCOMPARE(m_overlays.size(), 2);
+    QVERIFY(firstOverlay.isNull() || firstOverlay->IsClosed());
+    RecordOverlayWindow* second = m_overlays.last();
+    QVERIFY(!second->IsClosed());
+    first->close();
+    QVERIFY(!second->IsClosed());
+    QVERIFY(RecordFlow::IsRunning());
 }
 
 QTEST_MAIN(tst_RecordFlow)
