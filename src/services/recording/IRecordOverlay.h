@@ -41,6 +41,7 @@ public:
     virtual void PrepareForRestart() = 0;
     virtual void ClearKeyEffects() = 0;
     virtual void ClearMouseEffects() = 0;
+    virtual void ShowKeycap(const QString& text) = 0;
     // Leaves the active annotation tool.
     virtual void LeaveAnnotationTool() = 0;
     // The control bar shows that the recording is being finished.

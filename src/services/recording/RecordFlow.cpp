@@ -757,7 +757,12 @@ void RecordFlow::OnKeyEvent(quint32 virtualKey, bool down)
     }
     if (s.KeycapOn && s.SessionRunning && down) {
         s.PressedKeys.insert(virtualKey);
-        // Key caps are drawn by the overlay's effects layer once it shows them.
+        const QString text = BuildKeyDisplayText(virtualKey);
+        if (!text.isEmpty() && !s.AnnotationTyping)
+            PostToUi([text] {
+                if (S().Overlay)
+                    S().Overlay->ShowKeycap(text);
+            });
         return;
     }
     if (!down)

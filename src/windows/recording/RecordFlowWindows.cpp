@@ -116,6 +116,12 @@ void RecordOverlayPort::ClearMouseEffects()
         m_window->ClearMouseEffects();
 }
 
+void RecordOverlayPort::ShowKeycap(const QString& text)
+{
+    if (m_window)
+        m_window->ShowKeycap(text);
+}
+
 void RecordOverlayPort::LeaveAnnotationTool()
 {
     if (m_window)

@@ -36,6 +36,7 @@ public:
     void PrepareForRestart() override;
     void ClearKeyEffects() override;
     void ClearMouseEffects() override;
+    void ShowKeycap(const QString& text) override;
     void LeaveAnnotationTool() override;
     void SetFinishing() override;
     void CloseOverlay() override;

@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 #include "windows/recording/RecordControlBarWindow.h"
 #include "windows/recording/RecordFlowWindows.h"
+#include "windows/recording/RecordKeyCapEffect.h"
 #include "windows/recording/RecordOverlayWindow.h"
 #include "windows/recording/VideoStickerWindow.h"
 
@@ -469,6 +470,12 @@ void tst_RecordFlow::ctrlDeleteCompletesOnlyWithKeyCapsOn()
     QCOMPARE(m_started, 1);
     QVERIFY(WaitForProgress());
 
+    // A key shows its key cap on the overlay only with key caps on.
+    QVERIFY(RunXdotool({u"key"_qs, u"a"_qs}));
+    if (keycaps)
+        QTRY_VERIFY_WITH_TIMEOUT(m_overlays.last()->KeyCap()->Current() &&
+                                     m_overlays.last()->KeyCap()->Current()->text() == u"A"_qs,
+                                 GenerousMs);
     QVERIFY(RunXdotool({u"key"_qs, u"ctrl+Delete"_qs}));
     if (keycaps) {
         QTRY_VERIFY_WITH_TIMEOUT(m_outcome->has_value(), GenerousMs);
@@ -480,6 +487,7 @@ void tst_RecordFlow::ctrlDeleteCompletesOnlyWithKeyCapsOn()
     QTRY_VERIFY_WITH_TIMEOUT(m_overlays.last()->IsPaused(), GenerousMs);
     QCoreApplication::sendPostedEvents();
     QVERIFY(!m_outcome->has_value());
+    QVERIFY(m_overlays.last()->KeyCap()->Current() == nullptr);
     QVERIFY(RecordFlow::IsRunning());
 }
 
