@@ -228,6 +228,14 @@ void RecordFlow::Begin(const Core::RecordingOptions& options, double scale, Call
         CloseOverlay();
 
     RecordFlowHost& host = Host();
+    if (!host.CreateOverlay) {
+        // Nothing to record with before the application wired the windows.
+        AppLogger::Error(QStringLiteral("RecordFlow: 录制窗口未接线，无法开录"));
+        g_flowActive = false;
+        CompleteFinish(RecordFlowOutcome::Failed);
+        FailOut(QStringLiteral("录制引擎启动失败"));
+        return;
+    }
     std::shared_ptr<IRecordOverlay> overlay = host.CreateOverlay();
     const QRect virtualScreen = host.VirtualScreen ? host.VirtualScreen() : options.Region;
     overlay->Setup(options.Region, virtualScreen, s.DpiScale);

@@ -140,6 +140,7 @@ private slots:
     void ctrlDeleteCompletesOnlyWithKeyCapsOn();
     void escapeInTheCountdownCancels();
     void degradeNotesAfterTheFirstAreCounted();
+    void aFailedRestartGoesToAToast();
     void anEarlierStickerClosesOnlyItsOwnOverlay();
 
 private:
@@ -553,6 +554,26 @@ void tst_RecordFlow::anEarlierStickerClosesOnlyItsOwnOverlay()
     first->close();
     QVERIFY(!second->IsClosed());
     QVERIFY(RecordFlow::IsRunning());
+}
+
+void tst_RecordFlow::aFailedRestartGoesToAToast()
+{
+    Begin(Options(RecordEngine::Windows, 0));
+    WatchOutcome();
+    RunScheduled();
+    QCOMPARE(m_started, 1);
+    QVERIFY(WaitForProgress());
+    // The second take's engine cannot start: the caller has settled already.
+    SetUpHost(true, false);
+    QVERIFY(ClickButton(*m_overlays.last()->ControlBar(), u"BtnRestart"_qs));
+    QTRY_COMPARE_WITH_TIMEOUT(m_scheduled.size(), 1, GenerousMs);
+    RunScheduled();
+    QTRY_VERIFY_WITH_TIMEOUT(m_outcome->has_value(), GenerousMs);
+    QCOMPARE(**m_outcome, RecordFlowOutcome::Failed);
+    QVERIFY(m_failOuts.isEmpty());
+    QCOMPARE(m_toasts.size(), 1);
+    QVERIFY(m_toasts.first().startsWith(u"录屏未能重新起跑：Windows 原生录制启动失败"_qs));
+    QVERIFY(!RecordFlow::IsRunning());
 }
 
 QTEST_MAIN(tst_RecordFlow)
