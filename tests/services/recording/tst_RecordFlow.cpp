@@ -3,6 +3,7 @@
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/WindowsRecordingSession.h"
 #include "core/settings/AppSettings.h"
+#include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "support/ComponentStaging.h"
@@ -141,6 +142,7 @@ private slots:
     void escapeInTheCountdownCancels();
     void degradeNotesAfterTheFirstAreCounted();
     void aFailedRestartGoesToAToast();
+    void aBindingWithoutAVirtualKeyIsSkipped();
     void anEarlierStickerClosesOnlyItsOwnOverlay();
 
 private:
@@ -574,6 +576,33 @@ void tst_RecordFlow::aFailedRestartGoesToAToast()
     QCOMPARE(m_toasts.size(), 1);
     QVERIFY(m_toasts.first().startsWith(u"录屏未能重新起跑：Windows 原生录制启动失败"_qs));
     QVERIFY(!RecordFlow::IsRunning());
+}
+
+void tst_RecordFlow::aBindingWithoutAVirtualKeyIsSkipped()
+{
+    using Ostrane::Core::BuiltinShortcutsStore;
+    QList<BuiltinShortcutsStore::BuiltinShortcut> shortcuts = BuiltinShortcutsStore::Load();
+    const auto restore = qScopeGuard([] {
+        QList<BuiltinShortcutsStore::BuiltinShortcut> defaults = BuiltinShortcutsStore::Load();
+        for (auto& shortcut : defaults)
+            BuiltinShortcutsStore::ResetToDefault(shortcut);
+        BuiltinShortcutsStore::Save(defaults);
+    });
+    for (auto& shortcut : shortcuts) {
+        if (shortcut.Id == u"record.restart"_qs) {
+            shortcut.Modifiers = BuiltinShortcutsStore::Modifier::Control;
+            shortcut.Key = BuiltinShortcutsStore::Key::LeftShift;
+        }
+    }
+    QVERIFY(BuiltinShortcutsStore::Save(shortcuts));
+
+    LogWatch log;
+    Begin(Options(RecordEngine::Windows, 0));
+    RunScheduled();
+    QCOMPARE(m_started, 1);
+    QVERIFY(log.Contains(u"WARN"_qs, u"RecordFlow: 「重新录制（本段作废）」绑的键换算不出 Win32 键码，本次不注册"_qs));
+    QCOMPARE(RecordFlow::RegisteredHotkeyCount(), 2);
+    QCOMPARE(log.Messages(u"INFO"_qs).filter(u"RecordFlow: 已注册录制期热键「"_qs).size(), 2);
 }
 
 QTEST_MAIN(tst_RecordFlow)
