@@ -4,6 +4,7 @@
 
 #include "controls/StyledButton.h"
 #include "core/deps/DependencyCatalog.h"
+#include "core/deps/DependencyGate.h"
 #include "core/deps/DependencyManager.h"
 #include "core/update/ReleaseChannel.h"
 #include "platform/native/NativeMethods.h"
@@ -87,6 +88,7 @@ private slots:
     void init();
     void cleanup();
 
+    void theCardComesAboveWithTheKeyboardAndGivesBothBack_data();
     void theCardComesAboveWithTheKeyboardAndGivesBothBack();
 
 private:
@@ -142,8 +144,23 @@ void tst_ComponentCardOverOverlay::cleanup()
     m_server.reset();
 }
 
+void tst_ComponentCardOverOverlay::theCardComesAboveWithTheKeyboardAndGivesBothBack_data()
+{
+    QTest::addColumn<bool>("openBefore");
+    QTest::newRow("card opened by the wait") << false;
+    // A download started from the settings: its managed card is already up.
+    QTest::newRow("card already open") << true;
+}
+
 void tst_ComponentCardOverOverlay::theCardComesAboveWithTheKeyboardAndGivesBothBack()
 {
+    QFETCH(bool, openBefore);
+    if (openBefore) {
+        Ostrane::Core::DependencyGate::KickOff(u"ocr"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_cards->Find(u"ocr"_qs) && QTest::qWaitForWindowExposed(m_cards->Find(u"ocr"_qs)),
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(DependencyManager::Get(u"ocr"_qs).State == DepState::Downloading, 20000);
+    }
     const std::shared_ptr<AppSettings> settings = AppSettings::Load();
     settings->AutoDetectMode = u"None"_qs;
     Tamrix::Test::TestHost host;
