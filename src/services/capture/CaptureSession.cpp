@@ -1237,11 +1237,12 @@ QCoro::Task<bool> CaptureSession::EnsureDependencyOnCaptureWindowAsync(CaptureOv
     // The download card comes above the overlay; the wait may outlive the window.
     std::unique_ptr<OverlayScope> cardsAbove = window ? window->LetComponentCardsAbove() : nullptr;
     QPointer<QObject> alive = window ? window->LifetimeObject() : nullptr;
+    const bool watched = alive;
     try {
         QCoro::Task<bool> ensuring = Core::DependencyGate::EnsureAsync(componentId);
         ready = co_await std::move(ensuring);
         cardsAbove.reset();
-        if (!alive)
+        if (watched && !alive)
             window = nullptr;
         if (!ready && !message.isEmpty() && window && window->IsOverlayVisible())
             m_host.ShowToast(message, window);
