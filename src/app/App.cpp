@@ -23,7 +23,6 @@
 #include "core/capture/ocr/PaddleOcrService.h"
 #include "core/capture/selection/SelectionHistory.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
-#include "core/deps/DependencyGate.h"
 #include "core/deps/DependencyManager.h"
 #include "core/diagnostics/LeftClickSentinel.h"
 #include "core/diagnostics/UiStallWatchdog.h"
@@ -122,7 +121,7 @@ App::App(QObject* parent)
 {
     // Stickers that close during the shutdown leave the session file alone.
     Services::StickerArchiveStore::SetExitingProbe([] { return IsExiting(); });
-    Core::DependencyGate::SetCardPresenter(std::make_shared<Windows::DepProgressCards>([guard = QPointer<App>(this)] {
+    Windows::DepProgressCards::Install(std::make_shared<Windows::DepProgressCards>([guard = QPointer<App>(this)] {
         if (guard)
             guard->OpenSettingsDeps();
     }));

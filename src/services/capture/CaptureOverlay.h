@@ -248,6 +248,13 @@ struct SaveFileRequest
     bool OverwritePrompt = true;
 };
 
+// What the overlay allows for as long as this object lives.
+class OverlayScope
+{
+public:
+    virtual ~OverlayScope() = default;
+};
+
 // What a capture session needs of its full-screen overlay window. The window
 // itself lives with the other windows; the session only sees this. UI thread.
 class CaptureOverlay
@@ -333,6 +340,10 @@ public:
     virtual void SetOverlayCursor(std::optional<Qt::CursorShape> shape) { (void)shape; }
     virtual void SetGlobalMousePointerPosition(const QPoint& screenPoint) { (void)screenPoint; }
     virtual void SetGlobalMouseDriven(bool driven) { (void)driven; }
+    // While the scope lives, a component card (open or opening) comes above
+    // the overlay with the keyboard; the overlay gets both back after it.
+    // None when no card can come above.
+    virtual std::unique_ptr<OverlayScope> LetComponentCardsAbove() { return nullptr; }
     // An information box above the overlay; returns once it is up.
     virtual void ShowInformation(const QString& title, const QString& text) { (void)title, (void)text; }
     // Aiming aids, drawn by the selection layer in window DIPs. Segment

@@ -70,6 +70,7 @@
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -1234,8 +1235,16 @@ QCoro::Task<bool> CaptureSession::EnsureDependencyOnCaptureWindowAsync(CaptureOv
         co_return true;
     bool ready = false;
     std::exception_ptr failure;
+    // The download card comes above the overlay; the wait may outlive the window.
+    std::unique_ptr<OverlayScope> cardsAbove = window ? window->LetComponentCardsAbove() : nullptr;
+    QPointer<QObject> alive = window ? window->LifetimeObject() : nullptr;
+    const bool watched = alive;
     try {
-        ready = co_await Core::DependencyGate::EnsureAsync(componentId);
+        QCoro::Task<bool> ensuring = Core::DependencyGate::EnsureAsync(componentId);
+        ready = co_await std::move(ensuring);
+        cardsAbove.reset();
+        if (watched && !alive)
+            window = nullptr;
         if (!ready && !message.isEmpty() && window && window->IsOverlayVisible())
             m_host.ShowToast(message, window);
     } catch (...) {

@@ -412,6 +412,24 @@ void CaptureWindow::SetToolbarSettingsOpener(std::function<void()> opener)
     ToolbarSettingsOpener() = std::move(opener);
 }
 
+CaptureWindow::ComponentCardHost& CaptureWindow::ComponentCards()
+{
+    static ComponentCardHost host;
+    return host;
+}
+
+void CaptureWindow::SetComponentCardHost(ComponentCardHost host)
+{
+    ComponentCards() = std::move(host);
+}
+
+std::unique_ptr<Services::OverlayScope> CaptureWindow::LetComponentCardsAbove()
+{
+    if (!ComponentCards())
+        return nullptr;
+    return ComponentCards()(*this);
+}
+
 void CaptureWindow::LayOutLayers()
 {
     // One cell: every layer covers the whole window.

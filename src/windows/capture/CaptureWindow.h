@@ -178,6 +178,10 @@ public:
     CaptureOverlayChrome& Chrome() const { return *m_chrome; }
     // The application's way to the settings window's toolbar page.
     static void SetToolbarSettingsOpener(std::function<void()> opener);
+    // The application's component cards, brought above an overlay.
+    using ComponentCardHost = std::function<std::unique_ptr<Services::OverlayScope>(CaptureWindow& overlay)>;
+    static void SetComponentCardHost(ComponentCardHost host);
+    std::unique_ptr<Services::OverlayScope> LetComponentCardsAbove() override;
     // The size readout of the selection, e.g. "200 × 150".
     static QString SizeText(const QSize& size);
     // Over a visible control of the overlay (bars, pills), in window DIPs.
@@ -289,6 +293,7 @@ private:
     void WireTextPanel();
     void WarmUpInteraction(const QRect& screen);
     static std::function<void()>& ToolbarSettingsOpener();
+    static ComponentCardHost& ComponentCards();
     // The colour picker above the overlay; picked runs with the chosen colour.
     void PickColorOverOverlay(QRgb initial, QWidget* anchor, std::function<void(QRgb)> picked);
     QCoro::Task<void> PickColorAsync(QRgb initial, QPointer<QWidget> anchor, std::function<void(QRgb)> picked);

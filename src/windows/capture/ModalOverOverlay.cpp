@@ -9,30 +9,39 @@
 
 namespace Ostrane::Windows {
 
-ModalOverOverlay::ModalOverOverlay(CaptureWindow* overlay, QDialog& dialog)
+ModalOverOverlay::ModalOverOverlay(CaptureWindow* overlay, QWidget& window)
     : m_overlay(overlay)
-    , m_dialog(&dialog)
-    , m_watched(&dialog)
+    , m_window(&window)
+    , m_watched(&window)
 {
     if (!overlay) {
         m_givenBack = true;
         return;
     }
+    // New flags unmap a shown window; it comes back once it is placed.
+    const bool shown = window.isVisible();
     const Qt::WindowFlags unmanaged = Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint;
-    if ((dialog.windowFlags() & unmanaged) != unmanaged)
-        dialog.setWindowFlags(dialog.windowFlags() | unmanaged);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.winId();
-    if (QWindow* window = dialog.windowHandle())
-        window->setTransientParent(overlay->windowHandle());
+    if ((window.windowFlags() & unmanaged) != unmanaged)
+        window.setWindowFlags(window.windowFlags() | unmanaged);
+    // Only a dialog blocks the overlay: a card may outlive this scope.
+    if (qobject_cast<QDialog*>(&window)) {
+        if (shown)
+            window.hide();
+        window.setWindowModality(Qt::WindowModal);
+    }
+    window.winId();
+    if (QWindow* handle = window.windowHandle())
+        handle->setTransientParent(overlay->windowHandle());
     overlay->LowerStayOnTop();
-    dialog.installEventFilter(this);
+    window.installEventFilter(this);
+    if (shown)
+        window.show();
 }
 
 ModalOverOverlay::~ModalOverOverlay()
 {
-    if (m_dialog)
-        m_dialog->removeEventFilter(this);
+    if (m_window)
+        m_window->removeEventFilter(this);
     GiveBack();
 }
 
@@ -57,6 +66,12 @@ bool ModalOverOverlay::eventFilter(QObject* watched, QEvent* event)
             // right after show() has returned.
             QMetaObject::invokeMethod(
                 this, [this] { TakeKeyboard(); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Close) {
+            // The focus moves on before the window unmaps: an unmapped focus
+            // window would drop it to the root, where the window manager
+            // hands it to a window of its own.
+            if (m_overlay && !m_givenBack)
+                m_overlay->activateWindow();
         } else if (event->type() == QEvent::Hide) {
             GiveBack();
         }
@@ -66,12 +81,12 @@ bool ModalOverOverlay::eventFilter(QObject* watched, QEvent* event)
 
 void ModalOverOverlay::TakeKeyboard()
 {
-    if (!m_dialog || !m_dialog->isVisible() || m_givenBack)
+    if (!m_window || !m_window->isVisible() || m_givenBack)
         return;
-    m_dialog->raise();
-    m_dialog->activateWindow();
-    // The native grab: keys still go to the dialog's focused control.
-    if (QWindow* window = m_dialog->windowHandle())
+    m_window->raise();
+    m_window->activateWindow();
+    // The native grab: keys still go to the window's focused control.
+    if (QWindow* window = m_window->windowHandle())
         m_keyboardTaken = window->setKeyboardGrabEnabled(true);
 }
 
@@ -80,8 +95,8 @@ void ModalOverOverlay::GiveBack()
     if (m_givenBack)
         return;
     m_givenBack = true;
-    if (m_keyboardTaken && m_dialog && m_dialog->windowHandle())
-        m_dialog->windowHandle()->setKeyboardGrabEnabled(false);
+    if (m_keyboardTaken && m_window && m_window->windowHandle())
+        m_window->windowHandle()->setKeyboardGrabEnabled(false);
     m_keyboardTaken = false;
     if (m_overlay)
         m_overlay->RestoreStayOnTop();

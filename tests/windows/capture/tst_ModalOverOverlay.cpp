@@ -134,7 +134,7 @@ private slots:
         {
             const ModalOverOverlay modal(&overlay, dialog);
             dialog.open();
-            QTRY_VERIFY(modal.DialogHasKeyboard());
+            QTRY_VERIFY(modal.HasKeyboard());
             QVERIFY(!overlay.HasKeyboard());
             const NativeHandle dialogId = static_cast<NativeHandle>(dialog.windowHandle()->winId());
 
