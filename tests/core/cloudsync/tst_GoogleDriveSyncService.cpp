@@ -391,6 +391,10 @@ void tst_GoogleDriveSyncService::relayClientIdMustBeGoogles()
 
 void tst_GoogleDriveSyncService::listenerThatCannotOpen()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks open descriptors while the exception is made.
+    QSKIP("no descriptor can be left free for the sanitizers");
+#endif
     auto service = Service();
     // No descriptor left for the listener's socket.
     rlimit saved{};

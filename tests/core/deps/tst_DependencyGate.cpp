@@ -33,12 +33,12 @@ public:
     void ShowCard(const QString& componentId) override
     {
         Shown.append(componentId);
-        OnUiThread = OnUiThread && QThread::currentThread() == qApp->thread();
+        OnUiThread = OnUiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
     }
     void ShowFailure(const QString& componentId, const QString& message) override
     {
         Failures.append({componentId, message});
-        OnUiThread = OnUiThread && QThread::currentThread() == qApp->thread();
+        OnUiThread = OnUiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
     }
 
     QStringList Shown;

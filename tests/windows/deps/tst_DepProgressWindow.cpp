@@ -36,6 +36,9 @@ Q_DECLARE_METATYPE(DepState)
 
 namespace {
 
+// Window-manager round trips on a loaded machine take their time.
+constexpr int WaitMs = 20000;
+
 DepSnapshot Snapshot(DepState state, qint64 done = 0, qint64 total = 0, double speed = 0, QString error = {})
 {
     DepSnapshot snapshot;
@@ -198,7 +201,7 @@ void tst_DepProgressWindow::cleanup()
                                  DependencyManager::Get(u"ocr"_qs).State == DepState::Failed,
                              20000);
     m_cards.reset();
-    QTRY_VERIFY(OpenCards().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(OpenCards().isEmpty(), WaitMs);
 }
 
 void tst_DepProgressWindow::runningTitles_data()
@@ -310,7 +313,7 @@ void tst_DepProgressWindow::theCardIsAFramelessTopmostWindow()
 {
     m_holdZip = true;
     const auto outcome = Start(u"ocr"_qs);
-    QTRY_VERIFY(Card(u"ocr"_qs) && Card(u"ocr"_qs)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Card(u"ocr"_qs) && Card(u"ocr"_qs)->isVisible(), WaitMs);
     DepProgressWindow* card = Card(u"ocr"_qs);
     QCOMPARE(card->windowTitle(), u"运行组件 - Tamrix"_qs);
     QCOMPARE(card->width(), 340);
@@ -326,7 +329,7 @@ void tst_DepProgressWindow::theTitleBarMovesTheCard()
 {
     m_holdZip = true;
     const auto outcome = Start(u"ocr"_qs);
-    QTRY_VERIFY(Card(u"ocr"_qs) && Card(u"ocr"_qs)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Card(u"ocr"_qs) && Card(u"ocr"_qs)->isVisible(), WaitMs);
     DepProgressWindow* card = Card(u"ocr"_qs);
     QVERIFY(QTest::qWaitForWindowExposed(card));
     const QPoint before = card->pos();
@@ -361,18 +364,18 @@ void tst_DepProgressWindow::twoWaitersShareOneCardAndASecondAskRaisesIt()
     m_holdZip = true;
     const auto first = Start(u"ocr"_qs);
     const auto second = Start(u"ocr"_qs);
-    QTRY_COMPARE(OpenCards().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(OpenCards().size(), 1, WaitMs);
     QPointer<DepProgressWindow> card = Card(u"ocr"_qs);
-    QTRY_COMPARE(ActiveWindowId(), card->winId());
+    QTRY_COMPARE_WITH_TIMEOUT(ActiveWindowId(), card->winId(), WaitMs);
 
     // Another window takes the focus; asking again brings the card back.
     QWidget other;
     other.resize(200, 100);
     other.show();
     other.activateWindow();
-    QTRY_COMPARE(ActiveWindowId(), other.winId());
+    QTRY_COMPARE_WITH_TIMEOUT(ActiveWindowId(), other.winId(), WaitMs);
     const auto third = Start(u"ocr"_qs);
-    QTRY_COMPARE(ActiveWindowId(), card->winId());
+    QTRY_COMPARE_WITH_TIMEOUT(ActiveWindowId(), card->winId(), WaitMs);
     QCOMPARE(OpenCards().size(), 1);
 
     m_server->OpenGate();
@@ -388,7 +391,7 @@ void tst_DepProgressWindow::showsProgressWhileDownloading()
 {
     m_holdZip = true;
     const auto outcome = Start(u"ocr"_qs);
-    QTRY_VERIFY(Card(u"ocr"_qs));
+    QTRY_VERIFY_WITH_TIMEOUT(Card(u"ocr"_qs), WaitMs);
     DepProgressWindow* card = Card(u"ocr"_qs);
     // 201,000 bytes have arrived; the rest is held.
     QTRY_VERIFY2_WITH_TIMEOUT(card->TxtDetail->text().startsWith(u"0.2 MB / 0.6 MB · "_qs),
@@ -404,11 +407,11 @@ void tst_DepProgressWindow::theTitleBarCloseLeavesTheDownloadRunning()
 {
     m_holdZip = true;
     const auto outcome = Start(u"ocr"_qs);
-    QTRY_VERIFY(Card(u"ocr"_qs) && Card(u"ocr"_qs)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Card(u"ocr"_qs) && Card(u"ocr"_qs)->isVisible(), WaitMs);
     QPointer<DepProgressWindow> card = Card(u"ocr"_qs);
-    QTRY_COMPARE(DependencyManager::Get(u"ocr"_qs).State, DepState::Downloading);
+    QTRY_COMPARE_WITH_TIMEOUT(DependencyManager::Get(u"ocr"_qs).State, DepState::Downloading, WaitMs);
     QVERIFY(ClickWithPointer(card->BtnClose));
-    QTRY_VERIFY(!card);
+    QTRY_VERIFY_WITH_TIMEOUT(!card, WaitMs);
     QCOMPARE(DependencyManager::Get(u"ocr"_qs).State, DepState::Downloading);
     m_server->OpenGate();
     QTRY_VERIFY_WITH_TIMEOUT(outcome->Ready, 20000);
@@ -420,15 +423,15 @@ void tst_DepProgressWindow::cancelClosesTheCardAndAnswersFalse()
 {
     m_holdZip = true;
     const auto outcome = Start(u"ocr"_qs);
-    QTRY_VERIFY(Card(u"ocr"_qs) && Card(u"ocr"_qs)->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Card(u"ocr"_qs) && Card(u"ocr"_qs)->isVisible(), WaitMs);
     QPointer<DepProgressWindow> card = Card(u"ocr"_qs);
-    QTRY_COMPARE(card->TxtTitle->text(), u"正在下载 OCR 识别引擎"_qs);
-    QTRY_COMPARE(DependencyManager::Get(u"ocr"_qs).State, DepState::Downloading);
+    QTRY_COMPARE_WITH_TIMEOUT(card->TxtTitle->text(), u"正在下载 OCR 识别引擎"_qs, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(DependencyManager::Get(u"ocr"_qs).State, DepState::Downloading, WaitMs);
     QVERIFY(ClickWithPointer(card->BtnCancel));
     QTRY_VERIFY_WITH_TIMEOUT(outcome->Ready, 20000);
     QCOMPARE(*outcome->Ready, false);
     QCOMPARE(DependencyManager::Get(u"ocr"_qs).State, DepState::Absent);
-    QTRY_VERIFY(!card);
+    QTRY_VERIFY_WITH_TIMEOUT(!card, WaitMs);
 }
 
 void tst_DepProgressWindow::retryAfterAFailure()
@@ -439,24 +442,24 @@ void tst_DepProgressWindow::retryAfterAFailure()
     QCOMPARE(*failed->Ready, false);
     DepProgressWindow* card = Card(u"ocr"_qs);
     QVERIFY(card);
-    QTRY_VERIFY(!card->PanelFailed->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!card->PanelFailed->isHidden(), WaitMs);
     QVERIFY(card->TxtFailTitle->text().startsWith(u"下载失败 · "_qs));
     QCOMPARE(card->TxtFailWhy->text(), DependencyManager::Get(u"ocr"_qs).Error);
 
     m_serveZip = true;
     QVERIFY(ClickWithPointer(card->BtnRetry));
-    QTRY_VERIFY(card->PanelFailed->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(card->PanelFailed->isHidden(), WaitMs);
     QVERIFY(!card->PanelRunning->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(DependencyManager::IsReady(u"ocr"_qs), 20000);
     QCOMPARE(OpenCards().size(), 1);
-    QTRY_COMPARE(m_scheduled.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_scheduled.size(), 1, WaitMs);
 }
 
 void tst_DepProgressWindow::closesOnceAfterTheFirstReadyRender()
 {
     const auto outcome = Start(u"ocr"_qs);
     QTRY_VERIFY_WITH_TIMEOUT(outcome->Ready, 20000);
-    QTRY_COMPARE(m_scheduled.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_scheduled.size(), 1, WaitMs);
     QPointer<DepProgressWindow> card = Card(u"ocr"_qs);
     QVERIFY(card);
     // Later ready signals arm nothing more.
@@ -467,7 +470,7 @@ void tst_DepProgressWindow::closesOnceAfterTheFirstReadyRender()
     QCOMPARE(m_scheduled[0].first, std::chrono::milliseconds(1200));
     QVERIFY(card->isVisible());
     m_scheduled[0].second();
-    QTRY_VERIFY(!card);
+    QTRY_VERIFY_WITH_TIMEOUT(!card, WaitMs);
 }
 
 void tst_DepProgressWindow::settingsClosesTheCardAndOpensThePage()
@@ -476,22 +479,22 @@ void tst_DepProgressWindow::settingsClosesTheCardAndOpensThePage()
     const auto failed = Start(u"ocr"_qs);
     QTRY_VERIFY_WITH_TIMEOUT(failed->Ready, 20000);
     QPointer<DepProgressWindow> card = Card(u"ocr"_qs);
-    QTRY_VERIFY(card && !card->BtnSettings->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(card && !card->BtnSettings->isHidden(), WaitMs);
     QVERIFY(ClickWithPointer(card->BtnSettings));
-    QTRY_COMPARE(m_settingsOpened, 1);
-    QTRY_VERIFY(!card);
+    QTRY_COMPARE_WITH_TIMEOUT(m_settingsOpened, 1, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!card, WaitMs);
     // The next ask opens a fresh card.
     const auto again = Start(u"ocr"_qs);
-    QTRY_VERIFY(Card(u"ocr"_qs));
+    QTRY_VERIFY_WITH_TIMEOUT(Card(u"ocr"_qs), WaitMs);
 }
 
 void tst_DepProgressWindow::anIdTheManifestLacksShowsItsFailure()
 {
     QVERIFY(QCoro::waitFor(DependencyManager::RefreshManifestAsync(true)));
     const auto outcome = Start(u"matting"_qs);
-    QTRY_VERIFY(Card(u"matting"_qs));
+    QTRY_VERIFY_WITH_TIMEOUT(Card(u"matting"_qs), WaitMs);
     DepProgressWindow* card = Card(u"matting"_qs);
-    QTRY_VERIFY(!card->PanelFailed->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!card->PanelFailed->isHidden(), WaitMs);
     QCOMPARE(card->TxtFailWhy->text(), u"清单里没有该依赖"_qs);
     QVERIFY(!outcome->Ready);
 }
