@@ -376,8 +376,7 @@ QCoro::Task<bool> App::AppScriptEnv::ScreenRecordStep(std::optional<QString> mod
 {
     if (Services::RecordFlow::IsRunning()) {
         Services::RecordFlow::RequestComplete();
-        QCoro::Task<Core::RecordFlowOutcome> finishing = Services::RecordFlow::WaitFinishAsync();
-        const Core::RecordFlowOutcome outcome = co_await std::move(finishing);
+        const Core::RecordFlowOutcome outcome = co_await Services::RecordFlow::WaitFinishAsync();
         co_return outcome == Core::RecordFlowOutcome::Completed;
     }
     const bool quick = ModeIs(mode, QLatin1StringView("Quick")) || ModeIs(mode, QLatin1StringView("Fast")) ||
