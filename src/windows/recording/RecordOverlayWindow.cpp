@@ -22,7 +22,6 @@
 #include "windows/recording/RecordControlBarWindow.h"
 #include "windows/recording/RecordCountdownNumber.h"
 #include "windows/recording/RecordDot.h"
-#include "windows/recording/RecordKeyCapEffect.h"
 #include "windows/recording/RecordOverlayLayout.h"
 
 #include <QCloseEvent>
@@ -122,7 +121,6 @@ void RecordOverlayWindow::BuildTree()
     m_selectionBorder->SetBorderBrushResource(m_frameBrushKey);
 
     m_effectsLayer = Named(new QWidget(this), QStringLiteral("EffectsLayer"));
-    m_keyCap = std::make_unique<RecordKeyCapEffect>(m_effectsLayer);
 
     BuildCountdownPill();
     BuildBadge();
@@ -564,17 +562,8 @@ void RecordOverlayWindow::ClearMouseEffects()
             visual->deleteLater();
 }
 
-void RecordOverlayWindow::ShowKeycap(const QString& text)
-{
-    if (m_isClosed)
-        return;
-    const QSizeF window = width() > 0 && height() > 0 ? QSizeF(size()) : QSizeF(m_virtualScreen.size()) / m_scale;
-    m_keyCap->Show(text, SelDip(), window);
-}
-
 void RecordOverlayWindow::ClearKeyEffects()
 {
-    m_keyCap->Clear();
     for (QWidget* visual : m_effectsLayer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (visual->property("effectKind") == QStringLiteral("key"))
             visual->deleteLater();
