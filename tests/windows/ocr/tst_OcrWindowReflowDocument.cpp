@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 #include <QTextBlock>
@@ -208,6 +209,8 @@ void tst_OcrWindowReflowDocument::titleBelowLevelOneIsLevelTwo()
 {
     OcrWindow& window = RunDocument();
     const QList<SelectableDocumentBlock*> before = OcrWindowTest::ShownBlocks(window);
+    // Guarded: a new block may be made at the address of a deleted one.
+    const QPointer<SelectableDocumentBlock> oldTitle = before.first();
     Drag(before.at(4), 1, before.at(5), 2);
     QVERIFY(!window.ReflowDocSelection()->SelectedText().isEmpty());
     window.ReflowCards().first()->TitleLevel = 0;
@@ -215,8 +218,8 @@ void tst_OcrWindowReflowDocument::titleBelowLevelOneIsLevelTwo()
     OcrWindowTest::Click(window.LampMd);
     OcrWindowTest::Click(window.LampMd);
     QTRY_VERIFY(!OcrWindowTest::ShownBlocks(window).isEmpty());
+    QTRY_VERIFY(oldTitle.isNull());
     const QList<SelectableDocumentBlock*> after = OcrWindowTest::ShownBlocks(window);
-    QVERIFY(!after.contains(before.first()));
     QVERIFY(StyleClasses::Has(after.first(), u"rfDocTitle2"_qs));
     // No selection survives the rebuild.
     QCOMPARE(window.ReflowDocSelection()->SelectedText(), QString());
