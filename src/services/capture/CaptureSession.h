@@ -352,6 +352,9 @@ private:
     // After a component wait: none when the overlay went meanwhile, else the
     // committed selection or the rectangle from before, checked again.
     std::optional<QRect> FeatureRectAfterWait(const QRect& before, int minSide) const;
+    // Waits for a missing component over the overlay, then takes the
+    // rectangle again; none when it is not installed or the overlay went.
+    QCoro::Task<std::optional<QRect>> RectAfterComponentWaitAsync(QRect before, QString componentId, QString declined);
     // Hides the overlay and cuts the picture without effects; a null picture
     // brings the overlay back.
     QImage TakeFeaturePicture(const QRect& rect, const QString& operation);

@@ -51,6 +51,17 @@ std::optional<QRect> CaptureSession::FeatureRect(int minSide) const
     return rect;
 }
 
+QCoro::Task<std::optional<QRect>> CaptureSession::RectAfterComponentWaitAsync(QRect before, QString componentId,
+                                                                              QString declined)
+{
+    const std::weak_ptr<int> alive = m_alive;
+    QCoro::Task<bool> waiting = EnsureDependencyOnCaptureWindowAsync(m_window.get(), componentId, declined);
+    const bool ready = co_await waiting;
+    if (alive.expired() || !ready)
+        co_return std::nullopt;
+    co_return FeatureRectAfterWait(before, 1);
+}
+
 std::optional<QRect> CaptureSession::FeatureRectAfterWait(const QRect& before, int minSide) const
 {
     if (!m_window || !m_window->IsOverlayVisible() || IsSettled())
@@ -107,13 +118,10 @@ QCoro::Task<void> CaptureSession::MattingForSelectionAsync(std::optional<Core::M
         co_return;
     if (!Core::DependencyManager::IsReady(MattingComponent)) {
         const std::weak_ptr<int> alive = m_alive;
-        QCoro::Task<bool> waiting =
-            EnsureDependencyOnCaptureWindowAsync(m_window.get(), MattingComponent, MattingDeclined);
-        const bool ready = co_await waiting;
-        if (alive.expired() || !ready)
-            co_return;
-        rect = FeatureRectAfterWait(*rect, 1);
-        if (!rect)
+        QCoro::Task<std::optional<QRect>> waiting =
+            RectAfterComponentWaitAsync(*rect, MattingComponent, MattingDeclined);
+        rect = co_await waiting;
+        if (alive.expired() || !rect)
             co_return;
     }
     CompleteCurrentSelection(CaptureCompletionAction::Matting, std::nullopt, rect, model);
@@ -133,12 +141,9 @@ QCoro::Task<void> CaptureSession::OcrForSelectionAsync(std::optional<QString> mo
         co_return;
     if (!Core::DependencyManager::IsReady(OcrComponent)) {
         const std::weak_ptr<int> alive = m_alive;
-        QCoro::Task<bool> waiting = EnsureDependencyOnCaptureWindowAsync(m_window.get(), OcrComponent, OcrDeclined);
-        const bool ready = co_await waiting;
-        if (alive.expired() || !ready)
-            co_return;
-        rect = FeatureRectAfterWait(*rect, 1);
-        if (!rect)
+        QCoro::Task<std::optional<QRect>> waiting = RectAfterComponentWaitAsync(*rect, OcrComponent, OcrDeclined);
+        rect = co_await waiting;
+        if (alive.expired() || !rect)
             co_return;
     }
     QImage picture = TakeFeaturePicture(*rect, QStringLiteral("文字识别"));
@@ -166,13 +171,10 @@ QCoro::Task<void> CaptureSession::TranslateForSelectionAsync()
         CaptureFeatureFlows::ChooseTranslateVariant(ConfirmAction.value_or(QString()), config);
     if (variant != CaptureFeatureFlows::TranslateVariant::Picture && !Core::DependencyManager::IsReady(OcrComponent)) {
         const std::weak_ptr<int> alive = m_alive;
-        QCoro::Task<bool> waiting =
-            EnsureDependencyOnCaptureWindowAsync(m_window.get(), OcrComponent, TranslateOcrDeclined);
-        const bool ready = co_await waiting;
-        if (alive.expired() || !ready)
-            co_return;
-        rect = FeatureRectAfterWait(*rect, 1);
-        if (!rect)
+        QCoro::Task<std::optional<QRect>> waiting =
+            RectAfterComponentWaitAsync(*rect, OcrComponent, TranslateOcrDeclined);
+        rect = co_await waiting;
+        if (alive.expired() || !rect)
             co_return;
     }
     QImage picture = TakeFeaturePicture(*rect, QStringLiteral("翻译"));

@@ -1,4 +1,5 @@
 #include "windows/ai/AiPromptInputWindow.h"
+#include "windows/ai/AiWindowFont.h"
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
@@ -141,11 +142,7 @@ AiPromptInputWindow::AiPromptInputWindow(const QString& initialPrompt, Clock clo
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("AI 识图提问"));
     setWindowIcon(Themes::AppIcon::Draw(false));
-    QFont base = font();
-    base.setFamilies({QStringLiteral("-apple-system"), QStringLiteral("BlinkMacSystemFont"), QStringLiteral("Segoe UI"),
-                      QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Roboto"), QStringLiteral("sans-serif")});
-    base.setPixelSize(14);
-    setFont(base);
+    setFont(AiWindowFont(font()));
 
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
     Themes::WorkspaceMenus::IncludeInto(this);

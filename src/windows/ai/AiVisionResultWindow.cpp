@@ -1,4 +1,5 @@
 #include "windows/ai/AiVisionResultWindow.h"
+#include "windows/ai/AiWindowFont.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/util/ExceptionText.h"
@@ -131,11 +132,7 @@ AiVisionResultWindow::AiVisionResultWindow()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("AI 识图 - Tamrix"));
     setWindowIcon(Themes::AppIcon::Draw(false));
-    QFont base = font();
-    base.setFamilies({QStringLiteral("-apple-system"), QStringLiteral("BlinkMacSystemFont"), QStringLiteral("Segoe UI"),
-                      QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Roboto"), QStringLiteral("sans-serif")});
-    base.setPixelSize(14);
-    setFont(base);
+    setFont(AiWindowFont(font()));
 
     // The workspace sets first, then the window's own styles.
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
