@@ -28,7 +28,6 @@
 #include "core/diagnostics/UiStallWatchdog.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/recording/FfmpegLocator.h"
-#include "core/recording/RecordFlow.h"
 #include "core/recording/RecordPresets.h"
 #include "core/recording/TempSpace.h"
 #include "core/scripting/ScriptExecutor.h"
@@ -50,6 +49,7 @@
 #include "services/capture/CaptureFeatureFlows.h"
 #include "services/capture/CaptureSession.h"
 #include "services/gestures/GlobalMouseActionService.h"
+#include "services/recording/RecordFlow.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerTextBackfillService.h"
 #include "services/translation/TranslationFlow.h"
@@ -63,6 +63,7 @@
 #include "windows/deps/DepProgressCards.h"
 #include "windows/history/CaptureHistoryWindow.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
+#include "windows/recording/RecordFlowWindows.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerRestoreService.h"
@@ -199,7 +200,7 @@ void App::CreateCaptureEntry()
     shell.CancelGesture = [](const Gesture& gesture) { CancelGesture(gesture); };
     shell.RequestMemoryCleanup = [this](const QString& reason) { RequestMemoryCleanup(reason); };
     shell.IsExiting = [] { return IsExiting(); };
-    shell.IsRecordingRunning = [] { return Core::RecordFlow::IsRunning(); };
+    shell.IsRecordingRunning = [] { return Services::RecordFlow::IsRunning(); };
     shell.WriteClipboardText = [](const QString& text) { Core::ClipboardService::SetText(text); };
     shell.HotkeysSuspended = [this] { return m_hotkeysSuspended.load(); };
     m_captureEntry = std::make_unique<CaptureEntry>(std::move(shell));
@@ -318,7 +319,7 @@ AutoSyncGate::State App::AutoSyncState() const
     AutoSyncGate::State state;
     state.Exiting = IsExiting();
     state.CaptureRunning = CaptureRunning();
-    state.RecordingRunning = Core::RecordFlow::IsRunning();
+    state.RecordingRunning = Services::RecordFlow::IsRunning();
     state.RunningScripts = RunningScripts();
     state.SettingsWindowOpen = m_settingsWindow != nullptr;
     state.ManualCloudTransfer = m_settingsWindow && m_settingsWindow->ManualCloudTransferRunning();
@@ -427,6 +428,12 @@ void App::OnFrameworkInitializationCompleted()
                    [] { Core::FfmpegLocator::WarmUp(Core::AppSettings::Current()->RecFfmpegPath); });
 
     RunStartupStep(QStringLiteral("App: 托盘图标初始化异常: "), [this] { CreateTrayIcon(); });
+    RunStartupStep(QStringLiteral("App: 录屏流程接线异常: "), [this] {
+        Services::RecordFlowHost host;
+        Windows::FillRecordFlowWindows(host);
+        host.NotifyRecordState = [this](bool recording) { NotifyRecordState(recording); };
+        Services::RecordFlow::SetHost(std::move(host));
+    });
     TryShowStartupNotification();
 
     // The tray's tooltip already tells the rights; a relaunch says what it did.
@@ -853,7 +860,7 @@ Services::GlobalMouseActionService& App::EnsureKeyboardInputService()
             return false;
         if (action.MouseTrigger == Core::ActionDefinition::TriggerClick)
             return true;
-        return !Core::RecordFlow::IsRunning();
+        return !Services::RecordFlow::IsRunning();
     };
     callbacks.DispatchKeyboard = [this](const Core::ActionDefinition& action) {
         UiDispatcher::Post(Priority::Input, [this, action] {

@@ -4,16 +4,16 @@
 #include "base/logging/RectLogText.h"
 #include "core/actions/ActionWorkflowContext.h"
 #include "core/capture/CapturedFrame.h"
+#include "core/capture/DirectSaveName.h"
 #include "core/capture/ImageExportService.h"
 #include "core/capture/ScreenCapturer.h"
 #include "core/history/CaptureHistoryStore.h"
-#include "core/recording/RecordFlow.h"
 #include "core/settings/AppSettings.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/clipboard/Win32Clipboard.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/native/InvalidOperationError.h"
-#include "core/capture/DirectSaveName.h"
+#include "services/recording/RecordFlow.h"
 #include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerRestoreService.h"
@@ -32,9 +32,9 @@ namespace Ostrane::App {
 namespace {
 
 using Core::AppLogger;
+using Core::DirectSaveName;
 using Platform::InvalidOperationError;
 using Platform::UiDispatcher;
-using Core::DirectSaveName;
 
 bool HasDesktopLifetime()
 {
@@ -374,9 +374,10 @@ void App::AppScriptEnv::ScreenRecord(const std::optional<QString>& mode)
 
 QCoro::Task<bool> App::AppScriptEnv::ScreenRecordStep(std::optional<QString> mode)
 {
-    if (Core::RecordFlow::IsRunning()) {
-        Core::RecordFlow::RequestComplete();
-        const Core::RecordFlowOutcome outcome = co_await Core::RecordFlow::WaitFinishAsync();
+    if (Services::RecordFlow::IsRunning()) {
+        Services::RecordFlow::RequestComplete();
+        QCoro::Task<Core::RecordFlowOutcome> finishing = Services::RecordFlow::WaitFinishAsync();
+        const Core::RecordFlowOutcome outcome = co_await std::move(finishing);
         co_return outcome == Core::RecordFlowOutcome::Completed;
     }
     const bool quick = ModeIs(mode, QLatin1StringView("Quick")) || ModeIs(mode, QLatin1StringView("Fast")) ||

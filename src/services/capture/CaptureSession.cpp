@@ -29,7 +29,6 @@
 #include "core/deps/DependencyGate.h"
 #include "core/deps/DependencyManager.h"
 #include "core/history/CaptureHistoryStore.h"
-#include "core/recording/RecordFlow.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
@@ -59,6 +58,7 @@
 #include "services/capture/CaptureSnapshotHistory.h"
 #include "services/capture/CaptureStickerArchive.h"
 #include "services/capture/CaptureUndoSteps.h"
+#include "services/recording/RecordFlow.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "services/sticker/StickerPinner.h"
 
@@ -1009,7 +1009,8 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RecordAsync()
         AppLogger::Warn(QStringLiteral("CaptureSession.RunAsync: 关闭 CaptureWindow 后启动录屏前处理异常：") +
                         QString::fromUtf8(exception.what()));
     }
-    const Core::RecordFlowOutcome outcome = co_await Core::RecordFlow::WaitFinishAsync();
+    QCoro::Task<Core::RecordFlowOutcome> finishing = RecordFlow::WaitFinishAsync();
+    const Core::RecordFlowOutcome outcome = co_await std::move(finishing);
     CaptureSessionResult result;
     result.IsRecording = true;
     if (outcome == Core::RecordFlowOutcome::Completed) {

@@ -215,6 +215,8 @@ public:
     // Back from a recording start to the selection with the Record tool; a
     // message is shown in a box titled RecordTitle.
     void BackToSelectionUi(const std::optional<QString>& message = std::nullopt);
+    // Hands region to the recording flow; the overlay hides meanwhile.
+    void BeginRecording(const QRect& region);
     static inline const QString RecordTitle = QStringLiteral("录屏");
     // The info pill's effects on the selection, from the settings.
     void ApplyCaptureEffectPreview();

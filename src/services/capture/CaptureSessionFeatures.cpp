@@ -9,16 +9,17 @@
 #include "core/capture/selection/SelectionState.h"
 #include "core/deps/DependencyManager.h"
 #include "core/recording/RecordEngines.h"
-#include "core/recording/RecordFlow.h"
 #include "core/settings/AppSettings.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/monitors/MonitorHelper.h"
+#include "services/capture/CaptureAnnotationController.h"
 #include "services/capture/CaptureCompletionSource.h"
 #include "services/capture/CaptureFeatureFlows.h"
 #include "services/capture/CaptureInteractionState.h"
 #include "services/capture/CaptureOutputEffects.h"
 #include "services/capture/CapturePathModeController.h"
 #include "services/capture/CaptureSessionHost.h"
+#include "services/recording/RecordFlow.h"
 
 #include <memory>
 
@@ -244,7 +245,7 @@ QCoro::Task<void> CaptureSession::StartRecordAsync()
         m_host.ShowToast(RecordNeedsRectangle, m_window.get());
         co_return;
     }
-    if (IsSettled() || RecordingStartPending || RecordingRunning || Core::RecordFlow::IsRunning())
+    if (IsSettled() || RecordingStartPending || RecordingRunning || RecordFlow::IsRunning())
         co_return;
     std::optional<QRect> rect = ResolveFinalRect();
     if (!CheckRecordRect(rect, true))
@@ -259,7 +260,7 @@ QCoro::Task<void> CaptureSession::StartRecordAsync()
         if (alive.expired())
             co_return;
         RecordingStartPending = false;
-        if (!ready || RecordingRunning || Core::RecordFlow::IsRunning() || !m_window || !m_window->IsOverlayVisible() ||
+        if (!ready || RecordingRunning || RecordFlow::IsRunning() || !m_window || !m_window->IsOverlayVisible() ||
             IsSettled())
             co_return;
         if (m_interaction && m_interaction->SelectionCommitted && m_selection && m_selection->HasSelection())
@@ -268,10 +269,47 @@ QCoro::Task<void> CaptureSession::StartRecordAsync()
         if (!CheckRecordRect(rect, false))
             co_return;
     }
-    // The recording flow itself is not part of this build: the overlay and
-    // the Record tool stay.
-    AppLogger::Debug(QStringLiteral("CaptureSession.StartRecord: 录屏流程未接入。Region=") + Core::RectLogText(*rect));
-    ShowFeatureUnavailable(QStringLiteral("record"));
+    BeginRecording(*rect);
+}
+
+void CaptureSession::BeginRecording(const QRect& region)
+{
+    Core::RecordingOptions options = m_window->BuildRecordOptions();
+    options.Region = region;
+    RecordingRunning = true;
+    if (m_interaction) {
+        m_interaction->StopAutoHoverAnimation(true);
+        if (m_interaction->Annotations() && m_interaction->Annotations()->HideFootprint)
+            m_interaction->Annotations()->HideFootprint();
+    }
+    AppLogger::Debug(QStringLiteral("CaptureSession.StartRecord: 隐藏 CaptureWindow，进入录屏流程。Region=") +
+                     Core::RectLogText(region));
+    try {
+        m_window->HideOverlay();
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureSession.StartRecord: 隐藏 CaptureWindow 失败：") +
+                        QString::fromUtf8(exception.what()));
+    }
+    const std::weak_ptr<int> alive = m_alive;
+    // Back to the selection with the Record tool: the user may start again.
+    const auto backToSelection = [this, alive](const std::optional<QString>& message) {
+        if (alive.expired())
+            return;
+        RecordingRunning = false;
+        BackToSelectionUi(message);
+    };
+    RecordFlow::Begin(
+        options, m_window->RenderScaling(),
+        [this, alive, region] {
+            if (alive.expired())
+                return;
+            CaptureCompletion completion;
+            completion.Action = CaptureCompletionAction::Record;
+            completion.Region = region;
+            SettleSuccess(std::move(completion));
+        },
+        [backToSelection] { backToSelection(std::nullopt); },
+        [backToSelection](const QString& message) { backToSelection(message); });
 }
 
 } // namespace Ostrane::Services

@@ -1,10 +1,10 @@
 #include "services/capture/CaptureSession.h"
 
 #include "base/logging/AppLogger.h"
-#include "core/recording/RecordFlow.h"
 #include "platform/input/HotKeyManager.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "services/capture/CaptureSessionHost.h"
+#include "services/recording/RecordFlow.h"
 
 namespace Ostrane::Services {
 
@@ -93,8 +93,8 @@ bool CaptureSession::TryHandleRecordingShortcut()
     if (RecordingStartPending)
         return true;
     if (RecordingRunning) {
-        if (Core::RecordFlow::IsRunning())
-            Core::RecordFlow::RequestComplete();
+        if (RecordFlow::IsRunning())
+            RecordFlow::RequestComplete();
         return true;
     }
     if (!m_window || !m_window->IsOverlayVisible() || m_window->ActiveTool() != RecordTool || !StartRecordingFromWindow)

@@ -16,7 +16,6 @@
 #include "controls/TopLevelPressHook.h"
 #include "controls/annotations/AnnotationToolButton.h"
 #include "controls/annotations/AnnotationToolbar.h"
-#include "core/recording/RecordFlow.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/native/NativeMethods.h"
@@ -24,6 +23,7 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "platform/x11/ToolkitConnection.h"
 #include "services/annotation/TextAnnotationController.h"
+#include "services/recording/RecordFlow.h"
 #include "themes/ToolbarCorners.h"
 #include "windows/colorpicker/ColorPickerWindow.h"
 #include "windows/recording/RecBlink.h"
@@ -461,7 +461,7 @@ void RecordControlBarWindow::OnFxToggled()
     const bool ripple = m_chkRipple->isChecked();
     emit FxChanged(keycap, ripple);
     if (!m_suppressFxEvents)
-        Core::RecordFlow::RememberFxChoice(keycap, ripple);
+        Services::RecordFlow::RememberFxChoice(keycap, ripple);
 }
 
 void RecordControlBarWindow::SetAnnotationTool(const std::optional<QString>& key)

@@ -22,6 +22,7 @@
 #include "windows/recording/RecordControlBarWindow.h"
 #include "windows/recording/RecordCountdownNumber.h"
 #include "windows/recording/RecordDot.h"
+#include "windows/recording/RecordKeyCapEffect.h"
 #include "windows/recording/RecordOverlayLayout.h"
 
 #include <QCloseEvent>
@@ -121,6 +122,7 @@ void RecordOverlayWindow::BuildTree()
     m_selectionBorder->SetBorderBrushResource(m_frameBrushKey);
 
     m_effectsLayer = Named(new QWidget(this), QStringLiteral("EffectsLayer"));
+    m_keyCap = std::make_unique<RecordKeyCapEffect>(m_effectsLayer);
 
     BuildCountdownPill();
     BuildBadge();
@@ -562,8 +564,17 @@ void RecordOverlayWindow::ClearMouseEffects()
             visual->deleteLater();
 }
 
+void RecordOverlayWindow::ShowKeycap(const QString& text)
+{
+    if (m_isClosed)
+        return;
+    const QSizeF window = width() > 0 && height() > 0 ? QSizeF(size()) : QSizeF(m_virtualScreen.size()) / m_scale;
+    m_keyCap->Show(text, SelDip(), window);
+}
+
 void RecordOverlayWindow::ClearKeyEffects()
 {
+    m_keyCap->Clear();
     for (QWidget* visual : m_effectsLayer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (visual->property("effectKind") == QStringLiteral("key"))
             visual->deleteLater();

@@ -40,6 +40,7 @@ namespace Ostrane::Windows {
 
 class RecordControlBarWindow;
 class RecordCountdownNumber;
+class RecordKeyCapEffect;
 class RecordDot;
 
 // The transparent window over the whole virtual screen while a region is
@@ -91,6 +92,9 @@ public:
     // these drop whatever it shows.
     void ClearMouseEffects();
     void ClearKeyEffects();
+    // Shows the text as the key cap, replacing the one shown.
+    void ShowKeycap(const QString& text);
+    RecordKeyCapEffect* KeyCap() const { return m_keyCap.get(); }
 
     static QString FormatElapsed(std::chrono::milliseconds elapsed);
 
@@ -244,6 +248,7 @@ private:
     Controls::TextLayerView* m_textHost = nullptr;
     Controls::ContinuousBorder* m_selectionBorder = nullptr;
     QWidget* m_effectsLayer = nullptr;
+    std::unique_ptr<RecordKeyCapEffect> m_keyCap;
     QWidget* m_countdownPill = nullptr;
     Controls::StyledPath* m_countdownArc = nullptr;
     RecordCountdownNumber* m_txtCountdown = nullptr;

@@ -75,11 +75,13 @@ private slots:
     void ocrOpensTheResultWindow();
     void visionOpensTheChatWithThePicture();
     void visionPromptAsksOnTheCardFirst();
+    void recordToolAndEnterRecordIntoThePreview();
 
 private:
     // Starts the capture through a forwarded script and drags over the page;
     // the confirm action ends it at the release.
     void CaptureThePage(const QString& action);
+    void OpenOverlayAndDragOverThePage(const QString& script);
 
     std::unique_ptr<TamrixProcess> m_tamrix;
     std::unique_ptr<TextWindow> m_page;
@@ -100,6 +102,11 @@ void tst_FeatureFlowRoad::initTestCase()
     settings->AiApiKey = QStringLiteral("sk-test");
     settings->AiModel = QStringLiteral("m1");
     settings->AiUseDefaultPrompt = true;
+    // A short silent recording by the in-process engine.
+    settings->RecEngine = QStringLiteral("Windows");
+    settings->RecCountdownSec = 0;
+    settings->RecSystemAudio = false;
+    settings->RecMicAudio = false;
     QVERIFY(settings->Save());
     m_page = std::make_unique<TextWindow>();
     m_page->show();
@@ -116,10 +123,18 @@ void tst_FeatureFlowRoad::initTestCase()
 
 void tst_FeatureFlowRoad::CaptureThePage(const QString& action)
 {
+    OpenOverlayAndDragOverThePage(QStringLiteral("Tamrix.screenShot('%1');").arg(action));
+    if (QTest::currentTestFailed())
+        return;
+    WaitOverlayGone();
+}
+
+void tst_FeatureFlowRoad::OpenOverlayAndDragOverThePage(const QString& script)
+{
     QVERIFY(OverlayId().isEmpty());
     m_page->repaint();
     QGuiApplication::sync();
-    TamrixProcess second({QStringLiteral("-r"), QStringLiteral("Tamrix.screenShot('%1');").arg(action)});
+    TamrixProcess second({QStringLiteral("-r"), script});
     QVERIFY(second.Started());
     QCOMPARE(second.Finish(), Program::ExitSecondInstance);
     QVERIFY2(QTest::qWaitFor(
@@ -136,7 +151,6 @@ void tst_FeatureFlowRoad::CaptureThePage(const QString& action)
              QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("300"),
              QStringLiteral("200"), QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y()),
              QStringLiteral("mouseup"), QStringLiteral("1")});
-    WaitOverlayGone();
 }
 
 void tst_FeatureFlowRoad::ocrToastPutsTheTextOnTheClipboard()
@@ -209,6 +223,24 @@ void tst_FeatureFlowRoad::visionPromptAsksOnTheCardFirst()
     const QByteArray body = m_chat.Requests().at(before).Body;
     QVERIFY2(body.contains("which words"), body.left(400).constData());
     QVERIFY(body.contains("data:image/png;base64,"));
+}
+
+void tst_FeatureFlowRoad::recordToolAndEnterRecordIntoThePreview()
+{
+    // The recording step opens the overlay with the Record tool; Enter starts.
+    OpenOverlayAndDragOverThePage(QStringLiteral("Tamrix.screenRecord();"));
+    if (QTest::currentTestFailed())
+        return;
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    WaitOverlayGone();
+    QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^Tamrix 录屏控制条$")).isEmpty(); }, WaitMs),
+             qPrintable(m_tamrix->StandardError().right(3000)));
+    // The same step while a recording runs stops it.
+    TamrixProcess stop({QStringLiteral("-r"), QStringLiteral("Tamrix.screenRecord();")});
+    QVERIFY(stop.Started());
+    QCOMPARE(stop.Finish(), Program::ExitSecondInstance);
+    QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^Tamrix 录屏预览$")).isEmpty(); }, 120000),
+             qPrintable(m_tamrix->StandardError().right(3000)));
 }
 
 QTEST_MAIN(tst_FeatureFlowRoad)

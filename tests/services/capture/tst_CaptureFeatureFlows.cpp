@@ -29,8 +29,10 @@
 #include <QCoroFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QPromise>
 #include <QScopeGuard>
@@ -588,8 +590,6 @@ private slots:
         QTest::addColumn<QRect>("selection");
         QTest::addColumn<QString>("message");
         QTest::newRow("too small") << QRect(100, 100, 1, 1) << CaptureSession::RecordNeedsSelection;
-        // The recording flow itself is not in this build.
-        QTest::newRow("one monitor") << Page << CaptureSession::FeatureUnavailableToast;
     }
 
     void recordingChecksItsSelection()
@@ -603,6 +603,27 @@ private slots:
         QCOMPARE(capture.Host.Toasts, QStringList{message});
         QVERIFY(!capture.Session->IsSettled());
         QVERIFY(capture.Host.LastWindow->isVisible());
+    }
+
+    void recordingThatCannotStartComesBackToTheSelection()
+    {
+        // No recording engines are wired in this program: the flow fails to
+        // start and the overlay comes back with the Record tool and the reason.
+        Capture capture(std::nullopt);
+        QVERIFY(capture.Start());
+        capture.Drag(Page);
+        capture.Session->StartRecordFromCurrentSelection();
+        QVERIFY(capture.Host.Toasts.isEmpty());
+        QVERIFY(!capture.Session->IsSettled());
+        QVERIFY(!capture.Session->RecordingRunning);
+        QVERIFY(capture.Host.LastWindow->isVisible());
+        QCOMPARE(capture.Host.LastWindow->ActiveTool(), std::optional<QString>(u"Record"_qs));
+        QPointer<QMessageBox> box = capture.Host.LastWindow->findChild<QMessageBox*>();
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), CaptureSession::RecordTitle);
+        QVERIFY(box->text().startsWith(u"录制引擎启动失败"_qs));
+        box->accept();
+        QTRY_VERIFY(!box);
     }
 
     void recordingNeedsARectangle()

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -460,7 +461,11 @@ private slots:
         QCOMPARE(capture.Host.LastWindow->ActiveTool(), std::optional<QString>(u"Record"_qs));
         capture.Key(Qt::Key_Return);
         QVERIFY(!capture.Session->IsSettled());
-        QCOMPARE(capture.Host.Toasts, QStringList{CaptureSession::FeatureUnavailableToast});
+        // No recording engines here: the flow fails to start and says why.
+        QPointer<QMessageBox> box = capture.Host.LastWindow->findChild<QMessageBox*>();
+        QVERIFY(box);
+        box->accept();
+        QTRY_VERIFY(!box);
         capture.Key(Qt::Key_Escape);
         QVERIFY(!capture.Session->IsSettled());
         QCOMPARE(capture.Host.LastWindow->ActiveTool(), std::nullopt);
