@@ -25,7 +25,7 @@ Selected::SelectedRecordingSession(RecordingOptions options, Engines engines)
 
 Selected::~SelectedRecordingSession()
 {
-    Dispose();
+    Forget();
 }
 
 IRecordingSession* Selected::Bind(std::unique_ptr<IRecordingSession> session)
@@ -114,9 +114,12 @@ void Selected::Abort()
         m_inner->Abort();
 }
 
+// The engine stays until this object goes: another thread may still be
+// inside its Stop, waiting for its thread, when the completion disposes it.
 void Selected::Dispose()
 {
-    Forget();
+    if (m_inner)
+        m_inner->Dispose();
 }
 
 bool Selected::IsPaused() const

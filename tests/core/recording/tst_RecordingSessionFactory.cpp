@@ -11,7 +11,10 @@
 #include "support/ToneLevel.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTest>
+
+#include <thread>
 
 using Ostrane::Core::AudioLayout;
 using Ostrane::Core::DegradeReason;
@@ -52,7 +55,23 @@ public:
     void Pause() override { emit PauseStateChanged(true); }
     void Resume() override {}
     void AutoPause() override {}
-    void Stop() override { emit Completed(u"/done.mp4"_qs, 1.5); }
+    ~FakeEngine() override { ++Destroyed; }
+
+    // Stop then says it is inside and waits for a go.
+    void HoldStop(QSemaphore* inside, QSemaphore* go)
+    {
+        m_inside = inside;
+        m_go = go;
+    }
+
+    void Stop() override
+    {
+        if (m_inside) {
+            m_inside->release();
+            m_go->acquire();
+        }
+        emit Completed(u"/done.mp4"_qs, 1.5);
+    }
     void Abort() override {}
     void Dispose() override { ++Disposed; }
     bool IsPaused() const override { return false; }
@@ -61,8 +80,11 @@ public:
     QSize MasterSizePx() const override { return {320, 240}; }
 
     static inline int Disposed = 0;
+    static inline int Destroyed = 0;
 
 private:
+    QSemaphore* m_inside = nullptr;
+    QSemaphore* m_go = nullptr;
     RecordEngine m_engine;
     bool m_starts;
     QString m_error;
@@ -131,6 +153,7 @@ private slots:
     void engineChoice();
     void withoutAnEngineTheWrapperAnswersForItself();
     void theChosenEngineGetsEveryCallAndEvent();
+    void disposeKeepsTheEngineForAStopInFlight();
     void autoWithoutFfmpegGivesTheInstallHint();
     void autoFallsBackToFfmpegWithOneNotice();
     void windowsNeverTriesFfmpeg();
@@ -245,7 +268,38 @@ void tst_RecordingSessionFactory::theChosenEngineGetsEveryCallAndEvent()
     QCOMPARE(events.Durations(), QList<double>{1.5});
     session.Dispose();
     QCOMPARE(FakeEngine::Disposed, 2);
-    QCOMPARE(session.MasterMp4Path(), QString());
+    // A completion handler reads the result after disposing.
+    QCOMPARE(session.MasterMp4Path(), u"/master.mp4"_qs);
+}
+
+void tst_RecordingSessionFactory::disposeKeepsTheEngineForAStopInFlight()
+{
+    // The completion disposes the session while the thread that asked for
+    // the stop is still inside the engine's Stop.
+    Tried tried;
+    QSemaphore inside;
+    QSemaphore go;
+    RecordingSessionFactory::Engines engines = FakeEngines(tried, true, {}, true, true);
+    engines.Windows = [&inside, &go](const RecordingOptions&) {
+        auto engine = std::make_unique<FakeEngine>(RecordEngine::Windows, true, QString());
+        engine->HoldStop(&inside, &go);
+        return engine;
+    };
+    FakeEngine::Destroyed = 0;
+    {
+        Selected session(Options(RecordEngine::Windows), engines);
+        SessionEvents events(session);
+        QString error;
+        QVERIFY(session.Start(error));
+        std::thread stopper([&session] { session.Stop(); });
+        inside.acquire();
+        session.Dispose();
+        QCOMPARE(FakeEngine::Destroyed, 0);
+        go.release();
+        stopper.join();
+        QCOMPARE(events.Completed(), QStringList{u"/done.mp4"_qs});
+    }
+    QCOMPARE(FakeEngine::Destroyed, 1);
 }
 
 void tst_RecordingSessionFactory::autoWithoutFfmpegGivesTheInstallHint()
