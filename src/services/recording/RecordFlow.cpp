@@ -90,6 +90,8 @@ struct FlowState
     std::unique_ptr<Platform::X11RawKeyWatchHook> KeyboardHook;
     QSet<quint32> PressedKeys;
     std::optional<QRect> BoardRect;
+    // 1 left, 2 right, 4 middle.
+    quint32 MouseButtons = 0;
     bool AnnotationTyping = false;
     RecordFlowHost Host;
     bool HostSet = false;
@@ -775,6 +777,76 @@ void RecordFlow::OnKeyEvent(quint32 virtualKey, bool down)
     }
     if (!down)
         s.PressedKeys.remove(virtualKey);
+}
+
+bool RecordFlow::IsPointOnAnnotationBoard(const QPoint& screen)
+{
+    const std::optional<QRect>& board = S().BoardRect;
+    return board && board->contains(screen);
+}
+
+void RecordFlow::OnMouseEvent(const Platform::MouseHookEvent& event)
+{
+    using Platform::MouseHookEvent;
+    FlowState& s = S();
+    if (!g_flowActive.load() || !s.SessionRunning || !s.RippleOn)
+        return;
+    // Drawing on the board is the user's annotation, not a click to show.
+    if (IsPointOnAnnotationBoard(event.Point))
+        return;
+    const QPoint point = event.Point;
+    const auto press = [&](quint32 bit, int button) {
+        s.MouseButtons |= bit;
+        PostToUi([point, button] {
+            if (S().Overlay)
+                S().Overlay->TriggerMouseDown(point, button);
+        });
+    };
+    const auto release = [&](quint32 bit, int button) {
+        s.MouseButtons &= ~bit;
+        PostToUi([point, button] {
+            if (S().Overlay)
+                S().Overlay->TriggerMouseUp(point, button);
+        });
+    };
+    switch (event.Message) {
+    case MouseHookEvent::WmMouseMove:
+        if (s.MouseButtons != 0)
+            PostToUi([point] {
+                if (S().Overlay)
+                    S().Overlay->TriggerMouseMove(point);
+            });
+        return;
+    case MouseHookEvent::WmLButtonDown:
+    case MouseHookEvent::WmLButtonDblClk:
+        press(1, 0);
+        return;
+    case MouseHookEvent::WmLButtonUp:
+        release(1, 0);
+        return;
+    case MouseHookEvent::WmRButtonDown:
+        press(2, 1);
+        return;
+    case MouseHookEvent::WmRButtonUp:
+        release(2, 1);
+        return;
+    case MouseHookEvent::WmMButtonDown:
+        press(4, 2);
+        return;
+    case MouseHookEvent::WmMButtonUp:
+        release(4, 2);
+        return;
+    case MouseHookEvent::WmMouseWheel: {
+        const bool up = qint16(event.MouseData >> 16) > 0;
+        PostToUi([point, up] {
+            if (S().Overlay)
+                S().Overlay->TriggerMouseWheel(point, up);
+        });
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 void RecordFlow::RememberFxChoice(bool keycapOn, bool rippleOn)
