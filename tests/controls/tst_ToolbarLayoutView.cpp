@@ -211,8 +211,8 @@ void tst_ToolbarLayoutView::presented()
             shown.append(id);
     }
     // Not laid out (eraser), refused (arrow) or hidden by the window (clearall).
-    QCOMPARE(shown, (QStringList{u"mosaic"_qs, u"spotlight"_qs, u"brush"_qs, u"text"_qs, u"rectangle"_qs,
-                                 u"counter"_qs, u"undo"_qs}));
+    QCOMPARE(shown, (QStringList{u"mosaic"_qs, u"spotlight"_qs, u"brush"_qs, u"text"_qs, u"rectangle"_qs, u"counter"_qs,
+                                 u"undo"_qs}));
     QVERIFY(!group->isHidden());
 }
 
@@ -222,9 +222,8 @@ void tst_ToolbarLayoutView::hiddenHeadGivesWay()
     bar.Apply(u"[mosaic+|+spotlight+brush],[arrow+text],rectangle,counter,undo"_qs);
     ToolbarLayoutView::Group& first = *bar.View->Groups()[0];
     ToolbarLayoutView::Group& second = *bar.View->Groups()[1];
-    bar.View->SetPresented(true, [](const QString& id) {
-        return id != u"mosaic"_qs && id != u"arrow"_qs && id != u"text"_qs;
-    });
+    bar.View->SetPresented(
+        true, [](const QString& id) { return id != u"mosaic"_qs && id != u"arrow"_qs && id != u"text"_qs; });
     QCOMPARE(first.Head, u"spotlight"_qs);
     QVERIFY(first.HeadPanel->isAncestorOf(bar.Buttons[u"spotlight"_qs]));
     QVERIFY(!bar.Buttons[u"spotlight"_qs]->isHidden());

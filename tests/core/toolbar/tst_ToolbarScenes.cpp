@@ -126,8 +126,8 @@ void tst_ToolbarScenes::canHide_data()
         << ToolbarScene::VideoPreview << u"[copy+quicksave],close"_qs << u"[copy+quicksave]"_qs << false;
     QTest::newRow("last drawing tool") << ToolbarScene::StickerAnnotation << u"brush,undo"_qs << u"brush"_qs << false;
     QTest::newRow("no one-of id") << ToolbarScene::StickerAnnotation << u"brush,undo"_qs << u"undo"_qs << true;
-    QTest::newRow("required in a group")
-        << ToolbarScene::LongScroll << u"axis,[trim+cancel],finish"_qs << u"[trim+cancel]"_qs << false;
+    QTest::newRow("required in a group") << ToolbarScene::LongScroll << u"axis,[trim+cancel],finish"_qs
+                                         << u"[trim+cancel]"_qs << false;
 }
 
 void tst_ToolbarScenes::canHide()
