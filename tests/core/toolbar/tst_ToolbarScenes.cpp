@@ -96,6 +96,15 @@ void tst_ToolbarScenes::keysAndWrites()
     QCOMPARE(ToolbarScenes::GroupsKey(ToolbarScene::VideoPreview), u"VideoPreviewToolbarGroups"_qs);
     QCOMPARE(ToolbarScenes::Definition(ToolbarScene::RecordControl).Find(u"finish"_qs)->Label, u"结束录制"_qs);
     QVERIFY(ToolbarScenes::Definition(ToolbarScene::LongScroll).Find(u"save"_qs) == nullptr);
+    // Extra buttons are a name only; catalogue tools keep their icons.
+    const auto& preview = ToolbarScenes::Definition(ToolbarScene::VideoPreview);
+    for (const char* id : {"copy", "close", "playback", "export"}) {
+        const auto* extra = preview.Find(QString::fromLatin1(id));
+        QVERIFY(extra->Icon.isEmpty() && !extra->Color && extra->IconScale == 1.0 && !extra->FilledIcon);
+    }
+    QVERIFY(preview.Find(u"saveas"_qs)->FilledIcon);
+    QVERIFY(!preview.Find(u"saveas"_qs)->Icon.isEmpty());
+    QVERIFY(ToolbarScenes::Definition(ToolbarScene::RecordControl).Find(u"finish"_qs)->Icon.isEmpty());
 
     AppSettings settings;
     QCOMPARE(ToolbarScenes::Write(settings, ToolbarScene::VideoPreview, u"close"_qs), u"copy,close"_qs);
