@@ -442,11 +442,7 @@ void ToolbarLayoutView::OnHostChanged()
         }
     }
     // The chain may have changed inside the same window as well.
-    for (const QPointer<QWidget>& ancestor : std::as_const(m_watchedAncestors)) {
-        if (ancestor)
-            ancestor->removeEventFilter(this);
-    }
-    m_watchedAncestors.clear();
+    UnwatchAncestors();
     for (QWidget* ancestor = m_host->isWindow() ? nullptr : m_host->parentWidget(); ancestor != nullptr;
          ancestor = ancestor->isWindow() ? nullptr : ancestor->parentWidget()) {
         ancestor->installEventFilter(this);
@@ -454,13 +450,18 @@ void ToolbarLayoutView::OnHostChanged()
     }
 }
 
-void ToolbarLayoutView::Detach()
+void ToolbarLayoutView::UnwatchAncestors()
 {
     for (const QPointer<QWidget>& ancestor : std::as_const(m_watchedAncestors)) {
         if (ancestor)
             ancestor->removeEventFilter(this);
     }
     m_watchedAncestors.clear();
+}
+
+void ToolbarLayoutView::Detach()
+{
+    UnwatchAncestors();
     m_window = nullptr;
 }
 

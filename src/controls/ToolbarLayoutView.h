@@ -96,6 +96,7 @@ private:
     // Follows the host into its current window and watches the ancestors
     // up to it; a different window closes the popups first.
     void OnHostChanged();
+    void UnwatchAncestors();
     void Detach();
 
     QPointer<QWidget> m_host;
