@@ -771,11 +771,14 @@ private slots:
         const int end = 1000 - (horizontal ? viewport.width() : viewport.height());
         QCOMPARE(page.WaitOffset(end), std::optional<int>(end));
         QVERIFY(QTest::qWaitFor([&] { return !run.Session->AutoScrollEnabled(); }, 60000));
-        const QString status = run.Session->ControlBar()->Status();
-        const QString hint = HintText(*run.Session);
-        QVERIFY2(status.endsWith(QStringLiteral("，滚动以开始捕获")) ||
-                     hint == QStringLiteral("自动滚动已停止：窗口不再响应滚动注入，已拼接内容将保留"),
-                 qPrintable(status + QStringLiteral(" / ") + hint));
+        // A still page shows no identical frames (the capture skips an
+        // unchanged screen): the steps that find the end go unanswered.
+        QCOMPARE(HintText(*run.Session), QStringLiteral("自动滚动已停止：窗口不再响应滚动注入，已拼接内容将保留"));
+        QVERIFY(run.Session->InjectionSerial() > (horizontal ? 80 : 10));
+        QVERIFY(log.Contains(QStringLiteral("INFO"),
+                             QStringLiteral("LongScroll.AutoScrollState: enabled=False, previous=True, axis=") +
+                                 (horizontal ? QStringLiteral("Horizontal") : QStringLiteral("Vertical")) +
+                                 QStringLiteral(", reason=internal-stop")));
         QVERIFY(log.Contains(QStringLiteral("INFO"), QStringLiteral("LongScroll.AutoScrollResponse: count=1,")));
 
         run.Session->ControlBar()->RequestFinish();
@@ -836,7 +839,9 @@ private slots:
                                     QStringLiteral("LongScroll.ScrollbarDrag: phase=start, pt=(500,432)"));
             },
             WaitMs));
-        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("460"), QStringLiteral("432")}));
+        // A relative move: a warp is no device motion.
+        QVERIFY(Tamrix::Test::RunXdotool(
+            {QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-40"), QStringLiteral("0")}));
         QVERIFY(QTest::qWaitFor([&] { return session.GetRecentHorizontalScrollbarDragDirection() == -1; }, WaitMs));
         QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
         QVERIFY(QTest::qWaitFor(

@@ -107,7 +107,9 @@ private slots:
     {
         X11RawButtonMonitor::OpenResult opened = X11RawButtonMonitor::Open(X11RawButtonMonitor::Selection::Mouse);
         QVERIFY2(opened.Monitor, qPrintable(opened.Error));
-        QVERIFY(Xdotool({QStringLiteral("mousemove"), QStringLiteral("410"), QStringLiteral("220")}));
+        // A warp is no device motion; a relative move through XTest is.
+        QVERIFY(Xdotool({QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("220"),
+                         QStringLiteral("mousemove_relative"), QStringLiteral("10"), QStringLiteral("0")}));
         std::optional<QPoint> last;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (last != QPoint(410, 220) && std::chrono::steady_clock::now() < deadline) {
