@@ -4,6 +4,7 @@
 #include "longscroll/LegacyLongScrollSession.h"
 
 #include "longscroll/LongScrollBudget.h"
+#include "platform/x11/X11WheelBlockGrab.h"
 #include "support/TestSupport.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
 
@@ -505,6 +506,20 @@ private slots:
                                             "inside=True, max=False, total=200")));
     }
 
+    void theHookLinesAreThinned()
+    {
+        Fixture fixture;
+        const LogWatch log;
+        for (int i = 0; i < 100; ++i)
+            fixture.Session->HookMouseProc(fixture.WheelEvent(MouseHookEvent::WmMouseWheel, -120));
+        // 1 to 8, 50 and 100.
+        QCOMPARE(log.Messages(QStringLiteral("INFO"))
+                     .filter(QStringLiteral("LegacyLongScrollSession.HookMouseProc: axis=Vertical, source=Wheel, "
+                                            "injected=False"))
+                     .size(),
+                 10);
+    }
+
     void scrollbarDrags_data()
     {
         QTest::addColumn<QList<int>>("xs");
@@ -554,6 +569,44 @@ private slots:
         session.HookMouseProc(fixture.Mouse(MouseHookEvent::WmLButtonDown, onBar));
         session.HookMouseProc(fixture.Mouse(MouseHookEvent::WmMouseMove, onBar + QPoint(20, 0)));
         QCOMPARE(session.GetRecentHorizontalScrollbarDragDirection(), 0);
+    }
+
+    // The hook's own wheel block follows the limit; one that another client
+    // holds already leaves the wheel free with one warning.
+    void theWheelBlockFollowsTheLimit_data()
+    {
+        QTest::addColumn<bool>("heldElsewhere");
+        QTest::newRow("free") << false;
+        QTest::newRow("held elsewhere") << true;
+    }
+    void theWheelBlockFollowsTheLimit()
+    {
+        QFETCH(bool, heldElsewhere);
+        std::unique_ptr<Ostrane::Platform::X11::X11WheelBlockGrab> other;
+        if (heldElsewhere) {
+            other = Ostrane::Platform::X11::X11WheelBlockGrab::Take(QRect(0, 0, 1, 1)).Grab;
+            QVERIFY(other);
+        }
+        NoFreeMemory();
+        Fixture fixture(ScrollAxis::Vertical, LimitRegion);
+        const LogWatch log;
+        fixture.Session->InstallMouseHook();
+        QVERIFY(fixture.Session->IsMouseHookInstalled());
+        QVERIFY(!fixture.Session->IsWheelBlocked());
+        ReachTheLimit(fixture);
+        const QString refused = QStringLiteral("LongScroll.MouseHook: wheel block unavailable. x11=10, axis=Vertical, "
+                                               "processIntegrityMayBlockInput=False");
+        if (heldElsewhere) {
+            QTRY_VERIFY(log.Contains(QStringLiteral("WARN"), refused));
+            QVERIFY(!fixture.Session->IsWheelBlocked());
+        } else {
+            QTRY_VERIFY(fixture.Session->IsWheelBlocked());
+        }
+        fixture.Session->UninstallMouseHook();
+        QVERIFY(!fixture.Session->IsMouseHookInstalled());
+        QCOMPARE(log.Messages(QStringLiteral("WARN")).filter(QStringLiteral("wheel block unavailable")).size(),
+                 heldElsewhere ? 1 : 0);
+        QVERIFY(log.Contains(QStringLiteral("INFO"), QStringLiteral("LongScroll.MouseHook: uninstalled=True")));
     }
 
     void atTheLimitTheWheelNearTheRegionIsHeldBack_data()
