@@ -275,13 +275,15 @@ private:
     std::unique_ptr<StitchedStrip> CreateStrip(QImage image, int alongOffset, int overlapLength) const;
     void RetireFixedBitmapLocked(StripBitmap& bitmap);
 
-    // Fixed layers, hints and auto-scroll: their own parts of the run build
-    // on these; until then promotion never happens and no hint is known.
+    // Fixed layers: their own part of the run builds on these; until then
+    // promotion never happens.
     bool TryPromoteInitialFixedLayers(int staticLeading, int staticTrailing);
     bool TryCommitFrameAfterFixedLayerPromotion(const QImage& frame, int size, bool dirUp, bool& covered);
     void UpdateTopBoundaryFixedLayer(const QImage& frame);
     void UpdateBottomBoundaryFixedLayer(const QImage& frame);
     void TryLockCrossStaticBands(const QImage& previous, const QImage& current, int size);
+
+    // Auto-scroll's own parts.
     void ClearAlignmentState();
     void EnsureAutoScrollTimer();
     void ChangeAutoScrollTimer(int dueMs, int periodMs);
