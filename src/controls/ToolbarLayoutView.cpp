@@ -11,11 +11,13 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -36,6 +38,17 @@ QWidget* HorizontalStack()
     layout->setSpacing(0);
     layout->setAlignment(Qt::AlignVCenter);
     return panel;
+}
+
+// The screen under the window's centre, else the one its native window
+// reports; none for a window that was never shown.
+QScreen* ScreenOf(const QWidget* window)
+{
+    if (window == nullptr || window->windowHandle() == nullptr)
+        return nullptr;
+    if (QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center()))
+        return screen;
+    return window->windowHandle()->screen();
 }
 
 void ClearLayout(QLayout* layout)
@@ -61,10 +74,12 @@ ToolbarLayoutView::ToolbarLayoutView(QWidget* host, Core::ToolbarScene scene, To
     for (QWidget* control : mapped)
         m_initialVisibility.insert(control, control->isVisibleTo(host));
     host->installEventFilter(this);
+    OnHostChanged();
 }
 
 ToolbarLayoutView::~ToolbarLayoutView()
 {
+    Detach();
     for (const auto& group : m_groups)
         delete group->Popup.data();
 }
@@ -195,7 +210,7 @@ QWidget* ToolbarLayoutView::BuildGroup(const QStringList& members)
     group->Panel->layout()->addWidget(group->Chevron);
 
     // Light dismiss: a Qt popup closes on a press outside it.
-    group->Popup = new QWidget(m_host->window(), Qt::Popup | Qt::FramelessWindowHint);
+    group->Popup = new QWidget(m_window, Qt::Popup | Qt::FramelessWindowHint);
     group->Popup->setAttribute(Qt::WA_TranslucentBackground);
     group->Popup->setProperty(TagProperty, QStringLiteral("toolbarSceneGroupPopup"));
     auto* popupLayout = new QVBoxLayout(group->Popup);
@@ -252,7 +267,7 @@ QWidget* ToolbarLayoutView::BuildGroup(const QStringList& members)
 void ToolbarLayoutView::OpenGroup(Group& group)
 {
     StyleClasses::Set(group.Chevron, QStringLiteral("opened"));
-    if (QScreen* screen = group.Chevron->screen())
+    if (QScreen* screen = ScreenOf(m_window))
         group.Scroller->setMaximumWidth(std::max(1, screen->availableGeometry().width() - 50));
     group.Popup->adjustSize();
     group.Popup->move(group.Chevron->mapToGlobal(QPoint(group.Chevron->width() + 6, 0)));
@@ -328,6 +343,45 @@ QWidget* ToolbarLayoutView::Anchor(const QString& id) const
     return nullptr;
 }
 
+void ToolbarLayoutView::SetPresented(bool presented, const Availability& isAvailable)
+{
+    if (!presented)
+        CloseGroups();
+    QHash<QWidget*, bool> shown;
+    for (const auto& [id, controls] : m_tools) {
+        const bool admitted = presented && m_visibleIds.contains(id) && (!isAvailable || isAvailable(id));
+        for (QWidget* control : controls)
+            shown[control] = shown.value(control) || (admitted && m_initialVisibility.value(control, true));
+    }
+    const auto hasShownControl = [&](const QString& id) {
+        const QList<QWidget*>* controls = ControlsOf(id);
+        return controls != nullptr &&
+               std::any_of(controls->begin(), controls->end(), [&](QWidget* c) { return shown.value(c); });
+    };
+
+    QList<Group*> hiddenGroups;
+    for (const auto& group : m_groups) {
+        if (hasShownControl(group->Head))
+            continue;
+        const auto next = std::find_if(group->Members.begin(), group->Members.end(), [&](const QString& member) {
+            return member != DividerToken && hasShownControl(member);
+        });
+        if (next == group->Members.end()) {
+            hiddenGroups.append(group.get());
+        } else {
+            group->Head = *next;
+            FillGroup(*group);
+        }
+    }
+    // After the refills, which move controls between panels.
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        it.key()->setVisible(it.value());
+    for (const auto& group : m_groups)
+        group->Panel->setVisible(presented && !hiddenGroups.contains(group.get()));
+    if (m_host)
+        m_host->updateGeometry();
+}
+
 void ToolbarLayoutView::CloseNested(const Group& group) const
 {
     for (const QString& member : group.Members) {
@@ -351,12 +405,12 @@ void ToolbarLayoutView::CloseGroups()
 
 bool ToolbarLayoutView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host) {
-        // Hiding or disabling an ancestor reaches the host too; a host that
-        // moves to another window leaves its popups behind.
-        if (event->type() == QEvent::Hide || event->type() == QEvent::ParentChange ||
-            (event->type() == QEvent::EnabledChange && !m_host->isEnabled()))
+    if (watched == m_host || m_watchedAncestors.contains(qobject_cast<QWidget*>(watched))) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Hide || (event->type() == QEvent::EnabledChange && !widget->isEnabled()))
             CloseGroups();
+        else if (event->type() == QEvent::ParentChange)
+            OnHostChanged();
         return false;
     }
     for (const auto& group : m_groups) {
@@ -371,6 +425,44 @@ bool ToolbarLayoutView::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return false;
+}
+
+void ToolbarLayoutView::OnHostChanged()
+{
+    if (!m_host)
+        return;
+    QWidget* window = m_host->window();
+    if (window != m_window) {
+        CloseGroups();
+        Detach();
+        m_window = window;
+        for (const auto& group : m_groups) {
+            if (group->Popup)
+                group->Popup->setParent(window, group->Popup->windowFlags());
+        }
+    }
+    // The chain may have changed inside the same window as well.
+    UnwatchAncestors();
+    for (QWidget* ancestor = m_host->isWindow() ? nullptr : m_host->parentWidget(); ancestor != nullptr;
+         ancestor = ancestor->isWindow() ? nullptr : ancestor->parentWidget()) {
+        ancestor->installEventFilter(this);
+        m_watchedAncestors.append(ancestor);
+    }
+}
+
+void ToolbarLayoutView::UnwatchAncestors()
+{
+    for (const QPointer<QWidget>& ancestor : std::as_const(m_watchedAncestors)) {
+        if (ancestor)
+            ancestor->removeEventFilter(this);
+    }
+    m_watchedAncestors.clear();
+}
+
+void ToolbarLayoutView::Detach()
+{
+    UnwatchAncestors();
+    m_window = nullptr;
 }
 
 } // namespace Ostrane::Controls

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -37,6 +38,7 @@ class ToolbarLayoutView : public QObject
 
 public:
     using ToolMap = std::vector<std::pair<QString, QList<QWidget*>>>;
+    using Availability = std::function<bool(const QString&)>;
 
     struct Group
     {
@@ -65,6 +67,10 @@ public:
     void SelectTool(const std::optional<QString>& id);
     // The group panel holding the id, else the id's first visible control.
     QWidget* Anchor(const QString& id) const;
+    // Shows or hides the whole bar; a shown bar keeps only the laid-out
+    // tools the predicate admits, and a group whose head went takes its
+    // next visible member as head.
+    void SetPresented(bool presented, const Availability& isAvailable);
     void CloseGroups();
 
     QList<QWidget*> Controls() const;
@@ -73,6 +79,8 @@ public:
     bool ContainsVisibleId(const QString& id) const { return m_visibleIds.contains(id); }
     const QSet<QString>& VisibleToolIds() const { return m_visibleIds; }
     const std::optional<QString>& LastLayout() const { return m_lastLayout; }
+    // The window the host stands in, the host itself while it has no parent.
+    QWidget* Window() const { return m_window; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +93,11 @@ private:
     void DetachFromLayout(QWidget* control);
     void OpenGroup(Group& group);
     void CloseNested(const Group& group) const;
+    // Follows the host into its current window and watches the ancestors
+    // up to it; a different window closes the popups first.
+    void OnHostChanged();
+    void UnwatchAncestors();
+    void Detach();
 
     QPointer<QWidget> m_host;
     Core::ToolbarScene m_scene;
@@ -96,6 +109,8 @@ private:
     std::optional<QString> m_lastLayout;
     std::vector<std::unique_ptr<Group>> m_groups;
     QList<QPointer<QWidget>> m_createdDividers;
+    QPointer<QWidget> m_window;
+    QList<QPointer<QWidget>> m_watchedAncestors;
 };
 
 } // namespace Ostrane::Controls

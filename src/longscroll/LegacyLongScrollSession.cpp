@@ -8,6 +8,7 @@
 #include "longscroll/LongScrollBudget.h"
 #include "longscroll/LongScrollErrors.h"
 #include "longscroll/LongScrollMemoryDiagnostics.h"
+#include "longscroll/LongScrollMouseHook.h"
 #include "longscroll/LongScrollSession.h"
 #include "longscroll/StitchWorker.h"
 #include "longscroll/windows/LongScrollPreviewWindow.h"
@@ -68,6 +69,9 @@ LegacyLongScrollSession::~LegacyLongScrollSession()
     // A run that never finished still lets its threads go.
     m_running = false;
     m_cancelled = true;
+    m_autoScrollEnabled = false;
+    UninstallMouseHook();
+    DisposeAutoScrollTimer();
     if (m_queue) {
         m_queue->CompleteAdding();
         m_queue->Cancel();
@@ -138,7 +142,7 @@ QCoro::Task<LongScrollResult> LegacyLongScrollSession::RunAsync()
         m_controlBar->SetRegionInfo(m_captureRect);
         m_controlBar->SetStatus(StatusOrWaiting(FormatOutputSize(GetDisplayHeight())));
         m_controlBar->UpdateMetrics(GetDisplayHeight());
-        m_controlBar->SetAutoScrollIntervalMs(70);
+        m_controlBar->SetAutoScrollIntervalMs(m_autoScrollIntervalMs.load());
         WireControlBar();
 
         m_overlay = std::make_unique<NativeLongScrollOverlay>(m_captureRect, m_options.Axis);
@@ -147,6 +151,8 @@ QCoro::Task<LongScrollResult> LegacyLongScrollSession::RunAsync()
         SeedInitialFrame();
         m_running = true;
         StartCompletionShortcuts();
+        if (m_environment.WatchMouse)
+            InstallMouseHook();
 
         m_stitchWorker = std::make_unique<StitchWorker>(*this);
         m_stitchWorker->Start();
@@ -294,6 +300,14 @@ void LegacyLongScrollSession::PostCanvasChanged()
 
 void LegacyLongScrollSession::BeginStitching()
 {
+    if (m_environment.Windows && !m_controlBar) {
+        m_controlBar = m_environment.Windows->CreateControlWindow();
+        if (m_controlBar) {
+            m_controlBar->ConfigureAxis(m_options.Axis);
+            m_controlBar->SetAutoScrollIntervalMs(m_autoScrollIntervalMs.load());
+            WireControlBar();
+        }
+    }
     const std::lock_guard guard(m_canvasLock);
     if (!m_pool)
         m_pool = std::make_unique<LongScrollBitmapPool>();

@@ -5,9 +5,11 @@
 #include "longscroll/LongScrollControlBar.h"
 #include "longscroll/LongScrollFrameQueue.h"
 #include "longscroll/LongScrollOptions.h"
+#include "longscroll/LongScrollPeriodicTimer.h"
 #include "longscroll/LongScrollResult.h"
 #include "longscroll/StitchedStrip.h"
 #include "longscroll/stitching/ScrollEstimate.h"
+#include "platform/gestures/MouseHookEvent.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -43,6 +45,7 @@ class X11ScreenGrabber;
 
 namespace Ostrane::LongScroll {
 
+class LongScrollMouseHook;
 class LongScrollPreviewWindow;
 class LongScrollSession;
 class NativeLongScrollOverlay;
@@ -74,6 +77,16 @@ public:
         std::function<ScrollEstimate(const QImage&, const QImage&, ScrollAxis, int, double, int, int)>
             EstimateByDirection;
         std::function<ScrollEstimate(const QImage&, const QImage&, ScrollAxis, int)> FullEstimate;
+        // Wheel input at the pointer: the wheel flag (0x0800 vertical, 0x1000
+        // horizontal) and the amount in 120ths; false when it failed.
+        std::function<bool(quint32, int)> InjectWheel;
+        // Puts the pointer at a root position.
+        std::function<bool(const QPoint&)> MoveCursor;
+        std::function<bool()> ShiftDown;
+        // The auto-scroll's timer around its callback.
+        std::function<std::unique_ptr<LongScrollPeriodicTimer>(std::function<void()>)> CreateTimer;
+        // The run watches the mouse for direction hints and the wheel block.
+        bool WatchMouse = true;
     };
 
     // The mean luma of an 8 x 8 grid of cells over the rows to be added.
@@ -130,11 +143,47 @@ public:
     void ShowMaxHeightNotice();
     QString FormatBudgetMetrics() const;
     void ClearRealignmentHint();
+    // Where PlaceControlWindow put the bar, physical pixels; empty before.
+    QRect PlacedBarRect() const { return m_lastBarRect; }
     bool IsBarBelow(ScrollAxis axis) const
     {
         return axis == ScrollAxis::Vertical ? m_barBelowVertical : m_barBelowHorizontal;
     }
     void SetCrossCuts(int top, int bottom);
+
+    // Auto-scroll (LegacyLongScrollSessionAutoScroll.cpp).
+    static constexpr int AutoScrollMinIntervalMs = 120;
+    static constexpr int AutoScrollMaxIntervalMs = 1000;
+    void OnAutoScrollClicked();
+    void OnAutoScrollDirectionFlip();
+    void OnAutoScrollIntervalWheel(int delta);
+    void SetAutoScrollEnabled(bool enabled);
+    void StopAutoScrollInternal();
+    // The timer's callback: one tick unless one runs already.
+    void RunAutoScrollTimerCallback();
+    void AutoScrollTick();
+    bool ShouldWaitForAutoScroll(qint64 now) const;
+    // The stitch worker's answers.
+    void MarkAutoScrollResponse();
+    void SetAlignmentPending();
+    bool AutoScrollEnabled() const { return m_autoScrollEnabled.load(); }
+    int AutoScrollDirection() const { return m_autoScrollDirection.load(); }
+    int AutoScrollIntervalMs() const { return m_autoScrollIntervalMs.load(); }
+    int InjectionSerial() const { return m_injectionSerial.load(); }
+    int AutoScrollResponses() const { return m_autoScrollResponses.load(); }
+
+    // The mouse hook and the direction hints (LegacyLongScrollSessionMouseHook.cpp).
+    void InstallMouseHook();
+    void UninstallMouseHook();
+    // True when the input is kept from the page (the wheel at the limit).
+    bool HookMouseProc(const Platform::MouseHookEvent& event);
+    void HandleHorizontalScrollbarDragMessage(quint32 message, const QPoint& point);
+    bool IsHorizontalScrollbarBandPoint(int x, int y) const;
+    int GetRecentWheelDirection(QString& source) const;
+    int GetRecentHorizontalScrollbarDragDirection() const;
+    bool IsMouseHookInstalled() const;
+    bool IsWheelBlocked() const;
+    int SwallowedWheels() const;
 
     // For diagnostics and tests.
     const LongScrollOptions& Options() const { return m_options; }
@@ -171,7 +220,8 @@ public:
 
     // The stitching alone, without the screen (replays and benches): the
     // pool and the worker are made, and each frame is laid down on the
-    // calling thread as the worker's own thread would.
+    // calling thread as the worker's own thread would. With a window
+    // factory the bar is made and wired too, not shown.
     void BeginStitching();
     void StitchFrame(CapturedFrame frame);
     void EndStitching();
@@ -225,18 +275,22 @@ private:
     std::unique_ptr<StitchedStrip> CreateStrip(QImage image, int alongOffset, int overlapLength) const;
     void RetireFixedBitmapLocked(StripBitmap& bitmap);
 
-    // Fixed layers, hints and auto-scroll: their own parts of the run build
-    // on these; until then promotion never happens and no hint is known.
+    // Fixed layers: their own part of the run builds on these; until then
+    // promotion never happens.
     bool TryPromoteInitialFixedLayers(int staticLeading, int staticTrailing);
     bool TryCommitFrameAfterFixedLayerPromotion(const QImage& frame, int size, bool dirUp, bool& covered);
     void UpdateTopBoundaryFixedLayer(const QImage& frame);
     void UpdateBottomBoundaryFixedLayer(const QImage& frame);
     void TryLockCrossStaticBands(const QImage& previous, const QImage& current, int size);
-    int GetRecentWheelDirection(QString& source) const;
-    int GetRecentHorizontalScrollbarDragDirection() const;
-    void MarkAutoScrollResponse();
-    void SetAlignmentPending();
+
+    // Auto-scroll's own parts.
     void ClearAlignmentState();
+    void EnsureAutoScrollTimer();
+    void ChangeAutoScrollTimer(int dueMs, int periodMs);
+    void DisposeAutoScrollTimer();
+    bool WaitForAutoScrollTickToLeave();
+    void MoveCursorToCaptureRegionCenterForAutoScroll();
+    void PostAutoScrollBarState(bool withDirection);
 
     void StartCompletionShortcuts();
     void StopCompletionShortcuts();
@@ -312,7 +366,36 @@ private:
     std::atomic<qint64> m_captureBackpressureTicks{0};
     std::atomic<int> m_droppedFrames{0};
     std::atomic<bool> m_autoScrollEnabled{false};
-    std::atomic<qint64> m_lastWheelDirection{0};
+
+    // Auto-scroll.
+    std::atomic<int> m_autoScrollDirection{1};
+    bool m_autoScrollDirectionChosen = false;
+    std::atomic<int> m_autoScrollIntervalMs{70};
+    std::mutex m_autoScrollTimerLock;
+    std::unique_ptr<LongScrollPeriodicTimer> m_autoScrollTimer;
+    std::atomic<int> m_tickGuard{0};
+    std::atomic<int> m_injectionSerial{0};
+    std::atomic<int> m_serialAtLastResponse{0};
+    std::atomic<qint64> m_lastInjectionTime{0};
+    std::atomic<qint64> m_lastResponseTime{0};
+    std::atomic<int> m_injectionLogCount{0};
+    std::atomic<int> m_responseLogCount{0};
+    std::atomic<int> m_outsideCount{0};
+
+    // The mouse hook and its hints.
+    std::unique_ptr<LongScrollMouseHook> m_mouseHook;
+    std::atomic<int> m_recentWheelDirection{0};
+    std::atomic<int> m_recentWheelSource{0};
+    std::atomic<qint64> m_lastWheelTime{0};
+    std::atomic<int> m_scrollbarDragActive{0};
+    std::atomic<int> m_scrollbarDragLastX{0};
+    std::atomic<int> m_scrollbarDragDirection{0};
+    std::atomic<qint64> m_lastScrollbarDragTime{0};
+    std::atomic<int> m_hookLogCount{0};
+    std::atomic<int> m_dragLogCount{0};
+    // The bar's last placed rectangle, for the hook's thread.
+    std::atomic<qint64> m_barRectTopLeft{0};
+    std::atomic<qint64> m_barRectSize{0};
 
     // Stitch telemetry, written by the worker.
     std::atomic<int> m_framesProcessed{0};

@@ -205,6 +205,8 @@ void LegacyLongScrollSession::PlaceControlWindow()
     bar.PlaceAt(target);
     m_lastBarRect = target;
     m_barPlaced = true;
+    m_barRectTopLeft = (qint64(target.x()) << 32) | quint32(target.y());
+    m_barRectSize = (qint64(target.width()) << 32) | quint32(target.height());
 }
 
 QString LegacyLongScrollSession::FormatBudgetMetrics() const

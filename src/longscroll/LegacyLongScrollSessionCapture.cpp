@@ -195,8 +195,9 @@ void LegacyLongScrollSession::CaptureLoop()
                     ReturnToPool(std::move(bitmap));
             }
             const qint64 lastEstimate = m_lastEstimate.load();
+            QString wheelSource;
             if (lastEstimate != 0 && clock.ElapsedMs(lastEstimate, clock.Now()) > 500 && !m_autoScrollEnabled.load() &&
-                m_lastWheelDirection.load() == 0)
+                GetRecentWheelDirection(wheelSource) == 0)
                 clock.Sleep(250);
             else
                 clock.Sleep(std::max(m_options.CaptureIntervalMs, 16));

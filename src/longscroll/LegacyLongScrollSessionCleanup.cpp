@@ -43,8 +43,10 @@ QCoro::Task<void> LegacyLongScrollSession::CleanupAfterFinishAsync()
     Guarded([&] {
         m_running = false;
         StopCompletionShortcuts();
-        m_autoScrollEnabled = false;
+        StopAutoScrollInternal();
+        UninstallMouseHook();
     });
+    Guarded([&] { DisposeAutoScrollTimer(); });
     Guarded([&] { m_verificationTimer.reset(); });
     Guarded([&] {
         if (m_queue)

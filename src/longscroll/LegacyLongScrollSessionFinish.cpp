@@ -158,6 +158,9 @@ void LegacyLongScrollSession::WireControlBar()
     events.CancelRequested = [this] { (void)FinishInternalCoreAsync(false, QString(), true, false); };
     events.QuickSaveRequested = [this] { (void)QuickSaveAsync(); };
     events.SaveAsRequested = [this] { (void)SaveAsAsync(); };
+    events.AutoScrollRequested = [this] { OnAutoScrollClicked(); };
+    events.AutoScrollIntervalWheel = [this](int delta) { OnAutoScrollIntervalWheel(delta); };
+    events.AutoScrollDirectionFlipRequested = [this] { OnAutoScrollDirectionFlip(); };
     events.Closed = [this] {
         if (m_controlBar)
             m_controlBar->SetTopmostEnforced(false);
@@ -226,7 +229,8 @@ QCoro::Task<void> LegacyLongScrollSession::FinishInternalCoreAsync(bool copyToCl
         m_options.Axis == ScrollAxis::Vertical ? m_captureRect.width() : m_canvasLength,
         m_options.Axis == ScrollAxis::Vertical ? m_canvasLength : m_captureRect.height());
     m_running = false;
-    m_autoScrollEnabled = false;
+    StopAutoScrollInternal();
+    UninstallMouseHook();
     if (m_queue)
         m_queue->CompleteAdding();
     m_cancelled = true;
@@ -481,6 +485,7 @@ LegacyLongScrollSession::SaveAsAsync(const std::function<QCoro::Task<std::option
     std::optional<QString> path;
     std::exception_ptr failure;
     try {
+        ChangeAutoScrollTimer(LongScrollPeriodicTimer::Infinite, LongScrollPeriodicTimer::Infinite);
         bar->SetTopmostEnforced(false);
         if (preview) {
             preview->SetTopmostEnforced(false);
@@ -492,6 +497,10 @@ LegacyLongScrollSession::SaveAsAsync(const std::function<QCoro::Task<std::option
             if (!told)
                 throw std::runtime_error("采集线程暂停超时");
         }
+        QFuture<bool> tickLeft = QtConcurrent::run([this] { return WaitForAutoScrollTickToLeave(); });
+        const bool left = co_await tickLeft;
+        if (!left)
+            throw std::runtime_error("自动滚动暂停超时");
         if (m_running.load() && !IsFinishing()) {
             if (picker)
                 path = co_await picker();
@@ -510,6 +519,7 @@ LegacyLongScrollSession::SaveAsAsync(const std::function<QCoro::Task<std::option
         try {
             co_await QCoro::sleepFor(std::chrono::milliseconds(80));
             if (m_running.load() && !IsFinishing()) {
+                m_lastResponseTime = m_environment.Clock.Now();
                 if (previewVisible && preview == m_preview.get())
                     preview->Show();
                 StartCompletionShortcuts();
@@ -526,8 +536,11 @@ LegacyLongScrollSession::SaveAsAsync(const std::function<QCoro::Task<std::option
         const std::lock_guard guard(m_pauseLock);
         m_pauseAcknowledgement.reset();
     }
-    if (m_running.load() && !IsFinishing())
+    if (m_running.load() && !IsFinishing()) {
+        if (m_autoScrollEnabled.load())
+            ChangeAutoScrollTimer(m_autoScrollIntervalMs.load(), m_autoScrollIntervalMs.load());
         ApplyLongScrollWindowZOrder();
+    }
 }
 
 } // namespace Ostrane::LongScroll

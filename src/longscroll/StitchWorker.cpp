@@ -220,8 +220,10 @@ void StitchWorker::Decide(CapturedFrame& frame)
         session.m_lastStationary = frame.Timestamp;
         ++session.m_stationaryCount;
         m_failStreak = 0;
-        if (session.m_alignmentPending.exchange(0))
+        if (session.m_alignmentPending.exchange(0)) {
             session.m_alignmentPendingSince = 0;
+            session.ClearRealignmentHint();
+        }
         Drop(frame);
         return;
     }
@@ -241,7 +243,9 @@ void StitchWorker::Decide(CapturedFrame& frame)
     }
 
     session.m_lastEstimate = clock.Now();
-    const int autoDirection = 0;
+    // The auto-scroll's own direction helps sideways only.
+    const int autoDirection =
+        horizontal && session.m_autoScrollEnabled.load() ? (session.m_autoScrollDirection.load() < 0 ? -1 : 1) : 0;
     int direction = 0;
     QString source = QStringLiteral("None");
     if (wheel != 0) {

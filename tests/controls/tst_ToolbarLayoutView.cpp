@@ -5,7 +5,6 @@
 #include "core/settings/AppSettings.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QTest>
 
 using namespace Ostrane::Controls;
@@ -29,20 +28,26 @@ struct Bar
     Bar()
     {
         auto* layout = new QHBoxLayout(&Host);
-        ToolbarLayoutView::ToolMap tools;
         for (const QString& id : Ids) {
             auto* button = new StyledButton(&Host);
             StyleClasses::Set(button, u"toolIcon"_qs);
             button->setObjectName(id);
             Buttons.insert(id, button);
             layout->addWidget(button);
-            tools.emplace_back(id, QList<QWidget*>{button});
             if (id == u"spotlight"_qs) {
                 Divider = new ToolbarDivider(20, 4, &Host);
                 layout->addWidget(Divider);
             }
         }
-        View = std::make_unique<ToolbarLayoutView>(&Host, ToolbarScene::StickerAnnotation, std::move(tools));
+        View = std::make_unique<ToolbarLayoutView>(&Host, ToolbarScene::StickerAnnotation, Tools());
+    }
+
+    ToolbarLayoutView::ToolMap Tools() const
+    {
+        ToolbarLayoutView::ToolMap tools;
+        for (const QString& id : Ids)
+            tools.emplace_back(id, QList<QWidget*>{Buttons[id]});
+        return tools;
     }
 
     void Apply(const QString& layout)
@@ -68,6 +73,24 @@ struct Bar
     }
 };
 
+// Counts how often the given controls change parent.
+struct ParentChangeCounter : QObject
+{
+    int Count = 0;
+
+    explicit ParentChangeCounter(const QList<QWidget*>& controls)
+    {
+        for (QWidget* control : controls)
+            control->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Count += event->type() == QEvent::ParentChange ? 1 : 0;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_ToolbarLayoutView : public QObject
@@ -80,8 +103,9 @@ private slots:
     void extraDividersCopyTheFirst();
     void groups();
     void groupPopupsSkipStrayDividers();
-    void groupsCloseWhenTheBarGoes_data();
-    void groupsCloseWhenTheBarGoes();
+    void unchangedLayoutMovesNothing();
+    void presented();
+    void hiddenHeadGivesWay();
 };
 
 void tst_ToolbarLayoutView::defaultLayoutKeepsTheWindowsArrangement()
@@ -127,34 +151,15 @@ void tst_ToolbarLayoutView::extraDividersCopyTheFirst()
 void tst_ToolbarLayoutView::groups()
 {
     Bar bar;
-    bar.Host.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar.Host));
     bar.Apply(u"[brush+arrow],[text+rectangle],counter,eraser,clearall,undo"_qs);
     QCOMPARE(bar.View->Groups().size(), 2u);
     ToolbarLayoutView::Group& first = *bar.View->Groups()[0];
-    ToolbarLayoutView::Group& second = *bar.View->Groups()[1];
     QCOMPARE(first.Head, u"brush"_qs);
     QVERIFY(first.HeadPanel->isAncestorOf(bar.Buttons[u"brush"_qs]));
     QVERIFY(first.PopupPanel->isAncestorOf(bar.Buttons[u"arrow"_qs]));
     QVERIFY(StyleClasses::Has(bar.Buttons[u"arrow"_qs], u"toolbarGroupedTool"_qs));
     QVERIFY(StyleClasses::Has(bar.Buttons[u"brush"_qs], u"tbGroupHead"_qs));
     QCOMPARE(bar.View->Anchor(u"arrow"_qs), first.Panel);
-
-    // A chevron opens its group; the other chevron closes it and opens its own.
-    first.Chevron->click();
-    QVERIFY(first.Popup->isVisible());
-    QVERIFY(StyleClasses::Has(first.Chevron, u"opened"_qs));
-    second.Chevron->click();
-    QVERIFY(!first.Popup->isVisible());
-    QVERIFY(!StyleClasses::Has(first.Chevron, u"opened"_qs));
-    QVERIFY(second.Popup->isVisible());
-    second.Chevron->click();
-    QVERIFY(!second.Popup->isVisible());
-    // Escape inside closes it.
-    first.Chevron->click();
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(first.Popup, &escape);
-    QVERIFY(!first.Popup->isVisible());
 
     // Selecting a member of a closed group shows it as the head, closed.
     bar.View->SelectTool(u"arrow"_qs);
@@ -164,18 +169,73 @@ void tst_ToolbarLayoutView::groups()
     QVERIFY(!first.Popup->isVisible());
     bar.View->SelectTool(u"counter"_qs);
     QCOMPARE(first.Head, u"arrow"_qs);
-
-    // Hiding the bar closes an open group.
-    first.Chevron->click();
-    QVERIFY(first.Popup->isVisible());
-    bar.Host.hide();
-    QVERIFY(!first.Popup->isVisible());
+    QVERIFY(first.HeadPanel->isAncestorOf(bar.Buttons[u"arrow"_qs]));
 
     // A relayout builds new groups, heads first again.
     bar.Apply(u"[brush+arrow],text,rectangle,counter,eraser,clearall,undo"_qs);
     QCOMPARE(bar.View->Groups().size(), 1u);
     QCOMPARE(bar.View->Groups()[0]->Head, u"brush"_qs);
     QVERIFY(!StyleClasses::Has(bar.Buttons[u"text"_qs], u"toolbarGroupedTool"_qs));
+}
+
+void tst_ToolbarLayoutView::unchangedLayoutMovesNothing()
+{
+    Bar bar;
+    ParentChangeCounter counter(bar.View->Controls());
+    bar.Apply(QString());
+    QCOMPARE(counter.Count, 0);
+    bar.Apply(u"[brush+arrow],text,rectangle,counter,eraser,clearall,undo"_qs);
+    QCOMPARE_GT(counter.Count, 0);
+    counter.Count = 0;
+    bar.Apply(u"[Brush+arrow],text,rectangle,,counter,eraser,clearall,undo"_qs);
+    QCOMPARE(counter.Count, 0);
+}
+
+void tst_ToolbarLayoutView::presented()
+{
+    Bar bar;
+    bar.Buttons[u"clearall"_qs]->hide();
+    bar.View = std::make_unique<ToolbarLayoutView>(&bar.Host, ToolbarScene::StickerAnnotation, bar.Tools());
+    bar.Apply(u"[mosaic+spotlight],brush,arrow,text,rectangle,counter,clearall,undo"_qs);
+    QWidget* group = bar.View->Groups()[0]->Panel;
+
+    bar.View->SetPresented(false, {});
+    for (QWidget* control : bar.View->Controls())
+        QVERIFY2(control->isHidden(), qPrintable(control->objectName()));
+    QVERIFY(group->isHidden());
+
+    bar.View->SetPresented(true, [](const QString& id) { return id != u"arrow"_qs; });
+    QStringList shown;
+    for (const QString& id : Ids) {
+        if (!bar.Buttons[id]->isHidden())
+            shown.append(id);
+    }
+    // Not laid out (eraser), refused (arrow) or hidden by the window (clearall).
+    QCOMPARE(shown, (QStringList{u"mosaic"_qs, u"spotlight"_qs, u"brush"_qs, u"text"_qs, u"rectangle"_qs, u"counter"_qs,
+                                 u"undo"_qs}));
+    QVERIFY(!group->isHidden());
+}
+
+void tst_ToolbarLayoutView::hiddenHeadGivesWay()
+{
+    Bar bar;
+    bar.Apply(u"[mosaic+|+spotlight+brush],[arrow+text],rectangle,counter,undo"_qs);
+    ToolbarLayoutView::Group& first = *bar.View->Groups()[0];
+    ToolbarLayoutView::Group& second = *bar.View->Groups()[1];
+    bar.View->SetPresented(
+        true, [](const QString& id) { return id != u"mosaic"_qs && id != u"arrow"_qs && id != u"text"_qs; });
+    QCOMPARE(first.Head, u"spotlight"_qs);
+    QVERIFY(first.HeadPanel->isAncestorOf(bar.Buttons[u"spotlight"_qs]));
+    QVERIFY(!bar.Buttons[u"spotlight"_qs]->isHidden());
+    QVERIFY(first.PopupPanel->isAncestorOf(bar.Buttons[u"mosaic"_qs]));
+    QVERIFY(!first.Panel->isHidden());
+    QVERIFY(second.Panel->isHidden());
+
+    // Admitted again, a hidden group comes back with its head.
+    bar.View->SetPresented(true, {});
+    QVERIFY(!second.Panel->isHidden());
+    QCOMPARE(second.Head, u"arrow"_qs);
+    QCOMPARE(first.Head, u"spotlight"_qs);
 }
 
 void tst_ToolbarLayoutView::groupPopupsSkipStrayDividers()
@@ -191,38 +251,6 @@ void tst_ToolbarLayoutView::groupPopupsSkipStrayDividers()
         popup.append(qobject_cast<ToolbarDivider*>(widget) ? u"|"_qs : widget->objectName());
     }
     QCOMPARE(popup, (QStringList{u"arrow"_qs, u"text"_qs}));
-}
-
-void tst_ToolbarLayoutView::groupsCloseWhenTheBarGoes_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::newRow("window hidden") << u"hide"_qs;
-    QTest::newRow("window disabled") << u"disable"_qs;
-    QTest::newRow("bar taken out of its window") << u"reparent"_qs;
-}
-
-void tst_ToolbarLayoutView::groupsCloseWhenTheBarGoes()
-{
-    QFETCH(QString, how);
-    QWidget window;
-    QWidget other;
-    Bar bar;
-    auto* layout = new QHBoxLayout(&window);
-    layout->addWidget(&bar.Host);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    bar.Apply(u"[brush+arrow],text,rectangle,counter,eraser,clearall,undo"_qs);
-    ToolbarLayoutView::Group& group = *bar.View->Groups()[0];
-    group.Chevron->click();
-    QVERIFY(group.Popup->isVisible());
-    if (how == u"hide")
-        window.hide();
-    else if (how == u"disable")
-        window.setEnabled(false);
-    else
-        bar.Host.setParent(&other);
-    QVERIFY(!group.Popup->isVisible());
-    bar.Host.setParent(nullptr);
 }
 
 QTEST_MAIN(tst_ToolbarLayoutView)

@@ -10,6 +10,7 @@
 #include "../platform/clipboard/ClipboardPrograms.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroTask>
@@ -17,8 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -108,6 +111,20 @@ public:
         return offset;
     }
 
+    // The last offset printed so far, without waiting.
+    std::optional<int> LastOffset()
+    {
+        ReadLines();
+        std::optional<int> offset;
+        for (const QString& line : std::as_const(m_lines)) {
+            if (line.startsWith(u"OFFSET "))
+                offset = line.mid(7).toInt();
+        }
+        return offset;
+    }
+
+    QString TruthPath() const { return QDir(m_truth).filePath(QStringLiteral("page.png")); }
+
     // What the viewport shows at this offset.
     QImage TruthAt(int offset) const { return m_page.copy(0, offset, m_viewport.width(), m_viewport.height()); }
 
@@ -194,6 +211,28 @@ struct Run
 bool Key(const QString& key)
 {
     return Tamrix::Test::RunXdotool({QStringLiteral("key"), key});
+}
+
+QString HintText(const LegacyLongScrollSession& session)
+{
+    const auto* bar = dynamic_cast<const QWidget*>(session.ControlBar());
+    const auto* hint = bar ? bar->findChild<QLabel*>(QStringLiteral("TxtHint")) : nullptr;
+    return hint ? hint->text() : QString();
+}
+
+// "exact=P%" of the accuracy tool for a stitched image against its page.
+QString AccuracySummary(const QImage& image, const QString& truth, bool horizontal)
+{
+    const QString out = Tamrix::Test::ScratchPath(QStringLiteral("stitched-%1.png").arg(horizontal ? 'h' : 'v'));
+    if (!image.save(out))
+        return QStringLiteral("cannot save");
+    QProcess tool;
+    tool.start(QStringLiteral(LONGSCROLL_ACCURACY_PATH),
+               {out, truth, QStringLiteral("--axis"), horizontal ? QStringLiteral("h") : QStringLiteral("v")});
+    if (!tool.waitForFinished(60000))
+        return QStringLiteral("tool hung");
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    return lines.isEmpty() ? QString() : lines.last();
 }
 
 std::optional<QImage> ClipboardPng()
@@ -699,6 +738,170 @@ private slots:
         // The keys work again.
         QVERIFY(Key(QStringLiteral("Escape")));
         QCOMPARE(run.Wait().Message, QStringLiteral("长截图已取消"));
+    }
+
+    // Started from the bar's button, auto-scroll runs the page to its end
+    // and the image is the page itself.
+    void autoScrollRunsThePageToItsEnd_data()
+    {
+        QTest::addColumn<bool>("horizontal");
+        QTest::newRow("vertical") << false;
+        QTest::newRow("horizontal") << true;
+    }
+    void autoScrollRunsThePageToItsEnd()
+    {
+        QFETCH(bool, horizontal);
+        ScrollPageProcess page({QStringLiteral("--axis"), horizontal ? QStringLiteral("h") : QStringLiteral("v"),
+                                QStringLiteral("--length"), QStringLiteral("1000")});
+        const QRect viewport = page.WaitReady();
+        QVERIFY(!viewport.isEmpty());
+        const LogWatch log;
+        Run run(viewport, Settings(), [horizontal](LongScrollOptions& options) {
+            options.Axis = horizontal ? ScrollAxis::Horizontal : ScrollAxis::Vertical;
+        });
+        QVERIFY(run.WaitShown());
+        QVERIFY(run.Session->IsMouseHookInstalled());
+        auto* button = dynamic_cast<QWidget*>(run.Session->ControlBar())
+                           ->findChild<QAbstractButton*>(QStringLiteral("BtnAutoScroll"));
+        QVERIFY(button);
+        QVERIFY(QTest::qWaitFor([&] { return run.Session->StripCount() == 1; }, WaitMs));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(run.Session->AutoScrollEnabled());
+
+        const int end = 1000 - (horizontal ? viewport.width() : viewport.height());
+        QCOMPARE(page.WaitOffset(end), std::optional<int>(end));
+        QVERIFY(QTest::qWaitFor([&] { return !run.Session->AutoScrollEnabled(); }, 60000));
+        // A still page shows no identical frames (the capture skips an
+        // unchanged screen): the steps that find the end go unanswered.
+        QCOMPARE(HintText(*run.Session), QStringLiteral("自动滚动已停止：窗口不再响应滚动注入，已拼接内容将保留"));
+        QVERIFY(run.Session->InjectionSerial() > (horizontal ? 80 : 10));
+        QVERIFY(log.Contains(QStringLiteral("INFO"),
+                             QStringLiteral("LongScroll.AutoScrollState: enabled=False, previous=True, axis=") +
+                                 (horizontal ? QStringLiteral("Horizontal") : QStringLiteral("Vertical")) +
+                                 QStringLiteral(", reason=internal-stop")));
+        QVERIFY(log.Contains(QStringLiteral("INFO"), QStringLiteral("LongScroll.AutoScrollResponse: count=1,")));
+
+        run.Session->ControlBar()->RequestFinish();
+        LongScrollResult result = run.Wait();
+        QCOMPARE(result.Message, QStringLiteral("长截图已复制到剪贴板"));
+        QVERIFY(log.Contains(QStringLiteral("INFO"), QStringLiteral("LongScroll.MouseHook: uninstalled=True")));
+        const std::optional<QImage> copied = ClipboardPng();
+        QVERIFY(copied);
+        QCOMPARE(horizontal ? copied->width() : copied->height(), 1000);
+        const QString summary = AccuracySummary(*copied, page.TruthPath(), horizontal);
+        QVERIFY2(summary.startsWith(QStringLiteral("exact=100")), qPrintable(summary));
+    }
+
+    // The user's own wheel, Shift and scroll-bar drags, seen by the run's
+    // hook while it runs; a frozen clock keeps each hint.
+    void theUsersInputGivesTheDirection()
+    {
+        LegacyLongScrollSession::Environment environment;
+        const LongScrollClock system = LongScrollClock::System();
+        const qint64 frozen = system.Now();
+        environment.Clock.Now = [frozen] { return frozen; };
+        environment.Clock.Frequency = system.Frequency;
+        environment.Clock.Sleep = system.Sleep;
+        const QRect region(200, 200, 400, 240);
+        Run run(
+            region, Settings(), [](LongScrollOptions& options) { options.Axis = ScrollAxis::Horizontal; },
+            std::move(environment));
+        QVERIFY(run.WaitShown());
+        QVERIFY(run.Session->IsMouseHookInstalled());
+        LegacyLongScrollSession& session = *run.Session;
+        const auto wheel = [&](const QStringList& input, int direction, const QString& source) {
+            QStringList arguments{QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")};
+            if (!Tamrix::Test::RunXdotool(arguments + input))
+                return false;
+            return QTest::qWaitFor(
+                [&] {
+                    QString named;
+                    return session.GetRecentWheelDirection(named) == direction && named == source;
+                },
+                WaitMs);
+        };
+        const QString click = QStringLiteral("click");
+        QVERIFY(wheel({click, QStringLiteral("7")}, 1, QStringLiteral("HorizontalWheel")));
+        QVERIFY(wheel({click, QStringLiteral("6")}, -1, QStringLiteral("HorizontalWheel")));
+        QVERIFY(wheel({click, QStringLiteral("4")}, -1, QStringLiteral("VerticalWheel")));
+        // Shift is read when the turn is seen: it stays down until then.
+        QVERIFY(wheel({QStringLiteral("keydown"), QStringLiteral("shift"), click, QStringLiteral("5")}, 1,
+                      QStringLiteral("ShiftWheel")));
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("keyup"), QStringLiteral("shift")}));
+
+        // A drag along the bottom band, to the left; each step once the hook saw the one before.
+        const LogWatch log;
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("500"), QStringLiteral("432"),
+                                          QStringLiteral("mousedown"), QStringLiteral("1")}));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return log.Contains(QStringLiteral("INFO"),
+                                    QStringLiteral("LongScroll.ScrollbarDrag: phase=start, pt=(500,432)"));
+            },
+            WaitMs));
+        // A relative move: a warp is no device motion.
+        QVERIFY(Tamrix::Test::RunXdotool(
+            {QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-40"), QStringLiteral("0")}));
+        QVERIFY(QTest::qWaitFor([&] { return session.GetRecentHorizontalScrollbarDragDirection() == -1; }, WaitMs));
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return log.Contains(QStringLiteral("INFO"),
+                                    QStringLiteral("LongScroll.ScrollbarDrag: phase=end, recentDirection=Leading"));
+            },
+            WaitMs));
+        run.Session->ControlBar()->RequestCancel();
+        QVERIFY(run.Wait().IsCancelled);
+    }
+
+    // Auto-scroll grows the image until the memory stop; it stays on without
+    // injecting, and the wheel within 300 px of the region no longer reaches
+    // the page; farther away it scrolls.
+    void atTheLimitTheWheelIsHeldBack()
+    {
+        // A third of 3 bytes: the budget's check at the twentieth growth stops.
+        LongScrollBudget::SetAvailableBytesSource([] { return qint64(3); });
+        const auto restore = qScopeGuard([] { LongScrollBudget::SetAvailableBytesSource({}); });
+        ScrollPageProcess page;
+        const QRect viewport = page.WaitReady();
+        ScrollPageProcess far({QStringLiteral("--at"), QStringLiteral("900,560"), QStringLiteral("--viewport"),
+                               QStringLiteral("320x200")});
+        const QRect farViewport = far.WaitReady();
+        QVERIFY(!viewport.isEmpty() && !farViewport.isEmpty());
+        const LogWatch log;
+        Run run(viewport);
+        QVERIFY(run.WaitShown());
+        QVERIFY(QTest::qWaitFor([&] { return run.Session->StripCount() == 1; }, WaitMs));
+        run.Session->OnAutoScrollClicked();
+        QVERIFY(QTest::qWaitFor([&] { return run.Session->MaximumReached(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return run.Session->IsWheelBlocked(); }, WaitMs));
+        const QString notice = QStringLiteral("这台机器此刻内存吃紧，已停止追加，请点保存");
+        QVERIFY(QTest::qWaitFor([&] { return HintText(*run.Session) == notice; }, WaitMs));
+        QVERIFY(run.Session->AutoScrollEnabled());
+        const int injected = run.Session->InjectionSerial();
+        const std::optional<int> offset = page.LastOffset();
+        QVERIFY(offset);
+
+        const QPoint near = viewport.topLeft() + QPoint(viewport.width() + 250, viewport.height() / 2);
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QString::number(viewport.center().x()),
+                                          QString::number(viewport.center().y()), QStringLiteral("click"),
+                                          QStringLiteral("5"), QStringLiteral("mousemove"), QString::number(near.x()),
+                                          QString::number(near.y()), QStringLiteral("click"), QStringLiteral("5")}));
+        QVERIFY(QTest::qWaitFor([&] { return run.Session->SwallowedWheels() == 2; }, WaitMs));
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QString::number(farViewport.center().x()),
+                                          QString::number(farViewport.center().y()), QStringLiteral("click"),
+                                          QStringLiteral("5")}));
+        QCOMPARE(far.WaitOffset(60), std::optional<int>(60));
+        QCOMPARE(page.LastOffset(), offset);
+        QCOMPARE(run.Session->SwallowedWheels(), 2);
+        QCOMPARE(run.Session->InjectionSerial(), injected);
+        QVERIFY(run.Session->AutoScrollEnabled());
+        QVERIFY(log.Contains(QStringLiteral("WARN"), QStringLiteral("LongScroll.BudgetPressure 提前收口")));
+        run.Session->ControlBar()->RequestCancel();
+        QVERIFY(run.Wait().IsCancelled);
+        QVERIFY(log.Contains(QStringLiteral("INFO"),
+                             QStringLiteral("LongScroll.AutoScrollState: enabled=False, previous=True, axis=Vertical, "
+                                            "reason=internal-stop")));
     }
 
     void aFailedWriteKeepsTheImage()

@@ -2,6 +2,7 @@
 
 #include "controls/StyleClasses.h"
 #include "controls/StyledPath.h"
+#include "core/toolbar/ToolbarRegistry.h"
 
 #include <QHash>
 
@@ -41,10 +42,8 @@ const QHash<QString, ToolIcon>& Icons()
                             "M12,8 A4,4 0 1 0 12,16 A4,4 0 1 0 12,8 Z")}},
         {QStringLiteral("counter"),
          {7, QStringLiteral("M12,3 A9,9 0 1 1 12,21 A9,9 0 1 1 12,3 Z M10.5,9.5 L12.5,8 V16")}},
-        // Fill only, on a 1024-unit grid.
-        {QStringLiteral("eraser"),
-         {8, QStringLiteral("F0 M576,128 L896,448 L480,864 H256 L96,704 Z M352,384 L640,672 L480,832 H288 L192,736 Z "
-                            "M544,864 H928 V928 H544 Z")}},
+        // Fill only; the capture bar's eraser icon.
+        {QStringLiteral("eraser"), {8, Core::ToolbarRegistry::Find(QStringLiteral("eraser"))->Icon}},
         {QStringLiteral("eraserRectangle"),
          {0, QStringLiteral("M6,4 H18 A2,2 0 0 1 20,6 V18 A2,2 0 0 1 18,20 H6 A2,2 0 0 1 4,18 V6 A2,2 0 0 1 6,4 Z")}},
         {QStringLiteral("watermark"), {0, QStringLiteral("M4,12 L10,6 M4,18 L16,6 M10,18 L20,8")}},

@@ -39,22 +39,74 @@ int IdCount(const QStringList& members)
         std::count_if(members.begin(), members.end(), [](const QString& m) { return m != Divider; }));
 }
 
+struct ButtonRow
+{
+    const char16_t* Id;
+    const char16_t* Label;
+    bool Filled;
+    double Scale;
+    const char16_t* Color;
+    const char16_t* Icon;
+};
+
+// Icons on a 24-unit square unless said otherwise.
 QList<ToolbarButtonInfo> BuildButtons()
 {
-    const std::pair<const char16_t*, const char16_t*> table[] = {
-        {u"aivision", u"AI 识图"}, {u"mosaic", u"马赛克"},      {u"spotlight", u"聚光灯"}, {u"longscroll", u"长截图"},
-        {u"record", u"录屏"},      {u"ocr", u"文字识别"},       {u"translate", u"翻译"},   {u"matting", u"智能抠图"},
-        {u"brush", u"画笔"},       {u"arrow", u"箭头"},         {u"text", u"文本"},        {u"rectangle", u"形状"},
-        {u"counter", u"序号"},     {u"watermark", u"水印"},     {u"eraser", u"橡皮擦"},    {u"undo", u"撤销"},
-        {u"sticker", u"贴图"},     {u"quicksave", u"快速保存"}, {u"saveas", u"另存为"},    {u"cancel", u"取消"},
-        {u"confirm", u"完成"},
+    const ButtonRow table[] = {
+        {u"aivision", u"AI 识图", true, 1.0, nullptr,
+         u"M12,2 L14.2,8.6 L21,9.2 L15.8,13.6 L17.4,20.4 L12,16.8 L6.6,20.4 L8.2,13.6 L3,9.2 L9.8,8.6 Z"},
+        {u"mosaic", u"马赛克", true, 0.906, nullptr,
+         u"F0 M 7 4 H 17 A 3 3 0 0 1 20 7 V 17 A 3 3 0 0 1 17 20 H 7 A 3 3 0 0 1 4 17 V 7 A 3 3 0 0 1 7 4 Z "
+         u"M 12 12 H 20 V 7 A 3 3 0 0 0 17 4 H 12 Z M 12 12 H 4 V 17 A 3 3 0 0 0 7 20 H 12 Z"},
+        {u"spotlight", u"聚光灯", true, 1.0, nullptr,
+         u"M 7 4 H 17 A 3 3 0 0 1 20 7 V 17 A 3 3 0 0 1 17 20 H 7 A 3 3 0 0 1 4 17 V 7 A 3 3 0 0 1 7 4 Z "
+         u"M 12 8 A 4 4 0 1 0 12 16 A 4 4 0 1 0 12 8 Z"},
+        {u"longscroll", u"长截图", false, 1.0, nullptr,
+         u"M 4 10 V 7 A 3 3 0 0 1 7 4 H 17 A 3 3 0 0 1 20 7 V 10 M 10 18 A 2 2 0 1 1 6 18 A 2 2 0 1 1 10 18 "
+         u"M 18 18 A 2 2 0 1 1 14 18 A 2 2 0 1 1 18 18 M 9.3 16.4 L 16.5 7.5 M 14.7 16.4 L 7.5 7.5"},
+        // On a 16-unit square.
+        {u"record", u"录屏", true, 1.1125, nullptr,
+         u"M 16,8 A 8,8 0 1 1 0,8 A 8,8 0 1 1 16,8 Z M 1.8,8 A 6.2,6.2 0 1 0 14.2,8 A 6.2,6.2 0 1 0 1.8,8 Z "
+         u"M 11.2,8 A 3.2,3.2 0 1 1 4.8,8 A 3.2,3.2 0 1 1 11.2,8 Z"},
+        {u"ocr", u"文字识别", false, 1.0, nullptr,
+         u"M 8 4 H 7 A 3 3 0 0 0 4 7 V 8 M 16 4 H 17 A 3 3 0 0 1 20 7 V 8 M 20 16 V 17 A 3 3 0 0 1 17 20 H 16 "
+         u"M 8 20 H 7 A 3 3 0 0 1 4 17 V 16 M 12 7 L 8.5 17 M 12 7 L 15.5 17 M 10 13 H 14"},
+        {u"translate", u"翻译", false, 1.0, nullptr,
+         u"M 16 4 H 17 A 3 3 0 0 1 20 7 V 8 M 8 20 H 7 A 3 3 0 0 1 4 17 V 16 M 4 7 H 12 V 11 H 4 Z M 8 4 V 15 "
+         u"M 16 10 L 12 20 M 16 10 L 20 20 M 14 15 H 18"},
+        {u"matting", u"智能抠图", true, 1.1125, nullptr,
+         u"M12,3 A5,5 0 1 1 12,13 A5,5 0 1 1 12,3 Z M4,21 C4,16.6 7.6,14.5 12,14.5 C16.4,14.5 20,16.6 20,21 Z"},
+        {u"brush", u"画笔", false, 1.0, nullptr,
+         u"M 4 20 L 4 16 L 16 4 A 2.8 2.8 0 0 1 20 8 L 8 20 Z M 14.5 5.5 L 18.5 9.5 M 4 16 L 8 20 M 4 20 L 6 18"},
+        {u"arrow", u"箭头", false, 1.0, nullptr, u"M 4 20 L 20 4 M 10 4 H 20 V 14"},
+        {u"text", u"文本", false, 1.0, nullptr, u"M 4 20 L 10 6 A 2 2 0 0 1 14 6 L 20 20 M 8 14 H 16"},
+        {u"rectangle", u"形状", false, 1.0, nullptr,
+         u"M 7 4 H 11 A 3 3 0 0 1 14 7 V 11 A 3 3 0 0 1 11 14 H 7 A 3 3 0 0 1 4 11 V 7 A 3 3 0 0 1 7 4 Z "
+         u"M 20 15 A 5 5 0 1 1 10 15 A 5 5 0 1 1 20 15 Z"},
+        {u"counter", u"序号", false, 1.0, nullptr,
+         u"M 20 12 A 8 8 0 1 1 4 12 A 8 8 0 1 1 20 12 Z M 10 9 L 12 8 V 16 M 10 16 H 14"},
+        {u"watermark", u"水印", false, 1.0, nullptr, u"M 4 12 L 12 4 M 4 20 L 20 4 M 12 20 L 20 12"},
+        // On a 1024-unit square.
+        {u"eraser", u"橡皮擦", true, 1.0, nullptr,
+         u"F0 M576,128 L896,448 L480,864 H256 L96,704 Z M352,384 L640,672 L480,832 H288 L192,736 Z "
+         u"M544,864 H928 V928 H544 Z"},
+        {u"undo", u"撤销", false, 1.0, nullptr,
+         u"M 9 10 L 4 15 L 9 20 M 4 15 H 14.5 A 5.5 5.5 0 0 0 20 9.5 A 5.5 5.5 0 0 0 14.5 4 H 10"},
+        // A pin; the long-scroll bar pins with the same icon.
+        {u"sticker", u"贴图", true, 1.0, nullptr, u"M16,12V4H17V2H7V4H8V12L6,14V16H11.2V22H12.8V16H18V14L16,12Z"},
+        {u"quicksave", u"快速保存", false, 1.0, nullptr,
+         u"M 12 4 V 14 M 7 9 L 12 14 L 17 9 M 4 15 V 17 A 3 3 0 0 0 7 20 H 17 A 3 3 0 0 0 20 17 V 15"},
+        {u"saveas", u"另存为", true, 1.0, nullptr,
+         u"M15,9H5V5H15M12,19A3,3 0 0,1 9,16A3,3 0 0,1 12,13A3,3 0 0,1 15,16A3,3 0 0,1 12,19M17,3H5C3.89,3 3,3.9 "
+         u"3,5V19A2,2 0 0,0 5,21H19A2,2 0 0,0 21,19V7L17,3Z"},
+        {u"cancel", u"取消", false, 1.0, u"#FF5555", u"M 5 5 L 19 19 M 19 5 L 5 19"},
+        {u"confirm", u"完成", false, 1.0, u"#07C160", u"M 4 13 L 10 19 L 20 4"},
     };
     QList<ToolbarButtonInfo> buttons;
-    // The long-scroll bar pins with the same icon.
-    const QString stickerIcon = QStringLiteral("M16,12V4H17V2H7V4H8V12L6,14V16H11.2V22H12.8V16H18V14L16,12Z");
-    for (const auto& [id, label] : table) {
-        const QString name = QString::fromUtf16(id);
-        buttons.append({name, QString::fromUtf16(label), name == u"sticker" ? stickerIcon : QString()});
+    for (const ButtonRow& row : table) {
+        buttons.append({QString::fromUtf16(row.Id), QString::fromUtf16(row.Label), QString::fromUtf16(row.Icon),
+                        row.Color ? std::optional<QString>(QString::fromUtf16(row.Color)) : std::nullopt, row.Scale,
+                        row.Filled});
     }
     return buttons;
 }

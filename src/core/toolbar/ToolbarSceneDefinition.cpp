@@ -81,6 +81,19 @@ QStringList ToolbarSceneDefinition::ToolIds(const QStringList& tokens) const
     return ids;
 }
 
+bool ToolbarSceneDefinition::CanHide(const QString& token, const QStringList& bar) const
+{
+    const QStringList own = ToolIds({token});
+    if (std::any_of(own.begin(), own.end(), [this](const QString& id) { return m_requiredIds.contains(id); }))
+        return false;
+    if (std::none_of(own.begin(), own.end(), [this](const QString& id) { return m_oneOfIds.contains(id); }))
+        return true;
+    // The bar must keep another one-of tool once this token is gone.
+    const QStringList rest = ToolIds(bar);
+    return std::any_of(rest.begin(), rest.end(),
+                       [&](const QString& id) { return m_oneOfIds.contains(id) && !own.contains(id); });
+}
+
 QStringList ToolbarSceneDefinition::Parse(const QString& layout) const
 {
     if (m_scene == ToolbarScene::Capture)

@@ -31,6 +31,9 @@ public:
     QString MakeGroupToken(const QStringList& members) const;
     // Groups expanded, dividers left out.
     QStringList ToolIds(const QStringList& tokens) const;
+    // Whether the editor may take a token (an id or a group) off the bar:
+    // never a required tool, nor the bar's last one-of tool.
+    bool CanHide(const QString& token, const QStringList& bar) const;
 
     QStringList Parse(const QString& layout) const;
     QString Normalize(const QString& layout) const;

@@ -126,6 +126,13 @@ public:
     static NativeHandle WindowFromPoint(const QPoint& point);
     // Warps the pointer to a root position (a real pointer move for every client).
     static bool SetCursorPos(const QPoint& point);
+    // Wheel input at the pointer, as a physical wheel would give it: data in
+    // 120ths of a notch (positive away from the user, or to the right), sent
+    // as XTest clicks on the calling thread's connection. Only the two wheel
+    // flags are known; dx, dy and extraInfo are not used.
+    static constexpr quint32 MouseEventfWheel = 0x0800;
+    static constexpr quint32 MouseEventfHWheel = 0x1000;
+    static bool mouse_event(quint32 flags, int dx, int dy, int data, quintptr extraInfo);
     // The virtual screen (the root window) for the four Sm*VirtualScreen
     // indices; 0 on failure or for any other index.
     static int GetSystemMetrics(int index);

@@ -5,6 +5,7 @@
 #include "platform/native/NativeError.h"
 #include "platform/x11/ToolkitConnection.h"
 #include "platform/x11/X11Keymap.h"
+#include "platform/x11/X11WheelClicks.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
@@ -13,6 +14,7 @@
 #include <QDeadlineTimer>
 
 #include <xcb/randr.h>
+#include <xcb/xtest.h>
 
 #include <poll.h>
 
@@ -490,6 +492,33 @@ bool NativeMethods::SetCursorPos(const QPoint& point)
         xcb_warp_pointer_checked(connection->Raw(), XCB_NONE, connection->Root(), 0, 0, 0, 0,
                                  static_cast<int16_t>(point.x()), static_cast<int16_t>(point.y()));
     return Succeeded(*connection, xcb_request_check(connection->Raw(), cookie));
+}
+
+bool NativeMethods::mouse_event(quint32 flags, int /*dx*/, int /*dy*/, int data, quintptr /*extraInfo*/)
+{
+    X11::XcbConnection* connection = BeginCall();
+    if (!connection)
+        return false;
+    const bool vertical = (flags & MouseEventfWheel) != 0;
+    const bool horizontal = (flags & MouseEventfHWheel) != 0;
+    if (vertical == horizontal) {
+        t_lastError = NativeError::InvalidArgument;
+        return false;
+    }
+    if (!connection->HasExtension(X11::XcbExtension::XTest)) {
+        t_lastError = NativeError::ExtensionMissing;
+        return false;
+    }
+    const X11::WheelClicks clicks = X11::WheelClicksFor(horizontal, data);
+    xcb_connection_t* raw = connection->Raw();
+    xcb_void_cookie_t last{};
+    for (int i = 0; i < clicks.Count; ++i) {
+        xcb_test_fake_input(raw, XCB_BUTTON_PRESS, clicks.Button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        last = xcb_test_fake_input_checked(raw, XCB_BUTTON_RELEASE, clicks.Button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    if (clicks.Count == 0)
+        return Flush();
+    return Succeeded(*connection, xcb_request_check(raw, last));
 }
 
 int NativeMethods::GetSystemMetrics(int index)

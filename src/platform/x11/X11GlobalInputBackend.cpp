@@ -8,6 +8,7 @@
 #include "platform/x11/GrabVerdictWatchdog.h"
 #include "platform/x11/X11KeyGrab.h"
 #include "platform/x11/X11Keymap.h"
+#include "platform/x11/X11WheelClicks.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
 
@@ -773,9 +774,11 @@ int X11GlobalInputBackend::Send(const QList<ReplayInput>& inputs)
         }
         if (input.Flags & (ReplayInput::MouseWheel | ReplayInput::MouseHWheel)) {
             const bool horizontal = (input.Flags & ReplayInput::MouseHWheel) != 0;
-            const quint32 xButton = horizontal ? (input.MouseData > 0 ? 7 : 6) : (input.MouseData > 0 ? 4 : 5);
-            FakeButton(xButton, true, input.Extra);
-            FakeButton(xButton, false, input.Extra);
+            const WheelClicks clicks = WheelClicksFor(horizontal, input.MouseData);
+            for (int i = 0; i < clicks.Count; ++i) {
+                FakeButton(clicks.Button, true, input.Extra);
+                FakeButton(clicks.Button, false, input.Extra);
+            }
         }
         ++sent;
     }

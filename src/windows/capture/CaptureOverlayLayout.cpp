@@ -90,6 +90,15 @@ StyledPath* FilledIcon(const QString& markup, double size)
     return icon;
 }
 
+// The catalogue's icon of a capture button: a filled glyph on a 16-unit box
+// scaled by the entry, or an outline in the bar's stroke style.
+StyledPath* CatalogueIcon(const char* id)
+{
+    const Core::ToolbarButtonInfo* button = Core::ToolbarRegistry::Find(QString::fromLatin1(id));
+    Q_ASSERT(button != nullptr);
+    return button->FilledIcon ? FilledIcon(button->Icon, 16 * button->IconScale) : StrokeIcon(button->Icon);
+}
+
 AnnotationToolButton* ToolButton(const char* name, const QString& key, const QString& toolTip)
 {
     auto* button = Named(new AnnotationToolButton, name);
@@ -389,42 +398,19 @@ void CaptureOverlayLayout::BuildActionBar(QWidget* canvas, CaptureOverlayElement
     e.ToolbarItemsPanel = Named(new QWidget, "ToolbarItemsPanel");
     QHBoxLayout* row = Row(e.ToolbarItemsPanel);
 
-    e.BtnAiVision = IconButton("BtnAiVision", QStringLiteral("AI 识图（智能视觉分析）"),
-                               FilledIcon(QStringLiteral("M12,2 L14.2,8.6 L21,9.2 L15.8,13.6 L17.4,20.4 L12,16.8 "
-                                                         "L6.6,20.4 L8.2,13.6 L3,9.2 L9.8,8.6 Z"),
-                                          16));
+    e.BtnAiVision = IconButton("BtnAiVision", QStringLiteral("AI 识图（智能视觉分析）"), CatalogueIcon("aivision"));
     e.ToolbarSep1 = Divider(QStringLiteral("ToolbarSep1"));
     e.BtnMosaic = ToolButton("BtnMosaic", QStringLiteral("mosaic"), QStringLiteral("马赛克"));
     e.BtnSpotlight = ToolButton("BtnSpotlight", QStringLiteral("spotlight"), QStringLiteral("聚光灯"));
-    e.BtnLongScroll =
-        IconButton("BtnLongScroll", QStringLiteral("长截图"),
-                   StrokeIcon(QStringLiteral(
-                       "M 4 10 V 7 A 3 3 0 0 1 7 4 H 17 A 3 3 0 0 1 20 7 V 10 M 10 18 A 2 2 0 1 1 6 18 A 2 2 0 "
-                       "1 1 10 18 M 18 18 A 2 2 0 1 1 14 18 A 2 2 0 1 1 18 18 M 9.3 16.4 L 16.5 7.5 M 14.7 "
-                       "16.4 L 7.5 7.5")));
-    StyledPath* recordIcon =
-        FilledIcon(QStringLiteral("M 16,8 A 8,8 0 1 1 0,8 A 8,8 0 1 1 16,8 Z M 1.8,8 A 6.2,6.2 0 1 0 "
-                                  "14.2,8 A 6.2,6.2 0 1 0 1.8,8 Z M 11.2,8 A 3.2,3.2 0 1 1 4.8,8 "
-                                  "A 3.2,3.2 0 1 1 11.2,8 Z"),
-                   17.8);
+    e.BtnLongScroll = IconButton("BtnLongScroll", QStringLiteral("长截图"), CatalogueIcon("longscroll"));
+    StyledPath* recordIcon = CatalogueIcon("record");
     StyleClasses::Set(recordIcon, QStringLiteral("icon"));
     StyleClasses::Set(recordIcon, QStringLiteral("iconFill"));
     e.BtnRecord = IconButton("BtnRecord", QStringLiteral("录屏"), recordIcon);
-    e.IconOcr =
-        Named(StrokeIcon(QStringLiteral("M 8 4 H 7 A 3 3 0 0 0 4 7 V 8 M 16 4 H 17 A 3 3 0 0 1 20 7 V 8 M 20 16 "
-                                        "V 17 A 3 3 0 0 1 17 20 H 16 M 8 20 H 7 A 3 3 0 0 1 4 17 V 16 M 12 7 L "
-                                        "8.5 17 M 12 7 L 15.5 17 M 10 13 H 14")),
-              "IconOcr");
+    e.IconOcr = Named(CatalogueIcon("ocr"), "IconOcr");
     e.BtnOcr = IconButton("BtnOcr", QStringLiteral("文字识别（OCR）"), e.IconOcr);
-    e.BtnTranslate =
-        IconButton("BtnTranslate", QStringLiteral("翻译"),
-                   StrokeIcon(QStringLiteral(
-                       "M 16 4 H 17 A 3 3 0 0 1 20 7 V 8 M 8 20 H 7 A 3 3 0 0 1 4 17 V 16 M 4 7 H 12 V 11 H 4 "
-                       "Z M 8 4 V 15 M 16 10 L 12 20 M 16 10 L 20 20 M 14 15 H 18")));
-    e.BtnMatting = IconButton("BtnMatting", QStringLiteral("智能抠图"),
-                              FilledIcon(QStringLiteral("M12,3 A5,5 0 1 1 12,13 A5,5 0 1 1 12,3 Z M4,21 "
-                                                        "C4,16.6 7.6,14.5 12,14.5 C16.4,14.5 20,16.6 20,21 Z"),
-                                         17.8));
+    e.BtnTranslate = IconButton("BtnTranslate", QStringLiteral("翻译"), CatalogueIcon("translate"));
+    e.BtnMatting = IconButton("BtnMatting", QStringLiteral("智能抠图"), CatalogueIcon("matting"));
     e.ToolbarSep2 = Divider(QStringLiteral("ToolbarSep2"));
     e.BtnBrush = ToolButton("BtnBrush", QStringLiteral("brush"), QStringLiteral("画笔"));
     e.BtnArrow = ToolButton("BtnArrow", QStringLiteral("arrow"), QStringLiteral("箭头"));
@@ -436,24 +422,13 @@ void CaptureOverlayLayout::BuildActionBar(QWidget* canvas, CaptureOverlayElement
     e.BtnUndo = ToolButton("BtnUndo", QStringLiteral("undo"), QStringLiteral("撤销"));
     e.BtnUndo->setEnabled(false);
     e.ToolbarSep3 = Divider(QStringLiteral("ToolbarSep3"));
-    e.BtnSticker =
-        IconButton("BtnSticker", QStringLiteral("贴图"),
-                   FilledIcon(Core::ToolbarRegistry::Find(QStringLiteral("sticker"))->Icon, 16));
-    e.BtnQuickSave =
-        IconButton("BtnQuickSave", QStringLiteral("快速保存"),
-                   StrokeIcon(QStringLiteral(
-                       "M 12 4 V 14 M 7 9 L 12 14 L 17 9 M 4 15 V 17 A 3 3 0 0 0 7 20 H 17 A 3 3 0 0 0 20 17 "
-                       "V 15")));
-    e.BtnSaveAs = IconButton("BtnSaveAs", QStringLiteral("另存为"),
-                             FilledIcon(QStringLiteral("M15,9H5V5H15M12,19A3,3 0 0,1 9,16A3,3 0 0,1 12,13A3,3 0 0,1 "
-                                                       "15,16A3,3 0 0,1 12,19M17,3H5C3.89,3 3,3.9 3,5V19A2,2 0 0,0 "
-                                                       "5,21H19A2,2 0 0,0 21,19V7L17,3Z"),
-                                        16));
-    StyledPath* cancel = StrokeIcon(QStringLiteral("M 5 5 L 19 19 M 19 5 L 5 19"));
+    e.BtnSticker = IconButton("BtnSticker", QStringLiteral("贴图"), CatalogueIcon("sticker"));
+    e.BtnQuickSave = IconButton("BtnQuickSave", QStringLiteral("快速保存"), CatalogueIcon("quicksave"));
+    e.BtnSaveAs = IconButton("BtnSaveAs", QStringLiteral("另存为"), CatalogueIcon("saveas"));
+    StyledPath* cancel = CatalogueIcon("cancel");
     cancel->SetStrokeResource(QString());
     e.BtnCancel = IconButton("BtnCancel", QStringLiteral("取消"), cancel);
-    StyledPath* confirm = StrokeIcon(QStringLiteral("M 4 13 L 10 19 L 20 4"));
-    e.BtnConfirm = IconButton("BtnConfirm", QStringLiteral("完成/保存"), confirm);
+    e.BtnConfirm = IconButton("BtnConfirm", QStringLiteral("完成/保存"), CatalogueIcon("confirm"));
     for (QWidget* child : std::initializer_list<QWidget*>{
              e.BtnAiVision, e.ToolbarSep1,  e.BtnMosaic,    e.BtnSpotlight, e.BtnLongScroll, e.BtnRecord,
              e.BtnOcr,      e.BtnTranslate, e.BtnMatting,   e.ToolbarSep2,  e.BtnBrush,      e.BtnArrow,

@@ -19,6 +19,9 @@ private slots:
     void library_data();
     void library();
     void keysAndWrites();
+    void canHide_data();
+    void canHide();
+    void captureHidesEverything();
 };
 
 void tst_ToolbarScenes::normalize_data()
@@ -93,6 +96,15 @@ void tst_ToolbarScenes::keysAndWrites()
     QCOMPARE(ToolbarScenes::GroupsKey(ToolbarScene::VideoPreview), u"VideoPreviewToolbarGroups"_qs);
     QCOMPARE(ToolbarScenes::Definition(ToolbarScene::RecordControl).Find(u"finish"_qs)->Label, u"结束录制"_qs);
     QVERIFY(ToolbarScenes::Definition(ToolbarScene::LongScroll).Find(u"save"_qs) == nullptr);
+    // Extra buttons are a name only; catalogue tools keep their icons.
+    const auto& preview = ToolbarScenes::Definition(ToolbarScene::VideoPreview);
+    for (const char* id : {"copy", "close", "playback", "export"}) {
+        const auto* extra = preview.Find(QString::fromLatin1(id));
+        QVERIFY(extra->Icon.isEmpty() && !extra->Color && extra->IconScale == 1.0 && !extra->FilledIcon);
+    }
+    QVERIFY(preview.Find(u"saveas"_qs)->FilledIcon);
+    QVERIFY(!preview.Find(u"saveas"_qs)->Icon.isEmpty());
+    QVERIFY(ToolbarScenes::Definition(ToolbarScene::RecordControl).Find(u"finish"_qs)->Icon.isEmpty());
 
     AppSettings settings;
     QCOMPARE(ToolbarScenes::Write(settings, ToolbarScene::VideoPreview, u"close"_qs), u"copy,close"_qs);
@@ -107,6 +119,42 @@ void tst_ToolbarScenes::keysAndWrites()
     QCOMPARE(ToolbarScenes::WriteGroups(settings, ToolbarScene::LongScroll, u"[sticker+trim]"_qs, false),
              u"[sticker+trim]"_qs);
     QCOMPARE(ToolbarScenes::ReadGroups(settings, ToolbarScene::LongScroll), u"[sticker+trim]"_qs);
+}
+
+void tst_ToolbarScenes::canHide_data()
+{
+    QTest::addColumn<ToolbarScene>("scene");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("canHide");
+    const QString preview = u"playback,|,export,|,copy,quicksave,saveas,close"_qs;
+    QTest::newRow("required close") << ToolbarScene::VideoPreview << preview << u"close"_qs << false;
+    QTest::newRow("copy with other savers") << ToolbarScene::VideoPreview << preview << u"copy"_qs << true;
+    QTest::newRow("last saver") << ToolbarScene::VideoPreview << u"playback,copy,close"_qs << u"copy"_qs << false;
+    QTest::newRow("group of the only savers")
+        << ToolbarScene::VideoPreview << u"[copy+quicksave],close"_qs << u"[copy+quicksave]"_qs << false;
+    QTest::newRow("last drawing tool") << ToolbarScene::StickerAnnotation << u"brush,undo"_qs << u"brush"_qs << false;
+    QTest::newRow("no one-of id") << ToolbarScene::StickerAnnotation << u"brush,undo"_qs << u"undo"_qs << true;
+    QTest::newRow("required in a group") << ToolbarScene::LongScroll << u"axis,[trim+cancel],finish"_qs
+                                         << u"[trim+cancel]"_qs << false;
+}
+
+void tst_ToolbarScenes::canHide()
+{
+    QFETCH(ToolbarScene, scene);
+    QFETCH(QString, bar);
+    QFETCH(QString, token);
+    QFETCH(bool, canHide);
+    QCOMPARE(ToolbarScenes::Definition(scene).CanHide(token, bar.split(u',')), canHide);
+}
+
+void tst_ToolbarScenes::captureHidesEverything()
+{
+    const auto& capture = ToolbarScenes::Definition(ToolbarScene::Capture);
+    const QStringList bar = capture.Parse(u"[brush+arrow],confirm"_qs);
+    for (const QString& token : bar)
+        QVERIFY2(capture.CanHide(token, bar), qPrintable(token));
+    QVERIFY(capture.CanHide(u"cancel"_qs, {u"cancel"_qs}));
 }
 
 QTEST_GUILESS_MAIN(tst_ToolbarScenes)

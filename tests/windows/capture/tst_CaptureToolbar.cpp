@@ -2,10 +2,13 @@
 // groups that unfold and take a new head, and the saved layout after it.
 
 #include "controls/ContinuousBorder.h"
+#include "controls/PathMarkup.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
 #include "controls/annotations/AnnotationToolButton.h"
 #include "core/settings/AppSettings.h"
+#include "core/toolbar/ToolbarRegistry.h"
 #include "windows/capture/CaptureOverlayChrome.h"
 #include "windows/capture/CaptureToolbar.h"
 #include "windows/capture/CaptureWindow.h"
@@ -15,7 +18,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using Ostrane::Controls::PathMarkup;
+using Ostrane::Controls::StyledButton;
+using Ostrane::Controls::StyledPath;
 using Ostrane::Core::AppSettings;
+using Ostrane::Core::ToolbarRegistry;
 using Ostrane::Windows::CaptureToolbar;
 using Ostrane::Windows::CaptureWindow;
 
@@ -92,6 +99,25 @@ private slots:
         QCOMPARE(rewritten.has_value(), expected.has_value());
         if (expected)
             QCOMPARE(*rewritten, *expected);
+    }
+
+    // The overlay draws each of its own icons from the capture catalogue.
+    void iconsComeFromTheCatalogue()
+    {
+        CaptureWindow window;
+        auto& e = window.Chrome().Elements();
+        const std::pair<const char*, StyledButton*> buttons[] = {
+            {"aivision", e.BtnAiVision}, {"longscroll", e.BtnLongScroll}, {"record", e.BtnRecord},
+            {"ocr", e.BtnOcr},           {"translate", e.BtnTranslate},   {"matting", e.BtnMatting},
+            {"eraser", e.BtnEraser},     {"sticker", e.BtnSticker},       {"quicksave", e.BtnQuickSave},
+            {"saveas", e.BtnSaveAs},     {"cancel", e.BtnCancel},         {"confirm", e.BtnConfirm},
+        };
+        for (const auto& [id, button] : buttons) {
+            const auto* icon = qobject_cast<StyledPath*>(button->Content());
+            QVERIFY2(icon != nullptr, id);
+            const QString markup = ToolbarRegistry::Find(QString::fromLatin1(id))->Icon;
+            QVERIFY2(icon->Data() == PathMarkup::Parse(markup), id);
+        }
     }
 
     void applyLayout_data()
