@@ -11,6 +11,7 @@
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/session/SessionNotification.h"
 #include "platform/x11/X11RawKeyWatchHook.h"
+#include "platform/x11/X11RawMouseWatchHook.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -88,6 +89,7 @@ struct FlowState
     std::unique_ptr<HotKeyManager> PauseKey;
     std::unique_ptr<HotKeyManager> RestartKey;
     std::unique_ptr<Platform::X11RawKeyWatchHook> KeyboardHook;
+    std::unique_ptr<Platform::X11RawMouseWatchHook> MouseHook;
     QSet<quint32> PressedKeys;
     std::optional<QRect> BoardRect;
     // 1 left, 2 right, 4 middle.
@@ -286,6 +288,8 @@ void RecordFlow::Begin(const Core::RecordingOptions& options, double scale, Call
     overlay->Show();
 
     InstallKeyboardHook();
+    if (s.RippleOn)
+        InstallMouseHook();
     RunCountdownOrStart();
 
     AppLogger::Info(QStringLiteral("RecordFlow: 会话启动。Region=") + RegionText(options.Region) +
@@ -626,6 +630,7 @@ void RecordFlow::TeardownInfra()
 {
     UnregisterPauseStopHotkeys();
     S().KeyboardHook.reset();
+    UninstallMouseHook();
     S().PressedKeys.clear();
     StopSessionWatch();
     if (Host().NotifyRecordState)
@@ -714,13 +719,39 @@ void RecordFlow::InstallKeyboardHook()
     }
 }
 
+void RecordFlow::InstallMouseHook()
+{
+    FlowState& s = S();
+    if (s.MouseHook)
+        return;
+    Platform::X11RawMouseWatchHook::InstallResult installed = Platform::X11RawMouseWatchHook::Install(
+        [](const Platform::MouseHookEvent& event) { PostToUi([event] { OnMouseEvent(event); }); });
+    if (!installed.Hook) {
+        AppLogger::Warn(QStringLiteral("RecordFlow: 鼠标监听启动失败（不阻断录制）：") + installed.Error);
+        return;
+    }
+    s.MouseHook = std::move(installed.Hook);
+}
+
+void RecordFlow::UninstallMouseHook()
+{
+    FlowState& s = S();
+    s.MouseButtons = 0;
+    s.MouseHook.reset();
+}
+
 void RecordFlow::SetFxState(bool keycapOn, bool rippleOn)
 {
     FlowState& s = S();
     s.KeycapOn = keycapOn;
     s.RippleOn = rippleOn;
-    if (!rippleOn && s.Overlay)
-        s.Overlay->ClearMouseEffects();
+    if (rippleOn) {
+        InstallMouseHook();
+    } else {
+        UninstallMouseHook();
+        if (s.Overlay)
+            s.Overlay->ClearMouseEffects();
+    }
     if (!keycapOn) {
         s.PressedKeys.clear();
         PostToUi([] {

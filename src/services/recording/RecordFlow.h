@@ -123,6 +123,8 @@ private:
     static void RegisterPauseStopHotkeys();
     static void UnregisterPauseStopHotkeys();
     static void InstallKeyboardHook();
+    static void InstallMouseHook();
+    static void UninstallMouseHook();
     static void SetFxState(bool keycapOn, bool rippleOn);
     static void SyncAnnotationBoardRect();
 };
