@@ -369,6 +369,7 @@ void tst_RecordFlow::clicksAndKeysShowInTheVideo()
     const QPoint press = Region.topLeft() + QPoint(200, 180);
     QVERIFY(RunXdotool(
         {u"mousemove"_qs, QString::number(press.x()), QString::number(press.y()), u"mousedown"_qs, u"1"_qs}));
+    auto release = qScopeGuard([] { RunXdotool({u"mouseup"_qs, u"1"_qs}); });
     QTRY_VERIFY_WITH_TIMEOUT(overlay->MouseEffects()->LeftHold(), GenerousMs);
     QTRY_COMPARE_WITH_TIMEOUT(overlay->MouseEffects()->LeftHold()->PopScale(), 1.0, GenerousMs);
     QVERIFY(RunXdotool({u"key"_qs, u"a"_qs}));
@@ -378,6 +379,7 @@ void tst_RecordFlow::clicksAndKeysShowInTheVideo()
     const auto* time = overlay->ControlBar()->findChild<QLabel*>(u"TxtBarTime"_qs);
     const QString shown = time->text();
     QTRY_VERIFY_WITH_TIMEOUT(time->text() != shown, GenerousMs);
+    release.dismiss();
     QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
 
     RecordFlow::RequestComplete();
