@@ -10,6 +10,7 @@ struct MouseHookEvent
     static constexpr quint32 WmMouseMove = 0x200;
     static constexpr quint32 WmLButtonDown = 0x201;
     static constexpr quint32 WmLButtonUp = 0x202;
+    static constexpr quint32 WmLButtonDblClk = 0x203;
     static constexpr quint32 WmRButtonDown = 0x204;
     static constexpr quint32 WmRButtonUp = 0x205;
     static constexpr quint32 WmMButtonDown = 0x207;

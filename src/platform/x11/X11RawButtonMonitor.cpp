@@ -174,6 +174,12 @@ QList<MouseHookEvent> X11RawButtonMonitor::WaitForMouseEvents(std::optional<std:
             case 1:
                 event.Message = press ? MouseHookEvent::WmLButtonDown : MouseHookEvent::WmLButtonUp;
                 break;
+            case 2:
+                event.Message = press ? MouseHookEvent::WmMButtonDown : MouseHookEvent::WmMButtonUp;
+                break;
+            case 3:
+                event.Message = press ? MouseHookEvent::WmRButtonDown : MouseHookEvent::WmRButtonUp;
+                break;
             case 4:
             case 5:
                 if (!press)

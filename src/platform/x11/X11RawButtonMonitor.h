@@ -58,8 +58,8 @@ public:
     // Waits as WaitForLeftPresses and returns the mouse input read, in order,
     // in the form the input hooks judge: the wheel buttons 4 to 7 as
     // WmMouseWheel / WmMouseHWheel with +120 or -120 in the high word (away
-    // from the user or to the right positive), the left button's press and
-    // release, and motion (a run of moves read together reported once). Each
+    // from the user or to the right positive), the left, middle and right
+    // buttons' presses and releases, and motion (a run of moves read together reported once). Each
     // carries the pointer's root position when it was read and FlagInjected
     // when an XTest device sent it. Needs Selection::Mouse.
     QList<MouseHookEvent> WaitForMouseEvents(std::optional<std::chrono::milliseconds> timeout);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -42,6 +43,12 @@ public:
     virtual void ClearKeyEffects() = 0;
     virtual void ClearMouseEffects() = 0;
     virtual void ShowKeycap(const QString& text) = 0;
+    // Screen pixels; button 0 left, 1 right, 2 middle; up: the wheel turned
+    // away from the user.
+    virtual void TriggerMouseDown(const QPoint& screen, int button) = 0;
+    virtual void TriggerMouseUp(const QPoint& screen, int button) = 0;
+    virtual void TriggerMouseMove(const QPoint& screen) = 0;
+    virtual void TriggerMouseWheel(const QPoint& screen, bool up) = 0;
     // Leaves the active annotation tool.
     virtual void LeaveAnnotationTool() = 0;
     // The control bar shows that the recording is being finished.

@@ -11,6 +11,7 @@
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/session/SessionNotification.h"
 #include "platform/x11/X11RawKeyWatchHook.h"
+#include "platform/x11/X11RawMouseWatchHook.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -88,8 +89,11 @@ struct FlowState
     std::unique_ptr<HotKeyManager> PauseKey;
     std::unique_ptr<HotKeyManager> RestartKey;
     std::unique_ptr<Platform::X11RawKeyWatchHook> KeyboardHook;
+    std::unique_ptr<Platform::X11RawMouseWatchHook> MouseHook;
     QSet<quint32> PressedKeys;
     std::optional<QRect> BoardRect;
+    // 1 left, 2 right, 4 middle.
+    quint32 MouseButtons = 0;
     bool AnnotationTyping = false;
     RecordFlowHost Host;
     bool HostSet = false;
@@ -284,6 +288,8 @@ void RecordFlow::Begin(const Core::RecordingOptions& options, double scale, Call
     overlay->Show();
 
     InstallKeyboardHook();
+    if (s.RippleOn)
+        InstallMouseHook();
     RunCountdownOrStart();
 
     AppLogger::Info(QStringLiteral("RecordFlow: 会话启动。Region=") + RegionText(options.Region) +
@@ -624,6 +630,7 @@ void RecordFlow::TeardownInfra()
 {
     UnregisterPauseStopHotkeys();
     S().KeyboardHook.reset();
+    UninstallMouseHook();
     S().PressedKeys.clear();
     StopSessionWatch();
     if (Host().NotifyRecordState)
@@ -712,13 +719,39 @@ void RecordFlow::InstallKeyboardHook()
     }
 }
 
+void RecordFlow::InstallMouseHook()
+{
+    FlowState& s = S();
+    if (s.MouseHook)
+        return;
+    Platform::X11RawMouseWatchHook::InstallResult installed = Platform::X11RawMouseWatchHook::Install(
+        [](const Platform::MouseHookEvent& event) { PostToUi([event] { OnMouseEvent(event); }); });
+    if (!installed.Hook) {
+        AppLogger::Warn(QStringLiteral("RecordFlow: 鼠标监听启动失败（不阻断录制）：") + installed.Error);
+        return;
+    }
+    s.MouseHook = std::move(installed.Hook);
+}
+
+void RecordFlow::UninstallMouseHook()
+{
+    FlowState& s = S();
+    s.MouseButtons = 0;
+    s.MouseHook.reset();
+}
+
 void RecordFlow::SetFxState(bool keycapOn, bool rippleOn)
 {
     FlowState& s = S();
     s.KeycapOn = keycapOn;
     s.RippleOn = rippleOn;
-    if (!rippleOn && s.Overlay)
-        s.Overlay->ClearMouseEffects();
+    if (rippleOn) {
+        InstallMouseHook();
+    } else {
+        UninstallMouseHook();
+        if (s.Overlay)
+            s.Overlay->ClearMouseEffects();
+    }
     if (!keycapOn) {
         s.PressedKeys.clear();
         PostToUi([] {
@@ -775,6 +808,76 @@ void RecordFlow::OnKeyEvent(quint32 virtualKey, bool down)
     }
     if (!down)
         s.PressedKeys.remove(virtualKey);
+}
+
+bool RecordFlow::IsPointOnAnnotationBoard(const QPoint& screen)
+{
+    const std::optional<QRect>& board = S().BoardRect;
+    return board && board->contains(screen);
+}
+
+void RecordFlow::OnMouseEvent(const Platform::MouseHookEvent& event)
+{
+    using Platform::MouseHookEvent;
+    FlowState& s = S();
+    if (!g_flowActive.load() || !s.SessionRunning || !s.RippleOn)
+        return;
+    // Drawing on the board is the user's annotation, not a click to show.
+    if (IsPointOnAnnotationBoard(event.Point))
+        return;
+    const QPoint point = event.Point;
+    const auto press = [&](quint32 bit, int button) {
+        s.MouseButtons |= bit;
+        PostToUi([point, button] {
+            if (S().Overlay)
+                S().Overlay->TriggerMouseDown(point, button);
+        });
+    };
+    const auto release = [&](quint32 bit, int button) {
+        s.MouseButtons &= ~bit;
+        PostToUi([point, button] {
+            if (S().Overlay)
+                S().Overlay->TriggerMouseUp(point, button);
+        });
+    };
+    switch (event.Message) {
+    case MouseHookEvent::WmMouseMove:
+        if (s.MouseButtons != 0)
+            PostToUi([point] {
+                if (S().Overlay)
+                    S().Overlay->TriggerMouseMove(point);
+            });
+        return;
+    case MouseHookEvent::WmLButtonDown:
+    case MouseHookEvent::WmLButtonDblClk:
+        press(1, 0);
+        return;
+    case MouseHookEvent::WmLButtonUp:
+        release(1, 0);
+        return;
+    case MouseHookEvent::WmRButtonDown:
+        press(2, 1);
+        return;
+    case MouseHookEvent::WmRButtonUp:
+        release(2, 1);
+        return;
+    case MouseHookEvent::WmMButtonDown:
+        press(4, 2);
+        return;
+    case MouseHookEvent::WmMButtonUp:
+        release(4, 2);
+        return;
+    case MouseHookEvent::WmMouseWheel: {
+        const bool up = qint16(event.MouseData >> 16) > 0;
+        PostToUi([point, up] {
+            if (S().Overlay)
+                S().Overlay->TriggerMouseWheel(point, up);
+        });
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 void RecordFlow::RememberFxChoice(bool keycapOn, bool rippleOn)

@@ -3,6 +3,7 @@
 #include "core/recording/RecordFlowOutcome.h"
 #include "core/recording/RecordingOptions.h"
 #include "core/recording/RecordingSessionFactory.h"
+#include "platform/gestures/MouseHookEvent.h"
 #include "services/recording/IRecordOverlay.h"
 
 #include <QCoroTask>
@@ -89,6 +90,12 @@ public:
     // code); UI thread.
     static void OnKeyEvent(quint32 virtualKey, bool down);
 
+    // The mouse watch's step for one event (screen pixels); UI thread.
+    static void OnMouseEvent(const Platform::MouseHookEvent& event);
+    // Inside the region while an annotation tool is active (right and bottom
+    // edges exclusive).
+    static bool IsPointOnAnnotationBoard(const QPoint& screen);
+
     // The key-cap text for a key going down, with the modifiers held.
     static QString BuildKeyDisplayText(quint32 virtualKey);
     static QString GetKeyName(quint32 virtualKey);
@@ -116,6 +123,8 @@ private:
     static void RegisterPauseStopHotkeys();
     static void UnregisterPauseStopHotkeys();
     static void InstallKeyboardHook();
+    static void InstallMouseHook();
+    static void UninstallMouseHook();
     static void SetFxState(bool keycapOn, bool rippleOn);
     static void SyncAnnotationBoardRect();
 };

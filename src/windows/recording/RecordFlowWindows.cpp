@@ -122,6 +122,30 @@ void RecordOverlayPort::ShowKeycap(const QString& text)
         m_window->ShowKeycap(text);
 }
 
+void RecordOverlayPort::TriggerMouseDown(const QPoint& screen, int button)
+{
+    if (m_window)
+        m_window->TriggerMouseDown(screen, button);
+}
+
+void RecordOverlayPort::TriggerMouseUp(const QPoint& screen, int button)
+{
+    if (m_window)
+        m_window->TriggerMouseUp(screen, button);
+}
+
+void RecordOverlayPort::TriggerMouseMove(const QPoint& screen)
+{
+    if (m_window)
+        m_window->TriggerMouseMove(screen);
+}
+
+void RecordOverlayPort::TriggerMouseWheel(const QPoint& screen, bool up)
+{
+    if (m_window)
+        m_window->TriggerMouseWheel(screen, up);
+}
+
 void RecordOverlayPort::LeaveAnnotationTool()
 {
     if (m_window)

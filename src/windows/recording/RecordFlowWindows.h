@@ -37,6 +37,10 @@ public:
     void ClearKeyEffects() override;
     void ClearMouseEffects() override;
     void ShowKeycap(const QString& text) override;
+    void TriggerMouseDown(const QPoint& screen, int button) override;
+    void TriggerMouseUp(const QPoint& screen, int button) override;
+    void TriggerMouseMove(const QPoint& screen) override;
+    void TriggerMouseWheel(const QPoint& screen, bool up) override;
     void LeaveAnnotationTool() override;
     void SetFinishing() override;
     void CloseOverlay() override;

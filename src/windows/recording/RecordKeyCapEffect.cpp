@@ -42,6 +42,8 @@ RecordKeyCapEffect::~RecordKeyCapEffect()
 
 double RecordKeyCapEffect::SizeFactor(const QSizeF& selectionDip)
 {
+    if (selectionDip.width() <= 0 || selectionDip.height() <= 0)
+        return 1.0;
     return std::clamp(std::min(selectionDip.width() / 800.0, selectionDip.height() / 600.0), 0.4, 1.0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -7,7 +8,6 @@
 
 #include <functional>
 
-class QLabel;
 class QTimer;
 class QWidget;
 

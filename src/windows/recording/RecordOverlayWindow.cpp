@@ -23,6 +23,7 @@
 #include "windows/recording/RecordCountdownNumber.h"
 #include "windows/recording/RecordDot.h"
 #include "windows/recording/RecordKeyCapEffect.h"
+#include "windows/recording/RecordMouseEffects.h"
 #include "windows/recording/RecordOverlayLayout.h"
 
 #include <QCloseEvent>
@@ -123,6 +124,16 @@ void RecordOverlayWindow::BuildTree()
 
     m_effectsLayer = Named(new QWidget(this), QStringLiteral("EffectsLayer"));
     m_keyCap = std::make_unique<RecordKeyCapEffect>(m_effectsLayer);
+    m_mouseFx = std::make_unique<RecordMouseEffects>(
+        m_effectsLayer,
+        [this] {
+            return RecordMouseEffects::Frame{m_selection, m_virtualScreen, m_scale, SelDip().size()};
+        },
+        [this]() -> Platform::NativeHandle {
+            if (m_isClosed || m_previewMode || !isVisible() || !testAttribute(Qt::WA_WState_Created))
+                return 0;
+            return Platform::NativeHandle(winId());
+        });
 
     BuildCountdownPill();
     BuildBadge();
@@ -308,6 +319,7 @@ void RecordOverlayWindow::closeEvent(QCloseEvent* event)
     if (m_isClosed)
         return;
     m_isClosed = true;
+    m_mouseFx->Close();
     if (m_blinkTimer)
         m_blinkTimer->stop();
     m_countdownTimer->stop();
@@ -557,11 +569,45 @@ void RecordOverlayWindow::NotifyDegrade(const QString& text)
     ShowToast(text);
 }
 
+void RecordOverlayWindow::SetScheduler(Scheduler scheduler)
+{
+    m_scheduler = scheduler;
+    m_mouseFx->SetScheduler(std::move(scheduler));
+}
+
+void RecordOverlayWindow::SetEffectsClock(std::function<qint64()> clock)
+{
+    m_keyCap->SetClock(clock);
+    m_mouseFx->SetClock(std::move(clock));
+}
+
+void RecordOverlayWindow::TriggerMouseDown(const QPoint& screen, int button)
+{
+    if (!m_isClosed)
+        m_mouseFx->MouseDown(screen, button);
+}
+
+void RecordOverlayWindow::TriggerMouseUp(const QPoint& screen, int button)
+{
+    if (!m_isClosed)
+        m_mouseFx->MouseUp(screen, button);
+}
+
+void RecordOverlayWindow::TriggerMouseMove(const QPoint& screen)
+{
+    if (!m_isClosed)
+        m_mouseFx->MouseMove(screen);
+}
+
+void RecordOverlayWindow::TriggerMouseWheel(const QPoint& screen, bool up)
+{
+    if (!m_isClosed)
+        m_mouseFx->Wheel(screen, up);
+}
+
 void RecordOverlayWindow::ClearMouseEffects()
 {
-    for (QWidget* visual : m_effectsLayer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (visual->property("effectKind") != QStringLiteral("key"))
-            visual->deleteLater();
+    m_mouseFx->Clear();
 }
 
 void RecordOverlayWindow::ShowKeycap(const QString& text)
@@ -690,6 +736,7 @@ void RecordOverlayWindow::EnterPreviewMask(QWidget* card, QWidget* plate, double
         m_blinkTimer->stop();
     CloseControlBar();
     ForgetPreviewCard();
+    m_previewMode = true;
     m_previewCard = card;
     m_previewPlate = plate;
     m_previewRadius = cornerRadius;

@@ -41,6 +41,7 @@ namespace Ostrane::Windows {
 class RecordControlBarWindow;
 class RecordCountdownNumber;
 class RecordKeyCapEffect;
+class RecordMouseEffects;
 class RecordDot;
 
 // The transparent window over the whole virtual screen while a region is
@@ -70,7 +71,9 @@ public:
     RecordOverlayWindow();
     ~RecordOverlayWindow() override;
 
-    void SetScheduler(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
+    void SetScheduler(Scheduler scheduler);
+    // Milliseconds of a steady clock for the effects; tests give their own.
+    void SetEffectsClock(std::function<qint64()> clock);
     void SetSettingsLoader(SettingsLoader loader) { m_settingsLoader = std::move(loader); }
 
     void Setup(const QRect& selection, const QRect& virtualScreen, double scale);
@@ -88,8 +91,14 @@ public:
     void CloseOverlay();
     void EnterPreviewMask(QWidget* card, QWidget* plate, double cornerRadius);
     void SetPreviewMaskVisible(bool visible);
-    // Mouse and key effects are drawn by the recording flow's effect layer;
-    // these drop whatever it shows.
+    // What the recording flow's mouse hook saw, in screen pixels; button 0
+    // left, 1 right, 2 middle.
+    void TriggerMouseDown(const QPoint& screen, int button);
+    void TriggerMouseUp(const QPoint& screen, int button);
+    void TriggerMouseMove(const QPoint& screen);
+    void TriggerMouseWheel(const QPoint& screen, bool up);
+    RecordMouseEffects* MouseEffects() const { return m_mouseFx.get(); }
+    // These drop whatever the effects layer shows.
     void ClearMouseEffects();
     void ClearKeyEffects();
     // Shows the text as the key cap, replacing the one shown.
@@ -249,6 +258,8 @@ private:
     Controls::ContinuousBorder* m_selectionBorder = nullptr;
     QWidget* m_effectsLayer = nullptr;
     std::unique_ptr<RecordKeyCapEffect> m_keyCap;
+    std::unique_ptr<RecordMouseEffects> m_mouseFx;
+    bool m_previewMode = false;
     QWidget* m_countdownPill = nullptr;
     Controls::StyledPath* m_countdownArc = nullptr;
     RecordCountdownNumber* m_txtCountdown = nullptr;

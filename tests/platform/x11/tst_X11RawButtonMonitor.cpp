@@ -81,22 +81,27 @@ class tst_X11RawButtonMonitor : public QObject
 private slots:
     void initTestCase() { QVERIFY(QGuiApplication::platformName() == u"xcb"); }
 
-    void theWheelAndTheLeftButtonAreReportedAsTheHookSeesThem()
+    void theWheelAndTheButtonsAreReportedAsTheHookSeesThem()
     {
         X11RawButtonMonitor::OpenResult opened = X11RawButtonMonitor::Open(X11RawButtonMonitor::Selection::Mouse);
         QVERIFY2(opened.Monitor, qPrintable(opened.Error));
         QVERIFY(Xdotool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("200")}));
-        QVERIFY(Xdotool({QStringLiteral("click"), QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("5"),
-                         QStringLiteral("click"), QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("7"),
-                         QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"),
-                         QStringLiteral("1")}));
-        const QList<MouseHookEvent> events = ReadButtons(*opened.Monitor, 6);
+        QVERIFY(
+            Xdotool({QStringLiteral("click"), QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("5"),
+                     QStringLiteral("click"), QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("7"),
+                     QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"), QStringLiteral("1"),
+                     QStringLiteral("click"), QStringLiteral("3"), QStringLiteral("click"), QStringLiteral("2")}));
+        const QList<MouseHookEvent> events = ReadButtons(*opened.Monitor, 10);
         QCOMPARE(Summary(events), (QList<Seen>{{MouseHookEvent::WmMouseWheel, 120},
                                                {MouseHookEvent::WmMouseWheel, -120},
                                                {MouseHookEvent::WmMouseHWheel, -120},
                                                {MouseHookEvent::WmMouseHWheel, 120},
                                                {MouseHookEvent::WmLButtonDown, 0},
-                                               {MouseHookEvent::WmLButtonUp, 0}}));
+                                               {MouseHookEvent::WmLButtonUp, 0},
+                                               {MouseHookEvent::WmRButtonDown, 0},
+                                               {MouseHookEvent::WmRButtonUp, 0},
+                                               {MouseHookEvent::WmMButtonDown, 0},
+                                               {MouseHookEvent::WmMButtonUp, 0}}));
         for (const MouseHookEvent& event : events) {
             QCOMPARE(event.Point, QPoint(300, 200));
             QVERIFY(event.IsInjected());

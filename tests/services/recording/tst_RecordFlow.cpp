@@ -9,10 +9,12 @@
 #include "support/ComponentStaging.h"
 #include "support/FfmpegFixtures.h"
 #include "support/PatternWindow.h"
+#include "support/RecordingProbes.h"
 #include "support/TestSupport.h"
 #include "windows/recording/RecordControlBarWindow.h"
 #include "windows/recording/RecordFlowWindows.h"
 #include "windows/recording/RecordKeyCapEffect.h"
+#include "windows/recording/RecordMouseEffects.h"
 #include "windows/recording/RecordOverlayWindow.h"
 #include "windows/recording/VideoStickerWindow.h"
 
@@ -131,6 +133,8 @@ private slots:
 
     void recordsPausesAndCompletesIntoThePreview_data();
     void recordsPausesAndCompletesIntoThePreview();
+    void clicksAndKeysShowInTheVideo_data();
+    void clicksAndKeysShowInTheVideo();
     void cancellingTheCountdownAbandonsAndIgnoresASecondBegin();
     void startFailureFailsOut_data();
     void startFailureFailsOut();
@@ -326,6 +330,86 @@ void tst_RecordFlow::recordsPausesAndCompletesIntoThePreview()
     sticker->close();
     QVERIFY(!QDir(folder).exists());
     QVERIFY(overlay->IsClosed());
+}
+
+void tst_RecordFlow::clicksAndKeysShowInTheVideo_data()
+{
+    recordsPausesAndCompletesIntoThePreview_data();
+}
+
+void tst_RecordFlow::clicksAndKeysShowInTheVideo()
+{
+    QFETCH(RecordEngine, engine);
+    const auto settings = Ostrane::Core::AppSettings::Current();
+    settings->RecLastVisKeycap = true;
+    settings->RecLastVisRipple = true;
+    const auto restore = qScopeGuard([settings] {
+        settings->RecLastVisKeycap.reset();
+        settings->RecLastVisRipple.reset();
+    });
+    // A white sheet over the region's lower half, below the overlay, so the
+    // marks stand out in the video.
+    QWidget sheet(nullptr, Qt::FramelessWindowHint);
+    sheet.setPalette(QPalette(Qt::white));
+    sheet.setAutoFillBackground(true);
+    sheet.setGeometry(Region.adjusted(0, Region.height() / 2, 0, 0));
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+
+    RecordingOptions options = Options(engine, 0);
+    options.DrawMouse = true;
+    Begin(options);
+    WatchOutcome();
+    RunScheduled();
+    QCOMPARE(m_started, 1);
+    QVERIFY(WaitForProgress());
+    RecordOverlayWindow* overlay = m_overlays.last();
+
+    // A held left button keeps its fan; a key shows its cap.
+    const QPoint press = Region.topLeft() + QPoint(200, 180);
+    QVERIFY(RunXdotool(
+        {u"mousemove"_qs, QString::number(press.x()), QString::number(press.y()), u"mousedown"_qs, u"1"_qs}));
+    auto release = qScopeGuard([] { RunXdotool({u"mouseup"_qs, u"1"_qs}); });
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->MouseEffects()->LeftHold(), GenerousMs);
+    QTRY_COMPARE_WITH_TIMEOUT(overlay->MouseEffects()->LeftHold()->PopScale(), 1.0, GenerousMs);
+    QVERIFY(RunXdotool({u"key"_qs, u"a"_qs}));
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->KeyCap()->Current(), GenerousMs);
+    const QRect cap = overlay->KeyCap()->Current()->geometry().translated(-Region.topLeft());
+    // Both stay a while in the video before the button goes up.
+    const auto* time = overlay->ControlBar()->findChild<QLabel*>(u"TxtBarTime"_qs);
+    const QString shown = time->text();
+    QTRY_VERIFY_WITH_TIMEOUT(time->text() != shown, GenerousMs);
+    release.dismiss();
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
+
+    RecordFlow::RequestComplete();
+    QTRY_VERIFY_WITH_TIMEOUT(m_outcome->has_value(), GenerousMs);
+    QCOMPARE(**m_outcome, RecordFlowOutcome::Completed);
+    QTRY_VERIFY_WITH_TIMEOUT(FindSticker() != nullptr, GenerousMs);
+    const QList<QImage> frames = Tamrix::Test::Frames(FindSticker()->MasterPath(), Region.size());
+    QVERIFY(!frames.isEmpty());
+
+    // The left fan's bar points left: 7 to 14 pixels from the press at this
+    // region's size. The key cap's plate darkens the white sheet.
+    const QPoint bar = press - Region.topLeft() - QPoint(11, 0);
+    const auto isBlue = [](const QColor& c) {
+        return c.red() < 90 && std::abs(c.green() - 0xBF) < 60 && c.blue() > 190;
+    };
+    const QRect plateEdge(cap.left() + 2, cap.top() + 3, 6, cap.height() - 6);
+    const auto plateDark = [&plateEdge](const QImage& frame) {
+        int sum = 0;
+        for (int y = plateEdge.top(); y <= plateEdge.bottom(); ++y)
+            for (int x = plateEdge.left(); x <= plateEdge.right(); ++x)
+                sum += qGray(frame.pixel(x, y));
+        return sum / (plateEdge.width() * plateEdge.height()) < 120;
+    };
+    QVERIFY(!plateDark(frames.first()));
+    QVERIFY(!isBlue(frames.first().pixelColor(bar)));
+    const bool both = std::any_of(frames.begin(), frames.end(), [&](const QImage& frame) {
+        return isBlue(frame.pixelColor(bar)) && plateDark(frame);
+    });
+    QVERIFY2(both, "no frame shows the fan and the key cap");
+    FindSticker()->close();
 }
 
 void tst_RecordFlow::cancellingTheCountdownAbandonsAndIgnoresASecondBegin()

@@ -20,6 +20,7 @@ private slots:
         QTest::newRow("the smaller ratio wins") << QSizeF(800, 300) << 0.5;
         QTest::newRow("at most 1") << QSizeF(2000, 2000) << 1.0;
         QTest::newRow("at least 0.4") << QSizeF(100, 100) << 0.4;
+        QTest::newRow("no size yet") << QSizeF(0, 300) << 1.0;
     }
     void sizeFactor()
     {

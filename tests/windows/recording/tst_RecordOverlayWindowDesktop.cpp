@@ -4,14 +4,17 @@
 #include "platform/windows/WindowHelper.h"
 #include "support/TestSupport.h"
 #include "windows/recording/RecordControlBarWindow.h"
+#include "windows/recording/RecordMouseEffects.h"
 #include "windows/recording/RecordOverlayWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -101,6 +104,7 @@ private slots:
     void aVisiblePillTakesPresses();
     void recordedPixelsShowTheArrowButNoChrome();
     void previewMaskStaysDirectlyBelowTheCard();
+    void aPressUnderAnotherClientsWindowRaisesTheOverlay();
 
 private:
     // The server's answer for the top-level at a point, once per poll.
@@ -271,6 +275,57 @@ void tst_RecordOverlayWindowDesktop::previewMaskStaysDirectlyBelowTheCard()
     QVERIFY(QTest::qWaitFor(
         [&] { return WindowHelper::IsBelow(overlay, cardHandle) && WindowHelper::IsBelow(overlay, other.winId()); },
         WaitMs));
+}
+
+void tst_RecordOverlayWindowDesktop::aPressUnderAnotherClientsWindowRaisesTheOverlay()
+{
+    const NativeHandle overlay = m_overlay->winId();
+    WindowHelper::StopEnforceTopmost(overlay);
+    qint64 now = 0;
+    m_overlay->SetEffectsClock([&now] { return now; });
+
+    QProcess foreign;
+    foreign.start(u"xmessage"_qs, {u"-geometry"_qs, u"+260+200"_qs, u"foreign"_qs});
+    const auto stopForeign = qScopeGuard([&foreign] {
+        foreign.kill();
+        foreign.waitForFinished();
+    });
+    NativeHandle foreignId = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&foreignId] {
+            for (const NativeHandle window : WindowHelper::EnumerateVisibleTopLevelWindows())
+                if (WindowHelper::GetWindowClassName(window) == u"Xmessage"_qs)
+                    foreignId = window;
+            return foreignId != 0;
+        },
+        WaitMs));
+    const QRect bounds = WindowHelper::GetWindowBounds(foreignId);
+    const QPoint beside(Region.right() - 5, Region.bottom() - 5);
+    QVERIFY(!bounds.contains(beside));
+    QVERIFY(Region.contains(bounds.center()));
+
+    // The overlay's window and the checks share one connection, so the
+    // order is known at once.
+    QVERIFY(WindowHelper::PlaceBelow(overlay, foreignId));
+    QVERIFY(WindowHelper::IsBelow(overlay, foreignId));
+    m_overlay->TriggerMouseDown(beside, 0);
+    m_overlay->TriggerMouseUp(beside, 0);
+    QVERIFY(WindowHelper::IsBelow(overlay, foreignId));
+
+    m_overlay->TriggerMouseDown(bounds.center(), 0);
+    QVERIFY(!WindowHelper::IsBelow(overlay, foreignId));
+
+    // Past the short watch a held button keeps it going.
+    now = 10'000;
+    QVERIFY(WindowHelper::PlaceBelow(overlay, foreignId));
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowHelper::IsBelow(overlay, foreignId), WaitMs);
+
+    // Released and past the watch, it ends.
+    m_overlay->TriggerMouseUp(bounds.center(), 0);
+    now = 20'000;
+    QTRY_VERIFY_WITH_TIMEOUT(!m_overlay->MouseEffects()->ZOrderTimer()->isActive(), WaitMs);
+    QVERIFY(WindowHelper::PlaceBelow(overlay, foreignId));
+    QVERIFY(WindowHelper::IsBelow(overlay, foreignId));
 }
 
 QTEST_MAIN(tst_RecordOverlayWindowDesktop)
