@@ -1,8 +1,9 @@
 #include "app/AppScriptEnv.h"
 
+#include "app/AppWorkflowHost.h"
+#include "services/actions/ActionWorkflowContext.h"
 #include "base/logging/AppLogger.h"
 #include "base/logging/RectLogText.h"
-#include "core/actions/ActionWorkflowContext.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/ImageExportService.h"
 #include "core/capture/ScreenCapturer.h"
@@ -110,7 +111,10 @@ App::AppScriptEnv::AppScriptEnv(App& app, Gesture gesture, bool multiStep, Clipb
     , m_workflowFactory(std::move(workflowFactory))
 {
     if (!m_workflowFactory)
-        m_workflowFactory = [this] { return std::make_unique<Core::ActionWorkflowContext>(&m_app, m_gesture); };
+        m_workflowFactory = [this] {
+            return std::make_unique<Services::ActionWorkflowContext>(std::make_shared<AppWorkflowHost>(m_app),
+                                                                     m_gesture);
+        };
 }
 
 App::AppScriptEnv::~AppScriptEnv() = default;

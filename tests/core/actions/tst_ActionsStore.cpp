@@ -119,7 +119,7 @@ void tst_ActionsStore::builtinRowsTakeThePresetScript()
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(loaded[0].Script, u"Tamrix.screenShot();"_qs);
     QCOMPARE(loaded[0].Name, u"区域截图"_qs);
-    QVERIFY(loaded[0].BuiltIn);
+    QVERIFY(loaded[0].IsBuiltin);
 }
 
 void tst_ActionsStore::olderFilesGainTheRecordAction()
