@@ -1,10 +1,10 @@
 #include "app/AppScriptEnv.h"
 
 #include "app/AppWorkflowHost.h"
-#include "services/actions/ActionWorkflowContext.h"
 #include "base/logging/AppLogger.h"
 #include "base/logging/RectLogText.h"
 #include "core/capture/CapturedFrame.h"
+#include "core/capture/DirectSaveName.h"
 #include "core/capture/ImageExportService.h"
 #include "core/capture/ScreenCapturer.h"
 #include "core/history/CaptureHistoryStore.h"
@@ -14,7 +14,7 @@
 #include "platform/clipboard/Win32Clipboard.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/native/InvalidOperationError.h"
-#include "core/capture/DirectSaveName.h"
+#include "services/actions/ActionWorkflowContext.h"
 #include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerRestoreService.h"
@@ -33,9 +33,9 @@ namespace Ostrane::App {
 namespace {
 
 using Core::AppLogger;
+using Core::DirectSaveName;
 using Platform::InvalidOperationError;
 using Platform::UiDispatcher;
-using Core::DirectSaveName;
 
 bool HasDesktopLifetime()
 {

@@ -12,11 +12,10 @@ QCoro::Task<std::optional<Services::WorkflowCapture>> AppWorkflowHost::CaptureIm
 {
     // Shared: the capture may hand its picture on after this frame moved on.
     const auto captured = std::make_shared<std::optional<Services::WorkflowCapture>>();
-    QCoro::Task<bool> capturing =
-        m_app.RunCaptureAsync(QStringLiteral("Workflow"), std::move(gesture),
-                              [captured](const QImage& image, const QRect& screenRect) {
-                                  *captured = Services::WorkflowCapture{image, screenRect};
-                              });
+    QCoro::Task<bool> capturing = m_app.RunCaptureAsync(QStringLiteral("Workflow"), std::move(gesture),
+                                                        [captured](const QImage& image, const QRect& screenRect) {
+                                                            *captured = Services::WorkflowCapture{image, screenRect};
+                                                        });
     const bool completed = co_await capturing;
     if (!completed || !*captured || (*captured)->Image.isNull())
         co_return std::nullopt;

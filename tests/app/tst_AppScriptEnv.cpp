@@ -1,9 +1,9 @@
 #include "app/App.h"
 #include "app/AppScriptEnv.h"
-#include "services/actions/ActionWorkflowContext.h"
 #include "core/scripting/ScriptExecutor.h"
 #include "core/scripting/ScriptStepError.h"
 #include "core/settings/AppSettings.h"
+#include "services/actions/ActionWorkflowContext.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerRestoreService.h"
@@ -30,9 +30,9 @@
 
 using Ostrane::App::App;
 
-using Ostrane::Services::ActionWorkflowContext;
 using Ostrane::Core::Scripting::ScriptExecutor;
 using Ostrane::Core::Scripting::ScriptStepError;
+using Ostrane::Services::ActionWorkflowContext;
 using Ostrane::Windows::StickerToastWindow;
 using Ostrane::Windows::StickerWindow;
 using Env = App::AppScriptEnv;

@@ -83,8 +83,7 @@ const QList<ActionStepOperation>& ActionStepCatalog::DirectOperations()
          u"显示结果"_qs,
          {
              {u"打开文字窗口"_qs, u"Tamrix.screenShot('Ocr');"_qs, u"识别选区中的文字，打开窗口查看和编辑。"_qs},
-             {u"显示简短提示"_qs, u"Tamrix.screenShot('OcrToast');"_qs,
-              u"识别选区中的文字，以简短提示展示结果。"_qs},
+             {u"显示简短提示"_qs, u"Tamrix.screenShot('OcrToast');"_qs, u"识别选区中的文字，以简短提示展示结果。"_qs},
          }},
         {u"AI 识图"_qs,
          u"提问方式"_qs,
@@ -95,8 +94,7 @@ const QList<ActionStepOperation>& ActionStepCatalog::DirectOperations()
         {u"抠图"_qs,
          u"识别对象"_qs,
          {
-             {u"跟随当前设置"_qs, u"Tamrix.screenShot('Matting');"_qs,
-              u"框选图片，结果去向使用设置中的抠图选项。"_qs},
+             {u"跟随当前设置"_qs, u"Tamrix.screenShot('Matting');"_qs, u"框选图片，结果去向使用设置中的抠图选项。"_qs},
              {u"通用主体"_qs, u"Tamrix.screenShot('MattingGeneral');"_qs, u"去掉图片背景，保留主要物体。"_qs},
              {u"人像"_qs, u"Tamrix.screenShot('MattingPortrait');"_qs, u"去掉人像背景，保留人物。"_qs},
          }},
@@ -115,8 +113,7 @@ const QList<ActionStepOperation>& ActionStepCatalog::DirectOperations()
          {
              {u"先确认录制选项"_qs, u"Tamrix.screenRecord();"_qs,
               u"框选区域，确认录制选项后开始。录制结束后本步骤结束。"_qs},
-             {u"框选后立即录制"_qs, u"Tamrix.screenRecord('Quick');"_qs,
-              u"框选区域，按当前录屏设置立即开始录制。"_qs},
+             {u"框选后立即录制"_qs, u"Tamrix.screenRecord('Quick');"_qs, u"框选区域，按当前录屏设置立即开始录制。"_qs},
          }},
         {u"贴图"_qs,
          u"操作"_qs,
@@ -168,8 +165,10 @@ const QList<ActionStepOperation>& ActionStepCatalog::Modules()
              {
                  {u"跟随设置"_qs, u"Tamrix.mattingResult('Default');"_qs,
                   u"使用当前设置的模型抠图，原图与透明图片分别保留。"_qs},
-                 {u"通用主体"_qs, u"Tamrix.mattingResult('General');"_qs, u"去掉所选图片的背景，保存为新的透明图片。"_qs},
-                 {u"人像"_qs, u"Tamrix.mattingResult('Portrait');"_qs, u"保留所选图片中的人物，保存为新的透明图片。"_qs},
+                 {u"通用主体"_qs, u"Tamrix.mattingResult('General');"_qs,
+                  u"去掉所选图片的背景，保存为新的透明图片。"_qs},
+                 {u"人像"_qs, u"Tamrix.mattingResult('Portrait');"_qs,
+                  u"保留所选图片中的人物，保存为新的透明图片。"_qs},
              }},
             {u"输出结果"_qs,
              u"去向"_qs,
@@ -259,7 +258,7 @@ QList<ActionResultReference> ActionStepCatalog::ResultsBefore(const QList<Action
 }
 
 QList<ActionResultReference> ActionStepCatalog::InputsFor(const ActionStepOption& option,
-                                                         const QList<ActionResultReference>& references)
+                                                          const QList<ActionResultReference>& references)
 {
     const ScriptCommand command = Command(option);
     QList<ActionResultReference> inputs;
@@ -377,8 +376,8 @@ bool ActionStepCatalog::TryRead(const QString& script, QList<ActionStepChoice>& 
         if (command.NeedsInput())
             step.InputName = command.InputName() ? command.InputName() : latest;
         if (command.ProducesResult()) {
-            step.ResultName = command.ResultName() ? *command.ResultName()
-                                                   : UniqueResultName(ResultLabel(command), steps, &reserved);
+            step.ResultName =
+                command.ResultName() ? *command.ResultName() : UniqueResultName(ResultLabel(command), steps, &reserved);
             latest = step.ResultName;
         }
         steps.append(step);
@@ -433,7 +432,8 @@ bool ActionStepCatalog::ConvertLegacy(const QList<ScriptCommand>& commands, QLis
         } else if (method == u"screenshot" && (option == u"vision" || option == u"visionprompt")) {
             addSource();
             converted.append(Workflow(u"visionResult", {option == u"vision" ? u"Default"_qs : u"Prompt"_qs}));
-        } else if ((method == u"screenshot" && option == u"translate") || (method == u"translate" && option == u"screen")) {
+        } else if ((method == u"screenshot" && option == u"translate") ||
+                   (method == u"translate" && option == u"screen")) {
             addTranslation(translateToImage, translateToImage ? u"pinResult" : u"showResult");
         } else if (method == u"translate" && option == u"clipboard") {
             if (!content)

@@ -1,10 +1,10 @@
 #include "core/actions/ActionsStore.h"
 
+#include "base/logging/AppLogger.h"
 #include "core/actions/ActionFileFormat.h"
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/cloudsync/CloudSnapshot.h"
-#include "base/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 
 #include <QDir>
@@ -249,15 +249,16 @@ const QList<ActionPresetGroup>& ActionsStore::Groups()
             return result;
         };
         return QList<ActionPresetGroup>{
-            group(u"截图"_qs, {u"builtin.capture", u"builtin.captureCopy", u"builtin.captureSave", u"builtin.capturePin"}),
+            group(u"截图"_qs,
+                  {u"builtin.capture", u"builtin.captureCopy", u"builtin.captureSave", u"builtin.capturePin"}),
             group(u"录屏"_qs, {u"builtin.recordQuick", u"builtin.record"}),
             group(u"贴图"_qs, {u"builtin.pin", u"builtin.restoreLastSticker", u"builtin.toggleStickers",
-                             u"builtin.destroyAllPins"}),
+                               u"builtin.destroyAllPins"}),
             group(u"OCR 与识图"_qs, {u"builtin.captureOcr", u"builtin.captureOcrToast", u"builtin.captureVision",
-                                  u"builtin.captureVisionPrompt", u"builtin.captureMattingGeneral",
-                                  u"builtin.captureMattingPortrait"}),
+                                     u"builtin.captureVisionPrompt", u"builtin.captureMattingGeneral",
+                                     u"builtin.captureMattingPortrait"}),
             group(u"翻译"_qs, {u"builtin.translateDefault", u"builtin.translateImage", u"builtin.translateText",
-                             u"builtin.translateSilent", u"builtin.translateClipboard", u"builtin.translateSticker"}),
+                               u"builtin.translateSilent", u"builtin.translateClipboard", u"builtin.translateSticker"}),
         };
     }();
     return groups;
@@ -347,7 +348,7 @@ QString ActionsStore::Unescape(const QString& text)
 }
 
 void ActionsStore::EnsureUniqueIdentity(ActionDefinition& action, const QList<ActionDefinition>& list,
-                                       const ActionDefinition* replaced)
+                                        const ActionDefinition* replaced)
 {
     const auto taken = [&] {
         return std::any_of(list.begin(), list.end(), [&](const ActionDefinition& entry) {

@@ -92,7 +92,8 @@ QString DirectSaveName::ClaimUniquePath(const QString& folder, const QString& fi
         // Another writer holds this name; anything else will not pass on retry.
         if (!QFileInfo::exists(candidate))
             throw std::runtime_error(
-                QString(QStringLiteral("无法创建文件：") + candidate + QStringLiteral("，") + file.errorString()).toStdString());
+                QString(QStringLiteral("无法创建文件：") + candidate + QStringLiteral("，") + file.errorString())
+                    .toStdString());
     }
 }
 

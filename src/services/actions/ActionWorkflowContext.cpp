@@ -255,7 +255,8 @@ QCoro::Task<bool> ActionWorkflowContext::TranslateAsync(QString mode, WorkflowRe
     if (Is(mode, QLatin1StringView("Image"))) {
         const QImage image = input.RequireImage();
         const std::unique_ptr<IPendingNotice> pending = Pending(QStringLiteral("正在翻译本次图片..."));
-        QFuture<Core::ImageTranslationResult> translating = TranslationFlow::TranslateImageAsync(service, EncodePng(image));
+        QFuture<Core::ImageTranslationResult> translating =
+            TranslationFlow::TranslateImageAsync(service, EncodePng(image));
         const Core::ImageTranslationResult answer = co_await translating;
         if (!answer.Success || answer.ImageBytes.isEmpty())
             Fail(answer.UserMessage());
