@@ -386,6 +386,8 @@ QCoro::Task<bool> ActionWorkflowContext::SaveAsync(WorkflowResult input)
     const std::shared_ptr<Core::AppSettings> settings = Settings();
     const bool image = !input.Image.isNull();
     const QString text = image ? QString() : input.RequireText();
+    // A save folder that does not exist yet is made, not passed over for another.
+    QDir().mkpath(Core::DirectSaveName::Folder(settings->SaveDirectory));
     const QFileInfo resolved(CaptureSession::ResolveActionSavePath(*settings, image ? u".png"_qs : u".txt"_qs));
     if (!QDir().mkpath(resolved.absolutePath()))
         Fail(QStringLiteral("无法创建保存目录：") + resolved.absolutePath());
