@@ -50,6 +50,12 @@ private slots:
             << ActionMouseKey{17, 29, false} << ActionMouseKey{163, 29, true} << false;
         QTest::newRow("generic Shift, Ctrl") << ActionMouseKey{16, 0, false} << ActionMouseKey{162, 0, false} << false;
         QTest::newRow("other key") << ActionMouseKey{0x41, 0, false} << ActionMouseKey{0x42, 0, false} << false;
+        QTest::newRow("generic Ctrl, left Ctrl")
+            << ActionMouseKey{17, 0, false} << ActionMouseKey{162, 29, false} << true;
+        QTest::newRow("left Ctrl, right Ctrl")
+            << ActionMouseKey{162, 29, false} << ActionMouseKey{163, 29, true} << false;
+        QTest::newRow("left Ctrl without scan")
+            << ActionMouseKey{162, 29, false} << ActionMouseKey{162, 0, false} << true;
     }
     void keysMatch()
     {
