@@ -35,6 +35,7 @@
 #include <QBuffer>
 #include <QCoroTask>
 #include <QDir>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -445,9 +446,27 @@ void tst_AppWorkflow::cutOutKeepsTheCaptureRegion()
 
 void tst_AppWorkflow::visionWithTheDefaultPromptOpensAtOnce()
 {
-    SaveSettings([](AppSettings& settings) { settings.AiUseDefaultPrompt = true; });
+    // An OpenAI-style chat service on the loopback server.
+    SaveSettings([this](AppSettings& settings) {
+        settings.AiUseDefaultPrompt = true;
+        settings.AiConfigs.clear();
+        settings.AiProtocol = u"OpenAI"_qs;
+        settings.AiBaseUrl = m_server->Url(u"/v1"_qs).toString();
+        settings.AiApiKey = u"sk-test"_qs;
+        settings.AiModel = u"m1"_qs;
+    });
+    m_server->Enqueue(LoopbackHttpServer::Reply::EventStream(
+        {"data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"ok\"}}]}\n\n", "data: [DONE]\n\n"}));
     QCOMPARE(Run(u"Tamrix.captureImage();\nTamrix.visionResult('Default');"_qs), u"true"_qs);
     QTRY_VERIFY(VisibleWindow<Ostrane::Windows::AiVisionResultWindow>());
+    // No question card: the window asks at once with the default prompt.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server->Requests().isEmpty(), 20000);
+    const QByteArray body = m_server->Requests().first().Body;
+    const QString prompt = AppSettings::Current()->GetDefaultAiPrompt();
+    QVERIFY(!prompt.isEmpty());
+    const QString request = QString::fromUtf8(QJsonDocument::fromJson(body).toJson());
+    QVERIFY2(request.contains(prompt.left(12)), body.left(600).constData());
+    QVERIFY(body.contains("data:image/png;base64,"));
 }
 
 void tst_AppWorkflow::wrongInputKinds_data()
