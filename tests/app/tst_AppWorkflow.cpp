@@ -393,6 +393,10 @@ void tst_AppWorkflow::pictureTranslation_data()
     QTest::newRow("a picture") << Png(answer) << u"true"_qs;
     QTest::newRow("not a picture") << QByteArray("these bytes are no image")
                                    << u"第 2 步未完成：翻译服务返回的图片无法读取。"_qs;
+    // A header that claims 40000 × 40000 pixels is not decoded at all.
+    QTest::newRow("a picture too large") << QByteArray::fromBase64(
+                                                "iVBORw0KGgoAAAANSUhEUgAAnEAAAJxACAIAAADebplSAAAAAElFTkSuQmCC")
+                                         << u"第 2 步未完成：翻译服务返回的图片无法读取。"_qs;
 }
 
 void tst_AppWorkflow::pictureTranslation()

@@ -36,8 +36,9 @@ namespace {
 
 const QString OcrComponent = QStringLiteral("ocr");
 const QString MattingComponent = QStringLiteral("matting");
-// A translated picture larger than this is refused before it is decoded.
-constexpr qint64 MaxTranslatedPixels = 16384LL * 16384LL;
+// A translated picture larger than this (256 MB as 32-bit pixels) is
+// refused before it is decoded.
+constexpr qint64 MaxTranslatedPixels = 8192LL * 8192LL;
 constexpr int MaxTranslatedSide = 32768;
 
 [[noreturn]] void Fail(const QString& message)
