@@ -23,3 +23,5 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
     xcb-shape xcb-ewmh xcb-icccm xcb-xkb xcb-util xcb-res x11 x11-xcb)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+# Key names of the current layout.
+pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)

@@ -1,8 +1,8 @@
 #include "app/AppScriptEnv.h"
 
+#include "app/AppWorkflowHost.h"
 #include "base/logging/AppLogger.h"
 #include "base/logging/RectLogText.h"
-#include "core/actions/ActionWorkflowContext.h"
 #include "core/capture/CapturedFrame.h"
 #include "core/capture/DirectSaveName.h"
 #include "core/capture/ImageExportService.h"
@@ -13,6 +13,7 @@
 #include "platform/clipboard/Win32Clipboard.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/native/InvalidOperationError.h"
+#include "services/actions/ActionWorkflowContext.h"
 #include "services/recording/RecordFlow.h"
 #include "windows/sticker/StickerCutoutController.h"
 #include "windows/sticker/StickerFocusManager.h"
@@ -110,7 +111,10 @@ App::AppScriptEnv::AppScriptEnv(App& app, Gesture gesture, bool multiStep, Clipb
     , m_workflowFactory(std::move(workflowFactory))
 {
     if (!m_workflowFactory)
-        m_workflowFactory = [this] { return std::make_unique<Core::ActionWorkflowContext>(&m_app, m_gesture); };
+        m_workflowFactory = [this] {
+            return std::make_unique<Services::ActionWorkflowContext>(std::make_shared<AppWorkflowHost>(m_app),
+                                                                     m_gesture);
+        };
 }
 
 App::AppScriptEnv::~AppScriptEnv() = default;

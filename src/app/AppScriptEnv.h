@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-namespace Ostrane::Core {
+namespace Ostrane::Services {
 class ActionWorkflowContext;
 }
 
@@ -39,7 +39,7 @@ public:
 
         static Clipboard System();
     };
-    using WorkflowContextFactory = std::function<std::unique_ptr<Core::ActionWorkflowContext>()>;
+    using WorkflowContextFactory = std::function<std::unique_ptr<Services::ActionWorkflowContext>()>;
 
     AppScriptEnv(App& app, Gesture gesture, bool multiStep);
     AppScriptEnv(App& app, Gesture gesture, bool multiStep, Clipboard clipboard,
@@ -97,7 +97,7 @@ private:
     const bool m_multiStep;
     Clipboard m_clipboard;
     WorkflowContextFactory m_workflowFactory;
-    std::unique_ptr<Core::ActionWorkflowContext> m_workflow;
+    std::unique_ptr<Services::ActionWorkflowContext> m_workflow;
     std::optional<QCoro::Task<bool>> m_pending;
     // A step posted from another thread; awaited where the executor runs.
     std::optional<QFuture<bool>> m_pendingFuture;

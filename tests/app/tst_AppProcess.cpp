@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -50,6 +51,7 @@ private slots:
     void forwardedDirectSaveWritesTheScreenArea();
     void mainInstanceRunsItsOwnCommandLine();
     void directGrabWithoutModeCopiesToTheClipboard();
+    void workflowSavesFromTheShellNeverShareAName();
 
 private:
     // Starts the main instance and waits until its pipe listens.
@@ -151,6 +153,47 @@ void tst_AppProcess::directGrabWithoutModeCopiesToTheClipboard()
         ProcessTimeoutMs));
     QVERIFY(IsFilledWith(copied, RootColour));
     QCOMPARE(SavedFiles(m_saveFolder), QStringList());
+    Terminate(main);
+}
+
+void tst_AppProcess::workflowSavesFromTheShellNeverShareAName()
+{
+    const std::shared_ptr<AppSettings> settings = AppSettings::Load();
+    const QString oldTemplate = settings->FileNameTemplate;
+    settings->FileNameTemplate = u"wf"_qs;
+    QVERIFY(settings->Save());
+    const auto restore = qScopeGuard([oldTemplate] {
+        const std::shared_ptr<AppSettings> current = AppSettings::Load();
+        current->FileNameTemplate = oldTemplate;
+        current->Save();
+    });
+    // Another program owns the clipboard, as when the user copied in it.
+    QProcess xclip;
+    xclip.start(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs});
+    QVERIFY(xclip.waitForStarted());
+    xclip.write("hello workflow");
+    xclip.closeWriteChannel();
+    QVERIFY(xclip.waitForFinished());
+
+    const QString script = u"Tamrix.readClipboard('Text', 't');\nTamrix.saveResult('t');"_qs;
+    const QDir folder(m_saveFolder);
+    TamrixProcess main({u"-r"_qs, script});
+    StartMainInstance(main);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(QTest::qWaitFor([&] { return folder.exists(u"wf.txt"_qs); }, ProcessTimeoutMs),
+             qPrintable(main.StandardError().right(2000)));
+    TamrixProcess second({u"-r"_qs, script});
+    QVERIFY(second.Started());
+    QCOMPARE(second.Finish(), Program::ExitSecondInstance);
+    QVERIFY2(QTest::qWaitFor([&] { return folder.exists(u"wf_1.txt"_qs); }, ProcessTimeoutMs),
+             qPrintable(main.StandardError().right(2000)));
+    for (const QString& name : {u"wf.txt"_qs, u"wf_1.txt"_qs}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(QTest::qWaitFor([&] { return file.size() > 0; }, ProcessTimeoutMs));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("hello workflow"));
+    }
     Terminate(main);
 }
 

@@ -1,9 +1,9 @@
 #include "app/App.h"
 #include "app/AppScriptEnv.h"
-#include "core/actions/ActionWorkflowContext.h"
 #include "core/scripting/ScriptExecutor.h"
 #include "core/scripting/ScriptStepError.h"
 #include "core/settings/AppSettings.h"
+#include "services/actions/ActionWorkflowContext.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "windows/sticker/StickerFocusManager.h"
 #include "windows/sticker/StickerRestoreService.h"
@@ -30,9 +30,9 @@
 
 using Ostrane::App::App;
 
-using Ostrane::Core::ActionWorkflowContext;
 using Ostrane::Core::Scripting::ScriptExecutor;
 using Ostrane::Core::Scripting::ScriptStepError;
+using Ostrane::Services::ActionWorkflowContext;
 using Ostrane::Windows::StickerToastWindow;
 using Ostrane::Windows::StickerWindow;
 using Env = App::AppScriptEnv;
@@ -76,8 +76,8 @@ struct WorkflowLog
 class RecordingWorkflowContext final : public ActionWorkflowContext
 {
 public:
-    RecordingWorkflowContext(WorkflowLog& log, QObject* application)
-        : ActionWorkflowContext(application, nullptr)
+    explicit RecordingWorkflowContext(WorkflowLog& log)
+        : ActionWorkflowContext(nullptr, nullptr)
         , m_log(log)
     {
         ++m_log.Contexts;
@@ -477,7 +477,7 @@ void tst_AppScriptEnv::workflowStepsShareOneContext()
     CountingClipboard clipboard;
     {
         Env environment(m_app, {}, true, clipboard.Port(),
-                        [&log, this] { return std::make_unique<RecordingWorkflowContext>(log, &m_app); });
+                        [&log] { return std::make_unique<RecordingWorkflowContext>(log); });
         QCOMPARE(Run(environment, u"Tamrix.captureImage('img');\nTamrix.recognizeResult('img', 'txt');\n"
                                   u"Tamrix.copyResult('txt')"_qs),
                  u"true"_qs);

@@ -15,7 +15,7 @@ struct ActionDefinition
     QString Id;
     QString Name;
     QString Script;
-    bool BuiltIn = false;
+    bool IsBuiltin = false;
     bool Enabled = true;
     quint32 HotKeyModifiers = 0;
     quint32 HotKeyVirtualKey = 0;
@@ -24,7 +24,14 @@ struct ActionDefinition
     int MouseTrigger = TriggerClick;
     ActionMouseKey MousePrefixKey;
 
+    // Whether the mouse fields form a binding the global service can take:
+    // a button held with modifiers or a valid prefix key, a known trigger.
+    bool HasMouseBinding() const;
+
     ActionDefinition Clone() const { return *this; }
+
+    // "custom." and a new GUID as 32 lowercase hex digits.
+    static QString NewCustomId();
 };
 
 } // namespace Ostrane::Core

@@ -17,7 +17,10 @@ public:
     // A drag hands its gesture to a capture, so its script must start one.
     static bool SupportsDrag(const QString& script);
     static quint32 EffectiveModifiers(const ActionDefinition& action);
+    // A click and a drag on the same button and keys collide.
     static bool Conflicts(const ActionDefinition& a, const ActionDefinition& b);
+    // "Ctrl＋左键拖动", "左 Alt＋右键点击", "未绑定".
+    static QString Format(const ActionDefinition& action);
 };
 
 } // namespace Ostrane::Core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace Ostrane::Core {
@@ -10,6 +11,13 @@ struct ActionPreset
     QString Id;
     QString Name;
     QString Script;
+};
+
+// A named group of presets, as the action editor lists them.
+struct ActionPresetGroup
+{
+    QString Name;
+    QList<ActionPreset> Presets;
 };
 
 } // namespace Ostrane::Core

@@ -1,20 +1,22 @@
 #include "core/actions/ActionsStore.h"
 
+#include "base/logging/AppLogger.h"
 #include "core/actions/ActionFileFormat.h"
 #include "core/actions/ActionKeyboardBinding.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/cloudsync/CloudSnapshot.h"
-#include "base/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace Ostrane::Core {
 namespace {
@@ -106,10 +108,10 @@ std::optional<ActionDefinition> ReadRow(const QString& line, int version)
     action.Id = ActionsStore::Unescape(fields[0]);
     if (action.Id.isEmpty())
         return std::nullopt;
-    action.BuiltIn = fields[1] == u"1" || IsBuiltinId(action.Id);
+    action.IsBuiltin = fields[1] == u"1" || IsBuiltinId(action.Id);
     action.Name = ActionsStore::Unescape(fields[5]);
     action.Script = ActionsStore::Unescape(fields[6]);
-    if (action.BuiltIn) {
+    if (action.IsBuiltin) {
         if (const std::optional<ActionPreset> preset = ActionsStore::FindPresetById(action.Id)) {
             action.Script = preset->Script;
             if (action.Name.isEmpty())
@@ -137,7 +139,7 @@ QString RowOf(const ActionDefinition& action)
     const QStringList columns{
         QStringLiteral("action"),
         ActionsStore::Escape(action.Id),
-        flag(action.BuiltIn),
+        flag(action.IsBuiltin),
         flag(action.Enabled),
         number(leadHotKey ? 0 : action.HotKeyModifiers),
         number(leadHotKey ? 0 : action.HotKeyVirtualKey),
@@ -151,7 +153,7 @@ QString RowOf(const ActionDefinition& action)
         number(action.MouseModifiers),
         number(static_cast<quint32>(action.MouseButton)),
         number(action.MousePrefixKey.ScanCode),
-        flag(action.MousePrefixKey.Extended),
+        flag(action.MousePrefixKey.IsExtended),
         number(leadHotKey ? action.HotKeyModifiers : 0),
         number(leadHotKey ? action.HotKeyVirtualKey : 0),
     };
@@ -164,7 +166,7 @@ ActionDefinition FromPreset(const ActionPreset& preset, quint32 modifiers, quint
     action.Id = preset.Id;
     action.Name = preset.Name;
     action.Script = preset.Script;
-    action.BuiltIn = true;
+    action.IsBuiltin = true;
     action.Enabled = true;
     action.HotKeyModifiers = modifiers;
     action.HotKeyVirtualKey = key;
@@ -179,6 +181,29 @@ QList<ActionDefinition> DefaultsFromCurrentSettings()
     } catch (const std::exception&) {
         const AppSettings defaults;
         return ActionsStore::CreateDefaults(&defaults);
+    }
+}
+
+// Copies the file unless a copy already stands there; never overwrites.
+void CopyOnce(const QString& path, const QString& copy)
+{
+    if (!QFileInfo::exists(path) || QFileInfo::exists(copy))
+        return;
+    if (!QFile::copy(path, copy))
+        throw std::runtime_error(QString(QStringLiteral("无法复制文件：") + copy).toStdString());
+}
+
+// Keeps a damaged file before the defaults replace it; false when it could
+// not be kept, so the file must stay.
+bool BackUpUnreadable(const QString& path)
+{
+    try {
+        CopyOnce(path, path + QStringLiteral(".unreadable.bak"));
+        return true;
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("ActionsStore: 无法备份无法读取的动作文件，原文件保持: ") +
+                        QString::fromUtf8(exception.what()));
+        return false;
     }
 }
 
@@ -212,6 +237,31 @@ const QList<ActionPreset>& ActionsStore::Presets()
         {u"builtin.destroyAllPins"_qs, u"关闭所有贴图"_qs, u"Tamrix.destroyAllPin();"_qs},
     };
     return presets;
+}
+
+const QList<ActionPresetGroup>& ActionsStore::Groups()
+{
+    static const QList<ActionPresetGroup> groups = [] {
+        const auto group = [](const QString& name, std::initializer_list<const char16_t*> ids) {
+            ActionPresetGroup result{name, {}};
+            for (const char16_t* id : ids)
+                result.Presets.append(*FindPresetById(QString::fromUtf16(id)));
+            return result;
+        };
+        return QList<ActionPresetGroup>{
+            group(u"截图"_qs,
+                  {u"builtin.capture", u"builtin.captureCopy", u"builtin.captureSave", u"builtin.capturePin"}),
+            group(u"录屏"_qs, {u"builtin.recordQuick", u"builtin.record"}),
+            group(u"贴图"_qs, {u"builtin.pin", u"builtin.restoreLastSticker", u"builtin.toggleStickers",
+                               u"builtin.destroyAllPins"}),
+            group(u"OCR 与识图"_qs, {u"builtin.captureOcr", u"builtin.captureOcrToast", u"builtin.captureVision",
+                                     u"builtin.captureVisionPrompt", u"builtin.captureMattingGeneral",
+                                     u"builtin.captureMattingPortrait"}),
+            group(u"翻译"_qs, {u"builtin.translateDefault", u"builtin.translateImage", u"builtin.translateText",
+                               u"builtin.translateSilent", u"builtin.translateClipboard", u"builtin.translateSticker"}),
+        };
+    }();
+    return groups;
 }
 
 std::optional<ActionPreset> ActionsStore::FindPresetById(const QString& id)
@@ -297,13 +347,51 @@ QString ActionsStore::Unescape(const QString& text)
     return plain;
 }
 
+void ActionsStore::EnsureUniqueIdentity(ActionDefinition& action, const QList<ActionDefinition>& list,
+                                        const ActionDefinition* replaced)
+{
+    const auto taken = [&] {
+        return std::any_of(list.begin(), list.end(), [&](const ActionDefinition& entry) {
+            return &entry != &action && &entry != replaced && entry.Id == action.Id;
+        });
+    };
+    while (taken()) {
+        action.Id = ActionDefinition::NewCustomId();
+        action.IsBuiltin = false;
+    }
+}
+
+bool ActionsStore::NormalizeDuplicateIds(QList<ActionDefinition>& actions)
+{
+    QSet<QString> seen;
+    bool changed = false;
+    for (ActionDefinition& action : actions) {
+        if (seen.contains(action.Id)) {
+            do
+                action.Id = ActionDefinition::NewCustomId();
+            while (seen.contains(action.Id));
+            action.IsBuiltin = false;
+            changed = true;
+        }
+        seen.insert(action.Id);
+    }
+    return changed;
+}
+
+void ActionsStore::BackupDuplicateIds(const QString& path)
+{
+    CopyOnce(path, path + QStringLiteral(".duplicate-ids.bak"));
+}
+
 QList<ActionDefinition> ActionsStore::Load(const QString& path)
 {
     QList<ActionDefinition> actions;
     int version = 1;
+    bool exists = false;
     try {
         QFile file(path);
-        if (file.exists()) {
+        exists = file.exists();
+        if (exists) {
             if (!file.open(QIODevice::ReadOnly))
                 throw std::runtime_error(file.errorString().toStdString());
             QStringDecoder decoder(QStringConverter::Utf8);
@@ -325,7 +413,9 @@ QList<ActionDefinition> ActionsStore::Load(const QString& path)
                     continue;
                 }
                 if (line.startsWith(QStringLiteral("action\t")) && line.size() > 6) {
-                    if (std::optional<ActionDefinition> action = ReadRow(line, version))
+                    // A newer program keeps the columns it shares with this one.
+                    if (std::optional<ActionDefinition> action =
+                            ReadRow(line, std::min(version, ActionFileFormat::Version)))
                         actions.append(*action);
                 }
             }
@@ -339,6 +429,11 @@ QList<ActionDefinition> ActionsStore::Load(const QString& path)
 
     if (actions.isEmpty()) {
         actions = DefaultsFromCurrentSettings();
+        // A newer program's file is kept for that program.
+        if (exists && version > ActionFileFormat::Version)
+            return actions;
+        if (exists && !BackUpUnreadable(path))
+            return actions;
         Save(actions, path);
         return actions;
     }
@@ -348,13 +443,32 @@ QList<ActionDefinition> ActionsStore::Load(const QString& path)
         actions.append(record);
         Save(actions, path);
     }
+    if (NormalizeDuplicateIds(actions)) {
+        try {
+            BackupDuplicateIds(path);
+        } catch (const std::exception& exception) {
+            AppLogger::Warn(QStringLiteral("ActionsStore: 重复标识备份失败，原文件保持: ") +
+                            QString::fromUtf8(typeid(exception).name()));
+            return actions;
+        }
+        Save(actions, path);
+    }
     return actions;
 }
 
 void ActionsStore::Save(const QList<ActionDefinition>& actions, const QString& path)
 {
+    QList<ActionDefinition> copy = actions;
+    Save(copy, path);
+}
+
+void ActionsStore::Save(QList<ActionDefinition>& actions, const QString& path)
+{
     try {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            throw std::runtime_error("无法创建文件夹");
+        if (NormalizeDuplicateIds(actions))
+            BackupDuplicateIds(path);
         QString text =
             ActionFileFormat::Header() +
             QStringLiteral(" — 动作定义（快捷键/全局鼠标/外部调用）。请勿手工编辑，结构变动由程序维护。\r\n");

@@ -23,6 +23,8 @@ public:
     // default actions, which are saved to the path at once.
     static QList<ActionDefinition> Load(const QString& path);
     // Never throws; failures are logged and the previous file stays.
+    // Renumbers duplicate ids in the list it is given.
+    static void Save(QList<ActionDefinition>& actions, const QString& path);
     static void Save(const QList<ActionDefinition>& actions, const QString& path);
 
     // The six starting actions; settings (may be null) override the first
@@ -30,8 +32,20 @@ public:
     static QList<ActionDefinition> CreateDefaults(const AppSettings* settings);
 
     static const QList<ActionPreset>& Presets();
+    // The presets in the editor's five groups.
+    static const QList<ActionPresetGroup>& Groups();
     static std::optional<ActionPreset> FindPresetById(const QString& id);
     static bool TryGetBuiltinDefaultHotKey(const QString& id, quint32& modifiers, quint32& key);
+
+    // Gives the action a new custom id while another entry of the list,
+    // other than itself and the one it replaces, holds its id.
+    static void EnsureUniqueIdentity(ActionDefinition& action, const QList<ActionDefinition>& list,
+                                     const ActionDefinition* replaced);
+    // Renumbers later holders of an id seen before; whether any changed.
+    static bool NormalizeDuplicateIds(QList<ActionDefinition>& actions);
+    // Copies the file to path + ".duplicate-ids.bak" unless that copy exists.
+    // Throws when the copy fails.
+    static void BackupDuplicateIds(const QString& path);
 
     // <settings folder>/actions.ini
     static QString DefaultPath();

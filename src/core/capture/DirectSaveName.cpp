@@ -3,8 +3,11 @@
 #include "core/settings/AppSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
+
+#include <stdexcept>
 
 namespace Ostrane::Core {
 namespace {
@@ -70,6 +73,27 @@ QString DirectSaveName::UniquePath(const QString& folder, const QString& fileNam
         candidate = directory.filePath(FitName(stem, QLatin1Char('_') + QString::number(suffix) + extension));
         if (!QFileInfo::exists(candidate))
             return candidate;
+    }
+}
+
+QString DirectSaveName::ClaimUniquePath(const QString& folder, const QString& fileName)
+{
+    const QDir directory(folder);
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? fileName.left(dot) : fileName;
+    const QString extension = dot > 0 ? fileName.mid(dot) : QString();
+    for (int suffix = 0;; ++suffix) {
+        const QString candidate =
+            suffix == 0 ? directory.filePath(fileName)
+                        : directory.filePath(FitName(stem, QLatin1Char('_') + QString::number(suffix) + extension));
+        QFile file(candidate);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return candidate;
+        // Another writer holds this name; anything else will not pass on retry.
+        if (!QFileInfo::exists(candidate))
+            throw std::runtime_error(
+                QString(QStringLiteral("无法创建文件：") + candidate + QStringLiteral("，") + file.errorString())
+                    .toStdString());
     }
 }
 

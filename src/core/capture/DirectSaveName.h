@@ -34,6 +34,10 @@ public:
     // folder/fileName, or folder/stem_1.ext, stem_2.ext, ... for the first
     // name that does not exist yet; each fitted to MaxNameBytes.
     static QString UniquePath(const QString& folder, const QString& fileName);
+    // As UniquePath, but the name is taken by creating the file exclusively,
+    // so two writers never get the same one; the file is left empty. Throws
+    // std::runtime_error when no file can be created.
+    static QString ClaimUniquePath(const QString& folder, const QString& fileName);
 };
 
 } // namespace Ostrane::Core

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 namespace Ostrane::Platform {
 
@@ -14,6 +14,9 @@ public:
     // gives without modifiers, in the first group; 0 when no display is
     // reachable or the keycode has none.
     static quint32 BaseKeysymOf(quint32 keycode);
+    // The name of that key as the layout labels it (the character it types,
+    // upper-cased, or the keysym's name); empty when it has none.
+    static QString KeyNameOf(quint32 keycode);
 };
 
 } // namespace Ostrane::Platform

@@ -4,6 +4,7 @@
 #include "base/logging/PerformanceTimer.h"
 #include "base/logging/RectLogText.h"
 #include "base/util/ExceptionText.h"
+#include "base/util/PrivateTempFolder.h"
 #include "core/capture/BitmapConversion.h"
 #include "core/capture/CaptureMetadata.h"
 #include "core/capture/CapturedFrame.h"
@@ -1354,7 +1355,8 @@ QString CaptureSession::ResolveActionSavePath(const Core::AppSettings& settings,
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (IsDirectoryAccessible(pictures))
         return DirectSaveName::UniquePath(pictures, name);
-    return DirectSaveName::UniquePath(QDir::tempPath(), name);
+    // Never the shared temporary folder, where other users can see and take names.
+    return DirectSaveName::UniquePath(Core::PrivateTempFolder::Path(), name);
 }
 
 bool CaptureSession::IsDirectoryAccessible(const QString& path)

@@ -51,6 +51,11 @@ private slots:
         QTest::newRow("lead key with a modifier key") << 0x10000u << 160u << false;
         QTest::newRow("lead key with a lead key") << 0x20000u << 32u << false;
         QTest::newRow("plain modifier key") << 2u << 160u << true;
+        QTest::newRow("CapsLock+Ctrl+A") << 0x10002u << 65u << true;
+        QTest::newRow("Shift key alone") << 0u << 16u << true;
+        QTest::newRow("CapsLock under CapsLock") << 0x10000u << 20u << false;
+        QTest::newRow("CapsLock with left Ctrl") << 0x10000u << 162u << false;
+        QTest::newRow("bit 0x100") << 0x100u << 65u << false;
     }
 
     void isValid()
@@ -68,6 +73,9 @@ private slots:
         QTest::addColumn<quint32>("chordModifiers");
         QTest::addColumn<bool>("conflict");
         QTest::newRow("plain Tab under Tab chord") << 0u << 9u << 0x20000u << true;
+        QTest::newRow("CapsLock under CapsLock+Ctrl") << 0u << 20u << 0x10002u << true;
+        QTest::newRow("Shift+CapsLock under CapsLock+Ctrl") << 4u << 20u << 0x10002u << false;
+        QTest::newRow("lead plain under CapsLock+Ctrl") << 0x10000u << 20u << 0x10002u << false;
         QTest::newRow("ctrl+Space under ctrl+Space chord") << 2u << 32u << 0x40002u << true;
         QTest::newRow("modifier not in chord") << 2u << 32u << 0x40000u << false;
         QTest::newRow("other lead key") << 0u << 9u << 0x40000u << false;

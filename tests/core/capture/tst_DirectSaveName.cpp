@@ -1,5 +1,5 @@
-#include "core/settings/AppSettings.h"
 #include "core/capture/DirectSaveName.h"
+#include "core/settings/AppSettings.h"
 
 #include "support/TestSupport.h"
 
@@ -20,6 +20,7 @@ private slots:
     void blankFolderFallsBackToTheDefault();
     void existingNamesGetANumber();
     void longNamesAreCreatedWithTheirNumbers();
+    void claimedNamesAreNeverShared();
 };
 
 void tst_DirectSaveName::fileName_data()
@@ -97,6 +98,21 @@ void tst_DirectSaveName::longNamesAreCreatedWithTheirNumbers()
     const QString crowded = DirectSaveName::FitName(QString(300, u'x'), u"_123456789.png"_qs);
     QCOMPARE(crowded.toUtf8().size(), DirectSaveName::MaxNameBytes);
     QVERIFY(crowded.endsWith(u"x_123456789.png"_qs));
+}
+
+void tst_DirectSaveName::claimedNamesAreNeverShared()
+{
+    const QString folder = Tamrix::Test::ScratchPath(u"claims"_qs);
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    // Both writers found "wf.txt" free; the second claim takes the next number.
+    const QString free = DirectSaveName::UniquePath(folder, u"wf.txt"_qs);
+    QCOMPARE(DirectSaveName::ClaimUniquePath(folder, QFileInfo(free).fileName()), folder + u"/wf.txt"_qs);
+    QCOMPARE(DirectSaveName::ClaimUniquePath(folder, QFileInfo(free).fileName()), folder + u"/wf_1.txt"_qs);
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({u"wf.txt"_qs, u"wf_1.txt"_qs}));
+    // A folder that cannot take the file fails instead of counting on.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             DirectSaveName::ClaimUniquePath(folder + u"/missing"_qs, u"wf.txt"_qs));
 }
 
 QTEST_GUILESS_MAIN(tst_DirectSaveName)

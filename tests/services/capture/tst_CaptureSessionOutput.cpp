@@ -1,3 +1,4 @@
+#include "base/util/PrivateTempFolder.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/annotations/ErasureShape.h"
 #include "core/capture/annotations/RectangleShape.h"
@@ -228,7 +229,7 @@ private slots:
                                            : (CaptureSession::IsDirectoryAccessible(
                                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
                                                   ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                                                  : QDir::tempPath());
+                                                  : Ostrane::Core::PrivateTempFolder::Path());
         QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(expectedFolder).absoluteFilePath());
         QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("fixedname.jpg"));
 
