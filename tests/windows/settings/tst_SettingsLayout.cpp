@@ -21,6 +21,7 @@ using Ostrane::Windows::SettingsFrameLayout;
 using Ostrane::Windows::SettingsLayoutHandlers;
 using Ostrane::Windows::SettingsOverlayLayers;
 using Ostrane::Windows::SettingsWindowUi;
+using Ostrane::Windows::TextInputEventArgs;
 namespace SettingsLayout = Ostrane::Windows::SettingsLayout;
 
 namespace {
@@ -61,6 +62,43 @@ public:
     void OnStatusCloseClick(QObject* s) override { Note("OnStatusCloseClick", s); }
     void OnConfirmCancelClick(QObject* s) override { Note("OnConfirmCancelClick", s); }
     void OnConfirmOkClick(QObject* s) override { Note("OnConfirmOkClick", s); }
+    void OnThemeChanged(QObject* s) override { Note("OnThemeChanged", s); }
+    void OnBrowseSaveDirectoryClick(QObject* s) override { Note("OnBrowseSaveDirectoryClick", s); }
+    void OnOpenSaveDirectoryClick(QObject* s) override { Note("OnOpenSaveDirectoryClick", s); }
+    void OnBrowseRecSaveDirClick(QObject* s) override { Note("OnBrowseRecSaveDirClick", s); }
+    void OnOpenRecSaveDirClick(QObject* s) override { Note("OnOpenRecSaveDirClick", s); }
+    void OnHistoryOpenClick(QObject* s) override { Note("OnHistoryOpenClick", s); }
+    void OnHistoryClearClick(QObject* s) override { Note("OnHistoryClearClick", s); }
+    void OnInteractTabSelectionChanged(QObject* s) override { Note("OnInteractTabSelectionChanged", s); }
+    void OnRadAutoDetectElementCheckedChanged(QObject* s) override { Note("OnRadAutoDetectElementCheckedChanged", s); }
+    void OnTxtDwellMsTextInput(QObject* s, TextInputEventArgs& a) override { Typed("OnTxtDwellMsTextInput", s, a); }
+    void OnTxtDwellMsKeyDown(QObject* s, QKeyEvent* e) override { Key("OnTxtDwellMsKeyDown", s, e); }
+    void OnTxtDwellMsLostFocus(QObject* s) override { Note("OnTxtDwellMsLostFocus", s); }
+    void OnTxtDwellDeadbandTextInput(QObject* s, TextInputEventArgs& a) override
+    {
+        Typed("OnTxtDwellDeadbandTextInput", s, a);
+    }
+    void OnTxtDwellDeadbandKeyDown(QObject* s, QKeyEvent* e) override { Key("OnTxtDwellDeadbandKeyDown", s, e); }
+    void OnTxtDwellDeadbandLostFocus(QObject* s) override { Note("OnTxtDwellDeadbandLostFocus", s); }
+    void OnRecPresetAddClick(QObject* s) override { Note("OnRecPresetAddClick", s); }
+    void OnTxtRecMicVolTextInput(QObject* s, TextInputEventArgs& a) override { Typed("OnTxtRecMicVolTextInput", s, a); }
+    void OnTxtRecMicVolKeyDown(QObject* s, QKeyEvent* e) override { Key("OnTxtRecMicVolKeyDown", s, e); }
+    void OnTxtRecMicVolLostFocus(QObject* s) override { Note("OnTxtRecMicVolLostFocus", s); }
+
+    // Typed text: noted with the text; refused when it is "x".
+    void Typed(const char* handler, QObject* sender, TextInputEventArgs& args)
+    {
+        Note(handler, sender);
+        Calls.last() += u':' + args.Text;
+        args.Handled = args.Text == u"x";
+    }
+    // Keys: Enter is taken.
+    void Key(const char* handler, QObject* sender, QKeyEvent* event)
+    {
+        Note(handler, sender);
+        if (event->key() == Qt::Key_Return)
+            event->accept();
+    }
 };
 
 // The window's layout built the way the window builds it, into a plain widget.
@@ -74,13 +112,14 @@ struct Built
     {
         Ostrane::Themes::ThemeStyles::Of(Window.get()).Add(SettingsOverlayLayers::Rules());
         const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(Window.get(), Handlers);
-        using Builder = QWidget* (*)(QWidget*);
-        for (const Builder build :
-             {&SettingsLayout::BuildOverviewPage, &SettingsLayout::BuildBasicPage, &SettingsLayout::BuildInteractPage,
-              &SettingsLayout::BuildAnnotPage, &SettingsLayout::BuildActionsPage, &SettingsLayout::BuildTranslatePage,
-              &SettingsLayout::BuildAiPage, &SettingsLayout::BuildCloudSyncPage, &SettingsLayout::BuildDepsPage,
-              &SettingsLayout::BuildToolbarPage, &SettingsLayout::BuildStatsPage, &SettingsLayout::BuildAboutPage})
-            frame.Pages->Add(build(frame.Pages));
+        QWidget* pages = frame.Pages;
+        for (QWidget* page : {SettingsLayout::BuildOverviewPage(pages), SettingsLayout::BuildBasicPage(pages, Handlers),
+                              SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
+                              SettingsLayout::BuildActionsPage(pages), SettingsLayout::BuildTranslatePage(pages),
+                              SettingsLayout::BuildAiPage(pages), SettingsLayout::BuildCloudSyncPage(pages),
+                              SettingsLayout::BuildDepsPage(pages), SettingsLayout::BuildToolbarPage(pages),
+                              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages)})
+            frame.Pages->Add(page);
         SettingsOverlayLayers::Build(frame, Handlers);
         Ui.BindByName(Window.get());
         LayoutProperties::ApplyStyledDeep(Window.get());

@@ -19,7 +19,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -52,9 +51,9 @@ SettingsWindow::Environment QuietEnvironment(ManualDelay* delay = nullptr, bool 
     return environment;
 }
 
-QRadioButton* RadioOf(const SettingsWindow& window, const QString& name)
+QAbstractButton* RadioOf(const SettingsWindow& window, const QString& name)
 {
-    return window.Control<QRadioButton>(name);
+    return window.Control<QAbstractButton>(name);
 }
 
 // The box loses the focus as it does when the user clicks elsewhere.
@@ -254,14 +253,14 @@ void tst_SettingsWindow::lazyPagesLoadOnce()
 
 void tst_SettingsWindow::eachPageKeepsItsOffset()
 {
-    SettingsWindow window(false, SettingsPage::Interact, true, QuietEnvironment());
+    SettingsWindow window(false, SettingsPage::Basic, true, QuietEnvironment());
     window.resize(900, 560);
     window.show();
     WaitForSwitch(window);
     QScrollBar* bar = window.MainScrollViewer()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 300);
     bar->setValue(300);
-    QCOMPARE(window.RememberedOffset(SettingsPage::Interact), 300);
+    QCOMPARE(window.RememberedOffset(SettingsPage::Basic), 300);
 
     window.Control<QAbstractButton>(u"BtnNavTranslate"_qs)->click();
     WaitForSwitch(window);
@@ -270,7 +269,7 @@ void tst_SettingsWindow::eachPageKeepsItsOffset()
     QTRY_VERIFY(bar->maximum() > 120);
     bar->setValue(120);
 
-    window.Control<QAbstractButton>(u"BtnNavInteract"_qs)->click();
+    window.Control<QAbstractButton>(u"BtnNavBasic"_qs)->click();
     WaitForSwitch(window);
     QCOMPARE(bar->value(), 300);
     window.Control<QAbstractButton>(u"BtnNavTranslate"_qs)->click();
@@ -280,7 +279,7 @@ void tst_SettingsWindow::eachPageKeepsItsOffset()
 
 void tst_SettingsWindow::quickSwitchesRestoreOnlyTheLast()
 {
-    SettingsWindow window(false, SettingsPage::Interact, true, QuietEnvironment());
+    SettingsWindow window(false, SettingsPage::Basic, true, QuietEnvironment());
     window.resize(900, 560);
     window.show();
     WaitForSwitch(window);
@@ -295,7 +294,7 @@ void tst_SettingsWindow::quickSwitchesRestoreOnlyTheLast()
     // Three switches before the event loop runs: the earlier posted steps
     // find a newer token and do nothing.
     const int before = window.NavigationToken();
-    window.SetNavActiveOnly(SettingsPage::Interact);
+    window.SetNavActiveOnly(SettingsPage::Basic);
     window.SetNavActiveOnly(SettingsPage::Annot);
     window.SetNavActiveOnly(SettingsPage::Translate);
     QCOMPARE(window.NavigationToken(), before + 3);
@@ -304,7 +303,7 @@ void tst_SettingsWindow::quickSwitchesRestoreOnlyTheLast()
     QCOMPARE(window.CurrentPage(), SettingsPage::Translate);
     QCOMPARE(bar->value(), 90);
     // Offsets met on the way were not recorded under the pages passed through.
-    QCOMPARE(window.RememberedOffset(SettingsPage::Interact), 250);
+    QCOMPARE(window.RememberedOffset(SettingsPage::Basic), 250);
     QCOMPARE(window.RememberedOffset(SettingsPage::Annot), std::nullopt);
 }
 
@@ -562,7 +561,7 @@ void tst_SettingsWindow::controlWritesItsSetting()
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
     QWidget* widget = window.Control(control);
     QVERIFY(widget);
-    if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+    if (auto* radio = qobject_cast<QAbstractButton*>(widget)) {
         QVERIFY(!radio->isChecked());
         radio->setChecked(true);
     } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
