@@ -191,6 +191,8 @@ inline QString Line(const QObject* object)
             parts << QStringLiteral("tooltip=\"") + widget->toolTip() + QLatin1Char('"');
         if (!widget->accessibleName().isEmpty())
             parts << QStringLiteral("name=\"") + widget->accessibleName() + QLatin1Char('"');
+        if (const auto* box = qobject_cast<const QLineEdit*>(widget); box && !box->text().isEmpty())
+            parts << QStringLiteral("text=\"") + box->text() + QLatin1Char('"');
         if (const auto* box = qobject_cast<const QLineEdit*>(widget); box && !box->placeholderText().isEmpty())
             parts << QStringLiteral("watermark=\"") + box->placeholderText() + QLatin1Char('"');
         if (const QVariant data = widget->property(SettingsLayoutBlocks::PathDataProperty); data.isValid())

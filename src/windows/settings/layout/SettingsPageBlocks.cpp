@@ -5,6 +5,7 @@
 #include "controls/LayoutProperties.h"
 #include "controls/RadioGroups.h"
 #include "controls/SegmentedDivider.h"
+#include "controls/SegmentedDividerBehavior.h"
 #include "controls/StackPanel.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledTextBox.h"
@@ -107,6 +108,7 @@ Grid* SettingsPageBlocks::FieldRow(StackPanel* list, QWidget* left, QWidget* rig
     SettingsLayoutBuilder::Name(grid, {}, {QStringLiteral("fieldRow")});
     left->setParent(grid);
     right->setParent(grid);
+    Props::SetVerticalAlignment(right, Props::Alignment::Center);
     grid->Add(left);
     grid->Add(right, 0, 1);
     list->Add(grid);
@@ -117,6 +119,8 @@ ContinuousBorder* SettingsPageBlocks::Choice(QWidget* parent, const QList<Segmen
                                              bool dividers, QObject* scope)
 {
     ContinuousBorder* border = Blocks::Border(parent, {}, {QStringLiteral("segmentedGroup")});
+    // The group's style asks for it; nothing reads that value, so it is set here.
+    SegmentedDividerBehavior::SetAutoCollapse(border, true);
     auto* strip = new StackPanel(border, Qt::Horizontal, 0);
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         if (i > 0 && dividers)
