@@ -182,7 +182,14 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     });
 }
 
-SettingsWindow::~SettingsWindow() = default;
+SettingsWindow::~SettingsWindow()
+{
+    // The pages go while the fields their handlers read still exist: a
+    // focused box loses its focus on the way out.
+    m_loading = true;
+    qApp->removeEventFilter(this);
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 void SettingsWindow::InitializeComponent()
 {
