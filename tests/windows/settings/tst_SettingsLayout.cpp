@@ -610,8 +610,7 @@ void tst_SettingsLayout::pagesFitTheWindow()
         QVERIFY(left && right);
         QVERIFY2(box(right, row).right() <= row->width() - 1, qPrintable(right->objectName()));
         QVERIFY(box(left, row).right() < box(right, row).left());
-        QVERIFY2(std::abs(box(right, row).center().y() - row->height() / 2) <= 1,
-                 qPrintable(QStringLiteral("%1 %2 in %3").arg(QString::fromLatin1(right->metaObject()->className())).arg(box(right, row).y()).arg(row->height())));
+        QVERIFY(std::abs(box(right, row).center().y() - row->height() / 2) <= 1);
         QVERIFY(box(row, viewport).right() <= viewport->width());
     }
     QVERIFY(rows > 0);
