@@ -26,6 +26,7 @@
 #include "windows/settings/layout/SettingsLayout.h"
 #include "windows/settings/layout/SettingsOverlayLayers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEasingCurve>
@@ -36,7 +37,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -182,7 +182,14 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     });
 }
 
-SettingsWindow::~SettingsWindow() = default;
+SettingsWindow::~SettingsWindow()
+{
+    // The pages go while the fields their handlers read still exist: a
+    // focused box loses its focus on the way out.
+    m_loading = true;
+    qApp->removeEventFilter(this);
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 void SettingsWindow::InitializeComponent()
 {
@@ -192,15 +199,21 @@ void SettingsWindow::InitializeComponent()
     const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
     m_pagesHost = frame.Pages;
     // The host's order; the sidebar's differs.
-    using Builder = QWidget* (*)(QWidget*);
-    static constexpr Builder builders[] = {
-        &SettingsLayout::BuildOverviewPage, &SettingsLayout::BuildBasicPage,     &SettingsLayout::BuildInteractPage,
-        &SettingsLayout::BuildAnnotPage,    &SettingsLayout::BuildActionsPage,   &SettingsLayout::BuildTranslatePage,
-        &SettingsLayout::BuildAiPage,       &SettingsLayout::BuildCloudSyncPage, &SettingsLayout::BuildDepsPage,
-        &SettingsLayout::BuildToolbarPage,  &SettingsLayout::BuildStatsPage,     &SettingsLayout::BuildAboutPage,
+    const QList<QWidget*> panels{
+        SettingsLayout::BuildOverviewPage(m_pagesHost),
+        SettingsLayout::BuildBasicPage(m_pagesHost, *this),
+        SettingsLayout::BuildInteractPage(m_pagesHost, *this),
+        SettingsLayout::BuildAnnotPage(m_pagesHost),
+        SettingsLayout::BuildActionsPage(m_pagesHost),
+        SettingsLayout::BuildTranslatePage(m_pagesHost),
+        SettingsLayout::BuildAiPage(m_pagesHost),
+        SettingsLayout::BuildCloudSyncPage(m_pagesHost),
+        SettingsLayout::BuildDepsPage(m_pagesHost),
+        SettingsLayout::BuildToolbarPage(m_pagesHost),
+        SettingsLayout::BuildStatsPage(m_pagesHost),
+        SettingsLayout::BuildAboutPage(m_pagesHost),
     };
-    for (const Builder build : builders) {
-        QWidget* panel = build(m_pagesHost);
+    for (QWidget* panel : panels) {
         auto* effect = new QGraphicsOpacityEffect(panel);
         effect->setOpacity(1);
         // An opacity of 1 draws straight through, without an offscreen pass.
@@ -496,14 +509,14 @@ void SettingsWindow::SyncAdminModeFromExternal()
     m_settings->RunAsAdmin = on;
     const bool loading = m_loading;
     m_loading = true;
-    if (QRadioButton* radio = Radio(on ? QStringLiteral("RadAdminModeOn") : QStringLiteral("RadAdminModeOff")))
+    if (QAbstractButton* radio = Radio(on ? QStringLiteral("RadAdminModeOn") : QStringLiteral("RadAdminModeOff")))
         radio->setChecked(true);
     m_loading = loading;
 }
 
 bool SettingsWindow::AdminModeSwitch() const
 {
-    const QRadioButton* on = Radio(QStringLiteral("RadAdminModeOn"));
+    const QAbstractButton* on = Radio(QStringLiteral("RadAdminModeOn"));
     return on ? on->isChecked() : m_settings->RunAsAdmin;
 }
 
@@ -741,9 +754,9 @@ void SettingsWindow::DropFocusOnPress(QObject* watched)
         focused->clearFocus();
 }
 
-QRadioButton* SettingsWindow::Radio(const QString& name) const
+QAbstractButton* SettingsWindow::Radio(const QString& name) const
 {
-    return Control<QRadioButton>(name);
+    return Control<QAbstractButton>(name);
 }
 
 QLineEdit* SettingsWindow::Box(const QString& name) const

@@ -30,7 +30,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
+class QAbstractButton;
 class QScrollArea;
 class QTimer;
 class QVariantAnimation;
@@ -166,8 +166,9 @@ public:
     void AutoSaveSettings();
     void AutoSaveActions();
     void AutoSaveBuiltinShortcuts();
-    static void FillTriStateMode(QRadioButton* off, QRadioButton* hold, QRadioButton* always, const QString& mode);
-    static QString ReadTriStateMode(QRadioButton* off, QRadioButton* hold, QRadioButton* always,
+    static void FillTriStateMode(QAbstractButton* off, QAbstractButton* hold, QAbstractButton* always,
+                                 const QString& mode);
+    static QString ReadTriStateMode(QAbstractButton* off, QAbstractButton* hold, QAbstractButton* always,
                                     const QString& current);
     std::shared_ptr<Core::AppSettings> Settings() const { return m_settings; }
 
@@ -251,8 +252,39 @@ private:
     void OnStatusCloseClick(QObject* sender) override;
     void OnConfirmCancelClick(QObject* sender) override;
     void OnConfirmOkClick(QObject* sender) override;
+    void OnThemeChanged(QObject* sender) override;
+    void OnBrowseSaveDirectoryClick(QObject* sender) override;
+    void OnOpenSaveDirectoryClick(QObject* sender) override;
+    void OnBrowseRecSaveDirClick(QObject* sender) override;
+    void OnOpenRecSaveDirClick(QObject* sender) override;
+    void OnHistoryOpenClick(QObject* sender) override;
+    void OnHistoryClearClick(QObject* sender) override;
+    void OnInteractTabSelectionChanged(QObject* sender) override;
+    void OnRadAutoDetectElementCheckedChanged(QObject* sender) override;
+    void OnTxtDwellMsTextInput(QObject* sender, TextInputEventArgs& args) override { RefuseNonNumber(sender, args); }
+    void OnTxtDwellMsKeyDown(QObject* sender, QKeyEvent* event) override { CommitOnEnter(sender, event); }
+    void OnTxtDwellMsLostFocus(QObject* sender) override { CommitNumberBox(sender); }
+    void OnTxtDwellDeadbandTextInput(QObject* sender, TextInputEventArgs& args) override
+    {
+        RefuseNonNumber(sender, args);
+    }
+    void OnTxtDwellDeadbandKeyDown(QObject* sender, QKeyEvent* event) override { CommitOnEnter(sender, event); }
+    void OnTxtDwellDeadbandLostFocus(QObject* sender) override { CommitNumberBox(sender); }
+    void OnRecPresetAddClick(QObject* sender) override;
+    void OnTxtRecMicVolTextInput(QObject* sender, TextInputEventArgs& args) override { RefuseNonNumber(sender, args); }
+    void OnTxtRecMicVolKeyDown(QObject* sender, QKeyEvent* event) override { CommitOnEnter(sender, event); }
+    void OnTxtRecMicVolLostFocus(QObject* sender) override { CommitNumberBox(sender); }
+    // The number boxes beside the sliders: digits only, up to 100 as typed.
+    void RefuseNonNumber(QObject* sender, TextInputEventArgs& args) const;
+    void CommitOnEnter(QObject* sender, QKeyEvent* event);
+    // Reads the box (the slider's value when it holds no number), sets the
+    // slider within its range, writes the box back and saves.
+    void CommitNumberBox(QObject* sender);
+    void BrowseFolder(const QString& title, const QString& boxName);
+    QCoro::Task<void> ClearHistoryAsync();
+    void RefreshHistoryUsageUi();
+    void OpenFolder(const QString& folder, bool create);
     void OnOverviewNavigateClick(QObject* sender);
-    void OnThemeChanged(QRadioButton* sender);
     void OnStatsRangeChanged();
     void OnAutoSyncChanged();
     void ShowPageWithMotion(QWidget* panel, int token, int offset, bool motion);
@@ -268,7 +300,7 @@ private:
     QCoro::Task<void> ApplyStartupSettingsAsync();
     void AutoSaveCore();
 
-    QRadioButton* Radio(const QString& name) const;
+    QAbstractButton* Radio(const QString& name) const;
     QLineEdit* Box(const QString& name) const;
 
     Environment m_environment;
@@ -304,6 +336,8 @@ private:
 
     SettingsWindowUi m_ui;
     QHash<QString, QWidget*> m_controls;
+    // Set while Enter commits a number box, whose focus loss then commits nothing more.
+    bool m_committingByKey = false;
     // Text boxes that save when they lose the focus.
     QSet<const QObject*> m_savedBoxes;
     QScrollArea* m_mainScroll = nullptr;

@@ -3,6 +3,7 @@
 #include "windows/settings/SettingsWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "controls/LayoutProperties.h"
 #include "controls/annotations/NotchedSlider.h"
 #include "core/actions/ActionsStore.h"
 #include "core/recording/RecordEngines.h"
@@ -11,12 +12,13 @@
 #include "core/update/UpdateService.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QCoroFuture>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -267,18 +269,25 @@ QString Name(const char16_t* text)
 
 // Turns exactly target on among radios (none when target is null); an
 // exclusive group refuses to turn its last radio off otherwise.
-void CheckOnly(const QList<QRadioButton*>& radios, QRadioButton* target)
+void CheckOnly(const QList<QAbstractButton*>& radios, QAbstractButton* target)
 {
-    for (QRadioButton* radio : radios) {
+    for (QAbstractButton* radio : radios) {
         if (!radio)
             continue;
-        radio->setAutoExclusive(false);
+        QButtonGroup* group = radio->group();
+        if (group)
+            group->setExclusive(false);
+        else
+            radio->setAutoExclusive(false);
         radio->setChecked(radio == target);
-        radio->setAutoExclusive(true);
+        if (group)
+            group->setExclusive(true);
+        else
+            radio->setAutoExclusive(true);
     }
 }
 
-bool IsOn(const QRadioButton* radio)
+bool IsOn(const QAbstractButton* radio)
 {
     return radio && radio->isChecked();
 }
@@ -292,16 +301,17 @@ int OcrToastSecondsShown(int seconds)
 
 } // namespace
 
-void SettingsWindow::FillTriStateMode(QRadioButton* off, QRadioButton* hold, QRadioButton* always, const QString& mode)
+void SettingsWindow::FillTriStateMode(QAbstractButton* off, QAbstractButton* hold, QAbstractButton* always,
+                                      const QString& mode)
 {
     if (!off)
         return;
     const QString normalized = AppSettings::NormalizeGuidelineMode(mode);
-    QRadioButton* target = normalized == u"关闭" ? off : (normalized == u"始终显示" ? always : hold);
+    QAbstractButton* target = normalized == u"关闭" ? off : (normalized == u"始终显示" ? always : hold);
     CheckOnly({off, hold, always}, target);
 }
 
-QString SettingsWindow::ReadTriStateMode(QRadioButton* off, QRadioButton* hold, QRadioButton* always,
+QString SettingsWindow::ReadTriStateMode(QAbstractButton* off, QAbstractButton* hold, QAbstractButton* always,
                                          const QString& current)
 {
     if (IsOn(off))
@@ -333,17 +343,23 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
     if (QLineEdit* box = Box(QStringLiteral("TxtFileNameTemplate")))
         box->setText(settings.FileNameTemplate.isNull() ? DefaultFileNameTemplate : settings.FileNameTemplate);
     for (const FlagRow& row : FlagRows) {
-        QRadioButton* on = Radio(Name(row.Stem) + u"On");
-        QRadioButton* off = Radio(Name(row.Stem) + u"Off");
+        QAbstractButton* on = Radio(Name(row.Stem) + u"On");
+        QAbstractButton* off = Radio(Name(row.Stem) + u"Off");
         if (on && off)
             CheckOnly({on, off}, settings.*row.Field ? on : off);
     }
     m_lastAppliedRunOnStartup = settings.RunOnStartup;
-    if (QRadioButton* on = Radio(QStringLiteral("RadAdminModeOn")))
+    if (QAbstractButton* on = Radio(QStringLiteral("RadAdminModeOn")))
         CheckOnly({on, Radio(QStringLiteral("RadAdminModeOff"))},
                   settings.RunAsAdmin ? on : Radio(QStringLiteral("RadAdminModeOff")));
+    // Admin mode cannot be had on this desktop: the pair stays as stored, disabled.
+    for (const QString& name : {QStringLiteral("RadAdminModeOff"), QStringLiteral("RadAdminModeOn")}) {
+        if (QAbstractButton* radio = Radio(name))
+            radio->setEnabled(false);
+    }
     if (auto* hint = Control<QLabel>(QStringLiteral("TxtElevationHint")))
         hint->setText(QStringLiteral("当前桌面不支持管理员模式"));
+    RefreshHistoryUsageUi();
     if (auto* version = Control<QLabel>(QStringLiteral("TxtAboutVersion")))
         version->setText(u'v' + Core::UpdateService::CurrentVersion());
     if (m_statsLoaded)
@@ -351,20 +367,21 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
 
     // Every radio group of a text setting.
     for (const ChoiceRow& row : ChoiceRows()) {
-        QList<QRadioButton*> radios;
-        QRadioButton* target = nullptr;
+        QList<QAbstractButton*> radios;
+        QAbstractButton* target = nullptr;
         const QString shown = row.Normalize(settings.*row.Field);
         for (const RadioValue& radio : row.Radios) {
-            QRadioButton* button = Radio(Name(radio.Radio));
+            QAbstractButton* button = Radio(Name(radio.Radio));
             radios.append(button);
             if (button && shown == Name(radio.Value))
                 target = button;
         }
-        if (std::all_of(radios.cbegin(), radios.cend(), [](QRadioButton* radio) { return radio != nullptr; }))
+        if (std::all_of(radios.cbegin(), radios.cend(), [](QAbstractButton* radio) { return radio != nullptr; }))
             CheckOnly(radios, target);
     }
     if (QWidget* dwell = Control(QStringLiteral("PnlElementDwell")))
-        dwell->setVisible(AppSettings::NormalizeAutoDetectMode(settings.AutoDetectMode) == u"检测元素");
+        Controls::LayoutProperties::SetVisible(dwell, AppSettings::NormalizeAutoDetectMode(settings.AutoDetectMode) ==
+                                                          u"检测元素");
 
     // Sliders.
     if (auto* slider = Control<Controls::NotchedSlider>(QStringLiteral("NsdElementDwellMs")))
@@ -422,7 +439,7 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
     // the window keeps them so saving writes them back as they were.
     m_selectionBorderColor = settings.SelectionBorderColorArgb;
     const int thickness = std::clamp(settings.SelectionBorderThickness, 0, 5);
-    QList<QRadioButton*> thicknessRadios;
+    QList<QAbstractButton*> thicknessRadios;
     for (int i = 0; i <= 5; ++i)
         thicknessRadios.append(Radio(QStringLiteral("RadSelectionBorderThickness%1").arg(i)));
     CheckOnly(thicknessRadios, thicknessRadios.value(thickness));
@@ -441,7 +458,8 @@ void SettingsWindow::SyncDwellUi()
          {std::pair{QStringLiteral("NsdElementDwellMs"), QStringLiteral("TxtDwellMs")},
           std::pair{QStringLiteral("NsdElementDwellDeadband"), QStringLiteral("TxtDwellDeadband")}}) {
         auto* control = Control<Controls::NotchedSlider>(slider);
-        if (QLineEdit* box = Box(text); control && box)
+        // A box being typed in keeps its text.
+        if (QLineEdit* box = Box(text); control && box && !box->hasFocus())
             box->setText(QString::number(static_cast<int>(std::lround(control->Value()))));
     }
 }
@@ -449,7 +467,7 @@ void SettingsWindow::SyncDwellUi()
 void SettingsWindow::SyncRecMicVolUi()
 {
     auto* slider = Control<Controls::NotchedSlider>(QStringLiteral("NsdRecMicVol"));
-    if (QLineEdit* box = Box(QStringLiteral("TxtRecMicVol")); slider && box)
+    if (QLineEdit* box = Box(QStringLiteral("TxtRecMicVol")); slider && box && !box->hasFocus())
         box->setText(QString::number(std::clamp(static_cast<int>(std::lround(slider->Value())), 40, 100)));
 }
 
@@ -466,11 +484,11 @@ void SettingsWindow::SetupAutoSaveEvents()
     for (int i = 0; i <= 5; ++i)
         radios << QStringLiteral("RadSelectionBorderThickness%1").arg(i);
     for (const QString& name : radios) {
-        QRadioButton* radio = Radio(name);
+        QAbstractButton* radio = Radio(name);
         if (!radio || OwnHandlerRadios().contains(name))
             continue;
         const bool refreshesStickers = StickerBackingRadios().contains(name);
-        connect(radio, &QRadioButton::toggled, this, [this, refreshesStickers] {
+        connect(radio, &QAbstractButton::toggled, this, [this, refreshesStickers] {
             if (m_loading)
                 return;
             AutoSaveSettings();
@@ -479,14 +497,9 @@ void SettingsWindow::SetupAutoSaveEvents()
         });
     }
     for (const QString& name :
-         {QStringLiteral("RadThemeLight"), QStringLiteral("RadThemeDark"), QStringLiteral("RadThemeSystem")}) {
-        if (QRadioButton* radio = Radio(name))
-            connect(radio, &QRadioButton::toggled, this, [this, radio] { OnThemeChanged(radio); });
-    }
-    for (const QString& name :
          {QStringLiteral("RadStatsRange7"), QStringLiteral("RadStatsRange30"), QStringLiteral("RadStatsRange90")}) {
-        if (QRadioButton* radio = Radio(name))
-            connect(radio, &QRadioButton::toggled, this, [this] { OnStatsRangeChanged(); });
+        if (QAbstractButton* radio = Radio(name))
+            connect(radio, &QAbstractButton::toggled, this, [this] { OnStatsRangeChanged(); });
     }
     // The window's application-wide filter sees their focus loss.
     for (const QString& name : SavedTextBoxes()) {
@@ -515,9 +528,10 @@ void SettingsWindow::SetupAutoSaveEvents()
     }
 }
 
-void SettingsWindow::OnThemeChanged(QRadioButton* sender)
+void SettingsWindow::OnThemeChanged(QObject* sender)
 {
-    if (m_loading || !sender || !sender->isChecked())
+    const auto* tile = qobject_cast<QAbstractButton*>(sender);
+    if (m_loading || !tile || !tile->isChecked())
         return;
     if (!Radio(QStringLiteral("RadThemeLight")) || !Radio(QStringLiteral("RadThemeDark")) ||
         !Radio(QStringLiteral("RadThemeSystem")))
@@ -554,7 +568,7 @@ void SettingsWindow::AutoSaveCore()
         bool complete = true;
         const char16_t* chosen = nullptr;
         for (const RadioValue& radio : row.Radios) {
-            QRadioButton* button = Radio(Name(radio.Radio));
+            QAbstractButton* button = Radio(Name(radio.Radio));
             complete = complete && button;
             if (!chosen && IsOn(button))
                 chosen = radio.Value;
@@ -572,7 +586,7 @@ void SettingsWindow::AutoSaveCore()
     if (auto* slider = Control<Controls::NotchedSlider>(QStringLiteral("NsdElementDwellDeadband")))
         settings.ElementDwellDeadbandPx = std::clamp(static_cast<int>(slider->Value()), 0, 100);
     for (const FlagRow& row : FlagRows) {
-        QRadioButton* on = Radio(Name(row.Stem) + u"On");
+        QAbstractButton* on = Radio(Name(row.Stem) + u"On");
         if (on && Radio(Name(row.Stem) + u"Off"))
             settings.*row.Field = on->isChecked();
     }

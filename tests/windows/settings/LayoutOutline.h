@@ -14,6 +14,7 @@
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/ToolPopup.h"
+#include "controls/annotations/NotchedSlider.h"
 #include "windows/settings/layout/SettingsLayoutBlocks.h"
 #include "windows/settings/layout/SettingsLayoutEvents.h"
 
@@ -81,8 +82,8 @@ inline QString TypeOf(const QObject* object)
 {
     if (qobject_cast<const ToolPopup*>(object))
         return QStringLiteral("Popup");
-    if (qobject_cast<const StyledButton*>(object))
-        return QStringLiteral("Button");
+    if (const auto* button = qobject_cast<const StyledButton*>(object))
+        return button->StyleKey() == u"RadioButton" ? QStringLiteral("RadioButton") : QStringLiteral("Button");
     if (qobject_cast<const StyledPath*>(object))
         return QStringLiteral("Path");
     if (qobject_cast<const StyledTextBox*>(object))
@@ -190,6 +191,8 @@ inline QString Line(const QObject* object)
             parts << QStringLiteral("tooltip=\"") + widget->toolTip() + QLatin1Char('"');
         if (!widget->accessibleName().isEmpty())
             parts << QStringLiteral("name=\"") + widget->accessibleName() + QLatin1Char('"');
+        if (const auto* box = qobject_cast<const QLineEdit*>(widget); box && !box->text().isEmpty())
+            parts << QStringLiteral("text=\"") + box->text() + QLatin1Char('"');
         if (const auto* box = qobject_cast<const QLineEdit*>(widget); box && !box->placeholderText().isEmpty())
             parts << QStringLiteral("watermark=\"") + box->placeholderText() + QLatin1Char('"');
         if (const QVariant data = widget->property(SettingsLayoutBlocks::PathDataProperty); data.isValid())
@@ -221,6 +224,23 @@ inline bool IsPopupChild(const QWidget* widget)
     return false;
 }
 
+inline void Walk(const QObject* object, int depth, QStringList& lines);
+
+inline void WalkChildren(const QWidget* widget, int depth, QStringList& lines)
+{
+    for (const QObject* child : widget->children()) {
+        if (const auto* popup = qobject_cast<const ToolPopup*>(child)) {
+            Walk(popup, depth, lines);
+            continue;
+        }
+        const auto* childWidget = qobject_cast<const QWidget*>(child);
+        if (!childWidget || childWidget->isWindow() || IsPopupChild(childWidget) ||
+            childWidget->objectName().startsWith(u"qt_"))
+            continue;
+        Walk(childWidget, depth, lines);
+    }
+}
+
 inline void Walk(const QObject* object, int depth, QStringList& lines)
 {
     const auto* widget = qobject_cast<const QWidget*>(object);
@@ -239,30 +259,29 @@ inline void Walk(const QObject* object, int depth, QStringList& lines)
             Walk(popup->Child(), depth + 1, lines);
         return;
     }
-    if (!widget || qobject_cast<const StyledTextBox*>(widget) || qobject_cast<const StyledPath*>(widget))
+    if (!widget || qobject_cast<const StyledTextBox*>(widget) || qobject_cast<const StyledPath*>(widget) ||
+        qobject_cast<const NotchedSlider*>(widget))
         return;
     if (const auto* scroll = qobject_cast<const ScrollViewer*>(widget)) {
         if (scroll->Content())
             Walk(scroll->Content(), depth + 1, lines);
         return;
     }
-    for (const QObject* child : widget->children()) {
-        if (const auto* popup = qobject_cast<const ToolPopup*>(child)) {
-            Walk(popup, depth + 1, lines);
-            continue;
-        }
-        const auto* childWidget = qobject_cast<const QWidget*>(child);
-        if (!childWidget || childWidget->isWindow() || IsPopupChild(childWidget) ||
-            childWidget->objectName().startsWith(u"qt_"))
-            continue;
-        Walk(childWidget, depth + 1, lines);
-    }
+    WalkChildren(widget, depth + 1, lines);
 }
 
 inline QString Print(const QObject* root)
 {
     QStringList lines;
     Walk(root, 0, lines);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// One page panel of the host, with everything in it.
+inline QString PrintPage(const QWidget* page)
+{
+    QStringList lines{Line(page)};
+    WalkChildren(page, 1, lines);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -5,12 +5,14 @@
 #include "windows/settings/layout/SettingsOverlayLayers.h"
 #include "windows/settings/layout/SettingsWindowUi.h"
 
+#include "controls/SegmentedDivider.h"
 #include "themes/ThemeStyles.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -21,6 +23,7 @@ using Ostrane::Windows::SettingsFrameLayout;
 using Ostrane::Windows::SettingsLayoutHandlers;
 using Ostrane::Windows::SettingsOverlayLayers;
 using Ostrane::Windows::SettingsWindowUi;
+using Ostrane::Windows::TextInputEventArgs;
 namespace SettingsLayout = Ostrane::Windows::SettingsLayout;
 
 namespace {
@@ -61,6 +64,43 @@ public:
     void OnStatusCloseClick(QObject* s) override { Note("OnStatusCloseClick", s); }
     void OnConfirmCancelClick(QObject* s) override { Note("OnConfirmCancelClick", s); }
     void OnConfirmOkClick(QObject* s) override { Note("OnConfirmOkClick", s); }
+    void OnThemeChanged(QObject* s) override { Note("OnThemeChanged", s); }
+    void OnBrowseSaveDirectoryClick(QObject* s) override { Note("OnBrowseSaveDirectoryClick", s); }
+    void OnOpenSaveDirectoryClick(QObject* s) override { Note("OnOpenSaveDirectoryClick", s); }
+    void OnBrowseRecSaveDirClick(QObject* s) override { Note("OnBrowseRecSaveDirClick", s); }
+    void OnOpenRecSaveDirClick(QObject* s) override { Note("OnOpenRecSaveDirClick", s); }
+    void OnHistoryOpenClick(QObject* s) override { Note("OnHistoryOpenClick", s); }
+    void OnHistoryClearClick(QObject* s) override { Note("OnHistoryClearClick", s); }
+    void OnInteractTabSelectionChanged(QObject* s) override { Note("OnInteractTabSelectionChanged", s); }
+    void OnRadAutoDetectElementCheckedChanged(QObject* s) override { Note("OnRadAutoDetectElementCheckedChanged", s); }
+    void OnTxtDwellMsTextInput(QObject* s, TextInputEventArgs& a) override { Typed("OnTxtDwellMsTextInput", s, a); }
+    void OnTxtDwellMsKeyDown(QObject* s, QKeyEvent* e) override { Key("OnTxtDwellMsKeyDown", s, e); }
+    void OnTxtDwellMsLostFocus(QObject* s) override { Note("OnTxtDwellMsLostFocus", s); }
+    void OnTxtDwellDeadbandTextInput(QObject* s, TextInputEventArgs& a) override
+    {
+        Typed("OnTxtDwellDeadbandTextInput", s, a);
+    }
+    void OnTxtDwellDeadbandKeyDown(QObject* s, QKeyEvent* e) override { Key("OnTxtDwellDeadbandKeyDown", s, e); }
+    void OnTxtDwellDeadbandLostFocus(QObject* s) override { Note("OnTxtDwellDeadbandLostFocus", s); }
+    void OnRecPresetAddClick(QObject* s) override { Note("OnRecPresetAddClick", s); }
+    void OnTxtRecMicVolTextInput(QObject* s, TextInputEventArgs& a) override { Typed("OnTxtRecMicVolTextInput", s, a); }
+    void OnTxtRecMicVolKeyDown(QObject* s, QKeyEvent* e) override { Key("OnTxtRecMicVolKeyDown", s, e); }
+    void OnTxtRecMicVolLostFocus(QObject* s) override { Note("OnTxtRecMicVolLostFocus", s); }
+
+    // Typed text: noted with the text; refused when it is "x".
+    void Typed(const char* handler, QObject* sender, TextInputEventArgs& args)
+    {
+        Note(handler, sender);
+        Calls.last() += u':' + args.Text;
+        args.Handled = args.Text == u"x";
+    }
+    // Keys: Enter is taken.
+    void Key(const char* handler, QObject* sender, QKeyEvent* event)
+    {
+        Note(handler, sender);
+        if (event->key() == Qt::Key_Return)
+            event->accept();
+    }
 };
 
 // The window's layout built the way the window builds it, into a plain widget.
@@ -74,13 +114,14 @@ struct Built
     {
         Ostrane::Themes::ThemeStyles::Of(Window.get()).Add(SettingsOverlayLayers::Rules());
         const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(Window.get(), Handlers);
-        using Builder = QWidget* (*)(QWidget*);
-        for (const Builder build :
-             {&SettingsLayout::BuildOverviewPage, &SettingsLayout::BuildBasicPage, &SettingsLayout::BuildInteractPage,
-              &SettingsLayout::BuildAnnotPage, &SettingsLayout::BuildActionsPage, &SettingsLayout::BuildTranslatePage,
-              &SettingsLayout::BuildAiPage, &SettingsLayout::BuildCloudSyncPage, &SettingsLayout::BuildDepsPage,
-              &SettingsLayout::BuildToolbarPage, &SettingsLayout::BuildStatsPage, &SettingsLayout::BuildAboutPage})
-            frame.Pages->Add(build(frame.Pages));
+        QWidget* pages = frame.Pages;
+        for (QWidget* page : {SettingsLayout::BuildOverviewPage(pages), SettingsLayout::BuildBasicPage(pages, Handlers),
+                              SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
+                              SettingsLayout::BuildActionsPage(pages), SettingsLayout::BuildTranslatePage(pages),
+                              SettingsLayout::BuildAiPage(pages), SettingsLayout::BuildCloudSyncPage(pages),
+                              SettingsLayout::BuildDepsPage(pages), SettingsLayout::BuildToolbarPage(pages),
+                              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages)})
+            frame.Pages->Add(page);
         SettingsOverlayLayers::Build(frame, Handlers);
         Ui.BindByName(Window.get());
         LayoutProperties::ApplyStyledDeep(Window.get());
@@ -135,6 +176,14 @@ private slots:
     void popupSitsBelowTheFieldAndItsListScrolls();
     void statusBarKeepsItsWidthLimits_data();
     void statusBarKeepsItsWidthLimits();
+    void pageOutlinesMatchTheirFixtures_data();
+    void pageOutlinesMatchTheirFixtures();
+    void pagesStartAsBuilt();
+    void numberBoxInputReachesItsHandlersFirst_data();
+    void numberBoxInputReachesItsHandlersFirst();
+    void segmentDividersShowOnlyBetweenUncheckedButtons();
+    void pagesFitTheWindow_data();
+    void pagesFitTheWindow();
 };
 
 void tst_SettingsLayout::outlineMatchesTheTree()
@@ -368,6 +417,225 @@ void tst_SettingsLayout::statusBarKeepsItsWidthLimits()
     QWidget* content = built.Ui.PnlStatusBar->parentWidget();
     QCOMPARE(content->width() - built.Ui.PnlStatusBar->geometry().right() - 1, 16);
     QCOMPARE(content->height() - built.Ui.PnlStatusBar->geometry().bottom() - 1, 16);
+}
+
+void tst_SettingsLayout::pageOutlinesMatchTheirFixtures_data()
+{
+    QTest::addColumn<QString>("page");
+    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot"})
+        QTest::newRow(page) << QString::fromLatin1(page);
+}
+
+void tst_SettingsLayout::pageOutlinesMatchTheirFixtures()
+{
+    QFETCH(QString, page);
+    Built built;
+    const QString expected = LayoutOutline::Fixture(page + u".outline"_qs);
+    const QString actual = LayoutOutline::PrintPage(built.Window->findChild<QWidget*>(page));
+    const QString diff = LayoutOutline::Diff(expected, actual);
+    if (!diff.isEmpty()) {
+        // The whole outline beside the build, for review against the fixture.
+        QFile file(QDir(qEnvironmentVariable("TAMRIX_BUILD_DIR", QDir::tempPath())).filePath(page + u".outline"_qs));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(actual.toUtf8());
+    }
+    QVERIFY(!expected.isEmpty());
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void tst_SettingsLayout::pagesStartAsBuilt()
+{
+    Built built;
+    QVERIFY2(built.Handlers.Calls.isEmpty(), qPrintable(built.Handlers.Calls.join(u", ")));
+    const auto* window = built.Window.get();
+    const auto named = [window](const char* name) { return window->findChild<QWidget*>(QString::fromLatin1(name)); };
+    // Only the capture tab is checked and shown; the dwell panel waits for the settings.
+    QVERIFY(qobject_cast<QAbstractButton*>(named("RadInteractTabCapture"))->isChecked());
+    QVERIFY(!named("PnlInteractCapture")->isHidden());
+    for (const char* panel : {"PnlInteractSticker", "PnlInteractRecord", "PnlInteractMatting", "PnlElementDwell"})
+        QVERIFY2(named(panel)->isHidden(), panel);
+    // No setting is chosen before the window loads the settings.
+    QStringList checked;
+    QStringList groups;
+    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot"}) {
+        for (const StyledButton* button : named(page)->findChildren<StyledButton*>()) {
+            if (button->StyleKey() != u"RadioButton")
+                continue;
+            if (button->isChecked())
+                checked << button->objectName();
+            // Each row is its own group; the tiles share theirs.
+            const QString group = RadioGroups::NameOf(button);
+            const QWidget* row = button->parentWidget();
+            if (!groups.contains(group))
+                groups << group;
+            for (const StyledButton* other : row->findChildren<StyledButton*>(Qt::FindDirectChildrenOnly))
+                QCOMPARE(RadioGroups::NameOf(other), group);
+        }
+    }
+    QCOMPARE(checked, QStringList{u"RadInteractTabCapture"_qs});
+    // General 9, interaction 20 (tabs, capture 5, sticker 9, recording 3, matting 2), annotation 3.
+    QCOMPARE(groups.size(), 9 + 20 + 3);
+    for (const auto& [name, text] :
+         {std::pair{"TxtDwellMs", "10"}, std::pair{"TxtDwellDeadband", "20"}, std::pair{"TxtRecMicVol", "40"}})
+        QCOMPARE(qobject_cast<QLineEdit*>(named(name))->text(), QString::fromLatin1(text));
+    QCOMPARE(qobject_cast<TextBlock*>(named("TxtHistoryUsage"))->text(), QString());
+    QCOMPARE(qobject_cast<StackPanel*>(named("RecPresetListPanel"))->Layout()->count(), 0);
+    // The sliders as set: range, cells and no input of their own.
+    for (const auto& [name, minimum] : {std::pair{"NsdElementDwellMs", 0.0}, std::pair{"NsdElementDwellDeadband", 0.0},
+                                        std::pair{"NsdRecMicVol", 40.0}}) {
+        auto* slider = qobject_cast<NotchedSlider*>(named(name));
+        QCOMPARE(slider->Minimum(), minimum);
+        QCOMPARE(slider->Maximum(), 100.0);
+        QCOMPARE(slider->CellCount(), 40);
+        QVERIFY(!slider->ShowInput());
+    }
+}
+
+void tst_SettingsLayout::numberBoxInputReachesItsHandlersFirst_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("stem");
+    QTest::newRow("delay") << u"TxtDwellMs"_qs << u"OnTxtDwellMs"_qs;
+    QTest::newRow("distance") << u"TxtDwellDeadband"_qs << u"OnTxtDwellDeadband"_qs;
+    QTest::newRow("microphone") << u"TxtRecMicVol"_qs << u"OnTxtRecMicVol"_qs;
+}
+
+void tst_SettingsLayout::numberBoxInputReachesItsHandlersFirst()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, stem);
+    Built built;
+    built.Show();
+    auto* text = built.Window->findChild<QLineEdit*>(box);
+    for (QWidget* shown = text; shown && shown != built.Window.get(); shown = shown->parentWidget())
+        shown->show();
+    text->setFocus();
+    QTRY_VERIFY(text->hasFocus());
+    text->end(false);
+    const QString before = text->text();
+    QSignalSpy returns(text, &QLineEdit::returnPressed);
+    built.Handlers.Calls.clear();
+
+    // The refused text never reaches the box; the key handler sees each press first.
+    QTest::keyClicks(text, u"x7"_qs);
+    QCOMPARE(text->text(), before + u"7"_qs);
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(returns.count(), 0);
+    text->clearFocus();
+    QCOMPARE(built.Handlers.Calls,
+             (QStringList{stem + u"KeyDown"_qs, stem + u"TextInput:x"_qs, stem + u"KeyDown"_qs,
+                          stem + u"TextInput:7"_qs, stem + u"KeyDown"_qs, stem + u"LostFocus"_qs}));
+}
+
+void tst_SettingsLayout::segmentDividersShowOnlyBetweenUncheckedButtons()
+{
+    Built built;
+    built.Show();
+    const auto dividersOf = [&built](const char* button) {
+        QWidget* strip = built.Window->findChild<QWidget*>(QString::fromLatin1(button))->parentWidget();
+        QList<bool> shown;
+        for (const QObject* child : strip->children()) {
+            if (const auto* divider = qobject_cast<const SegmentedDivider*>(child))
+                shown << !divider->isHidden();
+        }
+        return shown;
+    };
+    const auto check = [&built](const char* button) {
+        built.Window->findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
+    };
+    QCOMPARE(dividersOf("RadStickerDblClickClose"), (QList<bool>{true, true, true}));
+    check("RadStickerDblClickThumbnail");
+    QCOMPARE(dividersOf("RadStickerDblClickClose"), (QList<bool>{false, false, true}));
+    check("RadGuidelineModeOff");
+    QCOMPARE(dividersOf("RadGuidelineModeOff"), (QList<bool>{false, true}));
+    check("RadMattingResultBoth");
+    QCOMPARE(dividersOf("RadMattingResultBoth"), (QList<bool>{true, false}));
+    // The four tabs: the first is checked from the start.
+    QCOMPARE(dividersOf("RadInteractTabCapture"), (QList<bool>{false, true, true}));
+    // Rows without dividers keep none.
+    QCOMPARE(dividersOf("RadStickerShadowAuto"), QList<bool>());
+    QCOMPARE(dividersOf("RadCounterRenumberOn"), QList<bool>());
+}
+
+void tst_SettingsLayout::pagesFitTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("tab");
+    for (const QSize size : {QSize(1080, 760), QSize(940, 560)}) {
+        const QString at = QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
+        QTest::newRow(qPrintable(u"basic"_qs + at)) << size << u"PanelBasic"_qs << QString();
+        for (const char* tab : {"PnlInteractCapture", "PnlInteractSticker", "PnlInteractRecord", "PnlInteractMatting"})
+            QTest::newRow(qPrintable(QString::fromLatin1(tab) + at))
+                << size << u"PanelInteract"_qs << QString::fromLatin1(tab);
+        QTest::newRow(qPrintable(u"annotation"_qs + at)) << size << u"PanelAnnot"_qs << QString();
+    }
+}
+
+void tst_SettingsLayout::pagesFitTheWindow()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, page);
+    QFETCH(QString, tab);
+    Built built;
+    built.Window->resize(size);
+    for (QWidget* panel : built.Ui.SettingsPages->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        panel->setVisible(panel->objectName() == page);
+    QWidget* shown = built.Window->findChild<QWidget*>(page);
+    if (!tab.isEmpty()) {
+        for (QWidget* panel : shown->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (panel->objectName().startsWith(u"PnlInteract"))
+                panel->setVisible(panel->objectName() == tab);
+        }
+        if (auto* dwell = shown->findChild<QWidget*>(u"PnlElementDwell"_qs))
+            dwell->show();
+    }
+    built.Show();
+    QTRY_VERIFY(shown->width() > 0);
+    const QWidget* viewport = built.Ui.MainScrollViewer->viewport();
+    QCOMPARE(built.Ui.MainScrollViewer->horizontalScrollBar()->maximum(), 0);
+    const auto box = [](const QWidget* widget, const QWidget* in) {
+        return QRect(widget->mapTo(in, QPoint()), widget->size());
+    };
+    // Every row's choice stands right of its text, inside the row, vertically centred.
+    int rows = 0;
+    for (const Grid* row : shown->findChildren<Grid*>()) {
+        if (!StyleClasses::Has(row, u"fieldRow"_qs) || !row->isVisibleTo(shown))
+            continue;
+        ++rows;
+        const QWidget* left = nullptr;
+        const QWidget* right = nullptr;
+        for (const QWidget* cell : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            (LayoutProperties::Column(cell) == 0 ? left : right) = cell;
+        QVERIFY(left && right);
+        QVERIFY2(box(right, row).right() <= row->width() - 1, qPrintable(right->objectName()));
+        QVERIFY(box(left, row).right() < box(right, row).left());
+        QVERIFY(std::abs(box(right, row).center().y() - row->height() / 2) <= 1);
+        QVERIFY(box(row, viewport).right() <= viewport->width());
+    }
+    QVERIFY(rows > 0);
+    if (page == u"PanelBasic") {
+        // The folder boxes take what the two buttons, 76 wide at least and 8 apart, leave.
+        for (const char* name : {"TxtSaveDirectory", "TxtRecSaveDir"}) {
+            const QWidget* text = shown->findChild<QWidget*>(QString::fromLatin1(name));
+            const QWidget* grid = text->parentWidget();
+            const QList<StyledButton*> buttons = grid->findChildren<StyledButton*>();
+            QCOMPARE(buttons.size(), 2);
+            QVERIFY(buttons[0]->width() >= 76 && buttons[1]->width() >= 76);
+            QCOMPARE(buttons[0]->x(), text->geometry().right() + 1 + 8);
+            QCOMPARE(buttons[1]->x(), buttons[0]->geometry().right() + 1 + 8);
+            QCOMPARE(buttons[1]->geometry().right(), grid->width() - 1);
+        }
+        // Three tiles of one width, 12 apart.
+        const QWidget* light = shown->findChild<QWidget*>(u"RadThemeLight"_qs);
+        const QWidget* dark = shown->findChild<QWidget*>(u"RadThemeDark"_qs);
+        const QWidget* system = shown->findChild<QWidget*>(u"RadThemeSystem"_qs);
+        QVERIFY(std::abs(light->width() - system->width()) <= 1);
+        QCOMPARE(dark->x(), light->geometry().right() + 1 + 12);
+        QCOMPARE(system->x(), dark->geometry().right() + 1 + 12);
+    }
+    if (tab == u"PnlInteractRecord")
+        QCOMPARE(shown->findChild<QWidget*>(u"NsdRecMicVol"_qs)->width(), 320);
 }
 
 QTEST_MAIN(tst_SettingsLayout)

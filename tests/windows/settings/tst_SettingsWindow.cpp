@@ -2,6 +2,7 @@
 #include "app/AutostartCoordinator.h"
 #include "app/StartupRegistry.h"
 #include "controls/StyleClasses.h"
+#include "controls/annotations/NotchedSlider.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
 #include "core/deps/DependencyEvents.h"
 #include "core/deps/DependencyManager.h"
@@ -19,7 +20,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -52,9 +52,9 @@ SettingsWindow::Environment QuietEnvironment(ManualDelay* delay = nullptr, bool 
     return environment;
 }
 
-QRadioButton* RadioOf(const SettingsWindow& window, const QString& name)
+QAbstractButton* RadioOf(const SettingsWindow& window, const QString& name)
 {
-    return window.Control<QRadioButton>(name);
+    return window.Control<QAbstractButton>(name);
 }
 
 // The box loses the focus as it does when the user clicks elsewhere.
@@ -136,6 +136,10 @@ private slots:
     void runOnStartupAppliesOnce();
     void themeAppliesAfterTheSave();
     void readOnlyFolderKeepsControlsAndRetries();
+    void numberBoxCommitsWithinItsSlider_data();
+    void numberBoxCommitsWithinItsSlider();
+    void sliderLeavesABoxBeingTyped();
+    void generalPageLinesAsLoaded();
 };
 
 // ---- shell
@@ -254,14 +258,14 @@ void tst_SettingsWindow::lazyPagesLoadOnce()
 
 void tst_SettingsWindow::eachPageKeepsItsOffset()
 {
-    SettingsWindow window(false, SettingsPage::Interact, true, QuietEnvironment());
+    SettingsWindow window(false, SettingsPage::Basic, true, QuietEnvironment());
     window.resize(900, 560);
     window.show();
     WaitForSwitch(window);
     QScrollBar* bar = window.MainScrollViewer()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 300);
     bar->setValue(300);
-    QCOMPARE(window.RememberedOffset(SettingsPage::Interact), 300);
+    QCOMPARE(window.RememberedOffset(SettingsPage::Basic), 300);
 
     window.Control<QAbstractButton>(u"BtnNavTranslate"_qs)->click();
     WaitForSwitch(window);
@@ -270,7 +274,7 @@ void tst_SettingsWindow::eachPageKeepsItsOffset()
     QTRY_VERIFY(bar->maximum() > 120);
     bar->setValue(120);
 
-    window.Control<QAbstractButton>(u"BtnNavInteract"_qs)->click();
+    window.Control<QAbstractButton>(u"BtnNavBasic"_qs)->click();
     WaitForSwitch(window);
     QCOMPARE(bar->value(), 300);
     window.Control<QAbstractButton>(u"BtnNavTranslate"_qs)->click();
@@ -280,7 +284,7 @@ void tst_SettingsWindow::eachPageKeepsItsOffset()
 
 void tst_SettingsWindow::quickSwitchesRestoreOnlyTheLast()
 {
-    SettingsWindow window(false, SettingsPage::Interact, true, QuietEnvironment());
+    SettingsWindow window(false, SettingsPage::Basic, true, QuietEnvironment());
     window.resize(900, 560);
     window.show();
     WaitForSwitch(window);
@@ -295,7 +299,7 @@ void tst_SettingsWindow::quickSwitchesRestoreOnlyTheLast()
     // Three switches before the event loop runs: the earlier posted steps
     // find a newer token and do nothing.
     const int before = window.NavigationToken();
-    window.SetNavActiveOnly(SettingsPage::Interact);
+    window.SetNavActiveOnly(SettingsPage::Basic);
     window.SetNavActiveOnly(SettingsPage::Annot);
     window.SetNavActiveOnly(SettingsPage::Translate);
     QCOMPARE(window.NavigationToken(), before + 3);
@@ -304,7 +308,7 @@ void tst_SettingsWindow::quickSwitchesRestoreOnlyTheLast()
     QCOMPARE(window.CurrentPage(), SettingsPage::Translate);
     QCOMPARE(bar->value(), 90);
     // Offsets met on the way were not recorded under the pages passed through.
-    QCOMPARE(window.RememberedOffset(SettingsPage::Interact), 250);
+    QCOMPARE(window.RememberedOffset(SettingsPage::Basic), 250);
     QCOMPARE(window.RememberedOffset(SettingsPage::Annot), std::nullopt);
 }
 
@@ -562,7 +566,7 @@ void tst_SettingsWindow::controlWritesItsSetting()
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
     QWidget* widget = window.Control(control);
     QVERIFY(widget);
-    if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+    if (auto* radio = qobject_cast<QAbstractButton*>(widget)) {
         QVERIFY(!radio->isChecked());
         radio->setChecked(true);
     } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
@@ -708,6 +712,96 @@ void tst_SettingsWindow::readOnlyFolderKeepsControlsAndRetries()
     RadioOf(window, u"RadShowCaptureHintsOff"_qs)->setChecked(true);
     QVERIFY(HasLine(u"PlaySaveSound=True"_qs));
     QVERIFY(HasLine(u"ShowCaptureHints=False"_qs));
+}
+
+void tst_SettingsWindow::numberBoxCommitsWithinItsSlider_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("line");
+    // Typing is held to 100 and to digits; the commit clamps to the slider.
+    QTest::newRow("5 after 10") << u"TxtDwellMs"_qs << u"10"_qs << u"5"_qs << true << u"10"_qs
+                                << u"ElementDwellMs=10"_qs;
+    QTest::newRow("0 after 10") << u"TxtDwellMs"_qs << u"10"_qs << u"0"_qs << true << u"100"_qs
+                                << u"ElementDwellMs=100"_qs;
+    QTest::newRow("letters and minus") << u"TxtDwellDeadband"_qs << QString() << u"a-7"_qs << false << u"7"_qs
+                                       << u"ElementDwellDeadbandPx=7"_qs;
+    QTest::newRow("empty restores") << u"TxtDwellDeadband"_qs << QString() << QString() << true << u"20"_qs
+                                    << u"ElementDwellDeadbandPx=20"_qs;
+    QTest::newRow("3 sets the least") << u"TxtRecMicVol"_qs << QString() << u"3"_qs << true << u"40"_qs
+                                      << u"RecMicVolume=40"_qs;
+    QTest::newRow("5 after 40 refused") << u"TxtRecMicVol"_qs << u"40"_qs << u"5"_qs << false << u"40"_qs
+                                        << u"RecMicVolume=40"_qs;
+    QTest::newRow("90 by focus loss") << u"TxtRecMicVol"_qs << QString() << u"90"_qs << false << u"90"_qs
+                                      << u"RecMicVolume=90"_qs;
+}
+
+void tst_SettingsWindow::numberBoxCommitsWithinItsSlider()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(bool, enter);
+    QFETCH(QString, shown);
+    QFETCH(QString, line);
+    SettingsWindow window(false, SettingsPage::Interact, true, QuietEnvironment());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Control<QAbstractButton>(box == u"TxtRecMicVol" ? u"RadInteractTabRecord"_qs : u"RadAutoDetectElement"_qs)
+        ->click();
+    auto* text = window.Control<QLineEdit>(box);
+    QVERIFY(text->isVisible());
+    text->setFocus();
+    QTRY_VERIFY(text->hasFocus());
+    text->setText(start);
+    QTest::keyClicks(text, keys);
+    if (enter) {
+        QSignalSpy returns(text, &QLineEdit::returnPressed);
+        QTest::keyClick(text, Qt::Key_Return);
+        // The key was the handler's: the box never saw it, and lost its focus.
+        QCOMPARE(returns.count(), 0);
+        QVERIFY(!text->hasFocus());
+    } else {
+        text->clearFocus();
+    }
+    QCOMPARE(text->text(), shown);
+    QVERIFY2(HasLine(line), qPrintable(SettingsText()));
+}
+
+void tst_SettingsWindow::sliderLeavesABoxBeingTyped()
+{
+    SettingsWindow window(false, SettingsPage::Interact, true, QuietEnvironment());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Control<QAbstractButton>(u"RadAutoDetectElement"_qs)->click();
+    auto* text = window.Control<QLineEdit>(u"TxtDwellMs"_qs);
+    auto* slider = window.Control<Ostrane::Controls::NotchedSlider>(u"NsdElementDwellMs"_qs);
+    slider->SetValue(30);
+    QCOMPARE(text->text(), u"30"_qs);
+    QVERIFY(HasLine(u"ElementDwellMs=30"_qs));
+    text->setFocus();
+    QTRY_VERIFY(text->hasFocus());
+    text->clear();
+    QTest::keyClicks(text, u"7"_qs);
+    slider->SetValue(60);
+    QCOMPARE(text->text(), u"7"_qs);
+    QVERIFY(HasLine(u"ElementDwellMs=60"_qs));
+}
+
+void tst_SettingsWindow::generalPageLinesAsLoaded()
+{
+    SettingsWindow window(false, SettingsPage::Basic, true, QuietEnvironment());
+    // The history is empty here: its line says so with its limits, and nothing can be cleared.
+    QCOMPARE(window.Control<QLabel>(u"TxtHistoryUsage"_qs)->text(), u"暂无历史记录 · 上限 200 张 / 800 MB"_qs);
+    QVERIFY(!window.Control(u"BtnHistoryClear"_qs)->isEnabled());
+    // Admin mode cannot be had on this desktop: the pair is shown as stored, disabled.
+    QVERIFY(!window.Control(u"RadAdminModeOff"_qs)->isEnabled());
+    QVERIFY(!window.Control(u"RadAdminModeOn"_qs)->isEnabled());
+    QVERIFY(window.Control<QAbstractButton>(u"RadAdminModeOff"_qs)->isChecked());
+    QVERIFY(window.Control<QLineEdit>(u"TxtRecSaveDir"_qs)->placeholderText().startsWith(u"留空则用 /"_qs));
 }
 
 QTEST_MAIN(tst_SettingsWindow)

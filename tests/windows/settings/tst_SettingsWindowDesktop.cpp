@@ -1,11 +1,12 @@
 #include "SettingsWindowFixture.h"
 #include "support/TestSupport.h"
+#include "support/WidgetClicks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
@@ -55,14 +56,14 @@ void tst_SettingsWindowDesktop::clicksAndTypingSaveAtOnce()
     QTRY_VERIFY(!window.ProgrammaticScroll());
 
     // A radio.
-    QRadioButton* copyOff = window.Control<QRadioButton>(u"RadCopyToClipboardOff"_qs);
-    QVERIFY(ClickOn(copyOff));
+    QAbstractButton* copyOff = window.Control<QAbstractButton>(u"RadCopyToClipboardOff"_qs);
+    QVERIFY(Tamrix::Test::ScrollIntoViewAndClick(&window, u"RadCopyToClipboardOff"_qs));
     QTRY_VERIFY(copyOff->isChecked());
     QTRY_VERIFY(HasLine(u"CopyToClipboardAfterSave=False"_qs));
 
     // Typing into a box saves when the user clicks elsewhere.
     QLineEdit* name = window.Control<QLineEdit>(u"TxtFileNameTemplate"_qs);
-    QVERIFY(ClickOn(name));
+    QVERIFY(Tamrix::Test::ScrollIntoViewAndClick(&window, u"TxtFileNameTemplate"_qs));
     QTRY_VERIFY(name->hasFocus());
     QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"ctrl+a"_qs}));
     QVERIFY(Tamrix::Test::RunXdotool({u"type"_qs, u"--delay"_qs, u"20"_qs, u"Shot_{HHmm}"_qs}));
@@ -77,16 +78,16 @@ void tst_SettingsWindowDesktop::clicksAndTypingSaveAtOnce()
     QTRY_COMPARE(window.CurrentPage(), SettingsPage::Translate);
     QCOMPARE(window.Control<QLabel>(u"TxtPageBreadcrumb"_qs)->text(), u"OCR 与翻译"_qs);
     QTRY_VERIFY(!window.ProgrammaticScroll());
-    QRadioButton* clipboard = window.Control<QRadioButton>(u"RadOcrOutputClipboard"_qs);
+    QAbstractButton* clipboard = window.Control<QAbstractButton>(u"RadOcrOutputClipboard"_qs);
     QVERIFY(ClickOn(clipboard));
     QTRY_VERIFY(HasLine(u"OcrOutputMode=Clipboard"_qs));
 
     // What the file says is what a new window shows.
     window.close();
     SettingsWindow reopened(false, std::nullopt, true, DesktopEnvironment());
-    QVERIFY(reopened.Control<QRadioButton>(u"RadCopyToClipboardOff"_qs)->isChecked());
+    QVERIFY(reopened.Control<QAbstractButton>(u"RadCopyToClipboardOff"_qs)->isChecked());
     QCOMPARE(reopened.Control<QLineEdit>(u"TxtFileNameTemplate"_qs)->text(), u"Shot_{HHmm}"_qs);
-    QVERIFY(reopened.Control<QRadioButton>(u"RadOcrOutputClipboard"_qs)->isChecked());
+    QVERIFY(reopened.Control<QAbstractButton>(u"RadOcrOutputClipboard"_qs)->isChecked());
 }
 
 void tst_SettingsWindowDesktop::fitsTheWorkArea()

@@ -2,12 +2,17 @@
 
 class QWidget;
 
+namespace Ostrane::Windows {
+class SettingsLayoutHandlers;
+}
+
 namespace Ostrane::Windows::SettingsLayout {
 
 // One builder per page; each adds its panel (hidden) to pages and returns it.
 QWidget* BuildOverviewPage(QWidget* pages);
-QWidget* BuildBasicPage(QWidget* pages);
-QWidget* BuildInteractPage(QWidget* pages);
+// These three wire their elements to handlers.
+QWidget* BuildBasicPage(QWidget* pages, SettingsLayoutHandlers& handlers);
+QWidget* BuildInteractPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildAnnotPage(QWidget* pages);
 QWidget* BuildActionsPage(QWidget* pages);
 QWidget* BuildToolbarPage(QWidget* pages);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -76,6 +77,45 @@ void SettingsLayoutEvents::ScrollChanged(QScrollArea* viewer, SettingsLayoutHand
     QObject::connect(viewer->verticalScrollBar(), &QScrollBar::valueChanged, viewer, changed);
     QObject::connect(viewer->horizontalScrollBar(), &QScrollBar::valueChanged, viewer, changed);
     Note(viewer, "ScrollChanged", name);
+}
+
+void SettingsLayoutEvents::CheckedChanged(QAbstractButton* button, SettingsLayoutHandlers& handlers, Plain handler,
+                                          const char* name)
+{
+    QObject::connect(button, &QAbstractButton::toggled, button,
+                     [&handlers, handler, button] { (handlers.*handler)(button); });
+    Note(button, "IsCheckedChanged", name);
+}
+
+void SettingsLayoutEvents::TextInput(QLineEdit* box, SettingsLayoutHandlers& handlers, Typed handler, const char* name)
+{
+    const auto offer = [&handlers, handler, box](const QString& text) {
+        TextInputEventArgs args{text};
+        (handlers.*handler)(box, args);
+        return args.Handled;
+    };
+    new EventTap(box, QEvent::KeyPress, [offer](QEvent* event) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        // Keys without printable text (Enter, arrows, Backspace) are no input.
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return false;
+        return offer(text);
+    });
+    new EventTap(box, QEvent::InputMethod, [offer](QEvent* event) {
+        const QString text = static_cast<QInputMethodEvent*>(event)->commitString();
+        return !text.isEmpty() && offer(text);
+    });
+    Note(box, "TextInput", name);
+}
+
+void SettingsLayoutEvents::LostFocus(QWidget* element, SettingsLayoutHandlers& handlers, Plain handler,
+                                     const char* name)
+{
+    new EventTap(element, QEvent::FocusOut, [&handlers, handler, element](QEvent*) {
+        (handlers.*handler)(element);
+        return false;
+    });
+    Note(element, "LostFocus", name);
 }
 
 void SettingsLayoutEvents::Closed(Controls::ToolPopup* popup, SettingsLayoutHandlers& handlers, Plain handler,

@@ -27,12 +27,20 @@ public:
     using Plain = void (SettingsLayoutHandlers::*)(QObject*);
     using Key = void (SettingsLayoutHandlers::*)(QObject*, QKeyEvent*);
     using Pointer = void (SettingsLayoutHandlers::*)(QObject*, QMouseEvent*);
+    using Typed = void (SettingsLayoutHandlers::*)(QObject*, TextInputEventArgs&);
 
     SettingsLayoutEvents() = delete;
 
     static void Click(QAbstractButton* button, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
     static void TextChanged(QLineEdit* box, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
     static void ScrollChanged(QScrollArea* viewer, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
+    // Every change of the checked state, both ways.
+    static void CheckedChanged(QAbstractButton* button, SettingsLayoutHandlers& handlers, Plain handler,
+                               const char* name);
+    // Printable text a key press or an input method is about to insert,
+    // before the box sees it; a handled input is dropped.
+    static void TextInput(QLineEdit* box, SettingsLayoutHandlers& handlers, Typed handler, const char* name);
+    static void LostFocus(QWidget* element, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
     static void Closed(Controls::ToolPopup* popup, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
     // Key presses, before the element's own handling; an accepted event
     // is consumed.

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QString>
+
 class QKeyEvent;
 class QMouseEvent;
 class QObject;
 
 namespace Ostrane::Windows {
+
+// Text about to be typed into a box; a handler that sets Handled keeps it out.
+struct TextInputEventArgs
+{
+    QString Text;
+    bool Handled = false;
+};
 
 // Every handler the settings window's layout wires, each given the element
 // that raised it. The window implements it; the layout's own tests record
@@ -41,6 +50,29 @@ public:
     virtual void OnStatusCloseClick(QObject* sender) = 0;
     virtual void OnConfirmCancelClick(QObject* sender) = 0;
     virtual void OnConfirmOkClick(QObject* sender) = 0;
+
+    // General page.
+    virtual void OnThemeChanged(QObject* sender) = 0;
+    virtual void OnBrowseSaveDirectoryClick(QObject* sender) = 0;
+    virtual void OnOpenSaveDirectoryClick(QObject* sender) = 0;
+    virtual void OnBrowseRecSaveDirClick(QObject* sender) = 0;
+    virtual void OnOpenRecSaveDirClick(QObject* sender) = 0;
+    virtual void OnHistoryOpenClick(QObject* sender) = 0;
+    virtual void OnHistoryClearClick(QObject* sender) = 0;
+
+    // Interaction page.
+    virtual void OnInteractTabSelectionChanged(QObject* sender) = 0;
+    virtual void OnRadAutoDetectElementCheckedChanged(QObject* sender) = 0;
+    virtual void OnTxtDwellMsTextInput(QObject* sender, TextInputEventArgs& args) = 0;
+    virtual void OnTxtDwellMsKeyDown(QObject* sender, QKeyEvent* event) = 0;
+    virtual void OnTxtDwellMsLostFocus(QObject* sender) = 0;
+    virtual void OnTxtDwellDeadbandTextInput(QObject* sender, TextInputEventArgs& args) = 0;
+    virtual void OnTxtDwellDeadbandKeyDown(QObject* sender, QKeyEvent* event) = 0;
+    virtual void OnTxtDwellDeadbandLostFocus(QObject* sender) = 0;
+    virtual void OnRecPresetAddClick(QObject* sender) = 0;
+    virtual void OnTxtRecMicVolTextInput(QObject* sender, TextInputEventArgs& args) = 0;
+    virtual void OnTxtRecMicVolKeyDown(QObject* sender, QKeyEvent* event) = 0;
+    virtual void OnTxtRecMicVolLostFocus(QObject* sender) = 0;
 };
 
 } // namespace Ostrane::Windows

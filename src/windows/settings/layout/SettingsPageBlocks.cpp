@@ -1,0 +1,231 @@
+#include "windows/settings/layout/SettingsPageBlocks.h"
+
+#include "controls/ContinuousBorder.h"
+#include "controls/Grid.h"
+#include "controls/LayoutProperties.h"
+#include "controls/RadioGroups.h"
+#include "controls/SegmentedDivider.h"
+#include "controls/SegmentedDividerBehavior.h"
+#include "controls/StackPanel.h"
+#include "controls/StyledButton.h"
+#include "controls/StyledTextBox.h"
+#include "controls/TextBlock.h"
+#include "controls/annotations/NotchedSlider.h"
+#include "windows/settings/layout/SettingsLayoutBlocks.h"
+#include "windows/settings/layout/SettingsLayoutBuilder.h"
+
+#include <QGraphicsOpacityEffect>
+
+namespace Ostrane::Windows {
+namespace {
+
+using namespace Controls;
+using Blocks = SettingsLayoutBlocks;
+using Props = LayoutProperties;
+
+const QString Muted = QStringLiteral("OztTextMutedBrush");
+
+QString Text(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+StackPanel* SettingsPageBlocks::Page(QWidget* pages, const QString& name, bool hidden)
+{
+    auto* page = new StackPanel(pages, Qt::Vertical, 24);
+    SettingsLayoutBuilder::Name(page, name);
+    if (hidden)
+        Props::SetVisible(page, false);
+    return page;
+}
+
+void SettingsPageBlocks::Header(StackPanel* page, const QString& title, const QString& description)
+{
+    auto* header = new StackPanel(page, Qt::Vertical, 8);
+    Props::SetMargin(header, 0, 0, 0, 4);
+    header->Add(Classed(header, title, QStringLiteral("pageTitle")));
+    header->Add(Classed(header, description, QStringLiteral("pageDescription")));
+    page->Add(header);
+}
+
+StackPanel* SettingsPageBlocks::Card(StackPanel* parent, int spacing, const QString& title)
+{
+    ContinuousBorder* card = Blocks::Border(parent, {}, {QStringLiteral("card")});
+    auto* list = new StackPanel(card, Qt::Vertical, spacing);
+    if (!title.isEmpty())
+        list->Add(Classed(list, title, QStringLiteral("sectionTitle")));
+    card->SetChild(list);
+    parent->Add(card);
+    return list;
+}
+
+void SettingsPageBlocks::Divider(StackPanel* list)
+{
+    list->Add(Blocks::Border(list, {}, {QStringLiteral("softDivider")}));
+}
+
+void SettingsPageBlocks::Rows(StackPanel* list, const QList<ChoiceRow>& rows, QObject* scope)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            Divider(list);
+        Row(list, rows.at(i), scope);
+    }
+}
+
+Grid* SettingsPageBlocks::Row(StackPanel* list, const ChoiceRow& row, QObject* scope)
+{
+    QWidget* info = Info(list, Text(row.Label), Text(row.Hint), row.Look, Text(row.HintName));
+    ContinuousBorder* choice = Choice(list, row.Buttons, Text(row.Group), row.Dividers, scope);
+    Grid* grid = FieldRow(list, info, choice);
+    SettingsLayoutBuilder::Name(grid, Text(row.RowName));
+    return grid;
+}
+
+QWidget* SettingsPageBlocks::Info(QWidget* parent, const QString& label, const QString& hint, HintLook look,
+                                  const QString& hintName)
+{
+    if (hint.isEmpty() && hintName.isEmpty())
+        return Classed(parent, label, QStringLiteral("fieldLabel"));
+    auto* info = new StackPanel(parent, Qt::Vertical, 0);
+    SettingsLayoutBuilder::Name(info, {}, {QStringLiteral("fieldInfo")});
+    Props::SetVerticalAlignment(info, Props::Alignment::Center);
+    if (look == HintLook::WideWrap)
+        Props::SetMargin(info, 0, 0, 12, 0);
+    info->Add(Classed(info, label, QStringLiteral("fieldLabel")));
+    TextBlock* hintText = Classed(info, hint, QStringLiteral("fieldHint"));
+    SettingsLayoutBuilder::Name(hintText, hintName);
+    hintText->setWordWrap(look != HintLook::Plain);
+    info->Add(hintText);
+    return info;
+}
+
+Grid* SettingsPageBlocks::FieldRow(StackPanel* list, QWidget* left, QWidget* right)
+{
+    auto* grid = new Grid(list, {}, QStringLiteral("1*,Auto"));
+    SettingsLayoutBuilder::Name(grid, {}, {QStringLiteral("fieldRow")});
+    left->setParent(grid);
+    right->setParent(grid);
+    Props::SetVerticalAlignment(right, Props::Alignment::Center);
+    grid->Add(left);
+    grid->Add(right, 0, 1);
+    list->Add(grid);
+    return grid;
+}
+
+ContinuousBorder* SettingsPageBlocks::Choice(QWidget* parent, const QList<Segment>& buttons, const QString& group,
+                                             bool dividers, QObject* scope)
+{
+    ContinuousBorder* border = Blocks::Border(parent, {}, {QStringLiteral("segmentedGroup")});
+    // The group's style asks for it; nothing reads that value, so it is set here.
+    SegmentedDividerBehavior::SetAutoCollapse(border, true);
+    auto* strip = new StackPanel(border, Qt::Horizontal, 0);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        if (i > 0 && dividers)
+            strip->Add(new SegmentedDivider(strip));
+        const Segment& segment = buttons.at(i);
+        auto* button = new StyledButton(QStringLiteral("RadioButton"), strip);
+        SettingsLayoutBuilder::Name(button, Text(segment.Name), {QStringLiteral("segmented")});
+        button->setText(Text(segment.Content));
+        if (segment.ToolTip)
+            button->setToolTip(Text(segment.ToolTip));
+        RadioGroups::Join(button, group, scope);
+        strip->Add(button);
+    }
+    border->SetChild(strip);
+    return border;
+}
+
+StyledButton* SettingsPageBlocks::Button(QWidget* parent, const QString& name, const QString& styleClass,
+                                         const QString& text, double minWidth)
+{
+    StyledButton* button =
+        Blocks::Button(parent, name, styleClass.isEmpty() ? QStringList() : QStringList{styleClass}, text);
+    if (minWidth > 0)
+        Props::SetMinWidth(button, minWidth);
+    return button;
+}
+
+std::pair<StyledButton*, StyledButton*> SettingsPageBlocks::Folder(StackPanel* list, const FolderRow& row)
+{
+    auto* folder = new StackPanel(list, Qt::Vertical, 6);
+    folder->Add(Classed(folder, Text(row.Label), QStringLiteral("secondary")));
+    auto* grid = new Grid(folder, {}, QStringLiteral("1*,Auto,Auto"));
+    auto* box = new StyledTextBox(QString(), grid);
+    SettingsLayoutBuilder::Name(box, Text(row.BoxName));
+    box->setPlaceholderText(Text(row.Watermark));
+    grid->Add(box);
+    StyledButton* browse = Button(grid, Text(row.BrowseName), QStringLiteral("primary"), QStringLiteral("浏览…"), 76);
+    Props::SetMargin(browse, 8, 0, 0, 0);
+    grid->Add(browse, 0, 1);
+    StyledButton* open = Button(grid, {}, QStringLiteral("secondary"), QStringLiteral("打开"), 76);
+    Props::SetMargin(open, 8, 0, 0, 0);
+    grid->Add(open, 0, 2);
+    folder->Add(grid);
+    list->Add(folder);
+    return {browse, open};
+}
+
+NotchedSlider* SettingsPageBlocks::Slider(QWidget* parent, const QString& name, double width, double minimum,
+                                          double maximum, int cells)
+{
+    auto* slider = new NotchedSlider(parent);
+    SettingsLayoutBuilder::Name(slider, name);
+    slider->SetShowInput(false);
+    Blocks::Note(slider, QStringLiteral("showInput"), QStringLiteral("false"));
+    if (width > 0)
+        Props::SetWidth(slider, width);
+    // In this order a minimum never passes the maximum.
+    slider->SetMinimum(minimum);
+    Blocks::Note(slider, QStringLiteral("min"), QString::number(minimum));
+    slider->SetMaximum(maximum);
+    Blocks::Note(slider, QStringLiteral("max"), QString::number(maximum));
+    slider->SetCellCount(cells);
+    Blocks::Note(slider, QStringLiteral("cells"), QString::number(cells));
+    return slider;
+}
+
+StackPanel* SettingsPageBlocks::NumberBox(QWidget* parent, const QString& name, const QString& text,
+                                          const QString& unit, StyledTextBox** box)
+{
+    auto* pair = new StackPanel(parent, Qt::Horizontal, 2);
+    auto* number = new StyledTextBox(text, pair);
+    SettingsLayoutBuilder::Name(number, name, {QStringLiteral("bigVal")});
+    Props::SetMinWidth(number, 40);
+    pair->Add(number);
+    TextBlock* unitText = Blocks::Text(pair, unit, 11, Muted);
+    Props::SetMargin(unitText, 0, 0, 0, 2);
+    pair->Add(unitText);
+    if (box)
+        *box = number;
+    return pair;
+}
+
+Grid* SettingsPageBlocks::Scale(QWidget* parent, const QString& low, const QString& middle, const QString& high)
+{
+    auto* scale = new Grid(parent, {}, QStringLiteral("1*,1*,1*"));
+    const std::pair<const QString*, Props::Alignment> marks[] = {
+        {&low, Props::Alignment::Stretch}, {&middle, Props::Alignment::Center}, {&high, Props::Alignment::End}};
+    for (int column = 0; column < 3; ++column) {
+        TextBlock* mark = Blocks::Text(scale, *marks[column].first, 10, Muted);
+        Props::SetLocal(mark, "Opacity", 0.7);
+        auto* faded = new QGraphicsOpacityEffect(mark);
+        faded->setOpacity(0.7);
+        mark->setGraphicsEffect(faded);
+        if (marks[column].second != Props::Alignment::Stretch)
+            Props::SetHorizontalAlignment(mark, marks[column].second);
+        scale->Add(mark, 0, column);
+    }
+    return scale;
+}
+
+TextBlock* SettingsPageBlocks::Classed(QWidget* parent, const QString& text, const QString& styleClass)
+{
+    TextBlock* block = Blocks::Text(parent, text);
+    SettingsLayoutBuilder::Name(block, {}, {styleClass});
+    return block;
+}
+
+} // namespace Ostrane::Windows
