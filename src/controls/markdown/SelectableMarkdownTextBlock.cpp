@@ -4,12 +4,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
+#include <QLayout>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QTextCursor>
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
 namespace Ostrane::Controls {
 
@@ -39,8 +41,31 @@ void SelectableMarkdownTextBlock::ApplyBaseFont()
 
 QList<SelectableDocumentBlock*> SelectableMarkdownTextBlock::TextBlocks()
 {
-    // The whole rendering is one document, so one block holds every paragraph.
-    return {this};
+    return EnumerateTextBlocks(this);
+}
+
+QList<SelectableDocumentBlock*> SelectableMarkdownTextBlock::EnumerateTextBlocks(QWidget* root)
+{
+    QList<SelectableDocumentBlock*> blocks;
+    if (!root)
+        return blocks;
+    if (auto* text = qobject_cast<SelectableDocumentBlock*>(root)) {
+        if (text->IsSelectable())
+            blocks.append(text);
+        return blocks;
+    }
+    const std::function<void(QLayout*)> walk = [&](QLayout* layout) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (QWidget* widget = item->widget())
+                blocks.append(EnumerateTextBlocks(widget));
+            else if (QLayout* inner = item->layout())
+                walk(inner);
+        }
+    };
+    if (QLayout* layout = root->layout())
+        walk(layout);
+    return blocks;
 }
 
 void SelectableMarkdownTextBlock::ApplySelectionBrushToAll()
@@ -79,6 +104,14 @@ void SelectableMarkdownTextBlock::SetUseWorkspaceAppearance(bool use)
     if (use == m_useWorkspaceAppearance)
         return;
     m_useWorkspaceAppearance = use;
+    RebuildAll();
+}
+
+void SelectableMarkdownTextBlock::SetThemeVariantOverride(std::optional<Themes::ThemeVariant> variant)
+{
+    if (variant == m_themeOverride)
+        return;
+    m_themeOverride = variant;
     RebuildAll();
 }
 

@@ -47,12 +47,16 @@ public:
 
     // The selectable text blocks it renders, in document order.
     QList<SelectableDocumentBlock*> TextBlocks();
+    // Depth first in layout order, every selectable text block at or below
+    // root: root itself when it is one, else those of its laid-out children.
+    static QList<SelectableDocumentBlock*> EnumerateTextBlocks(QWidget* root);
     CrossBlockSelectionController& SelectionController() const { return *m_selection; }
     // The own selection brush to the controller and every text block.
     void ApplySelectionBrushToAll();
 
-    std::optional<Themes::ThemeVariant> ThemeOverride() const { return m_themeOverride; }
-    void SetThemeOverride(std::optional<Themes::ThemeVariant> variant) { m_themeOverride = variant; }
+    std::optional<Themes::ThemeVariant> ThemeVariantOverride() const { return m_themeOverride; }
+    // A different variant renders everything again; the same one does nothing.
+    void SetThemeVariantOverride(std::optional<Themes::ThemeVariant> variant);
 
     // Renders the current Markdown again from scratch.
     void RebuildAll();

@@ -90,8 +90,59 @@ void SelectableDocumentBlock::SetViewScale(double scale)
     update();
 }
 
+void SelectableDocumentBlock::SetFillsWidth(bool fills)
+{
+    m_fillsWidth = fills;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(fills);
+    if (fills)
+        policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    setSizePolicy(policy);
+    RelayOut();
+}
+
+void SelectableDocumentBlock::SetLineHeight(double height)
+{
+    m_lineHeight = height;
+    QTextCursor cursor(&m_document);
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    if (height > 0)
+        format.setLineHeight(height, QTextBlockFormat::FixedHeight);
+    else
+        format.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+    cursor.mergeBlockFormat(format);
+    RelayOut();
+}
+
+int SelectableDocumentBlock::heightForWidth(int width) const
+{
+    if (!m_fillsWidth)
+        return QWidget::heightForWidth(width);
+    if (const auto known = m_heightForWidth.constFind(width); known != m_heightForWidth.cend())
+        return known.value();
+    const double textWidth = std::max(1.0, width - m_margin.left() - m_margin.right());
+    auto& document = const_cast<QTextDocument&>(m_document);
+    const double previous = document.textWidth();
+    document.setTextWidth(textWidth);
+    const int height = int(std::ceil(document.size().height() + m_margin.top() + m_margin.bottom()));
+    if (previous != textWidth)
+        document.setTextWidth(previous);
+    m_heightForWidth.insert(width, height);
+    return height;
+}
+
 void SelectableDocumentBlock::RelayOut()
 {
+    m_heightForWidth.clear();
+    if (m_fillsWidth) {
+        if (width() > 0)
+            m_document.setTextWidth(std::max(1.0, width() - m_margin.left() - m_margin.right()));
+        PlaceEmbeddedControls();
+        updateGeometry();
+        update();
+        return;
+    }
     m_document.setTextWidth(-1);
     const double ideal = m_document.idealWidth();
     if (m_maxTextWidth > 0 && ideal > m_maxTextWidth)
@@ -105,7 +156,7 @@ void SelectableDocumentBlock::RelayOut()
 
 void SelectableDocumentBlock::RelayOutTail()
 {
-    if (m_maxTextWidth <= 0 || m_document.textWidth() != m_maxTextWidth) {
+    if (m_fillsWidth || m_maxTextWidth <= 0 || m_document.textWidth() != m_maxTextWidth) {
         RelayOut();
         return;
     }
@@ -344,6 +395,8 @@ void SelectableDocumentBlock::PlaceEmbeddedControls()
 void SelectableDocumentBlock::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_fillsWidth)
+        m_document.setTextWidth(std::max(1.0, width() - m_margin.left() - m_margin.right()));
     PlaceEmbeddedControls();
 }
 
@@ -369,7 +422,7 @@ void SelectableDocumentBlock::paintEvent(QPaintEvent*)
 
 void SelectableDocumentBlock::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || !m_selectable) {
         QWidget::mousePressEvent(event);
         return;
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QMarginsF>
 #include <QPointer>
 #include <QSizeF>
 #include <QTextDocument>
+#include <QVariant>
 #include <QWidget>
 
 namespace Ostrane::Controls {
@@ -36,6 +38,27 @@ public:
     // The ratio at which the natural layout is drawn.
     void SetViewScale(double scale);
     double ViewScale() const { return m_viewScale; }
+
+    // Wrapping at the width it is given instead of at its natural width,
+    // for text inside laid-out blocks: it reports a height for each width
+    // and draws unscaled.
+    void SetFillsWidth(bool fills);
+    bool FillsWidth() const { return m_fillsWidth; }
+    // Every line of the text this tall (DIP); 0 or less: as the font lays it.
+    void SetLineHeight(double height);
+    double LineHeight() const { return m_lineHeight; }
+    // A block that only shows text (a list marker, a label) takes no mouse
+    // selection and is left out where selectable blocks are gathered.
+    void SetSelectable(bool selectable) { m_selectable = selectable; }
+    bool IsSelectable() const { return m_selectable; }
+    // A free value its builder keeps with it.
+    void SetTag(const QVariant& tag) { m_tag = tag; }
+    QVariant Tag() const { return m_tag; }
+    // After the document's content was filled from outside.
+    void ContentChanged() { RelayOut(); }
+
+    bool hasHeightForWidth() const override { return m_fillsWidth; }
+    int heightForWidth(int width) const override;
 
     // Desired size with unlimited height, margin included (DIP, unscaled).
     QSizeF NaturalSize() const;
@@ -107,6 +130,12 @@ private:
     bool m_selectionPainted = true;
     // Embedded controls by the id their object character's format carries.
     QList<QPointer<QWidget>> m_embeddedControls;
+    bool m_fillsWidth = false;
+    double m_lineHeight = 0;
+    bool m_selectable = true;
+    QVariant m_tag;
+    // Heights measured per width since the content last changed.
+    mutable QHash<int, int> m_heightForWidth;
 };
 
 } // namespace Ostrane::Controls

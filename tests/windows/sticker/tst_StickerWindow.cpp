@@ -207,7 +207,7 @@ void tst_StickerWindow::markdownWidth()
 void tst_StickerWindow::markdownOwnDarkBackground()
 {
     StickerWindow* sticker = StickerWindow::FromMarkdown(u"**dark**"_qs, 300, QColor(0x20, 0x20, 0x20));
-    QCOMPARE(sticker->MarkdownViewer()->ThemeOverride(), std::optional(Ostrane::Themes::ThemeVariant::Dark));
+    QCOMPARE(sticker->MarkdownViewer()->ThemeVariantOverride(), std::optional(Ostrane::Themes::ThemeVariant::Dark));
     QCOMPARE(sticker->MarkdownViewer()->Foreground(), QColor(Qt::white));
     QCOMPARE(sticker->Layer(u"TextStickerContainer"_qs)->Background.color(), QColor(0x20, 0x20, 0x20));
     // The measures before and after opening settle the height from the text.
@@ -218,7 +218,7 @@ void tst_StickerWindow::markdownWithoutOwnBackgroundFollowsTheTheme()
 {
     auto& resolver = Ostrane::Themes::ThemeResolver::Instance();
     StickerWindow* sticker = StickerWindow::FromMarkdown(u"text"_qs, 300);
-    QCOMPARE(sticker->MarkdownViewer()->ThemeOverride(), std::nullopt);
+    QCOMPARE(sticker->MarkdownViewer()->ThemeVariantOverride(), std::nullopt);
     const auto textIn = [&](Ostrane::Themes::ThemeVariant variant) {
         return resolver.ResolveColor(u"OztTextPrimaryColor"_qs, variant).value();
     };
