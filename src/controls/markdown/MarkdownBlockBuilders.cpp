@@ -64,6 +64,7 @@ void AddPlain(SelectableDocumentBlock& text, const QString& content, double size
     QTextCursor cursor(&text.Document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(content, format);
+    text.ContentChanged();
 }
 
 void Align(SelectableDocumentBlock& text, Qt::Alignment alignment)
@@ -245,6 +246,7 @@ QWidget* MarkdownInlineEngine::CreateCodeBlock(const MdBlock& block, const Markd
     label->setObjectName(QStringLiteral("MarkdownCodeLabel"));
     const QString language = block.Language.trimmed().isEmpty() ? QStringLiteral("CODE") : block.Language.toUpper();
     AddPlain(*label, language, 11, 600, context.SecondaryBrush);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     columns->addWidget(label, 1, Qt::AlignVCenter);
 
     const QString idle = context.Workspace() ? QStringLiteral("复制") : QStringLiteral("📋 复制");

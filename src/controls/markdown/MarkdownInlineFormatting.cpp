@@ -142,6 +142,7 @@ void MarkdownInlineEngine::ParseInlineFormatting(const QString& source, Selectab
         ++i;
     }
     flush();
+    target.ContentChanged();
 }
 
 } // namespace Ostrane::Controls

@@ -123,18 +123,48 @@ int SelectableDocumentBlock::heightForWidth(int width) const
         return known.value();
     const double textWidth = std::max(1.0, width - m_margin.left() - m_margin.right());
     auto& document = const_cast<QTextDocument&>(m_document);
-    const double previous = document.textWidth();
     document.setTextWidth(textWidth);
     const int height = int(std::ceil(document.size().height() + m_margin.top() + m_margin.bottom()));
-    if (previous != textWidth)
-        document.setTextWidth(previous);
+    // The width asked for is usually the one it gets next: the layout stays.
     m_heightForWidth.insert(width, height);
     return height;
+}
+
+void SelectableDocumentBlock::FitTextWidth() const
+{
+    const double fitted = std::max(1.0, width() - m_margin.left() - m_margin.right());
+    if (m_document.textWidth() != fitted)
+        const_cast<QTextDocument&>(m_document).setTextWidth(fitted);
+}
+
+int SelectableDocumentBlock::CharacterAt(const QPointF& widgetPoint) const
+{
+    if (m_fillsWidth)
+        FitTextWidth();
+    const QPointF point = ToTextPoint(widgetPoint);
+    QAbstractTextDocumentLayout* layout = m_document.documentLayout();
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* text = block.layout();
+        const QRectF bounds = layout->blockBoundingRect(block);
+        if (!text || !bounds.contains(point))
+            continue;
+        const QPointF inBlock = point - bounds.topLeft();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            if (inBlock.y() < line.y() || inBlock.y() >= line.y() + line.height())
+                continue;
+            if (inBlock.x() < line.x() || inBlock.x() >= line.x() + line.naturalTextWidth())
+                return -1;
+            return block.position() + line.xToCursor(inBlock.x(), QTextLine::CursorOnCharacter);
+        }
+    }
+    return -1;
 }
 
 void SelectableDocumentBlock::RelayOut()
 {
     m_heightForWidth.clear();
+    m_naturalWidth = -1;
     if (m_fillsWidth) {
         if (width() > 0)
             m_document.setTextWidth(std::max(1.0, width() - m_margin.left() - m_margin.right()));
@@ -173,6 +203,15 @@ QSizeF SelectableDocumentBlock::NaturalSize() const
 
 QSize SelectableDocumentBlock::sizeHint() const
 {
+    if (m_fillsWidth) {
+        if (m_naturalWidth < 0) {
+            auto& document = const_cast<QTextDocument&>(m_document);
+            document.setTextWidth(-1);
+            m_naturalWidth = std::ceil(document.idealWidth());
+        }
+        const int natural = int(std::ceil(m_naturalWidth + m_margin.left() + m_margin.right()));
+        return QSize(natural, heightForWidth(std::max(1, natural)));
+    }
     const QSizeF natural = NaturalSize() * m_viewScale;
     return QSize(int(std::ceil(natural.width())), int(std::ceil(natural.height())));
 }
@@ -199,6 +238,8 @@ QPointF SelectableDocumentBlock::ToTextPoint(const QPointF& widgetPoint) const
 
 int SelectableDocumentBlock::PositionAt(const QPointF& widgetPoint) const
 {
+    if (m_fillsWidth)
+        FitTextWidth();
     return m_document.documentLayout()->hitTest(ToTextPoint(widgetPoint), Qt::FuzzyHit);
 }
 
@@ -241,6 +282,8 @@ QList<QRectF> SelectableDocumentBlock::RangeRects(int start, int length) const
     QList<QRectF> rects;
     if (length <= 0)
         return rects;
+    if (m_fillsWidth)
+        FitTextWidth();
     const int end = start + length;
     QAbstractTextDocumentLayout* layout = m_document.documentLayout();
     for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() < end;
@@ -402,6 +445,8 @@ void SelectableDocumentBlock::resizeEvent(QResizeEvent* event)
 
 void SelectableDocumentBlock::paintEvent(QPaintEvent*)
 {
+    if (m_fillsWidth)
+        FitTextWidth();
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(m_viewScale, m_viewScale);

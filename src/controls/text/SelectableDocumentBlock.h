@@ -93,6 +93,9 @@ public:
     // character's trailing half gives the position after it; -1 before the
     // text is laid out.
     int HitTestPoint(const QPointF& widgetPoint) const;
+    // The character under a point in widget coordinates, counted as the
+    // layout counts (a line break is one); -1 outside the laid-out text.
+    int CharacterAt(const QPointF& widgetPoint) const;
     // Places control, made a child of this block, at the end of the text as
     // one object character sized to the control.
     void AppendEmbeddedControl(QWidget* control);
@@ -136,6 +139,9 @@ private:
     QVariant m_tag;
     // Heights measured per width since the content last changed.
     mutable QHash<int, int> m_heightForWidth;
+    // The unwrapped width, measured on demand (-1: not yet).
+    mutable double m_naturalWidth = -1;
+    void FitTextWidth() const;
 };
 
 } // namespace Ostrane::Controls

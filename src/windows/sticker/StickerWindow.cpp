@@ -210,17 +210,13 @@ void StickerWindow::ApplyMarkdownCard(const std::optional<QColor>& ownBackground
         const bool dark = IsDark(card);
         const auto variant = dark ? Themes::ThemeVariant::Dark : Themes::ThemeVariant::Light;
         m_markdownViewer->SetThemeVariantOverride(variant);
-        m_markdownViewer->SetForeground(dark ? Qt::white : Qt::black);
     } else {
-        // The body text follows the theme as the card does.
-        m_markdownViewer->SetForeground(ThemeColorOr(u"OztTextPrimaryColor"_qs, Qt::black));
         connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
             const auto& resolver = Themes::ThemeResolver::Instance();
             if (const auto colour = resolver.ResolveColor(u"OztStickerBgColor"_qs, resolver.ActualVariant())) {
                 m_cardColor = *colour;
                 Layer(QStringLiteral("TextStickerContainer"))->Background = *colour;
             }
-            m_markdownViewer->SetForeground(ThemeColorOr(u"OztTextPrimaryColor"_qs, Qt::black));
             update();
         });
     }
