@@ -209,15 +209,12 @@ void SelectableMarkdownTextBlock::RebuildAll()
     m_signatures.clear();
     for (const QPointer<QWidget>& child : std::exchange(m_children, {}))
         delete child.data();
+    m_measured.clear();
     UpdateInlines();
 }
 
 void SelectableMarkdownTextBlock::UpdateInlines()
 {
-    const double base = m_baseFontSize > 0 ? m_baseFontSize : DefaultBaseFontSize;
-    const MarkdownRenderContext context(
-        this, IsDarkTheme(), m_themeOverride.value_or(Themes::ThemeResolver::Instance().VariantOf(this)), base,
-        m_codeFontFamily, m_compactLayout, m_lineHeightRatio, m_useWorkspaceAppearance);
     const QList<MdBlock> blocks = MarkdownInlineEngine::ParseBlocks(m_markdown);
     QStringList signatures;
     signatures.reserve(blocks.size());
@@ -230,12 +227,23 @@ void SelectableMarkdownTextBlock::UpdateInlines()
         ++kept;
     while (m_children.size() > kept)
         delete m_children.takeLast().data();
+    m_measured.resize(kept);
+    // The palette is resolved only when a block is built.
+    std::optional<MarkdownRenderContext> context;
+    if (kept < blocks.size()) {
+        const double base = m_baseFontSize > 0 ? m_baseFontSize : DefaultBaseFontSize;
+        const Themes::ThemeVariant variant =
+            m_themeOverride.value_or(Themes::ThemeResolver::Instance().VariantOf(this));
+        context.emplace(this, IsDarkTheme(), variant, base, m_codeFontFamily, m_compactLayout, m_lineHeightRatio,
+                        m_useWorkspaceAppearance);
+    }
     for (qsizetype i = kept; i < blocks.size(); ++i) {
-        QWidget* control = MarkdownInlineEngine::CreateBlockControl(blocks.at(i), context, m_selectionBrush);
+        QWidget* control = MarkdownInlineEngine::CreateBlockControl(blocks.at(i), *context, m_selectionBrush);
         control->setParent(this);
         WatchPointer(control);
         control->show();
         m_children.append(control);
+        m_measured.append({MarkdownBorder::MarginOf(control), -1, 0});
     }
     m_signatures = signatures;
     m_lastKept = kept;
@@ -252,6 +260,16 @@ double SelectableMarkdownTextBlock::ContentWidth(double width) const
     return std::max(1.0, content);
 }
 
+int SelectableMarkdownTextBlock::MeasuredHeight(qsizetype index, int width) const
+{
+    Measure& measured = m_measured[index];
+    if (measured.Width != width) {
+        measured.Width = width;
+        measured.Height = int(std::ceil(HeightAt(m_children.at(index), width)));
+    }
+    return measured.Height;
+}
+
 double SelectableMarkdownTextBlock::BlocksHeight(double width) const
 {
     double height = 0;
@@ -259,9 +277,9 @@ double SelectableMarkdownTextBlock::BlocksHeight(double width) const
         const QWidget* child = m_children.at(i);
         if (!child)
             continue;
-        const QMarginsF margin = MarkdownBorder::MarginOf(child);
+        const QMarginsF& margin = m_measured.at(i).Margin;
         const int inner = std::max(1, int(std::floor(width - margin.left() - margin.right())));
-        height += margin.top() + HeightAt(child, inner) + margin.bottom();
+        height += margin.top() + MeasuredHeight(i, inner) + margin.bottom();
         if (i > 0)
             height += m_panelSpacing;
     }
@@ -280,9 +298,9 @@ void SelectableMarkdownTextBlock::LayOutBlocks()
             continue;
         if (i > 0)
             y += m_panelSpacing;
-        const QMarginsF margin = MarkdownBorder::MarginOf(child);
+        const QMarginsF& margin = m_measured.at(i).Margin;
         const int inner = std::max(1, int(std::floor(content - margin.left() - margin.right())));
-        const int height = int(std::ceil(HeightAt(child, inner)));
+        const int height = MeasuredHeight(i, inner);
         child->setGeometry(int(std::lround(m_margin.left() + margin.left())), int(std::lround(y + margin.top())), inner,
                            height);
         y += margin.top() + height + margin.bottom();

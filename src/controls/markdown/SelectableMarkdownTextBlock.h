@@ -124,6 +124,8 @@ private:
     // The height of the blocks laid out at that content width.
     double BlocksHeight(double width) const;
     double ContentWidth(double width) const;
+    // A block's height at that width, measured once per width.
+    int MeasuredHeight(qsizetype index, int width) const;
     void WatchPointer(QWidget* widget);
     void OnLinkReleased(QObject* source, const QPointF& atControl);
 
@@ -141,6 +143,14 @@ private:
     QMarginsF m_margin;
     QStringList m_signatures;
     QList<QPointer<QWidget>> m_children;
+    // Per child its margin, the width it was measured at and its height there.
+    struct Measure
+    {
+        QMarginsF Margin;
+        int Width = -1;
+        int Height = 0;
+    };
+    mutable QList<Measure> m_measured;
     qsizetype m_lastKept = 0;
     std::optional<QPointF> m_pressAt;
 };
