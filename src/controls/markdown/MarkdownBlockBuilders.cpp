@@ -34,12 +34,12 @@ double PointsOf(double pixels)
 
 // A wrapping text block; selectable ones take the selection colour.
 SelectableDocumentBlock* NewText(double size, bool selectable, const QColor& selection,
-                                 const QString& family = QString())
+                                 const QStringList& families = {})
 {
     auto* text = new SelectableDocumentBlock;
     QFont font = text->font();
-    if (!family.isEmpty())
-        font.setFamilies({family});
+    if (!families.isEmpty())
+        font.setFamilies(families);
     font.setPointSizeF(PointsOf(size));
     text->Document().setDefaultFont(font);
     text->SetSelectable(selectable);
@@ -222,7 +222,7 @@ QWidget* MarkdownInlineEngine::CreateCodeBlock(const MdBlock& block, const Markd
     outer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     MarkdownBorder::SetMargin(outer, compact ? Margin(0, 2, 0, 4) : Margin(0, 4, 0, 8));
 
-    SelectableDocumentBlock* code = NewText(12.5, true, selection, context.CodeFontFamily());
+    SelectableDocumentBlock* code = NewText(12.5, true, selection, context.CodeFontFamilies());
     AddPlain(*code, QString(block.Code).replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator)), 12.5, 400,
              context.PrimaryBrush);
     code->SetLineHeight(compact ? 20 : 19);

@@ -73,7 +73,7 @@ void MarkdownInlineEngine::ParseInlineFormatting(const QString& source, Selectab
             if (const qsizetype close = text.indexOf(u'`', i + 1); close >= 0) {
                 flush();
                 QTextCharFormat code = RunFormat(std::max(11.0, fontSize - 1), 500, false, context.AccentBrush);
-                code.setFontFamilies({context.CodeFontFamily()});
+                code.setFontFamilies(context.CodeFontFamilies());
                 code.setBackground(context.TintBrush);
                 emitRun(text.mid(i + 1, close - i - 1), code);
                 i = close + 1;

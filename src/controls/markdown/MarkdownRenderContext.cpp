@@ -108,6 +108,16 @@ void MarkdownRenderContext::ResolveBrushes(const ColorLookup& lookup)
     }
 }
 
+QStringList MarkdownRenderContext::CodeFontFamilies() const
+{
+    QStringList families;
+    for (const QString& name : m_codeFontFamily.split(u',', Qt::SkipEmptyParts)) {
+        if (const QString trimmed = name.trimmed(); !trimmed.isEmpty())
+            families.append(trimmed);
+    }
+    return families;
+}
+
 double MarkdownRenderContext::ParagraphLineRatio() const
 {
     if (m_lineHeightRatio > 0)

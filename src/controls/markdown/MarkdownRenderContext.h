@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -38,6 +39,8 @@ public:
     std::optional<Themes::ThemeVariant> ThemeVariant() const { return m_themeVariant; }
     double BaseFontSize() const { return m_baseFontSize; }
     const QString& CodeFontFamily() const { return m_codeFontFamily; }
+    // The code font's names in order; the font substitutions map them.
+    QStringList CodeFontFamilies() const;
     bool Compact() const { return m_compact; }
     double LineHeightRatio() const { return m_lineHeightRatio; }
     bool Workspace() const { return m_workspace; }

@@ -229,16 +229,14 @@ void tst_SelectableMarkdownTextBlock::fullRebuildProperties()
 void tst_SelectableMarkdownTextBlock::codeFontWaitsForRebuild()
 {
     Show(u"```\ncode\n```"_qs);
-    const auto family = [this] {
-        return m_markdown->TextBlocks().first()->Document().defaultFont().families().value(0);
-    };
-    QCOMPARE(family(), u"Cascadia Code, Consolas, Courier New, monospace"_qs);
+    const auto family = [this] { return m_markdown->TextBlocks().first()->Document().defaultFont().families(); };
+    QCOMPARE(family(), (QStringList{u"Cascadia Code"_qs, u"Consolas"_qs, u"Courier New"_qs, u"monospace"_qs}));
     const QPointer<QWidget> code = m_markdown->BlockControls().first();
     m_markdown->SetCodeFontFamily(u"DejaVu Sans Mono"_qs);
     QCOMPARE(m_markdown->BlockControls().first().data(), code.data());
-    QCOMPARE(family(), u"Cascadia Code, Consolas, Courier New, monospace"_qs);
+    QCOMPARE(family(), (QStringList{u"Cascadia Code"_qs, u"Consolas"_qs, u"Courier New"_qs, u"monospace"_qs}));
     m_markdown->RebuildAll();
-    QCOMPARE(family(), u"DejaVu Sans Mono"_qs);
+    QCOMPARE(family(), QStringList{u"DejaVu Sans Mono"_qs});
 }
 
 void tst_SelectableMarkdownTextBlock::linkClickSlop_data()
