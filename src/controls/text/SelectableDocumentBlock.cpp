@@ -123,7 +123,9 @@ int SelectableDocumentBlock::heightForWidth(int width) const
         return known.value();
     const double textWidth = std::max(1.0, width - m_margin.left() - m_margin.right());
     auto& document = const_cast<QTextDocument&>(m_document);
-    document.setTextWidth(textWidth);
+    // Setting a width lays the whole text out again, even the same width.
+    if (document.textWidth() != textWidth)
+        document.setTextWidth(textWidth);
     const int height = int(std::ceil(document.size().height() + m_margin.top() + m_margin.bottom()));
     // The width asked for is usually the one it gets next: the layout stays.
     m_heightForWidth.insert(width, height);
@@ -167,7 +169,7 @@ void SelectableDocumentBlock::RelayOut()
     m_naturalWidth = -1;
     if (m_fillsWidth) {
         if (width() > 0)
-            m_document.setTextWidth(std::max(1.0, width() - m_margin.left() - m_margin.right()));
+            FitTextWidth();
         PlaceEmbeddedControls();
         updateGeometry();
         update();
@@ -439,7 +441,7 @@ void SelectableDocumentBlock::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (m_fillsWidth)
-        m_document.setTextWidth(std::max(1.0, width() - m_margin.left() - m_margin.right()));
+        FitTextWidth();
     PlaceEmbeddedControls();
 }
 

@@ -189,6 +189,8 @@ void tst_MarkdownBlockControls::heading()
     QCOMPARE(format.fontWeight(), 700);
     QCOMPARE(format.foreground().color(), (accent ? context.AccentBrush : context.PrimaryBrush).color());
     QCOMPARE(text->LineHeight(), lineHeight);
+    // One laid-out line is exactly that tall.
+    QCOMPARE(text->heightForWidth(400), int(lineHeight));
     QCOMPARE(text->SelectionBrush(), QColor::fromRgba(0x8C4219F2));
 }
 
