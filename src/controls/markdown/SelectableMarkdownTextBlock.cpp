@@ -31,6 +31,17 @@ double NaturalWidthOf(const QWidget* control)
     return std::max(0, control->sizeHint().width());
 }
 
+// A block may go while its own event is delivered (a link subscriber sets
+// new Markdown): it leaves the control now and is deleted later.
+void Discard(QWidget* control)
+{
+    if (!control)
+        return;
+    control->hide();
+    control->setParent(nullptr);
+    control->deleteLater();
+}
+
 double HeightAt(const QWidget* control, int width)
 {
     return control->hasHeightForWidth() ? control->heightForWidth(width) : control->sizeHint().height();
@@ -208,7 +219,7 @@ void SelectableMarkdownTextBlock::RebuildAll()
 {
     m_signatures.clear();
     for (const QPointer<QWidget>& child : std::exchange(m_children, {}))
-        delete child.data();
+        Discard(child);
     m_measured.clear();
     UpdateInlines();
 }
@@ -226,7 +237,7 @@ void SelectableMarkdownTextBlock::UpdateInlines()
            signatures.at(kept) == m_signatures.at(kept))
         ++kept;
     while (m_children.size() > kept)
-        delete m_children.takeLast().data();
+        Discard(m_children.takeLast());
     m_measured.resize(kept);
     // The palette is resolved only when a block is built.
     std::optional<MarkdownRenderContext> context;

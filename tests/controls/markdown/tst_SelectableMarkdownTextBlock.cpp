@@ -29,6 +29,12 @@ using Ostrane::Themes::ThemeVariant;
 
 namespace {
 
+// A removed block has left the control (its deletion may still be pending).
+bool Gone(const QPointer<QWidget>& block)
+{
+    return !block || !block->parent();
+}
+
 QString TenBlocks(const QString& last)
 {
     return u"# H\n\np1\n\n- a\n- b\n\n> q\n\n```py\nx\n```\n\n| a | b |\n|--|--|\n| 1 | 2 |\n\n---\n\n## H2\n\n"
@@ -68,6 +74,7 @@ private slots:
     void linkClickSlop();
     void lastCharacterOfALinkInAQuote();
     void relativeLinkGoesOnlyToSubscribers();
+    void subscriberMayReplaceTheText();
     void selectedTextJoinsBlocksWithoutMarkers();
     void clearSelectionCollapsesToStart();
     void dragAcrossBlocksAndCopy();
@@ -141,7 +148,7 @@ void tst_SelectableMarkdownTextBlock::appendingKeepsEarlierBlocksAndSelections()
     QCOMPARE(after.size(), 10);
     for (int i = 0; i < 9; ++i)
         QCOMPARE(after.at(i).data(), before.at(i).data());
-    QVERIFY(!before.at(9));
+    QVERIFY(Gone(before.at(9)));
     QVERIFY(first->HasSelection());
     QCOMPARE(m_markdown->SelectedText(), u"H"_qs);
     QCOMPARE(m_markdown->BlockSignatures().last(), u"P|last words and more"_qs);
@@ -154,7 +161,7 @@ void tst_SelectableMarkdownTextBlock::changingTheFirstBlockRebuildsAll()
     m_markdown->SetMarkdown(u"# G"_qs + TenBlocks(u"x"_qs).mid(3));
     QCOMPARE(m_markdown->LastKeptBlocks(), qsizetype(0));
     for (const QPointer<QWidget>& old : before)
-        QVERIFY(!old);
+        QVERIFY(Gone(old));
     QCOMPARE(m_markdown->BlockControls().size(), 10);
 }
 
@@ -176,7 +183,7 @@ void tst_SelectableMarkdownTextBlock::themeOverride()
     m_markdown->SetThemeVariantOverride(std::nullopt);
     QCOMPARE(m_markdown->BlockControls().first().data(), light.data());
     m_markdown->SetThemeVariantOverride(ThemeVariant::Dark);
-    QVERIFY(!light);
+    QVERIFY(Gone(light));
     QVERIFY(m_markdown->IsDarkTheme());
     QCOMPARE(m_markdown->TextBlocks().first()->Document().begin().begin().fragment().charFormat().foreground().color(),
              ThemeResolver::Instance().ResolveColor(u"OztTextPrimaryColor"_qs, ThemeVariant::Dark).value());
@@ -222,7 +229,7 @@ void tst_SelectableMarkdownTextBlock::fullRebuildProperties()
         m_markdown->SetUseWorkspaceAppearance(true);
         break;
     }
-    QVERIFY(!first);
+    QVERIFY(Gone(first));
     QCOMPARE(m_markdown->BlockControls().size(), 2);
 }
 
@@ -290,6 +297,15 @@ void tst_SelectableMarkdownTextBlock::relativeLinkGoesOnlyToSubscribers()
     QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, PointAt(text, 6));
     QCOMPARE(received, QStringList{u"file.txt"_qs});
     QVERIFY(m_urls.Opened.isEmpty());
+}
+
+void tst_SelectableMarkdownTextBlock::subscriberMayReplaceTheText()
+{
+    Show(u"go [next](page2)"_qs);
+    connect(m_markdown, &SelectableMarkdownTextBlock::LinkClicked, this,
+            [this](const QString& url) { m_markdown->SetMarkdown(u"now on "_qs + url); });
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, PointAt(m_markdown->TextBlocks().first(), 4));
+    QCOMPARE(m_markdown->TextBlocks().first()->Document().toPlainText(), u"now on page2"_qs);
 }
 
 void tst_SelectableMarkdownTextBlock::selectedTextJoinsBlocksWithoutMarkers()
