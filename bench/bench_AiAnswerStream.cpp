@@ -1,7 +1,8 @@
 // The AI answer view while an answer streams in. First, one 1 KB chunk
-// appended to a 60 KB Markdown answer beside rendering the whole 60 KB answer
-// in the same run: an append should cost at most 5% of the whole, so the view
-// never renders the whole answer per chunk. Then a 60 KB answer streamed into
+// appended to a 60 KB Markdown answer (set, laid out, painted) beside
+// rendering the whole 60 KB answer on a fresh control the same way in the
+// same run: an append should cost at most 5% of the whole, so the view never
+// renders the whole answer per chunk. Then a 60 KB answer streamed into
 // the chat window over a loopback provider at 200 events/s, with the longest
 // gap of the UI thread's event loop while it streams.
 #include "controls/TextBlock.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTextDocument>
 #include <QTextStream>
 #include <QTimer>
 
@@ -34,13 +36,15 @@ constexpr int kChunkBytes = 1024;
 constexpr int kRounds = 5;
 constexpr int kEventDelayMs = 5;
 constexpr int kEventBytes = 120;
+constexpr int kViewWidth = 420;
 
-// A Markdown answer as models write it: headings, paragraphs, lists, code.
+// A Markdown answer as models write it: headings, paragraphs, lists, code,
+// tables and quotes.
 QString Answer(int bytes)
 {
     QString text;
     for (int i = 0; text.size() < bytes; ++i) {
-        switch (i % 4) {
+        switch (i % 6) {
         case 0:
             text += QStringLiteral("## Section %1\n\n").arg(i);
             break;
@@ -51,10 +55,16 @@ QString Answer(int bytes)
                     .arg(i);
             break;
         case 2:
-            text += QStringLiteral("- first item %1\n- second item\n- third item\n\n").arg(i);
+            text += QStringLiteral("- first item %1\n- second item\n  - nested item\n\n").arg(i);
+            break;
+        case 3:
+            text += QStringLiteral("```cpp\nint value%1 = compute(%1);\nreturn value%1;\n```\n\n").arg(i);
+            break;
+        case 4:
+            text += QStringLiteral("| name | value |\n|:--|--:|\n| a%1 | 1 |\n| b | 2 |\n\n").arg(i);
             break;
         default:
-            text += QStringLiteral("```cpp\nint value%1 = compute(%1);\nreturn value%1;\n```\n\n").arg(i);
+            text += QStringLiteral("> A quoted remark %1 with *emphasis*.\n\n").arg(i);
             break;
         }
     }
@@ -67,34 +77,57 @@ double MedianMs(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Sets the text, lays the control out at its height for the width and paints
+// the tail a chat shows (the bottom of the answer) into an image.
+void RenderShown(SelectableMarkdownTextBlock& view, const QString& markdown, QImage& image)
+{
+    view.SetMarkdown(markdown);
+    view.resize(kViewWidth, view.heightForWidth(kViewWidth));
+    image.fill(Qt::white);
+    const QRect tail(0, std::max(0, view.height() - image.height()), kViewWidth, image.height());
+    view.render(&image, QPoint(), QRegion(tail));
+}
+
 void BenchAppend(QTextStream& out)
 {
     const QString answer = Answer(kAnswerBytes + kChunkBytes * kRounds);
+    QImage image(kViewWidth, 800, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> whole;
     std::vector<double> appends;
+    std::vector<double> documents;
     for (int round = 0; round < kRounds; ++round) {
         SelectableMarkdownTextBlock fresh;
-        fresh.SetMaxTextWidth(420);
+        fresh.resize(kViewWidth, 100);
         QElapsedTimer timer;
         timer.start();
-        fresh.SetMarkdown(answer.left(kAnswerBytes));
+        RenderShown(fresh, answer.left(kAnswerBytes), image);
         whole.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        QTextDocument document;
+        timer.restart();
+        document.setMarkdown(answer.left(kAnswerBytes));
+        document.setTextWidth(kViewWidth);
+        (void)document.size();
+        documents.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     SelectableMarkdownTextBlock view;
-    view.SetMaxTextWidth(420);
-    view.SetMarkdown(answer.left(kAnswerBytes));
+    view.resize(kViewWidth, 100);
+    RenderShown(view, answer.left(kAnswerBytes), image);
     for (int round = 1; round <= kRounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        view.SetMarkdown(answer.left(kAnswerBytes + round * kChunkBytes));
+        RenderShown(view, answer.left(kAnswerBytes + round * kChunkBytes), image);
         appends.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     const double wholeMs = MedianMs(whole);
     const double appendMs = MedianMs(appends);
-    const double share = wholeMs > 0 ? appendMs / wholeMs * 100 : 0;
-    out << "render whole 60 KB answer: " << wholeMs << " ms (median of " << kRounds << ")\n";
-    out << "append one 1 KB chunk:     " << appendMs << " ms (median of " << kRounds << ")\n";
-    out << "append / whole:            " << share << " % (target <= 5 %) " << (share <= 5 ? "PASS" : "FAIL") << "\n";
+    const double ratio = wholeMs > 0 ? appendMs / wholeMs : 0;
+    out << "render whole 60 KB answer on a fresh control: " << wholeMs << " ms (median of " << kRounds << ")\n";
+    out << "append one 1 KB chunk:                        " << appendMs << " ms (median of " << kRounds << ")\n";
+    out << "append / whole:                               " << ratio << " (target <= 0.05) "
+        << (ratio <= 0.05 ? "PASS" : "FAIL") << "\n";
+    out << "QTextDocument::setMarkdown of the whole text: " << MedianMs(documents) << " ms (median of " << kRounds
+        << ")\n";
 }
 
 QByteArray Event(const QString& piece)

@@ -90,8 +90,91 @@ void SelectableDocumentBlock::SetViewScale(double scale)
     update();
 }
 
+void SelectableDocumentBlock::SetFillsWidth(bool fills)
+{
+    m_fillsWidth = fills;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(fills);
+    if (fills)
+        policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    setSizePolicy(policy);
+    RelayOut();
+}
+
+void SelectableDocumentBlock::SetLineHeight(double height)
+{
+    m_lineHeight = height;
+    QTextCursor cursor(&m_document);
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    if (height > 0)
+        format.setLineHeight(height, QTextBlockFormat::FixedHeight);
+    else
+        format.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+    cursor.mergeBlockFormat(format);
+    RelayOut();
+}
+
+int SelectableDocumentBlock::heightForWidth(int width) const
+{
+    if (!m_fillsWidth)
+        return QWidget::heightForWidth(width);
+    if (const auto known = m_heightForWidth.constFind(width); known != m_heightForWidth.cend())
+        return known.value();
+    const double textWidth = std::max(1.0, width - m_margin.left() - m_margin.right());
+    auto& document = const_cast<QTextDocument&>(m_document);
+    // Setting a width lays the whole text out again, even the same width.
+    if (document.textWidth() != textWidth)
+        document.setTextWidth(textWidth);
+    const int height = int(std::ceil(document.size().height() + m_margin.top() + m_margin.bottom()));
+    // The width asked for is usually the one it gets next: the layout stays.
+    m_heightForWidth.insert(width, height);
+    return height;
+}
+
+void SelectableDocumentBlock::FitTextWidth() const
+{
+    const double fitted = std::max(1.0, width() - m_margin.left() - m_margin.right());
+    if (m_document.textWidth() != fitted)
+        const_cast<QTextDocument&>(m_document).setTextWidth(fitted);
+}
+
+int SelectableDocumentBlock::CharacterAt(const QPointF& widgetPoint) const
+{
+    if (m_fillsWidth)
+        FitTextWidth();
+    const QPointF point = ToTextPoint(widgetPoint);
+    QAbstractTextDocumentLayout* layout = m_document.documentLayout();
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* text = block.layout();
+        const QRectF bounds = layout->blockBoundingRect(block);
+        if (!text || !bounds.contains(point))
+            continue;
+        const QPointF inBlock = point - bounds.topLeft();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            if (inBlock.y() < line.y() || inBlock.y() >= line.y() + line.height())
+                continue;
+            if (inBlock.x() < line.x() || inBlock.x() >= line.x() + line.naturalTextWidth())
+                return -1;
+            return block.position() + line.xToCursor(inBlock.x(), QTextLine::CursorOnCharacter);
+        }
+    }
+    return -1;
+}
+
 void SelectableDocumentBlock::RelayOut()
 {
+    m_heightForWidth.clear();
+    m_naturalWidth = -1;
+    if (m_fillsWidth) {
+        if (width() > 0)
+            FitTextWidth();
+        PlaceEmbeddedControls();
+        updateGeometry();
+        update();
+        return;
+    }
     m_document.setTextWidth(-1);
     const double ideal = m_document.idealWidth();
     if (m_maxTextWidth > 0 && ideal > m_maxTextWidth)
@@ -105,7 +188,7 @@ void SelectableDocumentBlock::RelayOut()
 
 void SelectableDocumentBlock::RelayOutTail()
 {
-    if (m_maxTextWidth <= 0 || m_document.textWidth() != m_maxTextWidth) {
+    if (m_fillsWidth || m_maxTextWidth <= 0 || m_document.textWidth() != m_maxTextWidth) {
         RelayOut();
         return;
     }
@@ -122,6 +205,15 @@ QSizeF SelectableDocumentBlock::NaturalSize() const
 
 QSize SelectableDocumentBlock::sizeHint() const
 {
+    if (m_fillsWidth) {
+        if (m_naturalWidth < 0) {
+            auto& document = const_cast<QTextDocument&>(m_document);
+            document.setTextWidth(-1);
+            m_naturalWidth = std::ceil(document.idealWidth());
+        }
+        const int natural = int(std::ceil(m_naturalWidth + m_margin.left() + m_margin.right()));
+        return QSize(natural, heightForWidth(std::max(1, natural)));
+    }
     const QSizeF natural = NaturalSize() * m_viewScale;
     return QSize(int(std::ceil(natural.width())), int(std::ceil(natural.height())));
 }
@@ -148,6 +240,8 @@ QPointF SelectableDocumentBlock::ToTextPoint(const QPointF& widgetPoint) const
 
 int SelectableDocumentBlock::PositionAt(const QPointF& widgetPoint) const
 {
+    if (m_fillsWidth)
+        FitTextWidth();
     return m_document.documentLayout()->hitTest(ToTextPoint(widgetPoint), Qt::FuzzyHit);
 }
 
@@ -190,6 +284,8 @@ QList<QRectF> SelectableDocumentBlock::RangeRects(int start, int length) const
     QList<QRectF> rects;
     if (length <= 0)
         return rects;
+    if (m_fillsWidth)
+        FitTextWidth();
     const int end = start + length;
     QAbstractTextDocumentLayout* layout = m_document.documentLayout();
     for (QTextBlock block = m_document.findBlock(start); block.isValid() && block.position() < end;
@@ -344,11 +440,15 @@ void SelectableDocumentBlock::PlaceEmbeddedControls()
 void SelectableDocumentBlock::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_fillsWidth)
+        FitTextWidth();
     PlaceEmbeddedControls();
 }
 
 void SelectableDocumentBlock::paintEvent(QPaintEvent*)
 {
+    if (m_fillsWidth)
+        FitTextWidth();
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(m_viewScale, m_viewScale);
@@ -369,7 +469,7 @@ void SelectableDocumentBlock::paintEvent(QPaintEvent*)
 
 void SelectableDocumentBlock::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || !m_selectable) {
         QWidget::mousePressEvent(event);
         return;
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QMarginsF>
 #include <QPointer>
 #include <QSizeF>
 #include <QTextDocument>
+#include <QVariant>
 #include <QWidget>
 
 namespace Ostrane::Controls {
@@ -36,6 +38,27 @@ public:
     // The ratio at which the natural layout is drawn.
     void SetViewScale(double scale);
     double ViewScale() const { return m_viewScale; }
+
+    // Wrapping at the width it is given instead of at its natural width,
+    // for text inside laid-out blocks: it reports a height for each width
+    // and draws unscaled.
+    void SetFillsWidth(bool fills);
+    bool FillsWidth() const { return m_fillsWidth; }
+    // Every line of the text this tall (DIP); 0 or less: as the font lays it.
+    void SetLineHeight(double height);
+    double LineHeight() const { return m_lineHeight; }
+    // A block that only shows text (a list marker, a label) takes no mouse
+    // selection and is left out where selectable blocks are gathered.
+    void SetSelectable(bool selectable) { m_selectable = selectable; }
+    bool IsSelectable() const { return m_selectable; }
+    // A free value its builder keeps with it.
+    void SetTag(const QVariant& tag) { m_tag = tag; }
+    QVariant Tag() const { return m_tag; }
+    // After the document's content was filled from outside.
+    void ContentChanged() { RelayOut(); }
+
+    bool hasHeightForWidth() const override { return m_fillsWidth; }
+    int heightForWidth(int width) const override;
 
     // Desired size with unlimited height, margin included (DIP, unscaled).
     QSizeF NaturalSize() const;
@@ -70,6 +93,9 @@ public:
     // character's trailing half gives the position after it; -1 before the
     // text is laid out.
     int HitTestPoint(const QPointF& widgetPoint) const;
+    // The character under a point in widget coordinates, counted as the
+    // layout counts (a line break is one); -1 outside the laid-out text.
+    int CharacterAt(const QPointF& widgetPoint) const;
     // Places control, made a child of this block, at the end of the text as
     // one object character sized to the control.
     void AppendEmbeddedControl(QWidget* control);
@@ -107,6 +133,15 @@ private:
     bool m_selectionPainted = true;
     // Embedded controls by the id their object character's format carries.
     QList<QPointer<QWidget>> m_embeddedControls;
+    bool m_fillsWidth = false;
+    double m_lineHeight = 0;
+    bool m_selectable = true;
+    QVariant m_tag;
+    // Heights measured per width since the content last changed.
+    mutable QHash<int, int> m_heightForWidth;
+    // The unwrapped width, measured on demand (-1: not yet).
+    mutable double m_naturalWidth = -1;
+    void FitTextWidth() const;
 };
 
 } // namespace Ostrane::Controls

@@ -631,7 +631,7 @@ void StickerAnnotationController::ExitAnnotationMode(const QString& reason)
             if (textBox && m_hasTextView) {
                 // A text sticker without annotations shows its live text again.
                 textBox->Visible = true;
-                if (s.m_markdownViewer->ThemeOverride() || s.StickerKindTag() == u"markdown"_qs)
+                if (s.m_markdownViewer->ThemeVariantOverride() || s.StickerKindTag() == u"markdown"_qs)
                     s.m_markdownViewer->show();
                 else
                     s.m_textBlock->show();

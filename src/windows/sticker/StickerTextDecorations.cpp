@@ -68,11 +68,12 @@ StickerTextDecorations::StickerTextDecorations(StickerWindow& sticker, StickerTe
     if (sticker.MarkdownViewer())
         controls.append(sticker.MarkdownViewer());
     m_decor->Follow(controls);
-    for (QWidget* control : controls) {
-        auto* block = static_cast<Controls::SelectableDocumentBlock*>(control);
+    if (Controls::SelectableDocumentBlock* block = sticker.TextBlock())
         connect(block->Document().documentLayout(), &QAbstractTextDocumentLayout::update, this,
                 &StickerTextDecorations::ScheduleRedraw);
-    }
+    if (Controls::SelectableMarkdownTextBlock* viewer = sticker.MarkdownViewer())
+        connect(viewer, &Controls::SelectableMarkdownTextBlock::BlocksChanged, this,
+                &StickerTextDecorations::ScheduleRedraw);
     sticker.installEventFilter(this);
     connect(m_marks, &StickerTranslationMarks::MarkChanged, this, &StickerTextDecorations::OnMarkChanged);
     connect(m_bubble, &StickerTranslationBubble::CloseRequested, this, &StickerTextDecorations::OnBubbleCloseClick);

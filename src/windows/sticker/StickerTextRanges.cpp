@@ -2,6 +2,7 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "controls/text/SelectableDocumentBlock.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerWindow.h"
@@ -21,12 +22,12 @@ bool Shown(const QWidget* control, const StickerWindow& sticker)
     return control && control->isVisibleTo(&sticker);
 }
 
-// The document blocks of the Markdown viewer in order, each as a block.
+// The selectable text blocks of the Markdown viewer in order, each whole.
 QList<StickerTextBlockRef> MarkdownBlocks(Controls::SelectableMarkdownTextBlock* viewer)
 {
     QList<StickerTextBlockRef> blocks;
-    for (QTextBlock block = viewer->Document().begin(); block.isValid(); block = block.next())
-        blocks.append({viewer, block.position(), block.text()});
+    for (Controls::SelectableDocumentBlock* block : Controls::SelectableMarkdownTextBlock::EnumerateTextBlocks(viewer))
+        blocks.append({block, 0, block->Document().toPlainText()});
     return blocks;
 }
 
@@ -73,10 +74,10 @@ std::optional<StickerTextBlockRef> StickerTextRanges::GetBlockByIndex(int index)
         return StickerTextBlockRef{text, 0, text->Document().toPlainText()};
     }
     if (Controls::SelectableMarkdownTextBlock* viewer = m_sticker.MarkdownViewer(); Shown(viewer, m_sticker)) {
-        const QTextBlock block = viewer->Document().findBlockByNumber(index);
-        if (index < 0 || !block.isValid())
+        const QList<StickerTextBlockRef> blocks = MarkdownBlocks(viewer);
+        if (index < 0 || index >= blocks.size())
             return std::nullopt;
-        return StickerTextBlockRef{viewer, block.position(), block.text()};
+        return blocks.at(index);
     }
     return std::nullopt;
 }

@@ -333,9 +333,10 @@ StickerTextSelectionController::TextSnapshotScope StickerTextSelectionController
             scope.Hidden.append(widget);
         }
     }
-    for (Controls::SelectableDocumentBlock* block :
-         {static_cast<Controls::SelectableDocumentBlock*>(m_sticker.TextBlock()),
-          static_cast<Controls::SelectableDocumentBlock*>(m_sticker.MarkdownViewer())}) {
+    QList<Controls::SelectableDocumentBlock*> blocks{m_sticker.TextBlock()};
+    if (m_sticker.MarkdownViewer())
+        blocks.append(m_sticker.MarkdownViewer()->TextBlocks());
+    for (Controls::SelectableDocumentBlock* block : blocks) {
         if (block) {
             block->SetSelectionPainted(false);
             scope.Blocks.append(block);

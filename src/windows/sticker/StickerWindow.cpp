@@ -209,25 +209,18 @@ void StickerWindow::ApplyMarkdownCard(const std::optional<QColor>& ownBackground
     if (ownBackground) {
         const bool dark = IsDark(card);
         const auto variant = dark ? Themes::ThemeVariant::Dark : Themes::ThemeVariant::Light;
-        const bool changed = m_markdownViewer->ThemeOverride() != variant;
-        m_markdownViewer->SetThemeOverride(variant);
-        if (changed)
-            m_markdownViewer->RebuildAll();
-        m_markdownViewer->SetForeground(dark ? Qt::white : Qt::black);
+        m_markdownViewer->SetThemeVariantOverride(variant);
     } else {
-        // The body text follows the theme as the card does.
-        m_markdownViewer->SetForeground(ThemeColorOr(u"OztTextPrimaryColor"_qs, Qt::black));
         connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
             const auto& resolver = Themes::ThemeResolver::Instance();
             if (const auto colour = resolver.ResolveColor(u"OztStickerBgColor"_qs, resolver.ActualVariant())) {
                 m_cardColor = *colour;
                 Layer(QStringLiteral("TextStickerContainer"))->Background = *colour;
             }
-            m_markdownViewer->SetForeground(ThemeColorOr(u"OztTextPrimaryColor"_qs, Qt::black));
             update();
         });
     }
-    const auto override = m_markdownViewer->ThemeOverride();
+    const auto override = m_markdownViewer->ThemeVariantOverride();
     AppLogger::Info(QStringLiteral("StickerWindow.FromMarkdown: 底色来源=") +
                     (ownBackground ? u"剪贴板HTML自带"_qs : u"主题OztStickerBgColor"_qs) + QStringLiteral(", bg=#") +
                     card.name(QColor::HexRgb).mid(1).toUpper() + QStringLiteral(", 正文档=") +

@@ -478,12 +478,16 @@ bool StickerWindow::ReflowTextStickerTo(double target)
     StickerGeometry::WorkAreaSurfaceLimit(s, StickerGeometry::WorkAreaBounds(GetStableWorkAreaRects()), maxW, maxH);
     const double width = std::clamp(m_naturalTextWidth + (target - m_edgeDrag.Start.width()) * k, 120 * k,
                                     std::max(120 * k, std::min(16000.0, std::max(120.0, maxW)) * k));
-    Controls::SelectableDocumentBlock* wrap = m_markdownViewer->isVisibleTo(this)
-                                                  ? static_cast<Controls::SelectableDocumentBlock*>(m_markdownViewer)
-                                                  : static_cast<Controls::SelectableDocumentBlock*>(m_textBlock);
-    const double oldWrap = wrap->MaxTextWidth();
+    const bool markdown = m_markdownViewer->isVisibleTo(this);
+    const double oldWrap = markdown ? m_markdownViewer->MaxTextWidth() : m_textBlock->MaxTextWidth();
+    const auto wrapAt = [this, markdown](double wrapWidth) {
+        if (markdown)
+            m_markdownViewer->SetMaxTextWidth(wrapWidth);
+        else
+            m_textBlock->SetMaxTextWidth(wrapWidth);
+    };
     const bool fitted = m_sourceWidth <= maxW + 1 && m_sourceHeight <= maxH + 1;
-    wrap->SetMaxTextWidth(std::max(1.0, width - m_chromeWidth));
+    wrapAt(std::max(1.0, width - m_chromeWidth));
     QElapsedTimer timer;
     timer.start();
     const QSizeF desired = TextNaturalSize();
@@ -505,7 +509,7 @@ bool StickerWindow::ReflowTextStickerTo(double target)
         // A wrap that makes fitting text larger than the screen is refused.
         ++m_reflowOverLimit;
         if (oldWrap >= 1)
-            wrap->SetMaxTextWidth(oldWrap);
+            wrapAt(oldWrap);
         return false;
     }
     m_sourceWidth = w;

@@ -1,24 +1,60 @@
-// Rendered Markdown selected with the mouse over several of its blocks and
-// copied with the keyboard, in a shown window; its source blocks, the kept
-// prefix of a changed text rendering as a fresh view would, its settable
-// looks and link clicks.
+// The Markdown control: one block control per Markdown block, rebuilt only
+// from the first block that changed; selection across blocks, links and the
+// looks, driven with real mouse and key events.
 
+#include "controls/markdown/MarkdownBorder.h"
+#include "controls/markdown/MarkdownInlineEngine.h"
+#include "controls/markdown/MarkdownRenderContext.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
-
 #include "controls/text/CrossBlockSelectionController.h"
+#include "controls/text/SelectableDocumentBlock.h"
+#include "themes/ThemeResolver.h"
 
-#include <QApplication>
 #include <QClipboard>
-#include <QFontInfo>
+#include <QDesktopServices>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
 
-using Ostrane::Controls::SelectableMarkdownTextBlock;
+using namespace Ostrane::Controls;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeVariant;
+
+namespace {
+
+// A removed block has left the control (its deletion may still be pending).
+bool Gone(const QPointer<QWidget>& block)
+{
+    return !block || !block->parent();
+}
+
+QString TenBlocks(const QString& last)
+{
+    return u"# H\n\np1\n\n- a\n- b\n\n> q\n\n```py\nx\n```\n\n| a | b |\n|--|--|\n| 1 | 2 |\n\n---\n\n## H2\n\n"
+           "p2\n\n"_qs +
+           last;
+}
+
+// Catches what the control asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& url) { Opened.append(url); }
+};
+
+} // namespace
 
 class tst_SelectableMarkdownTextBlock : public QObject
 {
@@ -27,185 +63,356 @@ class tst_SelectableMarkdownTextBlock : public QObject
 private slots:
     void init();
     void cleanup();
-    void dragOverParagraphsCopiesThemAsOneText();
-    void ctrlASelectsTheWholeRendering();
-    void baseFontSizeSetsTheBodyText();
+    void appendingKeepsEarlierBlocksAndSelections();
+    void changingTheFirstBlockRebuildsAll();
+    void noneRemovesAll();
+    void themeOverride();
+    void fullRebuildProperties_data();
+    void fullRebuildProperties();
+    void codeFontWaitsForRebuild();
+    void linkClickSlop_data();
+    void linkClickSlop();
+    void lastCharacterOfALinkInAQuote();
+    void relativeLinkGoesOnlyToSubscribers();
+    void subscriberMayReplaceTheText();
+    void selectedTextJoinsBlocksWithoutMarkers();
+    void clearSelectionCollapsesToStart();
+    void dragAcrossBlocksAndCopy();
+    void ctrlASelectsEverything();
     void selectionBrushReachesEveryBlock();
-
-    void splitBlocks_data()
-    {
-        QTest::addColumn<QString>("markdown");
-        QTest::addColumn<QStringList>("blocks");
-        QTest::newRow("empty") << QString() << QStringList();
-        QTest::newRow("paragraphs") << u"a\nb\n\n\nc"_qs << QStringList{u"a\nb"_qs, u"c"_qs};
-        QTest::newRow("CR LF lines") << u"a\r\n\r\nb\r\n"_qs << QStringList{u"a"_qs, u"b"_qs};
-        QTest::newRow("fence keeps its blank lines")
-            << u"x\n```\n1\n\n2\n```\ny"_qs << QStringList{u"x"_qs, u"```\n1\n\n2\n```"_qs, u"y"_qs};
-        QTest::newRow("open fence runs to the end") << u"```\ncode\n\nmore"_qs << QStringList{u"```\ncode\n\nmore"_qs};
-    }
-
-    void splitBlocks()
-    {
-        QFETCH(QString, markdown);
-        QFETCH(QStringList, blocks);
-        QCOMPARE(SelectableMarkdownTextBlock::SplitBlocks(markdown), blocks);
-    }
-
-    void keptPrefixRendersAsFresh_data()
-    {
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("after");
-        QTest::addColumn<int>("kept");
-        QTest::newRow("last paragraph grows")
-            << u"# Title\n\nfirst\n\nsec"_qs << u"# Title\n\nfirst\n\nsecond **bold**"_qs << 2;
-        QTest::newRow("blocks appended") << u"- one\n- two"_qs << u"- one\n- two\n\n```\ncode\n```\n\nend"_qs << 1;
-        QTest::newRow("tail removed") << u"a\n\nb\n\nc"_qs << u"a"_qs << 1;
-        QTest::newRow("first block changed") << u"a\n\nb"_qs << u"z\n\nb"_qs << 0;
-        QTest::newRow("same text") << u"a\n\n> quote"_qs << u"a\n\n> quote"_qs << 2;
-    }
-
-    void keptPrefixRendersAsFresh()
-    {
-        QFETCH(QString, before);
-        QFETCH(QString, after);
-        QFETCH(int, kept);
-        // Unwrapped, and wrapped at a width every text here exceeds.
-        for (const double width : {0.0, 60.0}) {
-            SelectableMarkdownTextBlock view;
-            view.SetMaxTextWidth(width);
-            view.SetMarkdown(before);
-            view.SetMarkdown(after);
-            QCOMPARE(view.LastKeptBlocks(), qsizetype(kept));
-            QCOMPARE(view.BlockSignatures(), SelectableMarkdownTextBlock::SplitBlocks(after));
-            SelectableMarkdownTextBlock fresh;
-            fresh.SetMaxTextWidth(width);
-            fresh.SetMarkdown(after);
-            QCOMPARE(view.Document().toPlainText(), fresh.Document().toPlainText());
-            QCOMPARE(view.Document().blockCount(), fresh.Document().blockCount());
-            QCOMPARE(view.NaturalSize(), fresh.NaturalSize());
-        }
-    }
-
-    void looks()
-    {
-        SelectableMarkdownTextBlock view;
-        QCOMPARE(view.PanelSpacing(), 6);
-        view.SetMarkdown(u"text"_qs);
-        view.SetBaseFontSize(13);
-        QCOMPARE(view.Document().defaultFont().pixelSize(), 13);
-        QCOMPARE(view.LastKeptBlocks(), qsizetype(0));
-        // Each look renders every block again.
-        view.SetMarkdown(u"text"_qs);
-        QCOMPARE(view.LastKeptBlocks(), qsizetype(1));
-        view.SetCompactLayout(true);
-        QVERIFY(view.CompactLayout());
-        QCOMPARE(view.LastKeptBlocks(), qsizetype(0));
-        view.SetMarkdown(u"text"_qs);
-        view.SetUseWorkspaceAppearance(true);
-        QCOMPARE(view.LastKeptBlocks(), qsizetype(0));
-        QVERIFY(view.UseWorkspaceAppearance());
-        QCOMPARE(view.Markdown(), u"text"_qs);
-    }
-
-    void linkClicked()
-    {
-        SelectableMarkdownTextBlock view;
-        view.SetMarkdown(u"[site](https://example.com/a)"_qs);
-        view.resize(view.sizeHint());
-        view.show();
-        QSignalSpy clicked(&view, &SelectableMarkdownTextBlock::LinkClicked);
-        const QPoint onLink = view.RangeRects(1, 2).constFirst().center().toPoint();
-        QTest::mouseClick(&view, Qt::LeftButton, {}, onLink);
-        QCOMPARE(clicked.size(), 1);
-        QCOMPARE(clicked.constFirst().constFirst().toString(), u"https://example.com/a"_qs);
-
-        // A drag over the link selects and clicks nothing.
-        QTest::mousePress(&view, Qt::LeftButton, {}, onLink);
-        QTest::mouseMove(&view, onLink + QPoint(12, 0));
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, onLink + QPoint(12, 0));
-        QCOMPARE(clicked.size(), 1);
-    }
+    void enumerateSkipsPlainText();
+    void looks_data();
+    void looks();
 
 private:
-    // A point on the first character of the document block with that number.
-    QPoint StartOfBlock(int number) const;
-    QPoint EndOfBlock(int number) const;
+    void Show(const QString& markdown, int width = 420);
+    // The window point on a character of a text block.
+    QPoint PointAt(SelectableDocumentBlock* block, int position, bool trailingEdge = false) const;
 
     std::unique_ptr<QWidget> m_window;
     SelectableMarkdownTextBlock* m_markdown = nullptr;
+    UrlCatcher m_urls;
 };
 
 void tst_SelectableMarkdownTextBlock::init()
 {
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     m_window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(m_window.get());
     m_markdown = new SelectableMarkdownTextBlock(m_window.get());
     m_markdown->setFocusPolicy(Qt::StrongFocus);
-    m_markdown->SetMaxTextWidth(360);
-    m_markdown->SetMarkdown(u"# Heading\n\nFirst paragraph.\n\nSecond paragraph.\n"_qs);
     layout->addWidget(m_markdown);
     layout->addStretch();
-    m_window->resize(400, 300);
+    m_urls.Opened.clear();
+    QDesktopServices::setUrlHandler(u"https"_qs, &m_urls, "Open");
+    QDesktopServices::setUrlHandler(u"http"_qs, &m_urls, "Open");
+    QDesktopServices::setUrlHandler(u"file"_qs, &m_urls, "Open");
+}
+
+void tst_SelectableMarkdownTextBlock::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(u"https"_qs);
+    QDesktopServices::unsetUrlHandler(u"http"_qs);
+    QDesktopServices::unsetUrlHandler(u"file"_qs);
+    m_window.reset();
+    QGuiApplication::clipboard()->clear();
+}
+
+void tst_SelectableMarkdownTextBlock::Show(const QString& markdown, int width)
+{
+    m_markdown->SetMarkdown(markdown);
+    m_window->resize(width, 700);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_markdown->setFocus();
     QTRY_VERIFY_WITH_TIMEOUT(m_markdown->hasFocus(), 20000);
 }
 
-void tst_SelectableMarkdownTextBlock::cleanup()
+QPoint tst_SelectableMarkdownTextBlock::PointAt(SelectableDocumentBlock* block, int position, bool trailingEdge) const
 {
-    m_window.reset();
-    QGuiApplication::clipboard()->clear();
+    const QRectF rect = block->RangeRects(position, 1).value(0);
+    const QPointF inside(trailingEdge ? rect.right() - 1 : rect.left() + 1, rect.center().y());
+    return block->mapTo(m_window.get(), inside).toPoint();
 }
 
-QPoint tst_SelectableMarkdownTextBlock::StartOfBlock(int number) const
+void tst_SelectableMarkdownTextBlock::appendingKeepsEarlierBlocksAndSelections()
 {
-    const QTextBlock block = m_markdown->Document().findBlockByNumber(number);
-    const QRectF first = m_markdown->RangeRects(block.position(), 1).value(0);
-    return m_markdown->mapTo(m_window.get(), QPointF(first.left() + 1, first.center().y())).toPoint();
+    Show(TenBlocks(u"last words"_qs));
+    QCOMPARE(m_markdown->BlockControls().size(), 10);
+    const QList<QPointer<QWidget>> before = m_markdown->BlockControls();
+    SelectableDocumentBlock* first = m_markdown->TextBlocks().first();
+    first->SetSelection(0, 1);
+    m_markdown->SetMarkdown(TenBlocks(u"last words and more"_qs));
+    QCOMPARE(m_markdown->LastKeptBlocks(), qsizetype(9));
+    const QList<QPointer<QWidget>> after = m_markdown->BlockControls();
+    QCOMPARE(after.size(), 10);
+    for (int i = 0; i < 9; ++i)
+        QCOMPARE(after.at(i).data(), before.at(i).data());
+    QVERIFY(Gone(before.at(9)));
+    QVERIFY(first->HasSelection());
+    QCOMPARE(m_markdown->SelectedText(), u"H"_qs);
+    QCOMPARE(m_markdown->BlockSignatures().last(), u"P|last words and more"_qs);
 }
 
-QPoint tst_SelectableMarkdownTextBlock::EndOfBlock(int number) const
+void tst_SelectableMarkdownTextBlock::changingTheFirstBlockRebuildsAll()
 {
-    const QTextBlock block = m_markdown->Document().findBlockByNumber(number);
-    const QRectF last = m_markdown->RangeRects(block.position() + block.length() - 2, 1).value(0);
-    return m_markdown->mapTo(m_window.get(), QPointF(last.right() - 1, last.center().y())).toPoint();
+    Show(TenBlocks(u"x"_qs));
+    const QList<QPointer<QWidget>> before = m_markdown->BlockControls();
+    m_markdown->SetMarkdown(u"# G"_qs + TenBlocks(u"x"_qs).mid(3));
+    QCOMPARE(m_markdown->LastKeptBlocks(), qsizetype(0));
+    for (const QPointer<QWidget>& old : before)
+        QVERIFY(Gone(old));
+    QCOMPARE(m_markdown->BlockControls().size(), 10);
 }
 
-void tst_SelectableMarkdownTextBlock::dragOverParagraphsCopiesThemAsOneText()
+void tst_SelectableMarkdownTextBlock::noneRemovesAll()
 {
-    QWindow* window = m_window->windowHandle();
-    QTest::mousePress(window, Qt::LeftButton, {}, StartOfBlock(1));
-    QTest::mouseMove(window, EndOfBlock(2));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, EndOfBlock(2));
-    QTest::keyClick(m_markdown, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"First paragraph.\r\nSecond paragraph."_qs);
+    Show(TenBlocks(u"x"_qs));
+    m_markdown->SetMarkdown(QString());
+    QCOMPARE(m_markdown->Markdown(), u""_qs);
+    QVERIFY(m_markdown->BlockControls().isEmpty());
+    QVERIFY(m_markdown->findChildren<SelectableDocumentBlock*>().isEmpty());
 }
 
-void tst_SelectableMarkdownTextBlock::ctrlASelectsTheWholeRendering()
+void tst_SelectableMarkdownTextBlock::themeOverride()
 {
-    QTest::keyClick(m_markdown, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(m_markdown->SelectionController().SelectedText(), u"Heading\r\nFirst paragraph.\r\nSecond paragraph."_qs);
+    Show(u"body"_qs);
+    const QPointer<QWidget> light = m_markdown->BlockControls().first();
+    QCOMPARE(m_markdown->TextBlocks().first()->Document().begin().begin().fragment().charFormat().foreground().color(),
+             ThemeResolver::Instance().ResolveColor(u"OztTextPrimaryColor"_qs, ThemeVariant::Light).value());
+    m_markdown->SetThemeVariantOverride(std::nullopt);
+    QCOMPARE(m_markdown->BlockControls().first().data(), light.data());
+    m_markdown->SetThemeVariantOverride(ThemeVariant::Dark);
+    QVERIFY(Gone(light));
+    QVERIFY(m_markdown->IsDarkTheme());
+    QCOMPARE(m_markdown->TextBlocks().first()->Document().begin().begin().fragment().charFormat().foreground().color(),
+             ThemeResolver::Instance().ResolveColor(u"OztTextPrimaryColor"_qs, ThemeVariant::Dark).value());
+    const QPointer<QWidget> dark = m_markdown->BlockControls().first();
+    m_markdown->SetThemeVariantOverride(ThemeVariant::Dark);
+    QCOMPARE(m_markdown->BlockControls().first().data(), dark.data());
+    // A theme change of the application leaves the fixed look alone.
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    QCOMPARE(m_markdown->BlockControls().first().data(), dark.data());
+
+    QImage image(m_markdown->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    m_markdown->render(&image);
+    QVERIFY(!image.isNull());
 }
 
-void tst_SelectableMarkdownTextBlock::baseFontSizeSetsTheBodyText()
+void tst_SelectableMarkdownTextBlock::fullRebuildProperties_data()
 {
-    QCOMPARE(m_markdown->BaseFontSize(), 15.0);
-    m_markdown->SetBaseFontSize(13);
-    QCOMPARE(m_markdown->BaseFontSize(), 13.0);
-    QCOMPARE(QFontInfo(m_markdown->Document().defaultFont()).pixelSize(), 13);
-    // The text is rendered again at the new size.
-    QCOMPARE(m_markdown->Document().findBlockByNumber(1).text(), u"First paragraph."_qs);
+    QTest::addColumn<int>("property");
+    QTest::newRow("base font size") << 0;
+    QTest::newRow("compact") << 1;
+    QTest::newRow("line height ratio") << 2;
+    QTest::newRow("workspace") << 3;
+}
+
+void tst_SelectableMarkdownTextBlock::fullRebuildProperties()
+{
+    QFETCH(int, property);
+    Show(u"a\n\nb"_qs);
+    const QPointer<QWidget> first = m_markdown->BlockControls().first();
+    switch (property) {
+    case 0:
+        m_markdown->SetBaseFontSize(18);
+        break;
+    case 1:
+        m_markdown->SetCompactLayout(true);
+        break;
+    case 2:
+        m_markdown->SetLineHeightRatio(2);
+        break;
+    default:
+        m_markdown->SetUseWorkspaceAppearance(true);
+        break;
+    }
+    QVERIFY(Gone(first));
+    QCOMPARE(m_markdown->BlockControls().size(), 2);
+}
+
+void tst_SelectableMarkdownTextBlock::codeFontWaitsForRebuild()
+{
+    Show(u"```\ncode\n```"_qs);
+    const auto family = [this] { return m_markdown->TextBlocks().first()->Document().defaultFont().families(); };
+    QCOMPARE(family(), (QStringList{u"Cascadia Code"_qs, u"Consolas"_qs, u"Courier New"_qs, u"monospace"_qs}));
+    const QPointer<QWidget> code = m_markdown->BlockControls().first();
+    m_markdown->SetCodeFontFamily(u"DejaVu Sans Mono"_qs);
+    QCOMPARE(m_markdown->BlockControls().first().data(), code.data());
+    QCOMPARE(family(), (QStringList{u"Cascadia Code"_qs, u"Consolas"_qs, u"Courier New"_qs, u"monospace"_qs}));
+    m_markdown->RebuildAll();
+    QCOMPARE(family(), QStringList{u"DejaVu Sans Mono"_qs});
+}
+
+void tst_SelectableMarkdownTextBlock::linkClickSlop_data()
+{
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("8 units") << 8 << true;
+    QTest::newRow("9 units") << 9 << false;
+}
+
+void tst_SelectableMarkdownTextBlock::linkClickSlop()
+{
+    QFETCH(int, distance);
+    QFETCH(bool, opens);
+    Show(u"see [the documentation here](https://example.com/a) now, and more words after it"_qs);
+    SelectableDocumentBlock* text = m_markdown->TextBlocks().first();
+    const QPoint press = PointAt(text, 4);
+    QTest::mousePress(m_window->windowHandle(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(m_window->windowHandle(), press + QPoint(distance, 0));
+    QTest::mouseRelease(m_window->windowHandle(), Qt::LeftButton, {}, press + QPoint(distance, 0));
+    QCOMPARE(m_urls.Opened.size(), opens ? 1 : 0);
+    if (opens)
+        QCOMPARE(m_urls.Opened.first(), QUrl(u"https://example.com/a"_qs));
+}
+
+void tst_SelectableMarkdownTextBlock::lastCharacterOfALinkInAQuote()
+{
+    Show(u"> first line\n> then [doc](https://example.com/q) here"_qs);
+    QSignalSpy clicked(m_markdown, &SelectableMarkdownTextBlock::LinkClicked);
+    SelectableDocumentBlock* quote = m_markdown->TextBlocks().first();
+    const int last = int(quote->Document().toPlainText().indexOf(u"doc"_qs)) + 2;
+    for (const bool trailing : {false, true}) {
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, PointAt(quote, last, trailing));
+        QCOMPARE(clicked.size(), trailing ? 2 : 1);
+        QCOMPARE(clicked.last().first().toString(), u"https://example.com/q"_qs);
+    }
+    // The character after the link is no link.
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, PointAt(quote, last + 2));
+    QCOMPARE(clicked.size(), 2);
+}
+
+void tst_SelectableMarkdownTextBlock::relativeLinkGoesOnlyToSubscribers()
+{
+    Show(u"open [doc](file.txt) please"_qs);
+    SelectableDocumentBlock* text = m_markdown->TextBlocks().first();
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, PointAt(text, 6));
+    QVERIFY(m_urls.Opened.isEmpty());
+    QStringList received;
+    connect(m_markdown, &SelectableMarkdownTextBlock::LinkClicked, this,
+            [&received](const QString& url) { received.append(url); });
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, PointAt(text, 6));
+    QCOMPARE(received, QStringList{u"file.txt"_qs});
+    QVERIFY(m_urls.Opened.isEmpty());
+}
+
+void tst_SelectableMarkdownTextBlock::subscriberMayReplaceTheText()
+{
+    Show(u"go [next](page2)"_qs);
+    connect(m_markdown, &SelectableMarkdownTextBlock::LinkClicked, this,
+            [this](const QString& url) { m_markdown->SetMarkdown(u"now on "_qs + url); });
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, PointAt(m_markdown->TextBlocks().first(), 4));
+    QCOMPARE(m_markdown->TextBlocks().first()->Document().toPlainText(), u"now on page2"_qs);
+}
+
+void tst_SelectableMarkdownTextBlock::selectedTextJoinsBlocksWithoutMarkers()
+{
+    Show(u"para text\n\n- item one"_qs);
+    const QList<SelectableDocumentBlock*> blocks = m_markdown->TextBlocks();
+    QCOMPARE(blocks.size(), 2);
+    blocks.at(0)->SetSelection(5, 9);
+    blocks.at(1)->SetSelection(0, 4);
+    QCOMPARE(m_markdown->SelectedText(), u"text\r\nitem"_qs);
+}
+
+void tst_SelectableMarkdownTextBlock::clearSelectionCollapsesToStart()
+{
+    Show(u"abc\n\ndef"_qs);
+    SelectableDocumentBlock* first = m_markdown->TextBlocks().first();
+    first->SetSelection(1, 3);
+    m_markdown->ClearSelection();
+    QCOMPARE(first->SelectionStart(), 1);
+    QCOMPARE(first->SelectionEnd(), 1);
+    QCOMPARE(m_markdown->SelectedText(), u""_qs);
+    QVERIFY(!m_markdown->HasSelection());
+}
+
+void tst_SelectableMarkdownTextBlock::dragAcrossBlocksAndCopy()
+{
+    Show(u"# Heading\n\nFirst paragraph.\n\n- Second item."_qs);
+    const QList<SelectableDocumentBlock*> blocks = m_markdown->TextBlocks();
+    QCOMPARE(blocks.size(), 3);
+    const QPoint from = PointAt(blocks.at(1), 0);
+    const QPoint to = PointAt(blocks.at(2), 10, true);
+    QTest::mousePress(m_window->windowHandle(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(m_window->windowHandle(), (from + to) / 2);
+    QTest::mouseMove(m_window->windowHandle(), to);
+    QTest::mouseRelease(m_window->windowHandle(), Qt::LeftButton, {}, to);
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"First paragraph.\r\nSecond item"_qs);
+}
+
+void tst_SelectableMarkdownTextBlock::ctrlASelectsEverything()
+{
+    Show(u"# Heading\n\n- one\n\n```\ncode\n```"_qs);
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(m_markdown->SelectedText(), u"Heading\r\none\r\ncode"_qs);
 }
 
 void tst_SelectableMarkdownTextBlock::selectionBrushReachesEveryBlock()
 {
-    const QColor brush(0x20, 0x60, 0xC0, 0x80);
+    Show(u"a\n\n- b\n\n> c"_qs);
+    const QColor brush(0x12, 0x34, 0x56, 0x78);
     m_markdown->SetSelectionBrush(brush);
-    m_markdown->ApplySelectionBrushToAll();
     QCOMPARE(m_markdown->SelectionController().SelectionBrush(), std::optional(brush));
-    for (const auto* block : m_markdown->TextBlocks())
+    for (const SelectableDocumentBlock* block : m_markdown->TextBlocks())
         QCOMPARE(block->SelectionBrush(), brush);
+    // Blocks built later take it too.
+    m_markdown->SetMarkdown(u"a\n\n- b\n\n> c\n\nd"_qs);
+    QCOMPARE(m_markdown->TextBlocks().last()->SelectionBrush(), brush);
+}
+
+void tst_SelectableMarkdownTextBlock::enumerateSkipsPlainText()
+{
+    Show(u"- a\n\n```\nb\n```\n\n| h |\n|--|\n| c |"_qs);
+    QStringList texts;
+    for (const SelectableDocumentBlock* block : SelectableMarkdownTextBlock::EnumerateTextBlocks(m_markdown))
+        texts << block->Document().toPlainText();
+    QCOMPARE(texts, (QStringList{u"a"_qs, u"b"_qs, u"c"_qs}));
+}
+
+void tst_SelectableMarkdownTextBlock::looks_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("workspace");
+    QTest::newRow("light") << false << false;
+    QTest::newRow("dark") << true << false;
+    QTest::newRow("workspace") << false << true;
+}
+
+void tst_SelectableMarkdownTextBlock::looks()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, workspace);
+    m_markdown->SetThemeVariantOverride(dark ? ThemeVariant::Dark : ThemeVariant::Light);
+    m_markdown->SetUseWorkspaceAppearance(workspace);
+    Show(
+        u"# Title\n\nBody with **bold**, `code` and [a link](https://e.test).\n\n- [x] done\n  - nested\n\n> quoted\n\n"
+        "```py\nprint(1)\n```\n\n| a | b |\n|:--|--:|\n| 1 | 2 |\n| 3 | 4 |\n\n---\n\nend"_qs);
+    QCOMPARE(m_markdown->BlockControls().size(), 8);
+    QVERIFY(m_markdown->height() >= m_markdown->heightForWidth(m_markdown->width()));
+    QImage image(m_markdown->size(), QImage::Format_ARGB32);
+    image.fill(dark ? Qt::black : Qt::white);
+    m_markdown->render(&image);
+    const QRgb background = image.pixel(0, 0);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixel(x, y) != background ? 1 : 0;
+    }
+    QVERIFY2(inked > 1000, qPrintable(QString::number(inked)));
+    if (const QString folder = qEnvironmentVariable("TAMRIX_TEST_IMAGES"); !folder.isEmpty())
+        image.save(folder + u"/markdown-"_qs + QString::fromLatin1(QTest::currentDataTag()) + u".png"_qs);
+    // Every block lies below the one before it.
+    int bottom = -1;
+    for (const QPointer<QWidget>& block : m_markdown->BlockControls()) {
+        QVERIFY(block->y() > bottom);
+        QVERIFY(block->height() > 0);
+        bottom = block->geometry().bottom();
+    }
 }
 
 QTEST_MAIN(tst_SelectableMarkdownTextBlock)

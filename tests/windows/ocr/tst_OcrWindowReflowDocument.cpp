@@ -288,16 +288,16 @@ void tst_OcrWindowReflowDocument::markdownFormSelectsAcrossItsBlocks()
     OcrWindowTest::Click(window.LampMd);
     QTRY_VERIFY(OcrWindowTest::ShownMarkdown(window) != nullptr);
     auto* markdown = OcrWindowTest::ShownMarkdown(window);
-    QTRY_VERIFY(markdown->height() > 0 && markdown->Document().blockCount() >= 2);
-    QCOMPARE(markdown->SelectionBrush(), Brush(window, "OztOcrSelectionBrush"));
+    QTRY_VERIFY(markdown->height() > 0 && markdown->TextBlocks().size() >= 2);
+    QCOMPARE(markdown->SelectionBrush(), std::optional(Brush(window, "OztOcrSelectionBrush")));
     QCOMPARE(window.ReflowDocSelection()->Host()->objectName(), u"ReflowDocView"_qs);
-    // From inside the title into the next rendered paragraph.
-    const int into = markdown->Document().findBlockByNumber(1).position() + 2;
+    // From inside the title into the next rendered block.
+    const QList<SelectableDocumentBlock*> blocks = markdown->TextBlocks();
     QGuiApplication::clipboard()->clear();
-    Drag(markdown, 1, markdown, into);
+    Drag(blocks.at(0), 1, blocks.at(1), 2);
     CopyWithKeys();
-    const QString expected = markdown->Document().toPlainText().mid(1, into - 1).replace(u'\n', u"\r\n"_qs);
-    QVERIFY(expected.contains(u"\r\n"_qs));
+    const QString expected =
+        blocks.at(0)->Document().toPlainText().mid(1) + u"\r\n"_qs + blocks.at(1)->Document().toPlainText().left(2);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), expected, 20000);
 }
 

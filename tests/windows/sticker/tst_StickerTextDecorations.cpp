@@ -524,9 +524,12 @@ private slots:
         QVERIFY(opened.wait(20000));
         QPointer<StickerWindow> sticker(created);
         Ostrane::Controls::SelectableMarkdownTextBlock* viewer = sticker->MarkdownViewer();
-        QCOMPARE(viewer->Document().blockCount(), 3);
+        const QList<Ostrane::Controls::SelectableDocumentBlock*> shown = viewer->TextBlocks();
+        QCOMPARE(shown.size(), 3);
         // From "one" to "gamma ": three blocks, each its own range.
-        viewer->SetSelection(6, 25);
+        shown.at(0)->SetSelection(6, 9);
+        shown.at(1)->SetSelection(0, 8);
+        shown.at(2)->SetSelection(0, 6);
         const StickerTextRanges blocks(*sticker);
         const QList<StickerSelRange> ranges = blocks.CollectLiveSelectionRanges();
         QCOMPARE(ranges.size(), 3);
@@ -538,9 +541,11 @@ private slots:
             QCOMPARE(ranges.at(i).Length, std::get<2>(expected.at(i)));
             QCOMPARE(ranges.at(i).Text, std::get<3>(expected.at(i)));
             const StickerTextBlockRef block = *blocks.GetBlockByIndex(ranges.at(i).BlockIndex);
-            const QList<QRectF> rects = blocks.GetRectsIn(block, ranges.at(i).Start, ranges.at(i).Length, viewer);
+            QCOMPARE(block.Control, shown.at(i));
+            const QList<QRectF> rects =
+                blocks.GetRectsIn(block, ranges.at(i).Start, ranges.at(i).Length, block.Control);
             QCOMPARE(rects.size(), 1);
-            QVERIFY(CentresInRange(*viewer, rects, block.Position + ranges.at(i).Start,
+            QVERIFY(CentresInRange(*block.Control, rects, block.Position + ranges.at(i).Start,
                                    block.Position + ranges.at(i).Start + ranges.at(i).Length));
         }
         QCOMPARE(StickerTextRanges::RangeTexts(ranges), (QStringList{u"one"_qs, u"beta two"_qs, u"gamma "_qs}));
@@ -553,7 +558,7 @@ private slots:
         const QRectF first = blocks.GetRectsIn(*blocks.GetBlockByIndex(1), 0, 8, sticker).first();
         StickerDesktop::Settle();
         QTRY_COMPARE(QApplication::widgetAt(sticker->mapToGlobal(first.center().toPoint())),
-                     static_cast<QWidget*>(viewer));
+                     static_cast<QWidget*>(shown.at(1)));
 
         viewer->ClearSelection();
         const QRgb before = sticker->grab().toImage().pixel(first.center().toPoint());

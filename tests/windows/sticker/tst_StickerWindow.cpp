@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "controls/text/SelectableDocumentBlock.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
 #include "services/annotation/ColorHelper.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 
 using Ostrane::Core::HtmlColor;
 using Ostrane::Core::HtmlLine;
@@ -26,6 +28,15 @@ using Ostrane::Windows::StickerRegistry;
 using Ostrane::Windows::StickerWindow;
 
 namespace {
+
+// The colour the Markdown sticker draws its first body text in.
+QColor BodyColor(StickerWindow* sticker)
+{
+    const QList<Ostrane::Controls::SelectableDocumentBlock*> blocks = sticker->MarkdownViewer()->TextBlocks();
+    if (blocks.isEmpty())
+        return {};
+    return blocks.first()->Document().begin().begin().fragment().charFormat().foreground().color();
+}
 
 QImage Filled(int width, int height, const QColor& color, QImage::Format format = QImage::Format_ARGB32)
 {
@@ -207,8 +218,8 @@ void tst_StickerWindow::markdownWidth()
 void tst_StickerWindow::markdownOwnDarkBackground()
 {
     StickerWindow* sticker = StickerWindow::FromMarkdown(u"**dark**"_qs, 300, QColor(0x20, 0x20, 0x20));
-    QCOMPARE(sticker->MarkdownViewer()->ThemeOverride(), std::optional(Ostrane::Themes::ThemeVariant::Dark));
-    QCOMPARE(sticker->MarkdownViewer()->Foreground(), QColor(Qt::white));
+    QCOMPARE(sticker->MarkdownViewer()->ThemeVariantOverride(), std::optional(Ostrane::Themes::ThemeVariant::Dark));
+    QCOMPARE(BodyColor(sticker), QColor(Qt::white));
     QCOMPARE(sticker->Layer(u"TextStickerContainer"_qs)->Background.color(), QColor(0x20, 0x20, 0x20));
     // The measures before and after opening settle the height from the text.
     QTRY_VERIFY(sticker->SourceHeight() > 0);
@@ -218,14 +229,14 @@ void tst_StickerWindow::markdownWithoutOwnBackgroundFollowsTheTheme()
 {
     auto& resolver = Ostrane::Themes::ThemeResolver::Instance();
     StickerWindow* sticker = StickerWindow::FromMarkdown(u"text"_qs, 300);
-    QCOMPARE(sticker->MarkdownViewer()->ThemeOverride(), std::nullopt);
+    QCOMPARE(sticker->MarkdownViewer()->ThemeVariantOverride(), std::nullopt);
     const auto textIn = [&](Ostrane::Themes::ThemeVariant variant) {
         return resolver.ResolveColor(u"OztTextPrimaryColor"_qs, variant).value();
     };
     resolver.SetActualVariant(Ostrane::Themes::ThemeVariant::Dark);
-    QCOMPARE(sticker->MarkdownViewer()->Foreground(), textIn(Ostrane::Themes::ThemeVariant::Dark));
+    QCOMPARE(BodyColor(sticker), textIn(Ostrane::Themes::ThemeVariant::Dark));
     resolver.SetActualVariant(Ostrane::Themes::ThemeVariant::Light);
-    QCOMPARE(sticker->MarkdownViewer()->Foreground(), textIn(Ostrane::Themes::ThemeVariant::Light));
+    QCOMPARE(BodyColor(sticker), textIn(Ostrane::Themes::ThemeVariant::Light));
 }
 
 void tst_StickerWindow::hasTransparentPixels_data()
