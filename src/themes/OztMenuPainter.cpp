@@ -149,15 +149,18 @@ QSize OztMenuPainter::ItemSize(const QMenu& menu, const MenuPanelLook& panel, co
         const std::optional<MenuSeparatorLook> look = MenuSeparatorLook::Of(&menu);
         if (!look)
             return {};
-        return QSize(0, qRound(look->Height + look->Margin.top() + look->Margin.bottom()));
+        // An empty size would drop the row.
+        return QSize(1, qRound(look->Height + look->Margin.top() + look->Margin.bottom()));
     }
     const MenuItemLook look = MenuItemLook::Of(&menu, ActionOf(menu, option), option);
     double width = look.Margin.left() + look.Margin.right() + look.Padding.left() + look.Padding.right();
     if (HasIconColumn(option))
         width += IconColumn + look.IconMargin;
+    // The menu adds the widest shortcut text of its items to every row;
+    // here goes only the space before it.
     width += QFontMetrics(look.Font).horizontalAdvance(HeaderText(option));
-    if (const int gesture = GestureWidth(look); gesture > 0)
-        width += gesture + (look.HeaderSpansGesture ? 0 : look.GestureMargin);
+    if (!look.Gesture.isEmpty() && !look.HeaderSpansGesture)
+        width += look.GestureMargin;
     if (option.menuItemType == QStyleOptionMenuItem::SubMenu)
         width += ChevronWidth;
     const double inner = panel.MinWidth - 2 * (panel.BorderThickness + panel.Padding);

@@ -12,6 +12,8 @@
 #include "themes/ThemeStyles.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -210,6 +212,9 @@ void OztStyle::polish(QWidget* widget)
         if (Platform::X11::X11LayeredWindow::CompositorRunning())
             menu->setAttribute(Qt::WA_TranslucentBackground);
         RepaintOnVariantSwitch(menu, menu);
+    }
+    if (auto* menu = qobject_cast<QMenu*>(widget)) {
+        menu->installEventFilter(this);
         return;
     }
     if (auto* bar = qobject_cast<QScrollBar*>(widget); bar != nullptr && ScrollBarLook::Of(bar)) {
@@ -248,6 +253,25 @@ void OztStyle::polish(QWidget* widget)
         connect(&ThemeResolver::Instance(), &ThemeResolver::ActualVariantChanged, view,
                 [view] { view->viewport()->update(); });
     }
+}
+
+void OztStyle::unpolish(QWidget* widget)
+{
+    if (qobject_cast<QMenu*>(widget) != nullptr)
+        widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool OztStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
+        if (name == StyleElement::ClassProperty || name == StyleElement::TypeKeyProperty) {
+            QEvent restyle(QEvent::StyleChange);
+            QCoreApplication::sendEvent(watched, &restyle);
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 void OztStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

@@ -21,6 +21,8 @@ public:
 
     void polish(QWidget* widget) override;
     using QProxyStyle::polish;
+    void unpolish(QWidget* widget) override;
+    using QProxyStyle::unpolish;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
@@ -36,6 +38,10 @@ public:
                          const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
+
+protected:
+    // A menu whose classes or type key change measures its items again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace Ostrane::Themes

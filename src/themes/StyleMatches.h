@@ -13,7 +13,8 @@ namespace Ostrane::Themes {
 // rules that switch on by a class or state, and plain rules (type, name and
 // template steps only). Within a rank the rule applied last holds, except
 // that within one list a rule does not undo a more specific one (more
-// names, then more classes and states), so "TextBox.toolVal:focus" keeps
+// names, then more classes and states, then more types), so
+// "TextBox.toolVal:focus" keeps
 // its look against a later "TextBox:focus". A later list overrides an
 // earlier one whatever their specificity.
 class StyleMatches

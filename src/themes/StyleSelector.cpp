@@ -170,7 +170,8 @@ bool StyleStep::Matches(const StyleElement& element) const
 
 int StyleStep::Specificity() const
 {
-    int specificity = (Name.isEmpty() ? 0 : 100) + int(Classes.size() + States.size());
+    int specificity =
+        (Name.isEmpty() ? 0 : 10000) + 100 * int(Classes.size() + States.size()) + (Type.isEmpty() ? 0 : 1);
     for (const StyleStep& step : Not)
         specificity += step.Specificity();
     return specificity;

@@ -29,7 +29,7 @@ struct StyleStep
 
     bool Matches(const StyleElement& element) const;
     bool IsConditional() const { return !Classes.isEmpty() || !States.isEmpty() || !Not.isEmpty(); }
-    // Names count above classes and states.
+    // Names count above classes and states, and those above types.
     int Specificity() const;
 };
 
