@@ -52,8 +52,8 @@ void StyledRectangle::RefreshStyle()
             m_dashes.append(length.toDouble());
     }
     m_margin = style.Thickness(QStringLiteral("Margin")).value_or(QMarginsF());
-    if (const auto hit = style.Literal(QStringLiteral("IsHitTestVisible")))
-        setAttribute(Qt::WA_TransparentForMouseEvents, !hit->toBool());
+    const auto hit = style.Literal(QStringLiteral("IsHitTestVisible"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, hit && !hit->toBool());
     if (const auto width = style.Number(QStringLiteral("Width")))
         setFixedWidth(qRound(*width + m_margin.left() + m_margin.right()));
     if (const auto height = style.Number(QStringLiteral("Height")))
