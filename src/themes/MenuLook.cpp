@@ -4,6 +4,7 @@
 #include "themes/StyleElement.h"
 #include "themes/StyleMatches.h"
 #include "themes/StyleValueResolution.h"
+#include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
 #include <QAction>
@@ -96,7 +97,9 @@ Qt::Alignment AlignmentOr(const std::optional<double>& value, Qt::Alignment fall
 
 } // namespace
 
-std::optional<MenuPanelLook> MenuPanelLook::Of(const QMenu* menu)
+namespace {
+
+std::optional<MenuPanelLook> ResolvePanel(const QMenu* menu)
 {
     const StyleMatches matches = ThemeStyles::MatchFor(StyleElement::Of(menu));
     const Reader read{matches, menu};
@@ -113,13 +116,61 @@ std::optional<MenuPanelLook> MenuPanelLook::Of(const QMenu* menu)
     return look;
 }
 
-MenuItemLook MenuItemLook::Of(const QMenu* menu, const QAction* action, const QStyleOptionMenuItem& option)
+} // namespace
+
+namespace {
+
+// What the rules give an item of one set of classes and states, resolved.
+struct StyledItem
+{
+    QMarginsF Margin;
+    QMarginsF Padding;
+    double MinHeight = 0;
+    double Radius = 0;
+    double Opacity = 1;
+    std::optional<QString> FontFamily;
+    std::optional<double> FontSize;
+    std::optional<QBrush> Foreground;
+    QBrush Background;
+    std::optional<QBrush> HeaderForeground;
+    Qt::Alignment HeaderAlignment = Qt::AlignLeft;
+    bool HeaderSpansGesture = false;
+    double IconMargin = 0;
+    std::optional<QVariant> GestureText;
+    std::optional<QBrush> GestureForeground;
+    std::optional<double> GestureFontSize;
+    double GestureMargin = 0;
+    double GestureOpacity = 1;
+    std::optional<QBrush> ChevronFill;
+    Qt::Alignment ChevronAlignment = Qt::AlignLeft;
+
+    // The menu's font with the styled family and size, made once per font.
+    const QFont& FontFrom(const QFont& menuFont) const
+    {
+        if (!m_font || m_menuFont != menuFont) {
+            m_menuFont = menuFont;
+            QFont font = menuFont;
+            if (FontFamily)
+                font.setFamilies({*FontFamily});
+            if (FontSize)
+                font.setPixelSize(qMax(1, qRound(*FontSize)));
+            m_font = font;
+        }
+        return *m_font;
+    }
+
+private:
+    mutable QFont m_menuFont;
+    mutable std::optional<QFont> m_font;
+};
+
+StyledItem Resolve(const QMenu* menu, const QStringList& classes, const QStringList& states)
 {
     const StyleElement menuElement = StyleElement::Of(menu);
     StyleElement item;
     item.TypeKey = QStringLiteral("MenuItem");
-    item.Classes = action != nullptr ? action->property(StyleElement::ClassProperty).toStringList() : QStringList();
-    item.States = ItemStates(menu, action, option);
+    item.Classes = classes;
+    item.States = states;
     item.Widget = menu;
     item.Parent = &menuElement;
 
@@ -128,48 +179,148 @@ MenuItemLook MenuItemLook::Of(const QMenu* menu, const QAction* action, const QS
     const StyleMatches header = ThemeStyles::MatchFor(PartOf(item, "ContentPresenter", "PART_HeaderPresenter"));
     const StyleMatches gesture = ThemeStyles::MatchFor(PartOf(item, "TextBlock", "PART_InputGestureText"));
     const StyleMatches chevron = ThemeStyles::MatchFor(PartOf(item, "Path", "PART_ChevronPath"));
-    const StyleMatches icon = ThemeStyles::MatchFor(PartOf(item, "ContentControl", "PART_IconPresenter"));
-    const StyleMatches toggleIcon = ThemeStyles::MatchFor(PartOf(item, "ContentControl", "PART_ToggleIconPresenter"));
+    const bool hasIcon = states.contains(QStringLiteral("icon"));
+    const StyleMatches icon =
+        ThemeStyles::MatchFor(hasIcon ? PartOf(item, "ContentControl", "PART_IconPresenter")
+                                      : PartOf(item, "ContentControl", "PART_ToggleIconPresenter"));
     const Reader own{itemMatches, menu}, rootRead{root, menu}, headerRead{header, menu}, gestureRead{gesture, menu},
-        chevronRead{chevron, menu};
+        chevronRead{chevron, menu}, iconRead{icon, menu};
+
+    StyledItem styled;
+    styled.Margin = own.Thickness("Margin");
+    styled.Padding = own.Thickness("Padding");
+    styled.MinHeight = own.Number("MinHeight").value_or(0);
+    styled.Radius = own.Radius("CornerRadius");
+    styled.Opacity = own.Number("Opacity").value_or(1);
+    if (const auto family = own.Find("FontFamily"); family && !family->IsResource())
+        styled.FontFamily = family->Literal.toString();
+    styled.FontSize = own.Number("FontSize");
+    styled.Foreground = own.Brush("Foreground");
+    styled.Background = rootRead.Brush("Background").value_or(QBrush(Qt::transparent));
+    styled.HeaderForeground = headerRead.Brush("Foreground");
+    styled.HeaderAlignment = AlignmentOr(headerRead.Number("HorizontalAlignment"), Qt::AlignLeft);
+    styled.HeaderSpansGesture = headerRead.Number("Grid.ColumnSpan").value_or(1) >= 2;
+    styled.IconMargin = iconRead.Thickness("Margin").right();
+    if (const auto text = gestureRead.Find("Text"))
+        styled.GestureText = text->Literal;
+    styled.GestureForeground = gestureRead.Brush("Foreground");
+    styled.GestureFontSize = gestureRead.Number("FontSize");
+    styled.GestureMargin = gestureRead.Thickness("Margin").left();
+    styled.GestureOpacity = gestureRead.Number("Opacity").value_or(1);
+    styled.ChevronFill = chevronRead.Brush("Fill");
+    styled.ChevronAlignment = AlignmentOr(chevronRead.Number("HorizontalAlignment"), Qt::AlignLeft);
+    return styled;
+}
+
+std::optional<MenuSeparatorLook> ResolveSeparator(const QMenu* menu);
+
+constexpr const char* CacheProperty = "oztMenuLooks";
+
+// A menu's resolved item looks by classes and states: a menu paints the
+// same few looks over and over. Dropped when the rules, the variant or the
+// menu's own look change, and whenever the menu opens.
+class MenuLookCache : public QObject
+{
+public:
+    explicit MenuLookCache(QMenu* menu)
+        : QObject(menu)
+    {
+        connect(&ThemeStyles::Application(), &ThemeStyles::Changed, this, &MenuLookCache::Clear);
+        connect(&ThemeResolver::Instance(), &ThemeResolver::ActualVariantChanged, this, &MenuLookCache::Clear);
+    }
+
+    static MenuLookCache* Of(const QMenu* menu, bool create)
+    {
+        auto* cache = static_cast<MenuLookCache*>(menu->property(CacheProperty).value<QObject*>());
+        if (cache == nullptr && create) {
+            auto* owner = const_cast<QMenu*>(menu);
+            cache = new MenuLookCache(owner);
+            owner->setProperty(CacheProperty, QVariant::fromValue(static_cast<QObject*>(cache)));
+        }
+        return cache;
+    }
+
+    const StyledItem& Item(const QMenu* menu, const QStringList& classes, const QStringList& states)
+    {
+        const QString key = classes.join(QLatin1Char(' ')) + QLatin1Char('|') + states.join(QLatin1Char(' '));
+        auto it = m_items.find(key);
+        if (it == m_items.end())
+            it = m_items.insert(key, Resolve(menu, classes, states));
+        return *it;
+    }
+
+    const std::optional<MenuPanelLook>& Panel(const QMenu* menu)
+    {
+        if (!m_panel)
+            m_panel = ResolvePanel(menu);
+        return *m_panel;
+    }
+
+    const std::optional<MenuSeparatorLook>& Separator(const QMenu* menu)
+    {
+        if (!m_separator)
+            m_separator = ResolveSeparator(menu);
+        return *m_separator;
+    }
+
+    void Clear()
+    {
+        m_items.clear();
+        m_panel.reset();
+        m_separator.reset();
+    }
+
+private:
+    QHash<QString, StyledItem> m_items;
+    std::optional<std::optional<MenuPanelLook>> m_panel;
+    std::optional<std::optional<MenuSeparatorLook>> m_separator;
+};
+
+} // namespace
+
+void ForgetMenuLooks(const QMenu* menu)
+{
+    if (MenuLookCache* cache = MenuLookCache::Of(menu, false))
+        cache->Clear();
+}
+
+MenuItemLook MenuItemLook::Of(const QMenu* menu, const QAction* action, const QStyleOptionMenuItem& option)
+{
+    const QStringList classes =
+        action != nullptr ? action->property(StyleElement::ClassProperty).toStringList() : QStringList();
+    const StyledItem& styled = MenuLookCache::Of(menu, true)->Item(menu, classes, ItemStates(menu, action, option));
 
     MenuItemLook look;
-    look.Margin = own.Thickness("Margin");
-    look.Padding = own.Thickness("Padding");
-    look.MinHeight = own.Number("MinHeight").value_or(0);
-    look.Radius = own.Radius("CornerRadius");
-    look.Opacity = own.Number("Opacity").value_or(1);
-    look.Font = option.font;
-    if (const auto family = own.Find("FontFamily"); family && !family->IsResource())
-        look.Font.setFamilies({family->Literal.toString()});
-    if (const auto size = own.Number("FontSize"))
-        look.Font.setPixelSize(qMax(1, qRound(*size)));
-    const QBrush foreground = own.Brush("Foreground").value_or(option.palette.brush(QPalette::Text));
+    look.Margin = styled.Margin;
+    look.Padding = styled.Padding;
+    look.MinHeight = styled.MinHeight;
+    look.Radius = styled.Radius;
+    look.Opacity = styled.Opacity;
+    look.Font = styled.FontFrom(option.font);
+    const QBrush foreground = styled.Foreground.value_or(option.palette.brush(QPalette::Text));
     look.Foreground = foreground;
-    look.Background = rootRead.Brush("Background").value_or(QBrush(Qt::transparent));
-    look.HeaderForeground = headerRead.Brush("Foreground").value_or(foreground);
-    look.HeaderAlignment = AlignmentOr(headerRead.Number("HorizontalAlignment"), Qt::AlignLeft);
-    look.HeaderSpansGesture = headerRead.Number("Grid.ColumnSpan").value_or(1) >= 2;
-    const Reader iconRead{item.States.contains(QStringLiteral("icon")) ? icon : toggleIcon, menu};
-    look.IconMargin = iconRead.Thickness("Margin").right();
-
-    if (const auto text = gestureRead.Find("Text")) {
+    look.Background = styled.Background;
+    look.HeaderForeground = styled.HeaderForeground.value_or(foreground);
+    look.HeaderAlignment = styled.HeaderAlignment;
+    look.HeaderSpansGesture = styled.HeaderSpansGesture;
+    look.IconMargin = styled.IconMargin;
+    if (styled.GestureText) {
         // A shortcut the action keeps out of its menu stays hidden; without
         // the action (while the menu measures) Qt's text stands in.
         const QString qtText = QtShortcutText(option);
-        if (!MenuGestureConverter::IsBinding(text->Literal))
-            look.Gesture = text->Literal.toString();
+        if (!MenuGestureConverter::IsBinding(*styled.GestureText))
+            look.Gesture = styled.GestureText->toString();
         else if (!qtText.isEmpty())
             look.Gesture = action != nullptr ? MenuGestureConverter::Convert(action->shortcut()) : qtText;
     } else if (option.menuItemType != QStyleOptionMenuItem::SubMenu) {
         look.Gesture = QtShortcutText(option);
     }
-    look.GestureForeground = gestureRead.Brush("Foreground").value_or(foreground);
-    look.GestureFontSize = gestureRead.Number("FontSize").value_or(look.Font.pixelSize());
-    look.GestureMargin = gestureRead.Thickness("Margin").left();
-    look.GestureOpacity = gestureRead.Number("Opacity").value_or(1);
-    look.ChevronFill = chevronRead.Brush("Fill").value_or(foreground);
-    look.ChevronAlignment = AlignmentOr(chevronRead.Number("HorizontalAlignment"), Qt::AlignLeft);
+    look.GestureForeground = styled.GestureForeground.value_or(foreground);
+    look.GestureFontSize = styled.GestureFontSize.value_or(look.Font.pixelSize());
+    look.GestureMargin = styled.GestureMargin;
+    look.GestureOpacity = styled.GestureOpacity;
+    look.ChevronFill = styled.ChevronFill.value_or(foreground);
+    look.ChevronAlignment = styled.ChevronAlignment;
     return look;
 }
 
@@ -198,6 +349,18 @@ MenuItemLayout MenuItemLayout::Of(const MenuItemLook& look, const QRect& rect, b
 
 std::optional<MenuSeparatorLook> MenuSeparatorLook::Of(const QMenu* menu)
 {
+    return MenuLookCache::Of(menu, true)->Separator(menu);
+}
+
+std::optional<MenuPanelLook> MenuPanelLook::Of(const QMenu* menu)
+{
+    return MenuLookCache::Of(menu, true)->Panel(menu);
+}
+
+namespace {
+
+std::optional<MenuSeparatorLook> ResolveSeparator(const QMenu* menu)
+{
     const StyleElement menuElement = StyleElement::Of(menu);
     StyleElement separator;
     separator.TypeKey = QStringLiteral("Separator");
@@ -214,5 +377,7 @@ std::optional<MenuSeparatorLook> MenuSeparatorLook::Of(const QMenu* menu)
     look.Height = read.Number("Height").value_or(1);
     return look;
 }
+
+} // namespace
 
 } // namespace Ostrane::Themes

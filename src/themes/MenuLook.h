@@ -76,6 +76,9 @@ struct MenuItemLayout
                              bool hasSubmenu);
 };
 
+// Drops the item looks a menu keeps: its classes or its rules changed.
+void ForgetMenuLooks(const QMenu* menu);
+
 // A separator between menu items: its line and the space around it.
 struct MenuSeparatorLook
 {

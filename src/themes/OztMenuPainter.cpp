@@ -34,9 +34,13 @@ QFont GestureFont(const MenuItemLook& look)
     return font;
 }
 
-int GestureWidth(const MenuItemLook& look)
+// The menu's shortcut column, as wide as its widest shortcut text.
+int GestureWidth(const MenuItemLook& look, const QStyleOptionMenuItem& option)
 {
-    return look.Gesture.isEmpty() ? 0 : QFontMetrics(GestureFont(look)).horizontalAdvance(look.Gesture);
+    if (look.Gesture.isEmpty())
+        return 0;
+    return option.reservedShortcutWidth > 0 ? option.reservedShortcutWidth
+                                            : QFontMetrics(GestureFont(look)).horizontalAdvance(look.Gesture);
 }
 
 // The action the option stands for: QMenu hands the style only the rect.
@@ -83,20 +87,36 @@ void DrawSeparator(const QMenu& menu, const QStyleOptionMenuItem& option, QPaint
 
 void OztMenuPainter::DrawPanel(const MenuPanelLook& look, const QRect& rect, QPainter& painter)
 {
+    const bool bordered = look.BorderThickness > 0 && look.BorderBrush.style() != Qt::NoBrush;
+    const int t = bordered ? qRound(look.BorderThickness) : 0;
+    const int r = qMin(qCeil(look.Radius), qMin(rect.width(), rect.height()) / 2);
+    const int w = rect.width(), h = rect.height();
+    const QPoint o = rect.topLeft();
+    // Straight parts as plain rectangles; only the four corners antialiased,
+    // each a small rounded square clipped to its quarter.
+    painter.fillRect(QRect(o + QPoint(r, t), QSize(w - 2 * r, h - 2 * t)), look.Background);
+    painter.fillRect(QRect(o + QPoint(t, r), QSize(r - t, h - 2 * r)), look.Background);
+    painter.fillRect(QRect(o + QPoint(w - r, r), QSize(r - t, h - 2 * r)), look.Background);
+    if (t > 0) {
+        painter.fillRect(QRect(o + QPoint(r, 0), QSize(w - 2 * r, t)), look.BorderBrush);
+        painter.fillRect(QRect(o + QPoint(r, h - t), QSize(w - 2 * r, t)), look.BorderBrush);
+        painter.fillRect(QRect(o + QPoint(0, r), QSize(t, h - 2 * r)), look.BorderBrush);
+        painter.fillRect(QRect(o + QPoint(w - t, r), QSize(t, h - 2 * r)), look.BorderBrush);
+    }
+    if (r <= 0)
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF outer(rect);
-    QPainterPath outline;
-    outline.addRoundedRect(outer, look.Radius, look.Radius);
-    if (look.BorderThickness > 0 && look.BorderBrush.style() != Qt::NoBrush) {
-        painter.fillPath(outline, look.BorderBrush);
-        const double t = look.BorderThickness;
-        QPainterPath inner;
-        inner.addRoundedRect(outer.adjusted(t, t, -t, -t), qMax(0.0, look.Radius - t), qMax(0.0, look.Radius - t));
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillPath(inner, look.Background);
-    } else {
-        painter.fillPath(outline, look.Background);
+    painter.setPen(t > 0 ? QPen(look.BorderBrush, t) : QPen(Qt::NoPen));
+    painter.setBrush(look.Background);
+    const double radius = qMax(0.0, look.Radius - t / 2.0);
+    const QSizeF corner(2.0 * r + 2, 2.0 * r + 2);
+    const QPoint quarters[] = {{0, 0}, {w - r, 0}, {0, h - r}, {w - r, h - r}};
+    for (const QPoint& quarter : quarters) {
+        painter.setClipRect(QRect(o + quarter, QSize(r, r)));
+        const double x = quarter.x() == 0 ? t / 2.0 : w - t / 2.0 - corner.width();
+        const double y = quarter.y() == 0 ? t / 2.0 : h - t / 2.0 - corner.height();
+        painter.drawRoundedRect(QRectF(QPointF(o) + QPointF(x, y), corner), radius, radius);
     }
     painter.restore();
 }
@@ -110,7 +130,7 @@ void OztMenuPainter::DrawItem(const QMenu& menu, const QStyleOptionMenuItem& opt
     const MenuItemLook look = MenuItemLook::Of(&menu, ActionOf(menu, option), option);
     const bool submenu = option.menuItemType == QStyleOptionMenuItem::SubMenu;
     const MenuItemLayout layout =
-        MenuItemLayout::Of(look, option.rect, HasIconColumn(option), GestureWidth(look), submenu);
+        MenuItemLayout::Of(look, option.rect, HasIconColumn(option), GestureWidth(look, option), submenu);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * look.Opacity);
@@ -127,9 +147,8 @@ void OztMenuPainter::DrawItem(const QMenu& menu, const QStyleOptionMenuItem& opt
     }
     painter.setFont(look.Font);
     painter.setPen(QPen(look.HeaderForeground, 1));
-    const QString header =
-        QFontMetrics(look.Font).elidedText(HeaderText(option), Qt::ElideRight, layout.Header.width());
-    painter.drawText(layout.Header, int(look.HeaderAlignment | Qt::AlignVCenter) | Qt::TextShowMnemonic, header);
+    painter.drawText(layout.Header, int(look.HeaderAlignment | Qt::AlignVCenter) | Qt::TextShowMnemonic,
+                     HeaderText(option));
     if (!look.Gesture.isEmpty()) {
         painter.save();
         painter.setOpacity(painter.opacity() * look.GestureOpacity);

@@ -264,9 +264,12 @@ void OztStyle::unpolish(QWidget* widget)
 
 bool OztStyle::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show)
+        ForgetMenuLooks(static_cast<QMenu*>(watched));
     if (event->type() == QEvent::DynamicPropertyChange) {
         const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
         if (name == StyleElement::ClassProperty || name == StyleElement::TypeKeyProperty) {
+            ForgetMenuLooks(static_cast<QMenu*>(watched));
             QEvent restyle(QEvent::StyleChange);
             QCoreApplication::sendEvent(watched, &restyle);
         }
