@@ -288,11 +288,14 @@ void ContinuousBorder::UpdateShape()
     m_clipGeometry =
         m_boxShadow.isEmpty() ? m_renderer.Outline(extent, m_cornerRadius, m_borderThickness) : QPainterPath();
     if (!m_boxShadow.isEmpty()) {
-        if (m_shadowEffect == nullptr) {
+        // A widget has one effect: one that code put on the border (an
+        // opacity fade) holds, and the shadow waits for it to go.
+        if (m_shadowEffect == nullptr && graphicsEffect() == nullptr) {
             m_shadowEffect = new BoxShadowEffect(this);
             setGraphicsEffect(m_shadowEffect);
         }
-        m_shadowEffect->SetShape(extent, m_cornerRadius, m_boxShadow);
+        if (m_shadowEffect != nullptr)
+            m_shadowEffect->SetShape(extent, m_cornerRadius, m_boxShadow);
     } else if (m_shadowEffect != nullptr) {
         setGraphicsEffect(nullptr); // deletes the effect
         m_shadowEffect = nullptr;

@@ -135,7 +135,7 @@ private:
     bool m_styledHeight = false;
     bool m_styledAutoCollapse = false;
     QPointer<QWidget> m_child;
-    BoxShadowEffect* m_shadowEffect = nullptr;
+    QPointer<BoxShadowEffect> m_shadowEffect;
 
     bool m_childClipBuilt = false;
     QRectF m_childClipRect;
