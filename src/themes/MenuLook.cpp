@@ -310,8 +310,11 @@ MenuItemLook MenuItemLook::Of(const QMenu* menu, const QAction* action, const QS
         const QString qtText = QtShortcutText(option);
         if (!MenuGestureConverter::IsBinding(*styled.GestureText))
             look.Gesture = styled.GestureText->toString();
-        else if (!qtText.isEmpty())
-            look.Gesture = action != nullptr ? MenuGestureConverter::Convert(action->shortcut()) : qtText;
+        else if (!qtText.isEmpty()) {
+            // An item may carry its shortcut text in its own text, after a tab.
+            const QString converted = action != nullptr ? MenuGestureConverter::Convert(action->shortcut()) : QString();
+            look.Gesture = converted.isEmpty() ? qtText : converted;
+        }
     } else if (option.menuItemType != QStyleOptionMenuItem::SubMenu) {
         look.Gesture = QtShortcutText(option);
     }

@@ -171,6 +171,10 @@ private slots:
         QCOMPARE(save.GestureFontSize, 12.0);
         QCOMPARE(save.GestureMargin, 16.0);
         QCOMPARE(host.Menu.LookOf(host.Hidden).Gesture, QString());
+        // An item that carries its shortcut text after a tab shows that text.
+        QAction* pin = host.Menu.addAction(u"置顶\tCtrl+T"_qs);
+        QCOMPARE(host.Menu.LookOf(pin).Gesture, u"Ctrl+T"_qs);
+        host.Menu.removeAction(pin);
         // The gesture column shows ink beside a shortcut, none without one.
         const QImage image = host.Grab();
         const QColor fill = Brush("OztMenuBackgroundBrush");
