@@ -44,6 +44,8 @@ private slots:
     void primaryToolIconStrokesItsIcon();
     void groupChevronIsNarrow();
     void keycapRecordingIsBold();
+    void focusRingOnlyAfterKeyboardFocus_data();
+    void focusRingOnlyAfterKeyboardFocus();
 };
 
 namespace {
@@ -556,6 +558,42 @@ void tst_StyledButton::keycapRecordingIsBold()
     StyleClasses::Set(&keycap, u"recording"_qs);
     QCOMPARE(keycap.font().weight(), QFont::Bold);
     QCOMPARE(keycap.Foreground().color().rgba(), 0xFF797EFEu);
+}
+
+void tst_StyledButton::focusRingOnlyAfterKeyboardFocus_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cls");
+    QTest::newRow("select toggle") << u"ToggleButton"_qs << u"selectBtn"_qs;
+    QTest::newRow("radio segment") << u"RadioButton"_qs << u"segmented"_qs;
+    QTest::newRow("toggle segment") << u"ToggleButton"_qs << u"segmented"_qs;
+}
+
+void tst_StyledButton::focusRingOnlyAfterKeyboardFocus()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cls);
+    QWidget window;
+    auto* first = new StyledButton(kind, &window);
+    auto* choice = new StyledButton(kind, &window);
+    for (StyledButton* button : {first, choice}) {
+        button->setCheckable(true);
+        button->setText(u"Aa"_qs);
+        button->setFocusPolicy(Qt::StrongFocus);
+        StyleClasses::Set(button, cls);
+    }
+    choice->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const QColor ring = Expected(u"OztChoiceAccentBrush"_qs, ThemeVariant::Light);
+    choice->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(choice->hasFocus());
+    QVERIFY(choice->BorderBrush().color() != ring);
+    first->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(first->hasFocus());
+    choice->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(choice->hasFocus());
+    QCOMPARE(choice->BorderBrush().color(), ring);
 }
 
 QTEST_MAIN(tst_StyledButton)
