@@ -1,3 +1,4 @@
+#include "themes/ComboBoxLook.h"
 #include "themes/MenuLook.h"
 #include "themes/OztStyle.h"
 #include "themes/ScrollBarLook.h"
@@ -283,6 +284,15 @@ private slots:
         image.fill(Qt::transparent);
         combo.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         QVERIFY(Near(image.pixelColor(combo.width() / 2, 2), Brush("OztComboBoxBgBrush")));
+        QCOMPARE(ComboBoxLook::Of(&combo, true)->Background.color(), Brush("OztComboBoxHoverBrush"));
+        QCOMPARE(ComboBoxLook::Of(&combo, true)->BorderBrush.color(), Brush("OztBorderBrush"));
+        // Its list's current item takes the navigation's active brushes.
+        const std::optional<ComboBoxItemLook> current = ComboBoxItemLook::Of(&combo, true);
+        QVERIFY(current);
+        QCOMPARE(current->Background.color(), Brush("OztNavActiveBrush"));
+        QCOMPARE(current->Foreground->color(), Brush("OztNavActiveTextBrush"));
+        QCOMPARE(current->Padding, QMarginsF(12, 8, 12, 8));
+        QCOMPARE(ComboBoxItemLook::Of(&combo, false)->Background.color().alpha(), 0);
     }
 };
 
