@@ -1,5 +1,8 @@
 #include "controls/ContinuousBorder.h"
 
+#include "controls/OpacityPulse.h"
+#include "controls/SegmentedDividerBehavior.h"
+
 #include "controls/LayoutProperties.h"
 
 #include "base/util/Numeric.h"
@@ -7,6 +10,7 @@
 #include "controls/ContinuousCorners.h"
 #include "controls/StyleClasses.h"
 #include "themes/StyleMatches.h"
+#include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -239,6 +243,7 @@ void ContinuousBorder::RefreshStyle()
     m_cornerRadius = radii;
     m_boxShadow = shadows;
 
+    ApplyStyledBehaviour(styled);
     if (layoutChanged) {
         const QMarginsF inset = padding + thickness;
         m_layout->setContentsMargins(Core::SaturatingRoundToInt(inset.left()), Core::SaturatingRoundToInt(inset.top()),
@@ -251,17 +256,46 @@ void ContinuousBorder::RefreshStyle()
     update();
 }
 
+void ContinuousBorder::ApplyStyledBehaviour(const Themes::StyleMatches& styled)
+{
+    const auto number = [&styled](const char* property) -> std::optional<double> {
+        const auto value = styled.Find(QString::fromLatin1(property));
+        return value ? Themes::NumberValue(*value) : std::nullopt;
+    };
+    const auto height = number("Height"), minHeight = number("MinHeight"), maxHeight = number("MaxHeight");
+    if (height || minHeight || maxHeight || m_styledHeight) {
+        m_styledHeight = height || minHeight || maxHeight;
+        setMinimumHeight(Core::SaturatingRoundToInt(height.value_or(minHeight.value_or(0))));
+        setMaximumHeight(height || maxHeight ? Core::SaturatingRoundToInt(height.value_or(maxHeight.value_or(0)))
+                                             : QWIDGETSIZE_MAX);
+    }
+    // A switch the rules turned on goes off with them.
+    const auto collapse = styled.Find(QStringLiteral("SegmentedDividerBehavior.AutoCollapse"));
+    if (collapse || m_styledAutoCollapse) {
+        m_styledAutoCollapse = collapse.has_value();
+        const bool on = collapse && collapse->Literal.toBool();
+        if (on != SegmentedDividerBehavior::GetAutoCollapse(this))
+            SegmentedDividerBehavior::SetAutoCollapse(this, on);
+    }
+    const auto animation = styled.Find(QStringLiteral("Animation"));
+    if (animation || OpacityPulse::Of(this) != nullptr)
+        OpacityPulse::Apply(this, animation ? animation->Literal.toMap() : QVariantMap());
+}
+
 void ContinuousBorder::UpdateShape()
 {
     const QSizeF extent = size();
     m_clipGeometry =
         m_boxShadow.isEmpty() ? m_renderer.Outline(extent, m_cornerRadius, m_borderThickness) : QPainterPath();
     if (!m_boxShadow.isEmpty()) {
-        if (m_shadowEffect == nullptr) {
+        // A widget has one effect: one that code put on the border (an
+        // opacity fade) holds, and the shadow waits for it to go.
+        if (m_shadowEffect == nullptr && graphicsEffect() == nullptr) {
             m_shadowEffect = new BoxShadowEffect(this);
             setGraphicsEffect(m_shadowEffect);
         }
-        m_shadowEffect->SetShape(extent, m_cornerRadius, m_boxShadow);
+        if (m_shadowEffect != nullptr)
+            m_shadowEffect->SetShape(extent, m_cornerRadius, m_boxShadow);
     } else if (m_shadowEffect != nullptr) {
         setGraphicsEffect(nullptr); // deletes the effect
         m_shadowEffect = nullptr;

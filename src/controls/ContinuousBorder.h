@@ -115,6 +115,8 @@ private:
     Controls::CornerRadius ResolveCornerRadius(const Themes::StyleMatches& styled) const;
     BoxShadows ResolveBoxShadows(const Themes::StyleMatches& styled) const;
 
+    // Sizes, the divider behaviour and animations the rules switch on.
+    void ApplyStyledBehaviour(const Themes::StyleMatches& styled);
     void UpdateShape();
     void UpdateChildClip();
 
@@ -130,8 +132,10 @@ private:
     ContinuousCornerRenderer m_renderer;
     QPainterPath m_clipGeometry;
     QVBoxLayout* m_layout = nullptr;
+    bool m_styledHeight = false;
+    bool m_styledAutoCollapse = false;
     QPointer<QWidget> m_child;
-    BoxShadowEffect* m_shadowEffect = nullptr;
+    QPointer<BoxShadowEffect> m_shadowEffect;
 
     bool m_childClipBuilt = false;
     QRectF m_childClipRect;

@@ -1,6 +1,7 @@
 #include "controls/MenuFlyoutPresenterStyle.h"
 
 #include "controls/StyleClasses.h"
+#include "themes/StyleElement.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -16,6 +17,7 @@ void AddClassesToMenuOf(QWidget* anchor, const QStringList& classNames)
 {
     for (QWidget* ancestor = anchor->parentWidget(); ancestor != nullptr; ancestor = ancestor->parentWidget()) {
         if (auto* menu = qobject_cast<QMenu*>(ancestor)) {
+            menu->setProperty(Themes::StyleElement::TypeKeyProperty, QStringLiteral("MenuFlyoutPresenter"));
             for (const QString& name : classNames)
                 StyleClasses::Set(menu, name);
             return;

@@ -6,8 +6,9 @@ class QWidget;
 
 namespace Ostrane::Controls {
 
-// Gives the menu that shows a widget (its first item, hosted by a widget
-// action) extra style classes such as "compact" or "centered".
+// Makes the menu that shows a widget (its first item, hosted by a widget
+// action) a flyout (type key "MenuFlyoutPresenter") with extra style
+// classes such as "compact" or "centered".
 class MenuFlyoutPresenterStyle
 {
 public:

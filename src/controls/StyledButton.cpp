@@ -192,7 +192,7 @@ void StyledButton::Restyle(bool animate)
     m_underlined = decorations && decorations->toString() == QLatin1String("Underline");
     ApplyFont(values);
     ApplyForeground();
-    ApplyOpacity(values);
+    ApplyOpacity(values, box);
     m_brushSources.Background = box.Find(QStringLiteral("Background"));
     ApplyBackground(ResolvedOr(this, m_brushSources.Background, QBrush()), values, animate && m_styled);
     m_styled = true;
@@ -303,10 +303,14 @@ void StyledButton::ApplyForeground()
     }
 }
 
-void StyledButton::ApplyOpacity(const StyleValues& values)
+void StyledButton::ApplyOpacity(const StyleValues& values, const StyleValues& box)
 {
+    // The box of the template dims with the button: a disabled choice dims
+    // its continuous border.
+    std::optional<double> opacity = values.Number(QStringLiteral("Opacity"));
+    if (const auto boxOpacity = box.Number(QStringLiteral("Opacity")))
+        opacity = opacity.value_or(1) * *boxOpacity;
     // An effect that others put on the button (a dimming host) is theirs.
-    const auto opacity = values.Number(QStringLiteral("Opacity"));
     if (opacity && *opacity < 1) {
         if (m_styledOpacity == nullptr && graphicsEffect() == nullptr) {
             m_styledOpacity = new QGraphicsOpacityEffect(this);

@@ -79,7 +79,7 @@ private:
     void ApplySize(const StyleValues& values);
     void ApplyFont(const StyleValues& values);
     void ApplyForeground();
-    void ApplyOpacity(const StyleValues& values);
+    void ApplyOpacity(const StyleValues& values, const StyleValues& box);
     void ApplyBackground(const QBrush& target, const StyleValues& values, bool animate);
     QRectF ContentBox() const;
 

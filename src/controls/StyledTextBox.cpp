@@ -3,6 +3,7 @@
 #include "controls/ContinuousCorners.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
+#include "themes/ControlTemplate.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -11,15 +12,48 @@
 
 namespace Ostrane::Controls {
 
+namespace {
+
+// The text box's template: the frame bound to the box's look, and the
+// placeholder text.
+const Themes::ControlTemplate& TextBoxTemplate()
+{
+    static const Themes::ControlTemplate look = [] {
+        Themes::ControlTemplate made;
+        made.TargetType = QStringLiteral("TextBox");
+        Themes::TemplatePart frame{QStringLiteral("Border"), QStringLiteral("PART_BorderElement"), {}, {}};
+        for (const char* property : {"Background", "BorderBrush", "BorderThickness", "CornerRadius"})
+            frame.Values.append(
+                {QString::fromLatin1(property), Themes::TemplateValue::Bound(QString::fromLatin1(property))});
+        made.Parts.append(std::move(frame));
+        made.Parts.append({QStringLiteral("TextBlock"), QStringLiteral("PART_Watermark"), {}, {}});
+        return made;
+    }();
+    return look;
+}
+
+Qt::Alignment AlignmentOf(const StyleValues& values, const QString& property, Qt::Alignment fallback)
+{
+    const auto value = values.Number(property);
+    return value ? Qt::Alignment(qRound(*value)) : fallback;
+}
+
+} // namespace
+
 StyledTextBox::StyledTextBox(const QString& text, QWidget* parent)
     : QLineEdit(text, parent)
 {
     setFrame(false);
-    setTextMargins(2, 0, 2, 0);
+    setAttribute(Qt::WA_Hover);
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
             &StyledTextBox::RefreshStyle);
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledTextBox::RefreshStyle);
     RefreshStyle();
+}
+
+QColor StyledTextBox::WatermarkColor() const
+{
+    return palette().color(QPalette::PlaceholderText);
 }
 
 bool StyledTextBox::event(QEvent* event)
@@ -31,6 +65,8 @@ bool StyledTextBox::event(QEvent* event)
         break;
     case QEvent::FocusIn:
     case QEvent::FocusOut:
+    case QEvent::Enter:
+    case QEvent::Leave:
     case QEvent::EnabledChange: {
         const bool handled = QLineEdit::event(event);
         RefreshStyle();
@@ -45,8 +81,14 @@ bool StyledTextBox::event(QEvent* event)
 void StyledTextBox::RefreshStyle()
 {
     const StyleValues style(this, QStringLiteral("TextBox"), StyleValues::StatesOf(this));
-    m_border = style.BrushOr(QStringLiteral("BorderBrush"), QBrush());
-    m_cornerRadius = style.Radius(QStringLiteral("CornerRadius")).value_or(CornerRadius()).TopLeft;
+    const Themes::ControlTemplate& look = TextBoxTemplate();
+    const StyleValues frame(style, look.Parts.at(0));
+    const StyleValues watermark(style, look.Parts.at(1));
+    m_background = frame.BrushOr(QStringLiteral("Background"), QBrush());
+    m_border = frame.BrushOr(QStringLiteral("BorderBrush"), QBrush());
+    m_borderThickness = frame.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF()).left();
+    m_cornerRadius = frame.Radius(QStringLiteral("CornerRadius")).value_or(CornerRadius()).TopLeft;
+
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::transparent);
     const QColor primary =
@@ -56,26 +98,53 @@ void StyledTextBox::RefreshStyle()
                style.BrushOr(QStringLiteral("SelectionBrush"), QBrush(QColor::fromRgba(0x80797EFE))));
     if (style.Find(QStringLiteral("SelectionForegroundBrush")))
         p.setBrush(QPalette::HighlightedText, style.BrushOr(QStringLiteral("SelectionForegroundBrush"), QBrush()));
+    if (const auto brush = watermark.Brush(QStringLiteral("Foreground"))) {
+        QColor placeholder = brush->color();
+        placeholder.setAlphaF(placeholder.alphaF() * watermark.NumberOr(QStringLiteral("Opacity"), 1));
+        p.setColor(QPalette::PlaceholderText, placeholder);
+    }
     setPalette(p);
-    if (const auto size = style.Number(QStringLiteral("FontSize"))) {
-        QFont f = font();
-        f.setPixelSize(qRound(*size));
-        f.setWeight(QFont::Weight(qRound(style.NumberOr(QStringLiteral("FontWeight"), QFont::DemiBold))));
-        setFont(f);
+
+    QFont f = font();
+    if (const auto family = style.Literal(QStringLiteral("FontFamily"));
+        family && family->typeId() == QMetaType::QString)
+        f.setFamilies({family->toString()});
+    if (const auto size = style.Number(QStringLiteral("FontSize")))
+        f.setPixelSize(qMax(1, qRound(*size)));
+    if (const auto weight = style.Number(QStringLiteral("FontWeight")))
+        f.setWeight(QFont::Weight(qRound(*weight)));
+    setFont(f);
+
+    const QMarginsF padding = style.Thickness(QStringLiteral("Padding")).value_or(QMarginsF(2, 0, 2, 0));
+    setTextMargins(qRound(padding.left()), qRound(padding.top()), qRound(padding.right()), qRound(padding.bottom()));
+    const Qt::Alignment horizontal = AlignmentOf(style, QStringLiteral("TextAlignment"), Qt::AlignLeft);
+    const Qt::Alignment vertical = AlignmentOf(style, QStringLiteral("VerticalContentAlignment"), Qt::AlignVCenter);
+    setAlignment((horizontal & Qt::AlignHorizontal_Mask) | (vertical & Qt::AlignVertical_Mask));
+    if (const auto height = style.Number(QStringLiteral("Height"))) {
+        setFixedHeight(qRound(*height));
+    } else {
+        setMinimumHeight(qRound(style.NumberOr(QStringLiteral("MinHeight"), 0)));
+        setMaximumHeight(QWIDGETSIZE_MAX);
     }
     update();
 }
 
 void StyledTextBox::paintEvent(QPaintEvent* event)
 {
+    const QRectF outer(rect());
+    if (m_background.style() != Qt::NoBrush && m_background.color().alpha() != 0) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(ContinuousCorners::Create(outer, CornerRadius(m_cornerRadius)), m_background);
+    }
     QLineEdit::paintEvent(event);
-    if (m_border.style() == Qt::NoBrush)
+    if (m_border.style() == Qt::NoBrush || m_borderThickness <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF outer(rect());
+    const double t = m_borderThickness;
     QPainterPath band = ContinuousCorners::Create(outer, CornerRadius(m_cornerRadius));
-    band.addPath(ContinuousCorners::Create(outer.adjusted(1, 1, -1, -1), CornerRadius(qMax(0.0, m_cornerRadius - 1))));
+    band.addPath(ContinuousCorners::Create(outer.adjusted(t, t, -t, -t), CornerRadius(qMax(0.0, m_cornerRadius - t))));
     band.setFillRule(Qt::OddEvenFill);
     painter.fillPath(band, m_border);
 }

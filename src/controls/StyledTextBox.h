@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QMarginsF>
 
 namespace Ostrane::Controls {
 
 // A one-line text box drawn from the styles of "TextBox" and its classes
-// ("toolVal": a transparent box with a rounded border that turns to the
-// accent while it has the focus): border, radius, font size and weight
-// (semi-bold unless styled), text and selection colours. Follows the theme
-// variant.
+// ("toolVal": the tool options' value box; "bigVal": a large value with no
+// frame). Its frame is the part "Border#PART_BorderElement" (background,
+// border brush and thickness, radius, bound to the box's own values), its
+// placeholder the part "TextBlock#PART_Watermark"; the states
+// "pointerover", "focus" and "disabled" select their looks. Padding, height,
+// font, text alignment, text and selection colours come from the box.
+// Follows the theme variant.
 class StyledTextBox : public QLineEdit
 {
     Q_OBJECT
@@ -16,7 +20,10 @@ class StyledTextBox : public QLineEdit
 public:
     explicit StyledTextBox(const QString& text = {}, QWidget* parent = nullptr);
 
+    QBrush Background() const { return m_background; }
     QBrush BorderBrush() const { return m_border; }
+    double BorderThickness() const { return m_borderThickness; }
+    QColor WatermarkColor() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -25,7 +32,9 @@ protected:
 private:
     void RefreshStyle();
 
+    QBrush m_background;
     QBrush m_border;
+    double m_borderThickness = 0;
     double m_cornerRadius = 0;
 };
 

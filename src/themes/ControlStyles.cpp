@@ -3,6 +3,7 @@
 #include "themes/BoxShadow.h"
 #include "themes/ControlResources.h"
 #include "themes/CornerRadius.h"
+#include "themes/MenuGestureConverter.h"
 
 #include <QBrush>
 #include <QColor>
@@ -331,241 +332,705 @@ void AddNavigationAndCaptionButtons(QList<StyleRule>& rules)
 
 // Resting looks of the tool buttons; the bars add their shapes and state
 // looks on top.
+StyleValue Flag(bool value)
+{
+    return StyleValue::Of(value);
+}
+
+StyleValue Key(const char* key)
+{
+    return StyleValue::Resource(QString::fromLatin1(key));
+}
+
+// The same setters for the control and for its presenters.
+void ControlAndPresenters(QList<StyleRule>& rules, const QString& control, const Setters& setters)
+{
+    rules << Selected(control, setters);
+    rules << PresenterRule(control, setters);
+}
+
+Setters ActiveToolLook()
+{
+    return {{u"Background"_qs, Key("OztButtonPressedBrush")},
+            {u"BorderBrush"_qs, Key("OztAccentBrush")},
+            {u"BorderThickness"_qs, Number(2)}};
+}
+
+Setters PrimaryToolLook()
+{
+    return {{u"Background"_qs, Key("OztSegmentedCheckedBgBrush")},
+            {u"Foreground"_qs, Key("OztSegmentedCheckedTextBrush")},
+            {u"BorderBrush"_qs, Key("OztSegmentedCheckedBgBrush")},
+            {u"BorderThickness"_qs, Number(0)}};
+}
+
+// Tool buttons: resting, outlined, active, primary and disabled looks. The
+// active look repeats on the presenters for every pointer state, so the
+// current tool keeps its colours under the pointer.
 void AddToolButtons(QList<StyleRule>& rules)
 {
-    const QString button = QStringLiteral("Button");
-    const StyleValue hand = StyleValue::Of(static_cast<int>(Qt::PointingHandCursor));
-    const StyleValue centred = StyleValue::Of(static_cast<int>(Qt::AlignCenter));
-    const StyleValue vcentred = StyleValue::Of(static_cast<int>(Qt::AlignVCenter));
-    rules << Rule(button, {QStringLiteral("tool")},
-                  {
-                      {QStringLiteral("Focusable"), StyleValue::Of(false)},
-                      {QStringLiteral("Background"), Transparent()},
-                      {QStringLiteral("BorderBrush"), Transparent()},
-                      {QStringLiteral("BorderThickness"), StyleValue::Of(0.0)},
-                      {QStringLiteral("CornerRadius"), Radius(6)},
-                      {QStringLiteral("Padding"), Margins(8, 4, 8, 4)},
-                      {QStringLiteral("Margin"), Margins(4, 0, 4, 0)},
-                      {QStringLiteral("Height"), StyleValue::Of(28.0)},
-                      {QStringLiteral("MinHeight"), StyleValue::Of(28.0)},
-                      {QStringLiteral("FontSize"), StyleValue::Of(12.0)},
-                      {QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextPrimaryBrush"))},
-                      {QStringLiteral("Cursor"), hand},
-                      {QStringLiteral("VerticalAlignment"), vcentred},
-                      {QStringLiteral("ContentAlignment"), centred},
-                  });
-    rules << Rule(button, {QStringLiteral("toolIcon")},
-                  {
-                      {QStringLiteral("Focusable"), StyleValue::Of(false)},
-                      {QStringLiteral("Width"), StyleValue::Of(28.0)},
-                      {QStringLiteral("Height"), StyleValue::Of(28.0)},
-                      {QStringLiteral("MinWidth"), StyleValue::Of(28.0)},
-                      {QStringLiteral("MinHeight"), StyleValue::Of(28.0)},
-                      {QStringLiteral("Padding"), Margins(0, 0, 0, 0)},
-                      {QStringLiteral("Margin"), Margins(4, 0, 4, 0)},
-                      {QStringLiteral("Background"), Transparent()},
-                      {QStringLiteral("BorderBrush"), Transparent()},
-                      {QStringLiteral("BorderThickness"), StyleValue::Of(0.0)},
-                      {QStringLiteral("CornerRadius"), Radius(6)},
-                      {QStringLiteral("Foreground"), Resource(QStringLiteral("OztIconBrush"))},
-                      {QStringLiteral("Cursor"), hand},
-                      {QStringLiteral("VerticalAlignment"), vcentred},
-                      {QStringLiteral("ContentAlignment"), centred},
-                  });
-    rules << Rule(button, {QStringLiteral("swatch")},
-                  {
-                      {QStringLiteral("Focusable"), StyleValue::Of(false)},
-                      {QStringLiteral("Width"), StyleValue::Of(20.0)},
-                      {QStringLiteral("Height"), StyleValue::Of(24.0)},
-                      {QStringLiteral("MinWidth"), StyleValue::Of(20.0)},
-                      {QStringLiteral("MinHeight"), StyleValue::Of(24.0)},
-                      {QStringLiteral("Padding"), Margins(0, 0, 0, 0)},
-                      {QStringLiteral("Margin"), Margins(1, 0, 1, 0)},
-                      {QStringLiteral("Background"), Transparent()},
-                      {QStringLiteral("BorderBrush"), Transparent()},
-                      {QStringLiteral("BorderThickness"), StyleValue::Of(0.0)},
-                      {QStringLiteral("CornerRadius"), Radius(6)},
-                      {QStringLiteral("Cursor"), hand},
-                      {QStringLiteral("VerticalAlignment"), vcentred},
-                      {QStringLiteral("ContentAlignment"), centred},
-                  });
-    // Of two matching rules the later one wins, so the active looks come
-    // after the pointer states of the presenters and hold while hovered or
-    // pressed.
-    for (const QString& kind : {QStringLiteral("tool"), QStringLiteral("toolIcon")}) {
-        rules << Rule(button, {kind, QStringLiteral("outlined")},
-                      {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
-                       {QStringLiteral("BorderThickness"), StyleValue::Of(1.0)}});
-        const StyleRule active =
-            Rule(button, {kind, QStringLiteral("active")},
-                 {{QStringLiteral("Background"), Resource(QStringLiteral("OztButtonPressedBrush"))},
-                  {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztAccentBrush"))},
-                  {QStringLiteral("BorderThickness"), StyleValue::Of(2.0)}});
-        rules << active << active.OnPresenters();
-    }
-    rules << Rule(button, {QStringLiteral("toolIcon")},
-                  {{QStringLiteral("Opacity"), StyleValue::Of(0.35)},
-                   {QStringLiteral("Cursor"), StyleValue::Of(static_cast<int>(Qt::ArrowCursor))}},
-                  {QStringLiteral("disabled")});
-    rules << Rule(button, {QStringLiteral("toolIcon")}, {{QStringLiteral("Background"), Transparent()}},
-                  {QStringLiteral("disabled")})
-                 .OnPresenters();
-    rules << Rule(button, {QStringLiteral("counterCell")},
-                  {
-                      {QStringLiteral("Width"), StyleValue::Of(28.0)},
-                      {QStringLiteral("Height"), StyleValue::Of(28.0)},
-                      {QStringLiteral("MinWidth"), StyleValue::Of(28.0)},
-                      {QStringLiteral("MinHeight"), StyleValue::Of(28.0)},
-                      {QStringLiteral("Margin"), Margins(4, 0, 4, 0)},
-                      {QStringLiteral("Padding"), Margins(0, 0, 0, 0)},
-                      {QStringLiteral("CornerRadius"), Radius(6)},
-                      {QStringLiteral("Background"), Resource(QStringLiteral("OztPreviewStageBrush"))},
-                      {QStringLiteral("BorderThickness"), StyleValue::Of(2.0)},
-                      {QStringLiteral("BorderBrush"), Transparent()},
-                      {QStringLiteral("Focusable"), StyleValue::Of(false)},
-                      {QStringLiteral("Cursor"), hand},
-                      {QStringLiteral("VerticalAlignment"), vcentred},
-                      {QStringLiteral("ContentAlignment"), centred},
-                  });
-    for (const QString& state : {QStringLiteral("pointerover"), QStringLiteral("pressed")})
-        rules << Rule(button, {QStringLiteral("counterCell")},
-                      {{QStringLiteral("Background"), Resource(QStringLiteral("OztPreviewStageHoverBrush"))}}, {state})
-                     .OnPresenters();
-    rules << Rule(button, {QStringLiteral("counterCell"), QStringLiteral("on")},
-                  {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztAccentBrush"))}});
+    const StyleValue centred = Alignment(Qt::AlignCenter), vcentred = Alignment(Qt::AlignVCenter);
+    const StyleValue hand = Cursor(Qt::PointingHandCursor);
+    rules << Selected(u"Button.tool", {{u"Focusable"_qs, Flag(false)},
+                                       {u"Background"_qs, Transparent()},
+                                       {u"BorderBrush"_qs, Transparent()},
+                                       {u"BorderThickness"_qs, Number(0)},
+                                       {u"CornerRadius"_qs, Radius(6)},
+                                       {u"Padding"_qs, Margins(8, 4, 8, 4)},
+                                       {u"Margin"_qs, Margins(4, 0, 4, 0)},
+                                       {u"Height"_qs, Number(28)},
+                                       {u"MinHeight"_qs, Number(28)},
+                                       {u"FontSize"_qs, Number(12)},
+                                       {u"Foreground"_qs, Key("OztTextPrimaryBrush")},
+                                       {u"Cursor"_qs, hand},
+                                       {u"VerticalAlignment"_qs, vcentred},
+                                       {u"HorizontalContentAlignment"_qs, centred},
+                                       {u"VerticalContentAlignment"_qs, centred}});
+    rules << Selected(u"Button.toolIcon", {{u"Focusable"_qs, Flag(false)},
+                                           {u"Width"_qs, Number(28)},
+                                           {u"Height"_qs, Number(28)},
+                                           {u"MinWidth"_qs, Number(28)},
+                                           {u"MinHeight"_qs, Number(28)},
+                                           {u"Padding"_qs, Number(0)},
+                                           {u"Margin"_qs, Margins(4, 0, 4, 0)},
+                                           {u"Background"_qs, Transparent()},
+                                           {u"BorderBrush"_qs, Transparent()},
+                                           {u"BorderThickness"_qs, Number(0)},
+                                           {u"CornerRadius"_qs, Radius(6)},
+                                           {u"Foreground"_qs, Key("OztIconBrush")},
+                                           {u"Cursor"_qs, hand},
+                                           {u"VerticalAlignment"_qs, vcentred},
+                                           {u"HorizontalContentAlignment"_qs, centred},
+                                           {u"VerticalContentAlignment"_qs, centred}});
+    const Setters outlined{{u"BorderBrush"_qs, Key("OztBorderBrush")}, {u"BorderThickness"_qs, Number(1)}};
+    ControlAndPresenters(rules, u"Button.toolIcon.outlined"_qs, outlined);
+    ControlAndPresenters(rules, u"Button.tool.outlined"_qs, outlined);
+    ControlAndPresenters(rules, u"Button.toolIcon.active"_qs, ActiveToolLook());
+    rules << PresenterRule(u"Button.toolIcon.active:pointerover"_qs, ActiveToolLook());
+    rules << PresenterRule(u"Button.toolIcon.active:pressed"_qs, ActiveToolLook());
+    rules << Selected(u"Button.toolIcon.primary", PrimaryToolLook());
+    rules << PresenterRule(u"Button.toolIcon.primary:pointerover"_qs, {{u"Background"_qs, Fixed(0xFF8E93FF)}});
+    rules << PresenterRule(u"Button.toolIcon.primary:pressed"_qs, {{u"Background"_qs, Fixed(0xFF6267E6)}});
+    rules << Selected(u"Button.toolIcon:disabled",
+                      {{u"Opacity"_qs, Number(0.35)}, {u"Cursor"_qs, Cursor(Qt::ArrowCursor)}});
+    rules << PresenterRule(u"Button.toolIcon:disabled"_qs, {{u"Background"_qs, Transparent()}});
+}
+
+void AddCounterCells(QList<StyleRule>& rules)
+{
+    const StyleValue centred = Alignment(Qt::AlignCenter);
+    rules << Selected(u"Button.counterCell", {{u"Width"_qs, Number(28)},
+                                              {u"Height"_qs, Number(28)},
+                                              {u"MinWidth"_qs, Number(28)},
+                                              {u"MinHeight"_qs, Number(28)},
+                                              {u"Margin"_qs, Margins(4, 0, 4, 0)},
+                                              {u"Padding"_qs, Number(0)},
+                                              {u"CornerRadius"_qs, Radius(6)},
+                                              {u"Background"_qs, Key("OztPreviewStageBrush")},
+                                              {u"BorderThickness"_qs, Number(2)},
+                                              {u"BorderBrush"_qs, Transparent()},
+                                              {u"Focusable"_qs, Flag(false)},
+                                              {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)},
+                                              {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)},
+                                              {u"HorizontalContentAlignment"_qs, centred},
+                                              {u"VerticalContentAlignment"_qs, centred}});
+    rules << PresenterRule(u"Button.counterCell:pointerover"_qs,
+                           {{u"Background"_qs, Key("OztPreviewStageHoverBrush")}});
+    rules << PresenterRule(u"Button.counterCell:pressed"_qs, {{u"Background"_qs, Key("OztPreviewStageHoverBrush")}});
+    rules << Selected(u"Button.counterCell.on", {{u"BorderBrush"_qs, Key("OztAccentBrush")}});
+}
+
+void AddToolbarDividersAndGroups(QList<StyleRule>& rules)
+{
+    rules << Selected(u"Border.tbDivider", {{u"Background"_qs, Key("OztSeparatorBrush")}});
+    rules << Selected(u"Button.toolbarGroupedTool",
+                      {{u"Template"_qs, ControlResources::Static(u"OztToolbarButtonTemplate"_qs)},
+                       {u"CornerRadius"_qs, Key("OztRadiusToolButton")}});
+    rules << Selected(u"Button.toolIcon.tbGroupHead", {{u"Margin"_qs, Margins(4, 0, 0, 0)}});
+    rules << Selected(u"Button.toolIcon.tbGroupChevron",
+                      {{u"Width"_qs, Number(12)}, {u"MinWidth"_qs, Number(0)}, {u"Margin"_qs, Margins(2, 0, 4, 0)}});
+    rules << Selected(u"Button.toolIcon.tbGroupChevron.opened", {{u"Background"_qs, Key("OztButtonPressedBrush")}});
 }
 
 void AddIcons(QList<StyleRule>& rules)
 {
-    const QString path = QStringLiteral("Path");
-    rules << Rule(path, {QStringLiteral("icon")},
-                  {
-                      {QStringLiteral("Stroke"), Resource(QStringLiteral("OztIconBrush"))},
-                      {QStringLiteral("StrokeThickness"), StyleValue::Of(1.8)},
-                      {QStringLiteral("StrokeLineCap"), StyleValue::Of(static_cast<int>(Qt::RoundCap))},
-                      {QStringLiteral("StrokeJoin"), StyleValue::Of(static_cast<int>(Qt::RoundJoin))},
-                      {QStringLiteral("Fill"), Transparent()},
-                      {QStringLiteral("Stretch"), StyleValue::Of(QStringLiteral("Uniform"))},
-                      {QStringLiteral("Width"), StyleValue::Of(16.0)},
-                      {QStringLiteral("Height"), StyleValue::Of(16.0)},
-                  });
-    rules << Rule(path, {QStringLiteral("iconFill")},
-                  {
-                      {QStringLiteral("Fill"), Resource(QStringLiteral("OztIconBrush"))},
-                      {QStringLiteral("StrokeThickness"), StyleValue::Of(0.0)},
-                  });
+    rules << Selected(u"Path.icon", {{u"Stroke"_qs, Key("OztIconBrush")},
+                                     {u"StrokeThickness"_qs, Number(1.8)},
+                                     {u"StrokeLineCap"_qs, StyleValue::Of(static_cast<int>(Qt::RoundCap))},
+                                     {u"StrokeJoin"_qs, StyleValue::Of(static_cast<int>(Qt::RoundJoin))},
+                                     {u"Fill"_qs, Transparent()},
+                                     {u"Stretch"_qs, Text("Uniform")},
+                                     {u"Width"_qs, Number(16)},
+                                     {u"Height"_qs, Number(16)},
+                                     {u"HorizontalAlignment"_qs, Alignment(Qt::AlignHCenter)},
+                                     {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    rules << Selected(u"Path.iconFill", {{u"Fill"_qs, Key("OztIconBrush")}, {u"StrokeThickness"_qs, Number(0)}});
+    rules << Selected(u"Button.toolIcon.primary Path.icon", {{u"Stroke"_qs, Key("OztSegmentedCheckedTextBrush")}});
+    rules << Selected(u"Button.tool.primary Path.icon", {{u"Stroke"_qs, Key("OztSegmentedCheckedTextBrush")}});
 }
 
-// The frames, value boxes, sliders and menus of the tool options.
-// The small check box of tool options: its template, and the box and mark
-// following the states.
-void AddToolCheckBox(QList<StyleRule>& rules)
+void AddSwatch(QList<StyleRule>& rules)
 {
-    const QString check = QStringLiteral("CheckBox");
-    const QStringList toolCheck{QStringLiteral("toolCheck")};
-    rules << Rule(
-        check, toolCheck,
-        {{QStringLiteral("Focusable"), StyleValue::Of(false)},
-         {QStringLiteral("MinHeight"), Number(20)},
-         {QStringLiteral("Padding"), Margins(8, 0, 0, 0)},
-         {QStringLiteral("VerticalAlignment"), Alignment(Qt::AlignVCenter)},
-         {QStringLiteral("VerticalContentAlignment"), Alignment(Qt::AlignVCenter)},
-         {QStringLiteral("FontSize"), Number(12)},
-         {QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextPrimaryBrush"))},
-         {QStringLiteral("Background"), Transparent()},
-         {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
-         {QStringLiteral("Cursor"), Cursor(Qt::PointingHandCursor)},
-         {QStringLiteral("Template"), StyleValue::Of(QVariant::fromValue(ControlResources::ToolCheckBoxTemplate()))}});
-    rules << Selected(u"CheckBox.toolCheck /template/ Path#checkMark", {{u"IsVisible"_qs, StyleValue::Of(false)}});
-    rules << Selected(u"CheckBox.toolCheck:checked /template/ Path#checkMark",
-                      {{u"IsVisible"_qs, StyleValue::Of(true)}});
-    rules << Rule(check, toolCheck, {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztTextMutedBrush"))}},
-                  {QStringLiteral("pointerover")});
-    rules << Rule(check, toolCheck,
-                  {{QStringLiteral("Background"), Resource(QStringLiteral("OztSegmentedCheckedBgBrush"))},
-                   {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztSegmentedCheckedBgBrush"))}},
-                  {QStringLiteral("checked")});
-    rules << Rule(
-        check, toolCheck,
-        {{QStringLiteral("Background"), Fixed(0xFF8E93FF)}, {QStringLiteral("BorderBrush"), Fixed(0xFF8E93FF)}},
-        {QStringLiteral("checked"), QStringLiteral("pointerover")});
-    rules << Rule(check, toolCheck,
-                  {{QStringLiteral("Opacity"), Number(0.4)}, {QStringLiteral("Cursor"), Cursor(Qt::ArrowCursor)}},
-                  {QStringLiteral("disabled")});
-    // White on the dark pills of the overlay.
-    const QStringList overlayPill{QStringLiteral("overlayPill")};
-    rules << Rule(
-        check, overlayPill,
-        {{QStringLiteral("Foreground"), Fixed(0xFFFFFFFF)}, {QStringLiteral("BorderBrush"), Fixed(0x73FFFFFF)}});
+    const StyleValue centred = Alignment(Qt::AlignCenter);
+    rules << Selected(u"Button.swatch", {{u"Focusable"_qs, Flag(false)},
+                                         {u"Width"_qs, Number(20)},
+                                         {u"Height"_qs, Number(24)},
+                                         {u"MinWidth"_qs, Number(20)},
+                                         {u"MinHeight"_qs, Number(24)},
+                                         {u"Padding"_qs, Number(0)},
+                                         {u"Margin"_qs, Margins(1, 0, 1, 0)},
+                                         {u"Background"_qs, Transparent()},
+                                         {u"BorderBrush"_qs, Transparent()},
+                                         {u"BorderThickness"_qs, Number(0)},
+                                         {u"CornerRadius"_qs, Radius(6)},
+                                         {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)},
+                                         {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)},
+                                         {u"HorizontalContentAlignment"_qs, centred},
+                                         {u"VerticalContentAlignment"_qs, centred}});
+}
+
+void AddToolOptionHostAndValueBox(QList<StyleRule>& rules)
+{
+    rules << Selected(u"Border.toolOptionHost", {{u"BorderBrush"_qs, Key("OztBorderBrush")},
+                                                 {u"BorderThickness"_qs, Number(1)},
+                                                 {u"CornerRadius"_qs, Radius(6)},
+                                                 {u"Height"_qs, Number(28)},
+                                                 {u"Padding"_qs, Margins(8, 0, 8, 0)},
+                                                 {u"Background"_qs, Transparent()}});
+    rules << Selected(u"TextBox.toolVal", {{u"Background"_qs, Transparent()},
+                                           {u"BorderBrush"_qs, Key("OztBorderBrush")},
+                                           {u"BorderThickness"_qs, Number(1)},
+                                           {u"CornerRadius"_qs, Radius(6)},
+                                           {u"Padding"_qs, Margins(2, 0, 2, 0)},
+                                           {u"MinHeight"_qs, Number(0)},
+                                           {u"Height"_qs, Number(28)},
+                                           {u"FontSize"_qs, Number(12)},
+                                           {u"FontWeight"_qs, Number(QFont::DemiBold)},
+                                           {u"Foreground"_qs, Key("OztTextPrimaryBrush")},
+                                           {u"CaretBrush"_qs, Key("OztAccentBrush")},
+                                           {u"TextAlignment"_qs, Alignment(Qt::AlignHCenter)},
+                                           {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)},
+                                           {u"VerticalContentAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    const auto frame = [](const char* border) {
+        return Setters{
+            {u"Background"_qs, Transparent()}, {u"BorderBrush"_qs, Key(border)}, {u"BorderThickness"_qs, Number(1)}};
+    };
+    rules << Selected(u"TextBox.toolVal:pointerover /template/ Border#PART_BorderElement", frame("OztBorderBrush"));
+    rules << Selected(u"TextBox.toolVal:focus /template/ Border#PART_BorderElement", frame("OztAccentBrush"));
+    rules << Selected(u"TextBox.toolVal:focus:pointerover /template/ Border#PART_BorderElement",
+                      frame("OztAccentBrush"));
+}
+
+void AddTextPopupPanelAndPills(QList<StyleRule>& rules)
+{
+    const StyleValue vcentred = Alignment(Qt::AlignVCenter);
+    rules << Selected(u"Border.textPopupPanel", {{u"Background"_qs, Key("OztPanelBrush")},
+                                                 {u"BorderBrush"_qs, Key("OztBorderBrush")},
+                                                 {u"BorderThickness"_qs, Number(1)},
+                                                 {u"CornerRadius"_qs, Radius(8)},
+                                                 {u"Padding"_qs, Margins(8, 7, 8, 7)}});
+    rules << Selected(u"Border.notifyPill", {{u"Background"_qs, Key("OztControlBarOuterBrush")},
+                                             {u"CornerRadius"_qs, Radius(14)},
+                                             {u"Padding"_qs, Number(1)},
+                                             {u"BoxShadow"_qs, Key("OztShadowOverlay")}});
+    rules << Selected(u"Border.notifyPillPlate", {{u"Background"_qs, Key("OztPanelBrush")},
+                                                  {u"CornerRadius"_qs, Radius(13)},
+                                                  {u"Padding"_qs, Margins(12, 4, 12, 4)},
+                                                  {u"MinHeight"_qs, Number(26)}});
+    rules << Selected(u"Border.notifyPillPlate TextBlock", {{u"Foreground"_qs, Key("OztTextPrimaryBrush")},
+                                                            {u"FontSize"_qs, Number(12)},
+                                                            {u"VerticalAlignment"_qs, vcentred}});
+    rules << Selected(u"Border.darkPill", {{u"Background"_qs, Key("OztDarkPillBgBrush")},
+                                           {u"BorderBrush"_qs, Key("OztDarkPillBorderBrush")},
+                                           {u"BorderThickness"_qs, Number(1)},
+                                           {u"CornerRadius"_qs, Radius(8)},
+                                           {u"Padding"_qs, Margins(8, 3, 8, 3)},
+                                           {u"MinHeight"_qs, Number(30)}});
+    rules << Selected(u"Border.darkPill TextBlock.darkPillValue", {{u"Foreground"_qs, Key("OztDarkPillFgBrush")},
+                                                                   {u"FontSize"_qs, Number(12)},
+                                                                   {u"FontWeight"_qs, Number(QFont::DemiBold)},
+                                                                   {u"VerticalAlignment"_qs, vcentred}});
+    rules << Selected(u"Border.darkPill TextBlock.darkPillLabel", {{u"Foreground"_qs, Key("OztDarkPillLabelBrush")},
+                                                                   {u"FontSize"_qs, Number(12)},
+                                                                   {u"VerticalAlignment"_qs, vcentred}});
+}
+
+void AddTextSegments(QList<StyleRule>& rules)
+{
+    const StyleValue centred = Alignment(Qt::AlignCenter);
+    rules << Selected(u"Border.segmentedHost", {{u"Background"_qs, Transparent()},
+                                                {u"BorderBrush"_qs, Transparent()},
+                                                {u"BorderThickness"_qs, Number(0)},
+                                                {u"Padding"_qs, Number(0)},
+                                                {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    rules << Selected(u"Button.textSegment",
+                      {{u"Focusable"_qs, Flag(false)},
+                       {u"MinWidth"_qs, Number(44)},
+                       {u"MinHeight"_qs, Number(24)},
+                       {u"Height"_qs, Number(24)},
+                       {u"Padding"_qs, Margins(7, 0, 7, 0)},
+                       {u"Margin"_qs, Margins(2, 0, 2, 0)},
+                       {u"FontSize"_qs, Number(12)},
+                       {u"FontWeight"_qs, Number(QFont::Normal)},
+                       {u"Foreground"_qs, Key("OztChoiceMutedBrush")},
+                       {u"HorizontalAlignment"_qs, Alignment(Qt::AlignHCenter)},
+                       {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)},
+                       {u"HorizontalContentAlignment"_qs, centred},
+                       {u"VerticalContentAlignment"_qs, centred},
+                       {u"Background"_qs, Key("OztChoiceTrackBrush")},
+                       {u"BorderBrush"_qs, Key("OztChoiceTrackBorderBrush")},
+                       {u"BorderThickness"_qs, Number(1)},
+                       {u"CornerRadius"_qs, Key("OztRadiusControl")},
+                       {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)},
+                       {u"Template"_qs, ControlResources::Static(u"OztContinuousChoiceTemplate"_qs)}});
+    rules << Selected(u"Button.textSegment.active", {{u"FontWeight"_qs, Number(QFont::DemiBold)},
+                                                     {u"Background"_qs, Key("OztChoiceSelectedBrush")},
+                                                     {u"BorderBrush"_qs, Key("OztChoiceSelectedBorderBrush")},
+                                                     {u"BorderThickness"_qs, Number(1)},
+                                                     {u"Foreground"_qs, Key("OztChoiceTextBrush")}});
+}
+
+void AddCompactSliderAndDimming(QList<StyleRule>& rules)
+{
+    rules << Selected(
+        u"Slider.compactSlider",
+        {{u"Height"_qs, Number(28)},
+         {u"MinHeight"_qs, Number(28)},
+         {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)},
+         {u"Margin"_qs, Number(0)},
+         {u"Background"_qs, Transparent()},
+         {u"SliderTrackTapBehavior.MoveToPoint"_qs, Flag(true)},
+         {u"BorderBrush"_qs, Key("OztBorderBrush")},
+         {u"BorderThickness"_qs, Number(0)},
+         {u"Focusable"_qs, Flag(false)},
+         {u"Template"_qs, StyleValue::Of(QVariant::fromValue(ControlResources::CompactSliderTemplate()))}});
+    rules << Selected(u"Grid.dimWhenDisabled:disabled", {{u"Opacity"_qs, Number(0.35)}});
+}
+
+void AddToolCheckBoxAndOverlayPill(QList<StyleRule>& rules)
+{
+    rules << Selected(
+        u"CheckBox.toolCheck",
+        {{u"Focusable"_qs, Flag(false)},
+         {u"MinHeight"_qs, Number(20)},
+         {u"Padding"_qs, Margins(8, 0, 0, 0)},
+         {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)},
+         {u"VerticalContentAlignment"_qs, Alignment(Qt::AlignVCenter)},
+         {u"FontSize"_qs, Number(12)},
+         {u"Foreground"_qs, Key("OztTextPrimaryBrush")},
+         {u"Background"_qs, Transparent()},
+         {u"BorderBrush"_qs, Key("OztBorderBrush")},
+         {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)},
+         {u"Template"_qs, StyleValue::Of(QVariant::fromValue(ControlResources::ToolCheckBoxTemplate()))}});
+    rules << Selected(u"CheckBox.toolCheck /template/ Path#checkMark", {{u"IsVisible"_qs, Flag(false)}});
+    rules << Selected(u"CheckBox.toolCheck:checked /template/ Path#checkMark", {{u"IsVisible"_qs, Flag(true)}});
+    rules << Selected(u"CheckBox.toolCheck:pointerover", {{u"BorderBrush"_qs, Key("OztTextMutedBrush")}});
+    rules << Selected(u"CheckBox.toolCheck:checked", {{u"Background"_qs, Key("OztSegmentedCheckedBgBrush")},
+                                                      {u"BorderBrush"_qs, Key("OztSegmentedCheckedBgBrush")}});
+    rules << Selected(u"CheckBox.toolCheck:checked:pointerover",
+                      {{u"Background"_qs, Fixed(0xFF8E93FF)}, {u"BorderBrush"_qs, Fixed(0xFF8E93FF)}});
+    rules << Selected(u"CheckBox.toolCheck:disabled",
+                      {{u"Opacity"_qs, Number(0.4)}, {u"Cursor"_qs, Cursor(Qt::ArrowCursor)}});
+    rules << Selected(u"CheckBox.overlayPill",
+                      {{u"Foreground"_qs, Fixed(0xFFFFFFFF)}, {u"BorderBrush"_qs, Fixed(0x73FFFFFF)}});
     rules << Selected(u"CheckBox.overlayPill TextBlock", {{u"Foreground"_qs, Fixed(0xFFFFFFFF)}});
-    rules << Rule(check, overlayPill, {{QStringLiteral("BorderBrush"), Fixed(0xA6FFFFFF)}},
-                  {QStringLiteral("pointerover")});
-    rules << Rule(
-        check, overlayPill,
-        {{QStringLiteral("Background"), Fixed(0xFF8E93FF)}, {QStringLiteral("BorderBrush"), Fixed(0xFF8E93FF)}},
-        {QStringLiteral("checked"), QStringLiteral("pointerover")});
+    rules << Selected(u"CheckBox.overlayPill:pointerover", {{u"BorderBrush"_qs, Fixed(0xA6FFFFFF)}});
+    rules << Selected(u"CheckBox.overlayPill:checked:pointerover",
+                      {{u"Background"_qs, Fixed(0xFF8E93FF)}, {u"BorderBrush"_qs, Fixed(0xFF8E93FF)}});
 }
 
-void AddToolOptions(QList<StyleRule>& rules)
+void AddActiveAndPrimaryTools(QList<StyleRule>& rules)
 {
-    const QString border = QStringLiteral("Border"), textBox = QStringLiteral("TextBox");
-    const QString menuItem = QStringLiteral("MenuItem");
-    rules << Rule(border, {QStringLiteral("toolOptionHost")},
-                  {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
-                   {QStringLiteral("BorderThickness"), StyleValue::Of(1.0)},
-                   {QStringLiteral("CornerRadius"), Radius(6)},
-                   {QStringLiteral("Height"), StyleValue::Of(28.0)},
-                   {QStringLiteral("Padding"), Margins(8, 0, 8, 0)},
-                   {QStringLiteral("Background"), Transparent()}});
-    rules << Rule(border, {QStringLiteral("textPopupPanel")},
-                  {{QStringLiteral("Background"), Resource(QStringLiteral("OztPanelBrush"))},
-                   {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
-                   {QStringLiteral("BorderThickness"), StyleValue::Of(1.0)},
-                   {QStringLiteral("CornerRadius"), Radius(8)},
-                   {QStringLiteral("Padding"), Margins(8, 7, 8, 7)}});
-    // The colour-target switch of the text popups: two segments in a frame,
-    // the chosen one filled.
-    rules << Rule(border, {QStringLiteral("segmentedHost")},
-                  {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
-                   {QStringLiteral("BorderThickness"), StyleValue::Of(1.0)},
-                   {QStringLiteral("CornerRadius"), Radius(6)},
-                   {QStringLiteral("Padding"), Margins(2, 2, 2, 2)},
-                   {QStringLiteral("Background"), Transparent()}});
-    rules << Rule(QStringLiteral("Button"), {QStringLiteral("textSegment")},
-                  {{QStringLiteral("Focusable"), StyleValue::Of(false)},
-                   {QStringLiteral("Height"), StyleValue::Of(22.0)},
-                   {QStringLiteral("Padding"), Margins(8, 0, 8, 0)},
-                   {QStringLiteral("Margin"), Margins(0, 0, 0, 0)},
-                   {QStringLiteral("CornerRadius"), Radius(4)},
-                   {QStringLiteral("FontSize"), StyleValue::Of(12.0)},
-                   {QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextPrimaryBrush"))},
-                   {QStringLiteral("Cursor"), StyleValue::Of(static_cast<int>(Qt::PointingHandCursor))}});
-    rules << Rule(QStringLiteral("Button"), {QStringLiteral("textSegment"), QStringLiteral("active")},
-                  {{QStringLiteral("Background"), Resource(QStringLiteral("OztSegmentedCheckedBgBrush"))}});
-    rules << Rule(
-        QStringLiteral("Slider"), {QStringLiteral("compactSlider")},
-        {{QStringLiteral("Height"), StyleValue::Of(28.0)},
-         {QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
-         {QStringLiteral("SliderTrackTapBehavior.MoveToPoint"), StyleValue::Of(true)},
-         {QStringLiteral("Template"), StyleValue::Of(QVariant::fromValue(ControlResources::CompactSliderTemplate()))}});
-    rules << Rule(QStringLiteral("TextBlock"), {QStringLiteral("secondary")},
-                  {{QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextSecondaryBrush"))}});
-    AddToolCheckBox(rules);
-    rules << Rule(textBox, {QStringLiteral("toolVal")},
-                  {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztBorderBrush"))},
-                   {QStringLiteral("CornerRadius"), Radius(6)},
-                   {QStringLiteral("Height"), StyleValue::Of(28.0)},
-                   {QStringLiteral("FontSize"), StyleValue::Of(12.0)}});
-    rules << Rule(textBox, {QStringLiteral("toolVal")},
-                  {{QStringLiteral("BorderBrush"), Resource(QStringLiteral("OztAccentBrush"))}},
-                  {QStringLiteral("focus")});
-    rules << Rule(QStringLiteral("Grid"), {QStringLiteral("dimWhenDisabled")},
-                  {{QStringLiteral("Opacity"), StyleValue::Of(0.35)}}, {QStringLiteral("disabled")});
-    rules << Rule(menuItem, {}, {{QStringLiteral("Foreground"), Resource(QStringLiteral("OztTextPrimaryBrush"))}});
-    rules << Rule(menuItem, {}, {{QStringLiteral("Background"), Resource(QStringLiteral("OztButtonHoverBrush"))}},
-                  {QStringLiteral("pointerover")});
-    rules << Rule(menuItem, {QStringLiteral("current")},
-                  {{QStringLiteral("Foreground"), Resource(QStringLiteral("OztAccentBrush"))}});
+    ControlAndPresenters(rules, u"Button.tool.active"_qs, ActiveToolLook());
+    rules << PresenterRule(u"Button.tool.active:pointerover"_qs, ActiveToolLook());
+    rules << PresenterRule(u"Button.tool.active:pressed"_qs, ActiveToolLook());
+    Setters primary = PrimaryToolLook();
+    primary << qMakePair(u"MinWidth"_qs, Number(70)) << qMakePair(u"Padding"_qs, Margins(12, 4, 12, 4))
+            << qMakePair(u"FontWeight"_qs, Number(QFont::DemiBold));
+    rules << Selected(u"Button.tool.primary", primary);
+    rules << Selected(u"Button.tool.primary > TextBlock", {{u"Foreground"_qs, Key("OztSegmentedCheckedTextBrush")}});
+    rules << PresenterRule(u"Button.tool.primary:pointerover"_qs, {{u"Background"_qs, Fixed(0xFF8E93FF)}});
+    rules << PresenterRule(u"Button.tool.primary:pressed"_qs, {{u"Background"_qs, Fixed(0xFF6267E6)}});
+}
+
+void AddEyeToggle(QList<StyleRule>& rules)
+{
+    const StyleValue centred = Alignment(Qt::AlignCenter);
+    rules << Selected(u"Button.eyeToggle", {{u"Width"_qs, Number(28)},
+                                            {u"Height"_qs, Number(28)},
+                                            {u"Padding"_qs, Number(0)},
+                                            {u"Margin"_qs, Number(0)},
+                                            {u"Background"_qs, Transparent()},
+                                            {u"BorderBrush"_qs, Transparent()},
+                                            {u"BorderThickness"_qs, Number(0)},
+                                            {u"CornerRadius"_qs, Radius(4)},
+                                            {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)},
+                                            {u"HorizontalContentAlignment"_qs, centred},
+                                            {u"VerticalContentAlignment"_qs, centred}});
+    rules << PresenterRule(u"Button.eyeToggle:pointerover"_qs, {{u"Background"_qs, Key("OztButtonHoverBrush")}});
+    rules << PresenterRule(u"Button.eyeToggle:pressed"_qs, {{u"Background"_qs, Key("OztButtonPressedBrush")}});
+    for (const auto& [selector, fill] :
+         {std::pair{u"Path.eyeIcon"_qs, "OztEyeIconBrush"}, std::pair{u"Path.eyeOffIcon"_qs, "OztEyeOffBrush"}}) {
+        rules << Selected(selector, {{u"Width"_qs, Number(16)},
+                                     {u"Height"_qs, Number(16)},
+                                     {u"Stretch"_qs, Text("Uniform")},
+                                     {u"Fill"_qs, Key(fill)},
+                                     {u"HorizontalAlignment"_qs, Alignment(Qt::AlignHCenter)},
+                                     {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    }
+}
+
+void AddTextBoxes(QList<StyleRule>& rules)
+{
+    rules << Selected(u"TextBox", {{u"FontFamily"_qs, InterfaceFont()},
+                                   {u"Background"_qs, Key("OztInputBgBrush")},
+                                   {u"BorderBrush"_qs, Key("OztBorderBrush")},
+                                   {u"BorderThickness"_qs, Number(1)},
+                                   {u"CornerRadius"_qs, Radius(8)},
+                                   {u"Padding"_qs, Margins(10, 6, 10, 6)},
+                                   {u"MinHeight"_qs, Number(32)},
+                                   {u"VerticalContentAlignment"_qs, Alignment(Qt::AlignVCenter)},
+                                   {u"SelectionBrush"_qs, Fixed(0x80797EFE)},
+                                   {u"CaretBrush"_qs, Key("OztAccentBrush")}});
+    rules << Selected(u"TextBox:focus /template/ Border#PART_BorderElement",
+                      {{u"BorderBrush"_qs, Key("OztAccentBrush")},
+                       {u"BorderThickness"_qs, Number(1)},
+                       {u"Background"_qs, Key("OztInputBgBrush")}});
+    rules << Selected(u"TextBox:pointerover /template/ Border#PART_BorderElement",
+                      {{u"BorderBrush"_qs, Key("OztBorderBrush")}, {u"Background"_qs, Key("OztComboBoxHoverBrush")}});
+    rules << Selected(u"TextBox:focus:pointerover /template/ Border#PART_BorderElement",
+                      {{u"BorderBrush"_qs, Key("OztAccentBrush")}, {u"Background"_qs, Key("OztInputBgBrush")}});
+    rules << Selected(u"TextBox /template/ TextBlock#PART_Watermark",
+                      {{u"Foreground"_qs, Key("OztTextMutedBrush")}, {u"Opacity"_qs, Number(0.6)}});
+    rules << Selected(u"TextBox.bigVal", {{u"Background"_qs, Transparent()},
+                                          {u"BorderThickness"_qs, Number(0)},
+                                          {u"Padding"_qs, Number(0)},
+                                          {u"MinHeight"_qs, Number(0)},
+                                          {u"FontSize"_qs, Number(17)},
+                                          {u"FontWeight"_qs, Number(QFont::Bold)},
+                                          {u"Foreground"_qs, Key("OztBadgeTextBrush")},
+                                          {u"CaretBrush"_qs, Key("OztBadgeTextBrush")},
+                                          {u"TextAlignment"_qs, Alignment(Qt::AlignRight)},
+                                          {u"VerticalContentAlignment"_qs, Alignment(Qt::AlignBottom)}});
+    const Setters frameless{{u"Background"_qs, Transparent()}, {u"BorderThickness"_qs, Number(0)}};
+    for (const char* state : {"", ":pointerover", ":focus", ":focus:pointerover"})
+        rules << Selected(
+            QString(u"TextBox.bigVal"_qs + QString::fromLatin1(state) + u" /template/ Border#PART_BorderElement"_qs),
+            frameless);
+}
+
+void AddComboBoxesAndSelectableText(QList<StyleRule>& rules)
+{
+    rules << Selected(u"ComboBox", {{u"FontFamily"_qs, InterfaceFont()},
+                                    {u"Background"_qs, Key("OztComboBoxBgBrush")},
+                                    {u"BorderBrush"_qs, Key("OztSoftBorderBrush")},
+                                    {u"BorderThickness"_qs, Number(1)},
+                                    {u"CornerRadius"_qs, Radius(8)},
+                                    {u"MinHeight"_qs, Number(32)},
+                                    {u"VerticalContentAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    rules << Selected(u"ComboBox:pointerover /template/ Border#Background",
+                      {{u"Background"_qs, Key("OztComboBoxHoverBrush")}, {u"BorderBrush"_qs, Key("OztBorderBrush")}});
+    rules << Selected(
+        u"ComboBoxItem",
+        {{u"CornerRadius"_qs, Radius(4)}, {u"Margin"_qs, Margins(4, 2, 4, 2)}, {u"Padding"_qs, Margins(12, 8, 12, 8)}});
+    rules << Selected(
+        u"ComboBoxItem:selected /template/ ContentPresenter#PART_ContentPresenter",
+        {{u"Background"_qs, Key("OztNavActiveBrush")}, {u"TextBlock.Foreground"_qs, Key("OztNavActiveTextBrush")}});
+    rules << Selected(u"SelectableTextBlock", {{u"SelectionBrush"_qs, Fixed(0x80797EFE)}});
+}
+
+// The track of a segmented group and its segments, pairwise for radio and
+// toggle buttons.
+void AddSegmentedGroups(QList<StyleRule>& rules)
+{
+    rules << Selected(u"Border.segmentedGroup", {{u"Background"_qs, Key("OztChoiceTrackBrush")},
+                                                 {u"BorderBrush"_qs, Key("OztChoiceTrackBorderBrush")},
+                                                 {u"BorderThickness"_qs, Number(1)},
+                                                 {u"CornerRadius"_qs, Key("OztRadiusControl")},
+                                                 {u"Padding"_qs, Number(1)},
+                                                 {u"Height"_qs, Number(32)},
+                                                 {u"MinHeight"_qs, Number(32)},
+                                                 {u"MaxHeight"_qs, Number(32)},
+                                                 {u"ClipToBounds"_qs, Flag(false)},
+                                                 {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)},
+                                                 {u"SegmentedDividerBehavior.AutoCollapse"_qs, Flag(true)}});
+    const auto border = [](const QString& type, const char* states) -> QString {
+        return type + QString::fromLatin1(states) + u" /template/ Border#PART_SegmentBorder"_qs;
+    };
+    const auto resting = [&rules, &border](const QString& type) {
+        rules << Selected(type, {{u"Template"_qs, StyleValue::Of(QVariant::fromValue(ControlResources::SegmentTemplate(
+                                                      type.left(type.indexOf(QLatin1Char('.'))))))},
+                                 {u"Background"_qs, Transparent()},
+                                 {u"Foreground"_qs, Key("OztChoiceMutedBrush")},
+                                 {u"FontSize"_qs, Number(13.5)},
+                                 {u"FontWeight"_qs, Number(QFont::Normal)},
+                                 {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)},
+                                 {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+        rules << Selected(border(type, ":pointerover"), {{u"Background"_qs, Key("OztChoiceHoverBrush")}});
+        rules << Selected(border(type, ":checked"), {{u"Background"_qs, Key("OztChoiceSelectedBrush")},
+                                                     {u"BorderBrush"_qs, Key("OztChoiceSelectedBorderBrush")}});
+        rules << Selected(QString(type + u":checked"_qs),
+                          {{u"Foreground"_qs, Key("OztChoiceTextBrush")}, {u"FontWeight"_qs, Number(QFont::DemiBold)}});
+    };
+    const auto states = [&rules, &border](const QString& type) {
+        rules << Selected(border(type, ":pressed"), {{u"Background"_qs, Key("OztChoicePressedBrush")}});
+        rules << Selected(border(type, ":checked:pointerover"),
+                          {{u"Background"_qs, Key("OztChoiceSelectedHoverBrush")}});
+        rules << Selected(border(type, ":checked:pressed"), {{u"Background"_qs, Key("OztChoiceSelectedPressedBrush")}});
+        rules << Selected(border(type, ":focus-visible"), {{u"BorderBrush"_qs, Key("OztChoiceAccentBrush")}});
+        rules << Selected(border(type, ":disabled"), {{u"Opacity"_qs, Number(0.45)}});
+    };
+    const QString radio = u"RadioButton.segmented"_qs, toggle = u"ToggleButton.segmented"_qs;
+    resting(radio);
+    resting(toggle);
+    states(radio);
+    states(toggle);
+    rules << Selected(u"Rectangle.segmentedDivider", {{u"Width"_qs, Number(1)},
+                                                      {u"Fill"_qs, Transparent()},
+                                                      {u"VerticalAlignment"_qs, Text("Stretch")},
+                                                      {u"Margin"_qs, Margins(0, 3, 0, 3)}});
+}
+
+void AddKeycapsAndFieldLabels(QList<StyleRule>& rules)
+{
+    const StyleValue accent = Fixed(0xFF797EFE), recordingFill = Fixed(0x1F797EFE);
+    rules << Selected(u"Button.keycap",
+                      {{u"Background"_qs, Key("OztCardFillBrush")},
+                       {u"BorderBrush"_qs, Key("OztSoftBorderBrush")},
+                       {u"BorderThickness"_qs, Number(1)},
+                       {u"CornerRadius"_qs, Radius(6)},
+                       {u"Padding"_qs, Margins(12, 0, 12, 0)},
+                       {u"Height"_qs, Number(32)},
+                       {u"MinHeight"_qs, Number(32)},
+                       {u"MinWidth"_qs, Number(84)},
+                       {u"FontFamily"_qs, Text("Consolas, 'Cascadia Code', 'Segoe UI Mono', monospace")},
+                       {u"FontSize"_qs, Number(13.5)},
+                       {u"FontWeight"_qs, Number(QFont::Normal)},
+                       {u"Foreground"_qs, Key("OztTextPrimaryBrush")},
+                       {u"HorizontalContentAlignment"_qs, Alignment(Qt::AlignCenter)},
+                       {u"VerticalContentAlignment"_qs, Alignment(Qt::AlignCenter)},
+                       {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)}});
+    rules << PresenterRule(
+        u"Button.keycap:pointerover"_qs,
+        {{u"Background"_qs, Key("OztButtonHoverBrush")}, {u"BorderBrush"_qs, accent}, {u"Foreground"_qs, accent}});
+    rules << Selected(u"Button.keycap.recording", {{u"Background"_qs, recordingFill},
+                                                   {u"BorderBrush"_qs, accent},
+                                                   {u"Foreground"_qs, accent},
+                                                   {u"FontWeight"_qs, Number(QFont::Bold)}});
+    rules << PresenterRule(
+        u"Button.keycap.recording"_qs,
+        {{u"Background"_qs, recordingFill}, {u"BorderBrush"_qs, accent}, {u"Foreground"_qs, accent}});
+    rules << Selected(u"TextBlock.fieldLabel", {{u"FontSize"_qs, Number(13.5)},
+                                                {u"FontWeight"_qs, Number(QFont::Normal)},
+                                                {u"Foreground"_qs, Key("OztTextPrimaryBrush")},
+                                                {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    rules << Selected(u"TextBlock.fieldHint", {{u"Foreground"_qs, Key("OztTextTertiaryBrush")},
+                                               {u"FontSize"_qs, Number(12)},
+                                               {u"TextWrapping"_qs, Text("Wrap")},
+                                               {u"Margin"_qs, Margins(0, 2, 0, 0)}});
+}
+
+void AddMenus(QList<StyleRule>& rules)
+{
+    const Setters panel{{u"Background"_qs, Key("OztMenuBackgroundBrush")},
+                        {u"BorderBrush"_qs, Key("OztMenuBorderBrush")},
+                        {u"BorderThickness"_qs, Number(1)},
+                        {u"CornerRadius"_qs, Radius(8)},
+                        {u"Padding"_qs, Number(5)},
+                        {u"MinWidth"_qs, Number(170)}};
+    rules << Selected(u"ContextMenu", panel);
+    rules << Selected(u"MenuFlyoutPresenter", panel);
+    rules << Selected(u"MenuFlyoutPresenter.compact", {{u"MinWidth"_qs, Number(96)}});
+    rules << Selected(u"MenuFlyoutPresenter.compact MenuItem /template/ ContentPresenter#PART_HeaderPresenter",
+                      {{u"Grid.ColumnSpan"_qs, Number(2)}});
+    rules << Selected(u"MenuFlyoutPresenter.compact MenuItem /template/ TextBlock#PART_InputGestureText",
+                      {{u"Margin"_qs, Number(0)}});
+    rules << Selected(u"MenuFlyoutPresenter.centered MenuItem /template/ ContentPresenter#PART_HeaderPresenter",
+                      {{u"HorizontalAlignment"_qs, Alignment(Qt::AlignHCenter)}});
+}
+
+void AddMenuItems(QList<StyleRule>& rules)
+{
+    const auto part = [](const char* item, const char* name) -> QString {
+        return QString::fromLatin1(item) + u" /template/ "_qs + QString::fromLatin1(name);
+    };
+    const char* const layoutRoot = "Border#PART_LayoutRoot";
+    const char* const header = "ContentPresenter#PART_HeaderPresenter";
+    const char* const gesture = "TextBlock#PART_InputGestureText";
+    const char* const chevron = "Path#PART_ChevronPath";
+    rules << Selected(u"MenuItem", {{u"FontFamily"_qs, InterfaceFont()},
+                                    {u"FontSize"_qs, Number(13)},
+                                    {u"Foreground"_qs, Key("OztTextPrimaryBrush")},
+                                    {u"MinHeight"_qs, Number(30)},
+                                    {u"Padding"_qs, Margins(10, 0, 10, 0)},
+                                    {u"CornerRadius"_qs, Radius(5)},
+                                    {u"Margin"_qs, Margins(0, 1, 0, 1)}});
+    rules << Selected(part("MenuItem:icon", "ContentControl#PART_IconPresenter"),
+                      {{u"Margin"_qs, Margins(0, 0, 10, 0)}});
+    rules << Selected(part("MenuItem:toggle", "ContentControl#PART_ToggleIconPresenter"),
+                      {{u"Margin"_qs, Margins(0, 0, 10, 0)}});
+    rules << Selected(part("MenuItem:pointerover", layoutRoot), {{u"Background"_qs, Key("OztButtonHoverBrush")}});
+    rules << Selected(part("MenuItem:selected", layoutRoot), {{u"Background"_qs, Key("OztButtonHoverBrush")}});
+    rules << Selected(part("MenuItem:pointerover", header), {{u"Foreground"_qs, Key("OztTextPrimaryBrush")}});
+    rules << Selected(part("MenuItem:selected", header), {{u"Foreground"_qs, Key("OztTextPrimaryBrush")}});
+    rules << Selected(part("MenuItem:pressed", layoutRoot), {{u"Background"_qs, Key("OztButtonPressedBrush")}});
+    rules << Selected(part("MenuItem.current", header), {{u"Foreground"_qs, Key("OztAccentBrush")}});
+    rules << Selected(part("MenuItem.current:pointerover", header), {{u"Foreground"_qs, Key("OztAccentBrush")}});
+    rules << Selected(part("MenuItem.current:selected", header), {{u"Foreground"_qs, Key("OztAccentBrush")}});
+    rules << Selected(u"MenuItem.current TextBlock", {{u"Foreground"_qs, Key("OztAccentBrush")}});
+    rules << Selected(u"TextBlock.menuSub", {{u"FontSize"_qs, Number(12)},
+                                             {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)},
+                                             {u"Foreground"_qs, Key("OztTextMutedBrush")}});
+    rules << Selected(u"MenuItem.warn TextBlock.menuSub", {{u"Foreground"_qs, Key("OztDangerBrush")}});
+    rules << Selected(u"ToolTip TextBlock.tooltipText", {{u"Foreground"_qs, Key("OztTooltipFgBrush")}});
+    rules << Selected(u"MenuItem:disabled", {{u"Opacity"_qs, Number(0.45)}});
+    rules << Selected(u"MenuItem:checked:toggle", {{u"Foreground"_qs, Key("OztAccentBrush")}});
+    rules << Selected(part("MenuItem:checked:toggle", header), {{u"Foreground"_qs, Key("OztTextPrimaryBrush")}});
+    rules << Selected(u"MenuItem.danger", {{u"Foreground"_qs, Key("OztDangerBrush")}});
+    rules << Selected(part("MenuItem.danger:pointerover", layoutRoot), {{u"Background"_qs, Key("OztDangerBgBrush")}});
+    rules << Selected(part("MenuItem.danger:selected", layoutRoot), {{u"Background"_qs, Key("OztDangerBgBrush")}});
+    rules << Selected(part("MenuItem.danger:pointerover", header), {{u"Foreground"_qs, Key("OztDangerBrush")}});
+    rules << Selected(part("MenuItem.danger:selected", header), {{u"Foreground"_qs, Key("OztDangerBrush")}});
+    rules << Selected(u"MenuItem Path.menuIcon", {{u"Width"_qs, Number(16)},
+                                                  {u"Height"_qs, Number(16)},
+                                                  {u"Stretch"_qs, Text("Uniform")},
+                                                  {u"Fill"_qs, Key("OztMenuIconBrush")},
+                                                  {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    rules << Selected(u"MenuItem.on Path.menuIcon", {{u"Fill"_qs, Key("OztAccentBrush")}});
+    rules << Selected(u"MenuItem.danger Path.menuIcon", {{u"Fill"_qs, Key("OztDangerBrush")}});
+    rules << Selected(part("MenuItem:empty", gesture), {{u"Foreground"_qs, Key("OztTextTertiaryBrush")},
+                                                        {u"FontSize"_qs, Number(12)},
+                                                        {u"Margin"_qs, Margins(16, 0, 0, 0)},
+                                                        {u"Text"_qs, StyleValue::Of(MenuGestureConverter::Binding())}});
+    rules << Selected(part("MenuItem:pointerover", gesture), {{u"Foreground"_qs, Key("OztTextSecondaryBrush")}});
+    rules << Selected(part("MenuItem:selected", gesture), {{u"Foreground"_qs, Key("OztTextSecondaryBrush")}});
+    rules << Selected(part("MenuItem:not(:empty)", chevron), {{u"Fill"_qs, Key("OztTextTertiaryBrush")},
+                                                              {u"Grid.Column"_qs, Number(3)},
+                                                              {u"HorizontalAlignment"_qs, Alignment(Qt::AlignRight)},
+                                                              {u"Margin"_qs, Number(0)}});
+    rules << Selected(part("MenuItem:pointerover", chevron), {{u"Fill"_qs, Key("OztTextPrimaryBrush")}});
+    rules << Selected(part("MenuItem:selected", chevron), {{u"Fill"_qs, Key("OztTextPrimaryBrush")}});
+    rules << Selected(part("MenuItem.danger", gesture),
+                      {{u"Foreground"_qs, Key("OztDangerBrush")}, {u"Opacity"_qs, Number(0.75)}});
+    rules << Selected(part("MenuItem.danger:pointerover", gesture),
+                      {{u"Foreground"_qs, Key("OztDangerBrush")}, {u"Opacity"_qs, Number(1)}});
+    rules << Selected(part("MenuItem.danger:selected", gesture),
+                      {{u"Foreground"_qs, Key("OztDangerBrush")}, {u"Opacity"_qs, Number(1)}});
+}
+
+void AddMenuSeparatorsAndPlaceholder(QList<StyleRule>& rules)
+{
+    rules << Selected(u"ContextMenu Separator, MenuFlyoutPresenter Separator, Menu Separator",
+                      {{u"Height"_qs, Number(1)},
+                       {u"MinHeight"_qs, Number(1)},
+                       {u"MaxHeight"_qs, Number(1)},
+                       {u"Background"_qs, Key("OztMenuSeparatorBrush")},
+                       {u"Margin"_qs, Margins(6, 4, 6, 4)},
+                       {u"HorizontalAlignment"_qs, Text("Stretch")}});
+    rules << Selected(u"Rectangle.reorderPlaceholder", {{u"IsHitTestVisible"_qs, Flag(false)},
+                                                        {u"Stroke"_qs, Key("OztAccentBrush")},
+                                                        {u"StrokeThickness"_qs, Number(1.5)},
+                                                        {u"StrokeDashArray"_qs, StyleValue::Of(QVariantList{3.0, 2.0})},
+                                                        {u"Fill"_qs, Key("OztAccentSoftBrush")},
+                                                        {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+}
+
+void AddSmallIcons(QList<StyleRule>& rules)
+{
+    rules << Selected(u"Path.oztIcon", {{u"Width"_qs, Number(14)},
+                                        {u"Height"_qs, Number(14)},
+                                        {u"Stretch"_qs, Text("Uniform")},
+                                        {u"Fill"_qs, Key("OztTextMutedBrush")},
+                                        {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    rules << Selected(u"Path.oztIcon.brand", {{u"Fill"_qs, Key("OztBadgeTextBrush")}});
+    rules << Selected(u"Path.oztIcon.warn", {{u"Fill"_qs, Key("OztWarnBrush")}});
+}
+
+void AddIconButtons(QList<StyleRule>& rules)
+{
+    rules << Selected(u"Button.oztIconBtn", {{u"Width"_qs, Number(24)},
+                                             {u"Height"_qs, Number(24)},
+                                             {u"MinWidth"_qs, Number(24)},
+                                             {u"MinHeight"_qs, Number(24)},
+                                             {u"Padding"_qs, Number(0)},
+                                             {u"Background"_qs, Transparent()},
+                                             {u"BorderBrush"_qs, Transparent()},
+                                             {u"BorderThickness"_qs, Number(0)},
+                                             {u"CornerRadius"_qs, Radius(5)},
+                                             {u"Foreground"_qs, Key("OztTextMutedBrush")},
+                                             {u"HorizontalContentAlignment"_qs, Alignment(Qt::AlignCenter)},
+                                             {u"VerticalContentAlignment"_qs, Alignment(Qt::AlignCenter)},
+                                             {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)}});
+    rules << PresenterRule(u"Button.oztIconBtn"_qs, {{u"Background"_qs, Transparent()}});
+    rules << PresenterRule(
+        u"Button.oztIconBtn:pointerover"_qs,
+        {{u"Background"_qs, Key("OztButtonHoverBrush")}, {u"TextBlock.Foreground"_qs, Key("OztTextPrimaryBrush")}});
+    rules << Selected(u"Button.oztIconBtn.on",
+                      {{u"Background"_qs, Key("OztBadgeBgBrush")}, {u"Foreground"_qs, Key("OztBadgeTextBrush")}});
+    rules << PresenterRule(u"Button.oztIconBtn.on"_qs, {{u"Background"_qs, Key("OztBadgeBgBrush")},
+                                                        {u"TextBlock.Foreground"_qs, Key("OztBadgeTextBrush")}});
+}
+
+void AddBadgesAndSkeleton(QList<StyleRule>& rules)
+{
+    rules << Selected(u"Border.badge", {{u"Background"_qs, Key("OztBadgeBgBrush")},
+                                        {u"CornerRadius"_qs, Radius(5)},
+                                        {u"Padding"_qs, Margins(6, 1, 6, 1)},
+                                        {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    rules << Selected(u"TextBlock.badgeText", {{u"FontSize"_qs, Number(11)},
+                                               {u"Foreground"_qs, Key("OztBadgeTextBrush")},
+                                               {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
+    const QVariantMap pulse{{u"Duration"_qs, 1300},
+                            {u"IterationCount"_qs, u"INFINITE"_qs},
+                            {u"Direction"_qs, u"Alternate"_qs},
+                            {u"Property"_qs, u"Opacity"_qs},
+                            {u"From"_qs, 0.45},
+                            {u"To"_qs, 0.9}};
+    rules << Selected(u"Border.skeleton", {{u"Animation"_qs, StyleValue::Of(pulse)},
+                                           {u"Height"_qs, Number(11)},
+                                           {u"CornerRadius"_qs, Radius(5)},
+                                           {u"Background"_qs, Key("OztSubtleBrush")}});
+}
+
+void AddSelectionFloatBarAndScrollBars(QList<StyleRule>& rules)
+{
+    rules << Selected(u"Border.selectionFloatBar", {{u"Background"_qs, Key("OztControlBarOuterBrush")},
+                                                    {u"CornerRadius"_qs, Radius(12)},
+                                                    {u"Padding"_qs, Number(1)},
+                                                    {u"BoxShadow"_qs, Key("OztShadowOverlay")}});
+    rules << Selected(u"Border.selectionFloatBarPlate", {{u"Background"_qs, Key("OztPanelBrush")},
+                                                         {u"CornerRadius"_qs, Radius(11)},
+                                                         {u"Padding"_qs, Margins(8, 4, 8, 4)},
+                                                         {u"MinHeight"_qs, Number(42)}});
+    rules << Selected(u"ScrollBar:vertical", {{u"Width"_qs, Number(8)}});
+    rules << Selected(u"ScrollBar:horizontal", {{u"Height"_qs, Number(8)}});
+    rules << Selected(u"ScrollBar Thumb", {{u"CornerRadius"_qs, Radius(4)}, {u"Opacity"_qs, Number(0.45)}});
+    rules << Selected(u"ScrollBar Thumb:pointerover", {{u"Opacity"_qs, Number(0.8)}});
+}
+
+void AddContinuousChoiceStates(QList<StyleRule>& rules)
+{
+    const auto both = [](const char* toggleStates, const char* segmentStates, const char* part) -> QString {
+        return u"ToggleButton.selectBtn"_qs + QString::fromLatin1(toggleStates) + u" /template/ "_qs +
+               QString::fromLatin1(part) + u", Button.textSegment"_qs + QString::fromLatin1(segmentStates) +
+               u" /template/ "_qs + QString::fromLatin1(part);
+    };
+    const char* const choice = "Border#PART_ContinuousChoice";
+    rules << Selected(both(":pointerover", ":pointerover", choice), {{u"Background"_qs, Key("OztChoiceHoverBrush")}});
+    rules << Selected(both(":pressed", ":pressed", choice), {{u"Background"_qs, Key("OztChoicePressedBrush")}});
+    rules << Selected(both(":checked", ".active", choice), {{u"Background"_qs, Key("OztChoiceSelectedBrush")},
+                                                            {u"BorderBrush"_qs, Key("OztChoiceSelectedBorderBrush")}});
+    rules << Selected(both(":checked:pointerover", ".active:pointerover", choice),
+                      {{u"Background"_qs, Key("OztChoiceSelectedHoverBrush")}});
+    rules << Selected(both(":checked:pressed", ".active:pressed", choice),
+                      {{u"Background"_qs, Key("OztChoiceSelectedPressedBrush")}});
+    rules << Selected(both(":focus-visible", ":focus-visible", choice),
+                      {{u"BorderBrush"_qs, Key("OztChoiceAccentBrush")}});
+    rules << Selected(both(":disabled", ":disabled", choice), {{u"Opacity"_qs, Number(0.45)}});
+    rules << Selected(both("", "", "ContentPresenter.continuousChoiceContent"), {{u"Background"_qs, Transparent()},
+                                                                                 {u"BorderBrush"_qs, Transparent()},
+                                                                                 {u"BorderThickness"_qs, Number(0)},
+                                                                                 {u"CornerRadius"_qs, Radius(0)}});
 }
 
 // The workspace windows' dialog buttons and icons.
@@ -583,80 +1048,40 @@ void AddWorkspaceControls(QList<StyleRule>& rules)
                   });
 }
 
-// The resting looks of the segments of a segmented group; their template
-// fixes their height, border and padding.
-void AddSegments(QList<StyleRule>& rules)
-{
-    for (const QString& type : {u"RadioButton"_qs, u"ToggleButton"_qs}) {
-        rules << Selected(
-            QString(type + u".segmented"_qs),
-            {{u"Template"_qs, StyleValue::Of(QVariant::fromValue(ControlResources::SegmentTemplate(type)))},
-             {u"Background"_qs, Transparent()},
-             {u"Foreground"_qs, Resource(u"OztChoiceMutedBrush"_qs)},
-             {u"FontSize"_qs, Number(13.5)},
-             {u"FontWeight"_qs, Number(QFont::Normal)},
-             {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)},
-             {u"VerticalAlignment"_qs, Alignment(Qt::AlignVCenter)}});
-    }
-}
-
-// The segmented track, the small filled badge, the skeleton bar and the small
-// and menu icons.
-void AddTracksBadgesAndSmallIcons(QList<StyleRule>& rules)
-{
-    const StyleValue vcentred = Alignment(Qt::AlignVCenter);
-    rules << Selected(u"Border.segmentedGroup", {{u"Background"_qs, Resource(u"OztChoiceTrackBrush"_qs)},
-                                                 {u"BorderBrush"_qs, Resource(u"OztChoiceTrackBorderBrush"_qs)},
-                                                 {u"BorderThickness"_qs, Number(1)},
-                                                 {u"CornerRadius"_qs, Resource(u"OztRadiusControl"_qs)},
-                                                 {u"Padding"_qs, Margins(1, 1, 1, 1)},
-                                                 {u"Height"_qs, Number(32)},
-                                                 {u"MinHeight"_qs, Number(32)},
-                                                 {u"MaxHeight"_qs, Number(32)},
-                                                 {u"ClipToBounds"_qs, StyleValue::Of(false)},
-                                                 {u"VerticalAlignment"_qs, vcentred},
-                                                 {u"SegmentedDividerBehavior.AutoCollapse"_qs, StyleValue::Of(true)}});
-    rules << Selected(u"MenuItem Path.menuIcon", {{u"Width"_qs, Number(16)},
-                                                  {u"Height"_qs, Number(16)},
-                                                  {u"Stretch"_qs, Text("Uniform")},
-                                                  {u"Fill"_qs, Resource(u"OztMenuIconBrush"_qs)},
-                                                  {u"VerticalAlignment"_qs, vcentred}});
-    rules << Selected(u"MenuItem.on Path.menuIcon", {{u"Fill"_qs, Resource(u"OztAccentBrush"_qs)}});
-    rules << Selected(u"MenuItem.danger Path.menuIcon", {{u"Fill"_qs, Resource(u"OztDangerBrush"_qs)}});
-    rules << Selected(u"Path.oztIcon", {{u"Width"_qs, Number(14)},
-                                        {u"Height"_qs, Number(14)},
-                                        {u"Stretch"_qs, Text("Uniform")},
-                                        {u"Fill"_qs, Resource(u"OztTextMutedBrush"_qs)},
-                                        {u"VerticalAlignment"_qs, vcentred}});
-    rules << Selected(u"Path.oztIcon.brand", {{u"Fill"_qs, Resource(u"OztBadgeTextBrush"_qs)}});
-    rules << Selected(u"Path.oztIcon.warn", {{u"Fill"_qs, Resource(u"OztWarnBrush"_qs)}});
-    // A loading placeholder bar.
-    rules << Selected(u"Border.skeleton", {{u"Background"_qs, Resource(u"OztSoftBorderBrush"_qs)},
-                                           {u"CornerRadius"_qs, Radius(4)},
-                                           {u"Height"_qs, Number(12)},
-                                           {u"VerticalAlignment"_qs, vcentred}});
-    rules << Selected(u"Border.badge", {{u"Background"_qs, Resource(u"OztBadgeBgBrush"_qs)},
-                                        {u"CornerRadius"_qs, Radius(5)},
-                                        {u"Padding"_qs, Margins(6, 1, 6, 1)},
-                                        {u"VerticalAlignment"_qs, vcentred}});
-}
-
 } // namespace
 
 QList<StyleRule> ControlStyles::Rules()
 {
     QList<StyleRule> rules;
     AddWindowAndText(rules);
-    // Before the buttons, whose state rules recolour icons inside them.
-    AddTracksBadgesAndSmallIcons(rules);
     AddCardsAndLists(rules);
     AddDialogButtons(rules);
     AddNavigationAndCaptionButtons(rules);
     AddToolButtons(rules);
+    AddCounterCells(rules);
+    AddToolbarDividersAndGroups(rules);
     AddIcons(rules);
-    AddToolOptions(rules);
+    AddSwatch(rules);
+    AddToolOptionHostAndValueBox(rules);
+    AddTextPopupPanelAndPills(rules);
+    AddTextSegments(rules);
+    AddCompactSliderAndDimming(rules);
+    AddToolCheckBoxAndOverlayPill(rules);
+    AddActiveAndPrimaryTools(rules);
+    AddEyeToggle(rules);
+    AddTextBoxes(rules);
+    AddComboBoxesAndSelectableText(rules);
+    AddSegmentedGroups(rules);
+    AddKeycapsAndFieldLabels(rules);
+    AddMenus(rules);
+    AddMenuItems(rules);
+    AddMenuSeparatorsAndPlaceholder(rules);
+    AddSmallIcons(rules);
+    AddIconButtons(rules);
+    AddBadgesAndSkeleton(rules);
+    AddSelectionFloatBarAndScrollBars(rules);
+    AddContinuousChoiceStates(rules);
     AddWorkspaceControls(rules);
-    AddSegments(rules);
     return rules;
 }
 

@@ -7,12 +7,14 @@
 namespace Ostrane::Themes {
 
 // The application-wide control styles, in their order: the window and text
-// defaults, cards, dividers and lists, the dialog buttons (primary, select
-// toggle, secondary, link, danger, ghost, preset mention rows), navigation
-// and caption buttons; then the tool buttons
-// ("tool", "toolIcon", "swatch", "counterCell") with their states, the
-// stroked and filled icon paths ("icon", "iconFill"), and the frames, value
-// boxes, sliders and menus of the tool options.
+// defaults, cards, dividers and lists, the dialog, navigation and caption
+// buttons; the tool buttons, counter cells, toolbar dividers and groups,
+// icons, swatches, option hosts and value boxes, pills, text segments, the
+// compact slider, the tool check box and the eye toggle; then text boxes,
+// combo boxes, segmented groups, key caps, field labels, menus and menu
+// items, separators, the reorder placeholder, small icons and icon buttons,
+// badges, the skeleton, the selection float bar, scroll bars and the states
+// of the continuous choices.
 class ControlStyles
 {
 public:

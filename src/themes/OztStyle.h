@@ -4,11 +4,14 @@
 
 namespace Ostrane::Themes {
 
-// The program's widget style: Fusion, with the items of styled list boxes
-// (a list view whose rules give its items a look, such as "oztList")
-// painted from those rules as rounded rows with their hover and selection
-// brushes, spaced and padded as the rules say. Resources resolve at paint
-// time, so a variant switch only repaints. Every other control is Fusion's.
+// The program's widget style: Fusion, with what the rules give a look
+// painted from those rules: the items of styled list boxes (a list view
+// whose rules reach its items, such as "oztList") as rounded rows with their
+// hover and selection brushes; menus (a rounded panel, items with their
+// states, shortcut texts and submenu chevrons, separators); slim scroll
+// bars with a rounded thumb; combo boxes and their items. Resources resolve
+// at paint time, so a variant switch only repaints. Every other control is
+// Fusion's.
 class OztStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -18,6 +21,8 @@ public:
 
     void polish(QWidget* widget) override;
     using QProxyStyle::polish;
+    void unpolish(QWidget* widget) override;
+    using QProxyStyle::unpolish;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
@@ -25,6 +30,18 @@ public:
                      const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
+                         const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+
+protected:
+    // A menu whose classes or type key change measures its items again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace Ostrane::Themes

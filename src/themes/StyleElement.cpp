@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QListView>
+#include <QMenu>
 #include <QVariant>
 #include <QWidget>
 
@@ -23,6 +24,9 @@ QString StyleElement::TypeKeyOf(const QWidget* widget)
     const QVariant published = widget->property(TypeKeyProperty);
     if (published.isValid())
         return published.toString();
+    // A popup menu is a context menu unless it publishes itself as a flyout.
+    if (qobject_cast<const QMenu*>(widget) != nullptr)
+        return QStringLiteral("ContextMenu");
     if (widget->isWindow())
         return QStringLiteral("Window");
     // A list view is the program's list box, whose items the style paints.

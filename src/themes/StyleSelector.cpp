@@ -168,6 +168,15 @@ bool StyleStep::Matches(const StyleElement& element) const
     return std::none_of(Not.cbegin(), Not.cend(), [&](const StyleStep& step) { return step.Matches(element); });
 }
 
+int StyleStep::Specificity() const
+{
+    int specificity =
+        (Name.isEmpty() ? 0 : 10000) + 100 * int(Classes.size() + States.size()) + (Type.isEmpty() ? 0 : 1);
+    for (const StyleStep& step : Not)
+        specificity += step.Specificity();
+    return specificity;
+}
+
 StyleSelector StyleSelector::Parse(QStringView text)
 {
     StyleSelector selector;
@@ -199,7 +208,7 @@ StyleSelector StyleSelector::PresentersOf(const StyleStep& control)
     return selector;
 }
 
-bool StyleSelector::Matches(const StyleElement& element, bool* conditional) const
+bool StyleSelector::Matches(const StyleElement& element, bool* conditional, int* specificity) const
 {
     for (const QList<StyleStep>& steps : m_alternatives) {
         if (!MatchFrom(steps, steps.size() - 1, element))
@@ -207,6 +216,11 @@ bool StyleSelector::Matches(const StyleElement& element, bool* conditional) cons
         if (conditional != nullptr)
             *conditional =
                 std::any_of(steps.cbegin(), steps.cend(), [](const StyleStep& s) { return s.IsConditional(); });
+        if (specificity != nullptr) {
+            *specificity = 0;
+            for (const StyleStep& step : steps)
+                *specificity += step.Specificity();
+        }
         return true;
     }
     return false;

@@ -29,6 +29,8 @@ struct StyleStep
 
     bool Matches(const StyleElement& element) const;
     bool IsConditional() const { return !Classes.isEmpty() || !States.isEmpty() || !Not.isEmpty(); }
+    // Names count above classes and states, and those above types.
+    int Specificity() const;
 };
 
 // A selector: alternatives (joined by commas), each a chain of steps
@@ -51,8 +53,8 @@ public:
     bool IsEmpty() const { return m_alternatives.isEmpty(); }
     bool IsValid() const { return m_valid; }
     // The first alternative that matches; conditional tells whether it
-    // switches on by a class or state.
-    bool Matches(const StyleElement& element, bool* conditional = nullptr) const;
+    // switches on by a class or state, specificity sums its steps'.
+    bool Matches(const StyleElement& element, bool* conditional = nullptr, int* specificity = nullptr) const;
 
     const QList<QList<StyleStep>>& Alternatives() const { return m_alternatives; }
 

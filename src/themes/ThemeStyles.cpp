@@ -117,13 +117,15 @@ void ThemeStyles::Clear()
 
 void ThemeStyles::Collect(const StyleElement& element, StyleMatches& matches) const
 {
+    matches.BeginList();
     for (const qsizetype index : CandidatesFor(element)) {
         const StyleRule& rule = m_rules.at(index);
         bool conditional = false;
-        if (!rule.Selector.Matches(element, &conditional))
+        int specificity = 0;
+        if (!rule.Selector.Matches(element, &conditional, &specificity))
             continue;
         for (const auto& [property, value] : rule.Setters)
-            matches.Set(property, value, conditional);
+            matches.Set(property, value, conditional, specificity);
     }
 }
 

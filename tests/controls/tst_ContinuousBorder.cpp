@@ -1,5 +1,6 @@
 #include "controls/ContinuousBorder.h"
 #include "controls/ContinuousContentPresenter.h"
+#include "controls/OpacityPulse.h"
 #include "controls/StyleClasses.h"
 #include "themes/ControlStyles.h"
 #include "themes/ThemeResolver.h"
@@ -75,6 +76,7 @@ private slots:
     void zeroSizeGivesEmptyClip();
     void cardLook_data();
     void cardLook();
+    void skeletonPulsesOnlyWhileShown();
 };
 
 void tst_ContinuousBorder::cleanup()
@@ -328,6 +330,31 @@ void tst_ContinuousBorder::cardLook()
              resolver.ResolveBrush(QStringLiteral("OztSoftBorderBrush"), variant)->color());
     QCOMPARE(PixelAt(*host.Border, {60, 40}),
              resolver.ResolveBrush(QStringLiteral("OztCardFillBrush"), variant)->color());
+}
+
+void tst_ContinuousBorder::skeletonPulsesOnlyWhileShown()
+{
+    ThemeStyles::Application().Add(Ostrane::Themes::ControlStyles::Rules());
+    QWidget window;
+    auto* bar = new ContinuousBorder(&window);
+    StyleClasses::Set(bar, u"skeleton"_qs);
+    QCOMPARE(bar->height(), 11);
+    QCOMPARE(bar->CornerRadius(), CornerRadius(5));
+    const OpacityPulse* pulse = OpacityPulse::Of(bar);
+    QVERIFY(pulse);
+    QVERIFY(!pulse->IsRunning());
+    window.show();
+    QVERIFY(pulse->IsRunning());
+    QTRY_VERIFY(pulse->Opacity() > 0.45 && pulse->Opacity() < 0.9);
+    bar->hide();
+    QVERIFY(!pulse->IsRunning());
+    bar->show();
+    QVERIFY(pulse->IsRunning());
+    window.hide();
+    QVERIFY(!pulse->IsRunning());
+    StyleClasses::Set(bar, u"skeleton"_qs, false);
+    QVERIFY(!OpacityPulse::Of(bar));
+    QVERIFY(!bar->graphicsEffect());
 }
 
 QTEST_MAIN(tst_ContinuousBorder)

@@ -27,14 +27,16 @@ struct SegmentedRow
     QHBoxLayout* Layout = nullptr;
     QList<QWidget*> Items;
 
-    explicit SegmentedRow(const QString& pattern)
+    // Classed "segmentedGroup", the styles switch the behaviour on.
+    explicit SegmentedRow(const QString& pattern, bool classed = true)
         : Row(new QWidget)
         , Layout(new QHBoxLayout(Row))
     {
         for (const QChar kind : pattern)
             Layout->addWidget(Add(kind));
         Border.SetChild(Row);
-        StyleClasses::Set(&Border, QStringLiteral("segmentedGroup"));
+        if (classed)
+            StyleClasses::Set(&Border, QStringLiteral("segmentedGroup"));
     }
 
     QWidget* Add(QChar kind)
@@ -118,9 +120,18 @@ void tst_SegmentedDividerBehavior::dividerShowsBetweenTwoUncheckedSegments()
     QFETCH(QString, pattern);
     QFETCH(QString, shown);
 
+    // The group's class switches the behaviour on through the styles.
     SegmentedRow group(pattern);
-    SegmentedDividerBehavior::SetAutoCollapse(&group.Border, true);
+    QVERIFY(SegmentedDividerBehavior::GetAutoCollapse(&group.Border));
     QCOMPARE(group.Dividers(), shown);
+    // A divider takes one pixel between the segments, inset 3 at top and bottom.
+    for (QWidget* item : group.Items) {
+        if (auto* divider = qobject_cast<SegmentedDivider*>(item)) {
+            QCOMPARE(divider->width(), 1);
+            QCOMPARE(divider->Margin(), QMarginsF(0, 3, 0, 3));
+            QCOMPARE(divider->Fill().color().alpha(), 0);
+        }
+    }
 }
 
 void tst_SegmentedDividerBehavior::toggledSegmentUpdatesItsGroup()
@@ -180,7 +191,7 @@ void tst_SegmentedDividerBehavior::childChangesAreFollowed()
 
 void tst_SegmentedDividerBehavior::wiredOnceForLife()
 {
-    SegmentedRow group(QStringLiteral("o|o"));
+    SegmentedRow group(QStringLiteral("o|o"), false);
     QVERIFY(!SegmentedDividerBehavior::GetAutoCollapse(&group.Border));
     QVERIFY(!SegmentedDividerBehavior::GetWired(&group.Border));
     group.Segment(0)->setChecked(true);

@@ -5,9 +5,11 @@
 #include "themes/ThemeResolver.h"
 #include "themes/ToolbarCorners.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
@@ -37,6 +39,13 @@ private slots:
     void variantSwitchRecoloursInPlace();
     void segments_data();
     void segments();
+    void toolbarAndChoiceStates_data();
+    void toolbarAndChoiceStates();
+    void primaryToolIconStrokesItsIcon();
+    void groupChevronIsNarrow();
+    void keycapRecordingIsBold();
+    void focusRingOnlyAfterKeyboardFocus_data();
+    void focusRingOnlyAfterKeyboardFocus();
 };
 
 namespace {
@@ -335,6 +344,256 @@ void tst_StyledButton::segments()
     QCOMPARE(FillAt(segment).alpha(), 0);
     QCOMPARE(segment.Foreground().color(),
              ThemeResolver::Instance().ResolveBrush(u"OztChoiceMutedBrush"_qs, ThemeVariant::Light)->color());
+}
+
+namespace {
+
+enum class Pointer
+{
+    Idle,
+    Hovered,
+    Pressed,
+    Disabled,
+};
+
+// A button of the given kind and classes in a shown window, brought into
+// the pointer state.
+struct StateHost
+{
+    QWidget Window;
+    StyledButton* Button;
+
+    StateHost(const QString& kind, const QStringList& classes, bool checked, Pointer pointer)
+        : Button(new StyledButton(kind, &Window))
+    {
+        Button->setText(u"Aa"_qs);
+        Button->setCheckable(kind != QLatin1String("Button"));
+        Button->setChecked(checked);
+        for (const QString& name : classes)
+            StyleClasses::Set(Button, name);
+        Button->move(10, 10);
+        Button->resize(std::max(Button->width(), 60), Button->height());
+        Window.resize(200, 80);
+        Window.show();
+        if (pointer == Pointer::Hovered || pointer == Pointer::Pressed) {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(Button, &enter);
+        }
+        if (pointer == Pointer::Pressed)
+            QTest::mousePress(Button, Qt::LeftButton, {}, QPoint(4, Button->height() / 2));
+        if (pointer == Pointer::Disabled)
+            Button->setEnabled(false);
+    }
+
+    ~StateHost()
+    {
+        if (Button->isDown())
+            QTest::mouseRelease(Button, Qt::LeftButton, {}, QPoint(4, Button->height() / 2));
+    }
+};
+
+double OpacityOf(const StyledButton& button)
+{
+    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(button.graphicsEffect());
+    return effect != nullptr ? effect->opacity() : 1.0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Pointer)
+
+void tst_StyledButton::toolbarAndChoiceStates_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("classes");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<Pointer>("pointer");
+    QTest::addColumn<QString>("background"); // a brush key or "#AARRGGBB"
+    QTest::addColumn<QString>("border");     // likewise, "" when not checked
+    QTest::addColumn<double>("thickness");   // -1 when not checked
+    QTest::addColumn<double>("opacity");
+    const QString button = u"Button"_qs, toggle = u"ToggleButton"_qs, radio = u"RadioButton"_qs;
+    const QStringList primaryIcon{u"toolIcon"_qs, u"primary"_qs};
+    const QStringList activeIcon{u"toolIcon"_qs, u"active"_qs}, activeTool{u"tool"_qs, u"active"_qs};
+    const QStringList segment{u"textSegment"_qs}, activeSegment{u"textSegment"_qs, u"active"_qs};
+    const QStringList selectBtn{u"selectBtn"_qs}, segmented{u"segmented"_qs};
+    for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+        const char* v = variant == ThemeVariant::Light ? "light" : "dark";
+        const auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s %s", v, name) << variant; };
+        // Its border has no width; the primary presenter's transparent one shows.
+        row("primary icon") << button << primaryIcon << false << Pointer::Idle << u"OztSegmentedCheckedBgBrush"_qs
+                            << QString() << 0.0 << 1.0;
+        row("primary icon hovered") << button << primaryIcon << false << Pointer::Hovered << u"#FF8E93FF"_qs
+                                    << QString() << -1.0 << 1.0;
+        row("primary icon pressed") << button << primaryIcon << false << Pointer::Pressed << u"#FF6267E6"_qs
+                                    << QString() << -1.0 << 1.0;
+        for (const Pointer pointer : {Pointer::Idle, Pointer::Hovered, Pointer::Pressed}) {
+            const char* state = pointer == Pointer::Idle ? "" : pointer == Pointer::Hovered ? " hovered" : " pressed";
+            QTest::addRow("%s active icon%s", v, state)
+                << variant << button << activeIcon << false << pointer << u"OztButtonPressedBrush"_qs
+                << u"OztAccentBrush"_qs << 2.0 << 1.0;
+            QTest::addRow("%s active tool%s", v, state)
+                << variant << button << activeTool << false << pointer << u"OztButtonPressedBrush"_qs
+                << u"OztAccentBrush"_qs << 2.0 << 1.0;
+        }
+        row("disabled icon") << button << QStringList{u"toolIcon"_qs} << false << Pointer::Disabled << u"#00000000"_qs
+                             << QString() << -1.0 << 0.35;
+        row("counter cell") << button << QStringList{u"counterCell"_qs} << false << Pointer::Idle
+                            << u"OztPreviewStageBrush"_qs << u"#00FFFFFF"_qs << 2.0 << 1.0;
+        row("chosen counter cell") << button << QStringList{u"counterCell"_qs, u"on"_qs} << false << Pointer::Idle
+                                   << u"OztPreviewStageBrush"_qs << u"OztAccentBrush"_qs << 2.0 << 1.0;
+        row("opened chevron") << button << QStringList{u"toolIcon"_qs, u"tbGroupChevron"_qs, u"opened"_qs} << false
+                              << Pointer::Idle << u"OztButtonPressedBrush"_qs << QString() << -1.0 << 1.0;
+        row("hovered key cap") << button << QStringList{u"keycap"_qs} << false << Pointer::Hovered
+                               << u"OztButtonHoverBrush"_qs << u"#FF797EFE"_qs << 1.0 << 1.0;
+        row("recording key cap") << button << QStringList{u"keycap"_qs, u"recording"_qs} << false << Pointer::Idle
+                                 << u"#1F797EFE"_qs << u"#FF797EFE"_qs << 1.0 << 1.0;
+        row("text segment") << button << segment << false << Pointer::Idle << u"OztChoiceTrackBrush"_qs
+                            << u"OztChoiceTrackBorderBrush"_qs << 1.0 << 1.0;
+        row("text segment hovered") << button << segment << false << Pointer::Hovered << u"OztChoiceHoverBrush"_qs
+                                    << QString() << -1.0 << 1.0;
+        row("text segment pressed") << button << segment << false << Pointer::Pressed << u"OztChoicePressedBrush"_qs
+                                    << QString() << -1.0 << 1.0;
+        row("active text segment") << button << activeSegment << false << Pointer::Idle << u"OztChoiceSelectedBrush"_qs
+                                   << u"OztChoiceSelectedBorderBrush"_qs << 1.0 << 1.0;
+        row("active text segment hovered") << button << activeSegment << false << Pointer::Hovered
+                                           << u"OztChoiceSelectedHoverBrush"_qs << QString() << -1.0 << 1.0;
+        row("active text segment pressed") << button << activeSegment << false << Pointer::Pressed
+                                           << u"OztChoiceSelectedPressedBrush"_qs << QString() << -1.0 << 1.0;
+        row("disabled text segment") << button << segment << false << Pointer::Disabled << u"OztChoiceTrackBrush"_qs
+                                     << QString() << -1.0 << 0.45;
+        row("checked select hovered") << toggle << selectBtn << true << Pointer::Hovered
+                                      << u"OztChoiceSelectedHoverBrush"_qs << QString() << -1.0 << 1.0;
+        row("disabled select") << toggle << selectBtn << false << Pointer::Disabled << u"OztChoiceTrackBrush"_qs
+                               << QString() << -1.0 << 0.45;
+        for (const QString& kind : {radio, toggle}) {
+            const QByteArray k = kind.toLatin1();
+            QTest::addRow("%s %s segment hovered", v, k.constData())
+                << variant << kind << segmented << false << Pointer::Hovered << u"OztChoiceHoverBrush"_qs << QString()
+                << -1.0 << 1.0;
+            QTest::addRow("%s %s segment checked", v, k.constData())
+                << variant << kind << segmented << true << Pointer::Idle << u"OztChoiceSelectedBrush"_qs
+                << u"OztChoiceSelectedBorderBrush"_qs << 1.0 << 1.0;
+            QTest::addRow("%s %s segment checked and pressed", v, k.constData())
+                << variant << kind << segmented << true << Pointer::Pressed << u"OztChoiceSelectedPressedBrush"_qs
+                << QString() << -1.0 << 1.0;
+            QTest::addRow("%s %s segment disabled", v, k.constData())
+                << variant << kind << segmented << false << Pointer::Disabled << u"#00000000"_qs << QString() << -1.0
+                << 0.45;
+        }
+    }
+}
+
+void tst_StyledButton::toolbarAndChoiceStates()
+{
+    QFETCH(ThemeVariant, variant);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, classes);
+    QFETCH(bool, checked);
+    QFETCH(Pointer, pointer);
+    QFETCH(QString, background);
+    QFETCH(QString, border);
+    QFETCH(double, thickness);
+    QFETCH(double, opacity);
+    ThemeResolver::Instance().SetActualVariant(variant);
+    StateHost host(kind, classes, checked, pointer);
+    const StyledButton& button = *host.Button;
+    const QColor fill = Expected(background, variant);
+    QVERIFY2(Near(button.Background().color(), fill), qPrintable(button.Background().color().name(QColor::HexArgb)));
+    if (fill.alpha() == 255 && opacity == 1.0)
+        QVERIFY(Near(FillAt(button, QPoint(button.width() / 2, 3)), fill));
+    if (!border.isEmpty())
+        QVERIFY2(Near(button.BorderBrush().color(), Expected(border, variant)),
+                 qPrintable(button.BorderBrush().color().name(QColor::HexArgb)));
+    if (thickness >= 0)
+        QCOMPARE(button.BorderThickness().left(), thickness);
+    QCOMPARE(OpacityOf(button), opacity);
+    if (pointer == Pointer::Disabled && classes.contains(u"toolIcon"_qs))
+        QCOMPARE(button.cursor().shape(), Qt::ArrowCursor);
+}
+
+void tst_StyledButton::primaryToolIconStrokesItsIcon()
+{
+    for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+        ThemeResolver::Instance().SetActualVariant(variant);
+        StyledButton button;
+        auto* icon = new StyledPath;
+        icon->SetData(u"M 0,0 L 8,8"_qs);
+        StyleClasses::Set(icon, u"icon"_qs);
+        button.SetContent(icon);
+        StyleClasses::Set(&button, u"toolIcon"_qs);
+        QCOMPARE(icon->Stroke().color(), Expected(u"OztIconBrush"_qs, variant));
+        StyleClasses::Set(&button, u"primary"_qs);
+        QCOMPARE(icon->Stroke().color(), Expected(u"OztSegmentedCheckedTextBrush"_qs, variant));
+        QCOMPARE(button.Foreground().color(), Expected(u"OztSegmentedCheckedTextBrush"_qs, variant));
+    }
+}
+
+void tst_StyledButton::groupChevronIsNarrow()
+{
+    StyledButton chevron;
+    StyleClasses::Set(&chevron, u"toolIcon"_qs);
+    QCOMPARE(chevron.width(), 28 + 8);
+    StyleClasses::Set(&chevron, u"tbGroupChevron"_qs);
+    QCOMPARE(chevron.width(), 12 + 2 + 4); // with its margins
+    QCOMPARE(chevron.minimumWidth(), 12 + 2 + 4);
+    // A counter cell's border keeps its place whether chosen or not.
+    StyledButton cell;
+    cell.SetContent(new QLabel(u"1"_qs));
+    StyleClasses::Set(&cell, u"counterCell"_qs);
+    const QMargins idle = cell.ContentRow()->contentsMargins();
+    StyleClasses::Set(&cell, u"on"_qs);
+    QCOMPARE(cell.ContentRow()->contentsMargins(), idle);
+}
+
+void tst_StyledButton::keycapRecordingIsBold()
+{
+    StyledButton keycap;
+    keycap.setText(u"Ctrl+A"_qs);
+    StyleClasses::Set(&keycap, u"keycap"_qs);
+    QCOMPARE(keycap.font().weight(), QFont::Normal);
+    QCOMPARE(keycap.height(), 32);
+    QVERIFY(keycap.width() >= 84);
+    StyleClasses::Set(&keycap, u"recording"_qs);
+    QCOMPARE(keycap.font().weight(), QFont::Bold);
+    QCOMPARE(keycap.Foreground().color().rgba(), 0xFF797EFEu);
+}
+
+void tst_StyledButton::focusRingOnlyAfterKeyboardFocus_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cls");
+    QTest::newRow("select toggle") << u"ToggleButton"_qs << u"selectBtn"_qs;
+    QTest::newRow("radio segment") << u"RadioButton"_qs << u"segmented"_qs;
+    QTest::newRow("toggle segment") << u"ToggleButton"_qs << u"segmented"_qs;
+}
+
+void tst_StyledButton::focusRingOnlyAfterKeyboardFocus()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cls);
+    QWidget window;
+    auto* first = new StyledButton(kind, &window);
+    auto* choice = new StyledButton(kind, &window);
+    for (StyledButton* button : {first, choice}) {
+        button->setCheckable(true);
+        button->setText(u"Aa"_qs);
+        button->setFocusPolicy(Qt::StrongFocus);
+        StyleClasses::Set(button, cls);
+    }
+    choice->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const QColor ring = Expected(u"OztChoiceAccentBrush"_qs, ThemeVariant::Light);
+    choice->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(choice->hasFocus());
+    QVERIFY(choice->BorderBrush().color() != ring);
+    first->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(first->hasFocus());
+    choice->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(choice->hasFocus());
+    QCOMPARE(choice->BorderBrush().color(), ring);
 }
 
 QTEST_MAIN(tst_StyledButton)

@@ -1,36 +1,164 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledTextBox.h"
+#include "themes/ThemeResolver.h"
+#include "themes/ThemeVariant.h"
 
 #include <QApplication>
 #include <QTest>
 
 using namespace Ostrane::Controls;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeVariant;
 
 class tst_StyledTextBox : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void cleanup() { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light); }
     void focusTurnsTheBorderToTheAccent();
+    void frameStates_data();
+    void frameStates();
+    void watermarkIsMutedAndFaded();
+    void bigValueIsLargeBoldAndFrameless();
 };
+
+namespace {
+
+QColor Brush(const QString& key, ThemeVariant variant)
+{
+    return ThemeResolver::Instance().ResolveBrush(key, variant)->color();
+}
+
+// A text box in a shown, active window, so that it can take the focus.
+struct Host
+{
+    QWidget Window;
+    StyledTextBox* Box = new StyledTextBox(u"12"_qs, &Window);
+    StyledTextBox* Other = new StyledTextBox(u"34"_qs, &Window);
+
+    Host()
+    {
+        Window.resize(200, 100);
+        Box->setGeometry(4, 4, 120, 32);
+        Other->setGeometry(4, 50, 120, 32);
+        Window.show();
+        QApplication::setActiveWindow(&Window);
+    }
+
+    bool Focus(bool focused)
+    {
+        (focused ? Box : Other)->setFocus();
+        return QTest::qWaitFor([&] { return Box->hasFocus() == focused; });
+    }
+
+    void Hover(bool hovered)
+    {
+        Box->setAttribute(Qt::WA_UnderMouse, hovered);
+        QEvent event(hovered ? QEvent::Enter : QEvent::Leave);
+        QApplication::sendEvent(Box, &event);
+    }
+
+    QColor PixelInside() const
+    {
+        QImage image(Box->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        Box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.pixelColor(Box->width() - 6, Box->height() / 2);
+    }
+};
+
+} // namespace
 
 void tst_StyledTextBox::focusTurnsTheBorderToTheAccent()
 {
-    QWidget window;
-    auto* box = new StyledTextBox(u"1"_qs, &window);
-    auto* other = new StyledTextBox(u"2"_qs, &window);
-    other->move(0, 40);
-    QCOMPARE(box->BorderBrush().style(), Qt::NoBrush);
-    StyleClasses::Set(box, u"toolVal"_qs);
-    QCOMPARE(box->BorderBrush().color().rgba(), 0xFFDCDCDCu);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    box->setFocus();
-    QVERIFY(QTest::qWaitFor([&] { return box->hasFocus(); }));
-    QCOMPARE(box->BorderBrush().color().rgba(), 0xFF797EFEu);
-    other->setFocus();
-    QVERIFY(QTest::qWaitFor([&] { return other->hasFocus(); }));
-    QCOMPARE(box->BorderBrush().color().rgba(), 0xFFDCDCDCu);
+    Host host;
+    StyleClasses::Set(host.Box, u"toolVal"_qs);
+    QVERIFY(host.Focus(false));
+    QCOMPARE(host.Box->BorderBrush().color().rgba(), 0xFFDCDCDCu);
+    QVERIFY(host.Focus(true));
+    QCOMPARE(host.Box->BorderBrush().color().rgba(), 0xFF797EFEu);
+    QVERIFY(host.Focus(false));
+    QCOMPARE(host.Box->BorderBrush().color().rgba(), 0xFFDCDCDCu);
+}
+
+void tst_StyledTextBox::frameStates_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::addColumn<QString>("cls");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<QString>("background"); // a brush key, or "" for transparent
+    QTest::addColumn<QString>("border");
+    for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+        const char* v = variant == ThemeVariant::Light ? "light" : "dark";
+        QTest::addRow("%s idle", v) << variant << QString() << false << false << u"OztInputBgBrush"_qs
+                                    << u"OztBorderBrush"_qs;
+        QTest::addRow("%s hovered", v) << variant << QString() << false << true << u"OztComboBoxHoverBrush"_qs
+                                       << u"OztBorderBrush"_qs;
+        QTest::addRow("%s focused", v) << variant << QString() << true << false << u"OztInputBgBrush"_qs
+                                       << u"OztAccentBrush"_qs;
+        QTest::addRow("%s focused and hovered", v)
+            << variant << QString() << true << true << u"OztInputBgBrush"_qs << u"OztAccentBrush"_qs;
+        QTest::addRow("%s value box hovered", v)
+            << variant << u"toolVal"_qs << false << true << QString() << u"OztBorderBrush"_qs;
+        QTest::addRow("%s value box focused", v)
+            << variant << u"toolVal"_qs << true << false << QString() << u"OztAccentBrush"_qs;
+        QTest::addRow("%s value box focused and hovered", v)
+            << variant << u"toolVal"_qs << true << true << QString() << u"OztAccentBrush"_qs;
+    }
+}
+
+void tst_StyledTextBox::frameStates()
+{
+    QFETCH(ThemeVariant, variant);
+    QFETCH(QString, cls);
+    QFETCH(bool, focused);
+    QFETCH(bool, hovered);
+    QFETCH(QString, background);
+    QFETCH(QString, border);
+    ThemeResolver::Instance().SetActualVariant(variant);
+    Host host;
+    if (!cls.isEmpty())
+        StyleClasses::Set(host.Box, cls);
+    QVERIFY(host.Focus(focused));
+    host.Hover(hovered);
+    QCOMPARE(host.Box->BorderBrush().color(), Brush(border, variant));
+    QCOMPARE(host.Box->BorderThickness(), 1.0);
+    if (background.isEmpty()) {
+        QCOMPARE(host.Box->Background().color().alpha(), 0);
+        QCOMPARE(host.PixelInside().alpha(), 0);
+    } else {
+        QCOMPARE(host.Box->Background().color(), Brush(background, variant));
+        QCOMPARE(host.PixelInside(), Brush(background, variant));
+    }
+}
+
+void tst_StyledTextBox::watermarkIsMutedAndFaded()
+{
+    StyledTextBox box;
+    box.setPlaceholderText(u"搜索"_qs);
+    QColor expected = Brush(u"OztTextMutedBrush"_qs, ThemeVariant::Light);
+    expected.setAlphaF(expected.alphaF() * 0.6);
+    QCOMPARE(box.WatermarkColor().rgba(), expected.rgba());
+}
+
+void tst_StyledTextBox::bigValueIsLargeBoldAndFrameless()
+{
+    Host host;
+    StyleClasses::Set(host.Box, u"bigVal"_qs);
+    QCOMPARE(host.Box->font().pixelSize(), 17);
+    QCOMPARE(host.Box->font().weight(), QFont::Bold);
+    QCOMPARE(host.Box->alignment(), Qt::AlignRight | Qt::AlignBottom);
+    QCOMPARE(host.Box->palette().color(QPalette::Text), Brush(u"OztBadgeTextBrush"_qs, ThemeVariant::Light));
+    for (const bool focused : {false, true}) {
+        for (const bool hovered : {false, true}) {
+            QVERIFY(host.Focus(focused));
+            host.Hover(hovered);
+            QCOMPARE(host.Box->BorderThickness(), 0.0);
+            QCOMPARE(host.Box->Background().color().alpha(), 0);
+        }
+    }
 }
 
 QTEST_MAIN(tst_StyledTextBox)

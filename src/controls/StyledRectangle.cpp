@@ -1,0 +1,88 @@
+#include "controls/StyledRectangle.h"
+
+#include "controls/StyleClasses.h"
+#include "controls/StyleValues.h"
+#include "themes/StyleElement.h"
+#include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
+
+#include <QDynamicPropertyChangeEvent>
+#include <QPainter>
+
+namespace Ostrane::Controls {
+
+StyledRectangle::StyledRectangle(QWidget* parent)
+    : QWidget(parent)
+{
+    setProperty(Themes::StyleElement::TypeKeyProperty, QStringLiteral("Rectangle"));
+    connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledRectangle::RefreshStyle);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
+            &StyledRectangle::RefreshStyle);
+    RefreshStyle();
+}
+
+QBrush StyledRectangle::Fill() const
+{
+    return m_localFill.style() != Qt::NoBrush ? m_localFill : m_fill;
+}
+
+void StyledRectangle::SetFill(const QBrush& fill)
+{
+    m_localFill = fill;
+    update();
+}
+
+bool StyledRectangle::event(QEvent* event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
+        RefreshStyle();
+    return QWidget::event(event);
+}
+
+void StyledRectangle::RefreshStyle()
+{
+    const StyleValues style(this, QStringLiteral("Rectangle"), StyleValues::StatesOf(this));
+    m_fill = style.BrushOr(QStringLiteral("Fill"), QBrush());
+    m_stroke = style.BrushOr(QStringLiteral("Stroke"), QBrush());
+    m_strokeThickness = style.NumberOr(QStringLiteral("StrokeThickness"), 0);
+    m_dashes.clear();
+    if (const auto dashes = style.Literal(QStringLiteral("StrokeDashArray"))) {
+        for (const QVariant& length : dashes->toList())
+            m_dashes.append(length.toDouble());
+    }
+    m_margin = style.Thickness(QStringLiteral("Margin")).value_or(QMarginsF());
+    const auto hit = style.Literal(QStringLiteral("IsHitTestVisible"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, hit && !hit->toBool());
+    if (const auto width = style.Number(QStringLiteral("Width")))
+        setFixedWidth(qRound(*width + m_margin.left() + m_margin.right()));
+    if (const auto height = style.Number(QStringLiteral("Height")))
+        setFixedHeight(qRound(*height + m_margin.top() + m_margin.bottom()));
+    update();
+}
+
+void StyledRectangle::paintEvent(QPaintEvent*)
+{
+    const QRectF box = QRectF(rect()).marginsRemoved(m_margin);
+    const QBrush fill = Fill();
+    const bool stroked = m_stroke.style() != Qt::NoBrush && m_strokeThickness > 0;
+    if (box.isEmpty() || (fill.style() == Qt::NoBrush && !stroked))
+        return;
+    QPainter painter(this);
+    if (fill.style() != Qt::NoBrush)
+        painter.fillRect(box, fill);
+    if (!stroked)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(m_stroke, m_strokeThickness);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (!m_dashes.isEmpty())
+        pen.setDashPattern(m_dashes);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // The stroke lies inside the shape, as the toolkit's rectangles draw it.
+    const double half = m_strokeThickness / 2;
+    painter.drawRect(box.adjusted(half, half, -half, -half));
+}
+
+} // namespace Ostrane::Controls

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+class QScrollBar;
+
+namespace Ostrane::Themes {
+
+// How the rules draw a scroll bar ("ScrollBar" in the state "vertical" or
+// "horizontal") and its thumb ("Thumb" inside it, "pointerover" while the
+// pointer is on it).
+struct ScrollBarLook
+{
+    double Extent = 0;
+    double ThumbRadius = 0;
+    double ThumbOpacity = 1;
+
+    // None when no rule sizes the bar: it stays Fusion's.
+    static std::optional<ScrollBarLook> Of(const QScrollBar* bar, bool thumbHovered = false);
+};
+
+} // namespace Ostrane::Themes

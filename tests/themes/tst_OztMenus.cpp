@@ -1,0 +1,300 @@
+#include "themes/ComboBoxLook.h"
+#include "themes/MenuLook.h"
+#include "themes/OztStyle.h"
+#include "themes/ScrollBarLook.h"
+#include "themes/ThemeResolver.h"
+#include "themes/ThemeVariant.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionMenuItem>
+#include <QTest>
+
+using namespace Ostrane::Themes;
+
+namespace {
+
+QColor Brush(const char* key, ThemeVariant variant = ThemeVariant::Light)
+{
+    return ThemeResolver::Instance().ResolveBrush(QString::fromLatin1(key), variant)->color();
+}
+
+// A menu that hands out its items' style options.
+struct ProbeMenu : QMenu
+{
+    using QMenu::actionGeometry;
+    using QMenu::initStyleOption;
+
+    QStyleOptionMenuItem OptionOf(QAction* action) const
+    {
+        QStyleOptionMenuItem option;
+        initStyleOption(&option, action);
+        option.rect = actionGeometry(action);
+        return option;
+    }
+
+    MenuItemLook LookOf(QAction* action) const { return MenuItemLook::Of(this, action, OptionOf(action)); }
+};
+
+// A menu of the usual kinds of item, opened at a fixed place.
+struct MenuHost
+{
+    ProbeMenu Menu;
+    QAction* Save = Menu.addAction(u"另存为"_qs);
+    QAction* Hidden = Menu.addAction(u"复制"_qs);
+    QAction* Separator = Menu.addSeparator();
+    QMenu* Sub = Menu.addMenu(u"更多"_qs);
+    QAction* Danger = Menu.addAction(u"删除"_qs);
+    QAction* Current = Menu.addAction(u"当前"_qs);
+    QAction* Off = Menu.addAction(u"不可用"_qs);
+
+    explicit MenuHost(const QStringList& menuClasses = {})
+    {
+        Save->setShortcut(QKeySequence(u"Ctrl+Shift+S"_qs));
+        Save->setShortcutVisibleInContextMenu(true);
+        Hidden->setShortcut(QKeySequence(u"Ctrl+C"_qs));
+        Hidden->setShortcutVisibleInContextMenu(false);
+        Danger->setShortcut(QKeySequence(u"Del"_qs));
+        Danger->setShortcutVisibleInContextMenu(true);
+        Danger->setProperty("class", QStringList{u"danger"_qs});
+        Current->setProperty("class", QStringList{u"current"_qs});
+        Off->setEnabled(false);
+        Sub->addAction(u"子项"_qs);
+        if (!menuClasses.isEmpty()) {
+            Menu.setProperty("styleKey", u"MenuFlyoutPresenter"_qs);
+            Menu.setProperty("class", menuClasses);
+        }
+    }
+
+    bool Open()
+    {
+        Menu.popup(QPoint(20, 20));
+        return QTest::qWaitForWindowExposed(&Menu);
+    }
+
+    QImage Grab() { return Menu.grab().toImage(); }
+};
+
+bool Near(const QColor& a, const QColor& b)
+{
+    const auto close = [](int x, int y) { return std::abs(x - y) <= 3; };
+    return close(a.red(), b.red()) && close(a.green(), b.green()) && close(a.blue(), b.blue());
+}
+
+// Whether anything but the row's own fill shows in the rectangle.
+bool HasInk(const QImage& image, const QRect& area, const QColor& fill)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!Near(image.pixelColor(x, y), fill))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_OztMenus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setStyle(new OztStyle); }
+    void cleanup() { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light); }
+
+    void panelIsRoundedAndPadded_data()
+    {
+        QTest::addColumn<ThemeVariant>("variant");
+        QTest::newRow("light") << ThemeVariant::Light;
+        QTest::newRow("dark") << ThemeVariant::Dark;
+    }
+
+    void panelIsRoundedAndPadded()
+    {
+        QFETCH(ThemeVariant, variant);
+        ThemeResolver::Instance().SetActualVariant(variant);
+        MenuHost host;
+        QVERIFY(host.Open());
+        const std::optional<MenuPanelLook> look = MenuPanelLook::Of(&host.Menu);
+        QVERIFY(look);
+        QCOMPARE(look->Radius, 8.0);
+        QCOMPARE(look->Padding, 5.0);
+        QCOMPARE(look->MinWidth, 170.0);
+        QVERIFY(host.Menu.width() >= 170);
+        // Border, then padding, then the first item's row.
+        QCOMPARE(host.Menu.actionGeometry(host.Save).topLeft(), QPoint(6, 6));
+        const QImage image = host.Grab();
+        QVERIFY(Near(image.pixelColor(image.width() / 2, 0), Brush("OztMenuBorderBrush", variant)));
+        QVERIFY(Near(image.pixelColor(3, image.height() / 2), Brush("OztMenuBackgroundBrush", variant)));
+    }
+
+    void compactFlyoutIsNarrowAndSpansTheGestureColumn()
+    {
+        MenuHost host({u"compact"_qs});
+        QVERIFY(host.Open());
+        QCOMPARE(MenuPanelLook::Of(&host.Menu)->MinWidth, 96.0);
+        // Short items: the compact minimum holds, not the usual one.
+        ProbeMenu shortMenu;
+        shortMenu.setProperty("styleKey", u"MenuFlyoutPresenter"_qs);
+        shortMenu.addAction(u"1x"_qs);
+        shortMenu.addAction(u"2x"_qs);
+        ProbeMenu plain;
+        plain.addAction(u"1x"_qs);
+        shortMenu.popup(QPoint(0, 0));
+        plain.popup(QPoint(0, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(&shortMenu));
+        QCOMPARE(shortMenu.width(), 170);
+        shortMenu.setProperty("class", QStringList{u"compact"_qs});
+        shortMenu.hide();
+        shortMenu.popup(QPoint(0, 0));
+        QTRY_COMPARE(shortMenu.width(), 96);
+        QCOMPARE(plain.width(), 170);
+        const MenuItemLook look = host.Menu.LookOf(host.Save);
+        QVERIFY(look.HeaderSpansGesture);
+        QCOMPARE(look.GestureMargin, 0.0);
+        const MenuItemLayout layout = MenuItemLayout::Of(look, host.Menu.actionGeometry(host.Save), false, 40, false);
+        QCOMPARE(layout.Header.right(), layout.Gesture.right());
+        const MenuItemLook centred = MenuHost({u"centered"_qs}).Menu.LookOf(host.Save);
+        QCOMPARE(centred.HeaderAlignment, Qt::AlignHCenter);
+    }
+
+    void itemShowsItsShortcutInTheStoresWording()
+    {
+        MenuHost host;
+        QVERIFY(host.Open());
+        const MenuItemLook save = host.Menu.LookOf(host.Save);
+        QCOMPARE(save.Gesture, u"Ctrl+Shift+S"_qs);
+        QCOMPARE(save.GestureForeground.color(), Brush("OztTextTertiaryBrush"));
+        QCOMPARE(save.GestureFontSize, 12.0);
+        QCOMPARE(save.GestureMargin, 16.0);
+        QCOMPARE(host.Menu.LookOf(host.Hidden).Gesture, QString());
+        // An item that carries its shortcut text after a tab shows that text.
+        QAction* pin = host.Menu.addAction(u"置顶\tCtrl+T"_qs);
+        QCOMPARE(host.Menu.LookOf(pin).Gesture, u"Ctrl+T"_qs);
+        host.Menu.removeAction(pin);
+        // The gesture column shows ink beside a shortcut, none without one.
+        const QImage image = host.Grab();
+        const QColor fill = Brush("OztMenuBackgroundBrush");
+        const auto gestureColumn = [&](QAction* action) {
+            const QRect row = host.Menu.actionGeometry(action);
+            return QRect(row.right() - 40, row.top() + 4, 30, row.height() - 8);
+        };
+        QVERIFY(HasInk(image, gestureColumn(host.Save), fill));
+        QVERIFY(!HasInk(image, gestureColumn(host.Hidden), fill));
+    }
+
+    void submenuShowsItsChevronRightAligned()
+    {
+        MenuHost host;
+        QVERIFY(host.Open());
+        const MenuItemLook look = host.Menu.LookOf(host.Sub->menuAction());
+        QCOMPARE(look.ChevronAlignment, Qt::AlignRight);
+        QCOMPARE(look.ChevronFill.color(), Brush("OztTextTertiaryBrush"));
+        QCOMPARE(look.Gesture, QString());
+        const QRect row = host.Menu.actionGeometry(host.Sub->menuAction());
+        const QImage image = host.Grab();
+        QVERIFY(HasInk(image, QRect(row.right() - 16, row.top() + 4, 8, row.height() - 8),
+                       Brush("OztMenuBackgroundBrush")));
+    }
+
+    void itemStates()
+    {
+        MenuHost host;
+        QVERIFY(host.Open());
+        QCOMPARE(host.Menu.LookOf(host.Danger).GestureOpacity, 0.75);
+        QCOMPARE(host.Menu.LookOf(host.Danger).GestureForeground.color(), Brush("OztDangerBrush"));
+        QCOMPARE(host.Menu.LookOf(host.Off).Opacity, 0.45);
+        QCOMPARE(host.Menu.LookOf(host.Save).Opacity, 1.0);
+        QCOMPARE(host.Menu.LookOf(host.Current).HeaderForeground.color(), Brush("OztAccentBrush"));
+        QCOMPARE(host.Menu.LookOf(host.Save).HeaderForeground.color(), Brush("OztTextPrimaryBrush"));
+
+        host.Menu.setActiveAction(host.Danger);
+        QCOMPARE(host.Menu.LookOf(host.Danger).GestureOpacity, 1.0);
+        QCOMPARE(host.Menu.LookOf(host.Danger).Background.color(), Brush("OztDangerBgBrush"));
+        host.Menu.setActiveAction(host.Save);
+        QCOMPARE(host.Menu.LookOf(host.Save).Background.color(), Brush("OztButtonHoverBrush"));
+        QCOMPARE(host.Menu.LookOf(host.Save).GestureForeground.color(), Brush("OztTextSecondaryBrush"));
+        // The active row is filled from the left end of its padding.
+        const QRect row = host.Menu.actionGeometry(host.Save);
+        QImage image = host.Grab();
+        QPainter blend;
+        QImage expected(1, 1, QImage::Format_ARGB32);
+        expected.fill(Brush("OztMenuBackgroundBrush"));
+        blend.begin(&expected);
+        blend.fillRect(expected.rect(), Brush("OztButtonHoverBrush"));
+        blend.end();
+        QVERIFY(Near(image.pixelColor(row.left() + 4, row.center().y()), expected.pixelColor(0, 0)));
+    }
+
+    void separatorIsAThinInsetLine()
+    {
+        MenuHost host;
+        QVERIFY(host.Open());
+        const QRect line = host.Menu.actionGeometry(host.Separator);
+        QCOMPARE(line.height(), 9);
+        const QImage image = host.Grab();
+        QVERIFY(Near(image.pixelColor(line.center().x(), line.top() + 4), Brush("OztMenuSeparatorBrush")));
+        QVERIFY(Near(image.pixelColor(line.left() + 2, line.top() + 4), Brush("OztMenuBackgroundBrush")));
+    }
+
+    void scrollBarsAreSlim_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::newRow("vertical") << Qt::Vertical;
+        QTest::newRow("horizontal") << Qt::Horizontal;
+    }
+
+    void scrollBarsAreSlim()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        QWidget parent;
+        auto& bar = *new QScrollBar(orientation, &parent);
+        bar.setRange(0, 100);
+        bar.setPageStep(50);
+        const QSize hint = bar.sizeHint();
+        QCOMPARE(orientation == Qt::Vertical ? hint.width() : hint.height(), 8);
+        const std::optional<ScrollBarLook> idle = ScrollBarLook::Of(&bar);
+        QVERIFY(idle);
+        QCOMPARE(idle->ThumbRadius, 4.0);
+        QCOMPARE(idle->ThumbOpacity, 0.45);
+        QCOMPARE(ScrollBarLook::Of(&bar, true)->ThumbOpacity, 0.8);
+        // No arrows and a clear track: only the thumb paints.
+        bar.resize(orientation == Qt::Vertical ? QSize(8, 200) : QSize(200, 8));
+        QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QPoint inThumb = orientation == Qt::Vertical ? QPoint(4, 40) : QPoint(40, 4);
+        const QPoint inTrack = orientation == Qt::Vertical ? QPoint(4, 190) : QPoint(190, 4);
+        QCOMPARE(image.pixelColor(inTrack).alpha(), 0);
+        QCOMPARE(image.pixelColor(inThumb).alpha(), qRound(0.45 * 255));
+    }
+
+    void comboBoxTakesItsLook()
+    {
+        QWidget parent;
+        auto& combo = *new QComboBox(&parent);
+        combo.addItems({u"一"_qs, u"二"_qs});
+        QVERIFY(combo.sizeHint().height() >= 32);
+        combo.resize(160, 32);
+        QImage image(combo.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        combo.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QVERIFY(Near(image.pixelColor(combo.width() / 2, 2), Brush("OztComboBoxBgBrush")));
+        QCOMPARE(ComboBoxLook::Of(&combo, true)->Background.color(), Brush("OztComboBoxHoverBrush"));
+        QCOMPARE(ComboBoxLook::Of(&combo, true)->BorderBrush.color(), Brush("OztBorderBrush"));
+        // Its list's current item takes the navigation's active brushes.
+        const std::optional<ComboBoxItemLook> current = ComboBoxItemLook::Of(&combo, true);
+        QVERIFY(current);
+        QCOMPARE(current->Background.color(), Brush("OztNavActiveBrush"));
+        QCOMPARE(current->Foreground->color(), Brush("OztNavActiveTextBrush"));
+        QCOMPARE(current->Padding, QMarginsF(12, 8, 12, 8));
+        QCOMPARE(ComboBoxItemLook::Of(&combo, false)->Background.color().alpha(), 0);
+    }
+};
+
+QTEST_MAIN(tst_OztMenus)
+#include "tst_OztMenus.moc"
