@@ -9,6 +9,7 @@
 
 #include "base/logging/AppLogger.h"
 #include "core/net/HttpClient.h"
+#include "core/translation/LanguageDetector.h"
 #include "core/translation/LocalImageTranslation.h"
 #include "core/translation/TranslationResults.h"
 #include "core/translation/TranslationService.h"
@@ -221,19 +222,27 @@ int main(int argc, char* argv[])
         const Core::LocalImageTranslation::Regions regions = Wait(
             Core::LocalImageTranslation::RecognizeTiledAsync(page.convertToFormat(QImage::Format_ARGB32), recognize));
         QStringList translations;
-        for (qsizetype i = 0; i < regions.size(); ++i)
+        QStringList texts;
+        for (qsizetype i = 0; i < regions.size(); ++i) {
             translations.append(i % 2 == 0 ? u"这是翻译后的文字"_qs : u"Translated words here"_qs);
+            texts.append(regions.at(i).Text);
+        }
+        // The target the pipeline resolved for this page.
+        const QString target =
+            Core::LanguageDetector::ResolveLanguages(texts.join(u'\n'), config.SourceLanguage, config.TargetLanguage,
+                                                     config.SecondaryTargetLanguage)
+                .To;
         std::vector<double> drawing;
         for (int round = 0; round <= rounds; ++round) {
             QImage bitmap = page.convertToFormat(QImage::Format_ARGB32);
             std::vector<quint32> pixels = Core::LocalImageTranslation::ReadPixels(bitmap);
             QElapsedTimer timer;
             timer.start();
-            Core::LocalImageTranslation::Render(bitmap, pixels, regions, translations, u"zh"_qs);
+            Core::LocalImageTranslation::Render(bitmap, pixels, regions, translations, target);
             if (round > 0)
                 drawing.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         }
-        std::printf("  Render alone %.0f ms\n", MedianOf(drawing));
+        std::printf("  Render alone, on the main thread, target %s: %.0f ms\n", qPrintable(target), MedianOf(drawing));
         const QImage picture = QImage::fromData(translated, "PNG").convertToFormat(QImage::Format_ARGB32);
         std::printf("  PNG encoding of the translated page (OCR %.0f ms):", ocrMs);
         for (const int quality : {-1, 80, 50, 0}) {

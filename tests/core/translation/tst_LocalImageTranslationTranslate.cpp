@@ -410,6 +410,17 @@ private slots:
         QCOMPARE(m_recognitions, 1);
         QVERIFY(m_server->Requests().isEmpty());
 
+        // Stopped while the service answers: nothing is drawn.
+        std::stop_source late;
+        m_server->SetResponder([&late](const LoopbackHttpServer::Request&) {
+            late.request_stop();
+            return Tamrix::Test::FreeServiceAnswer(u"{\"0\":\"你好世界\"}"_qs);
+        });
+        QFuture<ImageTranslationResult> translated = Finished(LocalImageTranslation::TranslateAsync(
+            Png(Page()), Service(), Recognizer({Line(u"Hello world"_qs, LineBox)}), late.get_token()));
+        QVERIFY_THROWS_EXCEPTION(OperationCanceledError, translated.waitForFinished());
+        QCOMPARE(m_server->Requests().size(), 1);
+
         // In tiles, the next tile is never recognised.
         std::stop_source tiled;
         m_recognitions = 0;
