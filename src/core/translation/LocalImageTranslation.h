@@ -107,9 +107,10 @@ public:
     // Decodes the picture, recognises its lines in tiles, translates every
     // distinct line once in the resolved language pair and typesets the
     // translations back; a PNG of the same size out. Every failure is a
-    // failed result; only OperationCanceledError leaves it. Started on any
-    // thread; decoding, tile copies, drawing and encoding run on pool jobs,
-    // so the starting thread only waits.
+    // failed result; only OperationCanceledError leaves it. Started on a
+    // thread with an event loop, which only awaits: decoding, tile copies,
+    // drawing and encoding run on pool jobs, the recognition where the
+    // recognizer puts it.
     static QFuture<ImageTranslationResult> TranslateAsync(const QByteArray& bytes,
                                                           std::shared_ptr<const TranslationService> service,
                                                           Recognizer recognize, std::stop_token cancel = {});
