@@ -12,6 +12,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -81,19 +82,50 @@ public:
     // Recognises the lines of a bitmap, in its pixels.
     using Recognizer = std::function<QFuture<Regions>(const QImage& bitmap)>;
 
+    // Larger pictures are refused before a pixel is decoded.
+    static constexpr qint64 MaxPixels = 40'000'000;
+    // Pictures wider or taller than these are recognised in tiles.
+    static constexpr int WholeWidthLimit = 2048;
+    static constexpr int WholeHeightLimit = 3072;
+    static constexpr int TileSize = 1600;
+    static constexpr int TileOverlap = 64;
+    static constexpr float MinConfidence = 0.65f;
+    // A clipped line narrower or lower than this is noise.
+    static constexpr double MinLineExtent = 4;
+    // Lines of two tiles with the same text and more overlap are one line.
+    static constexpr double DuplicateOverlap = 0.5;
+
+    static inline const QString TooManyPixelsMessage = QStringLiteral("图片像素过多，请分段翻译");
+    static inline const QString TranslationFailedMessage = QStringLiteral("图片文字翻译失败");
+    static inline const QString NothingFitsMessage = QStringLiteral("译文无法放入图片现有空白，请使用图片到文本");
+    static inline const QString ProcessingFailedMessage = QStringLiteral("本机图片处理失败，请重试或使用图片到文本");
+
     LocalImageTranslation() = delete;
 
     // --- Translating a picture ---
 
-    // Recognises the picture's lines through recognize, translates them in one
-    // segment list with the service's languages and writes every translation
-    // over its line's box; PNG out. NoText when no line carries text, the
-    // service's failure as Unknown. Ends with OperationCanceledError when the
-    // token fires. Completes on the calling thread; the pixel work runs on
-    // the pool.
+    // Decodes the picture, recognises its lines in tiles, translates every
+    // distinct line once in the resolved language pair and typesets the
+    // translations back; a PNG of the same size out. Every failure is a
+    // failed result; only OperationCanceledError leaves it. Started on a
+    // thread with an event loop, which only awaits: decoding, tile copies,
+    // drawing and encoding run on pool jobs, the recognition where the
+    // recognizer puts it.
     static QFuture<ImageTranslationResult> TranslateAsync(const QByteArray& bytes,
                                                           std::shared_ptr<const TranslationService> service,
                                                           Recognizer recognize, std::stop_token cancel = {});
+
+    // The bitmap's lines, recognised whole or in overlapping tiles one after
+    // another, moved into bitmap pixels, without weak, blank, tiny and
+    // duplicate lines, sorted by top then left. Index is the acceptance order.
+    static QFuture<Regions> RecognizeTiledAsync(const QImage& bitmap, Recognizer recognize,
+                                                std::stop_token cancel = {});
+
+    // The points moved by (dx, dy); none stays none.
+    static std::optional<QList<QPointF>> Shift(const std::optional<QList<QPointF>>& points, double dx, double dy);
+    // The values plus dx; none stays none.
+    static std::optional<QList<float>> ShiftX(const std::optional<QList<float>>& values, double dx);
+    static ImageTranslationResult Fail(const QString& message);
 
     // --- Drawing ---
 

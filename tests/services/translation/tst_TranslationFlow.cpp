@@ -307,6 +307,37 @@ private slots:
         QVERIFY(translated.convertToFormat(QImage::Format_RGB32) != page);
     }
 
+    void aRepeatedLineOfARealPageIsSentOnce()
+    {
+        QVERIFY(Tamrix::Test::StageOcrModels());
+        QImage page(720, 260, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            QFont font(u"Noto Sans CJK SC"_qs);
+            font.setPixelSize(30);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(40, 20, 300, 60), Qt::AlignLeft | Qt::AlignVCenter, u"Hello World"_qs);
+            painter.drawText(QRect(40, 100, 300, 60), Qt::AlignLeft | Qt::AlignVCenter, u"Good morning"_qs);
+            painter.drawText(QRect(400, 180, 300, 60), Qt::AlignLeft | Qt::AlignVCenter, u"Hello World"_qs);
+        }
+        m_server->Enqueue(Tamrix::Test::FreeServiceAnswer(u"{\"0\":\"你好世界\",\"1\":\"早上好\"}"_qs));
+        const LogWatch log;
+        const ImageTranslationResult result =
+            Finished(TranslationFlow::TranslateImageAsync(Service(TranslationProvider::BilibiliIndex), Png(page)))
+                .result();
+        QVERIFY2(result.Success, qPrintable(result.ToString()));
+        QCOMPARE(m_server->Requests().size(), 1);
+        const QByteArray body = m_server->Requests().first().Body;
+        // The engine may drop the spaces between words.
+        QCOMPARE(body.count("Hello"), 1);
+        QCOMPARE(body.count("morning"), 1);
+        QCOMPARE(QImage::fromData(result.ImageBytes, "PNG").size(), page.size());
+        QVERIFY2(log.Contains(u"INFO"_qs, u"[本机图片翻译] 完成 尺寸=720x260 区域=3 去重=2 "_qs),
+                 qPrintable(log.Lines().join(u'\n')));
+    }
+
     void baiduTranslatesThePictureWithoutTheEngine()
     {
         const QByteArray answer = Png(CentredTextPage(u"你好"_qs));

@@ -1,10 +1,15 @@
 #include "TwoTextLines.h"
 #include "support/ComponentStaging.h"
+#include "support/FreeServiceAnswer.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/OcrModels.h"
 #include "support/TestSupport.h"
 
 #include "controls/TextBlock.h"
+#include "core/net/HttpClient.h"
 #include "core/settings/AppSettings.h"
 #include "core/translation/TranslationService.h"
+#include "core/translation/providers/BilibiliIndexTranslationProvider.h"
 #include "services/capture/CaptureSession.h"
 #include "services/translation/TranslationFlow.h"
 #include "windows/sticker/StickerToastWindow.h"
@@ -145,7 +150,13 @@ private slots:
         settings->BaiduAppId = u"A"_qs;
         settings->BaiduSecretKey = u"K"_qs;
         QVERIFY(settings->Save());
-        TranslationService::SetProviderFactory([this](const TranslationConfig&) { return m_provider; });
+        TranslationService::SetProviderFactory(
+            [this](const TranslationConfig& config) -> std::shared_ptr<ITranslationProvider> {
+                if (config.Provider == Ostrane::Core::TranslationProvider::BilibiliIndex)
+                    return std::make_shared<Ostrane::Core::BilibiliIndexTranslationProvider>(&m_client, 20000,
+                                                                                             m_server.Url());
+                return m_provider;
+            });
         Ostrane::Services::TranslationFlow::SetWindows(std::make_shared<Ostrane::Windows::TranslationFlowWindows>());
     }
 
@@ -237,7 +248,13 @@ private slots:
         QTRY_COMPARE(sticker->TranslateBusy().load(), 0);
         QVERIFY(ToastShown(u"翻译服务未配置或不可用"_qs));
         QCOMPARE(sticker->Image().pixel(50, 40), Content);
-        TranslationService::SetProviderFactory([this](const TranslationConfig&) { return m_provider; });
+        TranslationService::SetProviderFactory(
+            [this](const TranslationConfig& config) -> std::shared_ptr<ITranslationProvider> {
+                if (config.Provider == Ostrane::Core::TranslationProvider::BilibiliIndex)
+                    return std::make_shared<Ostrane::Core::BilibiliIndexTranslationProvider>(&m_client, 20000,
+                                                                                             m_server.Url());
+                return m_provider;
+            });
     }
 
     void textStickerOpensTheTranslationWindow()
@@ -290,6 +307,30 @@ private slots:
         QVERIFY(settings->Save());
     }
 
+    void theFreeServiceTypesetsThePictureHere()
+    {
+        const std::shared_ptr<AppSettings> settings = AppSettings::Load();
+        settings->TranslateProvider = u"BilibiliIndex"_qs;
+        QVERIFY(settings->Save());
+        QVERIFY(Tamrix::Test::StageOcrModels());
+        CaptureSession::SetSharedOcrService({});
+        m_server.Enqueue(Tamrix::Test::FreeServiceAnswer(u"{\"0\":\"你好世界\"}"_qs));
+        const QImage page = Tamrix::Test::CentredTextPage(u"Hello World"_qs);
+        const QPointer<StickerWindow> sticker = Open(page);
+        QVERIFY(sticker);
+        sticker->OnTranslateClick();
+        QTRY_COMPARE_WITH_TIMEOUT(sticker->TranslateBusy().load(), 0, 120000);
+        QCOMPARE(m_server.Requests().size(), 1);
+        QVERIFY(m_server.Requests().first().Body.contains("Hello"));
+        QVERIFY(ToastShown(u"翻译完成（再次点击可切换原文/译文）"_qs));
+        const QImage shown = sticker->Image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), page.size());
+        QVERIFY(shown != page.convertToFormat(QImage::Format_RGB32));
+        CaptureSession::ShutdownSharedOcr();
+        settings->TranslateProvider = u"Baidu"_qs;
+        QVERIFY(settings->Save());
+    }
+
     void answerForAClosedStickerIsDroppedAndReleasesTheFlag()
     {
         const QPointer<StickerWindow> sticker = Open(Capture());
@@ -310,6 +351,8 @@ private slots:
 
 private:
     std::shared_ptr<PictureProvider> m_provider = std::make_shared<PictureProvider>();
+    Ostrane::Core::Net::HttpClient m_client;
+    Tamrix::Test::LoopbackHttpServer m_server;
 };
 
 QTEST_MAIN(tst_StickerTranslateController)
