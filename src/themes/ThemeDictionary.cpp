@@ -235,6 +235,18 @@ QHash<QString, ThemeEntry> SharedResources()
         {QStringLiteral("OztSelectionToolbarHoverBrush"), Fixed(0x14FFFFFF)},
         {QStringLiteral("OztSelectionToolbarPressedBrush"), Fixed(0x2BFFFFFF)},
         {QStringLiteral("OztAccentBrush"), Over(QStringLiteral("OztAccentColor"))},
+        {QStringLiteral("OztWorkspaceSampleLightCanvasBrush"),
+         Over(QStringLiteral("OztWorkspaceSampleLightCanvasColor"))},
+        {QStringLiteral("OztWorkspaceSampleLightLineBrush"), Over(QStringLiteral("OztWorkspaceSampleLightLineColor"))},
+        {QStringLiteral("OztWorkspaceSampleLightSidebarBrush"),
+         Over(QStringLiteral("OztWorkspaceSampleLightSidebarColor"))},
+        {QStringLiteral("OztWorkspaceSampleLightCardBrush"), Over(QStringLiteral("OztWorkspaceSampleLightCardColor"))},
+        {QStringLiteral("OztWorkspaceSampleDarkCanvasBrush"),
+         Over(QStringLiteral("OztWorkspaceSampleDarkCanvasColor"))},
+        {QStringLiteral("OztWorkspaceSampleDarkLineBrush"), Over(QStringLiteral("OztWorkspaceSampleDarkLineColor"))},
+        {QStringLiteral("OztWorkspaceSampleDarkSidebarBrush"),
+         Over(QStringLiteral("OztWorkspaceSampleDarkSidebarColor"))},
+        {QStringLiteral("OztWorkspaceSampleDarkCardBrush"), Over(QStringLiteral("OztWorkspaceSampleDarkCardColor"))},
         {QStringLiteral("OztAccentHoverBrush"), Over(QStringLiteral("OztAccentHoverColor"))},
         {QStringLiteral("OztAccentPressedBrush"), Over(QStringLiteral("OztAccentPressedColor"))},
         {QStringLiteral("OztBackgroundBrush"), Over(QStringLiteral("OztBackgroundColor"))},
@@ -367,7 +379,7 @@ QHash<QString, ThemeEntry> ControlMeasures()
 QHash<QString, ThemeEntry> ApplicationEntries()
 {
     QHash<QString, ThemeEntry> entries;
-    entries.reserve(144 + 116 + 8);
+    entries.reserve(144 + 124 + 8);
     Add(entries, VariantColours());
     Add(entries, VariantResources());
     Add(entries, SharedResources());

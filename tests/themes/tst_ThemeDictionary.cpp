@@ -100,9 +100,9 @@ private slots:
 
 void tst_ThemeDictionary::everyEntryIsHeldOnce()
 {
-    // 134 colours and 10 other entries per look, 116 shared entries and the
+    // 134 colours and 10 other entries per look, 124 shared entries and the
     // 9 control radii: a key given twice would leave fewer.
-    QCOMPARE(ThemeDictionary::Application().Keys().size(), 134 + 10 + 116 + 9);
+    QCOMPARE(ThemeDictionary::Application().Keys().size(), 134 + 10 + 124 + 9);
     // The workspace look, with the settings window's sidebar, brand text,
     // scrim and glow.
     QCOMPARE(ThemeDictionary::Workspace().Keys().size(), 26 + 1 + 4);
@@ -205,7 +205,7 @@ void tst_ThemeDictionary::brushesFollowTheColourOfTheirStem()
         QVERIFY2(brush->ColorKey == expected, qPrintable(key + QStringLiteral(" follows ") + brush->ColorKey));
     }
     // The shared following brushes and the three tooltip brushes of the looks.
-    QCOMPARE(following, 82 + 3);
+    QCOMPARE(following, 90 + 3);
 }
 
 void tst_ThemeDictionary::everyFollowedColourExists()
