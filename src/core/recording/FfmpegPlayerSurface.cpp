@@ -223,6 +223,11 @@ void FfmpegPlayerSurface::Play()
         SeekTo(0);
         return;
     }
+    Run();
+}
+
+void FfmpegPlayerSurface::Run()
+{
     m_playing = true;
     Anchor(m_position);
     if (!m_awaitingResync && m_audio)
@@ -265,8 +270,9 @@ void FfmpegPlayerSurface::SeekTo(qint64 milliseconds)
     m_endPosted = false;
     m_position = target;
     Anchor(target);
+    // Not Play: a seek to the last 50 ms would count as the end and start over at 0.
     if (!m_playing.load())
-        Play();
+        Run();
 }
 
 qint64 FfmpegPlayerSurface::GetTimeMs() const

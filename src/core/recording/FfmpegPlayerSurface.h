@@ -86,6 +86,7 @@ private:
     void Anchor(double position);
     PaceState ReadPace() const;
     bool HasPump() const { return m_ffmpegPump || m_windowsPump; }
+    void Run();
     void StartPacing();
     QCoro::Task<> PaceLoopAsync(std::stop_token token);
     void WaitPrecise(double due, const PaceState& state, qint64 generation, const std::stop_token& token);
