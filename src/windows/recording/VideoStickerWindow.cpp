@@ -1,6 +1,7 @@
 #include "windows/recording/VideoStickerWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/ActionOnDispose.h"
 #include "base/util/Numeric.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/LayoutMetrics.h"
@@ -18,6 +19,7 @@
 #include "core/toolbar/ToolbarScenes.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/windows/WindowHelper.h"
+#include "platform/windows/WindowPresentationHelper.h"
 #include "services/recording/IRecordOverlay.h"
 #include "themes/ToolbarCorners.h"
 #include "windows/recording/PreviewPlaybackControls.h"
@@ -368,10 +370,11 @@ QWidget* VideoStickerWindow::BuildEncRow()
     fail->addWidget(ToolButton(QStringLiteral("BtnEncMp4"), outlined, {}, Text({}, QStringLiteral("改存 MP4"))));
     failRow->hide();
     row->addWidget(failRow, 0, Qt::AlignVCenter);
-    row->addWidget(ToolButton(QStringLiteral("BtnEncMinimize"), outlined,
-                              QStringLiteral("收进任务栏，转码不停，点任务栏图标回来"),
-                              Text({}, QStringLiteral("最小化"))),
-                   0, Qt::AlignVCenter);
+    StyledButton* minimize =
+        ToolButton(QStringLiteral("BtnEncMinimize"), outlined, QStringLiteral("收进任务栏，转码不停，点任务栏图标回来"),
+                   Text({}, QStringLiteral("最小化")));
+    connect(minimize, &QAbstractButton::clicked, this, &VideoStickerWindow::OnEncMinimizeClick);
+    row->addWidget(minimize, 0, Qt::AlignVCenter);
     m_encRow->hide();
     return m_encRow;
 }
@@ -619,12 +622,84 @@ void VideoStickerWindow::keyPressEvent(QKeyEvent* event)
 void VideoStickerWindow::mousePressEvent(QMouseEvent* event)
 {
     // A press no control took moves the window, as its title bar would.
-    if (event->button() == Qt::LeftButton && windowHandle()) {
-        windowHandle()->startSystemMove();
+    if (m_move.Filter(this, event)) {
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void VideoStickerWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_move.Filter(this, event)) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void VideoStickerWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_move.Filter(this, event);
+    QWidget::mouseReleaseEvent(event);
+}
+
+std::unique_ptr<Core::ActionOnDispose> VideoStickerWindow::SuspendTopmostForDialog()
+{
+    const WId id = winId();
+    const bool enforced = WindowHelper::IsEnforceTopmostActive(id);
+    if (enforced)
+        WindowHelper::StopEnforceTopmost(id);
+    const bool topmost = WindowHelper::IsTopmost(id);
+    if (topmost)
+        WindowHelper::ClearTopmost(id);
+    const QPointer<VideoStickerWindow> guard(this);
+    return std::make_unique<Core::ActionOnDispose>([guard, enforced, topmost] {
+        if (!guard || guard->m_closed)
+            return;
+        if (topmost)
+            WindowHelper::ForceTopmost(guard->winId());
+        if (enforced)
+            WindowHelper::EnforceTopmost(guard->winId());
+    });
+}
+
+void VideoStickerWindow::OnEncMinimizeClick()
+{
+    if (m_closed || m_minimisedToTaskbar || isMinimized())
+        return;
+    const WId id = winId();
+    WindowHelper::StopEnforceTopmost(id);
+    WindowHelper::ClearTopmost(id);
+    m_minimisedToTaskbar = true;
+    if (m_setMaskVisible)
+        m_setMaskVisible(false);
+    showMinimized();
+    AppLogger::Info(QStringLiteral("VideoStickerWindow: 转码期已最小化到任务栏（hwnd=0x%1）")
+                        .arg(QString::number(quint64(id), 16).toUpper()));
+}
+
+void VideoStickerWindow::RestoreFromTaskbar()
+{
+    if (!m_minimisedToTaskbar)
+        return;
+    m_minimisedToTaskbar = false;
+    if (m_closed)
+        return;
+    WindowHelper::ForceTopmost(winId());
+    WindowHelper::EnforceTopmost(winId());
+    if (m_setMaskVisible)
+        m_setMaskVisible(true);
+    Services::WindowPresentationHelper::BringToForeground(this);
+    AppLogger::Info(QStringLiteral("VideoStickerWindow: 已从任务栏回到台前"));
+}
+
+void VideoStickerWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Back from the taskbar, e.g. by a click on its button.
+    if (event->type() == QEvent::WindowStateChange && m_minimisedToTaskbar && !isMinimized())
+        RestoreFromTaskbar();
 }
 
 void VideoStickerWindow::OnCloseClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ContinuousBorder.h"
+#include "controls/SystemMoveGesture.h"
 #include "windows/recording/VideoStickerGeometry.h"
 
 #include <QElapsedTimer>
@@ -17,8 +18,9 @@
 #include <memory>
 
 namespace Ostrane::Core {
+class ActionOnDispose;
 class FfmpegPlayerSurface;
-}
+} // namespace Ostrane::Core
 
 namespace Ostrane::Controls {
 class ContinuousBorder;
@@ -65,6 +67,14 @@ public:
                       const QString& presetId, double durationSec, double scale, QSize masterSize);
     void ArmRevealGate(std::function<void()> reveal) { m_revealGate = std::move(reveal); }
 
+    // Shows or hides the recording overlay's dim mask round the plate.
+    void SetPreviewMaskControl(std::function<void(bool)> setVisible) { m_setMaskVisible = std::move(setVisible); }
+    // Topmost off while a dialog is up; disposing the result puts back what
+    // was on, unless the window closed meanwhile.
+    std::unique_ptr<Core::ActionOnDispose> SuspendTopmostForDialog();
+    void RestoreFromTaskbar();
+    bool IsMinimisedToTaskbar() const { return m_minimisedToTaskbar; }
+
     void ShowActionGroup(bool show);
     void RepinWidth();
     void ShowNoPlayback(const QString& reason);
@@ -99,6 +109,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildLayout();
@@ -116,10 +129,12 @@ private:
     void OnCloseClick();
     void ReleasePlayer();
     void TogglePlayback();
+    void OnEncMinimizeClick();
 
     bool m_windowsEngine = false;
     std::shared_ptr<Services::IRecordOverlay> m_overlay;
     std::function<void()> m_revealGate;
+    std::function<void(bool)> m_setMaskVisible;
     QString m_masterPath;
     QString m_sessionDir;
     QString m_presetId;
@@ -141,6 +156,7 @@ private:
     bool m_closed = false;
     bool m_saved = false;
     bool m_encoding = false;
+    bool m_minimisedToTaskbar = false;
     bool m_revealRequested = false;
     bool m_revealed = false;
 
@@ -163,6 +179,7 @@ private:
     QList<QWidget*> m_toolbarItems;
     QHash<QWidget*, QString> m_controlIds;
     std::unique_ptr<Core::FfmpegPlayerSurface> m_player;
+    Controls::SystemMoveGesture m_move;
 };
 
 } // namespace Ostrane::Windows

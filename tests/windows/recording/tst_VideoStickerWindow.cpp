@@ -1,3 +1,4 @@
+#include "base/util/ActionOnDispose.h"
 #include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
 #include "controls/ToolbarLayoutView.h"
@@ -110,6 +111,11 @@ private slots:
     void aDragPreviewsAndSeeksOnRelease();
     void aLostCaptureSnapsBackWithoutSeeking();
     void afterTheEndThePlayIconStartsAtZero();
+    void aPressOnThePlateMovesTheWindow();
+    void minimisedToTheTaskbarComesBackTopmostWithTheMask();
+    void aDialogSuspendsTopmostUntilDisposed();
+    void theFrameFollowsTheSelectionBorder_data();
+    void theFrameFollowsTheSelectionBorder();
 };
 
 void tst_VideoStickerWindow::initTestCase()
@@ -372,6 +378,86 @@ void tst_VideoStickerWindow::afterTheEndThePlayIconStartsAtZero()
     QTRY_VERIFY_WITH_TIMEOUT(sticker->Player()->IsPlaying(), GenerousMs);
     QCOMPARE(Text(sticker->Playback()->PositionText()), u"00:00"_s);
     QVERIFY(sticker->Player()->GetTimeMs() < 900);
+}
+
+void tst_VideoStickerWindow::aPressOnThePlateMovesTheWindow()
+{
+    std::unique_ptr<VideoStickerWindow> sticker = Sticker(SessionWith(PatternClip(5), u"move"_s));
+    sticker->show();
+    QVERIFY(QTest::qWaitForWindowExposed(sticker.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->Player() && sticker->Player()->FramesPresented() > 0, GenerousMs);
+    WindowHelper::WaitForServer();
+    QRect before;
+    QVERIFY(NativeMethods::GetWindowRect(sticker->winId(), before));
+    const QPoint from = OnServer(*sticker, *sticker->VideoPlate(), QPoint(100, 100));
+    QVERIFY(Xdo({u"mousemove"_s, QString::number(from.x()), QString::number(from.y()), u"mousedown"_s, u"1"_s}));
+    // The pointer goes on until the window manager, which took the move
+    // over, has moved the window along.
+    bool moved = false;
+    for (int step = 1; step <= 100 && !moved; ++step) {
+        QVERIFY(Xdo({u"mousemove"_s, QString::number(from.x() + 10 + step), QString::number(from.y() + 5 + step)}));
+        QCoreApplication::processEvents();
+        QRect now;
+        moved = NativeMethods::GetWindowRect(sticker->winId(), now) && now.topLeft() != before.topLeft();
+    }
+    QVERIFY(Xdo({u"mouseup"_s, u"1"_s}));
+    QVERIFY(moved);
+}
+
+void tst_VideoStickerWindow::minimisedToTheTaskbarComesBackTopmostWithTheMask()
+{
+    Tamrix::Test::LogWatch log;
+    std::unique_ptr<VideoStickerWindow> sticker = Sticker(SessionWith(PatternClip(5), u"minimise"_s));
+    QList<bool> mask;
+    sticker->SetPreviewMaskControl([&](bool visible) { mask.append(visible); });
+    sticker->show();
+    QVERIFY(QTest::qWaitForWindowExposed(sticker.get()));
+    auto* minimize = sticker->findChild<QAbstractButton*>(u"BtnEncMinimize"_s);
+    QVERIFY(minimize);
+    minimize->click();
+    QVERIFY(sticker->IsMinimisedToTaskbar());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->isMinimized(), GenerousMs);
+    QCOMPARE(mask, QList<bool>{false});
+    QVERIFY(!WindowHelper::IsTopmost(sticker->winId()));
+    QVERIFY(log.Contains(u"INFO"_s, u"VideoStickerWindow: 转码期已最小化到任务栏（hwnd=0x"_s));
+    // The taskbar button restores it: the toolkit reports the state change.
+    sticker->showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!sticker->IsMinimisedToTaskbar(), GenerousMs);
+    QCOMPARE(mask, (QList<bool>{false, true}));
+    QTRY_VERIFY_WITH_TIMEOUT(WindowHelper::IsTopmost(sticker->winId()), GenerousMs);
+    QVERIFY(log.Contains(u"INFO"_s, u"VideoStickerWindow: 已从任务栏回到台前"_s));
+}
+
+void tst_VideoStickerWindow::aDialogSuspendsTopmostUntilDisposed()
+{
+    std::unique_ptr<VideoStickerWindow> sticker = Sticker(SessionWith(PatternClip(5), u"dialog"_s));
+    sticker->show();
+    QVERIFY(QTest::qWaitForWindowExposed(sticker.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(WindowHelper::IsTopmost(sticker->winId()), GenerousMs);
+    std::unique_ptr<Ostrane::Core::ActionOnDispose> suspension = sticker->SuspendTopmostForDialog();
+    QVERIFY(!WindowHelper::IsTopmost(sticker->winId()));
+    suspension->Dispose();
+    QVERIFY(WindowHelper::IsTopmost(sticker->winId()));
+    // Closed meanwhile: nothing is put back.
+    suspension = sticker->SuspendTopmostForDialog();
+    sticker->close();
+    suspension.reset();
+}
+
+void tst_VideoStickerWindow::theFrameFollowsTheSelectionBorder_data()
+{
+    QTest::addColumn<int>("thickness");
+    QTest::newRow("none") << 0;
+    QTest::newRow("2") << 2;
+}
+
+void tst_VideoStickerWindow::theFrameFollowsTheSelectionBorder()
+{
+    QFETCH(int, thickness);
+    AppSettings::Current()->SelectionBorderThickness = thickness;
+    std::unique_ptr<VideoStickerWindow> sticker = Sticker(SessionWith(PatternClip(5), u"frame"_s));
+    AppSettings::Current()->SelectionBorderThickness = 2;
+    QCOMPARE(sticker->FrameOverlay()->isVisibleTo(sticker.get()), thickness > 0);
 }
 
 QTEST_MAIN(tst_VideoStickerWindow)
