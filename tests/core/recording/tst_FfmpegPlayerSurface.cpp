@@ -103,6 +103,7 @@ void tst_FfmpegPlayerSurface::initRefusesWhatCannotPlay_data()
     QTest::newRow("no component") << u"no-ffmpeg"_s << u"找不到 ffmpeg"_s;
     QTest::newRow("not a clip") << u"garbage"_s << u"这条录屏文件读不出画面信息"_s;
     QTest::newRow("pump does not start") << u"vanishing"_s << u"供帧进程没起来：ffmpeg 供帧进程启动失败："_s;
+    QTest::newRow("no room for the bitmap") << u"huge"_s << u"位图创建失败："_s;
 }
 
 void tst_FfmpegPlayerSurface::initRefusesWhatCannotPlay()
@@ -115,6 +116,18 @@ void tst_FfmpegPlayerSurface::initRefusesWhatCannotPlay()
     } else if (kind == u"garbage"_s) {
         clip = Tamrix::Test::ScratchPath(u"garbage.mp4"_s);
         QVERIFY(Tamrix::Test::WriteOwnerFile(clip, "not a clip", false));
+    } else if (kind == u"huge"_s) {
+        // Probes as a picture of 99999 x 99999: 40 GB of bitmap.
+        const QString dir = Tamrix::Test::StagedPackageDir(u"ffmpeg"_s);
+        QFile::remove(dir + u"/ffmpeg"_s);
+        Tamrix::Test::WriteScript(dir + u"/ffmpeg"_s,
+                                  u"case \"$*\" in *-version*) exec '"_s + Tamrix::Test::SystemFfmpeg() +
+                                      u"' \"$@\";; esac\n"
+                                      u"echo '  Duration: 00:00:05.00, start: 0.000000' >&2\n"
+                                      u"echo '  Stream #0:0: Video: h264, yuv420p, 99999x99999, 30 fps' >&2\n"
+                                      u"exit 1"_s);
+        QVERIFY(Tamrix::Test::StageComponent(u"ffmpeg"_s));
+        FfmpegLocator::Invalidate();
     } else {
         // Answers the locator and the probe, then is gone before the pump starts.
         const QString dir = Tamrix::Test::StagedPackageDir(u"ffmpeg"_s);
@@ -292,7 +305,8 @@ void tst_FfmpegPlayerSurface::afterDisposeQueuedWorkDoesNothing()
     QVERIFY(!surface.IsPlaying());
     QVERIFY(surface.Bitmap().isNull());
     // What the pacing thread posted before the end finds nothing to do.
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(surface.FramesPresented(), shown);
 }
 
