@@ -418,7 +418,7 @@ void tst_VideoStickerWindow::minimisedToTheTaskbarComesBackTopmostWithTheMask()
     QVERIFY(sticker->IsMinimisedToTaskbar());
     QTRY_VERIFY_WITH_TIMEOUT(sticker->isMinimized(), GenerousMs);
     QCOMPARE(mask, QList<bool>{false});
-    QVERIFY(!WindowHelper::IsTopmost(sticker->winId()));
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowHelper::IsTopmost(sticker->winId()), GenerousMs);
     QVERIFY(log.Contains(u"INFO"_s, u"VideoStickerWindow: 转码期已最小化到任务栏（hwnd=0x"_s));
     // The taskbar button restores it: the toolkit reports the state change.
     sticker->showNormal();
@@ -435,9 +435,10 @@ void tst_VideoStickerWindow::aDialogSuspendsTopmostUntilDisposed()
     QVERIFY(QTest::qWaitForWindowExposed(sticker.get()));
     QTRY_VERIFY_WITH_TIMEOUT(WindowHelper::IsTopmost(sticker->winId()), GenerousMs);
     std::unique_ptr<Ostrane::Core::ActionOnDispose> suspension = sticker->SuspendTopmostForDialog();
-    QVERIFY(!WindowHelper::IsTopmost(sticker->winId()));
+    // The window manager takes the state change in its own time.
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowHelper::IsTopmost(sticker->winId()), GenerousMs);
     suspension->Dispose();
-    QVERIFY(WindowHelper::IsTopmost(sticker->winId()));
+    QTRY_VERIFY_WITH_TIMEOUT(WindowHelper::IsTopmost(sticker->winId()), GenerousMs);
     // Closed meanwhile: nothing is put back.
     suspension = sticker->SuspendTopmostForDialog();
     sticker->close();
