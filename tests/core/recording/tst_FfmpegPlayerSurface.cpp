@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using Ostrane::Core::FfmpegLocator;
 using Ostrane::Core::FfmpegPlayerSurface;
@@ -257,13 +258,19 @@ void tst_FfmpegPlayerSurface::loopingSeeksToZeroAndReanchors()
     QVERIFY(Init(surface, Clip(u"sound.mp4"_s, 5, 1000), true));
     surface.SeekTo(4800);
     const qint64 generation = surface.SeekGeneration();
-    QTRY_VERIFY_WITH_TIMEOUT(surface.SeekGeneration() > generation, 20000);
+    // At the first frame after the loop the clock stands at that frame's time.
+    std::optional<double> drift;
+    connect(&surface, &FfmpegPlayerSurface::FramePresented, this, [&] {
+        if (!drift && surface.SeekGeneration() > generation)
+            drift = double(surface.GetTimeMs()) / 1000.0 - surface.LastPresentedTime();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(drift.has_value(), 20000);
     QVERIFY(surface.IsPlaying());
-    // The first frame after the loop re-anchors the clock on its own time.
-    QTRY_VERIFY_WITH_TIMEOUT(surface.LastPresentedTime() >= 0 && surface.LastPresentedTime() < 1.0, 20000);
-    QVERIFY(surface.GetTimeMs() < 2000);
+    QVERIFY(surface.LastPresentedTime() < 1.0);
+    QVERIFY2(std::abs(*drift) < 0.1, qPrintable(QString::number(*drift)));
+    QVERIFY(surface.HasAudioPlayer());
     QCOMPARE(log.Messages(u"WARN"_s).filter(u"音频对齐失败"_s), QStringList());
-    QVERIFY(log.Messages(u"INFO"_s).filter(u"预览引擎: 首帧 0.00s 到手"_s).size() >= 1);
+    QVERIFY(log.Messages(u"INFO"_s).filter(u"预览引擎: 首帧 0."_s).size() >= 1);
 }
 
 void tst_FfmpegPlayerSurface::staleAndRepeatedFramesAreNotShown()

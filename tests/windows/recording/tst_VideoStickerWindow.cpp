@@ -7,6 +7,7 @@
 #include "core/recording/TempSpace.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/ToolbarScenes.h"
+#include "platform/monitors/MonitorHelper.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "windows/recording/PreviewPlaybackControls.h"
@@ -114,6 +115,7 @@ private slots:
     void aPressOnThePlateMovesTheWindow();
     void minimisedToTheTaskbarComesBackTopmostWithTheMask();
     void aDialogSuspendsTopmostUntilDisposed();
+    void setupLogsAMissingMasterAndABigRegion();
     void theFrameFollowsTheSelectionBorder_data();
     void theFrameFollowsTheSelectionBorder();
 };
@@ -443,6 +445,24 @@ void tst_VideoStickerWindow::aDialogSuspendsTopmostUntilDisposed()
     suspension = sticker->SuspendTopmostForDialog();
     sticker->close();
     suspension.reset();
+}
+
+void tst_VideoStickerWindow::setupLogsAMissingMasterAndABigRegion()
+{
+    Tamrix::Test::LogWatch log;
+    VideoStickerWindow missing;
+    missing.SetupPreview(u"/nowhere/master.mp4"_s, QString(), Region, QString(), 5, 1.0, QSize());
+    QVERIFY(
+        log.Contains(u"WARN"_s, u"VideoStickerWindow: 母带尺寸没探到，画面卡回落到选区尺寸（可能露出一条底色缝）"_s));
+    QCOMPARE(missing.PlateSize(), QSizeF(Region.size()));
+    const QRect work = Ostrane::Platform::MonitorHelper::GetMonitorAndWorkAreaForRegion(Region).WorkArea;
+    VideoStickerWindow big;
+    big.SetupPreview(u"/nowhere/master.mp4"_s, QString(), work, QString(), 5, 1.0, work.size());
+    QVERIFY(
+        log.Contains(u"INFO"_s, QStringLiteral("VideoStickerWindow: 选区 %1×%2 为大选区，预览缩到工作区中央，显示尺寸 ")
+                                    .arg(work.width())
+                                    .arg(work.height())));
+    QVERIFY(big.PlateSize().width() <= work.width() * 0.85 + 0.5);
 }
 
 void tst_VideoStickerWindow::theFrameFollowsTheSelectionBorder_data()
