@@ -8,6 +8,7 @@
 #include "windows/recording/RecordControlBarWindow.h"
 #include "windows/recording/RecordOverlayWindow.h"
 #include "windows/recording/RecordPresetEditWindow.h"
+#include "windows/recording/VideoStickerWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -40,6 +41,15 @@ int main(int argc, char** argv)
                  screen.adjusted(screen.width() / 4, screen.height() / 4, -screen.width() / 4, -screen.height() / 4),
                  screen, 1.0);
              return overlay;
+         }},
+        {"VideoStickerWindow",
+         [] {
+             // Set up over a region, its master not there: the plate and the
+             // toolbar paint, no player decodes.
+             auto sticker = std::make_unique<Ostrane::Windows::VideoStickerWindow>();
+             sticker->SetupPreview(QStringLiteral("/nonexistent/master.mp4"), QString(), QRect(200, 150, 640, 360),
+                                   QString(), 5.0, 1.0, QSize(640, 360));
+             return sticker;
          }},
     };
     Tamrix::Bench::PrintFirstPaintAgainstPlain(rows, rounds);

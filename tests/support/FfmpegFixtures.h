@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
+
 namespace Tamrix::Test {
 
 // Debian's ffmpeg (setup installs it); empty when it is missing.
@@ -19,5 +21,11 @@ bool RunSystemFfmpeg(const QStringList& arguments);
 
 // A tiny moving clip of 64x48 at 10 fps from lavfi's testsrc2.
 bool MakeTestClip(const QString& path, double seconds, const QString& format = {});
+
+// A clip whose frame k shows its number: the left half gray (k mod 30) x 8,
+// the right half gray (k div 30) x 40; with a sine of toneHz when above 0.
+bool MakePatternClip(const QString& path, int width, int height, int fps, double seconds, double toneHz = 0);
+// The frame number a picture of MakePatternClip shows; -1 when it is none.
+int PatternFrameIndex(const QImage& image);
 
 } // namespace Tamrix::Test

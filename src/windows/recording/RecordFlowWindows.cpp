@@ -191,6 +191,10 @@ void ShowPreview(const Services::RecordPreviewRequest& request, std::shared_ptr<
                           request.DpiScale, request.MasterSize);
     auto* port = dynamic_cast<RecordOverlayPort*>(overlay.get());
     const QPointer<RecordOverlayWindow> overlayWindow = port ? port->Window() : nullptr;
+    sticker->SetPreviewMaskControl([overlayWindow](bool visible) {
+        if (overlayWindow && !overlayWindow->IsClosed())
+            overlayWindow->SetPreviewMaskVisible(visible);
+    });
     sticker->SetRecordOverlay(std::move(overlay));
     QObject::connect(sticker, &VideoStickerWindow::Closed, sticker, std::move(onClosed));
     const QPointer<VideoStickerWindow> guard = sticker;

@@ -1,13 +1,34 @@
 #pragma once
 
+#include "controls/ContinuousBorder.h"
+#include "controls/SystemMoveGesture.h"
+#include "windows/recording/VideoStickerGeometry.h"
+
+#include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <functional>
 #include <memory>
+
+namespace Ostrane::Core {
+class ActionOnDispose;
+class FfmpegPlayerSurface;
+} // namespace Ostrane::Core
+
+namespace Ostrane::Controls {
+class ContinuousBorder;
+class StyledButton;
+class StyledCheckBox;
+class TextBlock;
+class ToolbarLayoutView;
+} // namespace Ostrane::Controls
 
 namespace Ostrane::Services {
 class IRecordOverlay;
@@ -15,18 +36,20 @@ class IRecordOverlay;
 
 namespace Ostrane::Windows {
 
-// The finished recording laid over its region. This form has no player: it
-// shows its plate with the no-playback panel and a close button; closing it
-// deletes the session folder. UI thread only.
+class PreviewPlaybackControls;
+
+// The finished recording laid over its region: a rounded plate that plays
+// the master with its sound, and a toolbar with the play group, the export
+// choices and the actions. Closing it without a save forgets the recording
+// (its session folder goes at once). UI thread only.
 class VideoStickerWindow final : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr double TopMargin = 14;
-    static constexpr double SideMargin = 20;
-    static constexpr double BottomHeight = 12 + 32 + 26;
-    static constexpr double DefaultPlateRadius = 11;
+    static constexpr double TopMargin = VideoStickerGeometry::TopMargin;
+    static constexpr double SideMargin = VideoStickerGeometry::SideMargin;
+    static constexpr double DefaultPlateRadius = VideoStickerGeometry::DefaultRadius;
 
     VideoStickerWindow();
     ~VideoStickerWindow() override;
@@ -38,17 +61,45 @@ public:
     void SetRecordOverlay(std::shared_ptr<Services::IRecordOverlay> overlay) { m_overlay = std::move(overlay); }
     std::shared_ptr<Services::IRecordOverlay> RecordOverlay() const { return m_overlay; }
 
-    // region in physical pixels; master size 0 when unknown.
+    // region in physical pixels; master size 0 when unknown. Until this is
+    // called the window never makes a player.
     void SetupPreview(const QString& masterPath, const QString& sessionDir, const QRect& region,
                       const QString& presetId, double durationSec, double scale, QSize masterSize);
     void ArmRevealGate(std::function<void()> reveal) { m_revealGate = std::move(reveal); }
 
+    // Shows or hides the recording overlay's dim mask round the plate.
+    void SetPreviewMaskControl(std::function<void(bool)> setVisible) { m_setMaskVisible = std::move(setVisible); }
+    // Topmost off while a dialog is up; disposing the result puts back what
+    // was on, unless the window closed meanwhile.
+    std::unique_ptr<Core::ActionOnDispose> SuspendTopmostForDialog();
+    void RestoreFromTaskbar();
+    bool IsMinimisedToTaskbar() const { return m_minimisedToTaskbar; }
+
+    void ShowActionGroup(bool show);
+    void RepinWidth();
+    void ShowNoPlayback(const QString& reason);
+
     QWidget* VideoPlate() const { return m_plate; }
     double PlateRadius() const { return m_plateRadius; }
+    QSizeF PlateSize() const { return {m_plateWidth, m_plateHeight}; }
     QString MasterPath() const { return m_masterPath; }
     QString SessionDir() const { return m_sessionDir; }
+    QString PresetId() const { return m_presetId; }
+    double FallbackDuration() const { return m_fallbackDuration; }
     QWidget* UnavailablePanel() const { return m_unavailable; }
-    QWidget* CloseButton() const { return m_close; }
+    Controls::TextBlock* UnavailableText() const { return m_txtUnavailable; }
+    QWidget* CloseButton() const;
+    QWidget* FrameOverlay() const { return m_frameOverlay; }
+    QWidget* ToolbarRow() const { return m_row; }
+    PreviewPlaybackControls* Playback() const { return m_playback.get(); }
+    Core::FfmpegPlayerSurface* Player() const { return m_player.get(); }
+    Controls::ToolbarLayoutView* LayoutView() const { return m_layoutView; }
+    bool IsNoPlayback() const { return m_noPlayback; }
+    bool IsRevealed() const { return m_revealed; }
+    bool IsClosed() const { return m_closed; }
+    double RenderScale() const { return m_scale; }
+    // Physical pixels: where the window stands.
+    QPoint PhysicalPosition() const { return m_physicalPos; }
 
 signals:
     void Closed();
@@ -57,20 +108,78 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void BuildLayout();
+    QWidget* BuildToolbar();
+    QWidget* BuildExportGroup();
+    QWidget* BuildActionGroup();
+    QWidget* BuildEncRow();
+    void ApplyCustomToolbar();
+    void ApplyPlateFrame();
+    void MoveToPhysical(QPoint position);
+    QSizeF MeasureToolbar() const;
+    QCoro::Task<> OnOpenedAsync();
+    void RevealAfterFrame();
     void RevealNow();
+    void OnCloseClick();
+    void ReleasePlayer();
+    void TogglePlayback();
+    void OnEncMinimizeClick();
 
     bool m_windowsEngine = false;
     std::shared_ptr<Services::IRecordOverlay> m_overlay;
     std::function<void()> m_revealGate;
+    std::function<void(bool)> m_setMaskVisible;
     QString m_masterPath;
     QString m_sessionDir;
+    QString m_presetId;
+    double m_fallbackDuration = 0.1;
+    double m_scale = 1.0;
     double m_plateRadius = DefaultPlateRadius;
+    double m_plateWidth = 0;
+    double m_plateHeight = 0;
+    double m_contentWidth = 0;
+    double m_windowWidth = 0;
+    double m_windowHeight = 0;
+    QRect m_workArea;
+    QPoint m_physicalPos;
+    QElapsedTimer m_shown;
+
+    bool m_setUp = false;
+    bool m_opened = false;
+    bool m_noPlayback = false;
     bool m_closed = false;
-    QWidget* m_plate = nullptr;
+    bool m_saved = false;
+    bool m_encoding = false;
+    bool m_minimisedToTaskbar = false;
+    bool m_revealRequested = false;
+    bool m_revealed = false;
+
+    Controls::ContinuousBorder* m_plate = nullptr;
+    Controls::ContinuousBorder* m_plateInner = nullptr;
+    QWidget* m_videoArea = nullptr;
+    QWidget* m_playerHost = nullptr;
+    QWidget* m_frameOverlay = nullptr;
     QWidget* m_unavailable = nullptr;
-    QWidget* m_close = nullptr;
+    Controls::TextBlock* m_txtUnavailable = nullptr;
+    Controls::ContinuousBorder* m_toolbarOuter = nullptr;
+    QWidget* m_row = nullptr;
+    QWidget* m_exportGroup = nullptr;
+    QWidget* m_sepActions = nullptr;
+    QWidget* m_actionGroup = nullptr;
+    QWidget* m_encRow = nullptr;
+    Controls::StyledButton* m_btnClose = nullptr;
+    std::unique_ptr<PreviewPlaybackControls> m_playback;
+    Controls::ToolbarLayoutView* m_layoutView = nullptr;
+    QList<QWidget*> m_toolbarItems;
+    QHash<QWidget*, QString> m_controlIds;
+    std::unique_ptr<Core::FfmpegPlayerSurface> m_player;
+    Controls::SystemMoveGesture m_move;
 };
 
 } // namespace Ostrane::Windows

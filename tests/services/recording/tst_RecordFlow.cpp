@@ -1,6 +1,7 @@
 #include "services/recording/RecordFlow.h"
 
 #include "core/recording/FfmpegLocator.h"
+#include "core/recording/FfmpegPlayerSurface.h"
 #include "core/recording/WindowsRecordingSession.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
@@ -315,12 +316,17 @@ void tst_RecordFlow::recordsPausesAndCompletesIntoThePreview()
     QCOMPARE(RecordFlow::RegisteredHotkeyCount(), 0);
     QVERIFY(log.Contains(u"INFO"_qs, u"RecordFlow: 录制完成，时长 00:00:0"_qs));
 
-    // The sticker's plate lies over the region; the overlay masks round it.
+    // The sticker's plate lies at the region's height and size (the toolbar,
+    // wider than this region, keeps the window off the screen's left edge);
+    // the master plays in it; the overlay masks round it.
     QTRY_VERIFY_WITH_TIMEOUT(FindSticker() != nullptr, GenerousMs);
     VideoStickerWindow* sticker = FindSticker();
     QCOMPARE(sticker->UsesWindowsEngine(), engine == RecordEngine::Windows);
-    QCOMPARE(sticker->VideoPlate()->mapToGlobal(QPoint(0, 0)), Region.topLeft());
-    QVERIFY(sticker->UnavailablePanel()->isVisible());
+    QCOMPARE(sticker->VideoPlate()->mapToGlobal(QPoint(0, 0)).y(), Region.y());
+    QCOMPARE(sticker->VideoPlate()->size(), Region.size());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->Player() && sticker->Player()->FramesPresented() > 0, GenerousMs);
+    QVERIFY(!sticker->UnavailablePanel()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsRevealed(), GenerousMs);
     QTRY_VERIFY_WITH_TIMEOUT(overlay->MaskGate() || overlay->ControlBar() == nullptr, GenerousMs);
     QVERIFY(!overlay->IsClosed());
     const QString folder = sticker->SessionDir();
