@@ -1,5 +1,6 @@
 #include "services/recording/RecordFlow.h"
 
+#include "core/capture/annotations/AnnotationDocument.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/FfmpegPlayerSurface.h"
 #include "core/recording/WindowsRecordingSession.h"
@@ -136,6 +137,7 @@ private slots:
     void recordsPausesAndCompletesIntoThePreview();
     void clicksAndKeysShowInTheVideo_data();
     void clicksAndKeysShowInTheVideo();
+    void pressesOnTheAnnotationBoardMakeNoFan();
     void cancellingTheCountdownAbandonsAndIgnoresASecondBegin();
     void startFailureFailsOut_data();
     void startFailureFailsOut();
@@ -416,6 +418,40 @@ void tst_RecordFlow::clicksAndKeysShowInTheVideo()
     });
     QVERIFY2(both, "no frame shows the fan and the key cap");
     FindSticker()->close();
+}
+
+void tst_RecordFlow::pressesOnTheAnnotationBoardMakeNoFan()
+{
+    const auto settings = Ostrane::Core::AppSettings::Current();
+    settings->RecLastVisRipple = true;
+    const auto restore = qScopeGuard([settings] { settings->RecLastVisRipple.reset(); });
+    RecordingOptions options = Options(RecordEngine::Windows, 0);
+    options.DrawMouse = true;
+    Begin(options);
+    WatchOutcome();
+    RunScheduled();
+    QVERIFY(WaitForProgress());
+    RecordOverlayWindow* overlay = m_overlays.last();
+    const auto press = [](const QPoint& at) {
+        return RunXdotool({u"mousemove"_qs, QString::number(at.x()), QString::number(at.y()), u"mousedown"_qs, u"1"_qs,
+                           u"mousemove"_qs, QString::number(at.x() + 30), QString::number(at.y() + 20), u"mouseup"_qs,
+                           u"1"_qs});
+    };
+
+    // With a tool the press draws: no fan, but the arrow.
+    overlay->RequestAnnotationTool(u"arrow"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(RecordFlow::IsPointOnAnnotationBoard(Region.center()), GenerousMs);
+    QVERIFY(press(Region.center()));
+    QTRY_COMPARE_WITH_TIMEOUT(overlay->AnnotationDocument()->Shapes().size(), 1, GenerousMs);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!overlay->MouseEffects()->LeftHold());
+    QCOMPARE(overlay->findChildren<Ostrane::Windows::RecordClickVisual*>().size(), 0);
+
+    // Without one the same press shows its fan.
+    overlay->ApplyAnnotationTool(std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(!RecordFlow::IsPointOnAnnotationBoard(Region.center()), GenerousMs);
+    QVERIFY(press(Region.center()));
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->findChildren<Ostrane::Windows::RecordClickVisual*>().size() > 0, GenerousMs);
 }
 
 void tst_RecordFlow::cancellingTheCountdownAbandonsAndIgnoresASecondBegin()
