@@ -7,6 +7,7 @@
 // the zlib levels Qt's quality maps to, the recognition time beside them.
 //   build/bench/bench_LocalImageTranslation [rounds]
 
+#include "OcrBenchEnvironment.h"
 #include "base/logging/AppLogger.h"
 #include "core/net/HttpClient.h"
 #include "core/translation/LanguageDetector.h"
@@ -164,11 +165,7 @@ double EncodeMs(const QImage& image, int quality, int rounds, qsizetype* size)
 int main(int argc, char* argv[])
 {
     QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("TAMRIX_COMPONENTS_DIR"))
-        qputenv("TAMRIX_COMPONENTS_DIR", QFile::encodeName(QDir::homePath() + u"/.cache/tamrix/components"_qs));
+    Tamrix::Bench::PrepareOcrBenchEnvironment(settings);
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     if (!Tamrix::Test::StageOcrModels()) {

@@ -9,6 +9,7 @@
 //   build/bench/bench_OcrPipeline [rounds] [png folder]
 // The PNGs stay in the folder for bench/ocr-peer (the peer comparison).
 
+#include "OcrBenchEnvironment.h"
 #include "core/capture/ocr/OcrNaturalFlow.h"
 #include "core/capture/ocr/OcrReadingOrder.h"
 #include "core/capture/ocr/PaddleOcrService.h"
@@ -176,11 +177,7 @@ void LayoutFigures(int rounds)
 int main(int argc, char* argv[])
 {
     QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("TAMRIX_COMPONENTS_DIR"))
-        qputenv("TAMRIX_COMPONENTS_DIR", QFile::encodeName(QDir::homePath() + u"/.cache/tamrix/components"_qs));
+    Tamrix::Bench::PrepareOcrBenchEnvironment(settings);
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : settings.filePath(u"pages"_qs);

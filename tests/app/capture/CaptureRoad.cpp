@@ -4,10 +4,25 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QTest>
 
 namespace Tamrix::Test::CaptureRoad {
+
+StillPage::StillPage(const QRect& geometry, Painter paint)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    , m_paint(std::move(paint))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setGeometry(geometry);
+}
+
+void StillPage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    m_paint(painter, rect());
+}
 
 QByteArray Run(const QString& program, const QStringList& args)
 {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 
@@ -14,6 +15,22 @@
 namespace Tamrix::Test::CaptureRoad {
 
 constexpr int WaitMs = 20000;
+
+// A page to capture: a window the window manager leaves where it is, drawn
+// by the test's painter.
+class StillPage final : public QWidget
+{
+public:
+    using Painter = std::function<void(QPainter& painter, const QRect& area)>;
+
+    StillPage(const QRect& geometry, Painter paint);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Painter m_paint;
+};
 
 // The program's standard output, empty when it did not end in time.
 QByteArray Run(const QString& program, const QStringList& args);

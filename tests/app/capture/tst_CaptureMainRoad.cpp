@@ -48,27 +48,15 @@ QRgb ScreenPixel(int x, int y)
     return RootColour;
 }
 
-// A window the window manager leaves where it is, drawn pixel by pixel.
-class PatternWindow final : public QWidget
+// The pattern drawn pixel by pixel.
+void PaintPattern(QPainter& painter, const QRect& area)
 {
-public:
-    PatternWindow()
-        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(PatternRect);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QImage image(PatternRect.size(), QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, PatternPixel(x, y));
-        QPainter(this).drawImage(0, 0, image);
-    }
-};
+    QImage image(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, PatternPixel(x, y));
+    painter.drawImage(0, 0, image);
+}
 
 } // namespace
 
@@ -100,14 +88,14 @@ private:
     void CheckHoldsTheSelection(const QImage& image);
 
     std::unique_ptr<TamrixProcess> m_tamrix;
-    std::unique_ptr<PatternWindow> m_pattern;
+    std::unique_ptr<Tamrix::Test::CaptureRoad::StillPage> m_pattern;
     QString m_saveFolder;
 };
 
 void tst_CaptureMainRoad::initTestCase()
 {
     QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#2a7f3c")}), 0);
-    m_pattern = std::make_unique<PatternWindow>();
+    m_pattern = std::make_unique<Tamrix::Test::CaptureRoad::StillPage>(PatternRect, &PaintPattern);
     m_pattern->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pattern.get()));
     m_saveFolder = Tamrix::Test::ScratchPath(QStringLiteral("saved"));

@@ -30,30 +30,17 @@ namespace {
 const QRect PageRect(100, 100, 480, 180);
 const QStringList PageLines{QStringLiteral("Hello World"), QStringLiteral("识别文字"), QStringLiteral("See You")};
 
-// Three lines of black text on white, left where it is by the window manager.
-class TextWindow final : public QWidget
+// Three lines of black text on white.
+void PaintText(QPainter& painter, const QRect& area)
 {
-public:
-    TextWindow()
-        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(PageRect);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        QFont font(QStringLiteral("Noto Sans CJK SC"));
-        font.setPixelSize(30);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        for (int line = 0; line < PageLines.size(); ++line)
-            painter.drawText(QRect(0, line * 60, width(), 60), Qt::AlignCenter, PageLines[line]);
-    }
-};
+    painter.fillRect(area, Qt::white);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(30);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int line = 0; line < PageLines.size(); ++line)
+        painter.drawText(QRect(0, line * 60, area.width(), 60), Qt::AlignCenter, PageLines[line]);
+}
 
 QString ClipboardText()
 {
@@ -84,7 +71,7 @@ private:
     void OpenOverlayAndDragOverThePage(const QString& script);
 
     std::unique_ptr<TamrixProcess> m_tamrix;
-    std::unique_ptr<TextWindow> m_page;
+    std::unique_ptr<StillPage> m_page;
     Tamrix::Test::LoopbackHttpServer m_chat;
 };
 
@@ -108,7 +95,7 @@ void tst_FeatureFlowRoad::initTestCase()
     settings->RecSystemAudio = false;
     settings->RecMicAudio = false;
     QVERIFY(settings->Save());
-    m_page = std::make_unique<TextWindow>();
+    m_page = std::make_unique<StillPage>(PageRect, &PaintText);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
     m_tamrix = std::make_unique<TamrixProcess>(QStringList{});

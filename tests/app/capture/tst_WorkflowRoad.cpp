@@ -35,25 +35,12 @@ namespace {
 
 const QRect PageRect(100, 100, 320, 160);
 
-// A page in two colours, left where it is by the window manager.
-class PageWindow final : public QWidget
+// A page in two colours.
+void PaintPage(QPainter& painter, const QRect& area)
 {
-public:
-    PageWindow()
-        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(PageRect);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0xe0, 0x40, 0x20));
-        painter.fillRect(QRect(0, 0, width() / 2, height()), QColor(0x20, 0x40, 0xe0));
-    }
-};
+    painter.fillRect(area, QColor(0xe0, 0x40, 0x20));
+    painter.fillRect(QRect(0, 0, area.width() / 2, area.height()), QColor(0x20, 0x40, 0xe0));
+}
 
 int HistoryFiles(CaptureHistorySource source)
 {
@@ -86,7 +73,7 @@ private:
     void DragOverThePage();
 
     std::unique_ptr<TamrixProcess> m_tamrix;
-    std::unique_ptr<PageWindow> m_page;
+    std::unique_ptr<StillPage> m_page;
 };
 
 void tst_WorkflowRoad::initTestCase()
@@ -108,7 +95,7 @@ void tst_WorkflowRoad::initTestCase()
     actions.append(custom);
     ActionsStore::Save(actions, ActionsStore::DefaultPath());
 
-    m_page = std::make_unique<PageWindow>();
+    m_page = std::make_unique<StillPage>(PageRect, &PaintPage);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
     m_tamrix = std::make_unique<TamrixProcess>(QStringList{});
