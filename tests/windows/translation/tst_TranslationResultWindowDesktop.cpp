@@ -98,7 +98,8 @@ private slots:
         TranslationResultWindow* window = Shown(Sized(1200, 900));
         QTRY_COMPARE(window->size(), QSize(800, 500));
 
-        QVERIFY(Xrandr({u"--setmonitor"_qs, u"Main"_qs, u"500/132x300/79+0+0"_qs, u"screen"_qs}));
+        QVERIFY(Xrandr({u"--delmonitor"_qs, u"Main"_qs}));
+        QVERIFY(Xrandr({u"--setmonitor"_qs, u"Small"_qs, u"500/132x300/79+0+0"_qs, u"screen"_qs}));
         QTRY_COMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(500, 300));
         TranslationResultWindow* small = Shown(Sized(1200, 900));
         QTRY_COMPARE(small->size(), QSize(600, 400));

@@ -123,6 +123,16 @@ private:
         QTest::mouseRelease(grip, Qt::LeftButton, {}, start + by);
     }
 
+    // As the pointer gives a double click: press, release, the second press
+    // as a double press, release.
+    static void DoubleClick(QWidget* widget)
+    {
+        const QPoint centre = widget->rect().center();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, centre);
+    }
+
     static QTimer* GeometryTimer(const TranslationResultWindow* window)
     {
         return window->findChild<QTimer*>(u"GeometryTimer"_qs);
@@ -223,11 +233,11 @@ private slots:
         TranslationResultWindow* window = Open(Result(Source, Target, SmallPairs), Sized(760, 520, 330));
         // On an open drawer the first click closes it; the second press finds
         // it closed.
-        QTest::mouseDClick(window->DividerGrip, Qt::LeftButton, {}, GripCentre(window));
+        DoubleClick(window->DividerGrip);
         QVERIFY(!window->IsDrawerOpen());
         QCOMPARE(window->DrawerWidth(), 330.0);
         // On a closed one the first click opens it and the second resets it.
-        QTest::mouseDClick(window->DividerGrip, Qt::LeftButton, {}, GripCentre(window));
+        DoubleClick(window->DividerGrip);
         QVERIFY(window->IsDrawerOpen());
         QCOMPARE(window->DrawerWidth(), 200.0);
         QCOMPARE(window->DrawerHeight(), 96.0);
