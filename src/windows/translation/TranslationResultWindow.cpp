@@ -355,6 +355,8 @@ void TranslationResultWindow::TranslateAsync(std::shared_ptr<Core::TranslationSe
     m_inFlightText = text;
     InvalidateSentencePairs();
     SetLoading(true);
+    // The invalidation's hint came before the run was under way.
+    UpdateStatusBarHint();
     // No language resolution here: an "auto" source reaches the service as such.
     DoTranslateAsync(QPointer<TranslationResultWindow>(this), std::move(service), text, m_sourceLanguage,
                      m_targetLanguage, *m_runCancellation);

@@ -8,6 +8,7 @@
 #include "controls/TextBlock.h"
 #include "controls/text/PlainTextPane.h"
 #include "core/settings/AppSettings.h"
+#include "platform/messaging/UiDispatcher.h"
 #include "windows/translation/TranslationResultWindow.h"
 
 #include <QApplication>
@@ -256,6 +257,7 @@ private slots:
         QTRY_VERIFY(window->TgtPane->y() >= window->SrcPane->geometry().bottom() + 8);
         QCOMPARE(window->SrcHost->layout()->contentsMargins(), QMargins(14, 8, 14, 8));
         QCOMPARE(window->DividerGrip->cursor().shape(), Qt::SizeVerCursor);
+        QCOMPARE(window->DividerGripBar->size(), QSize(28, 3));
 
         window->resize(640, 520);
         QTRY_VERIFY(!window->IsNarrow());
@@ -369,6 +371,27 @@ private slots:
         const int y = window->TxtTarget->CaretRect(window->TxtTarget->SelectionStart()).top();
         const int viewport = window->TgtScroll->viewport()->height();
         QTRY_VERIFY(std::abs(target->value() - (y - viewport / 3)) <= 1);
+    }
+
+    void aPartnerScrollOvertakenByAnEditIsDropped()
+    {
+        const LongTexts texts = MakeLong();
+        TranslationResultWindow* window = Open(Result(texts.Source, texts.Target, texts.Spans));
+        QScrollBar* target = window->TgtScroll->verticalScrollBar();
+        QTRY_VERIFY(target->maximum() > 0);
+        QTest::mouseClick(window->ChkSentenceLink, Qt::LeftButton);
+        QCOMPARE(target->value(), 0);
+        // The caret at the last sentence posts the scroll; the edit comes
+        // before it runs.
+        window->TxtSource->SetSelection(texts.Spans.constLast().SourceStart - 39,
+                                        texts.Spans.constLast().SourceStart - 39);
+        QCOMPARE(window->TxtTarget->SelectedText(), u"Satz 39."_qs);
+        window->TxtSource->insertPlainText(u"x"_qs);
+        bool ran = false;
+        Ostrane::Platform::UiDispatcher::Post(Ostrane::Platform::UiDispatcher::Priority::Loaded, [&] { ran = true; });
+        QTRY_VERIFY(ran);
+        QCOMPARE(target->value(), 0);
+        QCOMPARE(window->TxtTarget->SelectedText(), QString());
     }
 
     void withTheSwitchOffThePanesScrollTogether()
