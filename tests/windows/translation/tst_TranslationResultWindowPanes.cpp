@@ -2,6 +2,7 @@
 // pointer (click, drag, double press), the layout by width, the sentence
 // linkage through carets and clicks, and the synchronised scrolling.
 
+#include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledCheckBox.h"
@@ -12,8 +13,11 @@
 #include "windows/translation/TranslationResultWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLayout>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -22,6 +26,7 @@
 
 using Ostrane::Controls::PlainTextPane;
 using Ostrane::Controls::StyleClasses;
+using Ostrane::Core::AppLogger;
 using Ostrane::Core::AppSettings;
 using Ostrane::Core::TranslationResult;
 using Ostrane::Core::TranslationTextPair;
@@ -227,6 +232,22 @@ private slots:
         QCOMPARE(AppSettings::Current()->TranslationEditDrawerHeight, drawerHeight);
         QCOMPARE(AppSettings::Load()->TranslationEditDrawerWidth, drawerWidth);
         QCOMPARE(AppSettings::Load()->TranslationEditWindowWidth, double(width));
+    }
+
+    void aSaveThatFailsIsLoggedAsAWarning()
+    {
+        TranslationResultWindow* window = Open(Result(Source, Target, SmallPairs));
+        // A folder where the settings file belongs: no write can replace it.
+        QFile::remove(AppSettings::SettingsPath());
+        QVERIFY(QDir().mkpath(AppSettings::SettingsPath()));
+        const auto removeFolder = qScopeGuard([] { QDir(AppSettings::SettingsPath()).removeRecursively(); });
+        Drag(window->DividerGrip, QPoint(60, 0));
+        window->close();
+        const QList<Ostrane::Core::LogEntry> log = AppLogger::GetSnapshot();
+        QVERIFY(std::any_of(log.begin(), log.end(), [](const Ostrane::Core::LogEntry& entry) {
+            return entry.Level.contains(u"WARN"_qs, Qt::CaseInsensitive) &&
+                   entry.Message.startsWith(u"TranslationResultWindow.SaveCurrentGeometry 异常："_qs);
+        }));
     }
 
     void theSecondPressOfADoublePressResetsAnOpenDrawer()
