@@ -2,6 +2,7 @@
 
 #include "base/logging/AppLogger.h"
 #include "base/util/FlagGuard.h"
+#include "base/util/Numeric.h"
 #include "base/util/OperationCanceledError.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
@@ -16,6 +17,7 @@
 #include "core/translation/TranslationService.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/input/VirtualKeys.h"
+#include "platform/messaging/UiDispatcher.h"
 #include "services/translation/TranslationFlow.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
@@ -24,6 +26,8 @@
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/ocr/StyledEllipse.h"
+#include "windows/translation/SentenceLinkage.h"
+#include "windows/translation/TranslationResultGeometry.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -35,11 +39,14 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace Ostrane::Windows {
 
@@ -49,6 +56,7 @@ using Core::AppLogger;
 using Core::TextTranslationResult;
 using Core::TranslationLanguage;
 using Core::TranslationTextPair;
+using Geometry = TranslationResultGeometry;
 
 namespace {
 
@@ -56,6 +64,13 @@ const QString Auto = QStringLiteral("auto");
 const QString Warn = QStringLiteral("warn");
 const QString NotValidStatus = QStringLiteral("请在设置中启用 bilibili-index，或配置所选翻译服务的密钥");
 const QString FailedPrefix = QStringLiteral("翻译失败：");
+constexpr int GeometrySaveDelayMs = 500;
+
+// Neither minimised nor maximised nor full screen.
+bool IsNormalState(const QWidget* window)
+{
+    return (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+}
 
 bool IsBlank(const QString& text)
 {
@@ -340,6 +355,8 @@ void TranslationResultWindow::TranslateAsync(std::shared_ptr<Core::TranslationSe
     m_inFlightText = text;
     InvalidateSentencePairs();
     SetLoading(true);
+    // The invalidation's hint came before the run was under way.
+    UpdateStatusBarHint();
     // No language resolution here: an "auto" source reaches the service as such.
     DoTranslateAsync(QPointer<TranslationResultWindow>(this), std::move(service), text, m_sourceLanguage,
                      m_targetLanguage, *m_runCancellation);
@@ -548,6 +565,15 @@ bool TranslationResultWindow::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     }
+    if (watched == DividerGrip && OnDividerGripEvent(event))
+        return true;
+    if (event->type() == QEvent::Enter && (watched == SrcScroll || watched == TgtScroll))
+        OnPanePointerEntered(static_cast<QScrollArea*>(watched));
+    // The press and the moves have placed the caret and the selection by
+    // the time the release arrives.
+    if (event->type() == QEvent::MouseButtonRelease &&
+        (watched == TxtSource->viewport() || watched == TxtTarget->viewport()))
+        OnSentenceReleased(watched == TxtSource->viewport(), static_cast<QMouseEvent*>(event));
     if (watched == TitleBar) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
             OnTitleBarPointerPressed(static_cast<QMouseEvent*>(event));
@@ -605,22 +631,20 @@ void TranslationResultWindow::OnWindowOpened()
 
 void TranslationResultWindow::EnsureWindowSizeWithinScreen()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr && !QGuiApplication::screens().isEmpty())
-        screen = QGuiApplication::screens().constFirst();
-    if (screen == nullptr)
-        return;
-    // Qt gives the work area in device-independent pixels already.
-    const QSize available = screen->availableGeometry().size();
-    if (available.width() <= 0 || available.height() <= 0)
-        return;
-    QSize fitted = size();
-    if (available.width() < fitted.width())
-        fitted.setWidth(std::max(available.width(), MinimumWidth));
-    if (available.height() < fitted.height())
-        fitted.setHeight(std::max(available.height(), MinimumHeight));
-    if (fitted != size())
-        resize(fitted);
+    try {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr && !QGuiApplication::screens().isEmpty())
+            screen = QGuiApplication::screens().constFirst();
+        if (screen == nullptr)
+            return;
+        const double scale = screen->devicePixelRatio();
+        const QSizeF workAreaPixels = QSizeF(screen->availableGeometry().size()) * scale;
+        if (const std::optional<QSizeF> fitted = Geometry::FittedToWorkArea(QSizeF(size()), workAreaPixels, scale))
+            resize(fitted->toSize());
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("TranslationResultWindow.EnsureWindowSizeWithinScreen 异常：") +
+                        QString::fromUtf8(exception.what()));
+    }
 }
 
 void TranslationResultWindow::closeEvent(QCloseEvent* event)
@@ -657,6 +681,8 @@ void TranslationResultWindow::InvalidateSentencePairs()
 
 void TranslationResultWindow::UpdateStatusBarHint()
 {
+    if (TxtSyncScroll == nullptr || TxtHint == nullptr)
+        return;
     if (ChkSentenceLink->isChecked())
         TxtSyncScroll->setText(!m_sentencePairs.isEmpty() ? QStringLiteral("点选句子定位")
                                : m_isLoading              ? QStringLiteral("翻译中")
@@ -666,62 +692,284 @@ void TranslationResultWindow::UpdateStatusBarHint()
     TxtHint->setText(m_isDrawerOpen ? QStringLiteral("Ctrl+Enter 翻译") : QStringLiteral("Ctrl+\\ 展开原文"));
 }
 
+void TranslationResultWindow::OnSentenceLinkChanged()
+{
+    if (TxtSource == nullptr || TxtTarget == nullptr)
+        return;
+    UpdateStatusBarHint();
+    if (ChkSentenceLink->isChecked()) {
+        if (!m_sentencePairs.isEmpty())
+            SelectSentence(true, TxtSource->SelectionStart(), TxtSource->SelectionEnd());
+        else if (!m_isLoading && !TargetText().isEmpty())
+            SetStatus(QStringLiteral("当前结果没有精确句对，原译文保持不变"), true);
+        return;
+    }
+    ++m_selectionVersion;
+    const Core::FlagGuard programmatic(m_isProgrammaticSelection);
+    TxtTarget->SetSelection(0, 0);
+}
+
+void TranslationResultWindow::OnSentenceSelectionChanged(QObject* sender)
+{
+    if (m_isProgrammaticSelection)
+        return;
+    if (sender == TxtSource)
+        SelectSentence(true, TxtSource->SelectionStart(), TxtSource->SelectionEnd());
+    else if (sender == TxtTarget)
+        SelectSentence(false, TxtTarget->SelectionStart(), TxtTarget->SelectionEnd());
+}
+
+void TranslationResultWindow::OnSentenceReleased(bool fromSource, const QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const PlainTextPane* pane = fromSource ? TxtSource : TxtTarget;
+    SelectSentence(fromSource, pane->SelectionStart(), pane->SelectionEnd());
+}
+
 void TranslationResultWindow::SelectSentence(bool fromSource, int a, int b)
 {
     if (m_isProgrammaticSelection || m_isLoading || !ChkSentenceLink->isChecked() || m_sentencePairs.isEmpty() ||
         SourceText() != m_sourceSnapshot || TargetText() != m_targetSnapshot)
         return;
-    const int lo = std::min(a, b);
-    const int hi = std::max(a, b);
-    std::optional<TranslationTextPair> first;
-    TranslationTextPair last;
-    for (const TranslationTextPair& pair : m_sentencePairs) {
-        const int start = fromSource ? pair.SourceStart : pair.TargetStart;
-        const int end = start + (fromSource ? pair.SourceLength : pair.TargetLength);
-        const bool matches = lo == hi ? start <= lo && lo < end : lo < end && start < hi;
-        if (!matches)
-            continue;
-        if (!first)
-            first = pair;
-        last = pair;
-    }
-    if (!first)
+    const std::optional<SentenceLinkage::Range> partner =
+        SentenceLinkage::PartnerRange(m_sentencePairs, fromSource, a, b);
+    if (!partner)
         return;
-    const Core::FlagGuard programmatic(m_isProgrammaticSelection);
-    if (fromSource) {
-        TxtTarget->SetSelection(first->TargetStart, last.TargetStart + last.TargetLength);
-    } else {
-        SetDrawerOpen(true);
-        TxtSource->SetSelection(first->SourceStart, last.SourceStart + last.SourceLength);
+    {
+        const Core::FlagGuard programmatic(m_isProgrammaticSelection);
+        if (fromSource) {
+            TxtTarget->SetSelection(partner->Start, partner->End);
+        } else {
+            SetDrawerOpen(true);
+            TxtSource->SetSelection(partner->Start, partner->End);
+        }
     }
-    ++m_selectionVersion;
+    const int version = ++m_selectionVersion;
+    const QPointer<TranslationResultWindow> self(this);
+    const int start = partner->Start;
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Loaded, [self, fromSource, start, version] {
+        if (self)
+            self->ScrollToPartner(fromSource, start, version);
+    });
 }
 
-// ---- drawer and layout
+void TranslationResultWindow::ScrollToPartner(bool fromSource, int partnerStart, int version)
+{
+    if (version != m_selectionVersion || m_isLoading)
+        return;
+    QScrollArea* scroller = fromSource ? TgtScroll : SrcScroll;
+    const PlainTextPane* measured = fromSource ? TxtTarget : TxtSource;
+    QWidget* content = scroller->widget();
+    if (content == nullptr || (measured != content && !content->isAncestorOf(measured)))
+        return;
+    const double y = measured->CaretRect(partnerStart).top() + measured->mapTo(content, QPoint(0, 0)).y();
+    const double offset = SentenceLinkage::PartnerScrollOffset(y, scroller->viewport()->height(), content->height());
+    scroller->verticalScrollBar()->setValue(static_cast<int>(std::lround(offset)));
+}
+
+// ---- synchronised scrolling
+
+void TranslationResultWindow::OnPanePointerEntered(QScrollArea* scroller)
+{
+    m_activeScroller = scroller;
+}
+
+void TranslationResultWindow::OnScrollChanged(QScrollArea* scroller)
+{
+    if (!m_isDrawerOpen || m_isSyncingScroll)
+        return;
+    if (m_activeScroller != nullptr && m_activeScroller != scroller)
+        return;
+    SyncScroll(scroller, scroller == SrcScroll ? TgtScroll : SrcScroll);
+}
+
+void TranslationResultWindow::SyncScroll(QScrollArea* from, QScrollArea* to)
+{
+    if (ChkSentenceLink->isChecked())
+        return;
+    // The scroll bars' maxima are the extents less the viewports.
+    const std::optional<double> offset = SentenceLinkage::ProportionalOffset(
+        from->verticalScrollBar()->value(), from->verticalScrollBar()->maximum(), to->verticalScrollBar()->maximum());
+    if (!offset)
+        return;
+    const Core::FlagGuard syncing(m_isSyncingScroll);
+    to->verticalScrollBar()->setValue(static_cast<int>(std::lround(*offset)));
+}
+
+// ---- drawer
 
 void TranslationResultWindow::SetDrawerOpen(bool open)
 {
     if (m_isDrawerOpen == open)
         return;
+    if (!open)
+        CaptureDrawerSize();
     m_isDrawerOpen = open;
+    UpdateDividerGripCursor();
     ApplyDrawerSize();
     UpdateStatusBarHint();
     if (open)
         TxtSource->setFocus();
 }
 
+double TranslationResultWindow::CurrentWidth() const
+{
+    // Before the first layout pass the window has only the size it was given.
+    return width() > 0 ? width() : DefaultWidth;
+}
+
+bool TranslationResultWindow::OnDividerGripEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        m_isGripHovered = true;
+        UpdateDividerGripVisual();
+        return false;
+    case QEvent::Leave:
+        m_isDragging = false;
+        m_isGripHovered = false;
+        UpdateDividerGripVisual();
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        OnDividerGripPressed(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseMove:
+        OnDividerGripMoved(static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseButtonRelease:
+        OnDividerGripReleased(static_cast<QMouseEvent*>(event));
+        return true;
+    default:
+        return false;
+    }
+}
+
+double TranslationResultWindow::DragCoordinate(const QMouseEvent* event) const
+{
+    return m_isNarrow ? event->scenePosition().y() : event->scenePosition().x();
+}
+
+void TranslationResultWindow::OnDividerGripPressed(const QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (event->type() != QEvent::MouseButtonDblClick) {
+        m_isDragging = true;
+        m_dragStart = DragCoordinate(event);
+        m_dragStartSize = m_isNarrow ? m_drawerHeight : m_drawerWidth;
+        return;
+    }
+    if (!m_isDrawerOpen)
+        return;
+    m_suppressNextRelease = true;
+    m_drawerWidth = Geometry::DefaultDrawerWidth;
+    m_drawerHeight = Geometry::DefaultDrawerHeight;
+    ApplyDrawerSize();
+    ScheduleSaveGeometry();
+}
+
+void TranslationResultWindow::OnDividerGripMoved(const QMouseEvent* event)
+{
+    if (!m_isDragging || !m_isDrawerOpen)
+        return;
+    const double size = m_dragStartSize + (DragCoordinate(event) - m_dragStart);
+    if (m_isNarrow)
+        m_drawerHeight = Geometry::ClampDrawerHeight(size);
+    else
+        m_drawerWidth = Geometry::ClampDrawerWidth(size);
+    ApplyDrawerSize();
+}
+
+void TranslationResultWindow::OnDividerGripReleased(const QMouseEvent* event)
+{
+    if (m_suppressNextRelease) {
+        m_suppressNextRelease = false;
+    } else if (m_isDragging) {
+        if (std::abs(DragCoordinate(event) - m_dragStart) < 3)
+            SetDrawerOpen(!m_isDrawerOpen);
+        else
+            ScheduleSaveGeometry();
+    }
+    m_isDragging = false;
+}
+
+// ---- window and drawer sizes
+
+void TranslationResultWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    OnSizeChanged();
+}
+
+void TranslationResultWindow::OnSizeChanged()
+{
+    if (m_bodyGrid == nullptr || TxtHint == nullptr)
+        return;
+    if (Geometry::IsNarrow(CurrentWidth()) != m_isNarrow)
+        ApplyLayout();
+    if (IsNormalState(this))
+        ScheduleSaveGeometry();
+}
+
 void TranslationResultWindow::RestoreWindowGeometry()
 {
-    // The sizes have no settings yet: every window opens at the defaults.
-    resize(DefaultWidth, DefaultHeight);
-    m_drawerWidth = 200;
-    m_drawerHeight = 96;
+    const Core::AppSettings& settings = *m_settings;
+    QSize restored = size();
+    if (const std::optional<double> side =
+            Geometry::RestoredSide(settings.TranslationEditWindowWidth, Geometry::MinimumWidth))
+        restored.setWidth(Core::SaturatingRoundToInt(*side));
+    if (const std::optional<double> side =
+            Geometry::RestoredSide(settings.TranslationEditWindowHeight, Geometry::MinimumHeight))
+        restored.setHeight(Core::SaturatingRoundToInt(*side));
+    resize(restored);
+    m_drawerWidth = Geometry::RestoredDrawerWidth(settings.TranslationEditDrawerWidth);
+    m_drawerHeight = Geometry::RestoredDrawerHeight(settings.TranslationEditDrawerHeight);
     m_skipDrawerCaptureOnce = true;
+}
+
+void TranslationResultWindow::ScheduleSaveGeometry()
+{
+    if (m_geometryTimer == nullptr) {
+        m_geometryTimer = new QTimer(this);
+        m_geometryTimer->setObjectName(QStringLiteral("GeometryTimer"));
+        m_geometryTimer->setInterval(GeometrySaveDelayMs);
+        connect(m_geometryTimer, &QTimer::timeout, this, [this] {
+            m_geometryTimer->stop();
+            SaveCurrentGeometry();
+        });
+    }
+    m_geometryTimer->stop();
+    m_geometryTimer->start();
 }
 
 void TranslationResultWindow::SaveCurrentGeometry()
 {
-    // Nothing to store while the sizes have no settings.
+    try {
+        if (!IsNormalState(this))
+            return;
+        const double currentWidth = width() > 0 ? width() : DefaultWidth;
+        const double currentHeight = height() > 0 ? height() : DefaultHeight;
+        if (currentWidth < Geometry::MinimumWidth || currentHeight < Geometry::MinimumHeight)
+            return;
+        const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current();
+        if (!settings)
+            return;
+        Geometry::Sizes stored{settings->TranslationEditWindowWidth, settings->TranslationEditWindowHeight,
+                               settings->TranslationEditDrawerWidth, settings->TranslationEditDrawerHeight};
+        if (!Geometry::UpdateStored(stored, {currentWidth, currentHeight, m_drawerWidth, m_drawerHeight}))
+            return;
+        settings->TranslationEditWindowWidth = stored.WindowWidth;
+        settings->TranslationEditWindowHeight = stored.WindowHeight;
+        settings->TranslationEditDrawerWidth = stored.DrawerWidth;
+        settings->TranslationEditDrawerHeight = stored.DrawerHeight;
+        if (!settings->Save())
+            throw std::runtime_error("settings.ini was not written");
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("TranslationResultWindow.SaveCurrentGeometry 异常：") +
+                        QString::fromUtf8(exception.what()));
+    }
 }
 
 } // namespace Ostrane::Windows

@@ -82,6 +82,9 @@ public:
     const QString& TargetSnapshot() const { return m_targetSnapshot; }
     bool IsLoading() const { return m_isLoading; }
     bool IsDrawerOpen() const { return m_isDrawerOpen; }
+    bool IsNarrow() const { return m_isNarrow; }
+    double DrawerWidth() const { return m_drawerWidth; }
+    double DrawerHeight() const { return m_drawerHeight; }
 
     // The first show fits the window into the screen and centres it.
     void setVisible(bool visible) override;
@@ -135,6 +138,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TranslationResultWindow();
@@ -191,14 +195,36 @@ private:
     // Sentence linkage: the pairs, the partner selection and the two hints.
     void InvalidateSentencePairs();
     void UpdateStatusBarHint();
+    void OnSentenceLinkChanged();
+    void OnSentenceSelectionChanged(QObject* sender);
+    void OnSentenceReleased(bool fromSource, const QMouseEvent* event);
     void SelectSentence(bool fromSource, int a, int b);
-    // The drawer and the body: shown or hidden, side by side, at the default
-    // sizes.
+    void ScrollToPartner(bool fromSource, int partnerStart, int version);
+    // Synchronised scrolling while the linkage is off.
+    void OnPanePointerEntered(QScrollArea* scroller);
+    void OnScrollChanged(QScrollArea* scroller);
+    void SyncScroll(QScrollArea* from, QScrollArea* to);
+
+    // The drawer and the body: side by side or stacked by the width.
     void SetDrawerOpen(bool open);
+    double CurrentWidth() const;
     void ApplyLayout();
+    void CaptureDrawerSize();
     void ApplyDrawerSize();
+    void UpdateDividerGripCursor();
+    void UpdateDividerGripVisual();
+    bool OnDividerGripEvent(QEvent* event);
+    void OnDividerGripPressed(const QMouseEvent* event);
+    void OnDividerGripMoved(const QMouseEvent* event);
+    void OnDividerGripReleased(const QMouseEvent* event);
+    double DragCoordinate(const QMouseEvent* event) const;
+
+    // The window and drawer sizes, restored at opening and saved after
+    // changes.
+    void OnSizeChanged();
     void RestoreWindowGeometry();
     void EnsureWindowSizeWithinScreen();
+    void ScheduleSaveGeometry();
     void SaveCurrentGeometry();
 
     std::shared_ptr<const Core::AppSettings> m_settings;
@@ -222,8 +248,15 @@ private:
     double m_drawerWidth = 200;
     double m_drawerHeight = 96;
     bool m_skipDrawerCaptureOnce = false;
+    bool m_isDragging = false;
+    double m_dragStart = 0;
+    double m_dragStartSize = 0;
+    bool m_suppressNextRelease = false;
+    bool m_isGripHovered = false;
     int m_selectionVersion = 0;
     bool m_isProgrammaticSelection = false;
+    bool m_isSyncingScroll = false;
+    QScrollArea* m_activeScroller = nullptr;
 
     QGridLayout* m_bodyGrid = nullptr;
     bool m_opened = false;

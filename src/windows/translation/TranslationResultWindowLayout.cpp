@@ -11,11 +11,13 @@
 #include "controls/TextBlock.h"
 #include "controls/text/PlainTextPane.h"
 #include "windows/ocr/StyledEllipse.h"
+#include "windows/translation/TranslationResultGeometry.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,6 +31,7 @@ using Controls::StyleClasses;
 using Controls::StyledButton;
 using Controls::StyledPath;
 using Controls::TextBlock;
+using Geometry = TranslationResultGeometry;
 
 namespace {
 
@@ -131,6 +134,41 @@ QScrollArea* Scroller(QWidget* content, const char* name)
     return scroller;
 }
 
+// The body's grid; a closed side-by-side drawer lets the divider sit a few
+// pixels into the target pane, beyond its own column.
+class BodyLayout final : public QGridLayout
+{
+public:
+    using QGridLayout::QGridLayout;
+
+    void SetShiftedChild(QWidget* child, int shift)
+    {
+        m_child = child;
+        if (m_shift == shift)
+            return;
+        m_shift = shift;
+        invalidate();
+    }
+
+    void setGeometry(const QRect& rect) override
+    {
+        QGridLayout::setGeometry(rect);
+        if (m_child != nullptr && m_shift != 0) {
+            m_child->setGeometry(m_child->geometry().translated(m_shift, 0));
+            m_child->raise();
+        }
+    }
+
+private:
+    QWidget* m_child = nullptr;
+    int m_shift = 0;
+};
+
+int Pixels(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
+
 } // namespace
 
 void TranslationResultWindow::InitializeComponent()
@@ -163,7 +201,15 @@ void TranslationResultWindow::InitializeComponent()
     connect(BtnReTranslate, &QAbstractButton::clicked, this, &TranslationResultWindow::StartTranslation);
     connect(BtnTranslate, &QAbstractButton::clicked, this, &TranslationResultWindow::StartTranslation);
     connect(TxtSource, &QTextEdit::textChanged, this, &TranslationResultWindow::OnSourceTextChanged);
-    connect(ChkSentenceLink, &QCheckBox::toggled, this, &TranslationResultWindow::UpdateStatusBarHint);
+    connect(ChkSentenceLink, &QCheckBox::toggled, this, &TranslationResultWindow::OnSentenceLinkChanged);
+    for (PlainTextPane* pane : {TxtSource, TxtTarget}) {
+        const auto changed = [this, pane] { OnSentenceSelectionChanged(pane); };
+        connect(pane, &QTextEdit::cursorPositionChanged, this, changed);
+        connect(pane, &QTextEdit::selectionChanged, this, changed);
+    }
+    for (QScrollArea* scroller : {SrcScroll, TgtScroll})
+        connect(scroller->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, scroller] { OnScrollChanged(scroller); });
 }
 
 QWidget* TranslationResultWindow::BuildTitleBar()
@@ -285,7 +331,7 @@ QWidget* TranslationResultWindow::BuildBody()
 {
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("BodyGrid"));
-    m_bodyGrid = new QGridLayout(body);
+    m_bodyGrid = new BodyLayout(body);
     m_bodyGrid->setContentsMargins(0, 0, 0, 0);
     m_bodyGrid->setSpacing(0);
     // ApplyLayout arranges them again by the window's width.
@@ -325,7 +371,9 @@ QWidget* TranslationResultWindow::BuildDivider()
     bar->setFixedSize(3, 28);
     bar->SetCornerRadius(Controls::CornerRadius(1.5));
     bar->SetBackgroundResource(QStringLiteral("OztSoftBorderBrush"));
+    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* centre = new QWidget;
+    centre->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* cell = new QVBoxLayout(centre);
     cell->setContentsMargins(0, 0, 0, 0);
     cell->addWidget(bar, 0, Qt::AlignCenter);
@@ -335,7 +383,6 @@ QWidget* TranslationResultWindow::BuildDivider()
     // Fully transparent, yet it takes the pointer.
     grip->SetBackground(QBrush(QColor::fromRgba(0x00FFFFFF)));
     grip->setToolTip(QStringLiteral("拖动调整宽度 · 点击收展原文 · 双击复位"));
-    grip->setFixedWidth(8);
     grip->SetChild(centre);
     return grip;
 }
@@ -507,25 +554,92 @@ void TranslationResultWindow::ApplyIcons()
 
 void TranslationResultWindow::ApplyLayout()
 {
-    // Side by side: the drawer, the divider and the target pane.
-    m_isNarrow = false;
-    m_skipDrawerCaptureOnce = false;
-    m_bodyGrid->addWidget(SrcPane, 0, 0);
-    m_bodyGrid->addWidget(DividerGrip, 0, 1);
-    m_bodyGrid->addWidget(TgtPane, 0, 2);
-    m_bodyGrid->setColumnStretch(0, 0);
-    m_bodyGrid->setColumnStretch(2, 1);
-    m_bodyGrid->setColumnMinimumWidth(2, 240);
-    SrcHost->layout()->setContentsMargins(12, 10, 12, 12);
-    TgtPane->layout()->setContentsMargins(18, 12, 18, 14);
+    if (m_skipDrawerCaptureOnce)
+        m_skipDrawerCaptureOnce = false;
+    else
+        CaptureDrawerSize();
+    m_isNarrow = Geometry::IsNarrow(CurrentWidth());
+    for (int i = 0; i < 3; ++i) {
+        m_bodyGrid->setColumnMinimumWidth(i, 0);
+        m_bodyGrid->setColumnStretch(i, 0);
+        m_bodyGrid->setRowMinimumHeight(i, 0);
+        m_bodyGrid->setRowStretch(i, 0);
+    }
+    if (m_isNarrow) {
+        m_bodyGrid->addWidget(SrcPane, 0, 0);
+        m_bodyGrid->addWidget(DividerGrip, 1, 0);
+        m_bodyGrid->addWidget(TgtPane, 2, 0);
+        DividerGrip->setMinimumSize(0, 8);
+        DividerGrip->setMaximumSize(QWIDGETSIZE_MAX, 8);
+        m_bodyGrid->setRowMinimumHeight(2, 240);
+        m_bodyGrid->setRowStretch(2, 1);
+        m_bodyGrid->setColumnStretch(0, 1);
+        SrcHost->layout()->setContentsMargins(14, 8, 14, 8);
+        TgtPane->layout()->setContentsMargins(14, 9, 14, 10);
+    } else {
+        m_bodyGrid->addWidget(SrcPane, 0, 0);
+        m_bodyGrid->addWidget(DividerGrip, 0, 1);
+        m_bodyGrid->addWidget(TgtPane, 0, 2);
+        DividerGrip->setMinimumSize(8, 0);
+        DividerGrip->setMaximumSize(8, QWIDGETSIZE_MAX);
+        m_bodyGrid->setColumnMinimumWidth(2, 240);
+        m_bodyGrid->setColumnStretch(2, 1);
+        m_bodyGrid->setRowStretch(0, 1);
+        SrcHost->layout()->setContentsMargins(12, 10, 12, 12);
+        TgtPane->layout()->setContentsMargins(18, 12, 18, 14);
+    }
+    UpdateDividerGripCursor();
+    UpdateDividerGripVisual();
     ApplyDrawerSize();
     UpdateStatusBarHint();
 }
 
+void TranslationResultWindow::CaptureDrawerSize()
+{
+    // The drawer's pixel size as the grid holds it; a closed drawer keeps
+    // the size it had.
+    if (!m_isDrawerOpen || SrcPane->isHidden())
+        return;
+    if (m_isNarrow) {
+        if (const int height = SrcPane->maximumHeight(); height > 0 && height < QWIDGETSIZE_MAX)
+            m_drawerHeight = height;
+    } else if (const int width = SrcPane->maximumWidth(); width > 0 && width < QWIDGETSIZE_MAX) {
+        m_drawerWidth = width;
+    }
+}
+
 void TranslationResultWindow::ApplyDrawerSize()
 {
-    SrcPane->setFixedWidth(static_cast<int>(std::lround(std::clamp(m_drawerWidth, 120.0, 420.0))));
     SrcPane->setVisible(m_isDrawerOpen);
+    if (m_isNarrow) {
+        SrcPane->setMinimumWidth(0);
+        SrcPane->setMaximumWidth(QWIDGETSIZE_MAX);
+        SrcPane->setFixedHeight(Pixels(Geometry::ClampDrawerHeight(m_drawerHeight)));
+        m_bodyGrid->setRowMinimumHeight(0, m_isDrawerOpen ? Pixels(Geometry::MinDrawerHeight) : 0);
+    } else {
+        SrcPane->setMinimumHeight(0);
+        SrcPane->setMaximumHeight(QWIDGETSIZE_MAX);
+        SrcPane->setFixedWidth(Pixels(Geometry::ClampDrawerWidth(m_drawerWidth)));
+        m_bodyGrid->setColumnMinimumWidth(0, m_isDrawerOpen ? Pixels(Geometry::MinDrawerWidth) : 0);
+    }
+    static_cast<BodyLayout*>(m_bodyGrid)->SetShiftedChild(DividerGrip, !m_isNarrow && !m_isDrawerOpen ? 12 : 0);
+}
+
+void TranslationResultWindow::UpdateDividerGripCursor()
+{
+    DividerGrip->setCursor(!m_isDrawerOpen ? Qt::PointingHandCursor
+                           : m_isNarrow    ? Qt::SizeVerCursor
+                                           : Qt::SizeHorCursor);
+}
+
+void TranslationResultWindow::UpdateDividerGripVisual()
+{
+    const int across = m_isGripHovered ? 5 : 3;
+    const int along = m_isGripHovered ? 40 : 28;
+    if (m_isNarrow)
+        DividerGripBar->setFixedSize(along, across);
+    else
+        DividerGripBar->setFixedSize(across, along);
 }
 
 } // namespace Ostrane::Windows

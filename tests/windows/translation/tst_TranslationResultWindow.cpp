@@ -672,6 +672,38 @@ private slots:
         QVERIFY(!window->IsLoading());
     }
 
+    void theServicesPairsLinkTheSentencesAndARunShowsItsHint()
+    {
+        m_holdNext = true;
+        TranslationResultWindow* window =
+            Shown(TranslationResultWindow::ForText(u"Hello there.\r\nGood night."_qs, Settings()));
+        QTRY_COMPARE_WITH_TIMEOUT(Requests(), 1, Long);
+        QTest::mouseClick(window->ChkSentenceLink, Qt::LeftButton);
+        QCOMPARE(window->TxtSyncScroll->text(), u"翻译中"_qs);
+        // No warning while the run goes on.
+        QCOMPARE(Status(window), u"翻译中…"_qs);
+        m_server->OpenGate();
+        QVERIFY(Finished(1));
+        QVERIFY(!window->SentencePairs().isEmpty());
+        QCOMPARE(window->TxtSyncScroll->text(), u"点选句子定位"_qs);
+        window->TxtSource->setFocus();
+        window->TxtSource->SetSelection(14, 14);
+        QTest::keyClick(window->TxtSource, Qt::Key_Right);
+        QVERIFY(window->TxtTarget->SelectedText().endsWith(u"GOOD NIGHT."_qs));
+        QVERIFY(!window->TxtTarget->SelectedText().contains(u"HELLO"_qs));
+
+        // Another run drops the pairs and the highlight and says it runs.
+        m_holdNext = true;
+        Press(window->TxtSource, Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(Requests(), 2, Long);
+        QVERIFY(window->SentencePairs().isEmpty());
+        QCOMPARE(window->TxtTarget->SelectedText(), QString());
+        QCOMPARE(window->TxtSyncScroll->text(), u"翻译中"_qs);
+        m_server->OpenGate();
+        QVERIFY(Finished(2));
+        QCOMPARE(window->TxtSyncScroll->text(), u"点选句子定位"_qs);
+    }
+
     void escapeClosesTheDrawerThenCancelsThenCloses()
     {
         m_holdNext = true;
