@@ -85,7 +85,16 @@ void SelectableDocumentBlock::SetSelectionBrush(const QColor& color)
 
 void SelectableDocumentBlock::SetViewScale(double scale)
 {
-    m_viewScale = scale > 0 ? scale : 1.0;
+    const double viewScale = scale > 0 ? scale : 1.0;
+    if (viewScale == m_viewScale)
+        return;
+    m_viewScale = viewScale;
+    if (m_fillsWidth) {
+        // The text wraps at the unscaled width, so every height changes.
+        m_heightForWidth.clear();
+        updateGeometry();
+        FitTextWidth();
+    }
     PlaceEmbeddedControls();
     update();
 }
@@ -121,12 +130,12 @@ int SelectableDocumentBlock::heightForWidth(int width) const
         return QWidget::heightForWidth(width);
     if (const auto known = m_heightForWidth.constFind(width); known != m_heightForWidth.cend())
         return known.value();
-    const double textWidth = std::max(1.0, width - m_margin.left() - m_margin.right());
+    const double textWidth = std::max(1.0, width / m_viewScale - m_margin.left() - m_margin.right());
     auto& document = const_cast<QTextDocument&>(m_document);
     // Setting a width lays the whole text out again, even the same width.
     if (document.textWidth() != textWidth)
         document.setTextWidth(textWidth);
-    const int height = int(std::ceil(document.size().height() + m_margin.top() + m_margin.bottom()));
+    const int height = int(std::ceil((document.size().height() + m_margin.top() + m_margin.bottom()) * m_viewScale));
     // The width asked for is usually the one it gets next: the layout stays.
     m_heightForWidth.insert(width, height);
     return height;
@@ -134,7 +143,7 @@ int SelectableDocumentBlock::heightForWidth(int width) const
 
 void SelectableDocumentBlock::FitTextWidth() const
 {
-    const double fitted = std::max(1.0, width() - m_margin.left() - m_margin.right());
+    const double fitted = std::max(1.0, width() / m_viewScale - m_margin.left() - m_margin.right());
     if (m_document.textWidth() != fitted)
         const_cast<QTextDocument&>(m_document).setTextWidth(fitted);
 }
@@ -211,7 +220,7 @@ QSize SelectableDocumentBlock::sizeHint() const
             document.setTextWidth(-1);
             m_naturalWidth = std::ceil(document.idealWidth());
         }
-        const int natural = int(std::ceil(m_naturalWidth + m_margin.left() + m_margin.right()));
+        const int natural = int(std::ceil((m_naturalWidth + m_margin.left() + m_margin.right()) * m_viewScale));
         return QSize(natural, heightForWidth(std::max(1, natural)));
     }
     const QSizeF natural = NaturalSize() * m_viewScale;

@@ -40,8 +40,8 @@ public:
     double ViewScale() const { return m_viewScale; }
 
     // Wrapping at the width it is given instead of at its natural width,
-    // for text inside laid-out blocks: it reports a height for each width
-    // and draws unscaled.
+    // for text inside laid-out blocks: it reports a height for each width.
+    // With a view scale it wraps at the width divided by it and draws scaled.
     void SetFillsWidth(bool fills);
     bool FillsWidth() const { return m_fillsWidth; }
     // Every line of the text this tall (DIP); 0 or less: as the font lays it.
