@@ -86,10 +86,16 @@ void SendNotch(StickerWindow* sticker)
 void BenchMarkdownSticker(int repeats)
 {
     auto* sticker = StickerWindow::FromMarkdown(AnswerMarkdown(), 420);
+    bool opened = false;
+    QObject::connect(sticker, &StickerWindow::Opened, sticker, [&opened] { opened = true; });
     sticker->show();
-    for (int i = 0; i < 200 && sticker->SourceHeight() <= 0; ++i)
+    for (int i = 0; i < 500 && !opened; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::processEvents();
+    // The height is measured once more after the window opened.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     Ostrane::Controls::SelectableMarkdownTextBlock* viewer = sticker->MarkdownViewer();
     const auto glyph = [viewer] {
         const QList<Ostrane::Controls::SelectableDocumentBlock*> texts = viewer->TextBlocks();
