@@ -90,8 +90,6 @@ void SelectableDocumentBlock::SetViewScale(double scale)
         return;
     m_viewScale = viewScale;
     if (m_fillsWidth) {
-        // The text wraps at the unscaled width, so every height changes.
-        m_heightForWidth.clear();
         updateGeometry();
         FitTextWidth();
     }
@@ -128,17 +126,22 @@ int SelectableDocumentBlock::heightForWidth(int width) const
 {
     if (!m_fillsWidth)
         return QWidget::heightForWidth(width);
-    if (const auto known = m_heightForWidth.constFind(width); known != m_heightForWidth.cend())
-        return known.value();
     const double textWidth = std::max(1.0, width / m_viewScale - m_margin.left() - m_margin.right());
-    auto& document = const_cast<QTextDocument&>(m_document);
-    // Setting a width lays the whole text out again, even the same width.
-    if (document.textWidth() != textWidth)
-        document.setTextWidth(textWidth);
-    const int height = int(std::ceil((document.size().height() + m_margin.top() + m_margin.bottom()) * m_viewScale));
-    // The width asked for is usually the one it gets next: the layout stays.
-    m_heightForWidth.insert(width, height);
-    return height;
+    // Kept by the unscaled width, so a zoom finds the natural width's height.
+    const auto key = qint64(std::lround(textWidth * 64));
+    double unscaled = 0;
+    if (const auto known = m_heightForWidth.constFind(key); known != m_heightForWidth.cend()) {
+        unscaled = known.value();
+    } else {
+        auto& document = const_cast<QTextDocument&>(m_document);
+        // Setting a width lays the whole text out again, even the same width.
+        if (document.textWidth() != textWidth)
+            document.setTextWidth(textWidth);
+        unscaled = document.size().height() + m_margin.top() + m_margin.bottom();
+        // The width asked for is usually the one it gets next: the layout stays.
+        m_heightForWidth.insert(key, unscaled);
+    }
+    return int(std::ceil(unscaled * m_viewScale));
 }
 
 void SelectableDocumentBlock::FitTextWidth() const

@@ -137,8 +137,9 @@ private:
     double m_lineHeight = 0;
     bool m_selectable = true;
     QVariant m_tag;
-    // Heights measured per width since the content last changed.
-    mutable QHash<int, int> m_heightForWidth;
+    // Unscaled heights per unscaled text width (1/64 DIP) since the content
+    // last changed.
+    mutable QHash<qint64, double> m_heightForWidth;
     // The unwrapped width, measured on demand (-1: not yet).
     mutable double m_naturalWidth = -1;
     void FitTextWidth() const;
