@@ -521,6 +521,19 @@ void tst_StickerWindowZoom::markdownStickerContentScalesWithTheZoom()
     Settle();
     QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
     QTRY_COMPARE(clicked, u"https://example.com/x"_qs);
+
+    // A drag selects the characters it passes over as drawn.
+    const QRectF first = body->RangeRects(0, 1).value(0);
+    const QPoint from = body->mapToGlobal(QPointF(first.left() + 1, first.center().y()).toPoint());
+    const QPoint to = body->mapToGlobal(body->RangeRects(linkAt - 1, 1).value(0).center().toPoint());
+    QVERIFY(MouseTo(from.x(), from.y()));
+    Settle();
+    QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
+    QVERIFY(MouseTo((from.x() + to.x()) / 2, to.y()));
+    QVERIFY(MouseTo(to.x(), to.y()));
+    Settle();
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
+    QTRY_COMPARE(viewer->SelectedText(), u"Some body text with"_qs);
 }
 
 QTEST_MAIN(tst_StickerWindowZoom)
