@@ -81,8 +81,11 @@ void ApplyMarkdownViewScale(QWidget* block, double scale)
         ScaleFont(block, scale);
     for (QWidget* child : children)
         ApplyMarkdownViewScale(child, scale);
+    // Children first: each level's cached size hints go before its parent's
+    // are asked again, now and not at the next layout request.
     if (QLayout* layout = block->layout())
         layout->invalidate();
+    block->updateGeometry();
 }
 
 } // namespace Ostrane::Controls

@@ -89,10 +89,9 @@ void SelectableDocumentBlock::SetViewScale(double scale)
     if (viewScale == m_viewScale)
         return;
     m_viewScale = viewScale;
-    if (m_fillsWidth) {
-        updateGeometry();
+    if (m_fillsWidth)
         FitTextWidth();
-    }
+    updateGeometry();
     PlaceEmbeddedControls();
     update();
 }
