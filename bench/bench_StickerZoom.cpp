@@ -5,9 +5,12 @@
 // layered surface draws the picture: its draw time per notch against the
 // same plain QPainter draw into a buffer of the surface's size (the two
 // taken in turn), and its present time beside a raw xcb_shm_put_image of
-// that size. Needs an X server (the window is sized natively):
+// that size. Then a Markdown answer sticker zoomed notch by notch: notch and
+// repaint times, and whether its text grows with the zoom. Needs an X server (the window is sized natively):
 //   tests/support/run-test --x11 --wm --compositor -- build/bench/bench_StickerZoom [repeats]
 
+#include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "controls/text/SelectableDocumentBlock.h"
 #include "platform/x11/X11LayeredWindow.h"
 #include "windows/sticker/LayeredPinSurface.h"
 #include "windows/sticker/PinSurfacePlan.h"
@@ -55,6 +58,76 @@ template<typename F> double MedianMs(int repeats, F&& work)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+QString AnswerMarkdown()
+{
+    QString markdown = QStringLiteral("# Answer\n\n");
+    for (int i = 0; i < 6; ++i) {
+        markdown += QStringLiteral("## Part %1\n\nA paragraph with **bold**, `code` and [a link](https://example.com) "
+                                   "that wraps over a few lines of the sticker.\n\n- one\n- two\n\n"
+                                   "```cpp\nint main() { return %1; }\n```\n\n| a | b |\n|---|---|\n| %1 | 2 |\n\n")
+                        .arg(i);
+    }
+    return markdown;
+}
+
+void SendNotch(StickerWindow* sticker)
+{
+    const QPointF at(sticker->width() / 2.0, sticker->height() / 2.0);
+    QWheelEvent wheel(at, sticker->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(sticker, &wheel);
+}
+
+// A Markdown answer sticker zoomed notch by notch: the time a notch takes to
+// lay out and ease, the repaint of its window, and the drawn text's size
+// against the zoom (1.00: the text follows the zoom).
+void BenchMarkdownSticker(int repeats)
+{
+    auto* sticker = StickerWindow::FromMarkdown(AnswerMarkdown(), 420);
+    bool opened = false;
+    QObject::connect(sticker, &StickerWindow::Opened, sticker, [&opened] { opened = true; });
+    sticker->show();
+    for (int i = 0; i < 500 && !opened; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The height is measured once more after the window opened.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Ostrane::Controls::SelectableMarkdownTextBlock* viewer = sticker->MarkdownViewer();
+    const auto glyph = [viewer] {
+        const QList<Ostrane::Controls::SelectableDocumentBlock*> texts = viewer->TextBlocks();
+        return texts.size() > 1 ? texts.at(1)->RangeRects(0, 1).value(0).height() : 0.0;
+    };
+    const double glyphAtOne = glyph();
+    std::printf("\nMarkdown sticker (%lld blocks)\nnotch  scale   notch ms  repaint ms  text/zoom  window\n",
+                static_cast<long long>(viewer->BlockControls().size()));
+    for (int notch = 0; notch < 12; ++notch) {
+        const double previous = sticker->Scale();
+        double notchMs = 0;
+        if (notch > 0) {
+            QElapsedTimer timer;
+            timer.start();
+            SendNotch(sticker);
+            sticker->Frames().RunFrame();
+            for (int i = 0; i < 50 && sticker->ZoomEaseValue() != sticker->ZoomEaseTarget(); ++i)
+                sticker->Frames().RunFrame();
+            notchMs = timer.nsecsElapsed() / 1e6;
+            if (sticker->Scale() == previous)
+                break;
+        }
+        const double dpr = sticker->devicePixelRatioF();
+        QImage target(sticker->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(dpr);
+        const double repaintMs =
+            MedianMs(repeats, [&] { sticker->render(&target, QPoint(), QRegion(), QWidget::DrawChildren); });
+        const double followed = glyphAtOne > 0 ? glyph() / glyphAtOne / sticker->Scale() : 0;
+        std::printf("%5d  %5.3f  %9.3f  %10.3f  %9.2f  %dx%d\n", notch, sticker->Scale(), notchMs, repaintMs, followed,
+                    sticker->width(), sticker->height());
+    }
+    sticker->close();
 }
 
 } // namespace
@@ -159,5 +232,6 @@ int main(int argc, char** argv)
     if (layered)
         std::printf("worst surface draw ratio %.2f (target at most 1.30)\n", worstSurface);
     sticker->close();
+    BenchMarkdownSticker(repeats);
     return 0;
 }

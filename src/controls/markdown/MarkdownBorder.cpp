@@ -73,9 +73,26 @@ void MarkdownBorder::SetPadding(const QMarginsF& padding)
     UpdateInsets();
 }
 
+void MarkdownBorder::SetViewScale(double scale)
+{
+    const double viewScale = scale > 0 ? scale : 1.0;
+    if (viewScale == m_viewScale)
+        return;
+    m_viewScale = viewScale;
+    UpdateInsets();
+    UpdateMask();
+}
+
+Controls::CornerRadius MarkdownBorder::ScaledRadius() const
+{
+    const double s = m_viewScale;
+    return Controls::CornerRadius(m_radius.TopLeft * s, m_radius.TopRight * s, m_radius.BottomRight * s,
+                                  m_radius.BottomLeft * s);
+}
+
 void MarkdownBorder::UpdateInsets()
 {
-    const QMarginsF inset = m_thickness + m_padding;
+    const QMarginsF inset = (m_thickness + m_padding) * m_viewScale;
     m_layout->setContentsMargins(int(std::lround(inset.left())), int(std::lround(inset.top())),
                                  int(std::lround(inset.right())), int(std::lround(inset.bottom())));
     update();
@@ -113,10 +130,15 @@ QMarginsF MarkdownBorder::MarginOf(const QWidget* block)
 void MarkdownBorder::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    UpdateMask();
+}
+
+void MarkdownBorder::UpdateMask()
+{
     const bool rounded =
         m_radius.TopLeft > 0 || m_radius.TopRight > 0 || m_radius.BottomRight > 0 || m_radius.BottomLeft > 0;
     if (rounded)
-        setMask(QRegion(RoundedPath(QRectF(rect()), m_radius).toFillPolygon().toPolygon()));
+        setMask(QRegion(RoundedPath(QRectF(rect()), ScaledRadius()).toFillPolygon().toPolygon()));
     else
         clearMask();
 }
@@ -126,11 +148,11 @@ void MarkdownBorder::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outer(rect());
-    const QPainterPath outline = RoundedPath(outer, m_radius);
+    const QPainterPath outline = RoundedPath(outer, ScaledRadius());
     painter.fillPath(outline, m_background);
     if (m_borderBrush.style() == Qt::NoBrush || m_thickness.isNull())
         return;
-    const QRectF inner = outer.marginsRemoved(m_thickness);
+    const QRectF inner = outer.marginsRemoved(m_thickness * m_viewScale);
     QPainterPath hole;
     if (inner.isValid())
         hole.addRect(inner);

@@ -34,6 +34,10 @@ public:
     void SetCornerRadius(const Controls::CornerRadius& radius);
     QMarginsF Padding() const { return m_padding; }
     void SetPadding(const QMarginsF& padding);
+    // The ratio its band, corners and padding are drawn at; the values set
+    // stay unscaled.
+    double ViewScale() const { return m_viewScale; }
+    void SetViewScale(double scale);
 
     // Takes ownership; a previous child is deleted.
     void SetChild(QWidget* child);
@@ -50,6 +54,8 @@ protected:
 
 private:
     void UpdateInsets();
+    void UpdateMask();
+    Controls::CornerRadius ScaledRadius() const;
 
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_child;
@@ -58,6 +64,7 @@ private:
     QMarginsF m_thickness;
     Controls::CornerRadius m_radius;
     QMarginsF m_padding;
+    double m_viewScale = 1.0;
 };
 
 } // namespace Ostrane::Controls

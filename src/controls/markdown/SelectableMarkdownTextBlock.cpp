@@ -4,6 +4,7 @@
 #include "controls/markdown/MarkdownBorder.h"
 #include "controls/markdown/MarkdownInlineEngine.h"
 #include "controls/markdown/MarkdownRenderContext.h"
+#include "controls/markdown/MarkdownViewScale.h"
 #include "controls/text/CrossBlockSelectionController.h"
 #include "controls/text/SelectableDocumentBlock.h"
 #include "core/net/HttpClient.h"
@@ -215,6 +216,21 @@ void SelectableMarkdownTextBlock::SetMargin(const QMarginsF& margin)
     LayOutBlocks();
 }
 
+void SelectableMarkdownTextBlock::SetViewScale(double scale)
+{
+    const double viewScale = scale > 0 ? scale : 1.0;
+    if (viewScale == m_viewScale)
+        return;
+    m_viewScale = viewScale;
+    for (qsizetype i = 0; i < m_children.size(); ++i) {
+        ApplyMarkdownViewScale(m_children.at(i), m_viewScale);
+        m_measured[i].Width = -1;
+    }
+    updateGeometry();
+    LayOutBlocks();
+    update();
+}
+
 void SelectableMarkdownTextBlock::RebuildAll()
 {
     m_signatures.clear();
@@ -251,6 +267,8 @@ void SelectableMarkdownTextBlock::UpdateInlines()
     for (qsizetype i = kept; i < blocks.size(); ++i) {
         QWidget* control = MarkdownInlineEngine::CreateBlockControl(blocks.at(i), *context, m_selectionBrush);
         control->setParent(this);
+        if (m_viewScale != 1.0)
+            ApplyMarkdownViewScale(control, m_viewScale);
         WatchPointer(control);
         control->show();
         m_children.append(control);
@@ -265,9 +283,10 @@ void SelectableMarkdownTextBlock::UpdateInlines()
 
 double SelectableMarkdownTextBlock::ContentWidth(double width) const
 {
-    double content = width - m_margin.left() - m_margin.right();
+    const double s = m_viewScale;
+    double content = width - (m_margin.left() + m_margin.right()) * s;
     if (m_maxTextWidth > 0)
-        content = std::min(content, m_maxTextWidth);
+        content = std::min(content, m_maxTextWidth * s);
     return std::max(1.0, content);
 }
 
@@ -288,11 +307,11 @@ double SelectableMarkdownTextBlock::BlocksHeight(double width) const
         const QWidget* child = m_children.at(i);
         if (!child)
             continue;
-        const QMarginsF& margin = m_measured.at(i).Margin;
+        const QMarginsF margin = m_measured.at(i).Margin * m_viewScale;
         const int inner = std::max(1, int(std::floor(width - margin.left() - margin.right())));
         height += margin.top() + MeasuredHeight(i, inner) + margin.bottom();
         if (i > 0)
-            height += m_panelSpacing;
+            height += m_panelSpacing * m_viewScale;
     }
     return height;
 }
@@ -301,35 +320,38 @@ void SelectableMarkdownTextBlock::LayOutBlocks()
 {
     if (width() <= 0)
         return;
+    const double s = m_viewScale;
     const double content = ContentWidth(width());
-    double y = m_margin.top();
+    double y = m_margin.top() * s;
     for (qsizetype i = 0; i < m_children.size(); ++i) {
         QWidget* child = m_children.at(i);
         if (!child)
             continue;
         if (i > 0)
-            y += m_panelSpacing;
-        const QMarginsF& margin = m_measured.at(i).Margin;
+            y += m_panelSpacing * s;
+        const QMarginsF margin = m_measured.at(i).Margin * s;
         const int inner = std::max(1, int(std::floor(content - margin.left() - margin.right())));
         const int height = MeasuredHeight(i, inner);
-        child->setGeometry(int(std::lround(m_margin.left() + margin.left())), int(std::lround(y + margin.top())), inner,
-                           height);
+        child->setGeometry(int(std::lround(m_margin.left() * s + margin.left())), int(std::lround(y + margin.top())),
+                           inner, height);
         y += margin.top() + height + margin.bottom();
     }
 }
 
 QSizeF SelectableMarkdownTextBlock::NaturalSize() const
 {
+    // The blocks measure as drawn; the size is given back unscaled.
+    const double s = m_viewScale;
     double widest = 0;
     for (const QPointer<QWidget>& child : m_children) {
         if (!child)
             continue;
         const QMarginsF margin = MarkdownBorder::MarginOf(child);
-        widest = std::max(widest, NaturalWidthOf(child) + margin.left() + margin.right());
+        widest = std::max(widest, NaturalWidthOf(child) / s + margin.left() + margin.right());
     }
     const double content = m_maxTextWidth > 0 ? std::min(widest, m_maxTextWidth) : widest;
     return QSizeF(content + m_margin.left() + m_margin.right(),
-                  BlocksHeight(std::max(1.0, content)) + m_margin.top() + m_margin.bottom());
+                  BlocksHeight(std::max(1.0, content) * s) / s + m_margin.top() + m_margin.bottom());
 }
 
 QSizeF SelectableMarkdownTextBlock::MeasureAt(double width)
@@ -344,13 +366,13 @@ QSizeF SelectableMarkdownTextBlock::MeasureAt(double width)
 
 QSize SelectableMarkdownTextBlock::sizeHint() const
 {
-    const QSizeF natural = NaturalSize();
+    const QSizeF natural = NaturalSize() * m_viewScale;
     return QSize(int(std::ceil(natural.width())), int(std::ceil(natural.height())));
 }
 
 int SelectableMarkdownTextBlock::heightForWidth(int width) const
 {
-    return int(std::ceil(BlocksHeight(ContentWidth(width)) + m_margin.top() + m_margin.bottom()));
+    return int(std::ceil(BlocksHeight(ContentWidth(width)) + (m_margin.top() + m_margin.bottom()) * m_viewScale));
 }
 
 void SelectableMarkdownTextBlock::resizeEvent(QResizeEvent* event)

@@ -70,6 +70,12 @@ public:
     double MaxTextWidth() const { return m_maxTextWidth; }
     void SetMargin(const QMarginsF& margin);
     QMarginsF Margin() const { return m_margin; }
+    // The ratio the blocks are drawn at, as a view box would: they wrap as
+    // at the unscaled width, and text, paddings, spacing and the margin grow
+    // with it. Widths, margin and sizes set and reported stay unscaled, except
+    // the widget's own size hints.
+    void SetViewScale(double scale);
+    double ViewScale() const { return m_viewScale; }
 
     // The selectable text blocks it renders, in document order.
     QList<SelectableDocumentBlock*> TextBlocks() const;
@@ -93,7 +99,7 @@ public:
 
     // The desired size: the widest block's natural width up to the maximum
     // text width, and the height the blocks take at it (DIP, margin
-    // included).
+    // included, unscaled).
     QSizeF NaturalSize() const;
     // The same at that width at most.
     QSizeF MeasureAt(double width);
@@ -141,6 +147,7 @@ private:
     std::optional<QColor> m_selectionBrush;
     double m_maxTextWidth = 0;
     QMarginsF m_margin;
+    double m_viewScale = 1.0;
     QStringList m_signatures;
     QList<QPointer<QWidget>> m_children;
     // Per child its margin, the width it was measured at and its height there.

@@ -85,7 +85,13 @@ void SelectableDocumentBlock::SetSelectionBrush(const QColor& color)
 
 void SelectableDocumentBlock::SetViewScale(double scale)
 {
-    m_viewScale = scale > 0 ? scale : 1.0;
+    const double viewScale = scale > 0 ? scale : 1.0;
+    if (viewScale == m_viewScale)
+        return;
+    m_viewScale = viewScale;
+    if (m_fillsWidth)
+        FitTextWidth();
+    updateGeometry();
     PlaceEmbeddedControls();
     update();
 }
@@ -119,22 +125,27 @@ int SelectableDocumentBlock::heightForWidth(int width) const
 {
     if (!m_fillsWidth)
         return QWidget::heightForWidth(width);
-    if (const auto known = m_heightForWidth.constFind(width); known != m_heightForWidth.cend())
-        return known.value();
-    const double textWidth = std::max(1.0, width - m_margin.left() - m_margin.right());
-    auto& document = const_cast<QTextDocument&>(m_document);
-    // Setting a width lays the whole text out again, even the same width.
-    if (document.textWidth() != textWidth)
-        document.setTextWidth(textWidth);
-    const int height = int(std::ceil(document.size().height() + m_margin.top() + m_margin.bottom()));
-    // The width asked for is usually the one it gets next: the layout stays.
-    m_heightForWidth.insert(width, height);
-    return height;
+    const double textWidth = std::max(1.0, width / m_viewScale - m_margin.left() - m_margin.right());
+    // Kept by the unscaled width, so a zoom finds the natural width's height.
+    const auto key = qint64(std::lround(textWidth * 64));
+    double unscaled = 0;
+    if (const auto known = m_heightForWidth.constFind(key); known != m_heightForWidth.cend()) {
+        unscaled = known.value();
+    } else {
+        auto& document = const_cast<QTextDocument&>(m_document);
+        // Setting a width lays the whole text out again, even the same width.
+        if (document.textWidth() != textWidth)
+            document.setTextWidth(textWidth);
+        unscaled = document.size().height() + m_margin.top() + m_margin.bottom();
+        // The width asked for is usually the one it gets next: the layout stays.
+        m_heightForWidth.insert(key, unscaled);
+    }
+    return int(std::ceil(unscaled * m_viewScale));
 }
 
 void SelectableDocumentBlock::FitTextWidth() const
 {
-    const double fitted = std::max(1.0, width() - m_margin.left() - m_margin.right());
+    const double fitted = std::max(1.0, width() / m_viewScale - m_margin.left() - m_margin.right());
     if (m_document.textWidth() != fitted)
         const_cast<QTextDocument&>(m_document).setTextWidth(fitted);
 }
@@ -211,7 +222,7 @@ QSize SelectableDocumentBlock::sizeHint() const
             document.setTextWidth(-1);
             m_naturalWidth = std::ceil(document.idealWidth());
         }
-        const int natural = int(std::ceil(m_naturalWidth + m_margin.left() + m_margin.right()));
+        const int natural = int(std::ceil((m_naturalWidth + m_margin.left() + m_margin.right()) * m_viewScale));
         return QSize(natural, heightForWidth(std::max(1, natural)));
     }
     const QSizeF natural = NaturalSize() * m_viewScale;

@@ -40,8 +40,8 @@ public:
     double ViewScale() const { return m_viewScale; }
 
     // Wrapping at the width it is given instead of at its natural width,
-    // for text inside laid-out blocks: it reports a height for each width
-    // and draws unscaled.
+    // for text inside laid-out blocks: it reports a height for each width.
+    // With a view scale it wraps at the width divided by it and draws scaled.
     void SetFillsWidth(bool fills);
     bool FillsWidth() const { return m_fillsWidth; }
     // Every line of the text this tall (DIP); 0 or less: as the font lays it.
@@ -137,8 +137,9 @@ private:
     double m_lineHeight = 0;
     bool m_selectable = true;
     QVariant m_tag;
-    // Heights measured per width since the content last changed.
-    mutable QHash<int, int> m_heightForWidth;
+    // Unscaled heights per unscaled text width (1/64 DIP) since the content
+    // last changed.
+    mutable QHash<qint64, double> m_heightForWidth;
     // The unwrapped width, measured on demand (-1: not yet).
     mutable double m_naturalWidth = -1;
     void FitTextWidth() const;

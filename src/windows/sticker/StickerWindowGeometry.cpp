@@ -189,8 +189,11 @@ void StickerWindow::LayOutChildren()
                                                             : static_cast<QWidget*>(m_textBlock);
         if (text->isVisibleTo(this)) {
             text->setGeometry(area.toAlignedRect());
+            // The text keeps its natural layout and is drawn at the zoom.
             if (auto* block = qobject_cast<Controls::SelectableDocumentBlock*>(text))
                 block->SetViewScale(ratio);
+            else
+                m_markdownViewer->SetViewScale(ratio);
         }
     }
     m_content->update();

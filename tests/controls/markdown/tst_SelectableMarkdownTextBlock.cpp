@@ -83,6 +83,8 @@ private slots:
     void enumerateSkipsPlainText();
     void looks_data();
     void looks();
+    void viewScaleDrawsTheSameLayoutScaled_data();
+    void viewScaleDrawsTheSameLayoutScaled();
 
 private:
     void Show(const QString& markdown, int width = 420);
@@ -413,6 +415,67 @@ void tst_SelectableMarkdownTextBlock::looks()
         QVERIFY(block->height() > 0);
         bottom = block->geometry().bottom();
     }
+}
+
+void tst_SelectableMarkdownTextBlock::viewScaleDrawsTheSameLayoutScaled_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("smaller") << 0.5;
+    QTest::newRow("larger") << 2.0;
+}
+
+void tst_SelectableMarkdownTextBlock::viewScaleDrawsTheSameLayoutScaled()
+{
+    QFETCH(double, scale);
+    Show(TenBlocks(u"a [link](https://example.com/x) at the end"_qs));
+    const int chrome = m_window->width() - m_markdown->width();
+    const QSizeF natural = m_markdown->NaturalSize();
+    QList<QRect> blocks;
+    for (const QPointer<QWidget>& block : m_markdown->BlockControls())
+        blocks.append(block->geometry());
+    QList<qsizetype> lines;
+    for (SelectableDocumentBlock* text : m_markdown->TextBlocks())
+        lines.append(text->LineExtents().size());
+
+    m_markdown->SetViewScale(scale);
+    m_window->resize(int(std::lround(m_markdown->width() * scale)) + chrome, 1600);
+    QTRY_COMPARE(m_markdown->width(), m_window->width() - chrome);
+
+    // Sizes set and reported stay unscaled; the blocks are drawn scaled.
+    QVERIFY(std::abs(m_markdown->NaturalSize().width() - natural.width()) <= 1 + 1 / scale);
+    QVERIFY2(std::abs(m_markdown->NaturalSize().height() - natural.height()) <= (blocks.size() + 4) / scale,
+             qPrintable(u"%1 from %2"_qs.arg(m_markdown->NaturalSize().height()).arg(natural.height())));
+    const QList<QPointer<QWidget>>& scaled = m_markdown->BlockControls();
+    QCOMPARE(scaled.size(), blocks.size());
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const QRect now = scaled.at(i)->geometry();
+        const QString where = u"block %1: %2,%3 %4x%5 from %6,%7 %8x%9"_qs.arg(i)
+                                  .arg(now.x())
+                                  .arg(now.y())
+                                  .arg(now.width())
+                                  .arg(now.height())
+                                  .arg(blocks.at(i).x())
+                                  .arg(blocks.at(i).y())
+                                  .arg(blocks.at(i).width())
+                                  .arg(blocks.at(i).height());
+        // Each block and each spacing rounds to whole pixels.
+        const double slack = 2 + i * 2 + (i > 4 ? 4 : 0);
+        QVERIFY2(std::abs(now.y() - blocks.at(i).y() * scale) <= slack, qPrintable(where));
+        QVERIFY2(std::abs(now.width() - blocks.at(i).width() * scale) <= 2, qPrintable(where));
+        // The code header's copy button keeps its style sheet padding (4 px).
+        const double padding = scaled.at(i)->findChild<QWidget*>(u"MarkdownCodeHeader"_qs) ? 4 : 0;
+        QVERIFY2(std::abs(now.height() - blocks.at(i).height() * scale) <= 3 + padding, qPrintable(where));
+    }
+    const QList<SelectableDocumentBlock*> texts = m_markdown->TextBlocks();
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        QCOMPARE(texts.at(i)->LineExtents().size(), lines.at(i));
+
+    // The drawn characters are the ones the mouse hits.
+    SelectableDocumentBlock* last = texts.last();
+    const int link = int(last->Document().toPlainText().indexOf(u"link"_qs));
+    QCOMPARE(last->CharacterAt(last->RangeRects(link + 1, 1).value(0).center()), link + 1);
+    QTest::mouseClick(last, Qt::LeftButton, {}, last->RangeRects(link + 1, 1).value(0).center().toPoint());
+    QTRY_COMPARE(m_urls.Opened, QList<QUrl>{QUrl(u"https://example.com/x"_qs)});
 }
 
 QTEST_MAIN(tst_SelectableMarkdownTextBlock)

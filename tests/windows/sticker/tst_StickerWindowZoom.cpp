@@ -2,6 +2,9 @@
 #include "StickerTestWindows.h"
 #include "support/TestSupport.h"
 
+#include "controls/markdown/MarkdownBorder.h"
+#include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "controls/text/SelectableDocumentBlock.h"
 #include "core/settings/AppSettings.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/ToolkitConnection.h"
@@ -105,6 +108,7 @@ private slots:
     void fitToScreenCommitsAtOnce();
     void ctrlWheelChangesTheOpacity();
     void rightEdgeReflowsTextInTwelvePixelSteps();
+    void markdownStickerContentScalesWithTheZoom();
 };
 
 void tst_StickerWindowZoom::cleanup()
@@ -450,6 +454,86 @@ void tst_StickerWindowZoom::rightEdgeReflowsTextInTwelvePixelSteps()
     QCOMPARE(sticker->Image().size(), QSize(sticker->SourceWidth(), sticker->SourceHeight()));
     settings->StickerResizeReflowsText = false;
     QVERIFY(settings->Save());
+}
+
+void tst_StickerWindowZoom::markdownStickerContentScalesWithTheZoom()
+{
+    using Ostrane::Controls::MarkdownBorder;
+    using Ostrane::Controls::SelectableDocumentBlock;
+    const QString markdown = u"# Title\n\nSome body text with [a link](https://example.com/x) inside it.\n\n"
+                             "```\nlet x = 1;\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n"_qs;
+    auto* sticker = StickerWindow::FromMarkdown(markdown, 320);
+    QPointer<StickerWindow> guard(sticker);
+    QSignalSpy opened(sticker, &StickerWindow::Opened);
+    sticker->SetStickerScreenPosition(QPoint(200, 150));
+    sticker->show();
+    StickerFocusManager::SetFocus(sticker);
+    QVERIFY(opened.wait(5000));
+    QTRY_VERIFY(sticker->SourceHeight() > 0);
+    Settle();
+    Ostrane::Controls::SelectableMarkdownTextBlock* viewer = sticker->MarkdownViewer();
+    const QList<SelectableDocumentBlock*> texts = viewer->TextBlocks();
+    QVERIFY(texts.size() >= 3);
+    SelectableDocumentBlock* body = texts.at(1);
+    const int linkAt = int(body->Document().toPlainText().indexOf(u"a link"_qs));
+    QVERIFY(linkAt > 0);
+    const auto glyphHeight = [&] { return body->RangeRects(0, 1).value(0).height(); };
+    const auto codeBox = [&] { return viewer->BlockControls().at(2)->height(); };
+    const double glyph = glyphHeight();
+    const int code = codeBox();
+    const qsizetype lines = body->LineExtents().size();
+    const int viewerWidth = viewer->width();
+    QVERIFY(glyph > 0 && code > 0);
+
+    sticker->PinSync()->SetWheelSettleMs(3'600'000);
+    QRect rect;
+    QVERIFY(NativeMethods::GetWindowRect(sticker->winId(), rect));
+    QVERIFY(MouseTo(rect.center().x(), rect.center().y()));
+    Settle();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(RunXdotool({u"click"_qs, u"4"_qs}));
+    QTRY_VERIFY(Near(sticker->Scale(), 1.331));
+    const LogWatch log;
+    QTest::keyClick(sticker, Qt::Key_F24);
+    QTRY_VERIFY(!sticker->IsWheelGestureOpen());
+    QTRY_VERIFY(viewer->width() > viewerWidth * 1.25);
+    Settle();
+
+    // Text, code box and wrap follow the zoom as one picture would.
+    const double ratio = double(viewer->width()) / viewerWidth;
+    QVERIFY2(std::abs(glyphHeight() / glyph - ratio) < 0.05,
+             qPrintable(u"glyph %1 -> %2, ratio %3"_qs.arg(glyph).arg(glyphHeight()).arg(ratio)));
+    QVERIFY2(std::abs(codeBox() / double(code) - ratio) < 0.05,
+             qPrintable(u"code box %1 -> %2, ratio %3"_qs.arg(code).arg(codeBox()).arg(ratio)));
+    QCOMPARE(body->LineExtents().size(), lines);
+    // The zoomed box still holds the table's last row.
+    const QWidget* table = viewer->BlockControls().last();
+    QVERIFY(table->geometry().bottom() <= viewer->height() + 2);
+
+    // The link's characters are where they are drawn at the zoom.
+    QString clicked;
+    connect(viewer, &Ostrane::Controls::SelectableMarkdownTextBlock::LinkClicked, viewer,
+            [&clicked](const QString& url) { clicked = url; });
+    const QRectF link = body->RangeRects(linkAt + 2, 1).value(0);
+    QCOMPARE(body->CharacterAt(link.center()), linkAt + 2);
+    const QPoint onScreen = body->mapToGlobal(link.center().toPoint());
+    QVERIFY(MouseTo(onScreen.x(), onScreen.y()));
+    Settle();
+    QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
+    QTRY_COMPARE(clicked, u"https://example.com/x"_qs);
+
+    // A drag selects the characters it passes over as drawn.
+    const QRectF first = body->RangeRects(0, 1).value(0);
+    const QPoint from = body->mapToGlobal(QPointF(first.left() + 1, first.center().y()).toPoint());
+    const QPoint to = body->mapToGlobal(body->RangeRects(linkAt - 1, 1).value(0).center().toPoint());
+    QVERIFY(MouseTo(from.x(), from.y()));
+    Settle();
+    QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
+    QVERIFY(MouseTo((from.x() + to.x()) / 2, to.y()));
+    QVERIFY(MouseTo(to.x(), to.y()));
+    Settle();
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
+    QTRY_COMPARE(viewer->SelectedText(), u"Some body text with"_qs);
 }
 
 QTEST_MAIN(tst_StickerWindowZoom)
