@@ -180,6 +180,8 @@ inline QString Line(const QObject* object)
                 parts << QStringLiteral("wrap");
             if (block->ToolTipFollowsText())
                 parts << QStringLiteral("tooltip=text");
+            if (block->CharacterEllipsis())
+                parts << QStringLiteral("ellipsis");
         }
         if (const auto* box = qobject_cast<const StyledTextBox*>(widget)) {
             if (box->font().pixelSize() > 0)
@@ -187,6 +189,9 @@ inline QString Line(const QObject* object)
         }
         if (const auto* ellipse = qobject_cast<const Ellipse*>(widget); ellipse && !ellipse->FillResource().isEmpty())
             parts << QStringLiteral("fill=") + ellipse->FillResource();
+        if (const auto* ellipse = qobject_cast<const Ellipse*>(widget); ellipse && !ellipse->StrokeResource().isEmpty())
+            parts << QStringLiteral("stroke=") + ellipse->StrokeResource() + QLatin1Char('/') +
+                         Number(ellipse->StrokeThickness());
         if (!qobject_cast<const TextBlock*>(widget) && !widget->toolTip().isEmpty())
             parts << QStringLiteral("tooltip=\"") + widget->toolTip() + QLatin1Char('"');
         if (!widget->accessibleName().isEmpty())

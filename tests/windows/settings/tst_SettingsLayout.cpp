@@ -86,6 +86,33 @@ public:
     void OnTxtRecMicVolTextInput(QObject* s, TextInputEventArgs& a) override { Typed("OnTxtRecMicVolTextInput", s, a); }
     void OnTxtRecMicVolKeyDown(QObject* s, QKeyEvent* e) override { Key("OnTxtRecMicVolKeyDown", s, e); }
     void OnTxtRecMicVolLostFocus(QObject* s) override { Note("OnTxtRecMicVolLostFocus", s); }
+    void OnCloudProviderChanged(QObject* s) override { Note("OnCloudProviderChanged", s); }
+    void OnCloudSecretsChanged(QObject* s) override { Note("OnCloudSecretsChanged", s); }
+    void OnGDriveLoginClick(QObject* s) override { Note("OnGDriveLoginClick", s); }
+    void OnGDriveLogoutClick(QObject* s) override { Note("OnGDriveLogoutClick", s); }
+    void OnCloudVersionsClick(QObject* s) override { Note("OnCloudVersionsClick", s); }
+    void OnGDriveDownloadClick(QObject* s) override { Note("OnGDriveDownloadClick", s); }
+    void OnGDriveUploadClick(QObject* s) override { Note("OnGDriveUploadClick", s); }
+    void OnWebDavDownloadClick(QObject* s) override { Note("OnWebDavDownloadClick", s); }
+    void OnWebDavUploadClick(QObject* s) override { Note("OnWebDavUploadClick", s); }
+    void OnCloudSyncNowClick(QObject* s) override { Note("OnCloudSyncNowClick", s); }
+    void OnTogglePasswordVisibility(QObject* s) override { Note("OnTogglePasswordVisibility", s); }
+    void OnWebDavTestClick(QObject* s) override { Note("OnWebDavTestClick", s); }
+    void OnCloudOpenDirClick(QObject* s) override { Note("OnCloudOpenDirClick", s); }
+    void OnCloudExportClick(QObject* s) override { Note("OnCloudExportClick", s); }
+    void OnCloudImportClick(QObject* s) override { Note("OnCloudImportClick", s); }
+    void OnDepActionClick(QObject* s) override { Note("OnDepActionClick", s); }
+    void OnDepUninstallClick(QObject* s) override { Note("OnDepUninstallClick", s); }
+    void OnOpenDepsDirClick(QObject* s) override { Note("OnOpenDepsDirClick", s); }
+    void OnImportDepPackageClick(QObject* s) override { Note("OnImportDepPackageClick", s); }
+    void OnJoinQQGroupClick(QObject* s) override { Note("OnJoinQQGroupClick", s); }
+    void OnOpenWebsiteClick(QObject* s) override { Note("OnOpenWebsiteClick", s); }
+    void OnOpenGitHubClick(QObject* s) override { Note("OnOpenGitHubClick", s); }
+    void OnOpenFeedbackClick(QObject* s) override { Note("OnOpenFeedbackClick", s); }
+    void OnOpenThirdPartyNoticesClick(QObject* s) override { Note("OnOpenThirdPartyNoticesClick", s); }
+    void OnAboutToggleChangelogClick(QObject* s) override { Note("OnAboutToggleChangelogClick", s); }
+    void OnCheckUpdateClick(QObject* s) override { Note("OnCheckUpdateClick", s); }
+    void OnRestoreDefaultsClick(QObject* s) override { Note("OnRestoreDefaultsClick", s); }
 
     // Typed text: noted with the text; refused when it is "x".
     void Typed(const char* handler, QObject* sender, TextInputEventArgs& args)
@@ -118,9 +145,9 @@ struct Built
         for (QWidget* page : {SettingsLayout::BuildOverviewPage(pages), SettingsLayout::BuildBasicPage(pages, Handlers),
                               SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
                               SettingsLayout::BuildActionsPage(pages), SettingsLayout::BuildTranslatePage(pages),
-                              SettingsLayout::BuildAiPage(pages), SettingsLayout::BuildCloudSyncPage(pages),
-                              SettingsLayout::BuildDepsPage(pages), SettingsLayout::BuildToolbarPage(pages),
-                              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages)})
+                              SettingsLayout::BuildAiPage(pages), SettingsLayout::BuildCloudSyncPage(pages, Handlers),
+                              SettingsLayout::BuildDepsPage(pages, Handlers), SettingsLayout::BuildToolbarPage(pages),
+                              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages, Handlers)})
             frame.Pages->Add(page);
         SettingsOverlayLayers::Build(frame, Handlers);
         Ui.BindByName(Window.get());
