@@ -449,7 +449,7 @@ void tst_SettingsLayout::statusBarKeepsItsWidthLimits()
 void tst_SettingsLayout::pageOutlinesMatchTheirFixtures_data()
 {
     QTest::addColumn<QString>("page");
-    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot"})
+    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot", "PanelCloudSync", "PanelDeps", "PanelAbout"})
         QTest::newRow(page) << QString::fromLatin1(page);
 }
 

@@ -177,11 +177,13 @@ void SupportCard(Grid* top)
     TextBlock* plea = Blocks::Text(thanks, QStringLiteral("如果 Tamrix 对你有所帮助，\n欢迎扫码，送来一份鼓励。"), 13,
                                    QStringLiteral("OztTextSecondaryBrush"));
     plea->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    Blocks::Note(plea, QStringLiteral("textAlignment"), QStringLiteral("Center"));
     plea->setWordWrap(true);
     thanks->Add(plea);
     TextBlock* grateful = Page::Classed(thanks, QStringLiteral("衷心感谢你的慷慨赞赏与支持。"), Hint);
     Props::SetMargin(grateful, 0, 0, 0, 0);
     grateful->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    Blocks::Note(grateful, QStringLiteral("textAlignment"), QStringLiteral("Center"));
     thanks->Add(grateful);
     list->Add(thanks);
 
