@@ -185,6 +185,9 @@ public:
     void RefreshUsageStatsUi();
     void EnsureDepsLoaded();
     void RefreshDepsUi();
+    // Sets a component's bar fill to the fraction of its track's width,
+    // within the track; the fill keeps the fraction as the track resizes.
+    void ApplyTrackFill(const QString& id, double fraction);
     const QList<Core::ActionDefinition>& ActionsDraft() const { return m_actionsDraft; }
     const QList<Core::AiPromptPreset>& PromptPresetsDraft() const { return m_aiPresets; }
     void SetPromptPresetsDraft(QList<Core::AiPromptPreset> presets) { m_aiPresets = std::move(presets); }
@@ -311,8 +314,6 @@ private:
     void UpdateCloudSecretsWarning();
     // The component whose action or uninstall button sender is, or empty.
     QString DependencyOfButton(const QObject* sender, const QString& prefix) const;
-    // Sets a component's bar fill to the fraction of its track's width.
-    void ApplyTrackFill(const QString& id, double fraction);
     // The number boxes beside the sliders: digits only, up to 100 as typed.
     void RefuseNonNumber(QObject* sender, TextInputEventArgs& args) const;
     void CommitOnEnter(QObject* sender, QKeyEvent* event);

@@ -209,7 +209,8 @@ void SettingsWindow::ApplyTrackFill(const QString& id, double fraction)
         return;
     const double width = track->width() > 0 ? std::clamp(track->width() * fraction, 0.0, double(track->width())) : 0;
     Controls::LayoutProperties::SetWidth(fill, width);
-    fill->updateGeometry();
+    // The track stretches its child; the limit keeps the fill at its width, on the left.
+    fill->setMaximumWidth(qRound(width));
 }
 
 // ---- about page

@@ -275,6 +275,7 @@ void SettingsWindow::EnsureDepsLoaded()
         connect(events, &Core::DependencyEvents::ProgressTick, this, [this] { RefreshDepsUi(); });
         // Each fill follows its track's width at the last fraction.
         for (const QString& id : DependencyIds()) {
+            ApplyTrackFill(id, 0);
             if (auto* track = Control<Controls::ContinuousBorder>(QStringLiteral("TrackDep") + DepStem(id)))
                 connect(track, &Controls::ContinuousBorder::SizeChanged, this,
                         [this, id] { ApplyTrackFill(id, m_depFractions.value(id)); });
