@@ -211,6 +211,8 @@ private slots:
     void segmentDividersShowOnlyBetweenUncheckedButtons();
     void pagesFitTheWindow_data();
     void pagesFitTheWindow();
+    void cardPageButtonsReachTheirHandler_data();
+    void cardPageButtonsReachTheirHandler();
 };
 
 void tst_SettingsLayout::outlineMatchesTheTree()
@@ -663,6 +665,58 @@ void tst_SettingsLayout::pagesFitTheWindow()
     }
     if (tab == u"PnlInteractRecord")
         QCOMPARE(shown->findChild<QWidget*>(u"NsdRecMicVol"_qs)->width(), 320);
+}
+
+void tst_SettingsLayout::cardPageButtonsReachTheirHandler_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("handler");
+    // The three rows share one handler per button kind; the sender tells them apart.
+    for (const char* button : {"BtnDepOcr", "BtnDepMatting", "BtnDepFfmpeg"})
+        QTest::newRow(button) << u"PanelDeps"_qs << QString() << QString::fromLatin1(button) << u"OnDepActionClick"_qs;
+    QTest::newRow("uninstall") << u"PanelDeps"_qs << u"BtnDepUninstallMatting"_qs << u"BtnDepUninstallMatting"_qs
+                               << u"OnDepUninstallClick"_qs;
+    QTest::newRow("provider") << u"PanelCloudSync"_qs << QString() << u"RadCloudWebDav"_qs
+                              << u"OnCloudProviderChanged"_qs;
+    QTest::newRow("secrets") << u"PanelCloudSync"_qs << QString() << u"RadCloudSecretsOff"_qs
+                             << u"OnCloudSecretsChanged"_qs;
+    QTest::newRow("sign in") << u"PanelCloudSync"_qs << u"GDriveCard"_qs << u"BtnGDriveLogin"_qs
+                             << u"OnGDriveLoginClick"_qs;
+    QTest::newRow("sync now") << u"PanelCloudSync"_qs << u"GDriveCard"_qs << u"BtnCloudSyncNow"_qs
+                              << u"OnCloudSyncNowClick"_qs;
+    QTest::newRow("test") << u"PanelCloudSync"_qs << u"WebDavCard"_qs << u"BtnWebDavTest"_qs << u"OnWebDavTestClick"_qs;
+    QTest::newRow("notices") << u"PanelAbout"_qs << QString() << u"BtnThirdPartyNotices"_qs
+                             << u"OnOpenThirdPartyNoticesClick"_qs;
+    QTest::newRow("change log") << u"PanelAbout"_qs << QString() << u"BtnAboutToggleChangelog"_qs
+                                << u"OnAboutToggleChangelogClick"_qs;
+}
+
+void tst_SettingsLayout::cardPageButtonsReachTheirHandler()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, shown);
+    QFETCH(QString, element);
+    QFETCH(QString, handler);
+    Built built;
+    QVERIFY2(built.Handlers.Calls.isEmpty(), qPrintable(built.Handlers.Calls.join(u", ")));
+    built.Ui.PanelOverview->hide();
+    built.Ui.PanelBasic->hide();
+    built.Window->findChild<QWidget*>(page)->show();
+    if (!shown.isEmpty())
+        built.Window->findChild<QWidget*>(shown)->show();
+    built.Show();
+    auto* target = built.Window->findChild<QWidget*>(element);
+    QVERIFY(target);
+    QTRY_VERIFY(target->isVisible());
+    built.Ui.MainScrollViewer->ensureWidgetVisible(target, 0, 0);
+    QCoreApplication::sendPostedEvents();
+    built.Handlers.Calls.clear();
+    built.Handlers.Senders.clear();
+    Built::Click(target);
+    QCOMPARE(built.Handlers.Calls, QStringList{handler});
+    QCOMPARE(built.Handlers.Senders.first(), target);
 }
 
 QTEST_MAIN(tst_SettingsLayout)

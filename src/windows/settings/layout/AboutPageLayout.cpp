@@ -232,6 +232,8 @@ Version VersionCard(StackPanel* page)
     Props::SetMargin(panel, 0, 2, 0, 2);
     auto* scroll = new ScrollViewer(panel);
     Props::SetMaxHeight(scroll, 260);
+    // The panel's own box layout reads no local limit.
+    scroll->setMaximumHeight(260);
     auto* log = new SelectableMarkdownTextBlock();
     log->setObjectName(QStringLiteral("TxtAboutChangelog"));
     log->SetBaseFontSize(13);
