@@ -5,6 +5,7 @@
 #include "support/WidgetClicks.h"
 
 #include "controls/ContentControl.h"
+#include "controls/StyleClasses.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 
 #include <QAbstractButton>
@@ -269,6 +270,22 @@ void tst_SettingsPagesDesktop::oneAutoSyncPanelMovesBetweenTheCards()
         // Exactly one panel exists, wherever it sits.
         QCOMPARE(m_window->findChildren<QWidget*>(u"PnlCloudAuto"_qs).size(), 1);
     }
+    // The eye beside the password shows and masks it again.
+    QVERIFY(Click(u"RadCloudWebDav"_qs));
+    QTRY_VERIFY(!Named(u"WebDavCard"_qs)->isHidden());
+    auto* password = m_window->Control<QLineEdit>(u"TxtWebDavPassword"_qs);
+    QWidget* eye = nullptr;
+    for (QWidget* child : password->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        eye = Ostrane::Controls::StyleClasses::Has(child, u"eyeToggle"_qs) ? child : eye;
+    QVERIFY(eye);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QVERIFY(ClickAt(ScreenCentre(eye)));
+    QTRY_COMPARE(password->echoMode(), QLineEdit::Normal);
+    QVERIFY(ClickAt(ScreenCentre(eye) + QPoint(1, 0)));
+    QTRY_COMPARE(password->echoMode(), QLineEdit::Password);
+    QVERIFY(Click(u"RadCloudGDrive"_qs));
+    QTRY_VERIFY(!Named(u"GDriveCard"_qs)->isHidden());
+
     // A long address is cut in its line and whole in its tooltip.
     auto* email = m_window->Control<TextBlock>(u"TxtGDriveEmail"_qs);
     const QString address = QString(188, u'a') + u"@example.com"_qs;
