@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -196,12 +197,15 @@ int main(int argc, char** argv)
         FirstPaint(switching);
         std::vector<double> first;
         std::vector<double> later;
+        std::map<Ostrane::Windows::SettingsPage, std::vector<double>> laterByPage;
         for (int visit = 0; visit < 1 + rounds; ++visit) {
             for (const auto page : Ostrane::Windows::SettingsPages::SidebarOrder()) {
                 if (page == Ostrane::Windows::SettingsPage::Overview)
                     continue;
                 const double ms = PageSwitch(switching, page);
                 (visit == 0 ? first : later).push_back(ms);
+                if (visit > 0)
+                    laterByPage[page].push_back(ms);
             }
             PageSwitch(switching, Ostrane::Windows::SettingsPage::Overview);
         }
@@ -211,6 +215,14 @@ int main(int argc, char** argv)
                     "later visit: median %.2f ms, max %.2f ms, ratio %.2f (target <= 2)\n",
                     firstMedian, Percentile(first, 1.0), firstMedian / std::max(plain, 1e-6), laterMedian,
                     Percentile(later, 1.0), laterMedian / std::max(plain, 1e-6));
+        // The card pages, each against the same plain first paint.
+        for (const auto& [page, name] : {std::pair{Ostrane::Windows::SettingsPage::CloudSync, "cloud sync"},
+                                         std::pair{Ostrane::Windows::SettingsPage::Deps, "components"},
+                                         std::pair{Ostrane::Windows::SettingsPage::About, "about"}}) {
+            const double median = Percentile(laterByPage[page], 0.5);
+            std::printf("  %s page, later visit: median %.2f ms, ratio %.2f (target <= 2)\n", name, median,
+                        median / std::max(plain, 1e-6));
+        }
         switching.close();
     }
 

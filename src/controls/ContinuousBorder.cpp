@@ -16,6 +16,7 @@
 
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -346,6 +347,7 @@ void ContinuousBorder::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     UpdateShape();
+    emit SizeChanged(event->size());
 }
 
 void ContinuousBorder::paintEvent(QPaintEvent*)

@@ -85,6 +85,10 @@ public:
 
     const ContinuousCornerRenderer& Renderer() const { return m_renderer; }
 
+signals:
+    // After every change of the border's size (a bar's fill follows its track).
+    void SizeChanged(const QSize& size);
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <optional>
+
 namespace Ostrane::Controls {
 
 Ellipse::Ellipse(QWidget* parent)
@@ -19,6 +21,13 @@ void Ellipse::SetFillResource(const QString& key)
     update();
 }
 
+void Ellipse::SetStroke(const QString& key, double thickness)
+{
+    m_strokeKey = key;
+    m_strokeThickness = thickness;
+    update();
+}
+
 QBrush Ellipse::Fill() const
 {
     if (m_fillKey.isEmpty())
@@ -29,13 +38,18 @@ QBrush Ellipse::Fill() const
 void Ellipse::paintEvent(QPaintEvent*)
 {
     const QBrush fill = Fill();
-    if (fill.style() == Qt::NoBrush)
+    const std::optional<QBrush> stroke = m_strokeKey.isEmpty() || m_strokeThickness <= 0
+                                             ? std::nullopt
+                                             : Themes::ThemeResolver::Instance().ResolveBrush(this, m_strokeKey);
+    if (fill.style() == Qt::NoBrush && !stroke)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
+    painter.setPen(stroke ? QPen(*stroke, m_strokeThickness) : QPen(Qt::NoPen));
     painter.setBrush(fill);
-    painter.drawEllipse(QRectF(rect()));
+    // The ring lies inside the box, as a stroke of the shape's edge does.
+    const double inset = stroke ? m_strokeThickness / 2 : 0;
+    painter.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
 }
 
 } // namespace Ostrane::Controls

@@ -16,6 +16,10 @@ public:
 
     void SetFillResource(const QString& key);
     QString FillResource() const { return m_fillKey; }
+    // A ring drawn inside the box in a theme resource.
+    void SetStroke(const QString& key, double thickness);
+    QString StrokeResource() const { return m_strokeKey; }
+    double StrokeThickness() const { return m_strokeThickness; }
     QBrush Fill() const;
 
 protected:
@@ -23,6 +27,8 @@ protected:
 
 private:
     QString m_fillKey;
+    QString m_strokeKey;
+    double m_strokeThickness = 0;
 };
 
 } // namespace Ostrane::Controls

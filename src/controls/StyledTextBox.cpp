@@ -115,7 +115,8 @@ void StyledTextBox::RefreshStyle()
         f.setWeight(QFont::Weight(qRound(*weight)));
     setFont(f);
 
-    const QMarginsF padding = style.Thickness(QStringLiteral("Padding")).value_or(QMarginsF(2, 0, 2, 0));
+    const QMarginsF padding =
+        m_padding.value_or(style.Thickness(QStringLiteral("Padding")).value_or(QMarginsF(2, 0, 2, 0)));
     setTextMargins(qRound(padding.left()), qRound(padding.top()), qRound(padding.right()), qRound(padding.bottom()));
     const Qt::Alignment horizontal = AlignmentOf(style, QStringLiteral("TextAlignment"), Qt::AlignLeft);
     const Qt::Alignment vertical = AlignmentOf(style, QStringLiteral("VerticalContentAlignment"), Qt::AlignVCenter);
@@ -127,6 +128,12 @@ void StyledTextBox::RefreshStyle()
         setMaximumHeight(QWIDGETSIZE_MAX);
     }
     update();
+}
+
+void StyledTextBox::SetPadding(const QMarginsF& padding)
+{
+    m_padding = padding;
+    RefreshStyle();
 }
 
 void StyledTextBox::paintEvent(QPaintEvent* event)

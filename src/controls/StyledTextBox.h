@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QMarginsF>
 
+#include <optional>
+
 namespace Ostrane::Controls {
 
 // A one-line text box drawn from the styles of "TextBox" and its classes
@@ -19,6 +21,10 @@ class StyledTextBox : public QLineEdit
 
 public:
     explicit StyledTextBox(const QString& text = {}, QWidget* parent = nullptr);
+    // The box's own padding, beating the styled one (room for a button over
+    // its end).
+    void SetPadding(const QMarginsF& padding);
+    std::optional<QMarginsF> Padding() const { return m_padding; }
 
     QBrush Background() const { return m_background; }
     QBrush BorderBrush() const { return m_border; }
@@ -36,6 +42,7 @@ private:
     QBrush m_border;
     double m_borderThickness = 0;
     double m_cornerRadius = 0;
+    std::optional<QMarginsF> m_padding;
 };
 
 } // namespace Ostrane::Controls

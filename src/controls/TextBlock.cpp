@@ -6,6 +6,7 @@
 #include "themes/ThemeStyles.h"
 
 #include <QDynamicPropertyChangeEvent>
+#include <QPainter>
 
 #include <cmath>
 
@@ -63,6 +64,39 @@ void TextBlock::SetToolTipFollowsText(bool on)
     m_toolTipFollowsText = on;
     if (on)
         setToolTip(text());
+}
+
+void TextBlock::SetCharacterEllipsis(bool on)
+{
+    m_characterEllipsis = on;
+    updateGeometry();
+    update();
+}
+
+QString TextBlock::ShownText() const
+{
+    if (!m_characterEllipsis)
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize TextBlock::minimumSizeHint() const
+{
+    if (!m_characterEllipsis)
+        return QLabel::minimumSizeHint();
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void TextBlock::paintEvent(QPaintEvent* event)
+{
+    if (!m_characterEllipsis) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, ShownText());
 }
 
 void TextBlock::setText(const QString& text)

@@ -37,12 +37,20 @@ public:
     // The tooltip repeats the whole text, whatever it is changed to.
     void SetToolTipFollowsText(bool on);
     bool ToolTipFollowsText() const { return m_toolTipFollowsText; }
+    // A single line cut at the right with an ellipsis when it does not fit;
+    // the text asks for no width of its own then.
+    void SetCharacterEllipsis(bool on);
+    bool CharacterEllipsis() const { return m_characterEllipsis; }
+    // The text as it is drawn at the current width.
+    QString ShownText() const;
+    QSize minimumSizeHint() const override;
     void setText(const QString& text);
 
     int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // What a wrapped text's height for a width depends on.
@@ -75,6 +83,7 @@ private:
     double m_fontSize = 0;
     int m_fontWeight = 0;
     bool m_toolTipFollowsText = false;
+    bool m_characterEllipsis = false;
 };
 
 } // namespace Ostrane::Controls

@@ -207,11 +207,11 @@ void SettingsWindow::InitializeComponent()
         SettingsLayout::BuildActionsPage(m_pagesHost),
         SettingsLayout::BuildTranslatePage(m_pagesHost),
         SettingsLayout::BuildAiPage(m_pagesHost),
-        SettingsLayout::BuildCloudSyncPage(m_pagesHost),
-        SettingsLayout::BuildDepsPage(m_pagesHost),
+        SettingsLayout::BuildCloudSyncPage(m_pagesHost, *this),
+        SettingsLayout::BuildDepsPage(m_pagesHost, *this),
         SettingsLayout::BuildToolbarPage(m_pagesHost),
         SettingsLayout::BuildStatsPage(m_pagesHost),
-        SettingsLayout::BuildAboutPage(m_pagesHost),
+        SettingsLayout::BuildAboutPage(m_pagesHost, *this),
     };
     for (QWidget* panel : panels) {
         auto* effect = new QGraphicsOpacityEffect(panel);
@@ -272,7 +272,7 @@ void SettingsWindow::NavigateToDeps()
     Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [self] {
         if (!self || self->m_closed)
             return;
-        if (QWidget* card = self->Control(QStringLiteral("DepsComponentCard")))
+        if (QWidget* card = self->Control(QStringLiteral("CardDeps")))
             self->m_mainScroll->ensureWidgetVisible(card);
     });
 }

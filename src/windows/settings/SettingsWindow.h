@@ -185,6 +185,9 @@ public:
     void RefreshUsageStatsUi();
     void EnsureDepsLoaded();
     void RefreshDepsUi();
+    // Sets a component's bar fill to the fraction of its track's width,
+    // within the track; the fill keeps the fraction as the track resizes.
+    void ApplyTrackFill(const QString& id, double fraction);
     const QList<Core::ActionDefinition>& ActionsDraft() const { return m_actionsDraft; }
     const QList<Core::AiPromptPreset>& PromptPresetsDraft() const { return m_aiPresets; }
     void SetPromptPresetsDraft(QList<Core::AiPromptPreset> presets) { m_aiPresets = std::move(presets); }
@@ -274,6 +277,43 @@ private:
     void OnTxtRecMicVolTextInput(QObject* sender, TextInputEventArgs& args) override { RefuseNonNumber(sender, args); }
     void OnTxtRecMicVolKeyDown(QObject* sender, QKeyEvent* event) override { CommitOnEnter(sender, event); }
     void OnTxtRecMicVolLostFocus(QObject* sender) override { CommitNumberBox(sender); }
+    void OnCloudProviderChanged(QObject* sender) override;
+    void OnCloudSecretsChanged(QObject* sender) override;
+    // The sign-in, backups, versions, sync run and connection test come
+    // with the cloud sync code.
+    void OnGDriveLoginClick(QObject*) override {}
+    void OnGDriveLogoutClick(QObject*) override {}
+    void OnCloudVersionsClick(QObject*) override {}
+    void OnGDriveDownloadClick(QObject*) override {}
+    void OnGDriveUploadClick(QObject*) override {}
+    void OnWebDavDownloadClick(QObject*) override {}
+    void OnWebDavUploadClick(QObject*) override {}
+    void OnCloudSyncNowClick(QObject*) override {}
+    void OnWebDavTestClick(QObject*) override {}
+    void OnCloudExportClick(QObject*) override {}
+    void OnCloudImportClick(QObject*) override {}
+    void OnTogglePasswordVisibility(QObject* sender) override;
+    void OnCloudOpenDirClick(QObject* sender) override;
+    void OnDepActionClick(QObject* sender) override;
+    void OnDepUninstallClick(QObject* sender) override;
+    void OnOpenDepsDirClick(QObject* sender) override;
+    // The package import comes with the components page code.
+    void OnImportDepPackageClick(QObject*) override {}
+    void OnJoinQQGroupClick(QObject* sender) override;
+    void OnOpenWebsiteClick(QObject* sender) override;
+    void OnOpenGitHubClick(QObject* sender) override;
+    void OnOpenFeedbackClick(QObject* sender) override;
+    // The notices and update windows and the reset come with the about page code.
+    void OnOpenThirdPartyNoticesClick(QObject*) override {}
+    void OnCheckUpdateClick(QObject*) override {}
+    void OnRestoreDefaultsClick(QObject*) override {}
+    void OnAboutToggleChangelogClick(QObject* sender) override;
+    // Shows the card of the chosen provider, moves the one automatic-sync
+    // panel into its host and shows the secrets warning while it applies.
+    void UpdateCloudProviderUi();
+    void UpdateCloudSecretsWarning();
+    // The component whose action or uninstall button sender is, or empty.
+    QString DependencyOfButton(const QObject* sender, const QString& prefix) const;
     // The number boxes beside the sliders: digits only, up to 100 as typed.
     void RefuseNonNumber(QObject* sender, TextInputEventArgs& args) const;
     void CommitOnEnter(QObject* sender, QKeyEvent* event);
@@ -364,6 +404,8 @@ private:
     QList<Core::AiPromptPreset> m_aiPresets;
     QList<Core::AiApiConfig> m_aiProviders;
     QStringList m_toolbarDraft;
+    // The last download fraction of each component; its fill follows the track.
+    QHash<QString, double> m_depFractions;
 };
 
 } // namespace Ostrane::Windows

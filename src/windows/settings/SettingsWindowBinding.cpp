@@ -448,6 +448,7 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
     if (QLineEdit* box = Box(QStringLiteral("TxtRecSaveDir")))
         box->setPlaceholderText(QStringLiteral("留空则用 ") + AppSettings::ResolveRecordSaveDir(QString()));
 
+    UpdateCloudProviderUi();
     if (m_depsLoaded)
         RefreshDepsUi();
 }

@@ -2,6 +2,7 @@
 // working copies they edit and a plain rendering of them.
 #include "windows/settings/SettingsWindow.h"
 
+#include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "core/actions/ActionsStore.h"
 #include "core/deps/DepSnapshot.h"
@@ -12,8 +13,10 @@
 #include "core/statistics/UsageStatistics.h"
 #include "core/update/UpdateService.h"
 
+#include <QAbstractButton>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
@@ -42,27 +45,28 @@ void FillLines(QWidget* container, const QStringList& lines)
     }
 }
 
-QString StateText(Core::DepState state)
+QString DepStem(const QString& id)
 {
-    switch (state) {
+    return id.left(1).toUpper() + id.mid(1);
+}
+
+QString PillText(const Core::DepSnapshot& snapshot)
+{
+    switch (snapshot.State) {
     case Core::DepState::Queued:
         return QStringLiteral("排队中");
     case Core::DepState::Downloading:
-        return QStringLiteral("下载中");
+        return snapshot.TotalBytes > 0 ? QStringLiteral("下载中 %1%").arg(snapshot.Percent())
+                                       : QStringLiteral("下载中");
     case Core::DepState::Verifying:
         return QStringLiteral("校验中");
     case Core::DepState::Ready:
-        return QStringLiteral("已安装");
+        return QStringLiteral("已就绪");
     case Core::DepState::Failed:
-        return QStringLiteral("失败");
+        return QStringLiteral("下载失败");
     default:
-        return QStringLiteral("未安装");
+        return QStringLiteral("未下载");
     }
-}
-
-QString DepLabelName(const QString& id)
-{
-    return QStringLiteral("TxtDepState") + id.left(1).toUpper() + id.mid(1);
 }
 
 // The counts of the given number of days ending on the last one. The store
@@ -269,28 +273,64 @@ void SettingsWindow::EnsureDepsLoaded()
         Core::DependencyEvents* events = Core::DependencyManager::Events();
         connect(events, &Core::DependencyEvents::Changed, this, [this] { RefreshDepsUi(); });
         connect(events, &Core::DependencyEvents::ProgressTick, this, [this] { RefreshDepsUi(); });
+        // Each fill follows its track's width at the last fraction.
+        for (const QString& id : DependencyIds()) {
+            ApplyTrackFill(id, 0);
+            if (auto* track = Control<Controls::ContinuousBorder>(QStringLiteral("TrackDep") + DepStem(id)))
+                connect(track, &Controls::ContinuousBorder::SizeChanged, this,
+                        [this, id] { ApplyTrackFill(id, m_depFractions.value(id)); });
+        }
     }
     RefreshDepsUi();
 }
 
+// The least form of the row painter: state, buttons, bar and error line.
 void SettingsWindow::RefreshDepsUi()
 {
     for (const QString& id : DependencyIds()) {
-        auto* line = Control<QLabel>(DepLabelName(id));
-        if (!line)
-            continue;
+        const QString stem = DepStem(id);
         const Core::DepSnapshot snapshot = Core::DependencyManager::Get(id);
-        QString text = id + QStringLiteral("：") + StateText(snapshot.State);
-        if (snapshot.State == Core::DepState::Downloading)
-            text += QStringLiteral(" %1%").arg(snapshot.Percent());
-        if (snapshot.State == Core::DepState::Failed && !snapshot.Error.isEmpty())
-            text += QStringLiteral("（") + snapshot.Error + QStringLiteral("）");
-        line->setText(text);
-        line->setProperty("depState", static_cast<int>(snapshot.State));
+        const Core::DepState state = snapshot.State;
+        const bool busy = state == Core::DepState::Queued || state == Core::DepState::Downloading ||
+                          state == Core::DepState::Verifying;
+        if (QWidget* pill = Control(QStringLiteral("PillDep") + stem)) {
+            Controls::StyleClasses::Set(pill, QStringLiteral("ok"), state == Core::DepState::Ready);
+            Controls::StyleClasses::Set(pill, QStringLiteral("bad"), state == Core::DepState::Failed);
+            Controls::StyleClasses::Set(pill, QStringLiteral("busy"), busy);
+        }
+        if (auto* text = Control<QLabel>(QStringLiteral("TxtDep") + stem + QStringLiteral("Pill")))
+            text->setText(PillText(snapshot));
+        if (auto* action = Control<QAbstractButton>(QStringLiteral("BtnDep") + stem)) {
+            const bool absent = state == Core::DepState::Absent;
+            action->setText(absent                           ? QStringLiteral("下载")
+                            : busy                           ? QStringLiteral("取消")
+                            : state == Core::DepState::Ready ? QStringLiteral("重新下载")
+                                                             : QStringLiteral("重试"));
+            Controls::StyleClasses::Set(action, QStringLiteral("primary"), absent);
+            Controls::StyleClasses::Set(action, QStringLiteral("secondary"), !absent);
+        }
+        if (QWidget* uninstall = Control(QStringLiteral("BtnDepUninstall") + stem))
+            uninstall->setVisible(state == Core::DepState::Ready);
+        if (QWidget* panel = Control(QStringLiteral("PnlDep") + stem + QStringLiteral("Dl")))
+            panel->setVisible(busy);
+        if (auto* error = Control<QLabel>(QStringLiteral("TxtDep") + stem + QStringLiteral("Err"))) {
+            error->setVisible(state == Core::DepState::Failed);
+            if (state == Core::DepState::Failed)
+                error->setText(snapshot.Error.isEmpty() ? QStringLiteral("上一次下载没有完成。") : snapshot.Error);
+        }
+        if (state == Core::DepState::Downloading)
+            ApplyTrackFill(id,
+                           snapshot.TotalBytes > 0 ? double(snapshot.DoneBytes) / double(snapshot.TotalBytes) : 1.0);
+        else if (state == Core::DepState::Verifying)
+            ApplyTrackFill(id, 1.0);
+        else if (state == Core::DepState::Queued)
+            ApplyTrackFill(id, 0.0);
     }
-    if (auto* size = Control<QLabel>(QStringLiteral("TxtDepsStoreSize")))
-        size->setText(QStringLiteral("组件占用 ") + Core::DependencyManager::FormatMb(Core::DependencyManager::DirBytes(
-                                                        Core::DependencyCatalog::ComponentsRoot())));
+    if (auto* store = Control<QLabel>(QStringLiteral("TxtDepsStore"))) {
+        const QString root = Core::DependencyCatalog::ComponentsRoot();
+        store->setText(QDir::toNativeSeparators(root) + QStringLiteral(" · 已占用 ") +
+                       Core::DependencyManager::FormatMb(Core::DependencyManager::DirBytes(root)));
+    }
 }
 
 } // namespace Ostrane::Windows

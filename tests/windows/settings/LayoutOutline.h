@@ -101,7 +101,7 @@ inline void Locals(const QWidget* widget, QStringList& parts)
             parts << QString::fromLatin1(key) + QLatin1Char('=') + QString::number(value.toInt());
     }
     for (const auto& [key, name] :
-         {std::pair{"width", "Width"}, std::pair{"height", "Height"}, std::pair{"minwidth", "MinWidth"},
+         {std::pair{"width", "Width"}, std::pair{"height", "Height"}, std::pair{"minwidth", "MinWidth"}, std::pair{"minheight", "MinHeight"},
           std::pair{"maxwidth", "MaxWidth"}, std::pair{"maxheight", "MaxHeight"}}) {
         if (const QVariant value = local(name); value.isValid())
             parts << QString::fromLatin1(key) + QLatin1Char('=') + Number(value.toDouble());
@@ -180,6 +180,8 @@ inline QString Line(const QObject* object)
                 parts << QStringLiteral("wrap");
             if (block->ToolTipFollowsText())
                 parts << QStringLiteral("tooltip=text");
+            if (block->CharacterEllipsis())
+                parts << QStringLiteral("ellipsis");
         }
         if (const auto* box = qobject_cast<const StyledTextBox*>(widget)) {
             if (box->font().pixelSize() > 0)
@@ -187,7 +189,11 @@ inline QString Line(const QObject* object)
         }
         if (const auto* ellipse = qobject_cast<const Ellipse*>(widget); ellipse && !ellipse->FillResource().isEmpty())
             parts << QStringLiteral("fill=") + ellipse->FillResource();
-        if (!qobject_cast<const TextBlock*>(widget) && !widget->toolTip().isEmpty())
+        if (const auto* ellipse = qobject_cast<const Ellipse*>(widget); ellipse && !ellipse->StrokeResource().isEmpty())
+            parts << QStringLiteral("stroke=") + ellipse->StrokeResource() + QLatin1Char('/') +
+                         Number(ellipse->StrokeThickness());
+        const auto* textBlock = qobject_cast<const TextBlock*>(widget);
+        if (!(textBlock && textBlock->ToolTipFollowsText()) && !widget->toolTip().isEmpty())
             parts << QStringLiteral("tooltip=\"") + widget->toolTip() + QLatin1Char('"');
         if (!widget->accessibleName().isEmpty())
             parts << QStringLiteral("name=\"") + widget->accessibleName() + QLatin1Char('"');

@@ -86,6 +86,33 @@ public:
     void OnTxtRecMicVolTextInput(QObject* s, TextInputEventArgs& a) override { Typed("OnTxtRecMicVolTextInput", s, a); }
     void OnTxtRecMicVolKeyDown(QObject* s, QKeyEvent* e) override { Key("OnTxtRecMicVolKeyDown", s, e); }
     void OnTxtRecMicVolLostFocus(QObject* s) override { Note("OnTxtRecMicVolLostFocus", s); }
+    void OnCloudProviderChanged(QObject* s) override { Note("OnCloudProviderChanged", s); }
+    void OnCloudSecretsChanged(QObject* s) override { Note("OnCloudSecretsChanged", s); }
+    void OnGDriveLoginClick(QObject* s) override { Note("OnGDriveLoginClick", s); }
+    void OnGDriveLogoutClick(QObject* s) override { Note("OnGDriveLogoutClick", s); }
+    void OnCloudVersionsClick(QObject* s) override { Note("OnCloudVersionsClick", s); }
+    void OnGDriveDownloadClick(QObject* s) override { Note("OnGDriveDownloadClick", s); }
+    void OnGDriveUploadClick(QObject* s) override { Note("OnGDriveUploadClick", s); }
+    void OnWebDavDownloadClick(QObject* s) override { Note("OnWebDavDownloadClick", s); }
+    void OnWebDavUploadClick(QObject* s) override { Note("OnWebDavUploadClick", s); }
+    void OnCloudSyncNowClick(QObject* s) override { Note("OnCloudSyncNowClick", s); }
+    void OnTogglePasswordVisibility(QObject* s) override { Note("OnTogglePasswordVisibility", s); }
+    void OnWebDavTestClick(QObject* s) override { Note("OnWebDavTestClick", s); }
+    void OnCloudOpenDirClick(QObject* s) override { Note("OnCloudOpenDirClick", s); }
+    void OnCloudExportClick(QObject* s) override { Note("OnCloudExportClick", s); }
+    void OnCloudImportClick(QObject* s) override { Note("OnCloudImportClick", s); }
+    void OnDepActionClick(QObject* s) override { Note("OnDepActionClick", s); }
+    void OnDepUninstallClick(QObject* s) override { Note("OnDepUninstallClick", s); }
+    void OnOpenDepsDirClick(QObject* s) override { Note("OnOpenDepsDirClick", s); }
+    void OnImportDepPackageClick(QObject* s) override { Note("OnImportDepPackageClick", s); }
+    void OnJoinQQGroupClick(QObject* s) override { Note("OnJoinQQGroupClick", s); }
+    void OnOpenWebsiteClick(QObject* s) override { Note("OnOpenWebsiteClick", s); }
+    void OnOpenGitHubClick(QObject* s) override { Note("OnOpenGitHubClick", s); }
+    void OnOpenFeedbackClick(QObject* s) override { Note("OnOpenFeedbackClick", s); }
+    void OnOpenThirdPartyNoticesClick(QObject* s) override { Note("OnOpenThirdPartyNoticesClick", s); }
+    void OnAboutToggleChangelogClick(QObject* s) override { Note("OnAboutToggleChangelogClick", s); }
+    void OnCheckUpdateClick(QObject* s) override { Note("OnCheckUpdateClick", s); }
+    void OnRestoreDefaultsClick(QObject* s) override { Note("OnRestoreDefaultsClick", s); }
 
     // Typed text: noted with the text; refused when it is "x".
     void Typed(const char* handler, QObject* sender, TextInputEventArgs& args)
@@ -118,9 +145,9 @@ struct Built
         for (QWidget* page : {SettingsLayout::BuildOverviewPage(pages), SettingsLayout::BuildBasicPage(pages, Handlers),
                               SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
                               SettingsLayout::BuildActionsPage(pages), SettingsLayout::BuildTranslatePage(pages),
-                              SettingsLayout::BuildAiPage(pages), SettingsLayout::BuildCloudSyncPage(pages),
-                              SettingsLayout::BuildDepsPage(pages), SettingsLayout::BuildToolbarPage(pages),
-                              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages)})
+                              SettingsLayout::BuildAiPage(pages), SettingsLayout::BuildCloudSyncPage(pages, Handlers),
+                              SettingsLayout::BuildDepsPage(pages, Handlers), SettingsLayout::BuildToolbarPage(pages),
+                              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages, Handlers)})
             frame.Pages->Add(page);
         SettingsOverlayLayers::Build(frame, Handlers);
         Ui.BindByName(Window.get());
@@ -184,6 +211,8 @@ private slots:
     void segmentDividersShowOnlyBetweenUncheckedButtons();
     void pagesFitTheWindow_data();
     void pagesFitTheWindow();
+    void cardPageButtonsReachTheirHandler_data();
+    void cardPageButtonsReachTheirHandler();
 };
 
 void tst_SettingsLayout::outlineMatchesTheTree()
@@ -422,7 +451,7 @@ void tst_SettingsLayout::statusBarKeepsItsWidthLimits()
 void tst_SettingsLayout::pageOutlinesMatchTheirFixtures_data()
 {
     QTest::addColumn<QString>("page");
-    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot"})
+    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot", "PanelCloudSync", "PanelDeps", "PanelAbout"})
         QTest::newRow(page) << QString::fromLatin1(page);
 }
 
@@ -636,6 +665,58 @@ void tst_SettingsLayout::pagesFitTheWindow()
     }
     if (tab == u"PnlInteractRecord")
         QCOMPARE(shown->findChild<QWidget*>(u"NsdRecMicVol"_qs)->width(), 320);
+}
+
+void tst_SettingsLayout::cardPageButtonsReachTheirHandler_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("handler");
+    // The three rows share one handler per button kind; the sender tells them apart.
+    for (const char* button : {"BtnDepOcr", "BtnDepMatting", "BtnDepFfmpeg"})
+        QTest::newRow(button) << u"PanelDeps"_qs << QString() << QString::fromLatin1(button) << u"OnDepActionClick"_qs;
+    QTest::newRow("uninstall") << u"PanelDeps"_qs << u"BtnDepUninstallMatting"_qs << u"BtnDepUninstallMatting"_qs
+                               << u"OnDepUninstallClick"_qs;
+    QTest::newRow("provider") << u"PanelCloudSync"_qs << QString() << u"RadCloudWebDav"_qs
+                              << u"OnCloudProviderChanged"_qs;
+    QTest::newRow("secrets") << u"PanelCloudSync"_qs << QString() << u"RadCloudSecretsOff"_qs
+                             << u"OnCloudSecretsChanged"_qs;
+    QTest::newRow("sign in") << u"PanelCloudSync"_qs << u"GDriveCard"_qs << u"BtnGDriveLogin"_qs
+                             << u"OnGDriveLoginClick"_qs;
+    QTest::newRow("sync now") << u"PanelCloudSync"_qs << u"GDriveCard"_qs << u"BtnCloudSyncNow"_qs
+                              << u"OnCloudSyncNowClick"_qs;
+    QTest::newRow("test") << u"PanelCloudSync"_qs << u"WebDavCard"_qs << u"BtnWebDavTest"_qs << u"OnWebDavTestClick"_qs;
+    QTest::newRow("notices") << u"PanelAbout"_qs << QString() << u"BtnThirdPartyNotices"_qs
+                             << u"OnOpenThirdPartyNoticesClick"_qs;
+    QTest::newRow("change log") << u"PanelAbout"_qs << QString() << u"BtnAboutToggleChangelog"_qs
+                                << u"OnAboutToggleChangelogClick"_qs;
+}
+
+void tst_SettingsLayout::cardPageButtonsReachTheirHandler()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, shown);
+    QFETCH(QString, element);
+    QFETCH(QString, handler);
+    Built built;
+    QVERIFY2(built.Handlers.Calls.isEmpty(), qPrintable(built.Handlers.Calls.join(u", ")));
+    built.Ui.PanelOverview->hide();
+    built.Ui.PanelBasic->hide();
+    built.Window->findChild<QWidget*>(page)->show();
+    if (!shown.isEmpty())
+        built.Window->findChild<QWidget*>(shown)->show();
+    built.Show();
+    auto* target = built.Window->findChild<QWidget*>(element);
+    QVERIFY(target);
+    QTRY_VERIFY(target->isVisible());
+    built.Ui.MainScrollViewer->ensureWidgetVisible(target, 0, 0);
+    QCoreApplication::sendPostedEvents();
+    built.Handlers.Calls.clear();
+    built.Handlers.Senders.clear();
+    Built::Click(target);
+    QCOMPARE(built.Handlers.Calls, QStringList{handler});
+    QCOMPARE(built.Handlers.Senders.first(), target);
 }
 
 QTEST_MAIN(tst_SettingsLayout)

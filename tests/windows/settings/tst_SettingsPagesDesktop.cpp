@@ -4,6 +4,10 @@
 #include "support/TestSupport.h"
 #include "support/WidgetClicks.h"
 
+#include "controls/ContentControl.h"
+#include "controls/StyleClasses.h"
+#include "controls/markdown/SelectableMarkdownTextBlock.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -19,7 +23,10 @@
 
 using namespace SettingsWindowFixture;
 using namespace Tamrix::Test;
+using Ostrane::Controls::ContentControl;
 using Ostrane::Controls::NotchedSlider;
+using Ostrane::Controls::SelectableMarkdownTextBlock;
+using Ostrane::Controls::TextBlock;
 using Ostrane::Windows::SettingsPage;
 using Ostrane::Windows::SettingsWindow;
 
@@ -67,6 +74,14 @@ QString LoadedValue(const AppSettings& s, const QString& key)
         {u"ReuseLastAnnotationTool"_qs, [&] { return flag(s.ReuseLastAnnotationTool); }},
         {u"CounterRenumberOnDelete"_qs, [&] { return flag(s.CounterRenumberOnDelete); }},
         {u"CounterRememberStyle"_qs, [&] { return flag(s.CounterRememberStyle); }},
+        {u"CloudSyncProvider"_qs, [&] { return s.CloudSyncProvider; }},
+        {u"CloudSyncSecrets"_qs, [&] { return flag(s.CloudSyncSecrets); }},
+        {u"CloudAutoSync"_qs, [&] { return flag(s.CloudAutoSync); }},
+        {u"WebDavUrl"_qs, [&] { return s.WebDavUrl; }},
+        {u"WebDavUsername"_qs, [&] { return s.WebDavUsername; }},
+        {u"WebDavPassword"_qs, [&] { return s.WebDavPassword; }},
+        {u"WebDavFileName"_qs, [&] { return s.WebDavFileName; }},
+        {u"CheckUpdateOnStartup"_qs, [&] { return flag(s.CheckUpdateOnStartup); }},
     };
     const auto reader = readers.constFind(key);
     return reader == readers.cend() ? u"<unknown key>"_qs : (*reader)();
@@ -82,12 +97,21 @@ QString Normalised(const QString& outline)
     static const QRegularExpression boxText(u" text=\"[^\"]*\""_qs);
     // The window's font reaches its boxes.
     static const QRegularExpression boxFont(u"^(\\s*TextBox .*) size=\\d+"_qs, QRegularExpression::MultilineOption);
-    static const QRegularExpression filled(u"(#(TxtElevationHint|TxtHistoryUsage) \\.fieldHint) \"[^\"]*\""_qs);
+    static const QRegularExpression filled(
+        u"(#(TxtElevationHint|TxtHistoryUsage|TxtCloudConfigPath|TxtDepsStore|TxtAboutVersion|TxtDep\\w+Err) "
+        u"\\.fieldHint) \"[^\"]*\""_qs);
+    // The components' rows as the painter left them: pill text and state, the action's caption and look.
+    static const QRegularExpression pillText(u"(#TxtDep\\w+Pill) \"[^\"]*\""_qs);
+    static const QRegularExpression pillState(u"(#PillDep\\w+ \\.statusPill)( \\.(ok|bad|busy))"_qs);
+    static const QRegularExpression action(u"(#BtnDep(Ocr|Matting|Ffmpeg)) \\.(primary|secondary) \"[^\"]*\""_qs);
     static const QRegularExpression recordingWatermark(u"(#TxtRecSaveDir) watermark=\"[^\"]*\""_qs);
     text.replace(states, QString());
     text.replace(boxText, QString());
     text.replace(boxFont, u"\\1"_qs);
     text.replace(filled, u"\\1"_qs);
+    text.replace(pillText, u"\\1"_qs);
+    text.replace(pillState, u"\\1"_qs);
+    text.replace(action, u"\\1 .primary \"下载\""_qs);
     text.replace(recordingWatermark, u"\\1"_qs);
     return text;
 }
@@ -106,7 +130,8 @@ QStringList Lines(const QString& lines)
 
 } // namespace
 
-// The general, interaction and annotation pages in the real window on a
+// The general, interaction, annotation, cloud sync, components and about
+// pages in the real window on a
 // desktop with a window manager, driven by the X pointer and keyboard.
 class tst_SettingsPagesDesktop : public QObject
 {
@@ -118,6 +143,9 @@ private slots:
     void sidebarAndTabsShowThePagesAsBuilt();
     void realInputLandsInTheFile_data();
     void realInputLandsInTheFile();
+    void oneAutoSyncPanelMovesBetweenTheCards();
+    void fillStaysInsideItsTrack();
+    void changelogScrollsInsideItsPanel();
 
 private:
     // Brings page (a sidebar button) and tab (a tab button, or none) into view.
@@ -159,9 +187,7 @@ bool tst_SettingsPagesDesktop::Click(const QString& name)
 
 void tst_SettingsPagesDesktop::Open(const QString& page, const QString& tab)
 {
-    const QString panel = page == u"BtnNavBasic"      ? u"PanelBasic"_qs
-                          : page == u"BtnNavInteract" ? u"PanelInteract"_qs
-                                                      : u"PanelAnnot"_qs;
+    const QString panel = u"Panel"_qs + page.mid(6);
     if (Named(panel)->isHidden()) {
         QVERIFY(Click(page));
         QTRY_VERIFY(!Named(panel)->isHidden());
@@ -214,6 +240,112 @@ void tst_SettingsPagesDesktop::sidebarAndTabsShowThePagesAsBuilt()
     // The tab is no setting.
     QCOMPARE(SettingsText().toUtf8(), before);
     Q_UNUSED(file);
+
+    for (const auto& [button, page, panel] : {std::tuple{"BtnNavCloudSync", SettingsPage::CloudSync, "PanelCloudSync"},
+                                              std::tuple{"BtnNavDeps", SettingsPage::Deps, "PanelDeps"},
+                                              std::tuple{"BtnNavAbout", SettingsPage::About, "PanelAbout"}}) {
+        QVERIFY(Click(QString::fromLatin1(button)));
+        QTRY_COMPARE(m_window->CurrentPage(), page);
+        diff = matches(panel);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+}
+
+void tst_SettingsPagesDesktop::oneAutoSyncPanelMovesBetweenTheCards()
+{
+    Open(u"BtnNavCloudSync"_qs, QString());
+    QWidget* panel = Named(u"PnlCloudAuto"_qs);
+    auto* gdriveHost = m_window->Control<ContentControl>(u"GDriveSyncHost"_qs);
+    auto* webdavHost = m_window->Control<ContentControl>(u"WebDavSyncHost"_qs);
+    QVERIFY(panel && gdriveHost && webdavHost);
+    for (const auto& [radio, host, card] : {std::tuple{"RadCloudGDrive", gdriveHost, "GDriveCard"},
+                                            std::tuple{"RadCloudWebDav", webdavHost, "WebDavCard"},
+                                            std::tuple{"RadCloudGDrive", gdriveHost, "GDriveCard"}}) {
+        QVERIFY(Click(QString::fromLatin1(radio)));
+        QTRY_VERIFY2(!Named(QString::fromLatin1(card))->isHidden(), card);
+        QCOMPARE(host->Content(), panel);
+        QCOMPARE(panel->parentWidget(), host);
+        QCOMPARE((host == gdriveHost ? webdavHost : gdriveHost)->Content(), nullptr);
+        QVERIFY(panel->isVisible());
+        // Exactly one panel exists, wherever it sits.
+        QCOMPARE(m_window->findChildren<QWidget*>(u"PnlCloudAuto"_qs).size(), 1);
+    }
+    // The eye beside the password shows and masks it again.
+    QVERIFY(Click(u"RadCloudWebDav"_qs));
+    QTRY_VERIFY(!Named(u"WebDavCard"_qs)->isHidden());
+    auto* password = m_window->Control<QLineEdit>(u"TxtWebDavPassword"_qs);
+    QWidget* eye = nullptr;
+    for (QWidget* child : password->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        eye = Ostrane::Controls::StyleClasses::Has(child, u"eyeToggle"_qs) ? child : eye;
+    QVERIFY(eye);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QVERIFY(ClickAt(ScreenCentre(eye)));
+    QTRY_COMPARE(password->echoMode(), QLineEdit::Normal);
+    QVERIFY(ClickAt(ScreenCentre(eye) + QPoint(1, 0)));
+    QTRY_COMPARE(password->echoMode(), QLineEdit::Password);
+    QVERIFY(Click(u"RadCloudGDrive"_qs));
+    QTRY_VERIFY(!Named(u"GDriveCard"_qs)->isHidden());
+
+    // A long address is cut in its line and whole in its tooltip.
+    auto* email = m_window->Control<TextBlock>(u"TxtGDriveEmail"_qs);
+    const QString address = QString(188, u'a') + u"@example.com"_qs;
+    QCOMPARE(address.size(), 200);
+    email->setText(address);
+    QTRY_VERIFY(email->ShownText().endsWith(u'…'));
+    QVERIFY(email->ShownText().size() < address.size());
+    QVERIFY(email->geometry().right() <= email->parentWidget()->width());
+    QCOMPARE(email->toolTip(), address);
+}
+
+void tst_SettingsPagesDesktop::fillStaysInsideItsTrack()
+{
+    Open(u"BtnNavDeps"_qs, QString());
+    QTRY_VERIFY(m_window->DepsLoaded());
+    QWidget* panel = Named(u"PnlDepMattingDl"_qs);
+    QWidget* track = Named(u"TrackDepMatting"_qs);
+    QWidget* fill = Named(u"FillDepMatting"_qs);
+    panel->show();
+    QTRY_VERIFY(track->width() > 100);
+    m_window->ApplyTrackFill(u"matting"_qs, 1.5);
+    QTRY_COMPARE(fill->width(), track->width());
+    const QSize size = m_window->size();
+    const int wide = track->width();
+    m_window->resize(SettingsWindow::MinWidth, size.height());
+    QTRY_VERIFY(track->width() < wide);
+    QTRY_COMPARE(fill->width(), track->width());
+    m_window->ApplyTrackFill(u"matting"_qs, 0.5);
+    QTRY_COMPARE(fill->width(), track->width() / 2);
+    m_window->resize(size);
+    QTRY_COMPARE(track->width(), wide);
+    QTRY_COMPARE(fill->width(), wide / 2);
+    m_window->ApplyTrackFill(u"matting"_qs, 0);
+    panel->hide();
+}
+
+void tst_SettingsPagesDesktop::changelogScrollsInsideItsPanel()
+{
+    Open(u"BtnNavAbout"_qs, QString());
+    auto* toggle = m_window->Control<QAbstractButton>(u"BtnAboutToggleChangelog"_qs);
+    QWidget* panel = Named(u"PnlAboutChangelog"_qs);
+    QVERIFY(Click(u"BtnAboutToggleChangelog"_qs));
+    QTRY_VERIFY(!panel->isHidden());
+    QCOMPARE(toggle->text(), u"收起日志"_qs);
+    auto* log = m_window->Control<SelectableMarkdownTextBlock>(u"TxtAboutChangelog"_qs);
+    QVERIFY(!log->Markdown().isEmpty());
+    QStringList lines;
+    for (int i = 1; i <= 400; ++i)
+        lines << u"- 第 %1 条改动"_qs.arg(i);
+    log->SetMarkdown(lines.join(u'\n'));
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = log->parentWidget(); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(up);
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(scroll->height() <= 260);
+    QVERIFY(log->height() > 260);
+    QVERIFY(Click(u"BtnAboutToggleChangelog"_qs));
+    QTRY_VERIFY(panel->isHidden());
+    QCOMPARE(toggle->text(), u"更新日志"_qs);
 }
 
 void tst_SettingsPagesDesktop::realInputLandsInTheFile_data()
@@ -321,6 +453,25 @@ void tst_SettingsPagesDesktop::realInputLandsInTheFile_data()
             {"RadCounterRenumberOff", "CounterRenumberOnDelete=False"},
             {"RadCounterRememberOff", "CounterRememberStyle=False"},
             {"RadCounterRememberOn", "CounterRememberStyle=True"}});
+    radios("BtnNavCloudSync", "",
+           {{"RadCloudWebDav", "CloudSyncProvider=webdav"},
+            {"RadCloudNone", "CloudSyncProvider=none"},
+            {"RadCloudGDrive", "CloudSyncProvider=gdrive"},
+            {"RadCloudSecretsOff", "CloudSyncSecrets=False"},
+            {"RadCloudSecretsOn", "CloudSyncSecrets=True"},
+            {"RadCloudAutoOn", "CloudAutoSync=True"},
+            {"RadCloudAutoOff", "CloudAutoSync=False"}});
+    // The WebDAV card shows once WebDAV is chosen.
+    for (const auto& [box, typed, line] : {std::tuple{"TxtWebDavUrl", "https://dav.example.com/dav/tamrix",
+                                                      "WebDavUrl=https://dav.example.com/dav/tamrix"},
+                                           std::tuple{"TxtWebDavUsername", "reader", "WebDavUsername=reader"},
+                                           std::tuple{"TxtWebDavFileName", "mine.json", "WebDavFileName=mine.json"}})
+        QTest::newRow(box) << u"BtnNavCloudSync"_qs << u"RadCloudWebDav"_qs << u"type:"_qs + QString::fromLatin1(typed)
+                           << QString::fromLatin1(box) << QString::fromLatin1(line);
+    QTest::newRow("TxtWebDavPassword") << u"BtnNavCloudSync"_qs << u"RadCloudWebDav"_qs << u"secret:pa55word"_qs
+                                       << u"TxtWebDavPassword"_qs << u"WebDavPassword=pa55word"_qs;
+    radios("BtnNavAbout", "",
+           {{"RadCheckUpdateOn", "CheckUpdateOnStartup=True"}, {"RadCheckUpdateOff", "CheckUpdateOnStartup=False"}});
 }
 
 void tst_SettingsPagesDesktop::realInputLandsInTheFile()
@@ -346,7 +497,8 @@ void tst_SettingsPagesDesktop::realInputLandsInTheFile()
         }
         QVERIFY(WaitForFileChange(file, [&] { QVERIFY(Click(element)); }));
         QVERIFY(radio->isChecked());
-    } else if (input.startsWith(u"type:") || input.startsWith(u"number:") || input.startsWith(u"enter:")) {
+    } else if (input.startsWith(u"type:") || input.startsWith(u"number:") || input.startsWith(u"enter:") ||
+               input.startsWith(u"secret:")) {
         auto* box = m_window->Control<QLineEdit>(element);
         const QString typed = input.section(u':', 1);
         QVERIFY(Click(element));
@@ -391,6 +543,14 @@ void tst_SettingsPagesDesktop::realInputLandsInTheFile()
     }
 
     const std::shared_ptr<AppSettings> loaded = AppSettings::Load();
+    if (input.startsWith(u"secret:")) {
+        // Stored, but never as typed.
+        const QString typed = input.section(u':', 1);
+        QVERIFY2(!SettingsText().contains(typed), qPrintable(SettingsText()));
+        QVERIFY(SettingsText().contains(u"WebDavPassword="_qs));
+        QCOMPARE(loaded->WebDavPassword, typed);
+        return;
+    }
     for (const QString& line : expected) {
         QVERIFY2(HasLine(line), qPrintable(line + u" in\n"_qs + SettingsText()));
         const QString key = line.section(u'=', 0, 0);

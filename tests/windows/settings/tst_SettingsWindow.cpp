@@ -250,7 +250,8 @@ void tst_SettingsWindow::lazyPagesLoadOnce()
     QVERIFY(!window.ActionsDraft().isEmpty());
     QVERIFY(window.Control(u"ActionListPanel"_qs)->findChildren<QLabel*>().size() >= window.ActionsDraft().size());
     QVERIFY(window.Control<QLabel>(u"TxtStatsSummary"_qs)->text().startsWith(u"近 7 天"_qs));
-    QVERIFY(window.Control<QLabel>(u"TxtDepStateOcr"_qs)->text().startsWith(u"ocr："_qs));
+    QVERIFY(!window.Control<QLabel>(u"TxtDepOcrPill"_qs)->text().isEmpty());
+    QVERIFY(window.Control<QLabel>(u"TxtDepsStore"_qs)->text().contains(u" · 已占用 "_qs));
     // A reload keeps them loaded.
     window.ReloadAllFromDisk(false, true);
     QCOMPARE(window.ActionsLoads(), 1);

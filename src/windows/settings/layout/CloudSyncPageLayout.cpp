@@ -1,32 +1,367 @@
+#include "controls/ContentControl.h"
+#include "controls/ContinuousBorder.h"
+#include "controls/Ellipse.h"
+#include "controls/Grid.h"
+#include "controls/LayoutProperties.h"
+#include "controls/StackPanel.h"
+#include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
+#include "controls/StyledTextBox.h"
+#include "controls/TextBlock.h"
 #include "windows/settings/layout/SettingsLayout.h"
+#include "windows/settings/layout/SettingsLayoutBlocks.h"
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
-
-#include <QLabel>
-#include <QLineEdit>
+#include "windows/settings/layout/SettingsLayoutEvents.h"
+#include "windows/settings/layout/SettingsPageBlocks.h"
 
 namespace Ostrane::Windows::SettingsLayout {
+namespace {
 
-QWidget* BuildCloudSyncPage(QWidget* pages)
+using namespace Controls;
+using Blocks = SettingsLayoutBlocks;
+using Events = SettingsLayoutEvents;
+using Handlers = SettingsLayoutHandlers;
+using Page = SettingsPageBlocks;
+using Props = LayoutProperties;
+
+const QString Hint = QStringLiteral("fieldHint");
+const QString Label = QStringLiteral("fieldLabel");
+
+// One button of the automatic-sync panel.
+struct AutoButton
 {
-    SettingsLayoutBuilder page(SettingsLayoutBuilder::Page(QStringLiteral("PanelCloudSync"), pages));
-    page.Section(QStringLiteral("同步位置"));
-    page.RadioRow(QStringLiteral("云存储"), {{QStringLiteral("RadCloudNone"), QStringLiteral("不同步")},
-                                             {QStringLiteral("RadCloudGDrive"), QStringLiteral("Google Drive")},
-                                             {QStringLiteral("RadCloudWebDav"), QStringLiteral("WebDAV")}});
-    page.OnOffRow(QStringLiteral("同步密钥"), QStringLiteral("RadCloudSecrets"));
-    page.OnOffRow(QStringLiteral("自动同步"), QStringLiteral("RadCloudAuto"));
+    const char* Name;
+    const char* Class;
+    const char* Content;
+    bool Shown;
+    const char* ToolTip;
+    SettingsLayoutEvents::Plain Handler;
+    const char* HandlerName;
+};
 
-    page.Section(QStringLiteral("WebDAV"));
-    page.TextBox(QStringLiteral("地址"), QStringLiteral("TxtWebDavUrl"));
-    page.TextBox(QStringLiteral("用户名"), QStringLiteral("TxtWebDavUsername"));
-    page.TextBox(QStringLiteral("密码"), QStringLiteral("TxtWebDavPassword"))->setEchoMode(QLineEdit::Password);
-    page.TextBox(QStringLiteral("文件名"), QStringLiteral("TxtWebDavFileName"),
-                 QStringLiteral("Tamrix-config-v1.json"));
+// One row of the WebDAV card.
+struct WebDavField
+{
+    const char* Label;
+    const char* Name;
+    const char* Watermark;
+};
 
-    page.Section(QStringLiteral("本机配置"));
-    page.Text(QStringLiteral("TxtCloudConfigPath"), QString(), {QStringLiteral("hint")})
-        ->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return page.Panel();
+// clang-format off
+const AutoButton AutoButtons[] = {
+    {"BtnCloudVersions", "secondary", "云端版本", false, "打开云端版本管理：查看历史版本，本机与云端不一致时在这里选要用哪一份。", &Handlers::OnCloudVersionsClick, "OnCloudVersionsClick"},
+    {"BtnGDriveDownload", nullptr, "恢复手动备份", false, "恢复单独上传的手动备份文件；自动同步历史请打开云端版本。", &Handlers::OnGDriveDownloadClick, "OnGDriveDownloadClick"},
+    {"BtnGDriveUpload", "primary", "上传手动备份", false, nullptr, &Handlers::OnGDriveUploadClick, "OnGDriveUploadClick"},
+    {"BtnWebDavDownload", nullptr, "恢复手动备份", false, "恢复单独上传的手动备份文件；自动同步历史请打开云端版本。", &Handlers::OnWebDavDownloadClick, "OnWebDavDownloadClick"},
+    {"BtnWebDavUpload", "primary", "上传手动备份", false, nullptr, &Handlers::OnWebDavUploadClick, "OnWebDavUploadClick"},
+    {"BtnCloudSyncNow", "primary", "立即同步", true, nullptr, &Handlers::OnCloudSyncNowClick, "OnCloudSyncNowClick"},
+};
+
+const WebDavField WebDavFields[] = {
+    {"地址", "TxtWebDavUrl", "https://dav.example.com/dav/path"},
+    {"用户名", "TxtWebDavUsername", "WebDAV 账号"},
+    {"密码", "TxtWebDavPassword", "密码/ Token，WebDAV 认证凭据"},
+    {"文件名", "TxtWebDavFileName", "Tamrix-config-v1.json"},
+};
+
+const char* const EyeIcon = "M12,4.5C7,4.5 2.73,7.61 1,12c1.73,4.39 6,7.5 11,7.5s9.27,-3.11 11,-7.5c-1.73,-4.39 -6,-7.5 -11,-7.5zM12,17c-2.76,0 -5,-2.24 -5,-5s2.24,-5 5,-5 5,2.24 5,5 -2.24,5 -5,5zM12,9c-1.66,0 -3,1.34 -3,3s1.34,3 3,3 3,-1.34 3,-3 -1.34,-3 -3,-3z";
+const char* const EyeOffIcon = "M12,7c2.76,0 5,2.24 5,5 0,0.65 -0.13,1.26 -0.36,1.83l2.92,2.92c1.51,-1.26 2.7,-2.89 3.43,-4.75 -1.73,-4.39 -6,-7.5 -11,-7.5 -1.4,0 -2.74,0.25 -3.98,0.7l2.16,2.16C10.74,7.13 11.35,7 12,7zM2,4.27l2.28,2.28 0.46,0.46C3.08,8.3 1.78,10.02 1,12c1.73,4.39 6,7.5 11,7.5 1.55,0 3.03,-0.3 4.38,-0.84l0.42,0.42L19.73,22 21,20.73 3.27,3 2,4.27zM7.53,9.8l1.55,1.55c-0.05,0.21 -0.08,0.43 -0.08,0.65 0,1.66 1.34,3 3,3 0.22,0 0.44,-0.03 0.65,-0.08l1.55,1.55c-0.67,0.33 -1.41,0.53 -2.2,0.53 -2.76,0 -5,-2.24 -5,-5 0,-0.79 0.2,-1.53 0.53,-2.2z";
+// clang-format on
+
+QString Text(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+StackPanel* Strip(QWidget* parent, int spacing)
+{
+    auto* strip = new StackPanel(parent, Qt::Horizontal, spacing);
+    Props::SetVerticalAlignment(strip, Props::Alignment::Center);
+    return strip;
+}
+
+// A label and a choice in a grid of its own, not a setting row.
+void ChoiceLine(StackPanel* list, const QString& label, const QList<Page::Segment>& buttons, const QString& group,
+                QObject* scope)
+{
+    auto* grid = new Grid(list, {}, QStringLiteral("1*,Auto"));
+    TextBlock* text = Page::Classed(grid, label, Label);
+    Props::SetVerticalAlignment(text, Props::Alignment::Center);
+    grid->Add(text);
+    grid->Add(Page::Choice(grid, buttons, group, true, scope), 0, 1);
+    list->Add(grid);
+}
+
+StackPanel* ProviderCard(StackPanel* page, QList<StyledButton*>& providers, QList<StyledButton*>& secrets)
+{
+    StackPanel* card = Page::Card(page, 12);
+    ChoiceLine(card, QStringLiteral("同步服务商"),
+               {{"RadCloudNone", "不启用"}, {"RadCloudGDrive", "Google Drive"}, {"RadCloudWebDav", "WebDAV"}},
+               QStringLiteral("GrpCloudProvider"), page);
+    card->Add(Page::Classed(card, QStringLiteral("选 Google Drive 或 WebDAV 云同步，或不启用、只用本地配置。"), Hint));
+    Page::Divider(card);
+    ChoiceLine(card, QStringLiteral("密钥与凭据"), {{"RadCloudSecretsOn", "同步"}, {"RadCloudSecretsOff", "不同步"}},
+               QStringLiteral("GrpCloudSecrets"), page);
+    TextBlock* secretsHint = Page::Classed(
+        card, QStringLiteral("控制 AI 与翻译密钥是否共享。自动同步始终保留本机的云端连接凭据；快捷键与动作始终同步。"),
+        Hint);
+    secretsHint->setWordWrap(true);
+    card->Add(secretsHint);
+    TextBlock* warn = Page::Classed(
+        card,
+        QStringLiteral(
+            "关闭后，新的自动修订不再携带密钥。旧修订和手动备份仍可能包含密钥，需要在云端自行清理历史文件。"),
+        Hint);
+    SettingsLayoutBuilder::Name(warn, QStringLiteral("TxtCloudSecretsWarn"));
+    warn->SetForegroundResource(QStringLiteral("OztWarnBrush"));
+    warn->setWordWrap(true);
+    Props::SetVisible(warn, false);
+    card->Add(warn);
+    for (const char* name : {"RadCloudNone", "RadCloudGDrive", "RadCloudWebDav"})
+        providers << card->findChild<StyledButton*>(QString::fromLatin1(name));
+    for (const char* name : {"RadCloudSecretsOn", "RadCloudSecretsOff"})
+        secrets << card->findChild<StyledButton*>(QString::fromLatin1(name));
+    return card;
+}
+
+StackPanel* AutoSyncPanel(QWidget* parent, QObject* scope, QList<std::pair<StyledButton*, const AutoButton*>>& buttons)
+{
+    auto* panel = new StackPanel(parent, Qt::Vertical, 8);
+    SettingsLayoutBuilder::Name(panel, QStringLiteral("PnlCloudAuto"));
+    TextBlock* status = Page::Classed(panel, QStringLiteral("自动同步已关闭。"), Hint);
+    SettingsLayoutBuilder::Name(status, QStringLiteral("TxtCloudAutoStatus"));
+    status->setWordWrap(true);
+    status->setToolTip(
+        QStringLiteral("自动同步：配置修改后约 10 秒同步到其他设备；启动、联网恢复及每 5 分钟检查云端。"));
+    panel->Add(status);
+
+    auto* grid = new Grid(panel, {}, QStringLiteral("Auto,1*,Auto"));
+    StackPanel* toggle = Strip(grid, 8);
+    Props::SetMargin(toggle, 0, 0, 20, 0);
+    toggle->Add(Page::Classed(toggle, QStringLiteral("自动同步"), Label));
+    ContinuousBorder* choice = Page::Choice(toggle, {{"RadCloudAutoOff", "关闭"}, {"RadCloudAutoOn", "开启"}},
+                                            QStringLiteral("GrpCloudAuto"), false, scope);
+    Props::SetVerticalAlignment(choice, Props::Alignment::Center);
+    toggle->Add(choice);
+    grid->Add(toggle);
+    StackPanel* actions = Strip(grid, 8);
+    for (const AutoButton& spec : AutoButtons) {
+        StyledButton* button = Page::Button(actions, Text(spec.Name), Text(spec.Class), Text(spec.Content), 112);
+        Props::SetWidth(button, 112);
+        if (spec.ToolTip)
+            button->setToolTip(Text(spec.ToolTip));
+        if (!spec.Shown)
+            Props::SetVisible(button, false);
+        actions->Add(button);
+        buttons.append({button, &spec});
+    }
+    grid->Add(actions, 0, 2);
+    panel->Add(grid);
+    return panel;
+}
+
+struct GDrive
+{
+    StyledButton* Login;
+    StyledButton* Logout;
+};
+
+GDrive GDriveCard(StackPanel* page, QWidget* autoPanel)
+{
+    StackPanel* card = Page::Card(page, 12);
+    SettingsLayoutBuilder::Name(card->parentWidget(), QStringLiteral("GDriveCard"));
+    Props::SetVisible(card->parentWidget(), false);
+
+    auto* connection = new Grid(card, {}, QStringLiteral("1*,Auto"));
+    Props::SetLocal(connection, "MinHeight", 20.0);
+    TextBlock* title = Page::Classed(connection, QStringLiteral("Google Drive 授权"), Label);
+    Props::SetVerticalAlignment(title, Props::Alignment::Center);
+    connection->Add(title);
+    StackPanel* state = Strip(connection, 8);
+    auto* dot = new Ellipse(state);
+    SettingsLayoutBuilder::Name(dot, QStringLiteral("GDriveStatusDot"), {QStringLiteral("statusDot")});
+    Props::SetSize(dot, 10, 10);
+    Props::SetVerticalAlignment(dot, Props::Alignment::Center);
+    state->Add(dot);
+    TextBlock* connected = Page::Classed(state, QStringLiteral("未连接"), Label);
+    SettingsLayoutBuilder::Name(connected, QStringLiteral("TxtGDriveConnected"));
+    connected->SetFontWeight(500);
+    Props::SetVerticalAlignment(connected, Props::Alignment::Center);
+    state->Add(connected);
+    connection->Add(state, 0, 1);
+    card->Add(connection);
+    Page::Divider(card);
+
+    auto* account = new Grid(card, {}, QStringLiteral("Auto,1*,Auto"));
+    SettingsLayoutBuilder::Name(account, {}, {QStringLiteral("fieldRow")});
+    auto* avatar = new Ellipse(account);
+    SettingsLayoutBuilder::Name(avatar, QStringLiteral("GDriveAvatar"));
+    Props::SetSize(avatar, 56, 56);
+    avatar->SetFillResource(QStringLiteral("OztRowBgBrush"));
+    avatar->SetStroke(QStringLiteral("OztAccentBrush"), 2);
+    Props::SetMargin(avatar, 0, 0, 16, 0);
+    Props::SetVerticalAlignment(avatar, Props::Alignment::Center);
+    account->Add(avatar);
+    auto* who = new StackPanel(account, Qt::Vertical, 2);
+    Props::SetVerticalAlignment(who, Props::Alignment::Center);
+    Props::SetMargin(who, 0, 0, 20, 0);
+    TextBlock* email =
+        Blocks::Text(who, QStringLiteral("未连接 Google 账号"), 16, QStringLiteral("OztTextPrimaryBrush"), 500);
+    SettingsLayoutBuilder::Name(email, QStringLiteral("TxtGDriveEmail"));
+    email->SetCharacterEllipsis(true);
+    email->SetToolTipFollowsText(true);
+    who->Add(email);
+    TextBlock* status = Page::Classed(who, QStringLiteral("点右侧按钮，在浏览器里完成 Google 授权。"), Hint);
+    SettingsLayoutBuilder::Name(status, QStringLiteral("TxtGDriveStatus"));
+    status->setWordWrap(true);
+    who->Add(status);
+    account->Add(who, 0, 1);
+    StackPanel* signIn = Strip(account, 10);
+    StyledButton* login = Page::Button(signIn, QStringLiteral("BtnGDriveLogin"), QStringLiteral("primary"),
+                                       QStringLiteral("登录 Google Drive"), 160);
+    signIn->Add(login);
+    StyledButton* logout = Page::Button(signIn, QStringLiteral("BtnGDriveLogout"), {}, QStringLiteral("退出登录"), 96);
+    Props::SetVisible(logout, false);
+    signIn->Add(logout);
+    account->Add(signIn, 0, 2);
+    card->Add(account);
+
+    auto* host = new ContentControl(card);
+    SettingsLayoutBuilder::Name(host, QStringLiteral("GDriveSyncHost"));
+    host->SetContent(autoPanel);
+    card->Add(host);
+    return {login, logout};
+}
+
+struct WebDav
+{
+    StyledButton* Eye;
+    StyledButton* Test;
+};
+
+WebDav WebDavCard(StackPanel* page)
+{
+    StackPanel* card = Page::Card(page, 12);
+    SettingsLayoutBuilder::Name(card->parentWidget(), QStringLiteral("WebDavCard"));
+    Props::SetVisible(card->parentWidget(), false);
+    StyledButton* eye = nullptr;
+    for (const WebDavField& field : WebDavFields) {
+        auto* row = new Grid(card, {}, QStringLiteral("96,1*"));
+        SettingsLayoutBuilder::Name(row, {}, {QStringLiteral("fieldRow")});
+        row->Add(Page::Classed(row, Text(field.Label), Label));
+        const bool password = QByteArrayView(field.Name) == "TxtWebDavPassword";
+        QWidget* cell = row;
+        Grid* pair = nullptr;
+        if (password) {
+            pair = new Grid(row);
+            Props::SetVerticalAlignment(pair, Props::Alignment::Center);
+            cell = pair;
+        }
+        auto* box = new StyledTextBox(QString(), cell);
+        SettingsLayoutBuilder::Name(box, Text(field.Name));
+        box->setPlaceholderText(Text(field.Watermark));
+        if (password) {
+            box->setEchoMode(QLineEdit::Password);
+            Blocks::Note(box, QStringLiteral("passwordChar"), QStringLiteral("*"));
+            box->SetPadding(QMarginsF(10, 6, 36, 6));
+            Blocks::Note(box, QStringLiteral("padding"), QStringLiteral("10,6,36,6"));
+            pair->Add(box);
+            eye = Blocks::Button(pair, {}, {QStringLiteral("eyeToggle")});
+            Props::SetHorizontalAlignment(eye, Props::Alignment::End);
+            Props::SetMargin(eye, 0, 0, 4, 0);
+            auto* icons = new Grid(eye);
+            icons->Add(Blocks::Icon(icons, Text(EyeIcon), {QStringLiteral("eyeIcon")}));
+            StyledPath* off = Blocks::Icon(icons, Text(EyeOffIcon), {QStringLiteral("eyeOffIcon")});
+            Props::SetVisible(off, false);
+            icons->Add(off);
+            eye->ContentRow()->addWidget(icons);
+            pair->Add(eye);
+            row->Add(pair, 0, 1);
+        } else {
+            Props::SetVerticalAlignment(box, Props::Alignment::Center);
+            row->Add(box, 0, 1);
+        }
+        card->Add(row);
+    }
+    Page::Divider(card);
+    auto* testRow = new Grid(card, {}, QStringLiteral("1*,Auto"));
+    SettingsLayoutBuilder::Name(testRow, {}, {QStringLiteral("fieldRow")});
+    testRow->Add(Page::Classed(testRow, QStringLiteral("连接测试"), Label));
+    StyledButton* test = Page::Button(testRow, QStringLiteral("BtnWebDavTest"), {}, QStringLiteral("测试连接"), 0);
+    Props::SetVerticalAlignment(test, Props::Alignment::Center);
+    testRow->Add(test, 0, 1);
+    card->Add(testRow);
+    auto* host = new ContentControl(card);
+    SettingsLayoutBuilder::Name(host, QStringLiteral("WebDavSyncHost"));
+    card->Add(host);
+    return {eye, test};
+}
+
+struct Local
+{
+    StyledButton* Open;
+    StyledButton* Export;
+    StyledButton* Import;
+};
+
+Local LocalCard(StackPanel* page)
+{
+    StackPanel* card = Page::Card(page, 12);
+    auto* info = new StackPanel(card, Qt::Vertical, 4);
+    SettingsLayoutBuilder::Name(info, {}, {QStringLiteral("fieldInfo")});
+    Props::SetVerticalAlignment(info, Props::Alignment::Center);
+    info->Add(Page::Classed(info, QStringLiteral("配置文件路径"), Label));
+    TextBlock* path = Page::Classed(info, QString(), Hint);
+    SettingsLayoutBuilder::Name(path, QStringLiteral("TxtCloudConfigPath"));
+    path->setWordWrap(true);
+    info->Add(path);
+    StyledButton* open = Page::Button(card, {}, QStringLiteral("primary"), QStringLiteral("打开目录"), 0);
+    Page::FieldRow(card, info, open);
+    Page::Divider(card);
+    TextBlock* hint = Page::Classed(card, QStringLiteral("导出当前全部配置为备份文件，或从备份文件恢复配置。"), Hint);
+    Props::SetVerticalAlignment(hint, Props::Alignment::Center);
+    Props::SetMargin(hint, 0, 0, 0, 0);
+    StackPanel* buttons = Strip(card, 8);
+    StyledButton* exportButton = Page::Button(buttons, {}, {}, QStringLiteral("导出配置"), 96);
+    buttons->Add(exportButton);
+    StyledButton* importButton = Page::Button(buttons, {}, {}, QStringLiteral("导入配置"), 96);
+    buttons->Add(importButton);
+    Page::FieldRow(card, hint, buttons);
+    return {open, exportButton, importButton};
+}
+
+} // namespace
+
+QWidget* BuildCloudSyncPage(QWidget* pages, SettingsLayoutHandlers& handlers)
+{
+    StackPanel* page = Page::Page(pages, QStringLiteral("PanelCloudSync"), true);
+    Page::Header(page, QStringLiteral("云存储配置"),
+                 QStringLiteral("备份与恢复配置：Google Drive、WebDAV 云同步与本地文件。"));
+    QList<StyledButton*> providers;
+    QList<StyledButton*> secrets;
+    ProviderCard(page, providers, secrets);
+    QList<std::pair<StyledButton*, const AutoButton*>> autoButtons;
+    // Built once; the window moves this instance between the two hosts.
+    StackPanel* autoPanel = AutoSyncPanel(page, page, autoButtons);
+    const GDrive gdrive = GDriveCard(page, autoPanel);
+    const WebDav webdav = WebDavCard(page);
+    const Local local = LocalCard(page);
+
+    // Wired after every start value is set.
+    for (StyledButton* radio : providers)
+        Events::CheckedChanged(radio, handlers, &Handlers::OnCloudProviderChanged, "OnCloudProviderChanged");
+    for (StyledButton* radio : secrets)
+        Events::CheckedChanged(radio, handlers, &Handlers::OnCloudSecretsChanged, "OnCloudSecretsChanged");
+    Events::Click(gdrive.Login, handlers, &Handlers::OnGDriveLoginClick, "OnGDriveLoginClick");
+    Events::Click(gdrive.Logout, handlers, &Handlers::OnGDriveLogoutClick, "OnGDriveLogoutClick");
+    for (const auto& [button, spec] : autoButtons)
+        Events::Click(button, handlers, spec->Handler, spec->HandlerName);
+    Events::Click(webdav.Eye, handlers, &Handlers::OnTogglePasswordVisibility, "OnTogglePasswordVisibility");
+    Events::Click(webdav.Test, handlers, &Handlers::OnWebDavTestClick, "OnWebDavTestClick");
+    Events::Click(local.Open, handlers, &Handlers::OnCloudOpenDirClick, "OnCloudOpenDirClick");
+    Events::Click(local.Export, handlers, &Handlers::OnCloudExportClick, "OnCloudExportClick");
+    Events::Click(local.Import, handlers, &Handlers::OnCloudImportClick, "OnCloudImportClick");
+    return page;
 }
 
 } // namespace Ostrane::Windows::SettingsLayout

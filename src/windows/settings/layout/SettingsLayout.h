@@ -10,7 +10,7 @@ namespace Ostrane::Windows::SettingsLayout {
 
 // One builder per page; each adds its panel (hidden) to pages and returns it.
 QWidget* BuildOverviewPage(QWidget* pages);
-// These three wire their elements to handlers.
+// Those given handlers wire their elements to them.
 QWidget* BuildBasicPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildInteractPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildAnnotPage(QWidget* pages);
@@ -18,9 +18,9 @@ QWidget* BuildActionsPage(QWidget* pages);
 QWidget* BuildToolbarPage(QWidget* pages);
 QWidget* BuildTranslatePage(QWidget* pages);
 QWidget* BuildAiPage(QWidget* pages);
-QWidget* BuildCloudSyncPage(QWidget* pages);
-QWidget* BuildDepsPage(QWidget* pages);
+QWidget* BuildCloudSyncPage(QWidget* pages, SettingsLayoutHandlers& handlers);
+QWidget* BuildDepsPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildStatsPage(QWidget* pages);
-QWidget* BuildAboutPage(QWidget* pages);
+QWidget* BuildAboutPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 
 } // namespace Ostrane::Windows::SettingsLayout

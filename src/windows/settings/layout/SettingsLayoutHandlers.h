@@ -73,6 +73,39 @@ public:
     virtual void OnTxtRecMicVolTextInput(QObject* sender, TextInputEventArgs& args) = 0;
     virtual void OnTxtRecMicVolKeyDown(QObject* sender, QKeyEvent* event) = 0;
     virtual void OnTxtRecMicVolLostFocus(QObject* sender) = 0;
+
+    // Cloud sync page.
+    virtual void OnCloudProviderChanged(QObject* sender) = 0;
+    virtual void OnCloudSecretsChanged(QObject* sender) = 0;
+    virtual void OnGDriveLoginClick(QObject* sender) = 0;
+    virtual void OnGDriveLogoutClick(QObject* sender) = 0;
+    virtual void OnCloudVersionsClick(QObject* sender) = 0;
+    virtual void OnGDriveDownloadClick(QObject* sender) = 0;
+    virtual void OnGDriveUploadClick(QObject* sender) = 0;
+    virtual void OnWebDavDownloadClick(QObject* sender) = 0;
+    virtual void OnWebDavUploadClick(QObject* sender) = 0;
+    virtual void OnCloudSyncNowClick(QObject* sender) = 0;
+    virtual void OnTogglePasswordVisibility(QObject* sender) = 0;
+    virtual void OnWebDavTestClick(QObject* sender) = 0;
+    virtual void OnCloudOpenDirClick(QObject* sender) = 0;
+    virtual void OnCloudExportClick(QObject* sender) = 0;
+    virtual void OnCloudImportClick(QObject* sender) = 0;
+
+    // Components page.
+    virtual void OnDepActionClick(QObject* sender) = 0;
+    virtual void OnDepUninstallClick(QObject* sender) = 0;
+    virtual void OnOpenDepsDirClick(QObject* sender) = 0;
+    virtual void OnImportDepPackageClick(QObject* sender) = 0;
+
+    // About page.
+    virtual void OnJoinQQGroupClick(QObject* sender) = 0;
+    virtual void OnOpenWebsiteClick(QObject* sender) = 0;
+    virtual void OnOpenGitHubClick(QObject* sender) = 0;
+    virtual void OnOpenFeedbackClick(QObject* sender) = 0;
+    virtual void OnOpenThirdPartyNoticesClick(QObject* sender) = 0;
+    virtual void OnAboutToggleChangelogClick(QObject* sender) = 0;
+    virtual void OnCheckUpdateClick(QObject* sender) = 0;
+    virtual void OnRestoreDefaultsClick(QObject* sender) = 0;
 };
 
 } // namespace Ostrane::Windows
