@@ -84,15 +84,28 @@ void OpenOverlay(TamrixProcess& tamrix, const std::function<void()>& beforeGrab)
     QVERIFY2(opened, "the overlay did not open");
     // Mapped is not yet focused: a key sent before the focus lands goes to
     // the window that had it.
-    QVERIFY2(QTest::qWaitFor(
-                 [] {
-                     const QString overlay = OverlayId();
-                     return !overlay.isEmpty() &&
-                            QString::fromUtf8(Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}))
-                                    .trimmed() == overlay;
-                 },
-                 WaitMs),
-             "the overlay did not take the keyboard focus");
+    QVERIFY2(WaitOverlayFocused(), "the overlay did not take the keyboard focus");
+}
+
+bool WaitOverlayFocused()
+{
+    return QTest::qWaitFor(
+        [] {
+            const QString overlay = OverlayId();
+            return !overlay.isEmpty() &&
+                   QString::fromUtf8(Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})).trimmed() ==
+                       overlay;
+        },
+        WaitMs);
+}
+
+void DragAcross(const QRect& area, const QPoint& via)
+{
+    const QPoint end = area.bottomRight() + QPoint(1, 1);
+    Xdotool({QStringLiteral("mousemove"), QString::number(area.x()), QString::number(area.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(via.x()),
+             QString::number(via.y()), QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y()),
+             QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 void WaitOverlayGone()

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -49,6 +51,11 @@ QStringList Files(const QString& folder);
 // overlay covered).
 void OpenOverlay(TamrixProcess& tamrix, const std::function<void()>& beforeGrab = {});
 void WaitOverlayGone();
+// The overlay is up and has the keyboard focus.
+bool WaitOverlayFocused();
+// A selection drag from the area's top-left over via to just past its
+// bottom-right, so the area is selected whole.
+void DragAcross(const QRect& area, const QPoint& via);
 
 void ClearClipboard();
 // The clipboard's PNG once it offers one; null when none came.

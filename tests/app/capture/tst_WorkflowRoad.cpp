@@ -110,20 +110,8 @@ void tst_WorkflowRoad::initTestCase()
 
 void tst_WorkflowRoad::DragOverThePage()
 {
-    QVERIFY2(QTest::qWaitFor(
-                 [] {
-                     const QString overlay = OverlayId();
-                     return !overlay.isEmpty() &&
-                            QString::fromUtf8(Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}))
-                                    .trimmed() == overlay;
-                 },
-                 WaitMs),
-             "the overlay did not open with the keyboard focus");
-    const QPoint end = PageRect.bottomRight() + QPoint(1, 1);
-    Xdotool({QStringLiteral("mousemove"), QString::number(PageRect.x()), QString::number(PageRect.y()),
-             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("250"),
-             QStringLiteral("180"), QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y()),
-             QStringLiteral("mouseup"), QStringLiteral("1")});
+    QVERIFY2(WaitOverlayFocused(), "the overlay did not open with the keyboard focus");
+    DragAcross(PageRect, QPoint(250, 180));
     WaitOverlayGone();
 }
 
