@@ -145,15 +145,15 @@ StackPanel* AutoSyncPanel(QWidget* parent, QObject* scope, QList<std::pair<Style
     toggle->Add(choice);
     grid->Add(toggle);
     StackPanel* actions = Strip(grid, 8);
-    for (const AutoButton& spec : AutoButtons) {
-        StyledButton* button = Page::Button(actions, Text(spec.Name), Text(spec.Class), Text(spec.Content), 112);
+    for (const AutoButton& entry : AutoButtons) {
+        StyledButton* button = Page::Button(actions, Text(entry.Name), Text(entry.Class), Text(entry.Content), 112);
         Props::SetWidth(button, 112);
-        if (spec.ToolTip)
-            button->setToolTip(Text(spec.ToolTip));
-        if (!spec.Shown)
+        if (entry.ToolTip)
+            button->setToolTip(Text(entry.ToolTip));
+        if (!entry.Shown)
             Props::SetVisible(button, false);
         actions->Add(button);
-        buttons.append({button, &spec});
+        buttons.append({button, &entry});
     }
     grid->Add(actions, 0, 2);
     panel->Add(grid);
@@ -354,8 +354,8 @@ QWidget* BuildCloudSyncPage(QWidget* pages, SettingsLayoutHandlers& handlers)
         Events::CheckedChanged(radio, handlers, &Handlers::OnCloudSecretsChanged, "OnCloudSecretsChanged");
     Events::Click(gdrive.Login, handlers, &Handlers::OnGDriveLoginClick, "OnGDriveLoginClick");
     Events::Click(gdrive.Logout, handlers, &Handlers::OnGDriveLogoutClick, "OnGDriveLogoutClick");
-    for (const auto& [button, spec] : autoButtons)
-        Events::Click(button, handlers, spec->Handler, spec->HandlerName);
+    for (const auto& [button, entry] : autoButtons)
+        Events::Click(button, handlers, entry->Handler, entry->HandlerName);
     Events::Click(webdav.Eye, handlers, &Handlers::OnTogglePasswordVisibility, "OnTogglePasswordVisibility");
     Events::Click(webdav.Test, handlers, &Handlers::OnWebDavTestClick, "OnWebDavTestClick");
     Events::Click(local.Open, handlers, &Handlers::OnCloudOpenDirClick, "OnCloudOpenDirClick");
