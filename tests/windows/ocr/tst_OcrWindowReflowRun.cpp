@@ -254,9 +254,10 @@ void tst_OcrWindowReflowRun::wholeRunEndsInTheDocument()
                           u"[RfProg] 步骤切换 → 4(完成)"_qs}));
     const QStringList started = RfProgLines(log, u"[RfProg] 排版开始："_qs);
     QCOMPARE(started.size(), 1);
-    QVERIFY2(
-        started.constFirst().startsWith(u"[RfProg] 排版开始：行数=6 润色级别=0 AI预期时长=6.0s（历史学习值） exe=/"_qs),
-        qPrintable(started.constFirst()));
+    // The program's path follows, masked when the log takes it for a private one.
+    const QString startPrefix = u"[RfProg] 排版开始：行数=6 润色级别=0 AI预期时长=6.0s（历史学习值） exe="_qs;
+    QVERIFY2(started.constFirst().startsWith(startPrefix) && started.constFirst().size() > startPrefix.size(),
+             qPrintable(started.constFirst()));
     const QStringList returned = RfProgLines(log, u"[RfProg] AI 调用返回："_qs);
     QCOMPARE(returned,
              QStringList{u"[RfProg] AI 调用返回：实际耗时=2.0s（本次按预期 6.0s 走） 返回时进度=16.0 tick总数=0"_qs});
