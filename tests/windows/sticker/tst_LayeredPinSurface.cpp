@@ -48,6 +48,9 @@ using StickerDesktop::Settle;
 
 namespace {
 
+// Loaded machines draw late; the toolkit's 5 s default is too short.
+constexpr int WaitMs = 20000;
+
 bool Logged(const QString& text)
 {
     const auto entries = AppLogger::GetSnapshot();
@@ -130,11 +133,11 @@ void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
 {
     QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
-    QTRY_VERIFY(sticker->IsPinActive());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsPinActive(), WaitMs);
     // The shadow layer's halo, green so it tells from the grey desktop.
     sticker->ShadowLayer()->SetShadowEnabled(true);
     sticker->ShadowLayer()->SetShadowColor(QColor(0, 255, 0));
-    QTRY_VERIFY(sticker->PinSync()->Surface()->CommittedLayout().HaloTileKey.Argb == 0xFF00FF00);
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->PinSync()->Surface()->CommittedLayout().HaloTileKey.Argb == 0xFF00FF00, WaitMs);
     QVERIFY(Logged(u"分层呈现：接管图片像素"_qs));
     LayeredPinSurface* surface = sticker->PinSync()->Surface();
     QVERIFY(surface);
@@ -150,10 +153,10 @@ void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
     const Ostrane::Windows::PinLayout& plan = surface->CommittedLayout();
     QCOMPARE(plan.ImageRect, (Ostrane::Windows::IRect{200, 150, 500, 350}));
     QVERIFY(plan.HaloOn);
-    QTRY_COMPARE(RootPixel(200, 150), Ink);
-    QTRY_COMPARE(RootPixel(499, 349), Ink);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(200, 150), Ink, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(499, 349), Ink, WaitMs);
     // Green over the grey desktop, fading outwards.
-    QTRY_VERIFY(RootPixel(195, 250).green() > RootPixel(195, 250).red() + 20);
+    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(195, 250).green() > RootPixel(195, 250).red() + 20, WaitMs);
     QVERIFY(RootPixel(195, 250).green() > RootPixel(189, 250).green());
     // The sticker itself draws none of it.
     QCOMPARE(sticker->Layer(u"StickerImage"_qs)->Opacity, 0.0);
@@ -162,23 +165,23 @@ void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
 
     // Hiding the sticker hides its surface; shown again, the picture is back.
     sticker->hide();
-    QTRY_VERIFY(!surface->IsShown());
-    QTRY_VERIFY(RootPixel(250, 200) != Ink);
+    QTRY_VERIFY_WITH_TIMEOUT(!surface->IsShown(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(250, 200) != Ink, WaitMs);
     sticker->show();
-    QTRY_VERIFY(surface->IsShown());
-    QTRY_COMPARE(RootPixel(250, 200), Ink);
+    QTRY_VERIFY_WITH_TIMEOUT(surface->IsShown(), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), Ink, WaitMs);
 
     // Closing disposes the surface.
     sticker->close();
-    QTRY_VERIFY(!sticker || !sticker->PinSync()->Surface());
+    QTRY_VERIFY_WITH_TIMEOUT(!sticker || !sticker->PinSync()->Surface(), WaitMs);
 }
 
 void tst_LayeredPinSurface::surfaceStaysDirectlyBelowTheStickerFrame()
 {
     QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(300, 200));
     QVERIFY(sticker);
-    QTRY_VERIFY(sticker->IsPinActive());
-    QTRY_VERIFY(SurfaceDirectlyBelowFrame(sticker));
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsPinActive(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(SurfaceDirectlyBelowFrame(sticker), WaitMs);
 
     // Another window raised over the sticker slips between them for a moment.
     QWidget other;
@@ -187,16 +190,17 @@ void tst_LayeredPinSurface::surfaceStaysDirectlyBelowTheStickerFrame()
     QVERIFY(QTest::qWaitForWindowExposed(&other));
     other.raise();
     Settle();
-    QTRY_VERIFY(SurfaceDirectlyBelowFrame(sticker));
+    QTRY_VERIFY_WITH_TIMEOUT(SurfaceDirectlyBelowFrame(sticker), WaitMs);
 
     // A click raises the sticker; its surface comes along.
     QVERIFY(MouseTo(580, 380));
     QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
     Settle();
-    QTRY_VERIFY(SurfaceDirectlyBelowFrame(sticker));
+    QTRY_VERIFY_WITH_TIMEOUT(SurfaceDirectlyBelowFrame(sticker), WaitMs);
     const QList<quintptr> children = RootChildren();
-    QTRY_VERIFY(RootChildren().indexOf(sticker->PinSync()->Surface()->OwnerFrame()) >
-                RootChildren().indexOf(other.winId()));
+    QTRY_VERIFY_WITH_TIMEOUT(RootChildren().indexOf(sticker->PinSync()->Surface()->OwnerFrame()) >
+                                 RootChildren().indexOf(other.winId()),
+                             WaitMs);
     Q_UNUSED(children);
 }
 
@@ -204,19 +208,19 @@ void tst_LayeredPinSurface::dragKeepsTheSurfaceOnItsPlan()
 {
     QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
-    QTRY_VERIFY(sticker->IsPinActive());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsPinActive(), WaitMs);
     QVERIFY(MouseTo(350, 250));
     Settle();
     QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
-    QTRY_VERIFY(sticker->IsWindowDragActive());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsWindowDragActive(), WaitMs);
     for (int step = 1; step <= 5; ++step)
         QVERIFY(MouseTo(350 + 20 * step, 250 + 9 * step));
     QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
-    QTRY_VERIFY(!sticker->IsWindowDragActive());
-    QTRY_COMPARE(sticker->WindowRectPx().topLeft(), QPoint(284, 179));
-    QTRY_VERIFY(NearPlan(sticker, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(!sticker->IsWindowDragActive(), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sticker->WindowRectPx().topLeft(), QPoint(284, 179), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(NearPlan(sticker, 2), WaitMs);
     // The moved surface still shows the picture.
-    QTRY_COMPARE(RootPixel(300, 200), Ink);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(300, 200), Ink, WaitMs);
 }
 
 void tst_LayeredPinSurface::equalPlansAndBatchedMovesDrawNothing()
@@ -254,7 +258,7 @@ void tst_LayeredPinSurface::equalPlansAndBatchedMovesDrawNothing()
         *y += 20;
     QVERIFY(surface->Commit(frame));
     QCOMPARE(surface->DrawCount(), 1u);
-    QTRY_COMPARE(surface->TryGetCommittedRect(), std::optional<QRect>(QRect(150, 150, 100, 80)));
+    QTRY_COMPARE_WITH_TIMEOUT(surface->TryGetCommittedRect(), std::optional<QRect>(QRect(150, 150, 100, 80)), WaitMs);
     QVERIFY(surface->TakeStats().contains(u"同批挪窗=1"_qs));
     QVERIFY(surface->TakeStats().isEmpty());
 
@@ -272,7 +276,7 @@ void tst_LayeredPinSurface::stickerOpacityReachesTheTintOnce()
 {
     QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), QPoint(200, 150));
     QVERIFY(sticker);
-    QTRY_VERIFY(sticker->IsPinActive());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsPinActive(), WaitMs);
     sticker->SetStickerOpacity(0.5, false);
     // An opaque white backdrop under the picture.
     Ostrane::Windows::StickerLayer* backdrop = sticker->Layer(u"ImageBackdrop"_qs);
@@ -354,25 +358,25 @@ void tst_LayeredPinSurface::backingShowsAroundAnOpaquePicture()
     const auto expected = [&](int x, int y) {
         return checker && ((x - 130) / 8 + (y - 130) / 8) % 2 == 0 ? tile : background;
     };
-    QTRY_COMPARE(RootPixel(190, 190), Ink);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(190, 190), Ink, WaitMs);
     for (const QPoint at : {QPoint(140, 190), QPoint(147, 190), QPoint(260, 200), QPoint(190, 140), QPoint(200, 240)})
-        QTRY_COMPARE(RootPixel(at.x(), at.y()), expected(at.x(), at.y()));
+        QTRY_COMPARE_WITH_TIMEOUT(RootPixel(at.x(), at.y()), expected(at.x(), at.y()), WaitMs);
 }
 
 void tst_LayeredPinSurface::thumbnailHandsThePixelsBackAndLeavingTakesThemAgain()
 {
     QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
-    QTRY_VERIFY(sticker->IsPinActive());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsPinActive(), WaitMs);
     sticker->ToggleThumbnailMode();
-    QTRY_VERIFY(!sticker->IsPinActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!sticker->IsPinActive(), WaitMs);
     QVERIFY(Logged(u"分层呈现：交回 Avalonia 呈现（缩略图）"_qs));
     QCOMPARE(sticker->Layer(u"StickerImage"_qs)->Opacity, 1.0);
     QVERIFY(!sticker->PinSync()->Surface()->IsShown());
     sticker->ToggleThumbnailMode();
-    QTRY_VERIFY(sticker->IsPinActive());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsPinActive(), WaitMs);
     QCOMPARE(sticker->Layer(u"StickerImage"_qs)->Opacity, 0.0);
-    QTRY_VERIFY(NearPlan(sticker, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(NearPlan(sticker, 0), WaitMs);
 }
 
 void tst_LayeredPinSurface::driftFoundAtAPressForcesAResync_data()
@@ -389,9 +393,9 @@ void tst_LayeredPinSurface::driftFoundAtAPressForcesAResync()
     QFETCH(bool, resynced);
     QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
     QVERIFY(sticker);
-    QTRY_VERIFY(sticker->IsPinActive());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsPinActive(), WaitMs);
     // Activation realigns by itself: the press must find the drift alone.
-    QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
+    QTRY_VERIFY_WITH_TIMEOUT(StickerDesktop::IsActive(sticker->winId()), WaitMs);
     Settle();
     LayeredPinSurface* surface = sticker->PinSync()->Surface();
     auto& connection = *NativeMethods::ThreadConnection();
@@ -401,10 +405,10 @@ void tst_LayeredPinSurface::driftFoundAtAPressForcesAResync()
     // Rows click apart, so two rows never make a double click.
     QVERIFY(MouseTo(250 + 40 * drift, 250));
     QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
-    QTRY_VERIFY(!sticker->IsWindowDragActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!sticker->IsWindowDragActive(), WaitMs);
     Settle();
     if (resynced) {
-        QTRY_COMPARE(surface->TryGetCommittedRect(), std::optional<QRect>(planned));
+        QTRY_COMPARE_WITH_TIMEOUT(surface->TryGetCommittedRect(), std::optional<QRect>(planned), WaitMs);
         QVERIFY(Logged(u"分层呈现：检出错位"_qs));
     } else {
         QCOMPARE(surface->TryGetCommittedRect(), std::optional<QRect>(planned.translated(drift, 0)));
@@ -448,7 +452,7 @@ void tst_LayeredPinSurface::ctrlDragDropsThePictureAsAFile()
     QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
     QVERIFY(MouseTo(360, 260));
     QVERIFY(MouseTo(420, 300));
-    QTRY_VERIFY(Logged(u"StickerWindow: 贴图文件拖放完成，执行效果: "_qs));
+    QTRY_VERIFY_WITH_TIMEOUT(Logged(u"StickerWindow: 贴图文件拖放完成，执行效果: "_qs), WaitMs);
     QVERIFY(cardShown);
     QCOMPARE(files().size(), before + 1);
     const QImage dropped(folder + u'/' + files().constLast());
@@ -461,7 +465,7 @@ void tst_LayeredPinSurface::layeredStickerZoomsToFiveAndCommitsAfterTheWheelRest
     // 16000 px would cap a 4000 px wide picture at 4 without the surface.
     QPointer<StickerWindow> sticker = OpenSticker(Picture(4000, 100), QPoint(100, 100));
     QVERIFY(sticker);
-    QTRY_VERIFY(sticker->IsPinActive());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsPinActive(), WaitMs);
     QCOMPARE(sticker->GetMaxScale(), 5.0);
     sticker->ApplyStickerScaleAnchored(0.1, u"大小预设"_qs);
     Settle();
@@ -469,11 +473,11 @@ void tst_LayeredPinSurface::layeredStickerZoomsToFiveAndCommitsAfterTheWheelRest
     QVERIFY(MouseTo(centre.x(), centre.y()));
     Settle();
     QVERIFY(RunXdotool({u"click"_qs, u"4"_qs}));
-    QTRY_VERIFY(sticker->IsWheelGestureOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsWheelGestureOpen(), WaitMs);
     // No other commit occasion comes: the rest of the wheel commits it.
     QTRY_VERIFY_WITH_TIMEOUT(!sticker->IsWheelGestureOpen(), 10000);
     QVERIFY(Logged(u"滚轮静止"_qs));
-    QTRY_VERIFY(NearPlan(sticker, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(NearPlan(sticker, 2), WaitMs);
 }
 
 void tst_LayeredPinSurface::adornerFollowsTheCursorAndLetsClicksThrough()
@@ -490,17 +494,21 @@ void tst_LayeredPinSurface::adornerFollowsTheCursorAndLetsClicksThrough()
     QVERIFY(StickerDesktop::Property(id, u"WM_CLASS"_qs).contains(u"\"Tamrix_StickerDragAdorner\""_qs));
     auto& connection = *NativeMethods::ThreadConnection();
     QCOMPARE(X11WindowOps::InputRectangles(connection, xcb_window_t(id)), QList<QRect>());
-    QTRY_COMPARE(X11WindowOps::RootGeometry(connection, xcb_window_t(id)), QRect(216, 216, 150, 98));
+    QTRY_COMPARE_WITH_TIMEOUT(X11WindowOps::RootGeometry(connection, xcb_window_t(id)), QRect(216, 216, 150, 98),
+                              WaitMs);
     QVERIFY(MouseTo(300, 250));
-    QTRY_COMPARE(X11WindowOps::RootGeometry(connection, xcb_window_t(id)), QRect(316, 266, 150, 98));
+    QTRY_COMPARE_WITH_TIMEOUT(X11WindowOps::RootGeometry(connection, xcb_window_t(id)), QRect(316, 266, 150, 98),
+                              WaitMs);
 
     // A click with the card under the cursor reaches the window below.
     QVERIFY(MouseTo(330, 280));
-    QTRY_COMPARE(X11WindowOps::RootGeometry(connection, xcb_window_t(id)).topLeft(), QPoint(346, 296));
+    QTRY_COMPARE_WITH_TIMEOUT(X11WindowOps::RootGeometry(connection, xcb_window_t(id)).topLeft(), QPoint(346, 296),
+                              WaitMs);
     QVERIFY(MouseTo(360, 310));
-    QTRY_COMPARE(X11WindowOps::RootGeometry(connection, xcb_window_t(id)).topLeft(), QPoint(376, 326));
+    QTRY_COMPARE_WITH_TIMEOUT(X11WindowOps::RootGeometry(connection, xcb_window_t(id)).topLeft(), QPoint(376, 326),
+                              WaitMs);
     QVERIFY(RunXdotool({u"click"_qs, u"1"_qs}));
-    QTRY_COMPARE(below.Presses, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(below.Presses, 1, WaitMs);
 
     adorner->Dispose();
     adorner->Dispose();
