@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 namespace Ostrane::Core {
 
 // One recording of a region by either engine. The signals may come from any
@@ -39,6 +41,11 @@ signals:
     void Degraded(Ostrane::Core::DegradeReason reason, const QString& detail);
     void Completed(const QString& masterPath, double durationSec);
     void Failed(const QString& message);
+
+protected:
+    // Emits through emitter; a subscriber's exception is logged, never let
+    // into the engine's thread.
+    static void Raise(const std::function<void()>& emitter);
 };
 
 } // namespace Ostrane::Core

@@ -98,17 +98,6 @@ void RecordingSession::RunOnEngine(const std::function<void()>& step)
         std::rethrow_exception(failure);
 }
 
-void RecordingSession::Raise(const std::function<void()>& emitter)
-{
-    try {
-        emitter();
-    } catch (const std::exception& error) {
-        AppLogger::Error(QStringLiteral("RecordingSession: 事件处理异常"), error);
-    } catch (...) {
-        AppLogger::Warn(QStringLiteral("RecordingSession: 事件处理异常"));
-    }
-}
-
 bool RecordingSession::IsPaused() const
 {
     const QMutexLocker locker(&m_lock);

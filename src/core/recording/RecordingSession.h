@@ -98,7 +98,6 @@ private:
     void DisposeAudio();
     void SelfCheckAndLog(const QString& masterPath, QSize size);
     QString CaptureText() const;
-    void Raise(const std::function<void()>& emitter);
 
     const RecordingOptions m_options;
     const QualityProfile m_profile;

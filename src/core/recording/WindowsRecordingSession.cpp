@@ -242,17 +242,6 @@ bool WindowsRecordingSession::OnOwnThread() const
     return m_thread && QThread::currentThread() == m_thread.get();
 }
 
-void WindowsRecordingSession::Raise(const std::function<void()>& emitter)
-{
-    try {
-        emitter();
-    } catch (const std::exception& error) {
-        AppLogger::Error(QStringLiteral("RecordingSession: 事件处理异常"), error);
-    } catch (...) {
-        AppLogger::Warn(QStringLiteral("RecordingSession: 事件处理异常"));
-    }
-}
-
 void WindowsRecordingSession::Wake()
 {
     {

@@ -71,7 +71,6 @@ private:
     void SetStarted();
     void Wake();
     bool OnOwnThread() const;
-    void Raise(const std::function<void()>& emitter);
 
     const RecordingOptions m_options;
     const QualityProfile m_profile;

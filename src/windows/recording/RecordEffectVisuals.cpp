@@ -72,7 +72,7 @@ void RecordEffectVisual::PlaceAt(const QPointF& canvas)
 
 void RecordEffectVisual::FadeTo(double opacity)
 {
-    if (opacity == m_targetOpacity && m_fade->state() != QAbstractAnimation::Running && m_opacity == opacity)
+    if (opacity == m_targetOpacity)
         return;
     m_targetOpacity = opacity;
     m_fade->stop();

@@ -1,6 +1,7 @@
 #include "windows/recording/RecordKeyCapEffect.h"
 
-#include <QElapsedTimer>
+#include "windows/recording/RecordEffectClock.h"
+
 #include <QFont>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -12,23 +13,9 @@
 
 namespace Ostrane::Windows {
 
-namespace {
-
-qint64 SteadyNowMs()
-{
-    static QElapsedTimer started = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return started.elapsed();
-}
-
-} // namespace
-
 RecordKeyCapEffect::RecordKeyCapEffect(QWidget* layer, Clock clock)
     : m_layer(layer)
-    , m_clock(clock ? std::move(clock) : Clock(&SteadyNowMs))
+    , m_clock(clock ? std::move(clock) : Clock(&RecordEffectNowMs))
     , m_fade(new QTimer(layer))
 {
     m_fade->setInterval(FadeTickMs);

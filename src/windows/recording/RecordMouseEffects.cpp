@@ -2,11 +2,11 @@
 
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
+#include "windows/recording/RecordEffectClock.h"
 #include "windows/recording/RecordEffectVisuals.h"
 #include "windows/recording/RecordKeyCapEffect.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QTimer>
 #include <QWidget>
@@ -21,16 +21,6 @@ namespace {
 const QColor EffectBlue(0x00, 0xBF, 0xFF);
 const QColor DoubleClickRed(0xFF, 0x44, 0x44);
 
-qint64 SteadyNowMs()
-{
-    static QElapsedTimer started = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return started.elapsed();
-}
-
 QString Number(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -42,7 +32,7 @@ RecordMouseEffects::RecordMouseEffects(QWidget* layer, FrameSource frame, RaiseT
     : m_layer(layer)
     , m_frame(std::move(frame))
     , m_target(std::move(target))
-    , m_clock(&SteadyNowMs)
+    , m_clock(&RecordEffectNowMs)
     , m_scrollHide(new QTimer(this))
     , m_zOrder(new QTimer(this))
 {
@@ -57,7 +47,7 @@ RecordMouseEffects::~RecordMouseEffects() = default;
 
 void RecordMouseEffects::SetClock(Clock clock)
 {
-    m_clock = clock ? std::move(clock) : Clock(&SteadyNowMs);
+    m_clock = clock ? std::move(clock) : Clock(&RecordEffectNowMs);
 }
 
 void RecordMouseEffects::SetScheduler(Scheduler scheduler)
@@ -106,11 +96,9 @@ QPointF RecordMouseEffects::ToCanvas(const QPointF& screen, const Frame& frame) 
     return {(screen.x() - frame.VirtualScreen.x()) / scale, (screen.y() - frame.VirtualScreen.y()) / scale};
 }
 
-RecordClickVisual* RecordMouseEffects::ShowClick(const QPointF& canvas, const QColor& color, FanKind kind, double k)
+RecordClickVisual* RecordMouseEffects::ShowClick(const QPointF& canvas, const QColor& color, RecordClickVisual::Fan fan,
+                                                 double k)
 {
-    const auto fan = kind == FanKind::Left    ? RecordClickVisual::Fan::Left
-                     : kind == FanKind::Right ? RecordClickVisual::Fan::Right
-                                              : RecordClickVisual::Fan::Middle;
     auto* visual = new RecordClickVisual(m_layer, color, fan, k, FadeMs, PopMs);
     visual->PlaceAt(canvas);
     visual->show();
@@ -141,7 +129,7 @@ void RecordMouseEffects::Chord(RecordClickVisual* earlier, RecordClickVisual* la
             visual->deleteLater();
     m_lastLeft = nullptr;
     m_lastRight = nullptr;
-    RecordClickVisual* both = ShowClick(canvas, EffectBlue, FanKind::Middle, k);
+    RecordClickVisual* both = ShowClick(canvas, EffectBlue, RecordClickVisual::Fan::Middle, k);
     // Either button's release fades it.
     m_middleHold = both;
     m_leftHold = both;
@@ -167,7 +155,8 @@ void RecordMouseEffects::MouseDown(const QPoint& screen, int button)
         m_hasLeftDown = true;
         m_lastLeftDown = now;
         m_lastLeftPoint = screen;
-        RecordClickVisual* visual = ShowClick(canvas, doubleClick ? DoubleClickRed : EffectBlue, FanKind::Left, k);
+        RecordClickVisual* visual =
+            ShowClick(canvas, doubleClick ? DoubleClickRed : EffectBlue, RecordClickVisual::Fan::Left, k);
         if (m_lastRight && now - m_lastRightDown <= ChordMs) {
             Chord(m_lastRight, visual, canvas, k);
             return;
@@ -178,7 +167,7 @@ void RecordMouseEffects::MouseDown(const QPoint& screen, int button)
     }
     case Button::Right: {
         m_lastRightDown = now;
-        RecordClickVisual* visual = ShowClick(canvas, EffectBlue, FanKind::Right, k);
+        RecordClickVisual* visual = ShowClick(canvas, EffectBlue, RecordClickVisual::Fan::Right, k);
         if (m_lastLeft && now - m_lastLeftDown <= ChordMs) {
             Chord(m_lastLeft, visual, canvas, k);
             return;
@@ -188,7 +177,7 @@ void RecordMouseEffects::MouseDown(const QPoint& screen, int button)
         return;
     }
     case Button::Middle:
-        m_middleHold = ShowClick(canvas, EffectBlue, FanKind::Middle, k);
+        m_middleHold = ShowClick(canvas, EffectBlue, RecordClickVisual::Fan::Middle, k);
         return;
     }
 }

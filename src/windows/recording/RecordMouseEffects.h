@@ -113,7 +113,7 @@ private:
     bool AnyHold() const;
     bool InSelection(const QPoint& screen, const Frame& frame) const;
     QPointF ToCanvas(const QPointF& screen, const Frame& frame) const;
-    RecordClickVisual* ShowClick(const QPointF& canvas, const QColor& color, FanKind kind, double k);
+    RecordClickVisual* ShowClick(const QPointF& canvas, const QColor& color, RecordClickVisual::Fan fan, double k);
     void FadeOut(RecordClickVisual* visual);
     void Chord(RecordClickVisual* earlier, RecordClickVisual* latest, const QPointF& canvas, double k);
     void KeepAboveTarget(const QPoint& screen, const Frame& frame);

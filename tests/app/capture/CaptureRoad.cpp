@@ -1,8 +1,11 @@
 #include "CaptureRoad.h"
 
+#include "app/CommandIpc.h"
+#include "app/Program.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
@@ -64,6 +67,20 @@ QString OverlayId()
 QStringList Files(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+void StartProgram(std::unique_ptr<TamrixProcess>& tamrix)
+{
+    tamrix = std::make_unique<TamrixProcess>(QStringList{});
+    QVERIFY(tamrix->Started());
+    QVERIFY2(QTest::qWaitFor(
+                 [&tamrix] {
+                     return QFileInfo::exists(Ostrane::App::CommandIpc::PipePath(Ostrane::App::Program::PipeName)) ||
+                            !tamrix->IsRunning();
+                 },
+                 WaitMs),
+             "the program did not get ready");
+    QVERIFY(tamrix->IsRunning());
 }
 
 void OpenOverlay(TamrixProcess& tamrix, const std::function<void()>& beforeGrab)

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 // The real program's capture overlay driven from outside: xdotool input,
 // xwininfo and xclip read-backs. Every wait ends on what the screen shows.
@@ -49,6 +50,8 @@ QStringList Files(const QString& folder);
 // still opening the overlay would toggle it again, so each press gets the
 // time a loaded machine needs. beforeGrab runs first (repaint what the last
 // overlay covered).
+// Starts the program without arguments and waits until it listens.
+void StartProgram(std::unique_ptr<TamrixProcess>& tamrix);
 void OpenOverlay(TamrixProcess& tamrix, const std::function<void()>& beforeGrab = {});
 void WaitOverlayGone();
 // The overlay is up and has the keyboard focus.

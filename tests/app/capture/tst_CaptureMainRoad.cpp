@@ -1,6 +1,5 @@
 // The capture's main road with the real program on a real X server: the
 // hotkey opens the overlay, xdotool drags, and the keys and buttons end it.
-#include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "core/settings/AppSettings.h"
 
@@ -23,7 +22,6 @@
 #include <cstdlib>
 #include <memory>
 
-using Ostrane::App::CommandIpc;
 using Ostrane::App::Program;
 using Ostrane::Core::AppSettings;
 using Tamrix::Test::TamrixProcess;
@@ -109,14 +107,7 @@ void tst_CaptureMainRoad::initTestCase()
 
 void tst_CaptureMainRoad::StartTamrix()
 {
-    m_tamrix = std::make_unique<TamrixProcess>(QStringList{});
-    QVERIFY(m_tamrix->Started());
-    QVERIFY2(
-        QTest::qWaitFor(
-            [this] { return QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)) || !m_tamrix->IsRunning(); },
-            WaitMs),
-        "the program did not get ready");
-    QVERIFY(m_tamrix->IsRunning());
+    StartProgram(m_tamrix);
 }
 
 void tst_CaptureMainRoad::init()

@@ -2,7 +2,6 @@
 // with the real program on a real X server: typed text, the corner radius,
 // every button of the default layout, the outline under a resting pointer
 // and the free-form path.
-#include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
@@ -30,7 +29,6 @@
 #include <cstdlib>
 #include <memory>
 
-using Ostrane::App::CommandIpc;
 using Ostrane::App::Program;
 using Ostrane::Core::AppSettings;
 using Ostrane::Windows::CaptureWindow;
@@ -192,13 +190,7 @@ void tst_CaptureOverlayRoad::initTestCase()
     settings->CheckUpdateOnStartup = false;
     QVERIFY(settings->Save());
     m_map.Build();
-    m_tamrix = std::make_unique<TamrixProcess>(QStringList{});
-    QVERIFY(m_tamrix->Started());
-    QVERIFY2(
-        QTest::qWaitFor(
-            [this] { return QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)) || !m_tamrix->IsRunning(); },
-            WaitMs),
-        "the program did not get ready");
+    StartProgram(m_tamrix);
 }
 
 void tst_CaptureOverlayRoad::init()

@@ -1,7 +1,6 @@
 // The overlay's recognition features with the real program on a real X
 // server: a script starts the capture with its confirm action, xdotool drags
 // over a window showing text, and the real recognition models read it.
-#include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "core/settings/AppSettings.h"
 
@@ -19,7 +18,6 @@
 
 #include <memory>
 
-using Ostrane::App::CommandIpc;
 using Ostrane::App::Program;
 using Ostrane::Core::AppSettings;
 using Tamrix::Test::TamrixProcess;
@@ -98,14 +96,7 @@ void tst_FeatureFlowRoad::initTestCase()
     m_page = std::make_unique<StillPage>(PageRect, &PaintText);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
-    m_tamrix = std::make_unique<TamrixProcess>(QStringList{});
-    QVERIFY(m_tamrix->Started());
-    QVERIFY2(
-        QTest::qWaitFor(
-            [this] { return QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)) || !m_tamrix->IsRunning(); },
-            WaitMs),
-        "the program did not get ready");
-    QVERIFY(m_tamrix->IsRunning());
+    StartProgram(m_tamrix);
 }
 
 void tst_FeatureFlowRoad::CaptureThePage(const QString& action)

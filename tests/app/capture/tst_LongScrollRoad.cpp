@@ -1,7 +1,6 @@
 // Long scroll with the real program: the overlay's Shift+L over a scrolling
 // page starts the run, the wheel scrolls the page, and its completion keys
 // end it; the copied image goes through the accuracy tool.
-#include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "core/settings/AppSettings.h"
 
@@ -19,7 +18,6 @@
 
 #include <memory>
 
-using Ostrane::App::CommandIpc;
 using Ostrane::App::Program;
 using Ostrane::Core::AppSettings;
 using Tamrix::Test::TamrixProcess;
@@ -130,13 +128,7 @@ void tst_LongScrollRoad::initTestCase()
     settings->CheckUpdateOnStartup = false;
     settings->ShowLongScrollPreview = false;
     QVERIFY(settings->Save());
-    m_tamrix = std::make_unique<TamrixProcess>(QStringList{});
-    QVERIFY(m_tamrix->Started());
-    QVERIFY2(
-        QTest::qWaitFor(
-            [this] { return QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)) || !m_tamrix->IsRunning(); },
-            WaitMs),
-        "the program did not get ready");
+    StartProgram(m_tamrix);
 }
 
 void tst_LongScrollRoad::cleanupTestCase()

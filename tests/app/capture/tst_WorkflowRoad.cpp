@@ -1,7 +1,6 @@
 // Workflow scripts in the real program on a real X server: the capture
 // overlay driven by xdotool, the clipboard read back with xclip, and an
 // action from actions.ini started by its hotkey.
-#include "app/CommandIpc.h"
 #include "app/Program.h"
 #include "core/actions/ActionsStore.h"
 #include "core/history/CaptureHistoryStore.h"
@@ -21,7 +20,6 @@
 
 #include <memory>
 
-using Ostrane::App::CommandIpc;
 using Ostrane::App::Program;
 using Ostrane::Core::ActionDefinition;
 using Ostrane::Core::ActionsStore;
@@ -98,14 +96,7 @@ void tst_WorkflowRoad::initTestCase()
     m_page = std::make_unique<StillPage>(PageRect, &PaintPage);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
-    m_tamrix = std::make_unique<TamrixProcess>(QStringList{});
-    QVERIFY(m_tamrix->Started());
-    QVERIFY2(
-        QTest::qWaitFor(
-            [this] { return QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)) || !m_tamrix->IsRunning(); },
-            WaitMs),
-        "the program did not get ready");
-    QVERIFY(m_tamrix->IsRunning());
+    StartProgram(m_tamrix);
 }
 
 void tst_WorkflowRoad::DragOverThePage()
