@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/AppScriptEnv.h"
+#include "core/history/CaptureHistoryStore.h"
 #include "core/scripting/ScriptExecutor.h"
 #include "core/scripting/ScriptStepError.h"
 #include "core/settings/AppSettings.h"
@@ -430,6 +431,9 @@ void tst_AppScriptEnv::hiddenStickersAreSavedAndClosedOnesArchived()
         ids.append(sticker->HistoryId());
     }
     QCOMPARE(ids.size(), 2);
+    // A restore needs the captures' history images, which a loaded machine
+    // may still be writing.
+    Ostrane::Core::CaptureHistoryStore::WaitForPendingWrites();
     StickerArchiveStore::SaveActiveSession();
     QCOMPARE(StickerArchiveStore::LoadActiveSession().size(), 2);
     CloseAllTopLevels();
