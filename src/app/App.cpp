@@ -742,6 +742,9 @@ void App::OnDesktopExit()
         AppLogger::Info(QStringLiteral("App.OnDesktopExit: 共享 OCR 引擎已释放"));
     });
     ShutdownStep(QStringLiteral("App.OnDesktopExit: 统计落盘异常："), false, [] { Core::UsageStatistics::Flush(); });
+    // A capture taken just before the exit still reaches the history.
+    ShutdownStep(QStringLiteral("App.OnDesktopExit: 等待历史写入异常："), false,
+                 [] { Core::CaptureHistoryStore::WaitForPendingWrites(); });
     ShutdownStep(QStringLiteral("App.OnDesktopExit: 停止 UI 卡顿哨兵异常："), false,
                  [] { Core::UiStallWatchdog::Stop(); });
     ShutdownStep(QStringLiteral("App.OnDesktopExit: 停止左键哨兵异常："), false,

@@ -8,6 +8,7 @@
 #include "core/settings/AppSettings.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,12 +50,16 @@ StoreState& State()
 
 // One writer: records join the index in the order they were taken, never in
 // the order their images happen to finish encoding.
+// The pool outlives every static, but a write still running when the process
+// ends would be cut off and would touch the store's state while it is being
+// destroyed: the application's end waits for it.
 QThreadPool& Writers()
 {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool();
         created->setMaxThreadCount(1);
         created->setExpiryTimeout(10000);
+        qAddPostRoutine([] { Writers().waitForDone(); });
         return created;
     }();
     return *pool;

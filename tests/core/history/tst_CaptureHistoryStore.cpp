@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 
 using Ostrane::Core::AppSettings;
@@ -100,6 +101,7 @@ private slots:
     void updateImageKeepsTheFileWhereItIs();
     void concurrentRecordsAndReads();
     void killedWriterLeavesWholeFiles();
+    void aRecordJustBeforeTheEndIsKept();
 };
 
 void tst_CaptureHistoryStore::init()
@@ -415,8 +417,41 @@ void tst_CaptureHistoryStore::killedWriterLeavesWholeFiles()
     }
 }
 
+void tst_CaptureHistoryStore::aRecordJustBeforeTheEndIsKept()
+{
+    // The child records a picture whose encoding takes a while and returns
+    // from main at once, as the program does when it quits after a capture.
+    const Tamrix::Test::ChildResult child = Tamrix::Test::RunScenario(u"record-and-quit"_qs);
+    QCOMPARE(child.ExitCode, 0);
+    QCOMPARE(child.Lines.size(), 1);
+    const QString id = child.Lines.first();
+    Store::ResetForTesting();
+    const QList<CaptureHistoryItemPtr> items = Store::LoadAll();
+    QVERIFY(
+        std::any_of(items.cbegin(), items.cend(), [&](const CaptureHistoryItemPtr& item) { return item->Id() == id; }));
+    QImageReader reader(Store::GetFullImagePath(id, CaptureHistorySource::Save));
+    QCOMPARE(reader.size(), QSize(2400, 1600));
+    QVERIFY(!reader.read().isNull());
+}
+
+int RecordAndQuit()
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    QImage noise(2400, 1600, QImage::Format_ARGB32);
+    auto* generator = QRandomGenerator::global();
+    for (int y = 0; y < noise.height(); ++y)
+        generator->fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.width());
+    const AppSettings settings = HistoryOn();
+    const std::optional<QString> id = Store::TryRecord(noise, CaptureHistorySource::Save, std::nullopt, &settings);
+    Tamrix::Test::EmitLine(id.value_or(QString()));
+    return id ? 0 : 1;
+}
+
 int RunScenario(const QString& scenario)
 {
+    if (scenario == u"record-and-quit")
+        return RecordAndQuit();
     if (scenario != u"record-forever")
         return 2;
     const AppSettings settings = HistoryOn(2000);
