@@ -20,6 +20,7 @@
 #include "windows/recording/RecordControlBarWindow.h"
 #include "windows/recording/RecordOverlayWindow.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -68,6 +69,15 @@ void RecordOverlayWindow::BuildAnnotation()
     m_edit = std::make_unique<Services::AnnotationEditSession>(*this);
     m_edit->BindHistory();
     m_textHost->SetController(&m_edit->Text());
+    // A text layer's editor or the counter's note box taking or losing the
+    // focus changes the typing state without a mode switch.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inside = [this](const QWidget* widget) {
+            return widget && (widget == this || isAncestorOf(widget));
+        };
+        if (inside(old) || inside(now))
+            PublishTypingState();
+    });
 }
 
 void RecordOverlayWindow::LayOutAnnotation()
@@ -140,8 +150,30 @@ void RecordOverlayWindow::SetAnnotationToolState(const std::optional<QString>& k
     if (testAttribute(Qt::WA_WState_Created))
         TryNative(QStringLiteral("切换激活"),
                   [this] { WindowHelper::SetWindowNoActivate(winId(), m_activeMode != AnnotationToolNumber::Text); });
+    if (m_activeMode == AnnotationToolNumber::Mosaic)
+        TakeMosaicSource();
     emit AnnotationModeChanged();
     PublishTypingState();
+}
+
+void RecordOverlayWindow::TakeMosaicSource()
+{
+    // The region shows the live screen through the window; a mosaic needs
+    // those pixels to break up, or it would be a see-through placeholder
+    // that hides nothing in the video. What is under it now is what it hides.
+    QImage source;
+    try {
+        source = m_screenReader(m_selection);
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("RecordOverlayWindow: 马赛克底图读取失败：") + QString::fromUtf8(error.what()));
+    }
+    if (source.isNull() && !m_selection.isEmpty()) {
+        // Nothing to break up: an opaque block still hides what is under it.
+        source = QImage(m_selection.size(), QImage::Format_RGB32);
+        source.fill(Qt::gray);
+    }
+    m_annotationLayer->SetSourceBitmap(source);
+    m_annotationLayer->SetSourceScreenRect(m_selection);
 }
 
 void RecordOverlayWindow::ApplyModeCursor()

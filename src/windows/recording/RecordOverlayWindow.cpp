@@ -16,6 +16,7 @@
 #include "core/settings/AppSettings.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
+#include "platform/x11/X11ScreenGrabber.h"
 #include "services/annotation/AnnotationEditHistory.h"
 #include "services/annotation/AnnotationEditSession.h"
 #include "windows/recording/RecBlink.h"
@@ -79,6 +80,7 @@ RecordOverlayWindow::RecordOverlayWindow()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
 {
     setWindowTitle(Title);
+    m_screenReader = [](const QRect& rect) { return Platform::X11ScreenGrabber().ReadRoot(rect); };
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -67,6 +67,9 @@ public:
     // replace it to run the delayed steps themselves.
     using Scheduler = std::function<void(int delayMs, std::function<void()> callback)>;
     using SettingsLoader = std::function<std::shared_ptr<Core::AppSettings>()>;
+    // Reads the screen's pixels of a rectangle in physical pixels; a null
+    // picture or a throw when it cannot.
+    using ScreenReader = std::function<QImage(const QRect& rect)>;
 
     RecordOverlayWindow();
     ~RecordOverlayWindow() override;
@@ -75,6 +78,7 @@ public:
     // Milliseconds of a steady clock for the effects; tests give their own.
     void SetEffectsClock(std::function<qint64()> clock);
     void SetSettingsLoader(SettingsLoader loader) { m_settingsLoader = std::move(loader); }
+    void SetScreenReader(ScreenReader reader) { m_screenReader = std::move(reader); }
 
     void Setup(const QRect& selection, const QRect& virtualScreen, double scale);
     void StartCountdown(int seconds);
@@ -221,6 +225,7 @@ private:
 
     void SetAnnotationToolState(const std::optional<QString>& key);
     void ApplyModeCursor();
+    void TakeMosaicSource();
     void UpdateAnnotationPointerFootprint(std::optional<QPointF> point = std::nullopt);
     bool OnAnnotationPointerPressed(QMouseEvent& event);
     bool OnAnnotationPointerMoved(QMouseEvent& event);
@@ -237,6 +242,7 @@ private:
 
     Scheduler m_scheduler;
     SettingsLoader m_settingsLoader;
+    ScreenReader m_screenReader;
 
     QRect m_selection;
     QRect m_virtualScreen;

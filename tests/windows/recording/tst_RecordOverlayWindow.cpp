@@ -9,6 +9,7 @@
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "services/annotation/AnnotationEditHistory.h"
 #include "services/annotation/AnnotationEditSession.h"
+#include "support/TestSupport.h"
 #include "themes/ThemeResolver.h"
 #include "windows/recording/RecordControlBarWindow.h"
 #include "windows/recording/RecordCountdownNumber.h"
@@ -105,6 +106,9 @@ private slots:
     void drawingAnArrowAndUndoingIt();
     void pressWithoutToolDoesNothing();
     void escapeLeavesTheTool();
+    void typingFollowsTheFocusInsideTheWindow();
+    void mosaicBreaksUpTheScreenUnderIt_data();
+    void mosaicBreaksUpTheScreenUnderIt();
     void hitTestEdges_data();
     void hitTestEdges();
     void hostMembersMapPoints();
@@ -441,6 +445,61 @@ void tst_RecordOverlayWindow::toolRequestsToggleAndRegionTakesInput()
     QVERIFY(o.InputRegion().isEmpty());
     QCOMPARE(o.ControlBar()->CurrentTool(), std::nullopt);
     QCOMPARE(mode.count(), 3);
+}
+
+void tst_RecordOverlayWindow::typingFollowsTheFocusInsideTheWindow()
+{
+    RecordOverlayWindow& o = *m_overlay;
+    o.show();
+    o.EnterRecording(true, false, false);
+    o.RequestAnnotationTool(u"text"_qs);
+    o.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&o));
+    QSignalSpy typing(&o, &RecordOverlayWindow::AnnotationTypingChanged);
+    // A click in the region starts a text layer in edit mode: its editor
+    // takes the focus without a mode switch.
+    QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(200, 200));
+    QTRY_VERIFY(o.IsTypingText());
+    QTRY_COMPARE(typing.size(), 1);
+    QCOMPARE(typing.last().first().toBool(), true);
+}
+
+void tst_RecordOverlayWindow::mosaicBreaksUpTheScreenUnderIt_data()
+{
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("the screen's pixels") << true << QColor(Qt::red);
+    QTest::newRow("unreadable screen: an opaque block") << false << QColor(Qt::gray);
+}
+
+void tst_RecordOverlayWindow::mosaicBreaksUpTheScreenUnderIt()
+{
+    QFETCH(bool, readable);
+    QFETCH(QColor, expected);
+    RecordOverlayWindow& o = *m_overlay;
+    QList<QRect> reads;
+    o.SetScreenReader([&](const QRect& rect) {
+        reads.append(rect);
+        if (!readable)
+            throw std::runtime_error("no screen");
+        QImage screen(rect.size(), QImage::Format_RGB32);
+        screen.fill(Qt::red);
+        return screen;
+    });
+    o.show();
+    o.EnterRecording(true, false, false);
+    const Tamrix::Test::LogWatch log;
+    o.RequestAnnotationTool(u"mosaic"_qs);
+    QCOMPARE(reads, QList<QRect>{Region});
+    QCOMPARE(log.Contains(u"WARN"_qs, u"RecordOverlayWindow: 马赛克底图读取失败：no screen"_qs), !readable);
+    QTest::mousePress(&o, Qt::LeftButton, {}, QPoint(150, 150));
+    QTest::mouseMove(&o, QPoint(250, 220));
+    QTest::mouseMove(&o, QPoint(300, 260));
+    QTest::mouseRelease(&o, Qt::LeftButton, {}, QPoint(300, 260));
+    QCOMPARE(o.AnnotationDocument()->Shapes().size(), 1);
+    // Opaque: nothing under the mosaic shows through into the video.
+    const QImage layer = o.AnnotationLayerWidget()->grab().toImage();
+    QCOMPARE(layer.pixelColor(220, 200), expected);
 }
 
 void tst_RecordOverlayWindow::cursorFollowsTheTool()
