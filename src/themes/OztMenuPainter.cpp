@@ -1,7 +1,10 @@
 #include "themes/OztMenuPainter.h"
 
+#include "themes/MenuItemHint.h"
 #include "themes/MenuLook.h"
+#include "themes/ThemeResolver.h"
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
@@ -47,6 +50,45 @@ int GestureWidth(const MenuItemLook& look, const QStyleOptionMenuItem& option)
 const QAction* ActionOf(const QMenu& menu, const QStyleOptionMenuItem& option)
 {
     return menu.actionAt(option.rect.center());
+}
+
+// While the menu measures, the option's rect says nothing yet: the hinted
+// action is the one whose text the option carries.
+std::optional<MenuItemHint> HintForSize(const QMenu& menu, const QStyleOptionMenuItem& option)
+{
+    const QString header = HeaderText(option);
+    for (const QAction* action : menu.actions()) {
+        if (action->text() == header) {
+            if (std::optional<MenuItemHint> hint = MenuItemHint::Of(action))
+                return hint;
+        }
+    }
+    return std::nullopt;
+}
+
+QBrush HintBrush(const QMenu& menu, const QString& key, const QBrush& fallback)
+{
+    return ThemeResolver::Instance().ResolveBrush(&menu, key).value_or(fallback);
+}
+
+int TwoLineHeight(const MenuItemHint& hint)
+{
+    return QFontMetrics(hint.HeaderFont).height() + QFontMetrics(hint.HintFont).height();
+}
+
+void DrawTwoLineHeader(const QMenu& menu, const MenuItemHint& hint, const MenuItemLook& look, const QRect& area,
+                       const QString& header, QPainter& painter)
+{
+    const int headerHeight = QFontMetrics(hint.HeaderFont).height();
+    const int top = area.top() + (area.height() - TwoLineHeight(hint)) / 2;
+    const QRect headerLine(area.left(), top, area.width(), headerHeight);
+    const QRect hintLine(area.left(), top + headerHeight, area.width(), QFontMetrics(hint.HintFont).height());
+    painter.setFont(hint.HeaderFont);
+    painter.setPen(QPen(HintBrush(menu, hint.HeaderBrushKey, look.HeaderForeground), 1));
+    painter.drawText(headerLine, int(look.HeaderAlignment | Qt::AlignVCenter) | Qt::TextShowMnemonic, header);
+    painter.setFont(hint.HintFont);
+    painter.setPen(QPen(HintBrush(menu, hint.HintBrushKey, look.GestureForeground), 1));
+    painter.drawText(hintLine, int(look.HeaderAlignment | Qt::AlignVCenter) | Qt::TextSingleLine, hint.Text);
 }
 
 void DrawCheckMark(QPainter& painter, const QRect& box, const QBrush& brush)
@@ -127,7 +169,8 @@ void OztMenuPainter::DrawItem(const QMenu& menu, const QStyleOptionMenuItem& opt
         DrawSeparator(menu, option, painter);
         return;
     }
-    const MenuItemLook look = MenuItemLook::Of(&menu, ActionOf(menu, option), option);
+    const QAction* action = ActionOf(menu, option);
+    const MenuItemLook look = MenuItemLook::Of(&menu, action, option);
     const bool submenu = option.menuItemType == QStyleOptionMenuItem::SubMenu;
     const MenuItemLayout layout =
         MenuItemLayout::Of(look, option.rect, HasIconColumn(option), GestureWidth(look, option), submenu);
@@ -145,10 +188,14 @@ void OztMenuPainter::DrawItem(const QMenu& menu, const QStyleOptionMenuItem& opt
         const QIcon::Mode mode = option.state & QStyle::State_Enabled ? QIcon::Normal : QIcon::Disabled;
         option.icon.paint(&painter, layout.Icon, Qt::AlignCenter, mode);
     }
-    painter.setFont(look.Font);
-    painter.setPen(QPen(look.HeaderForeground, 1));
-    painter.drawText(layout.Header, int(look.HeaderAlignment | Qt::AlignVCenter) | Qt::TextShowMnemonic,
-                     HeaderText(option));
+    if (const std::optional<MenuItemHint> hint = MenuItemHint::Of(action)) {
+        DrawTwoLineHeader(menu, *hint, look, layout.Header, HeaderText(option), painter);
+    } else {
+        painter.setFont(look.Font);
+        painter.setPen(QPen(look.HeaderForeground, 1));
+        painter.drawText(layout.Header, int(look.HeaderAlignment | Qt::AlignVCenter) | Qt::TextShowMnemonic,
+                         HeaderText(option));
+    }
     if (!look.Gesture.isEmpty()) {
         painter.save();
         painter.setOpacity(painter.opacity() * look.GestureOpacity);
@@ -177,13 +224,20 @@ QSize OztMenuPainter::ItemSize(const QMenu& menu, const MenuPanelLook& panel, co
         width += IconColumn + look.IconMargin;
     // The menu adds the widest shortcut text of its items to every row;
     // here goes only the space before it.
-    width += QFontMetrics(look.Font).horizontalAdvance(HeaderText(option));
+    const std::optional<MenuItemHint> hint = HintForSize(menu, option);
+    if (hint)
+        width += qMax(QFontMetrics(hint->HeaderFont).horizontalAdvance(HeaderText(option)),
+                      QFontMetrics(hint->HintFont).horizontalAdvance(hint->Text));
+    else
+        width += QFontMetrics(look.Font).horizontalAdvance(HeaderText(option));
     if (!look.Gesture.isEmpty() && !look.HeaderSpansGesture)
         width += look.GestureMargin;
     if (option.menuItemType == QStyleOptionMenuItem::SubMenu)
         width += ChevronWidth;
     const double inner = panel.MinWidth - 2 * (panel.BorderThickness + panel.Padding);
-    const double height = qMax(look.MinHeight, double(QFontMetrics(look.Font).height()));
+    const double text = hint ? TwoLineHeight(*hint) + look.Padding.top() + look.Padding.bottom()
+                             : double(QFontMetrics(look.Font).height());
+    const double height = qMax(look.MinHeight, text);
     return QSize(qCeil(qMax(width, inner)), qCeil(height + look.Margin.top() + look.Margin.bottom()));
 }
 

@@ -1,4 +1,5 @@
 #include "themes/ComboBoxLook.h"
+#include "themes/MenuItemHint.h"
 #include "themes/MenuLook.h"
 #include "themes/OztStyle.h"
 #include "themes/ScrollBarLook.h"
@@ -90,6 +91,17 @@ bool HasInk(const QImage& image, const QRect& area, const QColor& fill)
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             if (!Near(image.pixelColor(x, y), fill))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool HasColour(const QImage& image, const QRect& area, const QColor& colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (Near(image.pixelColor(x, y), colour))
                 return true;
         }
     }
@@ -199,6 +211,38 @@ private slots:
         const QImage image = host.Grab();
         QVERIFY(HasInk(image, QRect(row.right() - 16, row.top() + 4, 8, row.height() - 8),
                        Brush("OztMenuBackgroundBrush")));
+    }
+
+    void hintedItemShowsItsHintOnASecondLine()
+    {
+        MenuHost host;
+        QAction* hinted = host.Menu.addAction(u"清除空格"_qs);
+        MenuItemHint hint;
+        hint.Text = u"删除中文之间、中英文之间多余的空格，保留英文单词间距"_qs;
+        hint.HeaderFont = host.Menu.font();
+        hint.HeaderFont.setPixelSize(13);
+        hint.HeaderFont.setWeight(QFont::DemiBold);
+        hint.HeaderBrushKey = u"OztTextPrimaryBrush"_qs;
+        hint.HintFont = host.Menu.font();
+        hint.HintFont.setPixelSize(11);
+        hint.HintBrushKey = u"OztAccentBrush"_qs;
+        MenuItemHint::Attach(*hinted, hint);
+        QVERIFY(host.Open());
+        const QRect row = host.Menu.actionGeometry(hinted);
+        const int lines = QFontMetrics(hint.HeaderFont).height() + QFontMetrics(hint.HintFont).height();
+        QVERIFY2(row.height() >= lines, qPrintable(QString::number(row.height())));
+        // The menu is as wide as the hint, which is longer than every header.
+        QVERIFY(row.width() > QFontMetrics(hint.HintFont).horizontalAdvance(hint.Text));
+        // Ink on both lines, the hint's in its own brush.
+        const QImage image = host.Grab();
+        const QColor fill = Brush("OztMenuBackgroundBrush");
+        const QRect upper(row.left() + 30, row.top() + 2, row.width() - 60, row.height() / 2 - 2);
+        const QRect lower(row.left() + 30, row.center().y() + 1, row.width() - 60, row.height() / 2 - 3);
+        QVERIFY(HasInk(image, upper, fill));
+        QVERIFY(HasInk(image, lower, fill));
+        // The hint in its own brush, resolved from the theme.
+        QVERIFY(HasColour(image, lower, Brush("OztAccentBrush")));
+        QVERIFY(!HasColour(image, upper, Brush("OztAccentBrush")));
     }
 
     void itemStates()

@@ -52,6 +52,10 @@ class StyledButton;
 class TextBlock;
 } // namespace Ostrane::Controls
 
+namespace Ostrane::Themes {
+struct MenuItemHint;
+} // namespace Ostrane::Themes
+
 namespace Ostrane::Windows {
 
 class OcrLineCard;
@@ -420,6 +424,7 @@ private:
     void SetSelectionBrush(const QString& key);
     void BuildContextMenuOps();
     QAction* BuildContextOpItem(QMenu* menu, const TextOpMeta& entry);
+    Themes::MenuItemHint BuildOpEntryHeader(const TextOpMeta& entry) const;
     void LogGrowCaret(const QString& tag);
     void LogGrowCaretDelayed(const QString& tag, int milliseconds);
     void LogOneCaret(const QString& name, QWidget* chevronPanel, Controls::StyledButton* button);

@@ -12,6 +12,7 @@
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 #include "platform/messaging/UiDispatcher.h"
+#include "themes/MenuItemHint.h"
 #include "themes/ThemeResolver.h"
 #include "windows/capture/OcrIconGeometry.h"
 
@@ -935,13 +936,26 @@ void OcrWindow::BuildContextMenuOps()
     const auto fill = [this](QMenu* menu, const QList<TextOpMeta>& table) {
         menu->clear();
         menu->setMinimumWidth(250);
-        // The hints of the entries.
-        menu->setToolTipsVisible(true);
         for (const TextOpMeta& entry : table)
             BuildContextOpItem(menu, entry);
     };
     fill(MnuCtxClear, ClearOps());
     fill(MnuCtxProof, ProofOps());
+}
+
+Themes::MenuItemHint OcrWindow::BuildOpEntryHeader(const TextOpMeta& entry) const
+{
+    Themes::MenuItemHint header;
+    header.Text = entry.Hint;
+    header.HeaderFont = font();
+    header.HeaderFont.setPointSizeF(12.5 * 72.0 / qMax(1, logicalDpiY()));
+    header.HeaderFont.setWeight(QFont::DemiBold);
+    header.HeaderBrushKey = ResBrushKey(u"OcrTextPrimaryBrush"_qs);
+    header.HintFont = font();
+    header.HintFont.setFamilies({u"Consolas"_qs, u"Microsoft YaHei UI"_qs});
+    header.HintFont.setPointSizeF(10.5 * 72.0 / qMax(1, logicalDpiY()));
+    header.HintBrushKey = ResBrushKey(u"OcrTextMutedBrush"_qs);
+    return header;
 }
 
 QAction* OcrWindow::BuildContextOpItem(QMenu* menu, const TextOpMeta& entry)
@@ -950,15 +964,14 @@ QAction* OcrWindow::BuildContextOpItem(QMenu* menu, const TextOpMeta& entry)
                                                    ResBrush(u"OcrTextSecondaryBrush"_qs).color());
     if (entry.DirectOp) {
         QAction* action = menu->addAction(icon, entry.Label);
-        action->setToolTip(entry.Hint);
+        Themes::MenuItemHint::Attach(*action, BuildOpEntryHeader(entry));
         connect(action, &QAction::triggered, this,
                 [this, op = entry.DirectOp, name = entry.Label] { ApplyTextOp(op, name); });
         return action;
     }
     QMenu* variants = menu->addMenu(icon, entry.Label);
     variants->setMinimumWidth(250);
-    variants->setToolTipsVisible(true);
-    variants->menuAction()->setToolTip(entry.Hint);
+    Themes::MenuItemHint::Attach(*variants->menuAction(), BuildOpEntryHeader(entry));
     for (const StyleOp& style : entry.Styles) {
         QAction* action = variants->addAction(style.Name + u"（"_qs + style.Label + u"）"_qs);
         connect(action, &QAction::triggered, this, [this, op = style.Op, name = style.Name] { ApplyTextOp(op, name); });

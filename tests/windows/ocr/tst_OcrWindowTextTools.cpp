@@ -2,6 +2,7 @@
 // keyboard selection, its grow menus, the context menu's submenus and the
 // operations they run, all driven through the window's own input.
 
+#include "themes/MenuItemHint.h"
 #include "windows/ocr/OcrWindow.h"
 
 #include "OcrWindowTestSupport.h"
@@ -557,6 +558,16 @@ void tst_OcrWindowTextTools::contextMenuHoldsTheTables()
     QCOMPARE(quotes->actions().at(1)->text(), u"统一为弯引号（弯引号  “…”）"_qs);
     QCOMPARE(quotes->actions().size(), 3);
     QVERIFY(!window.MnuCtxClear->actions().at(0)->icon().isNull());
+    // Each entry's header shows its hint on a second line, variants too.
+    for (QAction* entry : {window.MnuCtxClear->actions().at(3), window.MnuCtxProof->actions().at(1)}) {
+        const std::optional<Ostrane::Themes::MenuItemHint> header = Ostrane::Themes::MenuItemHint::Of(entry);
+        QVERIFY(header);
+        QVERIFY(!header->Text.isEmpty());
+        QCOMPARE(header->HeaderFont.weight(), QFont::DemiBold);
+        QCOMPARE(header->HintFont.families().first(), u"Consolas"_qs);
+        QCOMPARE(header->HintBrushKey, u"OztTextMutedBrush"_qs);
+        QVERIFY(entry->toolTip() == entry->text());
+    }
 }
 
 void tst_OcrWindowTextTools::contextMenuAppliesAndRestoresTheSelection()
