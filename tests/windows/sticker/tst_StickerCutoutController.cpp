@@ -38,6 +38,9 @@ using Tamrix::Test::LogWatch;
 
 namespace {
 
+// Matting runs real models: a loaded machine may take its time.
+constexpr int WaitMs = 30000;
+
 QString ComponentFolder()
 {
     return Tamrix::Test::StagedPackageDir(u"matting"_qs);
@@ -76,7 +79,7 @@ QPointer<StickerWindow> Open(const QImage& image)
     QSignalSpy opened(sticker, &StickerWindow::Opened);
     sticker->SetStickerScreenPosition(QPoint(80, 80));
     sticker->show();
-    if (!opened.wait(5000))
+    if (!opened.wait(WaitMs))
         return nullptr;
     return sticker;
 }
@@ -160,7 +163,7 @@ void tst_StickerCutoutController::cutOutTwiceThenRestore()
     QCOMPARE(cutout.MattingBusy(), 1);
     QVERIFY(sticker->IsTranslatingOverlayVisible());
     QCOMPARE(sticker->TranslatingOverlayText(), u"通用抠图中…"_qs);
-    QTRY_COMPARE(cutout.MattingBusy(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(cutout.MattingBusy(), 0, WaitMs);
     QVERIFY(!sticker->IsTranslatingOverlayVisible());
     QVERIFY(sticker->IsTransparentImage());
     QVERIFY(!sticker->HasBakedCaptureEffects());
@@ -177,7 +180,7 @@ void tst_StickerCutoutController::cutOutTwiceThenRestore()
 
     // A second cut-out keeps the first backup.
     cutout.ExecuteMatting(MattingModelType::Portrait, std::nullopt, false);
-    QTRY_COMPARE(cutout.MattingBusy(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(cutout.MattingBusy(), 0, WaitMs);
     QCOMPARE(cutout.PreCutoutImage().convertToFormat(QImage::Format_ARGB32), original);
 
     cutout.OnRestoreOriginalImageClick();
@@ -201,7 +204,7 @@ void tst_StickerCutoutController::clipboardOnlyKeepsThePicture()
     const QPointer<StickerWindow> sticker = Open(original);
     QVERIFY(sticker);
     sticker->Cutout().OnPortraitMattingClick();
-    QTRY_COMPARE(sticker->Cutout().MattingBusy(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(sticker->Cutout().MattingBusy(), 0, WaitMs);
     QVERIFY(ToastShown(u"人像抠图完成，已复制到剪贴板"_qs));
     QCOMPARE(sticker->Image().convertToFormat(QImage::Format_ARGB32), original);
     QVERIFY(!sticker->Cutout().HasPreCutoutImage());
@@ -215,7 +218,7 @@ void tst_StickerCutoutController::secondRequestWhileRunning()
     sticker->Cutout().ExecuteMatting(MattingModelType::General, MattingResultDestination::Sticker, false);
     sticker->Cutout().ExecuteMatting(MattingModelType::General, MattingResultDestination::Sticker, false);
     QVERIFY(ToastShown(u"正在抠图中，请稍候…"_qs));
-    QTRY_COMPARE(sticker->Cutout().MattingBusy(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(sticker->Cutout().MattingBusy(), 0, WaitMs);
     QVERIFY(sticker->IsTransparentImage());
     QVERIFY(ToastShown(u"通用抠图完成"_qs));
 }
@@ -228,11 +231,11 @@ void tst_StickerCutoutController::closedWhileRunningAppliesNothing()
     sticker->Cutout().ExecuteMatting(MattingModelType::General, std::nullopt, false);
     QCOMPARE(sticker->Cutout().MattingBusy(), 1);
     sticker->close();
-    QTRY_VERIFY2(log.Contains(u"INFO"_qs, u"StickerWindow: 抠图完成时贴图已关闭，结果已丢弃"_qs),
-                 qPrintable(log.Lines().join(u'\n')));
+    QTRY_VERIFY2_WITH_TIMEOUT(log.Contains(u"INFO"_qs, u"StickerWindow: 抠图完成时贴图已关闭，结果已丢弃"_qs),
+                              qPrintable(log.Lines().join(u'\n')), WaitMs);
     if (sticker)
         QCOMPARE(sticker->Cutout().MattingBusy(), 0);
-    QTRY_VERIFY(!sticker);
+    QTRY_VERIFY_WITH_TIMEOUT(!sticker, WaitMs);
 }
 
 void tst_StickerCutoutController::missingComponent_data()
@@ -263,12 +266,12 @@ void tst_StickerCutoutController::missingComponent()
     QVERIFY(sticker);
     sticker->Cutout().ExecuteMatting(MattingModelType::Portrait, std::nullopt, closeIfNotKept);
     // The card follows the download, which fails: the server has no package.
-    QTRY_VERIFY(cards->Find(u"matting"_qs));
+    QTRY_VERIFY_WITH_TIMEOUT(cards->Find(u"matting"_qs), WaitMs);
     QPointer<Ostrane::Windows::DepProgressWindow> card = cards->Find(u"matting"_qs);
     QTRY_VERIFY_WITH_TIMEOUT(!card->PanelFailed->isHidden(), 20000);
     if (listed)
         QVERIFY(card->TxtFailTitle->text().startsWith(u"下载失败 · "_qs));
-    QTRY_COMPARE(sticker.isNull() || sticker->IsClosed(), closeIfNotKept);
+    QTRY_COMPARE_WITH_TIMEOUT(sticker.isNull() || sticker->IsClosed(), closeIfNotKept, WaitMs);
     if (sticker)
         QCOMPARE(sticker->IsClosed(), closeIfNotKept);
     card->close();
@@ -289,7 +292,7 @@ void tst_StickerCutoutController::brokenModelLeavesThePicture()
     const LogWatch log;
     // A carrier sticker stays open when the service fails.
     sticker->Cutout().ExecuteMatting(MattingModelType::General, std::nullopt, true);
-    QTRY_COMPARE(sticker->Cutout().MattingBusy(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(sticker->Cutout().MattingBusy(), 0, WaitMs);
     QVERIFY(log.Contains(u"ERROR"_qs, u"智能抠图执行异常 [General]"_qs));
     QVERIFY(!sticker->IsClosed());
     QVERIFY(!sticker->IsTranslatingOverlayVisible());
