@@ -31,8 +31,7 @@ bool Run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(600'000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return process.waitForFinished(600'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 } // namespace
@@ -50,12 +49,11 @@ int main(int argc, char** argv)
     // A screen-like picture: a still page with a window that slides over it
     // and a ticking counter.
     const QString master = folder.filePath(QStringLiteral("master.mp4"));
-    const QString scene = QStringLiteral(
-        "color=c=0xf3f3f3:size=1000x600:rate=24[bg];"
-        "testsrc2=size=360x240:rate=24[win];"
-        "[bg]drawbox=x=40:y=40:w=920:h=60:color=0x3070c0:t=fill,"
-        "drawgrid=w=100:h=50:t=1:c=0xd0d0d0[page];"
-        "[page][win]overlay=x='60+t*50':y='160+20*sin(t)'");
+    const QString scene = QStringLiteral("color=c=0xf3f3f3:size=1000x600:rate=24[bg];"
+                                         "testsrc2=size=360x240:rate=24[win];"
+                                         "[bg]drawbox=x=40:y=40:w=920:h=60:color=0x3070c0:t=fill,"
+                                         "drawgrid=w=100:h=50:t=1:c=0xd0d0d0[page];"
+                                         "[page][win]overlay=x='60+t*50':y='160+20*sin(t)'");
     if (!Run(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                       QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                       QStringLiteral("color=c=black:size=16x16:rate=24"), QStringLiteral("-filter_complex"), scene,
@@ -68,8 +66,7 @@ int main(int argc, char** argv)
     const QString ours = folder.filePath(QStringLiteral("ours.gif"));
     QElapsedTimer timer;
     timer.start();
-    const std::optional<QString> error =
-        WindowsGifExporter::Export(master, ours, false, Fps, {}, std::stop_token{});
+    const std::optional<QString> error = WindowsGifExporter::Export(master, ours, false, Fps, {}, std::stop_token{});
     const double oursMs = double(timer.nsecsElapsed()) / 1e6;
     if (error) {
         out << "bench_GifExport: our export failed: " << *error << "\n";
@@ -80,7 +77,8 @@ int main(int argc, char** argv)
     profile.Fps = Fps;
     const QString theirs = folder.filePath(QStringLiteral("ffmpeg.gif"));
     ProcessArguments arguments;
-    arguments.Add({QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-y"), QStringLiteral("-i")})
+    arguments
+        .Add({QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-y"), QStringLiteral("-i")})
         .AddQuoted(master)
         .Add(ExportService::BuildFormatArgs(RecordFormat::Gif, false, profile, 10.0).List())
         .AddQuoted(theirs);

@@ -33,10 +33,10 @@ DecodedFrames DecodeFrames(const QString& path, int width, int height)
 {
     DecodedFrames decoded{width, height, {}};
     const QByteArray raw =
-        Run(SystemFfmpeg(), {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                             QStringLiteral("-i"), path, QStringLiteral("-fps_mode"), QStringLiteral("passthrough"),
-                             QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                             QStringLiteral("bgra"), QStringLiteral("-")});
+        Run(SystemFfmpeg(),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"),
+             path, QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-f"),
+             QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("bgra"), QStringLiteral("-")});
     const qsizetype frameBytes = qsizetype(width) * height * 4;
     for (qsizetype offset = 0; frameBytes > 0 && offset + frameBytes <= raw.size(); offset += frameBytes)
         decoded.Frames.append(raw.mid(offset, frameBytes));
@@ -45,11 +45,10 @@ DecodedFrames DecodeFrames(const QString& path, int width, int height)
 
 QList<int> GifDelays(const QString& path)
 {
-    const QByteArray text = Run(Ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"),
-                                            QStringLiteral("-min_delay"), QStringLiteral("1"),
-                                            QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                                            QStringLiteral("-show_entries"), QStringLiteral("packet=duration"),
-                                            QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    const QByteArray text = Run(
+        Ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-min_delay"), QStringLiteral("1"),
+                    QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                    QStringLiteral("packet=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
     QList<int> delays;
     for (const QByteArray& line : text.split('\n'))
         if (!line.trimmed().isEmpty())
@@ -59,10 +58,10 @@ QList<int> GifDelays(const QString& path)
 
 QString ProbeStreamEntry(const QString& path, const QString& stream, const QString& entry)
 {
-    const QByteArray text = Run(Ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"),
-                                            QStringLiteral("-select_streams"), stream, QStringLiteral("-show_entries"),
-                                            QStringLiteral("stream=") + entry, QStringLiteral("-of"),
-                                            QStringLiteral("default=nw=1:nk=1"), path});
+    const QByteArray text =
+        Run(Ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream,
+                        QStringLiteral("-show_entries"), QStringLiteral("stream=") + entry, QStringLiteral("-of"),
+                        QStringLiteral("default=nw=1:nk=1"), path});
     return QString::fromUtf8(text).trimmed();
 }
 

@@ -19,8 +19,7 @@ public:
     ExportProgress(QObject* context, std::function<void(double)> onProgress)
         : m_context(context)
         , m_onProgress(std::move(onProgress))
-    {
-    }
+    {}
 
     explicit operator bool() const { return m_onProgress != nullptr; }
 
@@ -35,8 +34,8 @@ public:
             m_onProgress(fraction);
             return;
         }
-        QMetaObject::invokeMethod(context, [callback = m_onProgress, fraction] { callback(fraction); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [callback = m_onProgress, fraction] { callback(fraction); }, Qt::QueuedConnection);
     }
 
 private:

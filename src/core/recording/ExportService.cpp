@@ -51,7 +51,8 @@ struct FfmpegReady
 // A copy that lands under the target name only when complete.
 std::optional<QString> CopyMaster(const QString& masterPath, const QString& outputPath)
 {
-    const QString temporary = ExportService::TemporaryBeside(outputPath, ExportService::ExtensionFor(RecordFormat::Mp4));
+    const QString temporary =
+        ExportService::TemporaryBeside(outputPath, ExportService::ExtensionFor(RecordFormat::Mp4));
     try {
         QFile source(masterPath);
         if (!source.copy(temporary))
@@ -120,16 +121,17 @@ ProcessArguments ExportService::BuildFormatArgs(RecordFormat format, bool burnPr
                                                 double durationSec)
 {
     const bool bar = burnProgress && durationSec > 0;
-    const QString prefix = bar ? BuildBarGraph(durationSec, QStringLiteral("burned")) + QStringLiteral(";[burned]")
-                               : QString();
+    const QString prefix =
+        bar ? BuildBarGraph(durationSec, QStringLiteral("burned")) + QStringLiteral(";[burned]") : QString();
     ProcessArguments arguments;
     switch (format) {
     case RecordFormat::Gif: {
         const int fps = std::min(profile.Fps, MaxGifFps);
         arguments.Add(QStringLiteral("-vf"))
-            .AddQuoted(prefix + QStringLiteral("fps=%1,setpts=N/FRAME_RATE/TB,split[s0][s1];"
-                                               "[s0]palettegen=stats_mode=diff[p];[s1][p]paletteuse=diff_mode=rectangle")
-                                    .arg(fps))
+            .AddQuoted(prefix +
+                       QStringLiteral("fps=%1,setpts=N/FRAME_RATE/TB,split[s0][s1];"
+                                      "[s0]palettegen=stats_mode=diff[p];[s1][p]paletteuse=diff_mode=rectangle")
+                           .arg(fps))
             .Add({QStringLiteral("-loop"), QStringLiteral("0"), QStringLiteral("-an")});
         break;
     }
@@ -138,9 +140,9 @@ ProcessArguments ExportService::BuildFormatArgs(RecordFormat format, bool burnPr
         const int quality = WebpQualityFor(profile.ApproxVideoBitsPerSec / 1000);
         arguments.Add(QStringLiteral("-vf"))
             .AddQuoted(prefix + QStringLiteral("setpts=PTS-STARTPTS,fps=%1").arg(fps))
-            .Add({QStringLiteral("-vcodec"), QStringLiteral("libwebp"), QStringLiteral("-lossless"), QStringLiteral("0"),
-                  QStringLiteral("-q:v"), QString::number(quality), QStringLiteral("-loop"), QStringLiteral("0"),
-                  QStringLiteral("-an")});
+            .Add({QStringLiteral("-vcodec"), QStringLiteral("libwebp"), QStringLiteral("-lossless"),
+                  QStringLiteral("0"), QStringLiteral("-q:v"), QString::number(quality), QStringLiteral("-loop"),
+                  QStringLiteral("0"), QStringLiteral("-an")});
         break;
     }
     default:
@@ -244,10 +246,9 @@ QCoro::Task<std::optional<QString>> ExportService::RunWithProgressAsync(QString 
 }
 
 QCoro::Task<std::optional<QString>> ExportService::ExportAsync(QString masterPath, QString outputPath,
-                                                               RecordFormat format, bool burnProgress,
-                                                               QString presetId, ExportProgress progress,
-                                                               QString ffmpegPath, std::stop_token token,
-                                                               bool useWindowsEngine)
+                                                               RecordFormat format, bool burnProgress, QString presetId,
+                                                               ExportProgress progress, QString ffmpegPath,
+                                                               std::stop_token token, bool useWindowsEngine)
 {
     if (format == RecordFormat::Mp4 && !burnProgress) {
         QFuture<std::optional<QString>> copy =

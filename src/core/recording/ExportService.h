@@ -38,9 +38,9 @@ public:
     // ffmpegPath is the RecFfmpegPath setting; useWindowsEngine makes a GIF
     // with our own writer and no ffmpeg.
     static QCoro::Task<std::optional<QString>> ExportAsync(QString masterPath, QString outputPath, RecordFormat format,
-                                                           bool burnProgress, QString presetId,
-                                                           ExportProgress progress, QString ffmpegPath,
-                                                           std::stop_token token, bool useWindowsEngine);
+                                                           bool burnProgress, QString presetId, ExportProgress progress,
+                                                           QString ffmpegPath, std::stop_token token,
+                                                           bool useWindowsEngine);
 
     // Everything between the input and the output file.
     static Platform::ProcessArguments BuildFormatArgs(RecordFormat format, bool burnProgress, const QString& presetId,

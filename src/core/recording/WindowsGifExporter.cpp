@@ -127,13 +127,12 @@ void WindowsGifExporter::BurnProgress(std::span<uint8_t> frame, int width, int h
 }
 
 QCoro::Task<std::optional<QString>> WindowsGifExporter::ExportAsync(QString masterPath, QString outputPath,
-                                                                    bool burnProgress, int fps,
-                                                                    ExportProgress progress, std::stop_token token)
+                                                                    bool burnProgress, int fps, ExportProgress progress,
+                                                                    std::stop_token token)
 {
     const int rate = std::clamp(fps, 1, MaxFps);
-    QFuture<std::optional<QString>> work = QtConcurrent::run(&ExportPool(), [=] {
-        return Export(masterPath, outputPath, burnProgress, rate, progress, token);
-    });
+    QFuture<std::optional<QString>> work = QtConcurrent::run(
+        &ExportPool(), [=] { return Export(masterPath, outputPath, burnProgress, rate, progress, token); });
     std::optional<QString> result = co_await work;
     co_return result;
 }

@@ -203,8 +203,7 @@ class CodeWriter
 public:
     explicit CodeWriter(std::vector<uint8_t>& out)
         : m_out(out)
-    {
-    }
+    {}
     void Put(int code, int bits)
     {
         m_accumulator |= uint32_t(code) << m_bits;
@@ -403,7 +402,8 @@ std::vector<uint8_t> WindowsGifWriter::Dither(std::span<const uint8_t> bgra, int
             const int r = std::clamp(int(p[2]) + (error[0] >> 4), 0, 255);
             const int g = std::clamp(int(p[1]) + (error[1] >> 4), 0, 255);
             const int b = std::clamp(int(p[0]) + (error[2] >> 4), 0, 255);
-            const size_t cell = size_t(((r >> shift) << (2 * LookupBits)) | ((g >> shift) << LookupBits) | (b >> shift));
+            const size_t cell =
+                size_t(((r >> shift) << (2 * LookupBits)) | ((g >> shift) << LookupBits) | (b >> shift));
             int index = lookup[cell];
             if (index < 0) {
                 index = Nearest(palette, r, g, b);
@@ -527,8 +527,7 @@ void WindowsGifWriter::WriteFrame(std::span<const uint8_t> pixels, int delay)
     Job job;
     job.Index = m_frames;
     job.Delay = delay;
-    job.Rect = m_previous.empty() ? QRect(0, 0, m_width, m_height)
-                                  : ChangedRect(m_previous, frame, m_width, m_height);
+    job.Rect = m_previous.empty() ? QRect(0, 0, m_width, m_height) : ChangedRect(m_previous, frame, m_width, m_height);
     job.Pixels.resize(size_t(job.Rect.width()) * size_t(job.Rect.height()) * 4);
     const size_t rowBytes = size_t(job.Rect.width()) * 4;
     for (int y = 0; y < job.Rect.height(); ++y)

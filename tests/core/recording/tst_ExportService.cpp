@@ -127,7 +127,7 @@ private slots:
     {
         QTest::addColumn<qint64>("kbps");
         QTest::addColumn<int>("quality");
-        const QList<QPair<qint64, int>> table{{500, 40},   {2000, 50},  {4000, 62},  {6000, 75},  {9000, 78},
+        const QList<QPair<qint64, int>> table{{500, 40},   {2000, 50},  {4000, 62},  {6000, 75}, {9000, 78},
                                               {12000, 80}, {20000, 90}, {26000, 91}, {50000, 95}};
         for (const auto& [kbps, quality] : table)
             QTest::addRow("%lld kbps", kbps) << kbps << quality;
@@ -168,7 +168,8 @@ private slots:
         QVERIFY(mp4.endsWith(QStringLiteral(":y=H-12:shortest=1\" -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
                                             "-color_range pc -b:v 6000k -maxrate 9000k -bufsize 12000k -movflags "
                                             "+faststart -c:a copy")));
-        QVERIFY(Args(RecordFormat::Gif, true, Profile(30), 12).contains(QStringLiteral("shortest=1[burned];[burned]fps=24")));
+        QVERIFY(Args(RecordFormat::Gif, true, Profile(30), 12)
+                    .contains(QStringLiteral("shortest=1[burned];[burned]fps=24")));
     }
 
     void noDurationNoBar()
@@ -257,9 +258,9 @@ private slots:
         const QString pidFile = ScratchPath(QStringLiteral("grandchild.pid"));
         QFile::remove(pidFile);
         std::stop_source stop;
-        const Run run = RunScript(QStringLiteral("sleep 60 &\necho $! > '%1'\necho out_time_us=1000000\nwait\n")
-                                      .arg(pidFile),
-                                  10.0, &stop, 0.1);
+        const Run run =
+            RunScript(QStringLiteral("sleep 60 &\necho $! > '%1'\necho out_time_us=1000000\nwait\n").arg(pidFile), 10.0,
+                      &stop, 0.1);
         QCOMPARE(run.Result, QStringLiteral("已取消"));
         QFile file(pidFile);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -29,8 +29,9 @@ QString Clip(const QString& name, int width, int height, int fps, double seconds
     const QString path = ScratchPath(name);
     if (QFile::exists(path))
         return path;
-    const QString input = source.isEmpty() ? QStringLiteral("testsrc2=size=%1x%2:rate=%3").arg(width).arg(height).arg(fps)
-                                           : source.arg(width).arg(height).arg(fps);
+    const QString input = source.isEmpty()
+                              ? QStringLiteral("testsrc2=size=%1x%2:rate=%3").arg(width).arg(height).arg(fps)
+                              : source.arg(width).arg(height).arg(fps);
     const bool made = Tamrix::Test::RunSystemFfmpeg(
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), input, QStringLiteral("-t"),
          QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"),
@@ -108,8 +109,8 @@ private slots:
         QFETCH(double, seconds);
         QFETCH(int, fps);
         QFETCH(int, expectedFps);
-        const QString master = Clip(QStringLiteral("clip-%1-%2.mp4").arg(sourceFps).arg(seconds), 64, 48, sourceFps,
-                                    seconds);
+        const QString master =
+            Clip(QStringLiteral("clip-%1-%2.mp4").arg(sourceFps).arg(seconds), 64, 48, sourceFps, seconds);
         QVERIFY(!master.isEmpty());
         const QString output = ScratchPath(QStringLiteral("delays.gif"));
         QCoro::Task<std::optional<QString>> task =
@@ -129,8 +130,9 @@ private slots:
         const QString output = ScratchPath(QStringLiteral("source.gif"));
         std::vector<double> reports;
         QObject context;
-        QCOMPARE(Export(master, output, false, 24, {}, ExportProgress(&context, [&](double p) { reports.push_back(p); })),
-                 std::nullopt);
+        QCOMPARE(
+            Export(master, output, false, 24, {}, ExportProgress(&context, [&](double p) { reports.push_back(p); })),
+            std::nullopt);
         QCOMPARE(reports.front(), 0.0);
         QCOMPARE(reports.back(), 1.0);
         QVERIFY(std::is_sorted(reports.begin(), reports.end()));
@@ -231,9 +233,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("the master itself, other case")
             << QStringLiteral("SOURCE.MP4") << QStringLiteral("Windows GIF 转换失败：GIF 目标文件不能覆盖录制母带");
-        QTest::newRow("the master, relative")
-            << QStringLiteral("./sub/../source.mp4")
-            << QStringLiteral("Windows GIF 转换失败：GIF 目标文件不能覆盖录制母带");
+        QTest::newRow("the master, relative") << QStringLiteral("./sub/../source.mp4")
+                                              << QStringLiteral("Windows GIF 转换失败：GIF 目标文件不能覆盖录制母带");
     }
     void failures()
     {
