@@ -130,9 +130,12 @@ private slots:
         const QString output = ScratchPath(QStringLiteral("source.gif"));
         std::vector<double> reports;
         QObject context;
+        Tamrix::Test::LogWatch log;
         QCOMPARE(
             Export(master, output, false, 24, {}, ExportProgress(&context, [&](double p) { reports.push_back(p); })),
             std::nullopt);
+        QVERIFY(log.Contains(QStringLiteral("INFO"),
+                             QStringLiteral("Windows GIF 转换：160x120 24 帧 @24fps 进度条=False")));
         QCOMPARE(reports.front(), 0.0);
         QCOMPARE(reports.back(), 1.0);
         QVERIFY(std::is_sorted(reports.begin(), reports.end()));
