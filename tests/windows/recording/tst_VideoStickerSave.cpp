@@ -6,6 +6,7 @@
 #include "core/recording/FfmpegPlayerSurface.h"
 #include "core/recording/TempSpace.h"
 #include "core/settings/AppSettings.h"
+#include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "windows/recording/VideoStickerWindow.h"
 #include "windows/saved/SavedNotificationWindow.h"
@@ -147,6 +148,14 @@ void Show(VideoStickerWindow& sticker)
     sticker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sticker));
     sticker.activateWindow();
+}
+
+// Keys through the X server, to the window that has the keyboard.
+void PressKeys(VideoStickerWindow& sticker, const QString& keys)
+{
+    sticker.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(Ostrane::Platform::NativeMethods::GetForegroundWindow() == sticker.winId(), GenerousMs);
+    QVERIFY(Tamrix::Test::RunXdotool({u"key"_s, keys}));
 }
 
 } // namespace
@@ -298,7 +307,7 @@ private slots:
         // A second preview saving in the same second keeps both files.
         std::unique_ptr<VideoStickerWindow> second = Sticker(Session(Clip(2), u"quick2"_s));
         Show(*second);
-        QTest::keyClick(second.get(), Qt::Key_S, Qt::ControlModifier);
+        PressKeys(*second, u"ctrl+s"_s);
         QTRY_VERIFY_WITH_TIMEOUT(second->IsSaved(), GenerousMs);
         QVERIFY(QFile::exists(SaveDir() + u"/录屏_20240105_093012_1.mp4"_s));
     }
@@ -335,7 +344,7 @@ private slots:
         std::unique_ptr<VideoStickerWindow> sticker = Sticker(Session(Clip(2), u"badclip"_s));
         sticker->SetFileDropWriter([](const QStringList&) { throw std::runtime_error("剪贴板被占用"); });
         Show(*sticker);
-        QTest::keyClick(sticker.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        PressKeys(*sticker, u"ctrl+shift+c"_s);
         QTRY_VERIFY_WITH_TIMEOUT(ToastTexts().contains(u"复制失败：剪贴板被占用"_s), GenerousMs);
         QVERIFY(sticker->isVisible());
         QVERIFY(!sticker->IsSaved());
