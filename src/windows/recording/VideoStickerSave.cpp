@@ -136,7 +136,7 @@ QString VideoStickerWindow::FreePath(const QString& path)
     }
 }
 
-QString VideoStickerWindow::EncodingLabel(RecordFormat format, bool)
+QString VideoStickerWindow::EncodingLabel(RecordFormat format)
 {
     if (format == RecordFormat::Gif)
         return QStringLiteral("正在转换为 GIF…");
@@ -359,7 +359,7 @@ QCoro::Task<> VideoStickerWindow::SaveCoreAsync(QString target, bool copyToClipb
         co_return;
     }
 
-    EnterEncodingMode(EncodingLabel(m_format, burn));
+    EnterEncodingMode(EncodingLabel(m_format));
     const QString configured = Core::AppSettings::Current()->RecFfmpegPath;
     const bool needsFfmpeg = !(m_format == RecordFormat::Gif && m_windowsEngine);
     if (needsFfmpeg) {

@@ -131,7 +131,7 @@ public:
     // The path itself while it names nothing, else "_1", "_2" ... before the
     // extension: two previews saving in the same second keep both files.
     static QString FreePath(const QString& path);
-    static QString EncodingLabel(Core::RecordFormat format, bool burn);
+    static QString EncodingLabel(Core::RecordFormat format);
     // "转换失败：" and the message, cut at 120 characters.
     static QString FailureText(const QString& message);
     // p x 100 rounded, halves to even, and "%".
