@@ -28,6 +28,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -291,19 +292,23 @@ QWidget* VideoStickerWindow::BuildExportGroup()
     QHBoxLayout* row = Row(m_exportGroup, 4);
     auto* content = new QWidget;
     QHBoxLayout* contentRow = Row(content, 4);
-    contentRow->addWidget(Text(QStringLiteral("TxtFormat"), QStringLiteral("MP4")), 0, Qt::AlignVCenter);
+    m_txtFormat = Text(QStringLiteral("TxtFormat"), QStringLiteral("MP4"));
+    contentRow->addWidget(m_txtFormat, 0, Qt::AlignVCenter);
     StyledPath* chevron = IconPath(QStringLiteral("M0,2 L4,6 L8,2"));
     chevron->SetBoxSize(8, 8);
     contentRow->addWidget(chevron, 0, Qt::AlignVCenter);
-    row->addWidget(
-        ToolButton(QStringLiteral("BtnFormat"), {QStringLiteral("tool")}, QStringLiteral("选择导出格式"), content), 0,
-        Qt::AlignVCenter);
+    StyledButton* format =
+        ToolButton(QStringLiteral("BtnFormat"), {QStringLiteral("tool")}, QStringLiteral("选择导出格式"), content);
+    BuildFormatMenu(format);
+    row->addWidget(format, 0, Qt::AlignVCenter);
     auto* burn = new Controls::StyledCheckBox(QStringLiteral("进度条"));
+    m_chkBurn = burn;
     burn->setObjectName(QStringLiteral("ChkBurn"));
     StyleClasses::Set(burn, QStringLiteral("toolCheck"));
     burn->setFocusPolicy(Qt::NoFocus);
     burn->setToolTip(QStringLiteral("导出时在画面底部添加一条进度条（黑底轨＋蓝色进度，通栏贴底，不可逆）"));
     row->addWidget(burn, 0, Qt::AlignVCenter);
+    connect(burn, &QAbstractButton::toggled, this, [this](bool on) { PersistBurn(on); });
     return m_exportGroup;
 }
 
@@ -338,6 +343,9 @@ QWidget* VideoStickerWindow::BuildActionGroup()
     for (QWidget* button : buttons)
         row->addWidget(button, 0, Qt::AlignVCenter);
     connect(m_btnClose, &QAbstractButton::clicked, this, &VideoStickerWindow::OnCloseClick);
+    connect(static_cast<StyledButton*>(buttons[0]), &QAbstractButton::clicked, this, [this] { CopyAsync(); });
+    connect(static_cast<StyledButton*>(buttons[1]), &QAbstractButton::clicked, this, [this] { QuickSaveAsync(); });
+    connect(static_cast<StyledButton*>(buttons[2]), &QAbstractButton::clicked, this, [this] { SaveAsAsync(); });
     return m_actionGroup;
 }
 
@@ -346,7 +354,8 @@ QWidget* VideoStickerWindow::BuildEncRow()
     m_encRow = new QWidget;
     m_encRow->setObjectName(QStringLiteral("EncRow"));
     QHBoxLayout* row = Row(m_encRow, 8);
-    row->addWidget(Text(QStringLiteral("TxtEncPct"), QStringLiteral("0%")), 0, Qt::AlignVCenter);
+    m_txtEncPct = Text(QStringLiteral("TxtEncPct"), QStringLiteral("0%"));
+    row->addWidget(m_txtEncPct, 0, Qt::AlignVCenter);
     auto* track = new ContinuousBorder;
     track->setObjectName(QStringLiteral("EncTrack"));
     track->SetBackgroundResource(QStringLiteral("OztSeparatorBrush"));
@@ -356,18 +365,27 @@ QWidget* VideoStickerWindow::BuildEncRow()
     fill->setObjectName(QStringLiteral("EncFill"));
     fill->SetBackgroundResource(QStringLiteral("OztPlayerProgressBrush"));
     fill->setGeometry(0, 0, 0, 4);
+    m_encTrack = track;
+    m_encFill = fill;
     row->addWidget(track, 0, Qt::AlignVCenter);
-    row->addWidget(Text(QStringLiteral("TxtEncLabel"), QStringLiteral("正在转换…"), 12), 0, Qt::AlignVCenter);
+    m_txtEncLabel = Text(QStringLiteral("TxtEncLabel"), QStringLiteral("正在转换…"), 12);
+    row->addWidget(m_txtEncLabel, 0, Qt::AlignVCenter);
     auto* failRow = new QWidget;
     failRow->setObjectName(QStringLiteral("EncFailRow"));
     QHBoxLayout* fail = Row(failRow, 6);
     TextBlock* error = Text(QStringLiteral("TxtEncErr"), QStringLiteral("转换失败"), 12);
+    m_txtEncErr = error;
+    m_encFailRow = failRow;
     error->SetForegroundResource(QStringLiteral("OztPlayerDangerBrush"));
     error->setMaximumWidth(220);
     fail->addWidget(error, 0, Qt::AlignVCenter);
     const QStringList outlined{QStringLiteral("tool"), QStringLiteral("outlined")};
-    fail->addWidget(ToolButton(QStringLiteral("BtnEncRetry"), outlined, {}, Text({}, QStringLiteral("重试"))));
-    fail->addWidget(ToolButton(QStringLiteral("BtnEncMp4"), outlined, {}, Text({}, QStringLiteral("改存 MP4"))));
+    StyledButton* retry = ToolButton(QStringLiteral("BtnEncRetry"), outlined, {}, Text({}, QStringLiteral("重试")));
+    StyledButton* asMp4 = ToolButton(QStringLiteral("BtnEncMp4"), outlined, {}, Text({}, QStringLiteral("改存 MP4")));
+    connect(retry, &QAbstractButton::clicked, this, &VideoStickerWindow::OnEncRetryClick);
+    connect(asMp4, &QAbstractButton::clicked, this, &VideoStickerWindow::OnEncMp4Click);
+    fail->addWidget(retry);
+    fail->addWidget(asMp4);
     failRow->hide();
     row->addWidget(failRow, 0, Qt::AlignVCenter);
     StyledButton* minimize =
@@ -438,12 +456,12 @@ void VideoStickerWindow::SetupPreview(const QString& masterPath, const QString& 
     m_masterPath = masterPath;
     m_sessionDir = sessionDir;
     m_presetId = presetId;
+    m_durationSec = durationSec;
     m_fallbackDuration = std::max(0.1, durationSec);
     m_playback->SetFallbackDuration(m_fallbackDuration);
     m_scale = scale > 0 ? scale : 1.0;
     const auto settings = Core::AppSettings::Current();
-    if (auto* burn = findChild<Controls::StyledCheckBox*>(QStringLiteral("ChkBurn")))
-        burn->setChecked(settings->RecBurnProgressBar);
+    ReadExportChoices();
 
     m_workArea = Platform::MonitorHelper::GetMonitorAndWorkAreaForRegion(region).WorkArea;
     const VideoStickerPlacement placement = VideoStickerGeometry::Place(region, m_scale, masterSize, MeasureToolbar(),
@@ -611,6 +629,20 @@ void VideoStickerWindow::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    if (ctrl && event->key() == Qt::Key_S) {
+        if (shift)
+            SaveAsAsync();
+        else
+            QuickSaveAsync();
+        event->accept();
+        return;
+    }
+    if (ctrl && shift && event->key() == Qt::Key_C) {
+        CopyAsync();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape || (ctrl && event->key() == Qt::Key_Delete)) {
         OnCloseClick();
         event->accept();
@@ -727,6 +759,9 @@ void VideoStickerWindow::closeEvent(QCloseEvent* event)
     if (m_closed)
         return;
     m_closed = true;
+    // The export stops; its late result finds the window closed.
+    if (m_exportCancel)
+        m_exportCancel->request_stop();
     // Closed without a save: the recording is forgotten at once.
     if (!m_saved && !m_sessionDir.isEmpty())
         Core::TempSpace::DeleteNow(m_sessionDir);

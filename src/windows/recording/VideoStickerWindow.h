@@ -2,8 +2,10 @@
 
 #include "controls/ContinuousBorder.h"
 #include "controls/SystemMoveGesture.h"
+#include "core/recording/RecordFormat.h"
 #include "windows/recording/VideoStickerGeometry.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
@@ -16,6 +18,9 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
+
+class QMenu;
 
 namespace Ostrane::Core {
 class ActionOnDispose;
@@ -24,6 +29,7 @@ class FfmpegPlayerSurface;
 
 namespace Ostrane::Controls {
 class ContinuousBorder;
+class MenuEntry;
 class StyledButton;
 class StyledCheckBox;
 class TextBlock;
@@ -101,6 +107,41 @@ public:
     // Physical pixels: where the window stands.
     QPoint PhysicalPosition() const { return m_physicalPos; }
 
+    // ---- saving, copying and exporting
+    using Clock = std::function<QDateTime()>;
+    using FileDropWriter = std::function<void(const QStringList&)>;
+
+    Core::RecordFormat Format() const { return m_format; }
+    bool IsEncoding() const { return m_encoding; }
+    bool IsSaved() const { return m_saved; }
+    QString LastTarget() const { return m_lastTarget; }
+    QMenu* FormatMenu() const { return m_formatMenu.get(); }
+    // The local time of the suggested names; the wall clock unless set.
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+    // Puts a copied file on the clipboard; the system clipboard unless set.
+    void SetFileDropWriter(FileDropWriter writer) { m_writeFileDrop = std::move(writer); }
+
+    // "录屏_yyyyMMdd_HHmmss" and the format's extension.
+    static QString SuggestedName(Core::RecordFormat format, const QDateTime& localTime);
+    QString SuggestedName(Core::RecordFormat format) const;
+    // The recordings folder, made when missing.
+    static QString DefaultSaveDir();
+    // "clipboard" under the recording temp root, made when missing.
+    static QString ClipboardDir();
+    // The path itself while it names nothing, else "_1", "_2" ... before the
+    // extension: two previews saving in the same second keep both files.
+    static QString FreePath(const QString& path);
+    static QString EncodingLabel(Core::RecordFormat format);
+    // "转换失败：" and the message, cut at 120 characters.
+    static QString FailureText(const QString& message);
+    // p x 100 rounded, halves to even, and "%".
+    static QString PercentText(double fraction);
+
+    QCoro::Task<> QuickSaveAsync();
+    QCoro::Task<> CopyAsync();
+    QCoro::Task<> SaveAsAsync();
+    QCoro::Task<> SaveCoreAsync(QString target, bool copyToClipboard);
+
 signals:
     void Closed();
 
@@ -131,7 +172,42 @@ private:
     void TogglePlayback();
     void OnEncMinimizeClick();
 
+    void BuildFormatMenu(Controls::StyledButton* button);
+    void ReadExportChoices();
+    void OnFormatItemClick(Controls::MenuEntry* item);
+    void UpdateFormatUi();
+    void PersistFormat(Core::RecordFormat format);
+    void PersistBurn(bool on);
+    bool BurnChecked() const;
+    void EnterEncodingMode(const QString& label);
+    void OnProgress(double fraction);
+    void ShowEncodingFailure(const QString& message);
+    void OnEncRetryClick();
+    void OnEncMp4Click();
+    void ExitEncodingModeSilently();
+    void ExitEncodingMode();
+    void OnSaved(const QString& path, bool copyToClipboard);
+    QCoro::Task<bool> ConfirmReplaceAsync(QString path);
+    QCoro::Task<QString> PickSavePathAsync();
+
     bool m_windowsEngine = false;
+    Core::RecordFormat m_format = Core::RecordFormat::Mp4;
+    double m_durationSec = 0;
+    QString m_lastTarget;
+    std::unique_ptr<std::stop_source> m_exportCancel;
+    std::unique_ptr<QMenu> m_formatMenu;
+    QList<Controls::MenuEntry*> m_formatItems;
+    Controls::TextBlock* m_txtFormat = nullptr;
+    Controls::TextBlock* m_txtFmtGifSub = nullptr;
+    Controls::StyledCheckBox* m_chkBurn = nullptr;
+    Controls::TextBlock* m_txtEncLabel = nullptr;
+    Controls::TextBlock* m_txtEncPct = nullptr;
+    Controls::TextBlock* m_txtEncErr = nullptr;
+    QWidget* m_encTrack = nullptr;
+    QWidget* m_encFill = nullptr;
+    QWidget* m_encFailRow = nullptr;
+    Clock m_clock;
+    FileDropWriter m_writeFileDrop;
     std::shared_ptr<Services::IRecordOverlay> m_overlay;
     std::function<void()> m_revealGate;
     std::function<void(bool)> m_setMaskVisible;
