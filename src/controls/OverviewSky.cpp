@@ -12,6 +12,16 @@
 
 namespace Ostrane::Controls {
 
+namespace {
+
+bool IsScaleAndMove(const QTransform& transform)
+{
+    return transform.m12() == 0 && transform.m21() == 0 && transform.m11() == transform.m22() && transform.m11() > 0 &&
+           !transform.isRotating() && transform.type() <= QTransform::TxScale;
+}
+
+} // namespace
+
 OverviewSky::OverviewSky(QWidget* parent)
     : OverviewSky(&MotionClock::SteadyNanoseconds, parent)
 {}
@@ -127,7 +137,7 @@ void OverviewSky::paintEvent(QPaintEvent*)
     Paint(painter, layers);
 }
 
-void OverviewSky::Paint(QPainter& painter, const QList<SkyLayer>& layers) const
+void OverviewSky::Paint(QPainter& painter, const QList<SkyLayer>& layers)
 {
     // One look-up per part and frame; a missing colour draws nothing visible.
     QHash<QString, QColor> colors;
@@ -179,7 +189,12 @@ void OverviewSky::Paint(QPainter& painter, const QList<SkyLayer>& layers) const
             break;
         }
         case SkyLayerKind::Path:
-            if (layer.Geometry) {
+            if (!layer.Geometry)
+                break;
+            if (IsScaleAndMove(layer.Transform)) {
+                m_sprites.Fill(painter, *layer.Geometry, layer.Transform.m11(),
+                               QPointF(layer.Transform.dx(), layer.Transform.dy()), color(layer.Part));
+            } else {
                 painter.setTransform(layer.Transform * base);
                 painter.fillPath(*layer.Geometry, color(layer.Part));
                 painter.setTransform(base);

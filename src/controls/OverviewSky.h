@@ -2,8 +2,8 @@
 
 #include "controls/MotionClock.h"
 #include "controls/OverviewSkyScene.h"
+#include "controls/PathSpriteCache.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class QTimer;
@@ -54,14 +54,15 @@ protected:
 
 private:
     void UpdateMotion();
-    void Paint(QPainter& painter, const QList<SkyLayer>& layers) const;
+    void Paint(QPainter& painter, const QList<SkyLayer>& layers);
 
     SkyProperties m_properties;
     MotionClock m_clock;
-    QPointer<QTimer> m_frameTimer;
+    QTimer* m_frameTimer = nullptr; // owned as a child
     double m_transitionStart = -10;
     Services::WeatherScene m_previousScene = Services::WeatherScene::Clear;
     bool m_attached = false;
+    PathSpriteCache m_sprites;
 };
 
 } // namespace Ostrane::Controls
