@@ -3,7 +3,9 @@
 #include "windows/settings/SettingsWindow.h"
 
 #include "controls/ContinuousBorder.h"
+#include "controls/OverviewSky.h"
 #include "controls/StyleClasses.h"
+#include "controls/UsageChart.h"
 #include "core/actions/ActionsStore.h"
 #include "core/deps/DepSnapshot.h"
 #include "core/deps/DependencyCatalog.h"
@@ -84,6 +86,20 @@ Core::UsageDayBucket SumOfDaysEndingOn(const QDate& last, int days)
             sums[series] += bucket.Count(series);
     }
     return Core::UsageDayBucket(last, sums[0], sums[1], sums[2], sums[3], sums[4]);
+}
+
+// The seven calendar days ending today, a zero day where nothing was counted.
+QList<Core::UsageDayBucket> LastSevenDays(const QDate& today)
+{
+    const QList<Core::UsageDayBucket> recent = Core::UsageStatistics::GetRecentDays(7);
+    QList<Core::UsageDayBucket> days;
+    for (int i = 0; i < 7; ++i) {
+        const QDate date = today.addDays(i - 6);
+        const auto found = std::find_if(recent.cbegin(), recent.cend(),
+                                        [&](const Core::UsageDayBucket& bucket) { return bucket.Date() == date; });
+        days.append(found != recent.cend() ? *found : Core::UsageDayBucket(date));
+    }
+    return days;
 }
 
 } // namespace
@@ -200,6 +216,10 @@ void SettingsWindow::RefreshOverviewUi()
                 [this] { RefreshOverviewUi(); });
     }
     const QDate today = QDate::currentDate();
+    if (auto* sky = Control<Controls::OverviewSky>(QStringLiteral("SkyOverview")))
+        sky->SetPeriod(Controls::OverviewSky::PeriodAt(QTime::currentTime().hour()));
+    if (auto* chart = Control<Controls::UsageChart>(QStringLiteral("ChartOverview")))
+        chart->SetDays(LastSevenDays(today));
     if (auto* date = Control<QLabel>(QStringLiteral("TxtOverviewDate")))
         date->setText(QLocale(QLocale::Chinese, QLocale::China).toString(today, QStringLiteral("yyyy年M月d日 dddd")));
     if (auto* clock = Control<QLabel>(QStringLiteral("TxtOverviewClock")))
@@ -225,6 +245,8 @@ void SettingsWindow::UpdateOverviewMotion()
 {
     m_overviewMotion = !m_closed && isVisible() && !isMinimized() && m_currentPage == SettingsPage::Overview &&
                        !Controls::StyleClasses::Has(this, QStringLiteral("reduceMotion"));
+    if (auto* sky = Control<Controls::OverviewSky>(QStringLiteral("SkyOverview")))
+        sky->SetIsAnimated(m_overviewMotion);
 }
 
 // ---- statistics
@@ -246,6 +268,8 @@ void SettingsWindow::RefreshUsageStatsUi()
     }
     const QDate today = QDate::currentDate();
     const Core::UsageDayBucket range = SumOfDaysEndingOn(today, m_statsRangeDays);
+    if (auto* chart = Control<Controls::UsageChart>(QStringLiteral("ChartUsage")))
+        chart->SetDays(Core::UsageStatistics::GetRecentDays(m_statsRangeDays));
     const qint64 screenshots = range.Screenshot();
     const qint64 stickers = range.Sticker();
     const qint64 chats = range.AiChat();

@@ -1,6 +1,10 @@
 #include "windows/settings/layout/SettingsLayout.h"
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 
+#include "controls/UsageChart.h"
+
+#include <QVBoxLayout>
+
 namespace Ostrane::Windows::SettingsLayout {
 
 QWidget* BuildStatsPage(QWidget* pages)
@@ -12,6 +16,11 @@ QWidget* BuildStatsPage(QWidget* pages)
                                            {QStringLiteral("RadStatsRange90"), QStringLiteral("90 天")}});
     page.Text(QStringLiteral("TxtStatsSummary"), QString());
     page.Text(QStringLiteral("TxtStatsTotals"), QString(), {QStringLiteral("hint")});
+    auto* chart = new Controls::UsageChart(page.Panel());
+    SettingsLayoutBuilder::Name(chart, QStringLiteral("ChartUsage"));
+    chart->SetIsAreaChart(true);
+    chart->setFixedHeight(180);
+    page.Layout()->addWidget(chart);
     return page.Panel();
 }
 
