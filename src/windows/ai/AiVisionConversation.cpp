@@ -337,6 +337,8 @@ void AiVisionResultWindow::RunStreamingAnswerAsync(Core::AiVisionRequest request
         HandleCancelled(statusRow, stopwatch, cancellation);
         return;
     }
+    // A new run: only its own pieces reach the buffers from now on.
+    m_buffers->Begin(++m_question);
     [[maybe_unused]] QCoro::Task<void> streaming =
         StreamAnswerAsync(std::move(request), std::move(question), std::move(stopwatch), statusRow, answerView,
                           std::move(cancellation), std::move(onCompleted));
