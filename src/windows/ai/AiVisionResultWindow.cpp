@@ -108,6 +108,9 @@ AiVisionResultWindow::Environment AiVisionResultWindow::DefaultEnvironment()
         }();
         return clock.elapsed();
     };
+    environment.EnrichWithThumbnails = [](QList<Core::AiSearchResult> results, std::stop_token) {
+        return QtFuture::makeReadyFuture(std::move(results));
+    };
     return environment;
 }
 
