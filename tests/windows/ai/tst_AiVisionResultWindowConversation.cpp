@@ -795,24 +795,27 @@ void tst_AiVisionResultWindowConversation::keys()
     // The "@" list takes Enter first: the preset replaces the typed mention.
     window.TxtPromptInput->clear();
     window.TxtPromptInput->setFocus();
-    window.TxtPromptInput->setText(u"看"_qs);
+    window.TxtPromptInput->setText(u"看 "_qs);
     QTest::keyClicks(window.TxtPromptInput, u"@"_qs);
     QVERIFY(window.MentionPopup()->IsOpen());
     QVERIFY(!window.MentionPopup()->MatchNames().isEmpty());
     QTest::keyClick(window.TxtPromptInput, Qt::Key_Return);
     QVERIFY(!window.MentionPopup()->IsOpen());
     const QString preset = AppSettings::Current()->GetDefaultAiPrompt().trimmed();
-    QCOMPARE(window.TxtPromptInput->text(), u"看"_qs + preset);
+    QCOMPARE(window.TxtPromptInput->text(), u"看 "_qs + preset);
     QCOMPARE(window.findChildren<QWidget*>(u"UserMessageBubble"_qs).size(), 2);
     QTest::keyClick(window.TxtPromptInput, Qt::Key_Enter, Qt::ControlModifier);
     QCOMPARE(window.findChildren<QWidget*>(u"UserMessageBubble"_qs).size(), 3);
     QVERIFY(QTest::qWaitFor([&] { return Completed(window) && window.History().size() == 6; }, Long));
 
-    // Escape closes the list without closing the window.
-    QTest::keyClicks(window.TxtPromptInput, u"@zzzz-no-such"_qs);
+    // Escape closes the list without closing the window; a query that
+    // matches nothing closes it too.
+    QTest::keyClicks(window.TxtPromptInput, u"@"_qs);
     QVERIFY(window.MentionPopup()->IsOpen());
-    QVERIFY(window.MentionPopup()->MatchNames().isEmpty());
     QTest::keyClick(window.TxtPromptInput, Qt::Key_Escape);
+    QVERIFY(!window.MentionPopup()->IsOpen());
+    QVERIFY(!window.IsClosed());
+    QTest::keyClicks(window.TxtPromptInput, u"zzzz-no-such"_qs);
     QVERIFY(!window.MentionPopup()->IsOpen());
     QVERIFY(!window.IsClosed());
 }
