@@ -134,6 +134,8 @@ AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QWidget* input)
     items->setSpacing(ItemSpacing);
     items->addStretch(1);
     m_scroll->setWidget(m_items);
+    // The list shows the frame's card colour through it.
+    m_items->setAutoFillBackground(false);
     stack->addWidget(m_scroll);
     m_frame->SetChild(content);
 
@@ -271,10 +273,10 @@ void AiPresetMentionPopup::Show(const QList<Core::AiPromptPreset>& matches)
 StyledButton* AiPresetMentionPopup::BuildItem(const Core::AiPromptPreset& preset)
 {
     const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
-    const auto colour = [&](const QString& key) { return themes.ResolveColor(m_owner, key); };
-    const std::optional<QColor> title = colour(QStringLiteral("OztCardTitleBrush"));
-    const std::optional<QColor> muted = colour(QStringLiteral("OztTextMutedBrush"));
-    const std::optional<QColor> accent = colour(QStringLiteral("OztAccentBrush"));
+    const auto brush = [&](const QString& key) { return themes.ResolveBrush(m_owner, key); };
+    const std::optional<QBrush> title = brush(QStringLiteral("OztCardTitleBrush"));
+    const std::optional<QBrush> muted = brush(QStringLiteral("OztTextMutedBrush"));
+    const std::optional<QBrush> accent = brush(QStringLiteral("OztAccentBrush"));
 
     auto* content = new QWidget;
     auto* lines = new QVBoxLayout(content);
@@ -290,7 +292,7 @@ StyledButton* AiPresetMentionPopup::BuildItem(const Core::AiPromptPreset& preset
     name->SetFontSize(12.5);
     name->SetFontWeight(600);
     if (title)
-        name->SetForeground(*title);
+        name->SetForeground(title->color());
     headRow->addWidget(name, 0, Qt::AlignVCenter);
     if (preset.IsDefault) {
         auto* badge = new ContinuousBorder;
@@ -313,7 +315,7 @@ StyledButton* AiPresetMentionPopup::BuildItem(const Core::AiPromptPreset& preset
     preview->SetFontSize(11.5);
     preview->SetCharacterEllipsis(true);
     if (muted)
-        preview->SetForeground(*muted);
+        preview->SetForeground(muted->color());
     lines->addWidget(preview);
 
     auto* button = new StyledButton;

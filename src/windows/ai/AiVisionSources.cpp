@@ -99,6 +99,7 @@ QCoro::Task<void> AiVisionResultWindow::AppendSourcesSectionAsync(QList<AiSearch
     }
     row->addStretch(1);
     strip->setWidget(thumbnails);
+    thumbnails->setAutoFillBackground(false);
     stack->addWidget(strip);
 
     for (qsizetype i = 0; i < results.size(); ++i) {
