@@ -3,6 +3,7 @@
 #include "controls/ContinuousBorder.h"
 #include "controls/TextBlock.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "themes/ThemeResolver.h"
 #include "windows/ai/AiWindowFont.h"
 
 #include <QGridLayout>
@@ -161,6 +162,9 @@ AiAnswerImageCard::AiAnswerImageCard(Input input)
     m_outer = std::make_unique<QWidget>();
     m_outer->setObjectName(QStringLiteral("AnswerCardOuter"));
     m_outer->setAttribute(Qt::WA_DontShowOnScreen);
+    // Whatever the card takes from the theme follows the card's look.
+    Themes::ThemeResolver::SetRequestedVariant(m_outer.get(),
+                                               m_dark ? Themes::ThemeVariant::Dark : Themes::ThemeVariant::Light);
     m_outer->setAutoFillBackground(true);
     QPalette background = m_outer->palette();
     background.setColor(QPalette::Window, colours.Outer);
