@@ -23,6 +23,7 @@
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToggleButtons.h"
 #include "themes/WorkspaceToolTips.h"
+#include "windows/ai/AiPresetMentionPopup.h"
 #include "windows/ai/AiVisionWindowGeometry.h"
 
 #include <QCloseEvent>
@@ -497,6 +498,8 @@ void AiVisionResultWindow::OnClosed()
     m_buffers->Detach();
     SaveCurrentWindowSize();
     StopDropDownScrollTimer();
+    if (m_mentionPopup != nullptr)
+        m_mentionPopup->Hide();
     emit Closed();
     StopThinkingTimer();
     CancelCurrentQuestion();

@@ -730,16 +730,25 @@ void tst_AiVisionResultWindowConversation::preparation()
         1);
     QVERIFY(broken.findChild<QWidget*>(u"UserMessageBubble"_qs) == nullptr);
 
+    // A failure of a picture already replaced is logged and touches nothing.
+    AiVisionResultWindow replaced;
+    QVERIFY(replaced.SetTargetImage(QImage(), u"旧"_qs));
+    QVERIFY(replaced.SetTargetImage(Picture(12, 12), u"新"_qs));
+    QVERIFY(QTest::qWaitFor([&] { return Completed(replaced); }, Long));
+    QCOMPARE(CountLogStartingWith(u"ERROR"_qs, u"AI 图片准备失败"_qs), 2);
+    QCOMPARE(replaced.TargetImage().size(), QSize(12, 12));
+    server.Enqueue(Reply::EventStream(AnswerEvents(false, {u"ok"_qs})));
+
     // Only the newest of two pictures handed in a row is asked about.
     AiVisionResultWindow window;
     window.SetTargetImage(Picture(10, 10), u"旧"_qs);
     window.SetTargetImage(Picture(20, 16), u"新"_qs);
     QVERIFY(QTest::qWaitFor([&] { return Completed(window); }, Long));
     QCOMPARE(window.TargetImage().size(), QSize(20, 16));
-    QCOMPARE(server.Requests().size(), 1);
-    QVERIFY(Carries(server.Requests().constFirst(), u"新"_qs));
+    QCOMPARE(server.Requests().size(), 2);
+    QVERIFY(Carries(server.Requests().constLast(), u"新"_qs));
     QCOMPARE(window.findChildren<QWidget*>(u"UserMessageBubble"_qs).size(), 1);
-    QCOMPARE(CountLogStartingWith(u"INFO"_qs, u"[AiVisionWindow] SetTargetImage: size="_qs), 1);
+    QCOMPARE(CountLogStartingWith(u"INFO"_qs, u"[AiVisionWindow] SetTargetImage: size="_qs), 2);
 }
 
 void tst_AiVisionResultWindowConversation::preparationOfAFullCapture()
