@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,21 +25,41 @@
 
 namespace {
 
-// Milliseconds from the typed "@" until the preset list's first paint. The
-// box is at its window's top, so the list opens as a window of its own.
-double MentionPopupFirstPaint(QSize& size)
+// Sees the first paint of the list, a window of its own or a child.
+class ListPaintWatch : public QObject
+{
+public:
+    bool Painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Painted |= event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Milliseconds from the typed "@" until the preset list's first paint. With
+// the box at its window's top (the prompt card) the list opens as a window
+// of its own, else (the chat window) inside the window above the box.
+double MentionPopupFirstPaint(bool ownWindow, QSize& size)
 {
     QWidget owner;
     Ostrane::Themes::WorkspaceAi::IncludeInto(&owner);
     auto* layout = new QVBoxLayout(&owner);
     auto* box = new QLineEdit;
+    if (!ownWindow)
+        layout->addStretch(1);
     layout->addWidget(box);
-    layout->addStretch(1);
-    owner.resize(480, 80);
+    if (ownWindow)
+        layout->addStretch(1);
+    owner.resize(480, ownWindow ? 80 : 480);
     owner.show();
+    while (!owner.windowHandle() || !owner.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
     Ostrane::Windows::AiPresetMentionPopup popup(&owner, box);
-    Tamrix::Bench::PaintWatch watch;
+    ListPaintWatch watch;
     popup.Panel()->installEventFilter(&watch);
     QElapsedTimer timer;
     timer.start();
@@ -53,17 +74,19 @@ double MentionPopupFirstPaint(QSize& size)
     return ms;
 }
 
-void PrintMentionPopupAgainstPlain(int rounds)
+void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
 {
     QSize size;
-    const double popup = Tamrix::Bench::Median(rounds, [&] { return MentionPopupFirstPaint(size); });
+    const double popup = Tamrix::Bench::Median(rounds, [&] { return MentionPopupFirstPaint(ownWindow, size); });
     const double plain = Tamrix::Bench::Median(rounds, [&] {
         QWidget widget;
         widget.resize(size);
         return Tamrix::Bench::FirstPaint(widget);
     });
-    std::printf("AiPresetMentionPopup (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
-                size.width(), size.height(), popup, plain, popup / std::max(plain, 1e-6));
+    std::printf("AiPresetMentionPopup %s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= "
+                "2)\n",
+                ownWindow ? "own window" : "in window", size.width(), size.height(), popup, plain,
+                popup / std::max(plain, 1e-6));
 }
 
 } // namespace
@@ -77,6 +100,7 @@ int main(int argc, char** argv)
         {"AiVisionResultWindow", [] { return std::make_unique<Ostrane::Windows::AiVisionResultWindow>(); }},
     };
     Tamrix::Bench::PrintFirstPaintAgainstPlain(rows, rounds);
-    PrintMentionPopupAgainstPlain(rounds);
+    PrintMentionPopupAgainstPlain(true, rounds);
+    PrintMentionPopupAgainstPlain(false, rounds);
     return 0;
 }
