@@ -1,20 +1,95 @@
 // First paint of the AI windows against the first paint of a plain widget of
 // the same size, measured in the same run (target: at most 2 times). One row
-// per window.
+// per window, and the "@" preset list as it opens over its prompt box.
 //   build/bench/bench_AiWindows [rounds]    (on an X server or offscreen)
 
 #include "FirstPaintTiming.h"
+#include "themes/WorkspaceAi.h"
+#include "windows/ai/AiPresetMentionPopup.h"
 #include "windows/ai/AiPromptInputWindow.h"
 #include "windows/ai/AiVisionResultWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+
+namespace {
+
+// Sees the first paint of the list, a window of its own or a child.
+class ListPaintWatch : public QObject
+{
+public:
+    bool Painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Painted |= event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Milliseconds from the typed "@" until the preset list's first paint. With
+// the box at its window's top (the prompt card) the list opens as a window
+// of its own, else (the chat window) inside the window above the box.
+double MentionPopupFirstPaint(bool ownWindow, QSize& size)
+{
+    QWidget owner;
+    Ostrane::Themes::WorkspaceAi::IncludeInto(&owner);
+    auto* layout = new QVBoxLayout(&owner);
+    auto* box = new QLineEdit;
+    if (!ownWindow)
+        layout->addStretch(1);
+    layout->addWidget(box);
+    if (ownWindow)
+        layout->addStretch(1);
+    owner.resize(480, ownWindow ? 80 : 480);
+    owner.show();
+    while (!owner.windowHandle() || !owner.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    Ostrane::Windows::AiPresetMentionPopup popup(&owner, box);
+    ListPaintWatch watch;
+    popup.Panel()->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent at(QEvent::KeyPress, Qt::Key_At, Qt::NoModifier, QStringLiteral("@"));
+    QApplication::sendEvent(box, &at);
+    while (!watch.Painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    size = popup.Panel()->size();
+    popup.Hide();
+    return ms;
+}
+
+void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
+{
+    QSize size;
+    const double popup = Tamrix::Bench::Median(rounds, [&] { return MentionPopupFirstPaint(ownWindow, size); });
+    const double plain = Tamrix::Bench::Median(rounds, [&] {
+        QWidget widget;
+        widget.resize(size);
+        return Tamrix::Bench::FirstPaint(widget);
+    });
+    std::printf("AiPresetMentionPopup %s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= "
+                "2)\n",
+                ownWindow ? "own window" : "in window", size.width(), size.height(), popup, plain,
+                popup / std::max(plain, 1e-6));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,5 +100,7 @@ int main(int argc, char** argv)
         {"AiVisionResultWindow", [] { return std::make_unique<Ostrane::Windows::AiVisionResultWindow>(); }},
     };
     Tamrix::Bench::PrintFirstPaintAgainstPlain(rows, rounds);
+    PrintMentionPopupAgainstPlain(true, rounds);
+    PrintMentionPopupAgainstPlain(false, rounds);
     return 0;
 }

@@ -174,6 +174,11 @@ void StyledButton::Restyle(bool animate)
                               Whole(m_inset.bottom()));
     const int horizontal = Whole(values.NumberOr(QStringLiteral("HorizontalContentAlignment"), Qt::AlignHCenter));
     m_contentAlignment = Qt::Alignment(horizontal & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    // Content widgets sit where the style puts text.
+    if (m_content != nullptr) {
+        m_row->setAlignment(m_contentAlignment);
+        m_row->setAlignment(m_content, m_contentAlignment);
+    }
     ApplySize(values);
     // A template that fixes its box's height holds over the control's.
     if (const auto boxHeight = box.Literal(QStringLiteral("Height"));

@@ -261,6 +261,9 @@ void AddDialogButtons(QList<StyleRule>& rules)
                                                       {u"BorderThickness"_qs, Number(0)},
                                                       {u"CornerRadius"_qs, Radius(6)},
                                                       {u"Padding"_qs, Margins(10, 6, 10, 6)},
+                                                      // Two lines: no fixed height, at least 46.
+                                                      {u"Height"_qs, StyleValue::Of(QVariant())},
+                                                      {u"MinHeight"_qs, Number(46)},
                                                       {u"HorizontalContentAlignment"_qs, left},
                                                       {u"VerticalContentAlignment"_qs, centred},
                                                       {u"Cursor"_qs, Cursor(Qt::PointingHandCursor)}});

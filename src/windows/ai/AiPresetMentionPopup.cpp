@@ -1,37 +1,146 @@
 #include "windows/ai/AiPresetMentionPopup.h"
 
+#include "base/logging/AppLogger.h"
+#include "controls/ContinuousBorder.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
 #include "core/settings/AppSettings.h"
+#include "platform/messaging/UiDispatcher.h"
+#include "themes/ThemeResolver.h"
 #include "windows/ai/AiPromptBoxText.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace Ostrane::Windows {
 
-AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QWidget* box)
+using Controls::ContinuousBorder;
+using Controls::StyledButton;
+using Controls::TextBlock;
+using Core::AppLogger;
+
+namespace {
+
+const QString ItemClass = QStringLiteral("aiPresetMentionItem");
+const QString HighlightClass = QStringLiteral("hl");
+
+QString Preview(const QString& content)
+{
+    QString text = content;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    text = text.trimmed();
+    return text.size() > AiPresetMentionPopup::PreviewChars
+               ? text.left(AiPresetMentionPopup::PreviewChars) + QStringLiteral("…")
+               : text;
+}
+
+// A letter of any kind or a decimal digit: an "@" right after one is part of
+// a word such as an address.
+bool IsWordCharacter(QChar character)
+{
+    switch (character.category()) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString Height(const QWidget* widget, int height)
+{
+    return widget != nullptr ? QString::number(double(height), 'f', 1) : QStringLiteral("-");
+}
+
+} // namespace
+
+AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QWidget* input)
     : QObject(owner)
     , m_owner(owner)
-    , m_box(box)
+    , m_input(input)
 {
+    if (owner == nullptr)
+        throw std::invalid_argument("owner");
+    if (input == nullptr)
+        throw std::invalid_argument("input");
+    const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
+    m_workspaceLook = Themes::ThemeResolver::IncludedBy(owner).contains(Themes::ThemeScope::WorkspaceAi);
+
     m_panel = new QWidget(owner);
     m_panel->setObjectName(QStringLiteral("PresetMentionPopup"));
-    auto* layout = new QVBoxLayout(m_panel);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
-    auto* title = new Controls::TextBlock(QStringLiteral("预设提示词（↑↓ 选择，Enter 确认，Esc 关闭）"));
-    title->SetFontSize(11.5);
-    layout->addWidget(title);
-    m_list = new QListWidget;
-    m_list->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(m_list);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Pick(m_list->row(item)); });
+    m_panel->setMinimumWidth(PanelMinWidth);
+    m_panel->setMaximumWidth(PanelMaxWidth);
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_frame = new ContinuousBorder;
+    m_frame->setObjectName(QStringLiteral("PresetMentionFrame"));
+    const std::optional<QBrush> card = themes.ResolveBrush(owner, QStringLiteral("OztCardBrush"));
+    const std::optional<QBrush> border = themes.ResolveBrush(owner, QStringLiteral("OztBorderBrush"));
+    m_frame->SetBackground(card.value_or(QBrush(Qt::white)));
+    m_frame->SetBorderBrush(border.value_or(QBrush(QColor::fromRgba(0xFF808080))));
+    m_frame->SetBorderThickness(1);
+    m_frame->SetPadding(QMarginsF(FramePadding, FramePadding, FramePadding, FramePadding));
+    if (m_workspaceLook) {
+        // The workspace look's continuous corners and its own shadow.
+        const auto radius = themes.ResolveCornerRadius(owner, QStringLiteral("OztRadiusControl"));
+        m_frame->SetCornerRadius(radius.value_or(Controls::CornerRadius(0)));
+        m_frame->SetBoxShadow(
+            themes.ResolveBoxShadows(owner, QStringLiteral("OztAiMentionShadow")).value_or(Controls::BoxShadows()));
+    } else {
+        m_frame->SetCornerRadius(Controls::CornerRadius(10));
+        m_frame->SetBoxShadow(Controls::BoxShadows{{0, 8, 24, 0, QColor::fromRgba(0x1E000000)}});
+    }
+    panelLayout->addWidget(m_frame);
+
+    auto* content = new QWidget;
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(2);
+    auto* heading = new TextBlock(QStringLiteral("预设提示词（↑↓ 选择，Enter 确认，Esc 关闭）"));
+    heading->setObjectName(QStringLiteral("PresetMentionHeading"));
+    heading->SetFontSize(11);
+    heading->SetFontWeight(700);
+    heading->setContentsMargins(8, 6, 8, 4);
+    heading->SetForegroundResource(QStringLiteral("OztCardTitleBrush"));
+    stack->addWidget(heading);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("PresetMentionScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setMaximumHeight(ListMaxHeight);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_items = new QWidget;
+    m_items->setObjectName(QStringLiteral("PresetMentionItems"));
+    m_items->setAutoFillBackground(false);
+    auto* items = new QVBoxLayout(m_items);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(ItemSpacing);
+    items->addStretch(1);
+    m_scroll->setWidget(m_items);
+    // The list shows the frame's card colour through it.
+    m_items->setAutoFillBackground(false);
+    stack->addWidget(m_scroll);
+    m_frame->SetChild(content);
+
     m_panel->hide();
-    if (box != nullptr)
-        AiPromptBoxText::OnEdited(box, this, [this] { OnTextEdited(); });
+    AiPromptBoxText::OnEdited(input, this, [this] { Update(); });
     RefreshPresets();
     owner->installEventFilter(this);
 }
@@ -44,9 +153,21 @@ bool AiPresetMentionPopup::IsOpen() const
 QStringList AiPresetMentionPopup::MatchNames() const
 {
     QStringList names;
-    for (const Core::AiPromptPreset& preset : m_matches)
+    for (const Core::AiPromptPreset& preset : m_shown)
         names << preset.Name;
     return names;
+}
+
+int AiPresetMentionPopup::ListHeight(int items)
+{
+    if (items <= 0)
+        return 0;
+    return std::min(ListMaxHeight, ItemHeight * items + ItemSpacing * (items - 1));
+}
+
+int AiPresetMentionPopup::MinimumHeight() const
+{
+    return m_panel->minimumHeight();
 }
 
 void AiPresetMentionPopup::RefreshPresets()
@@ -60,67 +181,221 @@ void AiPresetMentionPopup::RefreshPresets()
         }
     }
     if (IsOpen())
-        ShowMatches(m_query);
+        Update();
 }
 
 void AiPresetMentionPopup::Hide()
 {
     m_panel->hide();
-    m_matches.clear();
-    m_list->clear();
-    m_query.clear();
+    m_shown.clear();
+    ClearButtons();
+    m_mentionStart = -1;
 }
 
-std::optional<qsizetype> AiPresetMentionPopup::MentionStart() const
+void AiPresetMentionPopup::ClearButtons()
 {
-    if (!m_box)
-        return std::nullopt;
-    const QString text = AiPromptBoxText::Text(m_box);
-    const qsizetype caret = std::min<qsizetype>(AiPromptBoxText::Caret(m_box), text.size());
-    for (qsizetype i = caret - 1; i >= 0; --i) {
-        if (text.at(i) == u'@')
-            return i;
-        if (text.at(i).isSpace())
-            break;
+    // A pick runs inside its button's click: the buttons go later.
+    for (StyledButton* button : std::as_const(m_buttons)) {
+        m_items->layout()->removeWidget(button);
+        button->hide();
+        button->deleteLater();
     }
-    return std::nullopt;
+    m_buttons.clear();
 }
 
-void AiPresetMentionPopup::OnTextEdited()
+void AiPresetMentionPopup::Update()
 {
-    const std::optional<qsizetype> start = MentionStart();
-    if (!start) {
+    if (m_presets.isEmpty() || !m_input) {
         Hide();
         return;
     }
-    ShowMatches(AiPromptBoxText::Text(m_box).mid(*start + 1, AiPromptBoxText::Caret(m_box) - *start - 1));
+    const QString text = AiPromptBoxText::Text(m_input);
+    const qsizetype caret = std::clamp<qsizetype>(AiPromptBoxText::Caret(m_input), 0, text.size());
+    qsizetype at = -1;
+    for (qsizetype i = caret - 1; i >= 0; --i) {
+        if (text.at(i) == u'@') {
+            at = i;
+            break;
+        }
+        if (text.at(i).isSpace())
+            break;
+    }
+    if (at < 0 || (at > 0 && IsWordCharacter(text.at(at - 1)))) {
+        Hide();
+        return;
+    }
+    const QString query = text.mid(at + 1, caret - at - 1);
+    QList<Core::AiPromptPreset> matches;
+    for (const Core::AiPromptPreset& preset : m_presets) {
+        if (query.isEmpty() || preset.Name.contains(query, Qt::CaseInsensitive))
+            matches.append(preset);
+    }
+    if (matches.isEmpty()) {
+        Hide();
+        return;
+    }
+    m_mentionStart = at;
+    Show(matches);
 }
 
-void AiPresetMentionPopup::ShowMatches(const QString& query)
+void AiPresetMentionPopup::Show(const QList<Core::AiPromptPreset>& matches)
 {
-    m_query = query;
-    m_matches.clear();
-    m_list->clear();
-    for (const Core::AiPromptPreset& preset : m_presets) {
-        if (query.isEmpty() || preset.Name.contains(query, Qt::CaseInsensitive)) {
-            m_matches.append(preset);
-            m_list->addItem(preset.Name);
-        }
+    m_shown = matches;
+    m_highlight = 0;
+    ClearButtons();
+    auto* items = static_cast<QVBoxLayout*>(m_items->layout());
+    for (const Core::AiPromptPreset& preset : m_shown) {
+        StyledButton* button = BuildItem(preset);
+        Controls::StyleClasses::Set(button, HighlightClass, m_buttons.isEmpty());
+        connect(button, &QAbstractButton::clicked, this, [this, preset] { ApplyPicked(preset); });
+        items->insertWidget(items->count() - 1, button);
+        m_buttons.append(button);
     }
-    if (!m_matches.isEmpty())
-        m_list->setCurrentRow(0);
+    const int listHeight = ListHeight(int(m_buttons.size()));
+    m_scroll->setMinimumHeight(listHeight);
+    m_panel->setMinimumHeight(listHeight + HeadingHeight + 2 * FramePadding);
     PlacePanel();
     m_panel->show();
     m_panel->raise();
+    const QPointer<AiPresetMentionPopup> self(this);
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Loaded, [self] {
+        if (self) {
+            self->BringHighlightIntoView();
+            self->LogPopupMetrics();
+        }
+    });
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [self] {
+        if (self)
+            self->LogPopupMetrics();
+    });
+}
+
+StyledButton* AiPresetMentionPopup::BuildItem(const Core::AiPromptPreset& preset)
+{
+    const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
+    const auto brush = [&](const QString& key) { return themes.ResolveBrush(m_owner, key); };
+    const std::optional<QBrush> title = brush(QStringLiteral("OztCardTitleBrush"));
+    const std::optional<QBrush> muted = brush(QStringLiteral("OztTextMutedBrush"));
+    const std::optional<QBrush> accent = brush(QStringLiteral("OztAccentBrush"));
+
+    auto* content = new QWidget;
+    auto* lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto* head = new QWidget;
+    auto* headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->setSpacing(8);
+    auto* name = new TextBlock(u'@' + preset.Name);
+    name->setObjectName(QStringLiteral("PresetMentionName"));
+    name->setTextFormat(Qt::PlainText);
+    name->SetFontSize(12.5);
+    name->SetFontWeight(600);
+    if (title)
+        name->SetForeground(title->color());
+    headRow->addWidget(name, 0, Qt::AlignVCenter);
+    if (preset.IsDefault) {
+        auto* badge = new ContinuousBorder;
+        badge->setObjectName(QStringLiteral("PresetMentionBadge"));
+        badge->SetCornerRadius(Controls::CornerRadius(999));
+        badge->SetPadding(QMarginsF(7, 1, 7, 1));
+        if (accent)
+            badge->SetBackground(*accent);
+        auto* label = new TextBlock(QStringLiteral("默认"));
+        label->SetFontSize(10);
+        label->SetForeground(Qt::white);
+        badge->SetChild(label);
+        headRow->addWidget(badge, 0, Qt::AlignVCenter);
+    }
+    headRow->addStretch(1);
+    lines->addWidget(head);
+    auto* preview = new TextBlock(Preview(preset.Content));
+    preview->setObjectName(QStringLiteral("PresetMentionPreview"));
+    preview->setTextFormat(Qt::PlainText);
+    preview->SetFontSize(11.5);
+    preview->SetCharacterEllipsis(true);
+    if (muted)
+        preview->SetForeground(muted->color());
+    lines->addWidget(preview);
+
+    auto* button = new StyledButton;
+    button->setObjectName(QStringLiteral("PresetMentionItem"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->SetContent(content);
+    button->setMinimumHeight(ItemHeight);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Controls::StyleClasses::Set(button, ItemClass);
+    return button;
+}
+
+void AiPresetMentionPopup::MoveHighlight(int delta)
+{
+    const int count = int(m_buttons.size());
+    if (count == 0)
+        return;
+    m_highlight = (delta + m_highlight + count) % count;
+    for (int i = 0; i < count; ++i)
+        Controls::StyleClasses::Set(m_buttons.at(i), HighlightClass, i == m_highlight);
+    BringHighlightIntoView();
+}
+
+void AiPresetMentionPopup::BringHighlightIntoView()
+{
+    if (!IsOpen() || m_highlight < 0 || m_highlight >= m_buttons.size())
+        return;
+    try {
+        m_scroll->ensureWidgetVisible(m_buttons.at(m_highlight), 0, 0);
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("[AiPresetMentionPopup] 高亮条目滚动定位异常: ") +
+                        QString::fromUtf8(error.what()));
+    }
+}
+
+void AiPresetMentionPopup::LogPopupMetrics()
+{
+    if (!IsOpen())
+        return;
+    try {
+        const QWidget* first = m_buttons.isEmpty() ? nullptr : m_buttons.constFirst();
+        AppLogger::Info(QStringLiteral("[AiPresetMentionPopup] 尺寸诊断 期望高=") +
+                        QString::number(double(m_panel->minimumHeight()), 'f', 0) + QStringLiteral(" 条目数=") +
+                        QString::number(m_buttons.size()) + QStringLiteral(" 外层期望=") +
+                        Height(m_frame, m_frame->sizeHint().height()) + QStringLiteral(" 外层实际=") +
+                        Height(m_frame, m_frame->height()) + QStringLiteral(" 列表期望=") +
+                        Height(m_scroll, m_scroll->sizeHint().height()) + QStringLiteral(" 列表实际=") +
+                        Height(m_scroll, m_scroll->height()) + QStringLiteral(" 内容期望=") +
+                        Height(m_items, m_items->sizeHint().height()) + QStringLiteral(" 内容实际=") +
+                        Height(m_items, m_items->height()) + QStringLiteral(" 首条实际=") +
+                        QString::number(first != nullptr ? double(first->height()) : 0.0, 'f', 1));
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("[AiPresetMentionPopup] 尺寸诊断异常: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void AiPresetMentionPopup::ApplyPicked(const Core::AiPromptPreset& preset)
+{
+    if (!m_input)
+        return;
+    const QString text = AiPromptBoxText::Text(m_input);
+    const int caret = std::clamp(AiPromptBoxText::Caret(m_input), 0, int(text.size()));
+    int start = caret;
+    if (m_mentionStart >= 0)
+        start = std::min(caret, int(m_mentionStart));
+    const QString insert = preset.Content.trimmed();
+    // The "@" and its query only; the text after the caret stays.
+    AiPromptBoxText::Replace(m_input, start, caret, insert);
+    Hide();
+    m_input->setFocus();
 }
 
 void AiPresetMentionPopup::PlacePanel()
 {
-    if (!m_box)
+    if (!m_input)
         return;
     QWidget* owner = m_owner;
-    const QSize size(qMax(m_box->width(), PanelMinWidth), PanelHeight);
-    const QPoint boxTop = m_box->mapTo(owner, QPoint(0, 0));
+    const int width = std::clamp(m_input->width(), PanelMinWidth, PanelMaxWidth);
+    const QSize size(width, std::max(m_panel->minimumHeight(), m_panel->sizeHint().height()));
+    const QPoint boxTop = m_input->mapTo(owner, QPoint(0, 0));
     if (boxTop.y() - size.height() - PanelGap >= 0) {
         if (m_panel->isWindow())
             m_panel->setParent(owner, Qt::Widget);
@@ -133,14 +408,14 @@ void AiPresetMentionPopup::PlacePanel()
     if (!m_panel->isWindow()) {
         m_panel->setParent(owner, Qt::ToolTip | Qt::FramelessWindowHint);
         m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_panel->setAutoFillBackground(true);
+        m_panel->setAttribute(Qt::WA_TranslucentBackground);
     }
-    const QPoint global = m_box->mapToGlobal(QPoint(0, 0));
-    const QScreen* screen = m_box->screen();
+    const QPoint global = m_input->mapToGlobal(QPoint(0, 0));
+    const QScreen* screen = m_input->screen();
     const int screenTop = screen != nullptr ? screen->availableGeometry().top() : 0;
     const int above = global.y() - size.height() - PanelGap;
     m_panel->setGeometry(
-        QRect(QPoint(global.x(), above >= screenTop ? above : global.y() + m_box->height() + PanelGap), size));
+        QRect(QPoint(global.x(), above >= screenTop ? above : global.y() + m_input->height() + PanelGap), size));
 }
 
 bool AiPresetMentionPopup::eventFilter(QObject* watched, QEvent* event)
@@ -155,18 +430,6 @@ bool AiPresetMentionPopup::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void AiPresetMentionPopup::Pick(int row)
-{
-    if (row < 0 || row >= m_matches.size() || !m_box)
-        return;
-    const QString content = m_matches.at(row).Content.trimmed();
-    const std::optional<qsizetype> start = MentionStart();
-    if (start)
-        AiPromptBoxText::Replace(m_box, int(*start), AiPromptBoxText::Caret(m_box), content);
-    Hide();
-    m_box->setFocus();
-}
-
 bool AiPresetMentionPopup::HandleKeyDown(QKeyEvent* event)
 {
     if (!IsOpen() || event == nullptr)
@@ -175,19 +438,17 @@ bool AiPresetMentionPopup::HandleKeyDown(QKeyEvent* event)
     case Qt::Key_Tab:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!m_matches.isEmpty())
-            Pick(qMax(0, m_list->currentRow()));
+        if (m_highlight >= 0 && m_highlight < m_shown.size())
+            ApplyPicked(m_shown.at(m_highlight));
         return true;
     case Qt::Key_Escape:
         Hide();
         return true;
     case Qt::Key_Up:
-        if (!m_matches.isEmpty())
-            m_list->setCurrentRow((m_list->currentRow() - 1 + int(m_matches.size())) % int(m_matches.size()));
+        MoveHighlight(-1);
         return true;
     case Qt::Key_Down:
-        if (!m_matches.isEmpty())
-            m_list->setCurrentRow((m_list->currentRow() + 1) % int(m_matches.size()));
+        MoveHighlight(+1);
         return true;
     default:
         return false;

@@ -7,8 +7,13 @@
 #include <QPointer>
 
 class QKeyEvent;
-class QListWidget;
+class QScrollArea;
 class QWidget;
+
+namespace Ostrane::Controls {
+class ContinuousBorder;
+class StyledButton;
+} // namespace Ostrane::Controls
 
 namespace Ostrane::Windows {
 
@@ -21,11 +26,19 @@ class AiPresetMentionPopup final : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int PanelMinWidth = 240;
-    static constexpr int PanelHeight = 180;
-    static constexpr int PanelGap = 6;
+    static constexpr int PanelMinWidth = 360;
+    static constexpr int PanelMaxWidth = 480;
+    static constexpr int PanelGap = 4;
+    static constexpr int ItemHeight = 46;
+    static constexpr int ItemSpacing = 2;
+    static constexpr int ListMaxHeight = 260;
+    // The heading and the frame's padding above and below the list.
+    static constexpr int HeadingHeight = 26;
+    static constexpr int FramePadding = 6;
+    static constexpr int PreviewChars = 42;
 
-    AiPresetMentionPopup(QWidget* owner, QWidget* box);
+    // Throws std::invalid_argument naming "owner" or "input" when absent.
+    AiPresetMentionPopup(QWidget* owner, QWidget* input);
 
     // True when the list is open and took the key: Tab or Enter picks,
     // Escape closes, Up and Down move the highlight.
@@ -36,28 +49,45 @@ public:
 
     bool IsOpen() const;
     QWidget* Panel() const { return m_panel; }
+    Controls::ContinuousBorder* Frame() const { return m_frame; }
+    QScrollArea* ScrollViewer() const { return m_scroll; }
     QStringList MatchNames() const;
+    const QList<Controls::StyledButton*>& ItemButtons() const { return m_buttons; }
+    int HighlightIndex() const { return m_highlight; }
+    int MinimumHeight() const;
+    bool IsWorkspaceLook() const { return m_workspaceLook; }
+
+    // 46 per item and 2 between them, at most ListMaxHeight.
+    static int ListHeight(int items);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OnTextEdited();
+    void Update();
+    void Show(const QList<Core::AiPromptPreset>& matches);
+    void ClearButtons();
+    Controls::StyledButton* BuildItem(const Core::AiPromptPreset& preset);
+    void MoveHighlight(int delta);
+    void ApplyPicked(const Core::AiPromptPreset& preset);
+    void BringHighlightIntoView();
+    void LogPopupMetrics();
     // Above the box inside the owner, or as a window of its own when the
     // owner has no room there.
     void PlacePanel();
-    // The position of the "@" the caret's word starts with.
-    std::optional<qsizetype> MentionStart() const;
-    void ShowMatches(const QString& query);
-    void Pick(int row);
 
     QWidget* m_owner;
-    QPointer<QWidget> m_box;
+    QPointer<QWidget> m_input;
     QWidget* m_panel = nullptr;
-    QListWidget* m_list = nullptr;
+    Controls::ContinuousBorder* m_frame = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_items = nullptr;
+    bool m_workspaceLook = false;
     QList<Core::AiPromptPreset> m_presets;
-    QList<Core::AiPromptPreset> m_matches;
-    QString m_query;
+    QList<Core::AiPromptPreset> m_shown;
+    QList<Controls::StyledButton*> m_buttons;
+    int m_highlight = 0;
+    qsizetype m_mentionStart = -1;
 };
 
 } // namespace Ostrane::Windows

@@ -23,13 +23,16 @@ bool AiPromptPaste::IsPasteGesture(const QKeyEvent* event)
 
 QCoro::Task<void> AiPromptPaste::PasteWithFeedbackAsync(QWidget* box)
 {
+    if (box == nullptr)
+        co_return;
     const QPointer<QWidget> target(box);
     std::optional<QString> text;
     try {
         text = Core::ClipboardService::TryGetText();
     } catch (const std::exception& error) {
+        // Told like an empty clipboard: the user only sees that nothing came.
         AppLogger::Warn(QStringLiteral("AiPromptPaste: 读取剪贴板异常：") + QString::fromUtf8(error.what()));
-        co_return;
+        text.reset();
     }
     if (!text || text->isEmpty()) {
         AppLogger::Warn(QStringLiteral("AiPromptPaste: 剪贴板中没有纯文本（或读取失败），粘贴无内容"));
@@ -38,7 +41,6 @@ QCoro::Task<void> AiPromptPaste::PasteWithFeedbackAsync(QWidget* box)
     }
     if (target)
         AiPromptBoxText::Insert(target, *text);
-    co_return;
 }
 
 } // namespace Ostrane::Windows

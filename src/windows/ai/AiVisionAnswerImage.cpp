@@ -6,12 +6,14 @@
 #include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
 #include "platform/clipboard/ClipboardService.h"
+#include "windows/ai/AiAnswerImageCard.h"
 #include "windows/ai/AiVisionResultWindow.h"
 
+#include <QBuffer>
 #include <QCoroFuture>
-#include <QPainter>
+#include <QDate>
+#include <QLabel>
 #include <QRegularExpression>
-#include <QTextDocument>
 
 #include <cmath>
 #include <stdexcept>
@@ -23,9 +25,6 @@ using Core::AppLogger;
 namespace {
 
 constexpr auto Unicode = QRegularExpression::UseUnicodePropertiesOption;
-constexpr int ImageWidth = 640;
-constexpr int ImagePadding = 28;
-
 // The answer could not be drawn into an image.
 class AnswerImageError : public std::runtime_error
 {
@@ -46,34 +45,18 @@ bool EndsAnswer(const QString& line)
            linkItem.match(line).hasMatch() || rule.match(line).hasMatch();
 }
 
-// The cleaned answer on a plain card with the model's name above it.
-QImage DrawAnswerImage(const QString& text, const QString& model)
+// The card through PNG, as the clipboard will hold it.
+QImage EncodeForClipboard(const QImage& rendered)
 {
-    QTextDocument document;
-    QFont font;
-    font.setPixelSize(15);
-    document.setDefaultFont(font);
-    document.setDocumentMargin(0);
-    document.setMarkdown(text);
-    document.setTextWidth(ImageWidth - 2 * ImagePadding);
-    const int titleHeight = 28;
-    const int height = ImagePadding * 2 + titleHeight + int(std::ceil(document.size().height()));
-    QImage image(ImageWidth, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    QByteArray png;
+    QBuffer stream(&png);
+    stream.open(QIODevice::WriteOnly);
+    if (!rendered.save(&stream, "PNG"))
         throw AnswerImageError();
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont title = font;
-    title.setPixelSize(13);
-    title.setWeight(QFont::DemiBold);
-    painter.setFont(title);
-    painter.setPen(QColor(0x79, 0x7E, 0xFE));
-    painter.drawText(QRect(ImagePadding, ImagePadding, ImageWidth - 2 * ImagePadding, titleHeight),
-                     Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Tamrix AI · ") + model);
-    painter.translate(ImagePadding, ImagePadding + titleHeight);
-    document.drawContents(&painter);
-    return image;
+    QImage decoded = QImage::fromData(png, "PNG");
+    if (decoded.isNull())
+        throw AnswerImageError();
+    return decoded;
 }
 
 } // namespace
@@ -134,12 +117,31 @@ QCoro::Task<void> AiVisionResultWindow::CopyAnswerAsImage(QString markdown, QStr
     }
     std::exception_ptr failure;
     try {
-        const QImage image = DrawAnswerImage(CleanMarkdownForImage(markdown), model);
+        AiAnswerImageCard::Input input;
+        input.Body = CleanMarkdownForImage(markdown);
+        input.Model = model;
+        input.Image = m_targetPreview;
+        input.TextQuestion = m_targetPreview.isNull();
+        input.Dark = m_variant == Themes::ThemeVariant::Dark;
+        input.Date = QDate::currentDate();
+        input.BrandIcon = TryLoadBrandIcon(input.Dark ? QStringLiteral("White") : QStringLiteral("Black"), 14);
+        const AiAnswerImageCard card(std::move(input));
+        const double scale = AiAnswerImageCard::ExportScale(card.CardHeight());
+        QImage image = EncodeForClipboard(card.Render(scale));
+        const QString layout = card.ChosenLayout().Name;
+        const int width = card.CardWidth();
+        const int height = card.CardHeight();
+        const QSize pixels = image.size();
         QFuture<bool> writing = Core::ClipboardService::SetImageAsyncCore(image, false);
+        image = QImage();
         const bool written = co_await writing;
         // Superseded by a newer clipboard write: that one tells its own story.
         if (!written || !self)
             co_return;
+        AppLogger::Info(QStringLiteral("[AiVisionWindow] CopyAnswerAsImage: Rendered adaptive template card (") +
+                        layout + QStringLiteral(") ") + QString::number(width) + u'x' + QString::number(height) +
+                        QStringLiteral(" (scaled ") + QString::number(pixels.width()) + u'x' +
+                        QString::number(pixels.height()) + QStringLiteral(") to clipboard."));
         self->ShowToast(QStringLiteral("已生成图片，粘贴即可使用"), true);
         if (chip) {
             chip->SetContent(self->CreateCopyImgButtonContent(QStringLiteral("已复制"), true));

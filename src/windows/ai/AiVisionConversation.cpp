@@ -166,10 +166,11 @@ QCoro::Task<void> AiVisionResultWindow::PrepareTargetImageAsync(QImage copy, QSt
     // The success step always runs from the event loop, never inside
     // SetTargetImage when the encoding finished first.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!prepared.Ok)
+        AppLogger::Error(QStringLiteral("AI 图片准备失败"), ImagePreparationError());
     if (!self || self->m_isClosed || self->m_preparationGeneration != generation)
         co_return;
     if (!prepared.Ok) {
-        AppLogger::Error(QStringLiteral("AI 图片准备失败"), ImagePreparationError());
         self->m_isPreparingImage = false;
         self->SetStatus(QStringLiteral("图片准备失败，请重新截图后重试"));
         co_return;
@@ -337,6 +338,8 @@ void AiVisionResultWindow::RunStreamingAnswerAsync(Core::AiVisionRequest request
         HandleCancelled(statusRow, stopwatch, cancellation);
         return;
     }
+    // A new run: only its own pieces reach the buffers from now on.
+    m_buffers->Begin(++m_question);
     [[maybe_unused]] QCoro::Task<void> streaming =
         StreamAnswerAsync(std::move(request), std::move(question), std::move(stopwatch), statusRow, answerView,
                           std::move(cancellation), std::move(onCompleted));

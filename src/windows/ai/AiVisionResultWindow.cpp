@@ -23,6 +23,7 @@
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToggleButtons.h"
 #include "themes/WorkspaceToolTips.h"
+#include "windows/ai/AiPresetMentionPopup.h"
 #include "windows/ai/AiVisionWindowGeometry.h"
 
 #include <QCloseEvent>
@@ -107,6 +108,9 @@ AiVisionResultWindow::Environment AiVisionResultWindow::DefaultEnvironment()
             return started;
         }();
         return clock.elapsed();
+    };
+    environment.EnrichWithThumbnails = [](QList<Core::AiSearchResult> results, std::stop_token) {
+        return QtFuture::makeReadyFuture(std::move(results));
     };
     return environment;
 }
@@ -494,6 +498,8 @@ void AiVisionResultWindow::OnClosed()
     m_buffers->Detach();
     SaveCurrentWindowSize();
     StopDropDownScrollTimer();
+    if (m_mentionPopup != nullptr)
+        m_mentionPopup->Hide();
     emit Closed();
     StopThinkingTimer();
     CancelCurrentQuestion();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ai/AiSearchResult.h"
 #include "core/ai/AiVisionRequest.h"
 #include "themes/ThemeVariant.h"
 #include "windows/ai/AiAnswerBuffers.h"
@@ -9,6 +10,7 @@
 #include <QCoroTask>
 
 #include <QBrush>
+#include <QFuture>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -48,6 +50,7 @@ namespace Ostrane::Windows {
 class AiModelDropDownList;
 class AiModelDropDownScroller;
 class AiPresetMentionPopup;
+class AiSourceThumbnail;
 
 // The AI chat window about one captured image: its own title bar with the
 // model badge, the message list over the empty state with suggestion cards,
@@ -68,6 +71,10 @@ public:
         std::function<void(int ms, QObject* context, std::function<void()> done)> Delay;
         // A monotonic clock in milliseconds for the stopwatches.
         AiStopwatch::Clock NowMs;
+        // Fills the results' picture addresses; the results come back as
+        // they are until the web search finds pictures of its own.
+        std::function<QFuture<QList<Core::AiSearchResult>>(QList<Core::AiSearchResult>, std::stop_token)>
+            EnrichWithThumbnails;
     };
     static Environment DefaultEnvironment();
     static void SetEnvironment(Environment environment);
@@ -176,6 +183,12 @@ public:
     QCoro::Task<void> CopyAnswerAsImage(QString markdown, QString model, QPointer<Controls::StyledButton> chip);
 
     void OnStopGeneratingClick();
+
+    // Under the newest answer: the numbered pages it was grounded in, with
+    // their pictures loaded one by one. UI thread.
+    QCoro::Task<void> AppendSourcesSectionAsync(QList<Core::AiSearchResult> results, std::stop_token token);
+    // One page picture into slot; a failure leaves the slot empty.
+    static QCoro::Task<void> LoadImageAsync(QString url, QPointer<AiSourceThumbnail> slot);
 
     const QList<HistoryEntry>& History() const { return m_history; }
     const AiBubbleParts& CurrentBubble() const { return m_bubble; }

@@ -259,18 +259,18 @@ void tst_AiPromptInputWindow::enterPicksThePreset()
     text.Content = u"提取图中文字"_qs;
     text.IsDefault = true;
     settings->AiPromptPresets = {code, text};
-    AiPromptInputWindow* card = OpenCard(u"请"_qs);
+    AiPromptInputWindow* card = OpenCard(u"请，"_qs);
     card->TxtPromptInput->insertPlainText(u"@文字"_qs);
     QCOMPARE(card->MentionPopup()->MatchNames(), QStringList{u"提取文字"_qs});
     QTest::keyClick(card->TxtPromptInput, Qt::Key_Return);
     QVERIFY(!card->IsClosing());
     QVERIFY(!card->MentionPopup()->IsOpen());
-    QCOMPARE(card->TxtPromptInput->Text(), u"请提取图中文字"_qs);
-    QCOMPARE(card->TxtPromptInput->SelectionStart(), 7);
+    QCOMPARE(card->TxtPromptInput->Text(), u"请，提取图中文字"_qs);
+    QCOMPARE(card->TxtPromptInput->SelectionStart(), 8);
     // The next Enter sends.
     QTest::keyClick(card->TxtPromptInput, Qt::Key_Return);
     QVERIFY(card->IsConfirmed());
-    QCOMPARE(card->PromptText(), u"请提取图中文字"_qs);
+    QCOMPARE(card->PromptText(), u"请，提取图中文字"_qs);
 }
 
 void tst_AiPromptInputWindow::modelChoiceStaysInMemory()

@@ -19,11 +19,11 @@
 #include "support/TestSupport.h"
 #include "support/TopLevelWidgets.h"
 
+#include "controls/StyledButton.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QScrollArea>
@@ -307,9 +307,9 @@ void tst_AiPromptInputWindowDesktop::presetListOutsideTheCardIsClicked()
     QCOMPARE(panel->geometry().bottom() + 1 + AiPresetMentionPopup::PanelGap, box.top());
     QVERIFY(QTest::qWaitForWindowExposed(panel));
 
-    auto* list = panel->findChild<QListWidget*>();
-    QVERIFY(list && list->count() > 0);
-    QVERIFY(ClickAt(list->viewport()->mapToGlobal(list->visualItemRect(list->item(0)).center())));
+    QVERIFY(!popup->ItemButtons().isEmpty());
+    const QWidget* first = popup->ItemButtons().constFirst();
+    QVERIFY(ClickAt(first->mapToGlobal(first->rect().center())));
     QTRY_VERIFY(!popup->IsOpen());
     QCOMPARE(card->TxtPromptInput->Text(), AppSettings::Current()->GetDefaultAiPrompt().trimmed());
     QTRY_VERIFY(card && card->isActiveWindow());

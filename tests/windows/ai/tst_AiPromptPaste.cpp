@@ -12,6 +12,7 @@
 #include "windows/sticker/StickerToastWindow.h"
 
 #include <QApplication>
+#include <QFuture>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -85,6 +86,44 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return CountLog(warning) == before + 1; }, 20000));
         QCOMPARE(window.TxtPromptInput->text(), u"keep"_qs);
         QVERIFY(QTest::qWaitFor([] { return ToastShows(u"剪贴板里没有可粘贴的文字"_qs); }, 20000));
+    }
+
+    // A picture is no text: nothing is pasted and the user is told.
+    void pictureOnlySaysSo()
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QFuture<bool> written = ClipboardService::SetImageAsyncCore(picture, false);
+        QVERIFY(QTest::qWaitFor([&] { return written.isFinished(); }, 20000));
+        QVERIFY(written.result());
+        QVERIFY(!ClipboardService::TryGetImage().isNull());
+        AiVisionResultWindow window;
+        window.show();
+        window.TxtPromptInput->setText(u"keep"_qs);
+        const QString warning = u"AiPromptPaste: 剪贴板中没有纯文本（或读取失败），粘贴无内容"_qs;
+        const int before = CountLog(warning);
+        QTest::keyClick(window.TxtPromptInput, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([&] { return CountLog(warning) == before + 1; }, 20000));
+        QCOMPARE(window.TxtPromptInput->text(), u"keep"_qs);
+        QVERIFY(QTest::qWaitFor([] { return ToastShows(u"剪贴板里没有可粘贴的文字"_qs); }, 20000));
+    }
+
+    void replacesTheSelection()
+    {
+        ClipboardService::SetText(u"图中"_qs);
+        AiVisionResultWindow window;
+        window.show();
+        window.TxtPromptInput->setText(u"解释这段的代码"_qs);
+        window.TxtPromptInput->setSelection(2, 2);
+        QTest::keyClick(window.TxtPromptInput, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(QTest::qWaitFor([&] { return window.TxtPromptInput->text() == u"解释图中的代码"_qs; }, 20000));
+    }
+
+    void noBoxDoesNothing()
+    {
+        const int before = CountLog(u"AiPromptPaste: 剪贴板中没有纯文本（或读取失败），粘贴无内容"_qs);
+        [[maybe_unused]] QCoro::Task<void> pasting = AiPromptPaste::PasteWithFeedbackAsync(nullptr);
+        QCOMPARE(CountLog(u"AiPromptPaste: 剪贴板中没有纯文本（或读取失败），粘贴无内容"_qs), before);
     }
 
     void pastesAtTheCaret_data()

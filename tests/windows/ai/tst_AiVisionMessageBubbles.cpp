@@ -537,14 +537,24 @@ void tst_AiVisionMessageBubbles::aiMenu()
 void tst_AiVisionMessageBubbles::answerImage_data()
 {
     QTest::addColumn<bool>("fromMenu");
-    QTest::newRow("the chip") << false;
-    QTest::newRow("the menu") << true;
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("the chip, text") << false << QSize() << u"TextOnly) 604x"_qs;
+    QTest::newRow("the menu, text") << true << QSize() << u"TextOnly) 604x"_qs;
+    QTest::newRow("the chip, wide picture") << false << QSize(1600, 900) << u"TopBottom) 724x"_qs;
 }
 
 void tst_AiVisionMessageBubbles::answerImage()
 {
     QFETCH(bool, fromMenu);
+    QFETCH(QSize, picture);
+    QFETCH(QString, layout);
     AiVisionResultWindow window;
+    if (picture.isValid()) {
+        // Without a usable key the question ends at once, picture prepared.
+        QVERIFY(window.SetTargetImage(Picture(picture.width(), picture.height()), u"问"_qs));
+        QVERIFY(QTest::qWaitFor([&] { return !window.TargetPreview().isNull(); }, Long));
+    }
     const auto parts = window.AddAiMessageBubble(u"m"_qs);
     const auto copy = [&] {
         if (fromMenu)
@@ -559,10 +569,24 @@ void tst_AiVisionMessageBubbles::answerImage()
     parts.AnswerView->SetMarkdown(u"# 结论\n\n正文一段。\n\n## 参考来源\n- [甲](https://a.test)"_qs);
     copy();
     QVERIFY(ToastSays(window, u"已生成图片，粘贴即可使用"_qs));
+    const QString prefix = u"[AiVisionWindow] CopyAnswerAsImage: Rendered adaptive template card ("_qs;
+    // The card's size, doubled, is what the clipboard holds.
+    QString line;
+    for (const auto& entry : AppLogger::GetSnapshot()) {
+        if (entry.Level == u"INFO" && entry.Message.startsWith(prefix))
+            line = entry.Message;
+    }
+    QVERIFY2(line.startsWith(prefix + layout), qPrintable(line));
+    QCOMPARE(CountLog(u"INFO"_qs, line), 1);
+    static const QRegularExpression sizes(uR"(\) (\d+)x(\d+) \(scaled (\d+)x(\d+)\) to clipboard\.$)"_qs);
+    const QRegularExpressionMatch match = sizes.match(line);
+    QVERIFY2(match.hasMatch(), qPrintable(line));
+    QCOMPARE(match.captured(3).toInt(), 2 * match.captured(1).toInt());
+    QCOMPARE(match.captured(4).toInt(), 2 * match.captured(2).toInt());
     const QImage pasted = ClipboardService::TryGetImage();
-    QVERIFY(!pasted.isNull());
-    QVERIFY(pasted.width() > 0 && pasted.height() > 0);
+    QCOMPARE(pasted.size(), QSize(match.captured(3).toInt(), match.captured(4).toInt()));
     QCOMPARE(ChipCaption(parts.CopyImageButton), u"已复制 (bold)"_qs);
+    QCOMPARE(m_delays.Count(AiVisionResultWindow::CopyCaptionMilliseconds), 1);
     m_delays.Fire(AiVisionResultWindow::CopyCaptionMilliseconds);
     QCOMPARE(ChipCaption(parts.CopyImageButton), u"复制图片"_qs);
 }

@@ -6,12 +6,14 @@
 
 #include "controls/TextBlock.h"
 #include "core/settings/AppSettings.h"
+#include "themes/ThemeResolver.h"
 #include "windows/ai/AiModelDropDownList.h"
 #include "windows/ai/AiModelDropDownScroller.h"
 #include "windows/ai/AiModelMenuRows.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +22,8 @@
 using Ostrane::Core::AiApiConfig;
 using Ostrane::Core::AiModelDropDownItem;
 using Ostrane::Core::AppSettings;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeVariant;
 using Ostrane::Windows::AiModelDropDownDelegate;
 using Ostrane::Windows::AiModelDropDownList;
 using Ostrane::Windows::AiModelMenuRows;
@@ -77,6 +81,7 @@ private slots:
     void filling_data();
     void filling();
     void rowsThatCannotBeChosen();
+    void rowsPaintFromTheTheme();
     void choosing_data();
     void choosing();
     void dropDownScrollsToTheChosenRow();
@@ -171,6 +176,83 @@ void tst_AiVisionModelMenu::rowsThatCannotBeChosen()
     QCOMPARE(list->ItemAt(window.CmbModelSelect->currentIndex())->ModelId, u"n1"_qs);
     QTest::keyClick(window.CmbModelSelect, Qt::Key_Up);
     QCOMPARE(list->ItemAt(window.CmbModelSelect->currentIndex())->ModelId, u"m1"_qs);
+}
+
+// Each kind of row drawn by the menu's delegate, before and after a switch
+// of the theme: the same delegate recolours without new rows.
+void tst_AiVisionModelMenu::rowsPaintFromTheTheme()
+{
+    UseProviders({Provider(u"a"_qs, u"A"_qs, u"m1"_qs), Provider(u"b"_qs, u"B"_qs, u"n1"_qs)}, u"m1"_qs);
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    AiVisionResultWindow window;
+    window.InitModelList({});
+    const AiModelDropDownList* list = window.ModelList();
+    const auto* delegate = qobject_cast<AiModelDropDownDelegate*>(window.CmbModelSelect->itemDelegate());
+    const auto rowOf = [&](auto kind) {
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->ItemAt(row)->Kind == kind)
+                return row;
+        }
+        return -1;
+    };
+    const int header = rowOf(Ostrane::Core::AiModelDropDownItemKind::Header);
+    const int separator = rowOf(Ostrane::Core::AiModelDropDownItemKind::Separator);
+    const int model = rowOf(Ostrane::Core::AiModelDropDownItemKind::Model);
+    QVERIFY(header >= 0 && separator >= 0 && model >= 0);
+    const auto paint = [&](int row) {
+        QStyleOptionViewItem option;
+        option.font = window.CmbModelSelect->font();
+        option.palette = window.CmbModelSelect->palette();
+        option.rect = QRect(0, 0, 200, delegate->sizeHint(option, list->index(row)).height());
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        delegate->paint(&painter, option, list->index(row));
+        return image;
+    };
+    // The colours a row holds, with how many pixels of each.
+    const auto colours = [](const QImage& image) {
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    ++counts[image.pixel(x, y)];
+        return counts;
+    };
+    QColor title;
+    const auto check = [&] {
+        title = window.ThemeBrush(u"OztCardTitleBrush"_qs).color();
+        const QColor line = window.ThemeBrush(u"OztSoftBorderBrush"_qs).color();
+        const QColor accent = window.ThemeBrush(u"OztAccentBrush"_qs).color();
+        // The header: its title only, bold 11 px, in the title colour.
+        const QImage head = paint(header);
+        QVERIFY(colours(head).contains(title.rgb()));
+        QCOMPARE(colours(head).keys(), QList<QRgb>{title.rgb()});
+        // The separator: one line of 1 px, 2 px in from both ends.
+        const QImage rule = paint(separator);
+        const int middle = (rule.height() - 1) / 2;
+        QCOMPARE(rule.pixelColor(2, middle).rgb(), line.rgb());
+        QCOMPARE(rule.pixelColor(rule.width() - 3, middle).rgb(), line.rgb());
+        QCOMPARE(qAlpha(rule.pixel(1, middle)), 0);
+        QCOMPARE(qAlpha(rule.pixel(rule.width() - 2, middle)), 0);
+        QCOMPARE(colours(rule).value(line.rgb()), rule.width() - 4);
+        // The model: the accent dot of 6 by 6 before the name.
+        const QImage row = paint(model);
+        const QPoint dot(AiModelDropDownDelegate::ModelPadding.left() +
+                             AiModelDropDownDelegate::ModelPartMargin.left() + 3,
+                         row.height() / 2);
+        QCOMPARE(row.pixelColor(dot).rgb(), accent.rgb());
+    };
+    QCOMPARE(AiModelDropDownDelegate::HeaderFontSize, 11.0);
+    QCOMPARE(AiModelDropDownDelegate::ModelFontSize, 12.0);
+    QCOMPARE(AiModelDropDownDelegate::DotSize, 6);
+    check();
+    const QColor lightTitle = title;
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    check();
+    QVERIFY(title != lightTitle);
+    QCOMPARE(window.CmbModelSelect->itemDelegate(), delegate);
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
 }
 
 void tst_AiVisionModelMenu::choosing_data()

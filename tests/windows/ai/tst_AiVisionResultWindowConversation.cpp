@@ -11,6 +11,7 @@
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
+#include "core/ai/AiVisionRequest.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
 #include "services/ai/AiVisionEntry.h"
@@ -20,6 +21,7 @@
 #include "windows/ai/AiVisionWindows.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -216,12 +218,18 @@ private slots:
     void stop();
     void failure_data();
     void failure();
+    void streamKind_data();
+    void streamKind();
+    void thinkTags_data();
+    void thinkTags();
+    void failureAfterAnotherQuestion();
     void noProvider_data();
     void noProvider();
     void followUpsCarryRecentContext();
     void newQuestionSupersedesRunning();
     void closingWhileStreaming();
     void preparation();
+    void preparationOfAFullCapture();
     void keys();
     void quickPrompts();
     void toggles();
@@ -475,6 +483,111 @@ void tst_AiVisionResultWindowConversation::failure()
     QVERIFY(window.CurrentBubble().StatusRow->isHidden());
 }
 
+void tst_AiVisionResultWindowConversation::streamKind_data()
+{
+    QTest::addColumn<bool>("messages");
+    QTest::addColumn<QString>("image");
+    QTest::newRow("text, chat completions") << false << QString();
+    QTest::newRow("white-space picture, messages") << true << u" \n "_qs;
+    QTest::newRow("picture, chat completions") << false << u"iVBORw0KGgo="_qs;
+    QTest::newRow("picture, messages") << true << u"iVBORw0KGgo="_qs;
+}
+
+// The worker itself, handed one request: text or picture, deep thinking off.
+void tst_AiVisionResultWindowConversation::streamKind()
+{
+    QFETCH(bool, messages);
+    QFETCH(QString, image);
+    const bool text = image.trimmed().isEmpty();
+    LoopbackHttpServer server;
+    Configure(server, messages);
+    AppSettings::Current()->AiThinkingEnabled = false;
+    server.Enqueue(Reply::EventStream(AnswerEvents(messages, {u"答"_qs})));
+
+    AiVisionResultWindow window;
+    QVERIFY(!window.ThinkingEnabled());
+    const auto bubble = window.AddAiMessageBubble(u"m1"_qs);
+    const std::stop_source cancellation;
+    window.SetCurrentCancellation(cancellation);
+    Ostrane::Core::AiVisionRequest request;
+    request.BaseUrl = server.Url(u"/v1"_qs).toString();
+    request.ApiKey = u"sk-test"_qs;
+    request.Model = u"m1"_qs;
+    request.Prompt = u"问"_qs;
+    request.ImageBase64 = image;
+    request.Protocol = messages ? Ostrane::Core::AiProtocolType::Anthropic : Ostrane::Core::AiProtocolType::OpenAI;
+    auto stopwatch = std::make_shared<Ostrane::Windows::AiStopwatch>(AiVisionResultWindow::GetEnvironment().NowMs);
+    stopwatch->Restart();
+    int completions = 0;
+    window.RunStreamingAnswerAsync(request, u"问"_qs, stopwatch, bubble.StatusRow, bubble.AnswerView, cancellation,
+                                   [&] { ++completions; });
+    QVERIFY(QTest::qWaitFor([&] { return Completed(window); }, Long));
+    QCOMPARE(Answer(window), u"答"_qs);
+    QCOMPARE(completions, 1);
+    QCOMPARE(window.History().size(), 2);
+    QCOMPARE(CountLogStartingWith(u"INFO"_qs, u"[AiVision] AnalyzeTextStreamAsync finished in "_qs), text ? 1 : 0);
+    QCOMPARE(CountLogStartingWith(u"INFO"_qs, u"[AiVision] AnalyzeImageStreamAsync started"_qs), text ? 0 : 1);
+    const QByteArray body = server.Requests().constFirst().Body;
+    QCOMPARE(body.contains("iVBORw0KGgo="), !text);
+    // The no-thinking flag reaches both kinds of stream.
+    QVERIFY2(messages ? !body.contains("\"thinking\"") : body.contains("enable_thinking"), body.constData());
+}
+
+void tst_AiVisionResultWindowConversation::thinkTags_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("reasoning");
+    QTest::newRow("tag split across two pieces")
+        << QStringList{u"前<thi"_qs, u"nk>想一想</thi"_qs, u"nk>后"_qs} << u"前后"_qs << u"想一想"_qs;
+    QTest::newRow("unclosed think section") << QStringList{u"答<think>还在"_qs, u"想"_qs} << u"答"_qs << u"还在想"_qs;
+}
+
+void tst_AiVisionResultWindowConversation::thinkTags()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, answer);
+    QFETCH(QString, reasoning);
+    LoopbackHttpServer server;
+    Configure(server, false);
+    server.Enqueue(Reply::EventStream(AnswerEvents(false, pieces)));
+    AiVisionResultWindow window;
+    window.SetTargetImage(Picture(), u"问"_qs);
+    QVERIFY(QTest::qWaitFor([&] { return Completed(window); }, Long));
+    QCOMPARE(Answer(window), answer);
+    QCOMPARE(window.CurrentBubble().ReasoningView->Markdown(), reasoning);
+    QCOMPARE(window.History().at(1).second, answer);
+}
+
+// A stream that fails while the user asks again leaves nothing behind.
+void tst_AiVisionResultWindowConversation::failureAfterAnotherQuestion()
+{
+    LoopbackHttpServer server;
+    Configure(server, true);
+    Reply failing = Reply::EventStream(
+        {ClaudeText(u"旧"_qs),
+         ClaudeEvent("error",
+                     "{\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\",\"message\":\"Overloaded\"}}")});
+    failing.Chunks[1].WaitForGate = true;
+    server.Enqueue(failing);
+    server.Enqueue(Reply::EventStream(AnswerEvents(true, {u"新"_qs})));
+
+    AiVisionResultWindow window;
+    window.SetTargetImage(Picture(), u"Q1"_qs);
+    QVERIFY(QTest::qWaitFor([&] { return Answer(window) == u"旧"_qs; }, Long));
+    const auto older = window.CurrentBubble();
+    // The error is on its way while the user asks again.
+    server.OpenGate();
+    Ask(window, u"Q2"_qs);
+    QVERIFY(QTest::qWaitFor([&] { return Completed(window); }, Long));
+    QCOMPARE(Answer(window), u"新"_qs);
+    QCOMPARE(older.AnswerView->Markdown(), u"旧"_qs);
+    QCOMPARE(CountLogStartingWith(u"ERROR"_qs, u"[AiVisionWindow] Analysis error after "_qs), 0);
+    for (const SelectableMarkdownTextBlock* view : AnswerViews(window))
+        QVERIFY(!view->Markdown().contains(u"请求发生错误"_qs));
+    QCOMPARE(Status(window).endsWith(u"ms 完成"_qs), true);
+}
+
 void tst_AiVisionResultWindowConversation::noProvider_data()
 {
     QTest::addColumn<QString>("key");
@@ -617,16 +730,55 @@ void tst_AiVisionResultWindowConversation::preparation()
         1);
     QVERIFY(broken.findChild<QWidget*>(u"UserMessageBubble"_qs) == nullptr);
 
+    // A failure of a picture already replaced is logged and touches nothing.
+    AiVisionResultWindow replaced;
+    QVERIFY(replaced.SetTargetImage(QImage(), u"旧"_qs));
+    QVERIFY(replaced.SetTargetImage(Picture(12, 12), u"新"_qs));
+    QVERIFY(QTest::qWaitFor([&] { return Completed(replaced); }, Long));
+    QCOMPARE(CountLogStartingWith(u"ERROR"_qs, u"AI 图片准备失败"_qs), 2);
+    QCOMPARE(replaced.TargetImage().size(), QSize(12, 12));
+    server.Enqueue(Reply::EventStream(AnswerEvents(false, {u"ok"_qs})));
+
     // Only the newest of two pictures handed in a row is asked about.
     AiVisionResultWindow window;
     window.SetTargetImage(Picture(10, 10), u"旧"_qs);
     window.SetTargetImage(Picture(20, 16), u"新"_qs);
     QVERIFY(QTest::qWaitFor([&] { return Completed(window); }, Long));
     QCOMPARE(window.TargetImage().size(), QSize(20, 16));
-    QCOMPARE(server.Requests().size(), 1);
-    QVERIFY(Carries(server.Requests().constFirst(), u"新"_qs));
+    QCOMPARE(server.Requests().size(), 2);
+    QVERIFY(Carries(server.Requests().constLast(), u"新"_qs));
     QCOMPARE(window.findChildren<QWidget*>(u"UserMessageBubble"_qs).size(), 1);
-    QCOMPARE(CountLogStartingWith(u"INFO"_qs, u"[AiVisionWindow] SetTargetImage: size="_qs), 1);
+    QCOMPARE(CountLogStartingWith(u"INFO"_qs, u"[AiVisionWindow] SetTargetImage: size="_qs), 2);
+}
+
+void tst_AiVisionResultWindowConversation::preparationOfAFullCapture()
+{
+    LoopbackHttpServer server;
+    Configure(server, false);
+    AppSettings::Current()->AiModel = u"  "_qs;
+    server.Enqueue(Reply::EventStream(AnswerEvents(false, {u"ok"_qs})));
+    QImage capture(1920, 1080, QImage::Format_RGB32);
+    capture.fill(QColor(10, 200, 90));
+    QPainter(&capture).fillRect(100, 100, 700, 300, Qt::magenta);
+    QByteArray png;
+    QBuffer stream(&png);
+    stream.open(QIODevice::WriteOnly);
+    QVERIFY(capture.save(&stream, "PNG"));
+    const qsizetype chars = png.toBase64().size();
+
+    AiVisionResultWindow window;
+    window.SetTargetImage(capture, QString());
+    QVERIFY(QTest::qWaitFor([&] { return Completed(window); }, Long));
+    QCOMPARE(CountLogStartingWith(u"INFO"_qs, u"[AiVisionWindow] SetTargetImage: size=1920x1080, base64Chars=%1, "
+                                              u"preparationMs="_qs.arg(chars)),
+             1);
+    // Sent at full size; the blank model setting asks the default model.
+    QCOMPARE(window.TargetImageBase64().size(), chars);
+    QCOMPARE(window.TargetPreview().size(), QSize(1920, 1080));
+    QCOMPARE(window.TxtModelBadge->text(), u"gpt-4o"_qs);
+    const QJsonObject body = QJsonDocument::fromJson(server.Requests().constFirst().Body).object();
+    QCOMPARE(body.value(u"model"_qs).toString(), u"gpt-4o"_qs);
+    QVERIFY(Carries(server.Requests().constFirst(), AppSettings::Current()->GetDefaultAiPrompt()));
 }
 
 void tst_AiVisionResultWindowConversation::keys()
@@ -652,24 +804,27 @@ void tst_AiVisionResultWindowConversation::keys()
     // The "@" list takes Enter first: the preset replaces the typed mention.
     window.TxtPromptInput->clear();
     window.TxtPromptInput->setFocus();
-    window.TxtPromptInput->setText(u"看"_qs);
+    window.TxtPromptInput->setText(u"看 "_qs);
     QTest::keyClicks(window.TxtPromptInput, u"@"_qs);
     QVERIFY(window.MentionPopup()->IsOpen());
     QVERIFY(!window.MentionPopup()->MatchNames().isEmpty());
     QTest::keyClick(window.TxtPromptInput, Qt::Key_Return);
     QVERIFY(!window.MentionPopup()->IsOpen());
     const QString preset = AppSettings::Current()->GetDefaultAiPrompt().trimmed();
-    QCOMPARE(window.TxtPromptInput->text(), u"看"_qs + preset);
+    QCOMPARE(window.TxtPromptInput->text(), u"看 "_qs + preset);
     QCOMPARE(window.findChildren<QWidget*>(u"UserMessageBubble"_qs).size(), 2);
     QTest::keyClick(window.TxtPromptInput, Qt::Key_Enter, Qt::ControlModifier);
     QCOMPARE(window.findChildren<QWidget*>(u"UserMessageBubble"_qs).size(), 3);
     QVERIFY(QTest::qWaitFor([&] { return Completed(window) && window.History().size() == 6; }, Long));
 
-    // Escape closes the list without closing the window.
-    QTest::keyClicks(window.TxtPromptInput, u"@zzzz-no-such"_qs);
+    // Escape closes the list without closing the window; a query that
+    // matches nothing closes it too.
+    QTest::keyClicks(window.TxtPromptInput, u"@"_qs);
     QVERIFY(window.MentionPopup()->IsOpen());
-    QVERIFY(window.MentionPopup()->MatchNames().isEmpty());
     QTest::keyClick(window.TxtPromptInput, Qt::Key_Escape);
+    QVERIFY(!window.MentionPopup()->IsOpen());
+    QVERIFY(!window.IsClosed());
+    QTest::keyClicks(window.TxtPromptInput, u"zzzz-no-such"_qs);
     QVERIFY(!window.MentionPopup()->IsOpen());
     QVERIFY(!window.IsClosed());
 }
