@@ -109,6 +109,8 @@ public:
     static std::vector<LocalBandCandidate>
     FindLocalBandCandidates(const QByteArray& previous, const QByteArray& current, int width, int height, int leading,
                             int trailing, int maxDistance, bool ascending, double maxError, double minConfidence);
+    // Into the list unless one within 4 rows of its Delta matches as well.
+    static void AddLocalBandCandidate(std::vector<LocalBandCandidate>& candidates, const LocalBandCandidate& candidate);
     static bool ValidateBlockConsensus(const QByteArray& previous, const QByteArray& current, int width, int height,
                                        int previousStart, int currentStart, int bandRows, double& ratio, double& error);
     // Previous row r against current row r + delta over the moving rows.

@@ -214,18 +214,23 @@ std::vector<LocalBandCandidate> ImageStitcher::FindLocalBandCandidates(const QBy
         }
         if (delta < 1 || !IsTrustedMatch(match, maxError, minConfidence))
             continue;
-        const LocalBandCandidate candidate{match, start, bandRows, delta};
-        const auto near = std::find_if(candidates.begin(), candidates.end(), [delta](const LocalBandCandidate& other) {
-            return std::abs(other.Delta - delta) < 5;
-        });
-        if (near == candidates.end())
-            candidates.push_back(candidate);
-        else if (near->Match.Error > match.Error)
-            *near = candidate;
+        AddLocalBandCandidate(candidates, LocalBandCandidate{match, start, bandRows, delta});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const LocalBandCandidate& x, const LocalBandCandidate& y) { return x.Delta < y.Delta; });
     return candidates;
+}
+
+void ImageStitcher::AddLocalBandCandidate(std::vector<LocalBandCandidate>& candidates,
+                                          const LocalBandCandidate& candidate)
+{
+    const auto near = std::find_if(candidates.begin(), candidates.end(), [&](const LocalBandCandidate& other) {
+        return std::abs(other.Delta - candidate.Delta) < 5;
+    });
+    if (near == candidates.end())
+        candidates.push_back(candidate);
+    else if (near->Match.Error > candidate.Match.Error)
+        *near = candidate;
 }
 
 bool ImageStitcher::ValidateBlockConsensus(const QByteArray& previous, const QByteArray& current, int width, int height,
