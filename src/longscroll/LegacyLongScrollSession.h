@@ -211,6 +211,8 @@ public:
         int AlongOffset = 0;
         int AlongLength = 0;
         int OverlapLength = 0;
+        // Across the axis, as the bitmap holds it.
+        int CrossLength = 0;
     };
     // In the order the strips were added.
     std::vector<StripPlacement> StripPlacements() const;
