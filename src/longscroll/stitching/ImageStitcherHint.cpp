@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -13,6 +14,62 @@ namespace {
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 // A step must leave this much overlap to be measured.
 constexpr int MinOverlap = 128;
+
+// The lumas FullOverlapMad samples, read once per frame: every along line
+// at the cross positions 0, step, 2 step, ... below the cross length. The
+// searches measure hundreds of shifts of the same pair.
+class OverlapSamples
+{
+public:
+    OverlapSamples(const QImage& image, ScrollAxis axis, int cross)
+        : m_along(AxisGeometry::AlongLength(axis, image.size()))
+        , m_step(cross / 80 >= 2 ? cross / 80 : 1)
+        , m_columns((cross + m_step - 1) / m_step)
+        , m_lumas(static_cast<size_t>(m_along) * static_cast<size_t>(m_columns))
+    {
+        const QImage pixels = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+                                      image.format() == QImage::Format_ARGB32_Premultiplied
+                                  ? image
+                                  : image.convertToFormat(QImage::Format_RGB32);
+        const bool horizontal = axis == ScrollAxis::Horizontal;
+        for (int k = 0; k < m_along; ++k)
+            for (int i = 0; i < m_columns; ++i) {
+                const int c = i * m_step;
+                const uchar* pixel = horizontal ? pixels.constScanLine(c) + qsizetype(k) * 4
+                                                : pixels.constScanLine(k) + qsizetype(c) * 4;
+                m_lumas[static_cast<size_t>(k) * m_columns + i] =
+                    static_cast<quint8>((pixel[0] * 114 + pixel[1] * 587 + pixel[2] * 299) / 1000);
+            }
+    }
+
+    // FullOverlapMad of the pair at the shift, from the samples.
+    static double Mad(const OverlapSamples& previous, const OverlapSamples& current, int shift)
+    {
+        const int length = previous.m_along;
+        const int end = length + std::min(0, shift);
+        const int start = std::max(0, shift);
+        if (end - start < 32)
+            return Infinity;
+        const int alongStep = (end - start) / 180 >= 2 ? (end - start) / 180 : 1;
+        const int columns = previous.m_columns;
+        qint64 sum = 0;
+        qint64 count = 0;
+        for (int k = start; k < end; k += alongStep) {
+            const quint8* p = previous.m_lumas.data() + static_cast<size_t>(k) * columns;
+            const quint8* q = current.m_lumas.data() + static_cast<size_t>(k - shift) * columns;
+            for (int i = 0; i < columns; ++i)
+                sum += std::abs(int(p[i]) - int(q[i]));
+            count += columns;
+        }
+        return count == 0 ? Infinity : static_cast<double>(sum) / static_cast<double>(count);
+    }
+
+private:
+    int m_along;
+    int m_step;
+    int m_columns;
+    std::vector<quint8> m_lumas;
+};
 
 bool SizesFit(const QImage& previous, const QImage& current, ScrollAxis axis)
 {
@@ -125,9 +182,12 @@ ScrollEstimate ImageStitcher::EstimateByDeltaHint(const QImage& previous, const 
                                               QString::number(search.Last));
 
     const int sign = hint < 0 ? -1 : 1;
+    const int cross = AxisGeometry::CrossLength(axis, previous.size());
+    const OverlapSamples a(previous, axis, cross);
+    const OverlapSamples b(current, axis, cross);
     Verdict verdict;
     for (int k = search.First; k <= search.Last; ++k) {
-        const double mad = FullOverlapMad(previous, current, axis, sign * k);
+        const double mad = OverlapSamples::Mad(a, b, sign * k);
         if (mad < verdict.Best) {
             verdict.Best = mad;
             verdict.BestShift = sign * k;
@@ -137,7 +197,7 @@ ScrollEstimate ImageStitcher::EstimateByDeltaHint(const QImage& previous, const 
             break;
     }
     for (int k : search.Noise)
-        verdict.Noise = std::min(verdict.Noise, FullOverlapMad(previous, current, axis, sign * k));
+        verdict.Noise = std::min(verdict.Noise, OverlapSamples::Mad(a, b, sign * k));
     Judge(previous, current, axis, maxMad, verdict);
     const QString head = QStringLiteral("hint=") + QString::number(hint);
     if (verdict.SeamRejected)
@@ -157,9 +217,12 @@ ScrollEstimate ImageStitcher::EstimateByDirection(const QImage& previous, const 
     if (search.Last < search.First)
         return ScrollEstimate::Unreliable(QStringLiteral("DirectionHintOutOfRange"));
 
+    const int cross = AxisGeometry::CrossLength(axis, previous.size());
+    const OverlapSamples a(previous, axis, cross);
+    const OverlapSamples b(current, axis, cross);
     Verdict verdict;
     const auto measure = [&](int k) {
-        const double mad = FullOverlapMad(previous, current, axis, direction * k);
+        const double mad = OverlapSamples::Mad(a, b, direction * k);
         if (mad < verdict.Best) {
             verdict.Best = mad;
             verdict.BestShift = direction * k;
@@ -175,7 +238,7 @@ ScrollEstimate ImageStitcher::EstimateByDirection(const QImage& previous, const 
     }
     for (int k : search.Noise)
         if (std::abs(direction * k - verdict.BestShift) > 8)
-            verdict.Noise = std::min(verdict.Noise, FullOverlapMad(previous, current, axis, direction * k));
+            verdict.Noise = std::min(verdict.Noise, OverlapSamples::Mad(a, b, direction * k));
     Judge(previous, current, axis, maxMad, verdict);
     return Outcome(verdict, QStringLiteral("dir=") + QString::number(direction), QStringLiteral("DirectionHintSeam"),
                    QStringLiteral("DirectionHintUnreliable"));
