@@ -164,7 +164,13 @@ private slots:
         // A step as long as the middle is no step of the middle.
         QVERIFY(!session->TryCommitFrameAfterFixedLayerPromotion(second, 900 - header - footer, false, covered));
 
-        const int retired = session->FixedLayers().Retired;
+        int retired = session->FixedLayers().Retired;
+        // The header refreshed once; the same header pixels again change nothing.
+        session->UpdateTopBoundaryFixedLayer(second);
+        QCOMPARE(session->FixedLayers().Retired, retired + 1);
+        session->UpdateTopBoundaryFixedLayer(scene.Frame(340, 2));
+        QCOMPARE(session->FixedLayers().Retired, retired + 1);
+        retired = session->FixedLayers().Retired;
         session->UpdateBottomBoundaryFixedLayer(second);
         QCOMPARE(session->FixedLayers().Retired, retired + 1);
         // The same footer pixels: the layer stays.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -172,26 +173,31 @@ int TemplateMatchStitcher::CalculateVerticalScrollOffset(const cv::Mat& previous
             return 0;
         const Frames frames{a,         b, rows, top, bottom, geometry.Content, geometry, minShift, geometry.MaxShift,
                             horizontal};
+        // A preferred side that fails is not searched twice.
+        std::optional<Match> down;
+        std::optional<Match> up;
         if (direction > 0) {
-            const Match down = TryMatchDown(frames);
-            if (down.Found)
-                return down.Step;
+            down = TryMatchDown(frames);
+            if (down->Found)
+                return down->Step;
         } else if (direction < 0) {
-            const Match up = TryMatchUp(frames);
-            if (up.Found)
-                return up.Step;
+            up = TryMatchUp(frames);
+            if (up->Found)
+                return up->Step;
         }
         // No preferred side, or it found nothing: the lower score of both.
+        if (!down)
+            down = TryMatchDown(frames);
         int kept = 0;
         double keptScore = 1.0;
-        const Match down = TryMatchDown(frames);
-        if (down.Found && down.Score < keptScore) {
-            kept = down.Step;
-            keptScore = down.Score;
+        if (down->Found && down->Score < keptScore) {
+            kept = down->Step;
+            keptScore = down->Score;
         }
-        const Match up = TryMatchUp(frames);
-        if (up.Found && up.Score < keptScore)
-            kept = up.Step;
+        if (!up)
+            up = TryMatchUp(frames);
+        if (up->Found && up->Score < keptScore)
+            kept = up->Step;
         return kept;
     } catch (const cv::Exception&) {
         return 0;
