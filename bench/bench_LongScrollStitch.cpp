@@ -4,13 +4,18 @@
 //   build/bench/bench_LongScrollStitch
 // Prints ms per frame (p50, p95) per decision path with its share, the
 // worker's frames per second and the share of exact rows; then cv::Stitcher's
-// ms per frame and exact rows. Targets: 100 % exact rows, the worker at most
-// 1/50 of cv::Stitcher's time per frame, 60 frames per second at 1080p.
+// ms per frame and exact rows; then the hint, direction and template
+// estimators alone on the first run's pairs (ms per frame, exact steps).
+// Targets: 100 % exact rows, the worker at most 1/50 of cv::Stitcher's time
+// per frame, 60 frames per second at 1080p; the template match (about 30 ms
+// at half size) stays rare.
 
 #include "base/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
 #include "longscroll/LegacyLongScrollSession.h"
 #include "longscroll/LongScrollOptions.h"
+#include "longscroll/stitching/ImageStitcher.h"
+#include "longscroll/stitching/TemplateMatchStitcher.h"
 
 #include "../tests/longscroll/tools/ScrollPage.h"
 
@@ -24,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace Ostrane::LongScroll;
@@ -99,6 +105,29 @@ cv::Mat ToMat(const QImage& image)
     return bgr;
 }
 
+cv::Mat ToBgra(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    return cv::Mat(rgb.height(), rgb.width(), CV_8UC4, const_cast<uchar*>(rgb.constBits()),
+                   static_cast<size_t>(rgb.bytesPerLine()))
+        .clone();
+}
+
+// One estimator alone over the pairs: ms per frame and the exact share.
+struct Alone
+{
+    const char* Name;
+    std::vector<double> Ms;
+    int Exact = 0;
+};
+
+void PrintAlone(const Alone& alone, size_t pairs)
+{
+    std::printf("%-28s %7zu %7.1f%% %8.2f %8.2f  exact %.1f%%\n", alone.Name, alone.Ms.size(), 0.0,
+                Percentile(alone.Ms, 0.5), Percentile(alone.Ms, 0.95),
+                pairs > 0 ? 100.0 * alone.Exact / static_cast<double>(pairs) : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -159,6 +188,76 @@ int main(int argc, char* argv[])
                 Percentile(all, 0.5), Percentile(all, 0.95), mean, 1000.0 / mean);
     std::printf("worker: exact rows %.2f%% (target 100%%)\n",
                 pageRows > 0 ? 100.0 * static_cast<double>(exactRows) / static_cast<double>(pageRows) : 0.0);
+
+    // The estimators of the hinted paths alone, on the first run's pairs: the
+    // share column is 0 because the worker reaches them only where the
+    // profile paths fail (their worker share is in the rows above).
+    {
+        QRandomGenerator steps(60);
+        std::vector<int> offsets{0};
+        for (int i = 1; i < Segment; ++i)
+            offsets.push_back(offsets.back() + 8 + steps.bounded(193));
+        const QImage page = Page(offsets.back() + Height);
+        Alone hint{"alone:HintSeam", {}, 0};
+        Alone direction{"alone:DirectionHintSeam", {}, 0};
+        Alone half{"alone:TemplateHalfSize", {}, 0};
+        Alone full{"alone:TemplateFullSize", {}, 0};
+        const auto timed = [](Alone& alone, const std::function<int()>& run, int truth) {
+            QElapsedTimer timer;
+            timer.start();
+            const int step = run();
+            alone.Ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            alone.Exact += step == truth ? 1 : 0;
+        };
+        for (size_t i = 1; i < offsets.size(); ++i) {
+            const QImage previous = page.copy(0, offsets[i - 1], Width, Height);
+            const QImage current = page.copy(0, offsets[i], Width, Height);
+            const int truth = offsets[i] - offsets[i - 1];
+            timed(
+                hint,
+                [&] {
+                    return ImageStitcher::EstimateByDeltaHint(previous, current, ScrollAxis::Vertical, truth, 24, 18.0)
+                        .ViewportDeltaAlong;
+                },
+                truth);
+            timed(
+                direction,
+                [&] {
+                    return ImageStitcher::EstimateByDirection(previous, current, ScrollAxis::Vertical, 1, 18.0, 0, 1)
+                        .ViewportDeltaAlong;
+                },
+                truth);
+            const cv::Mat a = ToBgra(previous);
+            const cv::Mat b = ToBgra(current);
+            timed(
+                half,
+                [&] {
+                    cv::Mat x;
+                    cv::Mat y;
+                    cv::resize(a, x, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+                    cv::resize(b, y, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+                    return 2 * TemplateMatchStitcher::CalculateScrollOffset(x, y, ScrollAxis::Vertical, 0, 0, 1, 0, 1,
+                                                                            false);
+                },
+                truth % 2 == 0 ? truth : -1);
+            timed(
+                full,
+                [&] {
+                    return TemplateMatchStitcher::CalculateScrollOffset(a, b, ScrollAxis::Vertical, 0, 0, 1, 0, 1,
+                                                                        false);
+                },
+                truth);
+        }
+        // A half-size match can only be exact on even steps.
+        int even = 0;
+        for (size_t i = 1; i < offsets.size(); ++i)
+            even += (offsets[i] - offsets[i - 1]) % 2 == 0 ? 1 : 0;
+        const size_t pairs = offsets.size() - 1;
+        PrintAlone(hint, pairs);
+        PrintAlone(direction, pairs);
+        PrintAlone(half, static_cast<size_t>(even));
+        PrintAlone(full, pairs);
+    }
 
     // cv::Stitcher on groups of four consecutive frames of the first run.
     cv::Ptr<cv::Stitcher> stitcher = cv::Stitcher::create(cv::Stitcher::SCANS);

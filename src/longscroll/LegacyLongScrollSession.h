@@ -211,6 +211,8 @@ public:
         int AlongOffset = 0;
         int AlongLength = 0;
         int OverlapLength = 0;
+        // Across the axis, as the bitmap holds it.
+        int CrossLength = 0;
     };
     // In the order the strips were added.
     std::vector<StripPlacement> StripPlacements() const;
@@ -246,6 +248,34 @@ public:
     void ClampCurrentViewportLocked();
     static int CalculateCompositedHeight(std::span<const StitchedStrip* const> strips, int fallback);
 
+    // Fixed layers: still bands at both ends of the first strip become
+    // layers drawn once; sideways, still rows across the axis are cut from
+    // every strip (LegacyLongScrollSessionFixedLayers.cpp, stitch worker).
+    bool TryPromoteInitialFixedLayers(int staticLeading, int staticTrailing);
+    bool TryCommitFrameAfterFixedLayerPromotion(const QImage& frame, int size, bool dirUp, bool& covered);
+    // From the newest frame on the side the page moved to.
+    void UpdateTopBoundaryFixedLayer(const QImage& frame);
+    void UpdateBottomBoundaryFixedLayer(const QImage& frame);
+    // A sparse FNV-1a of the rectangle's pixels; 0 for none or a failure.
+    static quint64 HashBitmapRegion(const QImage& image, const QRect& rectangle);
+    void TryLockCrossStaticBands(const QImage& previous, const QImage& current, int size);
+    static void DetectCrossStaticRows(const QImage& a, const QImage& b, int maxRows, int& topRows, int& bottomRows);
+    void RebuildStripsWithCrossCuts();
+    // The image without the cross cuts; none when no cut applies.
+    std::optional<QImage> TryCrossCropClone(const QImage& image) const;
+    // The fixed layers (physical pixels) and the cuts, for diagnostics and tests.
+    struct FixedLayerState
+    {
+        int TopHeight = 0;
+        int BottomHeight = 0;
+        QSize TopSize;
+        QSize BottomSize;
+        int CrossCutTop = 0;
+        int CrossCutBottom = 0;
+        int Retired = 0;
+    };
+    FixedLayerState FixedLayers() const;
+
     // Duplicate appends, the memory budget and the bitmap pool.
     static std::optional<Fingerprint> ComputeStripFingerprint(const QImage& image, const QRect& rectangle);
     static double FingerprintDistance(const std::optional<Fingerprint>& a, const std::optional<Fingerprint>& b);
@@ -275,13 +305,8 @@ private:
     std::unique_ptr<StitchedStrip> CreateStrip(QImage image, int alongOffset, int overlapLength) const;
     void RetireFixedBitmapLocked(StripBitmap& bitmap);
 
-    // Fixed layers: their own part of the run builds on these; until then
-    // promotion never happens.
-    bool TryPromoteInitialFixedLayers(int staticLeading, int staticTrailing);
-    bool TryCommitFrameAfterFixedLayerPromotion(const QImage& frame, int size, bool dirUp, bool& covered);
-    void UpdateTopBoundaryFixedLayer(const QImage& frame);
-    void UpdateBottomBoundaryFixedLayer(const QImage& frame);
-    void TryLockCrossStaticBands(const QImage& previous, const QImage& current, int size);
+    void UpdateBoundaryFixedLayer(const QImage& frame, bool top);
+    void RetireStripLocked(std::unique_ptr<StitchedStrip> strip);
 
     // Auto-scroll's own parts.
     void ClearAlignmentState();
@@ -325,6 +350,9 @@ private:
     int m_fixedBottomHeight = 0;
     StripBitmap m_fixedTopBitmap;
     StripBitmap m_fixedBottomBitmap;
+    // Of the pixels each fixed bitmap was cut from; 0 for none.
+    quint64 m_fixedTopHash = 0;
+    quint64 m_fixedBottomHash = 0;
     // Set by the bar's owner, read by the worker.
     std::atomic<int> m_crossCutTop{0};
     std::atomic<int> m_crossCutBottom{0};

@@ -428,7 +428,9 @@ std::vector<LegacyLongScrollSession::StripPlacement> LegacyLongScrollSession::St
     const std::lock_guard guard(m_canvasLock);
     std::vector<StripPlacement> placements;
     for (const auto& strip : m_strips)
-        placements.push_back({strip->AlongOffset(), strip->AlongLength(), strip->OverlapLength()});
+        placements.push_back(
+            {strip->AlongOffset(), strip->AlongLength(), strip->OverlapLength(),
+             strip->Bitmap() ? AxisGeometry::CrossLength(m_options.Axis, strip->Bitmap()->size()) : 0});
     return placements;
 }
 

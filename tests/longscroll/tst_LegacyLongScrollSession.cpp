@@ -792,6 +792,40 @@ private slots:
         QVERIFY2(summary.startsWith(QStringLiteral("exact=100")), qPrintable(summary));
     }
 
+    // A sideways page under a still toolbar of 60 rows and a status bar of
+    // 30: the first step cuts 76 rows from every strip, the status bar
+    // (under 40 rows) stays, and the rest is the page itself.
+    void sidewaysRunsCutTheStillToolbar()
+    {
+        ScrollPageProcess page({QStringLiteral("--axis"), QStringLiteral("h"), QStringLiteral("--length"),
+                                QStringLiteral("1000"), QStringLiteral("--toolbar-rows"), QStringLiteral("60"),
+                                QStringLiteral("--sidebar"), QStringLiteral("30")});
+        const QRect viewport = page.WaitReady();
+        QVERIFY(!viewport.isEmpty());
+        const LogWatch log;
+        Run run(viewport, Settings(), [](LongScrollOptions& options) { options.Axis = ScrollAxis::Horizontal; });
+        QVERIFY(run.WaitShown());
+        auto* button = dynamic_cast<QWidget*>(run.Session->ControlBar())
+                           ->findChild<QAbstractButton*>(QStringLiteral("BtnAutoScroll"));
+        QVERIFY(button);
+        QVERIFY(QTest::qWaitFor([&] { return run.Session->StripCount() == 1; }, WaitMs));
+        QTest::mouseClick(button, Qt::LeftButton);
+        const int end = 1000 - viewport.width();
+        QCOMPARE(page.WaitOffset(end), std::optional<int>(end));
+        QVERIFY(QTest::qWaitFor([&] { return !run.Session->AutoScrollEnabled(); }, 60000));
+        run.Session->ControlBar()->RequestFinish();
+        QCOMPARE(run.Wait().Message, QStringLiteral("长截图已复制到剪贴板"));
+
+        QVERIFY(log.Contains(QStringLiteral("INFO"), QStringLiteral("LongScroll.CrossStaticBands: top=76, bottom=0")));
+        const std::optional<QImage> copied = ClipboardPng();
+        QVERIFY(copied);
+        const int kept = viewport.height() - 76;
+        QCOMPARE(copied->size(), QSize(1000, kept));
+        const QImage truth = QImage(page.TruthPath()).convertToFormat(QImage::Format_RGB32);
+        const int moving = kept - 30;
+        QVERIFY(SamePixels(copied->copy(0, 0, 1000, moving), truth.copy(0, 76, 1000, moving)));
+    }
+
     // The user's own wheel, Shift and scroll-bar drags, seen by the run's
     // hook while it runs; a frozen clock keeps each hint.
     void theUsersInputGivesTheDirection()

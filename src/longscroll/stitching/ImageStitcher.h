@@ -1,14 +1,20 @@
 #pragma once
 
 #include "longscroll/ScrollAxis.h"
+#include "longscroll/stitching/RowMatchResult.h"
 #include "longscroll/stitching/ScrollEstimate.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
 #include <functional>
 #include <optional>
 #include <vector>
+
+namespace cv {
+class Mat;
+}
 
 namespace Ostrane::LongScroll {
 
@@ -50,6 +56,72 @@ public:
                                               int tolerance, double maxMad);
     static ScrollEstimate EstimateByDirection(const QImage& previous, const QImage& current, ScrollAxis axis,
                                               int direction, double maxMad, int maxMagnitude, int minMagnitude);
+    // The magnitudes each of them measures on frames of this along length;
+    // an empty search (Last < First) when nothing fits.
+    struct HintSearch
+    {
+        int First = 0;
+        int Last = -1;
+        // Magnitudes of the noise floor; the direction search leaves out
+        // those within 8 of its winner.
+        std::vector<int> Noise;
+    };
+    static HintSearch DeltaHintSearch(int along, int hint, int tolerance);
+    static HintSearch DirectionSearch(int along, int maxMagnitude, int minMagnitude);
+
+    // Gray copies of frames: (38 R + 75 G + 15 B) >> 7 per pixel.
+    static QImage::Format ResolveLockFormat(const QImage& bitmap);
+    static int ToGray(const uchar* row, int offset)
+    {
+        return (38 * row[offset + 2] + 75 * row[offset + 1] + 15 * row[offset]) >> 7;
+    }
+    // Output pixel (i, o) is source pixel (i stepX, o stepY); pixels outside
+    // the bitmap are left as they were.
+    static bool ExtractGrayToArray(const QImage& bitmap, QByteArray& destination, int outputWidth, int outputHeight,
+                                   int stepX, int stepY);
+    // destination[along * crossCount + cross]: one row per along position.
+    static bool ExtractGrayAlongAxis(const QImage& bitmap, QByteArray& destination, bool horizontal, int alongCount,
+                                     int crossCount, int alongStep, int crossStep);
+    // Still rows at both ends (at most height / 2 from each side).
+    static void DetectStaticBounds(const QByteArray& previous, const QByteArray& current, int width, int height,
+                                   int& leading, int& trailing);
+    static int ScanFixedLeading(const QByteArray& previous, const QByteArray& current, int width, int maxRows);
+    static int ScanFixedTrailing(const QByteArray& previous, const QByteArray& current, int width, int height,
+                                 int maxRows);
+    static bool IsRowMatch(const QByteArray& previous, const QByteArray& current, int width, int previousRow,
+                           int currentRow);
+    // The same on 8-bit gray matrices, by rows and, sideways, by columns.
+    static void DetectStaticBounds(const cv::Mat& previous, const cv::Mat& current, int& leading, int& trailing);
+    static void DetectStaticBoundsHorizontal(const cv::Mat& previous, const cv::Mat& current, int& leading,
+                                             int& trailing);
+    static bool IsRowMatchFast(const uchar* previous, const uchar* current, int width);
+    static bool IsColMatchFast(const cv::Mat& previous, const cv::Mat& current, int column);
+    // Too flat to match: little spread and little edge.
+    static bool IsLowVariance(const QByteArray& gray, int width, int height, int startRow, int rows);
+
+    // Where a band of previous rows reappears in the current gray image.
+    static RowMatchResult FastRowMatchCore(const QByteArray& previous, const QByteArray& current, int width, int height,
+                                           int referenceStart, int bandRows, int searchFrom, int searchTo,
+                                           bool ascending);
+    static bool IsTrustedMatch(const RowMatchResult& result, double maxError, double minConfidence);
+    // Bands at the start, middle and end of the moving rows of half-size
+    // images; Delta in full-size rows, sorted ascending.
+    static std::vector<LocalBandCandidate>
+    FindLocalBandCandidates(const QByteArray& previous, const QByteArray& current, int width, int height, int leading,
+                            int trailing, int maxDistance, bool ascending, double maxError, double minConfidence);
+    // Into the list unless one within 4 rows of its Delta matches as well.
+    static void AddLocalBandCandidate(std::vector<LocalBandCandidate>& candidates, const LocalBandCandidate& candidate);
+    static bool ValidateBlockConsensus(const QByteArray& previous, const QByteArray& current, int width, int height,
+                                       int previousStart, int currentStart, int bandRows, double& ratio, double& error);
+    // Previous row r against current row r + delta over the moving rows.
+    static bool ValidateFullOverlapSeam(const QByteArray& previous, const QByteArray& current, int width, int height,
+                                        int delta, int leading, int trailing, double& error, double& overlap);
+    static bool TryRefineFullResolutionSeam(const QImage& previous, const QImage& current, int approximateDelta,
+                                            int leading, int trailing, int& refinedDelta, double& error,
+                                            double& overlap, int radius);
+    static bool TryRefineFullResolutionSeamAlong(const QImage& previous, const QImage& current, ScrollAxis axis,
+                                                 int approximateDelta, int leading, int trailing, int& refinedDelta,
+                                                 double& error, double& overlap, int radius);
 
     // The full estimate for pairs the cheap estimators cannot place.
     static ScrollEstimate Estimate(const QImage& previous, const QImage& current, ScrollAxis axis,

@@ -1,0 +1,249 @@
+#include "longscroll/stitching/ImageStitcher.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace Ostrane::LongScroll {
+namespace {
+
+bool IsFourBytes(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The bitmap with 4 bytes B, G, R, A per pixel; shared, not copied, when it
+// has them already.
+QImage Locked(const QImage& bitmap)
+{
+    const QImage::Format format = ImageStitcher::ResolveLockFormat(bitmap);
+    return bitmap.format() == format ? bitmap : bitmap.convertToFormat(format);
+}
+
+// Matching rows: most samples close, and the capped mean small.
+class RowMatchTally
+{
+public:
+    void Add(int previous, int current)
+    {
+        const int d = std::abs(previous - current);
+        ++m_samples;
+        m_close += d <= 8 ? 1 : 0;
+        m_capped += std::min(d, 32);
+    }
+    bool Matches() const { return m_samples > 0 && m_close * 100 >= m_samples * 85 && m_capped <= 10 * m_samples; }
+
+private:
+    qint64 m_samples = 0;
+    qint64 m_close = 0;
+    qint64 m_capped = 0;
+};
+
+// The leading scan's rule: up to 4 differing rows inside a still band are
+// bridged, differing rows after the last match never count.
+template<typename RowMatches> int ScanStill(int maxRows, const RowMatches& matches)
+{
+    int lastMatch = -1;
+    int misses = 0;
+    for (int j = 0; j < maxRows; ++j) {
+        if (matches(j)) {
+            lastMatch = j;
+            misses = 0;
+            continue;
+        }
+        if (lastMatch < 0 || misses >= 4)
+            break;
+        ++misses;
+    }
+    return lastMatch + 1;
+}
+
+bool GrayFits(const QByteArray& gray, int width, int height)
+{
+    return width > 0 && height > 0 && gray.size() >= qint64(width) * height;
+}
+
+const uchar* Row(const QByteArray& gray, int width, int row)
+{
+    return reinterpret_cast<const uchar*>(gray.constData()) + qsizetype(row) * width;
+}
+
+} // namespace
+
+QImage::Format ImageStitcher::ResolveLockFormat(const QImage& bitmap)
+{
+    return IsFourBytes(bitmap.format()) ? bitmap.format() : QImage::Format_ARGB32;
+}
+
+bool ImageStitcher::ExtractGrayToArray(const QImage& bitmap, QByteArray& destination, int outputWidth, int outputHeight,
+                                       int stepX, int stepY)
+{
+    if (bitmap.isNull() || outputWidth <= 0 || outputHeight <= 0 || stepX <= 0 || stepY <= 0 ||
+        destination.size() < qint64(outputWidth) * outputHeight)
+        return false;
+    const QImage image = Locked(bitmap);
+    if (image.isNull())
+        return false;
+    const qsizetype stride = image.bytesPerLine();
+    uchar* out = reinterpret_cast<uchar*>(destination.data());
+    for (int o = 0; o < outputHeight; ++o) {
+        const int y = o * stepY;
+        if (y >= image.height())
+            break;
+        const uchar* row = image.constScanLine(y);
+        for (int i = 0; i < outputWidth; ++i) {
+            const int x = i * stepX;
+            if (x >= image.width() || 4 * qsizetype(x) + 2 >= stride)
+                break;
+            out[qsizetype(o) * outputWidth + i] = static_cast<uchar>(ToGray(row, 4 * x));
+        }
+    }
+    return true;
+}
+
+bool ImageStitcher::ExtractGrayAlongAxis(const QImage& bitmap, QByteArray& destination, bool horizontal, int alongCount,
+                                         int crossCount, int alongStep, int crossStep)
+{
+    if (bitmap.isNull() || alongCount <= 0 || crossCount <= 0 || alongStep <= 0 || crossStep <= 0 ||
+        destination.size() < qint64(alongCount) * crossCount)
+        return false;
+    const QImage image = Locked(bitmap);
+    if (image.isNull())
+        return false;
+    uchar* out = reinterpret_cast<uchar*>(destination.data());
+    const auto write = [&](int along, int cross, int x, int y) {
+        out[qsizetype(along) * crossCount + cross] = static_cast<uchar>(ToGray(image.constScanLine(y), 4 * x));
+    };
+    if (horizontal) {
+        for (int c = 0; c < crossCount && c * crossStep < image.height(); ++c)
+            for (int a = 0; a < alongCount && a * alongStep < image.width(); ++a)
+                write(a, c, a * alongStep, c * crossStep);
+    } else {
+        for (int a = 0; a < alongCount && a * alongStep < image.height(); ++a)
+            for (int c = 0; c < crossCount && c * crossStep < image.width(); ++c)
+                write(a, c, c * crossStep, a * alongStep);
+    }
+    return true;
+}
+
+bool ImageStitcher::IsRowMatch(const QByteArray& previous, const QByteArray& current, int width, int previousRow,
+                               int currentRow)
+{
+    const uchar* a = Row(previous, width, previousRow);
+    const uchar* b = Row(current, width, currentRow);
+    RowMatchTally tally;
+    for (int x = 0; x < width; x += 4)
+        tally.Add(a[x], b[x]);
+    return tally.Matches();
+}
+
+int ImageStitcher::ScanFixedLeading(const QByteArray& previous, const QByteArray& current, int width, int maxRows)
+{
+    return ScanStill(maxRows, [&](int j) { return IsRowMatch(previous, current, width, j, j); });
+}
+
+int ImageStitcher::ScanFixedTrailing(const QByteArray& previous, const QByteArray& current, int width, int height,
+                                     int maxRows)
+{
+    // Counted from below: height - (the last matching row).
+    return ScanStill(maxRows, [&](int j) {
+        const int row = height - 1 - j;
+        return IsRowMatch(previous, current, width, row, row);
+    });
+}
+
+void ImageStitcher::DetectStaticBounds(const QByteArray& previous, const QByteArray& current, int width, int height,
+                                       int& leading, int& trailing)
+{
+    leading = 0;
+    trailing = 0;
+    if (!GrayFits(previous, width, height) || !GrayFits(current, width, height))
+        return;
+    leading = ScanFixedLeading(previous, current, width, height / 2);
+    trailing = ScanFixedTrailing(previous, current, width, height, height / 2);
+}
+
+bool ImageStitcher::IsRowMatchFast(const uchar* previous, const uchar* current, int width)
+{
+    RowMatchTally tally;
+    for (int x = 0; x < width; x += 4)
+        tally.Add(previous[x], current[x]);
+    return tally.Matches();
+}
+
+bool ImageStitcher::IsColMatchFast(const cv::Mat& previous, const cv::Mat& current, int column)
+{
+    RowMatchTally tally;
+    const int rows = std::min(previous.rows, current.rows);
+    for (int y = 0; y < rows; y += 4)
+        tally.Add(previous.at<uchar>(y, column), current.at<uchar>(y, column));
+    return tally.Matches();
+}
+
+void ImageStitcher::DetectStaticBounds(const cv::Mat& previous, const cv::Mat& current, int& leading, int& trailing)
+{
+    leading = 0;
+    trailing = 0;
+    if (previous.empty() || current.empty() || previous.type() != CV_8UC1 || current.type() != CV_8UC1 ||
+        current.rows < previous.rows || current.cols < previous.cols)
+        return;
+    const int height = previous.rows;
+    const int width = previous.cols;
+    leading = ScanStill(height / 2, [&](int j) { return IsRowMatchFast(previous.ptr(j), current.ptr(j), width); });
+    trailing = ScanStill(height / 2, [&](int j) {
+        const int row = height - 1 - j;
+        return IsRowMatchFast(previous.ptr(row), current.ptr(row), width);
+    });
+}
+
+void ImageStitcher::DetectStaticBoundsHorizontal(const cv::Mat& previous, const cv::Mat& current, int& leading,
+                                                 int& trailing)
+{
+    leading = 0;
+    trailing = 0;
+    if (previous.empty() || current.empty() || previous.type() != CV_8UC1 || current.type() != CV_8UC1 ||
+        current.rows < previous.rows || current.cols < previous.cols)
+        return;
+    const int width = previous.cols;
+    leading = ScanStill(width / 2, [&](int j) { return IsColMatchFast(previous, current, j); });
+    trailing = ScanStill(width / 2, [&](int j) { return IsColMatchFast(previous, current, width - 1 - j); });
+}
+
+bool ImageStitcher::IsLowVariance(const QByteArray& gray, int width, int height, int startRow, int rows)
+{
+    startRow = std::max(startRow, 0);
+    if (rows <= 0)
+        return true;
+    if (!GrayFits(gray, width, height))
+        return true;
+    qint64 count = 0;
+    double sum = 0.0;
+    double squares = 0.0;
+    qint64 gradient = 0;
+    qint64 gradients = 0;
+    const int end = std::min(height, startRow + rows);
+    for (int y = startRow; y < end; y += 2) {
+        const uchar* row = Row(gray, width, y);
+        for (int x = 0; x < width; x += 2) {
+            const int value = row[x];
+            ++count;
+            sum += value;
+            squares += double(value) * value;
+            if (x + 2 < width) {
+                gradient += std::abs(value - row[x + 2]);
+                ++gradients;
+            }
+        }
+    }
+    if (count == 0)
+        return true;
+    const double mean = sum / double(count);
+    const double variance = squares / double(count) - mean * mean;
+    const double meanGradient = gradients == 0 ? 0.0 : double(gradient) / double(gradients);
+    return variance < 6.0 && meanGradient < 3.0;
+}
+
+} // namespace Ostrane::LongScroll

@@ -1,0 +1,223 @@
+#include "longscroll/stitching/TemplateMatchStitcher.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace Ostrane::LongScroll {
+namespace {
+
+constexpr double BestLimit = 0.03;
+constexpr double ConfirmLimit = 0.035;
+
+struct Match
+{
+    bool Found = false;
+    int Step = 0;
+    double Score = 1.0;
+};
+
+// The best (lowest) squared-difference score of the template over the image
+// and its row.
+double BestRow(const cv::Mat& image, const cv::Mat& band, cv::Mat& result, int& row)
+{
+    cv::matchTemplate(image, band, result, cv::TM_SQDIFF_NORMED);
+    double low = 0.0;
+    cv::Point at;
+    cv::minMaxLoc(result, &low, nullptr, &at, nullptr);
+    row = at.y;
+    return low;
+}
+
+bool Confirms(const cv::Mat& previous, const cv::Mat& current, int side, int bandWidth, int bandHeight, int y, int yc)
+{
+    cv::Mat result;
+    int row = 0;
+    const double score = BestRow(current(cv::Rect(side, yc, bandWidth, bandHeight)),
+                                 previous(cv::Rect(side, y, bandWidth, bandHeight)), result, row);
+    return score <= ConfirmLimit;
+}
+
+struct Frames
+{
+    const cv::Mat& Previous;
+    const cv::Mat& Current;
+    int Rows;
+    int Top;
+    int Bottom;
+    int Content;
+    TemplateMatchStitcher::Geometry Geometry;
+    int MinShift;
+    int MaxShift;
+    bool Horizontal;
+
+    int Exclusion() const { return Horizontal ? 24 : 40; }
+    double Slack() const { return Horizontal ? 0.012 : 0.02; }
+    cv::Mat Search() const { return Current(cv::Rect(Geometry.Side, Top, Geometry.BandWidth, Content)); }
+};
+
+// The content moved up: the band comes from the bottom of the moving area.
+Match TryMatchDown(const Frames& f)
+{
+    const int bandHeight = f.Geometry.BandHeight;
+    const int y = f.Rows - f.Bottom - bandHeight;
+    if (y < f.Top)
+        return {};
+    cv::Mat result;
+    int r = 0;
+    const double score =
+        BestRow(f.Search(), f.Previous(cv::Rect(f.Geometry.Side, y, f.Geometry.BandWidth, bandHeight)), result, r);
+    const int step = y - (f.Top + r);
+    if (score > BestLimit || step < f.MinShift || step > f.MaxShift ||
+        TemplateMatchStitcher::HasAmbiguousMinima(result, score, r, f.Exclusion(), f.Slack()))
+        return {};
+    int gap = f.Horizontal ? std::min(y - f.Top - bandHeight, std::max(60, f.Content / 2)) : bandHeight + 16;
+    gap = std::max(gap, bandHeight + 16);
+    const int y2 = y - gap;
+    const int y2c = y2 - step;
+    if (y2 >= f.Top && y2c >= f.Top && y2c + bandHeight <= f.Rows - f.Bottom &&
+        !Confirms(f.Previous, f.Current, f.Geometry.Side, f.Geometry.BandWidth, bandHeight, y2, y2c))
+        return {};
+    return {true, step, score};
+}
+
+// The content moved down: the band comes from the top of the moving area.
+Match TryMatchUp(const Frames& f)
+{
+    const int bandHeight = f.Geometry.BandHeight;
+    if (f.Top + bandHeight > f.Rows - f.Bottom)
+        return {};
+    cv::Mat result;
+    int r = 0;
+    const double score =
+        BestRow(f.Search(), f.Previous(cv::Rect(f.Geometry.Side, f.Top, f.Geometry.BandWidth, bandHeight)), result, r);
+    const int step = -r;
+    if (score > BestLimit || std::abs(step) < f.MinShift || std::abs(step) > f.MaxShift ||
+        TemplateMatchStitcher::HasAmbiguousMinima(result, score, r, f.Exclusion(), f.Slack()))
+        return {};
+    int gap = f.Horizontal ? std::min(f.Rows - f.Bottom - f.Top - 2 * bandHeight, std::max(60, f.Content / 2)) : 16;
+    gap = std::max(gap, 16);
+    const int y2 = f.Top + bandHeight + gap;
+    const int y2c = y2 - step;
+    if (y2 + bandHeight <= f.Rows - f.Bottom && y2c >= f.Top && y2c + bandHeight <= f.Rows - f.Bottom &&
+        !Confirms(f.Previous, f.Current, f.Geometry.Side, f.Geometry.BandWidth, bandHeight, y2, y2c))
+        return {};
+    return {true, step, score};
+}
+
+// Gray as it is, or a gray copy of a colour matrix.
+cv::Mat ToGray(const cv::Mat& image)
+{
+    if (image.channels() == 1)
+        return image;
+    cv::Mat gray;
+    cv::cvtColor(image, gray, cv::COLOR_BGRA2GRAY);
+    return gray;
+}
+
+} // namespace
+
+TemplateMatchStitcher::Geometry TemplateMatchStitcher::Measure(int columns, int rows, int fixedTop, int fixedBottom,
+                                                               int maxShift)
+{
+    Geometry geometry;
+    const int top = std::clamp(fixedTop, 0, rows / 3);
+    const int bottom = std::clamp(fixedBottom, 0, rows / 3);
+    geometry.Content = rows - top - bottom;
+    geometry.MaxShift = maxShift > 0 ? maxShift : static_cast<int>(std::floor(0.85 * geometry.Content));
+    geometry.Side = static_cast<int>(std::floor(0.15 * columns));
+    geometry.BandWidth = std::max(20, columns - 2 * geometry.Side);
+    geometry.BandHeight = std::clamp(static_cast<int>(std::floor(0.2 * geometry.Content)), 24, 140);
+    if (geometry.BandHeight >= geometry.Content)
+        geometry.BandHeight = geometry.Content / 2;
+    return geometry;
+}
+
+int TemplateMatchStitcher::CalculateScrollOffset(const cv::Mat& previous, const cv::Mat& current, ScrollAxis axis,
+                                                 int fixedTop, int fixedBottom, int minShift, int maxShift,
+                                                 int direction, bool horizontal)
+{
+    if (previous.empty() || current.empty())
+        return 0;
+    if (axis == ScrollAxis::Vertical)
+        return CalculateVerticalScrollOffset(previous, current, fixedTop, fixedBottom, minShift, maxShift, direction,
+                                             horizontal);
+    cv::Mat a;
+    cv::Mat b;
+    cv::transpose(previous, a);
+    cv::transpose(current, b);
+    return CalculateVerticalScrollOffset(a, b, fixedTop, fixedBottom, minShift, maxShift, direction, horizontal);
+}
+
+int TemplateMatchStitcher::CalculateVerticalScrollOffset(const cv::Mat& previous, const cv::Mat& current, int fixedTop,
+                                                         int fixedBottom, int minShift, int maxShift, int direction,
+                                                         bool horizontal)
+{
+    if (previous.empty() || current.empty() || previous.cols < 80 || previous.rows < 80 ||
+        current.size() != previous.size())
+        return 0;
+    const int rows = previous.rows;
+    const int top = std::clamp(fixedTop, 0, rows / 3);
+    const int bottom = std::clamp(fixedBottom, 0, rows / 3);
+    const Geometry geometry = Measure(previous.cols, rows, fixedTop, fixedBottom, maxShift);
+    if (geometry.Content < 60 || geometry.BandHeight <= 0)
+        return 0;
+    try {
+        const cv::Mat a = ToGray(previous);
+        const cv::Mat b = ToGray(current);
+        if (geometry.Side + geometry.BandWidth > a.cols)
+            return 0;
+        const Frames frames{a,         b, rows, top, bottom, geometry.Content, geometry, minShift, geometry.MaxShift,
+                            horizontal};
+        // A preferred side that fails is not searched twice.
+        std::optional<Match> down;
+        std::optional<Match> up;
+        if (direction > 0) {
+            down = TryMatchDown(frames);
+            if (down->Found)
+                return down->Step;
+        } else if (direction < 0) {
+            up = TryMatchUp(frames);
+            if (up->Found)
+                return up->Step;
+        }
+        // No preferred side, or it found nothing: the lower score of both.
+        if (!down)
+            down = TryMatchDown(frames);
+        int kept = 0;
+        double keptScore = 1.0;
+        if (down->Found && down->Score < keptScore) {
+            kept = down->Step;
+            keptScore = down->Score;
+        }
+        if (!up)
+            up = TryMatchUp(frames);
+        if (up->Found && up->Score < keptScore)
+            kept = up->Step;
+        return kept;
+    } catch (const cv::Exception&) {
+        return 0;
+    }
+}
+
+bool TemplateMatchStitcher::HasAmbiguousMinima(const cv::Mat& result, double bestScore, int bestRow, int exclusion,
+                                               double slack)
+{
+    if (result.empty() || result.rows < 3 || result.type() != CV_32FC1)
+        return false;
+    const double threshold = std::max(slack, 1.8 * bestScore);
+    for (int i = 1; i <= result.rows - 2; ++i) {
+        if (std::abs(i - bestRow) < exclusion)
+            continue;
+        const float value = result.at<float>(i, 0);
+        if (value <= threshold && value <= result.at<float>(i - 1, 0) && value <= result.at<float>(i + 1, 0))
+            return true;
+    }
+    return false;
+}
+
+} // namespace Ostrane::LongScroll
