@@ -2,10 +2,10 @@
 
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
+#include "longscroll/windows/NativeWindow.h"
 #include "longscroll/windows/PreviewSurface.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/monitors/MonitorHelper.h"
-#include "platform/windows/WindowHelper.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,7 +15,6 @@
 namespace Ostrane::LongScroll {
 
 using Core::AppLogger;
-using Platform::WindowHelper;
 
 namespace {
 
@@ -93,15 +92,15 @@ void LongScrollPreviewWindow::SetTopmostEnforced(bool enforced)
     if (!m_surface->testAttribute(Qt::WA_WState_Created))
         return;
     if (enforced && m_surface->isVisible())
-        WindowHelper::EnforceTopmost(m_surface->winId());
+        NativeWindow::EnforceTopmost(m_surface->winId());
     else if (!enforced)
-        WindowHelper::StopEnforceTopmost(m_surface->winId());
+        NativeWindow::StopEnforceTopmost(m_surface->winId());
 }
 
 void LongScrollPreviewWindow::BringToTop()
 {
     if (m_surface->isVisible())
-        WindowHelper::ForceTopmost(m_surface->winId());
+        NativeWindow::ForceTopmost(m_surface->winId());
 }
 
 void LongScrollPreviewWindow::Close()
@@ -111,7 +110,7 @@ void LongScrollPreviewWindow::Close()
     m_closed = true;
     m_showRequested = false;
     if (m_surface->testAttribute(Qt::WA_WState_Created))
-        WindowHelper::StopEnforceTopmost(m_surface->winId());
+        NativeWindow::StopEnforceTopmost(m_surface->winId());
     ShutdownRendering();
     m_surface->hide();
 }
@@ -122,11 +121,11 @@ void LongScrollPreviewWindow::ApplyNativeStyles()
         return;
     m_styled = true;
     const quintptr handle = m_surface->winId();
-    WindowHelper::MakeToolWindowNoActivate(handle, true);
-    WindowHelper::MakeHitTestTransparent(handle);
-    WindowHelper::DisableWindowChromeEffects(handle);
+    NativeWindow::MakeToolWindowNoActivate(handle, true);
+    NativeWindow::MakeHitTestTransparent(handle);
+    NativeWindow::DisableWindowChromeEffects(handle);
     if (m_topmostEnforced)
-        WindowHelper::EnforceTopmost(handle);
+        NativeWindow::EnforceTopmost(handle);
 }
 
 quintptr LongScrollPreviewWindow::GetWindowHwnd() const
@@ -236,13 +235,13 @@ void LongScrollPreviewWindow::PresentPreviewFrame(const PreviewRenderFrame& fram
         m_surface->show();
         ApplyNativeStyles();
     } else if (rectChanged && m_surface->isVisible() && m_topmostEnforced) {
-        WindowHelper::ForceTopmost(m_surface->winId());
+        NativeWindow::ForceTopmost(m_surface->winId());
     }
     m_surface->update();
-    if (!m_parked && m_surface->isVisible() && !WindowHelper::HasCompositor()) {
+    if (!m_parked && m_surface->isVisible() && !NativeWindow::HasCompositor()) {
         // Without a compositor the transparent part would show as black.
         const QRect box(frame.FrameLeft, frame.FrameTop, frame.FrameWidth, frame.FrameHeight);
-        WindowHelper::SetBoundingRegion(m_surface->winId(), QRegion(box));
+        NativeWindow::SetBoundingRegion(m_surface->winId(), QRegion(box));
     }
 
     m_lastPresent = PresentChanges{rectChanged, sourceChanged};

@@ -1,9 +1,9 @@
 #include "longscroll/windows/LongScrollPreviewWindow.h"
 
 #include "base/util/Numeric.h"
+#include "longscroll/windows/NativeWindow.h"
 #include "longscroll/windows/PreviewSurface.h"
 #include "platform/messaging/UiDispatcher.h"
-#include "platform/windows/WindowHelper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,6 @@ namespace Ostrane::LongScroll {
 
 using Core::SaturatingRoundToInt;
 using Platform::UiDispatcher;
-using Platform::WindowHelper;
 
 namespace {
 
@@ -63,7 +62,7 @@ void LongScrollPreviewWindow::SetSuppressedForSelectionDrag(bool suppressed)
         } else if (m_showRequested && !m_parked && !surface->Bitmap().isNull()) {
             surface->show();
             ApplyNativeStyles();
-            WindowHelper::ForceTopmost(surface->winId());
+            NativeWindow::ForceTopmost(surface->winId());
         }
     });
 }
