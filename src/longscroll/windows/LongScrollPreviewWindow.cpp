@@ -43,6 +43,7 @@ LongScrollPreviewWindow::LongScrollPreviewWindow(const QRect& region, ScrollAxis
     m_virtualScreen = m_environment.VirtualScreen();
     m_anchor = m_initialRect;
     m_surface = std::make_unique<PreviewSurface>([this] { DrainLatestPreviewFrameOnUi(); });
+    m_hasCompositor = NativeWindow::HasCompositor();
     if (const QScreen* screen = QGuiApplication::screenAt(m_initialRect.center()))
         m_uiPixelRatio = std::max(1.0, screen->devicePixelRatio());
     else if (const QScreen* primary = QGuiApplication::primaryScreen())
@@ -120,12 +121,20 @@ void LongScrollPreviewWindow::ApplyNativeStyles()
     if (m_styled)
         return;
     m_styled = true;
-    const quintptr handle = m_surface->winId();
-    NativeWindow::MakeToolWindowNoActivate(handle, true);
-    NativeWindow::MakeHitTestTransparent(handle);
-    NativeWindow::DisableWindowChromeEffects(handle);
-    if (m_topmostEnforced)
-        NativeWindow::EnforceTopmost(handle);
+    // The window's flags already ask for all of this; the helpers make it
+    // hold against the window manager. They wait for the server, so they
+    // follow the first paint.
+    const QPointer<QWidget> surface = m_surface.get();
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [this, surface] {
+        if (!surface || m_closed)
+            return;
+        const quintptr handle = surface->winId();
+        NativeWindow::MakeToolWindowNoActivate(handle, true);
+        NativeWindow::MakeHitTestTransparent(handle);
+        NativeWindow::DisableWindowChromeEffects(handle);
+        if (m_topmostEnforced)
+            NativeWindow::EnforceTopmost(handle);
+    });
 }
 
 quintptr LongScrollPreviewWindow::GetWindowHwnd() const
@@ -238,10 +247,13 @@ void LongScrollPreviewWindow::PresentPreviewFrame(const PreviewRenderFrame& fram
         NativeWindow::ForceTopmost(m_surface->winId());
     }
     m_surface->update();
-    if (!m_parked && m_surface->isVisible() && !NativeWindow::HasCompositor()) {
+    if (!m_parked && m_surface->isVisible()) {
         // Without a compositor the transparent part would show as black.
         const QRect box(frame.FrameLeft, frame.FrameTop, frame.FrameWidth, frame.FrameHeight);
-        NativeWindow::SetBoundingRegion(m_surface->winId(), QRegion(box));
+        if (!m_hasCompositor && (box != m_boundingBox || rectChanged)) {
+            NativeWindow::SetBoundingRegion(m_surface->winId(), QRegion(box));
+            m_boundingBox = box;
+        }
     }
 
     m_lastPresent = PresentChanges{rectChanged, sourceChanged};

@@ -159,6 +159,9 @@ private:
     bool m_topmostEnforced = true;
     bool m_styled = false;
     bool m_parked = false;
+    // Without one, only the frame box is shown.
+    bool m_hasCompositor = true;
+    QRect m_boundingBox;
     // The device pixel ratio the UI thread last saw.
     std::atomic<double> m_uiPixelRatio{1.0};
     int m_placements = 0;
