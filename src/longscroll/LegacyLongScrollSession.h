@@ -272,6 +272,8 @@ private:
     void UpdateStatus();
     void UpdatePreview();
     void UpdatePreviewCore();
+    // Only the page's position moved: the preview centres on it.
+    void PushPreviewViewport();
     // A feed the throttle skipped, from the capture thread's idle turns.
     void FlushPendingPreview();
     // The status and the preview follow the canvas, on the UI thread.

@@ -112,6 +112,25 @@ void LegacyLongScrollSession::UpdatePreviewCore()
     m_previewPushes.fetch_add(1);
 }
 
+void LegacyLongScrollSession::PushPreviewViewport()
+{
+    const std::lock_guard previewGuard(m_previewLock);
+    if (!m_preview)
+        return;
+    const std::lock_guard canvas(m_canvasLock);
+    const int along = AxisGeometry::AlongLength(m_options.Axis, m_captureRect.size());
+    int total = m_canvasLength;
+    if (total < 1) {
+        std::vector<const StitchedStrip*> strips;
+        for (const auto& strip : m_strips)
+            strips.push_back(strip.get());
+        total = CalculateCompositedHeight(strips, along);
+    }
+    m_preview->UpdateViewport(m_options.Axis, std::max(m_viewportPosition - m_canvasStart, 0),
+                              m_viewportLength >= 1 ? m_viewportLength : along, total, m_fixedTopHeight,
+                              m_fixedBottomHeight);
+}
+
 void LegacyLongScrollSession::FlushPendingPreview()
 {
     if (m_previewFlushPending.load() == 0)
