@@ -120,6 +120,7 @@ private slots:
     void sameSizeFramesReuseTheBitmap();
     void widerStrideCopiesRowByRow();
     void fractionalScaleLaysOutInUnits();
+    void hiddenWhileOnlyTheRegionIsLeft();
 };
 
 void tst_LongScrollPreviewWindow::fittingPageSitsAtTheBottom()
@@ -461,6 +462,30 @@ void tst_LongScrollPreviewWindow::fractionalScaleLaysOutInUnits()
     QCOMPARE(surface->size(), QSize(200, 400));
     QCOMPARE(surface->ImageBox(), QRectF(0 / 1.5 + 2, 294 / 1.5 + 2, 294 / 1.5, 300 / 1.5));
     QCOMPARE(surface->BorderBox(), QRectF(0 / 1.5 + 1, 294 / 1.5 + 1, 300 / 1.5 - 2, 306 / 1.5 - 2));
+}
+
+// The screen grab would take a preview over the region into the capture.
+void tst_LongScrollPreviewWindow::hiddenWhileOnlyTheRegionIsLeft()
+{
+    const QRect whole(0, 0, 1920, 1080);
+    LongScrollPreviewWindow window(whole, ScrollAxis::Vertical, Desktop());
+    RenderInput input = Request(300);
+    input.Anchor = whole;
+    const std::optional<FrameGeometry> g = window.PlanVerticalGeometry(input);
+    QVERIFY(g);
+    QVERIFY(g->OverRegion);
+    window.Show();
+    PreviewRenderFrame over = Frame(40, 30, 160);
+    over.OverRegion = true;
+    window.PresentPreviewFrame(over);
+    QVERIFY(!window.Window()->isVisible());
+    window.PresentPreviewFrame(Frame(40, 30, 160));
+    QVERIFY(window.Window()->isVisible());
+    window.PresentPreviewFrame(over);
+    QVERIFY(!window.Window()->isVisible());
+
+    RenderInput beside = Request(300);
+    QVERIFY(!window.PlanVerticalGeometry(beside)->OverRegion);
 }
 
 QTEST_MAIN(tst_LongScrollPreviewWindow)
