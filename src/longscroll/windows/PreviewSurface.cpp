@@ -7,8 +7,10 @@
 namespace Ostrane::LongScroll {
 
 PreviewSurface::PreviewSurface(std::function<void()> onAnimationFrame)
+    // Unmanaged: a window manager's frame around it would take the clicks
+    // that its own empty input region lets through.
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
-                           Qt::WindowDoesNotAcceptFocus)
+                           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
     , m_onAnimationFrame(std::move(onAnimationFrame))
 {
     setObjectName(QStringLiteral("LongScrollPreview"));
