@@ -287,11 +287,6 @@ int LegacyLongScrollSession::GetDisplayHeight() const
     return last - first;
 }
 
-void LegacyLongScrollSession::UpdatePreview()
-{
-    // The live preview takes the strips in its own part of the run.
-}
-
 void LegacyLongScrollSession::PostCanvasChanged()
 {
     // The status takes its own throttle and hop to the UI thread.

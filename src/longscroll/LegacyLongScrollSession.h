@@ -145,6 +145,8 @@ public:
     void ClearRealignmentHint();
     // Where PlaceControlWindow put the bar, physical pixels; empty before.
     QRect PlacedBarRect() const { return m_lastBarRect; }
+    // The live preview beside the region; null when the settings turn it off.
+    LongScrollPreviewWindow* PreviewWindow() const { return m_preview.get(); }
     bool IsBarBelow(ScrollAxis axis) const
     {
         return axis == ScrollAxis::Vertical ? m_barBelowVertical : m_barBelowHorizontal;
@@ -299,6 +301,11 @@ private:
     void EndCaptureQueue();
     void UpdateStatus();
     void UpdatePreview();
+    void UpdatePreviewCore();
+    // Only the page's position moved: the preview centres on it.
+    void PushPreviewViewport();
+    // A feed the throttle skipped, from the capture thread's idle turns.
+    void FlushPendingPreview();
     // The status and the preview follow the canvas, on the UI thread.
     void PostCanvasChanged();
     void Post(std::function<void()> fn);
@@ -471,6 +478,13 @@ private:
     bool m_barBelowVertical = true;
     bool m_barBelowHorizontal = false;
     std::atomic<qint64> m_lastStatusPush{0};
+    // The preview feed: one push at a time, at most every 16 ms.
+    std::mutex m_previewLock;
+    std::atomic<qint64> m_lastPreviewPush{0};
+    std::atomic<int> m_previewFlushPending{0};
+    std::atomic<int> m_previewFlushGuard{0};
+    std::atomic<qint64> m_previewPushTicks{0};
+    std::atomic<qint64> m_previewPushes{0};
     std::atomic<qint64> m_lastHintTime{0};
     std::atomic<qint64> m_temporaryHintStamp{0};
 

@@ -3,6 +3,7 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/RectLogText.h"
 #include "base/util/Numeric.h"
+#include "longscroll/windows/LongScrollPreviewWindow.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/monitors/MonitorHelper.h"
 
@@ -169,6 +170,11 @@ void LegacyLongScrollSession::PlaceControlWindow()
     input.Window = QSize(w, h);
     input.RememberedBelow = IsBarBelow(m_options.Axis);
     input.RememberedY = m_rememberedBarY;
+    if (m_preview) {
+        const QRect previewRect = m_preview->GetHostScreenRect();
+        if (!previewRect.isEmpty())
+            input.Preview = previewRect;
+    }
     BarPlacement placement = ComputeBarPlacement(input);
 
     if (m_options.Axis == ScrollAxis::Vertical)
@@ -203,6 +209,14 @@ void LegacyLongScrollSession::PlaceControlWindow()
     if (m_barPlaced && IsUiThread() && bar.IsPointerOver())
         return;
     bar.PlaceAt(target);
+    if (m_preview) {
+        int growth = 0;
+        {
+            const std::lock_guard guard(m_canvasLock);
+            growth = m_lastExtensionDirection;
+        }
+        m_preview->SetPlacementContext(m_captureRect, target, growth);
+    }
     m_lastBarRect = target;
     m_barPlaced = true;
     m_barRectTopLeft = (qint64(target.x()) << 32) | quint32(target.y());

@@ -163,6 +163,7 @@ void LegacyLongScrollSession::CaptureLoop()
             if (IsScreenBitsUnchanged()) {
                 ++unchanged;
                 clock.Sleep(UnchangedSleepMs(unchanged));
+                FlushPendingPreview();
                 continue;
             }
             unchanged = 0;

@@ -106,7 +106,11 @@ QCoro::Task<void> LegacyLongScrollSession::CleanupAfterFinishAsync()
             m_preview->Close();
         }
     });
-    Guarded([&] { m_preview.reset(); });
+    Guarded([&] {
+        // A feed on another thread holds the preview until it is done.
+        const std::lock_guard guard(m_previewLock);
+        m_preview.reset();
+    });
     Guarded([&] {
         if (m_controlBar) {
             // Closing raises Closed, which finds the run finishing already.

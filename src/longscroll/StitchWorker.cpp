@@ -486,6 +486,8 @@ void StitchWorker::Decide(CapturedFrame& frame)
             m_failStreak = 0;
             session.m_identicalFrames = 0;
             session.UpdatePreview();
+            if (covered && !extended)
+                session.PushPreviewViewport();
             session.PostCanvasChanged();
             Adopt(frame);
             if (extended)

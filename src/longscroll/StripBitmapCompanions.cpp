@@ -1,5 +1,6 @@
 #include "longscroll/StripBitmapCompanions.h"
 
+#include <algorithm>
 #include <map>
 
 namespace Ostrane::LongScroll {
@@ -11,15 +12,18 @@ struct Table
     std::map<std::weak_ptr<QImage>, std::shared_ptr<StripBitmapCompanion>, std::owner_less<std::weak_ptr<QImage>>>
         Entries;
     size_t LookupsSincePrune = 0;
+    size_t SizeAfterPrune = 0;
 
     // Under Lock: entries whose bitmap went, swept now and then so a lookup
-    // stays cheap.
+    // stays cheap. A table that holds many live bitmaps is swept only once
+    // it has doubled, else every lookup would walk it.
     void PruneIfDue()
     {
-        if (++LookupsSincePrune < 64 && Entries.size() < 256)
+        if (++LookupsSincePrune < 64 && Entries.size() < std::max<size_t>(256, 2 * SizeAfterPrune))
             return;
         LookupsSincePrune = 0;
         std::erase_if(Entries, [](const auto& entry) { return entry.first.expired(); });
+        SizeAfterPrune = Entries.size();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/settings/AppSettings.h"
 #include "longscroll/LongScrollBudget.h"
 #include "longscroll/LongScrollSession.h"
+#include "longscroll/windows/LongScrollPreviewWindow.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
 
 #include "../platform/clipboard/ClipboardPrograms.h"
@@ -480,6 +481,38 @@ private slots:
         QCOMPARE(bar->x() + bar->width() - 14, region.x() + region.width());
         bar->close();
         run.Wait();
+    }
+
+    void thePreviewShowsBesideTheRegion_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("on") << true;
+        QTest::newRow("off in the settings") << false;
+    }
+
+    void thePreviewShowsBesideTheRegion()
+    {
+        QFETCH(bool, shown);
+        const std::shared_ptr<AppSettings> settings = Settings();
+        settings->ShowLongScrollPreview = shown;
+        const QRect region(100, 100, 400, 300);
+        Run run(region, settings);
+        QVERIFY(run.WaitShown());
+        LongScrollPreviewWindow* preview = run.Session->PreviewWindow();
+        QCOMPARE(preview != nullptr, shown);
+        if (shown) {
+            QVERIFY(QTest::qWaitFor([&] { return preview->Window()->isVisible(); }, WaitMs));
+            const QRect host = preview->GetHostScreenRect();
+            QVERIFY(preview->GetCounters().Requests >= 1);
+            QCOMPARE(host.x(), region.x() + region.width() + 10);
+            QCOMPARE(host.y() + host.height(), region.y() + region.height());
+            // The bar keeps off it.
+            run.Session->PlaceControlWindow();
+            const QRect bar = run.Session->PlacedBarRect().marginsRemoved(QMargins(14, 14, 14, 20));
+            QVERIFY(!bar.intersects(host));
+        }
+        run.Session->ControlBar()->RequestCancel();
+        QVERIFY(run.Wait().IsCancelled);
     }
 
     void afterTheRunNothingRemains()
