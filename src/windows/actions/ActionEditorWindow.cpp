@@ -111,7 +111,6 @@ ActionEditorWindow::ActionEditorWindow(
     QWidget* form = BuildForm();
     form->setAutoFillBackground(false);
     m_formScroll->setWidget(form);
-    m_formScroll->setMaximumHeight(620);
     bodyLayout->addWidget(m_formScroll);
 
     m_btnTest =
@@ -296,7 +295,7 @@ void ActionEditorWindow::FitForm()
     QWidget* form = m_formScroll->widget();
     form->adjustSize();
     const int wanted = form->sizeHint().height();
-    m_formScroll->setFixedHeight(std::min(m_formScroll->maximumHeight(), wanted));
+    m_formScroll->setFixedHeight(std::min(m_formMaxHeight, wanted));
     if (m_savedHeight)
         return; // a module drag keeps the window's height
     FitHeight();
@@ -474,7 +473,7 @@ void ActionEditorWindow::showEvent(QShowEvent* event)
     if (parentWidget() && parentWidget()->window()->screen())
         screen = parentWidget()->window()->screen();
     if (screen)
-        m_formScroll->setMaximumHeight(std::clamp(screen->availableGeometry().height() - 160, 220, 620));
+        m_formMaxHeight = std::clamp(screen->availableGeometry().height() - 160, 220, 620);
     FitForm();
     AiEditorDialog::showEvent(event);
 }

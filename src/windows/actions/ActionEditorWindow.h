@@ -78,6 +78,7 @@ public:
     // The insert menu the last "@" opened while it is open.
     QMenu* InsertMenu() const { return m_insertMenu; }
     Controls::AnchoredPopup* MousePopup() const { return m_mousePopup; }
+    int FormMaxHeight() const { return m_formMaxHeight; }
 
     // Entry points the window's controls call.
     void OnHotKeyDisplayClick();
@@ -210,6 +211,8 @@ private:
 
     // Controls.
     QScrollArea* m_formScroll = nullptr;
+    // The form's height limit, from the screen the window opens on.
+    int m_formMaxHeight = 620;
     Controls::StyledButton* m_radPreset = nullptr;
     Controls::StyledButton* m_radCustom = nullptr;
     QWidget* m_presetField = nullptr;

@@ -651,7 +651,7 @@ bool ActionEditorWindow::OnModuleHeaderEvent(QWidget* area, QEvent* event)
 void ActionEditorWindow::UpdateDropPosition(const QPoint& point)
 {
     m_dropTarget = -1;
-    const QPoint inViewport = m_formScroll->viewport()->mapFrom(m_stepList, point);
+    const QPoint inViewport = m_stepList->mapTo(m_formScroll->viewport(), point);
     const bool outside = !m_formScroll->viewport()->rect().contains(inViewport) || point.x() < 0 ||
                          point.x() > m_stepList->width() || point.y() < -DragEdge ||
                          point.y() > m_stepList->height() + DragEdge;
