@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/gestures/GlobalInputBackend.h"
+
 #include <QCoroTask>
 #include <QString>
+
+#include <memory>
 
 namespace Ostrane::Services {
 
@@ -21,6 +25,10 @@ public:
     // ran, false when the run stopped early. Throws with the reason when the
     // script cannot run or a command fails.
     virtual QCoro::Task<bool> RunScriptAsync(QString script) = 0;
+    // What the key recorders read: keys with this marker (0: the keyboard
+    // itself) through this backend (none: the windowing system's own).
+    virtual quint64 RecorderMarker() const { return 0; }
+    virtual std::unique_ptr<Platform::GlobalInputBackend> CreateRecorderBackend() { return {}; }
 };
 
 } // namespace Ostrane::Services

@@ -4,6 +4,7 @@
 #include "controls/AnchoredPopup.h"
 #include "controls/ListReorderBehavior.h"
 #include "core/actions/ActionsStore.h"
+#include "platform/native/NativeMethods.h"
 #include "services/gestures/KeyboardShortcutRecorder.h"
 #include "services/gestures/MousePrefixRecorder.h"
 #include "themes/ActionEditorWindowStyles.h"
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -98,6 +100,7 @@ ActionEditorWindow::ActionEditorWindow(
     m_reorder->SetDragThreshold(6);
     connect(m_reorder.get(), &Controls::ListReorderBehavior::Canceled, this, [this] { ClearDragVisuals(); });
 
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &ActionEditorWindow::OnFocusWindowChanged);
     Themes::ThemeStyles::Of(this).Add(Themes::ActionEditorWindowStyles::Rules());
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);
@@ -492,6 +495,27 @@ void ActionEditorWindow::changeEvent(QEvent* event)
     }
     if (QApplication::activePopupWidget())
         return;
+    // A recorder's keyboard grab takes the focus from the toolkit while the
+    // window manager still has this window in front.
+    if ((m_recordingHotKey || IsRecordingPrefix()) &&
+        Platform::NativeMethods::GetForegroundWindow() == static_cast<Platform::NativeHandle>(winId()))
+        return;
+    StopRecordings();
+}
+
+void ActionEditorWindow::OnFocusWindowChanged(QWindow* focused)
+{
+    // After a grab took the focus, another window of the program coming to
+    // the front tells no deactivation of its own.
+    if (!focused || focused == windowHandle() || focused->transientParent() == windowHandle())
+        return;
+    if (QWidget* widget = QWidget::find(focused->winId()); widget && (widget == this || isAncestorOf(widget)))
+        return;
+    StopRecordings();
+}
+
+void ActionEditorWindow::StopRecordings()
+{
     if (m_recordingHotKey)
         StopHotKeyRecording(false);
     if (IsRecordingPrefix())
@@ -500,10 +524,7 @@ void ActionEditorWindow::changeEvent(QEvent* event)
 
 void ActionEditorWindow::done(int result)
 {
-    if (m_recordingHotKey)
-        StopHotKeyRecording(false);
-    if (IsRecordingPrefix())
-        StopPrefixRecording();
+    StopRecordings();
     CloseInsertMenu();
     if (m_reorder)
         m_reorder->Reset();

@@ -20,6 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
+class QWindow;
 
 namespace Ostrane::Controls {
 class AnchoredPopup;
@@ -169,6 +170,8 @@ private:
     void SetMouseTip(const QString& text);
     void SetPrefixTip(const QString& text);
     void SetMouseModifierToggles(quint32 modifiers);
+    void StopRecordings();
+    void OnFocusWindowChanged(QWindow* focused);
     void CheckMouseButton(int button);
 
     // Test run and save.

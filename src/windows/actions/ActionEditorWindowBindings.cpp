@@ -350,7 +350,7 @@ void ActionEditorWindow::StartHotKeyRecording()
                         window->SetHotKeyTip(QStringLiteral("全局热键需包含辅助键或使用 F1–F12 功能键。"), true);
                 });
             },
-            0);
+            m_shell ? m_shell->RecorderMarker() : 0, m_shell ? m_shell->CreateRecorderBackend() : nullptr);
     } catch (const std::exception& error) {
         StopHotKeyRecording(false);
         SetHotKeyTip(QStringLiteral("无法开始录制：") + QString::fromUtf8(error.what()));
@@ -537,7 +537,8 @@ void ActionEditorWindow::OnMousePrefixClick()
             throw std::runtime_error("录制窗口尚未就绪");
         const QPointer<ActionEditorWindow> self(this);
         m_prefixRecorder = Services::MousePrefixRecorder::Start(
-            static_cast<Platform::NativeHandle>(winId()), [self, generation](const Core::ActionMouseKey& key) {
+            static_cast<Platform::NativeHandle>(winId()),
+            [self, generation](const Core::ActionMouseKey& key) {
                 PostTo(self, [generation, key](ActionEditorWindow* window) {
                     if (generation != window->m_prefixGeneration || !window->m_prefixRecorder)
                         return;
@@ -550,7 +551,8 @@ void ActionEditorWindow::OnMousePrefixClick()
                     window->RefreshMouseDisplay();
                     window->SetPrefixTip(PrefixCancelled);
                 });
-            });
+            },
+            m_shell ? m_shell->CreateRecorderBackend() : nullptr, m_shell ? m_shell->RecorderMarker() : 0);
     } catch (const std::exception& error) {
         m_prefixRecorder.reset();
         ResumeHotkeys();

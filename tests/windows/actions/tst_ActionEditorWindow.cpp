@@ -401,9 +401,8 @@ void tst_ActionEditorWindow::commandLineIsSafeForAShell_data()
                                         << u"tamrix -r 'Tamrix.captureImage(\"a\");'"_qs;
     QTest::newRow("single quotes closed and escaped")
         << u"Tamrix.copyResult('a');"_qs << u"tamrix -r 'Tamrix.copyResult('\\''a'\\'');'"_qs;
-    QTest::newRow("shell syntax stays text")
-        << u"Tamrix.captureImage('$(rm -rf ~)`id`\\');"_qs
-        << u"tamrix -r 'Tamrix.captureImage('\\''$(rm -rf ~)`id`\\'\\'');'"_qs;
+    QTest::newRow("shell syntax stays text") << u"Tamrix.captureImage('$(rm -rf ~)`id`\\');"_qs
+                                             << u"tamrix -r 'Tamrix.captureImage('\\''$(rm -rf ~)`id`\\'\\'');'"_qs;
 }
 
 void tst_ActionEditorWindow::commandLineIsSafeForAShell()
@@ -454,8 +453,7 @@ void tst_ActionEditorWindow::takenOrInvalidNameChangesOnlyThisStep()
     QCOMPARE(editor.Window.Steps()[3].InputName, std::optional<QString>(u"原图"_qs));
     QList<Ostrane::Core::Scripting::ScriptCommand> commands;
     QString error;
-    QVERIFY(!Ostrane::Core::Scripting::ScriptExecutor::TryParse(editor.Script()->toPlainText(), commands, error,
-                                                                true));
+    QVERIFY(!Ostrane::Core::Scripting::ScriptExecutor::TryParse(editor.Script()->toPlainText(), commands, error, true));
     QVERIFY(Shown(&editor.Window, u"TxtStepError"_qs));
     QCOMPARE(Text(&editor.Window, u"TxtStepError"_qs), error);
 }
@@ -485,8 +483,8 @@ void tst_ActionEditorWindow::moveEntriesAtTheEndsAreDisabled()
     const QList<QWidget*> headers = editor.Window.findChildren<QWidget*>(u"ModuleHeaderRow"_qs);
     QCOMPARE(headers.size(), 2);
     const auto menuFor = [&](int index) -> QMenu* {
-        QWidget* header = editor.Window.findChild<QWidget*>(u"ModuleRow%1"_qs.arg(index))
-                              ->findChild<QWidget*>(u"ModuleHeaderRow"_qs);
+        QWidget* header =
+            editor.Window.findChild<QWidget*>(u"ModuleRow%1"_qs.arg(index))->findChild<QWidget*>(u"ModuleHeaderRow"_qs);
         emit header->customContextMenuRequested(QPoint(4, 4));
         QMenu* menu = nullptr;
         for (QMenu* candidate : editor.Window.findChildren<QMenu*>(u"ModuleContextMenu"_qs)) {
@@ -531,8 +529,8 @@ void tst_ActionEditorWindow::shortPressTogglesAndDragsMoveOnlyInsideTheList()
     first = header(0);
     QTest::mousePress(first, Qt::LeftButton, {}, QPoint(20, 10));
     QTest::mouseMove(first, QPoint(20, 40));
-    const QPoint outside = first->mapFromGlobal(
-        editor.Window.findChild<QWidget*>(u"StepListPanel"_qs)->mapToGlobal(QPoint(-40, 60)));
+    const QPoint outside =
+        first->mapFromGlobal(editor.Window.findChild<QWidget*>(u"StepListPanel"_qs)->mapToGlobal(QPoint(-40, 60)));
     QTest::mouseMove(first, outside);
     QTest::mouseRelease(first, Qt::LeftButton, {}, outside);
     QCOMPARE(editor.Script()->toPlainText(), before);
@@ -574,7 +572,8 @@ void tst_ActionEditorWindow::escapeCancelsADrag()
 
 void tst_ActionEditorWindow::optionChangeKeepsTheResultName()
 {
-    Editor editor(Custom(u"a"_qs, u"Tamrix.captureImage('原图');\nTamrix.translateResult('Text', '原图', '我的译文');"_qs));
+    Editor editor(
+        Custom(u"a"_qs, u"Tamrix.captureImage('原图');\nTamrix.translateResult('Text', '原图', '我的译文');"_qs));
     editor.Window.ToggleModule(1);
     auto* modules = editor.Get<QComboBox>(u"CmbModule"_qs);
     QVERIFY(modules);
