@@ -284,9 +284,11 @@ void App::ShowSettingsWindow(bool showUsage, std::optional<Windows::SettingsPage
             self->ApplyThemeVariant();
     };
     if (!m_actionEditorShell)
-        m_actionEditorShell = std::make_unique<AppActionEditorShell>(*this);
-    environment.ActionEditorShell = [self]() -> Services::IActionEditorShell* {
-        return self ? self->m_actionEditorShell.get() : nullptr;
+        m_actionEditorShell = std::make_shared<AppActionEditorShell>(*this);
+    environment.ActionEditorShell = [self]() -> std::shared_ptr<Services::IActionEditorShell> {
+        if (!self)
+            return nullptr;
+        return self->m_actionEditorShell;
     };
     auto* window = new Windows::SettingsWindow(showUsage, page, true, std::move(environment));
     window->setAttribute(Qt::WA_DeleteOnClose);

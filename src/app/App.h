@@ -251,7 +251,8 @@ private:
     std::atomic_bool m_hotkeysSuspended{false};
     int m_nextHotkeyId = FirstHotkeyId;
     std::atomic_int m_runningScripts{0};
-    std::unique_ptr<AppActionEditorShell> m_actionEditorShell;
+    // Shared with the editors, which may outlive the shell during exit.
+    std::shared_ptr<AppActionEditorShell> m_actionEditorShell;
     QList<Core::ActionDefinition> m_actions;
     // The window outlives the hotkeys registered on it, also when the shell
     // goes without its exit handler (a start-up that threw).

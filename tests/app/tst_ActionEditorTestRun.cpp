@@ -58,7 +58,7 @@ private slots:
 
 private:
     App m_app;
-    AppActionEditorShell m_shell{m_app};
+    std::shared_ptr<AppActionEditorShell> m_shell = std::make_shared<AppActionEditorShell>(m_app);
     QString m_saveFolder;
 };
 
@@ -78,7 +78,7 @@ void tst_ActionEditorTestRun::testRunSavesTheClipboardText()
     Tamrix::Test::XclipOwner owner("UTF8_STRING", "hello editor");
     QVERIFY(owner.WaitUntilOwner());
     ActionEditorWindow editor(Custom(u"Tamrix.readClipboard('Text', 't');\nTamrix.saveResult('t');"_qs), std::nullopt,
-                              Shortcuts(), &m_shell);
+                              Shortcuts(), m_shell);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     auto* test = editor.findChild<QAbstractButton*>(u"BtnTest"_qs);
@@ -99,7 +99,7 @@ void tst_ActionEditorTestRun::failingRunShowsItsMessage()
     Tamrix::Test::XclipOwner owner("UTF8_STRING", "only text");
     QVERIFY(owner.WaitUntilOwner());
     ActionEditorWindow editor(Custom(u"Tamrix.readClipboard('Image', 'i');\nTamrix.pinResult('i');"_qs), std::nullopt,
-                              Shortcuts(), &m_shell);
+                              Shortcuts(), m_shell);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     auto* test = editor.findChild<QAbstractButton*>(u"BtnTest"_qs);
@@ -112,10 +112,10 @@ void tst_ActionEditorTestRun::failingRunShowsItsMessage()
 void tst_ActionEditorTestRun::suspensionReachesTheShell()
 {
     QVERIFY(!m_app.HotkeysSuspended());
-    m_shell.SuspendGlobalHotkeys();
+    m_shell->SuspendGlobalHotkeys();
     QVERIFY(m_app.HotkeysSuspended());
-    QVERIFY(m_shell.GlobalHotkeysSuspended());
-    m_shell.ResumeGlobalHotkeys();
+    QVERIFY(m_shell->GlobalHotkeysSuspended());
+    m_shell->ResumeGlobalHotkeys();
     QVERIFY(!m_app.HotkeysSuspended());
 }
 

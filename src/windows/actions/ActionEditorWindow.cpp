@@ -60,14 +60,14 @@ void SetLocked(QWidget* box, bool locked)
 ActionEditorWindow::ActionEditorWindow(
     const std::optional<ActionDefinition>& action, const std::optional<QList<ActionDefinition>>& otherActions,
     const std::optional<QList<Core::BuiltinShortcutsStore::BuiltinShortcut>>& shortcuts,
-    Services::IActionEditorShell* shell, QWidget* owner)
+    std::shared_ptr<Services::IActionEditorShell> shell, QWidget* owner)
     : AiEditorDialog(QStringLiteral("动作设置 - Tamrix"), WindowWidth, owner)
     , m_source(action)
     , m_isNew(!action)
     , m_otherActions(otherActions.value_or(QList<ActionDefinition>()))
     , m_hasOtherActions(otherActions.has_value())
     , m_shortcuts(shortcuts ? *shortcuts : Core::BuiltinShortcutsStore::Load())
-    , m_shell(shell)
+    , m_shell(std::move(shell))
 {
     if (action) {
         m_action = *action;

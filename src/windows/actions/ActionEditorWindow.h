@@ -54,7 +54,7 @@ public:
     ActionEditorWindow(const std::optional<Core::ActionDefinition>& action,
                        const std::optional<QList<Core::ActionDefinition>>& otherActions,
                        const std::optional<QList<Core::BuiltinShortcutsStore::BuiltinShortcut>>& shortcuts,
-                       Services::IActionEditorShell* shell, QWidget* owner = nullptr);
+                       std::shared_ptr<Services::IActionEditorShell> shell, QWidget* owner = nullptr);
     ~ActionEditorWindow() override;
 
     // The action built by a successful save.
@@ -195,7 +195,7 @@ private:
     int m_sourceIndex = -1;
     bool m_hasOtherActions = false;
     QList<Core::BuiltinShortcutsStore::BuiltinShortcut> m_shortcuts;
-    Services::IActionEditorShell* m_shell = nullptr;
+    std::shared_ptr<Services::IActionEditorShell> m_shell;
     quint32 m_hotKeyModifiers = 0;
     quint32 m_hotKeyKey = 0;
     Core::ActionMouseKey m_prefixKey;

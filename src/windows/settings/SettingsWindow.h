@@ -77,7 +77,7 @@ public:
         // Applies the saved theme mode to the application.
         std::function<void()> ApplyThemeVariant;
         // What the action editor reaches in the shell, or none.
-        std::function<Services::IActionEditorShell*()> ActionEditorShell;
+        std::function<std::shared_ptr<Services::IActionEditorShell>()> ActionEditorShell;
     };
 
     // Status kinds.

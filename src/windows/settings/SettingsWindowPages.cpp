@@ -127,11 +127,12 @@ void SettingsWindow::RenderActionList()
 QCoro::Task<> SettingsWindow::OnAddActionClick()
 {
     EnsureActionsLoaded();
-    Services::IActionEditorShell* shell = m_environment.ActionEditorShell ? m_environment.ActionEditorShell() : nullptr;
+    std::shared_ptr<Services::IActionEditorShell> shell =
+        m_environment.ActionEditorShell ? m_environment.ActionEditorShell() : nullptr;
     // The dialog and this window may each close first.
     QPointer<SettingsWindow> self(this);
     QPointer<ActionEditorWindow> editor =
-        new ActionEditorWindow(std::nullopt, m_actionsDraft, m_shortcutsDraft, shell, this);
+        new ActionEditorWindow(std::nullopt, m_actionsDraft, m_shortcutsDraft, std::move(shell), this);
     QCoro::Task<bool> shown = editor->ShowModalAsync();
     const bool saved = co_await std::move(shown);
     if (!editor)

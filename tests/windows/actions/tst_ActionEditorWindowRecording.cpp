@@ -129,20 +129,20 @@ private:
     void Open(const QList<ActionDefinition>& others);
     void StartHotKeyRecording();
 
-    CountingShell m_shell;
+    std::shared_ptr<CountingShell> m_shell;
     std::unique_ptr<ActionEditorWindow> m_editor;
 };
 
 void tst_ActionEditorWindowRecording::init()
 {
-    m_shell = CountingShell();
+    m_shell = std::make_shared<CountingShell>();
 }
 
 void tst_ActionEditorWindowRecording::cleanup()
 {
     m_editor.reset();
-    QCOMPARE(m_shell.Suspended, false);
-    QCOMPARE(m_shell.Suspends, m_shell.Resumes);
+    QCOMPARE(m_shell->Suspended, false);
+    QCOMPARE(m_shell->Suspends, m_shell->Resumes);
 }
 
 void tst_ActionEditorWindowRecording::Open(const QList<ActionDefinition>& others)
@@ -150,7 +150,7 @@ void tst_ActionEditorWindowRecording::Open(const QList<ActionDefinition>& others
     const ActionDefinition edited = Action(u"我的"_qs, CtrlShift, 'K');
     QList<ActionDefinition> list = others;
     list.append(edited);
-    m_editor = std::make_unique<ActionEditorWindow>(edited, list, Shortcuts(), &m_shell);
+    m_editor = std::make_unique<ActionEditorWindow>(edited, list, Shortcuts(), m_shell);
     m_editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
     QVERIFY(Activate(*m_editor));
@@ -164,14 +164,14 @@ void tst_ActionEditorWindowRecording::StartHotKeyRecording()
     QVERIFY(m_editor->IsRecordingHotKey());
     QCOMPARE(Text(m_editor.get(), u"TxtHotKey"_qs), u"请按下快捷键…"_qs);
     QCOMPARE(Text(m_editor.get(), u"TxtHotKeyTip"_qs), u"请按下快捷键（Esc 取消）。"_qs);
-    QVERIFY(m_shell.Suspended);
+    QVERIFY(m_shell->Suspended);
 }
 
 void tst_ActionEditorWindowRecording::takenHotkeyIsRefusedInTheDangerColour()
 {
     Open({Action(u"区域截图"_qs, CtrlAlt, 'A')});
     StartHotKeyRecording();
-    QVERIFY(m_shell.Send({Ctrl, Alt, KeyA, -KeyA, -Alt, -Ctrl}));
+    QVERIFY(m_shell->Send({Ctrl, Alt, KeyA, -KeyA, -Alt, -Ctrl}));
     QTRY_COMPARE_WITH_TIMEOUT(Text(m_editor.get(), u"TxtHotKeyTip"_qs),
                               u"Ctrl + Alt + A 已被全局动作「区域截图」占用，请重新录制。"_qs, WaitMs);
     QVERIFY(m_editor->findChild<TextBlock*>(u"TxtHotKeyTip"_qs)->property("danger").toBool());
@@ -179,26 +179,26 @@ void tst_ActionEditorWindowRecording::takenHotkeyIsRefusedInTheDangerColour()
     QCOMPARE(m_editor->HotKeyModifiers(), CtrlShift);
     QCOMPARE(m_editor->HotKeyVirtualKey(), quint32('K'));
     QCOMPARE(Text(m_editor.get(), u"TxtHotKey"_qs), u"Ctrl + Shift + K"_qs);
-    QVERIFY(!m_shell.Suspended);
+    QVERIFY(!m_shell->Suspended);
 }
 
 void tst_ActionEditorWindowRecording::hotkeyOfADisabledActionIsAccepted()
 {
     Open({Action(u"区域截图"_qs, CtrlAlt, 'A', false)});
     StartHotKeyRecording();
-    QVERIFY(m_shell.Send({Ctrl, Alt, KeyA, -KeyA, -Alt, -Ctrl}));
+    QVERIFY(m_shell->Send({Ctrl, Alt, KeyA, -KeyA, -Alt, -Ctrl}));
     QTRY_COMPARE_WITH_TIMEOUT(Text(m_editor.get(), u"TxtHotKeyTip"_qs), u"快捷键录制成功。"_qs, WaitMs);
     QCOMPARE(m_editor->HotKeyModifiers(), CtrlAlt);
     QCOMPARE(m_editor->HotKeyVirtualKey(), quint32('A'));
     QCOMPARE(Text(m_editor.get(), u"TxtHotKey"_qs), u"Ctrl + Alt + A"_qs);
-    QVERIFY(!m_shell.Suspended);
+    QVERIFY(!m_shell->Suspended);
 }
 
 void tst_ActionEditorWindowRecording::escapeFirstChangesNothing()
 {
     Open({});
     StartHotKeyRecording();
-    QVERIFY(m_shell.Send({Escape, -Escape}));
+    QVERIFY(m_shell->Send({Escape, -Escape}));
     QTRY_VERIFY_WITH_TIMEOUT(!m_editor->IsRecordingHotKey(), WaitMs);
     QCOMPARE(Text(m_editor.get(), u"TxtHotKeyTip"_qs), QString());
     QCOMPARE(Text(m_editor.get(), u"TxtHotKey"_qs), u"Ctrl + Shift + K"_qs);
@@ -210,11 +210,11 @@ void tst_ActionEditorWindowRecording::plainLetterIsRefusedAndF5Accepted()
 {
     Open({});
     StartHotKeyRecording();
-    QVERIFY(m_shell.Send({KeyA, -KeyA}));
+    QVERIFY(m_shell->Send({KeyA, -KeyA}));
     QTRY_COMPARE_WITH_TIMEOUT(Text(m_editor.get(), u"TxtHotKeyTip"_qs),
                               u"全局热键需包含辅助键或使用 F1–F12 功能键。"_qs, WaitMs);
     QVERIFY(m_editor->IsRecordingHotKey());
-    QVERIFY(m_shell.Send({F5, -F5}));
+    QVERIFY(m_shell->Send({F5, -F5}));
     QTRY_COMPARE_WITH_TIMEOUT(Text(m_editor.get(), u"TxtHotKeyTip"_qs), u"快捷键录制成功。"_qs, WaitMs);
     QCOMPARE(m_editor->HotKeyModifiers(), 0u);
     QCOMPARE(m_editor->HotKeyVirtualKey(), 116u);
@@ -231,14 +231,14 @@ void tst_ActionEditorWindowRecording::prefixKeyUnticksItsOwnModifier()
     ctrl->setChecked(true);
     m_editor->OnMousePrefixClick();
     QVERIFY(m_editor->IsRecordingPrefix());
-    QVERIFY(m_shell.Suspended);
+    QVERIFY(m_shell->Suspended);
     QCOMPARE(Text(popup->Content(), u"BtnMousePrefix"_qs), u"取消录制"_qs);
-    QVERIFY(m_shell.Send({Ctrl, -Ctrl}));
+    QVERIFY(m_shell->Send({Ctrl, -Ctrl}));
     QTRY_VERIFY_WITH_TIMEOUT(!m_editor->IsRecordingPrefix(), WaitMs);
     QCOMPARE(Text(popup->Content(), u"TxtMousePrefixTip"_qs), u"已录制 左 Ctrl。"_qs);
     QVERIFY(!ctrl->isChecked());
     QCOMPARE(m_editor->PrefixKey().VirtualKey, 162u);
-    QVERIFY(!m_shell.Suspended);
+    QVERIFY(!m_shell->Suspended);
     popup->Close();
 }
 
@@ -248,7 +248,7 @@ void tst_ActionEditorWindowRecording::closingStopsTheRecordingAndResumes()
     StartHotKeyRecording();
     m_editor->reject();
     QVERIFY(!m_editor->IsRecordingHotKey());
-    QVERIFY(!m_shell.Suspended);
+    QVERIFY(!m_shell->Suspended);
     QVERIFY(!m_editor->Result());
     QCOMPARE(m_editor->HotKeyVirtualKey(), quint32('K'));
 }
