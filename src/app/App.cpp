@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/AppActionEditorShell.h"
 #include "app/AppScriptEnv.h"
 #include "app/AutostartCoordinator.h"
 #include "app/CommandIpc.h"
@@ -75,6 +76,7 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -280,6 +282,13 @@ void App::ShowSettingsWindow(bool showUsage, std::optional<Windows::SettingsPage
     environment.ApplyThemeVariant = [self] {
         if (self)
             self->ApplyThemeVariant();
+    };
+    if (!m_actionEditorShell)
+        m_actionEditorShell = std::make_shared<AppActionEditorShell>(*this);
+    environment.ActionEditorShell = [self]() -> std::shared_ptr<Services::IActionEditorShell> {
+        if (!self)
+            return nullptr;
+        return self->m_actionEditorShell;
     };
     auto* window = new Windows::SettingsWindow(showUsage, page, true, std::move(environment));
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -1109,23 +1118,10 @@ void App::RunScript(const QString& script, const Gesture& gesture)
 
 QCoro::Task<bool> App::RunScriptAsync(QString script, Gesture gesture)
 {
-    ++m_runningScripts;
     bool result = false;
     std::optional<QString> failure;
     try {
-        AppLogger::Info(QStringLiteral("App.RunScript: 开始执行脚本"));
-        QList<Core::Scripting::ScriptCommand> commands;
-        QString parseError;
-        if (!Core::Scripting::ScriptExecutor::TryParse(script, commands, parseError, true))
-            throw std::invalid_argument(parseError.toStdString());
-        AppScriptEnv environment(*this, gesture, commands.size() > 1);
-        try {
-            result = co_await Core::Scripting::ScriptExecutor::ExecuteAsync(script, environment);
-        } catch (...) {
-            environment.Dispose();
-            throw;
-        }
-        environment.Dispose();
+        result = co_await RunScriptOrThrowAsync(script, gesture);
     } catch (const std::exception& exception) {
         AppLogger::Error(QStringLiteral("App.RunScript: 脚本执行异常"), exception);
         failure = MessageOf(exception);
@@ -1138,7 +1134,28 @@ QCoro::Task<bool> App::RunScriptAsync(QString script, Gesture gesture)
         Windows::StickerToastWindow::ShowAtTop(QStringLiteral("动作未完成：") + *failure);
         result = false;
     }
-    --m_runningScripts;
+    co_return result;
+}
+
+QCoro::Task<bool> App::RunScriptOrThrowAsync(QString script, Gesture gesture)
+{
+    // Counted until the coroutine ends, thrown or not.
+    ++m_runningScripts;
+    const auto counted = qScopeGuard([this] { --m_runningScripts; });
+    AppLogger::Info(QStringLiteral("App.RunScript: 开始执行脚本"));
+    QList<Core::Scripting::ScriptCommand> commands;
+    QString parseError;
+    if (!Core::Scripting::ScriptExecutor::TryParse(script, commands, parseError, true))
+        throw std::invalid_argument(parseError.toStdString());
+    AppScriptEnv environment(*this, gesture, commands.size() > 1);
+    bool result = false;
+    try {
+        result = co_await Core::Scripting::ScriptExecutor::ExecuteAsync(script, environment);
+    } catch (...) {
+        environment.Dispose();
+        throw;
+    }
+    environment.Dispose();
     co_return result;
 }
 

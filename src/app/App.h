@@ -46,6 +46,8 @@ enum class SettingsPage;
 
 namespace Ostrane::App {
 
+class AppActionEditorShell;
+
 class CaptureEntry;
 class ClipboardPin;
 class CommandIpc;
@@ -134,6 +136,8 @@ public:
     void RunScript(const QString& script, const Gesture& gesture = {});
     // True when the script ran to its end.
     QCoro::Task<bool> RunScriptAsync(QString script, Gesture gesture = {});
+    // The same run without the failure toast: failures are thrown.
+    QCoro::Task<bool> RunScriptOrThrowAsync(QString script, Gesture gesture = {});
 
     // (Re)loads actions.ini and rebuilds every trigger.
     void RegisterActionHotkeys();
@@ -247,6 +251,8 @@ private:
     std::atomic_bool m_hotkeysSuspended{false};
     int m_nextHotkeyId = FirstHotkeyId;
     std::atomic_int m_runningScripts{0};
+    // Shared with the editors, which may outlive the shell during exit.
+    std::shared_ptr<AppActionEditorShell> m_actionEditorShell;
     QList<Core::ActionDefinition> m_actions;
     // The window outlives the hotkeys registered on it, also when the shell
     // goes without its exit handler (a start-up that threw).

@@ -99,6 +99,7 @@ AiEditorDialog::AiEditorDialog(const QString& systemTitle, int width, QWidget* o
     buttons->setContentsMargins(20, 12, 20, 12);
     buttons->setSpacing(10);
     buttons->addStretch(1);
+    m_footerButtons = buttons;
     StyledButton* cancel =
         AiEditorFields::Button(QStringLiteral("BtnCancel"), QStringLiteral("取消"), QStringLiteral("secondary"));
     StyledButton* save =
@@ -141,6 +142,11 @@ void AiEditorDialog::SetBody(QWidget* body, int maxHeight)
     // The body was built apart: its controls see the dialog's styles only now.
     StyleClasses::RestyleDescendants(this);
     FitHeight();
+}
+
+void AiEditorDialog::AddFooterLeading(QWidget* widget)
+{
+    m_footerButtons->insertWidget(0, widget);
 }
 
 void AiEditorDialog::FitHeight()

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QDialog>
 
+class QHBoxLayout;
 class QKeyEvent;
 class QVBoxLayout;
 
@@ -43,6 +44,8 @@ protected:
     // Height by content, up to the maximum given to SetBody.
     void FitHeight();
     Controls::TextBlock* TitleLine() const { return m_title; }
+    // Puts a button at the footer's start, left of the stretch.
+    void AddFooterLeading(QWidget* widget);
     // Saved: closes with IsSaved true.
     void CloseSaved();
     void OnCancelClick();
@@ -59,6 +62,7 @@ private:
     QWidget* m_titleBar = nullptr;
     Controls::TextBlock* m_title = nullptr;
     QWidget* m_footer = nullptr;
+    QHBoxLayout* m_footerButtons = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_rows = nullptr;
     int m_maxHeight = 0;

@@ -243,6 +243,8 @@ void SettingsWindow::WireShell()
         if (auto* button = Control<QPushButton>(name))
             connect(button, &QPushButton::clicked, this, [this, button] { OnOverviewNavigateClick(button); });
     }
+    if (auto* button = Control<QPushButton>(QStringLiteral("BtnAddAction")))
+        connect(button, &QPushButton::clicked, this, [this] { (void)OnAddActionClick(); });
 }
 
 // ---- navigation

@@ -42,6 +42,10 @@ class CloudAutoSyncService;
 }
 } // namespace Ostrane::Core
 
+namespace Ostrane::Services {
+class IActionEditorShell;
+}
+
 namespace Ostrane::Controls {
 class NotchedSlider;
 class StyledPath;
@@ -72,6 +76,8 @@ public:
         std::function<bool(const Core::AppSettings&)> ApplyAutostart;
         // Applies the saved theme mode to the application.
         std::function<void()> ApplyThemeVariant;
+        // What the action editor reaches in the shell, or none.
+        std::function<std::shared_ptr<Services::IActionEditorShell>()> ActionEditorShell;
     };
 
     // Status kinds.
@@ -165,6 +171,8 @@ public:
     void ApplySettingsToUi(Core::AppSettings& settings);
     void AutoSaveSettings();
     void AutoSaveActions();
+    // Opens the action editor for a new action; a saved one joins the list.
+    QCoro::Task<> OnAddActionClick();
     void AutoSaveBuiltinShortcuts();
     static void FillTriStateMode(QAbstractButton* off, QAbstractButton* hold, QAbstractButton* always,
                                  const QString& mode);

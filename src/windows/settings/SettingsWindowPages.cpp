@@ -14,6 +14,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
 #include "core/update/UpdateService.h"
+#include "windows/actions/ActionEditorWindow.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -136,6 +138,30 @@ void SettingsWindow::RenderActionList()
     for (const Core::ActionDefinition& action : m_actionsDraft)
         lines << (action.Enabled ? action.Name : action.Name + QStringLiteral("（已停用）"));
     FillLines(Control(QStringLiteral("ActionListPanel")), lines);
+}
+
+QCoro::Task<> SettingsWindow::OnAddActionClick()
+{
+    EnsureActionsLoaded();
+    std::shared_ptr<Services::IActionEditorShell> shell =
+        m_environment.ActionEditorShell ? m_environment.ActionEditorShell() : nullptr;
+    // The dialog and this window may each close first.
+    QPointer<SettingsWindow> self(this);
+    QPointer<ActionEditorWindow> editor =
+        new ActionEditorWindow(std::nullopt, m_actionsDraft, m_shortcutsDraft, std::move(shell), this);
+    QCoro::Task<bool> shown = editor->ShowModalAsync();
+    const bool saved = co_await std::move(shown);
+    if (!editor)
+        co_return;
+    const std::optional<Core::ActionDefinition> result = editor->Result();
+    editor->deleteLater();
+    if (!saved || !self || !result)
+        co_return;
+    const Core::ActionDefinition added = *result;
+    m_actionsDraft.append(added);
+    RenderActionList();
+    AutoSaveActions();
+    ShowStatusCore(QStringLiteral("已添加动作「") + added.Name + QStringLiteral("」。"), StatusInfo);
 }
 
 void SettingsWindow::RenderBuiltinShortcutList()

@@ -3,12 +3,14 @@
 #include "app/StartupRegistry.h"
 #include "controls/StyleClasses.h"
 #include "controls/annotations/NotchedSlider.h"
+#include "core/actions/ActionsStore.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
 #include "core/deps/DependencyEvents.h"
 #include "core/deps/DependencyManager.h"
 #include "support/ManualSyncClock.h"
 #include "support/TestSupport.h"
 #include "themes/ThemeResolver.h"
+#include "windows/actions/ActionEditorWindow.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -112,6 +115,7 @@ private slots:
     void sidebarOrderAndBreadcrumbs();
     void secondRequestSwitchesOnlyForAPage();
     void lazyPagesLoadOnce();
+    void addedActionJoinsTheList();
     void eachPageKeepsItsOffset();
     void quickSwitchesRestoreOnlyTheLast();
     void motionFollowsTheDesktopAndVisibility();
@@ -255,6 +259,34 @@ void tst_SettingsWindow::lazyPagesLoadOnce()
     // A reload keeps them loaded.
     window.ReloadAllFromDisk(false, true);
     QCOMPARE(window.ActionsLoads(), 1);
+}
+
+void tst_SettingsWindow::addedActionJoinsTheList()
+{
+    SettingsWindow window(false, SettingsPage::Actions, true, QuietEnvironment());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.NavigateToPage(SettingsPage::Actions);
+    QCoreApplication::sendPostedEvents();
+    const qsizetype before = window.ActionsDraft().size();
+    window.Control<QAbstractButton>(u"BtnAddAction"_qs)->click();
+    QPointer<Ostrane::Windows::ActionEditorWindow> editor = window.findChild<Ostrane::Windows::ActionEditorWindow*>();
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->isVisible());
+    editor->findChild<QAbstractButton*>(u"RadCustomType"_qs)->click();
+    editor->findChild<QAbstractButton*>(u"BtnClearHotKey"_qs)->click();
+    editor->findChild<QLineEdit*>(u"TxtName"_qs)->setText(u"新的动作"_qs);
+    editor->findChild<QAbstractButton*>(u"BtnSave"_qs)->click();
+    QTRY_COMPARE(window.ActionsDraft().size(), before + 1);
+    QCOMPARE(window.ActionsDraft().last().Name, u"新的动作"_qs);
+    QVERIFY(window.ActionsDraft().last().Id.startsWith(u"custom."_qs));
+    QCOMPARE(window.Control<QLabel>(u"TxtStatusBar"_qs)->text(), u"已添加动作「新的动作」。"_qs);
+    // Saved at once, as the list is.
+    const QList<Ostrane::Core::ActionDefinition> stored =
+        Ostrane::Core::ActionsStore::Load(Ostrane::Core::ActionsStore::DefaultPath());
+    QVERIFY(
+        std::any_of(stored.begin(), stored.end(), [](const auto& action) { return action.Name == u"新的动作"_qs; }));
+    QTRY_VERIFY(!editor);
 }
 
 void tst_SettingsWindow::eachPageKeepsItsOffset()

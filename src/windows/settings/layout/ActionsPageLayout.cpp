@@ -18,6 +18,7 @@ QWidget* BuildActionsPage(QWidget* pages)
     page.Section(QStringLiteral("录屏快捷键"));
     page.Container(QStringLiteral("RecordShortcutGroupPanel"));
     page.Section(QStringLiteral("全局动作"));
+    page.Button(QStringLiteral("BtnAddAction"), QStringLiteral("＋ 新增动作"));
     page.Container(QStringLiteral("ActionListPanel"));
     page.Section(QStringLiteral("说明"));
     page.Container(QStringLiteral("PnlViewGuide"));
