@@ -519,7 +519,7 @@ QCoro::Task<void> App::SilentCheckUpdateAsync()
         const Core::UpdateInfo info = co_await Core::UpdateService::CheckAsync();
         if (Core::UpdateService::HasNewer(info))
             AppLogger::Info(QStringLiteral("SilentCheckUpdate: 发现新版本 v") + info.Version +
-                            QStringLiteral(" (Build ") + QString::number(info.BuildNumber) + QStringLiteral(")"));
+                            QStringLiteral(" (Build ") + QString::number(info.Build) + QStringLiteral(")"));
         else
             AppLogger::Info(QStringLiteral("SilentCheckUpdate: 已是最新版本 v") +
                             Core::UpdateService::CurrentVersion());
