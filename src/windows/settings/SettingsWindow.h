@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -73,6 +74,10 @@ public:
         std::function<bool(const Core::AppSettings&)> ApplyAutostart;
         // Applies the saved theme mode to the application.
         std::function<void()> ApplyThemeVariant;
+        // Opens a web address with the desktop; false with the reason when it could not.
+        std::function<bool(const QUrl& address, QString& error)> OpenUrl;
+        // The change log's file; empty: the one built into the program.
+        QString ChangelogPath;
     };
 
     // Status kinds.
@@ -158,6 +163,13 @@ public:
                           std::function<void()> action, QWidget* focusAfterCancel = nullptr);
     bool ConfirmationShown() const;
     bool ConfirmationPending() const { return static_cast<bool>(m_pendingConfirm); }
+
+    // ---- about page
+    // Opens the address with the desktop; a failure shows in the status bar.
+    void OpenUrl(const QString& address);
+    // The change log's text, or the placeholder when it is missing or blank.
+    QString LoadEmbeddedChangelog();
+    int ChangelogReads() const { return m_changelogReads; }
 
     // ---- search
     const QList<SettingSearchItem>& SearchIndex() const { return m_searchIndex; }
@@ -326,9 +338,9 @@ private:
     void OnOpenWebsiteClick(QObject* sender) override;
     void OnOpenGitHubClick(QObject* sender) override;
     void OnOpenFeedbackClick(QObject* sender) override;
-    // The notices and update windows and the reset come with the about page code.
-    void OnOpenThirdPartyNoticesClick(QObject*) override {}
-    void OnCheckUpdateClick(QObject*) override {}
+    void OnOpenThirdPartyNoticesClick(QObject* sender) override;
+    void OnCheckUpdateClick(QObject* sender) override;
+    // The reset comes with the basic page actions.
     void OnRestoreDefaultsClick(QObject*) override {}
     void OnAboutToggleChangelogClick(QObject* sender) override;
     // Shows the card of the chosen provider, moves the one automatic-sync
@@ -437,6 +449,8 @@ private:
     QList<Core::AiPromptPreset> m_aiPresets;
     QList<Core::AiApiConfig> m_aiProviders;
     QStringList m_toolbarDraft;
+    int m_changelogReads = 0;
+
     // Search.
     QList<SettingSearchItem> m_searchIndex;
     QList<int> m_searchResults;
