@@ -70,15 +70,14 @@ private:
         window->activateWindow();
         if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 10000))
             return nullptr;
-        // The user clicks into the search box; a click that lands before the
-        // window takes input is repeated.
+        // The user clicks into the search box. The move waits for no motion
+        // event: a pointer already there (the last test's window) sends none.
         QWidget* box = window->Ui().TxtSearchBox;
         const QPoint point = box->mapToGlobal(box->rect().center());
-        for (int attempt = 0; attempt < 5 && !box->hasFocus(); ++attempt) {
-            Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(point.x() + attempt),
-                                      QString::number(point.y()), u"click"_qs, u"1"_qs});
-            QTest::qWaitFor([box] { return box->hasFocus(); }, 3000);
-        }
+        Tamrix::Test::RunXdotool(
+            {u"mousemove"_qs, QString::number(point.x()), QString::number(point.y()), u"click"_qs, u"1"_qs});
+        if (!QTest::qWaitFor([box] { return box->hasFocus(); }, 10000))
+            return nullptr;
         return window;
     }
 };
