@@ -96,6 +96,11 @@ ThirdPartyNoticesWindow::ThirdPartyNoticesWindow(QWidget* owner, QList<ThirdPart
     // Escape closes from anywhere in the window, the text box included.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+    // Styles and the layout are settled here rather than in the first
+    // paint, so the first notice is wrapped once, at its final width.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->ensurePolished();
+    layout()->activate();
     if (!m_components.isEmpty())
         ComponentList->setCurrentRow(0);
 

@@ -199,6 +199,9 @@ UpdateWindow::UpdateWindow(bool silent, std::optional<Core::UpdateInfo> info, En
     connect(BtnRetry, &QAbstractButton::clicked, this, [this] { (void)CheckAsync(); });
     connect(BtnUpdate, &QAbstractButton::clicked, this, [this] { (void)OnUpdateClick(); });
     ShowChecking();
+    // Styles are settled here rather than in the first paint.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->ensurePolished();
 }
 
 UpdateWindow::~UpdateWindow()
@@ -244,7 +247,6 @@ void UpdateWindow::BuildLayout()
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(1, 1, 1, 1);
     rows->setSpacing(0);
-    rows->setSizeConstraint(QLayout::SetMinAndMaxSize);
     rows->addWidget(BuildTitleBar());
 
     auto* logo = new QLabel;
