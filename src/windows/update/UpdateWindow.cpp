@@ -236,7 +236,8 @@ void UpdateWindow::Start()
     // Silent: shown only when the check finds something.
     const QPointer<UpdateWindow> self(this);
     [](QPointer<UpdateWindow> window, std::function<void()> show) -> QCoro::Task<void> {
-        co_await window->CheckAsync();
+        QCoro::Task<void> checking = window->CheckAsync();
+        co_await std::move(checking);
         if (window && window->m_state == State::Available)
             show();
     }(self, present);
@@ -470,7 +471,8 @@ QCoro::Task<void> UpdateWindow::CheckAsync()
     std::optional<Core::UpdateInfo> found;
     QString failure;
     try {
-        Core::UpdateInfo info = co_await UpdateService::CheckAsync();
+        QCoro::Task<Core::UpdateInfo> checking = UpdateService::CheckAsync();
+        Core::UpdateInfo info = co_await std::move(checking);
         found = std::move(info);
     } catch (const std::exception& error) {
         failure = MessageOf(error);
@@ -522,7 +524,8 @@ QCoro::Task<void> UpdateWindow::OnUpdateClick()
             throw std::runtime_error(QStringLiteral("无法定位当前程序路径。").toStdString());
         if (tempPath.isEmpty())
             throw std::runtime_error(QStringLiteral("无法使用临时文件夹。").toStdString());
-        co_await UpdateService::DownloadAsync(info, tempPath, report, cancel.get_token());
+        QCoro::Task<void> downloading = UpdateService::DownloadAsync(info, tempPath, report, cancel.get_token());
+        co_await std::move(downloading);
         const QString fresh = executable + QStringLiteral(".new");
         QFile::remove(fresh);
         if (!QFile::copy(tempPath, fresh))
