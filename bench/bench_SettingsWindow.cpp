@@ -14,6 +14,8 @@
 #include "base/util/AtomicFile.h"
 #include "core/settings/AppSettings.h"
 #include "windows/settings/SettingsWindow.h"
+#include "windows/update/ThirdPartyNoticesWindow.h"
+#include "windows/update/UpdateWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -252,6 +254,48 @@ int main(int argc, char** argv)
                 "AtomicFile::Write median %.3f ms, p99 %.3f ms; ratio %.2f (target <= 1.5)\n",
                 static_cast<long long>(bytes.size()), saveMedian, Percentile(saveSamples, 0.99), writeMedian,
                 Percentile(writeSamples, 0.99), saveMedian / std::max(writeMedian, 1e-6));
+
+    // The update and notices windows against a plain widget of each size.
+    {
+        Ostrane::Core::UpdateInfo release;
+        release.Version = QStringLiteral("9.9.9");
+        release.Build = 999999;
+        release.Changelog = QStringLiteral("## 9.9.9\n\n- 修复若干问题\n- 更快的启动");
+        QSize updateSize;
+        const double update = Median(rounds, [&] {
+            auto* dialog = new Ostrane::Windows::UpdateWindow(false, release);
+            dialog->adjustSize();
+            const double ms = FirstPaint(*dialog);
+            updateSize = dialog->size();
+            dialog->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return ms;
+        });
+        const double updatePlain = Median(rounds, [&] {
+            QWidget widget;
+            widget.resize(updateSize);
+            return FirstPaint(widget);
+        });
+        std::printf("UpdateWindow (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
+                    updateSize.width(), updateSize.height(), update, updatePlain, update / std::max(updatePlain, 1e-6));
+        QSize noticesSize;
+        const double notices = Median(rounds, [&] {
+            auto* dialog = new Ostrane::Windows::ThirdPartyNoticesWindow;
+            const double ms = FirstPaint(*dialog);
+            noticesSize = dialog->size();
+            dialog->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return ms;
+        });
+        const double noticesPlain = Median(rounds, [&] {
+            QWidget widget;
+            widget.resize(noticesSize);
+            return FirstPaint(widget);
+        });
+        std::printf(
+            "ThirdPartyNoticesWindow (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
+            noticesSize.width(), noticesSize.height(), notices, noticesPlain, notices / std::max(noticesPlain, 1e-6));
+    }
     window.close();
     return 0;
 }

@@ -71,6 +71,7 @@
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 #include "windows/translation/TranslationFlowWindows.h"
+#include "windows/update/UpdateWindow.h"
 
 #include <QApplication>
 #include <QCoroFuture>
@@ -458,6 +459,7 @@ void App::OnFrameworkInitializationCompleted()
                    [this] { ApplyAutostart(); });
 
     (void)RunDeferredStartupWorkAsync();
+    InstallUpdateHooks();
     (void)SilentCheckUpdateAsync();
 
     SubscribeBackgroundRecognition();
@@ -512,6 +514,25 @@ QCoro::Task<void> App::RunDeferredStartupWorkAsync()
     Core::StartupProfiler::Mark(QStringLiteral("DeferredStartupWork"));
 }
 
+void App::InstallUpdateHooks()
+{
+    Windows::UpdateWindow::Environment hooks;
+    hooks.ExecutablePath = [] { return ElevationHelper::ResolveExecutablePath(); };
+    // As the tray's exit: no session changes from closing stickers, then the save.
+    hooks.PrepareExit = [] {
+        s_isExiting = true;
+        try {
+            SaveOpenStickers();
+        } catch (const std::exception& exception) {
+            AppLogger::Error(QStringLiteral("App: 保存贴图会话异常"), exception);
+        }
+    };
+    // The new copy waits for the single-instance lock this process lets go.
+    hooks.Start = [](const QString&) { return ElevationHelper::TryRestartSelf(); };
+    hooks.Exit = [] { QCoreApplication::exit(Program::ExitNormal); };
+    Windows::UpdateWindow::SetApplicationHooks(std::move(hooks));
+}
+
 QCoro::Task<void> App::SilentCheckUpdateAsync()
 {
     try {
@@ -526,10 +547,14 @@ QCoro::Task<void> App::SilentCheckUpdateAsync()
         if (IsExiting())
             co_return;
         const Core::UpdateInfo info = co_await Core::UpdateService::CheckAsync();
-        if (Core::UpdateService::HasNewer(info))
+        if (Core::UpdateService::HasNewer(info) && !IsExiting()) {
             AppLogger::Info(QStringLiteral("SilentCheckUpdate: 发现新版本 v") + info.Version +
-                            QStringLiteral(" (Build ") + QString::number(info.BuildNumber) + QStringLiteral(")"));
-        else
+                            QStringLiteral(" (Build ") + QString::number(info.Build) + QStringLiteral(")"));
+            // No owner, on top and to the front.
+            auto* window = new Windows::UpdateWindow(true, info);
+            window->setWindowFlag(Qt::WindowStaysOnTopHint);
+            window->Start();
+        } else
             AppLogger::Info(QStringLiteral("SilentCheckUpdate: 已是最新版本 v") +
                             Core::UpdateService::CurrentVersion());
     } catch (const std::exception& exception) {

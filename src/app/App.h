@@ -241,6 +241,7 @@ private:
     void UpdateTrayMenuHotkeys();
     static QCoro::Task<void> RunDeferredStartupWorkAsync();
     static QCoro::Task<void> SilentCheckUpdateAsync();
+    static void InstallUpdateHooks();
     static QCoro::Task<void> RunHorizontalVerificationAsync(HorizontalVerification request);
 
     // Written on the UI thread; the deferred start-up work reads it too.

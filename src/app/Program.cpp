@@ -163,6 +163,8 @@ std::unique_ptr<QApplication> BuildApplication(int& argc, char* argv[])
     // QT_LOGGING_RULES still overrides this.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     auto application = std::make_unique<QApplication>(argc, argv);
+    // The build's version, as the update check compares it.
+    QApplication::setApplicationVersion(QStringLiteral(TAMRIX_VERSION));
     Core::InstallFontSubstitutions();
     QApplication::setFont(QFont(QStringLiteral("Inter")));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -97,6 +97,13 @@ void ToolPopup::Open()
         m_host->move(global);
     }
     m_host->show();
+    // Children never shown measure empty until their host shows them: once
+    // they have their real size, place the popup again by it.
+    if (!m_replacing && LayoutMetrics::MeasureNow(m_child) != size) {
+        m_replacing = true;
+        Open();
+        m_replacing = false;
+    }
     if (!m_open) {
         m_open = true;
         emit Opened();

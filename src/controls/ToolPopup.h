@@ -70,6 +70,7 @@ private:
     Placement m_placement = Placement::BottomEdgeAlignedLeft;
     bool m_alwaysOwnWindow = false;
     bool m_open = false;
+    bool m_replacing = false;
     bool m_lightDismiss = false;
     bool m_passThrough = false;
     QPointer<TopLevelPressHook> m_dismissHook;

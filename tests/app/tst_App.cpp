@@ -7,12 +7,15 @@
 #include "base/logging/AppLogger.h"
 #include "core/actions/ActionsStore.h"
 #include "core/settings/AppSettings.h"
+#include "core/update/ReleaseChannel.h"
 #include "platform/gestures/MouseActionGesture.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "services/capture/CaptureSession.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/sticker/StickerToastWindow.h"
+#include "windows/update/UpdateWindow.h"
 
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -129,10 +132,25 @@ private slots:
     void startupOpensThePipeAndExitReleasesInOrder();
     // Last: it turns the start at login on.
     void startupAppliesAutostartAndAdminModeReportsItsFailure();
+    // Starts the deferred work, which runs once per process: last.
+    void startupCheckOpensTheUpdateWindowForANewerBuild();
 };
+
+namespace {
+
+// The update server of every start here: the start-up check reaches no other.
+Tamrix::Test::LoopbackHttpServer& UpdateServer()
+{
+    static Tamrix::Test::LoopbackHttpServer server;
+    return server;
+}
+
+} // namespace
 
 void tst_App::initTestCase()
 {
+    UpdateServer().Enqueue(Tamrix::Test::LoopbackHttpServer::Reply::Body(404, "none", "text/plain"));
+    Ostrane::Core::ReleaseChannel::SetBasesForTesting(UpdateServer().Url(u"/update/"_qs), {});
     ActionsStore::Save(
         {Action(u"custom.close"_qs, u"Close All"_qs, 2, 0x31), Action(u"custom.off"_qs, u"Off"_qs, 0, 0, false),
          Action(u"custom.same"_qs, u"Same Keys"_qs, 2, 0x31), Action(u"custom.chord"_qs, u"Chord"_qs, 0x10002, 0x41),
@@ -140,6 +158,39 @@ void tst_App::initTestCase()
          Action(u"custom.shot"_qs, u"Shot"_qs, 0, 0x7B, true, u"Tamrix.screenShot();"_qs),
          Action(u"custom.shotPin"_qs, u"Shot Pin"_qs, 0, 0x7A, true, u"Tamrix.screenShot('Pin');"_qs)},
         ActionsStore::DefaultPath());
+}
+
+void tst_App::startupCheckOpensTheUpdateWindowForANewerBuild()
+{
+    using Ostrane::Windows::UpdateWindow;
+    const auto updateWindows = [] {
+        QList<UpdateWindow*> found;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<UpdateWindow*>(widget); window && window->isVisible())
+                found.append(window);
+        }
+        return found;
+    };
+    Tamrix::Test::LoopbackHttpServer server;
+    server.Enqueue(Tamrix::Test::LoopbackHttpServer::Reply::Body(
+        200, R"({"build":999999,"version":"99.99.99","changelog":"- 新版本"})"));
+    Ostrane::Core::ReleaseChannel::SetBasesForTesting(server.Url(u"/update/"_qs), {});
+    const auto restore =
+        qScopeGuard([] { Ostrane::Core::ReleaseChannel::SetBasesForTesting(UpdateServer().Url(u"/update/"_qs), {}); });
+    App app;
+    const auto exit = qScopeGuard([&app] { app.OnDesktopExit(); });
+    app.Initialize();
+    app.OnFrameworkInitializationCompleted();
+    QTRY_COMPARE_WITH_TIMEOUT(updateWindows().size(), 1, 20000);
+    UpdateWindow* window = updateWindows().first();
+    QVERIFY(window->Silent());
+    QVERIFY(!window->parentWidget());
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(window->CurrentState(), UpdateWindow::State::Available);
+    QCOMPARE(window->Info()->Version, u"99.99.99"_qs);
+    QCOMPARE(server.Requests().size(), 1);
+    QCOMPARE(server.Requests().first().Path, QByteArray("/update/version.json"));
+    window->close();
 }
 
 void tst_App::formatHotKey_data()

@@ -155,6 +155,7 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     if (!m_fullInitialization) {
         m_loading = true;
         SetNavActiveOnly(m_startPage.value_or(SettingsPage::Overview));
+        BuildSearchIndex();
         return;
     }
 
@@ -163,6 +164,7 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     UpdateAppIcons();
     WireShell();
     SetupAutoSaveEvents();
+    BuildSearchIndex();
     if (m_environment.AutoSync)
         m_autoSync = m_environment.AutoSync();
     if (m_autoSync) {
@@ -188,7 +190,11 @@ SettingsWindow::~SettingsWindow()
     // focused box loses its focus on the way out.
     m_loading = true;
     qApp->removeEventFilter(this);
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    // Deleting one may delete another (an open popup's host goes with its popup).
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const QList<QPointer<QWidget>> guarded(children.begin(), children.end());
+    for (const QPointer<QWidget>& child : guarded)
+        delete child.data();
 }
 
 void SettingsWindow::InitializeComponent()
@@ -699,6 +705,7 @@ void SettingsWindow::closeEvent(QCloseEvent* event)
     if (!event->isAccepted() || m_closed)
         return;
     OnWindowClosed();
+    ClearSearchHighlight();
     HideStatus();
     emit Closed();
 }
@@ -749,7 +756,7 @@ void SettingsWindow::DropFocusOnPress(QObject* watched)
 {
     if (IsTextBox(watched))
         return;
-    if (QWidget* popup = m_ui.SearchResultPopup->Child(); popup && IsInside(watched, popup))
+    if (IsSourceInSearchPopup(watched))
         return;
     QWidget* focused = QApplication::focusWidget();
     if (focused && qobject_cast<QLineEdit*>(focused) && IsInside(focused, this))

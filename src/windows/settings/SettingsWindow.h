@@ -6,6 +6,7 @@
 #include "core/ai/AiPromptPreset.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "windows/settings/SettingsPage.h"
+#include "windows/settings/SettingsSearchIndex.h"
 #include "windows/settings/layout/SettingsLayoutHandlers.h"
 #include "windows/settings/layout/SettingsWindowUi.h"
 
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -78,6 +80,10 @@ public:
         std::function<void()> ApplyThemeVariant;
         // What the action editor reaches in the shell, or none.
         std::function<std::shared_ptr<Services::IActionEditorShell>()> ActionEditorShell;
+        // Opens a web address with the desktop; false with the reason when it could not.
+        std::function<bool(const QUrl& address, QString& error)> OpenUrl;
+        // The change log's file; empty: the one built into the program.
+        QString ChangelogPath;
     };
 
     // Status kinds.
@@ -163,6 +169,37 @@ public:
                           std::function<void()> action, QWidget* focusAfterCancel = nullptr);
     bool ConfirmationShown() const;
     bool ConfirmationPending() const { return static_cast<bool>(m_pendingConfirm); }
+
+    // ---- about page
+    // Opens the address with the desktop; a failure shows in the status bar.
+    void OpenUrl(const QString& address);
+    // The change log's text, or the placeholder when it is missing or blank.
+    QString LoadEmbeddedChangelog();
+    int ChangelogReads() const { return m_changelogReads; }
+
+    // ---- search
+    const QList<SettingSearchItem>& SearchIndex() const { return m_searchIndex; }
+    // Indices into the index, best first.
+    const QList<int>& SearchResults() const { return m_searchResults; }
+    int SelectedResult() const { return m_selectedResult; }
+    const QStringList& SearchTerms() const { return m_searchTerms; }
+    QWidget* SearchResultRow(int index) const { return m_resultRows.value(index); }
+    QString SearchHeaderText() const;
+    void SelectResult(int index);
+    void ClearSearchState();
+    // Opens the entry's page and tab, scrolls its row into view and flashes it.
+    void NavigateToSearchItem(const SettingSearchItem& item);
+    // Marks control with the flash class for a while; a newer flash or
+    // ClearSearchHighlight takes it away at once.
+    void FlashHighlightTarget(QWidget* control);
+    void ClearSearchHighlight();
+    QWidget* FlashCarrier() const { return m_flashCarrier; }
+    QWidget* GetHighlightContainer(QWidget* control) const;
+    QWidget* FindBuiltinRowById(const QString& id) const;
+    static QWidget* FindControlByTag(QWidget* root, const QString& tag);
+    bool IsSourceInSearchPopup(const QObject* source) const;
+    static constexpr int FlashMs = 1400;
+    static constexpr int ScrollMarginAbove = 60;
 
     // The named elements of the frame and its layers.
     const SettingsWindowUi& Ui() const { return m_ui; }
@@ -254,11 +291,9 @@ private:
     void OnNavStatsClick(QObject*) override { OnNavClick(SettingsPage::Stats); }
     void OnNavAboutClick(QObject*) override { OnNavClick(SettingsPage::About); }
     void OnMainScrollChanged(QObject* sender) override;
-    // The search routines come with the search; until then the field only
-    // keeps its text.
-    void OnSearchBoxTextChanged(QObject*) override {}
-    void OnSearchBoxKeyDown(QObject*, QKeyEvent*) override {}
-    void OnSearchBoxGotFocus(QObject*) override {}
+    void OnSearchBoxTextChanged(QObject* sender) override;
+    void OnSearchBoxKeyDown(QObject* sender, QKeyEvent* event) override;
+    void OnSearchBoxGotFocus(QObject* sender) override;
     void OnSearchPopupClosed(QObject* sender) override;
     void OnStatusCloseClick(QObject* sender) override;
     void OnConfirmCancelClick(QObject* sender) override;
@@ -311,9 +346,9 @@ private:
     void OnOpenWebsiteClick(QObject* sender) override;
     void OnOpenGitHubClick(QObject* sender) override;
     void OnOpenFeedbackClick(QObject* sender) override;
-    // The notices and update windows and the reset come with the about page code.
-    void OnOpenThirdPartyNoticesClick(QObject*) override {}
-    void OnCheckUpdateClick(QObject*) override {}
+    void OnOpenThirdPartyNoticesClick(QObject* sender) override;
+    void OnCheckUpdateClick(QObject* sender) override;
+    // The reset comes with the basic page actions.
     void OnRestoreDefaultsClick(QObject*) override {}
     void OnAboutToggleChangelogClick(QObject* sender) override;
     // Shows the card of the chosen provider, moves the one automatic-sync
@@ -347,6 +382,16 @@ private:
     void DropFocusOnPress(QObject* watched);
     QCoro::Task<void> ApplyStartupSettingsAsync();
     void AutoSaveCore();
+
+    void BuildSearchIndex();
+    void ExecuteSearch(const QString& query);
+    void RebuildSearchPopup();
+    void UpdateResultHeader();
+    QWidget* CreateSearchResultRow(int resultIndex, const SettingSearchItem& item);
+    QWidget* BuildHighlightedText(QWidget* parent, const QString& text, bool isTitle) const;
+    QWidget* LocateSearchTarget(const SettingSearchItem& item) const;
+    void SwitchTab(QAbstractButton* tab);
+    void FinishSearchNavigation(const SettingSearchItem& item, int token);
 
     QAbstractButton* Radio(const QString& name) const;
     QLineEdit* Box(const QString& name) const;
@@ -412,6 +457,18 @@ private:
     QList<Core::AiPromptPreset> m_aiPresets;
     QList<Core::AiApiConfig> m_aiProviders;
     QStringList m_toolbarDraft;
+    int m_changelogReads = 0;
+
+    // Search.
+    QList<SettingSearchItem> m_searchIndex;
+    QList<int> m_searchResults;
+    QList<QWidget*> m_resultRows;
+    int m_selectedResult = -1;
+    QStringList m_searchTerms;
+    QPointer<QLabel> m_searchHeaderTitle;
+    QPointer<QWidget> m_flashCarrier;
+    int m_flashVersion = 0;
+
     // The last download fraction of each component; its fill follows the track.
     QHash<QString, double> m_depFractions;
 };

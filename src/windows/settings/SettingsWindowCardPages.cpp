@@ -15,6 +15,8 @@
 #include "core/deps/DependencyManager.h"
 #include "core/settings/AppSettings.h"
 #include "windows/settings/layout/AboutFacts.h"
+#include "windows/update/ThirdPartyNoticesWindow.h"
+#include "windows/update/UpdateWindow.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -38,11 +40,6 @@ QString Stem(const QString& id)
 bool Checked(const QAbstractButton* radio)
 {
     return radio && radio->isChecked();
-}
-
-void OpenAddress(const char* address)
-{
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(address)));
 }
 
 // Runs a component job to its end; its outcome arrives through the manager's events.
@@ -217,22 +214,22 @@ void SettingsWindow::ApplyTrackFill(const QString& id, double fraction)
 
 void SettingsWindow::OnJoinQQGroupClick(QObject*)
 {
-    OpenAddress(AboutFacts::GroupUrl);
+    OpenUrl(QString::fromUtf8(AboutFacts::GroupUrl));
 }
 
 void SettingsWindow::OnOpenWebsiteClick(QObject*)
 {
-    OpenAddress(AboutFacts::WebsiteUrl);
+    OpenUrl(QString::fromUtf8(AboutFacts::WebsiteUrl));
 }
 
 void SettingsWindow::OnOpenGitHubClick(QObject*)
 {
-    OpenAddress(AboutFacts::RepoUrl);
+    OpenUrl(QString::fromUtf8(AboutFacts::RepoUrl));
 }
 
 void SettingsWindow::OnOpenFeedbackClick(QObject*)
 {
-    OpenAddress(AboutFacts::IssuesUrl);
+    OpenUrl(QString::fromUtf8(AboutFacts::IssuesUrl));
 }
 
 void SettingsWindow::OnAboutToggleChangelogClick(QObject*)
@@ -245,11 +242,55 @@ void SettingsWindow::OnAboutToggleChangelogClick(QObject*)
     panel->setVisible(show);
     button->setText(show ? QStringLiteral("收起日志") : QStringLiteral("更新日志"));
     auto* log = Control<Controls::SelectableMarkdownTextBlock>(QStringLiteral("TxtAboutChangelog"));
-    if (!show || !log || !log->Markdown().isEmpty())
+    if (show && log && log->Markdown().isEmpty())
+        log->SetMarkdown(LoadEmbeddedChangelog());
+}
+
+QString SettingsWindow::LoadEmbeddedChangelog()
+{
+    ++m_changelogReads;
+    const QString fallback = QStringLiteral("暂无当前版本的更新日志说明。");
+    QFile file(m_environment.ChangelogPath.isEmpty() ? QStringLiteral(":/Assets/更新记录.txt")
+                                                     : m_environment.ChangelogPath);
+    if (!file.exists())
+        return fallback;
+    if (!file.open(QIODevice::ReadOnly)) {
+        Core::AppLogger::Warn(QStringLiteral("[Settings] 读取内嵌更新记录失败: ") + file.errorString());
+        return fallback;
+    }
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString text = QString::fromUtf8(bytes).trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
+void SettingsWindow::OnOpenThirdPartyNoticesClick(QObject*)
+{
+    auto* notices = new ThirdPartyNoticesWindow(this);
+    notices->setWindowModality(Qt::WindowModal);
+    notices->show();
+}
+
+void SettingsWindow::OnCheckUpdateClick(QObject*)
+{
+    // Its own check each time; owned by this window, not modal.
+    auto* update = new UpdateWindow(false);
+    update->setParent(this, update->windowFlags());
+    update->Start();
+}
+
+void SettingsWindow::OpenUrl(const QString& address)
+{
+    QString error;
+    const bool opened =
+        m_environment.OpenUrl ? m_environment.OpenUrl(QUrl(address), error) : QDesktopServices::openUrl(QUrl(address));
+    if (opened)
         return;
-    QFile file(QStringLiteral(":/Assets/更新记录.txt"));
-    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-    log->SetMarkdown(text.isEmpty() ? QStringLiteral("暂无当前版本的更新日志说明。") : text);
+    if (error.isEmpty())
+        error = QStringLiteral("系统未能打开 ") + address;
+    Core::AppLogger::Warn(QStringLiteral("SettingsWindow.OpenUrl 失败：") + error);
+    ShowError(QStringLiteral("打开链接失败：") + error);
 }
 
 } // namespace Ostrane::Windows

@@ -1,38 +1,39 @@
 #pragma once
 
-// What the about page names and links to. Builds of a maker replace these
-// with their own (-DTAMRIX_ABOUT_...=...); the defaults are neutral.
+// What the about page names and links to. Builds of a maker set their own
+// (-DTAMRIX_ABOUT_...=...); a row whose fact is empty is hidden, so no
+// address is shown that the project does not have.
 namespace Ostrane::Windows::AboutFacts {
 
 #ifndef TAMRIX_ABOUT_AUTHOR
 #define TAMRIX_ABOUT_AUTHOR "Tamrix 开发组"
 #endif
 #ifndef TAMRIX_ABOUT_COMMUNITY
-#define TAMRIX_ABOUT_COMMUNITY "Tamrix 用户交流群"
+#define TAMRIX_ABOUT_COMMUNITY ""
 #endif
 #ifndef TAMRIX_ABOUT_GROUP_NUMBER
-#define TAMRIX_ABOUT_GROUP_NUMBER "100000000"
+#define TAMRIX_ABOUT_GROUP_NUMBER ""
 #endif
 #ifndef TAMRIX_ABOUT_GROUP_URL
-#define TAMRIX_ABOUT_GROUP_URL "https://tamrix.example.org/community"
+#define TAMRIX_ABOUT_GROUP_URL ""
 #endif
 #ifndef TAMRIX_ABOUT_WEBSITE_HOST
-#define TAMRIX_ABOUT_WEBSITE_HOST "tamrix.example.org"
+#define TAMRIX_ABOUT_WEBSITE_HOST ""
 #endif
 #ifndef TAMRIX_ABOUT_WEBSITE_URL
-#define TAMRIX_ABOUT_WEBSITE_URL "https://tamrix.example.org/"
+#define TAMRIX_ABOUT_WEBSITE_URL ""
 #endif
 #ifndef TAMRIX_ABOUT_REPO_OWNER
-#define TAMRIX_ABOUT_REPO_OWNER "tamrix"
+#define TAMRIX_ABOUT_REPO_OWNER ""
 #endif
 #ifndef TAMRIX_ABOUT_REPO_NAME
-#define TAMRIX_ABOUT_REPO_NAME "tamrix"
+#define TAMRIX_ABOUT_REPO_NAME ""
 #endif
 #ifndef TAMRIX_ABOUT_REPO_URL
-#define TAMRIX_ABOUT_REPO_URL "https://code.example.org/tamrix/tamrix"
+#define TAMRIX_ABOUT_REPO_URL ""
 #endif
 #ifndef TAMRIX_ABOUT_ISSUES_URL
-#define TAMRIX_ABOUT_ISSUES_URL "https://code.example.org/tamrix/tamrix/issues"
+#define TAMRIX_ABOUT_ISSUES_URL ""
 #endif
 
 inline constexpr const char* Author = TAMRIX_ABOUT_AUTHOR;
@@ -45,6 +46,11 @@ inline constexpr const char* RepoOwner = TAMRIX_ABOUT_REPO_OWNER;
 inline constexpr const char* RepoName = TAMRIX_ABOUT_REPO_NAME;
 inline constexpr const char* RepoUrl = TAMRIX_ABOUT_REPO_URL;
 inline constexpr const char* IssuesUrl = TAMRIX_ABOUT_ISSUES_URL;
+#ifndef TAMRIX_ABOUT_DONATION_PICTURE
+// The resource of a donation picture; none by default.
+#define TAMRIX_ABOUT_DONATION_PICTURE ""
+#endif
+inline constexpr const char* DonationPicture = TAMRIX_ABOUT_DONATION_PICTURE;
 // What the program is built with: platform, language, toolkit.
 inline constexpr const char* Runtime = "Linux · C++20 · Qt 6";
 

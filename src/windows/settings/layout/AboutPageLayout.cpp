@@ -64,40 +64,59 @@ struct Links
     StyledButton* Notices;
 };
 
-StyledButton* LinkButton(Grid* facts, int row, const QString& name, const QString& text, const QString& toolTip)
+StyledButton* LinkButton(Grid* facts, const QString& name, const QString& text, const QString& toolTip)
 {
     StyledButton* button = Blocks::Button(facts, name, {QStringLiteral("link")}, text);
     Props::SetHorizontalAlignment(button, Props::Alignment::Start);
     if (!toolTip.isEmpty())
         button->setToolTip(toolTip);
-    facts->Add(button, row, 1);
     return button;
 }
 
+// The rows whose fact is empty stay out of the grid, hidden.
 Links Facts(Grid* facts)
 {
-    const char* const labels[] = {"作者", "交流社区", "官方网站", "GitHub", "建议反馈", "第三方致谢"};
-    for (int row = 0; row < 6; ++row) {
-        TextBlock* label = Page::Classed(facts, Utf8(labels[row]), QStringLiteral("fieldLabel"));
-        Props::SetMargin(label, 0, 0, 20, 0);
-        label->SetForegroundResource(QStringLiteral("OztTextMutedBrush"));
-        facts->Add(label, row, 0);
-    }
-    TextBlock* author = Blocks::Text(facts, Utf8(AboutFacts::Author));
-    Props::SetVerticalAlignment(author, Props::Alignment::Center);
-    facts->Add(author, 0, 1);
-
     const QString community = Utf8(AboutFacts::Community);
     const QString group = Utf8(AboutFacts::GroupNumber);
-    StyledButton* join = LinkButton(facts, 1, {}, {},
-                                    QStringLiteral("加入「%1」QQ 群（群号 %2），与其他用户交流").arg(community, group));
+    StyledButton* join =
+        LinkButton(facts, {}, {}, QStringLiteral("加入「%1」QQ 群（群号 %2），与其他用户交流").arg(community, group));
     TextBlock* joinText = Blocks::Text(join, community + QStringLiteral(" · ") + group);
     joinText->setWordWrap(true);
     join->ContentRow()->addWidget(joinText);
-    return {join, LinkButton(facts, 2, {}, Utf8(AboutFacts::WebsiteHost), Utf8(AboutFacts::WebsiteUrl)),
-            LinkButton(facts, 3, {}, Utf8(AboutFacts::RepoOwner) + u'/' + Utf8(AboutFacts::RepoName), {}),
-            LinkButton(facts, 4, {}, QStringLiteral("提交问题与建议"), Utf8(AboutFacts::IssuesUrl)),
-            LinkButton(facts, 5, QStringLiteral("BtnThirdPartyNotices"), QStringLiteral("开源组件与许可"), {})};
+    const Links links{join, LinkButton(facts, {}, Utf8(AboutFacts::WebsiteHost), Utf8(AboutFacts::WebsiteUrl)),
+                      LinkButton(facts, {}, Utf8(AboutFacts::RepoOwner) + u'/' + Utf8(AboutFacts::RepoName), {}),
+                      LinkButton(facts, {}, QStringLiteral("提交问题与建议"), Utf8(AboutFacts::IssuesUrl)),
+                      LinkButton(facts, QStringLiteral("BtnThirdPartyNotices"), QStringLiteral("开源组件与许可"), {})};
+    TextBlock* author = Blocks::Text(facts, Utf8(AboutFacts::Author));
+    Props::SetVerticalAlignment(author, Props::Alignment::Center);
+
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"作者", author},
+        {"交流社区", *AboutFacts::GroupUrl ? links.Community : nullptr},
+        {"官方网站", *AboutFacts::WebsiteUrl ? links.Website : nullptr},
+        {"GitHub", *AboutFacts::RepoUrl ? links.Repository : nullptr},
+        {"建议反馈", *AboutFacts::IssuesUrl ? links.Feedback : nullptr},
+        {"第三方致谢", links.Notices},
+    };
+    int row = 0;
+    for (const auto& [text, value] : rows) {
+        if (!value)
+            continue;
+        TextBlock* label = Page::Classed(facts, Utf8(text), QStringLiteral("fieldLabel"));
+        Props::SetMargin(label, 0, 0, 20, 0);
+        label->SetForegroundResource(QStringLiteral("OztTextMutedBrush"));
+        facts->Add(label, row, 0);
+        facts->Add(value, row, 1);
+        ++row;
+    }
+    for (QWidget* button : {static_cast<QWidget*>(links.Community), static_cast<QWidget*>(links.Website),
+                            static_cast<QWidget*>(links.Repository), static_cast<QWidget*>(links.Feedback)}) {
+        if (facts->Layout()->indexOf(button) < 0) {
+            Props::SetVisible(button, false);
+            button->hide();
+        }
+    }
+    return links;
 }
 
 Links IdentityCard(Grid* top)
@@ -122,7 +141,14 @@ Links IdentityCard(Grid* top)
 
     grid->Add(Blocks::Border(grid, QStringLiteral("AboutIdentityDivider"), {QStringLiteral("softDivider")}), 2);
 
-    auto* facts = new Grid(grid, QStringLiteral("32,32,32,32,32,32"), QStringLiteral("Auto,1*"));
+    int shown = 2;
+    for (const char* address :
+         {AboutFacts::GroupUrl, AboutFacts::WebsiteUrl, AboutFacts::RepoUrl, AboutFacts::IssuesUrl})
+        shown += *address ? 1 : 0;
+    QStringList heights;
+    for (int i = 0; i < shown; ++i)
+        heights.append(QStringLiteral("32"));
+    auto* facts = new Grid(grid, heights.join(u','), QStringLiteral("Auto,1*"));
     Props::SetVerticalAlignment(facts, Props::Alignment::Center);
     const Links links = Facts(facts);
     grid->Add(facts, 4);
@@ -144,6 +170,9 @@ void SupportCard(Grid* top)
 {
     ContinuousBorder* card = Blocks::Border(top, QStringLiteral("AboutSupportCard"), {QStringLiteral("overviewCard")});
     Pad(card, 20);
+    // Without a donation picture of the project's own the card stays hidden.
+    if (!*AboutFacts::DonationPicture)
+        Props::SetVisible(card, false);
     auto* list = new StackPanel(card, Qt::Vertical, 16);
     Props::SetVerticalAlignment(list, Props::Alignment::Center);
 
@@ -165,7 +194,7 @@ void SupportCard(Grid* top)
     auto* code = new Image(frame);
     SettingsLayoutBuilder::Name(code, QStringLiteral("ImgSupportCode"));
     // The picture is scaled into the box with its aspect kept.
-    code->SetSource(QIcon(SupportPicture));
+    code->SetSource(QIcon(*AboutFacts::DonationPicture ? Utf8(AboutFacts::DonationPicture) : SupportPicture));
     Blocks::Note(code, QStringLiteral("source"), QStringLiteral("/Assets/WeChatAppreciation.jpg"));
     Blocks::Note(code, QStringLiteral("stretch"), QStringLiteral("Uniform"));
     Props::SetSize(code, 216, 216);

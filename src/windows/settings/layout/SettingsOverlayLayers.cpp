@@ -69,6 +69,9 @@ void SearchField(Grid* header, Handlers& handlers)
 
     // The popup's panel waits hidden beside the field until it opens.
     ContinuousBorder* panel = Blocks::Border(header, {}, {QStringLiteral("searchResultPanel")});
+    // Narrow enough to open inside the window, as a child that leaves the
+    // keyboard with the box.
+    Props::SetWidth(panel, 440);
     auto* stack = new StackPanel(panel);
     auto* headers = new StackPanel(stack);
     Name(headers, "SearchResultHeaderList");
@@ -197,7 +200,12 @@ void SettingsOverlayLayers::Build(const SettingsFrameLayout::Parts& frame, Handl
 
 QList<Themes::StyleRule> SettingsOverlayLayers::Rules()
 {
+    const auto brush = [](QRgb argb) { return Themes::StyleValue::Of(QBrush(QColor::fromRgba(argb))); };
     return {
+        Themes::StyleRule::Of(u"Border.searchResultPanel", {{QStringLiteral("Background"), brush(0xFFFFFFFF)},
+                                                            {QStringLiteral("BorderBrush"), brush(0x1F000000)}}),
+        Themes::StyleRule::Of(u"Border.searchResultRow.sel", {{QStringLiteral("Background"), brush(0x244219F2)}}),
+        Themes::StyleRule::Of(u"Border.searchMatchFlash", {{QStringLiteral("Background"), brush(0x334219F2)}}),
         Themes::StyleRule::Of(u"Border.confirmOverlay", {{QStringLiteral("Background"),
                                                           Themes::StyleValue::Of(QBrush(QColor::fromRgba(0x73000000)))},
                                                          {QStringLiteral("IsVisible"), Themes::StyleValue::Of(false)},
