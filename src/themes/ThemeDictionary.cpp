@@ -425,6 +425,7 @@ QHash<QString, ThemeEntry> WorkspaceEntries()
         {QStringLiteral("OztTooltipFgBrush"), Over(QStringLiteral("OztWorkspaceTextColor"))},
         {QStringLiteral("OztTooltipBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
         {QStringLiteral("OztCardBorderThickness"), ThemeThickness{Uniform(1), Uniform(1)}},
+        {QStringLiteral("OztWorkspaceCardShadow"), Controls::BoxShadows{{0, 2, 8, 0, QColor::fromRgba(0x05000000)}}},
     };
 }
 
