@@ -12,6 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QBrush>
+
+#include <array>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -119,10 +123,17 @@ public:
     bool Contains(const QString& key) const { return m_entries.contains(key); }
     QStringList Keys() const { return m_entries.keys(); }
 
+    // The brush of key under variant, built by build on its first look-up
+    // and handed out again after, so a gradient or a tile is made once per
+    // dictionary and variant and never at load. A variant other than Dark
+    // shares the Light one. UI thread only.
+    QBrush Built(const QString& key, ThemeVariant variant, const std::function<QBrush()>& build) const;
+
 private:
     explicit ThemeDictionary(QHash<QString, ThemeEntry> entries);
 
     QHash<QString, ThemeEntry> m_entries;
+    mutable std::array<QHash<QString, QBrush>, 2> m_built;
 };
 
 } // namespace Ostrane::Themes

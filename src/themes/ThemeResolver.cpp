@@ -111,23 +111,37 @@ ThemeVariant ThemeResolver::VariantOf(const QWidget* widget) const
     return m_variant;
 }
 
-std::optional<ThemeEntry> ThemeResolver::Resolve(const QString& key, ThemeScope scope) const
+ThemeResolver::Found ThemeResolver::Find(const QString& key, ThemeScope scope)
 {
-    if (auto entry = ThemeDictionary::Of(scope).Find(key))
-        return entry;
-    return ThemeDictionary::Application().Find(key);
+    const ThemeDictionary& included = ThemeDictionary::Of(scope);
+    if (auto entry = included.Find(key))
+        return {&included, std::move(entry)};
+    const ThemeDictionary& application = ThemeDictionary::Application();
+    return {&application, application.Find(key)};
 }
 
-std::optional<ThemeEntry> ThemeResolver::Resolve(const QWidget* from, const QString& key) const
+ThemeResolver::Found ThemeResolver::Find(const QWidget* from, const QString& key)
 {
     for (const QWidget* w = from; w != nullptr; w = w->parentWidget()) {
         const QList<ThemeScope> included = IncludedBy(w);
         for (auto it = included.crbegin(); it != included.crend(); ++it) {
-            if (auto entry = ThemeDictionary::Of(*it).Find(key))
-                return entry;
+            const ThemeDictionary& dictionary = ThemeDictionary::Of(*it);
+            if (auto entry = dictionary.Find(key))
+                return {&dictionary, std::move(entry)};
         }
     }
-    return ThemeDictionary::Application().Find(key);
+    const ThemeDictionary& application = ThemeDictionary::Application();
+    return {&application, application.Find(key)};
+}
+
+std::optional<ThemeEntry> ThemeResolver::Resolve(const QString& key, ThemeScope scope) const
+{
+    return Find(key, scope).Entry;
+}
+
+std::optional<ThemeEntry> ThemeResolver::Resolve(const QWidget* from, const QString& key) const
+{
+    return Find(from, key).Entry;
 }
 
 std::optional<QColor> ThemeResolver::ColorOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant)
@@ -137,8 +151,9 @@ std::optional<QColor> ThemeResolver::ColorOf(const std::optional<ThemeEntry>& en
     return std::nullopt;
 }
 
-std::optional<QBrush> ThemeResolver::BrushOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant)
+std::optional<QBrush> ThemeResolver::BrushOf(const Found& found, const QString& key, ThemeVariant variant)
 {
+    const std::optional<ThemeEntry>& entry = found.Entry;
     if (!entry)
         return std::nullopt;
     if (const auto* fixed = std::get_if<FixedBrush>(&*entry))
@@ -154,11 +169,11 @@ std::optional<QBrush> ThemeResolver::BrushOf(const std::optional<ThemeEntry>& en
         }
     }
     if (const auto* gradient = std::get_if<GradientBrush>(&*entry))
-        return Gradient(*gradient, variant);
+        return found.Dictionary->Built(key, variant, [&] { return Gradient(*gradient, variant); });
     if (const auto* radial = std::get_if<RadialGradientBrush>(&*entry))
-        return Radial(*radial, variant);
+        return found.Dictionary->Built(key, variant, [&] { return Radial(*radial, variant); });
     if (const auto* checkerboard = std::get_if<CheckerboardBrush>(&*entry))
-        return Checkerboard(*checkerboard, variant);
+        return found.Dictionary->Built(key, variant, [&] { return Checkerboard(*checkerboard, variant); });
     return std::nullopt;
 }
 
@@ -176,7 +191,7 @@ std::optional<QColor> ThemeResolver::ResolveColor(const QString& key, ThemeVaria
 
 std::optional<QBrush> ThemeResolver::ResolveBrush(const QString& key, ThemeVariant variant, ThemeScope scope) const
 {
-    return BrushOf(Resolve(key, scope), variant);
+    return BrushOf(Find(key, scope), key, variant);
 }
 
 std::optional<QMarginsF> ThemeResolver::ResolveThickness(const QString& key, ThemeVariant variant,
@@ -202,7 +217,7 @@ std::optional<QColor> ThemeResolver::ResolveColor(const QWidget* from, const QSt
 
 std::optional<QBrush> ThemeResolver::ResolveBrush(const QWidget* from, const QString& key) const
 {
-    return BrushOf(Resolve(from, key), VariantOf(from));
+    return BrushOf(Find(from, key), key, VariantOf(from));
 }
 
 std::optional<QMarginsF> ThemeResolver::ResolveThickness(const QWidget* from, const QString& key) const

@@ -80,8 +80,17 @@ signals:
 private:
     ThemeResolver() = default;
 
+    // An entry with the dictionary that holds it.
+    struct Found
+    {
+        const ThemeDictionary* Dictionary = nullptr;
+        std::optional<ThemeEntry> Entry;
+    };
+    static Found Find(const QString& key, ThemeScope scope);
+    static Found Find(const QWidget* from, const QString& key);
+
     static std::optional<QColor> ColorOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant);
-    static std::optional<QBrush> BrushOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant);
+    static std::optional<QBrush> BrushOf(const Found& found, const QString& key, ThemeVariant variant);
     static std::optional<QMarginsF> ThicknessOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant);
 
     ThemeVariant m_variant = ThemeVariant::Light;
