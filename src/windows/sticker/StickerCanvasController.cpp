@@ -121,8 +121,11 @@ void StickerCanvasController::Init()
     QObject::connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, &m_sticker,
                      [this] {
                          RefreshCanvasTheme();
-                         if (IsCanvasMode())
+                         if (IsCanvasMode()) {
                              ApplyCanvasShadow();
+                             // The pinned surface shows what was last synced.
+                             m_sticker.RequestPinSync();
+                         }
                      });
 }
 
@@ -330,8 +333,9 @@ void StickerCanvasController::RefreshCanvasTheme()
 {
     if (!m_view)
         return;
-    const std::optional<QBrush> brush = Themes::ThemeResolver::Instance().ResolveBrush(
-        u"OztCheckerboardBrush"_qs, Themes::ThemeResolver::Instance().ActualVariant());
+    // Looked up again with the sticker's own variant: the board is built per variant.
+    const std::optional<QBrush> brush =
+        Themes::ThemeResolver::Instance().ResolveBrush(&m_sticker, u"OztCheckerboardBrush"_qs);
     if (brush)
         m_view->SetBackground(*brush);
     else if (m_view->Background().style() == Qt::NoBrush)
@@ -382,7 +386,7 @@ void StickerCanvasController::PaintGrip(QPainter& painter, const StickerLayer& l
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const auto& themes = Themes::ThemeResolver::Instance();
-    const Themes::ThemeVariant variant = themes.ActualVariant();
+    const Themes::ThemeVariant variant = themes.VariantOf(&m_sticker);
     const QBrush glass = themes.ResolveBrush(u"OztStickerGripGlassBrush"_qs, variant)
                              .value_or(QBrush(QColor(255, 255, 255, variant == Themes::ThemeVariant::Dark ? 40 : 200)));
     const QBrush rim = themes.ResolveBrush(u"OztStickerGripRimBrush"_qs, variant).value_or(QBrush(QColor(0, 0, 0, 40)));
@@ -415,7 +419,7 @@ void StickerCanvasController::PaintResizePoints(QPainter& painter, const Sticker
 {
     const QRectF r = layer.Geometry;
     const auto& themes = Themes::ThemeResolver::Instance();
-    const Themes::ThemeVariant variant = themes.ActualVariant();
+    const Themes::ThemeVariant variant = themes.VariantOf(&m_sticker);
     const QBrush glass =
         themes.ResolveBrush(u"OztStickerGripGlassBrush"_qs, variant).value_or(QBrush(QColor(255, 255, 255, 220)));
     const QBrush accent = themes.ResolveBrush(u"OztAccentBrush"_qs, variant).value_or(QBrush(QColor(0x0A, 0x6C, 0xFF)));
