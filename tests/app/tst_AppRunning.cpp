@@ -14,6 +14,7 @@
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include "support/RootPixels.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -143,17 +144,30 @@ private slots:
         QTRY_VERIFY(!window);
     }
 
-    // Each click flips the saved mode and the look follows it at once.
+    // Each click flips the saved mode and the look follows it at once, in
+    // the windows already open too.
     void themeItemSwitchesTheLookAtOnce()
     {
         QAction* item = m_app->Tray()->ActionFor(Command::ToggleTheme);
         QVERIFY(item);
+        Ostrane::Windows::CaptureHistoryWindow::ShowHistory();
+        QPointer<Ostrane::Windows::CaptureHistoryWindow> history(Ostrane::Windows::CaptureHistoryWindow::Instance());
+        QVERIFY(history);
+        QVERIFY(QTest::qWaitForWindowExposed(history));
+        QWidget* toolRow = history->findChild<QWidget*>(u"PnlToolRow"_qs);
+        QVERIFY(toolRow);
+        const QPoint canvas(toolRow->width() / 2, 3);
         item->trigger();
         QCOMPARE(AppSettings::Load()->ThemeMode, u"浅色"_qs);
         QCOMPARE(ThemeResolver::Instance().ActualVariant(), ThemeVariant::Light);
+        TAMRIX_WAIT_ROOT_COLOUR(toolRow, canvas, QColor::fromRgba(0xFFF8F7FB));
         item->trigger();
         QCOMPARE(AppSettings::Load()->ThemeMode, u"暗色"_qs);
         QCOMPARE(ThemeResolver::Instance().ActualVariant(), ThemeVariant::Dark);
+        TAMRIX_WAIT_ROOT_COLOUR(toolRow, canvas, QColor::fromRgba(0xFF1C1A23));
+        QCOMPARE(Ostrane::Windows::CaptureHistoryWindow::Instance(), history.data());
+        history->close();
+        QTRY_VERIFY(!history);
     }
 
     // The remembered selections come from the settings and go back into them.
