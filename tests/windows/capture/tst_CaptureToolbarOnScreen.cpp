@@ -10,7 +10,9 @@
 #include "windows/capture/CaptureToolbar.h"
 #include "windows/capture/CaptureWindow.h"
 
+#include "support/RootPixels.h"
 #include "support/TestSupport.h"
+#include "themes/ThemeResolver.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -94,6 +96,43 @@ private slots:
         QVERIFY(!toolbar.ExpandedGroup().has_value());
         QCOMPARE(toolbar.ButtonOf(QStringLiteral("text"))->parentWidget()->property("Tag").toString(),
                  Ostrane::Windows::CaptureToolbar::GroupHostTag);
+        window.hide();
+    }
+
+    // The bars recolour in place; the dark-forced info pill stays as it is.
+    void switchRecoloursTheActionBarOnly()
+    {
+        auto& themes = Ostrane::Themes::ThemeResolver::Instance();
+        themes.ApplyThemeMode(QStringLiteral("浅色"));
+        AppSettings::Current()->ShowCaptureHints = false;
+        CaptureWindow window;
+        const QRect screen = Ostrane::Platform::MonitorHelper::GetVirtualScreenRect();
+        window.PreLayoutVirtualScreen(screen, 1);
+        QImage frame(screen.size(), QImage::Format_RGB32);
+        frame.fill(0xFF808080);
+        window.SetFrozenScreenImage(frame);
+        QCOMPARE(Await(window.ShowCaptureAsync()), QString());
+        const QRect selection(200, 150, 600, 400);
+        window.SetSelectionRegion(window.ScreenRectToWindowDip(selection));
+        window.UpdateOverlay(window.ScreenRectToWindowDip(selection), selection, true, true);
+        const auto& e = window.Chrome().Elements();
+        QTRY_VERIFY(e.ActionBar->isVisible() && e.InfoPill->isVisible());
+        const auto onScreen = [&](QWidget* control, QPoint local) {
+            const QPoint at = window.WindowDipToScreenPoint(control->mapTo(&window, local));
+            return Tamrix::Test::RootPixel(at.x(), at.y());
+        };
+        // The bar's plate inside its top padding; the pill inside its left padding.
+        const QPoint plate(e.ActionBar->width() / 2, 2);
+        const QPoint pill(3, e.InfoPill->height() / 2);
+        QTRY_VERIFY(Tamrix::Test::SameColour(onScreen(e.ActionBar, plate), Qt::white, 2));
+        const QColor pillColour = onScreen(e.InfoPill, pill);
+        for (const bool dark : {true, false}) {
+            themes.ApplyThemeMode(dark ? QStringLiteral("暗色") : QStringLiteral("浅色"));
+            const QColor expected = QColor::fromRgba(dark ? 0xFF292632 : 0xFFFFFFFF);
+            QTRY_VERIFY2(Tamrix::Test::SameColour(onScreen(e.ActionBar, plate), expected, 2),
+                         qPrintable(onScreen(e.ActionBar, plate).name(QColor::HexArgb)));
+            QCOMPARE(onScreen(e.InfoPill, pill), pillColour);
+        }
         window.hide();
     }
 };

@@ -153,7 +153,7 @@ private slots:
     void topmostOwnerGivesWay();
     void aboveTheCaptureOverlay();
     void centredOnTheMonitorUnderTheCursor();
-    void switchRecoloursThePickerAndTheOverlayBar();
+    void switchRecoloursThePicker();
 };
 
 void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay_data()
@@ -288,7 +288,7 @@ void tst_ColorPickerWindowDesktop::centredOnTheMonitorUnderTheCursor()
     QVERIFY(!outcome->Color);
 }
 
-void tst_ColorPickerWindowDesktop::switchRecoloursThePickerAndTheOverlayBar()
+void tst_ColorPickerWindowDesktop::switchRecoloursThePicker()
 {
     auto& themes = Ostrane::Themes::ThemeResolver::Instance();
     themes.ApplyThemeMode(u"浅色"_qs);
