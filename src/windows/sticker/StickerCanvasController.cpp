@@ -65,19 +65,20 @@ Qt::CursorShape CornerCursor(int corner)
     return corner == 0 || corner == 7 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
 }
 
-QColor ThemeColour(const QString& key, QColor light, QColor dark)
+QColor ThemeColour(const QWidget* from, const QString& key, QColor light, QColor dark)
 {
     const auto& resolver = Themes::ThemeResolver::Instance();
-    const Themes::ThemeVariant variant = resolver.ActualVariant();
+    const Themes::ThemeVariant variant = resolver.VariantOf(from);
     return resolver.ResolveColor(key, variant).value_or(variant == Themes::ThemeVariant::Dark ? dark : light);
 }
 
 // The theme's checkerboard colours as a brush of 2 x 2 cells in board DIP.
-QBrush FallbackCheckerboard()
+QBrush FallbackCheckerboard(const QWidget* from)
 {
     const QColor background =
-        ThemeColour(u"OztCheckerboardBgColor"_qs, QColor(0xF7, 0xF8, 0xFA), QColor(0x18, 0x19, 0x1E));
-    const QColor tile = ThemeColour(u"OztCheckerboardTileColor"_qs, QColor(0xE9, 0xEC, 0xF8), QColor(0x22, 0x24, 0x32));
+        ThemeColour(from, u"OztCheckerboardBgColor"_qs, QColor(0xF7, 0xF8, 0xFA), QColor(0x18, 0x19, 0x1E));
+    const QColor tile =
+        ThemeColour(from, u"OztCheckerboardTileColor"_qs, QColor(0xE9, 0xEC, 0xF8), QColor(0x22, 0x24, 0x32));
     const int cell = int(CheckerCellDip);
     QImage pattern(2 * cell, 2 * cell, QImage::Format_ARGB32_Premultiplied);
     pattern.fill(background);
@@ -339,7 +340,7 @@ void StickerCanvasController::RefreshCanvasTheme()
     if (brush)
         m_view->SetBackground(*brush);
     else if (m_view->Background().style() == Qt::NoBrush)
-        m_view->SetBackground(FallbackCheckerboard());
+        m_view->SetBackground(FallbackCheckerboard(&m_sticker));
     Repaint();
 }
 
@@ -356,7 +357,7 @@ void StickerCanvasController::ApplyCanvasShadow()
     if (Controls::StickerShadowLayer* layer = w.m_shadowLayer) {
         layer->SetCardGeometry(0, 0, 0);
         layer->SetShadowEnabled(w.ShouldPaintWindowShadow());
-        layer->SetShadowColor(ThemeColour(u"OztStickerCanvasGlowColor"_qs, GlowColour, GlowColour));
+        layer->SetShadowColor(ThemeColour(&m_sticker, u"OztStickerCanvasGlowColor"_qs, GlowColour, GlowColour));
     }
     if (StickerLayer* highlight = w.Layer(u"CardHighlightBorder"_qs))
         highlight->Visible = false;
@@ -1037,9 +1038,11 @@ bool StickerCanvasController::TryBuildCanvasPinFrame(PinFrame& f, QString& reaso
     f.CheckerW = content.width();
     f.CheckerH = content.height();
     f.CheckerBgArgb =
-        ThemeColour(u"OztCheckerboardBgColor"_qs, QColor(0xF7, 0xF8, 0xFA), QColor(0x18, 0x19, 0x1E)).rgba();
+        ThemeColour(&m_sticker, u"OztCheckerboardBgColor"_qs, QColor(0xF7, 0xF8, 0xFA), QColor(0x18, 0x19, 0x1E))
+            .rgba();
     f.CheckerTileArgb =
-        ThemeColour(u"OztCheckerboardTileColor"_qs, QColor(0xE9, 0xEC, 0xF8), QColor(0x22, 0x24, 0x32)).rgba();
+        ThemeColour(&m_sticker, u"OztCheckerboardTileColor"_qs, QColor(0xE9, 0xEC, 0xF8), QColor(0x22, 0x24, 0x32))
+            .rgba();
     f.CheckerCell = std::max(1, SaturatingRoundToInt(CheckerCellDip * s));
     f.ConstantAlpha = w.StickerOpacityAlpha();
     reason.clear();
