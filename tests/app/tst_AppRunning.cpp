@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoroTask>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -168,6 +169,20 @@ private slots:
         QCOMPARE(Ostrane::Windows::CaptureHistoryWindow::Instance(), history.data());
         history->close();
         QTRY_VERIFY(!history);
+
+        // An open menu repaints in the new look.
+        QMenu& menu = m_app->Tray()->Menu();
+        menu.popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QRect first = menu.actionGeometry(menu.actions().constFirst());
+        const QPoint plain(first.right() - 6, first.top() + 2);
+        TAMRIX_WAIT_ROOT_COLOUR(&menu, plain, QColor::fromRgba(0xFF2B2B2B));
+        item->trigger();
+        QCOMPARE(ThemeResolver::Instance().ActualVariant(), ThemeVariant::Light);
+        TAMRIX_WAIT_ROOT_COLOUR(&menu, plain, QColor::fromRgba(0xFFFFFFFF));
+        QVERIFY(menu.isVisible());
+        menu.hide();
+        item->trigger();
     }
 
     // The remembered selections come from the settings and go back into them.
