@@ -164,7 +164,7 @@ void ThemeOff(const std::vector<WindowFigures>& windows)
         for (QWidget* widget : all) {
             if (Ostrane::Themes::ThemeStyles::Find(widget))
                 Ostrane::Themes::ThemeStyles::Of(widget).Clear();
-            widget->setProperty("themeIncludedDictionaries", QVariant());
+            ThemeResolver::RemoveScopes(widget);
             widget->setPalette(QPalette());
         }
     }

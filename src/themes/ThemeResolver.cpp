@@ -6,15 +6,44 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QVariantList>
 #include <QWidget>
 
 namespace Ostrane::Themes {
 
 namespace {
 
-const char* const IncludesProperty = "themeIncludedDictionaries";
-const char* const VariantProperty = "themeRequestedVariant";
+// What a widget says about its own look. Most widgets say nothing and stay
+// out of the table, so a walk up the ancestors costs one hash look-up per
+// widget instead of a property search by name.
+struct OwnLook
+{
+    QList<ThemeScope> Included;
+    std::optional<ThemeVariant> Requested;
+};
+
+QHash<const QWidget*, OwnLook>& OwnLooks()
+{
+    static QHash<const QWidget*, OwnLook> looks;
+    return looks;
+}
+
+OwnLook& OwnLookOf(QWidget* widget)
+{
+    QHash<const QWidget*, OwnLook>& looks = OwnLooks();
+    auto it = looks.find(widget);
+    if (it == looks.end()) {
+        it = looks.insert(widget, {});
+        QObject::connect(widget, &QObject::destroyed, [widget] { OwnLooks().remove(widget); });
+    }
+    return *it;
+}
+
+const OwnLook* FindOwnLook(const QWidget* widget)
+{
+    const QHash<const QWidget*, OwnLook>& looks = OwnLooks();
+    const auto it = looks.constFind(widget);
+    return it == looks.constEnd() ? nullptr : &*it;
+}
 
 template<typename T> std::optional<T> Holding(const std::optional<ThemeEntry>& entry)
 {
@@ -80,33 +109,34 @@ void ThemeResolver::SetScope(QWidget* widget, ThemeScope scope)
 {
     if (scope == ThemeScope::Application)
         return;
-    QVariantList included = widget->property(IncludesProperty).toList();
-    const QVariant entry(static_cast<int>(scope));
-    if (included.contains(entry))
-        return;
-    included.append(entry);
-    widget->setProperty(IncludesProperty, included);
+    QList<ThemeScope>& included = OwnLookOf(widget).Included;
+    if (!included.contains(scope))
+        included.append(scope);
+}
+
+void ThemeResolver::RemoveScopes(QWidget* widget)
+{
+    if (FindOwnLook(widget))
+        OwnLookOf(widget).Included.clear();
 }
 
 QList<ThemeScope> ThemeResolver::IncludedBy(const QWidget* widget)
 {
-    QList<ThemeScope> scopes;
-    for (const QVariant& scope : widget->property(IncludesProperty).toList())
-        scopes.append(static_cast<ThemeScope>(scope.toInt()));
-    return scopes;
+    const OwnLook* look = FindOwnLook(widget);
+    return look ? look->Included : QList<ThemeScope>();
 }
 
 void ThemeResolver::SetRequestedVariant(QWidget* widget, std::optional<ThemeVariant> variant)
 {
-    widget->setProperty(VariantProperty, variant ? QVariant(static_cast<int>(*variant)) : QVariant());
+    if (variant || FindOwnLook(widget))
+        OwnLookOf(widget).Requested = variant;
 }
 
 ThemeVariant ThemeResolver::VariantOf(const QWidget* widget) const
 {
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        const QVariant variant = w->property(VariantProperty);
-        if (variant.isValid())
-            return static_cast<ThemeVariant>(variant.toInt());
+        if (const OwnLook* look = FindOwnLook(w); look && look->Requested)
+            return *look->Requested;
     }
     return m_variant;
 }
@@ -123,8 +153,10 @@ ThemeResolver::Found ThemeResolver::Find(const QString& key, ThemeScope scope)
 ThemeResolver::Found ThemeResolver::Find(const QWidget* from, const QString& key)
 {
     for (const QWidget* w = from; w != nullptr; w = w->parentWidget()) {
-        const QList<ThemeScope> included = IncludedBy(w);
-        for (auto it = included.crbegin(); it != included.crend(); ++it) {
+        const OwnLook* look = FindOwnLook(w);
+        if (!look)
+            continue;
+        for (auto it = look->Included.crbegin(); it != look->Included.crend(); ++it) {
             const ThemeDictionary& dictionary = ThemeDictionary::Of(*it);
             if (auto entry = dictionary.Find(key))
                 return {&dictionary, std::move(entry)};

@@ -42,6 +42,8 @@ public:
     // Includes the dictionary of scope in widget, after those it already
     // includes. Including one twice, or the application's, changes nothing.
     static void SetScope(QWidget* widget, ThemeScope scope);
+    // The widget includes no dictionary of its own again.
+    static void RemoveScopes(QWidget* widget);
     // The dictionaries that widget itself includes, in the order included.
     static QList<ThemeScope> IncludedBy(const QWidget* widget);
     // A subtree that always shows one variant (a dark bar in a light
