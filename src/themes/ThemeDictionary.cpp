@@ -626,6 +626,12 @@ std::optional<ThemeEntry> ThemeDictionary::Find(const QString& key) const
     return *it;
 }
 
+const ThemeEntry* ThemeDictionary::Entry(const QString& key) const
+{
+    const auto it = m_entries.constFind(key);
+    return it == m_entries.constEnd() ? nullptr : &*it;
+}
+
 QBrush ThemeDictionary::Built(const QString& key, ThemeVariant variant, const std::function<QBrush()>& build) const
 {
     QHash<QString, QBrush>& built = m_built[variant == ThemeVariant::Dark ? 1 : 0];

@@ -120,6 +120,9 @@ public:
     static const ThemeDictionary& Of(ThemeScope scope);
 
     std::optional<ThemeEntry> Find(const QString& key) const;
+    // The entry held under key, valid for the dictionary's life; none when
+    // missing. For look-ups that only read it.
+    const ThemeEntry* Entry(const QString& key) const;
     bool Contains(const QString& key) const { return m_entries.contains(key); }
     QStringList Keys() const { return m_entries.keys(); }
 

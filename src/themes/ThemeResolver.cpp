@@ -45,7 +45,7 @@ const OwnLook* FindOwnLook(const QWidget* widget)
     return it == looks.constEnd() ? nullptr : &*it;
 }
 
-template<typename T> std::optional<T> Holding(const std::optional<ThemeEntry>& entry)
+template<typename T> std::optional<T> Holding(const ThemeEntry* entry)
 {
     if (entry && std::holds_alternative<T>(*entry))
         return std::get<T>(*entry);
@@ -144,10 +144,10 @@ ThemeVariant ThemeResolver::VariantOf(const QWidget* widget) const
 ThemeResolver::Found ThemeResolver::Find(const QString& key, ThemeScope scope)
 {
     const ThemeDictionary& included = ThemeDictionary::Of(scope);
-    if (auto entry = included.Find(key))
-        return {&included, std::move(entry)};
+    if (const ThemeEntry* entry = included.Entry(key))
+        return {&included, entry};
     const ThemeDictionary& application = ThemeDictionary::Application();
-    return {&application, application.Find(key)};
+    return {&application, application.Entry(key)};
 }
 
 ThemeResolver::Found ThemeResolver::Find(const QWidget* from, const QString& key)
@@ -158,25 +158,27 @@ ThemeResolver::Found ThemeResolver::Find(const QWidget* from, const QString& key
             continue;
         for (auto it = look->Included.crbegin(); it != look->Included.crend(); ++it) {
             const ThemeDictionary& dictionary = ThemeDictionary::Of(*it);
-            if (auto entry = dictionary.Find(key))
-                return {&dictionary, std::move(entry)};
+            if (const ThemeEntry* entry = dictionary.Entry(key))
+                return {&dictionary, entry};
         }
     }
     const ThemeDictionary& application = ThemeDictionary::Application();
-    return {&application, application.Find(key)};
+    return {&application, application.Entry(key)};
 }
 
 std::optional<ThemeEntry> ThemeResolver::Resolve(const QString& key, ThemeScope scope) const
 {
-    return Find(key, scope).Entry;
+    const ThemeEntry* entry = Find(key, scope).Entry;
+    return entry ? std::optional<ThemeEntry>(*entry) : std::nullopt;
 }
 
 std::optional<ThemeEntry> ThemeResolver::Resolve(const QWidget* from, const QString& key) const
 {
-    return Find(from, key).Entry;
+    const ThemeEntry* entry = Find(from, key).Entry;
+    return entry ? std::optional<ThemeEntry>(*entry) : std::nullopt;
 }
 
-std::optional<QColor> ThemeResolver::ColorOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant)
+std::optional<QColor> ThemeResolver::ColorOf(const ThemeEntry* entry, ThemeVariant variant)
 {
     if (const auto color = Holding<ThemeColor>(entry))
         return color->For(variant);
@@ -185,7 +187,7 @@ std::optional<QColor> ThemeResolver::ColorOf(const std::optional<ThemeEntry>& en
 
 std::optional<QBrush> ThemeResolver::BrushOf(const Found& found, const QString& key, ThemeVariant variant)
 {
-    const std::optional<ThemeEntry>& entry = found.Entry;
+    const ThemeEntry* entry = found.Entry;
     if (!entry)
         return std::nullopt;
     if (const auto* fixed = std::get_if<FixedBrush>(&*entry))
@@ -194,7 +196,7 @@ std::optional<QBrush> ThemeResolver::BrushOf(const Found& found, const QString& 
         return QBrush(own->Color.For(variant));
     if (const auto* brush = std::get_if<FollowingBrush>(&*entry)) {
         // Colour keys are application-wide in every scope.
-        if (auto color = ColorOf(ThemeDictionary::Application().Find(brush->ColorKey), variant)) {
+        if (auto color = ColorOf(ThemeDictionary::Application().Entry(brush->ColorKey), variant)) {
             if (brush->Opacity < 1)
                 color->setAlphaF(float(color->alphaF() * brush->Opacity));
             return QBrush(*color);
@@ -209,7 +211,7 @@ std::optional<QBrush> ThemeResolver::BrushOf(const Found& found, const QString& 
     return std::nullopt;
 }
 
-std::optional<QMarginsF> ThemeResolver::ThicknessOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant)
+std::optional<QMarginsF> ThemeResolver::ThicknessOf(const ThemeEntry* entry, ThemeVariant variant)
 {
     if (const auto thickness = Holding<ThemeThickness>(entry))
         return thickness->For(variant);
@@ -218,7 +220,7 @@ std::optional<QMarginsF> ThemeResolver::ThicknessOf(const std::optional<ThemeEnt
 
 std::optional<QColor> ThemeResolver::ResolveColor(const QString& key, ThemeVariant variant, ThemeScope scope) const
 {
-    return ColorOf(Resolve(key, scope), variant);
+    return ColorOf(Find(key, scope).Entry, variant);
 }
 
 std::optional<QBrush> ThemeResolver::ResolveBrush(const QString& key, ThemeVariant variant, ThemeScope scope) const
@@ -229,22 +231,22 @@ std::optional<QBrush> ThemeResolver::ResolveBrush(const QString& key, ThemeVaria
 std::optional<QMarginsF> ThemeResolver::ResolveThickness(const QString& key, ThemeVariant variant,
                                                          ThemeScope scope) const
 {
-    return ThicknessOf(Resolve(key, scope), variant);
+    return ThicknessOf(Find(key, scope).Entry, variant);
 }
 
 std::optional<Controls::CornerRadius> ThemeResolver::ResolveCornerRadius(const QString& key, ThemeScope scope) const
 {
-    return Holding<Controls::CornerRadius>(Resolve(key, scope));
+    return Holding<Controls::CornerRadius>(Find(key, scope).Entry);
 }
 
 std::optional<Controls::BoxShadows> ThemeResolver::ResolveBoxShadows(const QString& key, ThemeScope scope) const
 {
-    return Holding<Controls::BoxShadows>(Resolve(key, scope));
+    return Holding<Controls::BoxShadows>(Find(key, scope).Entry);
 }
 
 std::optional<QColor> ThemeResolver::ResolveColor(const QWidget* from, const QString& key) const
 {
-    return ColorOf(Resolve(from, key), VariantOf(from));
+    return ColorOf(Find(from, key).Entry, VariantOf(from));
 }
 
 std::optional<QBrush> ThemeResolver::ResolveBrush(const QWidget* from, const QString& key) const
@@ -254,17 +256,17 @@ std::optional<QBrush> ThemeResolver::ResolveBrush(const QWidget* from, const QSt
 
 std::optional<QMarginsF> ThemeResolver::ResolveThickness(const QWidget* from, const QString& key) const
 {
-    return ThicknessOf(Resolve(from, key), VariantOf(from));
+    return ThicknessOf(Find(from, key).Entry, VariantOf(from));
 }
 
 std::optional<Controls::CornerRadius> ThemeResolver::ResolveCornerRadius(const QWidget* from, const QString& key) const
 {
-    return Holding<Controls::CornerRadius>(Resolve(from, key));
+    return Holding<Controls::CornerRadius>(Find(from, key).Entry);
 }
 
 std::optional<Controls::BoxShadows> ThemeResolver::ResolveBoxShadows(const QWidget* from, const QString& key) const
 {
-    return Holding<Controls::BoxShadows>(Resolve(from, key));
+    return Holding<Controls::BoxShadows>(Find(from, key).Entry);
 }
 
 QColor ThemeResolver::BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const

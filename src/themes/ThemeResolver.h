@@ -86,14 +86,14 @@ private:
     struct Found
     {
         const ThemeDictionary* Dictionary = nullptr;
-        std::optional<ThemeEntry> Entry;
+        const ThemeEntry* Entry = nullptr;
     };
     static Found Find(const QString& key, ThemeScope scope);
     static Found Find(const QWidget* from, const QString& key);
 
-    static std::optional<QColor> ColorOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant);
+    static std::optional<QColor> ColorOf(const ThemeEntry* entry, ThemeVariant variant);
     static std::optional<QBrush> BrushOf(const Found& found, const QString& key, ThemeVariant variant);
-    static std::optional<QMarginsF> ThicknessOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant);
+    static std::optional<QMarginsF> ThicknessOf(const ThemeEntry* entry, ThemeVariant variant);
 
     ThemeVariant m_variant = ThemeVariant::Light;
 };
