@@ -1,6 +1,7 @@
 // The overlay's toolbar on a real X server: xdotool clicks a tool button, a
 // group's chevron and a group member; the events and the saved layout follow.
 
+#include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/StyledButton.h"
 #include "controls/annotations/AnnotationToolButton.h"
@@ -99,7 +100,8 @@ private slots:
         window.hide();
     }
 
-    // The bars recolour in place; the dark-forced info pill stays as it is.
+    // The bars recolour in place; the dark-forced mode bar and info pill stay
+    // as they are.
     void switchRecoloursTheActionBarOnly()
     {
         auto& themes = Ostrane::Themes::ThemeResolver::Instance();
@@ -112,15 +114,29 @@ private slots:
         frame.fill(0xFF808080);
         window.SetFrozenScreenImage(frame);
         QCOMPARE(Await(window.ShowCaptureAsync()), QString());
-        const QRect selection(200, 150, 600, 400);
-        window.SetSelectionRegion(window.ScreenRectToWindowDip(selection));
-        window.UpdateOverlay(window.ScreenRectToWindowDip(selection), selection, true, true);
         const auto& e = window.Chrome().Elements();
-        QTRY_VERIFY(e.ActionBar->isVisible() && e.InfoPill->isVisible());
         const auto onScreen = [&](QWidget* control, QPoint local) {
             const QPoint at = window.WindowDipToScreenPoint(control->mapTo(&window, local));
             return Tamrix::Test::RootPixel(at.x(), at.y());
         };
+        // While selecting, the dark mode bar keeps its look through a switch.
+        window.InitializeSelectionModes(true);
+        QTRY_VERIFY(e.SelectionModeBar->isVisible());
+        const QPoint modeBar(e.SelectionModeBar->width() / 2, 2);
+        // The dark glass, once the bar has reached the screen.
+        QTRY_VERIFY(onScreen(e.SelectionModeBar, modeBar).lightness() < 60);
+        const QColor modeBarColour = onScreen(e.SelectionModeBar, modeBar);
+        const quint64 frames = window.FramesPainted();
+        themes.ApplyThemeMode(QStringLiteral("暗色"));
+        // The overlay paints a frame after the switch; the bar in it is unchanged.
+        QTRY_VERIFY(window.FramesPainted() > frames);
+        QCOMPARE(onScreen(e.SelectionModeBar, modeBar), modeBarColour);
+        themes.ApplyThemeMode(QStringLiteral("浅色"));
+
+        const QRect selection(200, 150, 600, 400);
+        window.SetSelectionRegion(window.ScreenRectToWindowDip(selection));
+        window.UpdateOverlay(window.ScreenRectToWindowDip(selection), selection, true, true);
+        QTRY_VERIFY(e.ActionBar->isVisible() && e.InfoPill->isVisible());
         // The bar's plate inside its top padding; the pill inside its left padding.
         const QPoint plate(e.ActionBar->width() / 2, 2);
         const QPoint pill(3, e.InfoPill->height() / 2);
