@@ -571,7 +571,6 @@ QCoro::Task<std::optional<QString>> SettingsWindow::PickCloudBackupFileAsync(boo
 {
     auto* dialog = new QFileDialog(this, save ? QStringLiteral("导出配置备份") : QStringLiteral("导入配置备份"));
     dialog->setObjectName(QStringLiteral("CloudBackupFileDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setNameFilter(QStringLiteral("JSON 配置文件 (*.json)"));
     if (save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -583,9 +582,13 @@ QCoro::Task<std::optional<QString>> SettingsWindow::PickCloudBackupFileAsync(boo
     const QPointer<QFileDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QFileDialog::finished);
-    if (!guard || result != QDialog::Accepted || guard->selectedUrls().isEmpty())
+    if (!guard)
         co_return std::nullopt;
-    const QUrl chosen = guard->selectedUrls().constFirst();
+    const QList<QUrl> chosenUrls = guard->selectedUrls();
+    guard->deleteLater();
+    if (result != QDialog::Accepted || chosenUrls.isEmpty())
+        co_return std::nullopt;
+    const QUrl chosen = chosenUrls.constFirst();
     if (!chosen.isLocalFile()) {
         ShowError(QStringLiteral("无法获取文件路径。"));
         co_return std::nullopt;
