@@ -197,7 +197,8 @@ QCoro::Task<void> SettingsWindow::LoadGDriveAvatarAsync(QString address)
         AppLogger::Warn(QStringLiteral("Google 头像加载失败：") + failure);
         co_return;
     }
-    if (!self)
+    // A sign-out while the picture came keeps the plain fill.
+    if (!self || !self->m_gdriveConnected)
         co_return;
     if (auto* avatar = self->Control<Controls::Ellipse>(QStringLiteral("GDriveAvatar")))
         avatar->SetFillImage(image);
@@ -232,8 +233,13 @@ QCoro::Task<void> SettingsWindow::GDriveLoginAsync()
     auto* login = Control<QAbstractButton>(QStringLiteral("BtnGDriveLogin"));
     if (login)
         login->setEnabled(false);
-    auto starting = service->StartLoginAsync(m_environment.OpenGoogleSignIn);
-    const std::optional<QString> error = co_await starting;
+    std::optional<QString> error;
+    try {
+        auto starting = service->StartLoginAsync(m_environment.OpenGoogleSignIn);
+        error = co_await starting;
+    } catch (const std::exception& failure) {
+        error = QStringLiteral("Google 登录失败：") + QString::fromStdString(failure.what());
+    }
     if (!self || self->m_closed || signIn != self->m_gdriveSignIn)
         co_return;
     if (error) {
@@ -311,8 +317,12 @@ QCoro::Task<void> SettingsWindow::GDriveLogoutAsync()
     auto* logout = Control<QAbstractButton>(QStringLiteral("BtnGDriveLogout"));
     if (logout)
         logout->setEnabled(false);
-    auto leaving = service->LogoutAsync();
-    co_await leaving;
+    try {
+        auto leaving = service->LogoutAsync();
+        co_await leaving;
+    } catch (const std::exception& error) {
+        AppLogger::Error(QStringLiteral("退出 Google 登录失败。"), error);
+    }
     if (!self)
         co_return;
     UpdateGDriveStatusUi();
@@ -453,15 +463,19 @@ QCoro::Task<void> SettingsWindow::ManualUploadAsync(bool google)
     Core::CloudSync::OperationLease lease = co_await Core::CloudSync::CloudSnapshot::EnterOperationAsync();
     if (!self)
         co_return;
-    AutoSaveSettings();
-    const QString envelope = CloudConfigHelper().BuildEnvelope(m_settings->CloudSyncSecrets);
     CloudSyncResult result;
-    if (google) {
-        auto uploading = service->UploadAsync(envelope);
-        result = co_await uploading;
-    } else {
-        auto uploading = webdav->UploadAsync(envelope, fileName);
-        result = co_await uploading;
+    try {
+        AutoSaveSettings();
+        const QString envelope = CloudConfigHelper().BuildEnvelope(m_settings->CloudSyncSecrets);
+        if (google) {
+            auto uploading = service->UploadAsync(envelope);
+            result = co_await uploading;
+        } else {
+            auto uploading = webdav->UploadAsync(envelope, fileName);
+            result = co_await uploading;
+        }
+    } catch (const std::exception& error) {
+        result = CloudSyncResult::Fail(QString::fromStdString(error.what()));
     }
     lease.Dispose();
     if (!self)
@@ -504,19 +518,27 @@ QCoro::Task<void> SettingsWindow::ManualRestoreAsync(bool google)
     if (!self)
         co_return;
     CloudSyncResult download;
-    if (google) {
-        auto downloading = service->DownloadAsync();
-        download = co_await downloading;
-    } else {
-        auto downloading = webdav->DownloadAsync(fileName);
-        download = co_await downloading;
+    try {
+        if (google) {
+            auto downloading = service->DownloadAsync();
+            download = co_await downloading;
+        } else {
+            auto downloading = webdav->DownloadAsync(fileName);
+            download = co_await downloading;
+        }
+    } catch (const std::exception& error) {
+        download = CloudSyncResult::Fail(QString::fromStdString(error.what()));
     }
     if (!self)
         co_return;
     if (download.Succeeded) {
         const CloudSyncResult imported = CloudConfigHelper().ImportFromJson(download.Content);
         if (imported.Succeeded) {
-            ReloadAllFromDisk(imported.SidecarsRestored, false);
+            try {
+                ReloadAllFromDisk(imported.SidecarsRestored, false);
+            } catch (const std::exception& error) {
+                AppLogger::Error(QStringLiteral("恢复后重新加载设置失败。"), error);
+            }
             ShowStatusCore(
                 (google ? QStringLiteral("配置已从 Google Drive 恢复。") : QStringLiteral("配置已从 WebDAV 恢复。")) +
                     CloudRestoreNote(imported),

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "support/WebDavTestServer.h"
 #include "support/WidgetClicks.h"
+#include "windows/cloudsync/CloudVersionsWindow.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -30,6 +31,7 @@ using Ostrane::Core::CloudSync::CloudSnapshot;
 using Ostrane::Core::CloudSync::CloudSyncState;
 using Ostrane::Core::CloudSync::GoogleEndpoints;
 using Ostrane::Core::CloudSync::OperationLease;
+using Ostrane::Windows::CloudVersionsWindow;
 using Ostrane::Windows::SettingsPage;
 using Ostrane::Windows::SettingsWindow;
 using Tamrix::Test::FakeGoogleServer;
@@ -260,6 +262,12 @@ void tst_SettingsCloudPageDesktop::providerRulesAndTheOnePanel()
     QTRY_VERIFY(googleHost->isAncestorOf(panel));
     QVERIFY(!webdavHost->isAncestorOf(panel));
     QCOMPARE(Text(*window, u"TxtCloudAutoStatus"_qs), u"自动同步已关闭。"_qs);
+
+    QVERIFY(Click(*window, u"BtnCloudVersions"_qs));
+    CloudVersionsWindow* versions = nullptr;
+    QTRY_VERIFY((versions = window->findChild<CloudVersionsWindow*>()) && versions->isVisible());
+    versions->reject();
+    QTRY_VERIFY(!window->findChild<CloudVersionsWindow*>());
 }
 
 void tst_SettingsCloudPageDesktop::automaticSyncRulesAndSyncNow()
@@ -459,6 +467,20 @@ void tst_SettingsCloudPageDesktop::googleSignInThroughThePage()
     QCOMPARE(Text(*window, u"TxtGDriveConnected"_qs), u"未连接"_qs);
     QVERIFY(Shown(*window, u"BtnGDriveLogin"_qs));
     QVERIFY(window->Control(u"BtnGDriveLogout"_qs)->isEnabled());
+
+    // A picture that is not on the web is only logged; the avatar keeps its fill.
+    Tamrix::Test::LogWatch log;
+    google.Picture = u"file:///etc/hostname"_qs;
+    QVERIFY(Click(*window, u"BtnGDriveLogin"_qs));
+    QTRY_COMPARE(m_delay.Polls.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(window->CloudSignInService()->GetLoginOutcome().Finished, 15000);
+    QVERIFY(m_delay.FireOne());
+    QCOMPARE(StatusText(*window), u"Google Drive 连接成功！"_qs);
+    QTRY_VERIFY(log.Contains(u"WARN"_qs, u"Google 头像加载失败："_qs));
+    QCOMPARE(avatar->FillResource(), u"OztRowBgBrush"_qs);
+    QVERIFY(avatar->FillImage().isNull());
+    QVERIFY(Click(*window, u"BtnGDriveLogout"_qs));
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), u"已断开 Google Drive 连接。"_qs, 15000);
 
     // Consent refused in the browser.
     google.DenyConsent = true;
