@@ -223,6 +223,7 @@ private slots:
     void webDavManualFlows();
     void transfersWaitForTheLeaseAndRunOnce();
     void exportAndImportFiles();
+    void exportWaitsForARunningSync();
     void googleSignInThroughThePage();
     void googleSignInTimesOutOrEndsWithTheWindow();
 };
@@ -416,6 +417,39 @@ void tst_SettingsCloudPageDesktop::exportAndImportFiles()
     QTRY_COMPARE(StatusText(*window), u"配置已从备份文件恢复。"_qs);
     QCOMPARE(window->Control<QLineEdit>(u"TxtWebDavFileName"_qs)->text(), u"exported.json"_qs);
     QCOMPARE(AppSettings::Current()->WebDavPassword, u"pw"_qs);
+}
+
+void tst_SettingsCloudPageDesktop::exportWaitsForARunningSync()
+{
+    // The sync's first answer is held back until the test lets it go.
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Reply held = LoopbackHttpServer::Reply::Body(500, QByteArray(), "text/plain");
+    held.Chunks = {{QByteArray("held"), 0, true}};
+    server.Enqueue(held);
+    SeedSettings([&](AppSettings& settings) {
+        settings.CloudSyncProvider = u"webdav"_qs;
+        settings.CloudAutoSync = true;
+        settings.WebDavUrl = server.Url(u"/sync"_qs).toString();
+        settings.WebDavUsername = u"u"_qs;
+        settings.WebDavPassword = u"p"_qs;
+    });
+    StartAutoSync();
+    auto window = Open();
+    QVERIFY(window);
+    QVERIFY(Click(*window, u"BtnCloudSyncNow"_qs));
+    QTRY_VERIFY_WITH_TIMEOUT(!server.Requests().isEmpty(), 15000);
+    QVERIFY(CloudSnapshot::OperationSemaphore().IsHeld());
+    QCOMPARE(Text(*window, u"BtnCloudSyncNow"_qs), u"同步中…"_qs);
+
+    QTemporaryDir scratch;
+    const QString path = QDir(scratch.path()).filePath(u"during-sync.json"_qs);
+    QVERIFY(ClickWidget(*window, ButtonWithText(*window, u"导出配置"_qs)));
+    QVERIFY(PickFile(*window, path));
+    QTRY_COMPARE(CloudSnapshot::OperationSemaphore().WaitingCount(), 1);
+    QVERIFY(!QFile::exists(path));
+    server.OpenGate();
+    QTRY_COMPARE_WITH_TIMEOUT(StatusText(*window), u"配置已导出到："_qs + path, 30000);
+    QVERIFY(m_autoSync->Report().State != CloudSyncState::Checking);
 }
 
 void tst_SettingsCloudPageDesktop::googleSignInThroughThePage()
