@@ -4,8 +4,10 @@
 #include "controls/TextBlock.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
 #include "core/cloudsync/CloudSnapshot.h"
+#include "core/cloudsync/CloudSyncDevice.h"
 #include "core/cloudsync/GoogleDriveSyncService.h"
 #include "core/cloudsync/GoogleEndpoints.h"
+#include "core/cloudsync/WebDavRevisionTransport.h"
 #include "platform/network/NetworkAvailability.h"
 #include "support/FakeGoogleServer.h"
 #include "support/LoopbackHttpServer.h"
@@ -21,6 +23,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -220,6 +223,7 @@ private slots:
 
     void providerRulesAndTheOnePanel();
     void automaticSyncRulesAndSyncNow();
+    void conflictOpensTheVersionsWindow();
     void webDavManualFlows();
     void transfersWaitForTheLeaseAndRunOnce();
     void exportAndImportFiles();
@@ -305,6 +309,46 @@ void tst_SettingsCloudPageDesktop::automaticSyncRulesAndSyncNow()
     QVERIFY(Shown(*window, u"BtnWebDavDownload"_qs));
     QVERIFY(!Shown(*window, u"BtnCloudSyncNow"_qs));
     QVERIFY(!AppSettings::Current()->CloudAutoSync);
+}
+
+void tst_SettingsCloudPageDesktop::conflictOpensTheVersionsWindow()
+{
+    WebDavTestServer server;
+    QVERIFY2(server.IsRunning(), qPrintable(server.ErrorText()));
+    QDir().mkpath(QDir(server.DocumentRoot()).filePath(u"sync"_qs));
+    const QString url = server.Url(u"/sync"_qs).toString();
+    // Another device got there first with other settings.
+    Tamrix::Test::CloudSync::Device other(u"Theme=Dark\r\nCaptureHistoryMaxCount=7\r\n"_qs);
+    Ostrane::Core::CloudSync::WebDavRevisionTransport transport(url, server.User(), server.Password(),
+                                                                u"Tamrix-config-v1.json"_qs);
+    const auto published = other.Sync(transport);
+    QVERIFY(published.Value && published.Value->State == CloudSyncState::Synced);
+
+    SeedSettings([&](AppSettings& settings) {
+        settings.CloudSyncProvider = u"webdav"_qs;
+        settings.CloudAutoSync = true;
+        settings.WebDavUrl = url;
+        settings.WebDavUsername = server.User();
+        settings.WebDavPassword = server.Password();
+    });
+    StartAutoSync();
+    auto window = Open();
+    QVERIFY(window);
+    QVERIFY(Click(*window, u"BtnCloudSyncNow"_qs));
+    QTRY_VERIFY_WITH_TIMEOUT(m_autoSync->Report().State == CloudSyncState::Conflict, 30000);
+    QCOMPARE(Text(*window, u"BtnCloudSyncNow"_qs), u"处理冲突"_qs);
+    QSignalSpy reports(m_autoSync.get(), &CloudAutoSyncService::Changed);
+
+    QVERIFY(Click(*window, u"BtnCloudSyncNow"_qs));
+    CloudVersionsWindow* versions = nullptr;
+    QTRY_VERIFY((versions = window->findChild<CloudVersionsWindow*>()) && versions->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!versions->IsLoading(), 30000);
+    // It opened instead of another run.
+    for (const QList<QVariant>& report : reports)
+        QVERIFY(report.at(0).value<Ostrane::Core::CloudSync::CloudSyncReport>().State != CloudSyncState::Checking);
+    QCOMPARE(m_autoSync->Report().State, CloudSyncState::Conflict);
+    versions->reject();
+    QTRY_VERIFY(!window->findChild<CloudVersionsWindow*>());
 }
 
 void tst_SettingsCloudPageDesktop::webDavManualFlows()
