@@ -230,6 +230,7 @@ private slots:
     void exportWaitsForARunningSync();
     void googleSignInThroughThePage();
     void googleSignInTimesOutOrEndsWithTheWindow();
+    void googleDriveSyncShowsOnTheAccountLine();
 };
 
 void tst_SettingsCloudPageDesktop::providerRulesAndTheOnePanel()
@@ -597,6 +598,34 @@ void tst_SettingsCloudPageDesktop::googleSignInTimesOutOrEndsWithTheWindow()
     QVERIFY(!window->CloudSignInService());
     m_delay.FireOne();
     QVERIFY(m_delay.Polls.isEmpty());
+}
+
+void tst_SettingsCloudPageDesktop::googleDriveSyncShowsOnTheAccountLine()
+{
+    FakeGoogleServer google;
+    GoogleEndpoints::SetForTesting(GoogleEndpoints::OnOrigin(google.Origin()));
+    google.Picture.clear();
+    SeedSettings([](AppSettings& settings) {
+        settings.CloudSyncProvider = u"gdrive"_qs;
+        settings.CloudAutoSync = true;
+    });
+    StartAutoSync();
+    SettingsWindow::Environment environment;
+    environment.OpenGoogleSignIn = [&google](const QUrl& address) { google.PlayBrowser(address); };
+    auto window = Open(std::move(environment));
+    QVERIFY(window);
+    QVERIFY(Click(*window, u"BtnGDriveLogin"_qs));
+    QTRY_COMPARE(m_delay.Polls.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(window->CloudSignInService()->GetLoginOutcome().Finished, 15000);
+    QVERIFY(m_delay.FireOne());
+    QCOMPARE(Text(*window, u"TxtGDriveStatus"_qs), u"暂无成功同步记录"_qs);
+
+    QVERIFY(Click(*window, u"BtnCloudSyncNow"_qs));
+    QTRY_VERIFY_WITH_TIMEOUT(m_autoSync->Report().State == CloudSyncState::Synced, 30000);
+    QCOMPARE(Text(*window, u"TxtCloudAutoStatus"_qs), m_autoSync->Report().Message);
+    QVERIFY(QRegularExpression(u"^上次同步 · \\d\\d-\\d\\d \\d\\d:\\d\\d$"_qs)
+                .match(Text(*window, u"TxtGDriveStatus"_qs))
+                .hasMatch());
 }
 
 QTEST_MAIN(tst_SettingsCloudPageDesktop)
