@@ -10,8 +10,6 @@
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
 
-#include <QColor>
-#include <QImage>
 #include <QUuid>
 
 #include <poll.h>
@@ -90,7 +88,6 @@ struct NativeLongScrollOverlay::Windows
 {
     XcbConnection* Connection = nullptr;
     std::array<std::unique_ptr<X11LayeredWindow>, 4> Masks;
-    std::array<QRect, 4> PresentedMasks;
     std::unique_ptr<FrameWindow> Frame;
     QSize AppliedSize;
     FrameStyle AppliedStyle = FrameStyle::Dashed;
@@ -377,12 +374,15 @@ void NativeLongScrollOverlay::Show()
 {
     if (IsUnavailable())
         return;
-    {
-        std::unique_lock lock(m_readyLock);
-        if (!m_readyChanged.wait_for(lock, std::chrono::milliseconds(ReadyTimeoutMs), [this] { return m_ready; }))
-            throw Platform::TimeoutError(QStringLiteral("NativeLongScrollOverlay 消息泵未就绪。"));
-    }
+    if (!WaitUntilReady(ReadyTimeoutMs))
+        throw Platform::TimeoutError(QStringLiteral("NativeLongScrollOverlay 消息泵未就绪。"));
     RunOnOverlayThread([this] { CreateWindows(); }, true);
+}
+
+bool NativeLongScrollOverlay::WaitUntilReady(int timeoutMs)
+{
+    std::unique_lock lock(m_readyLock);
+    return m_readyChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_ready; });
 }
 
 void NativeLongScrollOverlay::BringToTop()
@@ -526,14 +526,13 @@ void NativeLongScrollOverlay::CreateWindows()
                 continue;
             QString error;
             std::unique_ptr<X11LayeredWindow> mask = X11LayeredWindow::Create(m_maskClassName, rect, error);
-            if (!mask || !mask->AllocateBuffer(rect.width(), rect.height())) {
+            if (!mask) {
                 AppLogger::Warn(QStringLiteral("NativeLongScrollOverlay: 遮罩窗口创建失败 ") + error);
                 continue;
             }
-            mask->BufferImage(rect.width(), rect.height()).fill(QColor(0, 0, 0, MaskAlpha));
-            mask->Present(rect);
+            // Black at alpha 86, premultiplied.
+            mask->SetSolidColor(quint32(MaskAlpha) << 24);
             mask->Show();
-            windows->PresentedMasks[i] = rect;
             windows->Masks[i] = std::move(mask);
         }
     } else {
@@ -597,26 +596,11 @@ void NativeLongScrollOverlay::MoveWindowsTogether(const QRect& frame)
     if (m_windows->Frame)
         configure(m_windows->Frame->Id(), frame);
     for (int i = 0; i < 4; ++i) {
-        if (const auto& mask = m_windows->Masks[i]) {
-            const QRect rect = AtLeastOnePixel(masks[i]);
-            if (rect.size() == m_windows->PresentedMasks[i].size())
-                configure(mask->Id(), rect);
-        }
+        if (const auto& mask = m_windows->Masks[i])
+            configure(xcb_window_t(mask->Id()), AtLeastOnePixel(masks[i]));
     }
     ApplyFrameRegion(frame.size(), m_shift.load() == 0 ? FrameStyle::Dashed : FrameStyle::Solid);
     xcb_flush(raw);
-    // A mask that changed size takes its new pixels with it.
-    for (int i = 0; i < 4; ++i) {
-        if (const auto& mask = m_windows->Masks[i]) {
-            const QRect rect = AtLeastOnePixel(masks[i]);
-            if (rect.size() != m_windows->PresentedMasks[i].size() &&
-                mask->AllocateBuffer(rect.width(), rect.height())) {
-                mask->BufferImage(rect.width(), rect.height()).fill(QColor(0, 0, 0, MaskAlpha));
-                mask->Present(rect);
-                m_windows->PresentedMasks[i] = rect;
-            }
-        }
-    }
 }
 
 void NativeLongScrollOverlay::RaiseWindows()

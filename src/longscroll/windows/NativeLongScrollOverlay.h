@@ -60,6 +60,8 @@ public:
 
     // Makes the windows once; throws TimeoutError or InvalidOperationError.
     void Show();
+    // The overlay thread has its connection (or failed to); false on time-out.
+    bool WaitUntilReady(int timeoutMs);
     // Restacks the windows on top, waiting for it, so windows the caller
     // raises next end above them.
     void BringToTop();
