@@ -835,7 +835,23 @@ private slots:
         const QRect viewport = page.WaitReady();
         QVERIFY(!viewport.isEmpty());
         const LogWatch log;
-        Run run(viewport);
+        std::mutex framesLock;
+        QList<QImage> frames;
+        LegacyLongScrollSession::Environment environment;
+        environment.FrameTaken = [&](const CapturedFrame& frame) {
+            const std::lock_guard guard(framesLock);
+            frames.append(frame.Bitmap.copy());
+        };
+        const auto framesOfHeight = [&](int height) {
+            const std::lock_guard guard(framesLock);
+            QList<QImage> found;
+            for (const QImage& frame : std::as_const(frames)) {
+                if (frame.height() == height)
+                    found.append(frame);
+            }
+            return found;
+        };
+        Run run(viewport, Settings(), {}, std::move(environment));
         QVERIFY(run.WaitShown());
         QVERIFY(run.Session->Overlay() && run.Session->Overlay()->IsShown());
         auto* bar = dynamic_cast<QWidget*>(run.Session->ControlBar());
@@ -865,6 +881,13 @@ private slots:
                  qPrintable(log.Lines().join(QLatin1Char('\n'))));
         QCOMPARE(run.Session->CaptureRegion(), viewport.adjusted(0, 0, 0, -50));
         QCOMPARE(run.Session->Overlay()->Region(), viewport.adjusted(0, 0, 0, -50));
+        // The capture grabs the new region; its first frame is only the
+        // new previous frame.
+        const int end = 1000 - viewport.height();
+        QVERIFY(QTest::qWaitFor([&] { return !framesOfHeight(viewport.height() - 50).isEmpty(); }, WaitMs));
+        QVERIFY(SamePixels(framesOfHeight(viewport.height() - 50).first(),
+                           page.TruthAt(end).copy(0, 0, viewport.width(), viewport.height() - 50)));
+        QCOMPARE(run.Session->GetDisplayHeight(), 950);
         QVERIFY(drag(20));
         QVERIFY(log.Contains(QStringLiteral("INFO"), QStringLiteral("ManualOffset: extend-bottom delta=20, ")));
         QCOMPARE(run.Session->CaptureRegion(), viewport.adjusted(0, 0, 0, -30));
