@@ -324,7 +324,7 @@ private slots:
         Overlay overlay(QRect(100, 100, 300, 200), ScrollAxis::Vertical);
         overlay.Show();
         for (int round = 0; round < 3; ++round) {
-            overlay.BringToTop();
+            overlay.BringToTop({Ostrane::Platform::NativeHandle(bar.winId())});
             QVERIFY(Ostrane::Platform::WindowHelper::ForceTopmost(bar.winId()));
             const QList<Ostrane::Platform::NativeHandle> ids = overlay.WindowIds();
             QTRY_VERIFY(std::all_of(ids.begin(), ids.end(), [&bar](Ostrane::Platform::NativeHandle id) {

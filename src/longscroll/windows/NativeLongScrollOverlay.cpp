@@ -385,7 +385,7 @@ bool NativeLongScrollOverlay::WaitUntilReady(int timeoutMs)
     return m_readyChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_ready; });
 }
 
-void NativeLongScrollOverlay::BringToTop()
+void NativeLongScrollOverlay::BringToTop(const QList<Platform::NativeHandle>& stayBelow)
 {
     if (IsUnavailable())
         return;
@@ -394,7 +394,7 @@ void NativeLongScrollOverlay::BringToTop()
         if (!m_ready)
             return;
     }
-    RunOnOverlayThread([this] { RaiseWindows(); }, true);
+    RunOnOverlayThread([this, stayBelow] { RaiseWindows(stayBelow); }, true);
 }
 
 int NativeLongScrollOverlay::ShiftSelection(ScrollAxis axis, int shift)
@@ -603,18 +603,41 @@ void NativeLongScrollOverlay::MoveWindowsTogether(const QRect& frame)
     xcb_flush(raw);
 }
 
-void NativeLongScrollOverlay::RaiseWindows()
+void NativeLongScrollOverlay::RaiseWindows(const QList<Platform::NativeHandle>& stayBelow)
 {
     if (!m_windows)
         return;
-    xcb_connection_t* raw = m_windows->Connection->Raw();
-    const quint32 above[] = {XCB_STACK_MODE_ABOVE};
+    XcbConnection& connection = *m_windows->Connection;
+    xcb_connection_t* raw = connection.Raw();
+    QList<xcb_window_t> windows;
     for (const auto& mask : m_windows->Masks) {
         if (mask)
-            xcb_configure_window(raw, xcb_window_t(mask->Id()), XCB_CONFIG_WINDOW_STACK_MODE, above);
+            windows.append(xcb_window_t(mask->Id()));
     }
     if (m_windows->Frame)
-        xcb_configure_window(raw, m_windows->Frame->Id(), XCB_CONFIG_WINDOW_STACK_MODE, above);
+        windows.append(m_windows->Frame->Id());
+    xcb_window_t lowest = XCB_NONE;
+    if (!stayBelow.isEmpty()) {
+        const QList<xcb_window_t> children = X11WindowOps::RootChildren(connection);
+        qsizetype lowestIndex = children.size();
+        for (const Platform::NativeHandle handle : stayBelow) {
+            const xcb_window_t top = handle ? X11WindowOps::RootChildAncestor(connection, xcb_window_t(handle)) : 0;
+            const qsizetype index = top ? children.indexOf(top) : -1;
+            if (index >= 0 && index < lowestIndex) {
+                lowestIndex = index;
+                lowest = top;
+            }
+        }
+    }
+    const quint32 above[] = {XCB_STACK_MODE_ABOVE};
+    for (const xcb_window_t window : windows) {
+        if (lowest != XCB_NONE) {
+            const quint32 below[] = {lowest, XCB_STACK_MODE_BELOW};
+            xcb_configure_window(raw, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, below);
+        } else {
+            xcb_configure_window(raw, window, XCB_CONFIG_WINDOW_STACK_MODE, above);
+        }
+    }
     // The answer makes sure the server has restacked before the caller
     // raises its own windows over these.
     free(xcb_get_input_focus_reply(raw, xcb_get_input_focus(raw), nullptr));

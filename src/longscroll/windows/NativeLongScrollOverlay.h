@@ -62,9 +62,10 @@ public:
     void Show();
     // The overlay thread has its connection (or failed to); false on time-out.
     bool WaitUntilReady(int timeoutMs);
-    // Restacks the windows on top, waiting for it, so windows the caller
-    // raises next end above them.
-    void BringToTop();
+    // Restacks the windows on top, waiting for it; with windows to stay
+    // under (the bar, the preview), directly below the lowest of them, as
+    // override-redirect windows would else cover a managed bar.
+    void BringToTop(const QList<Platform::NativeHandle>& stayBelow = {});
     // The moving edge displaced along the axis; returns the clamped shift.
     int ShiftSelection(ScrollAxis axis, int shift);
     int GetSelectionShift(ScrollAxis axis) const;
@@ -130,7 +131,7 @@ private:
     void CreateWindows();
     void MoveWindowsTogether(const QRect& frame);
     void ApplyFrameRegion(const QSize& size, FrameStyle style);
-    void RaiseWindows();
+    void RaiseWindows(const QList<Platform::NativeHandle>& stayBelow = {});
     void DestroyWindows();
     bool OnOverlayThread() const;
 
