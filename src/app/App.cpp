@@ -79,6 +79,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSet>
+#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -540,14 +541,16 @@ QCoro::Task<void> App::SilentCheckUpdateAsync()
             AppLogger::Info(QStringLiteral("SilentCheckUpdate: 用户已关闭启动自动检查，跳过"));
             co_return;
         }
+        // The check outlives neither this shell nor its exit.
+        const QPointer<App> alive(this);
         QTimer delay;
         delay.setSingleShot(true);
         delay.start(1500);
         co_await delay;
-        if (IsExiting())
+        if (!alive || IsExiting())
             co_return;
         const Core::UpdateInfo info = co_await Core::UpdateService::CheckAsync();
-        if (Core::UpdateService::HasNewer(info) && !IsExiting()) {
+        if (Core::UpdateService::HasNewer(info) && alive && !IsExiting()) {
             AppLogger::Info(QStringLiteral("SilentCheckUpdate: 发现新版本 v") + info.Version +
                             QStringLiteral(" (Build ") + QString::number(info.Build) + QStringLiteral(")"));
             // No owner, on top and to the front.

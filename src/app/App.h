@@ -240,7 +240,7 @@ private:
     void CreateTrayIcon();
     void UpdateTrayMenuHotkeys();
     static QCoro::Task<void> RunDeferredStartupWorkAsync();
-    static QCoro::Task<void> SilentCheckUpdateAsync();
+    QCoro::Task<void> SilentCheckUpdateAsync();
     static void InstallUpdateHooks();
     static QCoro::Task<void> RunHorizontalVerificationAsync(HorizontalVerification request);
 
