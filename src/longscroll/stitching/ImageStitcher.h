@@ -129,6 +129,8 @@ public:
     static ScrollEstimate Estimate(const QImage& previous, const QImage& current, ScrollAxis axis,
                                    std::optional<int> direction, int maxDelta,
                                    const std::function<void(const QString&)>& log, int expectedDelta);
+    // How far the OpenCV estimator searches for Estimate.
+    static int OpenCvSearchLimit(const QImage& previous, const QImage& current, ScrollAxis axis, int maxDelta);
     // The vertical branch: the size of the step when reverse or forward is
     // given, else signed; 0 for none.
     static int EstimateScrollDelta(const QImage& previous, const QImage& current,

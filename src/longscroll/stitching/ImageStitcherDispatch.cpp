@@ -26,6 +26,13 @@ ScrollEstimate AcceptedFromLast(int delta, const QString& reason, int staticLead
 
 } // namespace
 
+int ImageStitcher::OpenCvSearchLimit(const QImage& previous, const QImage& current, ScrollAxis axis, int maxDelta)
+{
+    if (axis == ScrollAxis::Horizontal)
+        return std::max(0, maxDelta);
+    return std::max(64, SaturatedRound(0.6 * std::min(previous.height(), current.height())));
+}
+
 ScrollEstimate ImageStitcher::Estimate(const QImage& previous, const QImage& current, ScrollAxis axis,
                                        std::optional<int> direction, int maxDelta,
                                        const std::function<void(const QString&)>& log, int expectedDelta)
