@@ -5,7 +5,9 @@
 // Prints ms per frame (p50, p95) per decision path with its share, the
 // worker's frames per second and the share of exact rows; then cv::Stitcher's
 // ms per frame and exact rows; then the hint, direction and template
-// estimators alone on the first run's pairs (ms per frame, exact steps).
+// estimators alone on the first run's pairs (ms per frame, exact steps),
+// and so the OpenCV, gray-block, feature and sideways estimators and the
+// full-estimate dispatch.
 // Targets: 100 % exact rows, the worker at most 1/50 of cv::Stitcher's time
 // per frame, 60 frames per second at 1080p; the template match (about 30 ms
 // at half size) stays rare.
@@ -248,6 +250,58 @@ int main(int argc, char* argv[])
                 },
                 truth);
         }
+        // The thorough estimators of the full estimate, each alone.
+        Alone openCv{"alone:OpenCv", {}, 0};
+        Alone grayBlock{"alone:FullEstimator", {}, 0};
+        Alone feature{"alone:FeatureTranslation", {}, 0};
+        Alone dispatch{"alone:Estimate", {}, 0};
+        Alone sideways{"alone:EstimateHorizontal", {}, 0};
+        Tamrix::Test::ScrollPage::PageOptions wide;
+        wide.Horizontal = true;
+        wide.Size = QSize(offsets.back() + Width, Height);
+        const QImage across = Tamrix::Test::ScrollPage::Generate(wide);
+        for (size_t i = 1; i < offsets.size(); ++i) {
+            const QImage previous = page.copy(0, offsets[i - 1], Width, Height);
+            const QImage current = page.copy(0, offsets[i], Width, Height);
+            const int truth = offsets[i] - offsets[i - 1];
+            const int limit = ImageStitcher::OpenCvSearchLimit(previous, current, ScrollAxis::Vertical, 480);
+            int leading = 0;
+            int trailing = 0;
+            timed(
+                openCv,
+                [&] {
+                    return ImageStitcher::EstimateScrollDeltaOpenCv(previous, current, ScrollAxis::Vertical, false,
+                                                                    false, leading, trailing, limit, false);
+                },
+                truth);
+            timed(
+                grayBlock,
+                [&] {
+                    return ImageStitcher::EstimateScrollDeltaLegacy(previous, current, {}, leading, trailing, false,
+                                                                    false, 480);
+                },
+                truth);
+            timed(
+                feature,
+                [&] {
+                    return ImageStitcher::EstimateFeatureTranslation(previous, current, ScrollAxis::Vertical, {})
+                        .ViewportDeltaAlong;
+                },
+                truth);
+            timed(
+                dispatch,
+                [&] {
+                    return ImageStitcher::Estimate(previous, current, ScrollAxis::Vertical, {}, 480, {}, 0)
+                        .ViewportDeltaAlong;
+                },
+                truth);
+            const QImage left = across.copy(offsets[i - 1], 0, Width, Height);
+            const QImage right = across.copy(offsets[i], 0, Width, Height);
+            timed(
+                sideways,
+                [&] { return ImageStitcher::EstimateHorizontal(left, right, {}, 480, 0, {}).ViewportDeltaAlong; },
+                truth);
+        }
         // A half-size match can only be exact on even steps.
         int even = 0;
         for (size_t i = 1; i < offsets.size(); ++i)
@@ -257,6 +311,11 @@ int main(int argc, char* argv[])
         PrintAlone(direction, pairs);
         PrintAlone(half, static_cast<size_t>(even));
         PrintAlone(full, pairs);
+        PrintAlone(openCv, pairs);
+        PrintAlone(grayBlock, pairs);
+        PrintAlone(feature, pairs);
+        PrintAlone(dispatch, pairs);
+        PrintAlone(sideways, pairs);
     }
 
     // cv::Stitcher on groups of four consecutive frames of the first run.
