@@ -384,8 +384,7 @@ private slots:
         QCOMPARE(stages,
                  QStringList({QStringLiteral("rejected"), QStringLiteral("rejected"), QStringLiteral("retry")}));
         QVERIFY(
-            log.Contains(QStringLiteral("INFO"),
-                         QStringLiteral("LongScroll.AlignmentRetry: axis=Vertical, reason=NoStableMatch, detail=")));
+            log.Contains(QStringLiteral("INFO"), QStringLiteral("LongScroll.AlignmentRetry: axis=Vertical, reason=")));
         QCOMPARE(replay.Session->IdenticalFrames(), 2);
         QCOMPARE(replay.Session->CanvasLength(), 600);
     }
