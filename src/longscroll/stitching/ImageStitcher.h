@@ -163,6 +163,19 @@ public:
         int ValleyWidth = 0;
         ScrollEstimate Estimate;
     };
+    // The sideways search on half-size columns: still bands capped, the
+    // moving area [Start, End), the template and how far it is searched.
+    struct HorizontalLayout
+    {
+        int Leading = 0;
+        int Trailing = 0;
+        int Start = 0;
+        int End = 0;
+        int MaxSearch = 0;
+        int TemplateLength = 0;
+        int TrailingTemplate = 0;
+    };
+    static HorizontalLayout MeasureHorizontalLayout(int alongCount, int leading, int trailing);
     static ScrollEstimate EstimateHorizontal(const QImage& previous, const QImage& current,
                                              std::optional<int> direction, int maxDelta, int expectedDelta,
                                              const std::function<void(const QString&)>& log);

@@ -90,6 +90,24 @@ struct Scan
 
 } // namespace
 
+ImageStitcher::HorizontalLayout ImageStitcher::MeasureHorizontalLayout(int alongCount, int leading, int trailing)
+{
+    HorizontalLayout layout;
+    layout.Leading = std::min(leading, alongCount / 3);
+    layout.Trailing = std::min(trailing, alongCount / 3);
+    if (layout.Leading + layout.Trailing > alongCount / 2) {
+        layout.Leading = std::min(layout.Leading, alongCount / 4);
+        layout.Trailing = std::min(layout.Trailing, alongCount / 4);
+    }
+    layout.Start = layout.Leading;
+    layout.End = alongCount - layout.Trailing;
+    const int e = layout.End - layout.Start;
+    layout.MaxSearch = std::max(1, int(std::floor(0.78 * e)));
+    layout.TemplateLength = std::clamp(int(std::floor(0.32 * e)), std::min(40, e), e);
+    layout.TrailingTemplate = std::max(layout.Start, layout.End - layout.TemplateLength);
+    return layout;
+}
+
 ScrollEstimate ImageStitcher::EstimateHorizontal(const QImage& previous, const QImage& current,
                                                  std::optional<int> direction, int maxDelta, int expectedDelta,
                                                  const std::function<void(const QString&)>& log)
@@ -122,29 +140,24 @@ ScrollEstimate ImageStitcher::EstimateHorizontal(const QImage& previous, const Q
     if (!ExtractGrayAlongAxis(current, currBuffer.Bytes(), true, alongCount, crossCount, 2, 2))
         return Refuse(QStringLiteral("ExtractCurFailed"), 0, 0, {});
 
-    int leading = 0;
-    int trailing = 0;
-    DetectStaticBounds(prevGray, currGray, crossCount, alongCount, leading, trailing);
-    leading = std::min(leading, alongCount / 3);
-    trailing = std::min(trailing, alongCount / 3);
-    if (leading + trailing > alongCount / 2) {
-        leading = std::min(leading, alongCount / 4);
-        trailing = std::min(trailing, alongCount / 4);
-    }
-    const int staticLeading = std::min(width, 2 * leading);
-    const int staticTrailing = std::min(width - staticLeading, 2 * trailing);
+    int detectedLeading = 0;
+    int detectedTrailing = 0;
+    DetectStaticBounds(prevGray, currGray, crossCount, alongCount, detectedLeading, detectedTrailing);
+    const HorizontalLayout layout = MeasureHorizontalLayout(alongCount, detectedLeading, detectedTrailing);
+    const int staticLeading = std::min(width, 2 * layout.Leading);
+    const int staticTrailing = std::min(width - staticLeading, 2 * layout.Trailing);
 
-    const int a = leading;
-    const int b = alongCount - trailing;
+    const int a = layout.Start;
+    const int b = layout.End;
     const int e = b - a;
     if (e < 12)
         return Refuse(QStringLiteral("TooSmallEffectiveArea"), staticLeading, staticTrailing,
                       QStringLiteral("effective=") + QString::number(2 * e));
-    const int maxSearch = std::max(1, int(std::floor(0.78 * e)));
-    const int t = std::clamp(int(std::floor(0.32 * e)), std::min(40, e), e);
+    const int maxSearch = layout.MaxSearch;
+    const int t = layout.TemplateLength;
     const double maxError = direction ? 36.0 : 48.0;
     const double minConfidence = direction ? 0.3 : 0.18;
-    const int s = std::max(a, b - t);
+    const int s = layout.TrailingTemplate;
 
     const auto contour = [&](ScrollEstimate& estimate) {
         if (!TryEstimateHorizontalContourFallback(previous, current, prevGray, currGray, crossCount, alongCount,

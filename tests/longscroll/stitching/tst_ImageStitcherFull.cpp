@@ -182,6 +182,27 @@ private slots:
         QCOMPARE(ImageStitcher::GetLastDeltaSource(), QStringLiteral("LowTexture"));
     }
 
+    void horizontalLayout_data()
+    {
+        QTest::addColumn<int>("leading");
+        QTest::addColumn<int>("trailing");
+        QTest::addColumn<QList<int>>("expected");
+        // A 1000-wide pair: 500 half columns.
+        QTest::newRow("no still bands") << 0 << 0 << QList<int>{0, 0, 390, 160, 340};
+        QTest::newRow("capped at a third, then a quarter") << 200 << 180 << QList<int>{125, 125, 195, 80, 295};
+        QTest::newRow("one band") << 100 << 0 << QList<int>{100, 0, 312, 128, 372};
+    }
+    void horizontalLayout()
+    {
+        QFETCH(int, leading);
+        QFETCH(int, trailing);
+        QFETCH(QList<int>, expected);
+        const ImageStitcher::HorizontalLayout layout = ImageStitcher::MeasureHorizontalLayout(500, leading, trailing);
+        QCOMPARE((QList<int>{layout.Leading, layout.Trailing, layout.MaxSearch, layout.TemplateLength,
+                             layout.TrailingTemplate}),
+                 expected);
+    }
+
     void horizontalRefusals()
     {
         const ScrollEstimate narrow =
