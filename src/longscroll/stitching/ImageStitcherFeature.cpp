@@ -1,3 +1,4 @@
+#include "base/util/ExceptionText.h"
 #include "longscroll/stitching/ImageStitcher.h"
 
 #include <QLocale>
@@ -11,15 +12,9 @@
 #include <limits>
 #include <numeric>
 #include <set>
-#include <typeinfo>
 
 namespace Ostrane::LongScroll {
 namespace {
-
-QString TypeName(const std::exception& error)
-{
-    return QString::fromLatin1(typeid(error).name());
-}
 
 bool PassesRatio(const std::vector<cv::DMatch>& pair)
 {
@@ -102,7 +97,8 @@ ScrollEstimate ImageStitcher::FeatureTranslationCache::Estimate(const QImage& pr
         return result;
     } catch (const std::exception& error) {
         Dispose();
-        return ScrollEstimate::Unreliable(QStringLiteral("FeatureUnavailable"), 0, 0, 0.0, TypeName(error));
+        return ScrollEstimate::Unreliable(QStringLiteral("FeatureUnavailable"), 0, 0, 0.0,
+                                          Core::ExceptionTypeName(error));
     }
 }
 
@@ -256,7 +252,8 @@ ScrollEstimate ImageStitcher::EstimateFeatureTranslationCore(const FeatureFrame&
                                           QStringLiteral("matches=") + QString::number(shifts.size()) +
                                               QStringLiteral(" verifiedModes=") + QString::number(accepted.size()));
     } catch (const std::exception& error) {
-        return ScrollEstimate::Unreliable(QStringLiteral("FeatureUnavailable"), 0, 0, 0.0, TypeName(error));
+        return ScrollEstimate::Unreliable(QStringLiteral("FeatureUnavailable"), 0, 0, 0.0,
+                                          Core::ExceptionTypeName(error));
     }
 }
 

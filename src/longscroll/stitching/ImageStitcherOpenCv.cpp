@@ -1,3 +1,4 @@
+#include "base/util/ExceptionText.h"
 #include "longscroll/LongScrollMemoryDiagnostics.h"
 #include "longscroll/stitching/ImageStitcher.h"
 #include "longscroll/stitching/TemplateMatchStitcher.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <typeinfo>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -35,11 +35,6 @@ void MeasureBands(const cv::Mat& previous, const cv::Mat& current, ScrollAxis ax
     else
         ImageStitcher::DetectStaticBounds(previous, current, leading, trailing);
     CapBands(axis == ScrollAxis::Horizontal ? previous.cols : previous.rows, leading, trailing);
-}
-
-QString TypeName(const std::exception& error)
-{
-    return QString::fromLatin1(typeid(error).name());
 }
 
 } // namespace
@@ -183,7 +178,7 @@ int ImageStitcher::EstimateScrollDeltaOpenCv(const QImage& previous, const QImag
         MarkStitched(d >= 1 ? onward : backward, detail);
         return d;
     } catch (const std::exception& error) {
-        SetLast(QStringLiteral("OpenCV-Failed"), TypeName(error));
+        SetLast(QStringLiteral("OpenCV-Failed"), Core::ExceptionTypeName(error));
         return 0;
     }
 }
