@@ -1,11 +1,14 @@
 // The stitch worker and composer over 600 frames cropped at known steps
-// from a generated 1920-wide page, without a screen, beside cv::Stitcher in
+// from a generated 1920-wide page and 100 more of a page with a sticky
+// header and footer, without a screen, beside cv::Stitcher in
 // SCANS mode on frames of the same run:
 //   build/bench/bench_LongScrollStitch
 // Prints ms per frame (p50, p95) per decision path with its share, the
 // worker's frames per second and the share of exact rows; then cv::Stitcher's
 // ms per frame and exact rows; then the hint, direction and template
-// estimators alone on the first run's pairs (ms per frame, exact steps).
+// estimators alone on the first run's pairs (ms per frame, exact steps),
+// and so the OpenCV, gray-block, feature and sideways estimators and the
+// full-estimate dispatch.
 // Targets: 100 % exact rows, the worker at most 1/50 of cv::Stitcher's time
 // per frame, 60 frames per second at 1080p; the template match (about 30 ms
 // at half size) stays rare.
@@ -174,7 +177,53 @@ int main(int argc, char* argv[])
         pageRows += page.height();
     }
 
-    std::printf("bench_LongScrollStitch: %d frames of %dx%d in %d runs\n", Frames, Width, Height, Frames / Segment);
+    // One more run over a page with a sticky header and footer inside the
+    // region: the cheap paths fail on the still bands until the full
+    // estimate places a frame and the bands are promoted.
+    {
+        using Tamrix::Test::ScrollPage::PageKind;
+        using Tamrix::Test::ScrollPage::PageScene;
+        std::vector<int> offsets{0};
+        for (int i = 1; i < Segment; ++i)
+            offsets.push_back(offsets.back() + 8 + random.bounded(193));
+        const PageScene scene(PageKind::StickyHeaderFooter, false, QSize(Width, Height), offsets.back() + Height);
+        LongScrollOptions options(QRect(0, 0, Width, Height));
+        LegacyLongScrollSession session(options, Ostrane::Core::AppSettings::Load(), {});
+        session.BeginStitching();
+        quint64 sequence = 0;
+        (void)PathSince(sequence, false);
+        qint64 stamp = 0;
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            QImage frame = scene.Frame(offsets[i], int(i));
+            const int position = session.ViewportPosition();
+            QElapsedTimer timer;
+            timer.start();
+            session.StitchFrame(CapturedFrame{std::move(frame), stamp += 16'666'667});
+            const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            const QString path =
+                i == 0 ? QStringLiteral("start")
+                       : QStringLiteral("sticky:") + PathSince(sequence, session.ViewportPosition() != position);
+            byPath[path].push_back(ms);
+            all.push_back(ms);
+        }
+        session.EndStitching();
+        const QImage stitched = session.ComposeCanvas();
+        QImage truth = scene.Content().copy(0, 0, Width, offsets.back() + Height).convertToFormat(QImage::Format_RGB32);
+        const QImage top = scene.Frame(0, 0);
+        const QImage bottom = scene.Frame(offsets.back(), 0);
+        for (int y = 0; y < PageScene::HeaderLength; ++y)
+            std::copy_n(top.constScanLine(y), truth.bytesPerLine(), truth.scanLine(y));
+        for (int y = 1; y <= PageScene::FooterLength; ++y)
+            std::copy_n(bottom.constScanLine(Height - y), truth.bytesPerLine(), truth.scanLine(truth.height() - y));
+        const int exact = stitched.height() == truth.height() ? ExactRows(stitched, truth) : 0;
+        exactRows += exact;
+        pageRows += truth.height();
+        std::printf("sticky page: %dx%d, exact rows %.2f%%\n", stitched.width(), stitched.height(),
+                    100.0 * exact / static_cast<double>(truth.height()));
+    }
+
+    std::printf("bench_LongScrollStitch: %d frames of %dx%d in %d runs\n", Frames + Segment, Width, Height,
+                Frames / Segment + 1);
     std::printf("%-28s %7s %8s %8s %8s\n", "path", "frames", "share", "p50 ms", "p95 ms");
     for (auto it = byPath.cbegin(); it != byPath.cend(); ++it)
         std::printf("%-28s %7zu %7.1f%% %8.2f %8.2f\n", qPrintable(it.key()), it.value().size(),
@@ -248,6 +297,58 @@ int main(int argc, char* argv[])
                 },
                 truth);
         }
+        // The thorough estimators of the full estimate, each alone.
+        Alone openCv{"alone:OpenCv", {}, 0};
+        Alone grayBlock{"alone:FullEstimator", {}, 0};
+        Alone feature{"alone:FeatureTranslation", {}, 0};
+        Alone dispatch{"alone:Estimate", {}, 0};
+        Alone sideways{"alone:EstimateHorizontal", {}, 0};
+        Tamrix::Test::ScrollPage::PageOptions wide;
+        wide.Horizontal = true;
+        wide.Size = QSize(offsets.back() + Width, Height);
+        const QImage across = Tamrix::Test::ScrollPage::Generate(wide);
+        for (size_t i = 1; i < offsets.size(); ++i) {
+            const QImage previous = page.copy(0, offsets[i - 1], Width, Height);
+            const QImage current = page.copy(0, offsets[i], Width, Height);
+            const int truth = offsets[i] - offsets[i - 1];
+            const int limit = ImageStitcher::OpenCvSearchLimit(previous, current, ScrollAxis::Vertical, 480);
+            int leading = 0;
+            int trailing = 0;
+            timed(
+                openCv,
+                [&] {
+                    return ImageStitcher::EstimateScrollDeltaOpenCv(previous, current, ScrollAxis::Vertical, false,
+                                                                    false, leading, trailing, limit, false);
+                },
+                truth);
+            timed(
+                grayBlock,
+                [&] {
+                    return ImageStitcher::EstimateScrollDeltaLegacy(previous, current, {}, leading, trailing, false,
+                                                                    false, 480);
+                },
+                truth);
+            timed(
+                feature,
+                [&] {
+                    return ImageStitcher::EstimateFeatureTranslation(previous, current, ScrollAxis::Vertical, {})
+                        .ViewportDeltaAlong;
+                },
+                truth);
+            timed(
+                dispatch,
+                [&] {
+                    return ImageStitcher::Estimate(previous, current, ScrollAxis::Vertical, {}, 480, {}, 0)
+                        .ViewportDeltaAlong;
+                },
+                truth);
+            const QImage left = across.copy(offsets[i - 1], 0, Width, Height);
+            const QImage right = across.copy(offsets[i], 0, Width, Height);
+            timed(
+                sideways,
+                [&] { return ImageStitcher::EstimateHorizontal(left, right, {}, 480, 0, {}).ViewportDeltaAlong; },
+                truth);
+        }
         // A half-size match can only be exact on even steps.
         int even = 0;
         for (size_t i = 1; i < offsets.size(); ++i)
@@ -257,6 +358,11 @@ int main(int argc, char* argv[])
         PrintAlone(direction, pairs);
         PrintAlone(half, static_cast<size_t>(even));
         PrintAlone(full, pairs);
+        PrintAlone(openCv, pairs);
+        PrintAlone(grayBlock, pairs);
+        PrintAlone(feature, pairs);
+        PrintAlone(dispatch, pairs);
+        PrintAlone(sideways, pairs);
     }
 
     // cv::Stitcher on groups of four consecutive frames of the first run.

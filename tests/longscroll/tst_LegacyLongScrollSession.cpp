@@ -904,6 +904,64 @@ private slots:
         QVERIFY2(summary.startsWith(QStringLiteral("exact=100")), qPrintable(summary));
     }
 
+    // A sticky header of 60 rows and a footer of 30 inside the region: the
+    // image holds each once and the page between them row for row.
+    void stickyBandsInsideTheRegionAreKeptOnce()
+    {
+        ScrollPageProcess page({QStringLiteral("--axis"), QStringLiteral("v"), QStringLiteral("--viewport"),
+                                QStringLiteral("480x600"), QStringLiteral("--length"), QStringLiteral("2000"),
+                                QStringLiteral("--row-code"), QStringLiteral("--sticky-header"), QStringLiteral("60"),
+                                QStringLiteral("--sticky-footer"), QStringLiteral("30")});
+        const QRect viewport = page.WaitReady();
+        QVERIFY(!viewport.isEmpty());
+        const LogWatch log;
+        Run run(viewport, Settings(), [](LongScrollOptions& options) { options.Axis = ScrollAxis::Vertical; });
+        QVERIFY(run.WaitShown());
+        QVERIFY(QTest::qWaitFor([&] { return run.Session->StripCount() == 1; }, WaitMs));
+        // The user's wheel, one notch at a time, each answered by the worker:
+        // the cheap paths fail on the still bands, the third failure reaches
+        // the full estimate.
+        const auto decisions = [&log] {
+            int count = 0;
+            for (const QString& line : log.Messages(QStringLiteral("INFO")))
+                count += line.startsWith(u"LongScroll.StitchDecision stage=") && !line.contains(u"stage=estimate");
+            return count;
+        };
+        const QPoint inside = viewport.center();
+        QVERIFY(Tamrix::Test::RunXdotool(
+            {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y())}));
+        const int end = 2000 - viewport.height();
+        for (int offset = 60; offset < end + 60; offset += 60) {
+            const int before = decisions();
+            QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("click"), QStringLiteral("5")}));
+            QCOMPARE(page.WaitOffset(std::min(offset, end)), std::optional<int>(std::min(offset, end)));
+            QVERIFY(QTest::qWaitFor([&] { return decisions() > before; }, WaitMs));
+        }
+        if (!log.Contains(QStringLiteral("INFO"), QStringLiteral("LongScroll.FixedLayerPromoted")))
+            for (const QString& line : log.Messages())
+                if (line.contains(u"StitchDecision") || line.contains(u"Retry") || line.contains(u"Fixed"))
+                    qInfo().noquote() << line.left(400);
+        QVERIFY(log.Contains(QStringLiteral("INFO"), QStringLiteral("LongScroll.FixedLayerPromoted")));
+        run.Session->ControlBar()->RequestFinish();
+        QCOMPARE(run.Wait().Message, QStringLiteral("长截图已复制到剪贴板"));
+
+        const std::optional<QImage> copied = ClipboardPng();
+        QVERIFY(copied);
+        QCOMPARE(copied->size(), QSize(viewport.width(), 2000));
+        const QImage image = copied->convertToFormat(QImage::Format_RGB32);
+        const auto bandRows = [&image](int from, int to, QRgb colour) {
+            for (int y = from; y < to; ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if ((image.pixel(x, y) & 0xFFFFFFu) != (colour & 0xFFFFFFu))
+                        return false;
+            return true;
+        };
+        QVERIFY(bandRows(0, 60, qRgb(40, 60, 160)));
+        QVERIFY(bandRows(1970, 2000, qRgb(160, 60, 40)));
+        const QImage truth = QImage(page.TruthPath()).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(SamePixels(image.copy(0, 60, viewport.width(), 1910), truth.copy(0, 60, viewport.width(), 1910)));
+    }
+
     // A sideways page under a still toolbar of 60 rows and a status bar of
     // 30: the first step cuts 76 rows from every strip, the status bar
     // (under 40 rows) stays, and the rest is the page itself.

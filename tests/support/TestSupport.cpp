@@ -59,12 +59,17 @@ ChildResult RunScenario(const QString& scenario, const QMap<QString, QString>& e
 }
 
 LogWatch::LogWatch()
-    : m_start(Ostrane::Core::AppLogger::GetSnapshot().size())
-{}
+{
+    const QList<Ostrane::Core::LogEntry> entries = Ostrane::Core::AppLogger::GetSnapshot();
+    m_start = entries.isEmpty() ? 0 : entries.last().Sequence;
+}
 
+// By sequence: once the log is full its length stays put.
 QList<Ostrane::Core::LogEntry> LogWatch::Entries() const
 {
-    return Ostrane::Core::AppLogger::GetSnapshot().mid(m_start);
+    QList<Ostrane::Core::LogEntry> entries = Ostrane::Core::AppLogger::GetSnapshot();
+    entries.removeIf([this](const Ostrane::Core::LogEntry& entry) { return entry.Sequence <= m_start; });
+    return entries;
 }
 
 QStringList LogWatch::Messages(const QString& level) const

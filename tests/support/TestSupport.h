@@ -49,7 +49,7 @@ public:
     bool Contains(const QString& level, const QString& messageStart) const;
 
 private:
-    qsizetype m_start;
+    quint64 m_start = 0;
 };
 
 // Runs xdotool with these arguments (no shell); true when it finished in time

@@ -6,9 +6,11 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -127,11 +129,121 @@ public:
     static ScrollEstimate Estimate(const QImage& previous, const QImage& current, ScrollAxis axis,
                                    std::optional<int> direction, int maxDelta,
                                    const std::function<void(const QString&)>& log, int expectedDelta);
+    // How far the OpenCV estimator searches for Estimate.
+    static int OpenCvSearchLimit(const QImage& previous, const QImage& current, ScrollAxis axis, int maxDelta);
+    // The vertical branch: the size of the step when reverse or forward is
+    // given, else signed; 0 for none.
+    static int EstimateScrollDelta(const QImage& previous, const QImage& current,
+                                   const std::function<void(const QString&)>& log, int& staticLeading,
+                                   int& staticTrailing, bool reverse, bool forward, int maxDelta);
+    static int EstimateScrollDeltaLegacy(const QImage& previous, const QImage& current,
+                                         const std::function<void(const QString&)>& log, int& staticLeading,
+                                         int& staticTrailing, bool reverse, bool forward, int maxDelta);
+
+    // OpenCV: prepared once per process; the thread count is process-wide
+    // and shared with every other OpenCV user (recognition and matting
+    // preparation among them).
+    static void EnsureOpenCvCpuOnly();
+    // 8-bit gray of the top-left width x height pixels; empty on failure.
+    static cv::Mat CreateGrayMatForOpenCv(const QImage& bitmap, int width, int height);
     // The still bands at both ends of the axis.
     static void DetectStaticBoundsForPair(const QImage& previous, const QImage& current, ScrollAxis axis, int& leading,
                                           int& trailing);
+    static int EstimateScrollDeltaOpenCv(const QImage& previous, const QImage& current, ScrollAxis axis, bool reverse,
+                                         bool forward, int& staticLeading, int& staticTrailing, int searchLimit,
+                                         bool horizontal);
 
-    // What the feature translation estimator keeps between calls of a run.
+    // Sideways steps on half-size gray copies, with a contour fallback.
+    struct HorizontalContourCandidate
+    {
+        double CoarseCost = 0.0;
+        double FarAlternative = 0.0;
+        double NearAlternative = 0.0;
+        double SeamCost = 0.0;
+        int ValleyWidth = 0;
+        ScrollEstimate Estimate;
+    };
+    // The sideways search on half-size columns: still bands capped, the
+    // moving area [Start, End), the template and how far it is searched.
+    struct HorizontalLayout
+    {
+        int Leading = 0;
+        int Trailing = 0;
+        int Start = 0;
+        int End = 0;
+        int MaxSearch = 0;
+        int TemplateLength = 0;
+        int TrailingTemplate = 0;
+    };
+    static HorizontalLayout MeasureHorizontalLayout(int alongCount, int leading, int trailing);
+    static ScrollEstimate EstimateHorizontal(const QImage& previous, const QImage& current,
+                                             std::optional<int> direction, int maxDelta, int expectedDelta,
+                                             const std::function<void(const QString&)>& log);
+    static bool TryBuildHorizontalEstimate(const QImage& previous, const QImage& current, const QByteArray& prevGray,
+                                           const QByteArray& currGray, int crossCount, int alongCount,
+                                           int staticLeading, int staticTrailing, int templateStart, int templateLength,
+                                           bool leadingSide, int step, const RowMatchResult& match,
+                                           std::optional<int> direction, double maxError, double minConfidence,
+                                           ScrollEstimate& estimate);
+    static bool TryEstimateHorizontalContourFallback(const QImage& previous, const QImage& current,
+                                                     const QByteArray& prevGray, const QByteArray& currGray,
+                                                     int crossCount, int alongCount, int staticLeading,
+                                                     int staticTrailing, std::optional<int> direction, int maxDelta,
+                                                     int expectedDelta, ScrollEstimate& estimate);
+    static bool TryEstimateHorizontalContourDirection(const QImage& previous, const QImage& current,
+                                                      const QByteArray& prevGray, const QByteArray& currGray,
+                                                      int crossCount, int alongCount, int staticLeading,
+                                                      int staticTrailing, int direction, int maxDelta,
+                                                      int expectedDelta, HorizontalContourCandidate& candidate);
+    static bool TryRefineHorizontalContourSeam(const QImage& previous, const QImage& current, int shift,
+                                               int staticLeading, int staticTrailing, int& refinedShift,
+                                               double& seamCost, double& seamEdge);
+    static bool TryMeasureHorizontalContour(const QByteArray& prevGray, const QByteArray& currGray, int alongCount,
+                                            int crossCount, int shift, int leading, int trailing, int alongStep,
+                                            int crossStep, double& cost, double& edge);
+
+    // ORB feature matching.
+    struct FeatureShift
+    {
+        float Along = 0.0F;
+        float Cross = 0.0F;
+        QPointF Previous;
+        bool operator==(const FeatureShift&) const = default;
+        QString ToString() const;
+    };
+    struct FeatureKey
+    {
+        qint64 Id = 0;
+        int ContextA = 0;
+        int ContextB = 0;
+        int Width = 0;
+        int Height = 0;
+        bool operator==(const FeatureKey&) const = default;
+    };
+    // The prepared form of one bitmap: gray, keypoints and descriptors.
+    class FeatureFrame
+    {
+    public:
+        FeatureFrame(const QImage& bitmap, const FeatureKey& key);
+        ~FeatureFrame();
+        FeatureFrame(const FeatureFrame&) = delete;
+        FeatureFrame& operator=(const FeatureFrame&) = delete;
+
+        const FeatureKey& Key() const { return m_key; }
+        const cv::Mat& Gray() const;
+        const cv::Mat& Descriptors() const;
+        const std::vector<std::pair<float, float>>& Keypoints() const { return m_keypoints; }
+        double Scale() const { return m_scale; }
+
+    private:
+        struct Mats;
+        FeatureKey m_key;
+        std::unique_ptr<Mats> m_mats;
+        std::vector<std::pair<float, float>> m_keypoints;
+        double m_scale = 1.0;
+    };
+    // What the feature translation estimator keeps between calls of a run:
+    // the last two prepared frames.
     class FeatureTranslationCache
     {
     public:
@@ -139,7 +251,23 @@ public:
                                 std::optional<int> direction, qint64 previousId, qint64 currentId, int contextA,
                                 int contextB);
         void Dispose();
+        // How many frames were prepared so far; for tests.
+        int Prepared() const { return m_prepared; }
+
+    private:
+        std::unique_ptr<FeatureFrame> m_previous;
+        std::unique_ptr<FeatureFrame> m_current;
+        int m_prepared = 0;
     };
+    static ScrollEstimate EstimateFeatureTranslation(const QImage& previous, const QImage& current, ScrollAxis axis,
+                                                     std::optional<int> direction);
+    static ScrollEstimate EstimateFeatureTranslationCore(const FeatureFrame& previous, const FeatureFrame& current,
+                                                         ScrollAxis axis, std::optional<int> direction);
+    static FeatureShift FindFeatureMode(const std::vector<FeatureShift>& shifts, double tolerance);
+    static bool VerifyFeatureOverlap(const cv::Mat& previous, const cv::Mat& current, bool horizontal, int delta,
+                                     QString& text);
+    static double FeaturePatchError(const cv::Mat& previous, const cv::Mat& current, float x, float y, ScrollAxis axis,
+                                    int delta);
 };
 
 } // namespace Ostrane::LongScroll

@@ -1,12 +1,186 @@
+#include "base/util/ExceptionText.h"
+#include "longscroll/LongScrollMemoryDiagnostics.h"
 #include "longscroll/stitching/ImageStitcher.h"
+#include "longscroll/stitching/TemplateMatchStitcher.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
 
 namespace Ostrane::LongScroll {
+namespace {
 
-// No still bands are told apart yet.
-void ImageStitcher::DetectStaticBoundsForPair(const QImage&, const QImage&, ScrollAxis, int& leading, int& trailing)
+std::atomic<bool> openCvPrepared{false};
+
+// Each band at most a third of the axis; together at most half of it.
+void CapBands(int along, int& leading, int& trailing)
+{
+    leading = std::min(leading, along / 3);
+    trailing = std::min(trailing, along / 3);
+    if (leading + trailing > along / 2) {
+        leading = std::min(leading, along / 4);
+        trailing = std::min(trailing, along / 4);
+    }
+}
+
+void MeasureBands(const cv::Mat& previous, const cv::Mat& current, ScrollAxis axis, int& leading, int& trailing)
+{
+    if (axis == ScrollAxis::Horizontal)
+        ImageStitcher::DetectStaticBoundsHorizontal(previous, current, leading, trailing);
+    else
+        ImageStitcher::DetectStaticBounds(previous, current, leading, trailing);
+    CapBands(axis == ScrollAxis::Horizontal ? previous.cols : previous.rows, leading, trailing);
+}
+
+} // namespace
+
+void ImageStitcher::EnsureOpenCvCpuOnly()
+{
+    if (openCvPrepared.exchange(true))
+        return;
+    LongScrollMemoryDiagnostics::Log(QStringLiteral("OpenCV.BeforeFirstUse"));
+    try {
+        cv::setNumThreads(std::clamp(QThread::idealThreadCount() / 2, 1, 2));
+    } catch (...) {
+    }
+    try {
+        cv::setUseOptimized(true);
+    } catch (...) {
+    }
+    LongScrollMemoryDiagnostics::Log(QStringLiteral("OpenCV.AfterFirstUse"));
+}
+
+cv::Mat ImageStitcher::CreateGrayMatForOpenCv(const QImage& bitmap, int width, int height)
+{
+    if (bitmap.isNull())
+        return {};
+    const int w = std::min(bitmap.width(), width);
+    const int h = std::min(bitmap.height(), height);
+    if (w < 1 || h < 1)
+        return {};
+    try {
+        // Other formats get a converted copy; the usual 32-bit frames are
+        // wrapped as they are.
+        const QImage::Format format = ResolveLockFormat(bitmap);
+        const QImage locked = bitmap.format() == format ? bitmap : bitmap.convertToFormat(format);
+        const cv::Mat wrapper(h, w, CV_8UC4, const_cast<uchar*>(locked.constBits()),
+                              static_cast<size_t>(locked.bytesPerLine()));
+        cv::Mat gray;
+        cv::cvtColor(wrapper, gray, cv::COLOR_BGRA2GRAY);
+        return gray;
+    } catch (...) {
+        return {};
+    }
+}
+
+void ImageStitcher::DetectStaticBoundsForPair(const QImage& previous, const QImage& current, ScrollAxis axis,
+                                              int& leading, int& trailing)
 {
     leading = 0;
     trailing = 0;
+    if (previous.isNull() || current.isNull())
+        return;
+    EnsureOpenCvCpuOnly();
+    const int width = std::min(previous.width(), current.width());
+    const int height = std::min(previous.height(), current.height());
+    if (width <= 79 || height <= 79)
+        return;
+    try {
+        const cv::Mat a = CreateGrayMatForOpenCv(previous, width, height);
+        const cv::Mat b = CreateGrayMatForOpenCv(current, width, height);
+        if (a.empty() || b.empty())
+            return;
+        int lead = 0;
+        int trail = 0;
+        MeasureBands(a, b, axis, lead, trail);
+        leading = lead;
+        trailing = trail;
+    } catch (...) {
+        leading = 0;
+        trailing = 0;
+    }
+}
+
+int ImageStitcher::EstimateScrollDeltaOpenCv(const QImage& previous, const QImage& current, ScrollAxis axis,
+                                             bool reverse, bool forward, int& staticLeading, int& staticTrailing,
+                                             int searchLimit, bool horizontal)
+{
+    staticLeading = 0;
+    staticTrailing = 0;
+    EnsureOpenCvCpuOnly();
+    if (previous.isNull() || current.isNull())
+        return 0;
+    const int width = std::min(previous.width(), current.width());
+    const int height = std::min(previous.height(), current.height());
+    if (width < 80 || height < 80)
+        return 0;
+    try {
+        const cv::Mat a = CreateGrayMatForOpenCv(previous, width, height);
+        const cv::Mat b = CreateGrayMatForOpenCv(current, width, height);
+        if (a.empty() || b.empty())
+            return 0;
+        MeasureBands(a, b, axis, staticLeading, staticTrailing);
+        const int sign = forward ? 1 : (reverse ? -1 : 0);
+        int offset = 0;
+        if (width >= 320 && height >= 320) {
+            cv::Mat halfA;
+            cv::Mat halfB;
+            cv::resize(a, halfA, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+            cv::resize(b, halfB, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+            const int c =
+                TemplateMatchStitcher::CalculateScrollOffset(halfA, halfB, axis, staticLeading / 2, staticTrailing / 2,
+                                                             3, std::max(8, searchLimit / 2), sign, horizontal);
+            offset = 2 * c;
+        }
+        if (offset == 0)
+            offset = TemplateMatchStitcher::CalculateScrollOffset(a, b, axis, staticLeading, staticTrailing, 3,
+                                                                  searchLimit, sign, horizontal);
+        if (offset == 0)
+            return 0;
+        int refined = 0;
+        if (axis == ScrollAxis::Horizontal) {
+            double cost = 0.0;
+            double edge = 0.0;
+            if (!TryRefineHorizontalContourSeam(previous, current, -offset, staticLeading, staticTrailing, refined,
+                                                cost, edge))
+                return 0;
+        } else {
+            double error = 0.0;
+            double overlap = 0.0;
+            if (!TryRefineFullResolutionSeam(previous, current, -offset, staticLeading, staticTrailing, refined, error,
+                                             overlap, 2))
+                return 0;
+        }
+        const int d = -refined;
+        const bool vertical = axis != ScrollAxis::Horizontal;
+        const QString backward = vertical ? QStringLiteral("OpenCV-Upward") : QStringLiteral("OpenCV-Left");
+        const QString onward = vertical ? QStringLiteral("OpenCV-Downward") : QStringLiteral("OpenCV-Right");
+        const QString detail = QStringLiteral("delta=") + QString::number(d);
+        if (reverse) {
+            if (d >= 0)
+                return 0;
+            MarkStitched(backward, detail);
+            return -d;
+        }
+        if (forward) {
+            if (d < 1)
+                return 0;
+            MarkStitched(onward, detail);
+            return d;
+        }
+        if (d == 0)
+            return 0;
+        MarkStitched(d >= 1 ? onward : backward, detail);
+        return d;
+    } catch (const std::exception& error) {
+        SetLast(QStringLiteral("OpenCV-Failed"), Core::ExceptionTypeName(error));
+        return 0;
+    }
 }
 
 } // namespace Ostrane::LongScroll

@@ -1,5 +1,6 @@
 #include "longscroll/stitching/ByteArrayPool.h"
 #include "longscroll/stitching/ImageStitcher.h"
+#include "longscroll/stitching/PooledGray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,20 +58,6 @@ std::vector<std::pair<int, int>> ColumnBlocks(int width, int margin, int blockWi
 }
 
 // A rented buffer that goes back to the pool however the scope ends.
-class PooledGray
-{
-public:
-    explicit PooledGray(int length)
-        : m_bytes(ByteArrayPool::Rent(length))
-    {}
-    ~PooledGray() { ByteArrayPool::Return(std::move(m_bytes)); }
-    PooledGray(const PooledGray&) = delete;
-    PooledGray& operator=(const PooledGray&) = delete;
-    QByteArray& Bytes() { return m_bytes; }
-
-private:
-    QByteArray m_bytes;
-};
 
 // The lowest seam error around the approximate step.
 bool RefineAround(const QByteArray& previous, const QByteArray& current, int width, int height, int approximateDelta,

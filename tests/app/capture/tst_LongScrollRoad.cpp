@@ -88,6 +88,7 @@ private slots:
     void cleanupTestCase();
     void returnCopiesTheRegion();
     void wheelScrolledPageIsCopiedRowForRow();
+    void horizontalSelfCheckStitchesSideways_data();
     void horizontalSelfCheckStitchesSideways();
 
 private:
@@ -190,19 +191,30 @@ void tst_LongScrollRoad::wheelScrolledPageIsCopiedRowForRow()
 }
 
 // The shell's own check of a sideways run: a fresh program over the region,
-// finishing by itself 8 s after the start.
+// finishing by itself 8 s after the start; also under a still sidebar and
+// a still toolbar of 60 rows.
+void tst_LongScrollRoad::horizontalSelfCheckStitchesSideways_data()
+{
+    QTest::addColumn<QStringList>("bands");
+    QTest::newRow("plain") << QStringList{};
+    QTest::newRow("sidebar and toolbar") << QStringList{QStringLiteral("--sidebar"), QStringLiteral("30"),
+                                                        QStringLiteral("--toolbar-rows"), QStringLiteral("60")};
+}
+
 void tst_LongScrollRoad::horizontalSelfCheckStitchesSideways()
 {
+    QFETCH(QStringList, bands);
     const QRect viewport(40, 400, 640, 240);
     const QString folder = Tamrix::Test::ScratchPath(QStringLiteral("sideways"));
     QDir().mkpath(folder);
     QProcess page;
     page.start(QStringLiteral(SCROLLPAGE_PATH),
-               {QStringLiteral("--axis"), QStringLiteral("h"), QStringLiteral("--row-code"), QStringLiteral("--length"),
-                QStringLiteral("4000"), QStringLiteral("--at"),
-                QStringLiteral("%1,%2").arg(viewport.x()).arg(viewport.y()), QStringLiteral("--viewport"),
-                QStringLiteral("%1x%2").arg(viewport.width()).arg(viewport.height()), QStringLiteral("--truth"),
-                folder});
+               QStringList{QStringLiteral("--axis"), QStringLiteral("h"), QStringLiteral("--row-code"),
+                           QStringLiteral("--length"), QStringLiteral("4000"), QStringLiteral("--at"),
+                           QStringLiteral("%1,%2").arg(viewport.x()).arg(viewport.y()), QStringLiteral("--viewport"),
+                           QStringLiteral("%1x%2").arg(viewport.width()).arg(viewport.height()),
+                           QStringLiteral("--truth"), folder} +
+                   bands);
     QByteArray output;
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -240,7 +252,23 @@ void tst_LongScrollRoad::horizontalSelfCheckStitchesSideways()
     const QImage copied = WaitClipboardPng();
     QVERIFY(!copied.isNull());
     const QString truth = TruthUpTo(folder, QStringLiteral("sideways.png"), true, viewport.size(), Notches * Notch);
-    QCOMPARE(Accuracy(copied, truth, true), QStringLiteral("exact=100.00% missing=0 duplicated=0"));
+    if (bands.isEmpty()) {
+        QCOMPARE(Accuracy(copied, truth, true), QStringLiteral("exact=100.00% missing=0 duplicated=0"));
+    } else {
+        // The toolbar is cut across from every strip; the status bar of 30
+        // rows stays. The page rows between them are compared.
+        const int top = viewport.height() - copied.height();
+        const int moving = copied.height() - 30;
+        QVERIFY(top >= 60 && moving > 0);
+        const QString rows = Tamrix::Test::ScratchPath(QStringLiteral("sideways-rows.png"));
+        const QImage whole(truth);
+        QVERIFY(whole.copy(0, top, whole.width(), moving).save(rows));
+        // The cut takes the lines' codes with it, so lines of one group look
+        // alike to the hash walk; every line at its place is the measure.
+        QCOMPARE(copied.width(), whole.width());
+        const QString summary = Accuracy(copied.copy(0, 0, copied.width(), moving), rows, true);
+        QVERIFY2(summary.startsWith(QStringLiteral("exact=100.00%")), qPrintable(summary));
+    }
     page.kill();
     page.waitForFinished();
 }

@@ -83,12 +83,66 @@ QString Run(const QString& estimator, const PageScene& scene, int d)
                                                          scene.StillTrailing(), 1, 0, sign, scene.Horizontal());
         return QString::number(step) + (step == 0 ? QStringLiteral(" NoStep") : QStringLiteral(" TemplateMatch"));
     }
+    if (estimator == u"opencv") {
+        int leading = 0;
+        int trailing = 0;
+        const int step = ImageStitcher::EstimateScrollDeltaOpenCv(previous, current, axis, false, false, leading,
+                                                                  trailing, 0, scene.Horizontal());
+        return QString::number(step) + (step == 0 ? QStringLiteral(" NoStep") : QStringLiteral(" OpenCv"));
+    }
+    if (estimator == u"full") {
+        int leading = 0;
+        int trailing = 0;
+        const int step =
+            scene.Horizontal()
+                ? ImageStitcher::EstimateHorizontal(previous, current, std::nullopt, 0, 0, {}).ViewportDeltaAlong
+                : ImageStitcher::EstimateScrollDeltaLegacy(previous, current, {}, leading, trailing, false, false, 0);
+        return QString::number(step) + (step == 0 ? QStringLiteral(" NoStep") : QStringLiteral(" Full"));
+    }
+    if (estimator == u"feature") {
+        const ScrollEstimate estimate = ImageStitcher::EstimateFeatureTranslation(previous, current, axis, sign);
+        return QString::number(estimate.ViewportDeltaAlong) + QLatin1Char(' ') + estimate.Reason;
+    }
+    if (estimator == u"estimate") {
+        // As the worker asks: no direction, its own step limit.
+        const int maxDelta = std::clamp(qRound(0.6 * scene.Along()), 320, 480);
+        const ScrollEstimate estimate = ImageStitcher::Estimate(previous, current, axis, std::nullopt, maxDelta, {}, 0);
+        return QString::number(estimate.ViewportDeltaAlong) + QLatin1Char(' ') +
+               (estimate.IsReliable ? QStringLiteral("Reliable") : estimate.Reason);
+    }
     const QImage a = Middle(scene, previous);
     const QImage b = Middle(scene, current);
     const ScrollEstimate estimate = estimator == u"hint"
                                         ? ImageStitcher::EstimateByDeltaHint(a, b, axis, d, 24, 18.0)
                                         : ImageStitcher::EstimateByDirection(a, b, axis, sign, 18.0, 0, 1);
     return QString::number(estimate.ViewportDeltaAlong) + QLatin1Char(' ') + estimate.Reason;
+}
+
+// The thorough estimators may refuse any pair; a step they give must be
+// the exact one, up to a period on a page that repeats itself.
+QStringList ThoroughExpected(const QString& estimator, const PageScene& scene, int d)
+{
+    QStringList answers;
+    const QString tag = estimator == u"opencv"    ? QStringLiteral("OpenCv")
+                        : estimator == u"full"    ? QStringLiteral("Full")
+                        : estimator == u"feature" ? QStringLiteral("FeatureTranslation")
+                                                  : QStringLiteral("Reliable");
+    if (estimator == u"feature")
+        answers << QStringLiteral("0 FeatureAmbiguous") << QStringLiteral("0 FeatureFewMatches")
+                << QStringLiteral("0 FeatureLowTexture");
+    else if (estimator == u"estimate")
+        for (const char* reason :
+             {"NoStableMatch", "RepeatedTexture", "AmbiguousDirection", "LowTexture", "LowConfidence",
+              "BlockConsensusFailed", "SeamValidationFailed", "DirectionMismatch"})
+            answers << QStringLiteral("0 ") + QLatin1String(reason);
+    else
+        answers << QStringLiteral("0 NoStep");
+    answers << QString::number(d) + QLatin1Char(' ') + tag;
+    if (scene.Kind() == PageKind::Periodic)
+        for (int k = d % PageScene::Period - 2 * scene.Along(); k <= 2 * scene.Along(); k += PageScene::Period)
+            if (k != 0)
+                answers << QString::number(k) + QLatin1Char(' ') + tag;
+    return answers;
 }
 
 // What each estimator may answer.
@@ -121,6 +175,8 @@ QStringList Expected(const QString& estimator, const PageScene& scene, int d)
                 answers << QString::number(k) + QStringLiteral(" DirectionHintSeam");
         return answers;
     }
+    if (estimator != u"template")
+        return ThoroughExpected(estimator, scene, d);
     // A band of mostly one colour may match nowhere for sure.
     if (repeats || scene.Kind() == PageKind::FlatAreas)
         return {QStringLiteral("0 NoStep"), exact + QStringLiteral("TemplateMatch")};
@@ -140,7 +196,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("screen");
         QTest::addColumn<int>("d");
-        for (const char* estimator : {"hint", "direction", "template"})
+        for (const char* estimator : {"hint", "direction", "template", "opencv", "full", "feature", "estimate"})
             for (PageKind kind : Tamrix::Test::ScrollPage::AllKinds())
                 for (int s = 0; s < int(std::size(Screens)); ++s)
                     for (int magnitude : {1, 8, 57, 300, StepCap(Screens[s]) - 1})
@@ -154,6 +210,11 @@ private slots:
     {
         QFETCH(QString, estimator);
         QFETCH(int, kind);
+        // The spinner changes between the frames; the thorough estimators
+        // may place it anywhere.
+        if (static_cast<PageKind>(kind) == PageKind::Spinner && estimator != u"hint" && estimator != u"direction" &&
+            estimator != u"template")
+            QSKIP("animated cells");
         QFETCH(int, screen);
         QFETCH(int, d);
         const PageScene& scene = Scene(static_cast<PageKind>(kind), Screens[screen]);
