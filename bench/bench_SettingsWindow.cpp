@@ -143,7 +143,7 @@ void SeedTwentyActions()
         Ostrane::Core::ActionDefinition action;
         action.Id = QStringLiteral("bench.%1").arg(i);
         action.Name = QStringLiteral("动作 %1").arg(i);
-        action.Script = QStringLiteral("capture.region()");
+        action.Script = QStringLiteral("Tamrix.screenShot();");
         action.IsBuiltin = i < 4;
         action.HotKeyModifiers = 0x2 | 0x1;
         action.HotKeyVirtualKey = 0x70 + static_cast<quint32>(i % 12);

@@ -4,11 +4,13 @@
 #include "core/actions/ActionsStore.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "platform/input/KeyChord.h"
+#include "windows/actions/ActionEditorWindow.h"
 #include "windows/settings/SettingsActionsPage.h"
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,7 +31,7 @@ ActionDefinition Action(const QString& id, const QString& name, quint32 modifier
     ActionDefinition action;
     action.Id = id;
     action.Name = name;
-    action.Script = u"capture.region()"_qs;
+    action.Script = u"Tamrix.screenShot();"_qs;
     action.Enabled = enabled;
     action.HotKeyModifiers = modifiers;
     action.HotKeyVirtualKey = key;
@@ -92,6 +94,7 @@ private slots:
     void tabsShowTheirPanelAndResetWithoutAsking();
     void rowsShowChipsConflictsAndButtons();
     void deletingEveryActionLeavesTheHint();
+    void editingFromTheRowKeepsItsPlace();
     void virtualKeyTexts_data();
     void virtualKeyTexts();
     void copiedCommandRunsTheScriptUnchanged();
@@ -212,6 +215,27 @@ void tst_SettingsActionsPage::deletingEveryActionLeavesTheHint()
     const QList<QWidget*> children = list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     QCOMPARE(children.size(), 1);
     QCOMPARE(qobject_cast<QLabel*>(children.first())->text(), u"暂无动作，点击右上角「＋ 新增动作」添加。"_qs);
+}
+
+void tst_SettingsActionsPage::editingFromTheRowKeepsItsPlace()
+{
+    SeedActions({Action(u"c1"_qs, u"First"_qs, 0, 0), Action(u"c2"_qs, u"Second"_qs, 0, 0)});
+    SettingsWindow window(false, SettingsPage::Actions);
+    window.EnsurePageLoaded(SettingsPage::Actions);
+    // The edit button, the hotkey chip and the mouse chip each open the editor.
+    for (const QString& button : {u"BtnActionEdit"_qs, u"BtnActionHotKey"_qs, u"BtnActionMouse"_qs}) {
+        Chip(RowOf(window, u"ActionListPanel"_qs, u"c1"_qs), button)->click();
+        Ostrane::Windows::ActionEditorWindow* editor = nullptr;
+        QTRY_VERIFY((editor = window.findChild<Ostrane::Windows::ActionEditorWindow*>()) && editor->isVisible());
+        QCOMPARE(editor->findChild<QLineEdit*>(u"TxtName"_qs)->text(), window.ActionsDraft().first().Name);
+        editor->findChild<QLineEdit*>(u"TxtName"_qs)->setText(u"Renamed "_qs + button);
+        editor->findChild<QAbstractButton*>(u"BtnSave"_qs)->click();
+        QTRY_COMPARE(StatusText(window), u"已更新动作「Renamed "_qs + button + u"」。"_qs);
+        QTRY_VERIFY(!window.findChild<Ostrane::Windows::ActionEditorWindow*>());
+    }
+    QCOMPARE(window.ActionsDraft().size(), 2);
+    QCOMPARE(window.ActionsDraft().first().Id, u"c1"_qs);
+    QCOMPARE(ActionsStore::Load(ActionsStore::DefaultPath()).first().Name, u"Renamed BtnActionMouse"_qs);
 }
 
 void tst_SettingsActionsPage::virtualKeyTexts_data()
