@@ -234,11 +234,20 @@ int main(int argc, char** argv)
         return Elapsed(timer);
     });
     const double paint = FirstPaint(window);
+    window.EnsurePageLoaded(Ostrane::Windows::SettingsPage::Actions);
+    const double actionsRender = Median(rounds, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        window.RenderBuiltinShortcutList();
+        window.RenderActionList();
+        return Elapsed(timer);
+    });
     std::printf(
         "ShowSettingsWindow (%dx%d) to first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
         size.width(), size.height(), shown, plain, shown / std::max(plain, 1e-6));
     std::printf("  construction with binding %.2f ms, binding alone %.2f ms, first paint of a built window %.2f ms\n",
                 construction, binding, paint);
+    std::printf("  actions page matrices and list rebuilt: %.2f ms\n", actionsRender);
 
     // Page switches, motion off: every page but the start page, twice.
     {
