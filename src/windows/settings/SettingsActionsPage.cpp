@@ -264,6 +264,8 @@ QAbstractButton* SettingsActionsPage::BuildKeycapButton(const QString& text, con
     chip->setText(QString());
     chip->setAccessibleName(text);
     chip->setProperty("tag", tag);
+    // "keycap" carries the shared key-cap look; "keycapChip" the page's own.
+    StyleClasses::Set(chip, QStringLiteral("keycap"));
     StyleClasses::Set(chip, QStringLiteral("keycapChip"));
     LayoutProperties::SetMinWidth(chip, 88);
     chip->setMinimumWidth(88);

@@ -317,6 +317,7 @@ void tst_SettingsActionsPage::matricesSplitTheGroups()
     QAbstractButton* arrow =
         Chip(RowOf(window, u"CaptureShortcutGroupPanel"_qs, u"capture.arrow"_qs), u"BtnBuiltinShortcut"_qs);
     QVERIFY(ClassesOf(arrow).contains(u"keycapChip"_qs));
+    QVERIFY(ClassesOf(arrow).contains(u"keycap"_qs));
     QVERIFY(arrow->findChild<QLabel*>()->font().families().contains(u"monospace"_qs));
 
     // A click starts a recording; Ctrl+K still goes to it, Escape ends it unchanged.
