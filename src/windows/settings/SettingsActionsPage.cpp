@@ -37,13 +37,6 @@ using Alignment = Controls::LayoutProperties::Alignment;
 
 constexpr char ActionIdProperty[] = "actionId";
 
-// Removes every child widget of a container the page fills.
-void ClearChildren(QWidget* container)
-{
-    for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete child;
-}
-
 void Append(QWidget* container, QWidget* child)
 {
     child->setParent(container);
@@ -599,6 +592,17 @@ QString SettingsActionsPage::VirtualKeyToText(quint32 virtualKey)
         return QStringLiteral("'");
     default:
         return QStringLiteral("VK_") + QString::number(virtualKey, 16).toUpper();
+    }
+}
+
+// Removes every child widget of a container the page fills.
+void SettingsActionsPage::ClearChildren(QWidget* container)
+{
+    // The clicked chip or button may be among them: out of the page now, deleted later.
+    for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
     }
 }
 

@@ -102,6 +102,7 @@ private:
     void ClearTipLines();
     void SuspendGlobalHotkeys();
     void ShowSaveFailure(const QString& what);
+    static void ClearChildren(QWidget* container);
 
     SettingsWindow& m_window;
     // The id of the shortcut being recorded.

@@ -47,12 +47,6 @@ const QStringList& StickerStateIds()
     return ids;
 }
 
-void ClearChildren(QWidget* container)
-{
-    for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete child;
-}
-
 } // namespace
 
 void SettingsActionsPage::LoadBuiltinShortcutsDraft()
