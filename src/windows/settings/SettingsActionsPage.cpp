@@ -407,6 +407,8 @@ Core::ActionDefinition* SettingsActionsPage::ActionOfSender(QObject* sender)
 QCoro::Task<> SettingsActionsPage::OnAddActionClick()
 {
     m_window.EnsureActionsLoaded();
+    // The editor suspends and resumes the hotkeys itself.
+    EndRecording();
     std::shared_ptr<Services::IActionEditorShell> shell =
         m_window.m_environment.ActionEditorShell ? m_window.m_environment.ActionEditorShell() : nullptr;
     // The dialog and this window may each close first.
@@ -438,6 +440,7 @@ QCoro::Task<> SettingsActionsPage::OnEditActionClick(QObject* sender)
     if (!target)
         co_return;
     const QString id = target->Id;
+    EndRecording();
     std::shared_ptr<Services::IActionEditorShell> shell =
         m_window.m_environment.ActionEditorShell ? m_window.m_environment.ActionEditorShell() : nullptr;
     QPointer<SettingsActionsPage> self(this);
