@@ -3,11 +3,16 @@
 // first paint of a plain widget of the same size, measured in the same run
 // (target: at most 2 times). Then one preview render of a 1920 x 20000 page
 // of 300 strips against a plain QPainter draw of the same thumbnails into an
-// image of the same size (target: at most 1.5 times).
+// image of the same size (target: at most 1.5 times). On an X server, the
+// overlay's show (four masks and the frame mapped; a compositor is needed for
+// the masks) against a plain widget of the region's size shown in the same
+// run (target: at most 2 times).
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_LongScrollWindows [rounds]
+//   tests/support/run-test --x11 --compositor -- build/bench/bench_LongScrollWindows
 
 #include "FirstPaintTiming.h"
 #include "longscroll/windows/LongScrollPreviewWindow.h"
+#include "longscroll/windows/NativeLongScrollOverlay.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
 
 #include <QApplication>
@@ -167,5 +172,39 @@ int main(int argc, char** argv)
                 "draw: %.2f ms, ratio %.2f (target <= 1.5)\n",
                 Strips, Page, plan->BitmapWidth, plan->BitmapHeight, render, plainDraw,
                 render / std::max(plainDraw, 1e-6));
+
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return 0;
+    const QRect region(320, 200, 640, 400);
+    int windows = 0;
+    // A run makes the overlay early and shows it once its other parts are
+    // up: the thread's connection is open by then.
+    const double overlayStart = Median(rounds, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        NativeLongScrollOverlay started(region, ScrollAxis::Vertical);
+        started.WaitUntilReady(NativeLongScrollOverlay::ReadyTimeoutMs);
+        return Ms(timer);
+    });
+    const double overlay = Median(rounds, [&] {
+        NativeLongScrollOverlay shown(region, ScrollAxis::Vertical);
+        shown.WaitUntilReady(NativeLongScrollOverlay::ReadyTimeoutMs);
+        QElapsedTimer timer;
+        timer.start();
+        // Returns once the server has mapped the windows.
+        shown.Show();
+        const double ms = Ms(timer);
+        windows = static_cast<int>(shown.WindowIds().size());
+        return ms;
+    });
+    const double overlayPlain = Median(rounds, [&] {
+        QWidget widget;
+        widget.setGeometry(region);
+        return FirstPaint(widget);
+    });
+    std::printf("NativeLongScrollOverlay show (%d windows, region %dx%d): %.2f ms, plain QWidget: %.2f ms, "
+                "ratio %.2f (target <= 2); its thread and connection before: %.2f ms\n",
+                windows, region.width(), region.height(), overlay, overlayPlain, overlay / std::max(overlayPlain, 1e-6),
+                overlayStart);
     return 0;
 }

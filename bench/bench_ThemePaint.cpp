@@ -4,17 +4,39 @@
 // variant switch (every themed button re-resolves and repaints) against one
 // plain repaint (target: at most 2 times); a 30-item menu and a 200-row list
 // painted from the rules against the same Fusion ones (target: at most 1.5
-// times each).
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_ThemePaint [rounds]
+// times each). Then real windows (the history window with 50 cards, the log
+// window with 1,000 rows, the saved card and the overlay's action bar), each
+// themed against the same window with the theme off (plain Fusion, empty
+// rule lists, no included dictionaries; target: at most 1.5 times), a
+// switch against one plain render (target: at most 2 times), and, for
+// context, the plain window under a generated style sheet.
+//   tests/support/run-test --x11 -- build/bench/bench_ThemePaint [rounds]
 
+#include "base/logging/AppLogger.h"
+#include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "core/history/CaptureHistoryStore.h"
+#include "core/settings/AppSettings.h"
+#include "themes/ApplicationPalette.h"
+#include "themes/ControlStyles.h"
 #include "themes/OztStyle.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
+#include "windows/capture/CaptureOverlayChrome.h"
+#include "windows/capture/CaptureWindow.h"
+#include "windows/history/CaptureHistoryWindow.h"
+#include "windows/log/LogWindow.h"
+#include "windows/saved/SavedNotificationWindow.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -108,6 +130,66 @@ void Place(QWidget& host, QWidget* button, int index)
         QRect(QPoint((index % Columns) * ButtonSize.width(), (index / Columns) * ButtonSize.height()), ButtonSize));
 }
 
+// Handles events until ready or the deadline; false on the deadline.
+bool Await(const std::function<bool()>& ready, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!ready()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct WindowFigures
+{
+    const char* Name;
+    QWidget* Widget;
+    double Themed = 0;
+    double Switch = 0;
+    double Plain = 0;
+    double Sheet = 0;
+};
+
+// The same windows with the look switched off: no rules, no included
+// dictionaries, so every control falls back to its plain colours.
+void ThemeOff(const std::vector<WindowFigures>& windows)
+{
+    Ostrane::Themes::ThemeStyles::Application().Clear();
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    for (const WindowFigures& figures : windows) {
+        QList<QWidget*> all = figures.Widget->findChildren<QWidget*>();
+        all.prepend(figures.Widget);
+        for (QWidget* widget : all) {
+            if (Ostrane::Themes::ThemeStyles::Find(widget))
+                Ostrane::Themes::ThemeStyles::Of(widget).Clear();
+            ThemeResolver::RemoveScopes(widget);
+            widget->setPalette(QPalette());
+        }
+    }
+}
+
+// A style sheet of the kind the windows used to carry, one rule per kind
+// of widget in the window's colours.
+QString GeneratedSheet()
+{
+    return QStringLiteral(
+        "QWidget{background:#FFF8F7FB;color:#FF282533;font-size:12px;}"
+        "QLabel{background:transparent;color:#FF595364;}"
+        "QLineEdit{padding:5px 4px;border:1px solid #FFEDEAF3;border-radius:6px;background:#FFF9F8FC;}"
+        "QPushButton,QAbstractButton{background:#FFFFFFFF;border:1px solid #FFE3DFED;"
+        "border-radius:6px;padding:6px 8px;}"
+        "QPushButton:hover{border-color:#FF797EFE;}"
+        "QListView{background:#FFF8F7FB;border:none;}"
+        "QComboBox{border:1px solid #FFE3DFED;border-radius:6px;background:#FFF9F8FC;}");
+}
+
+QCoro::Task<void> ShowCapture(Ostrane::Windows::CaptureWindow& window)
+{
+    co_await window.ShowCaptureAsync();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,91 +198,193 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const QSize area(Columns * ButtonSize.width(), (Count / Columns) * ButtonSize.height());
 
-    QWidget plainHost;
-    plainHost.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    for (int i = 0; i < Count; ++i) {
-        auto* button = new QPushButton(QStringLiteral("Button %1").arg(i));
-        button->setStyle(plainHost.style());
-        Place(plainHost, button, i);
-    }
-    plainHost.resize(area);
-
-    const QList<QStringList> mixes{
-        {u"primary"_qs},
-        {u"secondary"_qs},
-        {u"danger"_qs},
-        {u"danger"_qs, u"ghost"_qs},
-        {u"link"_qs},
-        {u"nav"_qs},
-        {u"nav"_qs, u"active"_qs},
-        {u"titleIcon"_qs},
-        {u"titleIcon"_qs, u"titleBarBtn"_qs, u"closeBtn"_qs},
-        {},
-    };
-    QWidget themedHost;
-    std::vector<StyledButton*> themed;
-    for (int i = 0; i < Count; ++i) {
-        auto* button = new StyledButton;
-        button->setText(QStringLiteral("Button %1").arg(i));
-        for (const QString& name : mixes[i % mixes.size()])
-            StyleClasses::Set(button, name);
-        Place(themedHost, button, i);
-        button->setFixedSize(ButtonSize);
-        themed.push_back(button);
-    }
-    themedHost.resize(area);
-
-    QImage canvas(area, QImage::Format_ARGB32_Premultiplied);
-    const auto paint = [&canvas](QWidget& host) {
-        canvas.fill(Qt::white);
-        host.render(&canvas);
-    };
-    const double plain = Median(rounds, [&] { paint(plainHost); });
-    const double styled = Median(rounds, [&] { paint(themedHost); });
     ThemeVariant variant = ThemeVariant::Light;
-    const double switched = Median(rounds, [&] {
-        variant = variant == ThemeVariant::Light ? ThemeVariant::Dark : ThemeVariant::Light;
-        ThemeResolver::Instance().SetActualVariant(variant);
-        paint(themedHost);
-    });
+    // The controls go before the windows are measured: a switch reaches
+    // every widget alive.
+    {
+        QWidget plainHost;
+        plainHost.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        for (int i = 0; i < Count; ++i) {
+            auto* button = new QPushButton(QStringLiteral("Button %1").arg(i));
+            button->setStyle(plainHost.style());
+            Place(plainHost, button, i);
+        }
+        plainHost.resize(area);
 
-    const double resolveOnly = Median(rounds, [&] {
-        variant = variant == ThemeVariant::Light ? ThemeVariant::Dark : ThemeVariant::Light;
-        ThemeResolver::Instance().SetActualVariant(variant);
-    });
+        const QList<QStringList> mixes{
+            {u"primary"_qs},
+            {u"secondary"_qs},
+            {u"danger"_qs},
+            {u"danger"_qs, u"ghost"_qs},
+            {u"link"_qs},
+            {u"nav"_qs},
+            {u"nav"_qs, u"active"_qs},
+            {u"titleIcon"_qs},
+            {u"titleIcon"_qs, u"titleBarBtn"_qs, u"closeBtn"_qs},
+            {},
+        };
+        QWidget themedHost;
+        std::vector<StyledButton*> themed;
+        for (int i = 0; i < Count; ++i) {
+            auto* button = new StyledButton;
+            button->setText(QStringLiteral("Button %1").arg(i));
+            for (const QString& name : mixes[i % mixes.size()])
+                StyleClasses::Set(button, name);
+            Place(themedHost, button, i);
+            button->setFixedSize(ButtonSize);
+            themed.push_back(button);
+        }
+        themedHost.resize(area);
 
-    // Menus and lists: the program's style against Fusion.
-    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    Ostrane::Themes::OztStyle ozt;
-    QMenu plainMenu, themedMenu;
-    plainMenu.setStyle(fusion.get());
-    themedMenu.setStyle(&ozt);
-    FillMenu(plainMenu);
-    FillMenu(themedMenu);
-    plainMenu.resize(plainMenu.sizeHint());
-    themedMenu.resize(themedMenu.sizeHint());
-    const double plainMenuPaint = PaintMedian(rounds, plainMenu);
-    const double themedMenuPaint = PaintMedian(rounds, themedMenu);
-    QListWidget plainList, themedList;
-    plainList.setStyle(fusion.get());
-    themedList.setStyle(&ozt);
-    themedList.setProperty("class", QStringList{QStringLiteral("oztList")});
-    FillList(plainList);
-    FillList(themedList);
-    const double plainListPaint = PaintMedian(rounds, plainList);
-    const double themedListPaint = PaintMedian(rounds, themedList);
+        QImage canvas(area, QImage::Format_ARGB32_Premultiplied);
+        const auto paint = [&canvas](QWidget& host) {
+            canvas.fill(Qt::white);
+            host.render(&canvas);
+        };
+        const double plain = Median(rounds, [&] { paint(plainHost); });
+        const double styled = Median(rounds, [&] { paint(themedHost); });
+        const double switched = Median(rounds, [&] {
+            variant = variant == ThemeVariant::Light ? ThemeVariant::Dark : ThemeVariant::Light;
+            ThemeResolver::Instance().SetActualVariant(variant);
+            paint(themedHost);
+        });
 
-    std::printf("plain Fusion paint of %d buttons:   %8.2f ms\n", Count, plain);
-    std::printf("themed paint of %d buttons:         %8.2f ms  ratio %.2f (target <= 1.5)\n", Count, styled,
-                styled / plain);
-    std::printf("variant switch (re-resolve + paint): %8.2f ms  ratio %.2f (target <= 2.0)\n", switched,
-                switched / plain);
-    std::printf("  of which re-resolve alone:         %8.2f ms\n", resolveOnly);
-    std::printf("plain Fusion 30-item menu:           %8.2f ms\n", plainMenuPaint);
-    std::printf("themed 30-item menu:                 %8.2f ms  ratio %.2f (target <= 1.5)\n", themedMenuPaint,
-                themedMenuPaint / plainMenuPaint);
-    std::printf("plain Fusion 200-row list:           %8.2f ms\n", plainListPaint);
-    std::printf("themed 200-row list:                 %8.2f ms  ratio %.2f (target <= 1.5)\n", themedListPaint,
-                themedListPaint / plainListPaint);
+        const double resolveOnly = Median(rounds, [&] {
+            variant = variant == ThemeVariant::Light ? ThemeVariant::Dark : ThemeVariant::Light;
+            ThemeResolver::Instance().SetActualVariant(variant);
+        });
+
+        // Menus and lists: the program's style against Fusion.
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        Ostrane::Themes::OztStyle ozt;
+        QMenu plainMenu, themedMenu;
+        plainMenu.setStyle(fusion.get());
+        themedMenu.setStyle(&ozt);
+        FillMenu(plainMenu);
+        FillMenu(themedMenu);
+        plainMenu.resize(plainMenu.sizeHint());
+        themedMenu.resize(themedMenu.sizeHint());
+        const double plainMenuPaint = PaintMedian(rounds, plainMenu);
+        const double themedMenuPaint = PaintMedian(rounds, themedMenu);
+        QListWidget plainList, themedList;
+        plainList.setStyle(fusion.get());
+        themedList.setStyle(&ozt);
+        themedList.setProperty("class", QStringList{QStringLiteral("oztList")});
+        FillList(plainList);
+        FillList(themedList);
+        const double plainListPaint = PaintMedian(rounds, plainList);
+        const double themedListPaint = PaintMedian(rounds, themedList);
+
+        std::printf("plain Fusion paint of %d buttons:   %8.2f ms\n", Count, plain);
+        std::printf("themed paint of %d buttons:         %8.2f ms  ratio %.2f (target <= 1.5)\n", Count, styled,
+                    styled / plain);
+        std::printf("variant switch (re-resolve + paint): %8.2f ms  ratio %.2f (target <= 2.0)\n", switched,
+                    switched / plain);
+        std::printf("  of which re-resolve alone:         %8.2f ms\n", resolveOnly);
+        std::printf("plain Fusion 30-item menu:           %8.2f ms\n", plainMenuPaint);
+        std::printf("themed 30-item menu:                 %8.2f ms  ratio %.2f (target <= 1.5)\n", themedMenuPaint,
+                    themedMenuPaint / plainMenuPaint);
+        std::printf("plain Fusion 200-row list:           %8.2f ms\n", plainListPaint);
+        std::printf("themed 200-row list:                 %8.2f ms  ratio %.2f (target <= 1.5)\n", themedListPaint,
+                    themedListPaint / plainListPaint);
+    }
+
+    // Real windows, one alive at a time, themed as the program shows them.
+    Ostrane::Themes::ApplicationPalette::Follow();
+    using Ostrane::Core::CaptureHistoryStore;
+    Ostrane::Core::AppSettings historyOn;
+    historyOn.CaptureHistoryMode = QStringLiteral("On");
+    historyOn.CaptureHistoryMaxCount = 500;
+    CaptureHistoryStore::WaitForPendingWrites();
+    CaptureHistoryStore::ResetForTesting();
+    QDir(CaptureHistoryStore::HistoryDirectory()).removeRecursively();
+    for (int i = 0; i < 50; ++i) {
+        QImage shot(320, 200, QImage::Format_ARGB32);
+        shot.fill(QColor::fromHsv((i * 37) % 360, 120, 220));
+        CaptureHistoryStore::TryRecord(shot, Ostrane::Core::CaptureHistorySource::Save, std::nullopt, &historyOn,
+                                       QStringLiteral("card %1 text").arg(i));
+    }
+    CaptureHistoryStore::WaitForPendingWrites();
+    for (int i = 0; i < 1000; ++i)
+        Ostrane::Core::AppLogger::Info(QStringLiteral("bench row %1 with some text to wrap").arg(i));
+    Ostrane::Core::AppSettings::Current()->ShowCaptureHints = false;
+
+    const auto measure = [&](const char* name, QWidget& window, QWidget& painted) {
+        WindowFigures figures{name, &painted};
+        // Hidden while measured: the switch is timed as re-resolve plus one
+        // render, not as the server's repaint of the whole screen.
+        window.hide();
+        QCoreApplication::processEvents();
+        figures.Themed = PaintMedian(rounds, painted);
+        figures.Switch = Median(rounds, [&] {
+            variant = variant == ThemeVariant::Light ? ThemeVariant::Dark : ThemeVariant::Light;
+            ThemeResolver::Instance().SetActualVariant(variant);
+            QImage target(painted.size(), QImage::Format_ARGB32_Premultiplied);
+            target.fill(Qt::white);
+            painted.render(&target);
+        });
+        const double resolveAlone = Median(rounds, [&] {
+            variant = variant == ThemeVariant::Light ? ThemeVariant::Dark : ThemeVariant::Light;
+            ThemeResolver::Instance().SetActualVariant(variant);
+        });
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+        ThemeOff({figures});
+        QCoreApplication::sendPostedEvents();
+        figures.Plain = PaintMedian(rounds, painted);
+        painted.setStyleSheet(GeneratedSheet());
+        QCoreApplication::sendPostedEvents();
+        figures.Sheet = PaintMedian(rounds, painted);
+        std::printf("%s:\n", figures.Name);
+        std::printf("  plain (theme off):                 %8.2f ms\n", figures.Plain);
+        std::printf("  themed:                            %8.2f ms  ratio %.2f (target <= 1.5)\n", figures.Themed,
+                    figures.Themed / figures.Plain);
+        std::printf("  switch (re-resolve + repaint):     %8.2f ms  ratio %.2f (target <= 2.0)\n", figures.Switch,
+                    figures.Switch / figures.Plain);
+        std::printf("  generated style sheet:             %8.2f ms  ratio %.2f (context)\n", figures.Sheet,
+                    figures.Sheet / figures.Plain);
+        std::printf("  of the switch, re-resolve alone:   %8.2f ms\n", resolveAlone);
+        // The look back on for the next window.
+        Ostrane::Themes::ThemeStyles::Application().Add(Ostrane::Themes::ControlStyles::Rules());
+        Ostrane::Themes::ApplicationPalette::Apply(ThemeVariant::Light);
+    };
+
+    {
+        Ostrane::Windows::CaptureHistoryWindow history{Ostrane::Windows::CaptureHistoryWindow::Environment()};
+        history.resize(1000, 680);
+        history.show();
+        if (!Await([&] { return history.PendingThumbnailLoads() == 0 && history.VisibleCards().size() == 50; }))
+            std::printf("history window: the 50 cards did not load\n");
+        measure("history window, 50 cards", history, history);
+    }
+    {
+        Ostrane::Windows::LogWindow::ShowLogs();
+        Ostrane::Windows::LogWindow* log = Ostrane::Windows::LogWindow::Current();
+        auto* logList = log->findChild<QListView*>(QStringLiteral("logList"));
+        if (!Await([&] { return logList->model()->rowCount() >= 1000; }))
+            std::printf("log window: fewer than 1,000 rows\n");
+        measure("log window, 1,000 rows", *log, *log);
+        delete log;
+    }
+    {
+        Ostrane::Windows::SavedNotificationWindow saved(QStringLiteral("/tmp/bench/a.png"));
+        saved.show();
+        QCoreApplication::processEvents();
+        measure("saved card", saved, saved);
+    }
+    {
+        Ostrane::Windows::CaptureWindow overlay;
+        const QRect screen(0, 0, 1280, 800);
+        overlay.PreLayoutVirtualScreen(screen, 1);
+        QImage frame(screen.size(), QImage::Format_RGB32);
+        frame.fill(0xFF808080);
+        overlay.SetFrozenScreenImage(frame);
+        QCoro::Task<void> showing = ShowCapture(overlay);
+        const QRect selection(200, 150, 600, 400);
+        overlay.SetSelectionRegion(overlay.ScreenRectToWindowDip(selection));
+        overlay.UpdateOverlay(overlay.ScreenRectToWindowDip(selection), selection, true, true);
+        QWidget* actionBar = overlay.Chrome().Elements().ActionBar;
+        Await([&] { return actionBar->isVisible(); }, 10000);
+        measure("overlay action bar", overlay, *actionBar);
+    }
     return 0;
 }

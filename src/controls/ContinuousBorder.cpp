@@ -54,7 +54,7 @@ ContinuousBorder::ContinuousBorder(QWidget* parent)
     m_layout->setSpacing(0);
     setProperty(Themes::StyleElement::TypeKeyProperty, QStringLiteral("Border"));
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &ContinuousBorder::RefreshStyle);
+            &ContinuousBorder::Recolour);
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &ContinuousBorder::RefreshStyle);
     // Styles may select by name.
     connect(this, &QObject::objectNameChanged, this, &ContinuousBorder::RefreshStyle);
@@ -228,7 +228,17 @@ BoxShadows ContinuousBorder::ResolveBoxShadows(const Themes::StyleMatches& style
 
 void ContinuousBorder::RefreshStyle()
 {
-    const Themes::StyleMatches styled = StyledValues();
+    m_styled = StyledValues();
+    ApplyStyle(m_styled);
+}
+
+void ContinuousBorder::Recolour()
+{
+    ApplyStyle(m_styled);
+}
+
+void ContinuousBorder::ApplyStyle(const Themes::StyleMatches& styled)
+{
     const QMarginsF thickness = ResolveThickness(BorderThicknessProperty, styled);
     const QMarginsF padding = ResolveThickness(PaddingProperty, styled);
     const Controls::CornerRadius radii = ResolveCornerRadius(styled);

@@ -3,6 +3,7 @@
 #include "controls/ContinuousCornerRenderer.h"
 #include "themes/BoxShadow.h"
 #include "themes/CornerRadius.h"
+#include "themes/StyleMatches.h"
 #include "themes/StyleValue.h"
 
 #include <QBrush>
@@ -97,6 +98,9 @@ protected:
 
     // Re-evaluates local values, styles and theme resources.
     void RefreshStyle();
+    // A variant switch changes only what resources resolve to: the rules
+    // matched last are resolved again, nothing is matched anew.
+    void Recolour();
 
 private:
     enum Property
@@ -119,12 +123,15 @@ private:
     Controls::CornerRadius ResolveCornerRadius(const Themes::StyleMatches& styled) const;
     BoxShadows ResolveBoxShadows(const Themes::StyleMatches& styled) const;
 
+    void ApplyStyle(const Themes::StyleMatches& styled);
     // Sizes, the divider behaviour and animations the rules switch on.
     void ApplyStyledBehaviour(const Themes::StyleMatches& styled);
     void UpdateShape();
     void UpdateChildClip();
 
     std::array<std::optional<Themes::StyleValue>, PropertyCount> m_local;
+    // The rules' values as last matched.
+    Themes::StyleMatches m_styled;
 
     QBrush m_background;
     QBrush m_borderBrush;

@@ -18,6 +18,7 @@ Ellipse::Ellipse(QWidget* parent)
 void Ellipse::SetFillResource(const QString& key)
 {
     m_fillKey = key;
+    m_image = QImage();
     update();
 }
 
@@ -28,8 +29,23 @@ void Ellipse::SetStroke(const QString& key, double thickness)
     update();
 }
 
+void Ellipse::SetFillImage(const QImage& image)
+{
+    m_image = image;
+    update();
+}
+
 QBrush Ellipse::Fill() const
 {
+    if (!m_image.isNull()) {
+        const QSize box = size().isEmpty() ? m_image.size() : size();
+        const QImage cover = m_image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        QBrush brush(cover);
+        // Centred, so the overflow is cropped evenly.
+        brush.setTransform(
+            QTransform::fromTranslate(-(cover.width() - box.width()) / 2.0, -(cover.height() - box.height()) / 2.0));
+        return brush;
+    }
     if (m_fillKey.isEmpty())
         return Qt::NoBrush;
     return Themes::ThemeResolver::Instance().ResolveBrush(this, m_fillKey).value_or(QBrush(Qt::NoBrush));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBrush>
+#include <QImage>
 #include <QWidget>
 
 namespace Ostrane::Controls {
@@ -21,12 +22,17 @@ public:
     QString StrokeResource() const { return m_strokeKey; }
     double StrokeThickness() const { return m_strokeThickness; }
     QBrush Fill() const;
+    // Fills with the picture, scaled to cover the ellipse with its aspect
+    // kept (the overflow cropped), until a fill resource is set again.
+    void SetFillImage(const QImage& image);
+    const QImage& FillImage() const { return m_image; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_fillKey;
+    QImage m_image;
     QString m_strokeKey;
     double m_strokeThickness = 0;
 };

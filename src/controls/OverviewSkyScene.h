@@ -37,8 +37,8 @@ enum class SkyLayerKind
     Path,
 };
 
-// One drawing step of the sky. Parts name theme colours "OztSky" + part +
-// "Color"; opacity is the product of every opacity pushed around it.
+// One drawing step of the sky. Parts name theme colours (see ColorKey);
+// opacity is the product of every opacity pushed around it.
 struct SkyLayer
 {
     SkyLayerKind Kind = SkyLayerKind::Ellipse;
@@ -66,7 +66,7 @@ public:
     static const QPainterPath& MoonGeometry();
     static const QPainterPath& CloudGeometry();
 
-    static QString ColorKey(const QString& part) { return QStringLiteral("OztSky") + part + QStringLiteral("Color"); }
+    static QString ColorKey(const QString& part) { return QStringLiteral("OztSky%1Color").arg(part); }
 
     // One sky for scene at time t.
     static QList<SkyLayer> DrawSky(const SkyProperties& properties, Services::WeatherScene scene, const QSizeF& size,

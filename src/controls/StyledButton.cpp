@@ -299,12 +299,16 @@ void StyledButton::ApplyForeground()
     for (QLabel* label : findChildren<QLabel*>()) {
         if (qobject_cast<TextBlock*>(label))
             continue;
-        QPalette palette = label->palette();
-        palette.setBrush(QPalette::WindowText, m_foreground);
-        label->setPalette(palette);
+        // Set only when changed: each set spreads to the label's children.
+        if (label->palette().brush(QPalette::WindowText) != m_foreground) {
+            QPalette palette = label->palette();
+            palette.setBrush(QPalette::WindowText, m_foreground);
+            label->setPalette(palette);
+        }
         QFont labelFont = font();
         labelFont.setUnderline(m_underlined);
-        label->setFont(labelFont);
+        if (label->font() != labelFont)
+            label->setFont(labelFont);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "controls/PathMarkup.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
+#include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -24,7 +25,7 @@ StyledPath::StyledPath(QPainterPath geometry, QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &StyledPath::RefreshStyle);
+            &StyledPath::Recolour);
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledPath::RefreshStyle);
     RefreshStyle();
 }
@@ -116,22 +117,46 @@ bool StyledPath::event(QEvent* event)
     return QWidget::event(event);
 }
 
+QBrush StyledPath::StrokeNow() const
+{
+    if (m_localStroke)
+        return *m_localStroke;
+    if (!m_strokeKey.isEmpty())
+        return Themes::ThemeResolver::Instance().ResolveBrush(this, m_strokeKey).value_or(QBrush());
+    return m_styledStroke ? Themes::ResolveBrushValue(*m_styledStroke, this).value_or(QBrush()) : QBrush();
+}
+
+QBrush StyledPath::FillNow() const
+{
+    if (m_localFill)
+        return *m_localFill;
+    if (!m_fillKey.isEmpty())
+        return Themes::ThemeResolver::Instance().ResolveBrush(this, m_fillKey).value_or(QBrush());
+    return m_styledFill ? Themes::ResolveBrushValue(*m_styledFill, this).value_or(QBrush()) : QBrush();
+}
+
+void StyledPath::Recolour()
+{
+    const auto stroked = [](const QBrush& stroke) {
+        return stroke.style() != Qt::NoBrush && stroke.color().alpha() > 0;
+    };
+    QBrush stroke = StrokeNow();
+    if (stroked(stroke) != stroked(m_stroke)) {
+        RefreshStyle();
+        return;
+    }
+    m_stroke = std::move(stroke);
+    m_fill = FillNow();
+    update();
+}
+
 void StyledPath::RefreshStyle()
 {
     const StyleValues values(this, QStringLiteral("Path"));
-    const Themes::ThemeResolver& theme = Themes::ThemeResolver::Instance();
-    if (m_localStroke)
-        m_stroke = *m_localStroke;
-    else if (!m_strokeKey.isEmpty())
-        m_stroke = theme.ResolveBrush(this, m_strokeKey).value_or(QBrush());
-    else
-        m_stroke = values.BrushOr(QStringLiteral("Stroke"), QBrush());
-    if (m_localFill)
-        m_fill = *m_localFill;
-    else if (!m_fillKey.isEmpty())
-        m_fill = theme.ResolveBrush(this, m_fillKey).value_or(QBrush());
-    else
-        m_fill = values.BrushOr(QStringLiteral("Fill"), QBrush());
+    m_styledStroke = values.Find(QStringLiteral("Stroke"));
+    m_styledFill = values.Find(QStringLiteral("Fill"));
+    m_stroke = StrokeNow();
+    m_fill = FillNow();
     const bool stroked = m_stroke.style() != Qt::NoBrush && m_stroke.color().alpha() > 0;
     m_strokeThickness = stroked ? m_localThickness.value_or(values.NumberOr(QStringLiteral("StrokeThickness"), 1)) : 0;
     m_cap = m_localCap.value_or(static_cast<Qt::PenCapStyle>(

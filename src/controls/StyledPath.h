@@ -1,5 +1,7 @@
 #pragma once
 
+#include "themes/StyleValue.h"
+
 #include <QBrush>
 #include <QList>
 #include <QPainterPath>
@@ -67,7 +69,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A variant switch resolves the brushes the rules gave last; nothing is
+    // matched anew unless the stroke appears or goes.
+    void Recolour();
+    QBrush StrokeNow() const;
+    QBrush FillNow() const;
+
     QPainterPath m_data;
+    std::optional<Themes::StyleValue> m_styledStroke;
+    std::optional<Themes::StyleValue> m_styledFill;
     QString m_fillKey;
     std::optional<QBrush> m_localFill;
     QString m_strokeKey;

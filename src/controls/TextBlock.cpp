@@ -2,6 +2,7 @@
 
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
+#include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -16,7 +17,7 @@ TextBlock::TextBlock(const QString& text, QWidget* parent)
     : QLabel(text, parent)
 {
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &TextBlock::RefreshStyle);
+            &TextBlock::Recolour);
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &TextBlock::RefreshStyle);
     RefreshStyle();
 }
@@ -162,12 +163,19 @@ bool TextBlock::event(QEvent* event)
 
 void TextBlock::RefreshStyle()
 {
+    m_styledForeground = m_foregroundKey.isEmpty()
+                             ? StyleValues(this, QStringLiteral("TextBlock")).Find(QStringLiteral("Foreground"))
+                             : std::nullopt;
+    Recolour();
+}
+
+void TextBlock::Recolour()
+{
     QColor color = m_foreground;
     if (!color.isValid()) {
         const QString key = m_foregroundKey.isEmpty() ? QStringLiteral("OztTextPrimaryBrush") : m_foregroundKey;
-        const auto styled = m_foregroundKey.isEmpty()
-                                ? StyleValues(this, QStringLiteral("TextBlock")).Brush(QStringLiteral("Foreground"))
-                                : std::nullopt;
+        const auto styled =
+            m_styledForeground ? Themes::ResolveBrushValue(*m_styledForeground, this) : std::optional<QBrush>();
         color = styled ? styled->color() : Themes::ThemeResolver::Instance().BrushColorOr(this, key, Qt::black);
     }
     QPalette p = palette();

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "themes/StyleValue.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QList>
 #include <QMargins>
 #include <QPair>
+
+#include <optional>
 
 namespace Ostrane::Controls {
 
@@ -72,9 +76,13 @@ private:
     };
 
     void RefreshStyle();
+    // A variant switch resolves the value the rules gave last; nothing is
+    // matched anew.
+    void Recolour();
     Measured MeasuredNow() const;
 
     QString m_foregroundKey;
+    std::optional<Themes::StyleValue> m_styledForeground;
     QColor m_foreground;
     // QLabel lays its text out anew for every width a layout asks about, and
     // layouts ask the same few widths many times in one pass.

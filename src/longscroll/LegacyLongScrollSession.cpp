@@ -21,6 +21,7 @@
 #include <QPromise>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -222,8 +223,14 @@ void LegacyLongScrollSession::ApplyLongScrollWindowZOrder()
     if (m_saveAsPause.load())
         return;
     try {
-        if (m_overlay)
-            m_overlay->BringToTop();
+        if (m_overlay) {
+            QList<Platform::NativeHandle> stayBelow;
+            if (m_controlBar)
+                stayBelow.append(m_controlBar->NativeWindowId());
+            if (m_preview && m_preview->Window() && m_preview->Window()->isVisible())
+                stayBelow.append(Platform::NativeHandle(m_preview->Window()->winId()));
+            m_overlay->BringToTop(stayBelow);
+        }
     } catch (...) {
     }
     try {

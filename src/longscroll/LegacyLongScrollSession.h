@@ -87,6 +87,8 @@ public:
         std::function<std::unique_ptr<LongScrollPeriodicTimer>(std::function<void()>)> CreateTimer;
         // The run watches the mouse for direction hints and the wheel block.
         bool WatchMouse = true;
+        // Runs as the trim drag's release starts to change the canvas.
+        std::function<void()> BeforeManualOffsetRelease;
     };
 
     // The mean luma of an 8 x 8 grid of cells over the rows to be added.
@@ -173,6 +175,21 @@ public:
     int AutoScrollIntervalMs() const { return m_autoScrollIntervalMs.load(); }
     int InjectionSerial() const { return m_injectionSerial.load(); }
     int AutoScrollResponses() const { return m_autoScrollResponses.load(); }
+
+    // The axis button and the trim handle (LegacyLongScrollSessionManualOffset.cpp).
+    void OnAxisToggleClicked();
+    void SwitchAxis(ScrollAxis axis);
+    void OnManualOffsetStarted();
+    // The drag's distance along the axis, physical pixels, positive down or right.
+    void OnManualOffset(int shift);
+    void OnManualOffsetReleased();
+    void UpdatePreviewDragSuppression(int shift);
+    // A negative cut grows the region on its side.
+    void ApplyCaptureRegionCrop(int leadingCut, int trailingCut);
+    QRect CaptureRegion() const { return m_captureRect; }
+    NativeLongScrollOverlay* Overlay() const { return m_overlay.get(); }
+    bool IsManualOffsetActive() const { return m_manualOffsetActive.load() != 0; }
+    bool IsPreviewSuppressed() const { return m_previewSuppressed; }
 
     // The mouse hook and the direction hints (LegacyLongScrollSessionMouseHook.cpp).
     void InstallMouseHook();
@@ -313,6 +330,16 @@ private:
     void RetireFixedBitmapLocked(StripBitmap& bitmap);
 
     void UpdateBoundaryFixedLayer(const QImage& frame, bool top);
+
+    // The trim's own parts; the Locked ones run under the canvas lock.
+    int OverlayShiftDirection() const;
+    void DrainCaptureQueue();
+    void ReleaseManualOffset(int offset);
+    int TrimCanvasStartLocked(int length);
+    int TrimCanvasEndLocked(int length);
+    int CompositedLengthLocked() const;
+    void ReplaceStripLocked(std::size_t index, std::unique_ptr<StitchedStrip> replacement);
+    void LogTrimLocked(const QString& side, int trimmed, int rest);
     void RetireStripLocked(std::unique_ptr<StitchedStrip> strip);
 
     // Auto-scroll's own parts.
@@ -395,6 +422,8 @@ private:
     std::mutex m_pauseLock;
     std::shared_ptr<std::promise<void>> m_pauseAcknowledgement;
     std::atomic<int> m_manualOffsetActive{0};
+    int m_manualOffset = 0;
+    bool m_previewSuppressed = false;
     std::atomic<int> m_regionChanged{0};
     std::atomic<qint64> m_lastScreenChange{0};
     std::atomic<qint64> m_lastEstimate{0};

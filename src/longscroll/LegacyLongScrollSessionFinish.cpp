@@ -161,6 +161,10 @@ void LegacyLongScrollSession::WireControlBar()
     events.AutoScrollRequested = [this] { OnAutoScrollClicked(); };
     events.AutoScrollIntervalWheel = [this](int delta) { OnAutoScrollIntervalWheel(delta); };
     events.AutoScrollDirectionFlipRequested = [this] { OnAutoScrollDirectionFlip(); };
+    events.AxisToggleRequested = [this] { OnAxisToggleClicked(); };
+    events.ManualOffsetStarted = [this] { OnManualOffsetStarted(); };
+    events.ManualOffsetChanged = [this](int shift) { OnManualOffset(shift); };
+    events.ManualOffsetReleased = [this] { OnManualOffsetReleased(); };
     events.Closed = [this] {
         if (m_controlBar)
             m_controlBar->SetTopmostEnforced(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "longscroll/ScrollAxis.h"
+#include "platform/native/NativeHandle.h"
 
 #include <QCoroTask>
 #include <QRect>
@@ -77,6 +78,8 @@ public:
     virtual void SetTopmostEnforced(bool enforced) = 0;
     virtual void BringToTop() = 0;
     virtual bool IsVisible() const = 0;
+    // The shown window's X id; 0 while hidden.
+    virtual Platform::NativeHandle NativeWindowId() const = 0;
     virtual void Close() = 0;
 
     // The save-file dialog over the bar; none when it was cancelled.

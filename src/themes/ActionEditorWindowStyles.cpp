@@ -37,7 +37,7 @@ QList<StyleRule> ActionEditorWindowStyles::Rules()
                                                   {borderBrush, Key("OztSoftBorderBrush")},
                                                   {borderThickness, Number(1)},
                                                   {cornerRadius, Key("OztRadiusControl")}}),
-        StyleRule::Of(u"Border.actionModuleRow:pointerover", {{background, Key("OztRowHoverBrush")}}),
+        StyleRule::Of(u"Border.actionModuleRow:pointerover", {{background, Key("OztRowHoverBgBrush")}}),
         StyleRule::Of(u"Border.actionModuleRow.expanded", {{borderBrush, Key("OztAccentBrush")}}),
         StyleRule::Of(u"Border.actionModuleRow.dragging",
                       {{opacity, Number(0.45)}, {borderBrush, Key("OztAccentBrush")}}),

@@ -115,6 +115,8 @@ QHash<QString, ThemeEntry> VariantColours()
         {QStringLiteral("OztPanelColor"), Pair(0xFFF2F2F2, 0xFF282828)},
         {QStringLiteral("OztCardFillColor"), Pair(0xFFEAEAEA, 0xFF333333)},
         {QStringLiteral("OztSubtleColor"), Pair(0xFFEFEFEF, 0xFF383838)},
+        {QStringLiteral("OztTranslatingBadgeColor"), Pair(0xF2FFFFFF, 0xF02A2A2E)},
+        {QStringLiteral("OztNavBackgroundColor"), Pair(0xFFF2F2F2, 0xFF282828)},
         {QStringLiteral("OztNavActiveColor"), Pair(0xFF797EFE, 0xFF797EFE)},
         {QStringLiteral("OztNavActiveTextColor"), Pair(0xFFFFFFFF, 0xFFFFFFFF)},
         {QStringLiteral("OztNavActiveHintColor"), Pair(0xFFFFFFFF, 0xFFFFFFFF)},
@@ -138,6 +140,7 @@ QHash<QString, ThemeEntry> VariantColours()
         {QStringLiteral("OztTooltipBgColor"), Pair(0xFFFAFAFA, 0xFF3A3A3A)},
         {QStringLiteral("OztTooltipBorderColor"), Pair(0xFFDCDCDC, 0xFF4A4A4A)},
         {QStringLiteral("OztTooltipFgColor"), Pair(0xFF222222, 0xFFF2F2F2)},
+        {QStringLiteral("OztSizeLabelBackgroundColor"), Pair(0xFF1C1C1C, 0xFFFFFFFF)},
         {QStringLiteral("OztPlayerBgColor"), Pair(0xFFFAFAFA, 0xFF000000)},
         {QStringLiteral("OztComboBoxBgColor"), Pair(0xFFF5F5F5, 0xFF2B2B2B)},
         {QStringLiteral("OztComboBoxHoverColor"), Pair(0xFFE6E6E6, 0xFF3A3A3A)},
@@ -145,6 +148,10 @@ QHash<QString, ThemeEntry> VariantColours()
         {QStringLiteral("OztRowBgColor"), Pair(0xFFF2F2F2, 0xFF2A2A2A)},
         {QStringLiteral("OztRowHoverBgColor"), Pair(0xFFE6E6E6, 0xFF3A3A3A)},
         {QStringLiteral("OztCardBorderColor"), Pair(0xFFE0E0E0, 0x00FFFFFF)},
+        {QStringLiteral("OztMagnifierBgColor"), Pair(0xFFF3F5F7, 0xFF2B2B2B)},
+        {QStringLiteral("OztMagnifierInnerColor"), Pair(0xFFFFFFFF, 0xFF1A1A1A)},
+        {QStringLiteral("OztMagnifierTextColor"), Pair(0xFF1E1E1E, 0xFFFFFFFF)},
+        {QStringLiteral("OztMagnifierSwatchBorderColor"), Pair(0xFFD1D1D1, 0xFF404040)},
         {QStringLiteral("OztMagnifierCrossDarkColor"), Pair(0xFF3A3A3A, 0xFF3A3A3A)},
         {QStringLiteral("OztMagnifierCrossLightColor"), Pair(0xFFFFFFFF, 0xFFFFFFFF)},
         {QStringLiteral("OztEyeIconColor"), Pair(0xFF8A8A8A, 0xFFB8B8C4)},
@@ -177,6 +184,8 @@ QHash<QString, ThemeEntry> VariantColours()
         {QStringLiteral("OztNotchEmptyColor"), Pair(0xFFC9CBD3, 0xFF52525F)},
         {QStringLiteral("OztWarnColor"), Pair(0xFFB45309, 0xFFFBBF24)},
         {QStringLiteral("OztWarnBgColor"), Pair(0xFFFEF3C7, 0xFF3B2E12)},
+        {QStringLiteral("OztStatusBgColor"), Pair(0xFF797EFE, 0xFF797EFE)},
+        {QStringLiteral("OztStatusErrorBgColor"), Pair(0xFFDC2626, 0xFFB91C1C)},
         {QStringLiteral("OztStatusTextColor"), Pair(0xFFFFFFFF, 0xFFFFFFFF)},
         {QStringLiteral("OztChartSeries1Color"), Pair(0xFFA59AF2, 0xFFB7ADF8)},
         {QStringLiteral("OztChartSeries2Color"), Pair(0xFF8CB8EE, 0xFFA3CAFA)},
@@ -254,6 +263,8 @@ QHash<QString, ThemeEntry> SharedResources()
         {QStringLiteral("OztPanelBrush"), Over(QStringLiteral("OztPanelColor"))},
         {QStringLiteral("OztCardFillBrush"), Over(QStringLiteral("OztCardFillColor"))},
         {QStringLiteral("OztSubtleBrush"), Over(QStringLiteral("OztSubtleColor"))},
+        {QStringLiteral("OztTranslatingBadgeBrush"), Over(QStringLiteral("OztTranslatingBadgeColor"))},
+        {QStringLiteral("OztNavBackgroundBrush"), Over(QStringLiteral("OztNavBackgroundColor"))},
         {QStringLiteral("OztNavActiveBrush"), Over(QStringLiteral("OztNavActiveColor"))},
         {QStringLiteral("OztNavActiveTextBrush"), Over(QStringLiteral("OztNavActiveTextColor"))},
         {QStringLiteral("OztNavActiveHintBrush"), Over(QStringLiteral("OztNavActiveHintColor"))},
@@ -280,10 +291,15 @@ QHash<QString, ThemeEntry> SharedResources()
         {QStringLiteral("OztTooltipBgBrush"), Over(QStringLiteral("OztTooltipBgColor"))},
         {QStringLiteral("OztTooltipBorderBrush"), Over(QStringLiteral("OztTooltipBorderColor"))},
         {QStringLiteral("OztTooltipFgBrush"), Over(QStringLiteral("OztTooltipFgColor"))},
+        {QStringLiteral("OztSizeLabelBackgroundBrush"), Over(QStringLiteral("OztSizeLabelBackgroundColor"))},
         {QStringLiteral("OztInputBgBrush"), Over(QStringLiteral("OztInputBgColor"))},
         {QStringLiteral("OztRowBgBrush"), Over(QStringLiteral("OztRowBgColor"))},
         {QStringLiteral("OztRowHoverBgBrush"), Over(QStringLiteral("OztRowHoverBgColor"))},
         {QStringLiteral("OztCardBorderBrush"), Over(QStringLiteral("OztCardBorderColor"))},
+        {QStringLiteral("OztMagnifierBgBrush"), Over(QStringLiteral("OztMagnifierBgColor"))},
+        {QStringLiteral("OztMagnifierInnerBrush"), Over(QStringLiteral("OztMagnifierInnerColor"))},
+        {QStringLiteral("OztMagnifierTextBrush"), Over(QStringLiteral("OztMagnifierTextColor"))},
+        {QStringLiteral("OztMagnifierSwatchBorderBrush"), Over(QStringLiteral("OztMagnifierSwatchBorderColor"))},
         {QStringLiteral("OztMagnifierCrossDarkBrush"), Over(QStringLiteral("OztMagnifierCrossDarkColor"))},
         {QStringLiteral("OztMagnifierCrossLightBrush"), Over(QStringLiteral("OztMagnifierCrossLightColor"))},
         {QStringLiteral("OztEyeIconBrush"), Over(QStringLiteral("OztEyeIconColor"))},
@@ -327,6 +343,12 @@ QHash<QString, ThemeEntry> SharedResources()
         {QStringLiteral("OztChartSeries4LineBrush"), Over(QStringLiteral("OztChartSeries4LineColor"))},
         {QStringLiteral("OztChartSeries5LineBrush"), Over(QStringLiteral("OztChartSeries5LineColor"))},
         {QStringLiteral("OztStatusTextBrush"), Over(QStringLiteral("OztStatusTextColor"))},
+        {QStringLiteral("OztStatusBgBrush"), Over(QStringLiteral("OztStatusBgColor"))},
+        {QStringLiteral("OztStatusErrorBgBrush"), Over(QStringLiteral("OztStatusErrorBgColor"))},
+        {QStringLiteral("OztCheckerboardBgBrush"), Over(QStringLiteral("OztCheckerboardBgColor"))},
+        {QStringLiteral("OztCheckerboardTileBrush"), Over(QStringLiteral("OztCheckerboardTileColor"))},
+        {QStringLiteral("OztStatusOverlayHoverBrush"), Fixed(0x26FFFFFF)},
+        {QStringLiteral("OztStatusOverlayPressBrush"), Fixed(0x40FFFFFF)},
         {QStringLiteral("OztPreviewMaskBrush"), Fixed(0x60000000)},
         {QStringLiteral("OztPreviewStageBrush"), Fixed(0xFF7A7A80)},
         {QStringLiteral("OztPreviewContentBrush"), Fixed(0xFF8E8E95)},
@@ -336,6 +358,12 @@ QHash<QString, ThemeEntry> SharedResources()
         {QStringLiteral("OztTitleBarCloseTextBrush"), Fixed(0xFFFFFFFF)},
         {QStringLiteral("OztRecRedBrush"), Fixed(0xFFFF5152)},
         {QStringLiteral("OztRecAmberBrush"), Fixed(0xFFFF9F0A)},
+        {QStringLiteral("OztHudBgBrush"), Fixed(0xCC1C1C1E)},
+        {QStringLiteral("OztHudBorderBrush"), Fixed(0x32FFFFFF)},
+        {QStringLiteral("OztHudFgBrush"), Fixed(0xFFFFFFFF)},
+        {QStringLiteral("OztHudRippleStrokeBrush"), Fixed(0xE6FFFFFF)},
+        {QStringLiteral("OztHudRippleFillBrush"), Fixed(0x2EFFFFFF)},
+        {QStringLiteral("OztHudShadow"), Controls::BoxShadows{{0, 4, 12, 0, QColor::fromRgba(0x46000000)}}},
         {QStringLiteral("OztShadowOverlay"), Controls::BoxShadows{{0, 6, 20, 0, QColor::fromRgba(0x38000000)}}},
         {QStringLiteral("OztDarkPillBgBrush"), Fixed(0xFF000000)},
         {QStringLiteral("OztDarkPillBorderBrush"), Fixed(0x38FFFFFF)},
@@ -344,6 +372,8 @@ QHash<QString, ThemeEntry> SharedResources()
         {QStringLiteral("OztPlayerBgBrush"), Over(QStringLiteral("OztPlayerBgColor"))},
         {QStringLiteral("OztPlayerProgressBrush"), Fixed(0xFF797EFE)},
         {QStringLiteral("OztPlayerDangerBrush"), Fixed(0xFFFF5152)},
+        {QStringLiteral("OztPlayerDangerBgBrush"), Fixed(0x30FF5152)},
+        {QStringLiteral("OztPlayerDangerTextBrush"), Fixed(0xFFFFCCCC)},
         {QStringLiteral("OztOcrEditBrush"), Fixed(0xFFE8862B)},
         {QStringLiteral("OztOcrEditSoftBrush"), Fixed(0x1FE8862B)},
         {QStringLiteral("OztOcrEditHoverBrush"), Fixed(0x3DE8862B)},
@@ -368,6 +398,7 @@ QHash<QString, ThemeEntry> ControlMeasures()
         {QStringLiteral("OztRadiusControl"), Controls::CornerRadius(12)},
         {QStringLiteral("OztRadiusCard"), Controls::CornerRadius(28)},
         {QStringLiteral("OztRadiusSidebar"), Controls::CornerRadius(20)},
+        {QStringLiteral("OztRadiusHero"), Controls::CornerRadius(28)},
         {QStringLiteral("OztRadiusToolbar"), Controls::CornerRadius(20)},
         {QStringLiteral("OztRadiusToolbarInner"), Controls::CornerRadius(19)},
         {QStringLiteral("OztRadiusToolButton"), Controls::CornerRadius(14)},
@@ -379,7 +410,7 @@ QHash<QString, ThemeEntry> ControlMeasures()
 QHash<QString, ThemeEntry> ApplicationEntries()
 {
     QHash<QString, ThemeEntry> entries;
-    entries.reserve(144 + 124 + 8);
+    entries.reserve(320);
     Add(entries, VariantColours());
     Add(entries, VariantResources());
     Add(entries, SharedResources());
@@ -425,6 +456,7 @@ QHash<QString, ThemeEntry> WorkspaceEntries()
         {QStringLiteral("OztTooltipFgBrush"), Over(QStringLiteral("OztWorkspaceTextColor"))},
         {QStringLiteral("OztTooltipBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
         {QStringLiteral("OztCardBorderThickness"), ThemeThickness{Uniform(1), Uniform(1)}},
+        {QStringLiteral("OztWorkspaceCardShadow"), Controls::BoxShadows{{0, 2, 8, 0, QColor::fromRgba(0x05000000)}}},
     };
 }
 
@@ -592,6 +624,21 @@ std::optional<ThemeEntry> ThemeDictionary::Find(const QString& key) const
     const auto it = m_entries.constFind(key);
     if (it == m_entries.constEnd())
         return std::nullopt;
+    return *it;
+}
+
+const ThemeEntry* ThemeDictionary::Entry(const QString& key) const
+{
+    const auto it = m_entries.constFind(key);
+    return it == m_entries.constEnd() ? nullptr : &*it;
+}
+
+QBrush ThemeDictionary::Built(const QString& key, ThemeVariant variant, const std::function<QBrush()>& build) const
+{
+    QHash<QString, QBrush>& built = m_built[variant == ThemeVariant::Dark ? 1 : 0];
+    auto it = built.find(key);
+    if (it == built.end())
+        it = built.insert(key, build());
     return *it;
 }
 

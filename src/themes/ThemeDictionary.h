@@ -12,6 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QBrush>
+
+#include <array>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -116,13 +120,23 @@ public:
     static const ThemeDictionary& Of(ThemeScope scope);
 
     std::optional<ThemeEntry> Find(const QString& key) const;
+    // The entry held under key, valid for the dictionary's life; none when
+    // missing. For look-ups that only read it.
+    const ThemeEntry* Entry(const QString& key) const;
     bool Contains(const QString& key) const { return m_entries.contains(key); }
     QStringList Keys() const { return m_entries.keys(); }
+
+    // The brush of key under variant, built by build on its first look-up
+    // and handed out again after, so a gradient or a tile is made once per
+    // dictionary and variant and never at load. A variant other than Dark
+    // shares the Light one. UI thread only.
+    QBrush Built(const QString& key, ThemeVariant variant, const std::function<QBrush()>& build) const;
 
 private:
     explicit ThemeDictionary(QHash<QString, ThemeEntry> entries);
 
     QHash<QString, ThemeEntry> m_entries;
+    mutable std::array<QHash<QString, QBrush>, 2> m_built;
 };
 
 } // namespace Ostrane::Themes

@@ -6,17 +6,46 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QVariantList>
 #include <QWidget>
 
 namespace Ostrane::Themes {
 
 namespace {
 
-const char* const IncludesProperty = "themeIncludedDictionaries";
-const char* const VariantProperty = "themeRequestedVariant";
+// What a widget says about its own look. Most widgets say nothing and stay
+// out of the table, so a walk up the ancestors costs one hash look-up per
+// widget instead of a property search by name.
+struct OwnLook
+{
+    QList<ThemeScope> Included;
+    std::optional<ThemeVariant> Requested;
+};
 
-template<typename T> std::optional<T> Holding(const std::optional<ThemeEntry>& entry)
+QHash<const QWidget*, OwnLook>& OwnLooks()
+{
+    static QHash<const QWidget*, OwnLook> looks;
+    return looks;
+}
+
+OwnLook& OwnLookOf(QWidget* widget)
+{
+    QHash<const QWidget*, OwnLook>& looks = OwnLooks();
+    auto it = looks.find(widget);
+    if (it == looks.end()) {
+        it = looks.insert(widget, {});
+        QObject::connect(widget, &QObject::destroyed, [widget] { OwnLooks().remove(widget); });
+    }
+    return *it;
+}
+
+const OwnLook* FindOwnLook(const QWidget* widget)
+{
+    const QHash<const QWidget*, OwnLook>& looks = OwnLooks();
+    const auto it = looks.constFind(widget);
+    return it == looks.constEnd() ? nullptr : &*it;
+}
+
+template<typename T> std::optional<T> Holding(const ThemeEntry* entry)
 {
     if (entry && std::holds_alternative<T>(*entry))
         return std::get<T>(*entry);
@@ -80,65 +109,85 @@ void ThemeResolver::SetScope(QWidget* widget, ThemeScope scope)
 {
     if (scope == ThemeScope::Application)
         return;
-    QVariantList included = widget->property(IncludesProperty).toList();
-    const QVariant entry(static_cast<int>(scope));
-    if (included.contains(entry))
-        return;
-    included.append(entry);
-    widget->setProperty(IncludesProperty, included);
+    QList<ThemeScope>& included = OwnLookOf(widget).Included;
+    if (!included.contains(scope))
+        included.append(scope);
+}
+
+void ThemeResolver::RemoveScopes(QWidget* widget)
+{
+    if (FindOwnLook(widget))
+        OwnLookOf(widget).Included.clear();
 }
 
 QList<ThemeScope> ThemeResolver::IncludedBy(const QWidget* widget)
 {
-    QList<ThemeScope> scopes;
-    for (const QVariant& scope : widget->property(IncludesProperty).toList())
-        scopes.append(static_cast<ThemeScope>(scope.toInt()));
-    return scopes;
+    const OwnLook* look = FindOwnLook(widget);
+    return look ? look->Included : QList<ThemeScope>();
 }
 
 void ThemeResolver::SetRequestedVariant(QWidget* widget, std::optional<ThemeVariant> variant)
 {
-    widget->setProperty(VariantProperty, variant ? QVariant(static_cast<int>(*variant)) : QVariant());
+    if (variant || FindOwnLook(widget))
+        OwnLookOf(widget).Requested = variant;
 }
 
 ThemeVariant ThemeResolver::VariantOf(const QWidget* widget) const
 {
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        const QVariant variant = w->property(VariantProperty);
-        if (variant.isValid())
-            return static_cast<ThemeVariant>(variant.toInt());
+        if (const OwnLook* look = FindOwnLook(w); look && look->Requested)
+            return *look->Requested;
     }
     return m_variant;
 }
 
+ThemeResolver::Found ThemeResolver::Find(const QString& key, ThemeScope scope)
+{
+    const ThemeDictionary& included = ThemeDictionary::Of(scope);
+    if (const ThemeEntry* entry = included.Entry(key))
+        return {&included, entry};
+    const ThemeDictionary& application = ThemeDictionary::Application();
+    return {&application, application.Entry(key)};
+}
+
+ThemeResolver::Found ThemeResolver::Find(const QWidget* from, const QString& key)
+{
+    for (const QWidget* w = from; w != nullptr; w = w->parentWidget()) {
+        const OwnLook* look = FindOwnLook(w);
+        if (!look)
+            continue;
+        for (auto it = look->Included.crbegin(); it != look->Included.crend(); ++it) {
+            const ThemeDictionary& dictionary = ThemeDictionary::Of(*it);
+            if (const ThemeEntry* entry = dictionary.Entry(key))
+                return {&dictionary, entry};
+        }
+    }
+    const ThemeDictionary& application = ThemeDictionary::Application();
+    return {&application, application.Entry(key)};
+}
+
 std::optional<ThemeEntry> ThemeResolver::Resolve(const QString& key, ThemeScope scope) const
 {
-    if (auto entry = ThemeDictionary::Of(scope).Find(key))
-        return entry;
-    return ThemeDictionary::Application().Find(key);
+    const ThemeEntry* entry = Find(key, scope).Entry;
+    return entry ? std::optional<ThemeEntry>(*entry) : std::nullopt;
 }
 
 std::optional<ThemeEntry> ThemeResolver::Resolve(const QWidget* from, const QString& key) const
 {
-    for (const QWidget* w = from; w != nullptr; w = w->parentWidget()) {
-        const QList<ThemeScope> included = IncludedBy(w);
-        for (auto it = included.crbegin(); it != included.crend(); ++it) {
-            if (auto entry = ThemeDictionary::Of(*it).Find(key))
-                return entry;
-        }
-    }
-    return ThemeDictionary::Application().Find(key);
+    const ThemeEntry* entry = Find(from, key).Entry;
+    return entry ? std::optional<ThemeEntry>(*entry) : std::nullopt;
 }
 
-std::optional<QColor> ThemeResolver::ColorOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant)
+std::optional<QColor> ThemeResolver::ColorOf(const ThemeEntry* entry, ThemeVariant variant)
 {
     if (const auto color = Holding<ThemeColor>(entry))
         return color->For(variant);
     return std::nullopt;
 }
 
-std::optional<QBrush> ThemeResolver::BrushOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant)
+std::optional<QBrush> ThemeResolver::BrushOf(const Found& found, const QString& key, ThemeVariant variant)
 {
+    const ThemeEntry* entry = found.Entry;
     if (!entry)
         return std::nullopt;
     if (const auto* fixed = std::get_if<FixedBrush>(&*entry))
@@ -147,22 +196,22 @@ std::optional<QBrush> ThemeResolver::BrushOf(const std::optional<ThemeEntry>& en
         return QBrush(own->Color.For(variant));
     if (const auto* brush = std::get_if<FollowingBrush>(&*entry)) {
         // Colour keys are application-wide in every scope.
-        if (auto color = ColorOf(ThemeDictionary::Application().Find(brush->ColorKey), variant)) {
+        if (auto color = ColorOf(ThemeDictionary::Application().Entry(brush->ColorKey), variant)) {
             if (brush->Opacity < 1)
                 color->setAlphaF(float(color->alphaF() * brush->Opacity));
             return QBrush(*color);
         }
     }
     if (const auto* gradient = std::get_if<GradientBrush>(&*entry))
-        return Gradient(*gradient, variant);
+        return found.Dictionary->Built(key, variant, [&] { return Gradient(*gradient, variant); });
     if (const auto* radial = std::get_if<RadialGradientBrush>(&*entry))
-        return Radial(*radial, variant);
+        return found.Dictionary->Built(key, variant, [&] { return Radial(*radial, variant); });
     if (const auto* checkerboard = std::get_if<CheckerboardBrush>(&*entry))
-        return Checkerboard(*checkerboard, variant);
+        return found.Dictionary->Built(key, variant, [&] { return Checkerboard(*checkerboard, variant); });
     return std::nullopt;
 }
 
-std::optional<QMarginsF> ThemeResolver::ThicknessOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant)
+std::optional<QMarginsF> ThemeResolver::ThicknessOf(const ThemeEntry* entry, ThemeVariant variant)
 {
     if (const auto thickness = Holding<ThemeThickness>(entry))
         return thickness->For(variant);
@@ -171,53 +220,53 @@ std::optional<QMarginsF> ThemeResolver::ThicknessOf(const std::optional<ThemeEnt
 
 std::optional<QColor> ThemeResolver::ResolveColor(const QString& key, ThemeVariant variant, ThemeScope scope) const
 {
-    return ColorOf(Resolve(key, scope), variant);
+    return ColorOf(Find(key, scope).Entry, variant);
 }
 
 std::optional<QBrush> ThemeResolver::ResolveBrush(const QString& key, ThemeVariant variant, ThemeScope scope) const
 {
-    return BrushOf(Resolve(key, scope), variant);
+    return BrushOf(Find(key, scope), key, variant);
 }
 
 std::optional<QMarginsF> ThemeResolver::ResolveThickness(const QString& key, ThemeVariant variant,
                                                          ThemeScope scope) const
 {
-    return ThicknessOf(Resolve(key, scope), variant);
+    return ThicknessOf(Find(key, scope).Entry, variant);
 }
 
 std::optional<Controls::CornerRadius> ThemeResolver::ResolveCornerRadius(const QString& key, ThemeScope scope) const
 {
-    return Holding<Controls::CornerRadius>(Resolve(key, scope));
+    return Holding<Controls::CornerRadius>(Find(key, scope).Entry);
 }
 
 std::optional<Controls::BoxShadows> ThemeResolver::ResolveBoxShadows(const QString& key, ThemeScope scope) const
 {
-    return Holding<Controls::BoxShadows>(Resolve(key, scope));
+    return Holding<Controls::BoxShadows>(Find(key, scope).Entry);
 }
 
 std::optional<QColor> ThemeResolver::ResolveColor(const QWidget* from, const QString& key) const
 {
-    return ColorOf(Resolve(from, key), VariantOf(from));
+    return ColorOf(Find(from, key).Entry, VariantOf(from));
 }
 
 std::optional<QBrush> ThemeResolver::ResolveBrush(const QWidget* from, const QString& key) const
 {
-    return BrushOf(Resolve(from, key), VariantOf(from));
+    return BrushOf(Find(from, key), key, VariantOf(from));
 }
 
 std::optional<QMarginsF> ThemeResolver::ResolveThickness(const QWidget* from, const QString& key) const
 {
-    return ThicknessOf(Resolve(from, key), VariantOf(from));
+    return ThicknessOf(Find(from, key).Entry, VariantOf(from));
 }
 
 std::optional<Controls::CornerRadius> ThemeResolver::ResolveCornerRadius(const QWidget* from, const QString& key) const
 {
-    return Holding<Controls::CornerRadius>(Resolve(from, key));
+    return Holding<Controls::CornerRadius>(Find(from, key).Entry);
 }
 
 std::optional<Controls::BoxShadows> ThemeResolver::ResolveBoxShadows(const QWidget* from, const QString& key) const
 {
-    return Holding<Controls::BoxShadows>(Resolve(from, key));
+    return Holding<Controls::BoxShadows>(Find(from, key).Entry);
 }
 
 QColor ThemeResolver::BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const

@@ -42,6 +42,8 @@ public:
     // Includes the dictionary of scope in widget, after those it already
     // includes. Including one twice, or the application's, changes nothing.
     static void SetScope(QWidget* widget, ThemeScope scope);
+    // The widget includes no dictionary of its own again.
+    static void RemoveScopes(QWidget* widget);
     // The dictionaries that widget itself includes, in the order included.
     static QList<ThemeScope> IncludedBy(const QWidget* widget);
     // A subtree that always shows one variant (a dark bar in a light
@@ -80,9 +82,18 @@ signals:
 private:
     ThemeResolver() = default;
 
-    static std::optional<QColor> ColorOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant);
-    static std::optional<QBrush> BrushOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant);
-    static std::optional<QMarginsF> ThicknessOf(const std::optional<ThemeEntry>& entry, ThemeVariant variant);
+    // An entry with the dictionary that holds it.
+    struct Found
+    {
+        const ThemeDictionary* Dictionary = nullptr;
+        const ThemeEntry* Entry = nullptr;
+    };
+    static Found Find(const QString& key, ThemeScope scope);
+    static Found Find(const QWidget* from, const QString& key);
+
+    static std::optional<QColor> ColorOf(const ThemeEntry* entry, ThemeVariant variant);
+    static std::optional<QBrush> BrushOf(const Found& found, const QString& key, ThemeVariant variant);
+    static std::optional<QMarginsF> ThicknessOf(const ThemeEntry* entry, ThemeVariant variant);
 
     ThemeVariant m_variant = ThemeVariant::Light;
 };

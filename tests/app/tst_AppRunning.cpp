@@ -14,11 +14,13 @@
 #include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
+#include "support/RootPixels.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoroTask>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -143,17 +145,44 @@ private slots:
         QTRY_VERIFY(!window);
     }
 
-    // Each click flips the saved mode and the look follows it at once.
+    // Each click flips the saved mode and the look follows it at once, in
+    // the windows already open too.
     void themeItemSwitchesTheLookAtOnce()
     {
         QAction* item = m_app->Tray()->ActionFor(Command::ToggleTheme);
         QVERIFY(item);
+        Ostrane::Windows::CaptureHistoryWindow::ShowHistory();
+        QPointer<Ostrane::Windows::CaptureHistoryWindow> history(Ostrane::Windows::CaptureHistoryWindow::Instance());
+        QVERIFY(history);
+        QVERIFY(QTest::qWaitForWindowExposed(history));
+        QWidget* toolRow = history->findChild<QWidget*>(u"PnlToolRow"_qs);
+        QVERIFY(toolRow);
+        const QPoint canvas(toolRow->width() / 2, 3);
         item->trigger();
         QCOMPARE(AppSettings::Load()->ThemeMode, u"浅色"_qs);
         QCOMPARE(ThemeResolver::Instance().ActualVariant(), ThemeVariant::Light);
+        TAMRIX_WAIT_ROOT_COLOUR(toolRow, canvas, QColor::fromRgba(0xFFF8F7FB));
         item->trigger();
         QCOMPARE(AppSettings::Load()->ThemeMode, u"暗色"_qs);
         QCOMPARE(ThemeResolver::Instance().ActualVariant(), ThemeVariant::Dark);
+        TAMRIX_WAIT_ROOT_COLOUR(toolRow, canvas, QColor::fromRgba(0xFF1C1A23));
+        QCOMPARE(Ostrane::Windows::CaptureHistoryWindow::Instance(), history.data());
+        history->close();
+        QTRY_VERIFY(!history);
+
+        // An open menu repaints in the new look.
+        QMenu& menu = m_app->Tray()->Menu();
+        menu.popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QRect first = menu.actionGeometry(menu.actions().constFirst());
+        const QPoint plain(first.right() - 6, first.top() + 2);
+        TAMRIX_WAIT_ROOT_COLOUR(&menu, plain, QColor::fromRgba(0xFF2B2B2B));
+        item->trigger();
+        QCOMPARE(ThemeResolver::Instance().ActualVariant(), ThemeVariant::Light);
+        TAMRIX_WAIT_ROOT_COLOUR(&menu, plain, QColor::fromRgba(0xFFFFFFFF));
+        QVERIFY(menu.isVisible());
+        menu.hide();
+        item->trigger();
     }
 
     // The remembered selections come from the settings and go back into them.

@@ -1,6 +1,7 @@
 // A long-scroll run on a real X server over a real scrolling page: the
 // completion keys through xdotool, the clipboard read back with xclip.
 #include "longscroll/LegacyLongScrollSession.h"
+#include "longscroll/windows/NativeLongScrollOverlay.h"
 
 #include "core/settings/AppSettings.h"
 #include "longscroll/LongScrollBudget.h"
@@ -822,6 +823,84 @@ private slots:
         QVERIFY(copied);
         QCOMPARE(horizontal ? copied->width() : copied->height(), 1000);
         const QString summary = AccuracySummary(*copied, page.TruthPath(), horizontal);
+        QVERIFY2(summary.startsWith(QStringLiteral("exact=100")), qPrintable(summary));
+    }
+
+    // At the page's end the handle is dragged up 50 px and back down 20:
+    // the result loses its last 50 rows, the region its lower 50 and then
+    // grows 20 again; Return copies the page less those rows.
+    void theTrimHandleCutsTheResult()
+    {
+        ScrollPageProcess page({QStringLiteral("--length"), QStringLiteral("1000")});
+        const QRect viewport = page.WaitReady();
+        QVERIFY(!viewport.isEmpty());
+        const LogWatch log;
+        std::mutex framesLock;
+        QList<QImage> frames;
+        LegacyLongScrollSession::Environment environment;
+        environment.FrameTaken = [&](const CapturedFrame& frame) {
+            const std::lock_guard guard(framesLock);
+            frames.append(frame.Bitmap.copy());
+        };
+        const auto framesOfHeight = [&](int height) {
+            const std::lock_guard guard(framesLock);
+            QList<QImage> found;
+            for (const QImage& frame : std::as_const(frames)) {
+                if (frame.height() == height)
+                    found.append(frame);
+            }
+            return found;
+        };
+        Run run(viewport, Settings(), {}, std::move(environment));
+        QVERIFY(run.WaitShown());
+        QVERIFY(run.Session->Overlay() && run.Session->Overlay()->IsShown());
+        auto* bar = dynamic_cast<QWidget*>(run.Session->ControlBar());
+        auto* autoScroll = bar->findChild<QAbstractButton*>(QStringLiteral("BtnAutoScroll"));
+        QVERIFY(QTest::qWaitFor([&] { return run.Session->StripCount() == 1; }, WaitMs));
+        QTest::mouseClick(autoScroll, Qt::LeftButton);
+        QCOMPARE(page.WaitOffset(1000 - viewport.height()), std::optional<int>(1000 - viewport.height()));
+        QVERIFY(QTest::qWaitFor([&] { return !run.Session->AutoScrollEnabled(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return run.Session->GetDisplayHeight() == 1000; }, WaitMs));
+
+        auto* handle = bar->findChild<QWidget*>(QStringLiteral("BtnManualOffset"));
+        QVERIFY(handle);
+        const auto drag = [&](int delta) {
+            const QPoint at = handle->mapToGlobal(handle->rect().center());
+            return Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+                                             QString::number(at.y()), QStringLiteral("mousedown"),
+                                             QStringLiteral("1")}) &&
+                   QTest::qWaitFor([&] { return run.Session->IsManualOffsetActive(); }, WaitMs) &&
+                   Tamrix::Test::RunXdotool(
+                       {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y() + delta)}) &&
+                   Tamrix::Test::RunXdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) &&
+                   QTest::qWaitFor([&] { return !run.Session->IsManualOffsetActive(); }, WaitMs);
+        };
+        QVERIFY(drag(-50));
+        QVERIFY2(log.Contains(QStringLiteral("INFO"),
+                              QStringLiteral("ManualOffset: trim-bottom crop=50 (fixed+strips), remain=0")),
+                 qPrintable(log.Lines().join(QLatin1Char('\n'))));
+        QCOMPARE(run.Session->CaptureRegion(), viewport.adjusted(0, 0, 0, -50));
+        QCOMPARE(run.Session->Overlay()->Region(), viewport.adjusted(0, 0, 0, -50));
+        // The capture grabs the new region; its first frame is only the
+        // new previous frame.
+        const int end = 1000 - viewport.height();
+        QVERIFY(QTest::qWaitFor([&] { return !framesOfHeight(viewport.height() - 50).isEmpty(); }, WaitMs));
+        QVERIFY(SamePixels(framesOfHeight(viewport.height() - 50).first(),
+                           page.TruthAt(end).copy(0, 0, viewport.width(), viewport.height() - 50)));
+        QCOMPARE(run.Session->GetDisplayHeight(), 950);
+        QVERIFY(drag(20));
+        QVERIFY(log.Contains(QStringLiteral("INFO"), QStringLiteral("ManualOffset: extend-bottom delta=20, ")));
+        QCOMPARE(run.Session->CaptureRegion(), viewport.adjusted(0, 0, 0, -30));
+
+        QVERIFY(Key(QStringLiteral("Return")));
+        LongScrollResult result = run.Wait();
+        QCOMPARE(result.Message, QStringLiteral("长截图已复制到剪贴板"));
+        const std::optional<QImage> copied = ClipboardPng();
+        QVERIFY(copied);
+        QCOMPARE(copied->height(), 950);
+        const QString truth = Tamrix::Test::ScratchPath(QStringLiteral("truth-trimmed.png"));
+        QVERIFY(QImage(page.TruthPath()).copy(0, 0, viewport.width(), 950).save(truth));
+        const QString summary = AccuracySummary(*copied, truth, false);
         QVERIFY2(summary.startsWith(QStringLiteral("exact=100")), qPrintable(summary));
     }
 

@@ -23,7 +23,8 @@ TextLayerView::TextLayerView(QWidget* host)
     setRenderHint(QPainter::Antialiasing, true);
     setRenderHint(QPainter::TextAntialiasing, true);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-    setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    // Transparent through attributes: a style sheet would bake its look.
+    setAutoFillBackground(false);
     setBackgroundBrush(Qt::NoBrush);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);

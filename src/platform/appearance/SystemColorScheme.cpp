@@ -12,7 +12,19 @@ namespace {
 constexpr uint PrefersDarkValue = 1;
 constexpr uint PrefersLightValue = 2;
 
+std::optional<QPalette>& DesktopPalette()
+{
+    static std::optional<QPalette> palette;
+    return palette;
+}
+
 } // namespace
+
+void SystemColorScheme::KeepDesktopPalette()
+{
+    if (!DesktopPalette())
+        DesktopPalette() = QGuiApplication::palette();
+}
 
 std::optional<bool> SystemColorScheme::PortalPrefersDark()
 {
@@ -33,7 +45,8 @@ bool SystemColorScheme::PrefersDark()
 {
     if (const std::optional<bool> portal = PortalPrefersDark())
         return *portal;
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    const QPalette palette = DesktopPalette().value_or(QGuiApplication::palette());
+    return palette.color(QPalette::Window).lightness() < 128;
 }
 
 } // namespace Ostrane::Platform

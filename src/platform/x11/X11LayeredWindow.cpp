@@ -219,6 +219,13 @@ bool X11LayeredWindow::Flush()
     return xcb_flush(m_connection.Raw()) > 0;
 }
 
+void X11LayeredWindow::SetSolidColor(quint32 premultipliedArgb)
+{
+    const quint32 values[] = {premultipliedArgb};
+    xcb_change_window_attributes(m_connection.Raw(), m_window, XCB_CW_BACK_PIXEL, values);
+    xcb_clear_area(m_connection.Raw(), 0, m_window, 0, 0, 0, 0);
+}
+
 void X11LayeredWindow::Show()
 {
     if (m_shown)

@@ -55,6 +55,10 @@ public:
     void QueueMove(const QPoint& topLeft);
     bool Flush();
 
+    // One colour over the whole window, premultiplied ARGB, drawn by the
+    // server at any size: no buffer to keep or resend.
+    void SetSolidColor(quint32 premultipliedArgb);
+
     // Mapped, with the last presented frame put back.
     void Show();
     void Hide();

@@ -11,6 +11,7 @@
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
+#include "themes/ApplicationPalette.h"
 #include "themes/StyleRule.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
@@ -358,6 +359,8 @@ void ColorPickerWindow::InitializeComponent()
 void ColorPickerWindow::UseWorkspaceAppearance()
 {
     ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    // The stock fields paint with the workspace colours of their frames.
+    Themes::ApplicationPalette::FollowIn(this);
 
     // The picker's own style for its swatches.
     Themes::StyleRule swatch;

@@ -2,11 +2,16 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/SegmentedDivider.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
+#include "controls/TextBlock.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "platform/windows/WindowPresentationHelper.h"
+#include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
 #include "windows/history/HistoryCardDelegate.h"
 #include "windows/history/HistoryCardModel.h"
@@ -33,8 +38,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -95,18 +98,25 @@ QString ModeName(HistoryQueryMode mode)
     return QStringLiteral("Empty");
 }
 
-QLabel* PlainLabel(const QString& text, const QString& name, double size, const QString& colorKey, QWidget* theme,
-                   int weight = 400)
+Controls::TextBlock* PlainLabel(const QString& text, const QString& name, double size, const QString& colorKey,
+                                int weight = 400)
 {
-    auto* label = new QLabel(text);
+    auto* label = new Controls::TextBlock(text);
     if (!name.isEmpty())
         label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("font-size:%1px;font-weight:%2;color:%3;background:transparent;")
-                             .arg(size)
-                             .arg(weight)
-                             .arg(HistoryPalette::Css(theme, colorKey)));
+    label->SetForegroundResource(colorKey);
+    label->SetFontSize(size);
+    label->SetFontWeight(weight);
     return label;
+}
+
+// A themed rectangle: a divider or a background that follows the variant.
+Controls::ContinuousBorder* Filled(const QString& key, QWidget* parent = nullptr)
+{
+    auto* border = new Controls::ContinuousBorder(parent);
+    border->SetBackgroundResource(key);
+    return border;
 }
 
 enum class IconKind
@@ -152,13 +162,13 @@ QPixmap IconPixmap(IconKind kind, int size, const QColor& color)
     return pixmap;
 }
 
-QWidget* MetaRow(const QString& label, QLabel* value, QWidget* theme)
+QWidget* MetaRow(const QString& label, QLabel* value)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(PlainLabel(label, {}, 12, QStringLiteral("OztTextTertiaryBrush"), theme));
+    layout->addWidget(PlainLabel(label, {}, 12, QStringLiteral("OztTextTertiaryBrush")));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setMinimumWidth(0);
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -166,33 +176,24 @@ QWidget* MetaRow(const QString& label, QLabel* value, QWidget* theme)
     return row;
 }
 
-QPushButton* ActionButton(const QString& text, const QString& name, bool primary, QWidget* theme)
+QAbstractButton* ActionButton(const QString& text, const QString& name, bool primary)
 {
-    auto* button = new QPushButton(text);
+    auto* button = new Controls::StyledButton;
     button->setObjectName(name);
+    button->setText(text);
     button->setCursor(Qt::PointingHandCursor);
-    const QString accent = HistoryPalette::Css(theme, QStringLiteral("OztAccentBrush"));
-    button->setStyleSheet(
-        primary ? QStringLiteral(
-                      "QPushButton{background:%1;color:#FFFFFFFF;border:none;border-radius:6px;padding:6px 8px;}")
-                      .arg(accent)
-                : QStringLiteral(
-                      "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:6px 8px;}"
-                      "QPushButton:hover{border-color:%4;}")
-                      .arg(HistoryPalette::Css(theme, QStringLiteral("OztCardFillBrush")),
-                           HistoryPalette::Css(theme, QStringLiteral("OztTextPrimaryBrush")),
-                           HistoryPalette::Css(theme, QStringLiteral("OztSoftBorderBrush")), accent));
+    if (primary)
+        Controls::StyleClasses::Set(button, QStringLiteral("primary"));
     return button;
 }
 
-QPushButton* LinkButton(const QString& text, const QString& name, QWidget* theme)
+QAbstractButton* LinkButton(const QString& text, const QString& name)
 {
-    auto* button = new QPushButton(text);
+    auto* button = new Controls::StyledButton;
     button->setObjectName(name);
-    button->setFlat(true);
+    button->setText(text);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-size:12px;}")
-                              .arg(HistoryPalette::Css(theme, QStringLiteral("OztAccentBrush"))));
+    Controls::StyleClasses::Set(button, QStringLiteral("link"));
     return button;
 }
 
@@ -263,6 +264,8 @@ CaptureHistoryWindow::CaptureHistoryWindow(Environment environment)
     base.setPixelSize(13);
     setFont(base);
     BuildLayout();
+    Themes::ApplicationPalette::FollowIn(this);
+    RecolourStockWidgets();
     setMinimumSize(MinWidth, MinHeight);
 
     const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current();
@@ -281,6 +284,10 @@ CaptureHistoryWindow::CaptureHistoryWindow(Environment environment)
         &store, &CaptureHistoryStore::ItemUpdated, this,
         [this](const Core::CaptureHistoryItemPtr& item) { OnHistoryItemUpdated(item); }, Qt::QueuedConnection);
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        m_markBrushCache.reset();
+        RecolourStockWidgets();
+        m_delegate->SetHighlight(m_lastHighlightTerm, m_lastHighlightTerm ? TryResolveMarkBrush() : std::nullopt);
+        UpdateEmptyState();
         m_view->viewport()->update();
         update();
     });
@@ -318,65 +325,51 @@ QWidget* CaptureHistoryWindow::BuildTitleBar()
     auto* logo = new Controls::ContinuousBorder(bar);
     logo->setObjectName(QStringLiteral("ImgAppLogo"));
     logo->setFixedSize(18, 18);
-    logo->SetBackground(HistoryPalette::Color(this, QStringLiteral("OztAccentBrush")));
-    logo->SetCornerRadius(Controls::CornerRadius(HistoryPalette::RadiusSmall(this)));
+    logo->SetBackgroundResource(QStringLiteral("OztAccentBrush"));
+    logo->SetCornerRadiusResource(QStringLiteral("OztRadiusSmall"));
     logo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* title = PlainLabel(QStringLiteral("截图历史"), {}, 13.5, QStringLiteral("OztTextPrimaryBrush"), this, 600);
+    auto* title = PlainLabel(QStringLiteral("截图历史"), {}, 13.5, QStringLiteral("OztTextPrimaryBrush"), 600);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     bar->LeadingLayout()->setSpacing(10);
     bar->LeadingLayout()->addWidget(logo);
     bar->LeadingLayout()->addWidget(title);
     connect(bar->AddButton(QStringLiteral("—"), QStringLiteral("最小化"), QStringLiteral("BtnMinimize"), false),
-            &QPushButton::clicked, this, &QWidget::showMinimized);
+            &QAbstractButton::clicked, this, &QWidget::showMinimized);
     connect(bar->AddButton(QStringLiteral("✕"), QStringLiteral("关闭 (Esc)"), QStringLiteral("BtnClose"), true),
-            &QPushButton::clicked, this, &QWidget::close);
+            &QAbstractButton::clicked, this, &QWidget::close);
     return bar;
 }
 
 QWidget* CaptureHistoryWindow::BuildToolRow()
 {
-    auto* row = new QWidget(this);
+    auto* row = Filled(QStringLiteral("OztBackgroundBrush"), this);
+    row->setObjectName(QStringLiteral("PnlToolRow"));
     row->setFixedHeight(46);
-    row->setAutoFillBackground(true);
-    row->setStyleSheet(
-        QStringLiteral("background:%1;").arg(HistoryPalette::Css(this, QStringLiteral("OztBackgroundBrush"))));
-    auto* layout = new QHBoxLayout(row);
+    auto* content = new QWidget;
+    row->SetChild(content);
+    auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(16, 0, 16, 1);
 
-    auto* group = new Controls::ContinuousBorder(row);
+    auto* group = new Controls::ContinuousBorder(content);
     group->setObjectName(QStringLiteral("segmentedGroup"));
-    group->SetBackground(HistoryPalette::Color(this, QStringLiteral("OztInputBgBrush")));
-    group->SetBorderBrush(HistoryPalette::Color(this, QStringLiteral("OztSoftBorderBrush")));
-    group->SetBorderThickness(1);
-    group->SetCornerRadius(Controls::CornerRadius(HistoryPalette::RadiusControl(this)));
-    group->SetPadding(QMarginsF(2, 2, 2, 2));
+    Controls::StyleClasses::Set(group, QStringLiteral("segmentedGroup"));
     auto* buttons = new QWidget;
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     buttonRow->setSpacing(0);
     m_filters = new QButtonGroup(this);
-    const QString segmentStyle =
-        QStringLiteral("QRadioButton{padding:4px 12px;border-radius:5px;color:%1;background:transparent;}"
-                       "QRadioButton::indicator{width:0;height:0;}"
-                       "QRadioButton:checked{background:%2;color:%3;font-weight:600;}")
-            .arg(HistoryPalette::Css(this, QStringLiteral("OztTextSecondaryBrush")),
-                 HistoryPalette::Css(this, QStringLiteral("OztCardFillBrush")),
-                 HistoryPalette::Css(this, QStringLiteral("OztTextPrimaryBrush")));
     const auto addFilter = [&](const QString& text, const QString& name, bool divider) {
-        if (divider) {
-            auto* line = new QFrame;
-            line->setFixedSize(1, 14);
-            line->setStyleSheet(
-                QStringLiteral("background:%1;").arg(HistoryPalette::Css(this, QStringLiteral("OztSoftBorderBrush"))));
-            buttonRow->addWidget(line);
-        }
-        auto* button = new QRadioButton(text);
+        if (divider)
+            buttonRow->addWidget(new Controls::SegmentedDivider);
+        auto* button = new Controls::StyledButton(QStringLiteral("RadioButton"), nullptr);
         button->setObjectName(name);
-        button->setStyleSheet(segmentStyle);
+        button->setCheckable(true);
+        button->setText(text);
+        Controls::StyleClasses::Set(button, QStringLiteral("segmented"));
         button->setCursor(Qt::PointingHandCursor);
         m_filters->addButton(button);
         buttonRow->addWidget(button);
-        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+        connect(button, &QAbstractButton::toggled, this, [this](bool checked) {
             if (checked)
                 OnFilterChanged();
         });
@@ -391,18 +384,12 @@ QWidget* CaptureHistoryWindow::BuildToolRow()
     layout->addWidget(group, 0, Qt::AlignVCenter);
     layout->addStretch(1);
 
-    m_search = new QLineEdit(row);
+    m_search = new QLineEdit(content);
     m_search->setObjectName(QStringLiteral("TxtSearch"));
     m_search->setPlaceholderText(QStringLiteral("搜索时间 / 文字"));
     m_search->setFixedWidth(240);
-    m_search->setStyleSheet(
-        QStringLiteral("QLineEdit{padding:5px 4px;border:1px solid %1;border-radius:6px;background:%2;color:%3;}")
-            .arg(HistoryPalette::Css(this, QStringLiteral("OztSoftBorderBrush")),
-                 HistoryPalette::Css(this, QStringLiteral("OztInputBgBrush")),
-                 HistoryPalette::Css(this, QStringLiteral("OztTextPrimaryBrush"))));
-    const QColor iconColor = HistoryPalette::Color(this, QStringLiteral("OztTextTertiaryBrush"));
-    m_search->addAction(QIcon(IconPixmap(IconKind::Magnifier, 16, iconColor)), QLineEdit::LeadingPosition);
-    m_searchClear = m_search->addAction(QIcon(IconPixmap(IconKind::Cross, 11, iconColor)), QLineEdit::TrailingPosition);
+    m_searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_searchClear = m_search->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_searchClear->setObjectName(QStringLiteral("BtnSearchClear"));
     m_searchClear->setToolTip(QStringLiteral("清空搜索 (Esc)"));
     m_searchClear->setVisible(false);
@@ -412,9 +399,9 @@ QWidget* CaptureHistoryWindow::BuildToolRow()
     layout->addWidget(m_search, 0, Qt::AlignVCenter);
     layout->addSpacing(10);
 
-    auto* clearAll = ActionButton(QStringLiteral("清空历史"), QStringLiteral("BtnClearAll"), false, this);
+    auto* clearAll = ActionButton(QStringLiteral("清空历史"), QStringLiteral("BtnClearAll"), false);
     clearAll->setToolTip(QStringLiteral("删除全部历史图片，不可恢复"));
-    connect(clearAll, &QPushButton::clicked, this, &CaptureHistoryWindow::ClearAllHistory);
+    connect(clearAll, &QAbstractButton::clicked, this, &CaptureHistoryWindow::ClearAllHistory);
     layout->addWidget(clearAll, 0, Qt::AlignVCenter);
     return row;
 }
@@ -437,10 +424,6 @@ QWidget* CaptureHistoryWindow::BuildCardArea()
     m_view->setModel(m_model);
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
-    QPalette palette = m_view->palette();
-    palette.setColor(QPalette::Base, HistoryPalette::Color(this, QStringLiteral("OztPanelBrush")));
-    palette.setColor(QPalette::Window, HistoryPalette::Color(this, QStringLiteral("OztPanelBrush")));
-    m_view->setPalette(palette);
     m_view->setAutoFillBackground(true);
     connect(m_view, &QListView::customContextMenuRequested, this, &CaptureHistoryWindow::OnCardContextMenu);
     stack->addWidget(m_view, 0, 0);
@@ -448,11 +431,9 @@ QWidget* CaptureHistoryWindow::BuildCardArea()
     BuildToast(m_cardArea);
     columns->addWidget(m_cardArea, 1);
 
-    m_sepDetail = new QFrame(grid);
+    m_sepDetail = Filled(QStringLiteral("OztSoftBorderBrush"), grid);
     m_sepDetail->setObjectName(QStringLiteral("SepDetail"));
     m_sepDetail->setFixedWidth(1);
-    m_sepDetail->setStyleSheet(
-        QStringLiteral("background:%1;").arg(HistoryPalette::Css(this, QStringLiteral("OztSoftBorderBrush"))));
     m_sepDetail->hide();
     columns->addWidget(m_sepDetail);
     columns->addWidget(BuildDetailPane());
@@ -464,9 +445,6 @@ QWidget* CaptureHistoryWindow::BuildEmptyState(QWidget* parent)
     auto* host = new QWidget(parent);
     m_emptyHost = host;
     host->setAutoFillBackground(true);
-    QPalette palette = host->palette();
-    palette.setColor(QPalette::Window, HistoryPalette::Color(this, QStringLiteral("OztPanelBrush")));
-    host->setPalette(palette);
     auto* outer = new QVBoxLayout(host);
     outer->addStretch(1);
     m_emptyState = new QWidget(host);
@@ -478,7 +456,7 @@ QWidget* CaptureHistoryWindow::BuildEmptyState(QWidget* parent)
     m_emptyIcon->setAlignment(Qt::AlignCenter);
     panel->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
     m_emptyTitle = PlainLabel(QStringLiteral("暂无截图历史"), QStringLiteral("TxtEmptyTitle"), 13.5,
-                              QStringLiteral("OztTextSecondaryBrush"), this);
+                              QStringLiteral("OztTextSecondaryBrush"));
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     panel->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     m_emptyHint = new HistoryMarkedLabel;
@@ -489,11 +467,10 @@ QWidget* CaptureHistoryWindow::BuildEmptyState(QWidget* parent)
     m_emptyHint->setFixedWidth(360);
     m_emptyHint->SetMaxLines(0);
     m_emptyHint->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_emptyHint->SetTextColor(HistoryPalette::Color(this, QStringLiteral("OztTextTertiaryBrush")));
     m_emptyHint->SetText(QStringLiteral("截图历史当前已关闭，可在设置中开启。"));
     panel->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
-    m_emptyOpenSettings = LinkButton(QStringLiteral("打开设置"), QStringLiteral("BtnEmptyOpenSettings"), this);
-    connect(m_emptyOpenSettings, &QPushButton::clicked, this, [this] {
+    m_emptyOpenSettings = LinkButton(QStringLiteral("打开设置"), QStringLiteral("BtnEmptyOpenSettings"));
+    connect(m_emptyOpenSettings, &QAbstractButton::clicked, this, [this] {
         try {
             if (m_env.OpenSettings)
                 m_env.OpenSettings();
@@ -503,9 +480,9 @@ QWidget* CaptureHistoryWindow::BuildEmptyState(QWidget* parent)
         }
     });
     panel->addWidget(m_emptyOpenSettings, 0, Qt::AlignHCenter);
-    m_emptyClearSearch = LinkButton(QStringLiteral("清空搜索条件"), QStringLiteral("BtnEmptyClearSearch"), this);
+    m_emptyClearSearch = LinkButton(QStringLiteral("清空搜索条件"), QStringLiteral("BtnEmptyClearSearch"));
     m_emptyClearSearch->hide();
-    connect(m_emptyClearSearch, &QPushButton::clicked, this, &CaptureHistoryWindow::OnSearchClearClick);
+    connect(m_emptyClearSearch, &QAbstractButton::clicked, this, &CaptureHistoryWindow::OnSearchClearClick);
     panel->addWidget(m_emptyClearSearch, 0, Qt::AlignHCenter);
     outer->addWidget(m_emptyState, 0, Qt::AlignHCenter);
     outer->addStretch(1);
@@ -519,9 +496,6 @@ QWidget* CaptureHistoryWindow::BuildDetailPane()
     m_detail->setObjectName(QStringLiteral("PnlDetail"));
     m_detail->setFixedWidth(300);
     m_detail->setAutoFillBackground(true);
-    QPalette palette = m_detail->palette();
-    palette.setColor(QPalette::Window, HistoryPalette::Color(this, QStringLiteral("OztBackgroundBrush")));
-    m_detail->setPalette(palette);
     auto* rows = new QVBoxLayout(m_detail);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -529,7 +503,7 @@ QWidget* CaptureHistoryWindow::BuildDetailPane()
     head->setFixedHeight(36);
     auto* headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(14, 0, 14, 0);
-    headRow->addWidget(PlainLabel(QStringLiteral("详情"), {}, 13.5, QStringLiteral("OztSubTitleBrush"), this, 600));
+    headRow->addWidget(PlainLabel(QStringLiteral("详情"), {}, 13.5, QStringLiteral("OztSubTitleBrush"), 600));
     rows->addWidget(head);
 
     auto* scroll = new QScrollArea;
@@ -544,8 +518,8 @@ QWidget* CaptureHistoryWindow::BuildDetailPane()
 
     auto* thumbHost = new Controls::ContinuousBorder;
     thumbHost->setFixedHeight(180);
-    thumbHost->SetBackground(HistoryPalette::Color(this, QStringLiteral("OztInputBgBrush")));
-    thumbHost->SetCornerRadius(Controls::CornerRadius(HistoryPalette::RadiusControl(this)));
+    thumbHost->SetBackgroundResource(QStringLiteral("OztInputBgBrush"));
+    thumbHost->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
     thumbHost->SetPadding(QMarginsF(4, 4, 4, 4));
     m_preview = new QLabel;
     m_preview->setObjectName(QStringLiteral("ImgPreview"));
@@ -554,7 +528,7 @@ QWidget* CaptureHistoryWindow::BuildDetailPane()
     stack->addWidget(thumbHost);
 
     const auto value = [this](const QString& name) {
-        return PlainLabel({}, name, 12, QStringLiteral("OztTextSecondaryBrush"), this);
+        return PlainLabel({}, name, 12, QStringLiteral("OztTextSecondaryBrush"));
     };
     auto* meta = new QVBoxLayout;
     meta->setSpacing(8);
@@ -563,25 +537,23 @@ QWidget* CaptureHistoryWindow::BuildDetailPane()
     m_detailSource = value(QStringLiteral("TxtDetailSource"));
     m_detailBytes = value(QStringLiteral("TxtDetailBytes"));
     m_detailPath = value(QStringLiteral("TxtDetailPath"));
-    meta->addWidget(MetaRow(QStringLiteral("时间"), m_detailTime, this));
-    meta->addWidget(MetaRow(QStringLiteral("尺寸"), m_detailSize, this));
-    meta->addWidget(MetaRow(QStringLiteral("来源"), m_detailSource, this));
-    meta->addWidget(MetaRow(QStringLiteral("占用"), m_detailBytes, this));
-    m_rowDetailPath = MetaRow(QStringLiteral("原文件"), m_detailPath, this);
+    meta->addWidget(MetaRow(QStringLiteral("时间"), m_detailTime));
+    meta->addWidget(MetaRow(QStringLiteral("尺寸"), m_detailSize));
+    meta->addWidget(MetaRow(QStringLiteral("来源"), m_detailSource));
+    meta->addWidget(MetaRow(QStringLiteral("占用"), m_detailBytes));
+    m_rowDetailPath = MetaRow(QStringLiteral("原文件"), m_detailPath);
     m_rowDetailPath->setObjectName(QStringLiteral("RowDetailPath"));
     meta->addWidget(m_rowDetailPath);
     stack->addLayout(meta);
 
-    auto* divider = new QFrame;
+    auto* divider = Filled(QStringLiteral("OztSoftBorderBrush"));
     divider->setFixedHeight(1);
-    divider->setStyleSheet(
-        QStringLiteral("background:%1;").arg(HistoryPalette::Css(this, QStringLiteral("OztSoftBorderBrush"))));
     stack->addWidget(divider);
 
     auto* textBlock = new QVBoxLayout;
     textBlock->setSpacing(6);
     m_detailTextMeta = value(QStringLiteral("TxtDetailTextMeta"));
-    textBlock->addWidget(MetaRow(QStringLiteral("识别文字"), m_detailTextMeta, this));
+    textBlock->addWidget(MetaRow(QStringLiteral("识别文字"), m_detailTextMeta));
     m_detailText = new HistoryMarkedLabel;
     m_detailText->setObjectName(QStringLiteral("TxtDetailText"));
     QFont textFont = font();
@@ -589,22 +561,21 @@ QWidget* CaptureHistoryWindow::BuildDetailPane()
     m_detailText->setFont(textFont);
     m_detailText->SetMaxLines(3);
     m_detailText->SetLineHeight(18);
-    m_detailText->SetTextColor(HistoryPalette::Color(this, QStringLiteral("OztTextSecondaryBrush")));
     textBlock->addWidget(m_detailText);
     stack->addLayout(textBlock);
 
     auto* actions = new QGridLayout;
     actions->setHorizontalSpacing(8);
     actions->setVerticalSpacing(8);
-    auto* copy = ActionButton(QStringLiteral("复制到剪贴板"), QStringLiteral("BtnCopy"), true, this);
-    auto* sticker = ActionButton(QStringLiteral("贴到屏幕"), QStringLiteral("BtnSticker"), false, this);
+    auto* copy = ActionButton(QStringLiteral("复制到剪贴板"), QStringLiteral("BtnCopy"), true);
+    auto* sticker = ActionButton(QStringLiteral("贴到屏幕"), QStringLiteral("BtnSticker"), false);
     sticker->setToolTip(QStringLiteral("双击卡片也可直接贴图"));
-    auto* saveAs = ActionButton(QStringLiteral("另存为..."), QStringLiteral("BtnSaveAs"), false, this);
-    auto* remove = ActionButton(QStringLiteral("删除这条记录"), QStringLiteral("BtnDelete"), false, this);
-    connect(copy, &QPushButton::clicked, this, &CaptureHistoryWindow::CopyCurrent);
-    connect(sticker, &QPushButton::clicked, this, &CaptureHistoryWindow::StickerCurrent);
-    connect(saveAs, &QPushButton::clicked, this, &CaptureHistoryWindow::SaveAsCurrent);
-    connect(remove, &QPushButton::clicked, this, &CaptureHistoryWindow::DeleteCurrent);
+    auto* saveAs = ActionButton(QStringLiteral("另存为..."), QStringLiteral("BtnSaveAs"), false);
+    auto* remove = ActionButton(QStringLiteral("删除这条记录"), QStringLiteral("BtnDelete"), false);
+    connect(copy, &QAbstractButton::clicked, this, &CaptureHistoryWindow::CopyCurrent);
+    connect(sticker, &QAbstractButton::clicked, this, &CaptureHistoryWindow::StickerCurrent);
+    connect(saveAs, &QAbstractButton::clicked, this, &CaptureHistoryWindow::SaveAsCurrent);
+    connect(remove, &QAbstractButton::clicked, this, &CaptureHistoryWindow::DeleteCurrent);
     actions->addWidget(copy, 0, 0);
     actions->addWidget(sticker, 0, 1);
     actions->addWidget(saveAs, 1, 0);
@@ -626,26 +597,26 @@ QWidget* CaptureHistoryWindow::BuildStatusBar()
     row->setSpacing(4);
     const QString muted = QStringLiteral("OztTextMutedBrush");
     const QString secondary = QStringLiteral("OztTextSecondaryBrush");
-    row->addWidget(PlainLabel(QStringLiteral("共"), {}, 12, muted, this));
-    m_statusCount = PlainLabel(QStringLiteral("0"), QStringLiteral("TxtStatusCount"), 12, secondary, this, 600);
+    row->addWidget(PlainLabel(QStringLiteral("共"), {}, 12, muted));
+    m_statusCount = PlainLabel(QStringLiteral("0"), QStringLiteral("TxtStatusCount"), 12, secondary, 600);
     row->addWidget(m_statusCount);
-    row->addWidget(PlainLabel(QStringLiteral("张"), {}, 12, muted, this));
+    row->addWidget(PlainLabel(QStringLiteral("张"), {}, 12, muted));
     m_statusHitPanel = new QWidget;
     m_statusHitPanel->setObjectName(QStringLiteral("PnlStatusHit"));
     auto* hit = new QHBoxLayout(m_statusHitPanel);
     hit->setContentsMargins(8, 0, 0, 0);
     hit->setSpacing(4);
-    hit->addWidget(PlainLabel(QStringLiteral("· 命中"), {}, 12, muted, this));
-    m_statusHit = PlainLabel(QStringLiteral("0"), QStringLiteral("TxtStatusHit"), 12, secondary, this, 600);
+    hit->addWidget(PlainLabel(QStringLiteral("· 命中"), {}, 12, muted));
+    m_statusHit = PlainLabel(QStringLiteral("0"), QStringLiteral("TxtStatusHit"), 12, secondary, 600);
     hit->addWidget(m_statusHit);
-    hit->addWidget(PlainLabel(QStringLiteral("条"), {}, 12, muted, this));
+    hit->addWidget(PlainLabel(QStringLiteral("条"), {}, 12, muted));
     m_statusHitPanel->hide();
     row->addWidget(m_statusHitPanel);
     row->addSpacing(18);
-    m_statusUsage = PlainLabel({}, QStringLiteral("TxtStatusUsage"), 12, muted, this);
+    m_statusUsage = PlainLabel({}, QStringLiteral("TxtStatusUsage"), 12, muted);
     row->addWidget(m_statusUsage);
     row->addStretch(1);
-    m_statusHint = PlainLabel({}, QStringLiteral("TxtStatusHint"), 12, QStringLiteral("OztTextTertiaryBrush"), this);
+    m_statusHint = PlainLabel({}, QStringLiteral("TxtStatusHint"), 12, QStringLiteral("OztTextTertiaryBrush"));
     row->addWidget(m_statusHint);
     return bar;
 }
@@ -654,13 +625,13 @@ void CaptureHistoryWindow::BuildToast(QWidget* parent)
 {
     m_toast = new Controls::ContinuousBorder(parent);
     m_toast->setObjectName(QStringLiteral("ToastPanel"));
-    m_toast->SetBackground(HistoryPalette::Color(this, QStringLiteral("OztMenuBackgroundBrush")));
-    m_toast->SetBorderBrush(HistoryPalette::Color(this, QStringLiteral("OztBorderBrush")));
+    m_toast->SetBackgroundResource(QStringLiteral("OztMenuBackgroundBrush"));
+    m_toast->SetBorderBrushResource(QStringLiteral("OztBorderBrush"));
     m_toast->SetBorderThickness(1);
-    m_toast->SetCornerRadius(Controls::CornerRadius(HistoryPalette::RadiusControl(this)));
+    m_toast->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
     m_toast->SetPadding(QMarginsF(16, 8, 16, 8));
     m_toast->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_toastText = PlainLabel({}, QStringLiteral("TxtToast"), 13, QStringLiteral("OztTextPrimaryBrush"), this);
+    m_toastText = PlainLabel({}, QStringLiteral("TxtToast"), 13, QStringLiteral("OztTextPrimaryBrush"));
     m_toast->SetChild(m_toastText);
     m_toast->hide();
 }
@@ -891,7 +862,7 @@ bool CaptureHistoryWindow::MatchesFilter(CaptureHistorySource source) const
 
 void CaptureHistoryWindow::SetFilter(Filter filter)
 {
-    QRadioButton* buttons[] = {m_filterAll, m_filterCapture, m_filterSticker, m_filterLong};
+    QAbstractButton* buttons[] = {m_filterAll, m_filterCapture, m_filterSticker, m_filterLong};
     buttons[static_cast<int>(filter)]->setChecked(true);
 }
 
@@ -915,6 +886,26 @@ void CaptureHistoryWindow::ApplyFilter()
         RestoreScrollOffset(offset);
     }
     UpdateEmptyState();
+}
+
+void CaptureHistoryWindow::RecolourStockWidgets()
+{
+    const QColor panel = HistoryPalette::Color(this, QStringLiteral("OztPanelBrush"));
+    const auto withWindow = [&](QWidget* widget, const QColor& colour, bool base) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, colour);
+        if (base)
+            palette.setColor(QPalette::Base, colour);
+        widget->setPalette(palette);
+    };
+    withWindow(m_view, panel, true);
+    withWindow(m_emptyHost, panel, false);
+    withWindow(m_detail, HistoryPalette::Color(this, QStringLiteral("OztBackgroundBrush")), false);
+    m_emptyHint->SetTextColor(HistoryPalette::Color(this, QStringLiteral("OztTextTertiaryBrush")));
+    m_detailText->SetTextColor(HistoryPalette::Color(this, QStringLiteral("OztTextSecondaryBrush")));
+    const QColor iconColor = HistoryPalette::Color(this, QStringLiteral("OztTextTertiaryBrush"));
+    m_searchIcon->setIcon(QIcon(IconPixmap(IconKind::Magnifier, 16, iconColor)));
+    m_searchClear->setIcon(QIcon(IconPixmap(IconKind::Cross, 11, iconColor)));
 }
 
 void CaptureHistoryWindow::RestoreScrollOffset(int offset)

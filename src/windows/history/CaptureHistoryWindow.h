@@ -16,13 +16,11 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QAction;
 class QButtonGroup;
-class QFrame;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class QScrollArea;
 
 namespace Ostrane::Controls {
@@ -158,6 +156,8 @@ private:
     void OnWindowSizeChanged();
     void SaveCurrentWindowSize();
     void EnsureWindowSizeWithinScreen();
+    // The stock widgets' palettes and the icons drawn in theme colours.
+    void RecolourStockWidgets();
 
     bool MatchesFilter(Core::CaptureHistorySource source) const;
     std::optional<QBrush> TryResolveMarkBrush();
@@ -199,12 +199,13 @@ private:
     HistoryCardView* m_view = nullptr;
     HistoryCardDelegate* m_delegate = nullptr;
     QLineEdit* m_search = nullptr;
+    QAction* m_searchIcon = nullptr;
     QAction* m_searchClear = nullptr;
     QButtonGroup* m_filters = nullptr;
-    QRadioButton* m_filterAll = nullptr;
-    QRadioButton* m_filterCapture = nullptr;
-    QRadioButton* m_filterSticker = nullptr;
-    QRadioButton* m_filterLong = nullptr;
+    QAbstractButton* m_filterAll = nullptr;
+    QAbstractButton* m_filterCapture = nullptr;
+    QAbstractButton* m_filterSticker = nullptr;
+    QAbstractButton* m_filterLong = nullptr;
     QWidget* m_cardArea = nullptr;
     // Fills the card area while no card shows; holds PnlEmptyState.
     QWidget* m_emptyHost = nullptr;
@@ -212,9 +213,9 @@ private:
     QLabel* m_emptyIcon = nullptr;
     QLabel* m_emptyTitle = nullptr;
     HistoryMarkedLabel* m_emptyHint = nullptr;
-    QPushButton* m_emptyOpenSettings = nullptr;
-    QPushButton* m_emptyClearSearch = nullptr;
-    QFrame* m_sepDetail = nullptr;
+    QAbstractButton* m_emptyOpenSettings = nullptr;
+    QAbstractButton* m_emptyClearSearch = nullptr;
+    QWidget* m_sepDetail = nullptr;
     QWidget* m_detail = nullptr;
     QLabel* m_preview = nullptr;
     QLabel* m_detailTime = nullptr;

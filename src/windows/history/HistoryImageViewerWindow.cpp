@@ -2,11 +2,13 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/TextBlock.h"
 #include "core/capture/ImageExportService.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/windows/WindowPresentationHelper.h"
 #include "services/capture/CaptureSession.h"
+#include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
 #include "windows/history/HistoryBoxCache.h"
 #include "windows/history/HistoryImageCanvas.h"
@@ -101,13 +103,24 @@ QToolButton* ToolButton(const QString& text, const QString& toolTip, const QStri
     return button;
 }
 
-QFrame* Divider(QWidget* parent)
+QWidget* Divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
+    auto* line = new Controls::ContinuousBorder(parent);
     line->setFixedSize(1, 18);
-    line->setStyleSheet(
-        QStringLiteral("background:%1;").arg(HistoryPalette::Css(parent, QStringLiteral("OztSoftBorderBrush"))));
+    line->SetBackgroundResource(QStringLiteral("OztSoftBorderBrush"));
     return line;
+}
+
+Controls::TextBlock* Label(const QString& text, const QString& name, double size, const QString& colorKey,
+                           QWidget* parent = nullptr, int weight = 400)
+{
+    auto* label = new Controls::TextBlock(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->SetForegroundResource(colorKey);
+    label->SetFontSize(size);
+    label->SetFontWeight(weight);
+    return label;
 }
 
 } // namespace
@@ -190,8 +203,10 @@ HistoryImageViewerWindow::HistoryImageViewerWindow()
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::HistoryViewer);
     BuildLayout();
-    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            [this] { update(); });
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        RecolourBackground();
+        update();
+    });
 }
 
 HistoryImageViewerWindow::~HistoryImageViewerWindow()
@@ -212,10 +227,16 @@ void HistoryImageViewerWindow::BuildLayout()
     root->addWidget(m_canvas, 1);
     BuildToolBar();
     BuildMatchToast();
+    Themes::ApplicationPalette::FollowIn(this);
+    RecolourBackground();
+    setAutoFillBackground(true);
+}
+
+void HistoryImageViewerWindow::RecolourBackground()
+{
     QPalette background = palette();
     background.setColor(QPalette::Window, HistoryPalette::Color(this, QStringLiteral("OztPanelBrush")));
     setPalette(background);
-    setAutoFillBackground(true);
 }
 
 QWidget* HistoryImageViewerWindow::BuildTitleBar()
@@ -226,27 +247,20 @@ QWidget* HistoryImageViewerWindow::BuildTitleBar()
     tile->SetBackgroundResource(QStringLiteral("OztAccentBrush"));
     tile->SetCornerRadiusResource(QStringLiteral("OztRadiusSmall"));
     tile->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_title = new QLabel(QStringLiteral("图片查看"), bar);
-    m_title->setObjectName(QStringLiteral("TxtTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(QStringLiteral("font-size:13px;color:%1;")
-                               .arg(HistoryPalette::Css(this, QStringLiteral("OztTextPrimaryBrush"))));
-    m_meta = new QLabel(bar);
-    m_meta->setObjectName(QStringLiteral("TxtMetaInfo"));
-    m_meta->setTextFormat(Qt::PlainText);
-    m_meta->setStyleSheet(
-        QStringLiteral("font-size:12px;color:%1;").arg(HistoryPalette::Css(this, QStringLiteral("OztTextMutedBrush"))));
+    m_title =
+        Label(QStringLiteral("图片查看"), QStringLiteral("TxtTitle"), 13, QStringLiteral("OztTextPrimaryBrush"), bar);
+    m_meta = Label({}, QStringLiteral("TxtMetaInfo"), 12, QStringLiteral("OztTextMutedBrush"), bar);
     for (QWidget* widget :
          {static_cast<QWidget*>(tile), static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_meta)}) {
         widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         bar->LeadingLayout()->addWidget(widget);
     }
     connect(bar->AddButton(QStringLiteral("—"), QStringLiteral("最小化"), QStringLiteral("BtnMin"), false),
-            &QPushButton::clicked, this, &QWidget::showMinimized);
+            &QAbstractButton::clicked, this, &QWidget::showMinimized);
     connect(bar->AddButton(QStringLiteral("□"), QStringLiteral("最大化/还原"), QStringLiteral("BtnMax"), false),
-            &QPushButton::clicked, this, [this] { isMaximized() ? showNormal() : showMaximized(); });
+            &QAbstractButton::clicked, this, [this] { isMaximized() ? showNormal() : showMaximized(); });
     connect(bar->AddButton(QStringLiteral("✕"), QStringLiteral("关闭 (Esc)"), QStringLiteral("BtnClose"), true),
-            &QPushButton::clicked, this, &QWidget::close);
+            &QAbstractButton::clicked, this, &QWidget::close);
     return bar;
 }
 
@@ -256,9 +270,9 @@ void HistoryImageViewerWindow::BuildToolBar()
     m_toolBar->SetBackgroundResource(QStringLiteral("OztHistoryViewerSurfaceBrush"));
     if (!Themes::ThemeResolver::Instance().ResolveBrush(this, QStringLiteral("OztHistoryViewerSurfaceBrush")))
         m_toolBar->SetBackground(HistoryPalette::Color(this, QStringLiteral("OztHistoryViewerSurfaceBrush")));
-    m_toolBar->SetBorderBrush(HistoryPalette::Color(this, QStringLiteral("OztBorderBrush")));
+    m_toolBar->SetBorderBrushResource(QStringLiteral("OztBorderBrush"));
     m_toolBar->SetBorderThickness(1);
-    m_toolBar->SetCornerRadius(Controls::CornerRadius(HistoryPalette::RadiusControl(this)));
+    m_toolBar->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
     m_toolBar->SetPadding(QMarginsF(8, 5, 8, 5));
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
@@ -272,12 +286,10 @@ void HistoryImageViewerWindow::BuildToolBar()
     };
     add(QStringLiteral("‹"), QStringLiteral("上一张 (Left / A)"), QStringLiteral("BtnPrev"),
         [this] { NavigatePrev(); });
-    m_page = new QLabel(QStringLiteral("0 / 0"), content);
-    m_page->setObjectName(QStringLiteral("TxtPageIndicator"));
+    m_page = Label(QStringLiteral("0 / 0"), QStringLiteral("TxtPageIndicator"), 12,
+                   QStringLiteral("OztTextPrimaryBrush"), content);
     m_page->setMinimumWidth(52);
     m_page->setAlignment(Qt::AlignCenter);
-    m_page->setStyleSheet(QStringLiteral("font-size:12px;color:%1;")
-                              .arg(HistoryPalette::Css(this, QStringLiteral("OztTextPrimaryBrush"))));
     row->addWidget(m_page);
     add(QStringLiteral("›"), QStringLiteral("下一张 (Right / D)"), QStringLiteral("BtnNext"),
         [this] { NavigateNext(); });
@@ -311,15 +323,11 @@ void HistoryImageViewerWindow::BuildMatchToast()
 {
     m_matchToast = new Controls::ContinuousBorder(m_canvas);
     m_matchToast->setObjectName(QStringLiteral("PanelMatchToast"));
-    m_matchToast->SetBackground(HistoryPalette::Color(this, QStringLiteral("OztHistoryViewerSurfaceBrush")));
-    m_matchToast->SetCornerRadius(Controls::CornerRadius(HistoryPalette::RadiusControl(this)));
+    m_matchToast->SetBackgroundResource(QStringLiteral("OztHistoryViewerSurfaceBrush"));
+    m_matchToast->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
     m_matchToast->SetPadding(QMarginsF(14, 6, 14, 6));
     m_matchToast->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_matchCount = new QLabel;
-    m_matchCount->setObjectName(QStringLiteral("TxtMatchCount"));
-    m_matchCount->setTextFormat(Qt::PlainText);
-    m_matchCount->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;")
-                                    .arg(HistoryPalette::Css(this, QStringLiteral("OztTextPrimaryBrush"))));
+    m_matchCount = Label({}, QStringLiteral("TxtMatchCount"), 12, QStringLiteral("OztTextPrimaryBrush"), nullptr, 600);
     m_matchToast->SetChild(m_matchCount);
     m_matchToast->hide();
 }

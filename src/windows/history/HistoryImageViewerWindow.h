@@ -87,6 +87,7 @@ protected:
 private:
     void BuildLayout();
     QWidget* BuildTitleBar();
+    void RecolourBackground();
     void BuildToolBar();
     void BuildMatchToast();
     void PlaceFloatingPanels();

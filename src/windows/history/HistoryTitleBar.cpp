@@ -1,11 +1,12 @@
 #include "windows/history/HistoryTitleBar.h"
 
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
 #include "windows/history/HistoryPalette.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QWindow>
 
 namespace Ostrane::Windows {
@@ -27,21 +28,18 @@ HistoryTitleBar::HistoryTitleBar(QWidget* parent)
     row->addLayout(m_buttons);
 }
 
-QPushButton* HistoryTitleBar::AddButton(const QString& text, const QString& toolTip, const QString& objectName,
-                                        bool close)
+QAbstractButton* HistoryTitleBar::AddButton(const QString& text, const QString& toolTip, const QString& objectName,
+                                            bool close)
 {
-    auto* button = new QPushButton(text, this);
+    auto* button = new Controls::StyledButton(this);
     button->setObjectName(objectName);
+    button->setText(text);
     button->setToolTip(toolTip);
     button->setFocusPolicy(Qt::NoFocus);
+    Controls::StyleClasses::Set(button, QStringLiteral("titleIcon"));
+    Controls::StyleClasses::Set(button, QStringLiteral("titleBarBtn"));
+    Controls::StyleClasses::Set(button, QStringLiteral("closeBtn"), close);
     button->setFixedSize(46, BarHeight - 1);
-    button->setProperty("titleBarBtn", true);
-    const QString hover =
-        close ? QStringLiteral("#FFE81123") : HistoryPalette::Css(this, QStringLiteral("OztSoftBorderBrush"));
-    button->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-size:12px;}"
-                                         "QPushButton:hover{background:%2;%3}")
-                              .arg(HistoryPalette::Css(this, QStringLiteral("OztTextPrimaryBrush")), hover,
-                                   close ? QStringLiteral("color:#FFFFFFFF;") : QString()));
     m_buttons->addWidget(button);
     return button;
 }

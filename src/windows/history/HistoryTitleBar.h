@@ -5,7 +5,7 @@
 class QHBoxLayout;
 class QLabel;
 class QMouseEvent;
-class QPushButton;
+class QAbstractButton;
 
 namespace Ostrane::Windows {
 
@@ -24,7 +24,7 @@ public:
 
     // Widgets at the bar's left, before the stretch.
     QHBoxLayout* LeadingLayout() const { return m_leading; }
-    QPushButton* AddButton(const QString& text, const QString& toolTip, const QString& objectName, bool close);
+    QAbstractButton* AddButton(const QString& text, const QString& toolTip, const QString& objectName, bool close);
 
     // For the window's own edge: the edges under pos, none inside.
     static Qt::Edges EdgesAt(const QWidget* window, const QPoint& pos);

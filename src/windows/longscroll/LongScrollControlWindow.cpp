@@ -777,6 +777,11 @@ void LongScrollControlWindow::BringToTop()
         WindowHelper::ForceTopmost(winId());
 }
 
+Platform::NativeHandle LongScrollControlWindow::NativeWindowId() const
+{
+    return isVisible() ? Platform::NativeHandle(winId()) : 0;
+}
+
 bool LongScrollControlWindow::IsVisible() const
 {
     return isVisible();

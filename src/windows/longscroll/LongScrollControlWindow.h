@@ -64,6 +64,7 @@ public:
     void SetTopmostEnforced(bool enforced) override;
     void BringToTop() override;
     bool IsVisible() const override;
+    Platform::NativeHandle NativeWindowId() const override;
     void Close() override;
     QCoro::Task<std::optional<QString>> PickSaveAsPathAsync() override;
 

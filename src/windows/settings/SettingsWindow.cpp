@@ -170,9 +170,15 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     BuildSearchIndex();
     if (m_environment.AutoSync)
         m_autoSync = m_environment.AutoSync();
-    if (m_autoSync) {
+    if (m_autoSync)
         connect(m_autoSync, &Core::CloudSync::CloudAutoSyncService::Changed, this, [this] { OnAutoSyncChanged(); });
-        OnAutoSyncChanged();
+    OnAutoSyncChanged();
+    for (const QString& name : {QStringLiteral("RadCloudAutoOn"), QStringLiteral("RadCloudAutoOff")}) {
+        if (QAbstractButton* radio = Radio(name))
+            connect(radio, &QAbstractButton::toggled, this, [this](bool on) {
+                if (on)
+                    OnCloudAutoToggled();
+            });
     }
     // Presses anywhere in the window drop the keyboard focus from a text
     // box, which commits it.
@@ -539,12 +545,12 @@ bool SettingsWindow::AdminModeSwitch() const
 void SettingsWindow::UpdateAutomaticCloudUi(const QString& autoCloudSyncError)
 {
     m_autoCloudError = autoCloudSyncError;
+    UpdateAutomaticCloudUi();
 }
 
 void SettingsWindow::OnAutoSyncChanged()
 {
-    // The cloud page's own view of the report comes with that page.
-    UpdateAutomaticCloudUi(m_autoCloudError);
+    UpdateAutomaticCloudUi();
 }
 
 // ---- title bar, theme and icons, screen
@@ -730,6 +736,8 @@ void SettingsWindow::OnWindowClosed()
     QObject::disconnect(Core::DependencyManager::Events(), any, this, any);
     if (m_autoSync)
         QObject::disconnect(m_autoSync, any, this, any);
+    CancelGDriveLogin();
+    m_gdrive.reset();
     if (m_fullInitialization)
         AutoSaveSettings();
     qApp->removeEventFilter(this);

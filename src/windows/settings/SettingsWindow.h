@@ -4,6 +4,10 @@
 #include "core/actions/ActionDefinition.h"
 #include "core/ai/AiApiConfig.h"
 #include "core/ai/AiPromptPreset.h"
+#include "core/cloudsync/CloudSyncReport.h"
+#include "core/cloudsync/CloudSyncResult.h"
+#include "core/cloudsync/GoogleDriveStatus.h"
+#include "core/cloudsync/WebDavSyncService.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "windows/settings/SettingsPage.h"
 #include "windows/settings/SettingsSearchIndex.h"
@@ -41,7 +45,8 @@ namespace Ostrane::Core {
 class AppSettings;
 namespace CloudSync {
 class CloudAutoSyncService;
-}
+class GoogleDriveSyncService;
+} // namespace CloudSync
 } // namespace Ostrane::Core
 
 namespace Ostrane::Services {
@@ -87,6 +92,9 @@ public:
         std::function<bool(const QUrl& address, QString& error)> OpenUrl;
         // The change log's file; empty: the one built into the program.
         QString ChangelogPath;
+        // Opens Google's sign-in address; empty: the desktop's browser.
+        std::function<void(const QUrl& address)> OpenGoogleSignIn;
+        Core::CloudSync::WebDavSyncLimits WebDavLimits;
     };
 
     // Status kinds.
@@ -149,6 +157,10 @@ public:
     bool AdminModeSwitch() const;
     // Shows the shell's last automatic sync error (empty: none).
     void UpdateAutomaticCloudUi(const QString& autoCloudSyncError);
+    void UpdateAutomaticCloudUi();
+    // The cloud page's Google sign-in service, or none.
+    Core::CloudSync::GoogleDriveSyncService* CloudSignInService() const { return m_gdrive.get(); }
+    bool GDriveConnected() const { return m_gdriveConnected; }
     const QString& AutomaticCloudError() const { return m_autoCloudError; }
     // Set while an upload or download started here runs; the shell applies
     // no automatic configuration meanwhile.
@@ -330,19 +342,43 @@ private:
     void OnTxtRecMicVolLostFocus(QObject* sender) override { CommitNumberBox(sender); }
     void OnCloudProviderChanged(QObject* sender) override;
     void OnCloudSecretsChanged(QObject* sender) override;
-    // The sign-in, backups, versions, sync run and connection test come
-    // with the cloud sync code.
-    void OnGDriveLoginClick(QObject*) override {}
-    void OnGDriveLogoutClick(QObject*) override {}
-    void OnCloudVersionsClick(QObject*) override {}
-    void OnGDriveDownloadClick(QObject*) override {}
-    void OnGDriveUploadClick(QObject*) override {}
-    void OnWebDavDownloadClick(QObject*) override {}
-    void OnWebDavUploadClick(QObject*) override {}
-    void OnCloudSyncNowClick(QObject*) override {}
-    void OnWebDavTestClick(QObject*) override {}
-    void OnCloudExportClick(QObject*) override {}
-    void OnCloudImportClick(QObject*) override {}
+    // The cloud page's handlers (SettingsWindowCloudPage.cpp).
+    void OnGDriveLoginClick(QObject* sender) override;
+    void OnGDriveLogoutClick(QObject* sender) override;
+    void OnCloudVersionsClick(QObject* sender) override;
+    void OnGDriveDownloadClick(QObject* sender) override;
+    void OnGDriveUploadClick(QObject* sender) override;
+    void OnWebDavDownloadClick(QObject* sender) override;
+    void OnWebDavUploadClick(QObject* sender) override;
+    void OnCloudSyncNowClick(QObject* sender) override;
+    void OnWebDavTestClick(QObject* sender) override;
+    void OnCloudExportClick(QObject* sender) override;
+    void OnCloudImportClick(QObject* sender) override;
+    void OnCloudAutoToggled();
+    void UpdateCloudActionUi();
+    void UpdateGDriveStatusUi(const std::optional<Core::CloudSync::GoogleDriveStatus>& status = std::nullopt);
+    void UpdateGDriveAccountLine();
+    QCoro::Task<void> LoadGDriveAvatarAsync(QString address);
+    void PollGDriveLogin(int attempt, int signIn);
+    void CancelGDriveLogin();
+    // A fresh sign-in service over the window's settings, and its account shown.
+    void ResetCloudSignInService();
+    QCoro::Task<void> OpenCloudVersionsAsync();
+    QCoro::Task<void> GDriveLoginAsync();
+    QCoro::Task<void> GDriveLogoutAsync();
+    QCoro::Task<void> CloudSyncNowAsync();
+    QCoro::Task<void> ManualUploadAsync(bool google);
+    QCoro::Task<void> ManualRestoreAsync(bool google);
+    QCoro::Task<void> WebDavTestAsync();
+    QCoro::Task<void> CloudExportAsync();
+    QCoro::Task<void> CloudImportAsync();
+    std::optional<Core::CloudSync::WebDavSyncService> CreateWebDavService();
+    QString WebDavFileNameForTransfer() const;
+    QString CloudSecretsUploadNote() const;
+    static QString CloudRestoreNote(const Core::CloudSync::CloudSyncResult& result);
+    void SetCloudCardBusy(bool google, bool busy, const QString& uploadCaption);
+    // The picker of the export and import; the chosen local path or none.
+    QCoro::Task<std::optional<QString>> PickCloudBackupFileAsync(bool save);
     void OnTogglePasswordVisibility(QObject* sender) override;
     void OnCloudOpenDirClick(QObject* sender) override;
     void OnDepActionClick(QObject* sender) override;
@@ -434,6 +470,12 @@ private:
     int m_selectionBorderColor = -1;
     QString m_autoCloudError;
     QPointer<Core::CloudSync::CloudAutoSyncService> m_autoSync;
+    // Cloud page.
+    std::shared_ptr<Core::CloudSync::GoogleDriveSyncService> m_gdrive;
+    bool m_gdriveConnected = false;
+    // Counts sign-ins; a poll of an older one stops.
+    int m_gdriveSignIn = 0;
+    std::optional<Core::CloudSync::CloudSyncReport> m_lastCloudReport;
 
     SettingsWindowUi m_ui;
     QHash<QString, QWidget*> m_controls;

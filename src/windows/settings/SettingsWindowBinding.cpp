@@ -434,6 +434,7 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
         box->setText(settings.WebDavFileName.trimmed().isEmpty() ? DefaultWebDavFileName : settings.WebDavFileName);
     if (auto* path = Control<QLabel>(QStringLiteral("TxtCloudConfigPath")))
         path->setText(QDir::toNativeSeparators(AppSettings::SettingsPath()));
+    ResetCloudSignInService();
 
     // Selection border colour and thickness are shown by the toolbar page;
     // the window keeps them so saving writes them back as they were.

@@ -80,16 +80,7 @@ void SettingsWindow::UpdateCloudProviderUi()
         card->setVisible(gdrive);
     if (QWidget* card = Control(QStringLiteral("WebDavCard")))
         card->setVisible(webdav);
-    const bool autoOff = !Checked(Radio(QStringLiteral("RadCloudAutoOn")));
-    for (const auto& [name, shown] : {std::pair{QStringLiteral("BtnCloudVersions"), gdrive || webdav},
-                                      std::pair{QStringLiteral("BtnGDriveDownload"), gdrive && autoOff},
-                                      std::pair{QStringLiteral("BtnGDriveUpload"), gdrive && autoOff},
-                                      std::pair{QStringLiteral("BtnWebDavDownload"), webdav && autoOff},
-                                      std::pair{QStringLiteral("BtnWebDavUpload"), webdav && autoOff},
-                                      std::pair{QStringLiteral("BtnCloudSyncNow"), !autoOff}}) {
-        if (QWidget* button = Control(name))
-            button->setVisible(shown);
-    }
+    UpdateCloudActionUi();
     auto* panel = Control(QStringLiteral("PnlCloudAuto"));
     auto* target =
         Control<Controls::ContentControl>(webdav ? QStringLiteral("WebDavSyncHost") : QStringLiteral("GDriveSyncHost"));

@@ -65,19 +65,20 @@ Qt::CursorShape CornerCursor(int corner)
     return corner == 0 || corner == 7 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
 }
 
-QColor ThemeColour(const QString& key, QColor light, QColor dark)
+QColor ThemeColour(const QWidget* from, const QString& key, QColor light, QColor dark)
 {
     const auto& resolver = Themes::ThemeResolver::Instance();
-    const Themes::ThemeVariant variant = resolver.ActualVariant();
+    const Themes::ThemeVariant variant = resolver.VariantOf(from);
     return resolver.ResolveColor(key, variant).value_or(variant == Themes::ThemeVariant::Dark ? dark : light);
 }
 
 // The theme's checkerboard colours as a brush of 2 x 2 cells in board DIP.
-QBrush FallbackCheckerboard()
+QBrush FallbackCheckerboard(const QWidget* from)
 {
     const QColor background =
-        ThemeColour(u"OztCheckerboardBgColor"_qs, QColor(0xF7, 0xF8, 0xFA), QColor(0x18, 0x19, 0x1E));
-    const QColor tile = ThemeColour(u"OztCheckerboardTileColor"_qs, QColor(0xE9, 0xEC, 0xF8), QColor(0x22, 0x24, 0x32));
+        ThemeColour(from, u"OztCheckerboardBgColor"_qs, QColor(0xF7, 0xF8, 0xFA), QColor(0x18, 0x19, 0x1E));
+    const QColor tile =
+        ThemeColour(from, u"OztCheckerboardTileColor"_qs, QColor(0xE9, 0xEC, 0xF8), QColor(0x22, 0x24, 0x32));
     const int cell = int(CheckerCellDip);
     QImage pattern(2 * cell, 2 * cell, QImage::Format_ARGB32_Premultiplied);
     pattern.fill(background);
@@ -121,8 +122,11 @@ void StickerCanvasController::Init()
     QObject::connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, &m_sticker,
                      [this] {
                          RefreshCanvasTheme();
-                         if (IsCanvasMode())
+                         if (IsCanvasMode()) {
                              ApplyCanvasShadow();
+                             // The pinned surface shows what was last synced.
+                             m_sticker.RequestPinSync();
+                         }
                      });
 }
 
@@ -330,12 +334,13 @@ void StickerCanvasController::RefreshCanvasTheme()
 {
     if (!m_view)
         return;
-    const std::optional<QBrush> brush = Themes::ThemeResolver::Instance().ResolveBrush(
-        u"OztCheckerboardBrush"_qs, Themes::ThemeResolver::Instance().ActualVariant());
+    // Looked up again with the sticker's own variant: the board is built per variant.
+    const std::optional<QBrush> brush =
+        Themes::ThemeResolver::Instance().ResolveBrush(&m_sticker, u"OztCheckerboardBrush"_qs);
     if (brush)
         m_view->SetBackground(*brush);
     else if (m_view->Background().style() == Qt::NoBrush)
-        m_view->SetBackground(FallbackCheckerboard());
+        m_view->SetBackground(FallbackCheckerboard(&m_sticker));
     Repaint();
 }
 
@@ -352,7 +357,7 @@ void StickerCanvasController::ApplyCanvasShadow()
     if (Controls::StickerShadowLayer* layer = w.m_shadowLayer) {
         layer->SetCardGeometry(0, 0, 0);
         layer->SetShadowEnabled(w.ShouldPaintWindowShadow());
-        layer->SetShadowColor(ThemeColour(u"OztStickerCanvasGlowColor"_qs, GlowColour, GlowColour));
+        layer->SetShadowColor(ThemeColour(&m_sticker, u"OztStickerCanvasGlowColor"_qs, GlowColour, GlowColour));
     }
     if (StickerLayer* highlight = w.Layer(u"CardHighlightBorder"_qs))
         highlight->Visible = false;
@@ -382,7 +387,7 @@ void StickerCanvasController::PaintGrip(QPainter& painter, const StickerLayer& l
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const auto& themes = Themes::ThemeResolver::Instance();
-    const Themes::ThemeVariant variant = themes.ActualVariant();
+    const Themes::ThemeVariant variant = themes.VariantOf(&m_sticker);
     const QBrush glass = themes.ResolveBrush(u"OztStickerGripGlassBrush"_qs, variant)
                              .value_or(QBrush(QColor(255, 255, 255, variant == Themes::ThemeVariant::Dark ? 40 : 200)));
     const QBrush rim = themes.ResolveBrush(u"OztStickerGripRimBrush"_qs, variant).value_or(QBrush(QColor(0, 0, 0, 40)));
@@ -415,7 +420,7 @@ void StickerCanvasController::PaintResizePoints(QPainter& painter, const Sticker
 {
     const QRectF r = layer.Geometry;
     const auto& themes = Themes::ThemeResolver::Instance();
-    const Themes::ThemeVariant variant = themes.ActualVariant();
+    const Themes::ThemeVariant variant = themes.VariantOf(&m_sticker);
     const QBrush glass =
         themes.ResolveBrush(u"OztStickerGripGlassBrush"_qs, variant).value_or(QBrush(QColor(255, 255, 255, 220)));
     const QBrush accent = themes.ResolveBrush(u"OztAccentBrush"_qs, variant).value_or(QBrush(QColor(0x0A, 0x6C, 0xFF)));
@@ -1033,9 +1038,11 @@ bool StickerCanvasController::TryBuildCanvasPinFrame(PinFrame& f, QString& reaso
     f.CheckerW = content.width();
     f.CheckerH = content.height();
     f.CheckerBgArgb =
-        ThemeColour(u"OztCheckerboardBgColor"_qs, QColor(0xF7, 0xF8, 0xFA), QColor(0x18, 0x19, 0x1E)).rgba();
+        ThemeColour(&m_sticker, u"OztCheckerboardBgColor"_qs, QColor(0xF7, 0xF8, 0xFA), QColor(0x18, 0x19, 0x1E))
+            .rgba();
     f.CheckerTileArgb =
-        ThemeColour(u"OztCheckerboardTileColor"_qs, QColor(0xE9, 0xEC, 0xF8), QColor(0x22, 0x24, 0x32)).rgba();
+        ThemeColour(&m_sticker, u"OztCheckerboardTileColor"_qs, QColor(0xE9, 0xEC, 0xF8), QColor(0x22, 0x24, 0x32))
+            .rgba();
     f.CheckerCell = std::max(1, SaturatingRoundToInt(CheckerCellDip * s));
     f.ConstantAlpha = w.StickerOpacityAlpha();
     reason.clear();

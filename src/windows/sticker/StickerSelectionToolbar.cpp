@@ -65,16 +65,12 @@ StickerSelectionToolbar::StickerSelectionToolbar(StickerWindow& sticker)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* bar = new Controls::ContinuousBorder(this);
     Controls::StyleClasses::Set(bar, QStringLiteral("selectionFloatBar"));
+    // The outer line and the plate take their look from the two classes.
     Themes::ToolbarStyleSheet::IncludeInto(bar);
-    bar->SetBackgroundResource(QStringLiteral("OztPanelBrush"));
-    bar->SetBorderBrushResource(QStringLiteral("OztBorderBrush"));
-    bar->SetBorderThickness(1);
-    bar->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbar"));
     outer->addWidget(bar);
     auto* plate = new Controls::ContinuousBorder(bar);
+    plate->setObjectName(QStringLiteral("SelectionToolbarPlate"));
     Controls::StyleClasses::Set(plate, QStringLiteral("selectionFloatBarPlate"));
-    plate->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbarInner"));
-    plate->SetPadding(QMarginsF(4, 3, 4, 3));
     bar->SetChild(plate);
     auto* row = new QWidget(plate);
     auto* rowLayout = new QHBoxLayout(row);

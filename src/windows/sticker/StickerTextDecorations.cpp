@@ -29,17 +29,16 @@ using Platform::UiDispatcher;
 
 namespace {
 
-QColor Theme(const QString& key, const QColor& fallback)
+QColor Theme(const QWidget* from, const QString& key, const QColor& fallback)
 {
-    const auto& resolver = Themes::ThemeResolver::Instance();
-    return resolver.ResolveColor(key, resolver.ActualVariant()).value_or(fallback);
+    return Themes::ThemeResolver::Instance().ResolveColor(from, key).value_or(fallback);
 }
 
-void PaintTransUnderline(QPainter& painter, const QRectF& rect)
+void PaintTransUnderline(QPainter& painter, const QRectF& rect, const QWidget* from)
 {
     if (rect.width() <= 0)
         return;
-    QPen pen(Theme(u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE)), 2);
+    QPen pen(Theme(from, u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE)), 2);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     const double y = rect.top() + rect.height() - 1;
@@ -263,8 +262,9 @@ void StickerTextDecorations::RedrawTextDecorations()
 void StickerTextDecorations::PaintDecor(QPainter& painter)
 {
     const StickerTextRanges blocks(m_sticker);
-    const QColor highlight = Theme(u"OztMarkHlColor"_qs, QColor::fromRgba(StickerTextMarks::FallbackHighlight));
-    const QColor danger = Theme(u"OztDangerColor"_qs, QColor::fromRgba(StickerTextMarks::FallbackDanger));
+    const QColor highlight =
+        Theme(&m_sticker, u"OztMarkHlColor"_qs, QColor::fromRgba(StickerTextMarks::FallbackHighlight));
+    const QColor danger = Theme(&m_sticker, u"OztDangerColor"_qs, QColor::fromRgba(StickerTextMarks::FallbackDanger));
     for (const StickerSelMark& mark : m_selection.Marks().SelMarks()) {
         if (mark.WordIndices)
             continue;
@@ -282,7 +282,7 @@ void StickerTextDecorations::PaintDecor(QPainter& painter)
             if (!block || block->PlainText != range.Text)
                 continue;
             for (const QRectF& rect : blocks.GetRectsIn(*block, range.Start, range.Length, m_decor))
-                PaintTransUnderline(painter, rect);
+                PaintTransUnderline(painter, rect, &m_sticker);
         }
     }
 }
@@ -294,7 +294,7 @@ void StickerTextDecorations::PaintWordTranslationUnderlines(QPainter& painter)
         if (!mark->WordIndices || !mark->WordRuns || !StickerTranslationMarks::IsWordTransMarkStillValid(*mark, words))
             continue;
         for (const QRectF& run : *mark->WordRuns)
-            PaintTransUnderline(painter, words.OcrToDip(run));
+            PaintTransUnderline(painter, words.OcrToDip(run), &m_sticker);
     }
 }
 

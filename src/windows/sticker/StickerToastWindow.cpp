@@ -29,12 +29,6 @@ QString Message(const std::exception& exception)
     return QString::fromUtf8(exception.what());
 }
 
-QBrush BrushOr(const QString& key, const QColor& fallback)
-{
-    const auto& resolver = Themes::ThemeResolver::Instance();
-    return resolver.ResolveBrush(key, resolver.ActualVariant()).value_or(QBrush(fallback));
-}
-
 QRect PrimaryMonitor()
 {
     return Platform::MonitorHelper::GetPrimaryMonitor();
@@ -56,15 +50,17 @@ StickerToastWindow::StickerToastWindow(bool autoClose)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_border = new Controls::ContinuousBorder(this);
-    const auto& resolver = Themes::ThemeResolver::Instance();
-    m_border->SetCornerRadius(resolver.ResolveCornerRadius(u"OztRadiusControl"_qs).value_or(Controls::CornerRadius(8)));
+    // Resolved from the toast itself, so a switch recolours it in place.
+    m_border->SetCornerRadiusResource(u"OztRadiusControl"_qs);
     m_border->SetBorderThickness(1);
-    m_border->SetBorderBrush(BrushOr(u"OztMenuBorderBrush"_qs, QColor(255, 255, 255, 0x26)));
-    m_border->SetBackground(BrushOr(u"OztMenuBackgroundBrush"_qs, QColor(0x20, 0x20, 0x20, 0xF0)));
+    m_border->SetBorderBrushResource(u"OztMenuBorderBrush"_qs);
+    m_border->SetBackgroundResource(u"OztMenuBackgroundBrush"_qs);
     m_border->SetPadding(QMarginsF(PaddingX, PaddingY, PaddingX, PaddingY));
     m_message = new ToastMessageText;
-    m_message->SetForeground(BrushOr(u"OztTextPrimaryBrush"_qs, Qt::white).color());
+    m_message->SetForegroundResource(u"OztTextPrimaryBrush"_qs);
     m_border->SetChild(m_message);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, m_message,
+            qOverload<>(&QWidget::update));
     layout->addWidget(m_border);
     m_closeTimer.setSingleShot(true);
     m_closeTimer.setInterval(ShowMs);

@@ -8,10 +8,9 @@ namespace Ostrane::Windows {
 
 namespace {
 
-QColor Theme(const QString& key, const QColor& fallback)
+QColor Theme(const QWidget* from, const QString& key, const QColor& fallback)
 {
-    const auto& resolver = Themes::ThemeResolver::Instance();
-    return resolver.ResolveColor(key, resolver.ActualVariant()).value_or(fallback);
+    return Themes::ThemeResolver::Instance().ResolveColor(from, key).value_or(fallback);
 }
 
 } // namespace
@@ -43,8 +42,8 @@ void StickerTranslateDot::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Theme(u"OztPanelColor"_qs, Qt::white), 1.5));
-    painter.setBrush(Theme(u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE)));
+    painter.setPen(QPen(Theme(this, u"OztPanelColor"_qs, Qt::white), 1.5));
+    painter.setBrush(Theme(this, u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE)));
     painter.drawEllipse(QRectF(4, 4, 8, 8));
 }
 

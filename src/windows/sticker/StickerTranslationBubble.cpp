@@ -1,6 +1,7 @@
 #include "windows/sticker/StickerTranslationBubble.h"
 
 #include "base/logging/AppLogger.h"
+#include "controls/TextBlock.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "themes/ThemeResolver.h"
 #include "windows/capture/OverlayClock.h"
@@ -40,10 +41,68 @@ QColor Plate(const QWidget* from)
     return ThemeBrush(from, u"OztStickerOverlayPlateBrush"_qs, QColor(0xF7, 0xF7, 0xF8));
 }
 
-QString Css(const QColor& colour)
+QColor Accent(const QWidget* from)
 {
-    return colour.name(QColor::HexArgb);
+    return Theme(from, u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE));
 }
+
+QFont SizedFont(QFont font, int pixels)
+{
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// The pulsing dot of "翻译中…": the accent at the pulse's opacity.
+class TranslatingDot final : public QWidget
+{
+public:
+    explicit TranslatingDot(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("translatingDot"));
+        setFixedSize(8, 8);
+    }
+
+    void SetOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor colour = Accent(this);
+        colour.setAlphaF(float(m_opacity));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    double m_opacity = 1;
+};
+
+// A text-only button in the accent colour.
+class AccentTextButton final : public QToolButton
+{
+public:
+    explicit AccentTextButton(QWidget* parent)
+        : QToolButton(parent)
+    {}
+
+    QSize sizeHint() const override { return fontMetrics().size(Qt::TextSingleLine, text()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(Accent(this));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 // The 9 x 9 square turned by 45 degrees that points from the bubble to the dot.
 class BubbleCaret final : public QWidget
@@ -114,9 +173,6 @@ StickerTranslationBubble::StickerTranslationBubble(QWidget* parent, QPointF root
 {
     setObjectName(QStringLiteral("TranslateBubble"));
     setAttribute(Qt::WA_TranslucentBackground);
-    const QColor text = ThemeBrush(this, u"OztStickerOverlayTextBrush"_qs, QColor(0x1F, 0x1F, 0x1F));
-    const QColor muted = ThemeBrush(this, u"OztStickerOverlayMutedBrush"_qs, QColor(0x6B, 0x6B, 0x70));
-    const QColor accent = Theme(this, u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE));
 
     auto* stack = new QVBoxLayout(this);
     // Border, then the plate's 10, 8, 10, 8.
@@ -127,14 +183,13 @@ StickerTranslationBubble::StickerTranslationBubble(QWidget* parent, QPointF root
     auto* loading = new QHBoxLayout(m_loadingRow);
     loading->setContentsMargins(0, 0, 0, 0);
     loading->setSpacing(8);
-    m_loadingDot = new QWidget(m_loadingRow);
-    m_loadingDot->setObjectName(QStringLiteral("translatingDot"));
-    m_loadingDot->setFixedSize(8, 8);
-    m_loadingDot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px").arg(Css(accent)));
-    auto* loadingText = new QLabel(QStringLiteral("翻译中…"), m_loadingRow);
+    auto* dot = new TranslatingDot(m_loadingRow);
+    m_loadingDot = dot;
+    auto* loadingText = new Controls::TextBlock(QStringLiteral("翻译中…"), m_loadingRow);
     loadingText->setObjectName(QStringLiteral("TranslateLoadingText"));
     loadingText->setTextFormat(Qt::PlainText);
-    loadingText->setStyleSheet(QStringLiteral("font-size:12px;color:%1").arg(Css(muted)));
+    loadingText->SetForegroundResource(u"OztStickerOverlayMutedBrush"_qs);
+    loadingText->SetFontSize(12);
     loading->addWidget(m_loadingDot, 0, Qt::AlignVCenter);
     loading->addWidget(loadingText);
     loading->addStretch();
@@ -145,42 +200,38 @@ StickerTranslationBubble::StickerTranslationBubble(QWidget* parent, QPointF root
     m_pulse->setKeyValueAt(0, 0.45);
     m_pulse->setKeyValueAt(0.5, 0.9);
     m_pulse->setKeyValueAt(1, 0.45);
-    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this, accent](const QVariant& value) {
-        QColor colour = accent;
-        colour.setAlphaF(float(value.toDouble()));
-        m_loadingDot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px").arg(Css(colour)));
-    });
+    connect(m_pulse, &QVariantAnimation::valueChanged, dot,
+            [dot](const QVariant& value) { dot->SetOpacity(value.toDouble()); });
 
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("TranslateBubbleText"));
     // Translations and service messages are the outside world's text.
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
-    m_text->setProperty("normalColour", Css(text));
+    m_text->setFont(SizedFont(m_text->font(), 13));
     m_text->hide();
     stack->addWidget(m_text);
 
     m_metaRow = new QWidget(this);
-    auto* meta = new QHBoxLayout(m_metaRow);
-    meta->setContentsMargins(0, 0, 0, 0);
-    meta->setSpacing(10);
-    m_meta = new QLabel(m_metaRow);
-    m_meta->setObjectName(QStringLiteral("TranslateMetaText"));
-    m_meta->setTextFormat(Qt::PlainText);
-    m_meta->setStyleSheet(QStringLiteral("font-size:11px;color:%1").arg(Css(muted)));
-    m_copy = new QToolButton(m_metaRow);
+    auto* metaLine = new QHBoxLayout(m_metaRow);
+    metaLine->setContentsMargins(0, 0, 0, 0);
+    metaLine->setSpacing(10);
+    auto* meta = new Controls::TextBlock({}, m_metaRow);
+    m_meta = meta;
+    meta->setObjectName(QStringLiteral("TranslateMetaText"));
+    meta->setTextFormat(Qt::PlainText);
+    meta->SetForegroundResource(u"OztStickerOverlayMutedBrush"_qs);
+    meta->SetFontSize(11);
+    m_copy = new AccentTextButton(m_metaRow);
     m_copy->setObjectName(QStringLiteral("TranslateCopyButton"));
     m_copy->setText(QStringLiteral("复制"));
     m_copy->setCursor(Qt::PointingHandCursor);
     m_copy->setFocusPolicy(Qt::NoFocus);
-    m_copy->setAutoRaise(true);
-    m_copy->setStyleSheet(
-        QStringLiteral("QToolButton{font-size:11px;color:%1;border:none;padding:0;background:transparent}")
-            .arg(Css(accent)));
+    m_copy->setFont(SizedFont(m_copy->font(), 11));
     connect(m_copy, &QToolButton::clicked, this, &StickerTranslationBubble::OnTranslateCopyTapped);
-    meta->addWidget(m_meta);
-    meta->addWidget(m_copy, 0, Qt::AlignVCenter);
-    meta->addStretch();
+    metaLine->addWidget(m_meta);
+    metaLine->addWidget(m_copy, 0, Qt::AlignVCenter);
+    metaLine->addStretch();
     m_metaRow->hide();
     stack->addWidget(m_metaRow);
 
@@ -188,6 +239,11 @@ StickerTranslationBubble::StickerTranslationBubble(QWidget* parent, QPointF root
     m_close = new BubbleCloseButton(parent);
     m_close->installEventFilter(this);
     connect(m_close, &QToolButton::clicked, this, &StickerTranslationBubble::CloseRequested);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        RecolourText();
+        update();
+    });
+    RecolourText();
     hide();
 }
 
@@ -251,10 +307,18 @@ void StickerTranslationBubble::UpdateTranslateBubbleContent()
 void StickerTranslationBubble::SetText(const QString& text, bool error)
 {
     m_fullText = text;
-    const QColor colour = error ? Theme(this, u"OztDangerColor"_qs, QColor(0xDC, 0x26, 0x26))
-                                : QColor::fromString(m_text->property("normalColour").toString());
     m_text->setProperty("error", error);
-    m_text->setStyleSheet(QStringLiteral("font-size:13px;color:%1").arg(Css(colour)));
+    RecolourText();
+}
+
+void StickerTranslationBubble::RecolourText()
+{
+    const QColor colour = m_text->property("error").toBool()
+                              ? Theme(this, u"OztDangerColor"_qs, QColor(0xDC, 0x26, 0x26))
+                              : ThemeBrush(this, u"OztStickerOverlayTextBrush"_qs, QColor(0x1F, 0x1F, 0x1F));
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    m_text->setPalette(palette);
 }
 
 QString StickerTranslationBubble::ElideToLines(const QString& text, const QFont& font, int width, int maxLines)

@@ -72,6 +72,8 @@ protected:
 
 private:
     void SetText(const QString& text, bool error);
+    // The text keeps the colour of its state in the actual variant.
+    void RecolourText();
 
     QPointF m_rootOrigin;
     std::shared_ptr<OverlayClock> m_clock;

@@ -49,10 +49,9 @@ constexpr double SwatchHeight = 28;
 const QString CodeFont = QStringLiteral("Consolas");
 const QString TextFont = QStringLiteral("Microsoft YaHei UI");
 
-QColor ThemeColorOr(const QString& key, const QColor& fallback)
+QColor ThemeColorOr(const QWidget* from, const QString& key, const QColor& fallback)
 {
-    const auto& resolver = Themes::ThemeResolver::Instance();
-    return resolver.ResolveColor(key, resolver.ActualVariant()).value_or(fallback);
+    return Themes::ThemeResolver::Instance().ResolveColor(from, key).value_or(fallback);
 }
 
 bool IsDark(const QColor& c)
@@ -202,7 +201,7 @@ StickerWindow* StickerWindow::FromMarkdown(const QString& markdown, int width,
 
 void StickerWindow::ApplyMarkdownCard(const std::optional<QColor>& ownBackground)
 {
-    QColor card = ownBackground.value_or(ThemeColorOr(QStringLiteral("OztStickerBgColor"), Qt::white));
+    QColor card = ownBackground.value_or(ThemeColorOr(this, QStringLiteral("OztStickerBgColor"), Qt::white));
     card.setAlpha(255);
     m_cardColor = card;
     Layer(QStringLiteral("TextStickerContainer"))->Background = card;
@@ -212,8 +211,7 @@ void StickerWindow::ApplyMarkdownCard(const std::optional<QColor>& ownBackground
         m_markdownViewer->SetThemeVariantOverride(variant);
     } else {
         connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
-            const auto& resolver = Themes::ThemeResolver::Instance();
-            if (const auto colour = resolver.ResolveColor(u"OztStickerBgColor"_qs, resolver.ActualVariant())) {
+            if (const auto colour = Themes::ThemeResolver::Instance().ResolveColor(this, u"OztStickerBgColor"_qs)) {
                 m_cardColor = *colour;
                 Layer(QStringLiteral("TextStickerContainer"))->Background = *colour;
             }
@@ -357,7 +355,7 @@ void StickerWindow::SetUpColour(const QColor& color, const QString& hexText)
     swatch->Background = color;
     m_textBlock->SetFontFamily(CodeFont);
     m_textBlock->SetPlainText(Services::ColorHelper::FormatColorInfo(color, hexText));
-    QColor card = ThemeColorOr(u"OztStickerBgColor"_qs, Qt::white);
+    QColor card = ThemeColorOr(this, u"OztStickerBgColor"_qs, Qt::white);
     card.setAlpha(255);
     m_cardColor = card;
     m_textBlock->SetForeground(IsDark(card) ? Qt::white : Qt::black);

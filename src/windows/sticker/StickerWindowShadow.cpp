@@ -32,20 +32,20 @@ namespace {
 constexpr double ThumbFrameDip = 6.0;
 constexpr double CheckerCellDip = 8.0;
 
-QColor CheckerColour(const QString& key, QColor light, QColor dark)
+QColor CheckerColour(const QWidget* from, const QString& key, QColor light, QColor dark)
 {
     const auto& resolver = Themes::ThemeResolver::Instance();
-    const Themes::ThemeVariant variant = resolver.ActualVariant();
+    const Themes::ThemeVariant variant = resolver.VariantOf(from);
     return resolver.ResolveColor(key, variant).value_or(variant == Themes::ThemeVariant::Dark ? dark : light);
 }
 
-void PaintCheckerboard(QPainter& painter, const QRectF& area, double s)
+void PaintCheckerboard(QPainter& painter, const QRectF& area, double s, const QWidget* from)
 {
     const int cell = std::max(1, Core::SaturatingRoundToInt(CheckerCellDip * s));
     const QColor background =
-        CheckerColour(u"OztCheckerboardBgColor"_qs, QColor(0xF7, 0xF8, 0xFA), QColor(0x18, 0x19, 0x1E));
+        CheckerColour(from, u"OztCheckerboardBgColor"_qs, QColor(0xF7, 0xF8, 0xFA), QColor(0x18, 0x19, 0x1E));
     const QColor tile =
-        CheckerColour(u"OztCheckerboardTileColor"_qs, QColor(0xE9, 0xEC, 0xF8), QColor(0x22, 0x24, 0x32));
+        CheckerColour(from, u"OztCheckerboardTileColor"_qs, QColor(0xE9, 0xEC, 0xF8), QColor(0x22, 0x24, 0x32));
     // One pattern of 2 x 2 cells, made again only when cell or colours change.
     static QPixmap pattern;
     static std::tuple<int, QRgb, QRgb> patternKey;
@@ -88,7 +88,7 @@ void StickerWindow::InitShadowLayers()
         painter.restore();
     };
     Layer(u"CheckerboardBg"_qs)->Paint = [this](QPainter& painter, const StickerLayer& layer) {
-        PaintCheckerboard(painter, layer.Geometry, devicePixelRatioF());
+        PaintCheckerboard(painter, layer.Geometry, devicePixelRatioF(), this);
     };
     m_thumbFrameColour = StickerStyling::ThumbnailIdleColor();
     Layer(u"ThumbIndicatorBorder"_qs)->Paint = [this](QPainter& painter, const StickerLayer& layer) {

@@ -1,5 +1,7 @@
 #include "windows/sticker/ToastMessageText.h"
 
+#include "themes/ThemeResolver.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStringList>
@@ -25,6 +27,12 @@ void ToastMessageText::SetText(const QString& text)
     m_text = text;
     Elide();
     updateGeometry();
+    update();
+}
+
+void ToastMessageText::SetForegroundResource(const QString& key)
+{
+    m_foregroundKey = key;
     update();
 }
 
@@ -94,7 +102,9 @@ QSize ToastMessageText::sizeHint() const
 void ToastMessageText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setPen(m_foreground);
+    painter.setPen(m_foregroundKey.isEmpty()
+                       ? m_foreground
+                       : Themes::ThemeResolver::Instance().BrushColorOr(this, m_foregroundKey, m_foreground));
     QTextLayout layout(LaidOutText());
     LayOut(layout, width());
     layout.draw(&painter, QPointF(0, std::max(0.0, (height() - DesiredSize().height()) / 2)));

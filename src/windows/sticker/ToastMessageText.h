@@ -22,6 +22,9 @@ public:
     QString ShownText() const { return m_shown; }
     void SetText(const QString& text);
     void SetForeground(const QColor& color);
+    // A brush key resolved from the text at paint time; the colour above is
+    // the fallback.
+    void SetForegroundResource(const QString& key);
     // DIP; 0 or less: no limit.
     void SetMaxTextWidth(double width);
 
@@ -41,6 +44,7 @@ private:
     QString m_text;
     QString m_shown;
     QColor m_foreground = Qt::white;
+    QString m_foregroundKey;
     double m_maxTextWidth = 0;
 };
 

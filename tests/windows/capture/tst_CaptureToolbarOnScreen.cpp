@@ -1,6 +1,7 @@
 // The overlay's toolbar on a real X server: xdotool clicks a tool button, a
 // group's chevron and a group member; the events and the saved layout follow.
 
+#include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/StyledButton.h"
 #include "controls/annotations/AnnotationToolButton.h"
@@ -10,7 +11,9 @@
 #include "windows/capture/CaptureToolbar.h"
 #include "windows/capture/CaptureWindow.h"
 
+#include "support/RootPixels.h"
 #include "support/TestSupport.h"
+#include "themes/ThemeResolver.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -94,6 +97,58 @@ private slots:
         QVERIFY(!toolbar.ExpandedGroup().has_value());
         QCOMPARE(toolbar.ButtonOf(QStringLiteral("text"))->parentWidget()->property("Tag").toString(),
                  Ostrane::Windows::CaptureToolbar::GroupHostTag);
+        window.hide();
+    }
+
+    // The bars recolour in place; the dark-forced mode bar and info pill stay
+    // as they are.
+    void switchRecoloursTheActionBarOnly()
+    {
+        auto& themes = Ostrane::Themes::ThemeResolver::Instance();
+        themes.ApplyThemeMode(QStringLiteral("浅色"));
+        AppSettings::Current()->ShowCaptureHints = false;
+        CaptureWindow window;
+        const QRect screen = Ostrane::Platform::MonitorHelper::GetVirtualScreenRect();
+        window.PreLayoutVirtualScreen(screen, 1);
+        QImage frame(screen.size(), QImage::Format_RGB32);
+        frame.fill(0xFF808080);
+        window.SetFrozenScreenImage(frame);
+        QCOMPARE(Await(window.ShowCaptureAsync()), QString());
+        const auto& e = window.Chrome().Elements();
+        const auto onScreen = [&](QWidget* control, QPoint local) {
+            const QPoint at = window.WindowDipToScreenPoint(control->mapTo(&window, local));
+            return Tamrix::Test::RootPixel(at.x(), at.y());
+        };
+        // While selecting, the dark mode bar keeps its look through a switch.
+        window.InitializeSelectionModes(true);
+        QTRY_VERIFY(e.SelectionModeBar->isVisible());
+        const QPoint modeBar(e.SelectionModeBar->width() / 2, 2);
+        // The dark glass, once the bar has reached the screen.
+        QTRY_VERIFY(onScreen(e.SelectionModeBar, modeBar).lightness() < 60);
+        const QColor modeBarColour = onScreen(e.SelectionModeBar, modeBar);
+        const quint64 frames = window.FramesPainted();
+        themes.ApplyThemeMode(QStringLiteral("暗色"));
+        // The overlay paints a frame after the switch; the bar in it is unchanged.
+        QTRY_VERIFY(window.FramesPainted() > frames);
+        QCOMPARE(onScreen(e.SelectionModeBar, modeBar), modeBarColour);
+        themes.ApplyThemeMode(QStringLiteral("浅色"));
+
+        const QRect selection(200, 150, 600, 400);
+        window.SetSelectionRegion(window.ScreenRectToWindowDip(selection));
+        window.UpdateOverlay(window.ScreenRectToWindowDip(selection), selection, true, true);
+        QTRY_VERIFY(e.ActionBar->isVisible() && e.InfoPill->isVisible());
+        // The bar's plate inside its top padding; the pill inside its left padding.
+        const QPoint plate(e.ActionBar->width() / 2, 2);
+        const QPoint pill(3, e.InfoPill->height() / 2);
+        QTRY_VERIFY(Tamrix::Test::SameColour(onScreen(e.ActionBar, plate), Qt::white, 2));
+        const QColor pillColour = onScreen(e.InfoPill, pill);
+        for (const bool dark : {true, false}) {
+            themes.ApplyThemeMode(dark ? QStringLiteral("暗色") : QStringLiteral("浅色"));
+            const QColor expected = QColor::fromRgba(dark ? 0xFF292632 : 0xFFFFFFFF);
+            QTRY_VERIFY2(Tamrix::Test::SameColour(onScreen(e.ActionBar, plate), expected, 2),
+                         qPrintable(onScreen(e.ActionBar, plate).name(QColor::HexArgb)));
+            QCOMPARE(onScreen(e.InfoPill, pill), pillColour);
+        }
         window.hide();
     }
 };

@@ -7,7 +7,9 @@
 #include "windows/colorpicker/ColorPickerColorModel.h"
 #include "windows/colorpicker/ColorPickerWindow.h"
 
+#include "support/RootPixels.h"
 #include "support/TestSupport.h"
+#include "themes/ThemeResolver.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -151,6 +153,7 @@ private slots:
     void topmostOwnerGivesWay();
     void aboveTheCaptureOverlay();
     void centredOnTheMonitorUnderTheCursor();
+    void switchRecoloursThePicker();
 };
 
 void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay_data()
@@ -283,6 +286,37 @@ void tst_ColorPickerWindowDesktop::centredOnTheMonitorUnderTheCursor()
     picker->reject();
     QTRY_VERIFY(outcome->Done);
     QVERIFY(!outcome->Color);
+}
+
+void tst_ColorPickerWindowDesktop::switchRecoloursThePicker()
+{
+    auto& themes = Ostrane::Themes::ThemeResolver::Instance();
+    themes.ApplyThemeMode(u"浅色"_qs);
+    const auto outcome = std::make_shared<Outcome>();
+    (void)Pick(nullptr, QColor(Qt::red), nullptr, outcome);
+    ColorPickerWindow* picker = nullptr;
+    QTRY_VERIFY((picker = OpenPicker()) != nullptr);
+    QPointer<ColorPickerWindow> guard(picker);
+    QLineEdit* hex = picker->findChild<QLineEdit*>(u"HexBox"_qs);
+    QVERIFY(hex);
+    QTRY_VERIFY(Placed(picker));
+    hex->setText(u"#12AB34"_qs);
+    hex->setSelection(1, 2);
+    const QString text = hex->text();
+    QCOMPARE(hex->selectedText().size(), 2);
+    const QPoint field(hex->width() - 2, 1);
+    for (const bool dark : {true, false}) {
+        themes.ApplyThemeMode(dark ? u"暗色"_qs : u"浅色"_qs);
+        // The field takes the workspace field colour of its frame.
+        TAMRIX_WAIT_ROOT_COLOUR(static_cast<QWidget*>(hex), field, QColor::fromRgba(dark ? 0xFF211E2A : 0xFFF9F8FC));
+        // Edited text keeps its content and selection.
+        QCOMPARE(hex->text(), text);
+        QCOMPARE(hex->selectionStart(), 1);
+        QCOMPARE(hex->selectionLength(), 2);
+        QCOMPARE(OpenPicker(), picker);
+    }
+    picker->close();
+    QTRY_VERIFY(outcome->Done);
 }
 
 QTEST_MAIN(tst_ColorPickerWindowDesktop)

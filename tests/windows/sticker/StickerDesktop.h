@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/x11/ToolkitConnection.h"
+#include "support/RootPixels.h"
 #include "support/TestSupport.h"
 
 #include <QColor>
@@ -23,11 +24,8 @@
 // desktop's own tools.
 namespace StickerDesktop {
 
-// One pixel of the root window as the server shows it.
-inline QColor RootPixel(int x, int y)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
-}
+using Tamrix::Test::RootPixel;
+using Tamrix::Test::WaitForRootColour;
 
 // The colour of the test pictures.
 inline const QColor Ink(0xE0, 0x30, 0x50);

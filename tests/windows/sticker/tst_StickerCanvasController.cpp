@@ -1,6 +1,7 @@
 #include "StickerDesktop.h"
 #include "StickerTestWindows.h"
 #include "support/TestSupport.h"
+#include "themes/ThemeResolver.h"
 
 #include "core/capture/ocr/OcrLineRecognizer.h"
 #include "core/history/CaptureHistoryStore.h"
@@ -169,6 +170,7 @@ private slots:
     void initTestCase() { CaptureSession::SetSharedOcrService(m_engine); }
     void cleanup();
     void enteringShowsTheFirstPictureAndLeavingMergesIt();
+    void boardFollowsAVariantSwitch();
     void keysToggleAndAnnotateLeavesFirst();
     void syntheticDrops_data();
     void syntheticDrops();
@@ -262,6 +264,32 @@ void tst_StickerCanvasController::enteringShowsTheFirstPictureAndLeavingMergesIt
     QVERIFY(!sticker->Canvas().View());
     sticker->Canvas().ToggleCanvasMode();
     QCOMPARE(sticker->Canvas().View()->Pictures().size(), size_t(1));
+}
+
+void tst_StickerCanvasController::boardFollowsAVariantSwitch()
+{
+    auto& themes = Ostrane::Themes::ThemeResolver::Instance();
+    themes.ApplyThemeMode(u"浅色"_qs);
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(200, 120), Origin);
+    QVERIFY(sticker);
+    sticker->Canvas().ToggleCanvasMode();
+    QVERIFY(sticker->IsCanvasMode());
+    // A board pixel outside the picture shows one of the variant's two cell colours.
+    const auto boardShows = [](QRgb background, QRgb tile) {
+        const QColor seen = RootPixel(Origin.x() + 3, Origin.y() + 3);
+        return Tamrix::Test::SameColour(seen, QColor::fromRgba(background), 2) ||
+               Tamrix::Test::SameColour(seen, QColor::fromRgba(tile), 2);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(boardShows(0xFFF7F8FA, 0xFFE9ECF8), CompositorWaitMs);
+    themes.ApplyThemeMode(u"暗色"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(boardShows(0xFF18191E, 0xFF222432), CompositorWaitMs);
+    QVERIFY(sticker && sticker->IsCanvasMode());
+    // Leaving and entering again under Dark keeps the dark board.
+    sticker->Canvas().ToggleCanvasMode();
+    sticker->Canvas().ToggleCanvasMode();
+    QTRY_VERIFY_WITH_TIMEOUT(boardShows(0xFF18191E, 0xFF222432), CompositorWaitMs);
+    themes.ApplyThemeMode(u"浅色"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(boardShows(0xFFF7F8FA, 0xFFE9ECF8), CompositorWaitMs);
 }
 
 void tst_StickerCanvasController::keysToggleAndAnnotateLeavesFirst()

@@ -3,6 +3,7 @@
 
 #include "core/settings/AppSettings.h"
 #include "platform/native/NativeMethods.h"
+#include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerColorPickerWindow.h"
 #include "windows/sticker/StickerFocusManager.h"
@@ -108,6 +109,13 @@ void tst_StickerColorPickController::shiftShowsTheColourAndCopiesIt()
     QTRY_COMPARE(picker->ColorText(), u"#FF0000  A:50%"_qs);
     QCOMPARE(picker->CoordText(), u"X:10  Y:12"_qs);
     QCOMPARE(picker->HintText(), u"Shift+C 复制，Shift+X 切换格式"_qs);
+    // The open picker recolours in place: its card fill beside the magnifier.
+    for (const bool dark : {true, false}) {
+        Ostrane::Themes::ThemeResolver::Instance().ApplyThemeMode(dark ? u"暗色"_qs : u"浅色"_qs);
+        TAMRIX_WAIT_ROOT_COLOUR(static_cast<QWidget*>(picker), QPoint(3, 100),
+                                QColor::fromRgba(dark ? 0xFF333333 : 0xFFEAEAEA));
+        QCOMPARE(pick.Picker(), picker);
+    }
     QCOMPARE(StickerColorPickerWindow::ActivePickerHwnd(), Ostrane::Platform::NativeHandle(picker->winId()));
     // Override-redirect and input-transparent: the sticker stays under the
     // cursor and keeps the focus.

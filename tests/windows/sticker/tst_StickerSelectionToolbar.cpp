@@ -11,6 +11,7 @@
 #include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerTextSelectionController.h"
+#include "windows/sticker/StickerToastWindow.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QAbstractButton>
@@ -52,6 +53,7 @@ private slots:
     void cleanup();
     void copyButtonCopiesTheTextSelection();
     void iconsFollowTheTheme();
+    void barAndToastRecolourInPlace();
 };
 
 void tst_StickerSelectionToolbar::initTestCase()
@@ -123,6 +125,43 @@ void tst_StickerSelectionToolbar::iconsFollowTheTheme()
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
     QTRY_COMPARE(icon->Stroke().color(), expected());
     QVERIFY(icon->Stroke().color() != light);
+}
+
+void tst_StickerSelectionToolbar::barAndToastRecolourInPlace()
+{
+    ThemeResolver::Instance().ApplyThemeMode(u"浅色"_qs);
+    auto* sticker = StickerDesktop::OpenTwoLineTextSticker(Picture(300, 80), QPoint(200, 200));
+    QVERIFY(sticker);
+    Settle();
+    auto* text = sticker->TextBlock();
+    const QList<QSizeF> lines = text->LineExtents();
+    const double firstLine = lines[0].height() / 2;
+    const QPoint from = StickerDesktop::OnStickerText(*sticker, 2, firstLine);
+    const QPoint to = StickerDesktop::OnStickerText(*sticker, lines[0].width() / 2, firstLine);
+    QVERIFY(MouseTo(from.x(), from.y()));
+    Settle();
+    QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
+    QVERIFY(MouseTo(to.x(), to.y()));
+    QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
+    StickerSelectionToolbar* toolbar = sticker->TextSelection().Toolbar();
+    QTRY_VERIFY(toolbar->IsShown() && toolbar->isVisible());
+    QPointer<QWidget> plate = toolbar->findChild<QWidget*>(u"SelectionToolbarPlate"_qs);
+    QVERIFY(plate);
+    QPointer<Ostrane::Windows::StickerToastWindow> toast =
+        Ostrane::Windows::StickerToastWindow::ShowPendingAtTop(u"正在处理"_qs);
+    QVERIFY(toast);
+    QVERIFY(QTest::qWaitForWindowExposed(toast));
+
+    // The bar's plate in the toolbar sheet's colours, the toast's surface in the palette's.
+    for (const bool dark : {false, true, false}) {
+        ThemeResolver::Instance().ApplyThemeMode(dark ? u"暗色"_qs : u"浅色"_qs);
+        TAMRIX_WAIT_ROOT_COLOUR(plate.data(), QPoint(4, plate->height() / 2),
+                                QColor::fromRgba(dark ? 0xFF292632 : 0xFFFFFFFF));
+        TAMRIX_WAIT_ROOT_COLOUR(toast.data(), QPoint(6, toast->height() / 2),
+                                QColor::fromRgba(dark ? 0xFF2B2B2B : 0xFFFFFFFF));
+    }
+    QVERIFY(plate && toast && toolbar->IsShown());
+    toast->close();
 }
 
 QTEST_MAIN(tst_StickerSelectionToolbar)

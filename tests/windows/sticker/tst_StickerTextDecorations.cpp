@@ -7,6 +7,7 @@
 #include "core/capture/ocr/OcrLineRecognizer.h"
 #include "core/settings/AppSettings.h"
 #include "services/capture/CaptureSession.h"
+#include "themes/ThemeResolver.h"
 #include "windows/capture/OverlayClock.h"
 #include "windows/sticker/StickerExportController.h"
 #include "windows/sticker/StickerLayer.h"
@@ -324,6 +325,14 @@ private slots:
         QCOMPARE(bubble.TextLabel()->text(), u"<i>甲乙丙</i><br>丁"_qs);
         QCOMPARE(bubble.MetaLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(bubble.MetaLabel()->text(), u"自动 → 中 · bilibili-index"_qs);
+
+        // The plate recolours in place on a switch and back.
+        for (const bool dark : {true, false}) {
+            Ostrane::Themes::ThemeResolver::Instance().ApplyThemeMode(dark ? u"暗色"_qs : u"浅色"_qs);
+            TAMRIX_WAIT_ROOT_COLOUR(static_cast<QWidget*>(&bubble), QPoint(4, bubble.height() / 2),
+                                    QColor::fromRgba(dark ? 0xFF302C3B : 0xFFFFFFFF));
+            QVERIFY(bubble.IsBubbleShown() && bubble.TextLabel()->isVisible());
+        }
 
         // "复制": the translation on the clipboard, "已复制" for 1200 ms.
         bubble.CopyButton()->click();
