@@ -7,11 +7,14 @@
 // AtomicFile::Write of the same bytes (target: median at most 1.5 times).
 // Run it on an X server: offscreen, a plain widget paints in a fraction of a
 // millisecond and the ratio says nothing.
+// The window opened on the actions page (48 matrix rows, 20 actions) has
+// the same target against the same plain first paint.
 //   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds]
 
 #include "FirstPaintTiming.h"
 #include "app/App.h"
 #include "base/util/AtomicFile.h"
+#include "core/actions/ActionsStore.h"
 #include "core/settings/AppSettings.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/update/ThirdPartyNoticesWindow.h"
@@ -132,6 +135,23 @@ void SeedLargeSettings()
     AppSettings::ResetCurrentForTesting();
 }
 
+// Twenty actions, each with a hotkey and a script.
+void SeedTwentyActions()
+{
+    QList<Ostrane::Core::ActionDefinition> actions;
+    for (int i = 0; i < 20; ++i) {
+        Ostrane::Core::ActionDefinition action;
+        action.Id = QStringLiteral("bench.%1").arg(i);
+        action.Name = QStringLiteral("动作 %1").arg(i);
+        action.Script = QStringLiteral("Tamrix.screenShot();");
+        action.IsBuiltin = i < 4;
+        action.HotKeyModifiers = 0x2 | 0x1;
+        action.HotKeyVirtualKey = 0x70 + static_cast<quint32>(i % 12);
+        actions.append(action);
+    }
+    Ostrane::Core::ActionsStore::Save(actions, Ostrane::Core::ActionsStore::DefaultPath());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,6 +189,36 @@ int main(int argc, char** argv)
         return FirstPaint(widget);
     });
 
+    // From the shell's entry to the first paint of the actions page.
+    SeedTwentyActions();
+    QSize actionsSize;
+    const double actionsShown = Median(rounds, [&] {
+        SettingsPaintWatch watch;
+        application.installEventFilter(&watch);
+        QElapsedTimer timer;
+        timer.start();
+        app.ShowSettingsWindow(false, Ostrane::Windows::SettingsPage::Actions);
+        while (!watch.Painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        const double ms = Elapsed(timer);
+        application.removeEventFilter(&watch);
+        SettingsWindow* window = app.SettingsWindowInstance();
+        actionsSize = window->size();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ms;
+    });
+    const double actionsPlain = Median(rounds, [&] {
+        QWidget widget;
+        widget.resize(actionsSize);
+        return FirstPaint(widget);
+    });
+    std::printf("ShowSettingsWindow on the actions page (%dx%d, 48 matrix rows, 20 actions) to first paint: %.2f ms, "
+                "plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
+                actionsSize.width(), actionsSize.height(), actionsShown, actionsPlain,
+                actionsShown / std::max(actionsPlain, 1e-6));
+
     // The parts apart, on a window made directly.
     const double construction = Median(rounds, [] {
         QElapsedTimer timer;
@@ -184,11 +234,20 @@ int main(int argc, char** argv)
         return Elapsed(timer);
     });
     const double paint = FirstPaint(window);
+    window.EnsurePageLoaded(Ostrane::Windows::SettingsPage::Actions);
+    const double actionsRender = Median(rounds, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        window.RenderBuiltinShortcutList();
+        window.RenderActionList();
+        return Elapsed(timer);
+    });
     std::printf(
         "ShowSettingsWindow (%dx%d) to first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
         size.width(), size.height(), shown, plain, shown / std::max(plain, 1e-6));
     std::printf("  construction with binding %.2f ms, binding alone %.2f ms, first paint of a built window %.2f ms\n",
                 construction, binding, paint);
+    std::printf("  actions page matrices and list rebuilt: %.2f ms\n", actionsRender);
 
     // Page switches, motion off: every page but the start page, twice.
     {

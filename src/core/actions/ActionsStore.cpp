@@ -456,13 +456,13 @@ QList<ActionDefinition> ActionsStore::Load(const QString& path)
     return actions;
 }
 
-void ActionsStore::Save(const QList<ActionDefinition>& actions, const QString& path)
+bool ActionsStore::Save(const QList<ActionDefinition>& actions, const QString& path)
 {
     QList<ActionDefinition> copy = actions;
-    Save(copy, path);
+    return Save(copy, path);
 }
 
-void ActionsStore::Save(QList<ActionDefinition>& actions, const QString& path)
+bool ActionsStore::Save(QList<ActionDefinition>& actions, const QString& path)
 {
     try {
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -476,8 +476,10 @@ void ActionsStore::Save(QList<ActionDefinition>& actions, const QString& path)
             text += RowOf(action) + u'\n';
         QMutexLocker locker(&CloudSync::CloudSnapshot::ConfigLock());
         CloudSync::CloudConfigTransaction::AtomicWrite(path, text);
+        return true;
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("ActionsStore.Save 失败: ") + QString::fromUtf8(exception.what()));
+        return false;
     }
 }
 

@@ -22,10 +22,10 @@ public:
     // Never throws. A missing file, or one without a usable row, gives the
     // default actions, which are saved to the path at once.
     static QList<ActionDefinition> Load(const QString& path);
-    // Never throws; failures are logged and the previous file stays.
+    // Never throws; false when it failed (logged), and the previous file stays.
     // Renumbers duplicate ids in the list it is given.
-    static void Save(QList<ActionDefinition>& actions, const QString& path);
-    static void Save(const QList<ActionDefinition>& actions, const QString& path);
+    static bool Save(QList<ActionDefinition>& actions, const QString& path);
+    static bool Save(const QList<ActionDefinition>& actions, const QString& path);
 
     // The six starting actions; settings (may be null) override the first
     // two hotkeys.

@@ -9,6 +9,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
+#include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/ToolPopup.h"
 #include "controls/WindowResizeGrips.h"
@@ -22,6 +23,7 @@
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "windows/settings/SettingsActionsPage.h"
 #include "windows/settings/layout/SettingsFrameLayout.h"
 #include "windows/settings/layout/SettingsLayout.h"
 #include "windows/settings/layout/SettingsOverlayLayers.h"
@@ -147,6 +149,7 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
     InitializeComponent();
     BindNamedControls();
+    m_actionsPage = std::make_unique<SettingsActionsPage>(*this);
     UpdateReduceMotionClass();
     RefreshWindowBackground();
     new Controls::WindowResizeGrips(this);
@@ -196,6 +199,7 @@ SettingsWindow::~SettingsWindow()
     // focused box loses its focus on the way out.
     m_loading = true;
     qApp->removeEventFilter(this);
+    m_actionsPage.reset();
     // Deleting one may delete another (an open popup's host goes with its popup).
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     const QList<QPointer<QWidget>> guarded(children.begin(), children.end());
@@ -257,6 +261,7 @@ void SettingsWindow::WireShell()
     }
     if (auto* button = Control<QPushButton>(QStringLiteral("BtnAddAction")))
         connect(button, &QPushButton::clicked, this, [this] { (void)OnAddActionClick(); });
+    m_actionsPage->Wire();
 }
 
 // ---- navigation
@@ -354,6 +359,9 @@ void SettingsWindow::SetNavActiveOnly(SettingsPage page)
     if (page == SettingsPage::Overview)
         RefreshOverviewUi();
     const bool changed = page != m_currentPage;
+    // A recording belongs to the actions page; leaving it ends the recording.
+    if (page != SettingsPage::Actions)
+        m_actionsPage->EndRecording();
     if (changed && !m_programmaticScroll)
         m_scrollOffsets.insert(m_currentPage, m_mainScroll->verticalScrollBar()->value());
     m_currentPage = page;
@@ -719,6 +727,8 @@ void SettingsWindow::closeEvent(QCloseEvent* event)
 void SettingsWindow::OnWindowClosed()
 {
     m_closed = true;
+    // A recording left running would keep the hotkeys, gestures and lead keys paused.
+    m_actionsPage->EndRecording();
     if (m_overviewClock)
         m_overviewClock->stop();
     m_overviewMotion = false;
@@ -743,7 +753,7 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
             DropFocusOnPress(watched);
         break;
     case QEvent::KeyPress:
-        if (watched->isWidgetType() && IsInside(watched, this) && TrapConfirmationTab(static_cast<QKeyEvent*>(event)))
+        if (watched->isWidgetType() && IsInside(watched, this) && OnGlobalKeyDown(static_cast<QKeyEvent*>(event)))
             return true;
         break;
     case QEvent::FocusOut:
@@ -884,6 +894,21 @@ void SettingsWindow::OnConfirmOkClick(QObject*)
     std::function<void()> action = std::exchange(m_pendingConfirm, nullptr);
     if (action)
         action();
+}
+
+bool SettingsWindow::OnGlobalKeyDown(QKeyEvent* key)
+{
+    if (TrapConfirmationTab(key))
+        return true;
+    if (m_actionsPage->OnRecordingKeyDown(key))
+        return true;
+    const bool searchKey = key->key() == Qt::Key_K || key->key() == Qt::Key_F;
+    if (searchKey && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && m_ui.TxtSearchBox) {
+        m_ui.TxtSearchBox->setFocus(Qt::ShortcutFocusReason);
+        m_ui.TxtSearchBox->selectAll();
+        return true;
+    }
+    return false;
 }
 
 bool SettingsWindow::TrapConfirmationTab(QKeyEvent* key)

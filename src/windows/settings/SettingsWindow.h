@@ -60,6 +60,8 @@ class StyledPath;
 
 namespace Ostrane::Windows {
 
+class SettingsActionsPage;
+
 // The one settings window: a frameless window with its own title bar, a
 // sidebar of twelve pages, a breadcrumb and search field, one scrolling
 // page area, a status bar and a confirmation overlay. It edits the
@@ -68,6 +70,7 @@ namespace Ostrane::Windows {
 class SettingsWindow : public QWidget, private SettingsLayoutHandlers
 {
     Q_OBJECT
+    friend class SettingsActionsPage;
 
 public:
     // What the window takes from the application; an empty member keeps
@@ -219,10 +222,15 @@ public:
     // ---- binding
     void ApplySettingsToUi(Core::AppSettings& settings);
     void AutoSaveSettings();
-    void AutoSaveActions();
+    // False when the file could not be written (the failure is logged).
+    bool AutoSaveActions();
     // Opens the action editor for a new action; a saved one joins the list.
     QCoro::Task<> OnAddActionClick();
-    void AutoSaveBuiltinShortcuts();
+    bool AutoSaveBuiltinShortcuts();
+    // The actions page: its lists, matrices and key recording.
+    SettingsActionsPage& ActionsPage() const { return *m_actionsPage; }
+    // Routes a key pressed anywhere in the window; true when it was handled.
+    bool OnGlobalKeyDown(QKeyEvent* key);
     static void FillTriStateMode(QAbstractButton* off, QAbstractButton* hold, QAbstractButton* always,
                                  const QString& mode);
     static QString ReadTriStateMode(QAbstractButton* off, QAbstractButton* hold, QAbstractButton* always,
@@ -493,6 +501,7 @@ private:
     int m_statusVersion = 0;
     QPointer<QObject> m_statusHide;
 
+    std::unique_ptr<SettingsActionsPage> m_actionsPage;
     // Working copies of the lazy pages.
     QList<Core::ActionDefinition> m_actionsDraft;
     QList<Core::BuiltinShortcutsStore::BuiltinShortcut> m_shortcutsDraft;

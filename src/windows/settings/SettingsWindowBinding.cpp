@@ -689,27 +689,30 @@ QCoro::Task<void> SettingsWindow::ApplyStartupSettingsAsync()
     }
 }
 
-void SettingsWindow::AutoSaveActions()
+bool SettingsWindow::AutoSaveActions()
 {
     if (m_loading)
-        return;
+        return true;
     try {
-        Core::ActionsStore::Save(m_actionsDraft, Core::ActionsStore::DefaultPath());
+        if (!Core::ActionsStore::Save(m_actionsDraft, Core::ActionsStore::DefaultPath()))
+            return false;
     } catch (const std::exception& error) {
         AppLogger::Error(QStringLiteral("SettingsWindow.AutoSaveActions 动作表实时保存失败"), error);
-        return;
+        return false;
     }
     emit ActionsChanged();
+    return true;
 }
 
-void SettingsWindow::AutoSaveBuiltinShortcuts()
+bool SettingsWindow::AutoSaveBuiltinShortcuts()
 {
     if (m_loading)
-        return;
+        return true;
     try {
-        Core::BuiltinShortcutsStore::Save(m_shortcutsDraft);
+        return Core::BuiltinShortcutsStore::Save(m_shortcutsDraft);
     } catch (const std::exception& error) {
         AppLogger::Error(QStringLiteral("SettingsWindow.AutoSaveBuiltinShortcuts 内置快捷键实时保存失败"), error);
+        return false;
     }
 }
 

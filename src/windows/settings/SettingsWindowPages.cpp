@@ -14,7 +14,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
 #include "core/update/UpdateService.h"
-#include "windows/actions/ActionEditorWindow.h"
+#include "windows/settings/SettingsActionsPage.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -120,58 +120,27 @@ void SettingsWindow::EnsureActionsLoaded()
 
 void SettingsWindow::LoadActionsDraft()
 {
-    m_actionsDraft = Core::ActionsStore::Load(Core::ActionsStore::DefaultPath());
-    RenderActionList();
+    m_actionsPage->LoadActionsDraft();
 }
 
 void SettingsWindow::LoadBuiltinShortcutsDraft()
 {
-    m_shortcutsDraft.clear();
-    for (const auto& shortcut : Core::BuiltinShortcutsStore::Load())
-        m_shortcutsDraft.append(shortcut.Clone());
-    RenderBuiltinShortcutList();
+    m_actionsPage->LoadBuiltinShortcutsDraft();
 }
 
 void SettingsWindow::RenderActionList()
 {
-    QStringList lines;
-    for (const Core::ActionDefinition& action : m_actionsDraft)
-        lines << (action.Enabled ? action.Name : action.Name + QStringLiteral("（已停用）"));
-    FillLines(Control(QStringLiteral("ActionListPanel")), lines);
+    m_actionsPage->RenderActionList();
 }
 
 QCoro::Task<> SettingsWindow::OnAddActionClick()
 {
-    EnsureActionsLoaded();
-    std::shared_ptr<Services::IActionEditorShell> shell =
-        m_environment.ActionEditorShell ? m_environment.ActionEditorShell() : nullptr;
-    // The dialog and this window may each close first.
-    QPointer<SettingsWindow> self(this);
-    QPointer<ActionEditorWindow> editor =
-        new ActionEditorWindow(std::nullopt, m_actionsDraft, m_shortcutsDraft, std::move(shell), this);
-    QCoro::Task<bool> shown = editor->ShowModalAsync();
-    const bool saved = co_await std::move(shown);
-    if (!editor)
-        co_return;
-    const std::optional<Core::ActionDefinition> result = editor->Result();
-    editor->deleteLater();
-    if (!saved || !self || !result)
-        co_return;
-    const Core::ActionDefinition added = *result;
-    m_actionsDraft.append(added);
-    RenderActionList();
-    AutoSaveActions();
-    ShowStatusCore(QStringLiteral("已添加动作「") + added.Name + QStringLiteral("」。"), StatusInfo);
+    return m_actionsPage->OnAddActionClick();
 }
 
 void SettingsWindow::RenderBuiltinShortcutList()
 {
-    QMap<QString, QStringList> groups;
-    for (const auto& shortcut : m_shortcutsDraft)
-        groups[shortcut.Group] << shortcut.Name + QStringLiteral("  ") + Core::BuiltinShortcutsStore::Format(shortcut);
-    FillLines(Control(QStringLiteral("CaptureShortcutGroupPanel")), groups.value(QStringLiteral("capture")));
-    FillLines(Control(QStringLiteral("StickerShortcutGroupPanel")), groups.value(QStringLiteral("sticker")));
-    FillLines(Control(QStringLiteral("RecordShortcutGroupPanel")), groups.value(QStringLiteral("record")));
+    m_actionsPage->RenderBuiltinShortcutList();
 }
 
 // ---- AI page
