@@ -865,13 +865,16 @@ private slots:
         auto* handle = bar->findChild<QWidget*>(QStringLiteral("BtnManualOffset"));
         QVERIFY(handle);
         const auto drag = [&](int delta) {
-            const QPoint at = handle->mapToGlobal(handle->rect().center());
-            return Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+            // Relative to the bar's window as the server has it: the bar
+            // moves with the region, and Qt knows its new place first.
+            const QPoint at = handle->mapTo(handle->window(), handle->rect().center());
+            return Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                             QString::number(handle->window()->winId()), QString::number(at.x()),
                                              QString::number(at.y()), QStringLiteral("mousedown"),
                                              QStringLiteral("1")}) &&
                    QTest::qWaitFor([&] { return run.Session->IsManualOffsetActive(); }, WaitMs) &&
-                   Tamrix::Test::RunXdotool(
-                       {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y() + delta)}) &&
+                   Tamrix::Test::RunXdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+                                             QStringLiteral("0"), QString::number(delta)}) &&
                    Tamrix::Test::RunXdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) &&
                    QTest::qWaitFor([&] { return !run.Session->IsManualOffsetActive(); }, WaitMs);
         };
