@@ -540,6 +540,9 @@ void tst_ThemeDictionary::everyKeyTheCodeNamesResolves()
     for (const char* key : {"SystemAccentColor", "ToolTipBackground", "ToolTipForeground", "ToolTipBorderBrush",
                             "MenuFlyoutPresenterBackground", "MenuFlyoutPresenterBorderBrush"})
         keys[QString::fromLatin1(key)].append(QStringLiteral("(toolkit key)"));
+    // Looked up last in a chain whose miss keeps the inherited colour: the
+    // palette has no such entry.
+    keys.remove(QStringLiteral("OztKeycapForegroundBrush"));
     // The keyed templates and control themes live beside the dictionary.
     for (auto it = keys.begin(); it != keys.end();) {
         if (Ostrane::Themes::ControlResources::Instance().Find(it.key()))
