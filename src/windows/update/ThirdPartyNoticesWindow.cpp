@@ -6,6 +6,7 @@
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
+#include "controls/TitleCloseButton.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/WorkspaceMenus.h"
@@ -214,22 +215,9 @@ QWidget* ThirdPartyNoticesWindow::BuildTitleBar()
         Text(QStringLiteral("开源组件与许可"), 12, QStringLiteral("OztTextPrimaryBrush"), nullptr, 600);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(caption, 1, Qt::AlignVCenter);
-    TitleCloseButton = new StyledButton(QStringLiteral("Button"), nullptr);
-    TitleCloseButton->setObjectName(QStringLiteral("TitleCloseButton"));
-    StyleClasses::Set(TitleCloseButton, QStringLiteral("titleIcon"));
-    StyleClasses::Set(TitleCloseButton, QStringLiteral("closeBtn"));
-    TitleCloseButton->setFixedSize(30, 26);
-    TitleCloseButton->setToolTip(QStringLiteral("关闭"));
-    TitleCloseButton->setAccessibleName(QStringLiteral("关闭"));
-    auto* cross = new Controls::StyledPath;
-    cross->SetData(QStringLiteral("M6 6l12 12 M18 6L6 18"));
-    cross->SetBoxSize(10, 10);
-    cross->SetStretch(Controls::StyledPath::Stretch::Uniform);
-    cross->SetStrokeResource(QStringLiteral("OztTextSecondaryBrush"));
-    cross->SetStrokeThickness(1.2);
-    cross->setFixedSize(10, 10);
-    cross->setAttribute(Qt::WA_TransparentForMouseEvents);
-    TitleCloseButton->SetContent(cross);
+    TitleCloseButton = Controls::MakeTitleCloseButton(QStringLiteral("TitleCloseButton"),
+                                                      {QStringLiteral("titleIcon"), QStringLiteral("closeBtn")},
+                                                      QStringLiteral("关闭"));
     row->addWidget(TitleCloseButton, 0, Qt::AlignVCenter);
     m_titleBar = bar;
     return bar;

@@ -8,6 +8,7 @@
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
+#include "controls/TitleCloseButton.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
@@ -355,21 +356,8 @@ QWidget* UpdateWindow::BuildTitleBar()
     TextBlock* caption = Text(QStringLiteral("软件更新"), 12, Primary, "TxtWindowTitle", 600);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(caption, 1, Qt::AlignVCenter);
-    BtnClose = new StyledButton(QStringLiteral("Button"), nullptr);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    StyleClasses::Set(BtnClose, QStringLiteral("closeBtn"));
-    BtnClose->setFixedSize(30, 26);
-    BtnClose->setToolTip(QStringLiteral("关闭"));
-    BtnClose->setAccessibleName(QStringLiteral("关闭"));
-    auto* cross = new Controls::StyledPath;
-    cross->SetData(QStringLiteral("M6 6l12 12 M18 6L6 18"));
-    cross->SetBoxSize(10, 10);
-    cross->SetStretch(Controls::StyledPath::Stretch::Uniform);
-    cross->SetStrokeResource(QStringLiteral("OztTextSecondaryBrush"));
-    cross->SetStrokeThickness(1.2);
-    cross->setFixedSize(10, 10);
-    cross->setAttribute(Qt::WA_TransparentForMouseEvents);
-    BtnClose->SetContent(cross);
+    BtnClose = Controls::MakeTitleCloseButton(QStringLiteral("BtnClose"), {QStringLiteral("closeBtn")},
+                                              QStringLiteral("关闭"));
     row->addWidget(BtnClose, 0, Qt::AlignVCenter);
     bar->installEventFilter(this);
     m_titleBar = bar;
