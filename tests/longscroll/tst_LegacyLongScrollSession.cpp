@@ -864,21 +864,27 @@ private slots:
 
         auto* handle = bar->findChild<QWidget*>(QStringLiteral("BtnManualOffset"));
         QVERIFY(handle);
-        const auto drag = [&](int delta) {
+        // Gives the step that failed, or nothing.
+        const auto drag = [&](int delta) -> QString {
             // Relative to the bar's window as the server has it: the bar
             // moves with the region, and Qt knows its new place first.
             const QPoint at = handle->mapTo(handle->window(), handle->rect().center());
-            return Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                             QString::number(handle->window()->winId()), QString::number(at.x()),
-                                             QString::number(at.y()), QStringLiteral("mousedown"),
-                                             QStringLiteral("1")}) &&
-                   QTest::qWaitFor([&] { return run.Session->IsManualOffsetActive(); }, WaitMs) &&
-                   Tamrix::Test::RunXdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
-                                             QStringLiteral("0"), QString::number(delta)}) &&
-                   Tamrix::Test::RunXdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) &&
-                   QTest::qWaitFor([&] { return !run.Session->IsManualOffsetActive(); }, WaitMs);
+            if (!Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                           QString::number(handle->window()->winId()), QString::number(at.x()),
+                                           QString::number(at.y()), QStringLiteral("mousedown"), QStringLiteral("1")}))
+                return QStringLiteral("press");
+            if (!QTest::qWaitFor([&] { return run.Session->IsManualOffsetActive(); }, WaitMs))
+                return QStringLiteral("the drag never started");
+            if (!Tamrix::Test::RunXdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
+                                           QStringLiteral("0"), QString::number(delta)}) ||
+                !Tamrix::Test::RunXdotool({QStringLiteral("mouseup"), QStringLiteral("1")}))
+                return QStringLiteral("move and release");
+            if (!QTest::qWaitFor([&] { return !run.Session->IsManualOffsetActive(); }, WaitMs))
+                return QStringLiteral("the drag never ended");
+            return {};
         };
-        QVERIFY(drag(-50));
+        const QString up = drag(-50);
+        QVERIFY2(up.isEmpty(), qPrintable(up));
         QVERIFY2(log.Contains(QStringLiteral("INFO"),
                               QStringLiteral("ManualOffset: trim-bottom crop=50 (fixed+strips), remain=0")),
                  qPrintable(log.Lines().join(QLatin1Char('\n'))));
@@ -891,7 +897,8 @@ private slots:
         QVERIFY(SamePixels(framesOfHeight(viewport.height() - 50).first(),
                            page.TruthAt(end).copy(0, 0, viewport.width(), viewport.height() - 50)));
         QCOMPARE(run.Session->GetDisplayHeight(), 950);
-        QVERIFY(drag(20));
+        const QString down = drag(20);
+        QVERIFY2(down.isEmpty(), qPrintable(down));
         QVERIFY(log.Contains(QStringLiteral("INFO"), QStringLiteral("ManualOffset: extend-bottom delta=20, ")));
         QCOMPARE(run.Session->CaptureRegion(), viewport.adjusted(0, 0, 0, -30));
 
