@@ -11,6 +11,7 @@
 #include "themes/ThemeResolver.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
+#include "windows/update/UpdateWindowText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,15 +39,7 @@ const QString Hint = QStringLiteral("fieldHint");
 
 TextBlock* Text(const QString& text, double size, const QString& brush, const char* name = nullptr, int weight = 0)
 {
-    auto* block = new TextBlock(text);
-    block->setTextFormat(Qt::PlainText);
-    block->SetFontSize(size);
-    if (weight > 0)
-        block->SetFontWeight(weight);
-    block->SetForegroundResource(brush);
-    if (name)
-        block->setObjectName(QString::fromLatin1(name));
-    return block;
+    return UpdateWindowText(text, size, brush, name, weight);
 }
 
 StyledButton* Button(const QString& text, const char* name, const QString& kind)
