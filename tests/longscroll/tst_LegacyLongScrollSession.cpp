@@ -871,7 +871,13 @@ private slots:
             const QPoint at = handle->mapTo(handle->window(), handle->rect().center());
             if (!Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
                                            QString::number(handle->window()->winId()), QString::number(at.x()),
-                                           QString::number(at.y()), QStringLiteral("mousedown"), QStringLiteral("1")}))
+                                           QString::number(at.y())}))
+                return QStringLiteral("move to the handle");
+            // The server has the pointer over the handle once its enter
+            // event arrived: only then does the press go to it.
+            if (!QTest::qWaitFor([&] { return handle->underMouse(); }, WaitMs))
+                return QStringLiteral("the pointer never reached the handle");
+            if (!Tamrix::Test::RunXdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
                 return QStringLiteral("press");
             if (!QTest::qWaitFor([&] { return run.Session->IsManualOffsetActive(); }, WaitMs))
                 return QStringLiteral("the drag never started");
