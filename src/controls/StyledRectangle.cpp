@@ -32,6 +32,24 @@ void StyledRectangle::SetFill(const QBrush& fill)
     update();
 }
 
+void StyledRectangle::SetStroke(const QBrush& stroke)
+{
+    m_localStroke = stroke;
+    RefreshStyle();
+}
+
+void StyledRectangle::SetStrokeThickness(double thickness)
+{
+    m_localStrokeThickness = thickness;
+    RefreshStyle();
+}
+
+void StyledRectangle::SetStrokeDashArray(const QList<qreal>& dashes)
+{
+    m_localDashes = dashes;
+    RefreshStyle();
+}
+
 bool StyledRectangle::event(QEvent* event)
 {
     if (event->type() == QEvent::DynamicPropertyChange &&
@@ -44,10 +62,12 @@ void StyledRectangle::RefreshStyle()
 {
     const StyleValues style(this, QStringLiteral("Rectangle"), StyleValues::StatesOf(this));
     m_fill = style.BrushOr(QStringLiteral("Fill"), QBrush());
-    m_stroke = style.BrushOr(QStringLiteral("Stroke"), QBrush());
-    m_strokeThickness = style.NumberOr(QStringLiteral("StrokeThickness"), 0);
+    m_stroke = m_localStroke.value_or(style.BrushOr(QStringLiteral("Stroke"), QBrush()));
+    m_strokeThickness = m_localStrokeThickness.value_or(style.NumberOr(QStringLiteral("StrokeThickness"), 0));
     m_dashes.clear();
-    if (const auto dashes = style.Literal(QStringLiteral("StrokeDashArray"))) {
+    if (m_localDashes) {
+        m_dashes = *m_localDashes;
+    } else if (const auto dashes = style.Literal(QStringLiteral("StrokeDashArray"))) {
         for (const QVariant& length : dashes->toList())
             m_dashes.append(length.toDouble());
     }

@@ -148,6 +148,8 @@ public:
     int ActionsLoads() const { return m_actionsLoads; }
     int AiLoads() const { return m_aiLoads; }
     int ToolbarLoads() const { return m_toolbarLoads; }
+    // Scene changes the toolbar editor acted on.
+    int ToolbarSceneChanges() const { return m_toolbarSceneChanges; }
     int StatsLoads() const { return m_statsLoads; }
     bool DepsLoaded() const { return m_depsLoaded; }
 
@@ -394,6 +396,20 @@ private:
     void OnCheckUpdateClick(QObject* sender) override;
     // The reset comes with the basic page actions.
     void OnRestoreDefaultsClick(QObject*) override {}
+    // The toolbar page's selection border (SettingsWindowSelectionBorder.cpp).
+    void OnSelectionBorderColorClick(QObject* sender) override;
+    void OnSelectionBorderHexKeyDown(QObject* sender, QKeyEvent* event) override;
+    void OnSelectionBorderHexLostFocus(QObject* sender) override;
+    void OnSelectionBorderHexChanged(QObject* sender) override;
+    void OnSelectionBorderThicknessCheckedChanged(QObject* sender) override;
+    void WireSelectionBorderStyle();
+    void UpdateSelectionBorderColorUi();
+    void UpdateSelectionBorderPreview();
+    void CommitSelectionBorderHex();
+    // The toolbar editor's handlers (SettingsWindowToolbarEditor.cpp).
+    void OnToolbarSceneChanged(QObject* sender) override;
+    void OnToolbarResetClick(QObject* sender) override;
+    void OnToolbarNewGroupClick(QObject* sender) override;
     void OnAboutToggleChangelogClick(QObject* sender) override;
     // Shows the card of the chosen provider, moves the one automatic-sync
     // panel into its host and shows the secrets warning while it applies.
@@ -508,6 +524,8 @@ private:
     QList<Core::AiPromptPreset> m_aiPresets;
     QList<Core::AiApiConfig> m_aiProviders;
     QStringList m_toolbarDraft;
+    int m_toolbarScene = 0;
+    int m_toolbarSceneChanges = 0;
     int m_changelogReads = 0;
 
     // Search.

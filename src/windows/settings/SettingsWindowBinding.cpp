@@ -444,6 +444,8 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
     for (int i = 0; i <= 5; ++i)
         thicknessRadios.append(Radio(QStringLiteral("RadSelectionBorderThickness%1").arg(i)));
     CheckOnly(thicknessRadios, thicknessRadios.value(thickness));
+    UpdateSelectionBorderColorUi();
+    UpdateSelectionBorderPreview();
 
     // Recording folder.
     if (QLineEdit* box = Box(QStringLiteral("TxtRecSaveDir")))
@@ -483,8 +485,8 @@ void SettingsWindow::SetupAutoSaveEvents()
         for (const RadioValue& radio : row.Radios)
             radios << Name(radio.Radio);
     }
-    for (int i = 0; i <= 5; ++i)
-        radios << QStringLiteral("RadSelectionBorderThickness%1").arg(i);
+    // The thickness buttons save through their own handler.
+    WireSelectionBorderStyle();
     for (const QString& name : radios) {
         QAbstractButton* radio = Radio(name);
         if (!radio || OwnHandlerRadios().contains(name))
