@@ -228,6 +228,8 @@ private slots:
     void toolbarPageGeometry_data();
     void toolbarPageGeometry();
     void toolbarLooksStayInsideTheSurface();
+    void toolbarPageInputReachesItsHandler_data();
+    void toolbarPageInputReachesItsHandler();
 };
 
 void tst_SettingsLayout::outlineMatchesTheTree()
@@ -327,7 +329,7 @@ void tst_SettingsLayout::eventsReachTheirHandlerOnce()
         built.Handlers.Senders.clear();
         QTest::keyClick(built.Ui.MainScrollViewer->verticalScrollBar(), Qt::Key_PageDown);
     } else if (input == u"type") {
-        built.Ui.TxtSearchBox->setFocus();
+        built.Window->findChild<QWidget*>(u"CmbToolbarScene"_qs)->setFocus();
         built.Handlers.Calls.clear();
         built.Handlers.Senders.clear();
         QTest::keyClicks(built.Ui.TxtSearchBox, u"x"_qs);
@@ -335,7 +337,7 @@ void tst_SettingsLayout::eventsReachTheirHandlerOnce()
         built.Handlers.Senders.removeAll(built.Ui.TxtSearchBox);
         built.Handlers.Senders << built.Ui.TxtSearchBox;
     } else if (input == u"key") {
-        built.Ui.TxtSearchBox->setFocus();
+        built.Window->findChild<QWidget*>(u"CmbToolbarScene"_qs)->setFocus();
         built.Handlers.Calls.clear();
         built.Handlers.Senders.clear();
         QTest::keyClick(built.Ui.TxtSearchBox, Qt::Key_Down);
@@ -850,6 +852,62 @@ void tst_SettingsLayout::toolbarLooksStayInsideTheSurface()
     pool->layout()->addWidget(outside);
     QTRY_COMPARE(inside->CornerRadius(), CornerRadius(14));
     QVERIFY(!(outside->CornerRadius() == CornerRadius(14)));
+}
+
+void tst_SettingsLayout::toolbarPageInputReachesItsHandler_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("colour") << u"BtnSelectionBorderColor"_qs << u"click"_qs
+                            << QStringList{u"OnSelectionBorderColorClick"_qs};
+    QTest::newRow("reset") << u"BtnToolbarReset"_qs << u"click"_qs << QStringList{u"OnToolbarResetClick"_qs};
+    QTest::newRow("new group") << u"TxtToolbarGroupEmptyTitle"_qs << u"click"_qs
+                               << QStringList{u"OnToolbarNewGroupClick"_qs};
+    // The old and the new button both change.
+    QTest::newRow("thickness") << u"RadSelectionBorderThickness4"_qs << u"click"_qs
+                               << QStringList{u"OnSelectionBorderThicknessCheckedChanged"_qs,
+                                              u"OnSelectionBorderThicknessCheckedChanged"_qs};
+    // The key press, then the text it typed.
+    QTest::newRow("hex typed") << u"TxtSelectionBorderColorHex"_qs << u"type"_qs
+                               << QStringList{u"OnSelectionBorderHexKeyDown"_qs, u"OnSelectionBorderHexChanged"_qs};
+    QTest::newRow("hex enter") << u"TxtSelectionBorderColorHex"_qs << u"enter"_qs
+                               << QStringList{u"OnSelectionBorderHexKeyDown"_qs};
+    QTest::newRow("hex focus out") << u"TxtSelectionBorderColorHex"_qs << u"leave"_qs
+                                   << QStringList{u"OnSelectionBorderHexLostFocus"_qs};
+    QTest::newRow("scene") << u"CmbToolbarScene"_qs << u"down"_qs << QStringList{u"OnToolbarSceneChanged"_qs};
+}
+
+void tst_SettingsLayout::toolbarPageInputReachesItsHandler()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, input);
+    QFETCH(QStringList, calls);
+    Built built;
+    built.Window->findChild<QWidget*>(u"ToolbarGroupEmpty"_qs)->show();
+    ShowToolbarPage(built);
+    built.Window->findChild<QWidget*>(u"ToolbarPoolDropMask"_qs)->hide();
+    auto* widget = built.Window->findChild<QWidget*>(element);
+    QVERIFY(widget);
+    QTRY_VERIFY(widget->isVisible() && widget->width() > 0);
+    built.Ui.MainScrollViewer->ensureWidgetVisible(widget, 0, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (input != u"click") {
+        widget->setFocus();
+        QTRY_VERIFY(widget->hasFocus());
+    }
+    built.Handlers.Calls.clear();
+    if (input == u"click")
+        Built::Click(widget);
+    else if (input == u"type")
+        QTest::keyClick(widget, Qt::Key_A);
+    else if (input == u"enter")
+        QTest::keyClick(widget, Qt::Key_Return);
+    else if (input == u"leave")
+        built.Window->findChild<QWidget*>(u"CmbToolbarScene"_qs)->setFocus();
+    else if (input == u"down")
+        QTest::keyClick(widget, Qt::Key_Down);
+    QTRY_COMPARE(built.Handlers.Calls, calls);
 }
 
 QTEST_MAIN(tst_SettingsLayout)
