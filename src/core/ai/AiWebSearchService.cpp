@@ -472,8 +472,8 @@ QCoro::Task<QString> AiWebSearchService::FetchThumbnailAsync(QString pageUrl, st
         !AiThumbnailFetch::IsAllowedAddress(QUrl(pageUrl.trimmed(), QUrl::StrictMode)) || token.stop_requested())
         co_return fallback;
     try {
-        Net::HttpRequest request = BrowserRequest(pageUrl.trimmed());
-        request.Timeout = PageTimeout;
+        // The page's own limit is the deadline below, on the service's clock.
+        const Net::HttpRequest request = BrowserRequest(pageUrl.trimmed());
         std::stop_source linked;
         const std::stop_callback forward(token, [linked]() mutable { linked.request_stop(); });
         const StopDeadline limit(m_options.Wait, PageTimeout, linked);
