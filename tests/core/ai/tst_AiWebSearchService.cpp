@@ -445,6 +445,11 @@ void tst_AiWebSearchService::thumbnails()
             return Reply::Body(
                 200, "<link rel=\"image_src\" href=\"/late.png\"><meta property=\"og:image\" content=\"/first.png\">",
                 "text/html");
+        if (path == "/long")
+            return Reply::Body(200,
+                               QByteArray(AiWebSearchService::MaxPageBytes, ' ') +
+                                   "<meta property=\"og:image\" content=\"https://late.example/x.png\">",
+                               "text/html");
         if (path == "/none")
             return Reply::Body(200, "<title>no picture</title>", "text/html");
         return Reply::Body(404, "gone", "text/html");
@@ -452,8 +457,8 @@ void tst_AiWebSearchService::thumbnails()
     const auto service = Service(server);
     const QString base = server.Url(QString()).toString();
     QList<AiSearchResult> results;
-    for (const QString& page :
-         {u"/property-first"_qs, u"/content-first"_qs, u"/image-src"_qs, u"/both"_qs, u"/none"_qs, u"/missing"_qs})
+    for (const QString& page : {u"/property-first"_qs, u"/content-first"_qs, u"/image-src"_qs, u"/both"_qs, u"/none"_qs,
+                                u"/missing"_qs, u"/long"_qs})
         results.append({u"t"_qs, base + page, {}, {}, {}});
     results.append({u"t"_qs, u"javascript:x"_qs, {}, {}, u"old"_qs});
     results.append({u"t"_qs, u"http://10.0.0.1/"_qs, {}, {}, {}});
@@ -463,10 +468,10 @@ void tst_AiWebSearchService::thumbnails()
     for (const AiSearchResult& result : enriched)
         thumbnails << result.ThumbnailUrl;
     QCOMPARE(thumbnails, (QStringList{u"https://cdn.example/a.png"_qs, u"https://127.0.0.1/img/b.png"_qs,
-                                      u"pics/c.png"_qs, u"https://127.0.0.1/first.png"_qs, icon, icon, QString(),
+                                      u"pics/c.png"_qs, u"https://127.0.0.1/first.png"_qs, icon, icon, icon, QString(),
                                       base + u"/icons/s2/favicons?domain=10.0.0.1&sz=64"_qs}));
     // The private host and the script address were never asked.
-    QCOMPARE(server.Requests().size(), 6);
+    QCOMPARE(server.Requests().size(), 7);
     QCOMPARE(server.Requests().constFirst().Header("Accept-Language"), QByteArray("zh-CN,zh;q=0.9,en;q=0.8"));
 }
 
