@@ -61,13 +61,14 @@ void SettingsWindow::BrowseFolder(const QString& title, const QString& boxName)
     dialog->setOption(QFileDialog::ShowDirsOnly);
     if (QLineEdit* box = Box(boxName); box && QDir(box->text()).exists())
         dialog->setDirectory(box->text());
-    connect(dialog, &QFileDialog::urlSelected, this, [this, boxName](const QUrl& url) {
-        if (!url.isLocalFile()) {
+    // Qt's own dialog sends no urlSelected; both kinds send the local path.
+    connect(dialog, &QFileDialog::fileSelected, this, [this, boxName](const QString& path) {
+        if (path.isEmpty()) {
             ShowError(QStringLiteral("无法获取所选目录的本地路径。"));
             return;
         }
         if (QLineEdit* box = Box(boxName)) {
-            box->setText(QDir::toNativeSeparators(url.toLocalFile()));
+            box->setText(QDir::toNativeSeparators(path));
             AutoSaveSettings();
         }
     });
