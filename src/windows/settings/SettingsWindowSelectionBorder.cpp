@@ -109,6 +109,8 @@ void SettingsWindow::BuildSelectionColorChips()
         panel->layout()->addWidget(button);
         m_selectionChips.append(button);
     }
+    // The colour may have been shown before the chips existed.
+    UpdateSelectionBorderColorUi(SelectionBorderColor(), false);
 }
 
 void SettingsWindow::UpdateSelectionBorderColorUi(quint32 argb, bool rewriteHex)
