@@ -83,6 +83,7 @@ private slots:
     void elevationHints();
     void restoreDefaultsAfterConfirming();
     void recordingPresetList();
+    void ninthUserPresetIsRefused();
 
 private:
     bool Open(SettingsPage page, SettingsWindow::Environment environment = {});
@@ -441,6 +442,19 @@ void tst_SettingsBasicActionsDesktop::recordingPresetList()
     editor->reject();
     QTRY_VERIFY(!TopLevel<RecordPresetEditWindow>());
     QCOMPARE(rows().at(1)->findChild<QLabel*>(u"RecPresetBadge"_qs)->text(), u"内置"_qs);
+}
+
+void tst_SettingsBasicActionsDesktop::ninthUserPresetIsRefused()
+{
+    QList<RecordPreset> presets = RecordPresets::FactoryList();
+    for (int i = 1; i <= RecordPresets::MaxUserPresets; ++i)
+        presets << RecordPreset{u"u2026010100000000%1"_qs.arg(i), u"自定义%1"_qs.arg(i)};
+    RecordPresets::Save(presets);
+    QVERIFY(Open(SettingsPage::Interact));
+    auto* add = m_window->Control<QAbstractButton>(u"BtnRecPresetAdd"_qs);
+    QVERIFY(!add->isEnabled());
+    QCOMPARE(add->toolTip(), u"自定义预设最多 8 个"_qs);
+    QCOMPARE(m_window->RecPresetsDraft().size(), 12);
 }
 
 QTEST_MAIN(tst_SettingsBasicActionsDesktop)
