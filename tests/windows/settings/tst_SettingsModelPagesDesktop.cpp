@@ -84,6 +84,7 @@ private slots:
     void keysAreCheckedAgainstTheServices();
     void providerListDeleteAndEnable();
     void presetsDefaultFollowsDeletes();
+    void editorsReplaceTheirEntry();
 
 private:
     bool Open(SettingsPage page);
@@ -428,6 +429,40 @@ void tst_SettingsModelPagesDesktop::presetsDefaultFollowsDeletes()
     QVERIFY(ShownChildren(panel).first()->findChild<QLabel*>(u"AiPromptPresetDefault"_qs));
     const auto loaded = AppSettings::Load();
     QVERIFY(loaded->AiPromptPresets.first().IsDefault);
+}
+
+void tst_SettingsModelPagesDesktop::editorsReplaceTheirEntry()
+{
+    QVERIFY(Open(SettingsPage::Ai));
+    // A double-click on the provider card opens its editor.
+    QWidget* providers = m_window->Control(u"AiProvidersPanel"_qs);
+    QTRY_COMPARE(ShownChildren(providers).size(), 1);
+    QVERIFY(Click(ShownChildren(providers).first()->findChild<QLabel*>(u"AiProviderName"_qs), 2));
+    AiProviderEditWindow* provider = nullptr;
+    QTRY_VERIFY((provider = TopLevel<AiProviderEditWindow>()) != nullptr);
+    QVERIFY(Type(provider->findChild<QLineEdit*>(u"TxtName"_qs), u"Renamed"_qs));
+    QVERIFY(WaitForFileChange(AppSettings::SettingsPath(),
+                              [&] { QVERIFY(Click(provider->findChild<QWidget*>(u"BtnSave"_qs))); }));
+    QTRY_COMPARE(Status(), u"已更新服务商「Renamed」"_qs);
+    QCOMPARE(AppSettings::Load()->AiConfigs.first().Name, u"Renamed"_qs);
+    QTRY_COMPARE(ShownChildren(providers).first()->findChild<QLabel*>(u"AiProviderName"_qs)->text(), u"Renamed"_qs);
+
+    // The preset's edit button; a cancelled editor leaves it.
+    QWidget* presets = m_window->Control(u"AiPromptPresetsPanel"_qs);
+    const QString before = m_window->PromptPresetsDraft().first().Name;
+    QVERIFY(Click(ShownChildren(presets).first()->findChild<QWidget*>(u"AiPromptPresetEdit"_qs)));
+    AiPromptPresetEditWindow* preset = nullptr;
+    QTRY_VERIFY((preset = TopLevel<AiPromptPresetEditWindow>()) != nullptr);
+    QVERIFY(Click(preset->findChild<QWidget*>(u"BtnCancel"_qs)));
+    QTRY_VERIFY(!TopLevel<AiPromptPresetEditWindow>());
+    QCOMPARE(m_window->PromptPresetsDraft().first().Name, before);
+    QVERIFY(Click(ShownChildren(presets).first()->findChild<QWidget*>(u"AiPromptPresetEdit"_qs)));
+    QTRY_VERIFY((preset = TopLevel<AiPromptPresetEditWindow>()) != nullptr);
+    QVERIFY(Type(preset->findChild<QLineEdit*>(u"TxtName"_qs), u"Ocr"_qs));
+    QVERIFY(WaitForFileChange(AppSettings::SettingsPath(),
+                              [&] { QVERIFY(Click(preset->findChild<QWidget*>(u"BtnSave"_qs))); }));
+    QTRY_COMPARE(Status(), u"已更新提示词「Ocr」"_qs);
+    QCOMPARE(AppSettings::Load()->AiPromptPresets.first().Name, u"Ocr"_qs);
 }
 
 QTEST_MAIN(tst_SettingsModelPagesDesktop)
