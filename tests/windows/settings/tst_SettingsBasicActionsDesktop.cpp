@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -219,6 +220,8 @@ void tst_SettingsBasicActionsDesktop::foldersOpenAndPick()
 
     QTemporaryDir scratch;
     QVERIFY(SetFolderReadOnly(scratch.path(), true));
+    // Writable again however the test ends, so that the folder can go.
+    const auto writable = qScopeGuard([&scratch] { SetFolderReadOnly(scratch.path(), false); });
     const QString unmakeable = scratch.path() + u"/inner/shots"_qs;
     capture->setText(unmakeable);
     QVERIFY(Click(ButtonBeside(u"TxtSaveDirectory"_qs)));
