@@ -535,6 +535,7 @@ void SettingsWindow::SyncAdminModeFromExternal()
     if (QAbstractButton* radio = Radio(on ? QStringLiteral("RadAdminModeOn") : QStringLiteral("RadAdminModeOff")))
         radio->setChecked(true);
     m_loading = loading;
+    RefreshElevationUi();
 }
 
 bool SettingsWindow::AdminModeSwitch() const

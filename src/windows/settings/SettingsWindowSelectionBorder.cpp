@@ -1,63 +1,47 @@
-// The selection border card of the toolbar page: the hexadecimal box, the
-// thickness buttons, the line style pair and the mock border they redraw.
+// The toolbar page's selection border: colour chips, the custom colour
+// button, the hex box, the thickness radios and the live preview.
 #include "windows/settings/SettingsWindow.h"
 
 #include "controls/ContinuousBorder.h"
+#include "controls/StyleClasses.h"
 #include "controls/StyledRectangle.h"
+#include "core/settings/AppSettings.h"
+#include "windows/colorpicker/ColorPickerWindow.h"
+#include "windows/settings/SelectionBorderColors.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 
-#include <cctype>
-#include <optional>
+#include <algorithm>
 
 namespace Ostrane::Windows {
 namespace {
 
-// An optional "#" and 3, 6 or 8 hexadecimal digits (3 double each digit);
-// an alpha of 0 counts as opaque.
-std::optional<QRgb> ParseHexColour(const QString& input)
-{
-    QString digits = input.trimmed();
-    if (digits.startsWith(QLatin1Char('#')))
-        digits.remove(0, 1);
-    if (digits.size() != 3 && digits.size() != 6 && digits.size() != 8)
-        return std::nullopt;
-    for (const QChar c : digits) {
-        if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())))
-            return std::nullopt;
-    }
-    if (digits.size() == 3)
-        digits = QString(digits[0]) + digits[0] + digits[1] + digits[1] + digits[2] + digits[2];
-    bool ok = false;
-    QRgb value = digits.toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    if (digits.size() == 6 || qAlpha(value) == 0)
-        value |= 0xFF000000u;
-    return value;
-}
-
-QString HexText(QRgb argb)
-{
-    const QString text = qAlpha(argb) == 255 ? QStringLiteral("#%1").arg(argb & 0xFFFFFFu, 6, 16, QLatin1Char('0'))
-                                             : QStringLiteral("#%1").arg(argb, 8, 16, QLatin1Char('0'));
-    return text.toUpper();
-}
-
-// A stored alpha of 0 shows opaque.
-QRgb Shown(int stored)
-{
-    const auto argb = static_cast<QRgb>(stored);
-    return qAlpha(argb) == 0 ? argb | 0xFF000000u : argb;
-}
+using Colors = SelectionBorderColors;
 
 } // namespace
 
+// The layout wires the custom colour button, the hex box and the thickness
+// buttons to their handlers; the line style pair redraws the preview here
+// and saves through the window's own wiring.
+void SettingsWindow::WireSelectionBorder()
+{
+    BuildSelectionColorChips();
+    for (const QString& name :
+         {QStringLiteral("RadSelectionBorderDashed"), QStringLiteral("RadSelectionBorderSolid")}) {
+        if (QAbstractButton* radio = Radio(name))
+            connect(radio, &QAbstractButton::toggled, this, [this] { UpdateSelectionBorderPreview(); });
+    }
+}
+
 void SettingsWindow::OnSelectionBorderColorClick(QObject*)
 {
-    // The colour picker joins with the preset chips.
+    (void)OnSelectionBorderColorClickAsync();
 }
 
 void SettingsWindow::OnSelectionBorderHexKeyDown(QObject* sender, QKeyEvent* event)
@@ -65,9 +49,7 @@ void SettingsWindow::OnSelectionBorderHexKeyDown(QObject* sender, QKeyEvent* eve
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
         return;
     event->accept();
-    if (m_loading)
-        return;
-    CommitSelectionBorderHex();
+    CommitSelectionBorderHexInput();
     // The focus loss that follows commits nothing more.
     m_committingByKey = true;
     if (auto* box = qobject_cast<QWidget*>(sender))
@@ -77,78 +59,149 @@ void SettingsWindow::OnSelectionBorderHexKeyDown(QObject* sender, QKeyEvent* eve
 
 void SettingsWindow::OnSelectionBorderHexLostFocus(QObject*)
 {
-    if (m_loading || m_committingByKey)
-        return;
-    CommitSelectionBorderHex();
-}
-
-void SettingsWindow::OnSelectionBorderHexChanged(QObject*)
-{
-    // Previewing a typed colour comes with the preset chips.
+    if (!m_committingByKey)
+        CommitSelectionBorderHexInput();
 }
 
 void SettingsWindow::OnSelectionBorderThicknessCheckedChanged(QObject* sender)
 {
-    const auto* button = qobject_cast<QAbstractButton*>(sender);
-    if (m_loading || !button || !button->isChecked())
+    const auto* radio = qobject_cast<QAbstractButton*>(sender);
+    if (m_loading || !radio || !radio->isChecked())
         return;
     UpdateSelectionBorderPreview();
     AutoSaveSettings();
 }
 
-void SettingsWindow::CommitSelectionBorderHex()
+void SettingsWindow::BuildSelectionColorChips()
 {
-    auto* box = Control<QLineEdit>(QStringLiteral("TxtSelectionBorderColorHex"));
-    if (!box)
+    QWidget* panel = Control(QStringLiteral("PanelSelectionColorChips"));
+    if (!panel || !panel->layout())
         return;
-    const std::optional<QRgb> colour = ParseHexColour(box->text());
-    if (!colour) {
-        UpdateSelectionBorderColorUi();
+    qDeleteAll(m_selectionChips);
+    m_selectionChips.clear();
+    for (const Colors::Chip& chip : Colors::Palette()) {
+        auto* button = new QPushButton(panel);
+        Controls::StyleClasses::Set(button, QStringLiteral("colorTile"));
+        button->setToolTip(chip.Name);
+        button->setFixedSize(28, 28);
+        auto* fill = new Controls::StyledRectangle(button);
+        Controls::StyleClasses::Set(fill, QStringLiteral("colorTileFill"));
+        fill->SetFill(QColor::fromRgba(chip.Argb | 0xFF000000u));
+        fill->setGeometry(6, 6, 16, 16);
+        fill->setAttribute(Qt::WA_TransparentForMouseEvents);
+        const quint32 argb = chip.Argb;
+        connect(button, &QPushButton::clicked, this, [this, argb] {
+            UpdateSelectionBorderColorUi(argb, true);
+            AutoSaveSettings();
+        });
+        panel->layout()->addWidget(button);
+        m_selectionChips.append(button);
+    }
+    // The colour may have been shown before the chips existed.
+    UpdateSelectionBorderColorUi(SelectionBorderColor(), false);
+}
+
+void SettingsWindow::UpdateSelectionBorderColorUi(quint32 argb, bool rewriteHex)
+{
+    m_selectionBorderColor = static_cast<int>(argb);
+    if (auto* swatch = Control<Controls::ContinuousBorder>(QStringLiteral("BorderSelectionColorPreview")))
+        swatch->SetBackground(Colors::ArgbToColor(argb));
+    if (rewriteHex)
+        SyncSelectionBorderHexText();
+    const quint32 shown = Colors::OpaqueArgb(argb);
+    for (qsizetype i = 0; i < m_selectionChips.size(); ++i)
+        Controls::StyleClasses::Set(m_selectionChips[i], QStringLiteral("active"),
+                                    Colors::Palette().value(i).Argb == shown);
+    UpdateSelectionBorderPreview();
+}
+
+void SettingsWindow::SyncSelectionBorderHexText()
+{
+    QLineEdit* hex = Box(QStringLiteral("TxtSelectionBorderColorHex"));
+    if (!hex)
+        return;
+    const bool previous = std::exchange(m_hexSync, true);
+    hex->setText(Colors::FormatHex(Colors::ArgbToColor(SelectionBorderColor())));
+    m_hexSync = previous;
+}
+
+void SettingsWindow::OnSelectionBorderHexChanged(QObject*)
+{
+    QLineEdit* hex = Box(QStringLiteral("TxtSelectionBorderColorHex"));
+    if (m_hexSync || m_loading || !hex)
+        return;
+    // A preview while typing; nothing is saved.
+    if (const std::optional<quint32> argb = Colors::TryParseHexInput(hex->text()))
+        UpdateSelectionBorderColorUi(*argb, false);
+}
+
+void SettingsWindow::CommitSelectionBorderHexInput()
+{
+    QLineEdit* hex = Box(QStringLiteral("TxtSelectionBorderColorHex"));
+    if (m_loading || !hex)
+        return;
+    const std::optional<quint32> argb = Colors::TryParseHexInput(hex->text());
+    if (!argb) {
+        SyncSelectionBorderHexText();
         return;
     }
-    const bool changed = static_cast<QRgb>(m_selectionBorderColor) != *colour;
-    m_selectionBorderColor = static_cast<int>(*colour);
-    UpdateSelectionBorderColorUi();
-    UpdateSelectionBorderPreview();
-    if (changed)
+    UpdateSelectionBorderColorUi(*argb, true);
+    if (Colors::OpaqueArgb(*argb) != Colors::OpaqueArgb(static_cast<quint32>(m_settings->SelectionBorderColorArgb)))
         AutoSaveSettings();
 }
 
-void SettingsWindow::WireSelectionBorderStyle()
+QCoro::Task<void> SettingsWindow::OnSelectionBorderColorClickAsync()
 {
-    for (const QString& name :
-         {QStringLiteral("RadSelectionBorderDashed"), QStringLiteral("RadSelectionBorderSolid")}) {
-        if (QAbstractButton* radio = Radio(name))
-            connect(radio, &QAbstractButton::toggled, this, [this] { UpdateSelectionBorderPreview(); });
-    }
+    const QPointer<SettingsWindow> self(this);
+    auto* anchor = Control(QStringLiteral("BtnSelectionBorderColor"));
+    QCoro::Task<std::optional<QColor>> pick =
+        ColorPickerWindow::PickAsync(this, Colors::ArgbToColor(SelectionBorderColor()), anchor);
+    const std::optional<QColor> picked = co_await std::move(pick);
+    if (!self || self->m_closed || !picked)
+        co_return;
+    self->UpdateSelectionBorderColorUi(picked->rgba(), true);
+    self->AutoSaveSettings();
 }
 
-void SettingsWindow::UpdateSelectionBorderColorUi()
+int SettingsWindow::ReadSelectionBorderThicknessFromUi() const
 {
-    const QRgb colour = Shown(m_selectionBorderColor);
-    if (auto* box = Control<QLineEdit>(QStringLiteral("TxtSelectionBorderColorHex")))
-        box->setText(HexText(colour));
-    if (auto* preview = Control<Controls::ContinuousBorder>(QStringLiteral("BorderSelectionColorPreview")))
-        preview->SetBackground(QColor::fromRgba(colour));
+    for (int i = 0; i <= 5; ++i) {
+        const QAbstractButton* radio = Radio(QStringLiteral("RadSelectionBorderThickness%1").arg(i));
+        // The tag, not the position or the caption, holds the thickness.
+        bool number = false;
+        const int tag = radio ? radio->property("tag").toString().toInt(&number) : 0;
+        if (radio && radio->isChecked() && number)
+            return std::clamp(tag, 0, 5);
+    }
+    return 2;
+}
+
+void SettingsWindow::UpdateSelectionBorderThicknessUi(int thickness)
+{
+    const int wanted = std::clamp(thickness, 0, 5);
+    const bool loading = std::exchange(m_loading, true);
+    for (int i = 0; i <= 5; ++i) {
+        QAbstractButton* radio = Radio(QStringLiteral("RadSelectionBorderThickness%1").arg(i));
+        bool number = false;
+        const int tag = radio ? radio->property("tag").toString().toInt(&number) : -1;
+        if (radio && number && tag == wanted && !radio->isChecked())
+            radio->setChecked(true);
+    }
+    m_loading = loading;
+    UpdateSelectionBorderPreview();
 }
 
 void SettingsWindow::UpdateSelectionBorderPreview()
 {
-    auto* border = Control<Controls::StyledRectangle>(QStringLiteral("PrevSelectionBorder"));
-    if (!border)
+    auto* preview = Control<Controls::StyledRectangle>(QStringLiteral("PrevSelectionBorder"));
+    if (!preview)
         return;
-    int thickness = 2;
-    for (int i = 0; i <= 5; ++i) {
-        if (const QAbstractButton* radio = Radio(QStringLiteral("RadSelectionBorderThickness%1").arg(i));
-            radio && radio->isChecked())
-            thickness = radio->property("tag").toString().toInt();
-    }
+    const int thickness = ReadSelectionBorderThicknessFromUi();
     const QAbstractButton* solid = Radio(QStringLiteral("RadSelectionBorderSolid"));
-    border->SetStroke(QColor::fromRgba(Shown(m_selectionBorderColor)));
-    border->SetStrokeThickness(thickness);
-    // The overlay dashes 12 on 6 pixels; a pen's dashes count in its widths.
-    const bool dashed = thickness > 0 && !(solid && solid->isChecked());
-    border->SetStrokeDashArray(dashed ? QList<qreal>{12.0 / thickness, 6.0 / thickness} : QList<qreal>{});
+    QColor colour = Colors::ArgbToColor(SelectionBorderColor());
+    colour.setAlpha(255);
+    const QVector<qreal> dashes = Colors::DashPattern(thickness, !(solid && solid->isChecked()));
+    preview->SetStroke(colour, thickness, QList<qreal>(dashes.cbegin(), dashes.cend()));
 }
 
 } // namespace Ostrane::Windows

@@ -28,7 +28,7 @@ using Ostrane::Windows::SettingsWindow;
 namespace {
 
 // The outline without what the window fills in and switches: states, box
-// texts and the preview's first cells.
+// texts, the preview's first cells and the colour chips.
 QString Normalised(const QString& outline)
 {
     QString text = outline;
@@ -37,10 +37,13 @@ QString Normalised(const QString& outline)
     static const QRegularExpression boxText(u" text=\"[^\"]*\""_qs);
     static const QRegularExpression boxFont(u"^(\\s*TextBox .*) size=\\d+"_qs, QRegularExpression::MultilineOption);
     static const QRegularExpression cells(u"^\\s*QLabel.*\\n"_qs, QRegularExpression::MultilineOption);
+    static const QRegularExpression chips(u"^\\s*(QPushButton \\.colorTile|Rectangle \\.colorTileFill).*\\n"_qs,
+                                          QRegularExpression::MultilineOption);
     text.replace(states, QString());
     text.replace(boxText, QString());
     text.replace(boxFont, u"\\1"_qs);
     text.replace(cells, QString());
+    text.replace(chips, QString());
     return text;
 }
 

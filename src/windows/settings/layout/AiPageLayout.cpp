@@ -1,6 +1,8 @@
 #include "windows/settings/layout/SettingsLayout.h"
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 
+#include <QPushButton>
+
 namespace Ostrane::Windows::SettingsLayout {
 
 QWidget* BuildAiPage(QWidget* pages)
@@ -11,6 +13,8 @@ QWidget* BuildAiPage(QWidget* pages)
     page.RadioRow(QStringLiteral("提示词窗口位置"),
                   {{QStringLiteral("RadAiPromptPosFollowMouse"), QStringLiteral("跟随鼠标")},
                    {QStringLiteral("RadAiPromptPosCenterScreen"), QStringLiteral("屏幕居中")}});
+    page.Button(QStringLiteral("BtnAddAiPromptPreset"), QStringLiteral("＋ 添加提示词"))
+        ->setToolTip(QStringLiteral("新增一条预设提示词并设置技能命令名"));
     page.Container(QStringLiteral("AiPromptPresetsPanel"));
 
     page.Section(QStringLiteral("对话"));
@@ -18,6 +22,7 @@ QWidget* BuildAiPage(QWidget* pages)
     page.OnOffRow(QStringLiteral("深度思考"), QStringLiteral("RadAiThinking"));
 
     page.Section(QStringLiteral("模型服务"));
+    page.Button(QStringLiteral("BtnAddAiProvider"), QStringLiteral("＋ 添加服务商"));
     page.Container(QStringLiteral("AiProvidersPanel"));
     return page.Panel();
 }

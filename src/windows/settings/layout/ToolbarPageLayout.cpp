@@ -73,9 +73,8 @@ StyledRectangle* Rectangle(QWidget* parent, const QString& name, const QString& 
 StyledRectangle* SelectionBorder(QWidget* parent)
 {
     StyledRectangle* border = Rectangle(parent, QStringLiteral("PrevSelectionBorder"), {});
-    border->SetStroke(QColor::fromRgba(0xFFFFFFFF));
+    border->SetStroke(QColor::fromRgba(0xFFFFFFFF), 2, {});
     Blocks::Note(border, QStringLiteral("stroke"), QStringLiteral("#FFFFFFFF"));
-    border->SetStrokeThickness(2);
     Blocks::Note(border, QStringLiteral("strokeThickness"), QStringLiteral("2"));
     return border;
 }

@@ -1,6 +1,13 @@
 #include "windows/settings/layout/SettingsLayout.h"
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <tuple>
+
 namespace Ostrane::Windows::SettingsLayout {
 
 QWidget* BuildTranslatePage(QWidget* pages)
@@ -20,19 +27,48 @@ QWidget* BuildTranslatePage(QWidget* pages)
                                                {QStringLiteral("RadOcrToastSec10"), QStringLiteral("10 秒")}});
 
     page.Section(QStringLiteral("翻译服务"));
-    page.RadioRow(QStringLiteral("翻译服务"), {{QStringLiteral("RadTranslateNone"), QStringLiteral("不使用")},
-                                               {QStringLiteral("RadTranslateIndex"), QStringLiteral("bilibili-index")},
-                                               {QStringLiteral("RadTranslateBaidu"), QStringLiteral("百度翻译")},
-                                               {QStringLiteral("RadTranslateYoudao"), QStringLiteral("有道翻译")}});
-    page.TextBox(QStringLiteral("百度 App ID"), QStringLiteral("TxtBaiduAppId"));
-    page.TextBox(QStringLiteral("百度密钥"), QStringLiteral("TxtBaiduSecretKey"));
-    page.TextBox(QStringLiteral("有道应用 ID"), QStringLiteral("TxtYoudaoAppId"));
-    page.TextBox(QStringLiteral("有道密钥"), QStringLiteral("TxtYoudaoSecretKey"));
+    page.RadioRow(QStringLiteral("翻译服务商"),
+                  {{QStringLiteral("RadTranslateNone"), QStringLiteral("不启用")},
+                   {QStringLiteral("RadTranslateIndex"), QStringLiteral("bilibili-index")},
+                   {QStringLiteral("RadTranslateBaidu"), QStringLiteral("百度翻译")},
+                   {QStringLiteral("RadTranslateYoudao"), QStringLiteral("有道智云")}});
 
-    page.Section(QStringLiteral("翻译方式"));
+    // The two keyed services' cards: boxes, check button, result row, key page link.
+    for (const auto& [stem, title, check, link] :
+         {std::tuple{QStringLiteral("Baidu"), QStringLiteral("百度翻译"), QStringLiteral("验证凭证"),
+                     QStringLiteral("获取 API Key (百度翻译开放平台)")},
+          std::tuple{QStringLiteral("Youdao"), QStringLiteral("有道智云"), QStringLiteral("验证密钥"),
+                     QStringLiteral("获取 API 密钥 (有道智云)")}}) {
+        page.Section(title, stem + QStringLiteral("KeyCard"));
+        page.TextBox(QStringLiteral("APP ID"), QStringLiteral("Txt") + stem + QStringLiteral("AppId"));
+        page.TextBox(QStringLiteral("密钥"), QStringLiteral("Txt") + stem + QStringLiteral("SecretKey"))
+            ->setEchoMode(QLineEdit::Password);
+        page.Button(QStringLiteral("BtnTranslate") + stem + QStringLiteral("Validate"), check);
+        QWidget* status = page.Container(stem + QStringLiteral("ValidateStatus"));
+        SettingsLayoutBuilder::Name(status, stem + QStringLiteral("ValidateStatus"),
+                                    {QStringLiteral("translateStatus")});
+        status->hide();
+        QVBoxLayout* previous = page.Enter(status);
+        page.Text(stem + QStringLiteral("ValidateStatusOkIcon"), QStringLiteral("✓"));
+        page.Text(stem + QStringLiteral("ValidateStatusErrIcon"), QStringLiteral("✕"))->hide();
+        page.Text(stem + QStringLiteral("ValidateStatusText"), QString());
+        page.Leave(previous);
+        page.Button(QStringLiteral("BtnTranslate") + stem + QStringLiteral("Link"), link);
+    }
+
+    page.Section(QStringLiteral("翻译选项"), QStringLiteral("TranslateOptionsCard"))->hide();
+    page.List(QStringLiteral("源语言"), QStringLiteral("CmbTranslateSourceLang"));
+    page.List(QStringLiteral("目标语言"), QStringLiteral("CmbTranslateTargetLang"));
+    page.List(QStringLiteral("第二目标语言"), QStringLiteral("CmbTranslateSecondaryTargetLang"));
     page.RadioRow(QStringLiteral("翻译模式"),
-                  {{QStringLiteral("RadTranslateImageToText"), QStringLiteral("图片转文字")},
-                   {QStringLiteral("RadTranslateImageToImage"), QStringLiteral("图片转图片")}});
+                  {{QStringLiteral("RadTranslateImageToText"), QStringLiteral("图片到文本")},
+                   {QStringLiteral("RadTranslateImageToImage"), QStringLiteral("图片到图片")}});
+    page.Text(QStringLiteral("TxtTranslateModeHint"),
+              QStringLiteral("图片到文本：OCR 识别后翻译为纯文本；图片到图片：将译文覆盖回原图对应位置。"),
+              {QStringLiteral("hint")});
+    QWidget* textOnly = page.Container(QStringLiteral("PnlTranslateTextOnly"));
+    textOnly->hide();
+    QVBoxLayout* outside = page.Enter(textOnly);
     page.OnOffRow(QStringLiteral("流式输出"), QStringLiteral("RadTranslateStream"));
     page.RadioRow(QStringLiteral("小窗位置"),
                   {{QStringLiteral("RadTranslateMiniPosFollow"), QStringLiteral("跟随选区")},
@@ -40,11 +76,7 @@ QWidget* BuildTranslatePage(QWidget* pages)
                    {QStringLiteral("RadTranslateMiniPosBottomCenter"), QStringLiteral("底部居中")}});
     page.OnOffRow(QStringLiteral("小窗自动关闭"), QStringLiteral("RadTranslateMiniAutoClose"));
     page.OnOffRow(QStringLiteral("小窗自动复制"), QStringLiteral("RadTranslateMiniCopy"));
-
-    page.Section(QStringLiteral("语言"));
-    page.List(QStringLiteral("源语言"), QStringLiteral("CmbTranslateSourceLang"));
-    page.List(QStringLiteral("目标语言"), QStringLiteral("CmbTranslateTargetLang"));
-    page.List(QStringLiteral("第二目标语言"), QStringLiteral("CmbTranslateSecondaryTargetLang"));
+    page.Leave(outside);
     return page.Panel();
 }
 
