@@ -7,6 +7,7 @@
 #include "longscroll/LongScrollBudget.h"
 #include "longscroll/LongScrollSession.h"
 #include "longscroll/windows/LongScrollPreviewWindow.h"
+#include "platform/clipboard/ClipboardService.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
 
 #include "../platform/clipboard/ClipboardPrograms.h"
@@ -384,6 +385,29 @@ private slots:
         QVERIFY(result.IsCancelled);
         QCOMPARE(Tamrix::Test::XclipRead("UTF8_STRING").value_or(QByteArray()), QByteArray("before the capture"));
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+    }
+
+    void aNewerCopySupersedesTheRunsCopy()
+    {
+        ScrollPageProcess page;
+        const QRect viewport = page.WaitReady();
+        QVERIFY(ScreenShows(viewport, page.TruthAt(0)));
+        LegacyLongScrollSession::Environment environment;
+        // Another copy is asked for while the run's image is still on its way.
+        environment.BeforeClipboardCopy = [] {
+            QMetaObject::invokeMethod(
+                qApp, [] { Ostrane::Core::ClipboardService::SetText(QStringLiteral("copied meanwhile")); },
+                Qt::QueuedConnection);
+        };
+        Run run(viewport, Settings(), {}, std::move(environment));
+        QVERIFY(run.WaitShown());
+
+        QVERIFY(Key(QStringLiteral("Return")));
+        const LongScrollResult result = run.Wait();
+
+        QCOMPARE(result.Message, QStringLiteral("本次复制已被更新的复制请求取代"));
+        QVERIFY(result.IsCancelled);
+        QCOMPARE(Tamrix::Test::XclipRead("UTF8_STRING").value_or(QByteArray()), QByteArray("copied meanwhile"));
     }
 
     void aFinishBeforeAnyFrameIsLaidStitchesNothing()
