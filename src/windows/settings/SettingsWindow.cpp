@@ -225,7 +225,7 @@ void SettingsWindow::InitializeComponent()
         SettingsLayout::BuildAiPage(m_pagesHost),
         SettingsLayout::BuildCloudSyncPage(m_pagesHost, *this),
         SettingsLayout::BuildDepsPage(m_pagesHost, *this),
-        SettingsLayout::BuildToolbarPage(m_pagesHost),
+        SettingsLayout::BuildToolbarPage(m_pagesHost, *this),
         SettingsLayout::BuildStatsPage(m_pagesHost),
         SettingsLayout::BuildAboutPage(m_pagesHost, *this),
     };
@@ -506,8 +506,9 @@ void SettingsWindow::ReloadAllFromDisk(bool raiseActionsChanged, bool inPlace)
     try {
         m_settings = inPlace ? Core::AppSettings::ReloadInPlace() : Core::AppSettings::Reload();
         ApplySettingsToUi(*m_settings);
-        const Core::ToolbarSceneDefinition& scene = Core::ToolbarScenes::Definition(Core::ToolbarScene::Capture);
-        m_toolbarDraft = scene.Parse(Core::ToolbarScenes::Read(*m_settings, Core::ToolbarScene::Capture));
+        const auto edited = static_cast<Core::ToolbarScene>(m_toolbarScene);
+        const Core::ToolbarSceneDefinition& scene = Core::ToolbarScenes::Definition(edited);
+        m_toolbarDraft = scene.Parse(Core::ToolbarScenes::Read(*m_settings, edited));
         if (m_toolbarLoaded)
             RenderToolbarPage();
         if (m_actionsLoaded) {

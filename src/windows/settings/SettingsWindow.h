@@ -158,6 +158,8 @@ public:
     int ActionsLoads() const { return m_actionsLoads; }
     int AiLoads() const { return m_aiLoads; }
     int ToolbarLoads() const { return m_toolbarLoads; }
+    // Scene changes the toolbar editor acted on.
+    int ToolbarSceneChanges() const { return m_toolbarSceneChanges; }
     int StatsLoads() const { return m_statsLoads; }
     bool DepsLoaded() const { return m_depsLoaded; }
 
@@ -438,6 +440,16 @@ private:
     void OnOpenThirdPartyNoticesClick(QObject* sender) override;
     void OnCheckUpdateClick(QObject* sender) override;
     void OnRestoreDefaultsClick(QObject* sender) override;
+    // The selection border's layout handlers (SettingsWindowSelectionBorder.cpp).
+    void OnSelectionBorderColorClick(QObject* sender) override;
+    void OnSelectionBorderHexKeyDown(QObject* sender, QKeyEvent* event) override;
+    void OnSelectionBorderHexLostFocus(QObject* sender) override;
+    void OnSelectionBorderHexChanged(QObject* sender) override;
+    void OnSelectionBorderThicknessCheckedChanged(QObject* sender) override;
+    // The toolbar editor's handlers (SettingsWindowToolbarEditor.cpp).
+    void OnToolbarSceneChanged(QObject* sender) override;
+    void OnToolbarResetClick(QObject* sender) override;
+    void OnToolbarNewGroupClick(QObject* sender) override;
     void OnAboutToggleChangelogClick(QObject* sender) override;
     // Shows the card of the chosen provider, moves the one automatic-sync
     // panel into its host and shows the secrets warning while it applies.
@@ -465,7 +477,6 @@ private:
     void BuildSelectionColorChips();
     void WireSelectionBorder();
     void SyncSelectionBorderHexText();
-    void OnSelectionBorderHexChanged();
     void CommitSelectionBorderHexInput();
     QCoro::Task<void> OnSelectionBorderColorClickAsync();
     // Recording presets.
@@ -586,6 +597,8 @@ private:
     QList<Core::AiPromptPreset> m_aiPresets;
     QList<Core::AiApiConfig> m_aiProviders;
     QStringList m_toolbarDraft;
+    int m_toolbarScene = 0;
+    int m_toolbarSceneChanges = 0;
     int m_changelogReads = 0;
 
     // Search.

@@ -13,6 +13,7 @@
 #include "core/deps/DependencyManager.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
+#include "core/toolbar/ToolbarScenes.h"
 #include "core/update/UpdateService.h"
 #include "windows/settings/SettingsActionsPage.h"
 
@@ -171,6 +172,14 @@ void SettingsWindow::EnsureToolbarLoaded()
 void SettingsWindow::RenderToolbarPage()
 {
     FillLines(Control(QStringLiteral("ToolbarLayoutPreview")), {m_toolbarDraft.join(QStringLiteral("  "))});
+    const auto scene = static_cast<Core::ToolbarScene>(m_toolbarScene);
+    if (auto* title = Control<QLabel>(QStringLiteral("ToolbarSceneTitle")))
+        title->setText(Core::ToolbarScenes::Definition(scene).Title() + QStringLiteral("工具栏"));
+    // No group card yet: the empty state invites the first.
+    if (QWidget* cards = Control(QStringLiteral("ToolbarGroupCards")))
+        cards->hide();
+    if (QWidget* empty = Control(QStringLiteral("ToolbarGroupEmpty")))
+        empty->show();
 }
 
 void SettingsWindow::UpdateGroupColumns()

@@ -2,6 +2,7 @@
 // button, the hex box, the thickness radios and the live preview.
 #include "windows/settings/SettingsWindow.h"
 
+#include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledRectangle.h"
 #include "core/settings/AppSettings.h"
@@ -9,12 +10,10 @@
 #include "windows/settings/SelectionBorderColors.h"
 
 #include <QAbstractButton>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 
@@ -25,63 +24,52 @@ namespace {
 
 using Colors = SelectionBorderColors;
 
-// Commits the hex box on Enter (then leaves it) and on focus loss.
-class HexBoxFilter : public QObject
-{
-public:
-    HexBoxFilter(QObject* parent, std::function<void()> commit)
-        : QObject(parent)
-        , m_commit(std::move(commit))
-    {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                m_committingByKey = true;
-                m_commit();
-                static_cast<QWidget*>(watched)->clearFocus();
-                m_committingByKey = false;
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut && !m_committingByKey) {
-            m_commit();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_commit;
-    bool m_committingByKey = false;
-};
-
 } // namespace
 
+// The layout wires the custom colour button, the hex box and the thickness
+// buttons to their handlers; the line style pair redraws the preview here
+// and saves through the window's own wiring.
 void SettingsWindow::WireSelectionBorder()
 {
     BuildSelectionColorChips();
-    if (auto* hex = Box(QStringLiteral("TxtSelectionBorderColorHex"))) {
-        connect(hex, &QLineEdit::textChanged, this, [this] { OnSelectionBorderHexChanged(); });
-        hex->installEventFilter(new HexBoxFilter(hex, [this] { CommitSelectionBorderHexInput(); }));
-    }
-    if (auto* custom = Control<QAbstractButton>(QStringLiteral("BtnSelectionBorderColor")))
-        connect(custom, &QAbstractButton::clicked, this, [this] { (void)OnSelectionBorderColorClickAsync(); });
-    for (int i = 0; i <= 5; ++i) {
-        if (QAbstractButton* radio = Radio(QStringLiteral("RadSelectionBorderThickness%1").arg(i)))
-            connect(radio, &QAbstractButton::toggled, this, [this](bool on) {
-                if (m_loading || !on)
-                    return;
-                UpdateSelectionBorderPreview();
-                AutoSaveSettings();
-            });
-    }
     for (const QString& name :
          {QStringLiteral("RadSelectionBorderDashed"), QStringLiteral("RadSelectionBorderSolid")}) {
         if (QAbstractButton* radio = Radio(name))
             connect(radio, &QAbstractButton::toggled, this, [this] { UpdateSelectionBorderPreview(); });
     }
+}
+
+void SettingsWindow::OnSelectionBorderColorClick(QObject*)
+{
+    (void)OnSelectionBorderColorClickAsync();
+}
+
+void SettingsWindow::OnSelectionBorderHexKeyDown(QObject* sender, QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return;
+    event->accept();
+    CommitSelectionBorderHexInput();
+    // The focus loss that follows commits nothing more.
+    m_committingByKey = true;
+    if (auto* box = qobject_cast<QWidget*>(sender))
+        box->clearFocus();
+    m_committingByKey = false;
+}
+
+void SettingsWindow::OnSelectionBorderHexLostFocus(QObject*)
+{
+    if (!m_committingByKey)
+        CommitSelectionBorderHexInput();
+}
+
+void SettingsWindow::OnSelectionBorderThicknessCheckedChanged(QObject* sender)
+{
+    const auto* radio = qobject_cast<QAbstractButton*>(sender);
+    if (m_loading || !radio || !radio->isChecked())
+        return;
+    UpdateSelectionBorderPreview();
+    AutoSaveSettings();
 }
 
 void SettingsWindow::BuildSelectionColorChips()
@@ -116,8 +104,8 @@ void SettingsWindow::BuildSelectionColorChips()
 void SettingsWindow::UpdateSelectionBorderColorUi(quint32 argb, bool rewriteHex)
 {
     m_selectionBorderColor = static_cast<int>(argb);
-    if (auto* swatch = Control<Controls::StyledRectangle>(QStringLiteral("BorderSelectionColorPreview")))
-        swatch->SetFill(Colors::ArgbToColor(argb));
+    if (auto* swatch = Control<Controls::ContinuousBorder>(QStringLiteral("BorderSelectionColorPreview")))
+        swatch->SetBackground(Colors::ArgbToColor(argb));
     if (rewriteHex)
         SyncSelectionBorderHexText();
     const quint32 shown = Colors::OpaqueArgb(argb);
@@ -137,7 +125,7 @@ void SettingsWindow::SyncSelectionBorderHexText()
     m_hexSync = previous;
 }
 
-void SettingsWindow::OnSelectionBorderHexChanged()
+void SettingsWindow::OnSelectionBorderHexChanged(QObject*)
 {
     QLineEdit* hex = Box(QStringLiteral("TxtSelectionBorderColorHex"));
     if (m_hexSync || m_loading || !hex)
@@ -179,8 +167,9 @@ int SettingsWindow::ReadSelectionBorderThicknessFromUi() const
 {
     for (int i = 0; i <= 5; ++i) {
         const QAbstractButton* radio = Radio(QStringLiteral("RadSelectionBorderThickness%1").arg(i));
+        // The tag, not the position or the caption, holds the thickness.
         bool number = false;
-        const int tag = radio ? QLocale().toInt(radio->text(), &number) : 0;
+        const int tag = radio ? radio->property("tag").toString().toInt(&number) : 0;
         if (radio && radio->isChecked() && number)
             return std::clamp(tag, 0, 5);
     }
@@ -194,7 +183,7 @@ void SettingsWindow::UpdateSelectionBorderThicknessUi(int thickness)
     for (int i = 0; i <= 5; ++i) {
         QAbstractButton* radio = Radio(QStringLiteral("RadSelectionBorderThickness%1").arg(i));
         bool number = false;
-        const int tag = radio ? QLocale().toInt(radio->text(), &number) : -1;
+        const int tag = radio ? radio->property("tag").toString().toInt(&number) : -1;
         if (radio && number && tag == wanted && !radio->isChecked())
             radio->setChecked(true);
     }

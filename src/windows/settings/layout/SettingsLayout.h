@@ -15,7 +15,7 @@ QWidget* BuildBasicPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildInteractPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildAnnotPage(QWidget* pages);
 QWidget* BuildActionsPage(QWidget* pages);
-QWidget* BuildToolbarPage(QWidget* pages);
+QWidget* BuildToolbarPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildTranslatePage(QWidget* pages);
 QWidget* BuildAiPage(QWidget* pages);
 QWidget* BuildCloudSyncPage(QWidget* pages, SettingsLayoutHandlers& handlers);

@@ -97,6 +97,16 @@ public:
     virtual void OnOpenDepsDirClick(QObject* sender) = 0;
     virtual void OnImportDepPackageClick(QObject* sender) = 0;
 
+    // Toolbar page.
+    virtual void OnSelectionBorderColorClick(QObject* sender) = 0;
+    virtual void OnSelectionBorderHexKeyDown(QObject* sender, QKeyEvent* event) = 0;
+    virtual void OnSelectionBorderHexLostFocus(QObject* sender) = 0;
+    virtual void OnSelectionBorderHexChanged(QObject* sender) = 0;
+    virtual void OnSelectionBorderThicknessCheckedChanged(QObject* sender) = 0;
+    virtual void OnToolbarSceneChanged(QObject* sender) = 0;
+    virtual void OnToolbarResetClick(QObject* sender) = 0;
+    virtual void OnToolbarNewGroupClick(QObject* sender) = 0;
+
     // About page.
     virtual void OnJoinQQGroupClick(QObject* sender) = 0;
     virtual void OnOpenWebsiteClick(QObject* sender) = 0;
