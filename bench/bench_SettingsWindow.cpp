@@ -279,7 +279,10 @@ int main(int argc, char** argv)
         // The card pages, each against the same plain first paint.
         for (const auto& [page, name] : {std::pair{Ostrane::Windows::SettingsPage::CloudSync, "cloud sync"},
                                          std::pair{Ostrane::Windows::SettingsPage::Deps, "components"},
-                                         std::pair{Ostrane::Windows::SettingsPage::About, "about"}}) {
+                                         std::pair{Ostrane::Windows::SettingsPage::About, "about"},
+                                         std::pair{Ostrane::Windows::SettingsPage::Actions, "actions"},
+                                         std::pair{Ostrane::Windows::SettingsPage::Translate, "translation"},
+                                         std::pair{Ostrane::Windows::SettingsPage::Ai, "AI"}}) {
             const double median = Percentile(laterByPage[page], 0.5);
             std::printf("  %s page, later visit: median %.2f ms, ratio %.2f (target <= 2)\n", name, median,
                         median / std::max(plain, 1e-6));

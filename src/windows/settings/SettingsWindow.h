@@ -381,6 +381,26 @@ private:
     QCoro::Task<std::optional<QString>> PickCloudBackupFileAsync(bool save);
     void OnTogglePasswordVisibility(QObject* sender) override;
     void OnCloudOpenDirClick(QObject* sender) override;
+    // Actions page: the actions page object does the work.
+    void OnActionTabSelectionChanged(QObject* sender) override;
+    void OnResetAllShortcutDefaultsClick(QObject* sender) override;
+    void OnAddActionClick(QObject* sender) override;
+    // Translation page.
+    void OnTranslateProviderChanged(QObject* sender) override;
+    void OnBaiduLinkClick(QObject* sender) override;
+    void OnYoudaoLinkClick(QObject* sender) override;
+    void OnTranslateValidateClick(QObject* sender) override;
+    // The cards of the checked provider, the mode hint and the text-only rows.
+    void UpdateTranslateProviderUi();
+    void UpdateTranslateModeUi();
+    void WireTranslatePage();
+    void ShowTranslateStatus(bool baidu, const QString& message, bool ok);
+    QCoro::Task<void> ValidateTranslateCredentialsAsync(bool baidu);
+    // AI page: a new entry joins its list once its editor is confirmed.
+    void OnAddAiProviderClick(QObject* sender) override;
+    void OnAddAiPromptPresetClick(QObject* sender) override;
+    QCoro::Task<void> AddAiProviderAsync();
+    QCoro::Task<void> AddAiPromptPresetAsync();
     void OnDepActionClick(QObject* sender) override;
     void OnDepUninstallClick(QObject* sender) override;
     void OnOpenDepsDirClick(QObject* sender) override;

@@ -450,6 +450,7 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
         box->setPlaceholderText(QStringLiteral("留空则用 ") + AppSettings::ResolveRecordSaveDir(QString()));
 
     UpdateCloudProviderUi();
+    UpdateTranslateProviderUi();
     if (m_depsLoaded)
         RefreshDepsUi();
 }

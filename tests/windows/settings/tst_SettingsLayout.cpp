@@ -97,6 +97,15 @@ public:
     void OnWebDavUploadClick(QObject* s) override { Note("OnWebDavUploadClick", s); }
     void OnCloudSyncNowClick(QObject* s) override { Note("OnCloudSyncNowClick", s); }
     void OnTogglePasswordVisibility(QObject* s) override { Note("OnTogglePasswordVisibility", s); }
+    void OnActionTabSelectionChanged(QObject* s) override { Note("OnActionTabSelectionChanged", s); }
+    void OnResetAllShortcutDefaultsClick(QObject* s) override { Note("OnResetAllShortcutDefaultsClick", s); }
+    void OnAddActionClick(QObject* s) override { Note("OnAddActionClick", s); }
+    void OnTranslateProviderChanged(QObject* s) override { Note("OnTranslateProviderChanged", s); }
+    void OnBaiduLinkClick(QObject* s) override { Note("OnBaiduLinkClick", s); }
+    void OnYoudaoLinkClick(QObject* s) override { Note("OnYoudaoLinkClick", s); }
+    void OnTranslateValidateClick(QObject* s) override { Note("OnTranslateValidateClick", s); }
+    void OnAddAiProviderClick(QObject* s) override { Note("OnAddAiProviderClick", s); }
+    void OnAddAiPromptPresetClick(QObject* s) override { Note("OnAddAiPromptPresetClick", s); }
     void OnWebDavTestClick(QObject* s) override { Note("OnWebDavTestClick", s); }
     void OnCloudOpenDirClick(QObject* s) override { Note("OnCloudOpenDirClick", s); }
     void OnCloudExportClick(QObject* s) override { Note("OnCloudExportClick", s); }
@@ -142,12 +151,13 @@ struct Built
         Ostrane::Themes::ThemeStyles::Of(Window.get()).Add(SettingsOverlayLayers::Rules());
         const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(Window.get(), Handlers);
         QWidget* pages = frame.Pages;
-        for (QWidget* page : {SettingsLayout::BuildOverviewPage(pages), SettingsLayout::BuildBasicPage(pages, Handlers),
-                              SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
-                              SettingsLayout::BuildActionsPage(pages), SettingsLayout::BuildTranslatePage(pages),
-                              SettingsLayout::BuildAiPage(pages), SettingsLayout::BuildCloudSyncPage(pages, Handlers),
-                              SettingsLayout::BuildDepsPage(pages, Handlers), SettingsLayout::BuildToolbarPage(pages),
-                              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages, Handlers)})
+        for (QWidget* page :
+             {SettingsLayout::BuildOverviewPage(pages), SettingsLayout::BuildBasicPage(pages, Handlers),
+              SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
+              SettingsLayout::BuildActionsPage(pages, Handlers), SettingsLayout::BuildTranslatePage(pages, Handlers),
+              SettingsLayout::BuildAiPage(pages, Handlers), SettingsLayout::BuildCloudSyncPage(pages, Handlers),
+              SettingsLayout::BuildDepsPage(pages, Handlers), SettingsLayout::BuildToolbarPage(pages),
+              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages, Handlers)})
             frame.Pages->Add(page);
         SettingsOverlayLayers::Build(frame, Handlers);
         Ui.BindByName(Window.get());
@@ -451,7 +461,8 @@ void tst_SettingsLayout::statusBarKeepsItsWidthLimits()
 void tst_SettingsLayout::pageOutlinesMatchTheirFixtures_data()
 {
     QTest::addColumn<QString>("page");
-    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot", "PanelCloudSync", "PanelDeps", "PanelAbout"})
+    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot", "PanelActions", "PanelTranslate", "PanelAi",
+                             "PanelCloudSync", "PanelDeps", "PanelAbout"})
         QTest::newRow(page) << QString::fromLatin1(page);
 }
 
