@@ -486,6 +486,8 @@ void SettingsWindow::SetupAutoSaveEvents()
     }
     for (int i = 0; i <= 5; ++i)
         radios << QStringLiteral("RadSelectionBorderThickness%1").arg(i);
+    for (const int seconds : {3, 5, 10})
+        radios << QStringLiteral("RadOcrToastSec%1").arg(seconds);
     for (const QString& name : radios) {
         QAbstractButton* radio = Radio(name);
         if (!radio || OwnHandlerRadios().contains(name))

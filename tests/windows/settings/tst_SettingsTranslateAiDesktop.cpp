@@ -8,10 +8,12 @@
 #include "controls/StyledPath.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCursor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStyle>
@@ -66,21 +68,25 @@ QString Normalised(const QString& outline)
                                            QRegularExpression::MultilineOption);
     static const QRegularExpression boxText(u" text=\"[^\"]*\""_qs);
     static const QRegularExpression boxFont(u"^(\\s*TextBox .*) size=\\d+"_qs, QRegularExpression::MultilineOption);
+    static const QRegularExpression modeHint(u"(#TxtTranslateModeHint \\.fieldHint) \"[^\"]*\""_qs);
     static const QRegularExpression imageTip(u"(#RadTranslateImageToImage .*) tooltip=\"[^\"]*\""_qs);
     static const QRegularExpression filledName(
         u"#(CaptureShortcutGroupPanel|StickerShortcutGroupPanel|RecordShortcutGroupPanel|ActionListPanel|"
         u"AiProvidersPanel|AiPromptPresetsPanel)\\b"_qs);
+    static const QRegularExpression element(u"^\\s*[A-Z]\\w*( |$)"_qs);
     QStringList kept;
     qsizetype skipDeeperThan = -1;
     for (QString line : outline.split(u'\n')) {
         const qsizetype depth = line.size() - QStringView(line).trimmed().size();
-        if (skipDeeperThan >= 0 && depth > skipDeeperThan)
+        // A tooltip of several lines goes on without indentation.
+        if (skipDeeperThan >= 0 && (depth > skipDeeperThan || !line.contains(element)))
             continue;
         skipDeeperThan = line.contains(filledName) ? depth : -1;
         line.replace(states, QString());
         line.replace(boxText, QString());
         line.replace(boxFont, u"\\1"_qs);
         line.replace(imageTip, u"\\1"_qs);
+        line.replace(modeHint, u"\\1"_qs);
         kept << line;
     }
     return kept.join(u'\n');
@@ -132,6 +138,7 @@ private slots:
     void cleanupTestCase() { m_window.reset(); }
     void sidebarShowsThePagesAsBuilt();
     void actionTabsShowOneViewEach();
+    void providerChoiceShowsItsCards();
     void realInputLandsInTheFile_data();
     void realInputLandsInTheFile();
     void eyeUnmasksItsOwnBoxOnly();
@@ -227,6 +234,46 @@ void tst_SettingsTranslateAiDesktop::actionTabsShowOneViewEach()
     }
     // The tab is no setting.
     QCOMPARE(SettingsText().toUtf8(), before);
+}
+
+void tst_SettingsTranslateAiDesktop::providerChoiceShowsItsCards()
+{
+    Open(u"BtnNavTranslate"_qs, QString());
+    const QString plainHint = u"图片到文本：OCR 识别后翻译为纯文本；图片到图片：将译文覆盖回原图对应位置。"_qs;
+    const auto hint = [this] { return m_window->Control<QLabel>(u"TxtTranslateModeHint"_qs)->text(); };
+    const auto shown = [this](const char* name) { return !Named(QString::fromLatin1(name))->isHidden(); };
+    QVERIFY(Click(u"RadTranslateNone"_qs));
+    QTRY_VERIFY(!shown("TranslateOptionsCard"));
+    QVERIFY(!shown("BaiduKeyCard") && !shown("YoudaoKeyCard"));
+    QVERIFY(Click(u"RadTranslateIndex"_qs));
+    QTRY_VERIFY(shown("TranslateOptionsCard"));
+    QVERIFY(!shown("BaiduKeyCard") && !shown("YoudaoKeyCard"));
+    QCOMPARE(hint(), u"图片到图片：本机识别横排文字、修复背景并回填译文；文字译文通过 bilibili-index 获取。"_qs);
+    QCOMPARE(Named(u"RadTranslateImageToImage"_qs)->toolTip(), u"复用本机 OCR，翻译文字后在本机生成译文图片"_qs);
+    QVERIFY(Click(u"RadTranslateBaidu"_qs));
+    QTRY_VERIFY(shown("BaiduKeyCard"));
+    QVERIFY(!shown("YoudaoKeyCard") && shown("TranslateOptionsCard"));
+    QCOMPARE(hint(), plainHint);
+    QCOMPARE(Named(u"RadTranslateImageToImage"_qs)->toolTip(), QString());
+    // A blank id fails at once on its own card; the button keeps its text.
+    m_window->Control<QLineEdit>(u"TxtBaiduAppId"_qs)->clear();
+    QVERIFY(Click(u"BtnTranslateBaiduValidate"_qs));
+    QTRY_VERIFY(shown("BaiduValidateStatus"));
+    QCOMPARE(m_window->Control<QLabel>(u"BaiduValidateStatusText"_qs)->text(), u"请先填写 APP ID 和 API Key/密钥。"_qs);
+    QVERIFY(StyleClasses::Has(Named(u"BaiduValidateStatus"_qs), u"err"_qs));
+    QVERIFY(shown("BaiduValidateStatusErrIcon") && !shown("BaiduValidateStatusOkIcon"));
+    QCOMPARE(m_window->Control<QAbstractButton>(u"BtnTranslateBaiduValidate"_qs)->text(), u"验证凭证"_qs);
+    QVERIFY(m_window->Control<QAbstractButton>(u"BtnTranslateBaiduValidate"_qs)->isEnabled());
+    QVERIFY(!shown("YoudaoValidateStatus"));
+    // A provider change hides the line the check left.
+    QVERIFY(Click(u"RadTranslateYoudao"_qs));
+    QTRY_VERIFY(shown("YoudaoKeyCard"));
+    QVERIFY(!shown("BaiduValidateStatus"));
+    // The text-only rows follow the mode.
+    QVERIFY(Click(u"RadTranslateImageToImage"_qs));
+    QTRY_VERIFY(!shown("PnlTranslateTextOnly"));
+    QVERIFY(Click(u"RadTranslateImageToText"_qs));
+    QTRY_VERIFY(shown("PnlTranslateTextOnly"));
 }
 
 void tst_SettingsTranslateAiDesktop::realInputLandsInTheFile_data()
