@@ -5,7 +5,9 @@
 #include "support/WidgetClicks.h"
 
 #include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
+#include "windows/ai/AiPromptPresetEditWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -20,13 +22,16 @@
 #include <QStyleOptionFrame>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 using namespace SettingsWindowFixture;
 using namespace Tamrix::Test;
 using Ostrane::Controls::StyleClasses;
+using Ostrane::Controls::StyledButton;
 using Ostrane::Controls::StyledPath;
+using Ostrane::Windows::AiPromptPresetEditWindow;
 using Ostrane::Windows::SettingsPage;
 using Ostrane::Windows::SettingsWindow;
 
@@ -142,6 +147,7 @@ private slots:
     void realInputLandsInTheFile_data();
     void realInputLandsInTheFile();
     void eyeUnmasksItsOwnBoxOnly();
+    void addedPresetJoinsTheListOnSaveOnly();
 
 private:
     void Open(const QString& page, const QString& tab);
@@ -425,6 +431,49 @@ void tst_SettingsTranslateAiDesktop::eyeUnmasksItsOwnBoxOnly()
     QVERIFY(!IconShown(eye, u"eyeIcon"_qs) && IconShown(eye, u"eyeOffIcon"_qs));
     QCOMPARE(youdao->displayText(), Masked(youdao));
     QCOMPARE(youdao->echoMode(), QLineEdit::Password);
+}
+
+void tst_SettingsTranslateAiDesktop::addedPresetJoinsTheListOnSaveOnly()
+{
+    Open(u"BtnNavAi"_qs, QString());
+    StyledButton* add = nullptr;
+    for (StyledButton* button : Named(u"PanelAi"_qs)->findChildren<StyledButton*>())
+        add = button->text() == u"＋ 添加提示词" ? button : add;
+    QVERIFY(add);
+    const qsizetype before = m_window->PromptPresetsDraft().size();
+    const QString name = u"提示词 "_qs + QString::number(before + 1);
+    const auto openEditor = [this, add]() -> AiPromptPresetEditWindow* {
+        m_window->MainScrollViewer()->ensureWidgetVisible(add, 0, 0);
+        if (!ClickAt(ScreenCentre(add)))
+            return nullptr;
+        AiPromptPresetEditWindow* editor = nullptr;
+        (void)QTest::qWaitFor([&editor] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                editor = qobject_cast<AiPromptPresetEditWindow*>(top) && top->isVisible()
+                             ? static_cast<AiPromptPresetEditWindow*>(top)
+                             : editor;
+            return editor != nullptr;
+        });
+        return editor;
+    };
+    const QString file = SettingsText();
+    QPointer<AiPromptPresetEditWindow> editor = openEditor();
+    QVERIFY(editor);
+    QVERIFY(ClickAt(ScreenCentre(editor->findChild<QWidget*>(u"BtnCancel"_qs))));
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    QCOMPARE(m_window->PromptPresetsDraft().size(), before);
+    QCOMPARE(SettingsText(), file);
+
+    editor = openEditor();
+    QVERIFY(editor);
+    QCOMPARE(editor->findChild<QLineEdit*>()->text(), name);
+    QVERIFY(ClickAt(ScreenCentre(editor->findChild<QWidget*>(u"BtnSave"_qs))));
+    QTRY_COMPARE(m_window->PromptPresetsDraft().size(), before + 1);
+    QCOMPARE(m_window->PromptPresetsDraft().last().Name, name);
+    QTRY_COMPARE(m_window->Ui().TxtStatusBar->text(), u"已添加提示词「"_qs + name + u"」"_qs);
+    const std::shared_ptr<AppSettings> loaded = AppSettings::Load();
+    QVERIFY(std::any_of(loaded->AiPromptPresets.cbegin(), loaded->AiPromptPresets.cend(),
+                        [&name](const auto& preset) { return preset.Name == name; }));
 }
 
 QTEST_MAIN(tst_SettingsTranslateAiDesktop)
