@@ -698,6 +698,20 @@ void tst_SettingsLayout::cardPageButtonsReachTheirHandler_data()
     QTest::newRow("sync now") << u"PanelCloudSync"_qs << u"GDriveCard"_qs << u"BtnCloudSyncNow"_qs
                               << u"OnCloudSyncNowClick"_qs;
     QTest::newRow("test") << u"PanelCloudSync"_qs << u"WebDavCard"_qs << u"BtnWebDavTest"_qs << u"OnWebDavTestClick"_qs;
+    QTest::newRow("reset shortcuts") << u"PanelActions"_qs << QString() << u"BtnResetAllDefaults"_qs
+                                     << u"OnResetAllShortcutDefaultsClick"_qs;
+    QTest::newRow("add action") << u"PanelActions"_qs << u"BtnAddAction"_qs << u"BtnAddAction"_qs
+                                << u"OnAddActionClick"_qs;
+    QTest::newRow("translate provider") << u"PanelTranslate"_qs << QString() << u"RadTranslateYoudao"_qs
+                                        << u"OnTranslateProviderChanged"_qs;
+    QTest::newRow("baidu link") << u"PanelTranslate"_qs << QString() << u"BtnTranslateBaiduLink"_qs
+                                << u"OnBaiduLinkClick"_qs;
+    QTest::newRow("youdao link") << u"PanelTranslate"_qs << QString() << u"BtnTranslateYoudaoLink"_qs
+                                 << u"OnYoudaoLinkClick"_qs;
+    // One handler for both cards; the sender tells them apart.
+    for (const char* button : {"BtnTranslateBaiduValidate", "BtnTranslateYoudaoValidate"})
+        QTest::newRow(button) << u"PanelTranslate"_qs << QString() << QString::fromLatin1(button)
+                              << u"OnTranslateValidateClick"_qs;
     QTest::newRow("notices") << u"PanelAbout"_qs << QString() << u"BtnThirdPartyNotices"_qs
                              << u"OnOpenThirdPartyNoticesClick"_qs;
     QTest::newRow("change log") << u"PanelAbout"_qs << QString() << u"BtnAboutToggleChangelog"_qs
