@@ -442,7 +442,9 @@ private:
     void RenderAiLists();
     void SyncDwellUi();
     void SyncRecMicVolUi();
-    void FillLanguageList(QComboBox* list, const QList<std::pair<QString, QString>>& languages, const QString& code);
+    // Selects the item tagged code (any case), else the one tagged fallback, else the first.
+    void FillLanguageList(QComboBox* list, const QList<std::pair<QString, QString>>& languages, const QString& code,
+                          const QString& fallback = {});
     void DropFocusOnPress(QObject* watched);
     QCoro::Task<void> ApplyStartupSettingsAsync();
     void AutoSaveCore();

@@ -324,15 +324,21 @@ QString SettingsWindow::ReadTriStateMode(QAbstractButton* off, QAbstractButton* 
 }
 
 void SettingsWindow::FillLanguageList(QComboBox* list, const QList<std::pair<QString, QString>>& languages,
-                                      const QString& code)
+                                      const QString& code, const QString& fallback)
 {
     if (!list)
         return;
     list->clear();
-    for (const auto& [display, languageCode] : languages)
+    int index = -1;
+    int fallbackIndex = 0;
+    for (const auto& [display, languageCode] : languages) {
+        if (index < 0 && languageCode.compare(code, Qt::CaseInsensitive) == 0)
+            index = list->count();
+        if (!fallback.isEmpty() && languageCode == fallback)
+            fallbackIndex = list->count();
         list->addItem(display, languageCode);
-    const int index = list->findData(code);
-    list->setCurrentIndex(index >= 0 ? index : 0);
+    }
+    list->setCurrentIndex(index >= 0 ? index : fallbackIndex);
 }
 
 void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
@@ -412,7 +418,8 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
     FillLanguageList(Control<QComboBox>(QStringLiteral("CmbTranslateTargetLang")),
                      Core::TranslationLanguage::TargetLanguages(), settings.TranslateTargetLanguage);
     FillLanguageList(Control<QComboBox>(QStringLiteral("CmbTranslateSecondaryTargetLang")),
-                     Core::TranslationLanguage::TargetLanguages(), settings.TranslateSecondaryTargetLanguage);
+                     Core::TranslationLanguage::TargetLanguages(), settings.TranslateSecondaryTargetLanguage,
+                     QStringLiteral("en"));
     FillLanguageList(Control<QComboBox>(QStringLiteral("CmbTranslateSourceLang")),
                      Core::TranslationLanguage::SourceLanguages(), settings.TranslateSourceLanguage);
 

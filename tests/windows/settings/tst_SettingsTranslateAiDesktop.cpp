@@ -148,6 +148,8 @@ private slots:
     void realInputLandsInTheFile();
     void eyeUnmasksItsOwnBoxOnly();
     void addedPresetJoinsTheListOnSaveOnly();
+    void storedLanguagesChooseTheirItems_data();
+    void storedLanguagesChooseTheirItems();
 
 private:
     void Open(const QString& page, const QString& tab);
@@ -474,6 +476,30 @@ void tst_SettingsTranslateAiDesktop::addedPresetJoinsTheListOnSaveOnly()
     const std::shared_ptr<AppSettings> loaded = AppSettings::Load();
     QVERIFY(std::any_of(loaded->AiPromptPresets.cbegin(), loaded->AiPromptPresets.cend(),
                         [&name](const auto& preset) { return preset.Name == name; }));
+}
+
+void tst_SettingsTranslateAiDesktop::storedLanguagesChooseTheirItems_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("unknown") << u"xx"_qs << QStringList{u"自动检测"_qs, u"简体中文"_qs, u"英语"_qs};
+    QTest::newRow("any case") << u"ZH-cht"_qs << QStringList{u"繁体中文"_qs, u"繁体中文"_qs, u"繁体中文"_qs};
+}
+
+void tst_SettingsTranslateAiDesktop::storedLanguagesChooseTheirItems()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, shown);
+    SeedSettings([&code](AppSettings& s) {
+        s.TranslateSourceLanguage = code;
+        s.TranslateTargetLanguage = code;
+        s.TranslateSecondaryTargetLanguage = code;
+    });
+    SettingsWindow window(false, SettingsPage::Translate, true, DesktopEnvironment());
+    QStringList texts;
+    for (const char* name : {"CmbTranslateSourceLang", "CmbTranslateTargetLang", "CmbTranslateSecondaryTargetLang"})
+        texts << window.Control<QComboBox>(QString::fromLatin1(name))->currentText();
+    QCOMPARE(texts, shown);
 }
 
 QTEST_MAIN(tst_SettingsTranslateAiDesktop)
