@@ -7,6 +7,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
+#include "themes/OztStyle.h"
 #include "windows/ai/AiPromptPresetEditWindow.h"
 
 #include <QAbstractButton>
@@ -18,8 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTest>
 
 #include <algorithm>
@@ -113,14 +112,6 @@ QWidget* EyeOf(const QLineEdit* box)
     return nullptr;
 }
 
-// Three characters as the box masks them.
-QString Masked(const QLineEdit* box)
-{
-    QStyleOptionFrame option;
-    option.initFrom(box);
-    return QString(3, QChar(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, box)));
-}
-
 bool IconShown(QWidget* eye, const QString& styleClass)
 {
     for (StyledPath* icon : eye->findChildren<StyledPath*>()) {
@@ -161,6 +152,8 @@ private:
 
 void tst_SettingsTranslateAiDesktop::initTestCase()
 {
+    // The program's style, which gives the secret boxes their mask.
+    QApplication::setStyle(new Ostrane::Themes::OztStyle);
     SeedSettings();
     m_window = std::make_unique<SettingsWindow>(false, std::nullopt, true, DesktopEnvironment());
     m_window->show();
@@ -423,15 +416,15 @@ void tst_SettingsTranslateAiDesktop::eyeUnmasksItsOwnBoxOnly()
     youdao->setText(u"two"_qs);
     QWidget* eye = EyeOf(baidu);
     QVERIFY(eye);
-    QCOMPARE(baidu->displayText(), Masked(youdao));
+    QCOMPARE(baidu->displayText(), u"***"_qs);
     QVERIFY(ClickAt(ScreenCentre(eye)));
     QTRY_COMPARE(baidu->displayText(), u"one"_qs);
-    QCOMPARE(youdao->displayText(), Masked(youdao));
+    QCOMPARE(youdao->displayText(), u"***"_qs);
     QVERIFY(IconShown(eye, u"eyeIcon"_qs) && !IconShown(eye, u"eyeOffIcon"_qs));
     QVERIFY(ClickAt(ScreenCentre(eye) + QPoint(1, 0)));
-    QTRY_COMPARE(baidu->displayText(), Masked(youdao));
+    QTRY_COMPARE(baidu->displayText(), u"***"_qs);
     QVERIFY(!IconShown(eye, u"eyeIcon"_qs) && IconShown(eye, u"eyeOffIcon"_qs));
-    QCOMPARE(youdao->displayText(), Masked(youdao));
+    QCOMPARE(youdao->displayText(), u"***"_qs);
     QCOMPARE(youdao->echoMode(), QLineEdit::Password);
 }
 

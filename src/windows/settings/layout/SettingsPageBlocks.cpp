@@ -12,9 +12,12 @@
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/annotations/NotchedSlider.h"
+#include "themes/OztStyle.h"
 #include "windows/settings/layout/SettingsLayoutBlocks.h"
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 
 namespace Ostrane::Windows {
@@ -139,6 +142,10 @@ SettingsPageBlocks::Secret SettingsPageBlocks::SecretBox(QWidget* parent, const 
     auto* box = new StyledTextBox(QString(), cell);
     SettingsLayoutBuilder::Name(box, name);
     box->setPlaceholderText(watermark);
+    // The box reads its mask from the style on a style change.
+    box->setProperty(Themes::OztStyle::PasswordCharProperty, QStringLiteral("*"));
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(box, &styleChange);
     box->setEchoMode(QLineEdit::Password);
     Blocks::Note(box, QStringLiteral("passwordChar"), QStringLiteral("*"));
     box->SetPadding(QMarginsF(10, 6, 36, 6));
