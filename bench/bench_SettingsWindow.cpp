@@ -277,7 +277,9 @@ int main(int argc, char** argv)
                     firstMedian, Percentile(first, 1.0), firstMedian / std::max(plain, 1e-6), laterMedian,
                     Percentile(later, 1.0), laterMedian / std::max(plain, 1e-6));
         // The card pages, each against the same plain first paint.
-        for (const auto& [page, name] : {std::pair{Ostrane::Windows::SettingsPage::CloudSync, "cloud sync"},
+        for (const auto& [page, name] : {std::pair{Ostrane::Windows::SettingsPage::Basic, "basic"},
+                                         std::pair{Ostrane::Windows::SettingsPage::Interact, "interaction"},
+                                         std::pair{Ostrane::Windows::SettingsPage::CloudSync, "cloud sync"},
                                          std::pair{Ostrane::Windows::SettingsPage::Deps, "components"},
                                          std::pair{Ostrane::Windows::SettingsPage::About, "about"},
                                          std::pair{Ostrane::Windows::SettingsPage::Actions, "actions"},
