@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 
 using namespace Ostrane::LongScroll;
 using Ostrane::Core::AppSettings;
@@ -383,6 +384,34 @@ private slots:
         QVERIFY(result.IsCancelled);
         QCOMPARE(Tamrix::Test::XclipRead("UTF8_STRING").value_or(QByteArray()), QByteArray("before the capture"));
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+    }
+
+    void aFinishBeforeAnyFrameIsLaidStitchesNothing()
+    {
+        ScrollPageProcess page;
+        const QRect viewport = page.WaitReady();
+        QVERIFY(ScreenShows(viewport, page.TruthAt(0)));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before the capture"));
+        // The first frame waits in the worker until the finish has begun.
+        std::binary_semaphore finishing(0);
+        std::atomic<bool> first = true;
+        LegacyLongScrollSession::Environment environment;
+        environment.FrameTaken = [&](const CapturedFrame&) {
+            if (first.exchange(false))
+                finishing.acquire();
+        };
+        Run run(viewport, Settings(), {}, std::move(environment));
+        QVERIFY(run.WaitShown());
+
+        run.Session->ControlBar()->RequestFinish();
+        QVERIFY(!run.Session->HasCompletionShortcuts());
+        finishing.release();
+        const LongScrollResult result = run.Wait();
+
+        QCOMPARE(result.Message, QStringLiteral("长截图发生异常："));
+        QVERIFY(result.IsCancelled);
+        QVERIFY(result.Bitmap.isNull());
+        QCOMPARE(Tamrix::Test::XclipRead("UTF8_STRING").value_or(QByteArray()), QByteArray("before the capture"));
     }
 
     void barPlacement_data()

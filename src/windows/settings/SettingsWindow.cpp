@@ -260,7 +260,6 @@ void SettingsWindow::WireShell()
             connect(button, &QPushButton::clicked, this, [this, button] { OnOverviewNavigateClick(button); });
     }
     m_actionsPage->Wire();
-    WireTranslatePage();
 }
 
 // ---- navigation
@@ -533,6 +532,7 @@ void SettingsWindow::SyncAdminModeFromExternal()
     if (QAbstractButton* radio = Radio(on ? QStringLiteral("RadAdminModeOn") : QStringLiteral("RadAdminModeOff")))
         radio->setChecked(true);
     m_loading = loading;
+    RefreshElevationUi();
 }
 
 bool SettingsWindow::AdminModeSwitch() const

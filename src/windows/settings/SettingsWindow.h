@@ -8,7 +8,9 @@
 #include "core/cloudsync/CloudSyncResult.h"
 #include "core/cloudsync/GoogleDriveStatus.h"
 #include "core/cloudsync/WebDavSyncService.h"
+#include "core/recording/RecordPreset.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
+#include "services/shell/AdminModeResult.h"
 #include "windows/settings/SettingsPage.h"
 #include "windows/settings/SettingsSearchIndex.h"
 #include "windows/settings/layout/SettingsLayoutHandlers.h"
@@ -95,6 +97,14 @@ public:
         // Opens Google's sign-in address; empty: the desktop's browser.
         std::function<void(const QUrl& address)> OpenGoogleSignIn;
         Core::CloudSync::WebDavSyncLimits WebDavLimits;
+        // Switches admin mode; empty: this desktop has none.
+        std::function<QCoro::Task<Services::AdminModeResult>(bool enable, std::function<void(const QString&)> progress)>
+            ToggleAdminMode;
+        std::function<bool()> IsElevated;
+        // Ends the program for the restart into the other mode.
+        std::function<void()> Shutdown;
+        // Opens a folder with the desktop; empty: the file manager opener.
+        std::function<bool(const QString& folder)> OpenFolder;
     };
 
     // Status kinds.
@@ -264,6 +274,41 @@ public:
         return qobject_cast<T*>(m_controls.value(name));
     }
 
+    // ---- basic page actions (SettingsWindowPageHandlers.cpp)
+    void RefreshElevationUi();
+    void RevertAdminModeSetting();
+    bool AdminToggleBusy() const { return m_adminToggleBusy; }
+    void OpenDirectory(const QString& path, bool create);
+
+    // ---- selection border (SettingsWindowSelectionBorder.cpp)
+    quint32 SelectionBorderColor() const { return static_cast<quint32>(m_selectionBorderColor); }
+    void UpdateSelectionBorderColorUi(quint32 argb, bool rewriteHex);
+    void UpdateSelectionBorderThicknessUi(int thickness);
+    int ReadSelectionBorderThicknessFromUi() const;
+    void UpdateSelectionBorderPreview();
+    const QList<QAbstractButton*>& SelectionColorChips() const { return m_selectionChips; }
+
+    // ---- recording presets (SettingsWindowRecPresets.cpp)
+    void RebuildRecPresetList();
+    const QList<Core::RecordPreset>& RecPresetsDraft() const { return m_recPresets; }
+    void SetRecPresetVisible(const QString& id, bool visible);
+    QCoro::Task<void> OpenRecPresetEditorAsync(Core::RecordPreset preset, bool isNew);
+
+    // ---- AI page (SettingsWindowAiPage.cpp)
+    void RenderAiProviders();
+    void RenderAiPromptPresets();
+    void OnAddAiProviderClick(QObject* sender) override;
+    void OnAddAiPromptPresetClick(QObject* sender) override;
+
+    // ---- translation page (SettingsWindowTranslatePage.cpp)
+    void OnTranslateProviderChanged(QObject* sender) override;
+    void UpdateProviderCardHighlight();
+    void UpdateTranslateTextOnlyRows();
+    void OnTranslateValidateClick(QObject* sender) override;
+    void ShowTranslateValidationResult(QObject* button, const QString& message, bool success);
+    void OnBaiduLinkClick(QObject* sender) override;
+    void OnYoudaoLinkClick(QObject* sender) override;
+
     // The five selection-border colour presets and the component ids.
     static const QList<std::pair<QString, QString>>& SelectionBorderPresets();
     static const QStringList& DependencyIds();
@@ -385,22 +430,6 @@ private:
     void OnActionTabSelectionChanged(QObject* sender) override;
     void OnResetAllShortcutDefaultsClick(QObject* sender) override;
     void OnAddActionClick(QObject* sender) override;
-    // Translation page.
-    void OnTranslateProviderChanged(QObject* sender) override;
-    void OnBaiduLinkClick(QObject* sender) override;
-    void OnYoudaoLinkClick(QObject* sender) override;
-    void OnTranslateValidateClick(QObject* sender) override;
-    // The cards of the checked provider, the mode hint and the text-only rows.
-    void UpdateTranslateProviderUi();
-    void UpdateTranslateModeUi();
-    void WireTranslatePage();
-    void ShowTranslateStatus(bool baidu, const QString& message, bool ok);
-    QCoro::Task<void> ValidateTranslateCredentialsAsync(bool baidu);
-    // AI page: a new entry joins its list once its editor is confirmed.
-    void OnAddAiProviderClick(QObject* sender) override;
-    void OnAddAiPromptPresetClick(QObject* sender) override;
-    QCoro::Task<void> AddAiProviderAsync();
-    QCoro::Task<void> AddAiPromptPresetAsync();
     void OnDepActionClick(QObject* sender) override;
     void OnDepUninstallClick(QObject* sender) override;
     void OnOpenDepsDirClick(QObject* sender) override;
@@ -412,8 +441,7 @@ private:
     void OnOpenFeedbackClick(QObject* sender) override;
     void OnOpenThirdPartyNoticesClick(QObject* sender) override;
     void OnCheckUpdateClick(QObject* sender) override;
-    // The reset comes with the basic page actions.
-    void OnRestoreDefaultsClick(QObject*) override {}
+    void OnRestoreDefaultsClick(QObject* sender) override;
     void OnAboutToggleChangelogClick(QObject* sender) override;
     // Shows the card of the chosen provider, moves the one automatic-sync
     // panel into its host and shows the secrets warning while it applies.
@@ -430,7 +458,35 @@ private:
     void BrowseFolder(const QString& title, const QString& boxName);
     QCoro::Task<void> ClearHistoryAsync();
     void RefreshHistoryUsageUi();
-    void OpenFolder(const QString& folder, bool create);
+    // Basic page actions.
+    void WireBasicPageActions();
+    void OnAdminModeToggleChanged();
+    QCoro::Task<void> ToggleAdminModeAsync(bool enable);
+    void ShutdownFromSettings();
+    void RestoreDefaults();
+    bool IsElevated() const;
+    // Selection border.
+    void BuildSelectionColorChips();
+    void WireSelectionBorder();
+    void SyncSelectionBorderHexText();
+    void OnSelectionBorderHexChanged();
+    void CommitSelectionBorderHexInput();
+    QCoro::Task<void> OnSelectionBorderColorClickAsync();
+    // Recording presets.
+    QWidget* BuildRecPresetRow(const Core::RecordPreset& preset);
+    void SaveRecPresets(bool redraw);
+    void ShowRecPresetHint(const QString& text);
+    // AI page.
+    QWidget* BuildAiProviderListItem(const Core::AiApiConfig& provider, int index);
+    QWidget* BuildAiPromptPresetListItem(const Core::AiPromptPreset& preset);
+    QCoro::Task<void> EditAiProviderAsync(int index);
+    QCoro::Task<void> AddAiProviderAsync();
+    QCoro::Task<void> EditAiPromptPresetAsync(QString id);
+    QCoro::Task<void> AddAiPromptPresetAsync();
+    // Translation page.
+    void WireTranslatePage();
+    QCoro::Task<void> ValidateTranslationAsync(QPointer<QAbstractButton> button, bool baidu, QString appId,
+                                               QString key);
     void OnOverviewNavigateClick(QObject* sender);
     void OnStatsRangeChanged();
     void OnAutoSyncChanged();
@@ -442,9 +498,7 @@ private:
     void RenderAiLists();
     void SyncDwellUi();
     void SyncRecMicVolUi();
-    // Selects the item tagged code (any case), else the one tagged fallback, else the first.
-    void FillLanguageList(QComboBox* list, const QList<std::pair<QString, QString>>& languages, const QString& code,
-                          const QString& fallback = {});
+    void FillLanguageList(QComboBox* list, const QList<std::pair<QString, QString>>& languages, const QString& code);
     void DropFocusOnPress(QObject* watched);
     QCoro::Task<void> ApplyStartupSettingsAsync();
     void AutoSaveCore();
@@ -490,6 +544,11 @@ private:
     int m_groupColumns = 1;
     int m_statsRangeDays = 7;
     int m_selectionBorderColor = -1;
+    bool m_adminToggleBusy = false;
+    // Set while the window itself writes the hex box.
+    bool m_hexSync = false;
+    QList<QAbstractButton*> m_selectionChips;
+    QList<Core::RecordPreset> m_recPresets;
     QString m_autoCloudError;
     QPointer<Core::CloudSync::CloudAutoSyncService> m_autoSync;
     // Cloud page.

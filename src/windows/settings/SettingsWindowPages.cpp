@@ -169,18 +169,6 @@ void SettingsWindow::EnsureAiLoaded()
     RenderAiLists();
 }
 
-void SettingsWindow::RenderAiLists()
-{
-    QStringList presets;
-    for (const Core::AiPromptPreset& preset : m_aiPresets)
-        presets << (preset.IsDefault ? preset.Name + QStringLiteral("（默认）") : preset.Name);
-    FillLines(Control(QStringLiteral("AiPromptPresetsPanel")), presets);
-    QStringList providers;
-    for (const Core::AiApiConfig& profile : m_aiProviders)
-        providers << profile.Name + (profile.IsEnabled ? QString() : QStringLiteral("（已停用）"));
-    FillLines(Control(QStringLiteral("AiProvidersPanel")), providers);
-}
-
 // ---- toolbar page
 
 void SettingsWindow::EnsureToolbarLoaded()

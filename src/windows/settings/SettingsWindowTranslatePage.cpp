@@ -1,131 +1,182 @@
-// The handlers the translation page's layout wires, and the provider and
-// mode rules that keep its cards in step.
+// The translation page's own handlers: which provider cards show, the
+// credential check of the two keyed services with its result row, and the
+// links to their key pages.
 #include "windows/settings/SettingsWindow.h"
 
 #include "base/logging/AppLogger.h"
 #include "controls/LayoutProperties.h"
 #include "controls/StyleClasses.h"
-#include "controls/TextBlock.h"
 #include "core/translation/TranslationConfig.h"
 #include "core/translation/TranslationService.h"
+#include "windows/settings/layout/SettingsLayoutEvents.h"
 
 #include <QAbstractButton>
 #include <QCoroFuture>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-
-#include <exception>
 
 namespace Ostrane::Windows {
 namespace {
 
-using Controls::LayoutProperties;
-using Controls::StyleClasses;
+const QString BaiduKeyPage = QStringLiteral("https://fanyi-api.baidu.com/manage/apiKey");
+const QString YoudaoHomePage = QStringLiteral("https://ai.youdao.com/");
 
-const QString PlainModeHint =
-    QStringLiteral("图片到文本：OCR 识别后翻译为纯文本；图片到图片：将译文覆盖回原图对应位置。");
-const QString IndexModeHint =
-    QStringLiteral("图片到图片：本机识别横排文字、修复背景并回填译文；文字译文通过 bilibili-index 获取。");
-const QString IndexImageTip = QStringLiteral("复用本机 OCR，翻译文字后在本机生成译文图片");
-// The key pages of the two paid services.
-const QString BaiduKeyPage = QStringLiteral("https://fanyi-api.baidu.com/manage/developer");
-const QString YoudaoKeyPage = QStringLiteral("https://ai.youdao.com/");
-
-// The names of one credentials card's elements.
-struct CardNames
+void Show(QWidget* widget, bool visible)
 {
-    QString Id;
-    QString Secret;
-    QString Status;
-    QString OkIcon;
-    QString ErrIcon;
-    QString Text;
-    QString Validate;
-    QString ValidateText;
-};
-
-CardNames NamesOf(bool baidu)
-{
-    const QString stem = baidu ? QStringLiteral("Baidu") : QStringLiteral("Youdao");
-    return {QStringLiteral("Txt") + stem + QStringLiteral("AppId"),
-            QStringLiteral("Txt") + stem + QStringLiteral("SecretKey"),
-            stem + QStringLiteral("ValidateStatus"),
-            stem + QStringLiteral("ValidateStatusOkIcon"),
-            stem + QStringLiteral("ValidateStatusErrIcon"),
-            stem + QStringLiteral("ValidateStatusText"),
-            QStringLiteral("BtnTranslate") + stem + QStringLiteral("Validate"),
-            baidu ? QStringLiteral("验证凭证") : QStringLiteral("验证密钥")};
-}
-
-bool Checked(const QAbstractButton* radio)
-{
-    return radio && radio->isChecked();
+    if (widget)
+        Controls::LayoutProperties::SetVisible(widget, visible);
 }
 
 } // namespace
 
 void SettingsWindow::WireTranslatePage()
 {
+    // Only what the layout left unwired: a button it wired has its handler already.
+    const auto wire = [this](const QString& name, void (SettingsWindow::*handler)(QObject*)) {
+        auto* button = Control<QAbstractButton>(name);
+        if (!button || !SettingsLayoutEvents::Of(button).isEmpty())
+            return;
+        if (name.startsWith(u"Rad"))
+            connect(button, &QAbstractButton::toggled, this, [this, button, handler] { (this->*handler)(button); });
+        else
+            connect(button, &QAbstractButton::clicked, this, [this, button, handler] { (this->*handler)(button); });
+    };
+    for (const QString& name : {QStringLiteral("RadTranslateNone"), QStringLiteral("RadTranslateIndex"),
+                                QStringLiteral("RadTranslateBaidu"), QStringLiteral("RadTranslateYoudao")})
+        wire(name, &SettingsWindow::OnTranslateProviderChanged);
+    wire(QStringLiteral("BtnTranslateBaiduValidate"), &SettingsWindow::OnTranslateValidateClick);
+    wire(QStringLiteral("BtnTranslateYoudaoValidate"), &SettingsWindow::OnTranslateValidateClick);
+    wire(QStringLiteral("BtnTranslateBaiduLink"), &SettingsWindow::OnBaiduLinkClick);
+    wire(QStringLiteral("BtnTranslateYoudaoLink"), &SettingsWindow::OnYoudaoLinkClick);
     for (const QString& name :
          {QStringLiteral("RadTranslateImageToText"), QStringLiteral("RadTranslateImageToImage")}) {
-        if (QAbstractButton* radio = Radio(name))
-            connect(radio, &QAbstractButton::toggled, this, [this] { UpdateTranslateModeUi(); });
+        if (auto* radio = Radio(name))
+            connect(radio, &QAbstractButton::toggled, this, [this] { UpdateTranslateTextOnlyRows(); });
     }
 }
 
-void SettingsWindow::OnTranslateProviderChanged(QObject* sender)
+void SettingsWindow::OnTranslateProviderChanged(QObject*)
 {
-    const auto* radio = qobject_cast<QAbstractButton*>(sender);
-    if (m_loading || !radio || !radio->isChecked())
+    UpdateProviderCardHighlight();
+}
+
+void SettingsWindow::UpdateProviderCardHighlight()
+{
+    const auto on = [this](const QString& name) {
+        const QAbstractButton* radio = Radio(name);
+        return radio && radio->isChecked();
+    };
+    const bool baidu = on(QStringLiteral("RadTranslateBaidu"));
+    const bool youdao = on(QStringLiteral("RadTranslateYoudao"));
+    const bool index = on(QStringLiteral("RadTranslateIndex"));
+    if (auto* hint = Control<QLabel>(QStringLiteral("TxtTranslateModeHint")))
+        hint->setText(
+            index
+                ? QStringLiteral("图片到图片：本机识别横排文字、修复背景并回填译文；文字译文通过 bilibili-index 获取。")
+                : QStringLiteral("图片到文本：OCR 识别后翻译为纯文本；图片到图片：将译文覆盖回原图对应位置。"));
+    Show(Control(QStringLiteral("BaiduKeyCard")), baidu);
+    Show(Control(QStringLiteral("YoudaoKeyCard")), youdao);
+    Show(Control(QStringLiteral("TranslateOptionsCard")), baidu || youdao || index);
+    if (QAbstractButton* image = Radio(QStringLiteral("RadTranslateImageToImage"))) {
+        image->setEnabled(true);
+        image->setToolTip(index ? QStringLiteral("复用本机 OCR，翻译文字后在本机生成译文图片") : QString());
+    }
+    // A provider change clears the results of earlier checks.
+    Show(Control(QStringLiteral("BaiduValidateStatus")), false);
+    Show(Control(QStringLiteral("YoudaoValidateStatus")), false);
+    UpdateTranslateTextOnlyRows();
+}
+
+void SettingsWindow::UpdateTranslateTextOnlyRows()
+{
+    const QAbstractButton* text = Radio(QStringLiteral("RadTranslateImageToText"));
+    Show(Control(QStringLiteral("PnlTranslateTextOnly")), text && text->isChecked());
+}
+
+void SettingsWindow::OnTranslateValidateClick(QObject* sender)
+{
+    auto* baiduButton = Control<QAbstractButton>(QStringLiteral("BtnTranslateBaiduValidate"));
+    auto* youdaoButton = Control<QAbstractButton>(QStringLiteral("BtnTranslateYoudaoValidate"));
+    bool baidu = false;
+    if (sender && sender == baiduButton) {
+        baidu = true;
+    } else if (sender && sender == youdaoButton) {
+        baidu = false;
+    } else if (const QAbstractButton* radio = Radio(QStringLiteral("RadTranslateBaidu")); radio && radio->isChecked()) {
+        baidu = true;
+    } else if (const QAbstractButton* other = Radio(QStringLiteral("RadTranslateYoudao"));
+               !other || !other->isChecked()) {
+        ShowError(QStringLiteral("请先选择翻译服务商。"));
         return;
-    UpdateTranslateProviderUi();
-}
-
-void SettingsWindow::UpdateTranslateProviderUi()
-{
-    const bool index = Checked(Radio(QStringLiteral("RadTranslateIndex")));
-    const bool baidu = Checked(Radio(QStringLiteral("RadTranslateBaidu")));
-    const bool youdao = Checked(Radio(QStringLiteral("RadTranslateYoudao")));
-    for (const auto& [name, shown] :
-         {std::pair{QStringLiteral("BaiduKeyCard"), baidu}, std::pair{QStringLiteral("YoudaoKeyCard"), youdao},
-          std::pair{QStringLiteral("TranslateOptionsCard"), index || baidu || youdao}}) {
-        if (QWidget* card = Control(name))
-            LayoutProperties::SetVisible(card, shown);
     }
-    if (auto* hint = Control<Controls::TextBlock>(QStringLiteral("TxtTranslateModeHint")))
-        hint->setText(index ? IndexModeHint : PlainModeHint);
-    if (QWidget* image = Control(QStringLiteral("RadTranslateImageToImage")))
-        image->setToolTip(index ? IndexImageTip : QString());
-    ShowTranslateStatus(true, {}, false);
-    ShowTranslateStatus(false, {}, false);
-    UpdateTranslateModeUi();
+    QAbstractButton* button = baidu ? baiduButton : youdaoButton;
+    const QLineEdit* idBox = Box(baidu ? QStringLiteral("TxtBaiduAppId") : QStringLiteral("TxtYoudaoAppId"));
+    const QLineEdit* keyBox = Box(baidu ? QStringLiteral("TxtBaiduSecretKey") : QStringLiteral("TxtYoudaoSecretKey"));
+    const QString appId = idBox ? idBox->text().trimmed() : QString();
+    const QString key = keyBox ? keyBox->text().trimmed() : QString();
+    if (appId.isEmpty() || key.isEmpty()) {
+        ShowTranslateValidationResult(button, QStringLiteral("请先填写 APP ID 和 API Key/密钥。"), false);
+        return;
+    }
+    (void)ValidateTranslationAsync(button, baidu, appId, key);
 }
 
-void SettingsWindow::UpdateTranslateModeUi()
+QCoro::Task<void> SettingsWindow::ValidateTranslationAsync(QPointer<QAbstractButton> button, bool baidu, QString appId,
+                                                           QString key)
 {
-    if (QWidget* rows = Control(QStringLiteral("PnlTranslateTextOnly")))
-        LayoutProperties::SetVisible(rows, Checked(Radio(QStringLiteral("RadTranslateImageToText"))));
+    const QPointer<SettingsWindow> self(this);
+    if (button) {
+        button->setEnabled(false);
+        button->setText(QStringLiteral("验证中…"));
+    }
+    Show(Control(baidu ? QStringLiteral("BaiduValidateStatus") : QStringLiteral("YoudaoValidateStatus")), false);
+    Core::TranslationConfig config;
+    config.Provider = baidu ? Core::TranslationProvider::Baidu : Core::TranslationProvider::Youdao;
+    config.AppId = appId;
+    config.SecretKey = key;
+    config.SourceLanguage = QStringLiteral("auto");
+    config.TargetLanguage = QStringLiteral("zh");
+    QString message;
+    bool success = false;
+    try {
+        const Core::TranslationService service(config);
+        QFuture<std::pair<bool, QString>> check = service.ValidateAsync();
+        const std::pair<bool, QString> result = co_await check;
+        success = result.first;
+        message = success ? QStringLiteral("验证成功！API 凭证可用。") : QStringLiteral("验证失败：") + result.second;
+    } catch (const std::exception& error) {
+        message = QStringLiteral("验证异常：") + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (button) {
+        button->setEnabled(true);
+        button->setText(baidu ? QStringLiteral("验证凭证") : QStringLiteral("验证密钥"));
+    }
+    self->ShowTranslateValidationResult(button, message, success);
 }
 
-void SettingsWindow::ShowTranslateStatus(bool baidu, const QString& message, bool ok)
+void SettingsWindow::ShowTranslateValidationResult(QObject* button, const QString& message, bool success)
 {
-    const CardNames names = NamesOf(baidu);
-    QWidget* panel = Control(names.Status);
-    if (!panel)
+    const bool baidu = button && button == Control(QStringLiteral("BtnTranslateBaiduValidate"));
+    const QString stem = baidu ? QStringLiteral("BaiduValidateStatus") : QStringLiteral("YoudaoValidateStatus");
+    QWidget* row = Control(stem);
+    if (!row)
         return;
     if (message.isEmpty()) {
-        LayoutProperties::SetVisible(panel, false);
+        Show(row, false);
         return;
     }
-    if (auto* text = Control<Controls::TextBlock>(names.Text))
+    if (auto* text = Control<QLabel>(stem + QStringLiteral("Text"))) {
         text->setText(message);
-    if (QWidget* icon = Control(names.OkIcon))
-        LayoutProperties::SetVisible(icon, ok);
-    if (QWidget* icon = Control(names.ErrIcon))
-        LayoutProperties::SetVisible(icon, !ok);
-    StyleClasses::Set(panel, QStringLiteral("ok"), ok);
-    StyleClasses::Set(panel, QStringLiteral("err"), !ok);
-    LayoutProperties::SetVisible(panel, true);
+        text->setToolTip(message);
+    }
+    Show(Control(stem + QStringLiteral("OkIcon")), success);
+    Show(Control(stem + QStringLiteral("ErrIcon")), !success);
+    Controls::StyleClasses::Set(row, QStringLiteral("ok"), success);
+    Controls::StyleClasses::Set(row, QStringLiteral("err"), !success);
+    Show(row, true);
 }
 
 void SettingsWindow::OnBaiduLinkClick(QObject*)
@@ -135,62 +186,7 @@ void SettingsWindow::OnBaiduLinkClick(QObject*)
 
 void SettingsWindow::OnYoudaoLinkClick(QObject*)
 {
-    OpenUrl(YoudaoKeyPage);
-}
-
-void SettingsWindow::OnTranslateValidateClick(QObject* sender)
-{
-    if (m_loading || !sender)
-        return;
-    if (sender == Control(QStringLiteral("BtnTranslateBaiduValidate")))
-        (void)ValidateTranslateCredentialsAsync(true);
-    else if (sender == Control(QStringLiteral("BtnTranslateYoudaoValidate")))
-        (void)ValidateTranslateCredentialsAsync(false);
-}
-
-QCoro::Task<void> SettingsWindow::ValidateTranslateCredentialsAsync(bool baidu)
-{
-    const CardNames names = NamesOf(baidu);
-    QLineEdit* idBox = Box(names.Id);
-    QLineEdit* secretBox = Box(names.Secret);
-    auto* button = Control<QAbstractButton>(names.Validate);
-    if (!idBox || !secretBox || !button)
-        co_return;
-    Core::TranslationConfig config;
-    config.Provider = baidu ? Core::TranslationProvider::Baidu : Core::TranslationProvider::Youdao;
-    config.AppId = idBox->text().trimmed();
-    config.SecretKey = secretBox->text().trimmed();
-    config.SourceLanguage = QStringLiteral("auto");
-    config.TargetLanguage = QStringLiteral("zh");
-    if (config.AppId.isEmpty() || config.SecretKey.isEmpty()) {
-        ShowTranslateStatus(baidu, QStringLiteral("请先填写 APP ID 和 API Key/密钥。"), false);
-        co_return;
-    }
-    button->setEnabled(false);
-    button->setText(QStringLiteral("验证中…"));
-    ShowTranslateStatus(baidu, {}, false);
-    const QPointer<SettingsWindow> self(this);
-    const QPointer<QAbstractButton> guard(button);
-    bool ok = false;
-    QString message;
-    try {
-        const Core::TranslationService service(config);
-        QFuture<std::pair<bool, QString>> check = service.ValidateAsync();
-        const std::pair<bool, QString> result = co_await check;
-        ok = result.first;
-        message = result.second;
-    } catch (const std::exception& error) {
-        Core::AppLogger::Error(QStringLiteral("翻译凭证验证失败"), error);
-        message = QString::fromUtf8(error.what());
-    } catch (...) {
-        Core::AppLogger::Error(QStringLiteral("翻译凭证验证失败"));
-    }
-    if (!self || self->m_closed || !guard)
-        co_return;
-    ShowTranslateStatus(baidu, ok ? QStringLiteral("验证成功！API 凭证可用。") : QStringLiteral("验证失败：") + message,
-                        ok);
-    button->setEnabled(true);
-    button->setText(names.ValidateText);
+    OpenUrl(YoudaoHomePage);
 }
 
 } // namespace Ostrane::Windows

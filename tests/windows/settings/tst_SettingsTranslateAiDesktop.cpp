@@ -8,7 +8,6 @@
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
 #include "themes/OztStyle.h"
-#include "windows/ai/AiPromptPresetEditWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,7 +20,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -30,7 +28,6 @@ using namespace Tamrix::Test;
 using Ostrane::Controls::StyleClasses;
 using Ostrane::Controls::StyledButton;
 using Ostrane::Controls::StyledPath;
-using Ostrane::Windows::AiPromptPresetEditWindow;
 using Ostrane::Windows::SettingsPage;
 using Ostrane::Windows::SettingsWindow;
 
@@ -134,13 +131,10 @@ private slots:
     void cleanupTestCase() { m_window.reset(); }
     void sidebarShowsThePagesAsBuilt();
     void actionTabsShowOneViewEach();
-    void providerChoiceShowsItsCards();
+    void textOnlyRowsFollowTheMode();
     void realInputLandsInTheFile_data();
     void realInputLandsInTheFile();
     void eyeUnmasksItsOwnBoxOnly();
-    void addedPresetJoinsTheListOnSaveOnly();
-    void storedLanguagesChooseTheirItems_data();
-    void storedLanguagesChooseTheirItems();
 
 private:
     void Open(const QString& page, const QString& tab);
@@ -237,44 +231,14 @@ void tst_SettingsTranslateAiDesktop::actionTabsShowOneViewEach()
     QCOMPARE(SettingsText().toUtf8(), before);
 }
 
-void tst_SettingsTranslateAiDesktop::providerChoiceShowsItsCards()
+void tst_SettingsTranslateAiDesktop::textOnlyRowsFollowTheMode()
 {
-    Open(u"BtnNavTranslate"_qs, QString());
-    const QString plainHint = u"图片到文本：OCR 识别后翻译为纯文本；图片到图片：将译文覆盖回原图对应位置。"_qs;
-    const auto hint = [this] { return m_window->Control<QLabel>(u"TxtTranslateModeHint"_qs)->text(); };
-    const auto shown = [this](const char* name) { return !Named(QString::fromLatin1(name))->isHidden(); };
-    QVERIFY(Click(u"RadTranslateNone"_qs));
-    QTRY_VERIFY(!shown("TranslateOptionsCard"));
-    QVERIFY(!shown("BaiduKeyCard") && !shown("YoudaoKeyCard"));
-    QVERIFY(Click(u"RadTranslateIndex"_qs));
-    QTRY_VERIFY(shown("TranslateOptionsCard"));
-    QVERIFY(!shown("BaiduKeyCard") && !shown("YoudaoKeyCard"));
-    QCOMPARE(hint(), u"图片到图片：本机识别横排文字、修复背景并回填译文；文字译文通过 bilibili-index 获取。"_qs);
-    QCOMPARE(Named(u"RadTranslateImageToImage"_qs)->toolTip(), u"复用本机 OCR，翻译文字后在本机生成译文图片"_qs);
-    QVERIFY(Click(u"RadTranslateBaidu"_qs));
-    QTRY_VERIFY(shown("BaiduKeyCard"));
-    QVERIFY(!shown("YoudaoKeyCard") && shown("TranslateOptionsCard"));
-    QCOMPARE(hint(), plainHint);
-    QCOMPARE(Named(u"RadTranslateImageToImage"_qs)->toolTip(), QString());
-    // A blank id fails at once on its own card; the button keeps its text.
-    m_window->Control<QLineEdit>(u"TxtBaiduAppId"_qs)->clear();
-    QVERIFY(Click(u"BtnTranslateBaiduValidate"_qs));
-    QTRY_VERIFY(shown("BaiduValidateStatus"));
-    QCOMPARE(m_window->Control<QLabel>(u"BaiduValidateStatusText"_qs)->text(), u"请先填写 APP ID 和 API Key/密钥。"_qs);
-    QVERIFY(StyleClasses::Has(Named(u"BaiduValidateStatus"_qs), u"err"_qs));
-    QVERIFY(shown("BaiduValidateStatusErrIcon") && !shown("BaiduValidateStatusOkIcon"));
-    QCOMPARE(m_window->Control<QAbstractButton>(u"BtnTranslateBaiduValidate"_qs)->text(), u"验证凭证"_qs);
-    QVERIFY(m_window->Control<QAbstractButton>(u"BtnTranslateBaiduValidate"_qs)->isEnabled());
-    QVERIFY(!shown("YoudaoValidateStatus"));
-    // A provider change hides the line the check left.
-    QVERIFY(Click(u"RadTranslateYoudao"_qs));
-    QTRY_VERIFY(shown("YoudaoKeyCard"));
-    QVERIFY(!shown("BaiduValidateStatus"));
-    // The text-only rows follow the mode.
+    Open(u"BtnNavTranslate"_qs, u"RadTranslateIndex"_qs);
+    QWidget* rows = Named(u"PnlTranslateTextOnly"_qs);
     QVERIFY(Click(u"RadTranslateImageToImage"_qs));
-    QTRY_VERIFY(!shown("PnlTranslateTextOnly"));
+    QTRY_VERIFY(rows->isHidden());
     QVERIFY(Click(u"RadTranslateImageToText"_qs));
-    QTRY_VERIFY(shown("PnlTranslateTextOnly"));
+    QTRY_VERIFY(!rows->isHidden());
 }
 
 void tst_SettingsTranslateAiDesktop::realInputLandsInTheFile_data()
@@ -426,73 +390,6 @@ void tst_SettingsTranslateAiDesktop::eyeUnmasksItsOwnBoxOnly()
     QVERIFY(!IconShown(eye, u"eyeIcon"_qs) && IconShown(eye, u"eyeOffIcon"_qs));
     QCOMPARE(youdao->displayText(), u"***"_qs);
     QCOMPARE(youdao->echoMode(), QLineEdit::Password);
-}
-
-void tst_SettingsTranslateAiDesktop::addedPresetJoinsTheListOnSaveOnly()
-{
-    Open(u"BtnNavAi"_qs, QString());
-    StyledButton* add = nullptr;
-    for (StyledButton* button : Named(u"PanelAi"_qs)->findChildren<StyledButton*>())
-        add = button->text() == u"＋ 添加提示词" ? button : add;
-    QVERIFY(add);
-    const qsizetype before = m_window->PromptPresetsDraft().size();
-    const QString name = u"提示词 "_qs + QString::number(before + 1);
-    const auto openEditor = [this, add]() -> AiPromptPresetEditWindow* {
-        m_window->MainScrollViewer()->ensureWidgetVisible(add, 0, 0);
-        if (!ClickAt(ScreenCentre(add)))
-            return nullptr;
-        AiPromptPresetEditWindow* editor = nullptr;
-        (void)QTest::qWaitFor([&editor] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                editor = qobject_cast<AiPromptPresetEditWindow*>(top) && top->isVisible()
-                             ? static_cast<AiPromptPresetEditWindow*>(top)
-                             : editor;
-            return editor != nullptr;
-        });
-        return editor;
-    };
-    const QString file = SettingsText();
-    QPointer<AiPromptPresetEditWindow> editor = openEditor();
-    QVERIFY(editor);
-    QVERIFY(ClickAt(ScreenCentre(editor->findChild<QWidget*>(u"BtnCancel"_qs))));
-    QTRY_VERIFY(!editor || !editor->isVisible());
-    QCOMPARE(m_window->PromptPresetsDraft().size(), before);
-    QCOMPARE(SettingsText(), file);
-
-    editor = openEditor();
-    QVERIFY(editor);
-    QCOMPARE(editor->findChild<QLineEdit*>()->text(), name);
-    QVERIFY(ClickAt(ScreenCentre(editor->findChild<QWidget*>(u"BtnSave"_qs))));
-    QTRY_COMPARE(m_window->PromptPresetsDraft().size(), before + 1);
-    QCOMPARE(m_window->PromptPresetsDraft().last().Name, name);
-    QTRY_COMPARE(m_window->Ui().TxtStatusBar->text(), u"已添加提示词「"_qs + name + u"」"_qs);
-    const std::shared_ptr<AppSettings> loaded = AppSettings::Load();
-    QVERIFY(std::any_of(loaded->AiPromptPresets.cbegin(), loaded->AiPromptPresets.cend(),
-                        [&name](const auto& preset) { return preset.Name == name; }));
-}
-
-void tst_SettingsTranslateAiDesktop::storedLanguagesChooseTheirItems_data()
-{
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QStringList>("shown");
-    QTest::newRow("unknown") << u"xx"_qs << QStringList{u"自动检测"_qs, u"简体中文"_qs, u"英语"_qs};
-    QTest::newRow("any case") << u"ZH-cht"_qs << QStringList{u"繁体中文"_qs, u"繁体中文"_qs, u"繁体中文"_qs};
-}
-
-void tst_SettingsTranslateAiDesktop::storedLanguagesChooseTheirItems()
-{
-    QFETCH(QString, code);
-    QFETCH(QStringList, shown);
-    SeedSettings([&code](AppSettings& s) {
-        s.TranslateSourceLanguage = code;
-        s.TranslateTargetLanguage = code;
-        s.TranslateSecondaryTargetLanguage = code;
-    });
-    SettingsWindow window(false, SettingsPage::Translate, true, DesktopEnvironment());
-    QStringList texts;
-    for (const char* name : {"CmbTranslateSourceLang", "CmbTranslateTargetLang", "CmbTranslateSecondaryTargetLang"})
-        texts << window.Control<QComboBox>(QString::fromLatin1(name))->currentText();
-    QCOMPARE(texts, shown);
 }
 
 QTEST_MAIN(tst_SettingsTranslateAiDesktop)

@@ -830,10 +830,9 @@ void tst_SettingsWindow::generalPageLinesAsLoaded()
     // The history is empty here: its line says so with its limits, and nothing can be cleared.
     QCOMPARE(window.Control<QLabel>(u"TxtHistoryUsage"_qs)->text(), u"暂无历史记录 · 上限 200 张 / 800 MB"_qs);
     QVERIFY(!window.Control(u"BtnHistoryClear"_qs)->isEnabled());
-    // Admin mode cannot be had on this desktop: the pair is shown as stored, disabled.
-    QVERIFY(!window.Control(u"RadAdminModeOff"_qs)->isEnabled());
-    QVERIFY(!window.Control(u"RadAdminModeOn"_qs)->isEnabled());
+    // The pair shows the stored mode; a switch is tried and reported (the desktop test).
     QVERIFY(window.Control<QAbstractButton>(u"RadAdminModeOff"_qs)->isChecked());
+    QVERIFY(window.Control<QLabel>(u"TxtElevationHint"_qs)->text().startsWith(u"开启后软件始终以管理员权限运行"_qs));
     QVERIFY(window.Control<QLineEdit>(u"TxtRecSaveDir"_qs)->placeholderText().startsWith(u"留空则用 /"_qs));
 }
 
