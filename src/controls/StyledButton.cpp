@@ -110,6 +110,12 @@ void StyledButton::SetMinWidth(int width)
     RefreshStyle();
 }
 
+void StyledButton::SetPadding(const QMarginsF& padding)
+{
+    m_padding = padding;
+    RefreshStyle();
+}
+
 QSize StyledButton::sizeHint() const
 {
     QSize size = m_row->sizeHint();
@@ -168,7 +174,7 @@ void StyledButton::Restyle(bool animate)
     m_borderThickness = box.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF());
     m_cornerRadius = box.Radius(QStringLiteral("CornerRadius")).value_or(Controls::CornerRadius());
     m_margin = values.Thickness(QStringLiteral("Margin")).value_or(QMarginsF());
-    const QMarginsF padding = box.Thickness(QStringLiteral("Padding")).value_or(QMarginsF());
+    const QMarginsF padding = m_padding ? *m_padding : box.Thickness(QStringLiteral("Padding")).value_or(QMarginsF());
     m_inset = m_margin + m_borderThickness + padding;
     m_row->setContentsMargins(Whole(m_inset.left()), Whole(m_inset.top()), Whole(m_inset.right()),
                               Whole(m_inset.bottom()));

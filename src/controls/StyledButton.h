@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <optional>
+
 class QHBoxLayout;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
@@ -49,6 +51,8 @@ public:
 
     // Local minimum width, kept under a styled width.
     void SetMinWidth(int width);
+    // Local padding; it wins over the template's.
+    void SetPadding(const QMarginsF& padding);
 
     QStringList States() const;
     QBrush Background() const { return m_background; }
@@ -96,6 +100,7 @@ private:
     QMarginsF m_margin;
     QBrush m_foreground;
     QMarginsF m_inset;
+    std::optional<QMarginsF> m_padding;
     Qt::Alignment m_contentAlignment = Qt::AlignCenter;
     bool m_underlined = false;
     bool m_styled = false;

@@ -398,6 +398,10 @@ int OztStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
 int OztStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                         QStyleHintReturn* returnData) const
 {
+    if (hint == SH_LineEdit_PasswordCharacter && widget != nullptr) {
+        if (const QString mask = widget->property(PasswordCharProperty).toString(); !mask.isEmpty())
+            return mask.front().unicode();
+    }
     // Items of a styled combo box are drawn as menu items, which this style paints.
     if (hint == SH_ComboBox_Popup) {
         if (const QComboBox* combo = ComboBoxOf(widget); combo != nullptr && ComboBoxItemLook::Of(combo, false))

@@ -220,9 +220,9 @@ void SettingsWindow::InitializeComponent()
         SettingsLayout::BuildBasicPage(m_pagesHost, *this),
         SettingsLayout::BuildInteractPage(m_pagesHost, *this),
         SettingsLayout::BuildAnnotPage(m_pagesHost),
-        SettingsLayout::BuildActionsPage(m_pagesHost),
-        SettingsLayout::BuildTranslatePage(m_pagesHost),
-        SettingsLayout::BuildAiPage(m_pagesHost),
+        SettingsLayout::BuildActionsPage(m_pagesHost, *this),
+        SettingsLayout::BuildTranslatePage(m_pagesHost, *this),
+        SettingsLayout::BuildAiPage(m_pagesHost, *this),
         SettingsLayout::BuildCloudSyncPage(m_pagesHost, *this),
         SettingsLayout::BuildDepsPage(m_pagesHost, *this),
         SettingsLayout::BuildToolbarPage(m_pagesHost, *this),
@@ -259,8 +259,6 @@ void SettingsWindow::WireShell()
         if (auto* button = Control<QPushButton>(name))
             connect(button, &QPushButton::clicked, this, [this, button] { OnOverviewNavigateClick(button); });
     }
-    if (auto* button = Control<QPushButton>(QStringLiteral("BtnAddAction")))
-        connect(button, &QPushButton::clicked, this, [this] { (void)OnAddActionClick(); });
     m_actionsPage->Wire();
 }
 

@@ -299,17 +299,17 @@ public:
     // ---- AI page (SettingsWindowAiPage.cpp)
     void RenderAiProviders();
     void RenderAiPromptPresets();
-    void OnAddAiProviderClick(QObject* sender);
-    void OnAddAiPromptPresetClick(QObject* sender);
+    void OnAddAiProviderClick(QObject* sender) override;
+    void OnAddAiPromptPresetClick(QObject* sender) override;
 
     // ---- translation page (SettingsWindowTranslatePage.cpp)
-    void OnTranslateProviderChanged(QObject* sender);
+    void OnTranslateProviderChanged(QObject* sender) override;
     void UpdateProviderCardHighlight();
     void UpdateTranslateTextOnlyRows();
-    void OnTranslateValidateClick(QObject* sender);
+    void OnTranslateValidateClick(QObject* sender) override;
     void ShowTranslateValidationResult(QObject* button, const QString& message, bool success);
-    void OnBaiduLinkClick(QObject* sender);
-    void OnYoudaoLinkClick(QObject* sender);
+    void OnBaiduLinkClick(QObject* sender) override;
+    void OnYoudaoLinkClick(QObject* sender) override;
 
     // The five selection-border colour presets and the component ids.
     static const QList<std::pair<QString, QString>>& SelectionBorderPresets();
@@ -428,6 +428,10 @@ private:
     QCoro::Task<std::optional<QString>> PickCloudBackupFileAsync(bool save);
     void OnTogglePasswordVisibility(QObject* sender) override;
     void OnCloudOpenDirClick(QObject* sender) override;
+    // Actions page: the actions page object does the work.
+    void OnActionTabSelectionChanged(QObject* sender) override;
+    void OnResetAllShortcutDefaultsClick(QObject* sender) override;
+    void OnAddActionClick(QObject* sender) override;
     void OnDepActionClick(QObject* sender) override;
     void OnDepUninstallClick(QObject* sender) override;
     void OnOpenDepsDirClick(QObject* sender) override;
@@ -484,7 +488,6 @@ private:
     void SaveRecPresets(bool redraw);
     void ShowRecPresetHint(const QString& text);
     // AI page.
-    void WireAiPage();
     QWidget* BuildAiProviderListItem(const Core::AiApiConfig& provider, int index);
     QWidget* BuildAiPromptPresetListItem(const Core::AiPromptPreset& preset);
     QCoro::Task<void> EditAiProviderAsync(int index);

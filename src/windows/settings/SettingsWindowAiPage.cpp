@@ -107,14 +107,6 @@ void ClearPanel(QWidget* panel)
 
 } // namespace
 
-void SettingsWindow::WireAiPage()
-{
-    if (auto* add = Control<QAbstractButton>(QStringLiteral("BtnAddAiProvider")))
-        connect(add, &QAbstractButton::clicked, this, [this, add] { OnAddAiProviderClick(add); });
-    if (auto* add = Control<QAbstractButton>(QStringLiteral("BtnAddAiPromptPreset")))
-        connect(add, &QAbstractButton::clicked, this, [this, add] { OnAddAiPromptPresetClick(add); });
-}
-
 void SettingsWindow::RenderAiLists()
 {
     RenderAiPromptPresets();

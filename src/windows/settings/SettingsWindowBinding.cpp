@@ -481,6 +481,8 @@ void SettingsWindow::SetupAutoSaveEvents()
         for (const RadioValue& radio : row.Radios)
             radios << Name(radio.Radio);
     }
+    for (const int seconds : {3, 5, 10})
+        radios << QStringLiteral("RadOcrToastSec%1").arg(seconds);
     for (const QString& name : radios) {
         QAbstractButton* radio = Radio(name);
         if (!radio || OwnHandlerRadios().contains(name))
@@ -526,7 +528,6 @@ void SettingsWindow::SetupAutoSaveEvents()
     }
     WireBasicPageActions();
     WireSelectionBorder();
-    WireAiPage();
     WireTranslatePage();
 }
 

@@ -134,6 +134,21 @@ void SettingsWindow::RenderActionList()
     m_actionsPage->RenderActionList();
 }
 
+void SettingsWindow::OnActionTabSelectionChanged(QObject*)
+{
+    m_actionsPage->OnActionTabSelectionChanged();
+}
+
+void SettingsWindow::OnResetAllShortcutDefaultsClick(QObject*)
+{
+    m_actionsPage->OnResetAllShortcutDefaultsClick();
+}
+
+void SettingsWindow::OnAddActionClick(QObject*)
+{
+    (void)OnAddActionClick();
+}
+
 QCoro::Task<> SettingsWindow::OnAddActionClick()
 {
     return m_actionsPage->OnAddActionClick();

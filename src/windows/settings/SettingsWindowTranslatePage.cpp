@@ -80,8 +80,7 @@ void SettingsWindow::UpdateProviderCardHighlight()
     Show(Control(QStringLiteral("TranslateOptionsCard")), baidu || youdao || index);
     if (QAbstractButton* image = Radio(QStringLiteral("RadTranslateImageToImage"))) {
         image->setEnabled(true);
-        image->setToolTip(index || !(baidu || youdao) ? QStringLiteral("复用本机 OCR，翻译文字后在本机生成译文图片")
-                                                      : QString());
+        image->setToolTip(index ? QStringLiteral("复用本机 OCR，翻译文字后在本机生成译文图片") : QString());
     }
     // A provider change clears the results of earlier checks.
     Show(Control(QStringLiteral("BaiduValidateStatus")), false);

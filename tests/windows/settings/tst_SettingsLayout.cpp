@@ -97,6 +97,15 @@ public:
     void OnWebDavUploadClick(QObject* s) override { Note("OnWebDavUploadClick", s); }
     void OnCloudSyncNowClick(QObject* s) override { Note("OnCloudSyncNowClick", s); }
     void OnTogglePasswordVisibility(QObject* s) override { Note("OnTogglePasswordVisibility", s); }
+    void OnActionTabSelectionChanged(QObject* s) override { Note("OnActionTabSelectionChanged", s); }
+    void OnResetAllShortcutDefaultsClick(QObject* s) override { Note("OnResetAllShortcutDefaultsClick", s); }
+    void OnAddActionClick(QObject* s) override { Note("OnAddActionClick", s); }
+    void OnTranslateProviderChanged(QObject* s) override { Note("OnTranslateProviderChanged", s); }
+    void OnBaiduLinkClick(QObject* s) override { Note("OnBaiduLinkClick", s); }
+    void OnYoudaoLinkClick(QObject* s) override { Note("OnYoudaoLinkClick", s); }
+    void OnTranslateValidateClick(QObject* s) override { Note("OnTranslateValidateClick", s); }
+    void OnAddAiProviderClick(QObject* s) override { Note("OnAddAiProviderClick", s); }
+    void OnAddAiPromptPresetClick(QObject* s) override { Note("OnAddAiPromptPresetClick", s); }
     void OnWebDavTestClick(QObject* s) override { Note("OnWebDavTestClick", s); }
     void OnCloudOpenDirClick(QObject* s) override { Note("OnCloudOpenDirClick", s); }
     void OnCloudExportClick(QObject* s) override { Note("OnCloudExportClick", s); }
@@ -156,8 +165,8 @@ struct Built
         for (QWidget* page :
              {SettingsLayout::BuildOverviewPage(pages), SettingsLayout::BuildBasicPage(pages, Handlers),
               SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
-              SettingsLayout::BuildActionsPage(pages), SettingsLayout::BuildTranslatePage(pages),
-              SettingsLayout::BuildAiPage(pages), SettingsLayout::BuildCloudSyncPage(pages, Handlers),
+              SettingsLayout::BuildActionsPage(pages, Handlers), SettingsLayout::BuildTranslatePage(pages, Handlers),
+              SettingsLayout::BuildAiPage(pages, Handlers), SettingsLayout::BuildCloudSyncPage(pages, Handlers),
               SettingsLayout::BuildDepsPage(pages, Handlers), SettingsLayout::BuildToolbarPage(pages, Handlers),
               SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages, Handlers)})
             frame.Pages->Add(page);
@@ -468,8 +477,8 @@ void tst_SettingsLayout::statusBarKeepsItsWidthLimits()
 void tst_SettingsLayout::pageOutlinesMatchTheirFixtures_data()
 {
     QTest::addColumn<QString>("page");
-    for (const char* page :
-         {"PanelBasic", "PanelInteract", "PanelAnnot", "PanelCloudSync", "PanelDeps", "PanelAbout", "PanelToolbar"})
+    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot", "PanelActions", "PanelTranslate", "PanelAi",
+                             "PanelCloudSync", "PanelDeps", "PanelAbout", "PanelToolbar"})
         QTest::newRow(page) << QString::fromLatin1(page);
 }
 
@@ -705,6 +714,20 @@ void tst_SettingsLayout::cardPageButtonsReachTheirHandler_data()
     QTest::newRow("sync now") << u"PanelCloudSync"_qs << u"GDriveCard"_qs << u"BtnCloudSyncNow"_qs
                               << u"OnCloudSyncNowClick"_qs;
     QTest::newRow("test") << u"PanelCloudSync"_qs << u"WebDavCard"_qs << u"BtnWebDavTest"_qs << u"OnWebDavTestClick"_qs;
+    QTest::newRow("reset shortcuts") << u"PanelActions"_qs << QString() << u"BtnResetAllDefaults"_qs
+                                     << u"OnResetAllShortcutDefaultsClick"_qs;
+    QTest::newRow("add action") << u"PanelActions"_qs << u"BtnAddAction"_qs << u"BtnAddAction"_qs
+                                << u"OnAddActionClick"_qs;
+    QTest::newRow("translate provider") << u"PanelTranslate"_qs << QString() << u"RadTranslateYoudao"_qs
+                                        << u"OnTranslateProviderChanged"_qs;
+    QTest::newRow("baidu link") << u"PanelTranslate"_qs << QString() << u"BtnTranslateBaiduLink"_qs
+                                << u"OnBaiduLinkClick"_qs;
+    QTest::newRow("youdao link") << u"PanelTranslate"_qs << QString() << u"BtnTranslateYoudaoLink"_qs
+                                 << u"OnYoudaoLinkClick"_qs;
+    // One handler for both cards; the sender tells them apart.
+    for (const char* button : {"BtnTranslateBaiduValidate", "BtnTranslateYoudaoValidate"})
+        QTest::newRow(button) << u"PanelTranslate"_qs << QString() << QString::fromLatin1(button)
+                              << u"OnTranslateValidateClick"_qs;
     QTest::newRow("notices") << u"PanelAbout"_qs << QString() << u"BtnThirdPartyNotices"_qs
                              << u"OnOpenThirdPartyNoticesClick"_qs;
     QTest::newRow("change log") << u"PanelAbout"_qs << QString() << u"BtnAboutToggleChangelog"_qs

@@ -90,6 +90,15 @@ private:
     bool Open(SettingsPage page);
     bool Click(QWidget* target, int count = 1);
     bool Click(const QString& name) { return Click(m_window->Control(name)); }
+    // The page's add buttons carry no name: found by their text.
+    QWidget* PageButton(const QString& text) const
+    {
+        for (QAbstractButton* button : m_window->Control(u"PanelAi"_qs)->findChildren<QAbstractButton*>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
     bool Type(QLineEdit* box, const QString& text);
     QString Status() const { return m_window->StatusShown() ? m_window->Ui().TxtStatusBar->text() : QString(); }
 
@@ -268,7 +277,7 @@ void tst_SettingsModelPagesDesktop::providerCardsFollowTheChoice()
         QVERIFY(HasLine(u"TranslateProvider="_qs + row.Value));
         const bool index = row.Radio == u"RadTranslateIndex";
         QCOMPARE(hint->text().contains(u"本机识别横排文字"), index);
-        QCOMPARE(image->toolTip().isEmpty(), row.Baidu || row.Youdao);
+        QCOMPARE(image->toolTip().isEmpty(), !index);
         QVERIFY(image->isEnabled());
     }
 }
@@ -369,14 +378,14 @@ void tst_SettingsModelPagesDesktop::providerListDeleteAndEnable()
     QVERIFY(!ShownChildren(panel).first()->findChild<QAbstractButton*>(u"AiProviderDelete"_qs));
 
     // A cancelled editor adds nothing.
-    QVERIFY(Click(u"BtnAddAiProvider"_qs));
+    QVERIFY(Click(PageButton(u"＋ 添加服务商"_qs)));
     AiProviderEditWindow* editor = nullptr;
     QTRY_VERIFY((editor = TopLevel<AiProviderEditWindow>()) != nullptr);
     QVERIFY(Click(editor->findChild<QWidget*>(u"BtnCancel"_qs)));
     QTRY_VERIFY(!TopLevel<AiProviderEditWindow>());
     QCOMPARE(m_window->ProvidersDraft().size(), 1);
 
-    QVERIFY(Click(u"BtnAddAiProvider"_qs));
+    QVERIFY(Click(PageButton(u"＋ 添加服务商"_qs)));
     QTRY_VERIFY((editor = TopLevel<AiProviderEditWindow>()) != nullptr);
     auto* name = editor->findChild<QLineEdit*>(u"TxtName"_qs);
     QVERIFY(Type(name, u"Local"_qs));
@@ -410,7 +419,7 @@ void tst_SettingsModelPagesDesktop::presetsDefaultFollowsDeletes()
     QWidget* panel = m_window->Control(u"AiPromptPresetsPanel"_qs);
     const int start = m_window->PromptPresetsDraft().size();
     QVERIFY(start >= 1);
-    QVERIFY(Click(u"BtnAddAiPromptPreset"_qs));
+    QVERIFY(Click(PageButton(u"＋ 添加提示词"_qs)));
     AiPromptPresetEditWindow* editor = nullptr;
     QTRY_VERIFY((editor = TopLevel<AiPromptPresetEditWindow>()) != nullptr);
     QVERIFY(Type(editor->findChild<QLineEdit*>(u"TxtName"_qs), u"Sum"_qs));

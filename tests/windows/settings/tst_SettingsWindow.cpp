@@ -444,9 +444,9 @@ void tst_SettingsWindow::closingSavesAndLetsGo()
     // The components page listens to the manager until it closes.
     QVERIFY(DropConnections(DependencyManager::Events(), window, SIGNAL(ProgressTick(QString))));
     QSignalSpy closed(window, &SettingsWindow::Closed);
-    // The bubble seconds are written by the next save; closing is one.
-    RadioOf(*window, u"RadOcrToastSec10"_qs)->setChecked(true);
-    QVERIFY(!HasLine(u"OcrToastSeconds=10"_qs));
+    // A box that never had the focus is written by the next save; closing is one.
+    window->Control<QLineEdit>(u"TxtYoudaoAppId"_qs)->setText(u"closing-id"_qs);
+    QVERIFY(!HasLine(u"YoudaoAppId=closing-id"_qs));
     // The title bar's close button, known by its accessible name.
     QAbstractButton* close = nullptr;
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
@@ -456,7 +456,7 @@ void tst_SettingsWindow::closingSavesAndLetsGo()
     QVERIFY(close);
     close->click();
     QCOMPARE(closed.size(), 1);
-    QVERIFY(HasLine(u"OcrToastSeconds=10"_qs));
+    QVERIFY(HasLine(u"YoudaoAppId=closing-id"_qs));
     QVERIFY(!DropConnections(DependencyManager::Events(), window));
     QTRY_VERIFY(!guard);
 }

@@ -74,6 +74,21 @@ public:
     virtual void OnTxtRecMicVolKeyDown(QObject* sender, QKeyEvent* event) = 0;
     virtual void OnTxtRecMicVolLostFocus(QObject* sender) = 0;
 
+    // Actions page.
+    virtual void OnActionTabSelectionChanged(QObject* sender) = 0;
+    virtual void OnResetAllShortcutDefaultsClick(QObject* sender) = 0;
+    virtual void OnAddActionClick(QObject* sender) = 0;
+
+    // Translation page.
+    virtual void OnTranslateProviderChanged(QObject* sender) = 0;
+    virtual void OnBaiduLinkClick(QObject* sender) = 0;
+    virtual void OnYoudaoLinkClick(QObject* sender) = 0;
+    virtual void OnTranslateValidateClick(QObject* sender) = 0;
+
+    // AI page.
+    virtual void OnAddAiProviderClick(QObject* sender) = 0;
+    virtual void OnAddAiPromptPresetClick(QObject* sender) = 0;
+
     // Cloud sync page.
     virtual void OnCloudProviderChanged(QObject* sender) = 0;
     virtual void OnCloudSecretsChanged(QObject* sender) = 0;
