@@ -10,6 +10,7 @@
 #include "services/capture/CaptureSession.h"
 #include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
+#include "themes/WorkspaceMenus.h"
 #include "windows/history/HistoryBoxCache.h"
 #include "windows/history/HistoryImageCanvas.h"
 #include "windows/history/HistoryItemActions.h"
@@ -202,6 +203,7 @@ HistoryImageViewerWindow::HistoryImageViewerWindow()
     setMouseTracking(true);
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::HistoryViewer);
+    Themes::WorkspaceMenus::IncludeInto(this);
     BuildLayout();
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
         RecolourBackground();
