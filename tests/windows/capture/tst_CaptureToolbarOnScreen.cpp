@@ -4,6 +4,7 @@
 #include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
 #include "controls/annotations/AnnotationToolButton.h"
 #include "core/settings/AppSettings.h"
 #include "platform/monitors/MonitorHelper.h"
@@ -181,6 +182,17 @@ private slots:
         window.UpdateOverlay(window.ScreenRectToWindowDip(selection), selection, true, true);
         const auto& e = window.Chrome().Elements();
         QTRY_VERIFY(e.ActionBar->isVisible() && e.BtnCancel->isVisible());
+        // The info pill's copy resolves dark values; the other seven follow
+        // the application.
+        const QColor card = QColor::fromRgba(mode == QStringLiteral("暗色") ? 0xFF292632 : 0xFFFFFFFF);
+        const QString panelKey = QStringLiteral("OztPanelBrush");
+        auto* pillScope = e.InfoPill->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(pillScope);
+        QCOMPARE(themes.BrushColorOr(pillScope, panelKey, Qt::red), QColor::fromRgba(0xFF292632));
+        const QList<QWidget*> copies{e.ActionBar,     e.GroupBar,           e.ToolOptionsBar,   e.ToolOptionsArrow,
+                                     e.GroupBarArrow, e.BrushLineStyleMenu, e.BrushAdvancedMenu};
+        for (QWidget* copy : copies)
+            QCOMPARE(themes.BrushColorOr(copy, panelKey, Qt::red), card);
         // Left of the icon, inside the rounded shape.
         const QPoint probe(7, e.BtnCancel->height() / 2);
         const QPoint at = window.WindowDipToScreenPoint(e.BtnCancel->mapTo(&window, probe));
