@@ -229,6 +229,12 @@ void tst_WorkspaceMenus::standardContextMenuResolvesThroughItsField()
     std::unique_ptr<QMenu> beside(neighbour->createStandardContextMenu());
     QCOMPARE(MenuPanelLook::Of(inside.get())->Radius, 12.0);
     QCOMPARE(MenuPanelLook::Of(beside.get())->Radius, 8.0);
+    // A menu that carries the set itself, as the tray's and the sticker's do.
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    QMenu tray;
+    WorkspaceMenus::IncludeInto(&tray);
+    QCOMPARE(MenuPanelLook::Of(&tray)->Radius, 12.0);
+    QCOMPARE(MenuPanelLook::Of(&tray)->Background.color(), QColor::fromRgba(0xFF292632));
 }
 
 QTEST_MAIN(tst_WorkspaceMenus)
