@@ -64,6 +64,10 @@ public:
     // The painted background's running transition, if any.
     const QVariantAnimation* BackgroundTransition() const { return m_transition; }
 
+    // The text as painted: where the template's presenter recognizes
+    // access keys, "_x" shows x as the mnemonic (Qt's "&x").
+    QString DisplayText() const;
+
     QSize sizeHint() const override;
 
     void Render(QPainter& painter) const;
@@ -103,6 +107,7 @@ private:
     std::optional<QMarginsF> m_padding;
     Qt::Alignment m_contentAlignment = Qt::AlignCenter;
     bool m_underlined = false;
+    bool m_recognizesAccessKey = false;
     bool m_styled = false;
     QBrush m_targetBackground;
     QVariantAnimation* m_transition = nullptr;
