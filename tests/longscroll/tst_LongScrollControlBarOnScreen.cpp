@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
@@ -78,6 +79,18 @@ QImage CodedPage(int width, int height)
     options.Size = QSize(width, height);
     return Tamrix::Test::ScrollPage::Generate(options);
 }
+
+// Whether a window was told it stands at the screen's origin.
+struct MoveWatch : QObject
+{
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move && static_cast<QMoveEvent*>(event)->pos().isNull())
+            Stale = true;
+        return false;
+    }
+    bool Stale = false;
+};
 
 // A plain white window over most of the screen. Not all of it: openbox
 // takes an undecorated window of the screen's size for a fullscreen one,
@@ -180,6 +193,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(bar));
         const QRect placed = fixture.Session->PlacedBarRect();
         QCOMPARE(placed.x() + placed.width() - 14, 1100);
+        QTRY_COMPARE(bar->pos(), placed.topLeft());
 
         auto* row = bar->findChild<QWidget*>(u"ToolRow"_qs);
         const int width = bar->width();
@@ -193,6 +207,33 @@ private slots:
         QTRY_COMPARE(bar->width(), width + 32);
         // The relayout itself places the bar anew.
         QTRY_COMPARE(fixture.Session->PlacedBarRect().x(), placed.x() - 32);
+    }
+
+    // A synthetic report of a stale origin, as openbox sends at times after
+    // the map: the bar learns its true place again.
+    void aStaleOriginReportIsMended()
+    {
+        Fixture fixture(QRect(500, 100, 600, 300));
+        fixture.Session->PlaceControlWindow();
+        LongScrollControlWindow* bar = fixture.Bar();
+        QVERIFY(QTest::qWaitForWindowExposed(bar));
+        const QPoint placed = fixture.Session->PlacedBarRect().topLeft();
+        QTRY_COMPARE(bar->pos(), placed);
+        MoveWatch moves;
+        bar->installEventFilter(&moves);
+
+        xcb_connection_t* connection = Ostrane::Platform::NativeMethods::ThreadConnection()->Raw();
+        xcb_configure_notify_event_t stale{};
+        stale.response_type = XCB_CONFIGURE_NOTIFY;
+        stale.event = xcb_window_t(bar->winId());
+        stale.window = stale.event;
+        stale.width = quint16(bar->width());
+        stale.height = quint16(bar->height());
+        xcb_send_event(connection, false, stale.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&stale));
+        xcb_flush(connection);
+        QTRY_VERIFY(moves.Stale);
+        QTRY_COMPARE(bar->pos(), placed);
     }
 
     // The size line follows the canvas at most every 120 ms of the run's clock.
