@@ -28,7 +28,9 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -554,6 +556,8 @@ private slots:
         QVERIFY(run.WaitShown());
         LongScrollPreviewWindow* preview = run.Session->PreviewWindow();
         QCOMPARE(preview != nullptr, shown);
+        if (!shown)
+            QCOMPARE(run.Session->PreviewPushes(), 0);
         if (shown) {
             QVERIFY(QTest::qWaitFor([&] { return preview->Window()->isVisible(); }, WaitMs));
             const QRect host = preview->GetHostScreenRect();
@@ -566,6 +570,41 @@ private slots:
             QVERIFY(!bar.intersects(host));
         }
         run.Session->ControlBar()->RequestCancel();
+        QVERIFY(run.Wait().IsCancelled);
+    }
+
+    // A feed 10 ms after the last one is skipped and marked pending; the
+    // capture thread's idle turns retry it until 16 ms have gone, with no
+    // new frame. The run's clock stands still unless the test moves it.
+    void aSkippedPreviewFeedIsRetried()
+    {
+        ScrollPageProcess page({QStringLiteral("--step"), QStringLiteral("45")});
+        const QRect viewport = page.WaitReady();
+        std::atomic<qint64> now{100000};
+        LegacyLongScrollSession::Environment environment;
+        environment.Clock.Now = [&now] { return now.load(); };
+        environment.Clock.Frequency = 1000;
+        environment.Clock.Sleep = [](int ms) { QThread::msleep(ms); };
+        const std::shared_ptr<AppSettings> settings = Settings();
+        settings->ShowLongScrollPreview = true;
+        Run run(viewport, settings, {}, std::move(environment));
+        QVERIFY(run.WaitShown());
+        LegacyLongScrollSession& session = *run.Session;
+        QTRY_COMPARE_WITH_TIMEOUT(session.PreviewPushes(), 1, WaitMs);
+
+        now += 10;
+        const QPoint inside = viewport.center();
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QString::number(inside.x()),
+                                          QString::number(inside.y()), QStringLiteral("click"), QStringLiteral("5")}));
+        QCOMPARE(page.WaitOffset(45), std::optional<int>(45));
+        QTRY_COMPARE_WITH_TIMEOUT(session.CanvasLength(), viewport.height() + 45, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(session.IsPreviewPushPending(), WaitMs);
+        QCOMPARE(session.PreviewPushes(), 1);
+
+        now += 6;
+        QTRY_COMPARE_WITH_TIMEOUT(session.PreviewPushes(), 2, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.IsPreviewPushPending(), WaitMs);
+        session.ControlBar()->RequestCancel();
         QVERIFY(run.Wait().IsCancelled);
     }
 
