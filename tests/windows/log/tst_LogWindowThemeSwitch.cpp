@@ -36,7 +36,7 @@ void tst_LogWindowThemeSwitch::switchRecoloursTheOpenWindow()
     QPointer<LogWindow> window = LogWindow::Current();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QPointer<QListView> list = window->findChild<QListView*>(u"logList"_qs);
+    QPointer<QListView> list = window->findChild<QListView*>(u"LstLogs"_qs);
     QPointer<QLineEdit> search = window->findChild<QLineEdit*>(u"searchBox"_qs);
     QVERIFY(list && search);
     QTRY_VERIFY(list->model()->rowCount() >= 3);
