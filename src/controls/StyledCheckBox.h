@@ -31,6 +31,7 @@ public:
     QBrush BoxBackground() const { return m_boxBackground; }
     QBrush BoxBorder() const { return m_boxBorder; }
     bool MarkVisible() const;
+    double Opacity() const { return m_opacity; }
     // The names of the template's glyphs and borders that show now.
     QStringList VisibleParts() const;
 

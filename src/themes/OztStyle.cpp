@@ -373,8 +373,8 @@ void OztStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
         const bool thumbHovered = (bar->state & State_MouseOver) && (bar->activeSubControls & SC_ScrollBarSlider);
         if (const auto look = ScrollBarLook::Of(ScrollBarOf(widget), thumbHovered)) {
             const QRectF thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
-            const QColor fill =
-                ThemeResolver::Instance().BrushColorOr(widget, QStringLiteral("OztTextMutedBrush"), Qt::gray);
+            const QBrush fill = look->ThumbBackground.value_or(
+                ThemeResolver::Instance().BrushColorOr(widget, QStringLiteral("OztTextMutedBrush"), Qt::gray));
             QPainterPath outline;
             outline.addRoundedRect(thumb.adjusted(1, 1, -1, -1), look->ThumbRadius, look->ThumbRadius);
             painter->save();

@@ -474,6 +474,7 @@ QHash<QString, ThemeEntry> ToolbarEntries()
         {QStringLiteral("OztInputBgBrush"), Over(QStringLiteral("OztWorkspaceFieldColor"))},
         {QStringLiteral("OztButtonHoverBrush"), Over(QStringLiteral("OztWorkspaceHoverColor"))},
         {QStringLiteral("OztButtonPressedBrush"), Over(QStringLiteral("OztWorkspaceSelectedColor"))},
+        {QStringLiteral("OztWorkspaceSelectedBrush"), Over(QStringLiteral("OztWorkspaceSelectedColor"))},
     };
 }
 
@@ -516,6 +517,7 @@ QHash<QString, ThemeEntry> WorkspaceFlyoutEntries()
 QHash<QString, ThemeEntry> WorkspaceAiEntries()
 {
     return {
+        {QStringLiteral("OztWorkspaceAiScope"), ThemeFlag{true}},
         {QStringLiteral("OztCardBrush"), Over(QStringLiteral("OztWorkspaceCardColor"))},
         {QStringLiteral("OztCardFillHoverBrush"), Over(QStringLiteral("OztWorkspaceHoverColor"))},
         {QStringLiteral("OztChatListBg"), Over(QStringLiteral("OztWorkspaceCanvasColor"))},

@@ -92,8 +92,15 @@ struct CheckerboardBrush
     ThemeColor Tile;
 };
 
-using ThemeEntry = std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush,
-                                VariantBrush, ThemeThickness, GradientBrush, RadialGradientBrush, CheckerboardBrush>;
+// A marker by which code learns that it sits inside a look.
+struct ThemeFlag
+{
+    bool Value = false;
+};
+
+using ThemeEntry =
+    std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush, VariantBrush,
+                 ThemeThickness, GradientBrush, RadialGradientBrush, CheckerboardBrush, ThemeFlag>;
 
 // One dictionary of theme resources by key. Colour keys live only in the
 // application dictionary; the dictionaries that elements include redefine

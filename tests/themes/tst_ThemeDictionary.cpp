@@ -38,7 +38,7 @@ bool ResolvesAsAnyKind(const QString& key, ThemeVariant variant, ThemeScope scop
     const ThemeResolver& resolver = ThemeResolver::Instance();
     return resolver.ResolveColor(key, variant, scope) || resolver.ResolveBrush(key, variant, scope) ||
            resolver.ResolveThickness(key, variant, scope) || resolver.ResolveCornerRadius(key, scope) ||
-           resolver.ResolveBoxShadows(key, scope);
+           resolver.ResolveBoxShadows(key, scope) || resolver.ResolveFlag(key, scope);
 }
 
 // Every "Ozt..." key literal in the program's sources, with the files that
