@@ -445,6 +445,7 @@ QHash<QString, ThemeEntry> WorkspaceEntries()
         {QStringLiteral("OztNavActiveHintBrush"), Over(QStringLiteral("OztWorkspaceBrandTextColor"))},
         {QStringLiteral("OztWorkspaceBrandTextBrush"), Over(QStringLiteral("OztWorkspaceBrandTextColor"))},
         {QStringLiteral("OztWorkspaceSidebarBrush"), Over(QStringLiteral("OztWorkspaceSidebarColor"))},
+        {QStringLiteral("OztWorkspaceSelectedBrush"), Over(QStringLiteral("OztWorkspaceSelectedColor"))},
         {QStringLiteral("OztWorkspaceScrimBrush"), Over(QStringLiteral("OztWorkspaceScrimColor"))},
         // The same colours as OztWorkspaceGlowColor and OztWorkspaceGlowClearColor.
         {QStringLiteral("OztWorkspaceGlowBrush"),
@@ -474,7 +475,6 @@ QHash<QString, ThemeEntry> ToolbarEntries()
         {QStringLiteral("OztInputBgBrush"), Over(QStringLiteral("OztWorkspaceFieldColor"))},
         {QStringLiteral("OztButtonHoverBrush"), Over(QStringLiteral("OztWorkspaceHoverColor"))},
         {QStringLiteral("OztButtonPressedBrush"), Over(QStringLiteral("OztWorkspaceSelectedColor"))},
-        {QStringLiteral("OztWorkspaceSelectedBrush"), Over(QStringLiteral("OztWorkspaceSelectedColor"))},
     };
 }
 
