@@ -274,6 +274,7 @@ QWidget* HistoryImageViewerWindow::BuildTitleBar()
 void HistoryImageViewerWindow::BuildToolBar()
 {
     m_toolBar = new Controls::ContinuousBorder(m_canvas);
+    m_toolBar->setObjectName(QStringLiteral("ViewerActionBar"));
     m_toolBar->SetBackgroundResource(QStringLiteral("OztHistoryViewerSurfaceBrush"));
     if (!Themes::ThemeResolver::Instance().ResolveBrush(this, QStringLiteral("OztHistoryViewerSurfaceBrush")))
         m_toolBar->SetBackground(HistoryPalette::Color(this, QStringLiteral("OztHistoryViewerSurfaceBrush")));
