@@ -3,8 +3,10 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledCheckBox.h"
+#include "themes/AiVisionWindowStyles.h"
 #include "themes/ListItemLook.h"
 #include "themes/OztStyle.h"
+#include "themes/ScrollBarLook.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 #include "themes/WorkspaceAi.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -90,6 +93,8 @@ private slots:
     void listRows();
     void listWithoutTheClassIsNotMatched();
     void circleButtonDrawsOnlyItsContent();
+    void chatThumbsTakeTheThumbBrushes_data();
+    void chatThumbsTakeTheThumbBrushes();
 };
 
 void tst_WorkspaceLooks::checkBoxStates_data()
@@ -278,6 +283,39 @@ void tst_WorkspaceLooks::circleButtonDrawsOnlyItsContent()
         for (int x = 0; x < shot.width(); ++x)
             QCOMPARE(shot.pixelColor(x, y).name(), QColor(0x12, 0x34, 0x56).name());
     }
+}
+
+void tst_WorkspaceLooks::chatThumbsTakeTheThumbBrushes_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<QRgb>("thumb");
+    // The muted colour at full alpha, drawn at the brush's 27 % or 56 %.
+    QTest::newRow("light") << ThemeVariant::Light << false << QRgb(0x45716A7D);
+    QTest::newRow("light hovered") << ThemeVariant::Light << true << QRgb(0x8F716A7D);
+    QTest::newRow("dark") << ThemeVariant::Dark << false << QRgb(0x45AAA1BA);
+    QTest::newRow("dark hovered") << ThemeVariant::Dark << true << QRgb(0x8FAAA1BA);
+}
+
+void tst_WorkspaceLooks::chatThumbsTakeTheThumbBrushes()
+{
+    QFETCH(ThemeVariant, variant);
+    QFETCH(bool, hovered);
+    QFETCH(QRgb, thumb);
+    ThemeResolver::Instance().SetActualVariant(variant);
+    QWidget chat;
+    ThemeResolver::SetScope(&chat, ThemeScope::Workspace);
+    Themes::WorkspaceAi::IncludeInto(&chat);
+    Themes::ThemeStyles::Of(&chat).Add(Themes::AiVisionWindowStyles::Rules());
+    auto* bar = new QScrollBar(Qt::Vertical, &chat);
+    const auto look = Themes::ScrollBarLook::Of(bar, hovered);
+    QVERIFY(look && look->ThumbBackground);
+    QCOMPARE(look->ThumbBackground->color().rgba(), thumb);
+    // Elsewhere the thumb keeps the muted text colour.
+    QWidget other;
+    auto* plain = new QScrollBar(Qt::Vertical, &other);
+    const auto plainLook = Themes::ScrollBarLook::Of(plain, hovered);
+    QVERIFY(plainLook && !plainLook->ThumbBackground);
 }
 
 QTEST_MAIN(tst_WorkspaceLooks)
