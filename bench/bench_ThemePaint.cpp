@@ -10,7 +10,9 @@
 // themed against the same window with the theme off (plain Fusion, empty
 // rule lists, no included dictionaries; target: at most 1.5 times), a
 // switch against one plain render (target: at most 2 times), and, for
-// context, the plain window under a generated style sheet.
+// context, the plain window under a generated style sheet; and the log
+// list alone, scrolled through its 1,000 rows, against the same list and
+// delegate under plain Fusion (target: at most 1.5 times).
 //   tests/support/run-test --x11 -- build/bench/bench_ThemePaint [rounds]
 
 #include "base/logging/AppLogger.h"
@@ -38,11 +40,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -377,11 +381,46 @@ int main(int argc, char** argv)
     {
         Ostrane::Windows::LogWindow::ShowLogs();
         Ostrane::Windows::LogWindow* log = Ostrane::Windows::LogWindow::Current();
-        auto* logList = log->findChild<QListView*>(QStringLiteral("logList"));
+        auto* logList = log->findChild<QListView*>(QStringLiteral("LstLogs"));
         if (!Await([&] { return logList->model()->rowCount() >= 1000; }))
             std::printf("log window: fewer than 1,000 rows\n");
         measure("log window, 1,000 rows", *log, *log);
         delete log;
+    }
+    {
+        // The list alone, scrolled through, its rows painted from the list
+        // rules against the same delegate under plain Fusion with no rules.
+        Ostrane::Windows::LogWindow::ShowLogs();
+        Ostrane::Windows::LogWindow* log = Ostrane::Windows::LogWindow::Current();
+        auto* logList = log->findChild<QListView*>(QStringLiteral("LstLogs"));
+        Await([&] { return logList->model()->rowCount() >= 1000; });
+        for (int row = 0; row < 1000; row += 7)
+            logList->selectionModel()->select(logList->model()->index(row, 0), QItemSelectionModel::Select);
+        QCoreApplication::processEvents();
+        QWidget* viewport = logList->viewport();
+        QImage canvas(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+        const auto scrolled = [&] {
+            QScrollBar* bar = logList->verticalScrollBar();
+            for (int step = 0; step <= 20; ++step) {
+                bar->setValue(bar->maximum() * step / 20);
+                canvas.fill(Qt::white);
+                viewport->render(&canvas);
+            }
+        };
+        const double themed = Median(rounds, scrolled);
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        ThemeOff({{"log list", log}});
+        logList->setStyle(fusion.get());
+        QCoreApplication::processEvents();
+        const double plain = Median(rounds, scrolled);
+        std::printf("log list, 1,000 rows, scrolled 21 steps:\n");
+        std::printf("  plain Fusion, same delegate:       %8.2f ms\n", plain);
+        std::printf("  list rules:                        %8.2f ms  ratio %.2f (target <= 1.5)\n", themed,
+                    themed / plain);
+        logList->setStyle(nullptr);
+        delete log;
+        Ostrane::Themes::ThemeStyles::Application().Add(Ostrane::Themes::ControlStyles::Rules());
+        Ostrane::Themes::ApplicationPalette::Apply(ThemeVariant::Light);
     }
     {
         Ostrane::Windows::SavedNotificationWindow saved(QStringLiteral("/tmp/bench/a.png"));

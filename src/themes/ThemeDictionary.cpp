@@ -449,6 +449,7 @@ QHash<QString, ThemeEntry> WorkspaceEntries()
         {QStringLiteral("OztNavActiveHintBrush"), Over(QStringLiteral("OztWorkspaceBrandTextColor"))},
         {QStringLiteral("OztWorkspaceBrandTextBrush"), Over(QStringLiteral("OztWorkspaceBrandTextColor"))},
         {QStringLiteral("OztWorkspaceSidebarBrush"), Over(QStringLiteral("OztWorkspaceSidebarColor"))},
+        {QStringLiteral("OztWorkspaceSelectedBrush"), Over(QStringLiteral("OztWorkspaceSelectedColor"))},
         {QStringLiteral("OztWorkspaceScrimBrush"), Over(QStringLiteral("OztWorkspaceScrimColor"))},
         // The same colours as OztWorkspaceGlowColor and OztWorkspaceGlowClearColor.
         {QStringLiteral("OztWorkspaceGlowBrush"),
@@ -523,6 +524,7 @@ QHash<QString, ThemeEntry> WorkspaceFlyoutEntries()
 QHash<QString, ThemeEntry> WorkspaceAiEntries()
 {
     return {
+        {QStringLiteral("OztWorkspaceAiScope"), ThemeFlag{true}},
         {QStringLiteral("OztCardBrush"), Over(QStringLiteral("OztWorkspaceCardColor"))},
         {QStringLiteral("OztCardFillHoverBrush"), Over(QStringLiteral("OztWorkspaceHoverColor"))},
         {QStringLiteral("OztChatListBg"), Over(QStringLiteral("OztWorkspaceCanvasColor"))},

@@ -108,9 +108,15 @@ struct KeyGestureConverter
     QString Convert(const QVariant& gesture) const;
 };
 
+// A marker by which code learns that it sits inside a look.
+struct ThemeFlag
+{
+    bool Value = false;
+};
+
 using ThemeEntry = std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush,
                                 VariantBrush, ThemeThickness, GradientBrush, RadialGradientBrush, CheckerboardBrush,
-                                PathGeometry, KeyGestureConverter>;
+                                PathGeometry, KeyGestureConverter, ThemeFlag>;
 
 // One dictionary of theme resources by key. Colour keys live only in the
 // application dictionary; the dictionaries that elements include redefine

@@ -39,7 +39,7 @@ bool ResolvesAsAnyKind(const QString& key, ThemeVariant variant, ThemeScope scop
     return resolver.ResolveColor(key, variant, scope) || resolver.ResolveBrush(key, variant, scope) ||
            resolver.ResolveThickness(key, variant, scope) || resolver.ResolveCornerRadius(key, scope) ||
            resolver.ResolveBoxShadows(key, scope) || resolver.ResolveGeometry(key, scope) ||
-           resolver.ResolveConverter(key, scope);
+           resolver.ResolveConverter(key, scope) || resolver.ResolveFlag(key, scope);
 }
 
 // Every "Ozt..." key literal in the program's sources, with the files that
@@ -108,6 +108,8 @@ private slots:
     void includedKeysResolveInsideTheirScopes_data();
     void includedKeysResolveInsideTheirScopes();
     void stickerOverlayKeysExistOnlyInsideASticker();
+    void scopedShadowsAndMarkers_data();
+    void scopedShadowsAndMarkers();
 };
 
 void tst_ThemeDictionary::everyEntryIsHeldOnce()
@@ -601,6 +603,7 @@ void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes_data()
     row("workspace badge text falls through", workspace, "OztBadgeTextBrush", 0xFF797EFE, 0xFFA08BF8);
     row("viewer surface", viewer, "OztHistoryViewerSurfaceBrush", 0xFFFFFFFF, 0xFF302C3B);
     row("viewer keeps the workspace", viewer, "OztTitleBarBrush", 0xFFF8F7FB, 0xFF1C1A23);
+    row("viewer match toast", viewer, "OztWorkspaceSelectedBrush", 0xFFE9E7FF, 0xFF37334F);
     row("sticker plate", sticker, "OztStickerOverlayPlateBrush", 0xFFFFFFFF, 0xFF302C3B);
     row("sticker frame", sticker, "OztStickerOverlayFrameBrush", 0xFFE3DFED, 0xFF403A4E);
     row("sticker text", sticker, "OztStickerOverlayTextBrush", 0xFF282533, 0xFFF3F0FA);
@@ -660,6 +663,51 @@ void tst_ThemeDictionary::stickerOverlayKeysExistOnlyInsideASticker()
         QVERIFY(!resolver.ResolveBrush(&workspace, QString::fromLatin1(key)));
         QVERIFY(!resolver.ResolveBrush(QString::fromLatin1(key), ThemeVariant::Light));
     }
+}
+
+void tst_ThemeDictionary::scopedShadowsAndMarkers_data()
+{
+    QTest::addColumn<ThemeScope>("scope");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<Ostrane::Controls::BoxShadows>("shadows");
+    using Ostrane::Controls::BoxShadows;
+    const auto row = [](const char* name, ThemeScope scope, const char* key, BoxShadows shadows) {
+        QTest::newRow(name) << scope << QString::fromLatin1(key) << shadows;
+    };
+    row("viewer bar", ThemeScope::HistoryViewer, "OztHistoryViewerShadow",
+        {{0, 6, 20, 0, QColor::fromRgba(0x40000000)}});
+    row("viewer toast", ThemeScope::HistoryViewer, "OztHistoryMatchShadow",
+        {{0, 4, 12, 0, QColor::fromRgba(0x33000000)}});
+    row("ocr fix", ThemeScope::WorkspaceFlyouts, "OztOcrFixShadow", {{0, 4, 14, 0, QColor::fromRgba(0x2E0F172A)}});
+    row("ocr toast", ThemeScope::WorkspaceFlyouts, "OztOcrToastShadow", {{0, 4, 16, 0, QColor::fromRgba(0x26000000)}});
+    row("ocr grow", ThemeScope::WorkspaceFlyouts, "OztOcrGrowShadow", {{0, 8, 24, 0, QColor::fromRgba(0x30000000)}});
+    row("ai mention", ThemeScope::WorkspaceAi, "OztAiMentionShadow", {{0, 8, 24, 0, QColor::fromRgba(0x1E000000)}});
+}
+
+// Each resolves from an element that includes its set and from nowhere else;
+// the AI marker likewise.
+void tst_ThemeDictionary::scopedShadowsAndMarkers()
+{
+    QFETCH(ThemeScope, scope);
+    QFETCH(QString, key);
+    QFETCH(Ostrane::Controls::BoxShadows, shadows);
+    QWidget inside;
+    ThemeResolver::SetScope(&inside, ThemeScope::Workspace);
+    ThemeResolver::SetScope(&inside, scope);
+    auto* child = new QWidget(&inside);
+    QWidget outside;
+    for (const ThemeScope other : AllScopes) {
+        if (other != scope)
+            ThemeResolver::SetScope(&outside, other);
+    }
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    QCOMPARE(resolver.ResolveBoxShadows(child, key), std::optional(shadows));
+    QVERIFY(!resolver.ResolveBoxShadows(&outside, key));
+    QCOMPARE(resolver.ResolveFlag(child, u"OztWorkspaceAiScope"_qs),
+             scope == ThemeScope::WorkspaceAi ? std::optional(true) : std::optional<bool>());
+    QVERIFY(!resolver.ResolveBrush(&outside, u"OztCardFillHoverBrush"_qs) || scope != ThemeScope::WorkspaceAi);
+    // Of another kind the key gives no shadow.
+    QVERIFY(!resolver.ResolveBoxShadows(child, u"OztRadiusControl"_qs));
 }
 
 QTEST_MAIN(tst_ThemeDictionary)

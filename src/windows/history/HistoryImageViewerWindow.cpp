@@ -10,7 +10,10 @@
 #include "services/capture/CaptureSession.h"
 #include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
+#include "themes/WorkspaceHistory.h"
 #include "themes/WorkspaceMenus.h"
+#include "themes/WorkspaceToggleButtons.h"
+#include "themes/WorkspaceToolTips.h"
 #include "windows/history/HistoryBoxCache.h"
 #include "windows/history/HistoryImageCanvas.h"
 #include "windows/history/HistoryItemActions.h"
@@ -202,8 +205,10 @@ HistoryImageViewerWindow::HistoryImageViewerWindow()
     resize(1100, 760);
     setMouseTracking(true);
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::HistoryViewer);
+    Themes::WorkspaceHistory::IncludeInto(this);
+    Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
+    Themes::WorkspaceToggleButtons::IncludeInto(this);
     BuildLayout();
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
         RecolourBackground();
@@ -269,12 +274,14 @@ QWidget* HistoryImageViewerWindow::BuildTitleBar()
 void HistoryImageViewerWindow::BuildToolBar()
 {
     m_toolBar = new Controls::ContinuousBorder(m_canvas);
+    m_toolBar->setObjectName(QStringLiteral("ViewerActionBar"));
     m_toolBar->SetBackgroundResource(QStringLiteral("OztHistoryViewerSurfaceBrush"));
     if (!Themes::ThemeResolver::Instance().ResolveBrush(this, QStringLiteral("OztHistoryViewerSurfaceBrush")))
         m_toolBar->SetBackground(HistoryPalette::Color(this, QStringLiteral("OztHistoryViewerSurfaceBrush")));
     m_toolBar->SetBorderBrushResource(QStringLiteral("OztBorderBrush"));
     m_toolBar->SetBorderThickness(1);
     m_toolBar->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
+    m_toolBar->SetBoxShadowResource(QStringLiteral("OztHistoryViewerShadow"));
     m_toolBar->SetPadding(QMarginsF(8, 5, 8, 5));
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
@@ -325,8 +332,9 @@ void HistoryImageViewerWindow::BuildMatchToast()
 {
     m_matchToast = new Controls::ContinuousBorder(m_canvas);
     m_matchToast->setObjectName(QStringLiteral("PanelMatchToast"));
-    m_matchToast->SetBackgroundResource(QStringLiteral("OztHistoryViewerSurfaceBrush"));
+    m_matchToast->SetBackgroundResource(QStringLiteral("OztWorkspaceSelectedBrush"));
     m_matchToast->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
+    m_matchToast->SetBoxShadowResource(QStringLiteral("OztHistoryMatchShadow"));
     m_matchToast->SetPadding(QMarginsF(14, 6, 14, 6));
     m_matchToast->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_matchCount = Label({}, QStringLiteral("TxtMatchCount"), 12, QStringLiteral("OztTextPrimaryBrush"), nullptr, 600);
