@@ -316,24 +316,26 @@ std::optional<QPainterPath> ThemeResolver::ResolveGeometry(const QWidget* from, 
 std::optional<KeyGestureConverter> ThemeResolver::ResolveConverter(const QWidget* from, const QString& key) const
 {
     return Holding<KeyGestureConverter>(Find(from, key).Entry);
-    std::optional<bool> ThemeResolver::ResolveFlag(const QString& key, ThemeScope scope) const
-    {
-        if (const auto flag = Holding<ThemeFlag>(Find(key, scope).Entry))
-            return flag->Value;
-        return std::nullopt;
-    }
+}
 
-    std::optional<bool> ThemeResolver::ResolveFlag(const QWidget* from, const QString& key) const
-    {
-        if (const auto flag = Holding<ThemeFlag>(Find(from, key).Entry))
-            return flag->Value;
-        return std::nullopt;
-    }
+std::optional<bool> ThemeResolver::ResolveFlag(const QString& key, ThemeScope scope) const
+{
+    if (const auto flag = Holding<ThemeFlag>(Find(key, scope).Entry))
+        return flag->Value;
+    return std::nullopt;
+}
 
-    QColor ThemeResolver::BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const
-    {
-        const auto brush = ResolveBrush(from, key);
-        return brush ? brush->color() : fallback;
-    }
+std::optional<bool> ThemeResolver::ResolveFlag(const QWidget* from, const QString& key) const
+{
+    if (const auto flag = Holding<ThemeFlag>(Find(from, key).Entry))
+        return flag->Value;
+    return std::nullopt;
+}
+
+QColor ThemeResolver::BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const
+{
+    const auto brush = ResolveBrush(from, key);
+    return brush ? brush->color() : fallback;
+}
 
 } // namespace Ostrane::Themes
