@@ -23,7 +23,10 @@
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "windows/settings/OverviewClock.h"
 #include "windows/settings/SettingsActionsPage.h"
+#include "windows/settings/SettingsOverviewPage.h"
+#include "windows/settings/SettingsWeatherCard.h"
 #include "windows/settings/layout/SettingsFrameLayout.h"
 #include "windows/settings/layout/SettingsLayout.h"
 #include "windows/settings/layout/SettingsOverlayLayers.h"
@@ -150,6 +153,11 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     InitializeComponent();
     BindNamedControls();
     m_actionsPage = std::make_unique<SettingsActionsPage>(*this);
+    {
+        const std::shared_ptr<OverviewClock> clock = m_environment.Clock ? m_environment.Clock : OverviewClock::System();
+        m_weatherCard = std::make_unique<SettingsWeatherCard>(*this, clock);
+        m_overviewPage = std::make_unique<SettingsOverviewPage>(*this, clock);
+    }
     UpdateReduceMotionClass();
     RefreshWindowBackground();
     new Controls::WindowResizeGrips(this);
@@ -200,6 +208,8 @@ SettingsWindow::~SettingsWindow()
     m_loading = true;
     qApp->removeEventFilter(this);
     m_actionsPage.reset();
+    m_overviewPage.reset();
+    m_weatherCard.reset();
     // Deleting one may delete another (an open popup's host goes with its popup).
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     const QList<QPointer<QWidget>> guarded(children.begin(), children.end());
@@ -216,7 +226,7 @@ void SettingsWindow::InitializeComponent()
     m_pagesHost = frame.Pages;
     // The host's order; the sidebar's differs.
     const QList<QWidget*> panels{
-        SettingsLayout::BuildOverviewPage(m_pagesHost),
+        SettingsLayout::BuildOverviewPage(m_pagesHost, *this),
         SettingsLayout::BuildBasicPage(m_pagesHost, *this),
         SettingsLayout::BuildInteractPage(m_pagesHost, *this),
         SettingsLayout::BuildAnnotPage(m_pagesHost),
@@ -255,10 +265,8 @@ void SettingsWindow::BindNamedControls()
 
 void SettingsWindow::WireShell()
 {
-    for (const QString& name : {QStringLiteral("BtnOverviewOpenStats"), QStringLiteral("BtnOverviewOpenDeps")}) {
-        if (auto* button = Control<QPushButton>(name))
-            connect(button, &QPushButton::clicked, this, [this, button] { OnOverviewNavigateClick(button); });
-    }
+    m_overviewPage->Wire();
+    m_weatherCard->Wire();
     if (auto* button = Control<QPushButton>(QStringLiteral("BtnAddAction")))
         connect(button, &QPushButton::clicked, this, [this] { (void)OnAddActionClick(); });
     m_actionsPage->Wire();
@@ -729,8 +737,13 @@ void SettingsWindow::OnWindowClosed()
     m_closed = true;
     // A recording left running would keep the hotkeys, gestures and lead keys paused.
     m_actionsPage->EndRecording();
-    if (m_overviewClock)
-        m_overviewClock->stop();
+    // The overview's steps in this order.
+    m_weatherCard->CancelRefresh();
+    m_weatherCard->CloseWeatherPicker(false);
+    m_overviewPage->StopMotion();
+    m_overviewPage->StopClockTimer();
+    m_overviewPage->CancelUpdateCheck();
+    m_overviewPage->DropSubscriptions();
     m_overviewMotion = false;
     const char* const any = nullptr;
     QObject::disconnect(Core::DependencyManager::Events(), any, this, any);
@@ -902,6 +915,9 @@ bool SettingsWindow::OnGlobalKeyDown(QKeyEvent* key)
         return true;
     if (m_actionsPage->OnRecordingKeyDown(key))
         return true;
+    // The region picker takes every key while it shows.
+    if (m_weatherCard->PickerVisible())
+        return m_weatherCard->HandleWeatherPickerKey(key);
     const bool searchKey = key->key() == Qt::Key_K || key->key() == Qt::Key_F;
     if (searchKey && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && m_ui.TxtSearchBox) {
         m_ui.TxtSearchBox->setFocus(Qt::ShortcutFocusReason);

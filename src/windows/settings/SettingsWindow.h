@@ -9,6 +9,7 @@
 #include "core/cloudsync/GoogleDriveStatus.h"
 #include "core/cloudsync/WebDavSyncService.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
+#include "services/weather/WeatherRegions.h"
 #include "windows/settings/SettingsPage.h"
 #include "windows/settings/SettingsSearchIndex.h"
 #include "windows/settings/layout/SettingsLayoutHandlers.h"
@@ -60,7 +61,10 @@ class StyledPath;
 
 namespace Ostrane::Windows {
 
+class OverviewClock;
 class SettingsActionsPage;
+class SettingsOverviewPage;
+class SettingsWeatherCard;
 
 // The one settings window: a frameless window with its own title bar, a
 // sidebar of twelve pages, a breadcrumb and search field, one scrolling
@@ -71,6 +75,8 @@ class SettingsWindow : public QWidget, private SettingsLayoutHandlers
 {
     Q_OBJECT
     friend class SettingsActionsPage;
+    friend class SettingsOverviewPage;
+    friend class SettingsWeatherCard;
 
 public:
     // What the window takes from the application; an empty member keeps
@@ -95,6 +101,12 @@ public:
         // Opens Google's sign-in address; empty: the desktop's browser.
         std::function<void(const QUrl& address)> OpenGoogleSignIn;
         Core::CloudSync::WebDavSyncLimits WebDavLimits;
+        // The overview's time and minute tick; empty: the system's.
+        std::shared_ptr<OverviewClock> Clock;
+        // The weather forecast endpoint; empty: the public one.
+        QUrl WeatherForecastBase;
+        // The region table; null: the one shipped with the program.
+        std::shared_ptr<const Services::WeatherRegionTable> WeatherRegions;
     };
 
     // Status kinds.
@@ -229,6 +241,8 @@ public:
     bool AutoSaveBuiltinShortcuts();
     // The actions page: its lists, matrices and key recording.
     SettingsActionsPage& ActionsPage() const { return *m_actionsPage; }
+    SettingsOverviewPage& OverviewPage() const { return *m_overviewPage; }
+    SettingsWeatherCard& WeatherCard() const { return *m_weatherCard; }
     // Routes a key pressed anywhere in the window; true when it was handled.
     bool OnGlobalKeyDown(QKeyEvent* key);
     static void FillTriStateMode(QAbstractButton* off, QAbstractButton* hold, QAbstractButton* always,
@@ -464,7 +478,6 @@ private:
     bool m_showsDownloadList = false;
     bool m_manualCloudTransfer = false;
     bool m_overviewMotion = false;
-    bool m_overviewStarted = false;
     int m_groupColumns = 1;
     int m_statsRangeDays = 7;
     int m_selectionBorderColor = -1;
@@ -487,7 +500,6 @@ private:
     QWidget* m_pagesHost = nullptr;
     QVariantAnimation* m_pageOpacity = nullptr;
     QVariantAnimation* m_pageOffset = nullptr;
-    QTimer* m_overviewClock = nullptr;
 
     // Title bar.
     QPointer<QWidget> m_titleBar;
@@ -502,6 +514,8 @@ private:
     QPointer<QObject> m_statusHide;
 
     std::unique_ptr<SettingsActionsPage> m_actionsPage;
+    std::unique_ptr<SettingsWeatherCard> m_weatherCard;
+    std::unique_ptr<SettingsOverviewPage> m_overviewPage;
     // Working copies of the lazy pages.
     QList<Core::ActionDefinition> m_actionsDraft;
     QList<Core::BuiltinShortcutsStore::BuiltinShortcut> m_shortcutsDraft;

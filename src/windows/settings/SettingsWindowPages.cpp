@@ -15,6 +15,7 @@
 #include "core/statistics/UsageStatistics.h"
 #include "core/update/UpdateService.h"
 #include "windows/settings/SettingsActionsPage.h"
+#include "windows/settings/SettingsOverviewPage.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -88,20 +89,6 @@ Core::UsageDayBucket SumOfDaysEndingOn(const QDate& last, int days)
             sums[series] += bucket.Count(series);
     }
     return Core::UsageDayBucket(last, sums[0], sums[1], sums[2], sums[3], sums[4]);
-}
-
-// The seven calendar days ending today, a zero day where nothing was counted.
-QList<Core::UsageDayBucket> LastSevenDays(const QDate& today)
-{
-    const QList<Core::UsageDayBucket> recent = Core::UsageStatistics::GetRecentDays(7);
-    QList<Core::UsageDayBucket> days;
-    for (int i = 0; i < 7; ++i) {
-        const QDate date = today.addDays(i - 6);
-        const auto found = std::find_if(recent.cbegin(), recent.cend(),
-                                        [&](const Core::UsageDayBucket& bucket) { return bucket.Date() == date; });
-        days.append(found != recent.cend() ? *found : Core::UsageDayBucket(date));
-    }
-    return days;
 }
 
 } // namespace
@@ -196,52 +183,13 @@ void SettingsWindow::UpdateGroupColumns()
 
 void SettingsWindow::RefreshOverviewUi()
 {
-    if (!m_fullInitialization || m_closed)
-        return;
-    if (!m_overviewStarted) {
-        m_overviewStarted = true;
-        m_overviewClock = new QTimer(this);
-        m_overviewClock->setInterval(1000);
-        connect(m_overviewClock, &QTimer::timeout, this, [this] {
-            if (auto* clock = Control<QLabel>(QStringLiteral("TxtOverviewClock")))
-                clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
-        });
-        m_overviewClock->start();
-        connect(Core::DependencyManager::Events(), &Core::DependencyEvents::Changed, this,
-                [this] { RefreshOverviewUi(); });
-    }
-    const QDate today = QDate::currentDate();
-    if (auto* sky = Control<Controls::OverviewSky>(QStringLiteral("SkyOverview")))
-        sky->SetPeriod(Controls::OverviewSky::PeriodAt(QTime::currentTime().hour()));
-    if (auto* chart = Control<Controls::UsageChart>(QStringLiteral("ChartOverview")))
-        chart->SetDays(LastSevenDays(today));
-    if (auto* date = Control<QLabel>(QStringLiteral("TxtOverviewDate")))
-        date->setText(QLocale(QLocale::Chinese, QLocale::China).toString(today, QStringLiteral("yyyy年M月d日 dddd")));
-    if (auto* clock = Control<QLabel>(QStringLiteral("TxtOverviewClock")))
-        clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
-    if (auto* counts = Control<QLabel>(QStringLiteral("TxtOverviewToday"))) {
-        const Core::UsageDayBucket day = SumOfDaysEndingOn(today, 1);
-        counts->setText(QStringLiteral("今日截图 %1 次 · 贴图 %2 次 · AI 对话 %3 次")
-                            .arg(day.Screenshot())
-                            .arg(day.Sticker())
-                            .arg(day.AiChat()));
-    }
-    if (auto* version = Control<QLabel>(QStringLiteral("TxtOverviewVersion")))
-        version->setText(u'v' + Core::UpdateService::CurrentVersion());
-    if (auto* deps = Control<QLabel>(QStringLiteral("TxtOverviewDeps"))) {
-        int ready = 0;
-        for (const QString& id : DependencyIds())
-            ready += Core::DependencyManager::IsReady(id) ? 1 : 0;
-        deps->setText(QStringLiteral("依赖组件已就绪 %1/%2").arg(ready).arg(DependencyIds().size()));
-    }
+    m_overviewPage->RefreshOverviewUi();
 }
 
 void SettingsWindow::UpdateOverviewMotion()
 {
-    m_overviewMotion = !m_closed && isVisible() && !isMinimized() && m_currentPage == SettingsPage::Overview &&
-                       !Controls::StyleClasses::Has(this, QStringLiteral("reduceMotion"));
-    if (auto* sky = Control<Controls::OverviewSky>(QStringLiteral("SkyOverview")))
-        sky->SetIsAnimated(m_overviewMotion);
+    if (m_overviewPage)
+        m_overviewPage->UpdateOverviewMotion();
 }
 
 // ---- statistics
