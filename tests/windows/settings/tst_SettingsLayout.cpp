@@ -142,12 +142,13 @@ struct Built
         Ostrane::Themes::ThemeStyles::Of(Window.get()).Add(SettingsOverlayLayers::Rules());
         const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(Window.get(), Handlers);
         QWidget* pages = frame.Pages;
-        for (QWidget* page : {SettingsLayout::BuildOverviewPage(pages), SettingsLayout::BuildBasicPage(pages, Handlers),
-                              SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
-                              SettingsLayout::BuildActionsPage(pages), SettingsLayout::BuildTranslatePage(pages),
-                              SettingsLayout::BuildAiPage(pages), SettingsLayout::BuildCloudSyncPage(pages, Handlers),
-                              SettingsLayout::BuildDepsPage(pages, Handlers), SettingsLayout::BuildToolbarPage(pages),
-                              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages, Handlers)})
+        for (QWidget* page :
+             {SettingsLayout::BuildOverviewPage(pages, Handlers), SettingsLayout::BuildBasicPage(pages, Handlers),
+              SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
+              SettingsLayout::BuildActionsPage(pages), SettingsLayout::BuildTranslatePage(pages),
+              SettingsLayout::BuildAiPage(pages), SettingsLayout::BuildCloudSyncPage(pages, Handlers),
+              SettingsLayout::BuildDepsPage(pages, Handlers), SettingsLayout::BuildToolbarPage(pages),
+              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages, Handlers)})
             frame.Pages->Add(page);
         SettingsOverlayLayers::Build(frame, Handlers);
         Ui.BindByName(Window.get());
@@ -451,7 +452,8 @@ void tst_SettingsLayout::statusBarKeepsItsWidthLimits()
 void tst_SettingsLayout::pageOutlinesMatchTheirFixtures_data()
 {
     QTest::addColumn<QString>("page");
-    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot", "PanelCloudSync", "PanelDeps", "PanelAbout"})
+    for (const char* page :
+         {"PanelOverview", "PanelBasic", "PanelInteract", "PanelAnnot", "PanelCloudSync", "PanelDeps", "PanelAbout"})
         QTest::newRow(page) << QString::fromLatin1(page);
 }
 

@@ -427,7 +427,7 @@ void tst_SettingsWindow::cloudSyncPageAsksForACheck()
 void tst_SettingsWindow::overviewTagsNavigate()
 {
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
-    window.Control<QPushButton>(u"BtnOverviewOpenStats"_qs)->click();
+    window.Control<QAbstractButton>(u"BtnOverviewTodayStats"_qs)->click();
     QTRY_COMPARE(window.CurrentPage(), SettingsPage::Stats);
     QCOMPARE(SettingsPages::Parse(u"9"_qs), SettingsPage::Stats);
     QCOMPARE(SettingsPages::Parse(u"stats"_qs), std::nullopt);
