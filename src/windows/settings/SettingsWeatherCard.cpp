@@ -813,8 +813,13 @@ bool SettingsWeatherCard::eventFilter(QObject* watched, QEvent* event)
             OnResultPressed(static_cast<QMouseEvent*>(event));
         else if (type == QEvent::MouseButtonRelease)
             OnResultReleased(static_cast<QMouseEvent*>(event));
-    } else if (watched == Control(QStringLiteral("WeatherPickerOverlay")) && type == QEvent::MouseButtonPress) {
-        OnWeatherBackdropPressed(static_cast<QMouseEvent*>(event));
+    } else if (QWidget* overlay = Control(QStringLiteral("WeatherPickerOverlay"));
+               watched == overlay && type == QEvent::MouseButtonPress) {
+        // Presses the card's children let through arrive here too: only one
+        // on the scrim itself closes.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!overlay->childAt(mouse->position().toPoint()))
+            OnWeatherBackdropPressed(mouse);
         return true;
     } else if (watched == Control(QStringLiteral("TxtWeatherSearch")) && type == QEvent::FocusIn) {
         OnWeatherSearchGotFocus();
