@@ -26,6 +26,7 @@
 #include "windows/settings/OverviewClock.h"
 #include "windows/settings/SettingsActionsPage.h"
 #include "windows/settings/SettingsOverviewPage.h"
+#include "windows/settings/SettingsStatsPage.h"
 #include "windows/settings/SettingsWeatherCard.h"
 #include "windows/settings/layout/SettingsFrameLayout.h"
 #include "windows/settings/layout/SettingsLayout.h"
@@ -154,10 +155,12 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     BindNamedControls();
     m_actionsPage = std::make_unique<SettingsActionsPage>(*this);
     {
-        const std::shared_ptr<OverviewClock> clock = m_environment.Clock ? m_environment.Clock : OverviewClock::System();
+        const std::shared_ptr<OverviewClock> clock =
+            m_environment.Clock ? m_environment.Clock : OverviewClock::System();
         m_weatherCard = std::make_unique<SettingsWeatherCard>(*this, clock);
         m_overviewPage = std::make_unique<SettingsOverviewPage>(*this, clock);
     }
+    m_statsPage = std::make_unique<SettingsStatsPage>(*this);
     UpdateReduceMotionClass();
     RefreshWindowBackground();
     new Controls::WindowResizeGrips(this);
@@ -267,6 +270,7 @@ void SettingsWindow::WireShell()
 {
     m_overviewPage->Wire();
     m_weatherCard->Wire();
+    m_statsPage->Wire();
     if (auto* button = Control<QPushButton>(QStringLiteral("BtnAddAction")))
         connect(button, &QPushButton::clicked, this, [this] { (void)OnAddActionClick(); });
     m_actionsPage->Wire();
@@ -893,6 +897,7 @@ bool SettingsWindow::ConfirmationShown() const
 
 void SettingsWindow::OnConfirmCancelClick(QObject*)
 {
+    m_statsPage->ForgetClearPending();
     m_ui.ConfirmOverlay->setVisible(false);
     m_pendingConfirm = nullptr;
     if (QPointer<QWidget> focus = std::exchange(m_focusAfterConfirmCancel, nullptr))
@@ -911,6 +916,16 @@ void SettingsWindow::OnConfirmOkClick(QObject*)
 
 bool SettingsWindow::OnGlobalKeyDown(QKeyEvent* key)
 {
+    if (ConfirmationShown() && m_statsPage->ClearPending()) {
+        const bool searchChord =
+            (key->key() == Qt::Key_K) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        if (key->key() == Qt::Key_Escape) {
+            OnConfirmCancelClick(nullptr);
+            return true;
+        }
+        if (searchChord)
+            return true;
+    }
     if (TrapConfirmationTab(key))
         return true;
     if (m_actionsPage->OnRecordingKeyDown(key))

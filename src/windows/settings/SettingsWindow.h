@@ -64,6 +64,7 @@ namespace Ostrane::Windows {
 class OverviewClock;
 class SettingsActionsPage;
 class SettingsOverviewPage;
+class SettingsStatsPage;
 class SettingsWeatherCard;
 
 // The one settings window: a frameless window with its own title bar, a
@@ -76,6 +77,7 @@ class SettingsWindow : public QWidget, private SettingsLayoutHandlers
     Q_OBJECT
     friend class SettingsActionsPage;
     friend class SettingsOverviewPage;
+    friend class SettingsStatsPage;
     friend class SettingsWeatherCard;
 
 public:
@@ -243,6 +245,7 @@ public:
     SettingsActionsPage& ActionsPage() const { return *m_actionsPage; }
     SettingsOverviewPage& OverviewPage() const { return *m_overviewPage; }
     SettingsWeatherCard& WeatherCard() const { return *m_weatherCard; }
+    SettingsStatsPage& StatsPage() const { return *m_statsPage; }
     // Routes a key pressed anywhere in the window; true when it was handled.
     bool OnGlobalKeyDown(QKeyEvent* key);
     static void FillTriStateMode(QAbstractButton* off, QAbstractButton* hold, QAbstractButton* always,
@@ -479,7 +482,6 @@ private:
     bool m_manualCloudTransfer = false;
     bool m_overviewMotion = false;
     int m_groupColumns = 1;
-    int m_statsRangeDays = 7;
     int m_selectionBorderColor = -1;
     QString m_autoCloudError;
     QPointer<Core::CloudSync::CloudAutoSyncService> m_autoSync;
@@ -516,6 +518,7 @@ private:
     std::unique_ptr<SettingsActionsPage> m_actionsPage;
     std::unique_ptr<SettingsWeatherCard> m_weatherCard;
     std::unique_ptr<SettingsOverviewPage> m_overviewPage;
+    std::unique_ptr<SettingsStatsPage> m_statsPage;
     // Working copies of the lazy pages.
     QList<Core::ActionDefinition> m_actionsDraft;
     QList<Core::BuiltinShortcutsStore::BuiltinShortcut> m_shortcutsDraft;

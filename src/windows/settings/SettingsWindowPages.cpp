@@ -16,6 +16,7 @@
 #include "core/update/UpdateService.h"
 #include "windows/settings/SettingsActionsPage.h"
 #include "windows/settings/SettingsOverviewPage.h"
+#include "windows/settings/SettingsStatsPage.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -72,23 +73,6 @@ QString PillText(const Core::DepSnapshot& snapshot)
     default:
         return QStringLiteral("未下载");
     }
-}
-
-// The counts of the given number of days ending on the last one. The store
-// hands out a window that may start at its first data, so days are picked
-// by date.
-Core::UsageDayBucket SumOfDaysEndingOn(const QDate& last, int days)
-{
-    qint64 sums[Core::UsageDayBucket::SeriesCount] = {};
-    const QDate first = last.addDays(1 - days);
-    for (const Core::UsageDayBucket& bucket :
-         Core::UsageStatistics::GetRecentDays(Core::UsageStatistics::RetentionDays)) {
-        if (bucket.Date() < first || bucket.Date() > last)
-            continue;
-        for (int series = 0; series < Core::UsageDayBucket::SeriesCount; ++series)
-            sums[series] += bucket.Count(series);
-    }
-    return Core::UsageDayBucket(last, sums[0], sums[1], sums[2], sums[3], sums[4]);
 }
 
 } // namespace
@@ -196,39 +180,12 @@ void SettingsWindow::UpdateOverviewMotion()
 
 void SettingsWindow::OnStatsRangeChanged()
 {
-    for (const int days : {7, 30, 90}) {
-        if (auto* radio = Radio(QStringLiteral("RadStatsRange%1").arg(days)); radio && radio->isChecked())
-            m_statsRangeDays = days;
-    }
-    RefreshUsageStatsUi();
+    m_statsPage->OnStatsRangeChanged();
 }
 
 void SettingsWindow::RefreshUsageStatsUi()
 {
-    if (auto* radio = Radio(QStringLiteral("RadStatsRange%1").arg(m_statsRangeDays)); radio && !radio->isChecked()) {
-        const QSignalBlocker blocker(radio);
-        radio->setChecked(true);
-    }
-    const QDate today = QDate::currentDate();
-    const Core::UsageDayBucket range = SumOfDaysEndingOn(today, m_statsRangeDays);
-    if (auto* chart = Control<Controls::UsageChart>(QStringLiteral("ChartUsage")))
-        chart->SetDays(Core::UsageStatistics::GetRecentDays(m_statsRangeDays));
-    const qint64 screenshots = range.Screenshot();
-    const qint64 stickers = range.Sticker();
-    const qint64 chats = range.AiChat();
-    if (auto* summary = Control<QLabel>(QStringLiteral("TxtStatsSummary")))
-        summary->setText(QStringLiteral("近 %1 天：截图 %2 次 · 贴图 %3 次 · AI 对话 %4 次")
-                             .arg(m_statsRangeDays)
-                             .arg(screenshots)
-                             .arg(stickers)
-                             .arg(chats));
-    if (auto* totals = Control<QLabel>(QStringLiteral("TxtStatsTotals")))
-        totals->setText(QStringLiteral("累计：截图 %1 次 · 贴图 %2 次 · 文字识别 %3 次 · 翻译 %4 次 · AI 对话 %5 次")
-                            .arg(Core::UsageStatistics::ScreenshotTotal())
-                            .arg(Core::UsageStatistics::StickerTotal())
-                            .arg(Core::UsageStatistics::OcrTotal())
-                            .arg(Core::UsageStatistics::TranslateTotal())
-                            .arg(Core::UsageStatistics::AiChatTotal()));
+    m_statsPage->RefreshUsageStatsUi();
 }
 
 // ---- components page
