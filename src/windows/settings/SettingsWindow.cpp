@@ -25,6 +25,7 @@
 #include "themes/ThemeStyles.h"
 #include "windows/settings/OverviewClock.h"
 #include "windows/settings/SettingsActionsPage.h"
+#include "windows/settings/SettingsDepsPage.h"
 #include "windows/settings/SettingsOverviewPage.h"
 #include "windows/settings/SettingsStatsPage.h"
 #include "windows/settings/SettingsWeatherCard.h"
@@ -161,6 +162,7 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
         m_overviewPage = std::make_unique<SettingsOverviewPage>(*this, clock);
     }
     m_statsPage = std::make_unique<SettingsStatsPage>(*this);
+    m_depsPage = std::make_unique<SettingsDepsPage>(*this);
     UpdateReduceMotionClass();
     RefreshWindowBackground();
     new Controls::WindowResizeGrips(this);
@@ -213,6 +215,7 @@ SettingsWindow::~SettingsWindow()
     m_actionsPage.reset();
     m_overviewPage.reset();
     m_weatherCard.reset();
+    m_depsPage.reset();
     // Deleting one may delete another (an open popup's host goes with its popup).
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     const QList<QPointer<QWidget>> guarded(children.begin(), children.end());
@@ -297,15 +300,12 @@ void SettingsWindow::NavigateToPage(SettingsPage page)
 
 void SettingsWindow::NavigateToDeps()
 {
-    NavigateToPage(SettingsPage::Deps);
-    m_showsDownloadList = true;
-    const QPointer<SettingsWindow> self(this);
-    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [self] {
-        if (!self || self->m_closed)
-            return;
-        if (QWidget* card = self->Control(QStringLiteral("CardDeps")))
-            self->m_mainScroll->ensureWidgetVisible(card);
-    });
+    m_depsPage->NavigateToDeps();
+}
+
+bool SettingsWindow::DepsLoaded() const
+{
+    return m_depsPage->DepsLoaded();
 }
 
 void SettingsWindow::OnNavClick(SettingsPage page)
@@ -748,6 +748,7 @@ void SettingsWindow::OnWindowClosed()
     m_overviewPage->StopClockTimer();
     m_overviewPage->CancelUpdateCheck();
     m_overviewPage->DropSubscriptions();
+    m_depsPage->Unload();
     m_overviewMotion = false;
     const char* const any = nullptr;
     QObject::disconnect(Core::DependencyManager::Events(), any, this, any);

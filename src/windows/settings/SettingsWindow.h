@@ -63,6 +63,7 @@ namespace Ostrane::Windows {
 
 class OverviewClock;
 class SettingsActionsPage;
+class SettingsDepsPage;
 class SettingsOverviewPage;
 class SettingsStatsPage;
 class SettingsWeatherCard;
@@ -76,6 +77,7 @@ class SettingsWindow : public QWidget, private SettingsLayoutHandlers
 {
     Q_OBJECT
     friend class SettingsActionsPage;
+    friend class SettingsDepsPage;
     friend class SettingsOverviewPage;
     friend class SettingsStatsPage;
     friend class SettingsWeatherCard;
@@ -163,7 +165,7 @@ public:
     int AiLoads() const { return m_aiLoads; }
     int ToolbarLoads() const { return m_toolbarLoads; }
     int StatsLoads() const { return m_statsLoads; }
-    bool DepsLoaded() const { return m_depsLoaded; }
+    bool DepsLoaded() const;
 
     // ---- shell hooks the application uses
     // After the tray changed admin mode.
@@ -246,6 +248,7 @@ public:
     SettingsOverviewPage& OverviewPage() const { return *m_overviewPage; }
     SettingsWeatherCard& WeatherCard() const { return *m_weatherCard; }
     SettingsStatsPage& StatsPage() const { return *m_statsPage; }
+    SettingsDepsPage& DepsPage() const { return *m_depsPage; }
     // Routes a key pressed anywhere in the window; true when it was handled.
     bool OnGlobalKeyDown(QKeyEvent* key);
     static void FillTriStateMode(QAbstractButton* off, QAbstractButton* hold, QAbstractButton* always,
@@ -401,8 +404,7 @@ private:
     void OnDepActionClick(QObject* sender) override;
     void OnDepUninstallClick(QObject* sender) override;
     void OnOpenDepsDirClick(QObject* sender) override;
-    // The package import comes with the components page code.
-    void OnImportDepPackageClick(QObject*) override {}
+    void OnImportDepPackageClick(QObject* sender) override;
     void OnJoinQQGroupClick(QObject* sender) override;
     void OnOpenWebsiteClick(QObject* sender) override;
     void OnOpenGitHubClick(QObject* sender) override;
@@ -416,8 +418,6 @@ private:
     // panel into its host and shows the secrets warning while it applies.
     void UpdateCloudProviderUi();
     void UpdateCloudSecretsWarning();
-    // The component whose action or uninstall button sender is, or empty.
-    QString DependencyOfButton(const QObject* sender, const QString& prefix) const;
     // The number boxes beside the sliders: digits only, up to 100 as typed.
     void RefuseNonNumber(QObject* sender, TextInputEventArgs& args) const;
     void CommitOnEnter(QObject* sender, QKeyEvent* event);
@@ -471,7 +471,6 @@ private:
     bool m_aiLoaded = false;
     bool m_toolbarLoaded = false;
     bool m_statsLoaded = false;
-    bool m_depsLoaded = false;
     int m_actionsLoads = 0;
     int m_aiLoads = 0;
     int m_toolbarLoads = 0;
@@ -519,6 +518,7 @@ private:
     std::unique_ptr<SettingsWeatherCard> m_weatherCard;
     std::unique_ptr<SettingsOverviewPage> m_overviewPage;
     std::unique_ptr<SettingsStatsPage> m_statsPage;
+    std::unique_ptr<SettingsDepsPage> m_depsPage;
     // Working copies of the lazy pages.
     QList<Core::ActionDefinition> m_actionsDraft;
     QList<Core::BuiltinShortcutsStore::BuiltinShortcut> m_shortcutsDraft;
@@ -536,9 +536,6 @@ private:
     QPointer<QLabel> m_searchHeaderTitle;
     QPointer<QWidget> m_flashCarrier;
     int m_flashVersion = 0;
-
-    // The last download fraction of each component; its fill follows the track.
-    QHash<QString, double> m_depFractions;
 };
 
 } // namespace Ostrane::Windows
