@@ -452,8 +452,8 @@ void tst_SettingsLayout::statusBarKeepsItsWidthLimits()
 void tst_SettingsLayout::pageOutlinesMatchTheirFixtures_data()
 {
     QTest::addColumn<QString>("page");
-    for (const char* page :
-         {"PanelOverview", "PanelBasic", "PanelInteract", "PanelAnnot", "PanelCloudSync", "PanelDeps", "PanelAbout"})
+    for (const char* page : {"PanelOverview", "PanelBasic", "PanelInteract", "PanelAnnot", "PanelCloudSync",
+                             "PanelDeps", "PanelStats", "PanelAbout"})
         QTest::newRow(page) << QString::fromLatin1(page);
 }
 
