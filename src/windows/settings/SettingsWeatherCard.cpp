@@ -655,6 +655,8 @@ bool SettingsWeatherCard::HandleWeatherPickerKey(QKeyEvent* key)
     auto* box = Control<QLineEdit>(QStringLiteral("TxtWeatherSearch"));
     QListWidget* list = Results();
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return CycleFocus(key->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier));
     switch (key->key()) {
     case Qt::Key_Escape:
         for (const char* name : {"CmbWeatherProvince", "CmbWeatherCity", "CmbWeatherDistrict"})
@@ -705,6 +707,28 @@ bool SettingsWeatherCard::HandleWeatherPickerKey(QKeyEvent* key)
     default:
         return false;
     }
+}
+
+bool SettingsWeatherCard::CycleFocus(bool backwards)
+{
+    QWidget* card = Control(QStringLiteral("WeatherPickerCard"));
+    if (!card)
+        return false;
+    // The card's focusable controls in the window's tab order; Tab wraps inside it.
+    QList<QWidget*> chain;
+    for (QWidget* widget = m_window.nextInFocusChain(); widget && widget != &m_window;
+         widget = widget->nextInFocusChain()) {
+        if (card->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() &&
+            widget->isEnabled() && !chain.contains(widget))
+            chain << widget;
+    }
+    if (chain.isEmpty())
+        return true;
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype count = chain.size();
+    const qsizetype next = at < 0 ? (backwards ? count - 1 : 0) : (at + (backwards ? count - 1 : 1)) % count;
+    chain.at(next)->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
 }
 
 // ---- second click

@@ -115,6 +115,8 @@ private:
     void OnResultPressed(QMouseEvent* event);
     void OnResultReleased(QMouseEvent* event);
     void FocusSearchBox(bool selectAll);
+    // Moves the focus to the card's next or previous control, wrapping.
+    bool CycleFocus(bool backwards);
     QDateTime UtcNow() const;
 
     SettingsWindow& m_window;

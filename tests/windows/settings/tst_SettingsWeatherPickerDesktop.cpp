@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QSet>
 #include <QStyleHints>
 #include <QTest>
 
@@ -31,6 +33,11 @@ private slots:
     void secondClickAppliesTheResult_data();
     void secondClickAppliesTheResult();
     void backdropPressCloses();
+    void titleBarPressClosesWithoutMoving();
+    void tabStaysInTheCard();
+    void popupKeepsTheFieldsWidth();
+    void navigatingButtonsOpenTheirPage_data();
+    void navigatingButtonsOpenTheirPage();
 
 private:
     std::unique_ptr<SettingsWindow> Open();
@@ -157,6 +164,71 @@ void tst_SettingsWeatherPickerDesktop::backdropPressCloses()
     QVERIFY(ClickAt(card->mapToGlobal(QPoint(-30, card->height() / 2))));
     QTRY_VERIFY(!overlay->isVisible());
     QTRY_VERIFY(region->hasFocus());
+}
+
+void tst_SettingsWeatherPickerDesktop::titleBarPressClosesWithoutMoving()
+{
+    const auto window = Open();
+    QWidget* overlay = window->Control(u"WeatherPickerOverlay"_qs);
+    QVERIFY(ClickAt(ScreenCentre(window->Control(u"BtnOverviewRegion"_qs))));
+    QTRY_VERIFY(overlay->isVisible());
+    const QPoint before = window->pos();
+    QVERIFY(ClickAt(window->mapToGlobal(QPoint(window->width() / 2, 12))));
+    QTRY_VERIFY(!overlay->isVisible());
+    QTest::qWait(100);
+    QCOMPARE(window->pos(), before);
+}
+
+void tst_SettingsWeatherPickerDesktop::tabStaysInTheCard()
+{
+    const auto window = Open();
+    QVERIFY(ClickAt(ScreenCentre(window->Control(u"BtnOverviewRegion"_qs))));
+    QWidget* card = window->Control(u"WeatherPickerCard"_qs);
+    QTRY_VERIFY(window->Control(u"TxtWeatherSearch"_qs)->hasFocus());
+    QSet<QWidget*> visited;
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(RunXdotool({u"key"_qs, i % 5 == 4 ? u"shift+Tab"_qs : u"Tab"_qs}));
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && card->isAncestorOf(focus), qPrintable(focus ? focus->objectName() : u"none"_qs));
+        visited.insert(focus);
+    }
+    QVERIFY(visited.size() >= 4);
+}
+
+void tst_SettingsWeatherPickerDesktop::popupKeepsTheFieldsWidth()
+{
+    const auto window = Open();
+    QVERIFY(!SearchAndLocate(*window).isNull());
+    QWidget* field = window->Control(u"WeatherSearchField"_qs);
+    QWidget* surface = window->Control(u"WeatherSearchSurface"_qs);
+    QTRY_COMPARE(surface->width(), field->width());
+    QCOMPARE(window->Control(u"WeatherPickerCard"_qs)->width(), 440);
+    QVERIFY(window->Control(u"WeatherSearchResults"_qs)->height() <= 154);
+    window->resize(SettingsWindow::MinWidth, window->height());
+    QTRY_COMPARE(surface->width(), field->width());
+}
+
+void tst_SettingsWeatherPickerDesktop::navigatingButtonsOpenTheirPage_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("page");
+    QTest::newRow("详情") << u"BtnOverviewTodayStats"_qs << int(Ostrane::Windows::SettingsPage::Stats);
+    QTest::newRow("完整统计") << u"BtnOverviewTrendStats"_qs << int(Ostrane::Windows::SettingsPage::Stats);
+    QTest::newRow("管理依赖") << u"BtnOverviewManageDeps"_qs << int(Ostrane::Windows::SettingsPage::Deps);
+    QTest::newRow("管理") << u"BtnOverviewComponents"_qs << int(Ostrane::Windows::SettingsPage::Deps);
+}
+
+void tst_SettingsWeatherPickerDesktop::navigatingButtonsOpenTheirPage()
+{
+    QFETCH(QString, button);
+    QFETCH(int, page);
+    const auto window = Open();
+    QWidget* target = window->Control(button);
+    window->MainScrollViewer()->ensureWidgetVisible(target);
+    QCoreApplication::processEvents();
+    QVERIFY(ClickAt(ScreenCentre(target)));
+    QTRY_COMPARE(int(window->CurrentPage()), page);
 }
 
 QTEST_MAIN(tst_SettingsWeatherPickerDesktop)

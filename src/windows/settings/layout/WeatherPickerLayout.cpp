@@ -158,6 +158,13 @@ QWidget* BuildWeatherPicker(Controls::Grid* root)
     ContinuousBorder* card = Blocks::Border(overlay, QStringLiteral("WeatherPickerCard"),
                                             {QStringLiteral("weatherPickerCard"), QStringLiteral("confirmCard")});
     Props::SetSize(card, 440, 476);
+    card->setFixedSize(440, 476);
+    // The card's own surface over the scrim.
+    Blocks::Background(card, QStringLiteral("OztCardBrush"));
+    card->SetBorderBrushResource(QStringLiteral("OztCardBorderBrush"));
+    card->SetBorderThickness(1);
+    card->SetCornerRadiusResource(QStringLiteral("OztRadiusCard"));
+    card->SetPadding(QMarginsF(20, 18, 20, 18));
     Props::SetHorizontalAlignment(card, Props::Alignment::Center);
     Props::SetVerticalAlignment(card, Props::Alignment::Center);
     auto* stack = new StackPanel(card, Qt::Vertical, 10);
