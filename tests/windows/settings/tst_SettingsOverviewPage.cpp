@@ -18,8 +18,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QCursor>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
