@@ -1,4 +1,5 @@
 #include "SettingsWindowFixture.h"
+#include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
@@ -11,7 +12,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace SettingsWindowFixture;
@@ -77,6 +80,8 @@ private slots:
     void fillKeepsItsProportion();
     void stateChangeStopsTheUninstall();
     void downloadThenUninstall();
+    void navigationFlashesTheCard();
+    void importOfAForeignZipShowsTheManagersError();
 
 private:
     LoopbackHttpServer m_server;
@@ -287,6 +292,50 @@ void tst_SettingsDepsPage::downloadThenUninstall()
     QTRY_VERIFY(Text(window, pill).startsWith(u"未下载 "_qs));
     QVERIFY(StyleClasses::Has(action, u"primary"_qs));
     QVERIFY(!uninstall->isVisible());
+}
+
+void tst_SettingsDepsPage::navigationFlashesTheCard()
+{
+    SettingsWindow window(false, std::nullopt, true, Quiet());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.NavigateToDeps();
+    QTRY_COMPARE(window.CurrentPage(), SettingsPage::Deps);
+    QTRY_COMPARE(window.FlashCarrier(), window.Control(u"CardDeps"_qs));
+}
+
+void tst_SettingsDepsPage::importOfAForeignZipShowsTheManagersError()
+{
+    SettingsWindow window(false, SettingsPage::Deps, true, Quiet());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(DependencyManager::CurrentManifest());
+    const Tamrix::Test::DepTestPackage foreign =
+        Tamrix::Test::MakeDepPackage(u"matting"_qs, u"9"_qs, {{u"other.onnx"_qs, "not ours"}});
+    QTemporaryDir scratch;
+    const QString zip = scratch.filePath(u"foreign.zip"_qs);
+    {
+        QFile file(zip);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(foreign.Zip);
+    }
+    const QString before = Text(window, u"TxtDepMattingPill"_qs);
+    QAbstractButton* import = nullptr;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        if (button->text() == u"选择压缩包…"_qs)
+            import = button;
+    QVERIFY(import);
+    QTest::mouseClick(import, Qt::LeftButton);
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = window.findChild<QFileDialog*>(u"DepPackageFileDialog"_qs)));
+    QCOMPARE(dialog->windowTitle(), u"选择依赖包压缩包"_qs);
+    QCOMPARE(dialog->nameFilters(), QStringList{u"压缩包 (*.zip)"_qs});
+    dialog->selectFile(zip);
+    QMetaObject::invokeMethod(dialog, "accept");
+    QTRY_VERIFY_WITH_TIMEOUT(StyleClasses::Has(window.Ui().PnlStatusBar, u"error"_qs), 20000);
+    QVERIFY(!window.Ui().TxtStatusBar->text().isEmpty());
+    QVERIFY(window.Ui().TxtStatusBar->text() != u"导入完成。"_qs);
+    QCOMPARE(Text(window, u"TxtDepMattingPill"_qs), before);
 }
 
 QTEST_MAIN(tst_SettingsDepsPage)

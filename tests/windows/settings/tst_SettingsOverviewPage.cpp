@@ -494,6 +494,8 @@ void tst_SettingsOverviewPage::applyingARegionFetchesAndShowsIt()
     if (brush)
         QCOMPARE(line->Foreground(), brush->color());
     QVERIFY(QFile::exists(WeatherFile()));
+    // The region lives in the weather file only.
+    QVERIFY(!SettingsText().contains(u"330102"_qs));
 
     m_clock->Advance(31min);
     window->WeatherCard().RenderOverviewWeather(m_clock->Now());
