@@ -39,6 +39,20 @@ const QString NoRegionText = QStringLiteral("选择地区 · 添加天气");
 const QString PickerHint = QStringLiteral("仅查询所选区县的天气，不获取设备定位。");
 constexpr int RegionIndexRole = Qt::UserRole + 1;
 
+constexpr int MaxDropDownHeight = 220;
+
+// The whole text as each item's tooltip, and no more rows in the drop-down
+// than fit in its height limit.
+void FinishDropDown(QComboBox* list)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (!list->itemData(i, Qt::ToolTipRole).isValid())
+            list->setItemData(i, list->itemText(i), Qt::ToolTipRole);
+    list->view()->setTextElideMode(Qt::ElideRight);
+    const int row = list->count() > 0 ? list->view()->sizeHintForRow(0) : 0;
+    list->setMaxVisibleItems(row > 0 ? std::max(1, MaxDropDownHeight / row) : 7);
+}
+
 bool IsMousePointer(const QMouseEvent* event)
 {
     const QPointingDevice* device = event->pointingDevice();
@@ -103,6 +117,9 @@ void SettingsWeatherCard::Wire()
     changed("CmbWeatherProvince", &SettingsWeatherCard::OnWeatherProvinceChanged);
     changed("CmbWeatherCity", &SettingsWeatherCard::OnWeatherCityChanged);
     changed("CmbWeatherDistrict", &SettingsWeatherCard::OnWeatherDistrictChanged);
+    for (const char* name : {"CmbWeatherProvince", "CmbWeatherCity", "CmbWeatherDistrict"})
+        if (QComboBox* list = Combo(name))
+            list->view()->installEventFilter(this);
     if (auto* box = Control<QLineEdit>(QStringLiteral("TxtWeatherSearch"))) {
         connect(box, &QLineEdit::textChanged, this, &SettingsWeatherCard::OnWeatherSearchChanged);
         box->installEventFilter(this);
@@ -350,6 +367,7 @@ void SettingsWeatherCard::OnWeatherPickerClick()
         if (QComboBox* province = Combo("CmbWeatherProvince")) {
             province->clear();
             province->addItems(provinces);
+            FinishDropDown(province);
             province->setCurrentIndex(region ? provinces.indexOf(region->Province) : -1);
         }
         PopulateWeatherCities(region);
@@ -385,6 +403,7 @@ void SettingsWeatherCard::PopulateWeatherCities(const WeatherRegion* region)
             cities << each.City;
     city->clear();
     city->addItems(cities);
+    FinishDropDown(city);
     city->setEnabled(!cities.isEmpty());
     int index = cities.isEmpty() ? -1 : 0;
     if (region && cities.contains(region->City))
@@ -414,6 +433,7 @@ void SettingsWeatherCard::PopulateWeatherDistricts(const WeatherRegion* region)
         district->addItem(each.District, QVariant::fromValue(i));
         district->setItemData(district->count() - 1, each.FullLabel(), Qt::ToolTipRole);
     }
+    FinishDropDown(district);
     district->setEnabled(district->count() > 0);
     district->setCurrentIndex(region ? selected : (district->count() > 0 ? 0 : -1));
 }
@@ -659,6 +679,9 @@ bool SettingsWeatherCard::HandleWeatherPickerKey(QKeyEvent* key)
         return CycleFocus(key->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier));
     switch (key->key()) {
     case Qt::Key_Escape:
+        // The drop-down closes itself and hands the same press on to its box.
+        if (m_dropDownEscape && *m_dropDownEscape == key->timestamp())
+            return false;
         for (const char* name : {"CmbWeatherProvince", "CmbWeatherCity", "CmbWeatherDistrict"})
             if (QComboBox* combo = Combo(name); combo && combo->view() && combo->view()->isVisible())
                 return false;
@@ -829,6 +852,11 @@ bool SettingsWeatherCard::eventFilter(QObject* watched, QEvent* event)
                 return OnWeatherSearchFollowupReleased(mouse);
             return OnWeatherSearchFollowupPressed(mouse);
         }
+    }
+    if (type == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        for (const char* name : {"CmbWeatherProvince", "CmbWeatherCity", "CmbWeatherDistrict"})
+            if (QComboBox* list = Combo(name); list && watched == list->view() && list->view()->isVisible())
+                m_dropDownEscape = static_cast<QKeyEvent*>(event)->timestamp();
     }
     if (watched == &m_window && type == QEvent::WindowDeactivate)
         ResetWeatherSearchClick();

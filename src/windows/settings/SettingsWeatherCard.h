@@ -131,6 +131,8 @@ private:
     bool weatherClickPointer = false;
     // The press on a result row waiting for its release.
     std::optional<std::pair<qint64, QPointF>> m_rowPress;
+    // The time stamp of an Escape that an open drop-down took.
+    std::optional<quint64> m_dropDownEscape;
     QList<Services::WeatherRegion> m_results;
     QStringList m_highlightTerms;
 };

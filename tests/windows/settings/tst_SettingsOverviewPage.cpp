@@ -159,6 +159,7 @@ private slots:
     void weatherOffMakesNoRequest();
     void applyingARegionFetchesAndShowsIt();
     void staleWeatherIsFetchedOnlyWhileShown();
+    void usableWeatherSetsThePeriodBySunset();
     void tooManyRequestsWaitsAcrossPages();
     void otherFailuresWaitFiveMinutes();
     void newRegionDropsTheOldFetch();
@@ -527,6 +528,24 @@ void tst_SettingsOverviewPage::staleWeatherIsFetchedOnlyWhileShown()
     m_clock->Advance(31min);
     m_clock->Tick();
     QTRY_COMPARE(m_weather->Requests().size(), 3);
+}
+
+void tst_SettingsOverviewPage::usableWeatherSetsThePeriodBySunset()
+{
+    // By the hour 17:30 is dusk; two hours before a 19:37 sunset it is still day.
+    m_clock->Set(ChinaTime(17, 30));
+    m_weather->Enqueue(Reply::Body(200, Answer(ChinaTime(17, 30))));
+    const auto window = Open();
+    QCOMPARE(WelcomeClasses(*window), QStringList{u"dusk"_qs});
+    PickHangzhou(*window);
+    QTRY_COMPARE(Text(*window, u"TxtOverviewWeather"_qs), u"23° 晴"_qs);
+    QCOMPARE(WelcomeClasses(*window), QStringList{u"day"_qs});
+    QCOMPARE(window->Control<OverviewSky>(u"SkyOverview"_qs)->Period(), u"Day"_qs);
+    QCOMPARE(Text(*window, u"TxtOverviewGreeting"_qs), u"傍晚好！"_qs);
+    // Switched off, the hour decides again.
+    QTest::mouseClick(window->Control<QAbstractButton>(u"BtnOverviewRegion"_qs), Qt::LeftButton);
+    QTest::mouseClick(window->Control<QAbstractButton>(u"BtnWeatherDisable"_qs), Qt::LeftButton);
+    QCOMPARE(WelcomeClasses(*window), QStringList{u"dusk"_qs});
 }
 
 void tst_SettingsOverviewPage::tooManyRequestsWaitsAcrossPages()

@@ -36,6 +36,7 @@ private slots:
     void titleBarPressClosesWithoutMoving();
     void tabStaysInTheCard();
     void popupKeepsTheFieldsWidth();
+    void escapeClosesAnOpenDropDownFirst();
     void navigatingButtonsOpenTheirPage_data();
     void navigatingButtonsOpenTheirPage();
 
@@ -207,6 +208,29 @@ void tst_SettingsWeatherPickerDesktop::popupKeepsTheFieldsWidth()
     QVERIFY(window->Control(u"WeatherSearchResults"_qs)->height() <= 154);
     window->resize(SettingsWindow::MinWidth, window->height());
     QTRY_COMPARE(surface->width(), field->width());
+}
+
+void tst_SettingsWeatherPickerDesktop::escapeClosesAnOpenDropDownFirst()
+{
+    const auto window = Open();
+    QWidget* overlay = window->Control(u"WeatherPickerOverlay"_qs);
+    QVERIFY(ClickAt(ScreenCentre(window->Control(u"BtnOverviewRegion"_qs))));
+    QTRY_VERIFY(overlay->isVisible());
+    auto* province = window->Control<QComboBox>(u"CmbWeatherProvince"_qs);
+    province->setCurrentIndex(province->findText(u"浙江省"_qs));
+    auto* district = window->Control<QComboBox>(u"CmbWeatherDistrict"_qs);
+    QVERIFY(district->count() > 8);
+    QVERIFY(ClickAt(ScreenCentre(district)));
+    QTRY_VERIFY(district->view()->isVisible());
+    QVERIFY(district->view()->window()->height() <= 220 + 8);
+    QVERIFY(RunXdotool({u"key"_qs, u"Escape"_qs}));
+    QTRY_VERIFY(!district->view()->isVisible());
+    QTest::qWait(100);
+    QVERIFY(overlay->isVisible());
+    // With an empty search the next Escape closes the picker and returns to the button.
+    QVERIFY(RunXdotool({u"key"_qs, u"Escape"_qs}));
+    QTRY_VERIFY(!overlay->isVisible());
+    QTRY_VERIFY(window->Control(u"BtnOverviewRegion"_qs)->hasFocus());
 }
 
 void tst_SettingsWeatherPickerDesktop::navigatingButtonsOpenTheirPage_data()

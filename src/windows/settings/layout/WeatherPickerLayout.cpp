@@ -40,7 +40,9 @@ QComboBox* Cascade(StackPanel* body, const QString& label, const char* name, con
     Name(list, name);
     list->setPlaceholderText(placeholder);
     list->setCurrentIndex(-1);
-    // About 220 high at the list's row height.
+    // A list below the box, whose row count the height limit sets, rather
+    // than a menu over it with every row.
+    list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     list->setMaxVisibleItems(7);
     body->Add(list);
     return list;
