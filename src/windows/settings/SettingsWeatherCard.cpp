@@ -164,7 +164,7 @@ void SettingsWeatherCard::EnsureOverviewWeather()
         options.ForecastBase = m_window.m_environment.WeatherForecastBase;
     const std::shared_ptr<OverviewClock> clock = m_clock;
     options.UtcNow = [clock] { return clock->Now().toUTC(); };
-    weatherService = std::make_unique<Services::OverviewWeatherService>(
+    weatherService = std::make_shared<Services::OverviewWeatherService>(
         QDir(Core::AppSettings::SettingsDirectory()).filePath(QStringLiteral("overview-weather.json")),
         std::move(options));
     weatherService->Load();
@@ -207,11 +207,12 @@ QCoro::Task<void> SettingsWeatherCard::RefreshOverviewWeatherAsync()
     RenderOverviewWeather(now);
 
     const QPointer<SettingsWeatherCard> self(this);
+    const std::shared_ptr<Services::OverviewWeatherService> service = weatherService;
     std::optional<Services::OverviewWeatherService::FetchResult> result;
     std::exception_ptr failure;
     try {
         QCoro::Task<Services::OverviewWeatherService::FetchResult> fetch =
-            weatherService->FetchAsync(region, cancel->get_token());
+            service->FetchAsync(region, cancel->get_token());
         result = co_await std::move(fetch);
     } catch (...) {
         failure = std::current_exception();

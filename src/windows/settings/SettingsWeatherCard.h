@@ -121,7 +121,8 @@ private:
 
     SettingsWindow& m_window;
     std::shared_ptr<OverviewClock> m_clock;
-    std::unique_ptr<Services::OverviewWeatherService> weatherService;
+    // Shared with a running fetch, which may outlive the card.
+    std::shared_ptr<Services::OverviewWeatherService> weatherService;
     std::shared_ptr<std::stop_source> weatherRefreshCancel;
     std::optional<QString> weatherError;
     QDateTime weatherRetryNotBefore;

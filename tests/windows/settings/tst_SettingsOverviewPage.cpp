@@ -168,6 +168,7 @@ private slots:
     void pickerEscapeAndSwitchOff();
     void unreadableTable();
     void closingStopsThePage();
+    void closingDropsARunningFetch();
 
 private:
     std::unique_ptr<SettingsWindow> Open(bool show = true);
@@ -729,6 +730,32 @@ void tst_SettingsOverviewPage::closingStopsThePage()
     QVERIFY(!window->Control<OverviewSky>(u"SkyOverview"_qs)->IsAnimated());
     QVERIFY(m_clock->LiveIntervals().isEmpty());
     QVERIFY(!window->OverviewPage().OverviewHooked());
+}
+
+void tst_SettingsOverviewPage::closingDropsARunningFetch()
+{
+    Reply held = Reply::Body(200, Answer(ChinaTime(14, 0)));
+    held.Chunks.first().WaitForGate = true;
+    m_weather->Enqueue(held);
+    auto window = Open();
+    PickHangzhou(*window);
+    QTRY_COMPARE(m_weather->Requests().size(), 1);
+    QVERIFY(window->WeatherCard().Refreshing());
+    window->close();
+    m_weather->OpenGate();
+    QTRY_VERIFY(!window->WeatherCard().Refreshing());
+    QVERIFY(!window->WeatherCard().Service()->Current());
+    QVERIFY(!window->WeatherCard().WeatherError());
+    // A window going while its fetch waits leaves nothing behind either.
+    m_weather->Enqueue(held);
+    window = Open();
+    QTRY_COMPARE(m_weather->Requests().size(), 2);
+    window.reset();
+    m_weather->OpenGate();
+    QTest::qWait(50);
+    QFile file(WeatherFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("temperature_2m"));
 }
 
 QTEST_MAIN(tst_SettingsOverviewPage)
