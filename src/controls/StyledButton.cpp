@@ -110,16 +110,51 @@ void StyledButton::SetMinWidth(int width)
     RefreshStyle();
 }
 
+void StyledButton::SetPadding(const QMarginsF& padding)
+{
+    m_padding = padding;
+    RefreshStyle();
+}
+
 QSize StyledButton::sizeHint() const
 {
     QSize size = m_row->sizeHint();
     if (m_content == nullptr && !text().isEmpty()) {
-        const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, text());
+        const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, DisplayText());
         size = size.expandedTo(textSize +
                                QSize(Whole(m_inset.left() + m_inset.right()), Whole(m_inset.top() + m_inset.bottom())));
     }
     size.setWidth(std::max(size.width(), m_minWidth));
     return size;
+}
+
+QString StyledButton::DisplayText() const
+{
+    const QString own = text();
+    if (!m_recognizesAccessKey || !own.contains(QLatin1Char('_')))
+        return own;
+    // "_x" marks x as the access key, "__" is an underscore; Qt marks it
+    // with "&", so a literal "&" doubles.
+    QString shown;
+    bool marked = false;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const QChar c = own.at(i);
+        if (c == QLatin1Char('&')) {
+            shown += QStringLiteral("&&");
+        } else if (c == QLatin1Char('_') && i + 1 < own.size()) {
+            const QChar next = own.at(++i);
+            if (next == QLatin1Char('_') || marked) {
+                shown += next == QLatin1Char('&') ? QStringLiteral("&&") : QString(next);
+            } else {
+                shown += QLatin1Char('&');
+                shown += next;
+                marked = true;
+            }
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 QStringList StyledButton::States() const
@@ -160,6 +195,8 @@ void StyledButton::Restyle(bool animate)
     }
     if (presenterPart == nullptr)
         presenterPart = &boxPart;
+    const Themes::TemplateValue* accessKeys = presenterPart->Find(QStringLiteral("RecognizesAccessKey"));
+    m_recognizesAccessKey = accessKeys != nullptr && accessKeys->Value.Literal.toBool();
     const StyleValues box(values, boxPart);
     const StyleValues presenter(values, *presenterPart);
 
@@ -168,7 +205,7 @@ void StyledButton::Restyle(bool animate)
     m_borderThickness = box.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF());
     m_cornerRadius = box.Radius(QStringLiteral("CornerRadius")).value_or(Controls::CornerRadius());
     m_margin = values.Thickness(QStringLiteral("Margin")).value_or(QMarginsF());
-    const QMarginsF padding = box.Thickness(QStringLiteral("Padding")).value_or(QMarginsF());
+    const QMarginsF padding = m_padding ? *m_padding : box.Thickness(QStringLiteral("Padding")).value_or(QMarginsF());
     m_inset = m_margin + m_borderThickness + padding;
     m_row->setContentsMargins(Whole(m_inset.left()), Whole(m_inset.top()), Whole(m_inset.right()),
                               Whole(m_inset.bottom()));
@@ -413,7 +450,7 @@ void StyledButton::Render(QPainter& painter) const
     if (m_content == nullptr && !text().isEmpty()) {
         painter.setFont(font());
         painter.setPen(QPen(m_foreground, 1));
-        painter.drawText(ContentBox(), static_cast<int>(m_contentAlignment) | Qt::TextShowMnemonic, text());
+        painter.drawText(ContentBox(), static_cast<int>(m_contentAlignment) | Qt::TextShowMnemonic, DisplayText());
     }
     painter.restore();
 }

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <optional>
+
 class QHBoxLayout;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
@@ -49,6 +51,8 @@ public:
 
     // Local minimum width, kept under a styled width.
     void SetMinWidth(int width);
+    // Local padding; it wins over the template's.
+    void SetPadding(const QMarginsF& padding);
 
     QStringList States() const;
     QBrush Background() const { return m_background; }
@@ -59,6 +63,10 @@ public:
     bool Underlined() const { return m_underlined; }
     // The painted background's running transition, if any.
     const QVariantAnimation* BackgroundTransition() const { return m_transition; }
+
+    // The text as painted: where the template's presenter recognizes
+    // access keys, "_x" shows x as the mnemonic (Qt's "&x").
+    QString DisplayText() const;
 
     QSize sizeHint() const override;
 
@@ -96,8 +104,10 @@ private:
     QMarginsF m_margin;
     QBrush m_foreground;
     QMarginsF m_inset;
+    std::optional<QMarginsF> m_padding;
     Qt::Alignment m_contentAlignment = Qt::AlignCenter;
     bool m_underlined = false;
+    bool m_recognizesAccessKey = false;
     bool m_styled = false;
     QBrush m_targetBackground;
     QVariantAnimation* m_transition = nullptr;

@@ -15,6 +15,7 @@
 #include "themes/StyleRule.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "themes/WorkspaceMenus.h"
 #include "windows/capture/CaptureWindow.h"
 #include "windows/capture/ModalOverOverlay.h"
 #include "windows/capture/OverlayCompletion.h"
@@ -359,6 +360,7 @@ void ColorPickerWindow::InitializeComponent()
 void ColorPickerWindow::UseWorkspaceAppearance()
 {
     ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::WorkspaceMenus::IncludeInto(this);
     // The stock fields paint with the workspace colours of their frames.
     Themes::ApplicationPalette::FollowIn(this);
 

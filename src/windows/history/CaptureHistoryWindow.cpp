@@ -13,6 +13,7 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
+#include "themes/WorkspaceMenus.h"
 #include "windows/history/HistoryCardDelegate.h"
 #include "windows/history/HistoryCardModel.h"
 #include "windows/history/HistoryCardView.h"
@@ -259,6 +260,7 @@ CaptureHistoryWindow::CaptureHistoryWindow(Environment environment)
     setWindowTitle(QStringLiteral("截图历史 - Tamrix"));
     setMouseTracking(true);
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::WorkspaceMenus::IncludeInto(this);
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI"), base.family()});
     base.setPixelSize(13);
@@ -1161,15 +1163,17 @@ void CaptureHistoryWindow::OnCardContextMenu(const QPoint& pos)
     const HistoryCardPtr card = VisibleCards()[index.row()];
     if (card != m_selected)
         SelectItem(card);
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("复制到剪贴板"), this, &CaptureHistoryWindow::CopyCurrent);
-    menu.addAction(QStringLiteral("贴到屏幕"), this, &CaptureHistoryWindow::StickerCurrent);
-    menu.addAction(QStringLiteral("另存为..."), this, &CaptureHistoryWindow::SaveAsCurrent);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("打开文件位置"), this, &CaptureHistoryWindow::OpenLocationCurrent);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("删除\tDelete"), this, &CaptureHistoryWindow::DeleteCurrent);
-    menu.exec(m_view->viewport()->mapToGlobal(pos));
+    // Opened without a nested event loop; it deletes itself once closed.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("复制到剪贴板"), this, &CaptureHistoryWindow::CopyCurrent);
+    menu->addAction(QStringLiteral("贴到屏幕"), this, &CaptureHistoryWindow::StickerCurrent);
+    menu->addAction(QStringLiteral("另存为..."), this, &CaptureHistoryWindow::SaveAsCurrent);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("打开文件位置"), this, &CaptureHistoryWindow::OpenLocationCurrent);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("删除\tDelete"), this, &CaptureHistoryWindow::DeleteCurrent);
+    menu->popup(m_view->viewport()->mapToGlobal(pos));
 }
 
 // ---- detail pane

@@ -10,6 +10,7 @@
 #include "services/capture/CaptureSession.h"
 #include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
+#include "themes/WorkspaceMenus.h"
 #include "windows/history/HistoryBoxCache.h"
 #include "windows/history/HistoryImageCanvas.h"
 #include "windows/history/HistoryItemActions.h"
@@ -202,6 +203,7 @@ HistoryImageViewerWindow::HistoryImageViewerWindow()
     setMouseTracking(true);
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::HistoryViewer);
+    Themes::WorkspaceMenus::IncludeInto(this);
     BuildLayout();
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
         RecolourBackground();
@@ -596,14 +598,16 @@ void HistoryImageViewerWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!m_canvas->geometry().contains(event->pos()))
         return;
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("复制到剪贴板\tCtrl+C"), this, [this] { CopyCurrentImage(); });
-    menu.addAction(QStringLiteral("贴到屏幕"), this, [this] { PinCurrentToSticker(); });
-    menu.addAction(QStringLiteral("另存为...\tCtrl+S"), this, [this] { SaveCurrentImageAs(); });
-    menu.addAction(QStringLiteral("打开文件位置"), this, [this] { OpenCurrentLocation(); });
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("关闭 (Esc)"), this, &QWidget::close);
-    menu.exec(event->globalPos());
+    // Opened without a nested event loop: the window may close from it.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("复制到剪贴板\tCtrl+C"), this, [this] { CopyCurrentImage(); });
+    menu->addAction(QStringLiteral("贴到屏幕"), this, [this] { PinCurrentToSticker(); });
+    menu->addAction(QStringLiteral("另存为...\tCtrl+S"), this, [this] { SaveCurrentImageAs(); });
+    menu->addAction(QStringLiteral("打开文件位置"), this, [this] { OpenCurrentLocation(); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("关闭 (Esc)"), this, &QWidget::close);
+    menu->popup(event->globalPos());
 }
 
 void HistoryImageViewerWindow::keyPressEvent(QKeyEvent* event)

@@ -425,7 +425,7 @@ QCoro::Task<void> SettingsDepsPage::DoUninstallDep()
 void SettingsDepsPage::OnOpenDepsDirClick()
 {
     if (!m_window.m_loading)
-        m_window.OpenFolder(QDir(Core::AppSettings::SettingsDirectory()).filePath(QStringLiteral("deps")), true);
+        m_window.OpenDirectory(QDir(Core::AppSettings::SettingsDirectory()).filePath(QStringLiteral("deps")), true);
 }
 
 QCoro::Task<void> SettingsDepsPage::OnImportDepPackageClick()

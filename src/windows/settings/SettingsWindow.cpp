@@ -232,18 +232,12 @@ void SettingsWindow::InitializeComponent()
     m_pagesHost = frame.Pages;
     // The host's order; the sidebar's differs.
     const QList<QWidget*> panels{
-        SettingsLayout::BuildOverviewPage(m_pagesHost, *this),
-        SettingsLayout::BuildBasicPage(m_pagesHost, *this),
-        SettingsLayout::BuildInteractPage(m_pagesHost, *this),
-        SettingsLayout::BuildAnnotPage(m_pagesHost),
-        SettingsLayout::BuildActionsPage(m_pagesHost),
-        SettingsLayout::BuildTranslatePage(m_pagesHost),
-        SettingsLayout::BuildAiPage(m_pagesHost),
-        SettingsLayout::BuildCloudSyncPage(m_pagesHost, *this),
-        SettingsLayout::BuildDepsPage(m_pagesHost, *this),
-        SettingsLayout::BuildToolbarPage(m_pagesHost),
-        SettingsLayout::BuildStatsPage(m_pagesHost),
-        SettingsLayout::BuildAboutPage(m_pagesHost, *this),
+        SettingsLayout::BuildOverviewPage(m_pagesHost, *this), SettingsLayout::BuildBasicPage(m_pagesHost, *this),
+        SettingsLayout::BuildInteractPage(m_pagesHost, *this), SettingsLayout::BuildAnnotPage(m_pagesHost),
+        SettingsLayout::BuildActionsPage(m_pagesHost, *this),  SettingsLayout::BuildTranslatePage(m_pagesHost, *this),
+        SettingsLayout::BuildAiPage(m_pagesHost, *this),       SettingsLayout::BuildCloudSyncPage(m_pagesHost, *this),
+        SettingsLayout::BuildDepsPage(m_pagesHost, *this),     SettingsLayout::BuildToolbarPage(m_pagesHost, *this),
+        SettingsLayout::BuildStatsPage(m_pagesHost),           SettingsLayout::BuildAboutPage(m_pagesHost, *this),
     };
     for (QWidget* panel : panels) {
         auto* effect = new QGraphicsOpacityEffect(panel);
@@ -274,8 +268,6 @@ void SettingsWindow::WireShell()
     m_overviewPage->Wire();
     m_weatherCard->Wire();
     m_statsPage->Wire();
-    if (auto* button = Control<QPushButton>(QStringLiteral("BtnAddAction")))
-        connect(button, &QPushButton::clicked, this, [this] { (void)OnAddActionClick(); });
     m_actionsPage->Wire();
 }
 
@@ -518,8 +510,9 @@ void SettingsWindow::ReloadAllFromDisk(bool raiseActionsChanged, bool inPlace)
     try {
         m_settings = inPlace ? Core::AppSettings::ReloadInPlace() : Core::AppSettings::Reload();
         ApplySettingsToUi(*m_settings);
-        const Core::ToolbarSceneDefinition& scene = Core::ToolbarScenes::Definition(Core::ToolbarScene::Capture);
-        m_toolbarDraft = scene.Parse(Core::ToolbarScenes::Read(*m_settings, Core::ToolbarScene::Capture));
+        const auto edited = static_cast<Core::ToolbarScene>(m_toolbarScene);
+        const Core::ToolbarSceneDefinition& scene = Core::ToolbarScenes::Definition(edited);
+        m_toolbarDraft = scene.Parse(Core::ToolbarScenes::Read(*m_settings, edited));
         if (m_toolbarLoaded)
             RenderToolbarPage();
         if (m_actionsLoaded) {
@@ -546,6 +539,7 @@ void SettingsWindow::SyncAdminModeFromExternal()
     if (QAbstractButton* radio = Radio(on ? QStringLiteral("RadAdminModeOn") : QStringLiteral("RadAdminModeOff")))
         radio->setChecked(true);
     m_loading = loading;
+    RefreshElevationUi();
 }
 
 bool SettingsWindow::AdminModeSwitch() const

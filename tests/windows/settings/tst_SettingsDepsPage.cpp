@@ -319,6 +319,8 @@ void tst_SettingsDepsPage::importOfAForeignZipShowsTheManagersError()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(foreign.Zip);
     }
+    // The row has taken the manifest's size.
+    QTRY_VERIFY(Text(window, u"TxtDepMattingPill"_qs).startsWith(u"未下载 "_qs));
     const QString before = Text(window, u"TxtDepMattingPill"_qs);
     QAbstractButton* import = nullptr;
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
