@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ostrane::Controls {
@@ -110,6 +111,17 @@ void StyledButton::SetMinWidth(int width)
     RefreshStyle();
 }
 
+void StyledButton::SetLocalValue(const QString& property, Themes::StyleValue value)
+{
+    const auto same = std::find_if(m_localValues.begin(), m_localValues.end(),
+                                   [&](const auto& local) { return local.first == property; });
+    if (same != m_localValues.end())
+        same->second = std::move(value);
+    else
+        m_localValues.append({property, std::move(value)});
+    RefreshStyle();
+}
+
 QSize StyledButton::sizeHint() const
 {
     QSize size = m_row->sizeHint();
@@ -148,7 +160,9 @@ void StyledButton::Restyle(bool animate)
     if (!m_row)
         return; // still being built
     const QStringList states = States();
-    const StyleValues values(this, m_styleKey, states);
+    StyleValues values(this, m_styleKey, states);
+    for (const auto& [property, value] : m_localValues)
+        values.SetLocal(property, value);
     // The template's first part paints the box; its presenter gives the
     // text look.
     const Themes::ControlTemplatePtr look = values.Template(Themes::ControlResources::DefaultButtonTemplate());

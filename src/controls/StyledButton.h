@@ -49,6 +49,9 @@ public:
 
     // Local minimum width, kept under a styled width.
     void SetMinWidth(int width);
+    // A value set on the button itself ("Background", "Padding" ...): it
+    // wins over every rule and reaches the template where it binds.
+    void SetLocalValue(const QString& property, Themes::StyleValue value);
 
     QStringList States() const;
     QBrush Background() const { return m_background; }
@@ -87,6 +90,7 @@ private:
     QHBoxLayout* m_row = nullptr;
     QWidget* m_content = nullptr;
     int m_minWidth = 0;
+    QList<QPair<QString, Themes::StyleValue>> m_localValues;
     bool m_hovered = false;
     bool m_keyboardFocus = false;
     QBrush m_background;

@@ -62,17 +62,6 @@ ControlThemePtr ToolTipTheme()
 {
     auto theme = std::make_shared<ControlTheme>();
     theme->TargetType = QStringLiteral("ToolTip");
-    TemplatePart border{QStringLiteral("Border"), {}, {}, {}};
-    for (const char* property : {"Background", "BorderBrush", "BorderThickness", "CornerRadius", "Padding", "MaxWidth"})
-        border.Values.append({QString::fromLatin1(property), Bound(QString::fromLatin1(property))});
-    TemplatePart text{QStringLiteral("TextBlock"), {}, {QStringLiteral("tooltipText")}, {}};
-    text.Values = {{QStringLiteral("Text"), Bound(QStringLiteral("Content"))},
-                   {QStringLiteral("Foreground"), Bound(QStringLiteral("Foreground"))},
-                   {QStringLiteral("FontSize"), Bound(QStringLiteral("FontSize"))},
-                   {QStringLiteral("TextWrapping"), Fixed(Literal(QStringLiteral("Wrap")))}};
-    auto tooltipTemplate = std::make_shared<ControlTemplate>();
-    tooltipTemplate->TargetType = QStringLiteral("ToolTip");
-    tooltipTemplate->Parts = {std::move(border), std::move(text)};
     theme->Setters = {
         {QStringLiteral("Background"), StyleValue::Resource(QStringLiteral("OztTooltipBgBrush"))},
         {QStringLiteral("Foreground"), StyleValue::Resource(QStringLiteral("OztTooltipFgBrush"))},
@@ -82,7 +71,7 @@ ControlThemePtr ToolTipTheme()
         {QStringLiteral("Padding"), Margins(8, 5, 8, 5)},
         {QStringLiteral("FontSize"), Literal(12.0)},
         {QStringLiteral("MaxWidth"), Literal(360.0)},
-        {QStringLiteral("Template"), Literal(QVariant::fromValue(ControlTemplatePtr(tooltipTemplate)))},
+        {QStringLiteral("Template"), Literal(QVariant::fromValue(ControlResources::ToolTipTemplate({})))},
     };
     return theme;
 }
@@ -270,6 +259,31 @@ ControlTemplatePtr ControlResources::SegmentTemplate(const QString& targetType)
     static const ControlTemplatePtr radio = build(QStringLiteral("RadioButton"), 15);
     static const ControlTemplatePtr toggle = build(QStringLiteral("ToggleButton"), 13);
     return targetType == QLatin1String("ToggleButton") ? toggle : radio;
+}
+
+ControlTemplatePtr ControlResources::ToolTipTemplate(const QString& continuousBorderName)
+{
+    // An unnamed plain border has circular corners; a named one is a
+    // continuous-corner border.
+    TemplatePart border{QStringLiteral("Border"), continuousBorderName, {}, {}};
+    for (const char* property : {"Background", "BorderBrush", "BorderThickness", "CornerRadius", "Padding", "MaxWidth"})
+        border.Values.append({QString::fromLatin1(property), Bound(QString::fromLatin1(property))});
+    border.Values.append(
+        {QString::fromLatin1(ContinuousCornersValue), Fixed(Literal(!continuousBorderName.isEmpty()))});
+    TemplatePart text{QStringLiteral("TextBlock"), {}, {QStringLiteral("tooltipText")}, {}};
+    text.Values = {{QStringLiteral("Text"), Bound(QStringLiteral("Content"))},
+                   {QStringLiteral("Foreground"), Bound(QStringLiteral("Foreground"))},
+                   {QStringLiteral("FontSize"), Bound(QStringLiteral("FontSize"))},
+                   {QStringLiteral("TextWrapping"), Fixed(Literal(QStringLiteral("Wrap")))}};
+    auto made = std::make_shared<ControlTemplate>();
+    made->TargetType = QStringLiteral("ToolTip");
+    made->Parts = {std::move(border), std::move(text)};
+    return made;
+}
+
+ControlTemplatePtr ControlResources::ContinuousPresenterTemplate(const QString& targetType)
+{
+    return PresenterTemplate(targetType, ContinuousPresenter());
 }
 
 } // namespace Ostrane::Themes

@@ -39,6 +39,15 @@ public:
     static ControlTemplatePtr CompactSliderTemplate();
     static ControlTemplatePtr ToolCheckBoxTemplate();
     static ControlTemplatePtr SegmentTemplate(const QString& targetType);
+    // The tooltip's box and wrapping text: a plain border when
+    // continuousBorderName is empty, else a continuous-corner border of
+    // that name.
+    static ControlTemplatePtr ToolTipTemplate(const QString& continuousBorderName);
+    // One continuous-corner presenter, PART_ContinuousPresenter, bound to
+    // the control's look and content; built anew on each call.
+    static ControlTemplatePtr ContinuousPresenterTemplate(const QString& targetType);
+    // A template part's boolean value: its box draws continuous corners.
+    static constexpr const char* ContinuousCornersValue = "ContinuousCorners";
 
 private:
     ControlResources();

@@ -3,6 +3,7 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/LogPrivacy.h"
 #include "base/util/AtomicFile.h"
+#include "themes/WorkspaceToolTips.h"
 #include "windows/log/LogEntryViewModel.h"
 #include "windows/sticker/StickerToastWindow.h"
 
@@ -313,6 +314,7 @@ LogWindow::LogWindow()
     setWindowTitle(QStringLiteral("运行日志 - Tamrix"));
     resize(920, 620);
     setMinimumSize(720, 440);
+    Themes::WorkspaceToolTips::IncludeInto(this);
 
     m_pollTimer = new QTimer(this);
     m_pollTimer->setObjectName(QStringLiteral("pollTimer"));
