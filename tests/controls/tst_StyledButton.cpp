@@ -4,6 +4,7 @@
 #include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ToolbarCorners.h"
+#include "themes/WorkspaceToggleButtons.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -46,6 +47,10 @@ private slots:
     void keycapRecordingIsBold();
     void focusRingOnlyAfterKeyboardFocus_data();
     void focusRingOnlyAfterKeyboardFocus();
+    void textSegmentMovesOnlyByItsClass();
+    void segmentTemplateHoldsItsBox_data();
+    void segmentTemplateHoldsItsBox();
+    void workspaceToggleDrawsFromItsOwnValues();
 };
 
 namespace {
@@ -475,6 +480,15 @@ void tst_StyledButton::toolbarAndChoiceStates_data()
             QTest::addRow("%s %s segment checked", v, k.constData())
                 << variant << kind << segmented << true << Pointer::Idle << u"OztChoiceSelectedBrush"_qs
                 << u"OztChoiceSelectedBorderBrush"_qs << 1.0 << 1.0;
+            QTest::addRow("%s %s segment pressed", v, k.constData())
+                << variant << kind << segmented << false << Pointer::Pressed << u"OztChoicePressedBrush"_qs << QString()
+                << -1.0 << 1.0;
+            QTest::addRow("%s %s segment checked and hovered", v, k.constData())
+                << variant << kind << segmented << true << Pointer::Hovered << u"OztChoiceSelectedHoverBrush"_qs
+                << QString() << -1.0 << 1.0;
+            QTest::addRow("%s %s segment checked and disabled", v, k.constData())
+                << variant << kind << segmented << true << Pointer::Disabled << u"OztChoiceSelectedBrush"_qs
+                << u"OztChoiceSelectedBorderBrush"_qs << 1.0 << 0.45;
             QTest::addRow("%s %s segment checked and pressed", v, k.constData())
                 << variant << kind << segmented << true << Pointer::Pressed << u"OztChoiceSelectedPressedBrush"_qs
                 << QString() << -1.0 << 1.0;
@@ -594,6 +608,104 @@ void tst_StyledButton::focusRingOnlyAfterKeyboardFocus()
     choice->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(choice->hasFocus());
     QCOMPARE(choice->BorderBrush().color(), ring);
+}
+
+void tst_StyledButton::textSegmentMovesOnlyByItsClass()
+{
+    for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+        ThemeResolver::Instance().SetActualVariant(variant);
+        QWidget window;
+        auto* segment = new StyledButton(&window);
+        segment->setText(u"文字"_qs);
+        StyleClasses::Set(segment, u"textSegment"_qs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(segment->height(), 24);
+        QVERIFY(segment->width() >= 44 + 4); // with its side margins
+        QCOMPARE(segment->focusPolicy(), Qt::NoFocus);
+        const QColor track = Expected(u"OztChoiceTrackBrush"_qs, variant);
+        QVERIFY(Near(segment->Background().color(), track));
+        QTest::mouseClick(segment, Qt::LeftButton);
+        QVERIFY(!segment->hasFocus());
+        QVERIFY(!StyleClasses::Has(segment, u"active"_qs));
+        QVERIFY(Near(segment->Background().color(), track));
+        StyleClasses::Set(segment, u"active"_qs);
+        QCOMPARE(segment->Background().color().rgba(), variant == ThemeVariant::Light ? 0xFFFFFFFFu : 0xFF36313Fu);
+        QCOMPARE(segment->BorderBrush().color().rgba(), variant == ThemeVariant::Light ? 0xFFDAD5E5u : 0xFF51495Fu);
+        QCOMPARE(segment->font().weight(), QFont::DemiBold);
+    }
+}
+
+void tst_StyledButton::segmentTemplateHoldsItsBox_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("radio") << u"RadioButton"_qs;
+    QTest::newRow("toggle") << u"ToggleButton"_qs;
+}
+
+void tst_StyledButton::segmentTemplateHoldsItsBox()
+{
+    QFETCH(QString, kind);
+    StyledButton segment(kind, nullptr);
+    segment.setCheckable(true);
+    segment.setText(u"Region"_qs);
+    StyleClasses::Set(&segment, u"segmented"_qs);
+    const int width = segment.sizeHint().width();
+    QFont large = segment.font();
+    large.setPixelSize(40);
+    segment.setFont(large);
+    QCOMPARE(segment.height(), 28);
+    segment.SetLocalValue(u"BorderBrush"_qs, Ostrane::Themes::StyleValue::Of(QBrush(Qt::red)));
+    segment.SetLocalValue(u"BorderThickness"_qs, Ostrane::Themes::StyleValue::Of(4.0));
+    segment.SetLocalValue(u"CornerRadius"_qs, Ostrane::Themes::StyleValue::Of(QVariant::fromValue(CornerRadius(2))));
+    segment.SetLocalValue(u"Padding"_qs, Ostrane::Themes::StyleValue::Of(QVariant::fromValue(QMarginsF(30, 0, 30, 0))));
+    QCOMPARE(segment.height(), 28);
+    QCOMPARE(segment.BorderBrush().color().alpha(), 0);
+    QCOMPARE(segment.BorderThickness(), QMarginsF(1, 1, 1, 1));
+    QCOMPARE(segment.CornerRadius(), CornerRadius(10));
+    QCOMPARE(segment.sizeHint().width(), width);
+
+    // The class selects these templates on radio and toggle buttons only.
+    StyledButton button;
+    button.setText(u"Region"_qs);
+    StyleClasses::Set(&button, u"segmented"_qs);
+    QVERIFY(button.CornerRadius() != CornerRadius(10));
+    QVERIFY(button.height() != 28 || button.BorderThickness() != QMarginsF(1, 1, 1, 1));
+}
+
+void tst_StyledButton::workspaceToggleDrawsFromItsOwnValues()
+{
+    QWidget window;
+    Ostrane::Themes::WorkspaceToggleButtons::IncludeInto(&window);
+    auto* toggle = new StyledButton(u"ToggleButton"_qs, &window);
+    auto* plainToggle = new StyledButton(u"ToggleButton"_qs, &window);
+    auto* button = new StyledButton(&window);
+    for (StyledButton* each : {toggle, plainToggle, button}) {
+        each->setText(u"✦"_qs);
+        each->setCheckable(true);
+        each->resize(32, 32);
+    }
+    StyleClasses::Set(toggle, u"workspaceToggle"_qs);
+    StyleClasses::Set(button, u"workspaceToggle"_qs);
+    QCOMPARE(toggle->CornerRadius(), CornerRadius(12));
+    QVERIFY(button->CornerRadius() != CornerRadius(12));
+
+    // No checked style of the window: checked looks as unchecked.
+    const QColor unchecked = FillAt(*toggle, QPoint(16, 16));
+    toggle->setChecked(true);
+    QCOMPARE(FillAt(*toggle, QPoint(16, 16)), unchecked);
+
+    // Its own values reach the presenter at once.
+    toggle->SetLocalValue(u"Background"_qs, Ostrane::Themes::StyleValue::Of(QBrush(QColor(0xFF123456))));
+    QCOMPARE(FillAt(*toggle, QPoint(16, 3)).rgba(), 0xFF123456u);
+    toggle->SetLocalValue(u"Padding"_qs, Ostrane::Themes::StyleValue::Of(QVariant::fromValue(QMarginsF(9, 0, 9, 0))));
+    QCOMPARE(toggle->ContentRow()->contentsMargins().left(), 9);
+
+    // Without the class a toggle keeps the look it has outside the window.
+    StyledButton outside(u"ToggleButton"_qs, nullptr);
+    outside.setCheckable(true);
+    QCOMPARE(plainToggle->CornerRadius(), outside.CornerRadius());
+    QCOMPARE(plainToggle->Background(), outside.Background());
 }
 
 QTEST_MAIN(tst_StyledButton)
