@@ -1,6 +1,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
+#include "controls/TextBlock.h"
 #include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ToolbarCorners.h"
@@ -616,8 +617,12 @@ void tst_StyledButton::textSegmentMovesOnlyByItsClass()
         ThemeResolver::Instance().SetActualVariant(variant);
         QWidget window;
         auto* segment = new StyledButton(&window);
-        segment->setText(u"文字"_qs);
+        auto* caption = new TextBlock(u"文字"_qs);
+        caption->SetFontSize(12);
+        segment->SetContent(caption);
         StyleClasses::Set(segment, u"textSegment"_qs);
+        segment->move(60, 40); // clear of the resting pointer
+        window.resize(200, 120);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(segment->height(), 24);
@@ -633,6 +638,7 @@ void tst_StyledButton::textSegmentMovesOnlyByItsClass()
         QCOMPARE(segment->Background().color().rgba(), variant == ThemeVariant::Light ? 0xFFFFFFFFu : 0xFF36313Fu);
         QCOMPARE(segment->BorderBrush().color().rgba(), variant == ThemeVariant::Light ? 0xFFDAD5E5u : 0xFF51495Fu);
         QCOMPARE(segment->font().weight(), QFont::DemiBold);
+        QCOMPARE(caption->font().weight(), QFont::DemiBold);
     }
 }
 
