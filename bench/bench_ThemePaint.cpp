@@ -4,12 +4,14 @@
 // variant switch (every themed button re-resolves and repaints) against one
 // plain repaint (target: at most 2 times); a 30-item menu and a 200-row list
 // painted from the rules against the same Fusion ones (target: at most 1.5
-// times each). Then real windows (the history window with 50 cards, the log
-// window with 1,000 rows, the saved card and the overlay's action bar), each
-// themed against the same window with the theme off (plain Fusion, empty
-// rule lists, no included dictionaries; target: at most 1.5 times), a
-// switch against one plain render (target: at most 2 times), and, for
-// context, the plain window under a generated style sheet.
+// times each), and a row of 40 segments and 10 choice pills against 50
+// Fusion radio buttons (target: at most 1.5 times). Then real windows (the
+// history window with 50 cards, the log window with 1,000 rows, the saved
+// card and the overlay's action bar), each themed against the same window
+// with the theme off (plain Fusion, empty rule lists, no included
+// dictionaries; target: at most 1.5 times), a switch against one plain
+// render (target: at most 2 times), and, for context, the plain window
+// under a generated style sheet.
 //   tests/support/run-test --x11 -- build/bench/bench_ThemePaint [rounds]
 
 #include "base/logging/AppLogger.h"
@@ -41,6 +43,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -287,6 +290,33 @@ int main(int argc, char** argv)
         std::printf("plain Fusion 200-row list:           %8.2f ms\n", plainListPaint);
         std::printf("themed 200-row list:                 %8.2f ms  ratio %.2f (target <= 1.5)\n", themedListPaint,
                     themedListPaint / plainListPaint);
+
+        // A row of 40 segments and 10 choice pills against 50 Fusion radio buttons.
+        QWidget plainRow, themedRow;
+        plainRow.setStyle(fusion.get());
+        for (int i = 0; i < 50; ++i) {
+            const QString text = QStringLiteral("Choice %1").arg(i);
+            auto* radio = new QRadioButton(text, &plainRow);
+            radio->setStyle(fusion.get());
+            radio->setChecked(i % 4 == 0);
+            radio->setGeometry(QRect(QPoint((i % 10) * 96, (i / 10) * 32), ButtonSize));
+            const bool segment = i < 40;
+            auto* choice =
+                new StyledButton(segment ? QStringLiteral("RadioButton") : QStringLiteral("ToggleButton"), &themedRow);
+            choice->setText(text);
+            choice->setCheckable(true);
+            choice->setAutoExclusive(false);
+            StyleClasses::Set(choice, segment ? QStringLiteral("segmented") : QStringLiteral("selectBtn"));
+            choice->setChecked(i % 4 == 0);
+            choice->setGeometry(QRect(QPoint((i % 10) * 96, (i / 10) * 32), ButtonSize));
+        }
+        plainRow.resize(960, 160);
+        themedRow.resize(960, 160);
+        const double plainRowPaint = PaintMedian(rounds, plainRow);
+        const double themedRowPaint = PaintMedian(rounds, themedRow);
+        std::printf("plain Fusion 50 radio buttons:       %8.2f ms\n", plainRowPaint);
+        std::printf("40 segments and 10 choice pills:     %8.2f ms  ratio %.2f (target <= 1.5)\n", themedRowPaint,
+                    themedRowPaint / plainRowPaint);
     }
 
     // Real windows, one alive at a time, themed as the program shows them.
