@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -53,6 +54,31 @@ std::optional<Themes::StyleValue> FirstBrush(const QWidget* scope,
             return candidate;
     }
     return std::nullopt;
+}
+
+// A text whose underscore marks its access key, written the way the
+// painter and the shortcut read mnemonics: "_S" becomes "&S", "__" an
+// underscore and "&" a literal ampersand.
+QString UnderscoreAccessKeys(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    bool marked = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'_' && i + 1 < text.size() && text.at(i + 1) == u'_') {
+            out += u'_';
+            ++i;
+        } else if (c == u'_' && i + 1 < text.size() && !marked) {
+            out += u'&';
+            marked = true;
+        } else if (c == u'&') {
+            out += QStringLiteral("&&");
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -126,7 +152,7 @@ QSize StyledButton::sizeHint() const
 {
     QSize size = m_row->sizeHint();
     if (m_content == nullptr && !text().isEmpty()) {
-        const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, text());
+        const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, ShownText());
         size = size.expandedTo(textSize +
                                QSize(Whole(m_inset.left() + m_inset.right()), Whole(m_inset.top() + m_inset.bottom())));
     }
@@ -176,6 +202,12 @@ void StyledButton::Restyle(bool animate)
         presenterPart = &boxPart;
     const StyleValues box(values, boxPart);
     const StyleValues presenter(values, *presenterPart);
+    // A template a rule hands out that recognises access keys reads them
+    // from underscores.
+    const auto accessKeys = presenter.Literal(QStringLiteral("RecognizesAccessKey"));
+    m_underscoreAccessKeys =
+        look != Themes::ControlResources::DefaultButtonTemplate() && accessKeys && accessKeys->toBool();
+    ApplyAccessKey();
 
     m_brushSources.Border = box.Find(QStringLiteral("BorderBrush"));
     m_borderBrush = ResolvedOr(this, m_brushSources.Border, QBrush());
@@ -223,6 +255,20 @@ void StyledButton::Restyle(bool animate)
         StyleClasses::RestyleDescendants(this);
     }
     update();
+}
+
+QString StyledButton::ShownText() const
+{
+    return m_underscoreAccessKeys ? UnderscoreAccessKeys(text()) : text();
+}
+
+void StyledButton::ApplyAccessKey()
+{
+    if (!m_underscoreAccessKeys)
+        return;
+    const QKeySequence key = QKeySequence::mnemonic(ShownText());
+    if (shortcut() != key)
+        setShortcut(key);
 }
 
 void StyledButton::Recolour()
@@ -427,7 +473,7 @@ void StyledButton::Render(QPainter& painter) const
     if (m_content == nullptr && !text().isEmpty()) {
         painter.setFont(font());
         painter.setPen(QPen(m_foreground, 1));
-        painter.drawText(ContentBox(), static_cast<int>(m_contentAlignment) | Qt::TextShowMnemonic, text());
+        painter.drawText(ContentBox(), static_cast<int>(m_contentAlignment) | Qt::TextShowMnemonic, ShownText());
     }
     painter.restore();
 }

@@ -64,6 +64,9 @@ public:
     const QVariantAnimation* BackgroundTransition() const { return m_transition; }
 
     QSize sizeHint() const override;
+    // The text as painted: where the template recognises access keys, an
+    // underscore marks the key ("_Save" shows "Save" with S as its key).
+    QString ShownText() const;
 
     void Render(QPainter& painter) const;
     // Re-evaluates the styles, as on a class or state change.
@@ -85,6 +88,7 @@ private:
     void ApplyOpacity(const StyleValues& values, const StyleValues& box);
     void ApplyBackground(const QBrush& target, const StyleValues& values, bool animate);
     QRectF ContentBox() const;
+    void ApplyAccessKey();
 
     QString m_styleKey;
     QHBoxLayout* m_row = nullptr;
@@ -102,6 +106,7 @@ private:
     QMarginsF m_inset;
     Qt::Alignment m_contentAlignment = Qt::AlignCenter;
     bool m_underlined = false;
+    bool m_underscoreAccessKeys = false;
     bool m_styled = false;
     QBrush m_targetBackground;
     QVariantAnimation* m_transition = nullptr;

@@ -1,4 +1,5 @@
 #include "controls/StyleClasses.h"
+#include "controls/StyleValues.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
@@ -49,6 +50,7 @@ private slots:
     void focusRingOnlyAfterKeyboardFocus_data();
     void focusRingOnlyAfterKeyboardFocus();
     void textSegmentMovesOnlyByItsClass();
+    void choiceUnderscoreMarksTheAccessKey();
     void segmentTemplateHoldsItsBox_data();
     void segmentTemplateHoldsItsBox();
     void workspaceToggleDrawsFromItsOwnValues();
@@ -639,7 +641,34 @@ void tst_StyledButton::textSegmentMovesOnlyByItsClass()
         QCOMPARE(segment->BorderBrush().color().rgba(), variant == ThemeVariant::Light ? 0xFFDAD5E5u : 0xFF51495Fu);
         QCOMPARE(segment->font().weight(), QFont::DemiBold);
         QCOMPARE(caption->font().weight(), QFont::DemiBold);
+
+        // Under the pointer only the choice border changes: the presenter
+        // inside stays clear, square and borderless.
+        const StyleValues hovered(segment, u"Button"_qs, {u"pointerover"_qs});
+        const Ostrane::Themes::ControlTemplatePtr look = hovered.Template();
+        QVERIFY(look && look->Part(u"PART_ContinuousChoice"_qs) && look->Part(u"PART_ContentPresenter"_qs));
+        const StyleValues choice(hovered, *look->Part(u"PART_ContinuousChoice"_qs));
+        const StyleValues presenter(hovered, *look->Part(u"PART_ContentPresenter"_qs));
+        QCOMPARE(choice.Brush(u"Background"_qs)->color(), Expected(u"OztChoiceSelectedHoverBrush"_qs, variant));
+        QCOMPARE(presenter.Brush(u"Background"_qs)->color().alpha(), 0);
+        QCOMPARE(presenter.Brush(u"BorderBrush"_qs)->color().alpha(), 0);
+        QCOMPARE(presenter.NumberOr(u"BorderThickness"_qs, -1), 0.0);
+        QCOMPARE(presenter.Radius(u"CornerRadius"_qs), CornerRadius(0));
     }
+}
+
+void tst_StyledButton::choiceUnderscoreMarksTheAccessKey()
+{
+    StyledButton choice(u"ToggleButton"_qs, nullptr);
+    choice.setCheckable(true);
+    choice.setText(u"_Region & size"_qs);
+    StyleClasses::Set(&choice, u"selectBtn"_qs);
+    QCOMPARE(choice.ShownText(), u"&Region && size"_qs);
+    QCOMPARE(choice.shortcut(), QKeySequence::mnemonic(u"&Region"_qs));
+    // A plain button shows its underscores.
+    StyledButton plain;
+    plain.setText(u"my_file.png"_qs);
+    QCOMPARE(plain.ShownText(), u"my_file.png"_qs);
 }
 
 void tst_StyledButton::segmentTemplateHoldsItsBox_data()
