@@ -81,6 +81,19 @@ QString UnderscoreAccessKeys(const QString& text)
     return out;
 }
 
+// What a content widget reads as: its text, else its accessible name, else
+// its class.
+QString TextForm(const QWidget& content)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&content))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&content))
+        return button->text();
+    if (!content.accessibleName().isEmpty())
+        return content.accessibleName();
+    return QString::fromLatin1(content.metaObject()->className());
+}
+
 } // namespace
 
 StyledButton::StyledButton(QWidget* parent)
@@ -151,7 +164,7 @@ void StyledButton::SetLocalValue(const QString& property, Themes::StyleValue val
 QSize StyledButton::sizeHint() const
 {
     QSize size = m_row->sizeHint();
-    if (m_content == nullptr && !text().isEmpty()) {
+    if ((m_content == nullptr || m_textOnly) && !ShownText().isEmpty()) {
         const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, ShownText());
         size = size.expandedTo(textSize +
                                QSize(Whole(m_inset.left() + m_inset.right()), Whole(m_inset.top() + m_inset.bottom())));
@@ -200,6 +213,12 @@ void StyledButton::Restyle(bool animate)
     }
     if (presenterPart == nullptr)
         presenterPart = &boxPart;
+    // A template that shows its content through a text block alone shows a
+    // content widget as its text.
+    m_textOnly = presenterPart->TypeKey == QLatin1String("TextBlock") &&
+                 look->Part(QStringLiteral("PART_ContinuousPresenter")) == nullptr;
+    if (m_content != nullptr)
+        m_content->setVisible(!m_textOnly);
     const StyleValues box(values, boxPart);
     const StyleValues presenter(values, *presenterPart);
     // A template a rule hands out that recognises access keys reads them
@@ -259,6 +278,8 @@ void StyledButton::Restyle(bool animate)
 
 QString StyledButton::ShownText() const
 {
+    if (m_textOnly && m_content != nullptr)
+        return TextForm(*m_content);
     return m_underscoreAccessKeys ? UnderscoreAccessKeys(text()) : text();
 }
 
@@ -470,7 +491,7 @@ void StyledButton::Render(QPainter& painter) const
         painter.fillPath(m_shape.Outer, m_background);
     if (HasArea(m_borderThickness) && Visible(m_borderBrush))
         painter.fillPath(m_shape.Ring, m_borderBrush);
-    if (m_content == nullptr && !text().isEmpty()) {
+    if ((m_content == nullptr || m_textOnly) && !ShownText().isEmpty()) {
         painter.setFont(font());
         painter.setPen(QPen(m_foreground, 1));
         painter.drawText(ContentBox(), static_cast<int>(m_contentAlignment) | Qt::TextShowMnemonic, ShownText());

@@ -65,7 +65,8 @@ public:
 
     QSize sizeHint() const override;
     // The text as painted: where the template recognises access keys, an
-    // underscore marks the key ("_Save" shows "Save" with S as its key).
+    // underscore marks the key ("_Save" shows "Save" with S as its key);
+    // where it shows text alone, a content widget's text form.
     QString ShownText() const;
 
     void Render(QPainter& painter) const;
@@ -107,6 +108,7 @@ private:
     Qt::Alignment m_contentAlignment = Qt::AlignCenter;
     bool m_underlined = false;
     bool m_underscoreAccessKeys = false;
+    bool m_textOnly = false;
     bool m_styled = false;
     QBrush m_targetBackground;
     QVariantAnimation* m_transition = nullptr;

@@ -700,6 +700,14 @@ void tst_StyledButton::segmentTemplateHoldsItsBox()
     QCOMPARE(segment.CornerRadius(), CornerRadius(10));
     QCOMPARE(segment.sizeHint().width(), width);
 
+    // Other content shows as its text form.
+    auto* icon = new StyledPath;
+    icon->SetData(u"M 0,0 L 8,8"_qs);
+    icon->setAccessibleName(u"Pin"_qs);
+    segment.SetContent(icon);
+    QVERIFY(icon->isHidden());
+    QCOMPARE(segment.ShownText(), u"Pin"_qs);
+
     // The class selects these templates on radio and toggle buttons only.
     StyledButton button;
     button.setText(u"Region"_qs);
