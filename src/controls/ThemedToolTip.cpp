@@ -188,16 +188,16 @@ void ThemedToolTip::Hide()
 
 void ThemedToolTip::Follow(QWidget* widget)
 {
-    if (m_owner == widget)
-        return;
-    if (m_owner) {
-        m_owner->removeEventFilter(this);
-        disconnect(m_owner, &QObject::destroyed, this, &ThemedToolTip::Hide);
-    }
-    m_owner = widget;
-    if (widget != nullptr) {
-        widget->installEventFilter(this);
-        connect(widget, &QObject::destroyed, this, &ThemedToolTip::Hide);
+    if (m_owner != widget) {
+        if (m_owner) {
+            m_owner->removeEventFilter(this);
+            disconnect(m_owner, &QObject::destroyed, this, &ThemedToolTip::Hide);
+        }
+        m_owner = widget;
+        if (widget != nullptr) {
+            widget->installEventFilter(this);
+            connect(widget, &QObject::destroyed, this, &ThemedToolTip::Hide);
+        }
     }
     // The tip resolves its styles and resources from the widget it belongs
     // to, as a popup opened from it.

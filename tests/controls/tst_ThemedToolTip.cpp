@@ -29,6 +29,7 @@ private slots:
     void workspaceWindowsRoundTheirTips_data();
     void workspaceWindowsRoundTheirTips();
     void openTipRecolours();
+    void ownerGoingAwayClosesTheTip();
 };
 
 void tst_ThemedToolTip::themedLook_data()
@@ -143,6 +144,22 @@ void tst_ThemedToolTip::openTipRecolours()
     QCOMPARE(tip.Background().color().rgba(), 0xFF3A3A3Au);
     QCOMPARE(tip.Foreground().color().rgba(), 0xFFF2F2F2u);
     QCOMPARE(tip.BorderBrush().color().rgba(), 0xFF4A4A4Au);
+}
+
+void tst_ThemedToolTip::ownerGoingAwayClosesTheTip()
+{
+    QWidget window;
+    auto* owner = new QWidget(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ThemedToolTip::ShowText(owner->mapToGlobal(QPoint(5, 5)), u"保存"_qs, owner, INT_MAX);
+    QVERIFY(ThemedToolTip::Instance().isVisible());
+    delete owner;
+    QVERIFY(!ThemedToolTip::Instance().isVisible());
+    QVERIFY(!ThemedToolTip::Instance().Owner());
+    ThemedToolTip::ShowText(window.mapToGlobal(QPoint(5, 5)), u"关闭"_qs, &window, INT_MAX);
+    QVERIFY(ThemedToolTip::Instance().isVisible());
+    QCOMPARE(ThemedToolTip::Instance().Text(), u"关闭"_qs);
 }
 
 QTEST_MAIN(tst_ThemedToolTip)
