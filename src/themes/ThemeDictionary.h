@@ -15,6 +15,7 @@
 #include <QBrush>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -92,8 +93,15 @@ struct CheckerboardBrush
     ThemeColor Tile;
 };
 
-using ThemeEntry = std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush,
-                                VariantBrush, ThemeThickness, GradientBrush, RadialGradientBrush, CheckerboardBrush>;
+// A time span, the same in every variant.
+struct ThemeDuration
+{
+    std::chrono::milliseconds Span{0};
+};
+
+using ThemeEntry =
+    std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush, VariantBrush,
+                 ThemeThickness, GradientBrush, RadialGradientBrush, CheckerboardBrush, ThemeDuration>;
 
 // One dictionary of theme resources by key. Colour keys live only in the
 // application dictionary; the dictionaries that elements include redefine

@@ -66,12 +66,15 @@ public:
                                                               ThemeScope scope = ThemeScope::Application) const;
     std::optional<Controls::BoxShadows> ResolveBoxShadows(const QString& key,
                                                           ThemeScope scope = ThemeScope::Application) const;
+    std::optional<std::chrono::milliseconds> ResolveDuration(const QString& key,
+                                                             ThemeScope scope = ThemeScope::Application) const;
 
     std::optional<QColor> ResolveColor(const QWidget* from, const QString& key) const;
     std::optional<QBrush> ResolveBrush(const QWidget* from, const QString& key) const;
     std::optional<QMarginsF> ResolveThickness(const QWidget* from, const QString& key) const;
     std::optional<Controls::CornerRadius> ResolveCornerRadius(const QWidget* from, const QString& key) const;
     std::optional<Controls::BoxShadows> ResolveBoxShadows(const QWidget* from, const QString& key) const;
+    std::optional<std::chrono::milliseconds> ResolveDuration(const QWidget* from, const QString& key) const;
 
     // The colour of a solid brush key, or fallback.
     QColor BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const;

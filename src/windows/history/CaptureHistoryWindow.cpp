@@ -13,6 +13,7 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/history/HistoryCardDelegate.h"
 #include "windows/history/HistoryCardModel.h"
@@ -259,7 +260,7 @@ CaptureHistoryWindow::CaptureHistoryWindow(Environment environment)
 {
     setWindowTitle(QStringLiteral("截图历史 - Tamrix"));
     setMouseTracking(true);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI"), base.family()});

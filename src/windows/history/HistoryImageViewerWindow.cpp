@@ -13,6 +13,7 @@
 #include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceToggleButtons.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/history/HistoryBoxCache.h"
@@ -205,7 +206,7 @@ HistoryImageViewerWindow::HistoryImageViewerWindow()
     setMinimumSize(600, 400);
     resize(1100, 760);
     setMouseTracking(true);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::HistoryViewer);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceToggleButtons::IncludeInto(this);

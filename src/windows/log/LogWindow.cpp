@@ -3,6 +3,8 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/LogPrivacy.h"
 #include "base/util/AtomicFile.h"
+#include "themes/Workspace.h"
+#include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/log/LogEntryViewModel.h"
 #include "windows/sticker/StickerToastWindow.h"
@@ -314,6 +316,8 @@ LogWindow::LogWindow()
     setWindowTitle(QStringLiteral("运行日志 - Tamrix"));
     resize(920, 620);
     setMinimumSize(720, 440);
+    Themes::Workspace::IncludeInto(this);
+    Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
 
     m_pollTimer = new QTimer(this);
