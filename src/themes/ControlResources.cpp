@@ -281,6 +281,23 @@ ControlTemplatePtr ControlResources::ToolTipTemplate(const QString& continuousBo
     return made;
 }
 
+ControlTemplatePtr ControlResources::WorkspaceTextBoxTemplate()
+{
+    TemplatePart frame{QStringLiteral("Border"), QStringLiteral("PART_BorderElement"), {}, {}};
+    for (const char* property : {"Background", "BorderBrush", "BorderThickness", "CornerRadius"})
+        frame.Values.append({QString::fromLatin1(property), Bound(QString::fromLatin1(property))});
+    frame.Values.append({QString::fromLatin1(ContinuousCornersValue), Fixed(Literal(true))});
+    TemplatePart watermark{QStringLiteral("TextBlock"), QStringLiteral("PART_Watermark"), {}, {}};
+    watermark.Values = {{QStringLiteral("Text"), Bound(QStringLiteral("Watermark"))},
+                        {QStringLiteral("Opacity"), Fixed(Literal(0.5))}};
+    TemplatePart floating{QStringLiteral("TextBlock"), QStringLiteral("PART_FloatingWatermark"), {}, {}};
+    floating.Values = {{QStringLiteral("IsVisible"), Fixed(Literal(false))}};
+    auto made = std::make_shared<ControlTemplate>();
+    made->TargetType = QStringLiteral("TextBox");
+    made->Parts = {std::move(frame), std::move(watermark), std::move(floating)};
+    return made;
+}
+
 ControlTemplatePtr ControlResources::ContinuousPresenterTemplate(const QString& targetType)
 {
     return PresenterTemplate(targetType, ContinuousPresenter());

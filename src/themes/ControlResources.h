@@ -46,6 +46,10 @@ public:
     // One continuous-corner presenter, PART_ContinuousPresenter, bound to
     // the control's look and content; built anew on each call.
     static ControlTemplatePtr ContinuousPresenterTemplate(const QString& targetType);
+    // The workspace text field: a continuous-corner frame
+    // (PART_BorderElement) bound to the box's look, the watermark
+    // (PART_Watermark) at half opacity and the floating one hidden.
+    static ControlTemplatePtr WorkspaceTextBoxTemplate();
     // A template part's boolean value: its box draws continuous corners.
     static constexpr const char* ContinuousCornersValue = "ContinuousCorners";
 
