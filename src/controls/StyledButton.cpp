@@ -264,7 +264,7 @@ void StyledButton::Restyle(bool animate)
     ApplyForeground();
     ApplyOpacity(values, box);
     m_brushSources.Background = box.Find(QStringLiteral("Background"));
-    ApplyBackground(ResolvedOr(this, m_brushSources.Background, QBrush()), values, animate && m_styled);
+    ApplyBackground(ResolvedOr(this, m_brushSources.Background, QBrush()), values, box, animate && m_styled);
     m_styled = true;
 
     // Rules may select descendants through this button's states.
@@ -306,12 +306,16 @@ void StyledButton::Recolour()
     update();
 }
 
-void StyledButton::ApplyBackground(const QBrush& target, const StyleValues& values, bool animate)
+void StyledButton::ApplyBackground(const QBrush& target, const StyleValues& values, const StyleValues& box,
+                                   bool animate)
 {
     if (target == m_targetBackground && m_styled)
         return;
     m_targetBackground = target;
-    const auto transitions = values.Literal(QStringLiteral("Transitions"));
+    // The template's box may carry its own transitions (a theme tile's).
+    auto transitions = box.Literal(QStringLiteral("Transitions"));
+    if (!transitions)
+        transitions = values.Literal(QStringLiteral("Transitions"));
     const int duration = transitions ? transitions->toMap().value(QStringLiteral("Background")).toInt() : 0;
     if (!animate || duration <= 0 || target.style() != Qt::SolidPattern) {
         if (m_transition != nullptr)

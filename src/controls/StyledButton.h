@@ -87,7 +87,7 @@ private:
     void ApplyFont(const StyleValues& values);
     void ApplyForeground();
     void ApplyOpacity(const StyleValues& values, const StyleValues& box);
-    void ApplyBackground(const QBrush& target, const StyleValues& values, bool animate);
+    void ApplyBackground(const QBrush& target, const StyleValues& values, const StyleValues& box, bool animate);
     QRectF ContentBox() const;
     void ApplyAccessKey();
 

@@ -1,6 +1,7 @@
 #include "themes/ControlResources.h"
 
 #include "themes/CornerRadius.h"
+#include "themes/ThemeResolver.h"
 
 #include <QBrush>
 #include <QColor>
@@ -295,6 +296,40 @@ ControlTemplatePtr ControlResources::WorkspaceTextBoxTemplate()
     auto made = std::make_shared<ControlTemplate>();
     made->TargetType = QStringLiteral("TextBox");
     made->Parts = {std::move(frame), std::move(watermark), std::move(floating)};
+    return made;
+}
+
+ControlTemplatePtr ControlResources::WorkspaceButtonTemplate()
+{
+    TemplatePart presenter = ContinuousPresenter();
+    presenter.Values.append({QStringLiteral("Foreground"), Bound(QStringLiteral("Foreground"))});
+    return PresenterTemplate(QStringLiteral("Button"), std::move(presenter));
+}
+
+ControlTemplatePtr ControlResources::ThemeTileTemplate()
+{
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    const auto shadow = resolver.ResolveBoxShadows(QStringLiteral("OztWorkspaceCardShadow"), ThemeScope::Workspace);
+    const auto fast = resolver.ResolveDuration(QStringLiteral("OztMotionFastDuration"), ThemeScope::Workspace);
+    const int fastMs = fast ? static_cast<int>(fast->count()) : 150;
+    TemplatePart tile{QStringLiteral("Border"), QStringLiteral("PART_ThemeTile"), {}, {}};
+    tile.Values = {
+        {QStringLiteral("Background"), Bound(QStringLiteral("Background"))},
+        {QStringLiteral("BorderBrush"), Bound(QStringLiteral("BorderBrush"))},
+        {QStringLiteral("BorderThickness"), Fixed(Literal(1.0))},
+        {QStringLiteral("CornerRadius"), Fixed(StyleValue::Resource(QStringLiteral("OztRadiusControl")))},
+        {QStringLiteral("Padding"), Fixed(Margins(10, 10, 10, 10))},
+        {QStringLiteral("BoxShadow"), Fixed(Literal(QVariant::fromValue(shadow.value_or(Controls::BoxShadows()))))},
+        {QStringLiteral("Transitions"),
+         Fixed(Literal(QVariantMap{{QStringLiteral("Background"), fastMs}, {QStringLiteral("BorderBrush"), fastMs}}))},
+        {QString::fromLatin1(ContinuousCornersValue), Fixed(Literal(true))}};
+    TemplatePart content{QStringLiteral("ContentPresenter"), QStringLiteral("PART_ContentPresenter"), {}, {}};
+    content.Values = {{QStringLiteral("Content"), Bound(QStringLiteral("Content"))},
+                      {QStringLiteral("HorizontalContentAlignment"), Fixed(Literal(QStringLiteral("Stretch")))},
+                      {QStringLiteral("VerticalContentAlignment"), Fixed(Literal(QStringLiteral("Stretch")))}};
+    auto made = std::make_shared<ControlTemplate>();
+    made->TargetType = QStringLiteral("RadioButton");
+    made->Parts = {std::move(tile), std::move(content)};
     return made;
 }
 

@@ -50,6 +50,14 @@ public:
     // (PART_BorderElement) bound to the box's look, the watermark
     // (PART_Watermark) at half opacity and the floating one hidden.
     static ControlTemplatePtr WorkspaceTextBoxTemplate();
+    // The workspace button: one continuous-corner presenter bound to the
+    // button's look, content and foreground, access keys on.
+    static ControlTemplatePtr WorkspaceButtonTemplate();
+    // The theme tile: a continuous-corner border, PART_ThemeTile, of the
+    // control radius with padding 10 and border 1, the workspace card
+    // shadow and 150 ms brush transitions (both looked up once, here), its
+    // content stretched and no glyph.
+    static ControlTemplatePtr ThemeTileTemplate();
     // A template part's boolean value: its box draws continuous corners.
     static constexpr const char* ContinuousCornersValue = "ContinuousCorners";
 

@@ -5,6 +5,7 @@
 #include "controls/TextBlock.h"
 #include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
 #include "themes/ToolbarCorners.h"
 #include "themes/WorkspaceToggleButtons.h"
 
@@ -54,6 +55,7 @@ private slots:
     void segmentTemplateHoldsItsBox_data();
     void segmentTemplateHoldsItsBox();
     void workspaceToggleDrawsFromItsOwnValues();
+    void workspaceButtonAndThemeTile();
 };
 
 namespace {
@@ -749,6 +751,60 @@ void tst_StyledButton::workspaceToggleDrawsFromItsOwnValues()
     outside.setCheckable(true);
     QCOMPARE(plainToggle->CornerRadius(), outside.CornerRadius());
     QCOMPARE(plainToggle->Background(), outside.Background());
+}
+
+void tst_StyledButton::workspaceButtonAndThemeTile()
+{
+    using Ostrane::Themes::StyleRule;
+    using Ostrane::Themes::StyleValue;
+    QWidget window;
+    ThemeResolver::SetScope(&window, Ostrane::Themes::ThemeScope::Workspace);
+    Ostrane::Themes::ThemeStyles::Of(&window).Add(
+        {StyleRule::Of(u"Button.wsButton", {{u"Template"_qs, StyleValue::Of(QVariant::fromValue(
+                                                                 ControlResources::WorkspaceButtonTemplate()))},
+                                            {u"CornerRadius"_qs, StyleValue::Resource(u"OztRadiusControl"_qs)}}),
+         StyleRule::Of(u"Button.wsButton /template/ ContentPresenter#PART_ContentPresenter",
+                       {{u"Background"_qs, StyleValue::Of(QBrush(Qt::red))}}),
+         StyleRule::Of(u"RadioButton.wsTile",
+                       {{u"Template"_qs, StyleValue::Of(QVariant::fromValue(ControlResources::ThemeTileTemplate()))},
+                        {u"Background"_qs, StyleValue::Resource(u"OztCardFillBrush"_qs)}}),
+         StyleRule::Of(u"RadioButton.wsTile:checked",
+                       {{u"Background"_qs, StyleValue::Resource(u"OztWorkspaceSelectedBrush"_qs)}})});
+
+    // The button draws from its own values; the rule on the stock
+    // presenter's name does not reach it.
+    auto* button = new StyledButton(&window);
+    button->setText(u"_Save"_qs);
+    StyleClasses::Set(button, u"wsButton"_qs);
+    button->resize(96, 32);
+    QVERIFY(button->Background().color() != QColor(Qt::red));
+    button->SetLocalValue(u"Background"_qs, StyleValue::Of(QBrush(QColor(0xFF345678))));
+    QCOMPARE(FillAt(*button, QPoint(48, 3)).rgba(), 0xFF345678u);
+    QCOMPARE(button->CornerRadius(), CornerRadius(12));
+    QCOMPARE(button->ShownText(), u"&Save"_qs);
+
+    // The tile: its content inside padding 10 and border 1, the control
+    // radius, its brushes fading over 150 ms.
+    auto* tile = new StyledButton(u"RadioButton"_qs, &window);
+    tile->setCheckable(true);
+    tile->SetContent(new QLabel(u"浅色"_qs));
+    StyleClasses::Set(tile, u"wsTile"_qs);
+    tile->resize(120, 90);
+    QCOMPARE(tile->ContentRow()->contentsMargins(), QMargins(11, 11, 11, 11));
+    QCOMPARE(tile->CornerRadius(), CornerRadius(12));
+    QCOMPARE(tile->BorderThickness(), QMarginsF(1, 1, 1, 1));
+    QTRY_COMPARE(tile->Background().color().rgba(), 0xFFFFFFFFu);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    tile->setChecked(true);
+    const QVariantAnimation* fade = tile->BackgroundTransition();
+    QVERIFY(fade);
+    QCOMPARE(fade->duration(), 150);
+    QSignalSpy finished(fade, &QAbstractAnimation::finished);
+    QVERIFY(finished.wait());
+    QCOMPARE(tile->Background().color().rgba(), 0xFFE9E7FFu);
+    // No glyph: the checked tile is its fill alone away from the content.
+    QCOMPARE(FillAt(*tile, QPoint(6, 45)).rgba(), 0xFFE9E7FFu);
 }
 
 QTEST_MAIN(tst_StyledButton)
