@@ -367,6 +367,9 @@ int main(int argc, char* argv[])
 
     // cv::Stitcher on groups of four consecutive frames of the first run.
     cv::Ptr<cv::Stitcher> stitcher = cv::Stitcher::create(cv::Stitcher::SCANS);
+    // At its default confidence of 1 it refuses every group of these pages
+    // (status 1) in a few milliseconds, which would compare nothing.
+    stitcher->setPanoConfidenceThresh(0.3);
     double cvMs = 0;
     int cvFrames = 0;
     qint64 cvExact = 0;

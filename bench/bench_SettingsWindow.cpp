@@ -277,9 +277,15 @@ int main(int argc, char** argv)
                     firstMedian, Percentile(first, 1.0), firstMedian / std::max(plain, 1e-6), laterMedian,
                     Percentile(later, 1.0), laterMedian / std::max(plain, 1e-6));
         // The card pages, each against the same plain first paint.
-        for (const auto& [page, name] : {std::pair{Ostrane::Windows::SettingsPage::CloudSync, "cloud sync"},
+        for (const auto& [page, name] : {std::pair{Ostrane::Windows::SettingsPage::Basic, "basic"},
+                                         std::pair{Ostrane::Windows::SettingsPage::Interact, "interaction"},
+                                         std::pair{Ostrane::Windows::SettingsPage::CloudSync, "cloud sync"},
                                          std::pair{Ostrane::Windows::SettingsPage::Deps, "components"},
-                                         std::pair{Ostrane::Windows::SettingsPage::About, "about"}}) {
+                                         std::pair{Ostrane::Windows::SettingsPage::About, "about"},
+                                         std::pair{Ostrane::Windows::SettingsPage::Toolbar, "toolbar"},
+                                         std::pair{Ostrane::Windows::SettingsPage::Actions, "actions"},
+                                         std::pair{Ostrane::Windows::SettingsPage::Translate, "translation"},
+                                         std::pair{Ostrane::Windows::SettingsPage::Ai, "AI"}}) {
             const double median = Percentile(laterByPage[page], 0.5);
             std::printf("  %s page, later visit: median %.2f ms, ratio %.2f (target <= 2)\n", name, median,
                         median / std::max(plain, 1e-6));

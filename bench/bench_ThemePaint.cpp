@@ -4,16 +4,16 @@
 // variant switch (every themed button re-resolves and repaints) against one
 // plain repaint (target: at most 2 times); a 30-item menu and a 200-row list
 // painted from the rules against the same Fusion ones (target: at most 1.5
-// times each), and a row of 40 segments and 10 choice pills against 50
+// times each), a 20-item workspace menu (continuous corners) against the
+// same Fusion menu, a row of 40 segments and 10 choice pills against 50
 // Fusion radio buttons and a workspace form (10 fields, 5 drop-downs, 10
 // buttons, 2 theme tiles) against the same Fusion form (targets: at most 1.5
-// times). Then real windows (the
-// history window with 50 cards, the log window with 1,000 rows, the saved
-// card and the overlay's action bar), each themed against the same window
-// with the theme off (plain Fusion, empty rule lists, no included
-// dictionaries; target: at most 1.5 times), a switch against one plain
-// render (target: at most 2 times), and, for context, the plain window
-// under a generated style sheet.
+// times). Then real windows (the history window with 50 cards, the log
+// window with 1,000 rows, the saved card and the overlay's action bar), each
+// themed against the same window with the theme off (plain Fusion, empty
+// rule lists, no included dictionaries; target: at most 1.5 times), a
+// switch against one plain render (target: at most 2 times), and, for
+// context, the plain window under a generated style sheet.
 //   tests/support/run-test --x11 -- build/bench/bench_ThemePaint [rounds]
 
 #include "base/logging/AppLogger.h"
@@ -30,6 +30,7 @@
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Workspace.h"
+#include "themes/WorkspaceMenus.h"
 #include "windows/capture/CaptureOverlayChrome.h"
 #include "windows/capture/CaptureWindow.h"
 #include "windows/history/CaptureHistoryWindow.h"
@@ -85,11 +86,11 @@ double Median(int rounds, const std::function<void()>& work)
     return samples[samples.size() / 2];
 }
 
-// Thirty items of the usual kinds: shortcuts, submenus, separators, a
-// disabled, a checkable and a danger item.
-void FillMenu(QMenu& menu)
+// Items of the usual kinds (thirty unless told): shortcuts, submenus,
+// separators, a disabled, a checkable and a danger item.
+void FillMenu(QMenu& menu, int count = 30)
 {
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i % 10 == 9) {
             menu.addSeparator();
             continue;
@@ -282,6 +283,19 @@ int main(int argc, char** argv)
         themedList.setProperty("class", QStringList{QStringLiteral("oztList")});
         FillList(plainList);
         FillList(themedList);
+        // A 20-item menu opened inside an includer of the workspace menus
+        // (continuous corners at radius 12) against the same Fusion menu.
+        QWidget workspaceHost;
+        Ostrane::Themes::WorkspaceMenus::IncludeInto(&workspaceHost);
+        QMenu plainShort, workspaceMenu(&workspaceHost);
+        plainShort.setStyle(fusion.get());
+        workspaceMenu.setStyle(&ozt);
+        FillMenu(plainShort, 20);
+        FillMenu(workspaceMenu, 20);
+        plainShort.resize(plainShort.sizeHint());
+        workspaceMenu.resize(workspaceMenu.sizeHint());
+        const double plainShortPaint = PaintMedian(rounds, plainShort);
+        const double workspaceMenuPaint = PaintMedian(rounds, workspaceMenu);
         const double plainListPaint = PaintMedian(rounds, plainList);
         const double themedListPaint = PaintMedian(rounds, themedList);
 
@@ -294,6 +308,9 @@ int main(int argc, char** argv)
         std::printf("plain Fusion 30-item menu:           %8.2f ms\n", plainMenuPaint);
         std::printf("themed 30-item menu:                 %8.2f ms  ratio %.2f (target <= 1.5)\n", themedMenuPaint,
                     themedMenuPaint / plainMenuPaint);
+        std::printf("plain Fusion 20-item menu:           %8.2f ms\n", plainShortPaint);
+        std::printf("workspace 20-item menu:              %8.2f ms  ratio %.2f (target <= 1.5)\n", workspaceMenuPaint,
+                    workspaceMenuPaint / plainShortPaint);
         std::printf("plain Fusion 200-row list:           %8.2f ms\n", plainListPaint);
         std::printf("themed 200-row list:                 %8.2f ms  ratio %.2f (target <= 1.5)\n", themedListPaint,
                     themedListPaint / plainListPaint);

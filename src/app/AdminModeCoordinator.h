@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AdminModeResult.h"
+#include "services/shell/AdminModeResult.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -8,6 +8,8 @@
 #include <functional>
 
 namespace Ostrane::App {
+
+using Services::AdminModeResult;
 
 // The admin-mode switch of the tray and the settings window: saves
 // RunAsAdmin, relaunches when the rights must change, keeps autostart in

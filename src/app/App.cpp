@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/AdminModeCoordinator.h"
 #include "app/AppActionEditorShell.h"
 #include "app/AppScriptEnv.h"
 #include "app/AutostartCoordinator.h"
@@ -77,9 +78,9 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
-#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -291,6 +292,13 @@ void App::ShowSettingsWindow(bool showUsage, std::optional<Windows::SettingsPage
         if (!self)
             return nullptr;
         return self->m_actionEditorShell;
+    };
+    environment.ToggleAdminMode = &AdminModeCoordinator::ToggleAsync;
+    environment.IsElevated = &ElevationHelper::IsElevated;
+    environment.Shutdown = [] {
+        s_isExiting = true;
+        SaveOpenStickers();
+        QCoreApplication::exit(Program::ExitNormal);
     };
     auto* window = new Windows::SettingsWindow(showUsage, page, true, std::move(environment));
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -360,13 +360,27 @@ void ContinuousBorder::resizeEvent(QResizeEvent* event)
     emit SizeChanged(event->size());
 }
 
+void ContinuousBorder::SetTurnedBox(const QSizeF& boxSize, double degrees)
+{
+    m_turnedBoxSize = boxSize;
+    m_turnDegrees = degrees;
+    update();
+}
+
 void ContinuousBorder::paintEvent(QPaintEvent*)
 {
-    const QPainterPath& fill = m_renderer.Outline(size(), m_cornerRadius, m_borderThickness);
+    const bool turned = m_turnDegrees != 0 && !m_turnedBoxSize.isEmpty();
+    const QSizeF box = turned ? m_turnedBoxSize : QSizeF(size());
+    const QPainterPath& fill = m_renderer.Outline(box, m_cornerRadius, m_borderThickness);
     if (fill.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (turned) {
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.rotate(m_turnDegrees);
+        painter.translate(-box.width() / 2, -box.height() / 2);
+    }
     if (m_background.style() != Qt::NoBrush)
         painter.fillPath(fill, m_background);
     if (!IsZero(m_borderThickness) && m_borderBrush.style() != Qt::NoBrush)

@@ -72,6 +72,11 @@ public:
     QMarginsF Padding() const { return m_padding; }
     void SetPadding(const QMarginsF& padding);
 
+    // Draws the box at boxSize turned by degrees about the widget's centre,
+    // for a pointer that sticks out of what it points from; the widget must
+    // be large enough to hold the turned box. 0 degrees draws the widget.
+    void SetTurnedBox(const QSizeF& boxSize, double degrees);
+
     // Drops the value set from code, so that the style or default applies.
     void ClearLocalValue(const QString& property);
 
@@ -139,6 +144,8 @@ private:
     Controls::CornerRadius m_cornerRadius;
     BoxShadows m_boxShadow;
     QMarginsF m_padding;
+    QSizeF m_turnedBoxSize;
+    double m_turnDegrees = 0;
 
     ContinuousCornerRenderer m_renderer;
     QPainterPath m_clipGeometry;

@@ -13,7 +13,6 @@
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -54,31 +53,6 @@ std::optional<Themes::StyleValue> FirstBrush(const QWidget* scope,
             return candidate;
     }
     return std::nullopt;
-}
-
-// A text whose underscore marks its access key, written the way the
-// painter and the shortcut read mnemonics: "_S" becomes "&S", "__" an
-// underscore and "&" a literal ampersand.
-QString UnderscoreAccessKeys(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    bool marked = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'_' && i + 1 < text.size() && text.at(i + 1) == u'_') {
-            out += u'_';
-            ++i;
-        } else if (c == u'_' && i + 1 < text.size() && !marked) {
-            out += u'&';
-            marked = true;
-        } else if (c == u'&') {
-            out += QStringLiteral("&&");
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 // What a content widget reads as: its text, else its accessible name, else
@@ -150,6 +124,12 @@ void StyledButton::SetMinWidth(int width)
     RefreshStyle();
 }
 
+void StyledButton::SetPadding(const QMarginsF& padding)
+{
+    m_padding = padding;
+    RefreshStyle();
+}
+
 void StyledButton::SetLocalValue(const QString& property, Themes::StyleValue value)
 {
     const auto same = std::find_if(m_localValues.begin(), m_localValues.end(),
@@ -164,13 +144,44 @@ void StyledButton::SetLocalValue(const QString& property, Themes::StyleValue val
 QSize StyledButton::sizeHint() const
 {
     QSize size = m_row->sizeHint();
-    if ((m_content == nullptr || m_textOnly) && !ShownText().isEmpty()) {
-        const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, ShownText());
+    if ((m_content == nullptr || m_textOnly) && !DisplayText().isEmpty()) {
+        const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, DisplayText());
         size = size.expandedTo(textSize +
                                QSize(Whole(m_inset.left() + m_inset.right()), Whole(m_inset.top() + m_inset.bottom())));
     }
     size.setWidth(std::max(size.width(), m_minWidth));
     return size;
+}
+
+QString StyledButton::DisplayText() const
+{
+    if (m_textOnly && m_content != nullptr)
+        return TextForm(*m_content);
+    const QString own = text();
+    if (!m_recognizesAccessKey || !own.contains(QLatin1Char('_')))
+        return own;
+    // "_x" marks x as the access key, "__" is an underscore; Qt marks it
+    // with "&", so a literal "&" doubles.
+    QString shown;
+    bool marked = false;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const QChar c = own.at(i);
+        if (c == QLatin1Char('&')) {
+            shown += QStringLiteral("&&");
+        } else if (c == QLatin1Char('_') && i + 1 < own.size()) {
+            const QChar next = own.at(++i);
+            if (next == QLatin1Char('_') || marked) {
+                shown += next == QLatin1Char('&') ? QStringLiteral("&&") : QString(next);
+            } else {
+                shown += QLatin1Char('&');
+                shown += next;
+                marked = true;
+            }
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 QStringList StyledButton::States() const
@@ -219,21 +230,17 @@ void StyledButton::Restyle(bool animate)
                  look->Part(QStringLiteral("PART_ContinuousPresenter")) == nullptr;
     if (m_content != nullptr)
         m_content->setVisible(!m_textOnly);
+    const Themes::TemplateValue* accessKeys = presenterPart->Find(QStringLiteral("RecognizesAccessKey"));
+    m_recognizesAccessKey = accessKeys != nullptr && accessKeys->Value.Literal.toBool();
     const StyleValues box(values, boxPart);
     const StyleValues presenter(values, *presenterPart);
-    // A template a rule hands out that recognises access keys reads them
-    // from underscores.
-    const auto accessKeys = presenter.Literal(QStringLiteral("RecognizesAccessKey"));
-    m_underscoreAccessKeys =
-        look != Themes::ControlResources::DefaultButtonTemplate() && accessKeys && accessKeys->toBool();
-    ApplyAccessKey();
 
     m_brushSources.Border = box.Find(QStringLiteral("BorderBrush"));
     m_borderBrush = ResolvedOr(this, m_brushSources.Border, QBrush());
     m_borderThickness = box.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF());
     m_cornerRadius = box.Radius(QStringLiteral("CornerRadius")).value_or(Controls::CornerRadius());
     m_margin = values.Thickness(QStringLiteral("Margin")).value_or(QMarginsF());
-    const QMarginsF padding = box.Thickness(QStringLiteral("Padding")).value_or(QMarginsF());
+    const QMarginsF padding = m_padding ? *m_padding : box.Thickness(QStringLiteral("Padding")).value_or(QMarginsF());
     m_inset = m_margin + m_borderThickness + padding;
     m_row->setContentsMargins(Whole(m_inset.left()), Whole(m_inset.top()), Whole(m_inset.right()),
                               Whole(m_inset.bottom()));
@@ -274,22 +281,6 @@ void StyledButton::Restyle(bool animate)
         StyleClasses::RestyleDescendants(this);
     }
     update();
-}
-
-QString StyledButton::ShownText() const
-{
-    if (m_textOnly && m_content != nullptr)
-        return TextForm(*m_content);
-    return m_underscoreAccessKeys ? UnderscoreAccessKeys(text()) : text();
-}
-
-void StyledButton::ApplyAccessKey()
-{
-    if (!m_underscoreAccessKeys)
-        return;
-    const QKeySequence key = QKeySequence::mnemonic(ShownText());
-    if (shortcut() != key)
-        setShortcut(key);
 }
 
 void StyledButton::Recolour()
@@ -495,10 +486,10 @@ void StyledButton::Render(QPainter& painter) const
         painter.fillPath(m_shape.Outer, m_background);
     if (HasArea(m_borderThickness) && Visible(m_borderBrush))
         painter.fillPath(m_shape.Ring, m_borderBrush);
-    if ((m_content == nullptr || m_textOnly) && !ShownText().isEmpty()) {
+    if ((m_content == nullptr || m_textOnly) && !DisplayText().isEmpty()) {
         painter.setFont(font());
         painter.setPen(QPen(m_foreground, 1));
-        painter.drawText(ContentBox(), static_cast<int>(m_contentAlignment) | Qt::TextShowMnemonic, ShownText());
+        painter.drawText(ContentBox(), static_cast<int>(m_contentAlignment) | Qt::TextShowMnemonic, DisplayText());
     }
     painter.restore();
 }

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <optional>
+
 class QHBoxLayout;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
@@ -49,8 +51,10 @@ public:
 
     // Local minimum width, kept under a styled width.
     void SetMinWidth(int width);
-    // A value set on the button itself ("Background", "Padding" ...): it
-    // wins over every rule and reaches the template where it binds.
+    // Local padding; it wins over the template's.
+    void SetPadding(const QMarginsF& padding);
+    // A value set on the button itself ("Background", "BorderBrush" ...):
+    // it wins over every rule and reaches the template where it binds.
     void SetLocalValue(const QString& property, Themes::StyleValue value);
 
     QStringList States() const;
@@ -63,11 +67,12 @@ public:
     // The painted background's running transition, if any.
     const QVariantAnimation* BackgroundTransition() const { return m_transition; }
 
+    // The text as painted: where the template's presenter recognizes
+    // access keys, "_x" shows x as the mnemonic (Qt's "&x"); where the
+    // template shows text alone, a content widget's text form.
+    QString DisplayText() const;
+
     QSize sizeHint() const override;
-    // The text as painted: where the template recognises access keys, an
-    // underscore marks the key ("_Save" shows "Save" with S as its key);
-    // where it shows text alone, a content widget's text form.
-    QString ShownText() const;
 
     void Render(QPainter& painter) const;
     // Re-evaluates the styles, as on a class or state change.
@@ -89,13 +94,11 @@ private:
     void ApplyOpacity(const StyleValues& values, const StyleValues& box);
     void ApplyBackground(const QBrush& target, const StyleValues& values, const StyleValues& box, bool animate);
     QRectF ContentBox() const;
-    void ApplyAccessKey();
 
     QString m_styleKey;
     QHBoxLayout* m_row = nullptr;
     QWidget* m_content = nullptr;
     int m_minWidth = 0;
-    QList<QPair<QString, Themes::StyleValue>> m_localValues;
     bool m_hovered = false;
     bool m_keyboardFocus = false;
     QBrush m_background;
@@ -105,10 +108,12 @@ private:
     QMarginsF m_margin;
     QBrush m_foreground;
     QMarginsF m_inset;
+    std::optional<QMarginsF> m_padding;
     Qt::Alignment m_contentAlignment = Qt::AlignCenter;
     bool m_underlined = false;
-    bool m_underscoreAccessKeys = false;
+    bool m_recognizesAccessKey = false;
     bool m_textOnly = false;
+    QList<QPair<QString, Themes::StyleValue>> m_localValues;
     bool m_styled = false;
     QBrush m_targetBackground;
     QVariantAnimation* m_transition = nullptr;

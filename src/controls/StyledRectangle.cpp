@@ -32,6 +32,15 @@ void StyledRectangle::SetFill(const QBrush& fill)
     update();
 }
 
+void StyledRectangle::SetStroke(const QBrush& stroke, double thickness, const QList<qreal>& dashes)
+{
+    m_localStroke = true;
+    m_stroke = stroke;
+    m_strokeThickness = thickness;
+    m_dashes = dashes;
+    update();
+}
+
 bool StyledRectangle::event(QEvent* event)
 {
     if (event->type() == QEvent::DynamicPropertyChange &&
@@ -44,12 +53,14 @@ void StyledRectangle::RefreshStyle()
 {
     const StyleValues style(this, QStringLiteral("Rectangle"), StyleValues::StatesOf(this));
     m_fill = style.BrushOr(QStringLiteral("Fill"), QBrush());
-    m_stroke = style.BrushOr(QStringLiteral("Stroke"), QBrush());
-    m_strokeThickness = style.NumberOr(QStringLiteral("StrokeThickness"), 0);
-    m_dashes.clear();
-    if (const auto dashes = style.Literal(QStringLiteral("StrokeDashArray"))) {
-        for (const QVariant& length : dashes->toList())
-            m_dashes.append(length.toDouble());
+    if (!m_localStroke) {
+        m_stroke = style.BrushOr(QStringLiteral("Stroke"), QBrush());
+        m_strokeThickness = style.NumberOr(QStringLiteral("StrokeThickness"), 0);
+        m_dashes.clear();
+        if (const auto dashes = style.Literal(QStringLiteral("StrokeDashArray"))) {
+            for (const QVariant& length : dashes->toList())
+                m_dashes.append(length.toDouble());
+        }
     }
     m_margin = style.Thickness(QStringLiteral("Margin")).value_or(QMarginsF());
     const auto hit = style.Literal(QStringLiteral("IsHitTestVisible"));

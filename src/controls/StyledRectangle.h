@@ -24,6 +24,8 @@ public:
     QBrush Stroke() const { return m_stroke; }
     double StrokeThickness() const { return m_strokeThickness; }
     QList<qreal> StrokeDashArray() const { return m_dashes; }
+    // A stroke set from code holds over the styles; dashes in stroke widths.
+    void SetStroke(const QBrush& stroke, double thickness, const QList<qreal>& dashes);
     QMarginsF Margin() const { return m_margin; }
 
 protected:
@@ -39,6 +41,7 @@ private:
     double m_strokeThickness = 0;
     QList<qreal> m_dashes;
     QMarginsF m_margin;
+    bool m_localStroke = false;
 };
 
 } // namespace Ostrane::Controls

@@ -89,6 +89,8 @@ public:
         bool WatchMouse = true;
         // Runs as the trim drag's release starts to change the canvas.
         std::function<void()> BeforeManualOffsetRelease;
+        // Runs on the UI thread just before the result is handed to the clipboard.
+        std::function<void()> BeforeClipboardCopy;
     };
 
     // The mean luma of an 8 x 8 grid of cells over the rows to be added.
@@ -149,6 +151,9 @@ public:
     QRect PlacedBarRect() const { return m_lastBarRect; }
     // The live preview beside the region; null when the settings turn it off.
     LongScrollPreviewWindow* PreviewWindow() const { return m_preview.get(); }
+    // Feeds the preview took, and whether one the throttle skipped waits for a retry.
+    qint64 PreviewPushes() const { return m_previewPushes.load(); }
+    bool IsPreviewPushPending() const { return m_previewFlushPending.load() != 0; }
     bool IsBarBelow(ScrollAxis axis) const
     {
         return axis == ScrollAxis::Vertical ? m_barBelowVertical : m_barBelowHorizontal;

@@ -331,6 +331,8 @@ QCoro::Task<LongScrollResult> LegacyLongScrollSession::SaveFinalAsync(bool copyT
                 if (copyToClipboard) {
                     LongScrollMemoryDiagnostics::LogImage(QStringLiteral("LongScroll.BeforeClipboard"), image.width(),
                                                           image.height());
+                    if (m_environment.BeforeClipboardCopy)
+                        m_environment.BeforeClipboardCopy();
                     QFuture<bool> copy = Core::ClipboardService::SetImageAsyncCore(image, false);
                     const bool copied = co_await copy;
                     if (copied) {

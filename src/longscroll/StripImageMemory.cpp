@@ -17,28 +17,37 @@ void Release(void* memory)
 
 } // namespace
 
-QImage StripImageMemory::Copy(const QImage& image, const QRect& rectangle)
+QImage StripImageMemory::Allocate(const QSize& size, QImage::Format format)
 {
-    const QRect area = rectangle.intersected(image.rect());
-    const int depth = image.depth();
-    if (area.isEmpty() || depth != 32)
-        return image.copy(rectangle);
-    const qsizetype stride = qsizetype(area.width()) * 4;
-    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(area.height());
-    if (bytes < HugePage || area != rectangle)
-        return image.copy(rectangle);
+    if (size.isEmpty() || QImage::toPixelFormat(format).bitsPerPixel() != 32)
+        return QImage(size, format);
+    const qsizetype stride = qsizetype(size.width()) * 4;
+    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(size.height());
+    if (bytes < HugePage)
+        return QImage(size, format);
     const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
     void* memory = std::aligned_alloc(HugePage, rounded);
     if (!memory)
-        return image.copy(rectangle);
+        return QImage(size, format);
     (void)::madvise(memory, rounded, MADV_HUGEPAGE);
-    auto* target = static_cast<uchar*>(memory);
-    for (int y = 0; y < area.height(); ++y)
-        std::memcpy(target + y * stride, image.constScanLine(area.y() + y) + qsizetype(area.x()) * 4,
-                    static_cast<size_t>(stride));
-    QImage copy(target, area.width(), area.height(), stride, image.format(), Release, memory);
-    if (copy.isNull())
+    QImage image(static_cast<uchar*>(memory), size.width(), size.height(), stride, format, Release, memory);
+    if (image.isNull())
         Release(memory);
+    return image;
+}
+
+QImage StripImageMemory::Copy(const QImage& image, const QRect& rectangle)
+{
+    const QRect area = rectangle.intersected(image.rect());
+    const size_t bytes = static_cast<size_t>(area.width()) * 4 * static_cast<size_t>(area.height());
+    if (area.isEmpty() || image.depth() != 32 || area != rectangle || bytes < HugePage)
+        return image.copy(rectangle);
+    QImage copy = Allocate(area.size(), image.format());
+    if (copy.isNull())
+        return image.copy(rectangle);
+    const size_t rowBytes = static_cast<size_t>(area.width()) * 4;
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(copy.scanLine(y), image.constScanLine(area.y() + y) + qsizetype(area.x()) * 4, rowBytes);
     return copy;
 }
 

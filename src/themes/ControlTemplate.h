@@ -47,6 +47,9 @@ struct ControlTemplate
 {
     QString TargetType;
     QList<TemplatePart> Parts;
+    // Its borders are continuous-corner borders: outlines whose corners
+    // are continuous-curvature curves rather than circular arcs.
+    bool ContinuousCorners = false;
 
     const TemplatePart* Part(const QString& name) const
     {

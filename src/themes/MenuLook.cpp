@@ -1,5 +1,6 @@
 #include "themes/MenuLook.h"
 
+#include "themes/ControlTemplate.h"
 #include "themes/MenuGestureConverter.h"
 #include "themes/StyleElement.h"
 #include "themes/StyleMatches.h"
@@ -99,6 +100,44 @@ Qt::Alignment AlignmentOr(const std::optional<double>& value, Qt::Alignment fall
 
 namespace {
 
+// The submenu a menu item opens, with the item's menu.
+const QMenu* ParentMenuOf(const QMenu* menu)
+{
+    const auto* parent = qobject_cast<const QMenu*>(menu->parentWidget());
+    return parent != nullptr && parent->actions().contains(menu->menuAction()) ? parent : nullptr;
+}
+
+bool IsContinuousTemplate(const std::optional<StyleValue>& value)
+{
+    if (!value || value->IsResource())
+        return false;
+    const auto made = value->Literal.value<ControlTemplatePtr>();
+    return made && made->ContinuousCorners;
+}
+
+// The parent item's template that opened this submenu, when it is a
+// continuous-corner one: its surface part.
+const TemplatePart* SubmenuSurfaceOf(const QMenu* menu, ControlTemplatePtr& keep)
+{
+    const QMenu* parent = ParentMenuOf(menu);
+    if (parent == nullptr)
+        return nullptr;
+    const StyleElement parentElement = StyleElement::Of(parent);
+    StyleElement item;
+    item.TypeKey = QStringLiteral("MenuItem");
+    item.Widget = parent;
+    item.Parent = &parentElement;
+    const auto value = ThemeStyles::MatchFor(item).Find(QStringLiteral("Template"));
+    if (!IsContinuousTemplate(value))
+        return nullptr;
+    keep = value->Literal.value<ControlTemplatePtr>();
+    for (const TemplatePart& part : keep->Parts) {
+        if (part.TypeKey == QLatin1String("Border") && part.Name.isEmpty())
+            return &part;
+    }
+    return nullptr;
+}
+
 std::optional<MenuPanelLook> ResolvePanel(const QMenu* menu)
 {
     const StyleMatches matches = ThemeStyles::MatchFor(StyleElement::Of(menu));
@@ -113,6 +152,27 @@ std::optional<MenuPanelLook> ResolvePanel(const QMenu* menu)
     look.Radius = read.Radius("CornerRadius");
     look.Padding = read.Thickness("Padding").left();
     look.MinWidth = read.Number("MinWidth").value_or(0);
+    look.ContinuousCorners = IsContinuousTemplate(matches.Find(QStringLiteral("Template")));
+    // A submenu's surface belongs to the item that opens it: the item
+    // template's brushes and radius, resolved from the item's place,
+    // whatever the menus around it set.
+    ControlTemplatePtr keep;
+    if (const TemplatePart* surface = SubmenuSurfaceOf(menu, keep)) {
+        const QWidget* place = ParentMenuOf(menu);
+        const auto value = [surface](const char* property) {
+            const TemplateValue* found = surface->Find(QString::fromLatin1(property));
+            return found ? std::optional<StyleValue>(found->Value) : std::nullopt;
+        };
+        if (const auto brush = value("Background"))
+            look.Background = ResolveBrushValue(*brush, place).value_or(look.Background);
+        if (const auto brush = value("BorderBrush"))
+            look.BorderBrush = ResolveBrushValue(*brush, place).value_or(look.BorderBrush);
+        if (const auto radius = value("CornerRadius")) {
+            if (const auto resolved = ResolveRadiusValue(*radius, place))
+                look.Radius = resolved->TopLeft;
+        }
+        look.ContinuousCorners = true;
+    }
     return look;
 }
 
@@ -143,6 +203,10 @@ struct StyledItem
     double GestureOpacity = 1;
     std::optional<QBrush> ChevronFill;
     Qt::Alignment ChevronAlignment = Qt::AlignLeft;
+    std::optional<QPainterPath> ChevronGeometry;
+    bool ContinuousCorners = false;
+    // The template's gesture text goes through this converter key.
+    QString GestureConverterKey;
 
     // The menu's font with the styled family and size, made once per font.
     const QFont& FontFrom(const QFont& menuFont) const
@@ -201,8 +265,28 @@ StyledItem Resolve(const QMenu* menu, const QStringList& classes, const QStringL
     styled.HeaderAlignment = AlignmentOr(headerRead.Number("HorizontalAlignment"), Qt::AlignLeft);
     styled.HeaderSpansGesture = headerRead.Number("Grid.ColumnSpan").value_or(1) >= 2;
     styled.IconMargin = iconRead.Thickness("Margin").right();
-    if (const auto text = gestureRead.Find("Text"))
-        styled.GestureText = text->Literal;
+    const std::optional<StyleValue> itemTemplate = itemMatches.Find(QStringLiteral("Template"));
+    const ControlTemplatePtr made =
+        IsContinuousTemplate(itemTemplate) ? itemTemplate->Literal.value<ControlTemplatePtr>() : nullptr;
+    styled.ContinuousCorners = made != nullptr;
+    std::optional<StyleValue> templateText;
+    if (made) {
+        if (const TemplatePart* part = made->Part(QStringLiteral("PART_InputGestureText"))) {
+            if (const TemplateValue* text = part->Find(QStringLiteral("Text")))
+                templateText = text->Value;
+        }
+        if (const TemplatePart* part = made->Part(QStringLiteral("PART_ChevronPath"))) {
+            if (const TemplateValue* data = part->Find(QStringLiteral("Data")); data && data->Value.IsResource())
+                styled.ChevronGeometry = ThemeResolver::Instance().ResolveGeometry(menu, data->Value.ResourceKey);
+        }
+    }
+    // A rule's text outranks the template's converter.
+    if (const auto text = gesture.Find(QStringLiteral("Text"), templateText)) {
+        if (templateText && text->IsResource() && text->ResourceKey == templateText->ResourceKey)
+            styled.GestureConverterKey = text->ResourceKey;
+        else
+            styled.GestureText = text->Literal;
+    }
     styled.GestureForeground = gestureRead.Brush("Foreground");
     styled.GestureFontSize = gestureRead.Number("FontSize");
     styled.GestureMargin = gestureRead.Thickness("Margin").left();
@@ -304,7 +388,15 @@ MenuItemLook MenuItemLook::Of(const QMenu* menu, const QAction* action, const QS
     look.HeaderAlignment = styled.HeaderAlignment;
     look.HeaderSpansGesture = styled.HeaderSpansGesture;
     look.IconMargin = styled.IconMargin;
-    if (styled.GestureText) {
+    look.ContinuousCorners = styled.ContinuousCorners;
+    look.ChevronGeometry = styled.ChevronGeometry;
+    if (!styled.GestureConverterKey.isEmpty()) {
+        const auto converter = ThemeResolver::Instance().ResolveConverter(menu, styled.GestureConverterKey);
+        if (converter && action != nullptr)
+            look.Gesture = converter->Convert(action->shortcut());
+        else if (option.menuItemType != QStyleOptionMenuItem::SubMenu)
+            look.Gesture = QtShortcutText(option);
+    } else if (styled.GestureText) {
         // A shortcut the action keeps out of its menu stays hidden; without
         // the action (while the menu measures) Qt's text stands in.
         const QString qtText = QtShortcutText(option);

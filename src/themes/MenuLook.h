@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QMarginsF>
+#include <QPainterPath>
 #include <QRect>
 #include <QString>
 
@@ -26,6 +27,8 @@ struct MenuPanelLook
     double Radius = 0;
     double Padding = 0;
     double MinWidth = 0;
+    // Drawn with continuous-curvature corners (a continuous-corner template).
+    bool ContinuousCorners = false;
 
     // None when no rule gives the menu a look: it stays Fusion's.
     static std::optional<MenuPanelLook> Of(const QMenu* menu);
@@ -59,6 +62,10 @@ struct MenuItemLook
     double GestureOpacity = 1;
     QBrush ChevronFill;
     Qt::Alignment ChevronAlignment = Qt::AlignRight;
+    // The chevron's outline in its own box, when the template gives one.
+    std::optional<QPainterPath> ChevronGeometry;
+    // The row is drawn with continuous-curvature corners.
+    bool ContinuousCorners = false;
 
     static MenuItemLook Of(const QMenu* menu, const QAction* action, const QStyleOptionMenuItem& option);
 };

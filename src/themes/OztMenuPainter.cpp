@@ -1,5 +1,6 @@
 #include "themes/OztMenuPainter.h"
 
+#include "themes/ContinuousCorners.h"
 #include "themes/MenuItemHint.h"
 #include "themes/MenuLook.h"
 #include "themes/ThemeResolver.h"
@@ -116,6 +117,24 @@ void DrawChevron(QPainter& painter, const QRect& box, Qt::Alignment alignment, c
     painter.fillPath(chevron, fill);
 }
 
+// The template's chevron, stretched uniformly into an 8 by 16 box.
+void DrawChevronGeometry(QPainter& painter, const QRect& box, Qt::Alignment alignment, const QBrush& fill,
+                         const QPainterPath& geometry)
+{
+    constexpr double Width = 8, Height = 16;
+    const QRectF bounds = geometry.boundingRect();
+    if (bounds.isEmpty())
+        return;
+    const double scale = qMin(Width / bounds.width(), Height / bounds.height());
+    const double x = alignment & Qt::AlignRight ? box.right() + 1 - Width : box.left();
+    const double y = box.center().y() + 0.5 - Height / 2;
+    QTransform place;
+    place.translate(x + (Width - bounds.width() * scale) / 2, y + (Height - bounds.height() * scale) / 2);
+    place.scale(scale, scale);
+    place.translate(-bounds.left(), -bounds.top());
+    painter.fillPath(place.map(geometry), fill);
+}
+
 void DrawSeparator(const QMenu& menu, const QStyleOptionMenuItem& option, QPainter& painter)
 {
     const std::optional<MenuSeparatorLook> look = MenuSeparatorLook::Of(&menu);
@@ -127,8 +146,21 @@ void DrawSeparator(const QMenu& menu, const QStyleOptionMenuItem& option, QPaint
 
 } // namespace
 
+QPainterPath OztMenuPainter::PanelOutline(const MenuPanelLook& look, const QRectF& rect)
+{
+    if (look.ContinuousCorners)
+        return Controls::ContinuousCorners::Create(rect, Controls::CornerRadius(look.Radius));
+    QPainterPath outline;
+    outline.addRoundedRect(rect, look.Radius, look.Radius);
+    return outline;
+}
+
 void OztMenuPainter::DrawPanel(const MenuPanelLook& look, const QRect& rect, QPainter& painter)
 {
+    if (look.ContinuousCorners) {
+        DrawContinuousPanel(look, rect, painter);
+        return;
+    }
     const bool bordered = look.BorderThickness > 0 && look.BorderBrush.style() != Qt::NoBrush;
     const int t = bordered ? qRound(look.BorderThickness) : 0;
     const int r = qMin(qCeil(look.Radius), qMin(rect.width(), rect.height()) / 2);
@@ -163,6 +195,27 @@ void OztMenuPainter::DrawPanel(const MenuPanelLook& look, const QRect& rect, QPa
     painter.restore();
 }
 
+void OztMenuPainter::DrawContinuousPanel(const MenuPanelLook& look, const QRect& rect, QPainter& painter)
+{
+    const bool bordered = look.BorderThickness > 0 && look.BorderBrush.style() != Qt::NoBrush;
+    const double t = bordered ? look.BorderThickness : 0.0;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outer = PanelOutline(look, QRectF(rect));
+    if (bordered) {
+        // The border is the ring between the outline and the same outline
+        // inset by its width, as a continuous-corner border draws it.
+        painter.fillPath(outer, look.BorderBrush);
+        const QRectF inner = QRectF(rect).adjusted(t, t, -t, -t);
+        MenuPanelLook inset = look;
+        inset.Radius = qMax(0.0, look.Radius - t);
+        painter.fillPath(PanelOutline(inset, inner), look.Background);
+    } else {
+        painter.fillPath(outer, look.Background);
+    }
+    painter.restore();
+}
+
 void OztMenuPainter::DrawItem(const QMenu& menu, const QStyleOptionMenuItem& option, QPainter& painter)
 {
     if (option.menuItemType == QStyleOptionMenuItem::Separator) {
@@ -179,7 +232,10 @@ void OztMenuPainter::DrawItem(const QMenu& menu, const QStyleOptionMenuItem& opt
     painter.setOpacity(painter.opacity() * look.Opacity);
     if (look.Background.style() != Qt::NoBrush && look.Background.color().alpha() != 0) {
         QPainterPath row;
-        row.addRoundedRect(QRectF(layout.Row), look.Radius, look.Radius);
+        if (look.ContinuousCorners)
+            row = Controls::ContinuousCorners::Create(QRectF(layout.Row), Controls::CornerRadius(look.Radius));
+        else
+            row.addRoundedRect(QRectF(layout.Row), look.Radius, look.Radius);
         painter.fillPath(row, look.Background);
     }
     if (option.checkType != QStyleOptionMenuItem::NotCheckable && option.checked) {
@@ -204,7 +260,9 @@ void OztMenuPainter::DrawItem(const QMenu& menu, const QStyleOptionMenuItem& opt
         painter.drawText(layout.Gesture, Qt::AlignRight | Qt::AlignVCenter, look.Gesture);
         painter.restore();
     }
-    if (submenu)
+    if (submenu && look.ChevronGeometry)
+        DrawChevronGeometry(painter, layout.Chevron, look.ChevronAlignment, look.ChevronFill, *look.ChevronGeometry);
+    else if (submenu)
         DrawChevron(painter, layout.Chevron, look.ChevronAlignment, look.ChevronFill);
     painter.restore();
 }

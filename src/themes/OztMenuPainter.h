@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QRect>
 #include <QSize>
 
@@ -20,8 +21,13 @@ public:
     OztMenuPainter() = delete;
 
     static void DrawPanel(const MenuPanelLook& look, const QRect& rect, QPainter& painter);
+    // The panel's outer outline in rect: continuous corners or circular.
+    static QPainterPath PanelOutline(const MenuPanelLook& look, const QRectF& rect);
     static void DrawItem(const QMenu& menu, const QStyleOptionMenuItem& option, QPainter& painter);
     static QSize ItemSize(const QMenu& menu, const MenuPanelLook& panel, const QStyleOptionMenuItem& option);
+
+private:
+    static void DrawContinuousPanel(const MenuPanelLook& look, const QRect& rect, QPainter& painter);
 };
 
 } // namespace Ostrane::Themes

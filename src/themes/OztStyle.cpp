@@ -1,6 +1,6 @@
 #include "themes/OztStyle.h"
 
-#include "platform/x11/X11LayeredWindow.h"
+#include "platform/windows/WindowHelper.h"
 #include "themes/ComboBoxLook.h"
 #include "themes/MenuLook.h"
 #include "themes/OztMenuPainter.h"
@@ -149,6 +149,22 @@ const QMenu* StyledMenu(const QWidget* widget, std::optional<MenuPanelLook>* loo
     return menu;
 }
 
+// An opaque rounded menu (no compositor to blend it) is cut to its outline
+// with an X Shape mask, so what lies outside the corners is the screen.
+void ShapeToOutline(QMenu& menu)
+{
+    if (menu.testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    std::optional<MenuPanelLook> look;
+    if (StyledMenu(&menu, &look) == nullptr || look->Radius <= 0) {
+        if (!menu.mask().isEmpty())
+            menu.clearMask();
+        return;
+    }
+    const QPainterPath outline = OztMenuPainter::PanelOutline(*look, QRectF(menu.rect()));
+    menu.setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
 const QScrollBar* ScrollBarOf(const QWidget* widget)
 {
     return qobject_cast<const QScrollBar*>(widget);
@@ -207,9 +223,10 @@ void OztStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
     if (auto* menu = qobject_cast<QMenu*>(widget); menu != nullptr && StyledMenu(menu) != nullptr) {
-        // The panel's corners are rounded: what lies outside them shows
-        // through where a compositor blends the window.
-        if (Platform::X11::X11LayeredWindow::CompositorRunning())
+        // The panel's corners are rounded: what lies outside them shows a compositor blends the window.
+        // through where a compositor blends the window; without one the
+        // window is cut to the outline (ShapeToOutline).
+        if (Platform::WindowHelper::HasCompositor())
             menu->setAttribute(Qt::WA_TranslucentBackground);
         RepaintOnVariantSwitch(menu, menu);
     }
@@ -266,6 +283,8 @@ bool OztStyle::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show)
         ForgetMenuLooks(static_cast<QMenu*>(watched));
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+        ShapeToOutline(*static_cast<QMenu*>(watched));
     if (event->type() == QEvent::DynamicPropertyChange) {
         const QByteArray name = static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName();
         if (name == StyleElement::ClassProperty || name == StyleElement::TypeKeyProperty) {
@@ -398,6 +417,10 @@ int OztStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
 int OztStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                         QStyleHintReturn* returnData) const
 {
+    if (hint == SH_LineEdit_PasswordCharacter && widget != nullptr) {
+        if (const QString mask = widget->property(PasswordCharProperty).toString(); !mask.isEmpty())
+            return mask.front().unicode();
+    }
     // Items of a styled combo box are drawn as menu items, which this style paints.
     if (hint == SH_ComboBox_Popup) {
         if (const QComboBox* combo = ComboBoxOf(widget); combo != nullptr && ComboBoxItemLook::Of(combo, false))

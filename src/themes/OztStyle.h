@@ -17,6 +17,9 @@ class OztStyle : public QProxyStyle
     Q_OBJECT
 
 public:
+    // A text box with this property masks its text with its one character.
+    static constexpr const char* PasswordCharProperty = "passwordChar";
+
     OztStyle();
 
     void polish(QWidget* widget) override;

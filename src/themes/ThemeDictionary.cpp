@@ -1,5 +1,9 @@
 #include "themes/ThemeDictionary.h"
 
+#include "themes/PathMarkup.h"
+
+#include <QKeySequence>
+
 #include <chrono>
 
 namespace Ostrane::Themes {
@@ -529,6 +533,9 @@ QHash<QString, ThemeEntry> HistoryViewerEntries()
 QHash<QString, ThemeEntry> WorkspaceMenuEntries()
 {
     return {
+        {QStringLiteral("OztMenuKeyGestureConverter"), KeyGestureConverter{}},
+        {QStringLiteral("OztMenuChevronGeometry"),
+         PathGeometry{QStringLiteral("M 1,0 10,10 l -9,10 -1,-1 L 8,10 -0,1 Z")}},
         {QStringLiteral("OztMenuBackgroundBrush"), Over(QStringLiteral("OztWorkspaceCardColor"))},
         {QStringLiteral("OztMenuBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
     };
@@ -574,55 +581,86 @@ QHash<QString, ThemeEntry> WorkspaceAiEntries()
 
 } // namespace
 
-ThemeDictionary::ThemeDictionary(QHash<QString, ThemeEntry> entries)
+ThemeDictionary::ThemeDictionary(QHash<QString, ThemeEntry> entries, ThemeScope scope)
     : m_entries(std::move(entries))
+    , m_scope(scope)
 {}
+
+std::shared_ptr<ThemeDictionary> ThemeDictionary::CopyOf(ThemeScope scope)
+{
+    return std::shared_ptr<ThemeDictionary>(new ThemeDictionary(Of(scope).m_entries, scope));
+}
+
+void ThemeDictionary::Define(const QString& key, ThemeEntry entry)
+{
+    m_entries.insert(key, std::move(entry));
+    for (QHash<QString, QBrush>& built : m_built)
+        built.remove(key);
+    m_geometry.remove(key);
+}
+
+std::optional<QPainterPath> ThemeDictionary::Geometry(const QString& key) const
+{
+    if (const auto it = m_geometry.constFind(key); it != m_geometry.cend())
+        return *it;
+    const auto* geometry = std::get_if<PathGeometry>(Entry(key));
+    std::optional<QPainterPath> parsed = geometry ? Controls::PathMarkup::Parse(geometry->Data) : std::nullopt;
+    m_geometry.insert(key, parsed);
+    return parsed;
+}
+
+QString KeyGestureConverter::Convert(const QVariant& gesture) const
+{
+    if (gesture.typeId() != QMetaType::QKeySequence)
+        return {};
+    return gesture.value<QKeySequence>().toString(QKeySequence::NativeText);
+}
 
 const ThemeDictionary& ThemeDictionary::Application()
 {
-    static const ThemeDictionary dictionary(ApplicationEntries());
+    static const ThemeDictionary dictionary(ApplicationEntries(), ThemeScope::Application);
     return dictionary;
 }
 
 const ThemeDictionary& ThemeDictionary::Workspace()
 {
-    static const ThemeDictionary dictionary(WorkspaceEntries());
+    static const ThemeDictionary dictionary(WorkspaceEntries(), ThemeScope::Workspace);
     return dictionary;
 }
 
 const ThemeDictionary& ThemeDictionary::Toolbar()
 {
-    static const ThemeDictionary dictionary(ToolbarEntries());
+    static const ThemeDictionary dictionary(ToolbarEntries(), ThemeScope::Toolbar);
     return dictionary;
 }
 
 const ThemeDictionary& ThemeDictionary::StickerOverlay()
 {
-    static const ThemeDictionary dictionary(StickerOverlayEntries());
+    static const ThemeDictionary dictionary(StickerOverlayEntries(), ThemeScope::StickerOverlay);
     return dictionary;
 }
 
 const ThemeDictionary& ThemeDictionary::HistoryViewer()
 {
-    static const ThemeDictionary dictionary(HistoryViewerEntries());
+    static const ThemeDictionary dictionary(HistoryViewerEntries(), ThemeScope::HistoryViewer);
     return dictionary;
 }
 
 const ThemeDictionary& ThemeDictionary::WorkspaceMenus()
 {
-    static const ThemeDictionary dictionary(WorkspaceMenuEntries());
+    static const ThemeDictionary dictionary(WorkspaceMenuEntries(), ThemeScope::WorkspaceMenus);
     return dictionary;
 }
 
 const ThemeDictionary& ThemeDictionary::WorkspaceFlyouts()
 {
-    static const ThemeDictionary dictionary(WorkspaceFlyoutEntries());
+    static const ThemeDictionary dictionary(WorkspaceFlyoutEntries(), ThemeScope::WorkspaceFlyouts);
     return dictionary;
 }
 
 const ThemeDictionary& ThemeDictionary::WorkspaceAi()
 {
-    static const ThemeDictionary dictionary(WorkspaceAiEntries());
+    static const ThemeDictionary dictionary(WorkspaceAiEntries(), ThemeScope::WorkspaceAi);
     return dictionary;
 }
 

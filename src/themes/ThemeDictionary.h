@@ -13,10 +13,13 @@
 #include <QStringList>
 
 #include <QBrush>
+#include <QPainterPath>
+#include <QVariant>
 
 #include <array>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -99,9 +102,22 @@ struct ThemeDuration
     std::chrono::milliseconds Span{0};
 };
 
-using ThemeEntry =
-    std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush, VariantBrush,
-                 ThemeThickness, GradientBrush, RadialGradientBrush, CheckerboardBrush, ThemeDuration>;
+// Geometry written as path markup, parsed on its first look-up.
+struct PathGeometry
+{
+    QString Data;
+};
+
+// Writes a menu item's key gesture in the platform's notation
+// (QKeySequence::NativeText); nothing for an item without one.
+struct KeyGestureConverter
+{
+    QString Convert(const QVariant& gesture) const;
+};
+
+using ThemeEntry = std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush,
+                                VariantBrush, ThemeThickness, GradientBrush, RadialGradientBrush, CheckerboardBrush,
+                                PathGeometry, KeyGestureConverter, ThemeDuration>;
 
 // One dictionary of theme resources by key. Colour keys live only in the
 // application dictionary; the dictionaries that elements include redefine
@@ -126,6 +142,13 @@ public:
     // The dictionary an element includes for scope; the application's for
     // ThemeScope::Application.
     static const ThemeDictionary& Of(ThemeScope scope);
+    // A fresh copy of scope's dictionary for one includer: it builds its own
+    // brushes and geometry, and a key redefined in it stays its own.
+    static std::shared_ptr<ThemeDictionary> CopyOf(ThemeScope scope);
+
+    // The scope this dictionary is (a copy of).
+    ThemeScope Scope() const { return m_scope; }
+    void Define(const QString& key, ThemeEntry entry);
 
     std::optional<ThemeEntry> Find(const QString& key) const;
     // The entry held under key, valid for the dictionary's life; none when
@@ -139,11 +162,16 @@ public:
     // dictionary and variant and never at load. A variant other than Dark
     // shares the Light one. UI thread only.
     QBrush Built(const QString& key, ThemeVariant variant, const std::function<QBrush()>& build) const;
+    // The geometry of a PathGeometry key, parsed once per dictionary; none
+    // when the key holds none or its markup does not parse.
+    std::optional<QPainterPath> Geometry(const QString& key) const;
 
 private:
-    explicit ThemeDictionary(QHash<QString, ThemeEntry> entries);
+    ThemeDictionary(QHash<QString, ThemeEntry> entries, ThemeScope scope);
 
     QHash<QString, ThemeEntry> m_entries;
+    ThemeScope m_scope = ThemeScope::Application;
+    mutable QHash<QString, std::optional<QPainterPath>> m_geometry;
     mutable std::array<QHash<QString, QBrush>, 2> m_built;
 };
 

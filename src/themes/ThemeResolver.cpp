@@ -8,6 +8,8 @@
 #include <QRadialGradient>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace Ostrane::Themes {
 
 namespace {
@@ -15,9 +17,19 @@ namespace {
 // What a widget says about its own look. Most widgets say nothing and stay
 // out of the table, so a walk up the ancestors costs one hash look-up per
 // widget instead of a property search by name.
+// A dictionary a widget includes: the scope's shared one, or a copy of its
+// own.
+struct Inclusion
+{
+    ThemeScope Scope = ThemeScope::Application;
+    std::shared_ptr<const ThemeDictionary> Copy;
+
+    const ThemeDictionary& Dictionary() const { return Copy ? *Copy : ThemeDictionary::Of(Scope); }
+};
+
 struct OwnLook
 {
-    QList<ThemeScope> Included;
+    QList<Inclusion> Included;
     std::optional<ThemeVariant> Requested;
 };
 
@@ -109,9 +121,20 @@ void ThemeResolver::SetScope(QWidget* widget, ThemeScope scope)
 {
     if (scope == ThemeScope::Application)
         return;
-    QList<ThemeScope>& included = OwnLookOf(widget).Included;
-    if (!included.contains(scope))
-        included.append(scope);
+    QList<Inclusion>& included = OwnLookOf(widget).Included;
+    const bool shared = std::any_of(included.cbegin(), included.cend(), [scope](const Inclusion& inclusion) {
+        return !inclusion.Copy && inclusion.Scope == scope;
+    });
+    if (!shared)
+        included.append({scope, nullptr});
+}
+
+ThemeDictionary& ThemeResolver::IncludeCopy(QWidget* widget, ThemeScope scope)
+{
+    std::shared_ptr<ThemeDictionary> copy = ThemeDictionary::CopyOf(scope);
+    ThemeDictionary& own = *copy;
+    OwnLookOf(widget).Included.append({scope, std::move(copy)});
+    return own;
 }
 
 void ThemeResolver::RemoveScopes(QWidget* widget)
@@ -122,8 +145,12 @@ void ThemeResolver::RemoveScopes(QWidget* widget)
 
 QList<ThemeScope> ThemeResolver::IncludedBy(const QWidget* widget)
 {
-    const OwnLook* look = FindOwnLook(widget);
-    return look ? look->Included : QList<ThemeScope>();
+    QList<ThemeScope> scopes;
+    if (const OwnLook* look = FindOwnLook(widget)) {
+        for (const Inclusion& inclusion : look->Included)
+            scopes.append(inclusion.Scope);
+    }
+    return scopes;
 }
 
 void ThemeResolver::SetRequestedVariant(QWidget* widget, std::optional<ThemeVariant> variant)
@@ -157,7 +184,7 @@ ThemeResolver::Found ThemeResolver::Find(const QWidget* from, const QString& key
         if (!look)
             continue;
         for (auto it = look->Included.crbegin(); it != look->Included.crend(); ++it) {
-            const ThemeDictionary& dictionary = ThemeDictionary::Of(*it);
+            const ThemeDictionary& dictionary = it->Dictionary();
             if (const ThemeEntry* entry = dictionary.Entry(key))
                 return {&dictionary, entry};
         }
@@ -279,6 +306,28 @@ std::optional<std::chrono::milliseconds> ThemeResolver::ResolveDuration(const QW
 {
     const auto duration = Holding<ThemeDuration>(Find(from, key).Entry);
     return duration ? std::optional(duration->Span) : std::nullopt;
+}
+
+std::optional<QPainterPath> ThemeResolver::ResolveGeometry(const QString& key, ThemeScope scope) const
+{
+    const Found found = Find(key, scope);
+    return found.Entry ? found.Dictionary->Geometry(key) : std::nullopt;
+}
+
+std::optional<KeyGestureConverter> ThemeResolver::ResolveConverter(const QString& key, ThemeScope scope) const
+{
+    return Holding<KeyGestureConverter>(Find(key, scope).Entry);
+}
+
+std::optional<QPainterPath> ThemeResolver::ResolveGeometry(const QWidget* from, const QString& key) const
+{
+    const Found found = Find(from, key);
+    return found.Entry ? found.Dictionary->Geometry(key) : std::nullopt;
+}
+
+std::optional<KeyGestureConverter> ThemeResolver::ResolveConverter(const QWidget* from, const QString& key) const
+{
+    return Holding<KeyGestureConverter>(Find(from, key).Entry);
 }
 
 QColor ThemeResolver::BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const

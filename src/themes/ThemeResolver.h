@@ -42,6 +42,10 @@ public:
     // Includes the dictionary of scope in widget, after those it already
     // includes. Including one twice, or the application's, changes nothing.
     static void SetScope(QWidget* widget, ThemeScope scope);
+    // Includes a fresh copy of scope's dictionary in widget, after those it
+    // already includes, and hands it out for the includer to redefine keys
+    // in. Each call makes another copy.
+    static ThemeDictionary& IncludeCopy(QWidget* widget, ThemeScope scope);
     // The widget includes no dictionary of its own again.
     static void RemoveScopes(QWidget* widget);
     // The dictionaries that widget itself includes, in the order included.
@@ -68,6 +72,9 @@ public:
                                                           ThemeScope scope = ThemeScope::Application) const;
     std::optional<std::chrono::milliseconds> ResolveDuration(const QString& key,
                                                              ThemeScope scope = ThemeScope::Application) const;
+    std::optional<QPainterPath> ResolveGeometry(const QString& key, ThemeScope scope = ThemeScope::Application) const;
+    std::optional<KeyGestureConverter> ResolveConverter(const QString& key,
+                                                        ThemeScope scope = ThemeScope::Application) const;
 
     std::optional<QColor> ResolveColor(const QWidget* from, const QString& key) const;
     std::optional<QBrush> ResolveBrush(const QWidget* from, const QString& key) const;
@@ -75,6 +82,8 @@ public:
     std::optional<Controls::CornerRadius> ResolveCornerRadius(const QWidget* from, const QString& key) const;
     std::optional<Controls::BoxShadows> ResolveBoxShadows(const QWidget* from, const QString& key) const;
     std::optional<std::chrono::milliseconds> ResolveDuration(const QWidget* from, const QString& key) const;
+    std::optional<QPainterPath> ResolveGeometry(const QWidget* from, const QString& key) const;
+    std::optional<KeyGestureConverter> ResolveConverter(const QWidget* from, const QString& key) const;
 
     // The colour of a solid brush key, or fallback.
     QColor BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const;

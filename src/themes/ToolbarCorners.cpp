@@ -1,33 +1,27 @@
 #include "themes/ToolbarCorners.h"
 
+#include "themes/ControlResources.h"
 #include "themes/ThemeStyles.h"
+#include "themes/WorkspaceMenus.h"
 
 namespace Ostrane::Themes {
 
-namespace {
-
-StyleRule RadiusRule(const QStringList& classes, const QString& radiusKey)
-{
-    StyleRule rule;
-    rule.TypeKey = QStringLiteral("Button");
-    rule.Classes = classes;
-    rule.Setters.append({QStringLiteral("CornerRadius"), StyleValue::Resource(radiusKey)});
-    return rule;
-}
-
-} // namespace
-
 QList<StyleRule> ToolbarCorners::Rules()
 {
-    QList<StyleRule> rules;
-    for (const char* toolClass : {"tool", "toolIcon", "counterStyle", "counterCell"})
-        rules.append(RadiusRule({QString::fromLatin1(toolClass)}, QStringLiteral("OztRadiusToolButton")));
-    rules.append(RadiusRule({QStringLiteral("swatch")}, QStringLiteral("OztRadiusSmall")));
-    return rules;
+    const StyleValue buttonTemplate = ControlResources::Static(QStringLiteral("OztToolbarButtonTemplate"));
+    return {
+        StyleRule::Of(u"Button.tool, Button.toolIcon, Button.counterStyle, Button.counterCell",
+                      {{QStringLiteral("Template"), buttonTemplate},
+                       {QStringLiteral("CornerRadius"), StyleValue::Resource(QStringLiteral("OztRadiusToolButton"))}}),
+        StyleRule::Of(u"Button.swatch",
+                      {{QStringLiteral("Template"), buttonTemplate},
+                       {QStringLiteral("CornerRadius"), StyleValue::Resource(QStringLiteral("OztRadiusSmall"))}}),
+    };
 }
 
 void ToolbarCorners::IncludeInto(QWidget* element)
 {
+    WorkspaceMenus::IncludeInto(element);
     ThemeStyles::Of(element).Add(Rules());
 }
 

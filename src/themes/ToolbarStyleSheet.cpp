@@ -26,7 +26,7 @@ QList<StyleRule> ToolbarStyleSheet::Rules()
     const QString background = QStringLiteral("Background");
     const QString hover = QStringLiteral("pointerover");
     const QString pressed = QStringLiteral("pressed");
-    QList<StyleRule> rules = ToolbarCorners::Rules();
+    QList<StyleRule> rules;
     rules.append(Rule({}, {hover}, background, StyleValue::Resource(QStringLiteral("OztButtonHoverBrush"))));
     rules.append(Rule({}, {pressed}, background, StyleValue::Resource(QStringLiteral("OztButtonPressedBrush"))));
     for (const char* toolClass : {"tool", "toolIcon"}) {
@@ -45,10 +45,12 @@ QList<StyleRule> ToolbarStyleSheet::Rules()
     return rules;
 }
 
-void ToolbarStyleSheet::IncludeInto(QWidget* element)
+ThemeDictionary& ToolbarStyleSheet::IncludeInto(QWidget* element)
 {
+    ToolbarCorners::IncludeInto(element);
     ThemeStyles::Of(element).Add(Rules());
-    ThemeResolver::SetScope(element, ThemeScope::Toolbar);
+    // Included after the nested sets, so its brushes come first.
+    return ThemeResolver::IncludeCopy(element, ThemeScope::Toolbar);
 }
 
 } // namespace Ostrane::Themes

@@ -7,20 +7,26 @@
 class QWidget;
 
 namespace Ostrane::Themes {
+class ThemeDictionary;
+}
+
+namespace Ostrane::Themes {
 
 // The style set of the capture bars: inside an element that includes it,
-// the bar brushes take the workspace colours (ThemeScope::Toolbar), tool
-// buttons get the toolbar corners, and buttons their hover and pressed
-// backgrounds.
+// the eleven bar brushes take the workspace colours (each includer owns a
+// copy of them), tool buttons get the toolbar corners and the workspace
+// menus, and buttons their hover and pressed backgrounds.
 class ToolbarStyleSheet
 {
 public:
     ToolbarStyleSheet() = delete;
 
+    // The sheet's own five styles, without the nested sets.
     static QList<StyleRule> Rules();
-    // Adds the rules to the element's own styles and the toolbar brushes to
-    // its scope.
-    static void IncludeInto(QWidget* element);
+    // Adds a fresh copy of the toolbar corners (with their menus) and the
+    // five styles to the element's own styles, and a fresh copy of the
+    // brushes to its scope; hands out that copy.
+    static ThemeDictionary& IncludeInto(QWidget* element);
 };
 
 } // namespace Ostrane::Themes

@@ -51,7 +51,6 @@ private slots:
     void focusRingOnlyAfterKeyboardFocus_data();
     void focusRingOnlyAfterKeyboardFocus();
     void textSegmentMovesOnlyByItsClass();
-    void choiceUnderscoreMarksTheAccessKey();
     void segmentTemplateHoldsItsBox_data();
     void segmentTemplateHoldsItsBox();
     void workspaceToggleDrawsFromItsOwnValues();
@@ -659,20 +658,6 @@ void tst_StyledButton::textSegmentMovesOnlyByItsClass()
     }
 }
 
-void tst_StyledButton::choiceUnderscoreMarksTheAccessKey()
-{
-    StyledButton choice(u"ToggleButton"_qs, nullptr);
-    choice.setCheckable(true);
-    choice.setText(u"_Region & size"_qs);
-    StyleClasses::Set(&choice, u"selectBtn"_qs);
-    QCOMPARE(choice.ShownText(), u"&Region && size"_qs);
-    QCOMPARE(choice.shortcut(), QKeySequence::mnemonic(u"&Region"_qs));
-    // A plain button shows its underscores.
-    StyledButton plain;
-    plain.setText(u"my_file.png"_qs);
-    QCOMPARE(plain.ShownText(), u"my_file.png"_qs);
-}
-
 void tst_StyledButton::segmentTemplateHoldsItsBox_data()
 {
     QTest::addColumn<QString>("kind");
@@ -708,7 +693,7 @@ void tst_StyledButton::segmentTemplateHoldsItsBox()
     icon->setAccessibleName(u"Pin"_qs);
     segment.SetContent(icon);
     QVERIFY(icon->isHidden());
-    QCOMPARE(segment.ShownText(), u"Pin"_qs);
+    QCOMPARE(segment.DisplayText(), u"Pin"_qs);
 
     // The class selects these templates on radio and toggle buttons only.
     StyledButton button;
@@ -781,7 +766,7 @@ void tst_StyledButton::workspaceButtonAndThemeTile()
     button->SetLocalValue(u"Background"_qs, StyleValue::Of(QBrush(QColor(0xFF345678))));
     QCOMPARE(FillAt(*button, QPoint(48, 3)).rgba(), 0xFF345678u);
     QCOMPARE(button->CornerRadius(), CornerRadius(12));
-    QCOMPARE(button->ShownText(), u"&Save"_qs);
+    QCOMPARE(button->DisplayText(), u"&Save"_qs);
 
     // The tile: its content inside padding 10 and border 1, the control
     // radius, its brushes fading over 150 ms.

@@ -7,6 +7,7 @@
 #include "longscroll/LongScrollBudget.h"
 #include "longscroll/LongScrollSession.h"
 #include "longscroll/windows/LongScrollPreviewWindow.h"
+#include "platform/clipboard/ClipboardService.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
 
 #include "../platform/clipboard/ClipboardPrograms.h"
@@ -27,10 +28,13 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 
 using namespace Ostrane::LongScroll;
 using Ostrane::Core::AppSettings;
@@ -385,6 +389,57 @@ private slots:
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
     }
 
+    void aNewerCopySupersedesTheRunsCopy()
+    {
+        ScrollPageProcess page;
+        const QRect viewport = page.WaitReady();
+        QVERIFY(ScreenShows(viewport, page.TruthAt(0)));
+        LegacyLongScrollSession::Environment environment;
+        // Another copy is asked for while the run's image is still on its way.
+        environment.BeforeClipboardCopy = [] {
+            QMetaObject::invokeMethod(
+                qApp, [] { Ostrane::Core::ClipboardService::SetText(QStringLiteral("copied meanwhile")); },
+                Qt::QueuedConnection);
+        };
+        Run run(viewport, Settings(), {}, std::move(environment));
+        QVERIFY(run.WaitShown());
+
+        QVERIFY(Key(QStringLiteral("Return")));
+        const LongScrollResult result = run.Wait();
+
+        QCOMPARE(result.Message, QStringLiteral("本次复制已被更新的复制请求取代"));
+        QVERIFY(result.IsCancelled);
+        QCOMPARE(Tamrix::Test::XclipRead("UTF8_STRING").value_or(QByteArray()), QByteArray("copied meanwhile"));
+    }
+
+    void aFinishBeforeAnyFrameIsLaidStitchesNothing()
+    {
+        ScrollPageProcess page;
+        const QRect viewport = page.WaitReady();
+        QVERIFY(ScreenShows(viewport, page.TruthAt(0)));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before the capture"));
+        // The first frame waits in the worker until the finish has begun.
+        std::binary_semaphore finishing(0);
+        std::atomic<bool> first = true;
+        LegacyLongScrollSession::Environment environment;
+        environment.FrameTaken = [&](const CapturedFrame&) {
+            if (first.exchange(false))
+                finishing.acquire();
+        };
+        Run run(viewport, Settings(), {}, std::move(environment));
+        QVERIFY(run.WaitShown());
+
+        run.Session->ControlBar()->RequestFinish();
+        QVERIFY(!run.Session->HasCompletionShortcuts());
+        finishing.release();
+        const LongScrollResult result = run.Wait();
+
+        QCOMPARE(result.Message, QStringLiteral("长截图发生异常："));
+        QVERIFY(result.IsCancelled);
+        QVERIFY(result.Bitmap.isNull());
+        QCOMPARE(Tamrix::Test::XclipRead("UTF8_STRING").value_or(QByteArray()), QByteArray("before the capture"));
+    }
+
     void barPlacement_data()
     {
         QTest::addColumn<QRect>("region");
@@ -501,6 +556,8 @@ private slots:
         QVERIFY(run.WaitShown());
         LongScrollPreviewWindow* preview = run.Session->PreviewWindow();
         QCOMPARE(preview != nullptr, shown);
+        if (!shown)
+            QCOMPARE(run.Session->PreviewPushes(), 0);
         if (shown) {
             QVERIFY(QTest::qWaitFor([&] { return preview->Window()->isVisible(); }, WaitMs));
             const QRect host = preview->GetHostScreenRect();
@@ -513,6 +570,41 @@ private slots:
             QVERIFY(!bar.intersects(host));
         }
         run.Session->ControlBar()->RequestCancel();
+        QVERIFY(run.Wait().IsCancelled);
+    }
+
+    // A feed 10 ms after the last one is skipped and marked pending; the
+    // capture thread's idle turns retry it until 16 ms have gone, with no
+    // new frame. The run's clock stands still unless the test moves it.
+    void aSkippedPreviewFeedIsRetried()
+    {
+        ScrollPageProcess page({QStringLiteral("--step"), QStringLiteral("45")});
+        const QRect viewport = page.WaitReady();
+        std::atomic<qint64> now{100000};
+        LegacyLongScrollSession::Environment environment;
+        environment.Clock.Now = [&now] { return now.load(); };
+        environment.Clock.Frequency = 1000;
+        environment.Clock.Sleep = [](int ms) { QThread::msleep(ms); };
+        const std::shared_ptr<AppSettings> settings = Settings();
+        settings->ShowLongScrollPreview = true;
+        Run run(viewport, settings, {}, std::move(environment));
+        QVERIFY(run.WaitShown());
+        LegacyLongScrollSession& session = *run.Session;
+        QTRY_COMPARE_WITH_TIMEOUT(session.PreviewPushes(), 1, WaitMs);
+
+        now += 10;
+        const QPoint inside = viewport.center();
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QString::number(inside.x()),
+                                          QString::number(inside.y()), QStringLiteral("click"), QStringLiteral("5")}));
+        QCOMPARE(page.WaitOffset(45), std::optional<int>(45));
+        QTRY_COMPARE_WITH_TIMEOUT(session.CanvasLength(), viewport.height() + 45, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(session.IsPreviewPushPending(), WaitMs);
+        QCOMPARE(session.PreviewPushes(), 1);
+
+        now += 6;
+        QTRY_COMPARE_WITH_TIMEOUT(session.PreviewPushes(), 2, WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.IsPreviewPushPending(), WaitMs);
+        session.ControlBar()->RequestCancel();
         QVERIFY(run.Wait().IsCancelled);
     }
 

@@ -38,7 +38,8 @@ bool ResolvesAsAnyKind(const QString& key, ThemeVariant variant, ThemeScope scop
     const ThemeResolver& resolver = ThemeResolver::Instance();
     return resolver.ResolveColor(key, variant, scope) || resolver.ResolveBrush(key, variant, scope) ||
            resolver.ResolveThickness(key, variant, scope) || resolver.ResolveCornerRadius(key, scope) ||
-           resolver.ResolveBoxShadows(key, scope) || resolver.ResolveDuration(key, scope);
+           resolver.ResolveBoxShadows(key, scope) || resolver.ResolveGeometry(key, scope) ||
+           resolver.ResolveConverter(key, scope) || resolver.ResolveDuration(key, scope);
 }
 
 // Every "Ozt..." key literal in the program's sources, with the files that
@@ -583,6 +584,7 @@ void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes_data()
     const QList<ThemeScope> sticker{ThemeScope::StickerOverlay};
     const QList<ThemeScope> toolbar{ThemeScope::Toolbar};
     const QList<ThemeScope> ai{ThemeScope::Workspace, ThemeScope::WorkspaceAi};
+    const QList<ThemeScope> menus{ThemeScope::Workspace, ThemeScope::WorkspaceMenus};
     const auto row = [](const char* name, const QList<ThemeScope>& scopes, const char* key, QRgb light, QRgb dark) {
         QTest::newRow(name) << scopes << QString::fromLatin1(key) << light << dark;
     };
@@ -608,6 +610,12 @@ void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes_data()
     row("sticker muted", sticker, "OztStickerOverlayMutedBrush", 0xFF716A7D, 0xFFAAA1BA);
     row("toolbar icon", toolbar, "OztIconBrush", 0xFF282533, 0xFFF3F0FA);
     row("toolbar panel", toolbar, "OztPanelBrush", 0xFFFFFFFF, 0xFF292632);
+    row("toolbar bar outline", toolbar, "OztControlBarOuterBrush", 0xFFE3DFED, 0xFF403A4E);
+    row("toolbar separator", toolbar, "OztSeparatorBrush", 0xFFEDEAF3, 0xFF383242);
+    row("toolbar hover", toolbar, "OztButtonHoverBrush", 0xFFF0EEF6, 0xFF343040);
+    row("toolbar pressed", toolbar, "OztButtonPressedBrush", 0xFFE9E7FF, 0xFF37334F);
+    row("workspace menus background", menus, "OztMenuBackgroundBrush", 0xFFFFFFFF, 0xFF292632);
+    row("workspace menus border", menus, "OztMenuBorderBrush", 0xFFE3DFED, 0xFF403A4E);
     row("ai card over the application's", ai, "OztCardBrush", 0xFFFFFFFF, 0xFF292632);
     row("ai card hover", ai, "OztCardFillHoverBrush", 0xFFF0EEF6, 0xFF343040);
     row("ai chat list", ai, "OztChatListBg", 0xFFF8F7FB, 0xFF1C1A23);

@@ -6,6 +6,7 @@
 #include "platform/messaging/UiDispatcher.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
+#include "themes/WorkspaceMenus.h"
 #include "windows/capture/OcrIconGeometry.h"
 #include "windows/log/LogWindow.h"
 #include "windows/sticker/StickerRegistry.h"
@@ -36,6 +37,7 @@ TrayIconController::TrayIconController(Shell shell, QObject* parent)
     , m_trayIcon(std::make_unique<QSystemTrayIcon>())
 {
     m_model.Elevated = IsElevated();
+    Themes::WorkspaceMenus::IncludeInto(m_menu.get());
     m_trayIcon->setToolTip(TrayMenuModel::AppName);
     BuildMenu();
     m_trayIcon->setContextMenu(m_menu.get());

@@ -21,6 +21,7 @@
 #include "controls/annotations/ToolOptionParts.h"
 #include "core/settings/AppSettings.h"
 #include "themes/ToolbarCorners.h"
+#include "themes/WorkspaceMenus.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -226,6 +227,7 @@ CounterOptionsControl::CounterOptionsControl(QWidget* parent, TimerStarter timer
     layout->addWidget(ToolOptionParts::Label(QStringLiteral("起始")), 0, Qt::AlignVCenter);
     m_startBox = new StyledTextBox(QStringLiteral("1"));
     m_startBox->setObjectName(QStringLiteral("StartBox"));
+    Themes::WorkspaceMenus::IncludeInto(m_startBox);
     StyleClasses::Set(m_startBox, QStringLiteral("toolVal"));
     m_startBox->setFixedSize(34, 28);
     m_startBox->setAlignment(Qt::AlignCenter);

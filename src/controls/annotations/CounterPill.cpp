@@ -10,6 +10,7 @@
 #include "controls/annotations/PillValueFineController.h"
 #include "themes/PillStyles.h"
 #include "themes/ThemeStyles.h"
+#include "themes/WorkspaceMenus.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -128,6 +129,7 @@ CounterPill::CounterPill(QWidget* parent)
     row->addWidget(m_btnNote);
     m_noteBox = new QLineEdit;
     m_noteBox->setObjectName(QStringLiteral("NoteBox"));
+    Themes::WorkspaceMenus::IncludeInto(m_noteBox);
     StyleClasses::Set(m_noteBox, QStringLiteral("noteEdit"));
     m_noteBox->setMaxLength(NoteMaxLength);
     m_noteBox->setFixedSize(150, 18);

@@ -4,6 +4,7 @@
 #include "controls/ContinuousBorder.h"
 #include "controls/TextBlock.h"
 #include "themes/ThemeResolver.h"
+#include "themes/WorkspaceMenus.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -162,6 +163,8 @@ NotchedSlider::NotchedSlider(QWidget* parent)
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
+    m_inputBox->setObjectName(QStringLiteral("InputBox"));
+    Themes::WorkspaceMenus::IncludeInto(m_inputBox);
     m_inputBox->setFixedWidth(36);
     m_inputBox->setFrame(false);
     m_inputBox->setAlignment(Qt::AlignCenter);

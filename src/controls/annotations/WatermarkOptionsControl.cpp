@@ -16,6 +16,7 @@
 #include "controls/annotations/ToolOptionParts.h"
 #include "core/capture/selection/WatermarkEffect.h"
 #include "core/settings/AppSettings.h"
+#include "themes/WorkspaceMenus.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -67,6 +68,7 @@ WatermarkOptionsControl::WatermarkOptionsControl(QWidget* parent)
 
     // 1. The text.
     m_contentBox->setObjectName(QStringLiteral("ContentBox"));
+    Themes::WorkspaceMenus::IncludeInto(m_contentBox);
     StyleClasses::Set(m_contentBox, QStringLiteral("toolVal"));
     m_contentBox->setFixedSize(110, 28);
     m_contentBox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -10,7 +10,8 @@ struct AiSearchResult
     QString Title = QStringLiteral("");
     QString Url = QStringLiteral("");
     QString Snippet = QStringLiteral("");
-    QString SearchEngine = QStringLiteral("");
+    // The engine that found it.
+    QString Source = QStringLiteral("");
     // A picture of the page; empty when none was found.
     QString ThumbnailUrl = QStringLiteral("");
 };

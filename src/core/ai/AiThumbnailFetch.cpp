@@ -2,7 +2,9 @@
 
 #include "core/net/HttpClient.h"
 
+#include <QBuffer>
 #include <QHostAddress>
+#include <QImageReader>
 
 #include <atomic>
 
@@ -77,6 +79,22 @@ QFuture<QByteArray> AiThumbnailFetch::DownloadAsync(const QString& address)
             return QByteArray();
         return response.Body;
     });
+}
+
+QImage AiThumbnailFetch::DecodeToFill(const QByteArray& bytes, QSize box)
+{
+    QBuffer source;
+    source.setData(bytes);
+    source.open(QIODevice::ReadOnly);
+    QImageReader reader(&source);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > MaxPixels || box.isEmpty())
+        return {};
+    const QSize scaled = size.scaled(box, Qt::KeepAspectRatioByExpanding);
+    // Never larger than the picture itself.
+    if (scaled.width() < size.width())
+        reader.setScaledSize(scaled);
+    return reader.read();
 }
 
 } // namespace Ostrane::Core

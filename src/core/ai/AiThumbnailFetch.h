@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -16,7 +18,9 @@ class AiThumbnailFetch
 {
 public:
     static constexpr std::chrono::milliseconds DefaultTimeout{6000};
-    static constexpr qint64 MaxBytes = 4 * 1024 * 1024;
+    static constexpr qint64 MaxBytes = 2 * 1024 * 1024;
+    // A picture announcing more pixels than this is not decoded.
+    static constexpr qint64 MaxPixels = 40'000'000;
 
     static std::chrono::milliseconds Timeout();
     // Tests shorten the wait for a dead site.
@@ -29,6 +33,9 @@ public:
     static bool IsAllowedAddress(const QUrl& url);
     // The picture's bytes; empty on any failure. Any thread.
     static QFuture<QByteArray> DownloadAsync(const QString& address);
+    // The picture decoded no larger than needed to fill box, its size read
+    // from its header first; null for bytes that are no picture or too big.
+    static QImage DecodeToFill(const QByteArray& bytes, QSize box);
 };
 
 } // namespace Ostrane::Core

@@ -142,11 +142,12 @@ public:
     // Completes when the response headers have arrived; a failure before them
     // comes as a stream that has already ended.
     QFuture<std::shared_ptr<HttpStream>> OpenStreamAsync(HttpRequest request, std::stop_token cancel = {});
+    // Drops the replies and ends the network thread; once only. For a
+    // client that lives until exit: before the TLS library's exit handlers.
+    void Stop();
 
 private:
     void Start(const std::shared_ptr<HttpExchange>& exchange, std::stop_token cancel);
-    // Drops the replies and ends the network thread; once only.
-    void Stop();
 
     const QList<QSslCertificate> m_extraAuthorities;
     std::unique_ptr<QThread> m_thread;

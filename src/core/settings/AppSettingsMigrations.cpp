@@ -61,7 +61,7 @@ const QString& AppSettings::BuiltinImagePrompt()
 
 QString AppSettings::DefaultAiSearchEndpoint()
 {
-    return QStringLiteral("https://searx.be/search");
+    return QStringLiteral("https://searx.be");
 }
 
 bool AppSettings::MigrateLegacyTranslateKeys()

@@ -4,12 +4,16 @@
 #include "longscroll/LongScrollErrors.h"
 #include "longscroll/LongScrollOptions.h"
 #include "longscroll/StitchedStrip.h"
+#include "longscroll/StripImageMemory.h"
 #include "platform/native/InvalidOperationError.h"
 
 #include <QLocale>
-#include <cstring>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -31,6 +35,72 @@ int FixedLength(const QImage& layer, ScrollAxis axis, int cross, const QString& 
     if (along <= 0)
         throw ArgumentError(QStringLiteral("Fixed layer along length must be positive."), name);
     return along;
+}
+
+// One picture to copy into the output, in drawing order: a later one wins
+// where two overlap.
+struct Placement
+{
+    QImage Source;
+    QRect Target;
+};
+
+// The along ranges no strip or fixed layer covers, as output rectangles.
+std::vector<QRect> Gaps(const std::vector<bool>& covered, ScrollAxis axis, int cross)
+{
+    std::vector<QRect> gaps;
+    const int total = static_cast<int>(covered.size());
+    for (int start = 0; start < total;) {
+        if (covered[static_cast<size_t>(start)]) {
+            ++start;
+            continue;
+        }
+        int end = start;
+        while (end < total && !covered[static_cast<size_t>(end)])
+            ++end;
+        gaps.push_back(AxisGeometry::ToPhysicalRectangle(axis, start, 0, end - start, cross));
+        start = end;
+    }
+    return gaps;
+}
+
+// Writes output rows [from, to): every placement in order, then white in the
+// gaps. Row bands are independent, so bands can be written side by side.
+void WriteRows(uchar* bits, qsizetype stride, const std::vector<Placement>& placements, const std::vector<QRect>& gaps,
+               int from, int to)
+{
+    for (const Placement& placement : placements) {
+        const QRect& target = placement.Target;
+        const size_t rowBytes = static_cast<size_t>(target.width()) * 4;
+        for (int y = std::max(from, target.top()); y < std::min(to, target.bottom() + 1); ++y)
+            std::memcpy(bits + y * stride + static_cast<size_t>(target.x()) * 4,
+                        placement.Source.constScanLine(y - target.y()), rowBytes);
+    }
+    for (const QRect& gap : gaps)
+        for (int y = std::max(from, gap.top()); y < std::min(to, gap.bottom() + 1); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + gap.x(), gap.width(), qRgb(255, 255, 255));
+}
+
+// A large output is written in bands on a few threads: the first touch of
+// fresh memory, not the copy, is most of the time, and it spreads over cores.
+void WriteAllRows(QImage& image, const std::vector<Placement>& placements, const std::vector<QRect>& gaps)
+{
+    constexpr qint64 BytesPerThread = qint64(32) << 20;
+    const qint64 bytes = image.sizeInBytes();
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = static_cast<int>(std::clamp<qint64>(bytes / BytesPerThread, 1, std::min(4, cores)));
+    const int height = image.height();
+    // Taken here once: the image's own accessors are not for several threads.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    std::vector<std::thread> helpers;
+    const int band = (height + threads - 1) / threads;
+    for (int i = 1; i < threads; ++i)
+        helpers.emplace_back(
+            [&, i] { WriteRows(bits, stride, placements, gaps, i * band, std::min(height, (i + 1) * band)); });
+    WriteRows(bits, stride, placements, gaps, 0, std::min(height, band));
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 } // namespace
@@ -110,28 +180,28 @@ QImage LongScrollComposer::Compose(std::span<const StitchedStrip* const> strips,
         throw InvalidOperationError(QStringLiteral("Estimated output is ") + Grouped(bytes) +
                                     QStringLiteral(" bytes; limit is ") + Grouped(maxBytes) + QLatin1Char('.'));
 
-    QImage image(size, QImage::Format_ARGB32);
+    // Fresh memory written once: row copies, white only in the gaps. The
+    // strips are opaque 32-bit, and a painter's format conversion costs
+    // dozens of times a copy at these sizes.
+    QImage image = StripImageMemory::Allocate(size, QImage::Format_ARGB32);
     if (image.isNull())
         throw std::bad_alloc();
-    image.fill(Qt::white);
-    // Row copies: the strips are opaque 32-bit, and a painter's format
-    // conversion costs dozens of times a copy at these sizes.
-    const auto draw = [&](const QImage& layer, int alongAt, int alongLength) {
+    std::vector<bool> covered(static_cast<size_t>(total), false);
+    std::vector<Placement> placements;
+    const auto place = [&](const QImage& layer, int alongAt, int alongLength) {
         const QImage source = layer.format() == QImage::Format_RGB32 || layer.format() == QImage::Format_ARGB32
                                   ? layer
                                   : layer.convertToFormat(QImage::Format_ARGB32);
-        const QRect target = AxisGeometry::ToPhysicalRectangle(axis, alongAt, 0, alongLength, cross);
-        const size_t rowBytes = static_cast<size_t>(target.width()) * 4;
-        for (int y = 0; y < target.height(); ++y)
-            std::memcpy(image.scanLine(target.y() + y) + static_cast<size_t>(target.x()) * 4, source.constScanLine(y),
-                        rowBytes);
+        placements.push_back({source, AxisGeometry::ToPhysicalRectangle(axis, alongAt, 0, alongLength, cross)});
+        std::fill_n(covered.begin() + alongAt, alongLength, true);
     };
     if (leading > 0)
-        draw(fixedLeading, 0, leading);
+        place(fixedLeading, 0, leading);
     for (const StitchedStrip* strip : strips)
-        draw(*strip->Bitmap(), strip->AlongOffset() - first + leading, strip->AlongLength());
+        place(*strip->Bitmap(), strip->AlongOffset() - first + leading, strip->AlongLength());
     if (trailing > 0)
-        draw(fixedTrailing, leading + along, trailing);
+        place(fixedTrailing, leading + along, trailing);
+    WriteAllRows(image, placements, Gaps(covered, axis, cross));
     return image;
 }
 

@@ -307,9 +307,15 @@ void AiVisionResultWindow::StartAnalysis(const QString& prompt, bool showImage)
                     TrueFalse(request.Protocol == Core::AiProtocolType::Anthropic) + QStringLiteral(", Model='") +
                     model + QStringLiteral("', PromptChars=") + QString::number(prompt.size()) +
                     QStringLiteral(", SearchEnabled=") + TrueFalse(m_searchEnabled));
-    // Grounding in a web search comes later; until then the plain answer.
-    SetStatus(m_searchEnabled ? QStringLiteral("正在提炼检索关键词并联网检索...")
-                              : QStringLiteral("正在向 AI 发送请求..."));
+    if (m_searchEnabled) {
+        SetStatus(QStringLiteral("正在提炼检索关键词并联网检索..."));
+        const Core::AiProtocolType protocol = request.Protocol;
+        [[maybe_unused]] QCoro::Task<void> searching =
+            RunSearchThenAnswerAsync(std::move(request), prompt, model, protocol, *provider, std::move(stopwatch),
+                                     bubble.StatusRow, bubble.AnswerView, cancellation);
+        return;
+    }
+    SetStatus(QStringLiteral("正在向 AI 发送请求..."));
     RunStreamingAnswerAsync(std::move(request), prompt, std::move(stopwatch), bubble.StatusRow, bubble.AnswerView,
                             cancellation, {});
 }

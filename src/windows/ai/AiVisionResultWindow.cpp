@@ -110,9 +110,6 @@ AiVisionResultWindow::Environment AiVisionResultWindow::DefaultEnvironment()
         }();
         return clock.elapsed();
     };
-    environment.EnrichWithThumbnails = [](QList<Core::AiSearchResult> results, std::stop_token) {
-        return QtFuture::makeReadyFuture(std::move(results));
-    };
     return environment;
 }
 

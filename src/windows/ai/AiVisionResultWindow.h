@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ai/AiApiConfig.h"
+#include "core/ai/AiProtocolType.h"
 #include "core/ai/AiSearchResult.h"
 #include "core/ai/AiVisionRequest.h"
 #include "themes/ThemeVariant.h"
@@ -43,7 +45,8 @@ class TextBlock;
 
 namespace Ostrane::Core {
 class AppSettings;
-}
+class AiWebSearchService;
+} // namespace Ostrane::Core
 
 namespace Ostrane::Windows {
 
@@ -71,10 +74,8 @@ public:
         std::function<void(int ms, QObject* context, std::function<void()> done)> Delay;
         // A monotonic clock in milliseconds for the stopwatches.
         AiStopwatch::Clock NowMs;
-        // Fills the results' picture addresses; the results come back as
-        // they are until the web search finds pictures of its own.
-        std::function<QFuture<QList<Core::AiSearchResult>>(QList<Core::AiSearchResult>, std::stop_token)>
-            EnrichWithThumbnails;
+        // The web search of grounded answers; null: the process's one.
+        Core::AiWebSearchService* WebSearch = nullptr;
     };
     static Environment DefaultEnvironment();
     static void SetEnvironment(Environment environment);
@@ -153,6 +154,16 @@ public:
                                  std::shared_ptr<AiStopwatch> stopwatch, QPointer<QWidget> statusRow,
                                  QPointer<Controls::SelectableMarkdownTextBlock> answerView,
                                  std::stop_source cancellation, std::function<void()> onCompleted);
+    // A question grounded in a web search: a query planned by the model, the
+    // search, then the answer from the pages found with their sources below
+    // it; the plain answer when nothing was found or the search failed.
+    QCoro::Task<void> RunSearchThenAnswerAsync(Core::AiVisionRequest request, QString question, QString model,
+                                               Core::AiProtocolType protocol, Core::AiApiConfig provider,
+                                               std::shared_ptr<AiStopwatch> stopwatch, QPointer<QWidget> statusRow,
+                                               QPointer<Controls::SelectableMarkdownTextBlock> answerView,
+                                               std::stop_source cancellation);
+    // The question inside the rules that allow only the pages found.
+    static QString BuildGroundedPrompt(const QString& question, const QString& context, bool hasImage);
     // Ends a question stopped before its answer began streaming. Any thread.
     void HandleCancelled(QPointer<QWidget> statusRow, std::shared_ptr<AiStopwatch> stopwatch,
                          std::stop_source cancellation);
@@ -315,6 +326,9 @@ private:
     QString ChosenModel() const;
     QString ContextPrompt(const QString& question) const;
     void SetStatus(const QString& text);
+    // Only while that question is current and running.
+    void SetSearchStatus(const std::stop_source& cancellation, const QString& text);
+    static Core::AiWebSearchService& WebSearch();
     void SetAiSetting(bool value, bool& current, bool Core::AppSettings::*setting, const QString& onText,
                       const QString& offText, const QString& logText);
 

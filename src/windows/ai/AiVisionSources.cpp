@@ -1,10 +1,10 @@
 // The sources section under a search-grounded answer: the numbered pages
 // the answer cites, with a strip of their pictures that arrive one by one.
 
-#include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/TextBlock.h"
 #include "core/ai/AiThumbnailFetch.h"
+#include "core/ai/AiWebSearchService.h"
 #include "windows/ai/AiSourceWidgets.h"
 #include "windows/ai/AiVisionResultWindow.h"
 
@@ -128,15 +128,8 @@ QCoro::Task<void> AiVisionResultWindow::AppendSourcesSectionAsync(QList<AiSearch
     m_bubble.ContentStack->layout()->addWidget(section);
     ScrollChatToEnd();
 
-    QList<AiSearchResult> enriched = results;
-    try {
-        QFuture<QList<AiSearchResult>> enriching = GetEnvironment().EnrichWithThumbnails(results, token);
-        enriched = co_await enriching;
-    } catch (const std::exception& error) {
-        Core::AppLogger::Warn(QStringLiteral("[AiVisionWindow] Thumbnail lookup failed: ") +
-                              QString::fromUtf8(error.what()));
-        co_return;
-    }
+    QCoro::Task<QList<AiSearchResult>> enriching = WebSearch().EnrichWithThumbnailsAsync(results, token);
+    const QList<AiSearchResult> enriched = co_await enriching;
     if (token.stop_requested() || !self)
         co_return;
     const qsizetype count = std::min(enriched.size(), images.size());
@@ -154,7 +147,11 @@ QCoro::Task<void> AiVisionResultWindow::LoadImageAsync(QString url, QPointer<AiS
         const QByteArray bytes = co_await downloading;
         if (bytes.isEmpty())
             co_return;
-        QFuture<QImage> decoding = QtConcurrent::run([bytes] { return QImage::fromData(bytes); });
+        if (!slot)
+            co_return;
+        const QSize box = slot->size() * slot->devicePixelRatioF();
+        QFuture<QImage> decoding =
+            QtConcurrent::run([bytes, box] { return Core::AiThumbnailFetch::DecodeToFill(bytes, box); });
         const QImage image = co_await decoding;
         // Back on the UI thread; the window may have gone meanwhile.
         if (!image.isNull() && slot)

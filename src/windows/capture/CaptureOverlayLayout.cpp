@@ -24,6 +24,7 @@
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 #include "themes/ToolbarStyleSheet.h"
+#include "themes/WorkspaceMenus.h"
 #include "windows/capture/CanvasPopup.h"
 
 #include <QCheckBox>
@@ -214,6 +215,8 @@ QWidget* CaptureOverlayLayout::Divider(const QString& name, int height)
 
 void CaptureOverlayLayout::BuildWindowStyles(QWidget* window)
 {
+    // Menus opened anywhere in the overlay take the workspace menu look.
+    Themes::WorkspaceMenus::IncludeInto(window);
     QList<StyleRule> rules;
     rules.append(TextRule(QStringLiteral("pillLabel"), 12, 400, QStringLiteral("OztTextSecondaryBrush")));
     rules.append(TextRule(QStringLiteral("pillValue"), 12, 600, QStringLiteral("OztTextPrimaryBrush")));
@@ -782,7 +785,7 @@ void CaptureOverlayLayout::BuildOverlayArrows(QWidget* canvas, CaptureOverlayEle
         path->SetFillResource(QStringLiteral("OztPanelBrush"));
         path->SetBoxSize(14, 7);
         path->setAttribute(Qt::WA_TransparentForMouseEvents);
-        Themes::ThemeResolver::SetScope(path, Themes::ThemeScope::Toolbar);
+        Themes::ToolbarStyleSheet::IncludeInto(path);
         path->setFixedSize(14, 7);
         path->hide();
         return path;

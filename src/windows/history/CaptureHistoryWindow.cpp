@@ -14,6 +14,7 @@
 #include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
 #include "themes/Workspace.h"
+#include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/history/HistoryCardDelegate.h"
 #include "windows/history/HistoryCardModel.h"
@@ -262,6 +263,7 @@ CaptureHistoryWindow::CaptureHistoryWindow(Environment environment)
     setMouseTracking(true);
     Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
+    Themes::WorkspaceMenus::IncludeInto(this);
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI"), base.family()});
     base.setPixelSize(13);
@@ -1164,15 +1166,17 @@ void CaptureHistoryWindow::OnCardContextMenu(const QPoint& pos)
     const HistoryCardPtr card = VisibleCards()[index.row()];
     if (card != m_selected)
         SelectItem(card);
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("复制到剪贴板"), this, &CaptureHistoryWindow::CopyCurrent);
-    menu.addAction(QStringLiteral("贴到屏幕"), this, &CaptureHistoryWindow::StickerCurrent);
-    menu.addAction(QStringLiteral("另存为..."), this, &CaptureHistoryWindow::SaveAsCurrent);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("打开文件位置"), this, &CaptureHistoryWindow::OpenLocationCurrent);
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("删除\tDelete"), this, &CaptureHistoryWindow::DeleteCurrent);
-    menu.exec(m_view->viewport()->mapToGlobal(pos));
+    // Opened without a nested event loop; it deletes itself once closed.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("复制到剪贴板"), this, &CaptureHistoryWindow::CopyCurrent);
+    menu->addAction(QStringLiteral("贴到屏幕"), this, &CaptureHistoryWindow::StickerCurrent);
+    menu->addAction(QStringLiteral("另存为..."), this, &CaptureHistoryWindow::SaveAsCurrent);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("打开文件位置"), this, &CaptureHistoryWindow::OpenLocationCurrent);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("删除\tDelete"), this, &CaptureHistoryWindow::DeleteCurrent);
+    menu->popup(m_view->viewport()->mapToGlobal(pos));
 }
 
 // ---- detail pane

@@ -14,6 +14,7 @@
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Workspace.h"
+#include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToggleButtons.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/history/HistoryBoxCache.h"
@@ -209,6 +210,7 @@ HistoryImageViewerWindow::HistoryImageViewerWindow()
     Themes::Workspace::IncludeInto(this);
     Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::HistoryViewer);
     Themes::WorkspaceToolTips::IncludeInto(this);
+    Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceToggleButtons::IncludeInto(this);
     // The highlight toggle's own text and hover, for both of its states.
     Themes::ThemeStyles::Of(this).Add(
@@ -618,14 +620,16 @@ void HistoryImageViewerWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!m_canvas->geometry().contains(event->pos()))
         return;
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("复制到剪贴板\tCtrl+C"), this, [this] { CopyCurrentImage(); });
-    menu.addAction(QStringLiteral("贴到屏幕"), this, [this] { PinCurrentToSticker(); });
-    menu.addAction(QStringLiteral("另存为...\tCtrl+S"), this, [this] { SaveCurrentImageAs(); });
-    menu.addAction(QStringLiteral("打开文件位置"), this, [this] { OpenCurrentLocation(); });
-    menu.addSeparator();
-    menu.addAction(QStringLiteral("关闭 (Esc)"), this, &QWidget::close);
-    menu.exec(event->globalPos());
+    // Opened without a nested event loop: the window may close from it.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("复制到剪贴板\tCtrl+C"), this, [this] { CopyCurrentImage(); });
+    menu->addAction(QStringLiteral("贴到屏幕"), this, [this] { PinCurrentToSticker(); });
+    menu->addAction(QStringLiteral("另存为...\tCtrl+S"), this, [this] { SaveCurrentImageAs(); });
+    menu->addAction(QStringLiteral("打开文件位置"), this, [this] { OpenCurrentLocation(); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("关闭 (Esc)"), this, &QWidget::close);
+    menu->popup(event->globalPos());
 }
 
 void HistoryImageViewerWindow::keyPressEvent(QKeyEvent* event)

@@ -28,6 +28,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
@@ -691,18 +692,31 @@ void LongScrollControlWindow::resizeEvent(QResizeEvent* event)
     UpdateShapeMask();
 }
 
+void LongScrollControlWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A compositor may come or go before the next show.
+    m_shapedRect.reset();
+}
+
 void LongScrollControlWindow::UpdateShapeMask()
 {
     // Without a compositor the transparent margin would show black: cut the
     // window to the bar itself.
-    if (!testAttribute(Qt::WA_WState_Created) || WindowHelper::HasCompositor())
+    if (!testAttribute(Qt::WA_WState_Created))
         return;
     const double scaling = DesktopScaling();
     const QRect bar = rect().marginsRemoved(ShadowMargin);
     const QRect physical(Core::SaturatingRoundToInt(bar.x() * scaling), Core::SaturatingRoundToInt(bar.y() * scaling),
                          Core::SaturatingRoundToInt(bar.width() * scaling),
                          Core::SaturatingRoundToInt(bar.height() * scaling));
-    WindowHelper::SetBoundingRegion(winId(), QRegion(physical));
+    // The show's resize and the show itself ask for the same cut: each X
+    // request here waits for the server.
+    if (m_shapedRect == physical)
+        return;
+    m_shapedRect = physical;
+    if (!WindowHelper::HasCompositor())
+        WindowHelper::SetBoundingRegion(winId(), QRegion(physical));
 }
 
 // ---- placement
@@ -732,12 +746,38 @@ QSize LongScrollControlWindow::LaidOutSize() const
 void LongScrollControlWindow::PlaceAt(const QRect& physical)
 {
     const double scaling = DesktopScaling();
-    move(
-        QPoint(Core::SaturatingRoundToInt(physical.x() / scaling), Core::SaturatingRoundToInt(physical.y() / scaling)));
+    m_placedAt =
+        QPoint(Core::SaturatingRoundToInt(physical.x() / scaling), Core::SaturatingRoundToInt(physical.y() / scaling));
+    m_placedAtPhysical = physical.topLeft();
+    m_positionResyncs = 0;
+    move(*m_placedAt);
     if (!m_parked && !isVisible())
         show();
     if (isVisible() && m_topmostEnforced)
         WindowHelper::ForceTopmost(winId());
+}
+
+void LongScrollControlWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (event->spontaneous() && m_placedAt && pos() != *m_placedAt)
+        QMetaObject::invokeMethod(
+            this, [this] { ResyncPosition(); }, Qt::QueuedConnection);
+}
+
+void LongScrollControlWindow::ResyncPosition()
+{
+    // Openbox at times reports the frame's origin of before the map; the
+    // server holds the window where it was put. Asking for the same spot
+    // again brings the true one, without which the tips, the pointer test
+    // and the group popups would work from the wrong place.
+    constexpr int MaxResyncs = 3;
+    if (!m_placedAt || pos() == *m_placedAt || !isVisible() || m_positionResyncs >= MaxResyncs)
+        return;
+    if (WindowHelper::GetWindowBounds(winId()).topLeft() != m_placedAtPhysical)
+        return; // moved by the window manager: its place stands
+    ++m_positionResyncs;
+    move(*m_placedAt);
 }
 
 bool LongScrollControlWindow::IsPointerOver() const

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -91,6 +92,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -108,6 +111,7 @@ private:
     void EndManualOffset(bool withPointer);
     int AlongOf(const QPoint& point) const;
     void UpdateShapeMask();
+    void ResyncPosition();
 
     Events m_events;
     Controls::TextBlock* m_status = nullptr;
@@ -157,6 +161,12 @@ private:
     bool m_topmostEnforced = true;
     bool m_parked = false;
     bool m_closed = false;
+    // The cut last given to the window, physical pixels; none since a hide.
+    std::optional<QRect> m_shapedRect;
+    // Where PlaceAt put the window, and how often a stale report was mended.
+    std::optional<QPoint> m_placedAt;
+    QPoint m_placedAtPhysical;
+    int m_positionResyncs = 0;
 };
 
 // Makes the bar for the runs that CaptureSessionHost and the shell start.

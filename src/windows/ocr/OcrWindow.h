@@ -112,6 +112,9 @@ public:
     static void SetEnvironment(Environment environment);
 
     static constexpr int ToastMilliseconds = 1800;
+    // The grow menu's pointer: its box, and the square that holds it turned.
+    static constexpr double GrowStemBox = 10;
+    static constexpr int GrowStemSpan = 16;
 
     // One variant of a text operation: a quote, bracket or punctuation style.
     struct StyleOp

@@ -598,19 +598,20 @@ QWidget* OcrWindow::BuildGrowMenu()
     scroller->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
 
-    auto* stem = Border(nullptr, "GrowMenuStem");
-    stem->setFixedSize(10, 10);
-    stem->SetBackgroundResource(QStringLiteral("OztMenuBackgroundBrush"));
-    stem->SetBorderBrushResource(QStringLiteral("OztMenuBorderBrush"));
-    // Rotated 45 degrees about its centre when the grow menu draws it.
-    stem->setProperty("RenderTransform", QTransform().rotate(45));
-
     auto* layers = new QWidget;
     auto* cell = new QGridLayout(layers);
     cell->setContentsMargins(0, 0, 0, 0);
     cell->addWidget(plate, 0, 0);
     cell->addWidget(scroller, 0, 0);
-    cell->addWidget(stem, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+
+    // A 10 x 10 box turned 45 degrees that sticks out of the menu's edge, so
+    // the text tools place it beside the menu, not inside it.
+    auto* stem = Border(nullptr, "GrowMenuStem");
+    stem->setParent(layers);
+    stem->setFixedSize(GrowStemSpan, GrowStemSpan);
+    stem->SetTurnedBox(QSizeF(GrowStemBox, GrowStemBox), 45);
+    stem->SetBackgroundResource(QStringLiteral("OztMenuBackgroundBrush"));
+    stem->SetBorderBrushResource(QStringLiteral("OztMenuBorderBrush"));
 
     auto* host = Border(layers, "GrowMenuHost");
     StyleClasses::Set(host, QStringLiteral("ocrGrowMenu"));

@@ -355,9 +355,9 @@ void OcrWindow::SetUpTextTools()
     connect(TxtAllLines, &QPlainTextEdit::selectionChanged, this, &OcrWindow::OnMergedBoxSelectionChanged);
     connect(TxtAllLines, &QPlainTextEdit::cursorPositionChanged, this, &OcrWindow::OnMergedBoxSelectionChanged);
 
-    // Placed by hand inside the layers of the menu.
-    if (QLayout* layers = GrowMenuStem->parentWidget()->layout())
-        layers->removeWidget(GrowMenuStem);
+    // Beside the menu, so that it can stick out of the menu's edge.
+    GrowMenuStem->setParent(GrowMenuHost->parentWidget());
+    GrowMenuStem->hide();
     ApplyGrowMenuTransform();
 
     const QList<StyledButton*> toolButtons = ToolbarTextTools->findChildren<StyledButton*>();
@@ -462,6 +462,7 @@ void OcrWindow::ShowTextToolbar()
     SetShown(ToolbarTextTools, true);
     ToolbarTextTools->raise();
     GrowMenuHost->raise();
+    GrowMenuStem->raise();
 }
 
 void OcrWindow::ScheduleTextToolbarUpdate()
@@ -683,6 +684,8 @@ void OcrWindow::OpenGrowMenu(StyledButton* button, bool isClear)
     m_growMenuTranslateY = m_growMenuAbove ? 8 : -8;
     SetShown(GrowMenuHost, true);
     GrowMenuHost->raise();
+    GrowMenuStem->show();
+    GrowMenuStem->raise();
     m_growMenuScale = 1;
     m_growMenuTranslateY = 0;
     ApplyGrowMenuTransform();
@@ -710,6 +713,7 @@ void OcrWindow::CloseGrowMenuCore()
     LogGrowCaret(u"关闭时"_qs);
     LogGrowCaretDelayed(u"关闭后稳定"_qs, 350);
     SetShown(GrowMenuHost, false);
+    GrowMenuStem->hide();
     m_growMenuScale = 0.88;
     m_growMenuTranslateY = m_growMenuAbove ? 8 : -8;
     ApplyGrowMenuTransform();
@@ -748,7 +752,7 @@ void OcrWindow::OnGrowMenuGlobalPointerPressed(QWidget* target)
     const auto inside = [target](const QWidget* area) {
         return area != nullptr && (target == area || area->isAncestorOf(target));
     };
-    if (!inside(GrowMenuHost) && !inside(m_growMenuAnchor))
+    if (!inside(GrowMenuHost) && !inside(GrowMenuStem) && !inside(m_growMenuAnchor))
         CloseGrowMenu();
 }
 
@@ -909,22 +913,24 @@ void OcrWindow::UpdateGrowMenuPosition()
 
     const double stemX = btn.x() + m_growMenuAnchor->width() / 2.0 - left;
     const QMarginsF border(1, 1, 1, 1);
-    const double stemWidth = GrowMenuStem->width();
-    const double stemLeft = std::clamp(stemX - border.left() - stemWidth / 2, 6.0,
-                                       std::max(6.0, menuW - border.left() - border.right() - stemWidth - 6));
+    const double stemLeft = std::clamp(stemX - border.left() - GrowStemBox / 2, 6.0,
+                                       std::max(6.0, menuW - border.left() - border.right() - GrowStemBox - 6));
     const double originX = std::clamp(stemX / menuW, 0.05, 0.95);
-    QWidget* layers = GrowMenuStem->parentWidget();
+    // The box's place inside the menu's border, 6 px out over its edge.
+    QPointF box(left + border.left() + stemLeft, 0);
     if (m_growMenuAbove) {
         GrowMenuStem->SetBorderThickness(QMarginsF(0, 0, 1, 1));
         GrowMenuStem->setProperty("Margin", QVariant::fromValue(QMarginsF(stemLeft, 0, 0, -6)));
-        GrowMenuStem->move(qRound(stemLeft), layers->height() - GrowMenuStem->height());
+        box.setY(top + menuH - border.bottom() + 6 - GrowStemBox);
         m_growMenuOrigin = QPointF(originX, 1);
     } else {
         GrowMenuStem->SetBorderThickness(QMarginsF(1, 1, 0, 0));
         GrowMenuStem->setProperty("Margin", QVariant::fromValue(QMarginsF(stemLeft, -6, 0, 0)));
-        GrowMenuStem->move(qRound(stemLeft), 0);
+        box.setY(top + border.top() - 6);
         m_growMenuOrigin = QPointF(originX, 0);
     }
+    const QPointF centre = box + QPointF(GrowStemBox / 2, GrowStemBox / 2);
+    GrowMenuStem->move((centre - QPointF(GrowStemSpan / 2.0, GrowStemSpan / 2.0)).toPoint());
     GrowMenuStem->raise();
     ApplyGrowMenuTransform();
 }

@@ -94,16 +94,9 @@ SettingsActionsPage::~SettingsActionsPage()
 
 void SettingsActionsPage::Wire()
 {
-    for (const char* name : {"RadActionTabCapture", "RadActionTabSticker", "RadActionTabRecord", "RadActionTabGlobal",
-                             "RadActionTabGuide"}) {
-        if (auto* tab = m_window.Control<QAbstractButton>(QString::fromLatin1(name)))
-            connect(tab, &QAbstractButton::toggled, this, [this] { OnActionTabSelectionChanged(); });
-    }
     auto* capture = m_window.Control<QAbstractButton>(QStringLiteral("RadActionTabCapture"));
     if (capture && !capture->isChecked())
         capture->setChecked(true);
-    if (auto* reset = m_window.Control<QAbstractButton>(QStringLiteral("BtnResetAllDefaults")))
-        connect(reset, &QAbstractButton::clicked, this, [this] { OnResetAllShortcutDefaultsClick(); });
     OnActionTabSelectionChanged();
 }
 

@@ -40,7 +40,7 @@ public:
     explicit SettingsActionsPage(SettingsWindow& window);
     ~SettingsActionsPage() override;
 
-    // Connects the tab buttons, the reset button and shows the checked tab.
+    // Shows the checked tab; the layout wires the tabs and buttons to the window.
     void Wire();
 
     // ---- tabs

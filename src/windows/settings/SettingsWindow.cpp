@@ -221,12 +221,12 @@ void SettingsWindow::InitializeComponent()
         SettingsLayout::BuildBasicPage(m_pagesHost, *this),
         SettingsLayout::BuildInteractPage(m_pagesHost, *this),
         SettingsLayout::BuildAnnotPage(m_pagesHost),
-        SettingsLayout::BuildActionsPage(m_pagesHost),
-        SettingsLayout::BuildTranslatePage(m_pagesHost),
-        SettingsLayout::BuildAiPage(m_pagesHost),
+        SettingsLayout::BuildActionsPage(m_pagesHost, *this),
+        SettingsLayout::BuildTranslatePage(m_pagesHost, *this),
+        SettingsLayout::BuildAiPage(m_pagesHost, *this),
         SettingsLayout::BuildCloudSyncPage(m_pagesHost, *this),
         SettingsLayout::BuildDepsPage(m_pagesHost, *this),
-        SettingsLayout::BuildToolbarPage(m_pagesHost),
+        SettingsLayout::BuildToolbarPage(m_pagesHost, *this),
         SettingsLayout::BuildStatsPage(m_pagesHost),
         SettingsLayout::BuildAboutPage(m_pagesHost, *this),
     };
@@ -260,8 +260,6 @@ void SettingsWindow::WireShell()
         if (auto* button = Control<QPushButton>(name))
             connect(button, &QPushButton::clicked, this, [this, button] { OnOverviewNavigateClick(button); });
     }
-    if (auto* button = Control<QPushButton>(QStringLiteral("BtnAddAction")))
-        connect(button, &QPushButton::clicked, this, [this] { (void)OnAddActionClick(); });
     m_actionsPage->Wire();
 }
 
@@ -508,8 +506,9 @@ void SettingsWindow::ReloadAllFromDisk(bool raiseActionsChanged, bool inPlace)
     try {
         m_settings = inPlace ? Core::AppSettings::ReloadInPlace() : Core::AppSettings::Reload();
         ApplySettingsToUi(*m_settings);
-        const Core::ToolbarSceneDefinition& scene = Core::ToolbarScenes::Definition(Core::ToolbarScene::Capture);
-        m_toolbarDraft = scene.Parse(Core::ToolbarScenes::Read(*m_settings, Core::ToolbarScene::Capture));
+        const auto edited = static_cast<Core::ToolbarScene>(m_toolbarScene);
+        const Core::ToolbarSceneDefinition& scene = Core::ToolbarScenes::Definition(edited);
+        m_toolbarDraft = scene.Parse(Core::ToolbarScenes::Read(*m_settings, edited));
         if (m_toolbarLoaded)
             RenderToolbarPage();
         if (m_actionsLoaded) {
@@ -536,6 +535,7 @@ void SettingsWindow::SyncAdminModeFromExternal()
     if (QAbstractButton* radio = Radio(on ? QStringLiteral("RadAdminModeOn") : QStringLiteral("RadAdminModeOff")))
         radio->setChecked(true);
     m_loading = loading;
+    RefreshElevationUi();
 }
 
 bool SettingsWindow::AdminModeSwitch() const

@@ -8,7 +8,9 @@
 #include "core/cloudsync/CloudSyncResult.h"
 #include "core/cloudsync/GoogleDriveStatus.h"
 #include "core/cloudsync/WebDavSyncService.h"
+#include "core/recording/RecordPreset.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
+#include "services/shell/AdminModeResult.h"
 #include "windows/settings/SettingsPage.h"
 #include "windows/settings/SettingsSearchIndex.h"
 #include "windows/settings/layout/SettingsLayoutHandlers.h"
@@ -95,6 +97,14 @@ public:
         // Opens Google's sign-in address; empty: the desktop's browser.
         std::function<void(const QUrl& address)> OpenGoogleSignIn;
         Core::CloudSync::WebDavSyncLimits WebDavLimits;
+        // Switches admin mode; empty: this desktop has none.
+        std::function<QCoro::Task<Services::AdminModeResult>(bool enable, std::function<void(const QString&)> progress)>
+            ToggleAdminMode;
+        std::function<bool()> IsElevated;
+        // Ends the program for the restart into the other mode.
+        std::function<void()> Shutdown;
+        // Opens a folder with the desktop; empty: the file manager opener.
+        std::function<bool(const QString& folder)> OpenFolder;
     };
 
     // Status kinds.
@@ -148,6 +158,8 @@ public:
     int ActionsLoads() const { return m_actionsLoads; }
     int AiLoads() const { return m_aiLoads; }
     int ToolbarLoads() const { return m_toolbarLoads; }
+    // Scene changes the toolbar editor acted on.
+    int ToolbarSceneChanges() const { return m_toolbarSceneChanges; }
     int StatsLoads() const { return m_statsLoads; }
     bool DepsLoaded() const { return m_depsLoaded; }
 
@@ -263,6 +275,41 @@ public:
     {
         return qobject_cast<T*>(m_controls.value(name));
     }
+
+    // ---- basic page actions (SettingsWindowPageHandlers.cpp)
+    void RefreshElevationUi();
+    void RevertAdminModeSetting();
+    bool AdminToggleBusy() const { return m_adminToggleBusy; }
+    void OpenDirectory(const QString& path, bool create);
+
+    // ---- selection border (SettingsWindowSelectionBorder.cpp)
+    quint32 SelectionBorderColor() const { return static_cast<quint32>(m_selectionBorderColor); }
+    void UpdateSelectionBorderColorUi(quint32 argb, bool rewriteHex);
+    void UpdateSelectionBorderThicknessUi(int thickness);
+    int ReadSelectionBorderThicknessFromUi() const;
+    void UpdateSelectionBorderPreview();
+    const QList<QAbstractButton*>& SelectionColorChips() const { return m_selectionChips; }
+
+    // ---- recording presets (SettingsWindowRecPresets.cpp)
+    void RebuildRecPresetList();
+    const QList<Core::RecordPreset>& RecPresetsDraft() const { return m_recPresets; }
+    void SetRecPresetVisible(const QString& id, bool visible);
+    QCoro::Task<void> OpenRecPresetEditorAsync(Core::RecordPreset preset, bool isNew);
+
+    // ---- AI page (SettingsWindowAiPage.cpp)
+    void RenderAiProviders();
+    void RenderAiPromptPresets();
+    void OnAddAiProviderClick(QObject* sender) override;
+    void OnAddAiPromptPresetClick(QObject* sender) override;
+
+    // ---- translation page (SettingsWindowTranslatePage.cpp)
+    void OnTranslateProviderChanged(QObject* sender) override;
+    void UpdateProviderCardHighlight();
+    void UpdateTranslateTextOnlyRows();
+    void OnTranslateValidateClick(QObject* sender) override;
+    void ShowTranslateValidationResult(QObject* button, const QString& message, bool success);
+    void OnBaiduLinkClick(QObject* sender) override;
+    void OnYoudaoLinkClick(QObject* sender) override;
 
     // The five selection-border colour presets and the component ids.
     static const QList<std::pair<QString, QString>>& SelectionBorderPresets();
@@ -381,6 +428,10 @@ private:
     QCoro::Task<std::optional<QString>> PickCloudBackupFileAsync(bool save);
     void OnTogglePasswordVisibility(QObject* sender) override;
     void OnCloudOpenDirClick(QObject* sender) override;
+    // Actions page: the actions page object does the work.
+    void OnActionTabSelectionChanged(QObject* sender) override;
+    void OnResetAllShortcutDefaultsClick(QObject* sender) override;
+    void OnAddActionClick(QObject* sender) override;
     void OnDepActionClick(QObject* sender) override;
     void OnDepUninstallClick(QObject* sender) override;
     void OnOpenDepsDirClick(QObject* sender) override;
@@ -392,8 +443,17 @@ private:
     void OnOpenFeedbackClick(QObject* sender) override;
     void OnOpenThirdPartyNoticesClick(QObject* sender) override;
     void OnCheckUpdateClick(QObject* sender) override;
-    // The reset comes with the basic page actions.
-    void OnRestoreDefaultsClick(QObject*) override {}
+    void OnRestoreDefaultsClick(QObject* sender) override;
+    // The selection border's layout handlers (SettingsWindowSelectionBorder.cpp).
+    void OnSelectionBorderColorClick(QObject* sender) override;
+    void OnSelectionBorderHexKeyDown(QObject* sender, QKeyEvent* event) override;
+    void OnSelectionBorderHexLostFocus(QObject* sender) override;
+    void OnSelectionBorderHexChanged(QObject* sender) override;
+    void OnSelectionBorderThicknessCheckedChanged(QObject* sender) override;
+    // The toolbar editor's handlers (SettingsWindowToolbarEditor.cpp).
+    void OnToolbarSceneChanged(QObject* sender) override;
+    void OnToolbarResetClick(QObject* sender) override;
+    void OnToolbarNewGroupClick(QObject* sender) override;
     void OnAboutToggleChangelogClick(QObject* sender) override;
     // Shows the card of the chosen provider, moves the one automatic-sync
     // panel into its host and shows the secrets warning while it applies.
@@ -410,7 +470,34 @@ private:
     void BrowseFolder(const QString& title, const QString& boxName);
     QCoro::Task<void> ClearHistoryAsync();
     void RefreshHistoryUsageUi();
-    void OpenFolder(const QString& folder, bool create);
+    // Basic page actions.
+    void WireBasicPageActions();
+    void OnAdminModeToggleChanged();
+    QCoro::Task<void> ToggleAdminModeAsync(bool enable);
+    void ShutdownFromSettings();
+    void RestoreDefaults();
+    bool IsElevated() const;
+    // Selection border.
+    void BuildSelectionColorChips();
+    void WireSelectionBorder();
+    void SyncSelectionBorderHexText();
+    void CommitSelectionBorderHexInput();
+    QCoro::Task<void> OnSelectionBorderColorClickAsync();
+    // Recording presets.
+    QWidget* BuildRecPresetRow(const Core::RecordPreset& preset);
+    void SaveRecPresets(bool redraw);
+    void ShowRecPresetHint(const QString& text);
+    // AI page.
+    QWidget* BuildAiProviderListItem(const Core::AiApiConfig& provider, int index);
+    QWidget* BuildAiPromptPresetListItem(const Core::AiPromptPreset& preset);
+    QCoro::Task<void> EditAiProviderAsync(int index);
+    QCoro::Task<void> AddAiProviderAsync();
+    QCoro::Task<void> EditAiPromptPresetAsync(QString id);
+    QCoro::Task<void> AddAiPromptPresetAsync();
+    // Translation page.
+    void WireTranslatePage();
+    QCoro::Task<void> ValidateTranslationAsync(QPointer<QAbstractButton> button, bool baidu, QString appId,
+                                               QString key);
     void OnOverviewNavigateClick(QObject* sender);
     void OnStatsRangeChanged();
     void OnAutoSyncChanged();
@@ -468,6 +555,11 @@ private:
     int m_groupColumns = 1;
     int m_statsRangeDays = 7;
     int m_selectionBorderColor = -1;
+    bool m_adminToggleBusy = false;
+    // Set while the window itself writes the hex box.
+    bool m_hexSync = false;
+    QList<QAbstractButton*> m_selectionChips;
+    QList<Core::RecordPreset> m_recPresets;
     QString m_autoCloudError;
     QPointer<Core::CloudSync::CloudAutoSyncService> m_autoSync;
     // Cloud page.
@@ -508,6 +600,8 @@ private:
     QList<Core::AiPromptPreset> m_aiPresets;
     QList<Core::AiApiConfig> m_aiProviders;
     QStringList m_toolbarDraft;
+    int m_toolbarScene = 0;
+    int m_toolbarSceneChanges = 0;
     int m_changelogReads = 0;
 
     // Search.

@@ -329,10 +329,18 @@ void SettingsWindow::FillLanguageList(QComboBox* list, const QList<std::pair<QSt
     if (!list)
         return;
     list->clear();
-    for (const auto& [display, languageCode] : languages)
+    int selected = -1;
+    for (const auto& [display, languageCode] : languages) {
         list->addItem(display, languageCode);
-    const int index = list->findData(code);
-    list->setCurrentIndex(index >= 0 ? index : 0);
+        if (selected < 0 && languageCode.compare(code, Qt::CaseInsensitive) == 0)
+            selected = list->count() - 1;
+    }
+    // An unknown code: the secondary list falls back to English, the others to their first entry.
+    if (selected < 0 && list->objectName() == u"CmbTranslateSecondaryTargetLang") {
+        for (int i = 0; i < list->count() && selected < 0; ++i)
+            selected = list->itemData(i).toString().compare(u"en", Qt::CaseInsensitive) == 0 ? i : -1;
+    }
+    list->setCurrentIndex(selected >= 0 ? selected : 0);
 }
 
 void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
@@ -352,13 +360,7 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
     if (QAbstractButton* on = Radio(QStringLiteral("RadAdminModeOn")))
         CheckOnly({on, Radio(QStringLiteral("RadAdminModeOff"))},
                   settings.RunAsAdmin ? on : Radio(QStringLiteral("RadAdminModeOff")));
-    // Admin mode cannot be had on this desktop: the pair stays as stored, disabled.
-    for (const QString& name : {QStringLiteral("RadAdminModeOff"), QStringLiteral("RadAdminModeOn")}) {
-        if (QAbstractButton* radio = Radio(name))
-            radio->setEnabled(false);
-    }
-    if (auto* hint = Control<QLabel>(QStringLiteral("TxtElevationHint")))
-        hint->setText(QStringLiteral("当前桌面不支持管理员模式"));
+    RefreshElevationUi();
     RefreshHistoryUsageUi();
     if (auto* version = Control<QLabel>(QStringLiteral("TxtAboutVersion")))
         version->setText(u'v' + Core::UpdateService::CurrentVersion());
@@ -428,6 +430,7 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
         m_aiProviders.append(Core::AiApiConfig::CreateDefaultOpenAi());
     if (m_aiLoaded)
         RenderAiLists();
+    UpdateProviderCardHighlight();
 
     // Cloud.
     if (QLineEdit* box = Box(QStringLiteral("TxtWebDavFileName")))
@@ -436,14 +439,9 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
         path->setText(QDir::toNativeSeparators(AppSettings::SettingsPath()));
     ResetCloudSignInService();
 
-    // Selection border colour and thickness are shown by the toolbar page;
-    // the window keeps them so saving writes them back as they were.
-    m_selectionBorderColor = settings.SelectionBorderColorArgb;
-    const int thickness = std::clamp(settings.SelectionBorderThickness, 0, 5);
-    QList<QAbstractButton*> thicknessRadios;
-    for (int i = 0; i <= 5; ++i)
-        thicknessRadios.append(Radio(QStringLiteral("RadSelectionBorderThickness%1").arg(i)));
-    CheckOnly(thicknessRadios, thicknessRadios.value(thickness));
+    UpdateSelectionBorderColorUi(static_cast<quint32>(settings.SelectionBorderColorArgb), true);
+    UpdateSelectionBorderThicknessUi(settings.SelectionBorderThickness);
+    RebuildRecPresetList();
 
     // Recording folder.
     if (QLineEdit* box = Box(QStringLiteral("TxtRecSaveDir")))
@@ -483,8 +481,8 @@ void SettingsWindow::SetupAutoSaveEvents()
         for (const RadioValue& radio : row.Radios)
             radios << Name(radio.Radio);
     }
-    for (int i = 0; i <= 5; ++i)
-        radios << QStringLiteral("RadSelectionBorderThickness%1").arg(i);
+    for (const int seconds : {3, 5, 10})
+        radios << QStringLiteral("RadOcrToastSec%1").arg(seconds);
     for (const QString& name : radios) {
         QAbstractButton* radio = Radio(name);
         if (!radio || OwnHandlerRadios().contains(name))
@@ -528,6 +526,9 @@ void SettingsWindow::SetupAutoSaveEvents()
             AutoSaveSettings();
         });
     }
+    WireBasicPageActions();
+    WireSelectionBorder();
+    WireTranslatePage();
 }
 
 void SettingsWindow::OnThemeChanged(QObject* sender)
@@ -593,12 +594,7 @@ void SettingsWindow::AutoSaveCore()
             settings.*row.Field = on->isChecked();
     }
     settings.SelectionBorderColorArgb = m_selectionBorderColor;
-    for (int i = 5; i >= 0; --i) {
-        if (IsOn(Radio(QStringLiteral("RadSelectionBorderThickness%1").arg(i)))) {
-            settings.SelectionBorderThickness = i;
-            break;
-        }
-    }
+    settings.SelectionBorderThickness = ReadSelectionBorderThicknessFromUi();
     for (const auto& [name, value] : {std::pair{QStringLiteral("TxtBaiduAppId"), &settings.BaiduAppId},
                                       std::pair{QStringLiteral("TxtBaiduSecretKey"), &settings.BaiduSecretKey},
                                       std::pair{QStringLiteral("TxtYoudaoAppId"), &settings.YoudaoAppId},

@@ -13,6 +13,7 @@
 #include "core/deps/DepSnapshot.h"
 #include "core/deps/DependencyCatalog.h"
 #include "core/deps/DependencyManager.h"
+#include "core/net/HttpClient.h"
 #include "core/settings/AppSettings.h"
 #include "windows/settings/layout/AboutFacts.h"
 #include "windows/update/ThirdPartyNoticesWindow.h"
@@ -117,7 +118,7 @@ void SettingsWindow::OnTogglePasswordVisibility(QObject* sender)
 void SettingsWindow::OnCloudOpenDirClick(QObject*)
 {
     if (!m_loading)
-        OpenFolder(Core::AppSettings::SettingsDirectory(), true);
+        OpenDirectory(Core::AppSettings::SettingsDirectory(), true);
 }
 
 // ---- components page
@@ -185,7 +186,7 @@ void SettingsWindow::OnDepUninstallClick(QObject* sender)
 void SettingsWindow::OnOpenDepsDirClick(QObject*)
 {
     if (!m_loading)
-        OpenFolder(Core::DependencyCatalog::ComponentsRoot(), true);
+        OpenDirectory(Core::DependencyCatalog::ComponentsRoot(), true);
 }
 
 void SettingsWindow::ApplyTrackFill(const QString& id, double fraction)
@@ -274,8 +275,13 @@ void SettingsWindow::OnCheckUpdateClick(QObject*)
 void SettingsWindow::OpenUrl(const QString& address)
 {
     QString error;
+    const QUrl url(address);
+    // The desktop's opener also starts local programs: web addresses only.
+    const bool web = Core::Net::HttpClient::IsHttpUrl(url);
+    if (!web)
+        error = QStringLiteral("不是网页地址：") + address;
     const bool opened =
-        m_environment.OpenUrl ? m_environment.OpenUrl(QUrl(address), error) : QDesktopServices::openUrl(QUrl(address));
+        web && (m_environment.OpenUrl ? m_environment.OpenUrl(url, error) : QDesktopServices::openUrl(url));
     if (opened)
         return;
     if (error.isEmpty())

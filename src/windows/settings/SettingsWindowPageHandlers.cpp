@@ -1,16 +1,17 @@
 // The handlers the general and interaction pages' layout wires: folders,
-// history, the interaction tabs, the number boxes beside the sliders and the
-// new recording preset.
+// history, admin mode, restoring the defaults, the interaction tabs and the
+// number boxes beside the sliders.
 #include "windows/settings/SettingsWindow.h"
 
 #include "base/logging/AppLogger.h"
 #include "controls/LayoutProperties.h"
 #include "controls/annotations/NotchedSlider.h"
+#include "core/actions/ActionsStore.h"
 #include "core/history/CaptureHistoryStore.h"
-#include "core/recording/RecordPresets.h"
 #include "core/settings/AppSettings.h"
 #include "windows/history/CaptureHistoryWindow.h"
-#include "windows/recording/RecordPresetEditWindow.h"
+#include "windows/saved/FileManagerOpener.h"
+#include "windows/settings/SettingsBasicTexts.h"
 
 #include <QAbstractButton>
 #include <QCoroFuture>
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -32,6 +34,7 @@ namespace {
 using Core::AppSettings;
 
 constexpr int MaxTypedNumber = 100;
+const QString NoAdminModeText = QStringLiteral("当前桌面不支持管理员模式");
 
 // Each number box and the slider it commits to.
 QString SliderOf(const QString& box)
@@ -43,14 +46,6 @@ QString SliderOf(const QString& box)
     if (box == u"TxtRecMicVol")
         return QStringLiteral("NsdRecMicVol");
     return {};
-}
-
-QString SizeText(qint64 bytes)
-{
-    constexpr double Mib = 1024.0 * 1024.0;
-    if (bytes >= Mib)
-        return QString::number(bytes / Mib, 'f', 1) + QStringLiteral(" MB");
-    return QString::number(std::llround(bytes / 1024.0)) + QStringLiteral(" KB");
 }
 
 } // namespace
@@ -66,28 +61,38 @@ void SettingsWindow::BrowseFolder(const QString& title, const QString& boxName)
     dialog->setOption(QFileDialog::ShowDirsOnly);
     if (QLineEdit* box = Box(boxName); box && QDir(box->text()).exists())
         dialog->setDirectory(box->text());
-    connect(dialog, &QFileDialog::urlSelected, this, [this, boxName](const QUrl& url) {
-        if (!url.isLocalFile()) {
+    // Qt's own dialog sends no urlSelected; both kinds send the local path.
+    connect(dialog, &QFileDialog::fileSelected, this, [this, boxName](const QString& path) {
+        if (path.isEmpty()) {
             ShowError(QStringLiteral("无法获取所选目录的本地路径。"));
             return;
         }
         if (QLineEdit* box = Box(boxName)) {
-            box->setText(QDir::toNativeSeparators(url.toLocalFile()));
+            box->setText(QDir::toNativeSeparators(path));
             AutoSaveSettings();
         }
     });
     dialog->open();
 }
 
-void SettingsWindow::OpenFolder(const QString& folder, bool create)
+void SettingsWindow::OpenDirectory(const QString& path, bool create)
 {
-    if (create)
-        QDir().mkpath(folder);
-    if (!QDir(folder).exists()) {
-        ShowError(QStringLiteral("目录不存在：") + folder);
-        return;
+    try {
+        if (create && !QDir(path).exists())
+            QDir().mkpath(path);
+        if (!QDir(path).exists()) {
+            ShowError(QStringLiteral("目录不存在：") + path);
+            return;
+        }
+        const bool opened =
+            m_environment.OpenFolder ? m_environment.OpenFolder(path) : FileManagerOpener::OpenFolder(path);
+        if (!opened)
+            throw std::runtime_error(QStringLiteral("系统未能打开 %1").arg(path).toStdString());
+    } catch (const std::exception& error) {
+        const QString message = QString::fromUtf8(error.what());
+        Core::AppLogger::Warn(QStringLiteral("SettingsWindow.OpenDirectory 失败：") + message);
+        ShowError(QStringLiteral("打开目录失败：") + message);
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void SettingsWindow::OnBrowseSaveDirectoryClick(QObject*)
@@ -112,7 +117,7 @@ void SettingsWindow::OnOpenSaveDirectoryClick(QObject*)
         ShowError(QStringLiteral("保存目录为空。"));
         return;
     }
-    OpenFolder(folder, true);
+    OpenDirectory(folder, true);
 }
 
 void SettingsWindow::OnOpenRecSaveDirClick(QObject*)
@@ -120,19 +125,30 @@ void SettingsWindow::OnOpenRecSaveDirClick(QObject*)
     QLineEdit* box = Box(QStringLiteral("TxtRecSaveDir"));
     if (m_loading || !box)
         return;
-    OpenFolder(AppSettings::ResolveRecordSaveDir(box->text().trimmed()), true);
+    OpenDirectory(AppSettings::ResolveRecordSaveDir(box->text().trimmed()), true);
 }
 
 void SettingsWindow::OnHistoryOpenClick(QObject*)
 {
-    if (!m_loading)
+    if (m_loading)
+        return;
+    try {
         CaptureHistoryWindow::ShowHistory();
+    } catch (const std::exception& error) {
+        Core::AppLogger::Error(QStringLiteral("SettingsWindow.OnHistoryOpenClick 异常"), error);
+        ShowError(QStringLiteral("打开截图历史失败：") + QString::fromUtf8(error.what()));
+    }
 }
 
-void SettingsWindow::OnHistoryClearClick(QObject*)
+void SettingsWindow::OnHistoryClearClick(QObject* sender)
 {
-    if (!m_loading)
-        (void)ClearHistoryAsync();
+    if (m_loading)
+        return;
+    // Every capture goes on one click: asked first.
+    const auto* usage = Control<QLabel>(QStringLiteral("TxtHistoryUsage"));
+    ShowConfirmation(
+        QStringLiteral("清空历史？"), usage ? usage->text() : QString(), QStringLiteral("清空历史"),
+        [this] { (void)ClearHistoryAsync(); }, qobject_cast<QWidget*>(sender));
 }
 
 QCoro::Task<void> SettingsWindow::ClearHistoryAsync()
@@ -140,35 +156,170 @@ QCoro::Task<void> SettingsWindow::ClearHistoryAsync()
     const QPointer<SettingsWindow> self(this);
     // Deleting the files is the pool's work.
     QFuture<void> cleared = QtConcurrent::run([] { Core::CaptureHistoryStore::ClearAll(); });
+    QString failure;
     try {
         co_await cleared;
     } catch (const std::exception& error) {
-        Core::AppLogger::Error(QStringLiteral("清空截图历史失败"), error);
+        Core::AppLogger::Error(QStringLiteral("SettingsWindow.OnHistoryClearClick 异常"), error);
+        failure = QString::fromUtf8(error.what());
     }
     if (!self || self->m_closed)
         co_return;
     self->RefreshHistoryUsageUi();
-    self->ShowStatusCore(QStringLiteral("已清空截图历史。"), StatusInfo);
+    if (failure.isEmpty())
+        self->ShowStatusCore(QStringLiteral("已清空截图历史。"), StatusInfo);
+    else
+        self->ShowError(QStringLiteral("清空截图历史失败：") + failure);
 }
 
 void SettingsWindow::RefreshHistoryUsageUi()
 {
-    const AppSettings& settings = *m_settings;
-    const int limit = AppSettings::NormalizeCaptureHistoryMaxCount(settings.CaptureHistoryMaxCount);
-    const int megabytes = AppSettings::NormalizeCaptureHistoryMaxMegabytes(settings.CaptureHistoryMaxMegabytes);
-    const int count = Core::CaptureHistoryStore::Count();
-    if (auto* usage = Control<QLabel>(QStringLiteral("TxtHistoryUsage"))) {
-        if (count == 0)
-            usage->setText(QStringLiteral("暂无历史记录 · 上限 %1 张 / %2 MB").arg(limit).arg(megabytes));
-        else
-            usage->setText(QStringLiteral("共 %1 张 · 占用 %2 · 上限 %3 张 / %4 MB（任一超限从最旧删起）")
-                               .arg(count)
-                               .arg(SizeText(Core::CaptureHistoryStore::TotalBytes()))
-                               .arg(limit)
-                               .arg(megabytes));
+    auto* usage = Control<QLabel>(QStringLiteral("TxtHistoryUsage"));
+    if (!usage)
+        return;
+    try {
+        const AppSettings& settings = *m_settings;
+        const int count = Core::CaptureHistoryStore::Count();
+        usage->setText(SettingsBasicTexts::HistoryUsageLine(
+            count, count > 0 ? Core::CaptureHistoryStore::TotalBytes() : 0,
+            AppSettings::NormalizeCaptureHistoryMaxCount(settings.CaptureHistoryMaxCount),
+            AppSettings::NormalizeCaptureHistoryMaxMegabytes(settings.CaptureHistoryMaxMegabytes)));
+        if (QWidget* clear = Control(QStringLiteral("BtnHistoryClear")))
+            clear->setEnabled(count > 0);
+    } catch (const std::exception& error) {
+        Core::AppLogger::Warn(QStringLiteral("SettingsWindow.RefreshHistoryUsageUi 失败：") +
+                              QString::fromUtf8(error.what()));
     }
-    if (QWidget* clear = Control(QStringLiteral("BtnHistoryClear")))
-        clear->setEnabled(count > 0);
+}
+
+// ---- admin mode
+
+void SettingsWindow::WireBasicPageActions()
+{
+    for (const QString& name : {QStringLiteral("RadAdminModeOn"), QStringLiteral("RadAdminModeOff")}) {
+        if (QAbstractButton* radio = Radio(name))
+            connect(radio, &QAbstractButton::toggled, this, [this] { OnAdminModeToggleChanged(); });
+    }
+}
+
+bool SettingsWindow::IsElevated() const
+{
+    return m_environment.IsElevated && m_environment.IsElevated();
+}
+
+void SettingsWindow::RefreshElevationUi()
+{
+    if (auto* hint = Control<QLabel>(QStringLiteral("TxtElevationHint")))
+        hint->setText(SettingsBasicTexts::ElevationHint(IsElevated(), m_settings->RunAsAdmin));
+}
+
+void SettingsWindow::OnAdminModeToggleChanged()
+{
+    const QAbstractButton* on = Radio(QStringLiteral("RadAdminModeOn"));
+    if (m_loading || m_adminToggleBusy || !on || on->isChecked() == m_settings->RunAsAdmin)
+        return;
+    (void)ToggleAdminModeAsync(on->isChecked());
+}
+
+QCoro::Task<void> SettingsWindow::ToggleAdminModeAsync(bool enable)
+{
+    const QPointer<SettingsWindow> self(this);
+    m_adminToggleBusy = true;
+    try {
+        Services::AdminModeResult result{Services::AdminModeResult::Failed, {}, NoAdminModeText};
+        if (m_environment.ToggleAdminMode) {
+            QCoro::Task<Services::AdminModeResult> toggle =
+                m_environment.ToggleAdminMode(enable, [self](const QString& text) {
+                    if (self)
+                        self->ShowBusy(text);
+                });
+            result = co_await std::move(toggle);
+        }
+        if (!self)
+            co_return;
+        switch (result.Outcome) {
+        case Services::AdminModeResult::Restarting:
+            m_settings->RunAsAdmin = enable;
+            HideStatus();
+            ShutdownFromSettings();
+            break;
+        case Services::AdminModeResult::Cancelled:
+            RevertAdminModeSetting();
+            ShowStatusCore(result.Message, StatusInfo);
+            break;
+        case Services::AdminModeResult::Failed:
+            RevertAdminModeSetting();
+            ShowError(QStringLiteral("切换管理员模式失败：") + result.Error.value_or(QStringLiteral("未知原因")));
+            break;
+        default:
+            SyncAdminModeFromExternal();
+            ShowStatusCore(result.Message, StatusInfo);
+            break;
+        }
+    } catch (const std::exception& error) {
+        Core::AppLogger::Error(QStringLiteral("SettingsWindow.ToggleAdminModeAsync 失败"), error);
+        if (self) {
+            self->ShowError(QStringLiteral("切换管理员模式失败：") + QString::fromUtf8(error.what()));
+            self->RefreshElevationUi();
+        }
+    }
+    if (self)
+        self->m_adminToggleBusy = false;
+}
+
+void SettingsWindow::RevertAdminModeSetting()
+{
+    m_settings->RunAsAdmin = false;
+    AutoSaveSettings();
+    const bool loading = std::exchange(m_loading, true);
+    if (QAbstractButton* off = Radio(QStringLiteral("RadAdminModeOff")))
+        off->setChecked(true);
+    m_loading = loading;
+    RefreshElevationUi();
+}
+
+void SettingsWindow::ShutdownFromSettings()
+{
+    try {
+        if (m_environment.Shutdown)
+            m_environment.Shutdown();
+        else
+            QCoreApplication::exit(0);
+    } catch (...) {
+        // The program ends either way.
+    }
+}
+
+// ---- restoring the defaults
+
+void SettingsWindow::OnRestoreDefaultsClick(QObject* sender)
+{
+    if (m_loading)
+        return;
+    // Every setting and action goes on one click: asked first.
+    ShowConfirmation(
+        QStringLiteral("恢复默认设置？"), QStringLiteral("将各项设置恢复为初始状态。"), QStringLiteral("恢复默认设置"),
+        [this] { RestoreDefaults(); }, qobject_cast<QWidget*>(sender));
+}
+
+void SettingsWindow::RestoreDefaults()
+{
+    try {
+        auto defaults = std::make_shared<AppSettings>();
+        defaults->RunOnStartup = m_settings->RunOnStartup;
+        defaults->RunAsAdmin = m_settings->RunAsAdmin;
+        if (!defaults->Save())
+            throw std::runtime_error("settings.ini could not be written");
+        const QList<Core::ActionDefinition> actions = Core::ActionsStore::CreateDefaults(defaults.get());
+        if (!Core::ActionsStore::Save(actions, Core::ActionsStore::DefaultPath()))
+            throw std::runtime_error("actions.ini could not be written");
+        ReloadAllFromDisk(false, false);
+        emit ActionsChanged();
+        ShowStatusCore(QStringLiteral("已恢复默认设置，立即生效。"), StatusInfo);
+    } catch (const std::exception& error) {
+        Core::AppLogger::Error(QStringLiteral("SettingsWindow.OnRestoreDefaultsClick 失败"), error);
+        ShowError(QStringLiteral("恢复默认设置失败：") + QString::fromUtf8(error.what()));
+    }
 }
 
 // ---- interaction page
@@ -200,13 +351,9 @@ void SettingsWindow::OnRadAutoDetectElementCheckedChanged(QObject* sender)
 
 void SettingsWindow::RefuseNonNumber(QObject* sender, TextInputEventArgs& args) const
 {
-    const auto* box = qobject_cast<QLineEdit*>(sender);
-    const bool digits = !args.Text.isEmpty() && std::all_of(args.Text.cbegin(), args.Text.cend(),
-                                                            [](QChar c) { return c >= u'0' && c <= u'9'; });
-    bool whole = false;
-    const qlonglong value = box ? QString(box->text() + args.Text).toLongLong(&whole) : 0;
     // Typing is held to 100 whatever the slider's range; a commit clamps.
-    if (!digits || !whole || value > MaxTypedNumber)
+    if (const auto* box = qobject_cast<QLineEdit*>(sender);
+        box && !SettingsBasicTexts::FilterNumericInput(box->text(), args.Text, MaxTypedNumber))
         args.Handled = true;
 }
 
@@ -232,50 +379,12 @@ void SettingsWindow::CommitNumberBox(QObject* sender)
     if (!slider)
         return;
     bool number = false;
-    const double typed = box->text().trimmed().toDouble(&number);
+    const double typed = QLocale().toDouble(box->text().trimmed(), &number);
     const double value = number && std::isfinite(typed) ? typed : slider->Value();
     const double clamped = std::clamp(static_cast<double>(std::lround(value)), slider->Minimum(), slider->Maximum());
     slider->SetValue(clamped);
-    box->setText(QString::number(std::lround(slider->Value())));
+    box->setText(QLocale().toString(static_cast<int>(std::lround(slider->Value()))));
     AutoSaveSettings();
-}
-
-void SettingsWindow::OnRecPresetAddClick(QObject*)
-{
-    if (m_loading)
-        return;
-    const QList<Core::RecordPreset> presets = Core::RecordPresets::Load();
-    const auto users = std::count_if(presets.cbegin(), presets.cend(), [](const Core::RecordPreset& preset) {
-        return !Core::RecordPresets::IsBuiltInId(preset.Id);
-    });
-    if (users >= Core::RecordPresets::MaxUserPresets)
-        return;
-    const Core::RecordPreset standard = Core::RecordPresets::Resolve(QStringLiteral("Standard"));
-    Core::RecordPreset preset;
-    preset.Id = Core::RecordPresets::NewUserId();
-    for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("自定义") + QString::number(n);
-        if (std::none_of(presets.cbegin(), presets.cend(), [&name](const auto& p) { return p.Name == name; })) {
-            preset.Name = name;
-            break;
-        }
-    }
-    preset.Fps = standard.Fps;
-    preset.MaxHeight = standard.MaxHeight;
-    preset.BitrateKbps = standard.BitrateKbps;
-    preset.Visible = true;
-    // Opened without a nested loop; the result is read when it closes.
-    auto* editor = new RecordPresetEditWindow(preset, true, this);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    connect(editor, &QDialog::finished, this, [editor] {
-        if (!editor->Saved())
-            return;
-        QList<Core::RecordPreset> current = Core::RecordPresets::Load();
-        current.append(editor->Preset());
-        // The store logs a failed write.
-        Core::RecordPresets::Save(current);
-    });
-    editor->open();
 }
 
 } // namespace Ostrane::Windows

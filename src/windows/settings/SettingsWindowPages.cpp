@@ -13,6 +13,7 @@
 #include "core/deps/DependencyManager.h"
 #include "core/settings/AppSettings.h"
 #include "core/statistics/UsageStatistics.h"
+#include "core/toolbar/ToolbarScenes.h"
 #include "core/update/UpdateService.h"
 #include "windows/settings/SettingsActionsPage.h"
 
@@ -133,6 +134,21 @@ void SettingsWindow::RenderActionList()
     m_actionsPage->RenderActionList();
 }
 
+void SettingsWindow::OnActionTabSelectionChanged(QObject*)
+{
+    m_actionsPage->OnActionTabSelectionChanged();
+}
+
+void SettingsWindow::OnResetAllShortcutDefaultsClick(QObject*)
+{
+    m_actionsPage->OnResetAllShortcutDefaultsClick();
+}
+
+void SettingsWindow::OnAddActionClick(QObject*)
+{
+    (void)OnAddActionClick();
+}
+
 QCoro::Task<> SettingsWindow::OnAddActionClick()
 {
     return m_actionsPage->OnAddActionClick();
@@ -154,18 +170,6 @@ void SettingsWindow::EnsureAiLoaded()
     RenderAiLists();
 }
 
-void SettingsWindow::RenderAiLists()
-{
-    QStringList presets;
-    for (const Core::AiPromptPreset& preset : m_aiPresets)
-        presets << (preset.IsDefault ? preset.Name + QStringLiteral("（默认）") : preset.Name);
-    FillLines(Control(QStringLiteral("AiPromptPresetsPanel")), presets);
-    QStringList providers;
-    for (const Core::AiApiConfig& profile : m_aiProviders)
-        providers << profile.Name + (profile.IsEnabled ? QString() : QStringLiteral("（已停用）"));
-    FillLines(Control(QStringLiteral("AiProvidersPanel")), providers);
-}
-
 // ---- toolbar page
 
 void SettingsWindow::EnsureToolbarLoaded()
@@ -183,6 +187,14 @@ void SettingsWindow::EnsureToolbarLoaded()
 void SettingsWindow::RenderToolbarPage()
 {
     FillLines(Control(QStringLiteral("ToolbarLayoutPreview")), {m_toolbarDraft.join(QStringLiteral("  "))});
+    const auto scene = static_cast<Core::ToolbarScene>(m_toolbarScene);
+    if (auto* title = Control<QLabel>(QStringLiteral("ToolbarSceneTitle")))
+        title->setText(Core::ToolbarScenes::Definition(scene).Title() + QStringLiteral("工具栏"));
+    // No group card yet: the empty state invites the first.
+    if (QWidget* cards = Control(QStringLiteral("ToolbarGroupCards")))
+        cards->hide();
+    if (QWidget* empty = Control(QStringLiteral("ToolbarGroupEmpty")))
+        empty->show();
 }
 
 void SettingsWindow::UpdateGroupColumns()

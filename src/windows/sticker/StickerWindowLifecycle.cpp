@@ -17,6 +17,7 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "services/sticker/StickerArchiveStore.h"
 #include "themes/ThemeResolver.h"
+#include "themes/WorkspaceMenus.h"
 #include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerColorPickController.h"
 #include "windows/sticker/StickerContentView.h"
@@ -94,6 +95,7 @@ void StickerWindow::BuildContextMenu()
 {
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName(QStringLiteral("StickerContextMenu"));
+    Themes::WorkspaceMenus::IncludeInto(m_contextMenu);
     for (const MenuItemEntry& entry : MenuItems) {
         if (entry.SeparatorBefore)
             m_contextMenu->addSeparator();

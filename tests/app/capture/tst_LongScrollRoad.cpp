@@ -2,7 +2,9 @@
 // page starts the run, the wheel scrolls the page, and its completion keys
 // end it; the copied image goes through the accuracy tool.
 #include "app/Program.h"
+#include "core/FontSubstitutions.h"
 #include "core/settings/AppSettings.h"
+#include "windows/longscroll/LongScrollControlWindow.h"
 
 #include "../AppTestSupport.h"
 #include "CaptureRoad.h"
@@ -77,6 +79,33 @@ bool SamePixels(const QImage& a, const QImage& b)
     return true;
 }
 
+// The client window's rectangle on the root, from xwininfo.
+QRect ClientGeometry(const QString& id)
+{
+    const QString info = QString::fromUtf8(Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
+    const auto value = [&info](const char* label) {
+        static const QString number = QStringLiteral("\\s*(-?\\d+)");
+        const QRegularExpression pattern(QRegularExpression::escape(QString::fromLatin1(label)) + number);
+        const QRegularExpressionMatch match = pattern.match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    return QRect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:"));
+}
+
+// A tool's centre in the bar: from the window's right edge, and from the
+// middle of the bar's surface. The same code lays the program's bar out.
+QPoint ToolOffset(const QString& name)
+{
+    Ostrane::Windows::LongScrollControlWindow bar;
+    bar.show();
+    const auto* tool = bar.findChild<QWidget*>(name);
+    if (tool == nullptr || !QTest::qWaitForWindowExposed(&bar))
+        return {};
+    const QPoint centre = tool->mapTo(&bar, tool->rect().center());
+    const QRect surface = bar.rect().marginsRemoved(Ostrane::Windows::LongScrollControlWindow::ShadowMargin);
+    return QPoint(bar.width() - centre.x(), centre.y() - surface.center().y());
+}
+
 } // namespace
 
 class tst_LongScrollRoad : public QObject
@@ -87,6 +116,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void returnCopiesTheRegion();
+    void theBarsButtonsEndTheRun_data();
+    void theBarsButtonsEndTheRun();
     void wheelScrolledPageIsCopiedRowForRow();
     void horizontalSelfCheckStitchesSideways_data();
     void horizontalSelfCheckStitchesSideways();
@@ -167,6 +198,50 @@ void tst_LongScrollRoad::returnCopiesTheRegion()
         copied.save(Tamrix::Test::ScratchPath(QStringLiteral("first-frame.png")));
     QVERIFY2(SamePixels(copied, m_truth), qPrintable(QStringLiteral("%1x%2").arg(copied.width()).arg(copied.height())));
     QVERIFY(QTest::qWaitFor([] { return VisibleWindows(QStringLiteral("^Quelvora 2026$")).isEmpty(); }, WaitMs));
+}
+
+// The finish and cancel buttons, clicked on the program's bar beside the region.
+void tst_LongScrollRoad::theBarsButtonsEndTheRun_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("copies");
+    QTest::newRow("finish") << QStringLiteral("BtnFinish") << true;
+    QTest::newRow("cancel") << QStringLiteral("BtnStop") << false;
+}
+
+void tst_LongScrollRoad::theBarsButtonsEndTheRun()
+{
+    QFETCH(QString, tool);
+    QFETCH(bool, copies);
+    Ostrane::Core::InstallFontSubstitutions();
+    const QPoint offset = ToolOffset(tool);
+    QVERIFY(!offset.isNull());
+    ClearClipboard();
+    StartLongScroll();
+    if (QTest::currentTestFailed())
+        return;
+    const QString id = VisibleWindows(QStringLiteral("^Quelvora 2026$")).value(0);
+    // Placed right-aligned below the region: its surface 10 px under it.
+    QRect bar;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     bar = ClientGeometry(id);
+                     return bar.y() + 14 == Viewport.y() + Viewport.height() + 10;
+                 },
+                 WaitMs),
+             qPrintable(QStringLiteral("bar at %1,%2").arg(bar.x()).arg(bar.y())));
+    const QPoint at(bar.x() + bar.width() - offset.x(), bar.y() + 14 + (bar.height() - 34) / 2 + offset.y());
+    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+    QVERIFY(QTest::qWaitFor([] { return VisibleWindows(QStringLiteral("^Quelvora 2026$")).isEmpty(); }, WaitMs));
+    if (copies) {
+        const QImage copied = WaitClipboardPng();
+        QVERIFY(SamePixels(copied, m_truth));
+    } else {
+        QVERIFY(!Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                               QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")})
+                     .contains("image/png"));
+    }
 }
 
 void tst_LongScrollRoad::wheelScrolledPageIsCopiedRowForRow()

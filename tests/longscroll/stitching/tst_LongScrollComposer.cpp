@@ -177,6 +177,49 @@ private slots:
         QCOMPARE(image.height(), 30);
         QCOMPARE(image.pixel(5, 15), qRgb(255, 255, 255));
     }
+
+    // Outputs this large are written in bands side by side; the band edge
+    // falls inside the overlap of the first two strips.
+    void largeOutputsKeepTheDrawingOrder_data()
+    {
+        QTest::addColumn<int>("axis");
+        QTest::newRow("vertical") << 0;
+        QTest::newRow("horizontal") << 1;
+    }
+
+    void largeOutputsKeepTheDrawingOrder()
+    {
+        QFETCH(int, axis);
+        const Budget budget;
+        const int cross = 2000;
+        const bool horizontal = axis == 1;
+        LongScrollOptions options(horizontal ? QRect(0, 0, 1000, cross) : QRect(0, 0, cross, 1000));
+        options.Axis = static_cast<ScrollAxis>(axis);
+        const QRgb first = qRgb(200, 0, 0);
+        const QRgb second = qRgb(0, 200, 0);
+        const QRgb third = qRgb(0, 0, 200);
+        const Case input{{Strip(0, 5000, cross, axis, first), Strip(4000, 3000, cross, axis, second),
+                          Strip(7500, 1500, cross, axis, third)},
+                         false,
+                         {},
+                         {},
+                         axis,
+                         axis};
+        const QImage image = Compose(input, options);
+        QCOMPARE(image.size(), horizontal ? QSize(9000, cross) : QSize(cross, 9000));
+        const auto at = [&](int along, int across) {
+            return horizontal ? image.pixel(along, across) : image.pixel(across, along);
+        };
+        for (const int across : {0, cross / 2 - 1, cross / 2, cross - 1}) {
+            QCOMPARE(at(3999, across), first);
+            for (const int along : {4000, 4499, 4500, 6999})
+                QCOMPARE(at(along, across), second);
+            QCOMPARE(at(7000, across), qRgb(255, 255, 255));
+            QCOMPARE(at(7499, across), qRgb(255, 255, 255));
+            QCOMPARE(at(7500, across), third);
+            QCOMPARE(at(8999, across), third);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_LongScrollComposer)

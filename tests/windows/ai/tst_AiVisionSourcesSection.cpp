@@ -1,13 +1,14 @@
 // The sources section under a grounded answer, offscreen: its header, slots
-// and numbered entries, pictures from a loopback site arriving one by one
-// while a dead site holds only its own slot, presses opening the pages, a
-// cancelled answer and the theme.
+// and numbered entries, the pages' pictures found by the web search on a
+// loopback site and arriving one by one while a dead site holds only its own
+// slot, presses opening the pages, a cancelled answer and the theme.
 
 #include "windows/ai/AiVisionResultWindow.h"
 
 #include "controls/ContinuousBorder.h"
 #include "controls/TextBlock.h"
 #include "core/ai/AiThumbnailFetch.h"
+#include "core/ai/AiWebSearchService.h"
 #include "support/LoopbackHttpServer.h"
 #include "themes/ThemeResolver.h"
 #include "windows/ai/AiSourceWidgets.h"
@@ -22,6 +23,7 @@ using Ostrane::Controls::ContinuousBorder;
 using Ostrane::Controls::TextBlock;
 using Ostrane::Core::AiSearchResult;
 using Ostrane::Core::AiThumbnailFetch;
+using Ostrane::Core::AiWebSearchService;
 using Ostrane::Themes::ThemeResolver;
 using Ostrane::Themes::ThemeVariant;
 using Ostrane::Windows::AiSourceThumbnail;
@@ -56,13 +58,13 @@ public slots:
     void Open(const QUrl& url) { Urls << url; }
 };
 
-QList<AiSearchResult> Results(int count)
+QList<AiSearchResult> Results(int count, const LoopbackHttpServer& site)
 {
     QList<AiSearchResult> results;
     for (int i = 1; i <= count; ++i) {
         AiSearchResult result;
         result.Title = u"页面 %1"_qs.arg(i);
-        result.Url = u"https://example.com/page%1"_qs.arg(i);
+        result.Url = site.Url(u"/page%1"_qs.arg(i)).toString();
         result.Snippet = u"摘要 %1"_qs.arg(i);
         results << result;
     }
@@ -72,6 +74,29 @@ QList<AiSearchResult> Results(int count)
 QList<AiSourceThumbnail*> Slots(const QWidget& section)
 {
     return section.findChildren<AiSourceThumbnail*>();
+}
+
+// A page whose preview image is that picture of the site.
+Reply PageShowing(const LoopbackHttpServer& site, const QString& picture)
+{
+    return Reply::Body(
+        200, "<head><meta property=\"og:image\" content=\"" + site.Url(picture).toString().toUtf8() + "\"></head>",
+        "text/html");
+}
+
+// The web search's picture lookup pointed at the site.
+std::unique_ptr<AiWebSearchService> SearchAt(const LoopbackHttpServer& site)
+{
+    AiWebSearchService::Options options;
+    options.Endpoints.Favicon = site.Url(u"/icons"_qs).toString();
+    return std::make_unique<AiWebSearchService>(options);
+}
+
+void UseSearch(AiWebSearchService& search)
+{
+    AiVisionResultWindow::Environment environment = AiVisionResultWindow::DefaultEnvironment();
+    environment.WebSearch = &search;
+    AiVisionResultWindow::SetEnvironment(environment);
 }
 
 } // namespace
@@ -87,12 +112,12 @@ private slots:
         AiVisionResultWindow::SetEnvironment(AiVisionResultWindow::DefaultEnvironment());
         AiThumbnailFetch::SetLoopbackAllowed(true);
         AiThumbnailFetch::SetTimeout(std::chrono::milliseconds(3000));
-        QDesktopServices::setUrlHandler(u"https"_qs, &m_opened, "Open");
+        QDesktopServices::setUrlHandler(u"http"_qs, &m_opened, "Open");
         m_opened.Urls.clear();
     }
     void cleanup()
     {
-        QDesktopServices::unsetUrlHandler(u"https"_qs);
+        QDesktopServices::unsetUrlHandler(u"http"_qs);
         AiThumbnailFetch::SetLoopbackAllowed(false);
         AiThumbnailFetch::SetTimeout(AiThumbnailFetch::DefaultTimeout);
     }
@@ -102,6 +127,7 @@ private slots:
     void nothingWithoutResultsOrBubble();
     void addressRules_data();
     void addressRules();
+    void pictureDecodedToFill();
 
 private:
     Opened m_opened;
@@ -110,7 +136,14 @@ private:
 void tst_AiVisionSourcesSection::sectionAndPictures()
 {
     LoopbackHttpServer site;
-    site.SetResponder([](const LoopbackHttpServer::Request& request) {
+    const QList<QString> pictures = {u"/dead.png"_qs, u"/red.png"_qs, u"/blue.png"_qs, u"/broken.png"_qs};
+    site.SetResponder([&](const LoopbackHttpServer::Request& request) {
+        for (int i = 0; i < pictures.size(); ++i) {
+            if (request.Path == "/page" + QByteArray::number(i + 1))
+                return PageShowing(site, pictures.at(i));
+        }
+        if (!request.Path.endsWith(".png"))
+            return Reply::Body(404, "none", "text/html");
         if (request.Path == "/dead.png") {
             Reply silent;
             silent.NoAnswer = true;
@@ -120,18 +153,11 @@ void tst_AiVisionSourcesSection::sectionAndPictures()
             return Reply::Body(200, "not a picture");
         return Reply::Body(200, Png(request.Path == "/red.png" ? Qt::red : Qt::blue));
     });
-    QList<AiSearchResult> results = Results(5);
+    QList<AiSearchResult> results = Results(5, site);
     results[1].Snippet = u"   "_qs;
     results[2].Snippet = QString(141, u'长');
-    AiVisionResultWindow::Environment environment = AiVisionResultWindow::DefaultEnvironment();
-    environment.EnrichWithThumbnails = [&](QList<AiSearchResult> list, std::stop_token) {
-        list[0].ThumbnailUrl = site.Url(u"/dead.png"_qs).toString();
-        list[1].ThumbnailUrl = site.Url(u"/red.png"_qs).toString();
-        list[2].ThumbnailUrl = site.Url(u"/blue.png"_qs).toString();
-        list[3].ThumbnailUrl = site.Url(u"/broken.png"_qs).toString();
-        return QtFuture::makeReadyFuture(list);
-    };
-    AiVisionResultWindow::SetEnvironment(environment);
+    const auto search = SearchAt(site);
+    UseSearch(*search);
 
     AiVisionResultWindow window;
     const auto bubble = window.AddAiMessageBubble(u"m1"_qs);
@@ -152,7 +178,7 @@ void tst_AiVisionSourcesSection::sectionAndPictures()
         QCOMPARE(titles.at(i)->text(), u"%1. 页面 %1"_qs.arg(i + 1));
     QVERIFY(titles.at(0)->font().underline());
     QCOMPARE(descriptions.at(0)->text(), u"摘要 1"_qs);
-    QCOMPARE(descriptions.at(1)->text(), u"https://example.com/page2"_qs);
+    QCOMPARE(descriptions.at(1)->text(), site.Url(u"/page2"_qs).toString());
     QCOMPARE(descriptions.at(2)->text(), QString(140, u'长') + u"..."_qs);
     // Divider, header and both lines of every entry follow the theme.
     QCOMPARE(window.ThemeBrushCount(), brushes + 2 + 2 * 5);
@@ -168,8 +194,7 @@ void tst_AiVisionSourcesSection::sectionAndPictures()
     window.show();
     QTest::mouseClick(images.at(4), Qt::LeftButton);
     QTest::mouseClick(descriptions.at(1), Qt::LeftButton);
-    QCOMPARE(m_opened.Urls,
-             (QList<QUrl>{QUrl(u"https://example.com/page5"_qs), QUrl(u"https://example.com/page2"_qs)}));
+    QCOMPARE(m_opened.Urls, (QList<QUrl>{site.Url(u"/page5"_qs), site.Url(u"/page2"_qs)}));
 
     const QColor lightHeader = section->findChild<TextBlock*>(u"SourcesHeader"_qs)->Foreground();
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
@@ -181,47 +206,50 @@ void tst_AiVisionSourcesSection::sectionAndPictures()
     QCOMPARE(section->findChild<ContinuousBorder*>(u"SourcesDivider"_qs)->Background().color(),
              window.ThemeBrush(u"OztSoftBorderBrush"_qs, u"#DCDCDC"_qs, u"#444444"_qs).color());
 
-    // The dead site runs into the shortened time-out and stays empty.
-    QVERIFY(QTest::qWaitFor([&] { return site.Requests().size() == 4; }, Long));
+    // Five pages, four pictures and the icon of the page without one; the
+    // dead site runs into the shortened time-out and stays empty.
+    QVERIFY(QTest::qWaitFor([&] { return site.Requests().size() == 10; }, Long));
+    QVERIFY(images.at(0)->Image().isNull());
 }
 
 void tst_AiVisionSourcesSection::cancelledAnswerKeepsTheSectionOnly()
 {
     LoopbackHttpServer site;
-    site.SetResponder([](const LoopbackHttpServer::Request&) { return Reply::Body(200, Png(Qt::green)); });
-    AiVisionResultWindow::Environment environment = AiVisionResultWindow::DefaultEnvironment();
-    environment.EnrichWithThumbnails = [&](QList<AiSearchResult> list, std::stop_token) {
-        for (AiSearchResult& result : list)
-            result.ThumbnailUrl = site.Url(u"/"_qs + result.Title.right(1) + u".png"_qs).toString();
-        return QtFuture::makeReadyFuture(list);
-    };
-    AiVisionResultWindow::SetEnvironment(environment);
+    site.SetResponder([&](const LoopbackHttpServer::Request& request) {
+        if (request.Path.startsWith("/page"))
+            return PageShowing(site, u"/"_qs + QString::fromUtf8(request.Path.right(1)) + u".png"_qs);
+        return Reply::Body(200, Png(Qt::green));
+    });
+    const auto search = SearchAt(site);
+    UseSearch(*search);
 
     AiVisionResultWindow stopped;
     const auto stoppedBubble = stopped.AddAiMessageBubble(u"m1"_qs);
     std::stop_source stop;
     stop.request_stop();
-    [[maybe_unused]] QCoro::Task<void> first = stopped.AppendSourcesSectionAsync(Results(2), stop.get_token());
+    [[maybe_unused]] QCoro::Task<void> first = stopped.AppendSourcesSectionAsync(Results(2, site), stop.get_token());
     QVERIFY(stoppedBubble.ContentStack->findChild<QWidget*>(u"SourcesSection"_qs) != nullptr);
 
     AiVisionResultWindow running;
     const auto bubble = running.AddAiMessageBubble(u"m1"_qs);
-    QList<AiSearchResult> other = Results(1);
-    other[0].Title = u"页面 9"_qs;
+    QList<AiSearchResult> other = Results(1, site);
+    other[0].Url = site.Url(u"/page9"_qs).toString();
     [[maybe_unused]] QCoro::Task<void> second = running.AppendSourcesSectionAsync(other, {});
     const QList<AiSourceThumbnail*> images = Slots(*bubble.ContentStack);
     QVERIFY(QTest::qWaitFor([&] { return !images.at(0)->Image().isNull(); }, Long));
-    // Only the running answer's picture was asked for.
-    QCOMPARE(site.Requests().size(), 1);
-    QCOMPARE(site.Requests().constFirst().Path, QByteArray("/9.png"));
+    // Only the running answer's page and picture were asked for.
+    QCOMPARE(site.Requests().size(), 2);
+    QCOMPARE(site.Requests().at(0).Path, QByteArray("/page9"));
+    QCOMPARE(site.Requests().at(1).Path, QByteArray("/9.png"));
     for (const AiSourceThumbnail* image : Slots(*stoppedBubble.ContentStack))
         QVERIFY(image->Image().isNull());
 }
 
 void tst_AiVisionSourcesSection::nothingWithoutResultsOrBubble()
 {
+    LoopbackHttpServer site;
     AiVisionResultWindow window;
-    [[maybe_unused]] QCoro::Task<void> noBubble = window.AppendSourcesSectionAsync(Results(2), {});
+    [[maybe_unused]] QCoro::Task<void> noBubble = window.AppendSourcesSectionAsync(Results(2, site), {});
     QVERIFY(window.findChild<QWidget*>(u"SourcesSection"_qs) == nullptr);
     const auto bubble = window.AddAiMessageBubble(u"m1"_qs);
     [[maybe_unused]] QCoro::Task<void> noResults = window.AppendSourcesSectionAsync({}, {});
@@ -252,6 +280,20 @@ void tst_AiVisionSourcesSection::addressRules()
     QFETCH(bool, allowed);
     AiThumbnailFetch::SetLoopbackAllowed(false);
     QCOMPARE(AiThumbnailFetch::IsAllowedAddress(QUrl(address)), allowed);
+}
+
+void tst_AiVisionSourcesSection::pictureDecodedToFill()
+{
+    QImage large(1200, 400, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::WriteOnly);
+    large.save(&stream, "PNG");
+    // The shorter side fills the slot; the picture is never decoded whole.
+    QCOMPARE(AiThumbnailFetch::DecodeToFill(bytes, QSize(116, 68)).size(), QSize(204, 68));
+    QCOMPARE(AiThumbnailFetch::DecodeToFill(Png(Qt::blue), QSize(116, 68)).size(), QSize(40, 20));
+    QVERIFY(AiThumbnailFetch::DecodeToFill("not a picture", QSize(116, 68)).isNull());
 }
 
 QTEST_MAIN(tst_AiVisionSourcesSection)

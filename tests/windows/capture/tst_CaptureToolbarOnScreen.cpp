@@ -4,6 +4,7 @@
 #include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
 #include "controls/annotations/AnnotationToolButton.h"
 #include "core/settings/AppSettings.h"
 #include "platform/monitors/MonitorHelper.h"
@@ -150,6 +151,62 @@ private slots:
             QCOMPARE(onScreen(e.InfoPill, pill), pillColour);
         }
         window.hide();
+    }
+
+    // A hovered tool button of the action bar shows the workspace hover
+    // colour on the screen, in both variants.
+    void hoveredActionBarButtonShowsTheHoverColour_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QRgb>("expected");
+        QTest::newRow("light") << QStringLiteral("浅色") << QRgb(0xFFF0EEF6);
+        QTest::newRow("dark") << QStringLiteral("暗色") << QRgb(0xFF343040);
+    }
+
+    void hoveredActionBarButtonShowsTheHoverColour()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QRgb, expected);
+        auto& themes = Ostrane::Themes::ThemeResolver::Instance();
+        themes.ApplyThemeMode(mode);
+        AppSettings::Current()->ShowCaptureHints = false;
+        CaptureWindow window;
+        const QRect screen = Ostrane::Platform::MonitorHelper::GetVirtualScreenRect();
+        window.PreLayoutVirtualScreen(screen, 1);
+        QImage frame(screen.size(), QImage::Format_RGB32);
+        frame.fill(0xFF808080);
+        window.SetFrozenScreenImage(frame);
+        QCOMPARE(Await(window.ShowCaptureAsync()), QString());
+        const QRect selection(200, 150, 600, 400);
+        window.SetSelectionRegion(window.ScreenRectToWindowDip(selection));
+        window.UpdateOverlay(window.ScreenRectToWindowDip(selection), selection, true, true);
+        const auto& e = window.Chrome().Elements();
+        QTRY_VERIFY(e.ActionBar->isVisible() && e.BtnCancel->isVisible());
+        // The info pill's copy resolves dark values; the other seven follow
+        // the application.
+        const QColor card = QColor::fromRgba(mode == QStringLiteral("暗色") ? 0xFF292632 : 0xFFFFFFFF);
+        const QString panelKey = QStringLiteral("OztPanelBrush");
+        auto* pillScope = e.InfoPill->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(pillScope);
+        QCOMPARE(themes.BrushColorOr(pillScope, panelKey, Qt::red), QColor::fromRgba(0xFF292632));
+        const QList<QWidget*> copies{e.ActionBar,     e.GroupBar,           e.ToolOptionsBar,   e.ToolOptionsArrow,
+                                     e.GroupBarArrow, e.BrushLineStyleMenu, e.BrushAdvancedMenu};
+        for (QWidget* copy : copies)
+            QCOMPARE(themes.BrushColorOr(copy, panelKey, Qt::red), card);
+        // Left of the icon, inside the rounded shape.
+        const QPoint probe(7, e.BtnCancel->height() / 2);
+        const QPoint at = window.WindowDipToScreenPoint(e.BtnCancel->mapTo(&window, probe));
+        const QColor panel = QColor::fromRgba(mode == QStringLiteral("暗色") ? 0xFF292632 : 0xFFFFFFFF);
+        QTRY_VERIFY(Tamrix::Test::SameColour(Tamrix::Test::RootPixel(at.x(), at.y()), panel, 2));
+        QVERIFY(Tamrix::Test::RunXdotool(
+            {QStringLiteral("mousemove"), QString::number(at.x() + 10), QString::number(at.y())}));
+        QTRY_VERIFY2(Tamrix::Test::SameColour(Tamrix::Test::RootPixel(at.x(), at.y()), QColor::fromRgba(expected), 2),
+                     qPrintable(Tamrix::Test::RootPixel(at.x(), at.y()).name(QColor::HexArgb) + u" over "_qs +
+                                panel.name(QColor::HexArgb)));
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("1"), QStringLiteral("1")}));
+        QTRY_VERIFY(Tamrix::Test::SameColour(Tamrix::Test::RootPixel(at.x(), at.y()), panel, 2));
+        window.hide();
+        themes.ApplyThemeMode(QStringLiteral("浅色"));
     }
 };
 

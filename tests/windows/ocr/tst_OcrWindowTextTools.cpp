@@ -516,7 +516,23 @@ void tst_OcrWindowTextTools::menuOpensAboveWhenBelowIsTooSmall()
     const QRect menu = window.GrowMenuHost->geometry();
     QVERIFY(menu.bottom() < window.ToolbarTextTools->geometry().top());
     QCOMPARE(window.GrowMenuStem->BorderThickness(), QMarginsF(0, 0, 1, 1));
-    QCOMPARE(window.GrowMenuStem->geometry().bottom(), window.GrowMenuStem->parentWidget()->height() - 1);
+    // The pointer sticks out of the menu's lower edge towards its button,
+    // painted in the menu's own background.
+    const QRect stem = window.GrowMenuStem->geometry();
+    QVERIFY(window.GrowMenuStem->isVisible());
+    QVERIFY(stem.top() < menu.bottom() && stem.bottom() > menu.bottom());
+    const QImage pane = window.GrowMenuHost->parentWidget()->grab().toImage();
+    const qreal ratio = pane.devicePixelRatio();
+    const auto at = [&](int x, int y) { return pane.pixel(qRound(x * ratio), qRound(y * ratio)); };
+    const int x = stem.center().x();
+    // Where it joins, the menu's border line is covered; 20 px aside it runs on.
+    QCOMPARE(at(x, menu.bottom() - 1), at(x, menu.bottom() - 3));
+    QVERIFY(at(x + 20, menu.bottom() - 1) != at(x + 20, menu.bottom() - 3));
+    // Its outlined tip lies below the menu, where the pane shows 20 px aside.
+    bool tip = false;
+    for (int dy = 4; dy <= 9; ++dy)
+        tip = tip || at(x, menu.bottom() + dy) != at(x + 20, menu.bottom() + dy);
+    QVERIFY(tip);
 }
 
 void tst_OcrWindowTextTools::menuScrollsWhenNeitherSideFits()

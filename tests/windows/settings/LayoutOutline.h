@@ -11,6 +11,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
+#include "controls/StyledRectangle.h"
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/ToolPopup.h"
@@ -18,6 +19,7 @@
 #include "windows/settings/layout/SettingsLayoutBlocks.h"
 #include "windows/settings/layout/SettingsLayoutEvents.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -88,6 +90,11 @@ inline QString TypeOf(const QObject* object)
         return QStringLiteral("Path");
     if (qobject_cast<const StyledTextBox*>(object))
         return QStringLiteral("TextBox");
+    // Only the plain one: the dividers derive from it.
+    if (object->metaObject() == &StyledRectangle::staticMetaObject)
+        return QStringLiteral("Rectangle");
+    if (qobject_cast<const QComboBox*>(object))
+        return QStringLiteral("ComboBox");
     QString name = QString::fromLatin1(object->metaObject()->className());
     return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
 }
@@ -197,6 +204,13 @@ inline QString Line(const QObject* object)
             parts << QStringLiteral("tooltip=\"") + widget->toolTip() + QLatin1Char('"');
         if (!widget->accessibleName().isEmpty())
             parts << QStringLiteral("name=\"") + widget->accessibleName() + QLatin1Char('"');
+        if (const auto* list = qobject_cast<const QComboBox*>(widget); list && list->count() > 0) {
+            QStringList items;
+            for (int i = 0; i < list->count(); ++i)
+                items << list->itemText(i) + (list->itemData(i).isValid() ? u"=tagged"_qs : QString());
+            parts << QStringLiteral("items=") + items.join(QLatin1Char('|'))
+                  << QStringLiteral("index=") + QString::number(list->currentIndex());
+        }
         if (const auto* box = qobject_cast<const QLineEdit*>(widget); box && !box->text().isEmpty())
             parts << QStringLiteral("text=\"") + box->text() + QLatin1Char('"');
         if (const auto* box = qobject_cast<const QLineEdit*>(widget); box && !box->placeholderText().isEmpty())
@@ -266,7 +280,7 @@ inline void Walk(const QObject* object, int depth, QStringList& lines)
         return;
     }
     if (!widget || qobject_cast<const StyledTextBox*>(widget) || qobject_cast<const StyledPath*>(widget) ||
-        qobject_cast<const NotchedSlider*>(widget))
+        qobject_cast<const NotchedSlider*>(widget) || qobject_cast<const QComboBox*>(widget))
         return;
     if (const auto* scroll = qobject_cast<const ScrollViewer*>(widget)) {
         if (scroll->Content())

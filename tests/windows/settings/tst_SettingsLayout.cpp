@@ -97,6 +97,15 @@ public:
     void OnWebDavUploadClick(QObject* s) override { Note("OnWebDavUploadClick", s); }
     void OnCloudSyncNowClick(QObject* s) override { Note("OnCloudSyncNowClick", s); }
     void OnTogglePasswordVisibility(QObject* s) override { Note("OnTogglePasswordVisibility", s); }
+    void OnActionTabSelectionChanged(QObject* s) override { Note("OnActionTabSelectionChanged", s); }
+    void OnResetAllShortcutDefaultsClick(QObject* s) override { Note("OnResetAllShortcutDefaultsClick", s); }
+    void OnAddActionClick(QObject* s) override { Note("OnAddActionClick", s); }
+    void OnTranslateProviderChanged(QObject* s) override { Note("OnTranslateProviderChanged", s); }
+    void OnBaiduLinkClick(QObject* s) override { Note("OnBaiduLinkClick", s); }
+    void OnYoudaoLinkClick(QObject* s) override { Note("OnYoudaoLinkClick", s); }
+    void OnTranslateValidateClick(QObject* s) override { Note("OnTranslateValidateClick", s); }
+    void OnAddAiProviderClick(QObject* s) override { Note("OnAddAiProviderClick", s); }
+    void OnAddAiPromptPresetClick(QObject* s) override { Note("OnAddAiPromptPresetClick", s); }
     void OnWebDavTestClick(QObject* s) override { Note("OnWebDavTestClick", s); }
     void OnCloudOpenDirClick(QObject* s) override { Note("OnCloudOpenDirClick", s); }
     void OnCloudExportClick(QObject* s) override { Note("OnCloudExportClick", s); }
@@ -105,6 +114,17 @@ public:
     void OnDepUninstallClick(QObject* s) override { Note("OnDepUninstallClick", s); }
     void OnOpenDepsDirClick(QObject* s) override { Note("OnOpenDepsDirClick", s); }
     void OnImportDepPackageClick(QObject* s) override { Note("OnImportDepPackageClick", s); }
+    void OnSelectionBorderColorClick(QObject* s) override { Note("OnSelectionBorderColorClick", s); }
+    void OnSelectionBorderHexKeyDown(QObject* s, QKeyEvent* e) override { Key("OnSelectionBorderHexKeyDown", s, e); }
+    void OnSelectionBorderHexLostFocus(QObject* s) override { Note("OnSelectionBorderHexLostFocus", s); }
+    void OnSelectionBorderHexChanged(QObject* s) override { Note("OnSelectionBorderHexChanged", s); }
+    void OnSelectionBorderThicknessCheckedChanged(QObject* s) override
+    {
+        Note("OnSelectionBorderThicknessCheckedChanged", s);
+    }
+    void OnToolbarSceneChanged(QObject* s) override { Note("OnToolbarSceneChanged", s); }
+    void OnToolbarResetClick(QObject* s) override { Note("OnToolbarResetClick", s); }
+    void OnToolbarNewGroupClick(QObject* s) override { Note("OnToolbarNewGroupClick", s); }
     void OnJoinQQGroupClick(QObject* s) override { Note("OnJoinQQGroupClick", s); }
     void OnOpenWebsiteClick(QObject* s) override { Note("OnOpenWebsiteClick", s); }
     void OnOpenGitHubClick(QObject* s) override { Note("OnOpenGitHubClick", s); }
@@ -142,12 +162,13 @@ struct Built
         Ostrane::Themes::ThemeStyles::Of(Window.get()).Add(SettingsOverlayLayers::Rules());
         const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(Window.get(), Handlers);
         QWidget* pages = frame.Pages;
-        for (QWidget* page : {SettingsLayout::BuildOverviewPage(pages), SettingsLayout::BuildBasicPage(pages, Handlers),
-                              SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
-                              SettingsLayout::BuildActionsPage(pages), SettingsLayout::BuildTranslatePage(pages),
-                              SettingsLayout::BuildAiPage(pages), SettingsLayout::BuildCloudSyncPage(pages, Handlers),
-                              SettingsLayout::BuildDepsPage(pages, Handlers), SettingsLayout::BuildToolbarPage(pages),
-                              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages, Handlers)})
+        for (QWidget* page :
+             {SettingsLayout::BuildOverviewPage(pages), SettingsLayout::BuildBasicPage(pages, Handlers),
+              SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
+              SettingsLayout::BuildActionsPage(pages, Handlers), SettingsLayout::BuildTranslatePage(pages, Handlers),
+              SettingsLayout::BuildAiPage(pages, Handlers), SettingsLayout::BuildCloudSyncPage(pages, Handlers),
+              SettingsLayout::BuildDepsPage(pages, Handlers), SettingsLayout::BuildToolbarPage(pages, Handlers),
+              SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages, Handlers)})
             frame.Pages->Add(page);
         SettingsOverlayLayers::Build(frame, Handlers);
         Ui.BindByName(Window.get());
@@ -213,6 +234,11 @@ private slots:
     void pagesFitTheWindow();
     void cardPageButtonsReachTheirHandler_data();
     void cardPageButtonsReachTheirHandler();
+    void toolbarPageGeometry_data();
+    void toolbarPageGeometry();
+    void toolbarLooksStayInsideTheSurface();
+    void toolbarPageInputReachesItsHandler_data();
+    void toolbarPageInputReachesItsHandler();
 };
 
 void tst_SettingsLayout::outlineMatchesTheTree()
@@ -312,7 +338,7 @@ void tst_SettingsLayout::eventsReachTheirHandlerOnce()
         built.Handlers.Senders.clear();
         QTest::keyClick(built.Ui.MainScrollViewer->verticalScrollBar(), Qt::Key_PageDown);
     } else if (input == u"type") {
-        built.Ui.TxtSearchBox->setFocus();
+        built.Window->findChild<QWidget*>(u"CmbToolbarScene"_qs)->setFocus();
         built.Handlers.Calls.clear();
         built.Handlers.Senders.clear();
         QTest::keyClicks(built.Ui.TxtSearchBox, u"x"_qs);
@@ -320,7 +346,7 @@ void tst_SettingsLayout::eventsReachTheirHandlerOnce()
         built.Handlers.Senders.removeAll(built.Ui.TxtSearchBox);
         built.Handlers.Senders << built.Ui.TxtSearchBox;
     } else if (input == u"key") {
-        built.Ui.TxtSearchBox->setFocus();
+        built.Window->findChild<QWidget*>(u"CmbToolbarScene"_qs)->setFocus();
         built.Handlers.Calls.clear();
         built.Handlers.Senders.clear();
         QTest::keyClick(built.Ui.TxtSearchBox, Qt::Key_Down);
@@ -451,7 +477,8 @@ void tst_SettingsLayout::statusBarKeepsItsWidthLimits()
 void tst_SettingsLayout::pageOutlinesMatchTheirFixtures_data()
 {
     QTest::addColumn<QString>("page");
-    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot", "PanelCloudSync", "PanelDeps", "PanelAbout"})
+    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot", "PanelActions", "PanelTranslate", "PanelAi",
+                             "PanelCloudSync", "PanelDeps", "PanelAbout", "PanelToolbar"})
         QTest::newRow(page) << QString::fromLatin1(page);
 }
 
@@ -687,6 +714,20 @@ void tst_SettingsLayout::cardPageButtonsReachTheirHandler_data()
     QTest::newRow("sync now") << u"PanelCloudSync"_qs << u"GDriveCard"_qs << u"BtnCloudSyncNow"_qs
                               << u"OnCloudSyncNowClick"_qs;
     QTest::newRow("test") << u"PanelCloudSync"_qs << u"WebDavCard"_qs << u"BtnWebDavTest"_qs << u"OnWebDavTestClick"_qs;
+    QTest::newRow("reset shortcuts") << u"PanelActions"_qs << QString() << u"BtnResetAllDefaults"_qs
+                                     << u"OnResetAllShortcutDefaultsClick"_qs;
+    QTest::newRow("add action") << u"PanelActions"_qs << u"BtnAddAction"_qs << u"BtnAddAction"_qs
+                                << u"OnAddActionClick"_qs;
+    QTest::newRow("translate provider") << u"PanelTranslate"_qs << QString() << u"RadTranslateYoudao"_qs
+                                        << u"OnTranslateProviderChanged"_qs;
+    QTest::newRow("baidu link") << u"PanelTranslate"_qs << QString() << u"BtnTranslateBaiduLink"_qs
+                                << u"OnBaiduLinkClick"_qs;
+    QTest::newRow("youdao link") << u"PanelTranslate"_qs << QString() << u"BtnTranslateYoudaoLink"_qs
+                                 << u"OnYoudaoLinkClick"_qs;
+    // One handler for both cards; the sender tells them apart.
+    for (const char* button : {"BtnTranslateBaiduValidate", "BtnTranslateYoudaoValidate"})
+        QTest::newRow(button) << u"PanelTranslate"_qs << QString() << QString::fromLatin1(button)
+                              << u"OnTranslateValidateClick"_qs;
     QTest::newRow("notices") << u"PanelAbout"_qs << QString() << u"BtnThirdPartyNotices"_qs
                              << u"OnOpenThirdPartyNoticesClick"_qs;
     QTest::newRow("change log") << u"PanelAbout"_qs << QString() << u"BtnAboutToggleChangelog"_qs
@@ -717,6 +758,179 @@ void tst_SettingsLayout::cardPageButtonsReachTheirHandler()
     Built::Click(target);
     QCOMPARE(built.Handlers.Calls, QStringList{handler});
     QCOMPARE(built.Handlers.Senders.first(), target);
+}
+
+namespace {
+
+// The window shown on the toolbar page alone, with the drop mask shown.
+void ShowToolbarPage(Built& built)
+{
+    for (QWidget* panel : built.Ui.SettingsPages->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        panel->setVisible(panel->objectName() == u"PanelToolbar");
+    // The looks give the handles their 7 x 7.
+    for (QWidget* handle : built.Window->findChildren<ContinuousBorder*>()) {
+        if (StyleClasses::Has(handle, u"previewHandle"_qs))
+            LayoutProperties::SetSize(handle, 7, 7);
+    }
+    built.Window->findChild<QWidget*>(u"ToolbarPoolDropMask"_qs)->show();
+    built.Show();
+}
+
+QRect In(const QWidget* widget, const QWidget* reference)
+{
+    return QRect(widget->mapTo(reference->window(), QPoint()) - reference->mapTo(reference->window(), QPoint()),
+                 widget->size());
+}
+
+} // namespace
+
+void tst_SettingsLayout::toolbarPageGeometry_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1080x760") << QSize(1080, 760);
+    QTest::newRow("940x560") << QSize(940, 560);
+}
+
+void tst_SettingsLayout::toolbarPageGeometry()
+{
+    QFETCH(QSize, size);
+    Built built;
+    built.Window->resize(size);
+    ShowToolbarPage(built);
+    const auto named = [&built](const char* name) {
+        return built.Window->findChild<QWidget*>(QString::fromLatin1(name));
+    };
+    QWidget* selection = named("PrevSelectionBorder");
+    QTRY_VERIFY(selection->width() > 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    // The selection is the stage grid's middle cell.
+    QWidget* stage = selection->parentWidget();
+    QCOMPARE(selection->size(), QSize(210, 96));
+    QCOMPARE(selection->geometry().topLeft(), QPoint((stage->width() - 210) / 2, 28));
+    // The handles are centred on its corners, reaching out of it.
+    const QRect box = selection->geometry();
+    QList<QPoint> corners{box.topLeft(), box.topRight() + QPoint(1, 0), box.bottomLeft() + QPoint(0, 1),
+                          box.bottomRight() + QPoint(1, 1)};
+    for (const QWidget* handle : stage->findChildren<ContinuousBorder*>(Qt::FindDirectChildrenOnly)) {
+        if (!StyleClasses::Has(handle, u"previewHandle"_qs))
+            continue;
+        const QPointF centre = QRectF(handle->geometry()).center();
+        const auto found = std::find_if(corners.begin(), corners.end(), [&](const QPoint& corner) {
+            return std::abs(centre.x() - corner.x()) <= 0.5 && std::abs(centre.y() - corner.y()) <= 0.5;
+        });
+        QVERIFY2(found != corners.end(), qPrintable(QStringLiteral("handle at %1,%2 (%3,%4 %5x%6), selection %7,%8")
+                                                        .arg(centre.x())
+                                                        .arg(centre.y())
+                                                        .arg(handle->x())
+                                                        .arg(handle->y())
+                                                        .arg(handle->width())
+                                                        .arg(handle->height())
+                                                        .arg(box.x())
+                                                        .arg(box.y())));
+        corners.erase(found);
+    }
+    QVERIFY(corners.isEmpty());
+    // The tag stands 24 above the selection, centred over it.
+    const QWidget* tag = stage->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget* child : stage->findChildren<ContinuousBorder*>(Qt::FindDirectChildrenOnly)) {
+        if (StyleClasses::Has(child, u"previewSizeTag"_qs))
+            tag = child;
+    }
+    QCOMPARE(tag->y(), box.top() - 24);
+    QVERIFY(std::abs(tag->geometry().center().x() - box.center().x()) <= 1);
+
+    // The preview scrolls over the card's padding: 20 either side, 12 above
+    // and below, and the toolbar starts at the content edge.
+    const QWidget* scroll = named("ToolbarLayoutScroll");
+    const auto* layoutCard = qobject_cast<const ContinuousBorder*>(scroll->parentWidget()->parentWidget());
+    QVERIFY(layoutCard);
+    const QMargins cardBorder = layoutCard->BorderThickness().toMargins();
+    // Inside the card's border and its padding of 24, 20.
+    const QRect content = layoutCard->rect().marginsRemoved(cardBorder + QMargins(24, 20, 24, 20));
+    const QRect scrolled = In(scroll, layoutCard);
+    QCOMPARE(scrolled.left(), content.left() - 20);
+    QCOMPARE(scrolled.right(), content.right() + 20);
+    QCOMPARE(In(named("ToolbarPreviewSurface"), layoutCard).left(), content.left());
+    QCOMPARE(In(named("ToolbarPreviewSurface"), layoutCard).top(), scrolled.top() + 12);
+    QCOMPARE(scroll->height(), named("ToolbarPreviewSurface")->height() + 24);
+
+    // The mask covers the whole pool card inside its border.
+    const QWidget* poolCard = named("ToolbarPoolCard");
+    QCOMPARE(In(named("ToolbarPoolDropMask"), poolCard), poolCard->rect().marginsRemoved(cardBorder));
+}
+
+void tst_SettingsLayout::toolbarLooksStayInsideTheSurface()
+{
+    Built built;
+    ShowToolbarPage(built);
+    auto* preview = built.Window->findChild<StackPanel*>(u"ToolbarLayoutPreview"_qs);
+    auto* pool = built.Window->findChild<QWidget*>(u"ToolbarButtonPool"_qs);
+    // A tool button inside the surface and one elsewhere on the page.
+    auto* inside = new StyledButton(preview);
+    StyleClasses::Set(inside, u"tool"_qs);
+    preview->Add(inside);
+    auto* outside = new StyledButton(pool);
+    StyleClasses::Set(outside, u"tool"_qs);
+    pool->layout()->addWidget(outside);
+    QTRY_COMPARE(inside->CornerRadius(), CornerRadius(14));
+    QVERIFY(!(outside->CornerRadius() == CornerRadius(14)));
+}
+
+void tst_SettingsLayout::toolbarPageInputReachesItsHandler_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("colour") << u"BtnSelectionBorderColor"_qs << u"click"_qs
+                            << QStringList{u"OnSelectionBorderColorClick"_qs};
+    QTest::newRow("reset") << u"BtnToolbarReset"_qs << u"click"_qs << QStringList{u"OnToolbarResetClick"_qs};
+    QTest::newRow("new group") << u"TxtToolbarGroupEmptyTitle"_qs << u"click"_qs
+                               << QStringList{u"OnToolbarNewGroupClick"_qs};
+    // The old and the new button both change.
+    QTest::newRow("thickness") << u"RadSelectionBorderThickness4"_qs << u"click"_qs
+                               << QStringList{u"OnSelectionBorderThicknessCheckedChanged"_qs,
+                                              u"OnSelectionBorderThicknessCheckedChanged"_qs};
+    // The key press, then the text it typed.
+    QTest::newRow("hex typed") << u"TxtSelectionBorderColorHex"_qs << u"type"_qs
+                               << QStringList{u"OnSelectionBorderHexKeyDown"_qs, u"OnSelectionBorderHexChanged"_qs};
+    QTest::newRow("hex enter") << u"TxtSelectionBorderColorHex"_qs << u"enter"_qs
+                               << QStringList{u"OnSelectionBorderHexKeyDown"_qs};
+    QTest::newRow("hex focus out") << u"TxtSelectionBorderColorHex"_qs << u"leave"_qs
+                                   << QStringList{u"OnSelectionBorderHexLostFocus"_qs};
+    QTest::newRow("scene") << u"CmbToolbarScene"_qs << u"down"_qs << QStringList{u"OnToolbarSceneChanged"_qs};
+}
+
+void tst_SettingsLayout::toolbarPageInputReachesItsHandler()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, input);
+    QFETCH(QStringList, calls);
+    Built built;
+    built.Window->findChild<QWidget*>(u"ToolbarGroupEmpty"_qs)->show();
+    ShowToolbarPage(built);
+    built.Window->findChild<QWidget*>(u"ToolbarPoolDropMask"_qs)->hide();
+    auto* widget = built.Window->findChild<QWidget*>(element);
+    QVERIFY(widget);
+    QTRY_VERIFY(widget->isVisible() && widget->width() > 0);
+    built.Ui.MainScrollViewer->ensureWidgetVisible(widget, 0, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (input != u"click") {
+        widget->setFocus();
+        QTRY_VERIFY(widget->hasFocus());
+    }
+    built.Handlers.Calls.clear();
+    if (input == u"click")
+        Built::Click(widget);
+    else if (input == u"type")
+        QTest::keyClick(widget, Qt::Key_A);
+    else if (input == u"enter")
+        QTest::keyClick(widget, Qt::Key_Return);
+    else if (input == u"leave")
+        built.Window->findChild<QWidget*>(u"CmbToolbarScene"_qs)->setFocus();
+    else if (input == u"down")
+        QTest::keyClick(widget, Qt::Key_Down);
+    QTRY_COMPARE(built.Handlers.Calls, calls);
 }
 
 QTEST_MAIN(tst_SettingsLayout)

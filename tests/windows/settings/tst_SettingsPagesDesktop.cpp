@@ -105,6 +105,10 @@ QString Normalised(const QString& outline)
     static const QRegularExpression pillState(u"(#PillDep\\w+ \\.statusPill)( \\.(ok|bad|busy))"_qs);
     static const QRegularExpression action(u"(#BtnDep(Ocr|Matting|Ffmpeg)) \\.(primary|secondary) \"[^\"]*\""_qs);
     static const QRegularExpression recordingWatermark(u"(#TxtRecSaveDir) watermark=\"[^\"]*\""_qs);
+    // The recording presets' rows and the add button's tooltip come from the presets file.
+    static const QRegularExpression presetRows(u"^(\\s*)StackPanel #RecPresetListPanel spacing=4\n((\\1\\s+.*\n)*)"_qs,
+                                               QRegularExpression::MultilineOption);
+    static const QRegularExpression presetTip(u"(#BtnRecPresetAdd [^\n]*) tooltip=\"[^\"]*\""_qs);
     text.replace(states, QString());
     text.replace(boxText, QString());
     text.replace(boxFont, u"\\1"_qs);
@@ -113,6 +117,8 @@ QString Normalised(const QString& outline)
     text.replace(pillState, u"\\1"_qs);
     text.replace(action, u"\\1 .primary \"下载\""_qs);
     text.replace(recordingWatermark, u"\\1"_qs);
+    text.replace(presetRows, u"\\1StackPanel #RecPresetListPanel spacing=4\n"_qs);
+    text.replace(presetTip, u"\\1"_qs);
     return text;
 }
 

@@ -444,9 +444,9 @@ void tst_SettingsWindow::closingSavesAndLetsGo()
     // The components page listens to the manager until it closes.
     QVERIFY(DropConnections(DependencyManager::Events(), window, SIGNAL(ProgressTick(QString))));
     QSignalSpy closed(window, &SettingsWindow::Closed);
-    // The bubble seconds are written by the next save; closing is one.
-    RadioOf(*window, u"RadOcrToastSec10"_qs)->setChecked(true);
-    QVERIFY(!HasLine(u"OcrToastSeconds=10"_qs));
+    // A box that never had the focus is written by the next save; closing is one.
+    window->Control<QLineEdit>(u"TxtYoudaoAppId"_qs)->setText(u"closing-id"_qs);
+    QVERIFY(!HasLine(u"YoudaoAppId=closing-id"_qs));
     // The title bar's close button, known by its accessible name.
     QAbstractButton* close = nullptr;
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
@@ -456,7 +456,7 @@ void tst_SettingsWindow::closingSavesAndLetsGo()
     QVERIFY(close);
     close->click();
     QCOMPARE(closed.size(), 1);
-    QVERIFY(HasLine(u"OcrToastSeconds=10"_qs));
+    QVERIFY(HasLine(u"YoudaoAppId=closing-id"_qs));
     QVERIFY(!DropConnections(DependencyManager::Events(), window));
     QTRY_VERIFY(!guard);
 }
@@ -830,10 +830,9 @@ void tst_SettingsWindow::generalPageLinesAsLoaded()
     // The history is empty here: its line says so with its limits, and nothing can be cleared.
     QCOMPARE(window.Control<QLabel>(u"TxtHistoryUsage"_qs)->text(), u"暂无历史记录 · 上限 200 张 / 800 MB"_qs);
     QVERIFY(!window.Control(u"BtnHistoryClear"_qs)->isEnabled());
-    // Admin mode cannot be had on this desktop: the pair is shown as stored, disabled.
-    QVERIFY(!window.Control(u"RadAdminModeOff"_qs)->isEnabled());
-    QVERIFY(!window.Control(u"RadAdminModeOn"_qs)->isEnabled());
+    // The pair shows the stored mode; a switch is tried and reported (the desktop test).
     QVERIFY(window.Control<QAbstractButton>(u"RadAdminModeOff"_qs)->isChecked());
+    QVERIFY(window.Control<QLabel>(u"TxtElevationHint"_qs)->text().startsWith(u"开启后软件始终以管理员权限运行"_qs));
     QVERIFY(window.Control<QLineEdit>(u"TxtRecSaveDir"_qs)->placeholderText().startsWith(u"留空则用 /"_qs));
 }
 

@@ -64,8 +64,6 @@ const WebDavField WebDavFields[] = {
     {"文件名", "TxtWebDavFileName", "Tamrix-config-v1.json"},
 };
 
-const char* const EyeIcon = "M12,4.5C7,4.5 2.73,7.61 1,12c1.73,4.39 6,7.5 11,7.5s9.27,-3.11 11,-7.5c-1.73,-4.39 -6,-7.5 -11,-7.5zM12,17c-2.76,0 -5,-2.24 -5,-5s2.24,-5 5,-5 5,2.24 5,5 -2.24,5 -5,5zM12,9c-1.66,0 -3,1.34 -3,3s1.34,3 3,3 3,-1.34 3,-3 -1.34,-3 -3,-3z";
-const char* const EyeOffIcon = "M12,7c2.76,0 5,2.24 5,5 0,0.65 -0.13,1.26 -0.36,1.83l2.92,2.92c1.51,-1.26 2.7,-2.89 3.43,-4.75 -1.73,-4.39 -6,-7.5 -11,-7.5 -1.4,0 -2.74,0.25 -3.98,0.7l2.16,2.16C10.74,7.13 11.35,7 12,7zM2,4.27l2.28,2.28 0.46,0.46C3.08,8.3 1.78,10.02 1,12c1.73,4.39 6,7.5 11,7.5 1.55,0 3.03,-0.3 4.38,-0.84l0.42,0.42L19.73,22 21,20.73 3.27,3 2,4.27zM7.53,9.8l1.55,1.55c-0.05,0.21 -0.08,0.43 -0.08,0.65 0,1.66 1.34,3 3,3 0.22,0 0.44,-0.03 0.65,-0.08l1.55,1.55c-0.67,0.33 -1.41,0.53 -2.2,0.53 -2.76,0 -5,-2.24 -5,-5 0,-0.79 0.2,-1.53 0.53,-2.2z";
 // clang-format on
 
 QString Text(const char* text)
@@ -80,28 +78,17 @@ StackPanel* Strip(QWidget* parent, int spacing)
     return strip;
 }
 
-// A label and a choice in a grid of its own, not a setting row.
-void ChoiceLine(StackPanel* list, const QString& label, const QList<Page::Segment>& buttons, const QString& group,
-                QObject* scope)
-{
-    auto* grid = new Grid(list, {}, QStringLiteral("1*,Auto"));
-    TextBlock* text = Page::Classed(grid, label, Label);
-    Props::SetVerticalAlignment(text, Props::Alignment::Center);
-    grid->Add(text);
-    grid->Add(Page::Choice(grid, buttons, group, true, scope), 0, 1);
-    list->Add(grid);
-}
-
 StackPanel* ProviderCard(StackPanel* page, QList<StyledButton*>& providers, QList<StyledButton*>& secrets)
 {
     StackPanel* card = Page::Card(page, 12);
-    ChoiceLine(card, QStringLiteral("同步服务商"),
-               {{"RadCloudNone", "不启用"}, {"RadCloudGDrive", "Google Drive"}, {"RadCloudWebDav", "WebDAV"}},
-               QStringLiteral("GrpCloudProvider"), page);
+    Page::HeadingRow(card, QStringLiteral("同步服务商"),
+                     {{"RadCloudNone", "不启用"}, {"RadCloudGDrive", "Google Drive"}, {"RadCloudWebDav", "WebDAV"}},
+                     QStringLiteral("GrpCloudProvider"), true, page);
     card->Add(Page::Classed(card, QStringLiteral("选 Google Drive 或 WebDAV 云同步，或不启用、只用本地配置。"), Hint));
     Page::Divider(card);
-    ChoiceLine(card, QStringLiteral("密钥与凭据"), {{"RadCloudSecretsOn", "同步"}, {"RadCloudSecretsOff", "不同步"}},
-               QStringLiteral("GrpCloudSecrets"), page);
+    Page::HeadingRow(card, QStringLiteral("密钥与凭据"),
+                     {{"RadCloudSecretsOn", "同步"}, {"RadCloudSecretsOff", "不同步"}},
+                     QStringLiteral("GrpCloudSecrets"), true, page);
     TextBlock* secretsHint = Page::Classed(
         card, QStringLiteral("控制 AI 与翻译密钥是否共享。自动同步始终保留本机的云端连接凭据；快捷键与动作始终同步。"),
         Hint);
@@ -250,34 +237,15 @@ WebDav WebDavCard(StackPanel* page)
         SettingsLayoutBuilder::Name(row, {}, {QStringLiteral("fieldRow")});
         row->Add(Page::Classed(row, Text(field.Label), Label));
         const bool password = QByteArrayView(field.Name) == "TxtWebDavPassword";
-        QWidget* cell = row;
-        Grid* pair = nullptr;
         if (password) {
-            pair = new Grid(row);
-            Props::SetVerticalAlignment(pair, Props::Alignment::Center);
-            cell = pair;
-        }
-        auto* box = new StyledTextBox(QString(), cell);
-        SettingsLayoutBuilder::Name(box, Text(field.Name));
-        box->setPlaceholderText(Text(field.Watermark));
-        if (password) {
-            box->setEchoMode(QLineEdit::Password);
-            Blocks::Note(box, QStringLiteral("passwordChar"), QStringLiteral("*"));
-            box->SetPadding(QMarginsF(10, 6, 36, 6));
-            Blocks::Note(box, QStringLiteral("padding"), QStringLiteral("10,6,36,6"));
-            pair->Add(box);
-            eye = Blocks::Button(pair, {}, {QStringLiteral("eyeToggle")});
-            Props::SetHorizontalAlignment(eye, Props::Alignment::End);
-            Props::SetMargin(eye, 0, 0, 4, 0);
-            auto* icons = new Grid(eye);
-            icons->Add(Blocks::Icon(icons, Text(EyeIcon), {QStringLiteral("eyeIcon")}));
-            StyledPath* off = Blocks::Icon(icons, Text(EyeOffIcon), {QStringLiteral("eyeOffIcon")});
-            Props::SetVisible(off, false);
-            icons->Add(off);
-            eye->ContentRow()->addWidget(icons);
-            pair->Add(eye);
-            row->Add(pair, 0, 1);
+            const Page::Secret secret = Page::SecretBox(row, Text(field.Name), Text(field.Watermark));
+            Props::SetVerticalAlignment(secret.Cell, Props::Alignment::Center);
+            eye = secret.Eye;
+            row->Add(secret.Cell, 0, 1);
         } else {
+            auto* box = new StyledTextBox(QString(), row);
+            SettingsLayoutBuilder::Name(box, Text(field.Name));
+            box->setPlaceholderText(Text(field.Watermark));
             Props::SetVerticalAlignment(box, Props::Alignment::Center);
             row->Add(box, 0, 1);
         }

@@ -3,6 +3,7 @@
 #include "controls/ToolPopup.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -68,6 +69,14 @@ void SettingsLayoutEvents::TextChanged(QLineEdit* box, SettingsLayoutHandlers& h
 {
     QObject::connect(box, &QLineEdit::textChanged, box, [&handlers, handler, box] { (handlers.*handler)(box); });
     Note(box, "TextChanged", name);
+}
+
+void SettingsLayoutEvents::SelectionChanged(QComboBox* list, SettingsLayoutHandlers& handlers, Plain handler,
+                                            const char* name)
+{
+    QObject::connect(list, &QComboBox::currentIndexChanged, list,
+                     [&handlers, handler, list] { (handlers.*handler)(list); });
+    Note(list, "SelectionChanged", name);
 }
 
 void SettingsLayoutEvents::ScrollChanged(QScrollArea* viewer, SettingsLayoutHandlers& handlers, Plain handler,

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QAbstractButton;
+class QComboBox;
 class QLineEdit;
 class QScrollArea;
 class QWidget;
@@ -33,6 +34,8 @@ public:
 
     static void Click(QAbstractButton* button, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
     static void TextChanged(QLineEdit* box, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
+    // A change of the chosen item's index.
+    static void SelectionChanged(QComboBox* list, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
     static void ScrollChanged(QScrollArea* viewer, SettingsLayoutHandlers& handlers, Plain handler, const char* name);
     // Every change of the checked state, both ways.
     static void CheckedChanged(QAbstractButton* button, SettingsLayoutHandlers& handlers, Plain handler,

@@ -74,6 +74,21 @@ public:
     virtual void OnTxtRecMicVolKeyDown(QObject* sender, QKeyEvent* event) = 0;
     virtual void OnTxtRecMicVolLostFocus(QObject* sender) = 0;
 
+    // Actions page.
+    virtual void OnActionTabSelectionChanged(QObject* sender) = 0;
+    virtual void OnResetAllShortcutDefaultsClick(QObject* sender) = 0;
+    virtual void OnAddActionClick(QObject* sender) = 0;
+
+    // Translation page.
+    virtual void OnTranslateProviderChanged(QObject* sender) = 0;
+    virtual void OnBaiduLinkClick(QObject* sender) = 0;
+    virtual void OnYoudaoLinkClick(QObject* sender) = 0;
+    virtual void OnTranslateValidateClick(QObject* sender) = 0;
+
+    // AI page.
+    virtual void OnAddAiProviderClick(QObject* sender) = 0;
+    virtual void OnAddAiPromptPresetClick(QObject* sender) = 0;
+
     // Cloud sync page.
     virtual void OnCloudProviderChanged(QObject* sender) = 0;
     virtual void OnCloudSecretsChanged(QObject* sender) = 0;
@@ -96,6 +111,16 @@ public:
     virtual void OnDepUninstallClick(QObject* sender) = 0;
     virtual void OnOpenDepsDirClick(QObject* sender) = 0;
     virtual void OnImportDepPackageClick(QObject* sender) = 0;
+
+    // Toolbar page.
+    virtual void OnSelectionBorderColorClick(QObject* sender) = 0;
+    virtual void OnSelectionBorderHexKeyDown(QObject* sender, QKeyEvent* event) = 0;
+    virtual void OnSelectionBorderHexLostFocus(QObject* sender) = 0;
+    virtual void OnSelectionBorderHexChanged(QObject* sender) = 0;
+    virtual void OnSelectionBorderThicknessCheckedChanged(QObject* sender) = 0;
+    virtual void OnToolbarSceneChanged(QObject* sender) = 0;
+    virtual void OnToolbarResetClick(QObject* sender) = 0;
+    virtual void OnToolbarNewGroupClick(QObject* sender) = 0;
 
     // About page.
     virtual void OnJoinQQGroupClick(QObject* sender) = 0;

@@ -8,12 +8,16 @@
 #include "controls/SegmentedDividerBehavior.h"
 #include "controls/StackPanel.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/annotations/NotchedSlider.h"
+#include "themes/OztStyle.h"
 #include "windows/settings/layout/SettingsLayoutBlocks.h"
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 
 namespace Ostrane::Windows {
@@ -24,6 +28,11 @@ using Blocks = SettingsLayoutBlocks;
 using Props = LayoutProperties;
 
 const QString Muted = QStringLiteral("OztTextMutedBrush");
+
+// clang-format off
+const char* const EyeIcon = "M12,4.5C7,4.5 2.73,7.61 1,12c1.73,4.39 6,7.5 11,7.5s9.27,-3.11 11,-7.5c-1.73,-4.39 -6,-7.5 -11,-7.5zM12,17c-2.76,0 -5,-2.24 -5,-5s2.24,-5 5,-5 5,2.24 5,5 -2.24,5 -5,5zM12,9c-1.66,0 -3,1.34 -3,3s1.34,3 3,3 3,-1.34 3,-3 -1.34,-3 -3,-3z";
+const char* const EyeOffIcon = "M12,7c2.76,0 5,2.24 5,5 0,0.65 -0.13,1.26 -0.36,1.83l2.92,2.92c1.51,-1.26 2.7,-2.89 3.43,-4.75 -1.73,-4.39 -6,-7.5 -11,-7.5 -1.4,0 -2.74,0.25 -3.98,0.7l2.16,2.16C10.74,7.13 11.35,7 12,7zM2,4.27l2.28,2.28 0.46,0.46C3.08,8.3 1.78,10.02 1,12c1.73,4.39 6,7.5 11,7.5 1.55,0 3.03,-0.3 4.38,-0.84l0.42,0.42L19.73,22 21,20.73 3.27,3 2,4.27zM7.53,9.8l1.55,1.55c-0.05,0.21 -0.08,0.43 -0.08,0.65 0,1.66 1.34,3 3,3 0.22,0 0.44,-0.03 0.65,-0.08l1.55,1.55c-0.67,0.33 -1.41,0.53 -2.2,0.53 -2.76,0 -5,-2.24 -5,-5 0,-0.79 0.2,-1.53 0.53,-2.2z";
+// clang-format on
 
 QString Text(const char* text)
 {
@@ -113,6 +122,46 @@ Grid* SettingsPageBlocks::FieldRow(StackPanel* list, QWidget* left, QWidget* rig
     grid->Add(right, 0, 1);
     list->Add(grid);
     return grid;
+}
+
+Grid* SettingsPageBlocks::HeadingRow(StackPanel* list, const QString& label, const QList<Segment>& buttons,
+                                     const QString& group, bool dividers, QObject* scope)
+{
+    auto* grid = new Grid(list, {}, QStringLiteral("1*,Auto"));
+    TextBlock* text = Classed(grid, label, QStringLiteral("fieldLabel"));
+    Props::SetVerticalAlignment(text, Props::Alignment::Center);
+    grid->Add(text);
+    grid->Add(Choice(grid, buttons, group, dividers, scope), 0, 1);
+    list->Add(grid);
+    return grid;
+}
+
+SettingsPageBlocks::Secret SettingsPageBlocks::SecretBox(QWidget* parent, const QString& name, const QString& watermark)
+{
+    auto* cell = new Grid(parent);
+    auto* box = new StyledTextBox(QString(), cell);
+    SettingsLayoutBuilder::Name(box, name);
+    box->setPlaceholderText(watermark);
+    // The box reads its mask from the style on a style change.
+    box->setProperty(Themes::OztStyle::PasswordCharProperty, QStringLiteral("*"));
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(box, &styleChange);
+    box->setEchoMode(QLineEdit::Password);
+    Blocks::Note(box, QStringLiteral("passwordChar"), QStringLiteral("*"));
+    box->SetPadding(QMarginsF(10, 6, 36, 6));
+    Blocks::Note(box, QStringLiteral("padding"), QStringLiteral("10,6,36,6"));
+    cell->Add(box);
+    StyledButton* eye = Blocks::Button(cell, {}, {QStringLiteral("eyeToggle")});
+    Props::SetHorizontalAlignment(eye, Props::Alignment::End);
+    Props::SetMargin(eye, 0, 0, 4, 0);
+    auto* icons = new Grid(eye);
+    icons->Add(Blocks::Icon(icons, Text(EyeIcon), {QStringLiteral("eyeIcon")}));
+    StyledPath* off = Blocks::Icon(icons, Text(EyeOffIcon), {QStringLiteral("eyeOffIcon")});
+    Props::SetVisible(off, false);
+    icons->Add(off);
+    eye->ContentRow()->addWidget(icons);
+    cell->Add(eye);
+    return {cell, box, eye};
 }
 
 ContinuousBorder* SettingsPageBlocks::Choice(QWidget* parent, const QList<Segment>& buttons, const QString& group,

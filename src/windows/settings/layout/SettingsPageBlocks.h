@@ -64,6 +64,14 @@ public:
         const char* BrowseName;
     };
 
+    // A masked box with the eye button over its right end, in one cell.
+    struct Secret
+    {
+        Controls::Grid* Cell;
+        Controls::StyledTextBox* Box;
+        Controls::StyledButton* Eye;
+    };
+
     SettingsPageBlocks() = delete;
 
     // The page panel: a stack of spacing 24 under the page host.
@@ -81,6 +89,13 @@ public:
                          const QString& hintName = {});
     // A two-column row of class fieldRow with left in column 0, right in column 1.
     static Controls::Grid* FieldRow(Controls::StackPanel* list, QWidget* left, QWidget* right);
+    // A label and a choice in a grid without the row class; its hint, if
+    // any, follows it across the card.
+    static Controls::Grid* HeadingRow(Controls::StackPanel* list, const QString& label, const QList<Segment>& buttons,
+                                      const QString& group, bool dividers, QObject* scope);
+    // The eye handler finds the box as the first text box of the eye's
+    // parent grid: the three stay in this cell.
+    static Secret SecretBox(QWidget* parent, const QString& name, const QString& watermark);
     static Controls::ContinuousBorder* Choice(QWidget* parent, const QList<Segment>& buttons, const QString& group,
                                               bool dividers, QObject* scope);
     static Controls::StyledButton* Button(QWidget* parent, const QString& name, const QString& styleClass,

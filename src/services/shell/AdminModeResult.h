@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace Ostrane::App {
+namespace Ostrane::Services {
 
 // What an admin-mode switch came to; the tray and the settings window show it.
 struct AdminModeResult
@@ -22,4 +22,4 @@ struct AdminModeResult
     std::optional<QString> Error;
 };
 
-} // namespace Ostrane::App
+} // namespace Ostrane::Services

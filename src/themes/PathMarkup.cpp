@@ -1,4 +1,4 @@
-#include "controls/PathMarkup.h"
+#include "themes/PathMarkup.h"
 
 #include <QtMath>
 

@@ -1,4 +1,4 @@
-#include "controls/ContinuousCorners.h"
+#include "themes/ContinuousCorners.h"
 
 #include <algorithm>
 #include <limits>
