@@ -70,6 +70,8 @@ public:
                                                               ThemeScope scope = ThemeScope::Application) const;
     std::optional<Controls::BoxShadows> ResolveBoxShadows(const QString& key,
                                                           ThemeScope scope = ThemeScope::Application) const;
+    std::optional<std::chrono::milliseconds> ResolveDuration(const QString& key,
+                                                             ThemeScope scope = ThemeScope::Application) const;
     std::optional<QPainterPath> ResolveGeometry(const QString& key, ThemeScope scope = ThemeScope::Application) const;
     std::optional<KeyGestureConverter> ResolveConverter(const QString& key,
                                                         ThemeScope scope = ThemeScope::Application) const;
@@ -80,6 +82,7 @@ public:
     std::optional<QMarginsF> ResolveThickness(const QWidget* from, const QString& key) const;
     std::optional<Controls::CornerRadius> ResolveCornerRadius(const QWidget* from, const QString& key) const;
     std::optional<Controls::BoxShadows> ResolveBoxShadows(const QWidget* from, const QString& key) const;
+    std::optional<std::chrono::milliseconds> ResolveDuration(const QWidget* from, const QString& key) const;
     std::optional<QPainterPath> ResolveGeometry(const QWidget* from, const QString& key) const;
     std::optional<KeyGestureConverter> ResolveConverter(const QWidget* from, const QString& key) const;
     std::optional<bool> ResolveFlag(const QWidget* from, const QString& key) const;

@@ -39,7 +39,8 @@ bool ResolvesAsAnyKind(const QString& key, ThemeVariant variant, ThemeScope scop
     return resolver.ResolveColor(key, variant, scope) || resolver.ResolveBrush(key, variant, scope) ||
            resolver.ResolveThickness(key, variant, scope) || resolver.ResolveCornerRadius(key, scope) ||
            resolver.ResolveBoxShadows(key, scope) || resolver.ResolveGeometry(key, scope) ||
-           resolver.ResolveConverter(key, scope) || resolver.ResolveFlag(key, scope);
+           resolver.ResolveConverter(key, scope) || resolver.ResolveFlag(key, scope) ||
+           resolver.ResolveDuration(key, scope);
 }
 
 // Every "Ozt..." key literal in the program's sources, with the files that
@@ -107,6 +108,9 @@ private slots:
     void everyKeyTheCodeNamesResolves();
     void includedKeysResolveInsideTheirScopes_data();
     void includedKeysResolveInsideTheirScopes();
+    void workspaceHoldsItsOwnEntries();
+    void workspaceGlowFadesToItsRim_data();
+    void workspaceGlowFadesToItsRim();
     void stickerOverlayKeysExistOnlyInsideASticker();
     void scopedShadowsAndMarkers_data();
     void scopedShadowsAndMarkers();
@@ -630,6 +634,125 @@ void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes_data()
     row("ai scroll thumb hover", ai, "OztScrollThumbHoverBrush", 0x8F716A7D, 0x8FAAA1BA);
     row("workspace card stays the application's", workspace, "OztCardBrush", 0xFFEAEAEA, 0xFF333333);
     row("ai keeps the workspace", ai, "OztNavActiveBrush", 0xFFE9E7FF, 0xFF37334F);
+    row("workspace light canvas sample", workspace, "OztWorkspaceSampleLightCanvasBrush", 0xFFF8F7FB, 0xFFF8F7FB);
+    row("workspace light sidebar sample", workspace, "OztWorkspaceSampleLightSidebarBrush", 0xFFE9E5F3, 0xFFE9E5F3);
+    row("workspace light card sample", workspace, "OztWorkspaceSampleLightCardBrush", 0xFFFFFFFF, 0xFFFFFFFF);
+    row("workspace light line sample", workspace, "OztWorkspaceSampleLightLineBrush", 0xFFDDD8E9, 0xFFDDD8E9);
+    row("workspace dark canvas sample", workspace, "OztWorkspaceSampleDarkCanvasBrush", 0xFF1C1A23, 0xFF1C1A23);
+    row("workspace dark sidebar sample", workspace, "OztWorkspaceSampleDarkSidebarBrush", 0xFF373143, 0xFF373143);
+    row("workspace dark card sample", workspace, "OztWorkspaceSampleDarkCardBrush", 0xFF292632, 0xFF292632);
+    row("workspace dark line sample", workspace, "OztWorkspaceSampleDarkLineBrush", 0xFF494152, 0xFF494152);
+    row("workspace sidebar", workspace, "OztWorkspaceSidebarBrush", 0xFFF3F1F9, 0xFF24212E);
+    row("workspace brand text", workspace, "OztWorkspaceBrandTextBrush", 0xFF5357C7, 0xFFB6B8FF);
+    row("workspace selected", workspace, "OztWorkspaceSelectedBrush", 0xFFE9E7FF, 0xFF37334F);
+    row("workspace scrim", workspace, "OztWorkspaceScrimBrush", 0x470D0A1A, 0x700D0A1A);
+    row("sky day text", workspace, "OztSkyDayTextBrush", 0xFF303653, 0xFFF3F0FA);
+    row("sky dusk text", workspace, "OztSkyDuskTextBrush", 0xFF453653, 0xFFF3F0FA);
+    row("sky night text", workspace, "OztSkyNightTextBrush", 0xFFF4F1FF, 0xFFF4F1FF);
+    row("sky action fill", workspace, "OztSkyActionFillBrush", 0x28FFFFFF, 0x20000000);
+    row("sky action hover", workspace, "OztSkyActionHoverBrush", 0x48FFFFFF, 0x38000000);
+}
+
+void tst_ThemeDictionary::workspaceHoldsItsOwnEntries()
+{
+    const QStringList expected{u"OztWorkspaceSampleLightCanvasBrush"_qs,
+                               u"OztWorkspaceSampleLightSidebarBrush"_qs,
+                               u"OztWorkspaceSampleLightCardBrush"_qs,
+                               u"OztWorkspaceSampleLightLineBrush"_qs,
+                               u"OztWorkspaceSampleDarkCanvasBrush"_qs,
+                               u"OztWorkspaceSampleDarkSidebarBrush"_qs,
+                               u"OztWorkspaceSampleDarkCardBrush"_qs,
+                               u"OztWorkspaceSampleDarkLineBrush"_qs,
+                               u"OztBackgroundBrush"_qs,
+                               u"OztTitleBarBrush"_qs,
+                               u"OztPanelBrush"_qs,
+                               u"OztCardFillBrush"_qs,
+                               u"OztCardBorderBrush"_qs,
+                               u"OztCardBorderThickness"_qs,
+                               u"OztBorderBrush"_qs,
+                               u"OztSoftBorderBrush"_qs,
+                               u"OztInputBgBrush"_qs,
+                               u"OztComboBoxBgBrush"_qs,
+                               u"OztComboBoxHoverBrush"_qs,
+                               u"OztRowBgBrush"_qs,
+                               u"OztRowHoverBgBrush"_qs,
+                               u"OztTextPrimaryBrush"_qs,
+                               u"OztCardTitleBrush"_qs,
+                               u"OztTextSecondaryBrush"_qs,
+                               u"OztSubTitleBrush"_qs,
+                               u"OztTextMutedBrush"_qs,
+                               u"OztTextTertiaryBrush"_qs,
+                               u"OztNavActiveBrush"_qs,
+                               u"OztNavActiveTextBrush"_qs,
+                               u"OztNavActiveHintBrush"_qs,
+                               u"OztMenuBackgroundBrush"_qs,
+                               u"OztMenuBorderBrush"_qs,
+                               u"OztTooltipBgBrush"_qs,
+                               u"OztTooltipFgBrush"_qs,
+                               u"OztTooltipBorderBrush"_qs,
+                               u"OztWorkspaceSidebarBrush"_qs,
+                               u"OztWorkspaceBrandTextBrush"_qs,
+                               u"OztWorkspaceSelectedBrush"_qs,
+                               u"OztWorkspaceScrimBrush"_qs,
+                               u"OztWorkspaceGlowBrush"_qs,
+                               u"OztSkyDayTextBrush"_qs,
+                               u"OztSkyDuskTextBrush"_qs,
+                               u"OztSkyNightTextBrush"_qs,
+                               u"OztSkyActionFillBrush"_qs,
+                               u"OztSkyActionHoverBrush"_qs,
+                               u"OztWorkspaceCardShadow"_qs,
+                               u"OztWorkspaceSidebarShadow"_qs,
+                               u"OztMotionFastDuration"_qs,
+                               u"OztMotionPageDuration"_qs};
+    QCOMPARE(expected.size(), 49);
+    QStringList held = ThemeDictionary::Workspace().Keys();
+    held.sort();
+    QStringList sorted = expected;
+    sorted.sort();
+    QCOMPARE(held, sorted);
+
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    QWidget window;
+    auto* child = new QWidget(&window);
+    ThemeResolver::SetScope(&window, ThemeScope::Workspace);
+    QCOMPARE(resolver.ResolveDuration(child, u"OztMotionPageDuration"_qs), std::chrono::milliseconds(220));
+    QCOMPARE(resolver.ResolveDuration(child, u"OztMotionFastDuration"_qs), std::chrono::milliseconds(150));
+    // Outside, or asked of another kind, there is none: callers fall back.
+    QWidget outside;
+    QVERIFY(!resolver.ResolveDuration(&outside, u"OztMotionPageDuration"_qs));
+    QVERIFY(!resolver.ResolveDuration(child, u"OztPanelBrush"_qs));
+    QCOMPARE(resolver.ResolveBoxShadows(child, u"OztWorkspaceSidebarShadow"_qs),
+             Ostrane::Controls::BoxShadows({{0, 4, 20, 0, QColor::fromRgba(0x08000000)}}));
+    QCOMPARE(resolver.ResolveBoxShadows(child, u"OztWorkspaceCardShadow"_qs),
+             Ostrane::Controls::BoxShadows({{0, 2, 8, 0, QColor::fromRgba(0x05000000)}}));
+}
+
+void tst_ThemeDictionary::workspaceGlowFadesToItsRim_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::addColumn<QRgb>("centre");
+    QTest::newRow("light") << ThemeVariant::Light << QRgb(0x24797EFE);
+    QTest::newRow("dark") << ThemeVariant::Dark << QRgb(0x28797EFE);
+}
+
+void tst_ThemeDictionary::workspaceGlowFadesToItsRim()
+{
+    QFETCH(ThemeVariant, variant);
+    QFETCH(QRgb, centre);
+    const auto glow =
+        ThemeResolver::Instance().ResolveBrush(u"OztWorkspaceGlowBrush"_qs, variant, ThemeScope::Workspace);
+    QVERIFY(glow);
+    QImage image(640, 380, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), *glow);
+    painter.end();
+    const QColor middle = image.pixelColor(320, 190);
+    QVERIFY2(std::abs(middle.alpha() - qAlpha(centre)) <= 1 && std::abs(middle.blue() - qBlue(centre)) <= 2,
+             qPrintable(middle.name(QColor::HexArgb)));
+    // The ellipse's rim on both axes is clear.
+    QCOMPARE(image.pixelColor(0, 190).alpha(), 0);
+    QCOMPARE(image.pixelColor(320, 0).alpha(), 0);
 }
 
 void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes()

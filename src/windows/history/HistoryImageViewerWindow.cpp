@@ -2,6 +2,8 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
 #include "core/capture/ImageExportService.h"
 #include "core/history/CaptureHistoryStore.h"
@@ -10,6 +12,8 @@
 #include "services/capture/CaptureSession.h"
 #include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceHistory.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToggleButtons.h"
@@ -204,11 +208,19 @@ HistoryImageViewerWindow::HistoryImageViewerWindow()
     setMinimumSize(600, 400);
     resize(1100, 760);
     setMouseTracking(true);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceHistory::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceToggleButtons::IncludeInto(this);
+    // The highlight toggle's own text and hover, for both of its states.
+    Themes::ThemeStyles::Of(this).Add(
+        {Themes::StyleRule::Of(
+             u"ToggleButton.toolToggle",
+             {{QStringLiteral("Foreground"), Themes::StyleValue::Resource(QStringLiteral("OztTextPrimaryBrush"))}}),
+         Themes::StyleRule::Of(
+             u"ToggleButton.toolToggle:pointerover",
+             {{QStringLiteral("Background"), Themes::StyleValue::Resource(QStringLiteral("OztButtonHoverBrush"))}})});
     BuildLayout();
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
         RecolourBackground();
@@ -318,12 +330,18 @@ void HistoryImageViewerWindow::BuildToolBar()
         [this] { CopyCurrentImage(); });
     add(QStringLiteral("⤓"), QStringLiteral("另存为… (Ctrl+S)"), QStringLiteral("BtnSaveAs"),
         [this] { SaveCurrentImageAs(); });
-    m_highlight =
-        ToolButton(QStringLiteral("✦"), QStringLiteral("切换关键词高亮显示"), QStringLiteral("TglHighlight"), content);
-    m_highlight->setCheckable(true);
-    m_highlight->setChecked(true);
-    m_highlight->hide();
-    connect(m_highlight, &QToolButton::toggled, this, [this](bool checked) { m_canvas->SetBoxesVisible(checked); });
+    auto* highlight = new Controls::StyledButton(QStringLiteral("ToggleButton"), content);
+    highlight->setObjectName(QStringLiteral("TglHighlight"));
+    highlight->setText(QStringLiteral("✦"));
+    highlight->setToolTip(QStringLiteral("切换关键词高亮显示"));
+    highlight->setFixedSize(32, 32);
+    highlight->setCheckable(true);
+    highlight->setChecked(true);
+    for (const char* name : {"toolToggle", "viewerHighlight", "workspaceToggle"})
+        Controls::StyleClasses::Set(highlight, QString::fromLatin1(name));
+    highlight->hide();
+    m_highlight = highlight;
+    connect(m_highlight, &QAbstractButton::toggled, this, [this](bool checked) { m_canvas->SetBoxesVisible(checked); });
     row->addWidget(m_highlight);
     m_toolBar->SetChild(content);
 }

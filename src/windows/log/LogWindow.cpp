@@ -7,6 +7,7 @@
 #include "controls/StyledCheckBox.h"
 #include "themes/ListItemLook.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceCheckBoxes.h"
 #include "themes/WorkspaceLists.h"
 #include "themes/WorkspaceMenus.h"
@@ -338,7 +339,7 @@ LogWindow::LogWindow()
     setWindowTitle(QStringLiteral("运行日志 - Tamrix"));
     resize(920, 620);
     setMinimumSize(720, 440);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceCheckBoxes::IncludeInto(this);

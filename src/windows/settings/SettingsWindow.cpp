@@ -23,6 +23,7 @@
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "themes/Workspace.h"
 #include "windows/settings/OverviewClock.h"
 #include "windows/settings/SettingsActionsPage.h"
 #include "windows/settings/SettingsDepsPage.h"
@@ -151,7 +152,7 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     QFont windowFont(QStringLiteral("Microsoft YaHei UI"));
     windowFont.setPixelSize(14);
     setFont(windowFont);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     InitializeComponent();
     BindNamedControls();
     m_actionsPage = std::make_unique<SettingsActionsPage>(*this);
@@ -396,9 +397,10 @@ void SettingsWindow::SetNavActive(QWidget* button, bool active)
 
 int SettingsWindow::PageMotionDuration() const
 {
-    // The theme tables hold no time spans yet, so the resolver never has
-    // this one; the window's own duration stands in.
-    return DefaultPageMotionMs;
+    // Missing or of another kind: the window's own duration.
+    const auto duration =
+        Themes::ThemeResolver::Instance().ResolveDuration(this, QStringLiteral("OztMotionPageDuration"));
+    return duration ? static_cast<int>(duration->count()) : DefaultPageMotionMs;
 }
 
 void SettingsWindow::ShowPageWithMotion(QWidget* panel, int token, int offset, bool motion)
