@@ -176,7 +176,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&menu));
         const QRect first = menu.actionGeometry(menu.actions().constFirst());
         const QPoint plain(first.right() - 6, first.top() + 2);
-        TAMRIX_WAIT_ROOT_COLOUR(&menu, plain, QColor::fromRgba(0xFF2B2B2B));
+        TAMRIX_WAIT_ROOT_COLOUR(&menu, plain, QColor::fromRgba(0xFF292632));
         item->trigger();
         QCOMPARE(ThemeResolver::Instance().ActualVariant(), ThemeVariant::Light);
         TAMRIX_WAIT_ROOT_COLOUR(&menu, plain, QColor::fromRgba(0xFFFFFFFF));

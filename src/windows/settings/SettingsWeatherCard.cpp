@@ -316,7 +316,7 @@ void SettingsWeatherCard::ApplyWeatherClock(const QDateTime& now)
             sky->SetPeriod(weather.PeriodAt(now.toUTC()));
     }
     const std::optional<QBrush> brush = Themes::ThemeResolver::Instance().ResolveBrush(
-        &m_window, QStringLiteral("OztSky") + sky->Period() + QStringLiteral("TextBrush"));
+        &m_window, QStringLiteral("OztSky%1TextBrush").arg(sky->Period()));
     for (const char* name : {"TxtOverviewWeather", "TxtOverviewRegion", "TxtWeatherAttribution"}) {
         auto* text = Control<Controls::TextBlock>(QString::fromLatin1(name));
         if (!text)

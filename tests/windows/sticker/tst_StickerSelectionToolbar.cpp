@@ -158,7 +158,7 @@ void tst_StickerSelectionToolbar::barAndToastRecolourInPlace()
         TAMRIX_WAIT_ROOT_COLOUR(plate.data(), QPoint(4, plate->height() / 2),
                                 QColor::fromRgba(dark ? 0xFF292632 : 0xFFFFFFFF));
         TAMRIX_WAIT_ROOT_COLOUR(toast.data(), QPoint(6, toast->height() / 2),
-                                QColor::fromRgba(dark ? 0xFF2B2B2B : 0xFFFFFFFF));
+                                QColor::fromRgba(dark ? 0xFF302C3B : 0xFFFFFFFF));
     }
     QVERIFY(plate && toast && toolbar->IsShown());
     toast->close();
