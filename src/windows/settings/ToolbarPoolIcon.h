@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ostrane::Windows {
+
+// A tool's pool icon drawn from the paths of its bar control: copies of
+// the paths, centred in one panel, scaled uniformly into a square.
+class ToolbarPoolIcon : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // None when the control shows no path.
+    static std::unique_ptr<ToolbarPoolIcon> CopyOf(QWidget* control, const QString& id, int size);
+
+    // The copied paths' panel, never shown itself: the icon paints it.
+    QWidget* Panel() const { return m_panel; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ToolbarPoolIcon(int size, QSize panel);
+
+    QWidget* m_panel;
+};
+
+} // namespace Ostrane::Windows
