@@ -24,8 +24,10 @@ constexpr double UnsizedSide = 16;
 QString IconHolderName(const QString& id)
 {
     static const QHash<QString, QString> names{
-        {QStringLiteral("audio"), QStringLiteral("BtnAudio")},   {QStringLiteral("keymouse"), QStringLiteral("BtnKeyMouse")},
-        {QStringLiteral("fx"), QStringLiteral("BtnFx")},         {QStringLiteral("pause"), QStringLiteral("BtnPause")},
+        {QStringLiteral("audio"), QStringLiteral("BtnAudio")},
+        {QStringLiteral("keymouse"), QStringLiteral("BtnKeyMouse")},
+        {QStringLiteral("fx"), QStringLiteral("BtnFx")},
+        {QStringLiteral("pause"), QStringLiteral("BtnPause")},
         {QStringLiteral("playback"), QStringLiteral("BtnPlay")},
     };
     return names.value(id);
@@ -87,13 +89,14 @@ void CopyLook(const StyledPath& source, StyledPath& copy, const QString& id)
 
 } // namespace
 
-ToolbarPoolIcon::ToolbarPoolIcon(int size, QSize panel)
+ToolbarPoolIcon::ToolbarPoolIcon(int size, QSizeF extent)
     : m_panel(new QWidget(this))
+    , m_extent(extent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(size, size);
     m_panel->hide();
-    m_panel->resize(panel);
+    m_panel->resize(qCeil(extent.width()), qCeil(extent.height()));
     // The copies recolour themselves; the icon paints them anew.
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
             qOverload<>(&QWidget::update));
@@ -114,8 +117,7 @@ std::unique_ptr<ToolbarPoolIcon> ToolbarPoolIcon::CopyOf(QWidget* control, const
     QSizeF extent;
     for (const StyledPath* source : sources)
         extent = extent.expandedTo(SideOf(source));
-    std::unique_ptr<ToolbarPoolIcon> icon(
-        new ToolbarPoolIcon(size, QSize(qCeil(extent.width()), qCeil(extent.height()))));
+    std::unique_ptr<ToolbarPoolIcon> icon(new ToolbarPoolIcon(size, extent));
     const bool unstretched = id == QStringLiteral("keymouse") || id == QStringLiteral("fx");
     for (const StyledPath* source : sources) {
         auto* copy = new StyledPath(source->Data(), icon->m_panel);
@@ -126,23 +128,23 @@ std::unique_ptr<ToolbarPoolIcon> ToolbarPoolIcon::CopyOf(QWidget* control, const
             Controls::StyleClasses::Set(copy, styleClass);
         if (!Controls::StyleClasses::Has(source, QStringLiteral("icon")))
             CopyLook(*source, *copy, id);
-        copy->move(qRound((extent.width() - side.width()) / 2), qRound((extent.height() - side.height()) / 2));
     }
     return icon;
 }
 
 void ToolbarPoolIcon::paintEvent(QPaintEvent*)
 {
-    const QSizeF panel = m_panel->size();
-    if (panel.isEmpty())
+    if (m_extent.isEmpty())
         return;
-    const double scale = std::min(width() / panel.width(), height() / panel.height());
+    const double scale = std::min(width() / m_extent.width(), height() / m_extent.height());
     QPainter painter(this);
-    painter.translate((width() - panel.width() * scale) / 2, (height() - panel.height() * scale) / 2);
+    painter.translate((width() - m_extent.width() * scale) / 2, (height() - m_extent.height() * scale) / 2);
     painter.scale(scale, scale);
+    // Each copy centred both ways in the panel.
     for (const StyledPath* path : m_panel->findChildren<StyledPath*>(Qt::FindDirectChildrenOnly)) {
         painter.save();
-        painter.translate(path->pos());
+        painter.translate((m_extent.width() - path->BoxSize().width()) / 2,
+                          (m_extent.height() - path->BoxSize().height()) / 2);
         path->Render(painter);
         painter.restore();
     }

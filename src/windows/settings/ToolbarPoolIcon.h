@@ -19,14 +19,17 @@ public:
 
     // The copied paths' panel, never shown itself: the icon paints it.
     QWidget* Panel() const { return m_panel; }
+    // The widest and the highest copy.
+    QSizeF Extent() const { return m_extent; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ToolbarPoolIcon(int size, QSize panel);
+    ToolbarPoolIcon(int size, QSizeF extent);
 
     QWidget* m_panel;
+    QSizeF m_extent;
 };
 
 } // namespace Ostrane::Windows

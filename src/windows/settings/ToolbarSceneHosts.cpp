@@ -84,7 +84,8 @@ void Shelve(Table& table, QWidget* shelf)
 Table Sticker(QWidget* shelf)
 {
     Table table;
-    for (const Core::ToolbarButtonInfo& tool : Core::ToolbarScenes::Definition(ToolbarScene::StickerAnnotation).Tools()) {
+    for (const Core::ToolbarButtonInfo& tool :
+         Core::ToolbarScenes::Definition(ToolbarScene::StickerAnnotation).Tools()) {
         auto* button = new Controls::AnnotationToolButton(shelf);
         Controls::StyleClasses::Set(button, QStringLiteral("toolIcon"));
         button->SetToolKey(tool.Id);
@@ -119,7 +120,8 @@ Table RecordControl(QWidget* shelf)
             Enter(table, button->ToolKey(), button);
     }
     Enter(table, QStringLiteral("fx"), ParentOf(Named(window.get(), "BtnFx")));
-    Enter(table, QStringLiteral("pause"), Joined(shelf, {Named(window.get(), "BtnPause"), Named(window.get(), "BtnResume")}));
+    Enter(table, QStringLiteral("pause"),
+          Joined(shelf, {Named(window.get(), "BtnPause"), Named(window.get(), "BtnResume")}));
     Enter(table, QStringLiteral("restart"), Named(window.get(), "BtnRestart"));
     Enter(table, QStringLiteral("finish"), Named(window.get(), "BtnComplete"));
     Shelve(table, shelf);
