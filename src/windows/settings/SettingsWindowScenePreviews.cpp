@@ -4,7 +4,6 @@
 #include "windows/settings/SettingsWindow.h"
 
 #include "controls/ContinuousBorder.h"
-#include "controls/Grid.h"
 #include "controls/LayoutProperties.h"
 #include "controls/StackPanel.h"
 #include "controls/StyleClasses.h"
@@ -15,8 +14,8 @@
 #include "core/toolbar/ToolbarRegistry.h"
 #include "core/toolbar/ToolbarScenes.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 
 namespace Ostrane::Windows {
 
@@ -46,13 +45,23 @@ QString ToolName(const Core::ToolbarSceneDefinition& definition, const QString& 
     return tool ? tool->Label : head;
 }
 
+// A row in a box layout, as in the bars, so the controls keep their fixed sizes.
+QHBoxLayout* Row(QWidget* panel)
+{
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    LayoutProperties::SetVerticalAlignment(panel, LayoutProperties::Alignment::Center);
+    return row;
+}
+
 // The head of a group on the bar, with the chevron that stands for the rest.
 QWidget* PreviewGroupCell(QWidget* head)
 {
-    auto* cell = new Controls::StackPanel(nullptr, Qt::Horizontal, 0);
-    LayoutProperties::SetVerticalAlignment(cell, LayoutProperties::Alignment::Center);
+    auto* cell = new QWidget;
     Controls::StyleClasses::Set(cell, QStringLiteral("toolbarPreviewGroup"));
-    cell->Add(head);
+    QHBoxLayout* row = Row(cell);
+    row->addWidget(head, 0, Qt::AlignVCenter);
     Controls::StyleClasses::Set(head, QStringLiteral("tbGroupHead"));
     auto* chevron = new Controls::StyledButton;
     Controls::StyleClasses::Set(chevron, QStringLiteral("toolIcon"));
@@ -63,15 +72,18 @@ QWidget* PreviewGroupCell(QWidget* head)
     arrow->SetBoxSize(6.4, 4);
     Controls::StyleClasses::Set(arrow, QStringLiteral("tbChevron"));
     chevron->SetContent(arrow);
-    cell->Add(chevron);
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
     return cell;
 }
 
 QWidget* BarCell(QWidget* content, const QString& name)
 {
-    auto* cell = new Controls::Grid;
-    LayoutProperties::SetVerticalAlignment(cell, LayoutProperties::Alignment::Center);
-    cell->Add(content);
+    auto* cell = new QWidget;
+    const QMarginsF margin = LayoutProperties::Margin(content);
+    QHBoxLayout* row = Row(cell);
+    row->setContentsMargins(qRound(margin.left()), qRound(margin.top()), qRound(margin.right()),
+                            qRound(margin.bottom()));
+    row->addWidget(content, 0, Qt::AlignVCenter);
     cell->setFocusPolicy(Qt::StrongFocus);
     cell->setAccessibleName(name);
     cell->setToolTip(name + QStringLiteral("：拖动排序或入组，右键调整或隐藏"));

@@ -21,6 +21,7 @@ public:
     QWidget* Panel() const { return m_panel; }
     // The widest and the highest copy.
     QSizeF Extent() const { return m_extent; }
+    QSize sizeHint() const override { return minimumSize(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,6 @@
 
 #include "controls/ContinuousBorder.h"
 #include "controls/LayoutProperties.h"
-#include "controls/StackPanel.h"
 #include "controls/StyleClasses.h"
 #include "controls/ToolbarLayoutView.h"
 #include "controls/annotations/AnnotationToolButton.h"
@@ -12,7 +11,7 @@
 #include "windows/recording/RecordOptionsControl.h"
 #include "windows/recording/VideoStickerWindow.h"
 
-#include <QLayout>
+#include <QHBoxLayout>
 
 #include <initializer_list>
 
@@ -49,18 +48,20 @@ QWidget* FirstBorder(const QWidget* panel)
     return nullptr;
 }
 
-// The controls in a new row, vertically centred, in the given order.
+// The controls in a new row, vertically centred, in the given order; a
+// box layout, as in the bars, keeps their fixed sizes.
 QWidget* Joined(QWidget* shelf, std::initializer_list<QWidget*> controls)
 {
-    auto* row = new Controls::StackPanel(shelf, Qt::Horizontal, 0);
-    Controls::LayoutProperties::SetVerticalAlignment(row, Controls::LayoutProperties::Alignment::Center);
+    auto* row = new QWidget(shelf);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     for (QWidget* control : controls) {
         if (!control)
             continue;
         const bool hidden = control->isHidden();
         TakeOut(control, row);
-        Controls::LayoutProperties::SetVerticalAlignment(control, Controls::LayoutProperties::Alignment::Center);
-        row->Add(control);
+        layout->addWidget(control, 0, Qt::AlignVCenter);
         control->setHidden(hidden);
     }
     return row;
