@@ -33,6 +33,8 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 using Ostrane::Core::AppSettings;
@@ -152,6 +154,30 @@ void SeedTwentyActions()
     Ostrane::Core::ActionsStore::Save(actions, Ostrane::Core::ActionsStore::DefaultPath());
 }
 
+// From the shell's entry to the first paint of the window opened on a page.
+double ShownToFirstPaint(QApplication& application, Ostrane::App::App& app, int rounds, bool openStats,
+                         std::optional<Ostrane::Windows::SettingsPage> page, QSize& size, bool& skyAnimated)
+{
+    return Median(rounds, [&] {
+        SettingsPaintWatch watch;
+        application.installEventFilter(&watch);
+        QElapsedTimer timer;
+        timer.start();
+        app.ShowSettingsWindow(openStats, page);
+        while (!watch.Painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        const double ms = Elapsed(timer);
+        application.removeEventFilter(&watch);
+        SettingsWindow* window = app.SettingsWindowInstance();
+        size = window->size();
+        skyAnimated = window->OverviewMotionRunning();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return ms;
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -245,6 +271,18 @@ int main(int argc, char** argv)
     std::printf(
         "ShowSettingsWindow (%dx%d) to first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
         size.width(), size.height(), shown, plain, shown / std::max(plain, 1e-6));
+    // The overview with its sky moving, and the statistics and components pages.
+    for (const auto& [openStats, page, name] :
+         {std::tuple{false, std::optional(Ostrane::Windows::SettingsPage::Overview), "the overview, sky moving"},
+          std::tuple{true, std::optional<Ostrane::Windows::SettingsPage>(), "the statistics page"},
+          std::tuple{false, std::optional(Ostrane::Windows::SettingsPage::Deps), "the components page"}}) {
+        QSize pageSize;
+        bool skyAnimated = false;
+        const double pageShown = ShownToFirstPaint(application, app, rounds, openStats, page, pageSize, skyAnimated);
+        std::printf("ShowSettingsWindow on %s (sky %s) to first paint: %.2f ms, plain QWidget: %.2f ms, "
+                    "ratio %.2f (target <= 2)\n",
+                    name, skyAnimated ? "animated" : "still", pageShown, plain, pageShown / std::max(plain, 1e-6));
+    }
     std::printf("  construction with binding %.2f ms, binding alone %.2f ms, first paint of a built window %.2f ms\n",
                 construction, binding, paint);
     std::printf("  actions page matrices and list rebuilt: %.2f ms\n", actionsRender);

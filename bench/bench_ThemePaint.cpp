@@ -4,26 +4,34 @@
 // variant switch (every themed button re-resolves and repaints) against one
 // plain repaint (target: at most 2 times); a 30-item menu and a 200-row list
 // painted from the rules against the same Fusion ones (target: at most 1.5
-// times each), and a 20-item workspace menu (continuous corners) against
-// the same Fusion menu (target: at most 1.5 times). Then real windows (the history window with 50 cards, the log
+// times each), a 20-item workspace menu (continuous corners) against the
+// same Fusion menu, a row of 40 segments and 10 choice pills against 50
+// Fusion radio buttons and a workspace form (10 fields, 5 drop-downs, 10
+// buttons, 2 theme tiles) against the same Fusion form (targets: at most 1.5
+// times). Then real windows (the history window with 50 cards, the log
 // window with 1,000 rows, the saved card and the overlay's action bar), each
 // themed against the same window with the theme off (plain Fusion, empty
 // rule lists, no included dictionaries; target: at most 1.5 times), a
 // switch against one plain render (target: at most 2 times), and, for
-// context, the plain window under a generated style sheet.
+// context, the plain window under a generated style sheet; and the log
+// list alone, scrolled through its 1,000 rows, against the same list and
+// delegate under plain Fusion (target: at most 1.5 times).
 //   tests/support/run-test --x11 -- build/bench/bench_ThemePaint [rounds]
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledTextBox.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
 #include "themes/ApplicationPalette.h"
+#include "themes/ControlResources.h"
 #include "themes/ControlStyles.h"
 #include "themes/OztStyle.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "windows/capture/CaptureOverlayChrome.h"
 #include "windows/capture/CaptureWindow.h"
@@ -33,16 +41,21 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -305,6 +318,94 @@ int main(int argc, char** argv)
         std::printf("plain Fusion 200-row list:           %8.2f ms\n", plainListPaint);
         std::printf("themed 200-row list:                 %8.2f ms  ratio %.2f (target <= 1.5)\n", themedListPaint,
                     themedListPaint / plainListPaint);
+
+        // A row of 40 segments and 10 choice pills against 50 Fusion radio buttons.
+        QWidget plainRow, themedRow;
+        plainRow.setStyle(fusion.get());
+        for (int i = 0; i < 50; ++i) {
+            const QString text = QStringLiteral("Choice %1").arg(i);
+            auto* radio = new QRadioButton(text, &plainRow);
+            radio->setStyle(fusion.get());
+            radio->setChecked(i % 4 == 0);
+            radio->setGeometry(QRect(QPoint((i % 10) * 96, (i / 10) * 32), ButtonSize));
+            const bool segment = i < 40;
+            auto* choice =
+                new StyledButton(segment ? QStringLiteral("RadioButton") : QStringLiteral("ToggleButton"), &themedRow);
+            choice->setText(text);
+            choice->setCheckable(true);
+            choice->setAutoExclusive(false);
+            StyleClasses::Set(choice, segment ? QStringLiteral("segmented") : QStringLiteral("selectBtn"));
+            choice->setChecked(i % 4 == 0);
+            choice->setGeometry(QRect(QPoint((i % 10) * 96, (i / 10) * 32), ButtonSize));
+        }
+        plainRow.resize(960, 160);
+        themedRow.resize(960, 160);
+        const double plainRowPaint = PaintMedian(rounds, plainRow);
+        const double themedRowPaint = PaintMedian(rounds, themedRow);
+        std::printf("plain Fusion 50 radio buttons:       %8.2f ms\n", plainRowPaint);
+        std::printf("40 segments and 10 choice pills:     %8.2f ms  ratio %.2f (target <= 1.5)\n", themedRowPaint,
+                    themedRowPaint / plainRowPaint);
+
+        // A workspace form against the same form of Fusion controls.
+        QWidget plainForm, themedForm;
+        plainForm.setStyle(fusion.get());
+        Ostrane::Themes::Workspace::IncludeInto(&themedForm);
+        using Ostrane::Themes::ControlResources;
+        using Ostrane::Themes::StyleRule;
+        using Ostrane::Themes::StyleValue;
+        Ostrane::Themes::ThemeStyles::Of(&themedForm)
+            .Add({StyleRule::Of(u"TextBox",
+                                {{QStringLiteral("Template"),
+                                  StyleValue::Of(QVariant::fromValue(ControlResources::WorkspaceTextBoxTemplate()))}}),
+                  StyleRule::Of(u"Button",
+                                {{QStringLiteral("Template"),
+                                  StyleValue::Of(QVariant::fromValue(ControlResources::WorkspaceButtonTemplate()))}}),
+                  StyleRule::Of(u"RadioButton.themeTile",
+                                {{QStringLiteral("Template"),
+                                  StyleValue::Of(QVariant::fromValue(ControlResources::ThemeTileTemplate()))}})});
+        const auto placeAt = [](QWidget* widget, int index) {
+            widget->setGeometry(QRect(QPoint((index % 3) * 200, (index / 3) * 40), QSize(190, 32)));
+        };
+        int slot = 0;
+        for (int i = 0; i < 10; ++i, ++slot) {
+            auto* plainEdit = new QLineEdit(QStringLiteral("Field %1").arg(i), &plainForm);
+            plainEdit->setStyle(fusion.get());
+            placeAt(plainEdit, slot);
+            auto* themedEdit = new Ostrane::Controls::StyledTextBox(QStringLiteral("Field %1").arg(i), &themedForm);
+            placeAt(themedEdit, slot);
+        }
+        for (int i = 0; i < 5; ++i, ++slot) {
+            auto* plainCombo = new QComboBox(&plainForm);
+            plainCombo->setStyle(fusion.get());
+            plainCombo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+            placeAt(plainCombo, slot);
+            auto* themedCombo = new QComboBox(&themedForm);
+            themedCombo->setStyle(&ozt);
+            themedCombo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+            placeAt(themedCombo, slot);
+        }
+        for (int i = 0; i < 12; ++i, ++slot) {
+            auto* plainButton = new QPushButton(QStringLiteral("Action %1").arg(i), &plainForm);
+            plainButton->setStyle(fusion.get());
+            placeAt(plainButton, slot);
+            const bool tile = i >= 10;
+            auto* themedButton =
+                new StyledButton(tile ? QStringLiteral("RadioButton") : QStringLiteral("Button"), &themedForm);
+            themedButton->setText(QStringLiteral("Action %1").arg(i));
+            if (tile) {
+                themedButton->setCheckable(true);
+                StyleClasses::Set(themedButton, QStringLiteral("themeTile"));
+            }
+            placeAt(themedButton, slot);
+        }
+        plainForm.resize(600, 400);
+        themedForm.resize(600, 400);
+        const double plainFormPaint = PaintMedian(rounds, plainForm);
+        const double themedFormPaint = PaintMedian(rounds, themedForm);
+        std::printf("plain Fusion workspace form:         %8.2f ms\n", plainFormPaint);
+        std::printf("workspace form (fields, drop-downs,\n"
+                    "  buttons, theme tiles):             %8.2f ms  ratio %.2f (target <= 1.5)\n",
+                    themedFormPaint, themedFormPaint / plainFormPaint);
     }
 
     // Real windows, one alive at a time, themed as the program shows them.
@@ -377,11 +478,46 @@ int main(int argc, char** argv)
     {
         Ostrane::Windows::LogWindow::ShowLogs();
         Ostrane::Windows::LogWindow* log = Ostrane::Windows::LogWindow::Current();
-        auto* logList = log->findChild<QListView*>(QStringLiteral("logList"));
+        auto* logList = log->findChild<QListView*>(QStringLiteral("LstLogs"));
         if (!Await([&] { return logList->model()->rowCount() >= 1000; }))
             std::printf("log window: fewer than 1,000 rows\n");
         measure("log window, 1,000 rows", *log, *log);
         delete log;
+    }
+    {
+        // The list alone, scrolled through, its rows painted from the list
+        // rules against the same delegate under plain Fusion with no rules.
+        Ostrane::Windows::LogWindow::ShowLogs();
+        Ostrane::Windows::LogWindow* log = Ostrane::Windows::LogWindow::Current();
+        auto* logList = log->findChild<QListView*>(QStringLiteral("LstLogs"));
+        Await([&] { return logList->model()->rowCount() >= 1000; });
+        for (int row = 0; row < 1000; row += 7)
+            logList->selectionModel()->select(logList->model()->index(row, 0), QItemSelectionModel::Select);
+        QCoreApplication::processEvents();
+        QWidget* viewport = logList->viewport();
+        QImage canvas(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+        const auto scrolled = [&] {
+            QScrollBar* bar = logList->verticalScrollBar();
+            for (int step = 0; step <= 20; ++step) {
+                bar->setValue(bar->maximum() * step / 20);
+                canvas.fill(Qt::white);
+                viewport->render(&canvas);
+            }
+        };
+        const double themed = Median(rounds, scrolled);
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        ThemeOff({{"log list", log}});
+        logList->setStyle(fusion.get());
+        QCoreApplication::processEvents();
+        const double plain = Median(rounds, scrolled);
+        std::printf("log list, 1,000 rows, scrolled 21 steps:\n");
+        std::printf("  plain Fusion, same delegate:       %8.2f ms\n", plain);
+        std::printf("  list rules:                        %8.2f ms  ratio %.2f (target <= 1.5)\n", themed,
+                    themed / plain);
+        logList->setStyle(nullptr);
+        delete log;
+        Ostrane::Themes::ThemeStyles::Application().Add(Ostrane::Themes::ControlStyles::Rules());
+        Ostrane::Themes::ApplicationPalette::Apply(ThemeVariant::Light);
     }
     {
         Ostrane::Windows::SavedNotificationWindow saved(QStringLiteral("/tmp/bench/a.png"));

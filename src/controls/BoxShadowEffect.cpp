@@ -211,6 +211,43 @@ QImage SharedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShad
     return entry.Image;
 }
 
+// Device pixels by which a side of the shape can be rendered shorter: what
+// lies further than the corner and the blur's reach from both ends repeats.
+int RepeatablePixels(double side, double leadingRadius, double trailingRadius, int extent, qreal ratio)
+{
+    const double reach = extent + 2.0; // the three box blurs reach no further; 2 for antialiasing
+    const double shortest = leadingRadius + trailingRadius + 2 * reach + 1;
+    return side > shortest ? static_cast<int>(std::floor((side - shortest) * ratio)) : 0;
+}
+
+// The device column (or row) of the reduced image that stands for the
+// repeated middle: just past the leading corner and the blur's reach.
+int MiddleIndex(double leadingRadius, int extent, qreal ratio)
+{
+    return static_cast<int>(std::floor((extent + leadingRadius + extent + 2.0) * ratio));
+}
+
+// Copies image with column at repeated `columns` more times and row at
+// repeated `rows` more times.
+QImage Repeat(const QImage& image, int column, int columns, int row, int rows)
+{
+    QImage out(image.width() + columns, image.height() + rows, image.format());
+    if (out.isNull())
+        return {};
+    out.setDevicePixelRatio(image.devicePixelRatio());
+    const auto* source = reinterpret_cast<const QRgb*>(image.constBits());
+    const qsizetype sourceStride = image.bytesPerLine() / 4;
+    for (int y = 0; y < out.height(); ++y) {
+        const int sourceRow = y <= row ? y : std::max(row, y - rows);
+        const QRgb* line = source + sourceRow * sourceStride;
+        auto* target = reinterpret_cast<QRgb*>(out.scanLine(y));
+        std::copy(line, line + column + 1, target);
+        std::fill(target + column + 1, target + column + 1 + columns, line[column]);
+        std::copy(line + column + 1, line + image.width(), target + column + 1 + columns);
+    }
+    return out;
+}
+
 bool HoldsNestedEffect(const QWidget* widget)
 {
     if (widget == nullptr)
@@ -237,6 +274,43 @@ bool InsideShadowedBox(const QWidget* widget)
 
 } // namespace
 
+QImage BoxShadowEffect::StretchedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
+                                        qreal devicePixelRatio, QPointF* topLeft)
+{
+    const QSizeF shape(size.width() + 2 * shadow.Spread, size.height() + 2 * shadow.Spread);
+    if (!(shape.width() > 0) || !(shape.height() > 0) || shadow.Color.alpha() == 0)
+        return SharedShadow(size, radii, shadow, devicePixelRatio, topLeft);
+    const CornerRadius fitted = ContinuousCorners::FitRadii(shape, Grown(radii, shadow.Spread));
+    const int extent = ExtentOf(SigmaOf(shadow.Blur));
+    const double left = std::max(fitted.TopLeft, fitted.BottomLeft);
+    const double right = std::max(fitted.TopRight, fitted.BottomRight);
+    const double top = std::max(fitted.TopLeft, fitted.TopRight);
+    const double bottom = std::max(fitted.BottomLeft, fitted.BottomRight);
+    const int columns = RepeatablePixels(shape.width(), left, right, extent, devicePixelRatio);
+    const int rows = RepeatablePixels(shape.height(), top, bottom, extent, devicePixelRatio);
+    const QSizeF shorter(size.width() - columns / devicePixelRatio, size.height() - rows / devicePixelRatio);
+    const QSizeF shorterShape(shorter.width() + 2 * shadow.Spread, shorter.height() + 2 * shadow.Spread);
+    // The short box is given the corners as the whole box fits them (a pill's
+    // half height), so that it draws the same ones.
+    const auto ungrow = [&](double r) { return r > 0 ? r - shadow.Spread : 0.0; };
+    const CornerRadius source{ungrow(fitted.TopLeft), ungrow(fitted.TopRight), ungrow(fitted.BottomRight),
+                              ungrow(fitted.BottomLeft)};
+    if ((columns == 0 && rows == 0) || !(Grown(source, shadow.Spread) == fitted) ||
+        !(ContinuousCorners::FitRadii(shorterShape, fitted) == fitted))
+        return SharedShadow(size, radii, shadow, devicePixelRatio, topLeft);
+    const QImage reduced = SharedShadow(shorter, source, shadow, devicePixelRatio, topLeft);
+    // The full image's size as RenderShadow makes it; rounding may differ.
+    const double area = 2.0 * extent;
+    const int fullWidth = static_cast<int>(std::ceil((shape.width() + area) * devicePixelRatio));
+    const int fullHeight = static_cast<int>(std::ceil((shape.height() + area) * devicePixelRatio));
+    const int column = MiddleIndex(left, extent, devicePixelRatio);
+    const int row = MiddleIndex(top, extent, devicePixelRatio);
+    if (reduced.isNull() || fullWidth - reduced.width() < 0 || fullHeight - reduced.height() < 0 ||
+        column >= reduced.width() || row >= reduced.height())
+        return SharedShadow(size, radii, shadow, devicePixelRatio, topLeft);
+    return Repeat(reduced, column, fullWidth - reduced.width(), row, fullHeight - reduced.height());
+}
+
 void BoxShadowEffect::draw(QPainter* painter)
 {
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
@@ -245,7 +319,7 @@ void BoxShadowEffect::draw(QPainter* painter)
         m_layersRatio = ratio;
         for (const BoxShadow& shadow : m_shadows) {
             Layer layer;
-            layer.Image = SharedShadow(m_size, m_radii, shadow, ratio, &layer.TopLeft);
+            layer.Image = StretchedShadow(m_size, m_radii, shadow, ratio, &layer.TopLeft);
             if (!layer.Image.isNull())
                 m_layers.append(layer);
         }

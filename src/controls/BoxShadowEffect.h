@@ -31,6 +31,11 @@ public:
     // where its top left lies relative to the box.
     static QImage RenderShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
                                qreal devicePixelRatio, QPointF* topLeft);
+    // The same image, blurred for a short box whose straight middle is then
+    // repeated to the full length: a long card costs the blur of a small
+    // one, and boxes of one look share it. UI thread only (shared cache).
+    static QImage StretchedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
+                                  qreal devicePixelRatio, QPointF* topLeft);
 
 protected:
     void draw(QPainter* painter) override;

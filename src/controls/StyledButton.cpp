@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ostrane::Controls {
@@ -52,6 +53,19 @@ std::optional<Themes::StyleValue> FirstBrush(const QWidget* scope,
             return candidate;
     }
     return std::nullopt;
+}
+
+// What a content widget reads as: its text, else its accessible name, else
+// its class.
+QString TextForm(const QWidget& content)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&content))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&content))
+        return button->text();
+    if (!content.accessibleName().isEmpty())
+        return content.accessibleName();
+    return QString::fromLatin1(content.metaObject()->className());
 }
 
 } // namespace
@@ -116,10 +130,21 @@ void StyledButton::SetPadding(const QMarginsF& padding)
     RefreshStyle();
 }
 
+void StyledButton::SetLocalValue(const QString& property, Themes::StyleValue value)
+{
+    const auto same = std::find_if(m_localValues.begin(), m_localValues.end(),
+                                   [&](const auto& local) { return local.first == property; });
+    if (same != m_localValues.end())
+        same->second = std::move(value);
+    else
+        m_localValues.append({property, std::move(value)});
+    RefreshStyle();
+}
+
 QSize StyledButton::sizeHint() const
 {
     QSize size = m_row->sizeHint();
-    if (m_content == nullptr && !text().isEmpty()) {
+    if ((m_content == nullptr || m_textOnly) && !DisplayText().isEmpty()) {
         const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, DisplayText());
         size = size.expandedTo(textSize +
                                QSize(Whole(m_inset.left() + m_inset.right()), Whole(m_inset.top() + m_inset.bottom())));
@@ -130,6 +155,8 @@ QSize StyledButton::sizeHint() const
 
 QString StyledButton::DisplayText() const
 {
+    if (m_textOnly && m_content != nullptr)
+        return TextForm(*m_content);
     const QString own = text();
     if (!m_recognizesAccessKey || !own.contains(QLatin1Char('_')))
         return own;
@@ -183,7 +210,9 @@ void StyledButton::Restyle(bool animate)
     if (!m_row)
         return; // still being built
     const QStringList states = States();
-    const StyleValues values(this, m_styleKey, states);
+    StyleValues values(this, m_styleKey, states);
+    for (const auto& [property, value] : m_localValues)
+        values.SetLocal(property, value);
     // The template's first part paints the box; its presenter gives the
     // text look.
     const Themes::ControlTemplatePtr look = values.Template(Themes::ControlResources::DefaultButtonTemplate());
@@ -195,6 +224,12 @@ void StyledButton::Restyle(bool animate)
     }
     if (presenterPart == nullptr)
         presenterPart = &boxPart;
+    // A template that shows its content through a text block alone shows a
+    // content widget as its text.
+    m_textOnly = presenterPart->TypeKey == QLatin1String("TextBlock") &&
+                 look->Part(QStringLiteral("PART_ContinuousPresenter")) == nullptr;
+    if (m_content != nullptr)
+        m_content->setVisible(!m_textOnly);
     const Themes::TemplateValue* accessKeys = presenterPart->Find(QStringLiteral("RecognizesAccessKey"));
     m_recognizesAccessKey = accessKeys != nullptr && accessKeys->Value.Literal.toBool();
     const StyleValues box(values, boxPart);
@@ -236,7 +271,7 @@ void StyledButton::Restyle(bool animate)
     ApplyForeground();
     ApplyOpacity(values, box);
     m_brushSources.Background = box.Find(QStringLiteral("Background"));
-    ApplyBackground(ResolvedOr(this, m_brushSources.Background, QBrush()), values, animate && m_styled);
+    ApplyBackground(ResolvedOr(this, m_brushSources.Background, QBrush()), values, box, animate && m_styled);
     m_styled = true;
 
     // Rules may select descendants through this button's states.
@@ -262,12 +297,16 @@ void StyledButton::Recolour()
     update();
 }
 
-void StyledButton::ApplyBackground(const QBrush& target, const StyleValues& values, bool animate)
+void StyledButton::ApplyBackground(const QBrush& target, const StyleValues& values, const StyleValues& box,
+                                   bool animate)
 {
     if (target == m_targetBackground && m_styled)
         return;
     m_targetBackground = target;
-    const auto transitions = values.Literal(QStringLiteral("Transitions"));
+    // The template's box may carry its own transitions (a theme tile's).
+    auto transitions = box.Literal(QStringLiteral("Transitions"));
+    if (!transitions)
+        transitions = values.Literal(QStringLiteral("Transitions"));
     const int duration = transitions ? transitions->toMap().value(QStringLiteral("Background")).toInt() : 0;
     if (!animate || duration <= 0 || target.style() != Qt::SolidPattern) {
         if (m_transition != nullptr)
@@ -447,7 +486,7 @@ void StyledButton::Render(QPainter& painter) const
         painter.fillPath(m_shape.Outer, m_background);
     if (HasArea(m_borderThickness) && Visible(m_borderBrush))
         painter.fillPath(m_shape.Ring, m_borderBrush);
-    if (m_content == nullptr && !text().isEmpty()) {
+    if ((m_content == nullptr || m_textOnly) && !DisplayText().isEmpty()) {
         painter.setFont(font());
         painter.setPen(QPen(m_foreground, 1));
         painter.drawText(ContentBox(), static_cast<int>(m_contentAlignment) | Qt::TextShowMnemonic, DisplayText());

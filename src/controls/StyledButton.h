@@ -53,6 +53,9 @@ public:
     void SetMinWidth(int width);
     // Local padding; it wins over the template's.
     void SetPadding(const QMarginsF& padding);
+    // A value set on the button itself ("Background", "BorderBrush" ...):
+    // it wins over every rule and reaches the template where it binds.
+    void SetLocalValue(const QString& property, Themes::StyleValue value);
 
     QStringList States() const;
     QBrush Background() const { return m_background; }
@@ -65,7 +68,8 @@ public:
     const QVariantAnimation* BackgroundTransition() const { return m_transition; }
 
     // The text as painted: where the template's presenter recognizes
-    // access keys, "_x" shows x as the mnemonic (Qt's "&x").
+    // access keys, "_x" shows x as the mnemonic (Qt's "&x"); where the
+    // template shows text alone, a content widget's text form.
     QString DisplayText() const;
 
     QSize sizeHint() const override;
@@ -88,7 +92,7 @@ private:
     void ApplyFont(const StyleValues& values);
     void ApplyForeground();
     void ApplyOpacity(const StyleValues& values, const StyleValues& box);
-    void ApplyBackground(const QBrush& target, const StyleValues& values, bool animate);
+    void ApplyBackground(const QBrush& target, const StyleValues& values, const StyleValues& box, bool animate);
     QRectF ContentBox() const;
 
     QString m_styleKey;
@@ -108,6 +112,8 @@ private:
     Qt::Alignment m_contentAlignment = Qt::AlignCenter;
     bool m_underlined = false;
     bool m_recognizesAccessKey = false;
+    bool m_textOnly = false;
+    QList<QPair<QString, Themes::StyleValue>> m_localValues;
     bool m_styled = false;
     QBrush m_targetBackground;
     QVariantAnimation* m_transition = nullptr;

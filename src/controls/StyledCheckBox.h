@@ -11,11 +11,13 @@
 namespace Ostrane::Controls {
 
 // A check box painted from the styles for "CheckBox" when a rule gives it a
-// template (the class "toolCheck" does): a small box with its check mark and
-// the text beside it. The box takes the control's background and border,
-// which the rules change with the states ("pointerover", "pressed",
-// "checked", "disabled"); the mark shows as the rules on its part say.
-// Without a template it is a plain check box. UI thread only.
+// template (the classes "toolCheck" and "workspaceCheck" do): a small box
+// with its glyphs, an optional focus ring around it, and the text beside
+// it. The box takes the control's background and border, which the rules
+// change with the states ("pointerover", "pressed", "checked",
+// "indeterminate", "focus-visible", "disabled"); each glyph and the ring
+// show as the rules on their parts say. Without a template it is a plain
+// check box. UI thread only.
 class StyledCheckBox : public QCheckBox
 {
     Q_OBJECT
@@ -28,7 +30,10 @@ public:
     QRectF BoxRect() const;
     QBrush BoxBackground() const { return m_boxBackground; }
     QBrush BoxBorder() const { return m_boxBorder; }
-    bool MarkVisible() const { return m_markVisible; }
+    bool MarkVisible() const;
+    double Opacity() const { return m_opacity; }
+    // The names of the template's glyphs and borders that show now.
+    QStringList VisibleParts() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -39,18 +44,43 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 
 private:
+    struct Frame
+    {
+        QString Name;
+        QSizeF Size{16, 16};
+        CornerRadius Radius;
+        double Thickness = 1;
+        QBrush Background;
+        QBrush Border;
+        bool Visible = true;
+    };
+    struct Glyph
+    {
+        QString Name;
+        QPainterPath Path;
+        QPen Pen;
+        bool Visible = true;
+    };
+
+    static void PaintFrame(QPainter& painter, const Frame& frame, const QRectF& area);
+    QRectF FrameRect(const Frame& frame) const;
+
     bool m_templated = false;
-    QSizeF m_boxSize{16, 16};
-    CornerRadius m_boxRadius;
-    double m_boxThickness = 1;
+    // The column the box sits in, centred.
+    double m_boxColumn = 16;
+    // The box is the frame that takes the control's background.
+    qsizetype m_box = -1;
+    QList<Frame> m_frames;
+    QList<Glyph> m_glyphs;
     QBrush m_boxBackground;
     QBrush m_boxBorder;
-    QPainterPath m_mark;
-    QPen m_markPen;
-    bool m_markVisible = false;
+    // Focus came from the keyboard.
+    bool m_focusVisible = false;
     QMarginsF m_contentMargin;
     QBrush m_foreground;
     double m_minHeight = 0;

@@ -81,9 +81,17 @@ bool StyledTextBox::event(QEvent* event)
 void StyledTextBox::RefreshStyle()
 {
     const StyleValues style(this, QStringLiteral("TextBox"), StyleValues::StatesOf(this));
-    const Themes::ControlTemplate& look = TextBoxTemplate();
-    const StyleValues frame(style, look.Parts.at(0));
-    const StyleValues watermark(style, look.Parts.at(1));
+    // A rule may hand out a template of its own (the workspace field).
+    const Themes::ControlTemplatePtr ruled = style.Template();
+    const Themes::ControlTemplate& look = ruled ? *ruled : TextBoxTemplate();
+    const Themes::TemplatePart* framePart = look.Part(QStringLiteral("PART_BorderElement"));
+    const Themes::TemplatePart* watermarkPart = look.Part(QStringLiteral("PART_Watermark"));
+    if (framePart == nullptr || watermarkPart == nullptr) {
+        framePart = &TextBoxTemplate().Parts.at(0);
+        watermarkPart = &TextBoxTemplate().Parts.at(1);
+    }
+    const StyleValues frame(style, *framePart);
+    const StyleValues watermark(style, *watermarkPart);
     m_background = frame.BrushOr(QStringLiteral("Background"), QBrush());
     m_border = frame.BrushOr(QStringLiteral("BorderBrush"), QBrush());
     m_borderThickness = frame.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF()).left();

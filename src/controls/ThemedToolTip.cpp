@@ -2,6 +2,7 @@
 
 #include "controls/ContinuousCorners.h"
 #include "controls/StyleValues.h"
+#include "platform/windows/WindowHelper.h"
 #include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QTextLayout>
 #include <QTextOption>
@@ -30,6 +32,8 @@ QTextOption Wrapping()
     return option;
 }
 
+constexpr Qt::WindowFlags TipFlags = Qt::ToolTip | Qt::FramelessWindowHint;
+
 } // namespace
 
 ThemedToolTip& ThemedToolTip::Instance()
@@ -44,7 +48,7 @@ ThemedToolTip& ThemedToolTip::Instance()
 }
 
 ThemedToolTip::ThemedToolTip()
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
+    : QWidget(nullptr, TipFlags)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -85,6 +89,8 @@ void ThemedToolTip::RefreshStyle()
     m_borderBrush = box.BrushOr(QStringLiteral("BorderBrush"), QBrush());
     m_borderThickness = box.NumberOr(QStringLiteral("BorderThickness"), 0);
     m_cornerRadius = box.Radius(QStringLiteral("CornerRadius")).value_or(Controls::CornerRadius());
+    const auto continuous = box.Literal(QString::fromLatin1(Themes::ControlResources::ContinuousCornersValue));
+    m_continuousCorners = continuous && continuous->toBool();
     m_padding = box.Thickness(QStringLiteral("Padding")).value_or(QMarginsF());
     m_maxWidth = box.NumberOr(QStringLiteral("MaxWidth"), 0);
     m_foreground = text.BrushOr(QStringLiteral("Foreground"), QBrush(Qt::black));
@@ -93,7 +99,35 @@ void ThemedToolTip::RefreshStyle()
     setFont(styled);
     if (isVisible())
         resize(sizeHint());
+    Reshape();
     update();
+}
+
+QPainterPath ThemedToolTip::Outline(const QRectF& box, double inset) const
+{
+    const QRectF inner = box.adjusted(inset, inset, -inset, -inset);
+    const double radius = std::max(0.0, m_cornerRadius.TopLeft - inset);
+    if (m_continuousCorners)
+        return ContinuousCorners::Create(inner, Controls::CornerRadius(radius));
+    QPainterPath circular;
+    circular.addRoundedRect(inner, radius, radius);
+    return circular;
+}
+
+void ThemedToolTip::Reshape()
+{
+    // Without a compositor the clear corners would show black: the window
+    // takes the outline's shape instead.
+    if (Platform::WindowHelper::HasCompositor())
+        clearMask();
+    else
+        setMask(QRegion(Outline(QRectF(rect()), 0).toFillPolygon().toPolygon()));
+}
+
+void ThemedToolTip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Reshape();
 }
 
 QSizeF ThemedToolTip::TextSize() const
@@ -126,6 +160,7 @@ void ThemedToolTip::Show(const QPoint& globalPos, const QString& text, QWidget* 
 {
     m_text = text;
     Follow(widget);
+    RefreshStyle();
     resize(sizeHint());
     QPoint at = globalPos + QPoint(0, PointerGap);
     if (const QScreen* screen = QGuiApplication::screenAt(globalPos)) {
@@ -153,13 +188,21 @@ void ThemedToolTip::Hide()
 
 void ThemedToolTip::Follow(QWidget* widget)
 {
-    if (m_owner == widget)
-        return;
-    if (m_owner)
-        m_owner->removeEventFilter(this);
-    m_owner = widget;
-    if (widget != nullptr)
-        widget->installEventFilter(this);
+    if (m_owner != widget) {
+        if (m_owner) {
+            m_owner->removeEventFilter(this);
+            disconnect(m_owner, &QObject::destroyed, this, &ThemedToolTip::Hide);
+        }
+        m_owner = widget;
+        if (widget != nullptr) {
+            widget->installEventFilter(this);
+            connect(widget, &QObject::destroyed, this, &ThemedToolTip::Hide);
+        }
+    }
+    // The tip resolves its styles and resources from the widget it belongs
+    // to, as a popup opened from it.
+    if (parentWidget() != widget)
+        setParent(widget, TipFlags);
 }
 
 bool ThemedToolTip::eventFilter(QObject* watched, QEvent* event)
@@ -185,13 +228,10 @@ void ThemedToolTip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect());
-    const QPainterPath shape = ContinuousCorners::Create(outer, m_cornerRadius);
-    painter.fillPath(shape, m_borderBrush);
     const double t = m_borderThickness;
+    painter.fillPath(Outline(outer, 0), m_borderBrush);
+    painter.fillPath(Outline(outer, t), m_background);
     const QRectF inner = outer.adjusted(t, t, -t, -t);
-    painter.fillPath(
-        ContinuousCorners::Create(inner, Controls::CornerRadius(std::max(0.0, m_cornerRadius.TopLeft - t))),
-        m_background);
     painter.setPen(QPen(m_foreground, 1));
     painter.setFont(font());
     painter.drawText(inner.marginsRemoved(m_padding), m_text, Wrapping());

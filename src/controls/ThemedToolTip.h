@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QMarginsF>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -11,11 +12,11 @@
 namespace Ostrane::Controls {
 
 // The program's one tooltip popup, painted from the styles for the style
-// key "ToolTip" over its default theme: background, border and text in the
-// variant's tooltip brushes, its text wrapped within the theme's maximum
-// width. It closes when the pointer leaves the widget it belongs to, on a
-// press, when that widget hides or goes away, or when its display time
-// runs out. UI thread only.
+// key "ToolTip" over its default theme, resolved from the widget it belongs
+// to: background, border and text in the variant's tooltip brushes, its
+// text wrapped within the theme's maximum width, its corners circular or,
+// where its template's box is a continuous-corner border, continuous. It closes when the pointer leaves the widget it
+// belongs to, on a press, when that widget hides or goes away, or when its display time runs out. UI thread only.
 class ThemedToolTip final : public QWidget
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ public:
     QBrush BorderBrush() const { return m_borderBrush; }
     double BorderThickness() const { return m_borderThickness; }
     Controls::CornerRadius CornerRadius() const { return m_cornerRadius; }
+    bool ContinuousCorners() const { return m_continuousCorners; }
     QMarginsF Padding() const { return m_padding; }
     double MaxWidth() const { return m_maxWidth; }
     QBrush Foreground() const { return m_foreground; }
@@ -44,11 +46,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     ThemedToolTip();
 
     void RefreshStyle();
+    // The box outline, inset from its edge (the border's inner line).
+    QPainterPath Outline(const QRectF& box, double inset) const;
+    void Reshape();
     void Show(const QPoint& globalPos, const QString& text, QWidget* widget, int displayMs);
     void Hide();
     void Follow(QWidget* widget);
@@ -63,6 +69,7 @@ private:
     QBrush m_foreground;
     double m_borderThickness = 0;
     Controls::CornerRadius m_cornerRadius;
+    bool m_continuousCorners = false;
     QMarginsF m_padding;
     double m_maxWidth = 0;
 };

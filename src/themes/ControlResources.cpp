@@ -1,6 +1,7 @@
 #include "themes/ControlResources.h"
 
 #include "themes/CornerRadius.h"
+#include "themes/ThemeResolver.h"
 
 #include <QBrush>
 #include <QColor>
@@ -62,17 +63,6 @@ ControlThemePtr ToolTipTheme()
 {
     auto theme = std::make_shared<ControlTheme>();
     theme->TargetType = QStringLiteral("ToolTip");
-    TemplatePart border{QStringLiteral("Border"), {}, {}, {}};
-    for (const char* property : {"Background", "BorderBrush", "BorderThickness", "CornerRadius", "Padding", "MaxWidth"})
-        border.Values.append({QString::fromLatin1(property), Bound(QString::fromLatin1(property))});
-    TemplatePart text{QStringLiteral("TextBlock"), {}, {QStringLiteral("tooltipText")}, {}};
-    text.Values = {{QStringLiteral("Text"), Bound(QStringLiteral("Content"))},
-                   {QStringLiteral("Foreground"), Bound(QStringLiteral("Foreground"))},
-                   {QStringLiteral("FontSize"), Bound(QStringLiteral("FontSize"))},
-                   {QStringLiteral("TextWrapping"), Fixed(Literal(QStringLiteral("Wrap")))}};
-    auto tooltipTemplate = std::make_shared<ControlTemplate>();
-    tooltipTemplate->TargetType = QStringLiteral("ToolTip");
-    tooltipTemplate->Parts = {std::move(border), std::move(text)};
     theme->Setters = {
         {QStringLiteral("Background"), StyleValue::Resource(QStringLiteral("OztTooltipBgBrush"))},
         {QStringLiteral("Foreground"), StyleValue::Resource(QStringLiteral("OztTooltipFgBrush"))},
@@ -82,7 +72,7 @@ ControlThemePtr ToolTipTheme()
         {QStringLiteral("Padding"), Margins(8, 5, 8, 5)},
         {QStringLiteral("FontSize"), Literal(12.0)},
         {QStringLiteral("MaxWidth"), Literal(360.0)},
-        {QStringLiteral("Template"), Literal(QVariant::fromValue(ControlTemplatePtr(tooltipTemplate)))},
+        {QStringLiteral("Template"), Literal(QVariant::fromValue(ControlResources::ToolTipTemplate({})))},
     };
     return theme;
 }
@@ -270,6 +260,82 @@ ControlTemplatePtr ControlResources::SegmentTemplate(const QString& targetType)
     static const ControlTemplatePtr radio = build(QStringLiteral("RadioButton"), 15);
     static const ControlTemplatePtr toggle = build(QStringLiteral("ToggleButton"), 13);
     return targetType == QLatin1String("ToggleButton") ? toggle : radio;
+}
+
+ControlTemplatePtr ControlResources::ToolTipTemplate(const QString& continuousBorderName)
+{
+    // An unnamed plain border has circular corners; a named one is a
+    // continuous-corner border.
+    TemplatePart border{QStringLiteral("Border"), continuousBorderName, {}, {}};
+    for (const char* property : {"Background", "BorderBrush", "BorderThickness", "CornerRadius", "Padding", "MaxWidth"})
+        border.Values.append({QString::fromLatin1(property), Bound(QString::fromLatin1(property))});
+    border.Values.append(
+        {QString::fromLatin1(ContinuousCornersValue), Fixed(Literal(!continuousBorderName.isEmpty()))});
+    TemplatePart text{QStringLiteral("TextBlock"), {}, {QStringLiteral("tooltipText")}, {}};
+    text.Values = {{QStringLiteral("Text"), Bound(QStringLiteral("Content"))},
+                   {QStringLiteral("Foreground"), Bound(QStringLiteral("Foreground"))},
+                   {QStringLiteral("FontSize"), Bound(QStringLiteral("FontSize"))},
+                   {QStringLiteral("TextWrapping"), Fixed(Literal(QStringLiteral("Wrap")))}};
+    auto made = std::make_shared<ControlTemplate>();
+    made->TargetType = QStringLiteral("ToolTip");
+    made->Parts = {std::move(border), std::move(text)};
+    return made;
+}
+
+ControlTemplatePtr ControlResources::WorkspaceTextBoxTemplate()
+{
+    TemplatePart frame{QStringLiteral("Border"), QStringLiteral("PART_BorderElement"), {}, {}};
+    for (const char* property : {"Background", "BorderBrush", "BorderThickness", "CornerRadius"})
+        frame.Values.append({QString::fromLatin1(property), Bound(QString::fromLatin1(property))});
+    frame.Values.append({QString::fromLatin1(ContinuousCornersValue), Fixed(Literal(true))});
+    TemplatePart watermark{QStringLiteral("TextBlock"), QStringLiteral("PART_Watermark"), {}, {}};
+    watermark.Values = {{QStringLiteral("Text"), Bound(QStringLiteral("Watermark"))},
+                        {QStringLiteral("Opacity"), Fixed(Literal(0.5))}};
+    TemplatePart floating{QStringLiteral("TextBlock"), QStringLiteral("PART_FloatingWatermark"), {}, {}};
+    floating.Values = {{QStringLiteral("IsVisible"), Fixed(Literal(false))}};
+    auto made = std::make_shared<ControlTemplate>();
+    made->TargetType = QStringLiteral("TextBox");
+    made->Parts = {std::move(frame), std::move(watermark), std::move(floating)};
+    return made;
+}
+
+ControlTemplatePtr ControlResources::WorkspaceButtonTemplate()
+{
+    TemplatePart presenter = ContinuousPresenter();
+    presenter.Values.append({QStringLiteral("Foreground"), Bound(QStringLiteral("Foreground"))});
+    return PresenterTemplate(QStringLiteral("Button"), std::move(presenter));
+}
+
+ControlTemplatePtr ControlResources::ThemeTileTemplate()
+{
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    const auto shadow = resolver.ResolveBoxShadows(QStringLiteral("OztWorkspaceCardShadow"), ThemeScope::Workspace);
+    const auto fast = resolver.ResolveDuration(QStringLiteral("OztMotionFastDuration"), ThemeScope::Workspace);
+    const int fastMs = fast ? static_cast<int>(fast->count()) : 150;
+    TemplatePart tile{QStringLiteral("Border"), QStringLiteral("PART_ThemeTile"), {}, {}};
+    tile.Values = {
+        {QStringLiteral("Background"), Bound(QStringLiteral("Background"))},
+        {QStringLiteral("BorderBrush"), Bound(QStringLiteral("BorderBrush"))},
+        {QStringLiteral("BorderThickness"), Fixed(Literal(1.0))},
+        {QStringLiteral("CornerRadius"), Fixed(StyleValue::Resource(QStringLiteral("OztRadiusControl")))},
+        {QStringLiteral("Padding"), Fixed(Margins(10, 10, 10, 10))},
+        {QStringLiteral("BoxShadow"), Fixed(Literal(QVariant::fromValue(shadow.value_or(Controls::BoxShadows()))))},
+        {QStringLiteral("Transitions"),
+         Fixed(Literal(QVariantMap{{QStringLiteral("Background"), fastMs}, {QStringLiteral("BorderBrush"), fastMs}}))},
+        {QString::fromLatin1(ContinuousCornersValue), Fixed(Literal(true))}};
+    TemplatePart content{QStringLiteral("ContentPresenter"), QStringLiteral("PART_ContentPresenter"), {}, {}};
+    content.Values = {{QStringLiteral("Content"), Bound(QStringLiteral("Content"))},
+                      {QStringLiteral("HorizontalContentAlignment"), Fixed(Literal(QStringLiteral("Stretch")))},
+                      {QStringLiteral("VerticalContentAlignment"), Fixed(Literal(QStringLiteral("Stretch")))}};
+    auto made = std::make_shared<ControlTemplate>();
+    made->TargetType = QStringLiteral("RadioButton");
+    made->Parts = {std::move(tile), std::move(content)};
+    return made;
+}
+
+ControlTemplatePtr ControlResources::ContinuousPresenterTemplate(const QString& targetType)
+{
+    return PresenterTemplate(targetType, ContinuousPresenter());
 }
 
 } // namespace Ostrane::Themes

@@ -39,6 +39,27 @@ public:
     static ControlTemplatePtr CompactSliderTemplate();
     static ControlTemplatePtr ToolCheckBoxTemplate();
     static ControlTemplatePtr SegmentTemplate(const QString& targetType);
+    // The tooltip's box and wrapping text: a plain border when
+    // continuousBorderName is empty, else a continuous-corner border of
+    // that name.
+    static ControlTemplatePtr ToolTipTemplate(const QString& continuousBorderName);
+    // One continuous-corner presenter, PART_ContinuousPresenter, bound to
+    // the control's look and content; built anew on each call.
+    static ControlTemplatePtr ContinuousPresenterTemplate(const QString& targetType);
+    // The workspace text field: a continuous-corner frame
+    // (PART_BorderElement) bound to the box's look, the watermark
+    // (PART_Watermark) at half opacity and the floating one hidden.
+    static ControlTemplatePtr WorkspaceTextBoxTemplate();
+    // The workspace button: one continuous-corner presenter bound to the
+    // button's look, content and foreground, access keys on.
+    static ControlTemplatePtr WorkspaceButtonTemplate();
+    // The theme tile: a continuous-corner border, PART_ThemeTile, of the
+    // control radius with padding 10 and border 1, the workspace card
+    // shadow and 150 ms brush transitions (both looked up once, here), its
+    // content stretched and no glyph.
+    static ControlTemplatePtr ThemeTileTemplate();
+    // A template part's boolean value: its box draws continuous corners.
+    static constexpr const char* ContinuousCornersValue = "ContinuousCorners";
 
 private:
     ControlResources();

@@ -1030,10 +1030,13 @@ void AddContinuousChoiceStates(QList<StyleRule>& rules)
     rules << Selected(both(":focus-visible", ":focus-visible", choice),
                       {{u"BorderBrush"_qs, Key("OztChoiceAccentBrush")}});
     rules << Selected(both(":disabled", ":disabled", choice), {{u"Opacity"_qs, Number(0.45)}});
-    rules << Selected(both("", "", "ContentPresenter.continuousChoiceContent"), {{u"Background"_qs, Transparent()},
-                                                                                 {u"BorderBrush"_qs, Transparent()},
-                                                                                 {u"BorderThickness"_qs, Number(0)},
-                                                                                 {u"CornerRadius"_qs, Radius(0)}});
+    // Named as well as classed, so that it outranks the generic button
+    // state rules that name the same presenter.
+    rules << Selected(both("", "", "ContentPresenter#PART_ContentPresenter.continuousChoiceContent"),
+                      {{u"Background"_qs, Transparent()},
+                       {u"BorderBrush"_qs, Transparent()},
+                       {u"BorderThickness"_qs, Number(0)},
+                       {u"CornerRadius"_qs, Radius(0)}});
 }
 
 // The workspace windows' dialog buttons and icons.

@@ -2,6 +2,7 @@
 
 #include "platform/windows/WindowHelper.h"
 #include "themes/ComboBoxLook.h"
+#include "themes/ListItemLook.h"
 #include "themes/MenuLook.h"
 #include "themes/OztMenuPainter.h"
 #include "themes/ScrollBarLook.h"
@@ -28,82 +29,14 @@ namespace Ostrane::Themes {
 
 namespace {
 
-// How the rules draw one item of a styled list box.
-struct ListItemLook
-{
-    QMarginsF Margin;
-    QMarginsF Padding;
-    double Radius = 0;
-    QBrush Background;
-    std::optional<QBrush> Foreground;
-};
-
-QStringList ItemStates(const QStyleOption& option)
-{
-    QStringList states;
-    if (option.state & QStyle::State_MouseOver)
-        states << QStringLiteral("pointerover");
-    if (option.state & QStyle::State_Selected)
-        states << QStringLiteral("selected");
-    if (!(option.state & QStyle::State_Enabled))
-        states << QStringLiteral("disabled");
-    if (option.state & QStyle::State_HasFocus)
-        states << QStringLiteral("focus");
-    return states;
-}
-
 const QListView* StyledListBox(const QWidget* widget)
 {
-    const auto* view = qobject_cast<const QListView*>(widget);
-    if (view == nullptr || StyleElement::TypeKeyOf(view) != QStringLiteral("ListBox"))
-        return nullptr;
-    return view;
+    return ListItemLook::StyledListBox(widget);
 }
 
-// None when no rule reaches the list's items, so the list stays Fusion's.
 std::optional<ListItemLook> LookOf(const QStyleOption& option, const QWidget* widget)
 {
-    const QListView* view = StyledListBox(widget);
-    if (view == nullptr)
-        return std::nullopt;
-    const StyleElement list = StyleElement::Of(view);
-    StyleElement item;
-    item.TypeKey = QStringLiteral("ListBoxItem");
-    item.States = ItemStates(option);
-    item.Widget = view;
-    item.Parent = &list;
-    const StyleMatches itemMatches = ThemeStyles::MatchFor(item);
-    if (itemMatches.IsEmpty())
-        return std::nullopt;
-
-    StyleElement presenter;
-    presenter.TypeKey = QStringLiteral("ContentPresenter");
-    presenter.Name = QStringLiteral("PART_ContentPresenter");
-    presenter.Widget = view;
-    presenter.Parent = &item;
-    presenter.IsTemplatePart = true;
-    const StyleMatches presenterMatches = ThemeStyles::MatchFor(presenter);
-
-    const auto brush = [view](const std::optional<StyleValue>& value) {
-        return value ? ResolveBrushValue(*value, view) : std::nullopt;
-    };
-    const auto thickness = [view](const std::optional<StyleValue>& value) {
-        return value ? ResolveThicknessValue(*value, view).value_or(QMarginsF()) : QMarginsF();
-    };
-    ListItemLook look;
-    look.Margin = thickness(itemMatches.Find(QStringLiteral("Margin")));
-    look.Padding = thickness(itemMatches.Find(QStringLiteral("Padding")));
-    if (const auto radius = itemMatches.Find(QStringLiteral("CornerRadius"))) {
-        if (const auto resolved = ResolveRadiusValue(*radius, view))
-            look.Radius = resolved->TopLeft;
-    }
-    // The presenter takes the item's background unless a rule of its own says otherwise.
-    look.Background =
-        brush(presenterMatches.Find(QStringLiteral("Background"), itemMatches.Find(QStringLiteral("Background"))))
-            .value_or(QBrush(Qt::transparent));
-    look.Foreground =
-        brush(presenterMatches.Find(QStringLiteral("Foreground"), itemMatches.Find(QStringLiteral("Foreground"))));
-    return look;
+    return ListItemLook::Of(option, widget);
 }
 
 // Set on a list that repaints on a variant switch; polish may come again.
@@ -463,8 +396,8 @@ void OztStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
         const bool thumbHovered = (bar->state & State_MouseOver) && (bar->activeSubControls & SC_ScrollBarSlider);
         if (const auto look = ScrollBarLook::Of(ScrollBarOf(widget), thumbHovered)) {
             const QRectF thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
-            const QColor fill =
-                ThemeResolver::Instance().BrushColorOr(widget, QStringLiteral("OztTextMutedBrush"), Qt::gray);
+            const QBrush fill = look->ThumbBackground.value_or(
+                ThemeResolver::Instance().BrushColorOr(widget, QStringLiteral("OztTextMutedBrush"), Qt::gray));
             QPainterPath outline;
             outline.addRoundedRect(thumb.adjusted(1, 1, -1, -1), look->ThumbRadius, look->ThumbRadius);
             painter->save();

@@ -36,6 +36,10 @@ std::optional<ScrollBarLook> ScrollBarLook::Of(const QScrollBar* bar, bool thumb
     }
     if (const auto opacity = thumbMatches.Find(QStringLiteral("Opacity")))
         look.ThumbOpacity = NumberValue(*opacity).value_or(1);
+    StyleElement part = thumb;
+    part.IsTemplatePart = true;
+    if (const auto fill = ThemeStyles::MatchFor(part).Find(QStringLiteral("Background")))
+        look.ThumbBackground = ResolveBrushValue(*fill, bar);
     return look;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBrush>
+
 #include <optional>
 
 class QScrollBar;
@@ -14,6 +16,9 @@ struct ScrollBarLook
     double Extent = 0;
     double ThumbRadius = 0;
     double ThumbOpacity = 1;
+    // The fill a rule gives the bar's templated thumb; none leaves the
+    // muted text colour.
+    std::optional<QBrush> ThumbBackground;
 
     // None when no rule sizes the bar: it stays Fusion's.
     static std::optional<ScrollBarLook> Of(const QScrollBar* bar, bool thumbHovered = false);

@@ -4,6 +4,8 @@
 
 #include <QKeySequence>
 
+#include <chrono>
+
 namespace Ostrane::Themes {
 
 namespace {
@@ -422,15 +424,32 @@ QHash<QString, ThemeEntry> ApplicationEntries()
     return entries;
 }
 
-// Workspace windows show their own palette through the application's keys.
+// Workspace windows show their own palette through the application's keys,
+// with the previews, brushes, shadows and durations of their own.
 QHash<QString, ThemeEntry> WorkspaceEntries()
 {
+    using std::chrono::milliseconds;
     return {
+        // The theme tiles' previews, the same in every variant.
+        {QStringLiteral("OztWorkspaceSampleLightCanvasBrush"),
+         Over(QStringLiteral("OztWorkspaceSampleLightCanvasColor"))},
+        {QStringLiteral("OztWorkspaceSampleLightSidebarBrush"),
+         Over(QStringLiteral("OztWorkspaceSampleLightSidebarColor"))},
+        {QStringLiteral("OztWorkspaceSampleLightCardBrush"), Over(QStringLiteral("OztWorkspaceSampleLightCardColor"))},
+        {QStringLiteral("OztWorkspaceSampleLightLineBrush"), Over(QStringLiteral("OztWorkspaceSampleLightLineColor"))},
+        {QStringLiteral("OztWorkspaceSampleDarkCanvasBrush"),
+         Over(QStringLiteral("OztWorkspaceSampleDarkCanvasColor"))},
+        {QStringLiteral("OztWorkspaceSampleDarkSidebarBrush"),
+         Over(QStringLiteral("OztWorkspaceSampleDarkSidebarColor"))},
+        {QStringLiteral("OztWorkspaceSampleDarkCardBrush"), Over(QStringLiteral("OztWorkspaceSampleDarkCardColor"))},
+        {QStringLiteral("OztWorkspaceSampleDarkLineBrush"), Over(QStringLiteral("OztWorkspaceSampleDarkLineColor"))},
+        // The application's keys, over the workspace palette.
         {QStringLiteral("OztBackgroundBrush"), Over(QStringLiteral("OztWorkspaceCanvasColor"))},
         {QStringLiteral("OztTitleBarBrush"), Over(QStringLiteral("OztWorkspaceCanvasColor"))},
         {QStringLiteral("OztPanelBrush"), Over(QStringLiteral("OztWorkspaceCanvasColor"))},
         {QStringLiteral("OztCardFillBrush"), Over(QStringLiteral("OztWorkspaceCardColor"))},
         {QStringLiteral("OztCardBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
+        {QStringLiteral("OztCardBorderThickness"), ThemeThickness{Uniform(1), Uniform(1)}},
         {QStringLiteral("OztBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
         {QStringLiteral("OztSoftBorderBrush"), Over(QStringLiteral("OztWorkspaceDividerColor"))},
         {QStringLiteral("OztInputBgBrush"), Over(QStringLiteral("OztWorkspaceFieldColor"))},
@@ -447,20 +466,31 @@ QHash<QString, ThemeEntry> WorkspaceEntries()
         {QStringLiteral("OztNavActiveBrush"), Over(QStringLiteral("OztWorkspaceSelectedColor"))},
         {QStringLiteral("OztNavActiveTextBrush"), Over(QStringLiteral("OztWorkspaceBrandTextColor"))},
         {QStringLiteral("OztNavActiveHintBrush"), Over(QStringLiteral("OztWorkspaceBrandTextColor"))},
-        {QStringLiteral("OztWorkspaceBrandTextBrush"), Over(QStringLiteral("OztWorkspaceBrandTextColor"))},
-        {QStringLiteral("OztWorkspaceSidebarBrush"), Over(QStringLiteral("OztWorkspaceSidebarColor"))},
-        {QStringLiteral("OztWorkspaceScrimBrush"), Over(QStringLiteral("OztWorkspaceScrimColor"))},
-        // The same colours as OztWorkspaceGlowColor and OztWorkspaceGlowClearColor.
-        {QStringLiteral("OztWorkspaceGlowBrush"),
-         RadialGradientBrush{
-             {0.5, 0.5}, 0.5, Stops({{0, 0x24797EFE}, {1, 0x00797EFE}}), Stops({{0, 0x28797EFE}, {1, 0x00797EFE}})}},
         {QStringLiteral("OztMenuBackgroundBrush"), Over(QStringLiteral("OztWorkspaceElevatedColor"))},
         {QStringLiteral("OztMenuBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
         {QStringLiteral("OztTooltipBgBrush"), Over(QStringLiteral("OztWorkspaceElevatedColor"))},
         {QStringLiteral("OztTooltipFgBrush"), Over(QStringLiteral("OztWorkspaceTextColor"))},
         {QStringLiteral("OztTooltipBorderBrush"), Over(QStringLiteral("OztWorkspaceBorderColor"))},
-        {QStringLiteral("OztCardBorderThickness"), ThemeThickness{Uniform(1), Uniform(1)}},
+        // Brushes of the workspace windows only.
+        {QStringLiteral("OztWorkspaceSidebarBrush"), Over(QStringLiteral("OztWorkspaceSidebarColor"))},
+        {QStringLiteral("OztWorkspaceBrandTextBrush"), Over(QStringLiteral("OztWorkspaceBrandTextColor"))},
+        {QStringLiteral("OztWorkspaceSelectedBrush"), Over(QStringLiteral("OztWorkspaceSelectedColor"))},
+        {QStringLiteral("OztWorkspaceScrimBrush"), Over(QStringLiteral("OztWorkspaceScrimColor"))},
+        // The same colours as OztWorkspaceGlowColor and OztWorkspaceGlowClearColor.
+        {QStringLiteral("OztWorkspaceGlowBrush"),
+         RadialGradientBrush{
+             {0.5, 0.5}, 0.5, Stops({{0, 0x24797EFE}, {1, 0x00797EFE}}), Stops({{0, 0x28797EFE}, {1, 0x00797EFE}})}},
+        {QStringLiteral("OztSkyDayTextBrush"), Over(QStringLiteral("OztSkyDayTextColor"))},
+        {QStringLiteral("OztSkyDuskTextBrush"), Over(QStringLiteral("OztSkyDuskTextColor"))},
+        {QStringLiteral("OztSkyNightTextBrush"), Over(QStringLiteral("OztSkyNightTextColor"))},
+        {QStringLiteral("OztSkyActionFillBrush"), Over(QStringLiteral("OztSkyActionFillColor"))},
+        {QStringLiteral("OztSkyActionHoverBrush"), Over(QStringLiteral("OztSkyActionHoverColor"))},
+        // Fixed in every variant.
         {QStringLiteral("OztWorkspaceCardShadow"), Controls::BoxShadows{{0, 2, 8, 0, QColor::fromRgba(0x05000000)}}},
+        {QStringLiteral("OztWorkspaceSidebarShadow"),
+         Controls::BoxShadows{{0, 4, 20, 0, QColor::fromRgba(0x08000000)}}},
+        {QStringLiteral("OztMotionFastDuration"), ThemeDuration{milliseconds(150)}},
+        {QStringLiteral("OztMotionPageDuration"), ThemeDuration{milliseconds(220)}},
     };
 }
 
@@ -523,6 +553,7 @@ QHash<QString, ThemeEntry> WorkspaceFlyoutEntries()
 QHash<QString, ThemeEntry> WorkspaceAiEntries()
 {
     return {
+        {QStringLiteral("OztWorkspaceAiScope"), ThemeFlag{true}},
         {QStringLiteral("OztCardBrush"), Over(QStringLiteral("OztWorkspaceCardColor"))},
         {QStringLiteral("OztCardFillHoverBrush"), Over(QStringLiteral("OztWorkspaceHoverColor"))},
         {QStringLiteral("OztChatListBg"), Over(QStringLiteral("OztWorkspaceCanvasColor"))},

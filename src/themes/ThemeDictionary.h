@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,6 +96,12 @@ struct CheckerboardBrush
     ThemeColor Tile;
 };
 
+// A time span, the same in every variant.
+struct ThemeDuration
+{
+    std::chrono::milliseconds Span{0};
+};
+
 // Geometry written as path markup, parsed on its first look-up.
 struct PathGeometry
 {
@@ -108,9 +115,15 @@ struct KeyGestureConverter
     QString Convert(const QVariant& gesture) const;
 };
 
+// A marker by which code learns that it sits inside a look.
+struct ThemeFlag
+{
+    bool Value = false;
+};
+
 using ThemeEntry = std::variant<ThemeColor, FollowingBrush, Controls::CornerRadius, Controls::BoxShadows, FixedBrush,
                                 VariantBrush, ThemeThickness, GradientBrush, RadialGradientBrush, CheckerboardBrush,
-                                PathGeometry, KeyGestureConverter>;
+                                PathGeometry, KeyGestureConverter, ThemeFlag, ThemeDuration>;
 
 // One dictionary of theme resources by key. Colour keys live only in the
 // application dictionary; the dictionaries that elements include redefine

@@ -296,6 +296,18 @@ std::optional<Controls::BoxShadows> ThemeResolver::ResolveBoxShadows(const QWidg
     return Holding<Controls::BoxShadows>(Find(from, key).Entry);
 }
 
+std::optional<std::chrono::milliseconds> ThemeResolver::ResolveDuration(const QString& key, ThemeScope scope) const
+{
+    const auto duration = Holding<ThemeDuration>(Find(key, scope).Entry);
+    return duration ? std::optional(duration->Span) : std::nullopt;
+}
+
+std::optional<std::chrono::milliseconds> ThemeResolver::ResolveDuration(const QWidget* from, const QString& key) const
+{
+    const auto duration = Holding<ThemeDuration>(Find(from, key).Entry);
+    return duration ? std::optional(duration->Span) : std::nullopt;
+}
+
 std::optional<QPainterPath> ThemeResolver::ResolveGeometry(const QString& key, ThemeScope scope) const
 {
     const Found found = Find(key, scope);
@@ -316,6 +328,20 @@ std::optional<QPainterPath> ThemeResolver::ResolveGeometry(const QWidget* from, 
 std::optional<KeyGestureConverter> ThemeResolver::ResolveConverter(const QWidget* from, const QString& key) const
 {
     return Holding<KeyGestureConverter>(Find(from, key).Entry);
+}
+
+std::optional<bool> ThemeResolver::ResolveFlag(const QString& key, ThemeScope scope) const
+{
+    if (const auto flag = Holding<ThemeFlag>(Find(key, scope).Entry))
+        return flag->Value;
+    return std::nullopt;
+}
+
+std::optional<bool> ThemeResolver::ResolveFlag(const QWidget* from, const QString& key) const
+{
+    if (const auto flag = Holding<ThemeFlag>(Find(from, key).Entry))
+        return flag->Value;
+    return std::nullopt;
 }
 
 QColor ThemeResolver::BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const

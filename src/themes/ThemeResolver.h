@@ -70,17 +70,22 @@ public:
                                                               ThemeScope scope = ThemeScope::Application) const;
     std::optional<Controls::BoxShadows> ResolveBoxShadows(const QString& key,
                                                           ThemeScope scope = ThemeScope::Application) const;
+    std::optional<std::chrono::milliseconds> ResolveDuration(const QString& key,
+                                                             ThemeScope scope = ThemeScope::Application) const;
     std::optional<QPainterPath> ResolveGeometry(const QString& key, ThemeScope scope = ThemeScope::Application) const;
     std::optional<KeyGestureConverter> ResolveConverter(const QString& key,
                                                         ThemeScope scope = ThemeScope::Application) const;
+    std::optional<bool> ResolveFlag(const QString& key, ThemeScope scope = ThemeScope::Application) const;
 
     std::optional<QColor> ResolveColor(const QWidget* from, const QString& key) const;
     std::optional<QBrush> ResolveBrush(const QWidget* from, const QString& key) const;
     std::optional<QMarginsF> ResolveThickness(const QWidget* from, const QString& key) const;
     std::optional<Controls::CornerRadius> ResolveCornerRadius(const QWidget* from, const QString& key) const;
     std::optional<Controls::BoxShadows> ResolveBoxShadows(const QWidget* from, const QString& key) const;
+    std::optional<std::chrono::milliseconds> ResolveDuration(const QWidget* from, const QString& key) const;
     std::optional<QPainterPath> ResolveGeometry(const QWidget* from, const QString& key) const;
     std::optional<KeyGestureConverter> ResolveConverter(const QWidget* from, const QString& key) const;
+    std::optional<bool> ResolveFlag(const QWidget* from, const QString& key) const;
 
     // The colour of a solid brush key, or fallback.
     QColor BrushColorOr(const QWidget* from, const QString& key, const QColor& fallback) const;

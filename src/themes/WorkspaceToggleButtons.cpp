@@ -10,7 +10,8 @@ QList<StyleRule> WorkspaceToggleButtons::Rules()
     return {StyleRule::Of(
         u"ToggleButton.workspaceToggle",
         {{QStringLiteral("CornerRadius"), StyleValue::Resource(QStringLiteral("OztRadiusControl"))},
-         {QStringLiteral("Template"), ControlResources::Static(QStringLiteral("OztToolbarButtonTemplate"))}})};
+         {QStringLiteral("Template"), StyleValue::Of(QVariant::fromValue(ControlResources::ContinuousPresenterTemplate(
+                                          QStringLiteral("ToggleButton"))))}})};
 }
 
 void WorkspaceToggleButtons::IncludeInto(QWidget* element)

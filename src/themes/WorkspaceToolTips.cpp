@@ -1,13 +1,17 @@
 #include "themes/WorkspaceToolTips.h"
 
+#include "themes/ControlResources.h"
 #include "themes/ThemeStyles.h"
 
 namespace Ostrane::Themes {
 
 QList<StyleRule> WorkspaceToolTips::Rules()
 {
-    return {StyleRule::Of(
-        u"ToolTip", {{QStringLiteral("CornerRadius"), StyleValue::Resource(QStringLiteral("OztRadiusControl"))}})};
+    // The application's tooltip tree, its box a continuous-corner border.
+    const ControlTemplatePtr look = ControlResources::ToolTipTemplate(QStringLiteral("PART_WorkspaceToolTip"));
+    return {StyleRule::Of(u"ToolTip",
+                          {{QStringLiteral("CornerRadius"), StyleValue::Resource(QStringLiteral("OztRadiusControl"))},
+                           {QStringLiteral("Template"), StyleValue::Of(QVariant::fromValue(look))}})};
 }
 
 void WorkspaceToolTips::IncludeInto(QWidget* element)

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace Ostrane::Themes {
 
-// The tooltips of the workspace windows: the control corner radius, the
-// rest of the application-wide tooltip look kept.
+// The tooltips of the workspace windows: the control corner radius drawn
+// as continuous corners (the box PART_WorkspaceToolTip), the rest of the
+// application-wide tooltip look kept.
 class WorkspaceToolTips
 {
 public:

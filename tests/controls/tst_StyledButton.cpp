@@ -1,9 +1,13 @@
 #include "controls/StyleClasses.h"
+#include "controls/StyleValues.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
+#include "controls/TextBlock.h"
 #include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
 #include "themes/ToolbarCorners.h"
+#include "themes/WorkspaceToggleButtons.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -46,6 +50,11 @@ private slots:
     void keycapRecordingIsBold();
     void focusRingOnlyAfterKeyboardFocus_data();
     void focusRingOnlyAfterKeyboardFocus();
+    void textSegmentMovesOnlyByItsClass();
+    void segmentTemplateHoldsItsBox_data();
+    void segmentTemplateHoldsItsBox();
+    void workspaceToggleDrawsFromItsOwnValues();
+    void workspaceButtonAndThemeTile();
 };
 
 namespace {
@@ -475,6 +484,15 @@ void tst_StyledButton::toolbarAndChoiceStates_data()
             QTest::addRow("%s %s segment checked", v, k.constData())
                 << variant << kind << segmented << true << Pointer::Idle << u"OztChoiceSelectedBrush"_qs
                 << u"OztChoiceSelectedBorderBrush"_qs << 1.0 << 1.0;
+            QTest::addRow("%s %s segment pressed", v, k.constData())
+                << variant << kind << segmented << false << Pointer::Pressed << u"OztChoicePressedBrush"_qs << QString()
+                << -1.0 << 1.0;
+            QTest::addRow("%s %s segment checked and hovered", v, k.constData())
+                << variant << kind << segmented << true << Pointer::Hovered << u"OztChoiceSelectedHoverBrush"_qs
+                << QString() << -1.0 << 1.0;
+            QTest::addRow("%s %s segment checked and disabled", v, k.constData())
+                << variant << kind << segmented << true << Pointer::Disabled << u"OztChoiceSelectedBrush"_qs
+                << u"OztChoiceSelectedBorderBrush"_qs << 1.0 << 0.45;
             QTest::addRow("%s %s segment checked and pressed", v, k.constData())
                 << variant << kind << segmented << true << Pointer::Pressed << u"OztChoiceSelectedPressedBrush"_qs
                 << QString() << -1.0 << 1.0;
@@ -594,6 +612,184 @@ void tst_StyledButton::focusRingOnlyAfterKeyboardFocus()
     choice->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(choice->hasFocus());
     QCOMPARE(choice->BorderBrush().color(), ring);
+}
+
+void tst_StyledButton::textSegmentMovesOnlyByItsClass()
+{
+    for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+        ThemeResolver::Instance().SetActualVariant(variant);
+        QWidget window;
+        auto* segment = new StyledButton(&window);
+        auto* caption = new TextBlock(u"文字"_qs);
+        caption->SetFontSize(12);
+        segment->SetContent(caption);
+        StyleClasses::Set(segment, u"textSegment"_qs);
+        segment->move(60, 40); // clear of the resting pointer
+        window.resize(200, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(segment->height(), 24);
+        QVERIFY(segment->width() >= 44 + 4); // with its side margins
+        QCOMPARE(segment->focusPolicy(), Qt::NoFocus);
+        const QColor track = Expected(u"OztChoiceTrackBrush"_qs, variant);
+        QVERIFY(Near(segment->Background().color(), track));
+        QTest::mouseClick(segment, Qt::LeftButton);
+        QVERIFY(!segment->hasFocus());
+        QVERIFY(!StyleClasses::Has(segment, u"active"_qs));
+        QVERIFY(Near(segment->Background().color(), track));
+        StyleClasses::Set(segment, u"active"_qs);
+        QCOMPARE(segment->Background().color().rgba(), variant == ThemeVariant::Light ? 0xFFFFFFFFu : 0xFF36313Fu);
+        QCOMPARE(segment->BorderBrush().color().rgba(), variant == ThemeVariant::Light ? 0xFFDAD5E5u : 0xFF51495Fu);
+        QCOMPARE(segment->font().weight(), QFont::DemiBold);
+        QCOMPARE(caption->font().weight(), QFont::DemiBold);
+
+        // Under the pointer only the choice border changes: the presenter
+        // inside stays clear, square and borderless.
+        const StyleValues hovered(segment, u"Button"_qs, {u"pointerover"_qs});
+        const Ostrane::Themes::ControlTemplatePtr look = hovered.Template();
+        QVERIFY(look && look->Part(u"PART_ContinuousChoice"_qs) && look->Part(u"PART_ContentPresenter"_qs));
+        const StyleValues choice(hovered, *look->Part(u"PART_ContinuousChoice"_qs));
+        const StyleValues presenter(hovered, *look->Part(u"PART_ContentPresenter"_qs));
+        QCOMPARE(choice.Brush(u"Background"_qs)->color(), Expected(u"OztChoiceSelectedHoverBrush"_qs, variant));
+        QCOMPARE(presenter.Brush(u"Background"_qs)->color().alpha(), 0);
+        QCOMPARE(presenter.Brush(u"BorderBrush"_qs)->color().alpha(), 0);
+        QCOMPARE(presenter.NumberOr(u"BorderThickness"_qs, -1), 0.0);
+        QCOMPARE(presenter.Radius(u"CornerRadius"_qs), CornerRadius(0));
+    }
+}
+
+void tst_StyledButton::segmentTemplateHoldsItsBox_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("radio") << u"RadioButton"_qs;
+    QTest::newRow("toggle") << u"ToggleButton"_qs;
+}
+
+void tst_StyledButton::segmentTemplateHoldsItsBox()
+{
+    QFETCH(QString, kind);
+    StyledButton segment(kind, nullptr);
+    segment.setCheckable(true);
+    segment.setText(u"Region"_qs);
+    StyleClasses::Set(&segment, u"segmented"_qs);
+    const int width = segment.sizeHint().width();
+    QFont large = segment.font();
+    large.setPixelSize(40);
+    segment.setFont(large);
+    QCOMPARE(segment.height(), 28);
+    segment.SetLocalValue(u"BorderBrush"_qs, Ostrane::Themes::StyleValue::Of(QBrush(Qt::red)));
+    segment.SetLocalValue(u"BorderThickness"_qs, Ostrane::Themes::StyleValue::Of(4.0));
+    segment.SetLocalValue(u"CornerRadius"_qs, Ostrane::Themes::StyleValue::Of(QVariant::fromValue(CornerRadius(2))));
+    segment.SetLocalValue(u"Padding"_qs, Ostrane::Themes::StyleValue::Of(QVariant::fromValue(QMarginsF(30, 0, 30, 0))));
+    QCOMPARE(segment.height(), 28);
+    QCOMPARE(segment.BorderBrush().color().alpha(), 0);
+    QCOMPARE(segment.BorderThickness(), QMarginsF(1, 1, 1, 1));
+    QCOMPARE(segment.CornerRadius(), CornerRadius(10));
+    QCOMPARE(segment.sizeHint().width(), width);
+
+    // Other content shows as its text form.
+    auto* icon = new StyledPath;
+    icon->SetData(u"M 0,0 L 8,8"_qs);
+    icon->setAccessibleName(u"Pin"_qs);
+    segment.SetContent(icon);
+    QVERIFY(icon->isHidden());
+    QCOMPARE(segment.DisplayText(), u"Pin"_qs);
+
+    // The class selects these templates on radio and toggle buttons only.
+    StyledButton button;
+    button.setText(u"Region"_qs);
+    StyleClasses::Set(&button, u"segmented"_qs);
+    QVERIFY(button.CornerRadius() != CornerRadius(10));
+    QVERIFY(button.height() != 28 || button.BorderThickness() != QMarginsF(1, 1, 1, 1));
+}
+
+void tst_StyledButton::workspaceToggleDrawsFromItsOwnValues()
+{
+    QWidget window;
+    Ostrane::Themes::WorkspaceToggleButtons::IncludeInto(&window);
+    auto* toggle = new StyledButton(u"ToggleButton"_qs, &window);
+    auto* plainToggle = new StyledButton(u"ToggleButton"_qs, &window);
+    auto* button = new StyledButton(&window);
+    for (StyledButton* each : {toggle, plainToggle, button}) {
+        each->setText(u"✦"_qs);
+        each->setCheckable(true);
+        each->resize(32, 32);
+    }
+    StyleClasses::Set(toggle, u"workspaceToggle"_qs);
+    StyleClasses::Set(button, u"workspaceToggle"_qs);
+    QCOMPARE(toggle->CornerRadius(), CornerRadius(12));
+    QVERIFY(button->CornerRadius() != CornerRadius(12));
+
+    // No checked style of the window: checked looks as unchecked.
+    const QColor unchecked = FillAt(*toggle, QPoint(16, 16));
+    toggle->setChecked(true);
+    QCOMPARE(FillAt(*toggle, QPoint(16, 16)), unchecked);
+
+    // Its own values reach the presenter at once.
+    toggle->SetLocalValue(u"Background"_qs, Ostrane::Themes::StyleValue::Of(QBrush(QColor(0xFF123456))));
+    QCOMPARE(FillAt(*toggle, QPoint(16, 3)).rgba(), 0xFF123456u);
+    toggle->SetLocalValue(u"Padding"_qs, Ostrane::Themes::StyleValue::Of(QVariant::fromValue(QMarginsF(9, 0, 9, 0))));
+    QCOMPARE(toggle->ContentRow()->contentsMargins().left(), 9);
+
+    // Without the class a toggle keeps the look it has outside the window.
+    StyledButton outside(u"ToggleButton"_qs, nullptr);
+    outside.setCheckable(true);
+    QCOMPARE(plainToggle->CornerRadius(), outside.CornerRadius());
+    QCOMPARE(plainToggle->Background(), outside.Background());
+}
+
+void tst_StyledButton::workspaceButtonAndThemeTile()
+{
+    using Ostrane::Themes::StyleRule;
+    using Ostrane::Themes::StyleValue;
+    QWidget window;
+    ThemeResolver::SetScope(&window, Ostrane::Themes::ThemeScope::Workspace);
+    Ostrane::Themes::ThemeStyles::Of(&window).Add(
+        {StyleRule::Of(u"Button.wsButton", {{u"Template"_qs, StyleValue::Of(QVariant::fromValue(
+                                                                 ControlResources::WorkspaceButtonTemplate()))},
+                                            {u"CornerRadius"_qs, StyleValue::Resource(u"OztRadiusControl"_qs)}}),
+         StyleRule::Of(u"Button.wsButton /template/ ContentPresenter#PART_ContentPresenter",
+                       {{u"Background"_qs, StyleValue::Of(QBrush(Qt::red))}}),
+         StyleRule::Of(u"RadioButton.wsTile",
+                       {{u"Template"_qs, StyleValue::Of(QVariant::fromValue(ControlResources::ThemeTileTemplate()))},
+                        {u"Background"_qs, StyleValue::Resource(u"OztCardFillBrush"_qs)}}),
+         StyleRule::Of(u"RadioButton.wsTile:checked",
+                       {{u"Background"_qs, StyleValue::Resource(u"OztWorkspaceSelectedBrush"_qs)}})});
+
+    // The button draws from its own values; the rule on the stock
+    // presenter's name does not reach it.
+    auto* button = new StyledButton(&window);
+    button->setText(u"_Save"_qs);
+    StyleClasses::Set(button, u"wsButton"_qs);
+    button->resize(96, 32);
+    QVERIFY(button->Background().color() != QColor(Qt::red));
+    button->SetLocalValue(u"Background"_qs, StyleValue::Of(QBrush(QColor(0xFF345678))));
+    QCOMPARE(FillAt(*button, QPoint(48, 3)).rgba(), 0xFF345678u);
+    QCOMPARE(button->CornerRadius(), CornerRadius(12));
+    QCOMPARE(button->DisplayText(), u"&Save"_qs);
+
+    // The tile: its content inside padding 10 and border 1, the control
+    // radius, its brushes fading over 150 ms.
+    auto* tile = new StyledButton(u"RadioButton"_qs, &window);
+    tile->setCheckable(true);
+    tile->SetContent(new QLabel(u"浅色"_qs));
+    StyleClasses::Set(tile, u"wsTile"_qs);
+    tile->resize(120, 90);
+    QCOMPARE(tile->ContentRow()->contentsMargins(), QMargins(11, 11, 11, 11));
+    QCOMPARE(tile->CornerRadius(), CornerRadius(12));
+    QCOMPARE(tile->BorderThickness(), QMarginsF(1, 1, 1, 1));
+    QTRY_COMPARE(tile->Background().color().rgba(), 0xFFFFFFFFu);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    tile->setChecked(true);
+    const QVariantAnimation* fade = tile->BackgroundTransition();
+    QVERIFY(fade);
+    QCOMPARE(fade->duration(), 150);
+    QSignalSpy finished(fade, &QAbstractAnimation::finished);
+    QVERIFY(finished.wait());
+    QCOMPARE(tile->Background().color().rgba(), 0xFFE9E7FFu);
+    // No glyph: the checked tile is its fill alone away from the content.
+    QCOMPARE(FillAt(*tile, QPoint(6, 45)).rgba(), 0xFFE9E7FFu);
 }
 
 QTEST_MAIN(tst_StyledButton)

@@ -1,9 +1,13 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledTextBox.h"
+#include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
 #include "themes/ThemeVariant.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QInputMethodEvent>
 #include <QTest>
 
 using namespace Ostrane::Controls;
@@ -20,6 +24,7 @@ private slots:
     void frameStates_data();
     void frameStates();
     void watermarkIsMutedAndFaded();
+    void workspaceFieldWatermarkHidesWhileComposing();
     void bigValueIsLargeBoldAndFrameless();
 };
 
@@ -141,6 +146,58 @@ void tst_StyledTextBox::watermarkIsMutedAndFaded()
     QColor expected = Brush(u"OztTextMutedBrush"_qs, ThemeVariant::Light);
     expected.setAlphaF(expected.alphaF() * 0.6);
     QCOMPARE(box.WatermarkColor().rgba(), expected.rgba());
+}
+
+namespace {
+
+// Pixels that differ from the field's fill over the right half of the box,
+// where a long watermark reaches and a short entry does not.
+int InkOnTheRight(StyledTextBox& box)
+{
+    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    box.render(&image);
+    const QColor fill = image.pixelColor(box.width() - 4, box.height() / 2);
+    int ink = 0;
+    for (int x = box.width() / 2; x < box.width() - 8; ++x) {
+        for (int y = 4; y < box.height() - 4; ++y)
+            ink += image.pixelColor(x, y) != fill ? 1 : 0;
+    }
+    return ink;
+}
+
+} // namespace
+
+void tst_StyledTextBox::workspaceFieldWatermarkHidesWhileComposing()
+{
+    QWidget window;
+    Ostrane::Themes::ThemeStyles::Of(&window).Add(Ostrane::Themes::StyleRule::Of(
+        u"TextBox.workspaceField",
+        {{u"Template"_qs, Ostrane::Themes::StyleValue::Of(
+                              QVariant::fromValue(Ostrane::Themes::ControlResources::WorkspaceTextBoxTemplate()))}}));
+    auto* box = new StyledTextBox({}, &window);
+    StyleClasses::Set(box, u"workspaceField"_qs);
+    box->setPlaceholderText(u"搜索日志内容搜索日志内容搜索日志内容"_qs);
+    box->resize(320, 32);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QColor expected = Brush(u"OztTextMutedBrush"_qs, ThemeVariant::Light);
+    expected.setAlphaF(expected.alphaF() * 0.5);
+    QCOMPARE(box->WatermarkColor().rgba(), expected.rgba());
+    QVERIFY(InkOnTheRight(*box) > 20);
+
+    // A preedit before anything is committed hides it, the first character
+    // too; clearing brings it back.
+    QInputMethodEvent compose(u"z"_qs, {});
+    QApplication::sendEvent(box, &compose);
+    QCOMPARE(InkOnTheRight(*box), 0);
+    QInputMethodEvent commit;
+    commit.setCommitString(u"z"_qs);
+    QApplication::sendEvent(box, &commit);
+    QCOMPARE(box->text(), u"z"_qs);
+    QCOMPARE(InkOnTheRight(*box), 0);
+    box->clear();
+    QVERIFY(InkOnTheRight(*box) > 20);
 }
 
 void tst_StyledTextBox::bigValueIsLargeBoldAndFrameless()

@@ -39,7 +39,8 @@ bool ResolvesAsAnyKind(const QString& key, ThemeVariant variant, ThemeScope scop
     return resolver.ResolveColor(key, variant, scope) || resolver.ResolveBrush(key, variant, scope) ||
            resolver.ResolveThickness(key, variant, scope) || resolver.ResolveCornerRadius(key, scope) ||
            resolver.ResolveBoxShadows(key, scope) || resolver.ResolveGeometry(key, scope) ||
-           resolver.ResolveConverter(key, scope);
+           resolver.ResolveConverter(key, scope) || resolver.ResolveFlag(key, scope) ||
+           resolver.ResolveDuration(key, scope);
 }
 
 // Every "Ozt..." key literal in the program's sources, with the files that
@@ -107,7 +108,12 @@ private slots:
     void everyKeyTheCodeNamesResolves();
     void includedKeysResolveInsideTheirScopes_data();
     void includedKeysResolveInsideTheirScopes();
+    void workspaceHoldsItsOwnEntries();
+    void workspaceGlowFadesToItsRim_data();
+    void workspaceGlowFadesToItsRim();
     void stickerOverlayKeysExistOnlyInsideASticker();
+    void scopedShadowsAndMarkers_data();
+    void scopedShadowsAndMarkers();
 };
 
 void tst_ThemeDictionary::everyEntryIsHeldOnce()
@@ -601,6 +607,7 @@ void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes_data()
     row("workspace badge text falls through", workspace, "OztBadgeTextBrush", 0xFF797EFE, 0xFFA08BF8);
     row("viewer surface", viewer, "OztHistoryViewerSurfaceBrush", 0xFFFFFFFF, 0xFF302C3B);
     row("viewer keeps the workspace", viewer, "OztTitleBarBrush", 0xFFF8F7FB, 0xFF1C1A23);
+    row("viewer match toast", viewer, "OztWorkspaceSelectedBrush", 0xFFE9E7FF, 0xFF37334F);
     row("sticker plate", sticker, "OztStickerOverlayPlateBrush", 0xFFFFFFFF, 0xFF302C3B);
     row("sticker frame", sticker, "OztStickerOverlayFrameBrush", 0xFFE3DFED, 0xFF403A4E);
     row("sticker text", sticker, "OztStickerOverlayTextBrush", 0xFF282533, 0xFFF3F0FA);
@@ -627,6 +634,125 @@ void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes_data()
     row("ai scroll thumb hover", ai, "OztScrollThumbHoverBrush", 0x8F716A7D, 0x8FAAA1BA);
     row("workspace card stays the application's", workspace, "OztCardBrush", 0xFFEAEAEA, 0xFF333333);
     row("ai keeps the workspace", ai, "OztNavActiveBrush", 0xFFE9E7FF, 0xFF37334F);
+    row("workspace light canvas sample", workspace, "OztWorkspaceSampleLightCanvasBrush", 0xFFF8F7FB, 0xFFF8F7FB);
+    row("workspace light sidebar sample", workspace, "OztWorkspaceSampleLightSidebarBrush", 0xFFE9E5F3, 0xFFE9E5F3);
+    row("workspace light card sample", workspace, "OztWorkspaceSampleLightCardBrush", 0xFFFFFFFF, 0xFFFFFFFF);
+    row("workspace light line sample", workspace, "OztWorkspaceSampleLightLineBrush", 0xFFDDD8E9, 0xFFDDD8E9);
+    row("workspace dark canvas sample", workspace, "OztWorkspaceSampleDarkCanvasBrush", 0xFF1C1A23, 0xFF1C1A23);
+    row("workspace dark sidebar sample", workspace, "OztWorkspaceSampleDarkSidebarBrush", 0xFF373143, 0xFF373143);
+    row("workspace dark card sample", workspace, "OztWorkspaceSampleDarkCardBrush", 0xFF292632, 0xFF292632);
+    row("workspace dark line sample", workspace, "OztWorkspaceSampleDarkLineBrush", 0xFF494152, 0xFF494152);
+    row("workspace sidebar", workspace, "OztWorkspaceSidebarBrush", 0xFFF3F1F9, 0xFF24212E);
+    row("workspace brand text", workspace, "OztWorkspaceBrandTextBrush", 0xFF5357C7, 0xFFB6B8FF);
+    row("workspace selected", workspace, "OztWorkspaceSelectedBrush", 0xFFE9E7FF, 0xFF37334F);
+    row("workspace scrim", workspace, "OztWorkspaceScrimBrush", 0x470D0A1A, 0x700D0A1A);
+    row("sky day text", workspace, "OztSkyDayTextBrush", 0xFF303653, 0xFFF3F0FA);
+    row("sky dusk text", workspace, "OztSkyDuskTextBrush", 0xFF453653, 0xFFF3F0FA);
+    row("sky night text", workspace, "OztSkyNightTextBrush", 0xFFF4F1FF, 0xFFF4F1FF);
+    row("sky action fill", workspace, "OztSkyActionFillBrush", 0x28FFFFFF, 0x20000000);
+    row("sky action hover", workspace, "OztSkyActionHoverBrush", 0x48FFFFFF, 0x38000000);
+}
+
+void tst_ThemeDictionary::workspaceHoldsItsOwnEntries()
+{
+    const QStringList expected{u"OztWorkspaceSampleLightCanvasBrush"_qs,
+                               u"OztWorkspaceSampleLightSidebarBrush"_qs,
+                               u"OztWorkspaceSampleLightCardBrush"_qs,
+                               u"OztWorkspaceSampleLightLineBrush"_qs,
+                               u"OztWorkspaceSampleDarkCanvasBrush"_qs,
+                               u"OztWorkspaceSampleDarkSidebarBrush"_qs,
+                               u"OztWorkspaceSampleDarkCardBrush"_qs,
+                               u"OztWorkspaceSampleDarkLineBrush"_qs,
+                               u"OztBackgroundBrush"_qs,
+                               u"OztTitleBarBrush"_qs,
+                               u"OztPanelBrush"_qs,
+                               u"OztCardFillBrush"_qs,
+                               u"OztCardBorderBrush"_qs,
+                               u"OztCardBorderThickness"_qs,
+                               u"OztBorderBrush"_qs,
+                               u"OztSoftBorderBrush"_qs,
+                               u"OztInputBgBrush"_qs,
+                               u"OztComboBoxBgBrush"_qs,
+                               u"OztComboBoxHoverBrush"_qs,
+                               u"OztRowBgBrush"_qs,
+                               u"OztRowHoverBgBrush"_qs,
+                               u"OztTextPrimaryBrush"_qs,
+                               u"OztCardTitleBrush"_qs,
+                               u"OztTextSecondaryBrush"_qs,
+                               u"OztSubTitleBrush"_qs,
+                               u"OztTextMutedBrush"_qs,
+                               u"OztTextTertiaryBrush"_qs,
+                               u"OztNavActiveBrush"_qs,
+                               u"OztNavActiveTextBrush"_qs,
+                               u"OztNavActiveHintBrush"_qs,
+                               u"OztMenuBackgroundBrush"_qs,
+                               u"OztMenuBorderBrush"_qs,
+                               u"OztTooltipBgBrush"_qs,
+                               u"OztTooltipFgBrush"_qs,
+                               u"OztTooltipBorderBrush"_qs,
+                               u"OztWorkspaceSidebarBrush"_qs,
+                               u"OztWorkspaceBrandTextBrush"_qs,
+                               u"OztWorkspaceSelectedBrush"_qs,
+                               u"OztWorkspaceScrimBrush"_qs,
+                               u"OztWorkspaceGlowBrush"_qs,
+                               u"OztSkyDayTextBrush"_qs,
+                               u"OztSkyDuskTextBrush"_qs,
+                               u"OztSkyNightTextBrush"_qs,
+                               u"OztSkyActionFillBrush"_qs,
+                               u"OztSkyActionHoverBrush"_qs,
+                               u"OztWorkspaceCardShadow"_qs,
+                               u"OztWorkspaceSidebarShadow"_qs,
+                               u"OztMotionFastDuration"_qs,
+                               u"OztMotionPageDuration"_qs};
+    QCOMPARE(expected.size(), 49);
+    QStringList held = ThemeDictionary::Workspace().Keys();
+    held.sort();
+    QStringList sorted = expected;
+    sorted.sort();
+    QCOMPARE(held, sorted);
+
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    QWidget window;
+    auto* child = new QWidget(&window);
+    ThemeResolver::SetScope(&window, ThemeScope::Workspace);
+    QCOMPARE(resolver.ResolveDuration(child, u"OztMotionPageDuration"_qs), std::chrono::milliseconds(220));
+    QCOMPARE(resolver.ResolveDuration(child, u"OztMotionFastDuration"_qs), std::chrono::milliseconds(150));
+    // Outside, or asked of another kind, there is none: callers fall back.
+    QWidget outside;
+    QVERIFY(!resolver.ResolveDuration(&outside, u"OztMotionPageDuration"_qs));
+    QVERIFY(!resolver.ResolveDuration(child, u"OztPanelBrush"_qs));
+    QCOMPARE(resolver.ResolveBoxShadows(child, u"OztWorkspaceSidebarShadow"_qs),
+             Ostrane::Controls::BoxShadows({{0, 4, 20, 0, QColor::fromRgba(0x08000000)}}));
+    QCOMPARE(resolver.ResolveBoxShadows(child, u"OztWorkspaceCardShadow"_qs),
+             Ostrane::Controls::BoxShadows({{0, 2, 8, 0, QColor::fromRgba(0x05000000)}}));
+}
+
+void tst_ThemeDictionary::workspaceGlowFadesToItsRim_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::addColumn<QRgb>("centre");
+    QTest::newRow("light") << ThemeVariant::Light << QRgb(0x24797EFE);
+    QTest::newRow("dark") << ThemeVariant::Dark << QRgb(0x28797EFE);
+}
+
+void tst_ThemeDictionary::workspaceGlowFadesToItsRim()
+{
+    QFETCH(ThemeVariant, variant);
+    QFETCH(QRgb, centre);
+    const auto glow =
+        ThemeResolver::Instance().ResolveBrush(u"OztWorkspaceGlowBrush"_qs, variant, ThemeScope::Workspace);
+    QVERIFY(glow);
+    QImage image(640, 380, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), *glow);
+    painter.end();
+    const QColor middle = image.pixelColor(320, 190);
+    QVERIFY2(std::abs(middle.alpha() - qAlpha(centre)) <= 1 && std::abs(middle.blue() - qBlue(centre)) <= 2,
+             qPrintable(middle.name(QColor::HexArgb)));
+    // The ellipse's rim on both axes is clear.
+    QCOMPARE(image.pixelColor(0, 190).alpha(), 0);
+    QCOMPARE(image.pixelColor(320, 0).alpha(), 0);
 }
 
 void tst_ThemeDictionary::includedKeysResolveInsideTheirScopes()
@@ -660,6 +786,51 @@ void tst_ThemeDictionary::stickerOverlayKeysExistOnlyInsideASticker()
         QVERIFY(!resolver.ResolveBrush(&workspace, QString::fromLatin1(key)));
         QVERIFY(!resolver.ResolveBrush(QString::fromLatin1(key), ThemeVariant::Light));
     }
+}
+
+void tst_ThemeDictionary::scopedShadowsAndMarkers_data()
+{
+    QTest::addColumn<ThemeScope>("scope");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<Ostrane::Controls::BoxShadows>("shadows");
+    using Ostrane::Controls::BoxShadows;
+    const auto row = [](const char* name, ThemeScope scope, const char* key, BoxShadows shadows) {
+        QTest::newRow(name) << scope << QString::fromLatin1(key) << shadows;
+    };
+    row("viewer bar", ThemeScope::HistoryViewer, "OztHistoryViewerShadow",
+        {{0, 6, 20, 0, QColor::fromRgba(0x40000000)}});
+    row("viewer toast", ThemeScope::HistoryViewer, "OztHistoryMatchShadow",
+        {{0, 4, 12, 0, QColor::fromRgba(0x33000000)}});
+    row("ocr fix", ThemeScope::WorkspaceFlyouts, "OztOcrFixShadow", {{0, 4, 14, 0, QColor::fromRgba(0x2E0F172A)}});
+    row("ocr toast", ThemeScope::WorkspaceFlyouts, "OztOcrToastShadow", {{0, 4, 16, 0, QColor::fromRgba(0x26000000)}});
+    row("ocr grow", ThemeScope::WorkspaceFlyouts, "OztOcrGrowShadow", {{0, 8, 24, 0, QColor::fromRgba(0x30000000)}});
+    row("ai mention", ThemeScope::WorkspaceAi, "OztAiMentionShadow", {{0, 8, 24, 0, QColor::fromRgba(0x1E000000)}});
+}
+
+// Each resolves from an element that includes its set and from nowhere else;
+// the AI marker likewise.
+void tst_ThemeDictionary::scopedShadowsAndMarkers()
+{
+    QFETCH(ThemeScope, scope);
+    QFETCH(QString, key);
+    QFETCH(Ostrane::Controls::BoxShadows, shadows);
+    QWidget inside;
+    ThemeResolver::SetScope(&inside, ThemeScope::Workspace);
+    ThemeResolver::SetScope(&inside, scope);
+    auto* child = new QWidget(&inside);
+    QWidget outside;
+    for (const ThemeScope other : AllScopes) {
+        if (other != scope)
+            ThemeResolver::SetScope(&outside, other);
+    }
+    const ThemeResolver& resolver = ThemeResolver::Instance();
+    QCOMPARE(resolver.ResolveBoxShadows(child, key), std::optional(shadows));
+    QVERIFY(!resolver.ResolveBoxShadows(&outside, key));
+    QCOMPARE(resolver.ResolveFlag(child, u"OztWorkspaceAiScope"_qs),
+             scope == ThemeScope::WorkspaceAi ? std::optional(true) : std::optional<bool>());
+    QVERIFY(!resolver.ResolveBrush(&outside, u"OztCardFillHoverBrush"_qs) || scope != ThemeScope::WorkspaceAi);
+    // Of another kind the key gives no shadow.
+    QVERIFY(!resolver.ResolveBoxShadows(child, u"OztRadiusControl"_qs));
 }
 
 QTEST_MAIN(tst_ThemeDictionary)

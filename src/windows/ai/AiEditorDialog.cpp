@@ -8,6 +8,7 @@
 #include "platform/windows/WindowHelper.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/ai/AiEditorFields.h"
@@ -42,7 +43,7 @@ AiEditorDialog::AiEditorDialog(const QString& systemTitle, int width, QWidget* o
     font.setPixelSize(14);
     setFont(font);
     setWindowIcon(Themes::AppIcon::Draw(true));
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     setFixedWidth(width);

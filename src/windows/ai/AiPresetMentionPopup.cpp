@@ -77,7 +77,7 @@ AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QWidget* input)
     if (input == nullptr)
         throw std::invalid_argument("input");
     const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
-    m_workspaceLook = Themes::ThemeResolver::IncludedBy(owner).contains(Themes::ThemeScope::WorkspaceAi);
+    m_workspaceLook = themes.ResolveFlag(owner, QStringLiteral("OztWorkspaceAiScope")).value_or(false);
 
     m_panel = new QWidget(owner);
     m_panel->setObjectName(QStringLiteral("PresetMentionPopup"));

@@ -14,6 +14,7 @@
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceAi.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
@@ -144,7 +145,7 @@ AiPromptInputWindow::AiPromptInputWindow(const QString& initialPrompt, Clock clo
     setWindowIcon(Themes::AppIcon::Draw(false));
     setFont(AiWindowFont(font()));
 
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceAi::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);

@@ -19,6 +19,7 @@
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceAi.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToggleButtons.h"
@@ -136,7 +137,7 @@ AiVisionResultWindow::AiVisionResultWindow()
     setFont(AiWindowFont(font()));
 
     // The workspace sets first, then the window's own styles.
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceAi::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);

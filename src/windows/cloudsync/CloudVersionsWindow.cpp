@@ -9,6 +9,7 @@
 #include "core/cloudsync/CloudAutoSyncService.h"
 #include "core/cloudsync/CloudRequestTimeoutException.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 
@@ -129,7 +130,7 @@ CloudVersionsWindow::CloudVersionsWindow(Core::CloudSync::CloudAutoSyncService* 
     base.setPixelSize(14);
     setFont(base);
     setFixedWidth(940);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     BuildLayout();

@@ -15,7 +15,9 @@
 #include "themes/StyleRule.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
+#include "themes/WorkspaceToolTips.h"
 #include "windows/capture/CaptureWindow.h"
 #include "windows/capture/ModalOverOverlay.h"
 #include "windows/capture/OverlayCompletion.h"
@@ -359,8 +361,10 @@ void ColorPickerWindow::InitializeComponent()
 
 void ColorPickerWindow::UseWorkspaceAppearance()
 {
-    ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    // The picker's workspace set: the workspace look, its menus and tooltips.
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
+    Themes::WorkspaceToolTips::IncludeInto(this);
     // The stock fields paint with the workspace colours of their frames.
     Themes::ApplicationPalette::FollowIn(this);
 

@@ -11,6 +11,7 @@
 #include "core/deps/DependencyManager.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/deps/DepProgressBar.h"
 
@@ -95,7 +96,7 @@ DepProgressWindow::DepProgressWindow(QString componentId, SettingsOpener openSet
     base.setPixelSize(13);
     setFont(base);
     setFixedWidth(CardWidth);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     BuildLayout();
     StyleClasses::RestyleDescendants(this);

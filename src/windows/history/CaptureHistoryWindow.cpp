@@ -13,7 +13,9 @@
 #include "platform/windows/WindowPresentationHelper.h"
 #include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
+#include "themes/WorkspaceToolTips.h"
 #include "windows/history/HistoryCardDelegate.h"
 #include "windows/history/HistoryCardModel.h"
 #include "windows/history/HistoryCardView.h"
@@ -259,7 +261,8 @@ CaptureHistoryWindow::CaptureHistoryWindow(Environment environment)
 {
     setWindowTitle(QStringLiteral("截图历史 - Tamrix"));
     setMouseTracking(true);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
+    Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI"), base.family()});

@@ -2,6 +2,8 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
 #include "core/capture/ImageExportService.h"
 #include "core/history/CaptureHistoryStore.h"
@@ -10,7 +12,12 @@
 #include "services/capture/CaptureSession.h"
 #include "themes/ApplicationPalette.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Workspace.h"
+#include "themes/WorkspaceHistory.h"
 #include "themes/WorkspaceMenus.h"
+#include "themes/WorkspaceToggleButtons.h"
+#include "themes/WorkspaceToolTips.h"
 #include "windows/history/HistoryBoxCache.h"
 #include "windows/history/HistoryImageCanvas.h"
 #include "windows/history/HistoryItemActions.h"
@@ -201,9 +208,19 @@ HistoryImageViewerWindow::HistoryImageViewerWindow()
     setMinimumSize(600, 400);
     resize(1100, 760);
     setMouseTracking(true);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::HistoryViewer);
+    Themes::Workspace::IncludeInto(this);
+    Themes::WorkspaceHistory::IncludeInto(this);
+    Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
+    Themes::WorkspaceToggleButtons::IncludeInto(this);
+    // The highlight toggle's own text and hover, for both of its states.
+    Themes::ThemeStyles::Of(this).Add(
+        {Themes::StyleRule::Of(
+             u"ToggleButton.toolToggle",
+             {{QStringLiteral("Foreground"), Themes::StyleValue::Resource(QStringLiteral("OztTextPrimaryBrush"))}}),
+         Themes::StyleRule::Of(
+             u"ToggleButton.toolToggle:pointerover",
+             {{QStringLiteral("Background"), Themes::StyleValue::Resource(QStringLiteral("OztButtonHoverBrush"))}})});
     BuildLayout();
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
         RecolourBackground();
@@ -269,12 +286,14 @@ QWidget* HistoryImageViewerWindow::BuildTitleBar()
 void HistoryImageViewerWindow::BuildToolBar()
 {
     m_toolBar = new Controls::ContinuousBorder(m_canvas);
+    m_toolBar->setObjectName(QStringLiteral("ViewerActionBar"));
     m_toolBar->SetBackgroundResource(QStringLiteral("OztHistoryViewerSurfaceBrush"));
     if (!Themes::ThemeResolver::Instance().ResolveBrush(this, QStringLiteral("OztHistoryViewerSurfaceBrush")))
         m_toolBar->SetBackground(HistoryPalette::Color(this, QStringLiteral("OztHistoryViewerSurfaceBrush")));
     m_toolBar->SetBorderBrushResource(QStringLiteral("OztBorderBrush"));
     m_toolBar->SetBorderThickness(1);
     m_toolBar->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
+    m_toolBar->SetBoxShadowResource(QStringLiteral("OztHistoryViewerShadow"));
     m_toolBar->SetPadding(QMarginsF(8, 5, 8, 5));
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
@@ -311,12 +330,18 @@ void HistoryImageViewerWindow::BuildToolBar()
         [this] { CopyCurrentImage(); });
     add(QStringLiteral("⤓"), QStringLiteral("另存为… (Ctrl+S)"), QStringLiteral("BtnSaveAs"),
         [this] { SaveCurrentImageAs(); });
-    m_highlight =
-        ToolButton(QStringLiteral("✦"), QStringLiteral("切换关键词高亮显示"), QStringLiteral("TglHighlight"), content);
-    m_highlight->setCheckable(true);
-    m_highlight->setChecked(true);
-    m_highlight->hide();
-    connect(m_highlight, &QToolButton::toggled, this, [this](bool checked) { m_canvas->SetBoxesVisible(checked); });
+    auto* highlight = new Controls::StyledButton(QStringLiteral("ToggleButton"), content);
+    highlight->setObjectName(QStringLiteral("TglHighlight"));
+    highlight->setText(QStringLiteral("✦"));
+    highlight->setToolTip(QStringLiteral("切换关键词高亮显示"));
+    highlight->setFixedSize(32, 32);
+    highlight->setCheckable(true);
+    highlight->setChecked(true);
+    for (const char* name : {"toolToggle", "viewerHighlight", "workspaceToggle"})
+        Controls::StyleClasses::Set(highlight, QString::fromLatin1(name));
+    highlight->hide();
+    m_highlight = highlight;
+    connect(m_highlight, &QAbstractButton::toggled, this, [this](bool checked) { m_canvas->SetBoxesVisible(checked); });
     row->addWidget(m_highlight);
     m_toolBar->SetChild(content);
 }
@@ -325,8 +350,9 @@ void HistoryImageViewerWindow::BuildMatchToast()
 {
     m_matchToast = new Controls::ContinuousBorder(m_canvas);
     m_matchToast->setObjectName(QStringLiteral("PanelMatchToast"));
-    m_matchToast->SetBackgroundResource(QStringLiteral("OztHistoryViewerSurfaceBrush"));
+    m_matchToast->SetBackgroundResource(QStringLiteral("OztWorkspaceSelectedBrush"));
     m_matchToast->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
+    m_matchToast->SetBoxShadowResource(QStringLiteral("OztHistoryMatchShadow"));
     m_matchToast->SetPadding(QMarginsF(14, 6, 14, 6));
     m_matchToast->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_matchCount = Label({}, QStringLiteral("TxtMatchCount"), 12, QStringLiteral("OztTextPrimaryBrush"), nullptr, 600);

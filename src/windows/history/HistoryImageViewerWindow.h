@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QAbstractButton;
 class QToolButton;
 
 namespace Ostrane::Controls {
@@ -111,7 +112,7 @@ private:
     QLabel* m_matchCount = nullptr;
     Controls::ContinuousBorder* m_toolBar = nullptr;
     Controls::ContinuousBorder* m_matchToast = nullptr;
-    QToolButton* m_highlight = nullptr;
+    QAbstractButton* m_highlight = nullptr;
 };
 
 } // namespace Ostrane::Windows

@@ -3,7 +3,15 @@
 #include "base/logging/AppLogger.h"
 #include "base/logging/LogPrivacy.h"
 #include "base/util/AtomicFile.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyledCheckBox.h"
+#include "themes/ListItemLook.h"
+#include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
+#include "themes/WorkspaceCheckBoxes.h"
+#include "themes/WorkspaceLists.h"
 #include "themes/WorkspaceMenus.h"
+#include "themes/WorkspaceToolTips.h"
 #include "windows/log/LogEntryViewModel.h"
 #include "windows/sticker/StickerToastWindow.h"
 
@@ -14,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,11 +162,16 @@ public:
         const Layout layout = LayoutFor(row, option.rect);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (option.state & QStyle::State_Selected)
-            painter->fillRect(option.rect,
-                              option.palette.color(QPalette::Highlight).lighter(IsDark(option.palette) ? 60 : 180));
-        else if (option.state & QStyle::State_MouseOver)
-            painter->fillRect(option.rect, option.palette.color(QPalette::AlternateBase));
+        const std::optional<Themes::ListItemLook> look = RowLook(option);
+        if (look && look->Background.style() != Qt::NoBrush && look->Background.color().alpha() != 0) {
+            QPainterPath surface;
+            surface.addRoundedRect(QRectF(option.rect).marginsRemoved(look->Margin), look->Radius, look->Radius);
+            painter->fillPath(surface, look->Background);
+        }
+        const bool stateful = option.state & (QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_Sunken);
+        const QColor primary = look && look->Foreground && stateful && (option.state & QStyle::State_Enabled)
+                                   ? look->Foreground->color()
+                                   : m_colors.Primary;
 
         painter->setFont(m_timeFont);
         painter->setPen(m_colors.Muted);
@@ -174,7 +188,7 @@ public:
         painter->drawText(layout.Badge, Qt::AlignCenter, row.Level());
 
         painter->setFont(m_messageFont);
-        painter->setPen(row.IsError ? m_colors.Danger : row.IsWarn ? m_colors.Warn : m_colors.Primary);
+        painter->setPen(row.IsError ? m_colors.Danger : row.IsWarn ? m_colors.Warn : primary);
         painter->drawText(layout.Message, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, DisplayText(row));
         painter->restore();
     }
@@ -189,6 +203,17 @@ public:
 
 private:
     static constexpr int PaddingX = 10;
+
+    // The row's surface as the list's rules give it; the row under a held
+    // button is pressed.
+    std::optional<Themes::ListItemLook> RowLook(const QStyleOptionViewItem& option) const
+    {
+        QStringList states = Themes::ListItemLook::StatesOf(option);
+        if ((option.state & QStyle::State_MouseOver) && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+            states << QStringLiteral("pressed");
+        return Themes::ListItemLook::Of(m_view, states);
+    }
+
     static constexpr int PaddingY = 4;
     static constexpr int Gap = 8;
 
@@ -314,7 +339,11 @@ LogWindow::LogWindow()
     setWindowTitle(QStringLiteral("运行日志 - Tamrix"));
     resize(920, 620);
     setMinimumSize(720, 440);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
+    Themes::WorkspaceToolTips::IncludeInto(this);
+    Themes::WorkspaceCheckBoxes::IncludeInto(this);
+    Themes::WorkspaceLists::IncludeInto(this);
 
     m_pollTimer = new QTimer(this);
     m_pollTimer->setObjectName(QStringLiteral("pollTimer"));
@@ -401,8 +430,10 @@ QWidget* LogWindow::BuildToolRow()
     m_searchBox->setClearButtonEnabled(true);
     connect(m_searchBox, &QLineEdit::textChanged, m_searchDelayTimer, qOverload<>(&QTimer::start));
 
-    m_followLatest = new QCheckBox(QStringLiteral("滚动至最新"));
-    m_followLatest->setObjectName(QStringLiteral("followLatest"));
+    m_followLatest = new Controls::StyledCheckBox(QStringLiteral("滚动至最新"));
+    m_followLatest->setObjectName(QStringLiteral("ChkAutoScroll"));
+    m_followLatest->setFocusPolicy(Qt::StrongFocus);
+    Controls::StyleClasses::Set(m_followLatest, QStringLiteral("workspaceCheck"));
     m_followLatest->setToolTip(QStringLiteral("有新日志进入时自动定位到底部"));
     m_followLatest->setChecked(true);
 
@@ -436,7 +467,9 @@ QWidget* LogWindow::BuildList()
     m_listStack->setObjectName(QStringLiteral("listStack"));
 
     m_list = new QListView;
-    m_list->setObjectName(QStringLiteral("logList"));
+    m_list->setObjectName(QStringLiteral("LstLogs"));
+    Controls::StyleClasses::Set(m_list, QStringLiteral("oztList"));
+    Controls::StyleClasses::Set(m_list, QStringLiteral("logList"));
     m_list->setUniformItemSizes(false);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -447,6 +480,8 @@ QWidget* LogWindow::BuildList()
     m_list->setModel(m_model);
     m_delegate = new LogEntryDelegate(m_model, m_list);
     m_list->setItemDelegate(m_delegate);
+    // A release ends the pressed look of the row under the pointer.
+    m_list->viewport()->installEventFilter(this);
 
     auto* empty = new QLabel(QStringLiteral("暂无符合条件的日志记录"));
     empty->setObjectName(QStringLiteral("emptyText"));
@@ -500,6 +535,14 @@ void LogWindow::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool LogWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() &&
+        (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress))
+        m_list->viewport()->update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LogWindow::closeEvent(QCloseEvent* event)

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -14,6 +13,10 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+
+namespace Ostrane::Controls {
+class StyledCheckBox;
+}
 
 namespace Ostrane::Windows {
 
@@ -41,6 +44,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     LogWindow();
@@ -72,7 +76,7 @@ private:
     QLabel* m_titleIcon = nullptr;
     QComboBox* m_levelFilter = nullptr;
     QLineEdit* m_searchBox = nullptr;
-    QCheckBox* m_followLatest = nullptr;
+    Controls::StyledCheckBox* m_followLatest = nullptr;
     QPushButton* m_openFolderButton = nullptr;
     QStackedWidget* m_listStack = nullptr;
     QListView* m_list = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "windows/ocr/OcrWindow.h"
 
 #include <QGuiApplication>
@@ -235,7 +236,7 @@ OcrResultToastWindow::OcrResultToastWindow()
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
     base.setPixelSize(13);
     setFont(base);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     BuildLayout();
     setFixedWidth(WidthDip);
 

@@ -17,6 +17,7 @@
 #include "themes/OcrWindowStyles.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceFlyouts.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToggleButtons.h"
@@ -191,7 +192,7 @@ OcrWindow::OcrWindow(const QString& text, const QImage& bitmap, const Lines& lin
     resize(1200, 780);
 
     // The workspace sets first, then the window's own styles.
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceFlyouts::IncludeInto(this);

@@ -10,6 +10,7 @@
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "controls/text/CrossBlockSelectionController.h"
 #include "core/reflow/ReflowPolish.h"
+#include "themes/ThemeResolver.h"
 #include "windows/ocr/OcrLineItem.h"
 #include "windows/ocr/ReflowDocTextBlock.h"
 
@@ -469,7 +470,10 @@ QWidget* OcrWindow::BuildFixPopContent(OcrLineItem* card, int fixIndex, StyledFl
     plate->SetPadding(QMarginsF(12, 10, 12, 10));
     plate->setMinimumWidth(208);
     plate->setMaximumWidth(350);
-    plate->SetBoxShadowResource(QStringLiteral("OztOcrFixShadow"));
+    // Looked up from the window: a missing key, or one of another kind, leaves no shadow.
+    plate->SetBoxShadow(Themes::ThemeResolver::Instance()
+                            .ResolveBoxShadows(this, QStringLiteral("OztOcrFixShadow"))
+                            .value_or(Controls::BoxShadows()));
     plate->SetChild(stack);
     return plate;
 }

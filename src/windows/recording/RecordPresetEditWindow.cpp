@@ -10,6 +10,7 @@
 #include "core/recording/RecordPresets.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 
@@ -87,7 +88,7 @@ RecordPresetEditWindow::RecordPresetEditWindow(const RecordPreset& preset, bool 
     font.setPixelSize(14);
     setFont(font);
     setWindowIcon(Themes::AppIcon::Draw(true));
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     InitializeComponent();

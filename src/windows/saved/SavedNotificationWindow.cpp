@@ -5,6 +5,7 @@
 #include "controls/ScreenPixels.h"
 #include "controls/WrappingTextBlock.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "windows/saved/FileManagerOpener.h"
 #include "windows/saved/SavedNotificationPlacement.h"
 
@@ -48,7 +49,7 @@ SavedNotificationWindow::SavedNotificationWindow(const QString& savedPath, const
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(SavedNotificationContent::DefaultTitle());
     setFont(CardFont(12));
-    ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
 
     m_timer.setInterval(SavedNotificationCountdown::TickInterval);
     connect(&m_timer, &QTimer::timeout, this, &SavedNotificationWindow::OnAutoCloseTimerTick);

@@ -23,7 +23,13 @@
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
+#include "themes/Workspace.h"
+#include "windows/settings/OverviewClock.h"
 #include "windows/settings/SettingsActionsPage.h"
+#include "windows/settings/SettingsDepsPage.h"
+#include "windows/settings/SettingsOverviewPage.h"
+#include "windows/settings/SettingsStatsPage.h"
+#include "windows/settings/SettingsWeatherCard.h"
 #include "windows/settings/layout/SettingsFrameLayout.h"
 #include "windows/settings/layout/SettingsLayout.h"
 #include "windows/settings/layout/SettingsOverlayLayers.h"
@@ -146,10 +152,18 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     QFont windowFont(QStringLiteral("Microsoft YaHei UI"));
     windowFont.setPixelSize(14);
     setFont(windowFont);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     InitializeComponent();
     BindNamedControls();
     m_actionsPage = std::make_unique<SettingsActionsPage>(*this);
+    {
+        const std::shared_ptr<OverviewClock> clock =
+            m_environment.Clock ? m_environment.Clock : OverviewClock::System();
+        m_weatherCard = std::make_unique<SettingsWeatherCard>(*this, clock);
+        m_overviewPage = std::make_unique<SettingsOverviewPage>(*this, clock);
+    }
+    m_statsPage = std::make_unique<SettingsStatsPage>(*this);
+    m_depsPage = std::make_unique<SettingsDepsPage>(*this);
     UpdateReduceMotionClass();
     RefreshWindowBackground();
     new Controls::WindowResizeGrips(this);
@@ -200,6 +214,9 @@ SettingsWindow::~SettingsWindow()
     m_loading = true;
     qApp->removeEventFilter(this);
     m_actionsPage.reset();
+    m_overviewPage.reset();
+    m_weatherCard.reset();
+    m_depsPage.reset();
     // Deleting one may delete another (an open popup's host goes with its popup).
     const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     const QList<QPointer<QWidget>> guarded(children.begin(), children.end());
@@ -216,18 +233,12 @@ void SettingsWindow::InitializeComponent()
     m_pagesHost = frame.Pages;
     // The host's order; the sidebar's differs.
     const QList<QWidget*> panels{
-        SettingsLayout::BuildOverviewPage(m_pagesHost),
-        SettingsLayout::BuildBasicPage(m_pagesHost, *this),
-        SettingsLayout::BuildInteractPage(m_pagesHost, *this),
-        SettingsLayout::BuildAnnotPage(m_pagesHost),
-        SettingsLayout::BuildActionsPage(m_pagesHost, *this),
-        SettingsLayout::BuildTranslatePage(m_pagesHost, *this),
-        SettingsLayout::BuildAiPage(m_pagesHost, *this),
-        SettingsLayout::BuildCloudSyncPage(m_pagesHost, *this),
-        SettingsLayout::BuildDepsPage(m_pagesHost, *this),
-        SettingsLayout::BuildToolbarPage(m_pagesHost, *this),
-        SettingsLayout::BuildStatsPage(m_pagesHost),
-        SettingsLayout::BuildAboutPage(m_pagesHost, *this),
+        SettingsLayout::BuildOverviewPage(m_pagesHost, *this), SettingsLayout::BuildBasicPage(m_pagesHost, *this),
+        SettingsLayout::BuildInteractPage(m_pagesHost, *this), SettingsLayout::BuildAnnotPage(m_pagesHost),
+        SettingsLayout::BuildActionsPage(m_pagesHost, *this),  SettingsLayout::BuildTranslatePage(m_pagesHost, *this),
+        SettingsLayout::BuildAiPage(m_pagesHost, *this),       SettingsLayout::BuildCloudSyncPage(m_pagesHost, *this),
+        SettingsLayout::BuildDepsPage(m_pagesHost, *this),     SettingsLayout::BuildToolbarPage(m_pagesHost, *this),
+        SettingsLayout::BuildStatsPage(m_pagesHost),           SettingsLayout::BuildAboutPage(m_pagesHost, *this),
     };
     for (QWidget* panel : panels) {
         auto* effect = new QGraphicsOpacityEffect(panel);
@@ -255,10 +266,9 @@ void SettingsWindow::BindNamedControls()
 
 void SettingsWindow::WireShell()
 {
-    for (const QString& name : {QStringLiteral("BtnOverviewOpenStats"), QStringLiteral("BtnOverviewOpenDeps")}) {
-        if (auto* button = Control<QPushButton>(name))
-            connect(button, &QPushButton::clicked, this, [this, button] { OnOverviewNavigateClick(button); });
-    }
+    m_overviewPage->Wire();
+    m_weatherCard->Wire();
+    m_statsPage->Wire();
     m_actionsPage->Wire();
 }
 
@@ -283,15 +293,12 @@ void SettingsWindow::NavigateToPage(SettingsPage page)
 
 void SettingsWindow::NavigateToDeps()
 {
-    NavigateToPage(SettingsPage::Deps);
-    m_showsDownloadList = true;
-    const QPointer<SettingsWindow> self(this);
-    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [self] {
-        if (!self || self->m_closed)
-            return;
-        if (QWidget* card = self->Control(QStringLiteral("CardDeps")))
-            self->m_mainScroll->ensureWidgetVisible(card);
-    });
+    m_depsPage->NavigateToDeps();
+}
+
+bool SettingsWindow::DepsLoaded() const
+{
+    return m_depsPage->DepsLoaded();
 }
 
 void SettingsWindow::OnNavClick(SettingsPage page)
@@ -390,9 +397,10 @@ void SettingsWindow::SetNavActive(QWidget* button, bool active)
 
 int SettingsWindow::PageMotionDuration() const
 {
-    // The theme tables hold no time spans yet, so the resolver never has
-    // this one; the window's own duration stands in.
-    return DefaultPageMotionMs;
+    // Missing or of another kind: the window's own duration.
+    const auto duration =
+        Themes::ThemeResolver::Instance().ResolveDuration(this, QStringLiteral("OztMotionPageDuration"));
+    return duration ? static_cast<int>(duration->count()) : DefaultPageMotionMs;
 }
 
 void SettingsWindow::ShowPageWithMotion(QWidget* panel, int token, int offset, bool motion)
@@ -729,8 +737,14 @@ void SettingsWindow::OnWindowClosed()
     m_closed = true;
     // A recording left running would keep the hotkeys, gestures and lead keys paused.
     m_actionsPage->EndRecording();
-    if (m_overviewClock)
-        m_overviewClock->stop();
+    // The overview's steps in this order.
+    m_weatherCard->CancelRefresh();
+    m_weatherCard->CloseWeatherPicker(false);
+    m_overviewPage->StopMotion();
+    m_overviewPage->StopClockTimer();
+    m_overviewPage->CancelUpdateCheck();
+    m_overviewPage->DropSubscriptions();
+    m_depsPage->Unload();
     m_overviewMotion = false;
     const char* const any = nullptr;
     QObject::disconnect(Core::DependencyManager::Events(), any, this, any);
@@ -880,6 +894,7 @@ bool SettingsWindow::ConfirmationShown() const
 
 void SettingsWindow::OnConfirmCancelClick(QObject*)
 {
+    m_statsPage->ForgetClearPending();
     m_ui.ConfirmOverlay->setVisible(false);
     m_pendingConfirm = nullptr;
     if (QPointer<QWidget> focus = std::exchange(m_focusAfterConfirmCancel, nullptr))
@@ -898,10 +913,23 @@ void SettingsWindow::OnConfirmOkClick(QObject*)
 
 bool SettingsWindow::OnGlobalKeyDown(QKeyEvent* key)
 {
+    if (ConfirmationShown() && m_statsPage->ClearPending()) {
+        const bool searchChord =
+            (key->key() == Qt::Key_K) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        if (key->key() == Qt::Key_Escape) {
+            OnConfirmCancelClick(nullptr);
+            return true;
+        }
+        if (searchChord)
+            return true;
+    }
     if (TrapConfirmationTab(key))
         return true;
     if (m_actionsPage->OnRecordingKeyDown(key))
         return true;
+    // The region picker takes every key while it shows.
+    if (m_weatherCard->PickerVisible())
+        return m_weatherCard->HandleWeatherPickerKey(key);
     const bool searchKey = key->key() == Qt::Key_K || key->key() == Qt::Key_F;
     if (searchKey && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && m_ui.TxtSearchBox) {
         m_ui.TxtSearchBox->setFocus(Qt::ShortcutFocusReason);

@@ -11,6 +11,7 @@
 #include "core/recording/RecordPreset.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "services/shell/AdminModeResult.h"
+#include "services/weather/WeatherRegions.h"
 #include "windows/settings/SettingsPage.h"
 #include "windows/settings/SettingsSearchIndex.h"
 #include "windows/settings/ToolbarScenePreviews.h"
@@ -63,7 +64,12 @@ class StyledPath;
 
 namespace Ostrane::Windows {
 
+class OverviewClock;
 class SettingsActionsPage;
+class SettingsDepsPage;
+class SettingsOverviewPage;
+class SettingsStatsPage;
+class SettingsWeatherCard;
 
 // The one settings window: a frameless window with its own title bar, a
 // sidebar of twelve pages, a breadcrumb and search field, one scrolling
@@ -74,6 +80,10 @@ class SettingsWindow : public QWidget, private SettingsLayoutHandlers
 {
     Q_OBJECT
     friend class SettingsActionsPage;
+    friend class SettingsDepsPage;
+    friend class SettingsOverviewPage;
+    friend class SettingsStatsPage;
+    friend class SettingsWeatherCard;
 
 public:
     // What the window takes from the application; an empty member keeps
@@ -98,6 +108,12 @@ public:
         // Opens Google's sign-in address; empty: the desktop's browser.
         std::function<void(const QUrl& address)> OpenGoogleSignIn;
         Core::CloudSync::WebDavSyncLimits WebDavLimits;
+        // The overview's time and minute tick; empty: the system's.
+        std::shared_ptr<OverviewClock> Clock;
+        // The weather forecast endpoint; empty: the public one.
+        QUrl WeatherForecastBase;
+        // The region table; null: the one shipped with the program.
+        std::shared_ptr<const Services::WeatherRegionTable> WeatherRegions;
         // Switches admin mode; empty: this desktop has none.
         std::function<QCoro::Task<Services::AdminModeResult>(bool enable, std::function<void(const QString&)> progress)>
             ToggleAdminMode;
@@ -162,7 +178,7 @@ public:
     // Scene changes the toolbar editor acted on.
     int ToolbarSceneChanges() const { return m_toolbarSceneChanges; }
     int StatsLoads() const { return m_statsLoads; }
-    bool DepsLoaded() const { return m_depsLoaded; }
+    bool DepsLoaded() const;
 
     // The toolbar editor's real tool controls of its current scene
     // (SettingsWindowScenePreviews.cpp).
@@ -250,6 +266,10 @@ public:
     bool AutoSaveBuiltinShortcuts();
     // The actions page: its lists, matrices and key recording.
     SettingsActionsPage& ActionsPage() const { return *m_actionsPage; }
+    SettingsOverviewPage& OverviewPage() const { return *m_overviewPage; }
+    SettingsWeatherCard& WeatherCard() const { return *m_weatherCard; }
+    SettingsStatsPage& StatsPage() const { return *m_statsPage; }
+    SettingsDepsPage& DepsPage() const { return *m_depsPage; }
     // Routes a key pressed anywhere in the window; true when it was handled.
     bool OnGlobalKeyDown(QKeyEvent* key);
     static void FillTriStateMode(QAbstractButton* off, QAbstractButton* hold, QAbstractButton* always,
@@ -446,8 +466,7 @@ private:
     void OnDepActionClick(QObject* sender) override;
     void OnDepUninstallClick(QObject* sender) override;
     void OnOpenDepsDirClick(QObject* sender) override;
-    // The package import comes with the components page code.
-    void OnImportDepPackageClick(QObject*) override {}
+    void OnImportDepPackageClick(QObject* sender) override;
     void OnJoinQQGroupClick(QObject* sender) override;
     void OnOpenWebsiteClick(QObject* sender) override;
     void OnOpenGitHubClick(QObject* sender) override;
@@ -470,8 +489,6 @@ private:
     // panel into its host and shows the secrets warning while it applies.
     void UpdateCloudProviderUi();
     void UpdateCloudSecretsWarning();
-    // The component whose action or uninstall button sender is, or empty.
-    QString DependencyOfButton(const QObject* sender, const QString& prefix) const;
     // The number boxes beside the sliders: digits only, up to 100 as typed.
     void RefuseNonNumber(QObject* sender, TextInputEventArgs& args) const;
     void CommitOnEnter(QObject* sender, QKeyEvent* event);
@@ -552,7 +569,6 @@ private:
     bool m_aiLoaded = false;
     bool m_toolbarLoaded = false;
     bool m_statsLoaded = false;
-    bool m_depsLoaded = false;
     int m_actionsLoads = 0;
     int m_aiLoads = 0;
     int m_toolbarLoads = 0;
@@ -562,9 +578,7 @@ private:
     bool m_showsDownloadList = false;
     bool m_manualCloudTransfer = false;
     bool m_overviewMotion = false;
-    bool m_overviewStarted = false;
     int m_groupColumns = 1;
-    int m_statsRangeDays = 7;
     int m_selectionBorderColor = -1;
     bool m_adminToggleBusy = false;
     // Set while the window itself writes the hex box.
@@ -590,7 +604,6 @@ private:
     QWidget* m_pagesHost = nullptr;
     QVariantAnimation* m_pageOpacity = nullptr;
     QVariantAnimation* m_pageOffset = nullptr;
-    QTimer* m_overviewClock = nullptr;
 
     // Title bar.
     QPointer<QWidget> m_titleBar;
@@ -605,6 +618,10 @@ private:
     QPointer<QObject> m_statusHide;
 
     std::unique_ptr<SettingsActionsPage> m_actionsPage;
+    std::unique_ptr<SettingsWeatherCard> m_weatherCard;
+    std::unique_ptr<SettingsOverviewPage> m_overviewPage;
+    std::unique_ptr<SettingsStatsPage> m_statsPage;
+    std::unique_ptr<SettingsDepsPage> m_depsPage;
     // Working copies of the lazy pages.
     QList<Core::ActionDefinition> m_actionsDraft;
     QList<Core::BuiltinShortcutsStore::BuiltinShortcut> m_shortcutsDraft;
@@ -625,9 +642,6 @@ private:
     QPointer<QLabel> m_searchHeaderTitle;
     QPointer<QWidget> m_flashCarrier;
     int m_flashVersion = 0;
-
-    // The last download fraction of each component; its fill follows the track.
-    QHash<QString, double> m_depFractions;
 };
 
 } // namespace Ostrane::Windows

@@ -448,7 +448,7 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
         box->setPlaceholderText(QStringLiteral("留空则用 ") + AppSettings::ResolveRecordSaveDir(QString()));
 
     UpdateCloudProviderUi();
-    if (m_depsLoaded)
+    if (DepsLoaded())
         RefreshDepsUi();
 }
 

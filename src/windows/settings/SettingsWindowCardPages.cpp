@@ -15,6 +15,7 @@
 #include "core/deps/DependencyManager.h"
 #include "core/net/HttpClient.h"
 #include "core/settings/AppSettings.h"
+#include "windows/settings/SettingsDepsPage.h"
 #include "windows/settings/layout/AboutFacts.h"
 #include "windows/update/ThirdPartyNoticesWindow.h"
 #include "windows/update/UpdateWindow.h"
@@ -33,26 +34,9 @@ namespace {
 
 using Controls::StyleClasses;
 
-QString Stem(const QString& id)
-{
-    return id.left(1).toUpper() + id.mid(1);
-}
-
 bool Checked(const QAbstractButton* radio)
 {
     return radio && radio->isChecked();
-}
-
-// Runs a component job to its end; its outcome arrives through the manager's events.
-QCoro::Task<void> RunDependencyJob(QCoro::Task<bool> job, QString id)
-{
-    try {
-        co_await std::move(job);
-    } catch (const std::exception& error) {
-        Core::AppLogger::Error(QStringLiteral("组件任务失败：") + id, error);
-    } catch (...) {
-        Core::AppLogger::Error(QStringLiteral("组件任务失败：") + id);
-    }
 }
 
 } // namespace
@@ -123,83 +107,29 @@ void SettingsWindow::OnCloudOpenDirClick(QObject*)
 
 // ---- components page
 
-QString SettingsWindow::DependencyOfButton(const QObject* sender, const QString& prefix) const
-{
-    for (const QString& id : DependencyIds()) {
-        if (sender && sender == Control(prefix + Stem(id)))
-            return id;
-    }
-    return {};
-}
-
 void SettingsWindow::OnDepActionClick(QObject* sender)
 {
-    const QString id = DependencyOfButton(sender, QStringLiteral("BtnDep"));
-    if (m_loading || id.isEmpty())
-        return;
-    switch (Core::DependencyManager::Get(id).State) {
-    case Core::DepState::Queued:
-    case Core::DepState::Downloading:
-    case Core::DepState::Verifying:
-        Core::DependencyManager::Cancel(id);
-        break;
-    case Core::DepState::Ready:
-        (void)RunDependencyJob(Core::DependencyManager::RedownloadAsync(id), id);
-        break;
-    default:
-        (void)RunDependencyJob(Core::DependencyManager::EnsureReadyAsync(id), id);
-        break;
-    }
-    RefreshDepsUi();
+    m_depsPage->OnDepActionClick(sender);
 }
 
 void SettingsWindow::OnDepUninstallClick(QObject* sender)
 {
-    const QString id = DependencyOfButton(sender, QStringLiteral("BtnDepUninstall"));
-    if (m_loading || id.isEmpty())
-        return;
-    // The row's label names the component.
-    QString name = id;
-    if (QWidget* pill = Control(QStringLiteral("PillDep") + Stem(id)); pill && pill->parentWidget()) {
-        if (auto* label = pill->parentWidget()->findChild<Controls::TextBlock*>(QString(), Qt::FindDirectChildrenOnly))
-            name = label->text();
-    }
-    const QPointer<SettingsWindow> self(this);
-    ShowConfirmation(
-        QStringLiteral("卸载 ") + name + QStringLiteral("？"), QString(), QStringLiteral("卸载"),
-        [self, id] {
-            if (!self)
-                return;
-            [](QPointer<SettingsWindow> window, QString component) -> QCoro::Task<void> {
-                try {
-                    co_await Core::DependencyManager::UninstallAsync(component);
-                } catch (const std::exception& error) {
-                    Core::AppLogger::Error(QStringLiteral("卸载组件失败：") + component, error);
-                }
-                if (window && !window->m_closed)
-                    window->RefreshDepsUi();
-            }(self, id);
-        },
-        qobject_cast<QWidget*>(sender));
+    m_depsPage->OnDepUninstallClick(sender);
 }
 
 void SettingsWindow::OnOpenDepsDirClick(QObject*)
 {
-    if (!m_loading)
-        OpenDirectory(Core::DependencyCatalog::ComponentsRoot(), true);
+    m_depsPage->OnOpenDepsDirClick();
+}
+
+void SettingsWindow::OnImportDepPackageClick(QObject*)
+{
+    (void)m_depsPage->OnImportDepPackageClick();
 }
 
 void SettingsWindow::ApplyTrackFill(const QString& id, double fraction)
 {
-    m_depFractions.insert(id, fraction);
-    QWidget* track = Control(QStringLiteral("TrackDep") + Stem(id));
-    QWidget* fill = Control(QStringLiteral("FillDep") + Stem(id));
-    if (!track || !fill)
-        return;
-    const double width = track->width() > 0 ? std::clamp(track->width() * fraction, 0.0, double(track->width())) : 0;
-    Controls::LayoutProperties::SetWidth(fill, width);
-    // The track stretches its child; the limit keeps the fill at its width, on the left.
-    fill->setMaximumWidth(qRound(width));
+    m_depsPage->ApplyTrackFill(id, fraction);
 }
 
 // ---- about page

@@ -6,6 +6,7 @@
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -56,6 +57,7 @@ StickerColorPickerWindow::StickerColorPickerWindow()
 {
     setObjectName(QStringLiteral("StickerColorPicker"));
     setWindowTitle(QStringLiteral("StickerColorPicker"));
+    Themes::Workspace::IncludeInto(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);

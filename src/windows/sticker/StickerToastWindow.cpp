@@ -8,6 +8,7 @@
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "windows/sticker/ToastMessageText.h"
 
 #include <QGuiApplication>
@@ -43,6 +44,7 @@ StickerToastWindow::StickerToastWindow(bool autoClose)
 {
     setObjectName(QStringLiteral("stickerToast"));
     setWindowTitle(QStringLiteral("StickerToast"));
+    Themes::Workspace::IncludeInto(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);

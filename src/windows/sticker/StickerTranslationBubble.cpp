@@ -450,10 +450,17 @@ void StickerTranslationBubble::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(ThemeBrush(this, u"OztStickerOverlayFrameBrush"_qs, QColor(0, 0, 0, 0x24)), 1));
+    // The frame's fill shows as a thin edge around the plate it holds.
+    const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
+    const double frameRadius =
+        themes.ResolveCornerRadius(this, u"OztRadiusControl"_qs).value_or(Controls::CornerRadius(12)).TopLeft;
+    const double plateRadius =
+        themes.ResolveCornerRadius(this, u"OztRadiusSegmentInner"_qs).value_or(Controls::CornerRadius(10)).TopLeft;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ThemeBrush(this, u"OztStickerOverlayFrameBrush"_qs, QColor(0, 0, 0, 0x24)));
+    painter.drawRoundedRect(QRectF(rect()), frameRadius, frameRadius);
     painter.setBrush(Plate(this));
-    painter.drawRoundedRect(frame, 8, 8);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), plateRadius, plateRadius);
 }
 
 } // namespace Ostrane::Windows

@@ -18,6 +18,7 @@
 #include "services/annotation/ColorHelper.h"
 #include "services/sticker/StickerGeometry.h"
 #include "themes/ThemeResolver.h"
+#include "themes/WorkspaceSticker.h"
 #include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerColorPickController.h"
@@ -84,7 +85,7 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
 
     setObjectName(QStringLiteral("stickerWindow"));
     setWindowTitle(QStringLiteral("贴图"));
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::StickerOverlay);
+    Themes::WorkspaceSticker::IncludeInto(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_InputMethodEnabled, false);

@@ -17,6 +17,7 @@
 #include "services/translation/MiniWindowPlacement.h"
 #include "services/translation/TranslationFlow.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/translation/TranslationResultWindow.h"
@@ -90,7 +91,7 @@ TranslateMiniWindow::TranslateMiniWindow()
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
     base.setPixelSize(14);
     setFont(base);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     BuildLayout();

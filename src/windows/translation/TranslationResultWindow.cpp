@@ -23,6 +23,7 @@
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 #include "themes/TranslationResultWindowStyles.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/ocr/StyledEllipse.h"
@@ -211,7 +212,7 @@ TranslationResultWindow::TranslationResultWindow()
     setFont(base);
 
     // The workspace sets first, then the window's own styles.
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::ThemeStyles::Of(this).Add(Themes::TranslationResultWindowStyles::Rules());

@@ -9,6 +9,7 @@
 #include "controls/TitleCloseButton.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/update/UpdateWindowText.h"
@@ -74,7 +75,7 @@ ThirdPartyNoticesWindow::ThirdPartyNoticesWindow(QWidget* owner, QList<ThirdPart
     setFont(base);
     setMinimumSize(740, 480);
     resize(DefaultWidth, DefaultHeight);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     BuildLayout();

@@ -12,6 +12,7 @@
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/update/UpdateWindowText.h"
@@ -178,7 +179,7 @@ UpdateWindow::UpdateWindow(bool silent, std::optional<Core::UpdateInfo> info, En
     setFont(base);
     setFixedWidth(WindowWidth);
     setMinimumHeight(220);
-    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
+    Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     BuildLayout();

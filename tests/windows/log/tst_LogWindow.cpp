@@ -39,7 +39,7 @@ template<typename T> T* Child(const QString& name)
 QStringList ShownMessages()
 {
     QStringList messages;
-    const QAbstractItemModel* model = Child<QListView>(u"logList"_qs)->model();
+    const QAbstractItemModel* model = Child<QListView>(u"LstLogs"_qs)->model();
     for (int row = 0; row < model->rowCount(); ++row)
         messages.append(model->index(row, 0).data().toString());
     return messages;
@@ -157,7 +157,7 @@ void tst_LogWindow::layoutAndTexts()
     QCOMPARE(levels, (QStringList{u"全部"_qs, u"信息"_qs, u"警告"_qs, u"错误"_qs}));
     QCOMPARE(level->currentIndex(), 0);
     QCOMPARE(Child<QLineEdit>(u"searchBox"_qs)->placeholderText(), u"搜索日志内容…"_qs);
-    const QCheckBox* follow = Child<QCheckBox>(u"followLatest"_qs);
+    const QCheckBox* follow = Child<QCheckBox>(u"ChkAutoScroll"_qs);
     QCOMPARE(follow->text(), u"滚动至最新"_qs);
     QVERIFY(follow->isChecked());
     QCOMPARE(follow->toolTip(), u"有新日志进入时自动定位到底部"_qs);

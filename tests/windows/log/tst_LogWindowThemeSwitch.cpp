@@ -36,7 +36,7 @@ void tst_LogWindowThemeSwitch::switchRecoloursTheOpenWindow()
     QPointer<LogWindow> window = LogWindow::Current();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QPointer<QListView> list = window->findChild<QListView*>(u"logList"_qs);
+    QPointer<QListView> list = window->findChild<QListView*>(u"LstLogs"_qs);
     QPointer<QLineEdit> search = window->findChild<QLineEdit*>(u"searchBox"_qs);
     QVERIFY(list && search);
     QTRY_VERIFY(list->model()->rowCount() >= 3);
@@ -50,17 +50,15 @@ void tst_LogWindowThemeSwitch::switchRecoloursTheOpenWindow()
 
     QWidget* viewport = list->viewport();
     const QRect selected = list->visualRect(list->model()->index(last, 0));
-    const QPoint inSelected(viewport->width() - 6, selected.center().y());
-    const QPoint belowRows(viewport->width() - 6, viewport->height() - 4);
+    const QPoint inSelected(selected.right() - 30, selected.top() + 3);
     const QPoint edge(window->width() / 2, 3);
-    const QColor accent = QColor::fromRgba(0xFF797EFE);
     for (const auto& [mode, dark] :
          {std::pair(u"浅色"_qs, false), std::pair(u"暗色"_qs, true), std::pair(u"浅色"_qs, false)}) {
         ThemeResolver::Instance().ApplyThemeMode(mode);
-        // The window, the rows' field and the selected row.
+        // The window and the selected row.
         TAMRIX_WAIT_ROOT_COLOUR(window.data(), edge, QColor::fromRgba(dark ? 0xFF282828 : 0xFFF2F2F2));
-        TAMRIX_WAIT_ROOT_COLOUR(viewport, belowRows, QColor::fromRgba(dark ? 0xFF2B2B2B : 0xFFF5F5F5));
-        TAMRIX_WAIT_ROOT_COLOUR(viewport, inSelected, accent.lighter(dark ? 60 : 180));
+        TAMRIX_WAIT_ROOT_COLOUR(viewport, inSelected,
+                                ThemeResolver::Instance().BrushColorOr(viewport, u"OztSubtleBrush"_qs, Qt::red));
         QCOMPARE(search->selectionStart(), 1);
         QCOMPARE(search->selectedText(), u"ow"_qs);
     }

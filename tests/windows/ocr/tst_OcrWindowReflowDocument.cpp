@@ -323,6 +323,8 @@ void tst_OcrWindowReflowDocument::pressOnAFixOpensItsPopupAndKeepsTheSelection()
     ContinuousBorder* plate = OpenPopupOfTheParagraphFix();
     QVERIFY(plate != nullptr);
     QCOMPARE(window.ReflowDocSelection()->SelectedText(), selected);
+    // The window's fix shadow is the card's.
+    QCOMPARE(plate->BoxShadow(), (Ostrane::Controls::BoxShadows{{0, 4, 14, 0, QColor::fromRgba(0x2E0F172A)}}));
     // Below the word.
     const QWidget* word = FixWord(blocks.at(4));
     QVERIFY(window.FixPopup()->geometry().top() >= word->mapToGlobal(QPoint(0, word->height())).y());

@@ -163,7 +163,7 @@ struct Built
         const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(Window.get(), Handlers);
         QWidget* pages = frame.Pages;
         for (QWidget* page :
-             {SettingsLayout::BuildOverviewPage(pages), SettingsLayout::BuildBasicPage(pages, Handlers),
+             {SettingsLayout::BuildOverviewPage(pages, Handlers), SettingsLayout::BuildBasicPage(pages, Handlers),
               SettingsLayout::BuildInteractPage(pages, Handlers), SettingsLayout::BuildAnnotPage(pages),
               SettingsLayout::BuildActionsPage(pages, Handlers), SettingsLayout::BuildTranslatePage(pages, Handlers),
               SettingsLayout::BuildAiPage(pages, Handlers), SettingsLayout::BuildCloudSyncPage(pages, Handlers),
@@ -477,8 +477,9 @@ void tst_SettingsLayout::statusBarKeepsItsWidthLimits()
 void tst_SettingsLayout::pageOutlinesMatchTheirFixtures_data()
 {
     QTest::addColumn<QString>("page");
-    for (const char* page : {"PanelBasic", "PanelInteract", "PanelAnnot", "PanelActions", "PanelTranslate", "PanelAi",
-                             "PanelCloudSync", "PanelDeps", "PanelAbout", "PanelToolbar"})
+    for (const char* page :
+         {"PanelOverview", "PanelBasic", "PanelInteract", "PanelAnnot", "PanelActions", "PanelTranslate", "PanelAi",
+          "PanelCloudSync", "PanelDeps", "PanelStats", "PanelAbout", "PanelToolbar"})
         QTest::newRow(page) << QString::fromLatin1(page);
 }
 

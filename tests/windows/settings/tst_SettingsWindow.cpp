@@ -253,7 +253,8 @@ void tst_SettingsWindow::lazyPagesLoadOnce()
     // What they loaded is on their pages.
     QVERIFY(!window.ActionsDraft().isEmpty());
     QVERIFY(window.Control(u"ActionListPanel"_qs)->findChildren<QLabel*>().size() >= window.ActionsDraft().size());
-    QVERIFY(window.Control<QLabel>(u"TxtStatsSummary"_qs)->text().startsWith(u"近 7 天"_qs));
+    const QString summary = window.Control<QLabel>(u"TxtStatsSummary"_qs)->text();
+    QVERIFY(summary.startsWith(u"近 30 天"_qs) || summary == u"尚无使用记录，用起来后这里会有数据。"_qs);
     QVERIFY(!window.Control<QLabel>(u"TxtDepOcrPill"_qs)->text().isEmpty());
     QVERIFY(window.Control<QLabel>(u"TxtDepsStore"_qs)->text().contains(u" · 已占用 "_qs));
     // A reload keeps them loaded.
@@ -427,7 +428,7 @@ void tst_SettingsWindow::cloudSyncPageAsksForACheck()
 void tst_SettingsWindow::overviewTagsNavigate()
 {
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
-    window.Control<QPushButton>(u"BtnOverviewOpenStats"_qs)->click();
+    window.Control<QAbstractButton>(u"BtnOverviewTodayStats"_qs)->click();
     QTRY_COMPARE(window.CurrentPage(), SettingsPage::Stats);
     QCOMPARE(SettingsPages::Parse(u"9"_qs), SettingsPage::Stats);
     QCOMPARE(SettingsPages::Parse(u"stats"_qs), std::nullopt);

@@ -2,6 +2,10 @@
 
 class QWidget;
 
+namespace Ostrane::Controls {
+class Grid;
+}
+
 namespace Ostrane::Windows {
 class SettingsLayoutHandlers;
 }
@@ -9,7 +13,7 @@ class SettingsLayoutHandlers;
 namespace Ostrane::Windows::SettingsLayout {
 
 // One builder per page; each adds its panel (hidden) to pages and returns it.
-QWidget* BuildOverviewPage(QWidget* pages);
+QWidget* BuildOverviewPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 // Those given handlers wire their elements to them.
 QWidget* BuildBasicPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildInteractPage(QWidget* pages, SettingsLayoutHandlers& handlers);
@@ -22,5 +26,7 @@ QWidget* BuildCloudSyncPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildDepsPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildStatsPage(QWidget* pages);
 QWidget* BuildAboutPage(QWidget* pages, SettingsLayoutHandlers& handlers);
+// The region picker over the whole window, hidden.
+QWidget* BuildWeatherPicker(Controls::Grid* root);
 
 } // namespace Ostrane::Windows::SettingsLayout

@@ -9,6 +9,7 @@
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/ToolPopup.h"
+#include "windows/settings/layout/SettingsLayout.h"
 #include "windows/settings/layout/SettingsLayoutBlocks.h"
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 #include "windows/settings/layout/SettingsLayoutEvents.h"
@@ -195,6 +196,7 @@ void SettingsOverlayLayers::Build(const SettingsFrameLayout::Parts& frame, Handl
     SearchField(frame.Header, handlers);
     StatusBar(frame.Content, handlers);
     Scrim(frame.Root);
+    SettingsLayout::BuildWeatherPicker(frame.Root);
     Confirmation(frame.Root, handlers);
 }
 
