@@ -259,6 +259,19 @@ bool HoldsNestedEffect(const QWidget* widget)
     });
 }
 
+// Inside a shadowed box that draws through a pixmap, drawing straight
+// leaves the content out.
+bool InsideShadowedBox(const QWidget* widget)
+{
+    for (const QWidget* ancestor = widget ? widget->parentWidget() : nullptr; ancestor && !ancestor->isWindow();
+         ancestor = ancestor->parentWidget()) {
+        const auto* effect = qobject_cast<const BoxShadowEffect*>(ancestor->graphicsEffect());
+        if (effect != nullptr && effect->isEnabled())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QImage BoxShadowEffect::StretchedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
@@ -324,7 +337,8 @@ void BoxShadowEffect::draw(QPainter* painter)
             painter->drawImage(source.topLeft() + layer.TopLeft, layer.Image);
         painter->restore();
     }
-    if (!HoldsNestedEffect(qobject_cast<const QWidget*>(parent()))) {
+    const auto* host = qobject_cast<const QWidget*>(parent());
+    if (!HoldsNestedEffect(host) && !InsideShadowedBox(host)) {
         drawSource(painter);
         return;
     }

@@ -86,6 +86,12 @@ void StyledPath::SetLineCap(Qt::PenCapStyle cap)
     RefreshStyle();
 }
 
+void StyledPath::SetLineJoin(Qt::PenJoinStyle join)
+{
+    m_localJoin = join;
+    RefreshStyle();
+}
+
 void StyledPath::SetDashPattern(const QList<qreal>& pattern)
 {
     if (pattern == m_dashPattern)
@@ -161,8 +167,8 @@ void StyledPath::RefreshStyle()
     m_strokeThickness = stroked ? m_localThickness.value_or(values.NumberOr(QStringLiteral("StrokeThickness"), 1)) : 0;
     m_cap = m_localCap.value_or(static_cast<Qt::PenCapStyle>(
         values.NumberOr(QStringLiteral("StrokeLineCap"), static_cast<double>(Qt::FlatCap))));
-    m_join = static_cast<Qt::PenJoinStyle>(
-        values.NumberOr(QStringLiteral("StrokeJoin"), static_cast<double>(Qt::MiterJoin)));
+    m_join = m_localJoin.value_or(static_cast<Qt::PenJoinStyle>(
+        values.NumberOr(QStringLiteral("StrokeJoin"), static_cast<double>(Qt::MiterJoin))));
     if (m_localStretch) {
         m_stretch = *m_localStretch;
     } else {

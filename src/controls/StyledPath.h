@@ -45,6 +45,7 @@ public:
     void SetStretch(Stretch stretch);
     void SetStrokeThickness(double thickness);
     void SetLineCap(Qt::PenCapStyle cap);
+    void SetLineJoin(Qt::PenJoinStyle join);
     // Dash and gap lengths in multiples of the stroke thickness; empty: solid.
     void SetDashPattern(const QList<qreal>& pattern);
     const QList<qreal>& DashPattern() const { return m_dashPattern; }
@@ -52,6 +53,8 @@ public:
     QBrush Fill() const { return m_fill; }
     QBrush Stroke() const { return m_stroke; }
     double StrokeThickness() const { return m_strokeThickness; }
+    Qt::PenCapStyle LineCap() const { return m_cap; }
+    Qt::PenJoinStyle LineJoin() const { return m_join; }
     Stretch StretchMode() const { return m_stretch; }
     QSizeF BoxSize() const { return m_box; }
 
@@ -86,6 +89,7 @@ private:
     std::optional<Stretch> m_localStretch;
     std::optional<double> m_localThickness;
     std::optional<Qt::PenCapStyle> m_localCap;
+    std::optional<Qt::PenJoinStyle> m_localJoin;
     QList<qreal> m_dashPattern;
 
     QBrush m_fill;

@@ -14,6 +14,7 @@
 #include "services/weather/WeatherRegions.h"
 #include "windows/settings/SettingsPage.h"
 #include "windows/settings/SettingsSearchIndex.h"
+#include "windows/settings/ToolbarScenePreviews.h"
 #include "windows/settings/layout/SettingsLayoutHandlers.h"
 #include "windows/settings/layout/SettingsWindowUi.h"
 
@@ -179,6 +180,14 @@ public:
     int StatsLoads() const { return m_statsLoads; }
     bool DepsLoaded() const;
 
+    // The toolbar editor's real tool controls of its current scene
+    // (SettingsWindowScenePreviews.cpp).
+    const ToolbarScenePreviews::Table& CreateScenePreviews(int scene);
+    QWidget* TakeScenePreview(const QString& id);
+    std::unique_ptr<Controls::ContinuousBorder> CreateSceneDivider();
+    std::unique_ptr<QWidget> CreateScenePoolIcon(const QString& id, int size);
+    const ToolbarScenePreviews& ScenePreviews() const { return *m_scenePreviews; }
+
     // ---- shell hooks the application uses
     // After the tray changed admin mode.
     void SyncAdminModeFromExternal();
@@ -275,6 +284,8 @@ public:
     void RenderActionList();
     void RenderBuiltinShortcutList();
     void RenderToolbarPage();
+    void RenderToolbarLayout();
+    void RenderToolbarPool();
     void UpdateGroupColumns();
     int GroupColumns() const { return m_groupColumns; }
     void RefreshOverviewUi();
@@ -619,6 +630,7 @@ private:
     QStringList m_toolbarDraft;
     int m_toolbarScene = 0;
     int m_toolbarSceneChanges = 0;
+    std::unique_ptr<ToolbarScenePreviews> m_scenePreviews = std::make_unique<ToolbarScenePreviews>();
     int m_changelogReads = 0;
 
     // Search.

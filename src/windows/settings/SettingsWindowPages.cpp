@@ -39,20 +39,6 @@ namespace {
 constexpr int GroupCardPitch = 210;
 constexpr int GroupCardGap = 10;
 
-// Replaces the labels in a container with one per line.
-void FillLines(QWidget* container, const QStringList& lines)
-{
-    if (!container || !container->layout())
-        return;
-    for (QLabel* label : container->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-        delete label;
-    for (const QString& line : lines) {
-        auto* label = new QLabel(line, container);
-        label->setObjectName(QString());
-        container->layout()->addWidget(label);
-    }
-}
-
 } // namespace
 
 // ---- actions page
@@ -134,7 +120,8 @@ void SettingsWindow::EnsureToolbarLoaded()
 
 void SettingsWindow::RenderToolbarPage()
 {
-    FillLines(Control(QStringLiteral("ToolbarLayoutPreview")), {m_toolbarDraft.join(QStringLiteral("  "))});
+    RenderToolbarLayout();
+    RenderToolbarPool();
     const auto scene = static_cast<Core::ToolbarScene>(m_toolbarScene);
     if (auto* title = Control<QLabel>(QStringLiteral("ToolbarSceneTitle")))
         title->setText(Core::ToolbarScenes::Definition(scene).Title() + QStringLiteral("工具栏"));

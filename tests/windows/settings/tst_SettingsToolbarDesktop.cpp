@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace SettingsWindowFixture;
 using namespace Tamrix::Test;
@@ -218,10 +219,20 @@ void tst_SettingsToolbarDesktop::pressThroughTheDropMaskReachesThePool()
     item->show();
     mask->show();
     QSignalSpy clicked(item, &QAbstractButton::clicked);
-    for (int pass = 0; pass < 3; ++pass)
+    // The pool lays its items out over several passes: wait until the item
+    // stays in one place inside the view.
+    QPoint last;
+    const auto settledInView = [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    m_window->MainScrollViewer()->ensureWidgetVisible(Named(u"ToolbarPoolCard"_qs), 0, 0);
-    QTRY_VERIFY(item->width() > 0 && mask->isVisible());
+        pool->layout()->activate();
+        m_window->MainScrollViewer()->ensureWidgetVisible(item, 0, 0);
+        const QWidget* viewport = m_window->MainScrollViewer()->viewport();
+        const QPoint now = ScreenCentre(item);
+        const bool settled = now == std::exchange(last, now);
+        return settled && item->width() > 0 && mask->isVisible() &&
+               QRect(viewport->mapToGlobal(QPoint()), viewport->size()).contains(now);
+    };
+    QTRY_VERIFY(settledInView());
     // The mask lies over the item.
     const QPoint centre = ScreenCentre(item);
     QVERIFY(QRect(mask->mapToGlobal(QPoint()), mask->size()).contains(centre));

@@ -1,0 +1,212 @@
+#include "SettingsWindowFixture.h"
+#include "support/TestSupport.h"
+#include "support/WidgetClicks.h"
+
+#include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
+#include "core/toolbar/ToolbarScenes.h"
+#include "windows/settings/ToolbarPoolIcon.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QImage>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace SettingsWindowFixture;
+using namespace Tamrix::Test;
+using Ostrane::Core::ToolbarScene;
+using Ostrane::Core::ToolbarScenes;
+using Ostrane::Windows::SettingsPage;
+using Ostrane::Windows::SettingsWindow;
+
+namespace {
+
+// Another client's view of the root window: every window mapped on the
+// server while it watches.
+class MapWatch
+{
+public:
+    MapWatch()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        Sync();
+    }
+    ~MapWatch() { xcb_disconnect(m_connection); }
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+
+    // Windows mapped since the last call, once the server has caught up.
+    int TakeMaps()
+    {
+        Sync();
+        int maps = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                ++maps;
+            std::free(event);
+        }
+        return maps;
+    }
+
+private:
+    void Sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+};
+
+SettingsWindow::Environment DesktopEnvironment()
+{
+    SettingsWindow::Environment environment;
+    environment.ApplyThemeVariant = [] {};
+    return environment;
+}
+
+QStringList Tokens(ToolbarScene scene)
+{
+    const auto& definition = ToolbarScenes::Definition(scene);
+    return definition.Parse(definition.DefaultLayout());
+}
+
+} // namespace
+
+// The toolbar editor of the real settings window shows each toolbar's own
+// tool controls and pool icons, reached through the sidebar and the scene
+// choice with the X pointer and keyboard.
+class tst_SettingsToolbarPreviewsDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_window.reset(); }
+    void everySceneShowsItsRealToolsWithoutMappingAHost();
+    void goingBackReusesTheTables();
+
+private:
+    QWidget* Named(const QString& name) const { return m_window->Control(name); }
+    void CheckScene(ToolbarScene scene);
+
+    std::unique_ptr<SettingsWindow> m_window;
+};
+
+void tst_SettingsToolbarPreviewsDesktop::initTestCase()
+{
+    SeedSettings();
+    m_window = std::make_unique<SettingsWindow>(false, std::nullopt, true, DesktopEnvironment());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == m_window.get());
+    QTRY_VERIFY(!m_window->ProgrammaticScroll());
+    QVERIFY(ScrollIntoViewAndClick(m_window.get(), u"BtnNavToolbar"_qs));
+    QTRY_COMPARE(m_window->CurrentPage(), SettingsPage::Toolbar);
+    QTRY_VERIFY(!m_window->ProgrammaticScroll());
+    // No tooltip opens while the tables are built.
+    QVERIFY(RunXdotool({u"mousemove"_qs, u"0"_qs, u"0"_qs}));
+}
+
+void tst_SettingsToolbarPreviewsDesktop::CheckScene(ToolbarScene scene)
+{
+    QWidget* preview = Named(u"ToolbarLayoutPreview"_qs);
+    QWidget* pool = Named(u"ToolbarButtonPool"_qs);
+    const auto& table = m_window->CreateScenePreviews(static_cast<int>(scene));
+    QVERIFY(preview->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).isEmpty());
+    int shown = 0;
+    for (const QString& token : Tokens(scene)) {
+        if (token == u"|"_qs)
+            continue;
+        QWidget* control = table.value(token);
+        QVERIFY2(control && preview->isAncestorOf(control), qPrintable(token));
+        QTRY_VERIFY2(control->isVisible(), qPrintable(token));
+        QVERIFY(control->testAttribute(Qt::WA_TransparentForMouseEvents));
+        ++shown;
+    }
+    QVERIFY(shown > 0);
+    // The window draws them: the bar's first tool is not a blank patch.
+    QWidget* first = table.value(Tokens(scene).constFirst());
+    const QImage patch = m_window->grab(QRect(first->mapTo(m_window.get(), QPoint()), first->size()))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    bool drawn = false;
+    for (int y = 0; y < patch.height() && !drawn; ++y) {
+        for (int x = 0; x < patch.width() && !drawn; ++x)
+            drawn = patch.pixel(x, y) != patch.pixel(0, 0);
+    }
+    QVERIFY2(drawn, qPrintable(Tokens(scene).constFirst()));
+    for (const auto& tool : ToolbarScenes::Definition(scene).Tools()) {
+        QWidget* item = pool->findChild<QWidget*>(u"ToolbarPoolItem_"_qs + tool.Id);
+        QVERIFY2(item && item->isVisible(), qPrintable(tool.Id));
+        const bool hasIcon =
+            item->findChild<Ostrane::Windows::ToolbarPoolIcon*>() || item->findChild<Ostrane::Controls::StyledPath*>();
+        const bool named = (scene == ToolbarScene::RecordPreparation &&
+                            (tool.Id == u"quality"_qs || tool.Id == u"countdown"_qs || tool.Id == u"start"_qs)) ||
+                           (scene == ToolbarScene::RecordControl && tool.Id == u"finish"_qs) ||
+                           (scene == ToolbarScene::VideoPreview && tool.Id == u"export"_qs) ||
+                           (scene == ToolbarScene::LongScroll && tool.Id == u"autoscroll"_qs);
+        QVERIFY2(hasIcon != named, qPrintable(tool.Id));
+    }
+}
+
+void tst_SettingsToolbarPreviewsDesktop::everySceneShowsItsRealToolsWithoutMappingAHost()
+{
+    auto* scenes = m_window->Control<QComboBox>(u"CmbToolbarScene"_qs);
+    QCOMPARE(scenes->currentIndex(), 0);
+    QCOMPARE(m_window->ScenePreviews().TablesBuilt(), 0);
+    m_window->MainScrollViewer()->ensureWidgetVisible(scenes, 0, 0);
+    scenes->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(scenes->hasFocus());
+    MapWatch watch;
+    for (int step = 1; step <= 5; ++step) {
+        QVERIFY(RunXdotool({u"key"_qs, u"Down"_qs}));
+        QTRY_COMPARE(scenes->currentIndex(), step);
+        QCOMPARE(m_window->ScenePreviews().TablesBuilt(), step);
+        CheckScene(static_cast<ToolbarScene>(step));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(watch.TakeMaps(), 0);
+    // The watch does see a window that maps.
+    QWidget probe;
+    probe.resize(20, 20);
+    probe.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&probe));
+    int maps = 0;
+    QTRY_VERIFY((maps += watch.TakeMaps()) > 0);
+}
+
+void tst_SettingsToolbarPreviewsDesktop::goingBackReusesTheTables()
+{
+    auto* scenes = m_window->Control<QComboBox>(u"CmbToolbarScene"_qs);
+    QCOMPARE(scenes->currentIndex(), 5);
+    QWidget* finish = m_window->CreateScenePreviews(static_cast<int>(ToolbarScene::LongScroll)).value(u"finish"_qs);
+    for (int step = 4; step >= 0; --step) {
+        QVERIFY(RunXdotool({u"key"_qs, u"Up"_qs}));
+        QTRY_COMPARE(scenes->currentIndex(), step);
+    }
+    // The capture bar keeps its own cells; the long-scroll controls wait on the shelf.
+    QVERIFY(!Named(u"ToolbarLayoutPreview"_qs)->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).isEmpty());
+    QVERIFY(finish && !Named(u"ToolbarLayoutPreview"_qs)->isAncestorOf(finish));
+    for (int step = 1; step <= 5; ++step) {
+        QVERIFY(RunXdotool({u"key"_qs, u"Down"_qs}));
+        QTRY_COMPARE(scenes->currentIndex(), step);
+    }
+    QCOMPARE(m_window->ScenePreviews().TablesBuilt(), 5);
+    QCOMPARE(m_window->CreateScenePreviews(static_cast<int>(ToolbarScene::LongScroll)).value(u"finish"_qs), finish);
+    QVERIFY(Named(u"ToolbarLayoutPreview"_qs)->isAncestorOf(finish));
+}
+
+QTEST_MAIN(tst_SettingsToolbarPreviewsDesktop)
+#include "tst_SettingsToolbarPreviewsDesktop.moc"
