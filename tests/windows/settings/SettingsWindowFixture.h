@@ -1,7 +1,14 @@
 #pragma once
 
 #include "core/settings/AppSettings.h"
+#include "support/WidgetClicks.h"
 #include "windows/settings/SettingsWindow.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QScrollArea>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +17,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QString>
+#include <QTest>
 
 #include <functional>
 #include <unistd.h>
@@ -92,6 +100,44 @@ inline bool SetFolderReadOnly(const QString& folder, bool readOnly)
                                  {readOnly ? QStringLiteral("+i") : QStringLiteral("-i"), folder}) == 0;
     const QFile::Permissions writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     return QFile::setPermissions(folder, readOnly ? writable & ~QFile::Permissions(QFile::WriteOwner) : writable);
+}
+
+// Clicks the middle of the window's named control on the X server; false
+// when there is no such control or the click could not be made.
+inline bool ClickControl(Ostrane::Windows::SettingsWindow& window, const QString& name)
+{
+    QWidget* target = window.Control(name);
+    if (!target)
+        return false;
+    // Pending layout passes first: a page or tab just shown moves what lies below it.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window.MainScrollViewer()->ensureWidgetVisible(target, 0, 0);
+    QPoint point = Tamrix::Test::ScreenCentre(target);
+    // xdotool waits for a move that never comes when the pointer is there already.
+    if (QCursor::pos() == point)
+        point += QPoint(2, 0);
+    return Tamrix::Test::ClickAt(point);
+}
+
+// Shows the sidebar page (its nav button's name) and, when given, its tab.
+inline void OpenPage(Ostrane::Windows::SettingsWindow& window, const QString& page, const QString& tab = {})
+{
+    QWidget* panel = window.Control(QStringLiteral("Panel") + page.mid(6));
+    QVERIFY(panel);
+    if (panel->isHidden()) {
+        QVERIFY(ClickControl(window, page));
+        QTRY_VERIFY(!panel->isHidden());
+        QTRY_VERIFY(!window.ProgrammaticScroll());
+    }
+    if (tab.isEmpty())
+        return;
+    auto* button = window.Control<QAbstractButton>(tab);
+    QVERIFY(button);
+    if (!button->isChecked()) {
+        QVERIFY(ClickControl(window, tab));
+        QTRY_VERIFY(button->isChecked());
+    }
 }
 
 } // namespace SettingsWindowFixture

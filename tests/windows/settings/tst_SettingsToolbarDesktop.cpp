@@ -93,17 +93,7 @@ void tst_SettingsToolbarDesktop::initTestCase()
 
 bool tst_SettingsToolbarDesktop::Click(const QString& name)
 {
-    QWidget* target = Named(name);
-    if (!target)
-        return false;
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    m_window->MainScrollViewer()->ensureWidgetVisible(target, 0, 0);
-    QPoint point = ScreenCentre(target);
-    // xdotool waits for a move that never comes when the pointer is there already.
-    if (QCursor::pos() == point)
-        point += QPoint(2, 0);
-    return ClickAt(point);
+    return ClickControl(*m_window, name);
 }
 
 void tst_SettingsToolbarDesktop::pageReachedByAClickIsAsBuilt()

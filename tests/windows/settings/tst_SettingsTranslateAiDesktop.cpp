@@ -162,34 +162,12 @@ void tst_SettingsTranslateAiDesktop::initTestCase()
 
 bool tst_SettingsTranslateAiDesktop::Click(const QString& name)
 {
-    QWidget* target = m_window->Control(name);
-    if (!target)
-        return false;
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    m_window->MainScrollViewer()->ensureWidgetVisible(target, 0, 0);
-    QPoint point = ScreenCentre(target);
-    // xdotool waits for a move that never comes when the pointer is there already.
-    if (QCursor::pos() == point)
-        point += QPoint(2, 0);
-    return ClickAt(point);
+    return ClickControl(*m_window, name);
 }
 
 void tst_SettingsTranslateAiDesktop::Open(const QString& page, const QString& tab)
 {
-    const QString panel = u"Panel"_qs + page.mid(6);
-    if (Named(panel)->isHidden()) {
-        QVERIFY(Click(page));
-        QTRY_VERIFY(!Named(panel)->isHidden());
-        QTRY_VERIFY(!m_window->ProgrammaticScroll());
-    }
-    if (tab.isEmpty())
-        return;
-    auto* button = m_window->Control<QAbstractButton>(tab);
-    if (!button->isChecked()) {
-        QVERIFY(Click(tab));
-        QTRY_VERIFY(button->isChecked());
-    }
+    OpenPage(*m_window, page, tab);
 }
 
 void tst_SettingsTranslateAiDesktop::sidebarShowsThePagesAsBuilt()
