@@ -107,9 +107,9 @@ inline void Locals(const QWidget* widget, QStringList& parts)
         if (const QVariant value = local(name); value.isValid() && value.toInt() != 0)
             parts << QString::fromLatin1(key) + QLatin1Char('=') + QString::number(value.toInt());
     }
-    for (const auto& [key, name] :
-         {std::pair{"width", "Width"}, std::pair{"height", "Height"}, std::pair{"minwidth", "MinWidth"}, std::pair{"minheight", "MinHeight"},
-          std::pair{"maxwidth", "MaxWidth"}, std::pair{"maxheight", "MaxHeight"}}) {
+    for (const auto& [key, name] : {std::pair{"width", "Width"}, std::pair{"height", "Height"},
+                                    std::pair{"minwidth", "MinWidth"}, std::pair{"minheight", "MinHeight"},
+                                    std::pair{"maxwidth", "MaxWidth"}, std::pair{"maxheight", "MaxHeight"}}) {
         if (const QVariant value = local(name); value.isValid())
             parts << QString::fromLatin1(key) + QLatin1Char('=') + Number(value.toDouble());
     }

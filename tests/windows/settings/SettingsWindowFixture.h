@@ -102,22 +102,28 @@ inline bool SetFolderReadOnly(const QString& folder, bool readOnly)
     return QFile::setPermissions(folder, readOnly ? writable & ~QFile::Permissions(QFile::WriteOwner) : writable);
 }
 
-// Clicks the middle of the window's named control on the X server; false
-// when there is no such control or the click could not be made.
-inline bool ClickControl(Ostrane::Windows::SettingsWindow& window, const QString& name)
+// Clicks the middle of a control of the window on the X server (count
+// clicks); false when there is no control or the click could not be made.
+inline bool ClickInWindow(Ostrane::Windows::SettingsWindow& window, QWidget* target, int count = 1)
 {
-    QWidget* target = window.Control(name);
     if (!target)
         return false;
     // Pending layout passes first: a page or tab just shown moves what lies below it.
     for (int pass = 0; pass < 3; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    window.MainScrollViewer()->ensureWidgetVisible(target, 0, 0);
+    if (window.MainScrollViewer()->isAncestorOf(target))
+        window.MainScrollViewer()->ensureWidgetVisible(target, 0, 0);
     QPoint point = Tamrix::Test::ScreenCentre(target);
     // xdotool waits for a move that never comes when the pointer is there already.
     if (QCursor::pos() == point)
         point += QPoint(2, 0);
-    return Tamrix::Test::ClickAt(point);
+    return Tamrix::Test::ClickAt(point, count);
+}
+
+// The same for the window's control of this name.
+inline bool ClickControl(Ostrane::Windows::SettingsWindow& window, const QString& name)
+{
+    return ClickInWindow(window, window.Control(name));
 }
 
 // Shows the sidebar page (its nav button's name) and, when given, its tab.

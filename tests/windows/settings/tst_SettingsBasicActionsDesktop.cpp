@@ -129,19 +129,9 @@ bool tst_SettingsBasicActionsDesktop::Open(SettingsPage page, SettingsWindow::En
 
 bool tst_SettingsBasicActionsDesktop::Click(QWidget* target, int count)
 {
-    if (!target)
-        return false;
     // The status bar lies over the page's foot.
     m_window->HideStatus();
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (m_window->MainScrollViewer()->isAncestorOf(target))
-        m_window->MainScrollViewer()->ensureWidgetVisible(target, 0, 0);
-    QPoint point = ScreenCentre(target);
-    // xdotool waits for a move that never comes when the pointer is there already.
-    if (QCursor::pos() == point)
-        point += QPoint(2, 0);
-    return ClickAt(point, count);
+    return ClickInWindow(*m_window, target, count);
 }
 
 QAbstractButton* tst_SettingsBasicActionsDesktop::ButtonBeside(const QString& box, const QString& text) const

@@ -121,17 +121,9 @@ bool tst_SettingsModelPagesDesktop::Open(SettingsPage page)
 
 bool tst_SettingsModelPagesDesktop::Click(QWidget* target, int count)
 {
-    if (!target)
-        return false;
+    // The status bar lies over the page's foot.
     m_window->HideStatus();
-    for (int pass = 0; pass < 3; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (m_window->MainScrollViewer()->isAncestorOf(target))
-        m_window->MainScrollViewer()->ensureWidgetVisible(target, 0, 0);
-    QPoint point = ScreenCentre(target);
-    if (QCursor::pos() == point)
-        point += QPoint(2, 0);
-    return ClickAt(point, count);
+    return ClickInWindow(*m_window, target, count);
 }
 
 bool tst_SettingsModelPagesDesktop::Type(QLineEdit* box, const QString& text)
