@@ -445,6 +445,9 @@ private:
     QCoro::Task<void> GDriveLoginAsync();
     QCoro::Task<void> GDriveLogoutAsync();
     QCoro::Task<void> CloudSyncNowAsync();
+    // No transfer running and the chosen service ready (the WebDAV one made
+    // into webdav); else false, with the reason shown.
+    bool CanStartManualTransfer(bool google, std::optional<Core::CloudSync::WebDavSyncService>& webdav);
     QCoro::Task<void> ManualUploadAsync(bool google);
     QCoro::Task<void> ManualRestoreAsync(bool google);
     QCoro::Task<void> WebDavTestAsync();

@@ -441,20 +441,27 @@ void SettingsWindow::OnWebDavDownloadClick(QObject*)
     (void)ManualRestoreAsync(false);
 }
 
-QCoro::Task<void> SettingsWindow::ManualUploadAsync(bool google)
+bool SettingsWindow::CanStartManualTransfer(bool google, std::optional<WebDavSyncService>& webdav)
 {
     if (m_manualCloudTransfer)
-        co_return;
-    std::optional<WebDavSyncService> webdav;
+        return false;
     if (google && !m_gdrive) {
         ShowError(QStringLiteral("请先登录 Google Drive。"));
-        co_return;
+        return false;
     }
     if (!google) {
         webdav = CreateWebDavService();
         if (!webdav)
-            co_return;
+            return false;
     }
+    return true;
+}
+
+QCoro::Task<void> SettingsWindow::ManualUploadAsync(bool google)
+{
+    std::optional<WebDavSyncService> webdav;
+    if (!CanStartManualTransfer(google, webdav))
+        co_return;
     const std::shared_ptr<GoogleDriveSyncService> service = m_gdrive;
     const QString fileName = WebDavFileNameForTransfer();
     const QPointer<SettingsWindow> self(this);
@@ -497,18 +504,9 @@ QCoro::Task<void> SettingsWindow::ManualUploadAsync(bool google)
 
 QCoro::Task<void> SettingsWindow::ManualRestoreAsync(bool google)
 {
-    if (m_manualCloudTransfer)
-        co_return;
     std::optional<WebDavSyncService> webdav;
-    if (google && !m_gdrive) {
-        ShowError(QStringLiteral("请先登录 Google Drive。"));
+    if (!CanStartManualTransfer(google, webdav))
         co_return;
-    }
-    if (!google) {
-        webdav = CreateWebDavService();
-        if (!webdav)
-            co_return;
-    }
     const std::shared_ptr<GoogleDriveSyncService> service = m_gdrive;
     const QString fileName = WebDavFileNameForTransfer();
     const QPointer<SettingsWindow> self(this);
