@@ -6,7 +6,9 @@
 #include "core/cloudsync/WebDavStore.h"
 #include "core/settings/AppSettings.h"
 #include "support/ManualSyncClock.h"
+#include "support/PlacedWindow.h"
 #include "support/TestSupport.h"
+#include "support/WidgetClicks.h"
 #include "windows/cloudsync/CloudVersionsWindow.h"
 
 #include <QApplication>
@@ -25,7 +27,7 @@
 using namespace Ostrane::Core::CloudSync;
 using Ostrane::Core::AppSettings;
 using Ostrane::Windows::CloudVersionsWindow;
-using Tamrix::Test::RunXdotool;
+using Tamrix::Test::ClickAt;
 using Tamrix::Test::CloudSync::Store;
 
 namespace {
@@ -44,16 +46,15 @@ signals:
     void Released();
 };
 
-bool ClickAt(const QPoint& global)
-{
-    return RunXdotool({u"mousemove"_qs, QString::number(global.x()), QString::number(global.y())}) &&
-           RunXdotool({u"click"_qs, u"1"_qs});
-}
-
 // Where a point of a widget is on the screen, from the window's own place.
-QPoint ScreenPoint(const QWidget* widget, const QPoint& local)
+// The window re-centres itself as its list fills, and the window manager may
+// leave the toolkit a stale position: the point is taken once both agree.
+QPoint ScreenPoint(QWidget* widget, const QPoint& local)
 {
-    return widget->window()->geometry().topLeft() + widget->mapTo(widget->window(), local);
+    QWidget* window = widget->window();
+    if (!Tamrix::Test::WaitUntilPlaced(window))
+        qWarning() << "clicking where the toolkit believes the window stands";
+    return window->geometry().topLeft() + widget->mapTo(window, local);
 }
 
 bool Click(QWidget* widget)
@@ -207,9 +208,7 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
     QTRY_COMPARE_WITH_TIMEOUT(window->LstVersions->count(), 4, 20000);
 
     // The version number of a cloud line goes to the clipboard.
-    const QPoint line = RowCentre(window->LstVersions, 1);
-    QVERIFY(RunXdotool({u"mousemove"_qs, QString::number(line.x()), QString::number(line.y())}) &&
-            RunXdotool({u"click"_qs, u"3"_qs}));
+    QVERIFY(ClickAt(RowCentre(window->LstVersions, 1), 1, 3));
     QMenu* menu = nullptr;
     QVERIFY(QTest::qWaitFor(
         [&] {
