@@ -9,6 +9,7 @@
 #include "controls/annotations/AnnotationToolButton.h"
 #include "controls/annotations/AnnotationToolbar.h"
 #include "support/PlacedWindow.h"
+#include "support/RootPixels.h"
 #include "support/TestSupport.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeVariant.h"
@@ -143,6 +144,7 @@ private slots:
     void brushPopupsAtTheirOffsets();
     void textPopupAtItsOffsetsSurvivesBarPresses();
     void eraserSizeDragGivesEvenSizes();
+    void railPressMovesTheThumbOnScreen();
     void variantSwitchRecolours();
 
 private:
@@ -334,6 +336,31 @@ void tst_AnnotationToolbarX11::eraserSizeDragGivesEvenSizes()
         QVERIFY2(static_cast<int>(value) % 2 == 0 && value == std::floor(value), qPrintable(QString::number(value)));
     QTRY_COMPARE(static_cast<const QLabel*>(Toolbar().FindNamedControl(u"EraserSizeValue"_qs))->text(), u"96"_qs);
     QCOMPARE(Toolbar().CreateGestureSettings(8, 1, 1).EraserDiameter(), 96.0f);
+}
+
+void tst_AnnotationToolbarX11::railPressMovesTheThumbOnScreen()
+{
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    QVERIFY(Click(ToolButton(u"eraser"_qs)));
+    QVERIFY(Click(Toolbar().FindNamedControl(u"BtnEraserBrush"_qs)));
+    auto* slider = static_cast<Slider*>(Toolbar().FindNamedControl(u"SliderEraserSize"_qs));
+    QTRY_VERIFY(slider->isVisible());
+    slider->SetValue(slider->Minimum());
+    const QColor accent = ThemeResolver::Instance().ResolveBrush(u"OztAccentBrush"_qs, ThemeVariant::Light)->color();
+    const QColor rail = ThemeResolver::Instance().ResolveBrush(u"OztBorderBrush"_qs, ThemeVariant::Light)->color();
+    const QPoint before = slider->ThumbRect().center().toPoint();
+    TAMRIX_WAIT_ROOT_COLOUR(slider, before + QPoint(6, 0), accent);
+    // A press beside the thumb: the thumb stands there at once, white dot
+    // in the accent disc, and the rail where it stood is the rail again.
+    const QPoint press(slider->width() * 3 / 4, slider->height() / 2);
+    QVERIFY(ClickAt(slider, press));
+    QTRY_VERIFY(slider->Value() > slider->Minimum());
+    const QPoint after = slider->ThumbRect().center().toPoint();
+    QVERIFY(std::abs(after.x() - press.x()) <= 4);
+    TAMRIX_WAIT_ROOT_COLOUR(slider, after, QColor(Qt::white));
+    TAMRIX_WAIT_ROOT_COLOUR(slider, after + QPoint(6, 0), accent);
+    TAMRIX_WAIT_ROOT_COLOUR(slider, QPoint(before.x() - 6, slider->height() / 2), rail);
+    TAMRIX_WAIT_ROOT_COLOUR(slider, QPoint(after.x() - 12, slider->height() / 2), rail);
 }
 
 void tst_AnnotationToolbarX11::variantSwitchRecolours()
