@@ -345,22 +345,25 @@ void tst_AnnotationToolbarX11::railPressMovesTheThumbOnScreen()
     QVERIFY(Click(Toolbar().FindNamedControl(u"BtnEraserBrush"_qs)));
     auto* slider = static_cast<Slider*>(Toolbar().FindNamedControl(u"SliderEraserSize"_qs));
     QTRY_VERIFY(slider->isVisible());
-    slider->SetValue(slider->Minimum());
-    const QColor accent = ThemeResolver::Instance().ResolveBrush(u"OztAccentBrush"_qs, ThemeVariant::Light)->color();
-    const QColor rail = ThemeResolver::Instance().ResolveBrush(u"OztBorderBrush"_qs, ThemeVariant::Light)->color();
+    const QColor accent = ThemeResolver::Instance().BrushColorOr(slider, u"OztAccentBrush"_qs, Qt::red);
+    const QColor rail = ThemeResolver::Instance().BrushColorOr(slider, u"OztBorderBrush"_qs, Qt::red);
     const QPoint before = slider->ThumbRect().center().toPoint();
+    TAMRIX_WAIT_ROOT_COLOUR(slider, before, QColor(Qt::white));
     TAMRIX_WAIT_ROOT_COLOUR(slider, before + QPoint(6, 0), accent);
-    // A press beside the thumb: the thumb stands there at once, white dot
-    // in the accent disc, and the rail where it stood is the rail again.
-    const QPoint press(slider->width() * 3 / 4, slider->height() / 2);
+    // A press on the rail away from the thumb: the thumb stands there at
+    // once, white dot in the accent disc, and the rail where it stood is
+    // the rail again.
+    const bool rightHalf = before.x() > slider->width() / 2;
+    const QPoint press(slider->width() * (rightHalf ? 1 : 3) / 4, slider->height() / 2);
+    const double old = slider->Value();
     QVERIFY(ClickAt(slider, press));
-    QTRY_VERIFY(slider->Value() > slider->Minimum());
+    QTRY_VERIFY(slider->Value() != old);
     const QPoint after = slider->ThumbRect().center().toPoint();
-    QVERIFY(std::abs(after.x() - press.x()) <= 4);
+    QVERIFY2(std::abs(after.x() - press.x()) <= 4, qPrintable(QString::number(after.x())));
     TAMRIX_WAIT_ROOT_COLOUR(slider, after, QColor(Qt::white));
     TAMRIX_WAIT_ROOT_COLOUR(slider, after + QPoint(6, 0), accent);
-    TAMRIX_WAIT_ROOT_COLOUR(slider, QPoint(before.x() - 6, slider->height() / 2), rail);
-    TAMRIX_WAIT_ROOT_COLOUR(slider, QPoint(after.x() - 12, slider->height() / 2), rail);
+    TAMRIX_WAIT_ROOT_COLOUR(slider, before, rail);
+    TAMRIX_WAIT_ROOT_COLOUR(slider, QPoint((before.x() + after.x()) / 2, slider->height() / 2), rail);
 }
 
 void tst_AnnotationToolbarX11::variantSwitchRecolours()
