@@ -316,7 +316,9 @@ void tst_AnnotationToolbarX11::eraserSizeDragGivesEvenSizes()
     QTRY_VERIFY(slider->isVisible());
     QTRY_VERIFY(GlobalRect(slider).width() == 112);
     QList<double> values;
-    connect(slider, &Slider::ValueChanged, this, [&values](double value) { values.append(value); });
+    // Context: the list, which ends with this test.
+    QObject listening;
+    connect(slider, &Slider::ValueChanged, &listening, [&values](double value) { values.append(value); });
     const int y = slider->height() / 2;
     QVERIFY(MoveTo(slider, QPoint(9, y)));
     QVERIFY(Tamrix::Test::RunXdotool({u"mousedown"_qs, u"1"_qs}));
