@@ -43,7 +43,6 @@ public:
     void SetThumbLength(double length);
     // The rail's colour, over the styled one.
     void SetBorderBrush(const QBrush& brush);
-    QBrush Rail() const { return m_rail; }
 
     // The value snapped to the ticks when snapping is on, within the range.
     double Snap(double value) const;

@@ -84,7 +84,6 @@ CounterPill::CounterPill(QWidget* parent)
 {
     setObjectName(QStringLiteral("CounterPillHost"));
     Themes::PillStyles::IncludeInto(this);
-    Themes::ThemeStyles::Of(this).Add(LocalRules());
     hide();
 
     m_content = new PillContentPanel(2);
@@ -160,6 +159,9 @@ CounterPill::CounterPill(QWidget* parent)
     row->addWidget(remove);
 
     m_capsule = PillParts::Capsule(this, m_content);
+    // The pill's own styles come after the sheet and win over it whatever
+    // its selectors: they sit nearer the row, on the capsule.
+    Themes::ThemeStyles::Of(m_capsule).Add(LocalRules());
     const PillParts::FineTexts fine = PillParts::FineLayer(this);
     m_fineLayer = fine.Layer;
     m_fine = new PillValueFineController(m_content, fine.Layer, fine.MinusTwo, fine.MinusOne, fine.Current,
