@@ -323,17 +323,12 @@ void MeasureCounterPill(int rounds)
     const double plainHeld = PillPaintMedian(rounds, plain);
     const double themedHeld = PillPaintMedian(rounds, pill);
     pill.CollapseFine();
-    std::printf("counter pill, 100 paints:
-");
-    std::printf("  plain Fusion pill at rest:         %8.2f ms
-", plainRest);
-    std::printf("  counter pill at rest:              %8.2f ms  ratio %.2f (target <= 1.5)
-", themedRest,
+    std::printf("counter pill, 100 paints:\n");
+    std::printf("  plain Fusion pill at rest:         %8.2f ms\n", plainRest);
+    std::printf("  counter pill at rest:              %8.2f ms  ratio %.2f (target <= 1.5)\n", themedRest,
                 themedRest / plainRest);
-    std::printf("  plain Fusion pill faded:           %8.2f ms
-", plainHeld);
-    std::printf("  counter pill in fine adjustment:   %8.2f ms  ratio %.2f (target <= 1.5)
-", themedHeld,
+    std::printf("  plain Fusion pill faded:           %8.2f ms\n", plainHeld);
+    std::printf("  counter pill in fine adjustment:   %8.2f ms  ratio %.2f (target <= 1.5)\n", themedHeld,
                 themedHeld / plainHeld);
 }
 

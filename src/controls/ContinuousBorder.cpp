@@ -393,6 +393,15 @@ void ContinuousBorder::paintEvent(QPaintEvent*)
 {
     const bool turned = m_turnDegrees != 0 && !m_turnedBoxSize.isEmpty();
     const QSizeF box = turned ? m_turnedBoxSize : QSizeF(size());
+    // Clear brushes (a group that only takes the pointer) and a faded-out
+    // border paint nothing: no painter for them.
+    const auto shows = [](const QBrush& brush) {
+        return brush.style() != Qt::NoBrush && (brush.style() != Qt::SolidPattern || brush.color().alpha() > 0);
+    };
+    const bool background = shows(m_background);
+    const bool border = !IsZero(m_borderThickness) && shows(m_borderBrush);
+    if ((!background && !border) || StyledOpacity::Effective(this) <= 0)
+        return;
     const QPainterPath& fill = m_renderer.Outline(box, m_cornerRadius, m_borderThickness);
     if (fill.isEmpty())
         return;
@@ -403,9 +412,9 @@ void ContinuousBorder::paintEvent(QPaintEvent*)
         painter.rotate(m_turnDegrees);
         painter.translate(-box.width() / 2, -box.height() / 2);
     }
-    if (m_background.style() != Qt::NoBrush)
+    if (background)
         painter.fillPath(fill, m_background);
-    if (!IsZero(m_borderThickness) && m_borderBrush.style() != Qt::NoBrush)
+    if (border)
         painter.fillPath(m_renderer.BorderGeometry(), m_borderBrush);
 }
 
