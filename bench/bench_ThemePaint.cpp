@@ -15,7 +15,10 @@
 // switch against one plain render (target: at most 2 times), and, for
 // context, the plain window under a generated style sheet; and the log
 // list alone, scrolled through its 1,000 rows, against the same list and
-// delegate under plain Fusion (target: at most 1.5 times).
+// delegate under plain Fusion (target: at most 1.5 times). Last the counter
+// pill at rest and in a fine adjustment (its row faded to 0.12) against the
+// same pill of plain Fusion widgets (opacity effects for the fade; target:
+// at most 1.5 times each).
 //   tests/support/run-test --x11 -- build/bench/bench_ThemePaint [rounds]
 
 #include "base/logging/AppLogger.h"
@@ -23,6 +26,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledTextBox.h"
+#include "controls/annotations/CounterPill.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
 #include "themes/ApplicationPalette.h"
@@ -46,12 +50,17 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,6 +207,129 @@ QString GeneratedSheet()
         "QPushButton:hover{border-color:#FF797EFE;}"
         "QListView{background:#FFF8F7FB;border:none;}"
         "QComboBox{border:1px solid #FFE3DFED;border-radius:6px;background:#FFF9F8FC;}");
+}
+
+// The counter pill's row of plain Fusion widgets: buttons, the number, the
+// corner group, separators and the note, on a black capsule; held, every
+// part but the group fades through an opacity effect and the scale shows.
+class PlainPill : public QWidget
+{
+public:
+    explicit PlainPill(QStyle* style)
+    {
+        setStyle(style);
+        setAutoFillBackground(true);
+        QPalette black = palette();
+        black.setColor(QPalette::Window, Qt::black);
+        black.setColor(QPalette::WindowText, Qt::white);
+        black.setColor(QPalette::ButtonText, Qt::white);
+        setPalette(black);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 3, 8, 3);
+        row->setSpacing(2);
+        const auto add = [&](QWidget* part) {
+            part->setStyle(style);
+            row->addWidget(part);
+            if (part->objectName() != QLatin1String("group"))
+                m_parts.append(part);
+        };
+        const auto button = [&](const QString& text) {
+            auto* push = new QPushButton(text);
+            push->setFlat(true);
+            push->setFixedSize(20, 20);
+            add(push);
+        };
+        const auto separator = [&] {
+            auto* line = new QFrame;
+            line->setFrameShape(QFrame::VLine);
+            line->setFixedSize(1, 14);
+            add(line);
+        };
+        button(QStringLiteral("−"));
+        add(new QLabel(QStringLiteral("3")));
+        button(QStringLiteral("+"));
+        separator();
+        auto* group = new QWidget;
+        group->setObjectName(QStringLiteral("group"));
+        auto* groupRow = new QHBoxLayout(group);
+        groupRow->setContentsMargins(4, 0, 4, 0);
+        groupRow->addWidget(new QLabel(QStringLiteral("圆角")));
+        groupRow->addWidget(new QLabel(QStringLiteral("60")));
+        add(group);
+        separator();
+        button(QStringLiteral(">"));
+        separator();
+        button(QStringLiteral("A"));
+        separator();
+        button(QStringLiteral("×"));
+        m_scale = new QWidget(this);
+        auto* scaleRow = new QHBoxLayout(m_scale);
+        for (const char* step : {"58", "59", "60", "61", "62"})
+            scaleRow->addWidget(new QLabel(QString::fromLatin1(step)));
+        m_scale->hide();
+    }
+
+    void Hold()
+    {
+        for (QWidget* part : std::as_const(m_parts)) {
+            auto* fade = new QGraphicsOpacityEffect(part);
+            fade->setOpacity(0.12);
+            part->setGraphicsEffect(fade);
+        }
+        m_scale->setGeometry(rect());
+        m_scale->show();
+    }
+
+private:
+    QList<QWidget*> m_parts;
+    QWidget* m_scale;
+};
+
+// Paints widget a hundred times per sample: one pill alone is too quick
+// to time.
+double PillPaintMedian(int rounds, QWidget& widget)
+{
+    QImage canvas(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    return Median(rounds, [&] {
+        for (int i = 0; i < 100; ++i) {
+            canvas.fill(Qt::white);
+            widget.render(&canvas);
+        }
+    });
+}
+
+void MeasureCounterPill(int rounds)
+{
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    Ostrane::Controls::CounterPill pill;
+    pill.SetState(QStringLiteral("3"), QStringLiteral("A"), 60, true, true, true);
+    pill.ShowAndMeasure();
+    PlainPill plain(fusion.get());
+    plain.resize(pill.PillBounds().size().toSize());
+    plain.show();
+    Await([&] { return pill.isVisible() && plain.isVisible(); });
+    const double plainRest = PillPaintMedian(rounds, plain);
+    const double themedRest = PillPaintMedian(rounds, pill);
+
+    QWidget* group = pill.findChild<QWidget*>(QStringLiteral("GroupCorner"));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), group->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(group, &press);
+    // The fade takes 150 ms.
+    QElapsedTimer faded;
+    faded.start();
+    Await([&] { return faded.elapsed() > 400; });
+    plain.Hold();
+    const double plainHeld = PillPaintMedian(rounds, plain);
+    const double themedHeld = PillPaintMedian(rounds, pill);
+    pill.CollapseFine();
+    std::printf("counter pill, 100 paints:\n");
+    std::printf("  plain Fusion pill at rest:         %8.2f ms\n", plainRest);
+    std::printf("  counter pill at rest:              %8.2f ms  ratio %.2f (target <= 1.5)\n", themedRest,
+                themedRest / plainRest);
+    std::printf("  plain Fusion pill faded:           %8.2f ms\n", plainHeld);
+    std::printf("  counter pill in fine adjustment:   %8.2f ms  ratio %.2f (target <= 1.5)\n", themedHeld,
+                themedHeld / plainHeld);
 }
 
 QCoro::Task<void> ShowCapture(Ostrane::Windows::CaptureWindow& window)
@@ -540,5 +672,6 @@ int main(int argc, char** argv)
         Await([&] { return actionBar->isVisible(); }, 10000);
         measure("overlay action bar", overlay, *actionBar);
     }
+    MeasureCounterPill(rounds);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "controls/BoxShadowEffect.h"
 #include "controls/ContinuousCorners.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyledOpacity.h"
 #include "themes/StyleMatches.h"
 #include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
@@ -159,9 +160,6 @@ void ContinuousBorder::SetLocal(Property property, Themes::StyleValue value)
 
 Themes::StyleMatches ContinuousBorder::StyledValues() const
 {
-    // Every property set from code: no rule can change the look.
-    if (std::all_of(m_local.cbegin(), m_local.cend(), [](const auto& local) { return local.has_value(); }))
-        return {};
     Themes::StyleElement element;
     element.TypeKey = StyleKey();
     element.Classes = StyleClasses::Of(this);
@@ -291,6 +289,19 @@ void ContinuousBorder::ApplyStyledBehaviour(const Themes::StyleMatches& styled)
     const auto animation = styled.Find(QStringLiteral("Animation"));
     if (animation || OpacityPulse::Of(this) != nullptr)
         OpacityPulse::Apply(this, animation ? animation->Literal.toMap() : QVariantMap());
+    const auto opacity = styled.Find(QStringLiteral("Opacity"));
+    const auto transitions = styled.Find(QStringLiteral("Transitions"));
+    StyledOpacity::Apply(this, opacity ? Themes::NumberValue(*opacity) : std::nullopt,
+                         StyledOpacity::TransitionMs(transitions ? std::optional(transitions->Literal) : std::nullopt,
+                                                     QStringLiteral("Opacity")));
+    const auto cursor = styled.Find(QStringLiteral("Cursor"));
+    if (cursor && !cursor->IsResource()) {
+        m_styledCursor = true;
+        setCursor(static_cast<Qt::CursorShape>(cursor->Literal.toInt()));
+    } else if (m_styledCursor) {
+        m_styledCursor = false;
+        unsetCursor();
+    }
 }
 
 void ContinuousBorder::UpdateShape()
@@ -340,6 +351,11 @@ bool ContinuousBorder::event(QEvent* event)
     case QEvent::StyleChange: // the theme scope or ancestors' styles may differ
         RefreshStyle();
         break;
+    case QEvent::Enter:
+    case QEvent::Leave:
+        if (Themes::ThemeStyles::SelectsBelowThrough(this, QStringLiteral("pointerover")))
+            StyleClasses::RestyleDescendants(this);
+        break;
     default:
         break;
     }
@@ -367,10 +383,25 @@ void ContinuousBorder::SetTurnedBox(const QSizeF& boxSize, double degrees)
     update();
 }
 
+void ContinuousBorder::initPainter(QPainter* painter) const
+{
+    QWidget::initPainter(painter);
+    StyledOpacity::InitPainter(this, painter);
+}
+
 void ContinuousBorder::paintEvent(QPaintEvent*)
 {
     const bool turned = m_turnDegrees != 0 && !m_turnedBoxSize.isEmpty();
     const QSizeF box = turned ? m_turnedBoxSize : QSizeF(size());
+    // Clear brushes (a group that only takes the pointer) and a faded-out
+    // border paint nothing: no painter for them.
+    const auto shows = [](const QBrush& brush) {
+        return brush.style() != Qt::NoBrush && (brush.style() != Qt::SolidPattern || brush.color().alpha() > 0);
+    };
+    const bool background = shows(m_background);
+    const bool border = !IsZero(m_borderThickness) && shows(m_borderBrush);
+    if ((!background && !border) || StyledOpacity::Effective(this) <= 0)
+        return;
     const QPainterPath& fill = m_renderer.Outline(box, m_cornerRadius, m_borderThickness);
     if (fill.isEmpty())
         return;
@@ -381,9 +412,9 @@ void ContinuousBorder::paintEvent(QPaintEvent*)
         painter.rotate(m_turnDegrees);
         painter.translate(-box.width() / 2, -box.height() / 2);
     }
-    if (m_background.style() != Qt::NoBrush)
+    if (background)
         painter.fillPath(fill, m_background);
-    if (!IsZero(m_borderThickness) && m_borderBrush.style() != Qt::NoBrush)
+    if (border)
         painter.fillPath(m_renderer.BorderGeometry(), m_borderBrush);
 }
 

@@ -30,7 +30,8 @@ class BoxShadowEffect;
 // its border (a filled band) and its box shadows by code, and clips the
 // child to its outer outline. Each property comes from code (a literal or a
 // theme resource key), else from the application styles for the style key
-// "Border" and the widget's style classes, else its default.
+// "Border" and the widget's style classes, else its default. The styled
+// opacity is painted, the styled cursor shown.
 class ContinuousBorder : public QWidget
 {
     Q_OBJECT
@@ -100,6 +101,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void initPainter(QPainter* painter) const override;
 
     // Re-evaluates local values, styles and theme resources.
     void RefreshStyle();
@@ -152,6 +154,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     bool m_styledHeight = false;
     bool m_styledAutoCollapse = false;
+    bool m_styledCursor = false;
     QPointer<QWidget> m_child;
     QPointer<BoxShadowEffect> m_shadowEffect;
 

@@ -9,10 +9,15 @@ DoubleTransition::DoubleTransition(int durationMs, QEasingCurve easing, std::fun
     : QObject(parent)
     , m_apply(std::move(apply))
 {
-    m_animation.setDuration(durationMs);
+    m_duration = durationMs;
     m_animation.setEasingCurve(easing);
     connect(&m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { Apply(value.toDouble()); });
+}
+
+void DoubleTransition::SetDuration(int durationMs)
+{
+    m_duration = durationMs;
 }
 
 void DoubleTransition::Remove()
@@ -34,6 +39,7 @@ void DoubleTransition::SetTarget(double target)
     m_animation.stop();
     if (target == m_value)
         return;
+    m_animation.setDuration(m_duration);
     m_animation.setStartValue(m_value);
     m_animation.setEndValue(target);
     m_animation.start();

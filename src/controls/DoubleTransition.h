@@ -24,6 +24,8 @@ public:
     bool IsRunning() const { return m_animation.state() == QAbstractAnimation::Running; }
 
     void Install() { m_installed = true; }
+    // Later glides take this long; a running one keeps its own.
+    void SetDuration(int durationMs);
     // Stops a running glide where it stands.
     void Remove();
     void SetTarget(double target);
@@ -37,6 +39,7 @@ private:
     std::function<void(double)> m_apply;
     double m_value = 0;
     double m_target = 0;
+    int m_duration = 0;
     bool m_installed = false;
 };
 

@@ -66,7 +66,13 @@ QMetaObject::Connection Slider::OnValueChanged(QObject* context, std::function<v
 void Slider::SetOrientation(Qt::Orientation orientation)
 {
     m_orientation = orientation;
-    update();
+    RefreshStyle();
+}
+
+void Slider::SetBorderBrush(const QBrush& brush)
+{
+    m_localBorderBrush = brush;
+    RefreshStyle();
 }
 
 void Slider::SetThumbLength(double length)
@@ -129,11 +135,13 @@ bool Slider::event(QEvent* event)
 
 void Slider::RefreshStyle()
 {
-    const StyleValues style(this, QStringLiteral("Slider"));
+    StyleValues style(this, QStringLiteral("Slider"));
+    if (m_localBorderBrush)
+        style.SetLocal(QStringLiteral("BorderBrush"), Themes::StyleValue::Of(*m_localBorderBrush));
     m_rail = style.BrushOr(QStringLiteral("BorderBrush"), Themes::ThemeResolver::Instance()
                                                               .ResolveBrush(this, QStringLiteral("OztBorderBrush"))
                                                               .value_or(QBrush(Qt::gray)));
-    if (const auto h = style.Number(QStringLiteral("Height")); h && m_orientation == Qt::Horizontal)
+    if (const auto h = style.Number(QStringLiteral("Height")))
         setFixedHeight(qRound(*h));
     const auto tap = style.Literal(QStringLiteral("SliderTrackTapBehavior.MoveToPoint"));
     if (tap && tap->toBool())

@@ -5,6 +5,8 @@
 #include <QBrush>
 #include <QWidget>
 
+#include <optional>
+
 namespace Ostrane::Controls {
 
 // A slider over doubles (hosts set values such as 12.5): a rail and a round
@@ -14,7 +16,8 @@ namespace Ostrane::Controls {
 // is left to the parent. Styled as "Slider": the class "compactSlider"
 // gives it its height, the track tap and the compact template (a 4-pixel
 // rail in the slider's border brush, a 16-pixel accent thumb with an
-// 8-pixel white dot).
+// 8-pixel white dot). The compact rail stays a horizontal bar across the
+// 28-high slider whatever the orientation.
 class Slider : public QWidget, public Services::IPanelSlider
 {
     Q_OBJECT
@@ -38,6 +41,8 @@ public:
     void SetSnapToTickEnabled(bool on) { m_snapToTicks = on; }
     void SetOrientation(Qt::Orientation orientation);
     void SetThumbLength(double length);
+    // The rail's colour, over the styled one.
+    void SetBorderBrush(const QBrush& brush);
 
     // The value snapped to the ticks when snapping is on, within the range.
     double Snap(double value) const;
@@ -84,6 +89,7 @@ private:
     quint64 m_pressCount = 0;
     double m_dragOffset = 0;
     QBrush m_rail;
+    std::optional<QBrush> m_localBorderBrush;
     bool m_thumbLengthSet = false; // set in code: styles keep off it
     double m_railThickness = 4;
     double m_railRadius = 2;

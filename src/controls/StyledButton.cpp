@@ -3,6 +3,7 @@
 #include "controls/ContinuousCorners.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
+#include "controls/StyledOpacity.h"
 #include "controls/TextBlock.h"
 #include "themes/ControlResources.h"
 #include "themes/StyleValueResolution.h"
@@ -395,6 +396,13 @@ void StyledButton::ApplyOpacity(const StyleValues& values, const StyleValues& bo
     std::optional<double> opacity = values.Number(QStringLiteral("Opacity"));
     if (const auto boxOpacity = box.Number(QStringLiteral("Opacity")))
         opacity = opacity.value_or(1) * *boxOpacity;
+    // A fading opacity is painted, so that no frame of the fade renders the
+    // button offscreen; a still one dims whatever content it holds.
+    const int fadeMs =
+        StyledOpacity::TransitionMs(values.Literal(QStringLiteral("Transitions")), QStringLiteral("Opacity"));
+    StyledOpacity::Apply(this, fadeMs > 0 ? opacity : std::nullopt, fadeMs);
+    if (fadeMs > 0)
+        opacity.reset();
     // An effect that others put on the button (a dimming host) is theirs.
     if (opacity && *opacity < 1) {
         if (m_styledOpacity == nullptr && graphicsEffect() == nullptr) {
@@ -449,6 +457,12 @@ void StyledButton::focusInEvent(QFocusEvent* event)
     m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     QAbstractButton::focusInEvent(event);
     RefreshStyle();
+}
+
+void StyledButton::initPainter(QPainter* painter) const
+{
+    QAbstractButton::initPainter(painter);
+    StyledOpacity::InitPainter(this, painter);
 }
 
 void StyledButton::paintEvent(QPaintEvent*)

@@ -26,7 +26,8 @@ class StyleValues;
 // plain presenter, the continuous toolbar presenter or the continuous
 // choice border and presenter) give the painted background, border, radius
 // and text look. Its text, or labels inside, take the foreground, font and
-// decorations. A "Transitions" value animates the painted background. The
+// decorations. A "Transitions" value animates the painted background, and
+// the opacity, which is then painted (content that paints itself follows). The
 // look follows the theme variant, class changes and the styles of its
 // ancestors. UI thread only.
 class StyledButton : public QAbstractButton
@@ -82,6 +83,7 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void initPainter(QPainter* painter) const override;
 
 private:
     void Restyle(bool animate);

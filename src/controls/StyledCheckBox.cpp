@@ -3,6 +3,7 @@
 #include "controls/PathMarkup.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
+#include "controls/StyledOpacity.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -73,7 +74,7 @@ void StyledCheckBox::RefreshStyle()
     if (const auto focusable = values.Literal(QStringLiteral("Focusable")); focusable && !focusable->toBool())
         setFocusPolicy(Qt::NoFocus);
     m_minHeight = values.NumberOr(QStringLiteral("MinHeight"), 0);
-    m_opacity = values.NumberOr(QStringLiteral("Opacity"), 1);
+    StyledOpacity::Apply(this, values);
     m_foreground = values.BrushOr(QStringLiteral("Foreground"), palette().windowText());
     QFont styled = font();
     if (const auto size = values.Number(QStringLiteral("FontSize")))
@@ -235,6 +236,18 @@ void StyledCheckBox::PaintFrame(QPainter& painter, const Frame& frame, const QRe
     painter.fillPath(outer.subtracted(inner), frame.Border);
 }
 
+double StyledCheckBox::Opacity() const
+{
+    const StyledOpacity* own = StyledOpacity::Find(this);
+    return own != nullptr ? own->Value() : 1.0;
+}
+
+void StyledCheckBox::initPainter(QPainter* painter) const
+{
+    QCheckBox::initPainter(painter);
+    StyledOpacity::InitPainter(this, painter);
+}
+
 void StyledCheckBox::paintEvent(QPaintEvent* event)
 {
     if (!m_templated) {
@@ -243,7 +256,6 @@ void StyledCheckBox::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_opacity);
 
     for (const Frame& frame : std::as_const(m_frames)) {
         if (frame.Visible)

@@ -31,7 +31,8 @@ public:
     QBrush BoxBackground() const { return m_boxBackground; }
     QBrush BoxBorder() const { return m_boxBorder; }
     bool MarkVisible() const;
-    double Opacity() const { return m_opacity; }
+    // The styled opacity it paints at, ancestors' aside.
+    double Opacity() const;
     // The names of the template's glyphs and borders that show now.
     QStringList VisibleParts() const;
 
@@ -47,6 +48,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool hitButton(const QPoint& position) const override;
+    void initPainter(QPainter* painter) const override;
 
 private:
     struct Frame
@@ -84,7 +86,6 @@ private:
     QMarginsF m_contentMargin;
     QBrush m_foreground;
     double m_minHeight = 0;
-    double m_opacity = 1;
 };
 
 } // namespace Ostrane::Controls

@@ -3,6 +3,7 @@
 #include "controls/PathMarkup.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
+#include "controls/StyledOpacity.h"
 #include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
@@ -212,6 +213,12 @@ QPainterPath StyledPath::DrawnPath() const
     transform.scale(scale, scale);
     transform.translate(-bounds.center().x(), -bounds.center().y());
     return transform.map(m_data);
+}
+
+void StyledPath::initPainter(QPainter* painter) const
+{
+    QWidget::initPainter(painter);
+    StyledOpacity::InitPainter(this, painter);
 }
 
 void StyledPath::paintEvent(QPaintEvent*)

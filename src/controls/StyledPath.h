@@ -70,6 +70,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void initPainter(QPainter* painter) const override;
 
 private:
     // A variant switch resolves the brushes the rules gave last; nothing is

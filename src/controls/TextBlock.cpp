@@ -2,6 +2,7 @@
 
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
+#include "controls/StyledOpacity.h"
 #include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
@@ -37,15 +38,23 @@ void TextBlock::SetForeground(const QColor& color)
 void TextBlock::SetFontSize(double pixelSize)
 {
     m_fontSize = pixelSize;
+    ApplyFont(pixelSize, 0);
+}
+
+void TextBlock::ApplyFont(double pixelSize, int weight)
+{
     QFont f = font();
-    if (pixelSize == std::floor(pixelSize)) {
+    if (pixelSize > 0 && pixelSize == std::floor(pixelSize)) {
         f.setPixelSize(qMax(1, static_cast<int>(pixelSize)));
-    } else {
+    } else if (pixelSize > 0) {
         // A pixel size is whole; a point size at the device's logical
         // resolution keeps the fraction.
         f.setPointSizeF(pixelSize * 72.0 / qMax(1, logicalDpiY()));
     }
-    setFont(f);
+    if (weight > 0)
+        f.setWeight(static_cast<QFont::Weight>(weight));
+    if (f != font())
+        setFont(f);
 }
 
 QSize TextBlock::sizeHint() const
@@ -110,9 +119,7 @@ void TextBlock::setText(const QString& text)
 void TextBlock::SetFontWeight(int weight)
 {
     m_fontWeight = weight;
-    QFont f = font();
-    f.setWeight(static_cast<QFont::Weight>(weight));
-    setFont(f);
+    ApplyFont(0, weight);
 }
 
 TextBlock::Measured TextBlock::MeasuredNow() const
@@ -154,18 +161,33 @@ int TextBlock::heightForWidth(int width) const
 
 bool TextBlock::event(QEvent* event)
 {
+    // A text joins its panels before they join the styled element: the
+    // whole tree is there when it is first polished.
     if ((event->type() == QEvent::DynamicPropertyChange &&
          static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName) ||
-        event->type() == QEvent::StyleChange)
+        event->type() == QEvent::StyleChange || event->type() == QEvent::ParentChange ||
+        event->type() == QEvent::Polish)
         RefreshStyle();
     return QLabel::event(event);
 }
 
+void TextBlock::initPainter(QPainter* painter) const
+{
+    QLabel::initPainter(painter);
+    StyledOpacity::InitPainter(this, painter);
+}
+
 void TextBlock::RefreshStyle()
 {
-    m_styledForeground = m_foregroundKey.isEmpty()
-                             ? StyleValues(this, QStringLiteral("TextBlock")).Find(QStringLiteral("Foreground"))
-                             : std::nullopt;
+    const StyleValues values(this, QStringLiteral("TextBlock"));
+    m_styledForeground = m_foregroundKey.isEmpty() ? values.Find(QStringLiteral("Foreground")) : std::nullopt;
+    const double size = m_fontSize > 0 ? 0 : values.NumberOr(QStringLiteral("FontSize"), 0);
+    const int weight = m_fontWeight > 0 ? 0 : static_cast<int>(values.NumberOr(QStringLiteral("FontWeight"), 0));
+    if (size > 0 || weight > 0)
+        ApplyFont(size, weight);
+    if (const auto minWidth = values.Number(QStringLiteral("MinWidth")); minWidth && *minWidth > minimumWidth())
+        setMinimumWidth(static_cast<int>(std::ceil(*minWidth)));
+    StyledOpacity::Apply(this, values);
     Recolour();
 }
 

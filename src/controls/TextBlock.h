@@ -14,7 +14,8 @@ namespace Ostrane::Controls {
 
 // A line of text whose colour comes from the styles of "TextBlock" and its
 // classes (else its own resource key, else the primary text brush), and
-// follows the theme variant. Font size and weight are its own.
+// follows the theme variant. Font size, weight and minimum width set from
+// code win over the styled ones; the styled opacity is painted.
 class TextBlock : public QLabel
 {
     Q_OBJECT
@@ -55,6 +56,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void initPainter(QPainter* painter) const override;
 
 private:
     // What a wrapped text's height for a width depends on.
@@ -76,6 +78,7 @@ private:
     };
 
     void RefreshStyle();
+    void ApplyFont(double pixelSize, int weight);
     // A variant switch resolves the value the rules gave last; nothing is
     // matched anew.
     void Recolour();

@@ -10,7 +10,9 @@ namespace Ostrane::Themes {
 
 // The looks of the floating value pills over a selected annotation: white
 // texts on the dark capsule, the draggable value group and its chip, and the
-// five texts of the fine-adjust scale. Each pill includes its own copy.
+// five texts of the fine-adjust scale. While the content panel carries
+// "fineDim" its direct children fade to 0.12, except the "active" group,
+// whose own chip, caption and number go. Each pill includes its own copy.
 class PillStyles
 {
 public:

@@ -143,6 +143,35 @@ StyleMatches ThemeStyles::MatchFor(const StyleElement& element)
     return matches;
 }
 
+bool ThemeStyles::HasStepBelowThrough(const StyleElement& element, const QString& state) const
+{
+    for (const StyleRule& rule : m_rules) {
+        for (const QList<StyleStep>& steps : rule.Selector.Alternatives()) {
+            for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
+                const StyleStep::Relation next = steps.at(i + 1).ToPrevious;
+                if ((next == StyleStep::Relation::Descendant || next == StyleStep::Relation::Child) &&
+                    steps.at(i).States.contains(state) && steps.at(i).Matches(element))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ThemeStyles::SelectsBelowThrough(const QWidget* element, const QString& state)
+{
+    StyleElement target = StyleElement::Of(element);
+    if (!target.States.contains(state))
+        target.States.append(state);
+    if (Application().HasStepBelowThrough(target, state))
+        return true;
+    for (const QWidget* w = element; w != nullptr; w = w->parentWidget()) {
+        if (const ThemeStyles* list = Find(w); list != nullptr && list->HasStepBelowThrough(target, state))
+            return true;
+    }
+    return false;
+}
+
 std::optional<StyleValue> ThemeStyles::Find(const QString& typeKey, const QStringList& classes, const QString& name,
                                             const QString& property, const QStringList& states) const
 {

@@ -42,6 +42,11 @@ public:
     // widget that hosts it and its ancestors, outermost first).
     static StyleMatches MatchFor(const StyleElement& element);
 
+    // Whether a rule that reaches element selects elements below it
+    // through state on it ("Border.pillGroup:pointerover Border.pillChip"):
+    // they restyle when element enters or leaves the state.
+    static bool SelectsBelowThrough(const QWidget* element, const QString& state);
+
     // One list's value for a single step, as a control without ancestors.
     std::optional<StyleValue> Find(const QString& typeKey, const QStringList& classes, const QString& name,
                                    const QString& property, const QStringList& states = {}) const;
@@ -55,6 +60,7 @@ private:
     // The indexes of the rules whose last step matches an element of this
     // look: type, classes, name, states and whether it is a template part.
     QList<qsizetype> CandidatesFor(const StyleElement& element) const;
+    bool HasStepBelowThrough(const StyleElement& element, const QString& state) const;
     void ForgetCandidates();
 
     QList<StyleRule> m_rules;

@@ -45,6 +45,8 @@ private slots:
     void plainSliderIgnoresTrackPresses();
     void compactLook_data();
     void compactLook();
+    void compactRail_data();
+    void compactRail();
 };
 
 void tst_Slider::trackTapJumpsToThePress_data()
@@ -162,10 +164,71 @@ void tst_Slider::compactLook()
     const QPoint centre = slider.ThumbRect().center().toPoint();
     const ThemeResolver& resolver = ThemeResolver::Instance();
     QCOMPARE(image.pixelColor(centre), QColor(Qt::white));
-    QCOMPARE(image.pixelColor(centre + QPoint(6, 0)), resolver.ResolveBrush(QStringLiteral("OztAccentBrush"), variant)->color());
+    QCOMPARE(image.pixelColor(centre + QPoint(6, 0)),
+             resolver.ResolveBrush(QStringLiteral("OztAccentBrush"), variant)->color());
     QCOMPARE(image.pixelColor(20, 14), resolver.ResolveBrush(QStringLiteral("OztBorderBrush"), variant)->color());
     QCOMPARE(image.pixelColor(20, 11).alpha(), 0); // the rail is 4 high
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+}
+
+void tst_Slider::compactRail_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::addColumn<bool>("recoloured");
+    for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+        const char* name = variant == ThemeVariant::Light ? "light" : "dark";
+        QTest::addRow("%s", name) << variant << Qt::Horizontal << false;
+        QTest::addRow("%s, own border brush", name) << variant << Qt::Horizontal << true;
+        QTest::addRow("%s, vertical", name) << variant << Qt::Vertical << false;
+    }
+}
+
+// One colour along the whole rail, the thumb 8 in from either end, and the
+// rail a horizontal bar 4 high in a 28-high slider whatever the orientation.
+void tst_Slider::compactRail()
+{
+    QFETCH(ThemeVariant, variant);
+    QFETCH(Qt::Orientation, orientation);
+    QFETCH(bool, recoloured);
+    ThemeResolver::Instance().SetActualVariant(variant);
+    Slider slider;
+    StyleClasses::Set(&slider, QStringLiteral("compactSlider"));
+    slider.SetOrientation(orientation);
+    slider.SetRange(0, 100);
+    slider.resize(160, 40);
+    if (recoloured)
+        slider.SetBorderBrush(QColor::fromRgba(0xFF20A040));
+    const QColor rail =
+        recoloured ? QColor::fromRgba(0xFF20A040)
+                   : ThemeResolver::Instance().ResolveBrush(QStringLiteral("OztBorderBrush"), variant)->color();
+    QCOMPARE(slider.height(), 28);
+    QCOMPARE(slider.focusPolicy(), Qt::NoFocus);
+    const auto rendered = [&slider] {
+        QImage image(slider.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        slider.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    for (const double value : {0.0, 100.0}) {
+        slider.SetValue(value);
+        const QPointF centre = slider.ThumbRect().center();
+        if (orientation == Qt::Horizontal)
+            QCOMPARE(centre.x(), value == 0 ? 8.0 : 152.0);
+        else
+            QCOMPARE(centre.y(), value == 0 ? 8.0 : 20.0);
+    }
+    slider.SetValue(50);
+    const QImage image = rendered();
+    const QRectF thumb = slider.ThumbRect();
+    for (int x : {2, 40, 120, 157}) {
+        if (x >= thumb.left() - 1 && x <= thumb.right() + 1)
+            continue;
+        QCOMPARE(image.pixelColor(x, 14), rail);
+        QCOMPARE(image.pixelColor(x, 12), rail);
+        QCOMPARE(image.pixelColor(x, 11).alpha(), 0);
+        QCOMPARE(image.pixelColor(x, 16).alpha(), 0);
+    }
 }
 
 QTEST_MAIN(tst_Slider)

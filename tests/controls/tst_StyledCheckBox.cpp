@@ -58,6 +58,8 @@ private slots:
     void toolCheckLooks();
     void aClickAnywhereOnItToggles();
     void disabledIsDimmed();
+    void indeterminateAndDisabledLooks_data();
+    void indeterminateAndDisabledLooks();
     void withoutTheClassItIsAPlainCheckBox();
 };
 
@@ -155,6 +157,58 @@ void tst_StyledCheckBox::disabledIsDimmed()
     const QColor disabled = Rendered(check).pixelColor(inside);
     QVERIFY2(std::abs(disabled.alpha() - qRound(enabled.alpha() * 0.4)) <= 2,
              qPrintable(QString::number(disabled.alpha())));
+}
+
+void tst_StyledCheckBox::indeterminateAndDisabledLooks_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::addColumn<Qt::CheckState>("state");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("border");
+    QTest::addColumn<QString>("inside");
+    for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+        const char* name = variant == ThemeVariant::Light ? "light" : "dark";
+        // No rule matches the third state: it looks unchecked.
+        QTest::addRow("%s indeterminate", name)
+            << variant << Qt::PartiallyChecked << true << u"OztBorderBrush"_qs << u"#00000000"_qs;
+        QTest::addRow("%s disabled unchecked", name)
+            << variant << Qt::Unchecked << false << u"OztBorderBrush"_qs << u"#00000000"_qs;
+        QTest::addRow("%s disabled checked", name)
+            << variant << Qt::Checked << false << u"OztSegmentedCheckedBgBrush"_qs << u"OztSegmentedCheckedBgBrush"_qs;
+    }
+}
+
+void tst_StyledCheckBox::indeterminateAndDisabledLooks()
+{
+    QFETCH(ThemeVariant, variant);
+    QFETCH(Qt::CheckState, state);
+    QFETCH(bool, enabled);
+    QFETCH(QString, border);
+    QFETCH(QString, inside);
+    ThemeResolver::Instance().SetActualVariant(variant);
+    StyledCheckBox check(u"阴影 关"_qs);
+    StyleClasses::Set(&check, u"toolCheck"_qs);
+    check.setTristate(true);
+    check.setCheckState(state);
+    check.setEnabled(enabled);
+    check.resize(check.sizeHint());
+    QCOMPARE(check.cursor().shape(), enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QCOMPARE(check.Opacity(), enabled ? 1.0 : 0.4);
+    QCOMPARE(check.MarkVisible(), state == Qt::Checked);
+    const QImage image = Rendered(check);
+    const QRectF box = check.BoxRect();
+    // Disabled, the look is the same at 40 %.
+    const auto dimmed = [enabled](QColor colour) {
+        if (!enabled)
+            colour.setAlphaF(colour.alphaF() * 0.4);
+        return colour;
+    };
+    const QColor edge = image.pixelColor(int(box.left()), int(box.center().y()));
+    QVERIFY2(Near(edge, dimmed(Expected(border, variant)), 3), qPrintable(edge.name(QColor::HexArgb)));
+    const QColor fill = image.pixelColor(int(box.left()) + 2, int(box.top()) + 3);
+    QVERIFY2(Near(fill, dimmed(Expected(inside, variant)), 3), qPrintable(fill.name(QColor::HexArgb)));
+    if (state != Qt::Checked)
+        QCOMPARE(PixelsInBox(image, box, dimmed(Expected(u"OztSegmentedCheckedTextBrush"_qs, variant))), 0);
 }
 
 void tst_StyledCheckBox::withoutTheClassItIsAPlainCheckBox()

@@ -55,7 +55,16 @@ QList<StyleRule> LocalRules()
     StyleRule pressed = button;
     pressed.States = {QStringLiteral("pressed")};
     pressed.Setters = {{QStringLiteral("Background"), StyleValue::Of(QBrush(QColor::fromRgba(0x33FFFFFF)))}};
-    return {button, hover.OnPresenters(), pressed.OnPresenters()};
+    const StyleValue centred = StyleValue::Of(static_cast<int>(Qt::AlignVCenter));
+    const StyleRule text = StyleRule::Of(
+        u"TextBlock.pillText", {{QStringLiteral("FontSize"), StyleValue::Of(12.0)},
+                                {QStringLiteral("FontWeight"), StyleValue::Of(static_cast<int>(QFont::DemiBold))},
+                                {QStringLiteral("Foreground"), StyleValue::Of(QBrush(QColor::fromRgba(0xFFFFFFFF)))},
+                                {QStringLiteral("VerticalAlignment"), centred}});
+    const StyleRule separator = StyleRule::Of(
+        u"Border.pillSep", {{QStringLiteral("Background"), StyleValue::Of(QBrush(QColor::fromRgba(0x33FFFFFF)))},
+                            {QStringLiteral("VerticalAlignment"), centred}});
+    return {text, button, hover.OnPresenters(), pressed.OnPresenters(), separator};
 }
 
 void SetOpacity(QWidget* widget, double opacity)
@@ -75,7 +84,6 @@ CounterPill::CounterPill(QWidget* parent)
 {
     setObjectName(QStringLiteral("CounterPillHost"));
     Themes::PillStyles::IncludeInto(this);
-    Themes::ThemeStyles::Of(this).Add(LocalRules());
     hide();
 
     m_content = new PillContentPanel(2);
@@ -87,9 +95,11 @@ CounterPill::CounterPill(QWidget* parent)
     connect(minus, &QAbstractButton::clicked, this, [this] { emit NumberStepped(-1); });
     row->addWidget(minus);
     m_valueText = PillParts::Text(QStringLiteral("1"), QStringLiteral("pillText"), QStringLiteral("ValueText"));
-    m_valueText->setMinimumWidth(18);
-    m_valueText->setContentsMargins(2, 0, 2, 0);
-    row->addWidget(m_valueText);
+    auto* valueHolder = new ContinuousBorder;
+    valueHolder->setMinimumWidth(18);
+    valueHolder->SetPadding(QMarginsF(2, 0, 2, 0));
+    valueHolder->SetChild(m_valueText);
+    row->addWidget(valueHolder, 0, Qt::AlignVCenter);
     StyledButton* plus = Button(QStringLiteral("BtnPlus"), QStringLiteral("编号加 1（Ctrl+滚轮同效）"),
                                 PillParts::Text(QStringLiteral("+"), QStringLiteral("pillText")));
     connect(plus, &QAbstractButton::clicked, this, [this] { emit NumberStepped(1); });
@@ -149,6 +159,9 @@ CounterPill::CounterPill(QWidget* parent)
     row->addWidget(remove);
 
     m_capsule = PillParts::Capsule(this, m_content);
+    // The pill's own styles come after the sheet and win over it whatever
+    // its selectors: they sit nearer the row, on the capsule.
+    Themes::ThemeStyles::Of(m_capsule).Add(LocalRules());
     const PillParts::FineTexts fine = PillParts::FineLayer(this);
     m_fineLayer = fine.Layer;
     m_fine = new PillValueFineController(m_content, fine.Layer, fine.MinusTwo, fine.MinusOne, fine.Current,
@@ -156,9 +169,8 @@ CounterPill::CounterPill(QWidget* parent)
     m_slot = m_fine->Attach(
         m_groupCorner, m_cornerValue, 0, 100, [this] { return m_corner; }, [this](int value) { ApplyFromFine(value); },
         0.5);
-    // The buttons were built before they joined the pill and its styles.
-    for (StyledButton* button : findChildren<StyledButton*>())
-        button->RefreshStyle();
+    // The parts were built before they joined the pill and its styles.
+    StyleClasses::RestyleDescendants(this);
     Relayout();
 }
 

@@ -1,11 +1,11 @@
 #include "controls/annotations/PillParts.h"
 
 #include "controls/ContinuousBorder.h"
+#include "controls/Grid.h"
 #include "controls/StyleClasses.h"
 #include "controls/TextBlock.h"
+#include "themes/StyleElement.h"
 
-#include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -38,71 +38,14 @@ void PillWidget::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-namespace {
-
-struct TextLook
-{
-    const char* Class;
-    double Size;
-    int Weight;
-    QRgb Foreground; // 0: the accent brush
-};
-
-constexpr TextLook Looks[] = {
-    {"pillText", 12, 600, 0xFFFFFFFF},  {"pillLabel", 12, 400, 0xB8FFFFFF}, {"pillValue", 12, 600, 0xFFFFFFFF},
-    {"fineStep2", 13, 600, 0x5CFFFFFF}, {"fineStep1", 16, 600, 0x99FFFFFF}, {"fineCurrent", 24, 600, 0},
-};
-
-void SetDimmed(QWidget* child, bool dimmed, double opacity = PillContentPanel::DimOpacity)
-{
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(child->graphicsEffect());
-    if (!dimmed) {
-        if (effect)
-            child->setGraphicsEffect(nullptr);
-        return;
-    }
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(child);
-        child->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
-
-} // namespace
-
 PillContentPanel::PillContentPanel(int spacing, QWidget* parent)
     : QWidget(parent)
     , m_row(new QHBoxLayout(this))
 {
+    setProperty(Themes::StyleElement::TypeKeyProperty, QStringLiteral("StackPanel"));
     StyleClasses::Set(this, QStringLiteral("pillContent"));
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(spacing);
-}
-
-bool PillContentPanel::event(QEvent* event)
-{
-    if (event->type() == QEvent::DynamicPropertyChange)
-        RefreshDimming();
-    return QWidget::event(event);
-}
-
-void PillContentPanel::RefreshDimming()
-{
-    const bool dim = StyleClasses::Has(this, QStringLiteral("fineDim"));
-    for (QObject* object : children()) {
-        auto* child = qobject_cast<QWidget*>(object);
-        if (!child || child->isWindow())
-            continue;
-        const bool activeGroup =
-            StyleClasses::Has(child, QStringLiteral("pillGroup")) && StyleClasses::Has(child, QStringLiteral("active"));
-        SetDimmed(child, dim && !activeGroup);
-        // The scale stands in for the held value: its own caption and number go.
-        for (TextBlock* text : child->findChildren<TextBlock*>()) {
-            if (StyleClasses::Has(text, QStringLiteral("pillLabel")) ||
-                StyleClasses::Has(text, QStringLiteral("pillValue")))
-                SetDimmed(text, dim && activeGroup, 0);
-        }
-    }
 }
 
 TextBlock* PillParts::Text(const QString& text, const QString& styleClass, const QString& name)
@@ -110,18 +53,6 @@ TextBlock* PillParts::Text(const QString& text, const QString& styleClass, const
     auto* block = new TextBlock(text);
     block->setObjectName(name);
     StyleClasses::Set(block, styleClass);
-    for (const TextLook& look : Looks) {
-        if (styleClass == QLatin1String(look.Class)) {
-            block->SetFontSize(look.Size);
-            block->SetFontWeight(look.Weight);
-            if (look.Foreground != 0)
-                block->SetForeground(QColor::fromRgba(look.Foreground));
-            else
-                block->SetForegroundResource(QStringLiteral("OztAccentBrush"));
-        }
-    }
-    if (styleClass == QLatin1String("pillValue"))
-        block->setMinimumWidth(20);
     block->setAlignment(Qt::AlignCenter);
     return block;
 }
@@ -143,31 +74,39 @@ ContinuousBorder* PillParts::Capsule(QWidget* parent, QWidget* content)
 ContinuousBorder* PillParts::ValueGroup(const QString& name, const QString& caption, TextBlock* value,
                                         const QString& toolTip)
 {
+    return ValueGroup(name, {Text(caption, QStringLiteral("pillLabel")), value}, toolTip);
+}
+
+ContinuousBorder* PillParts::ValueGroup(const QString& name, const QList<QWidget*>& parts, const QString& toolTip)
+{
     auto* group = new ContinuousBorder;
     group->setObjectName(name);
     StyleClasses::Set(group, QStringLiteral("pillGroup"));
     group->setToolTip(toolTip);
-    group->setCursor(Qt::SizeHorCursor);
+    // The chip lies under the row, not around it: its fade is its own.
+    auto* chip = new ContinuousBorder;
+    StyleClasses::Set(chip, QStringLiteral("pillChip"));
+    chip->SetCornerRadius(CornerRadius(4));
+    chip->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(4);
-    layout->addWidget(Text(caption, QStringLiteral("pillLabel")));
-    layout->addWidget(value);
-    group->SetChild(row);
+    for (QWidget* part : parts)
+        layout->addWidget(part, 0, Qt::AlignVCenter);
+    auto* cell = new Grid;
+    cell->Add(chip);
+    cell->Add(row);
+    group->SetChild(cell);
     return group;
 }
 
-QWidget* PillParts::Separator(const QString& name)
+ContinuousBorder* PillParts::Separator(const QString& name)
 {
-    auto* separator = new QWidget;
+    auto* separator = new ContinuousBorder;
     separator->setObjectName(name);
     StyleClasses::Set(separator, QStringLiteral("pillSep"));
     separator->setFixedSize(1, 14);
-    separator->setAutoFillBackground(true);
-    QPalette palette = separator->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(0x33FFFFFF));
-    separator->setPalette(palette);
     return separator;
 }
 

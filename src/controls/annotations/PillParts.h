@@ -11,23 +11,16 @@ namespace Ostrane::Controls {
 class ContinuousBorder;
 class TextBlock;
 
-// The row of a pill ("pillContent"): while it carries "fineDim" its direct
-// children fade back to 0.12, except the active value group.
+// The row of a pill: a horizontal stack panel ("StackPanel.pillContent");
+// the pill's styles dim its direct children while it carries "fineDim".
 class PillContentPanel final : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr double DimOpacity = 0.12;
-
     explicit PillContentPanel(int spacing, QWidget* parent = nullptr);
 
     QHBoxLayout* Row() const { return m_row; }
-    // Refreshes the dimming after a class change of a child.
-    void RefreshDimming();
-
-protected:
-    bool event(QEvent* event) override;
 
 private:
     QHBoxLayout* m_row;
@@ -55,15 +48,18 @@ class PillParts
 public:
     PillParts() = delete;
 
-    // A text of a pill class with the class's font.
+    // A centred text of a pill class; the class's styles give its look.
     static TextBlock* Text(const QString& text, const QString& styleClass, const QString& name = {});
     // The black capsule around the pill's row.
     static ContinuousBorder* Capsule(QWidget* parent, QWidget* content);
     // A draggable value: its caption and its value text, over a chip.
     static ContinuousBorder* ValueGroup(const QString& name, const QString& caption, TextBlock* value,
                                         const QString& toolTip);
-    // A vertical separator line.
-    static QWidget* Separator(const QString& name = {});
+    // A draggable value made of these parts in a row, over a chip
+    // ("pillChip") that the pointer lights up.
+    static ContinuousBorder* ValueGroup(const QString& name, const QList<QWidget*>& parts, const QString& toolTip);
+    // A vertical separator line ("pillSep"), 1 by 14.
+    static ContinuousBorder* Separator(const QString& name = {});
 
     struct FineTexts
     {

@@ -4,6 +4,7 @@
 #include "base/util/Numeric.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/LayoutMetrics.h"
+#include "controls/StyleClasses.h"
 #include "controls/TextBlock.h"
 #include "controls/annotations/PillParts.h"
 #include "controls/annotations/PillValueFineController.h"
@@ -39,6 +40,8 @@ SpotlightRadiusPill::SpotlightRadiusPill(QWidget* parent)
         m_group, m_value, 0, 200, [this] { return Core::SaturatingRoundToInt(m_radius); },
         [this](int value) { ApplyFromFine(value); }, 0.25);
     m_group->installEventFilter(this);
+    // The parts were built before they joined the pill and its styles.
+    StyleClasses::RestyleDescendants(this);
     resize(sizeHint());
 }
 

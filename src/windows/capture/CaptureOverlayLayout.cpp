@@ -224,17 +224,30 @@ void CaptureOverlayLayout::BuildWindowStyles(QWidget* window)
     rules.append(TextRule(QStringLiteral("fineStep2"), 13, 600, QStringLiteral("#5CFFFFFF")));
     rules.append(TextRule(QStringLiteral("fineStep1"), 16, 600, QStringLiteral("#99FFFFFF")));
     rules.append(TextRule(QStringLiteral("fineCurrent"), 24, 600, QStringLiteral("OztAccentBrush")));
-    StyleRule group;
-    group.TypeKey = QStringLiteral("Border");
-    group.Classes = {QStringLiteral("pillGroup")};
-    group.Setters.append({QStringLiteral("Background"), StyleValue::Of(QBrush(QColor::fromRgba(0x00FFFFFF)))});
-    rules.append(group);
-    StyleRule chip;
-    chip.TypeKey = QStringLiteral("Border");
-    chip.Classes = {QStringLiteral("pillChip")};
-    chip.Setters.append(
-        {QStringLiteral("Background"), StyleValue::Resource(QStringLiteral("OztSelectionToolbarHoverBrush"))});
-    rules.append(chip);
+    // Transparent, not empty: the whole group takes the pointer.
+    rules.append(StyleRule::Of(u"Border.pillGroup",
+                               {{QStringLiteral("Background"), StyleValue::Of(QBrush(QColor::fromRgba(0x00FFFFFF)))},
+                                {QStringLiteral("Cursor"), StyleValue::Of(static_cast<int>(Qt::SizeHorCursor))}}));
+    const StyleValue fade = StyleValue::Of(QVariantMap{{QStringLiteral("Opacity"), 150}});
+    rules.append(StyleRule::Of(u"StackPanel.pillContent > TextBlock, StackPanel.pillContent > Border, "
+                               u"StackPanel.pillContent > CheckBox",
+                               {{QStringLiteral("Transitions"), fade}}));
+    rules.append(StyleRule::Of(
+        u"Border.pillChip",
+        {{QStringLiteral("Background"), StyleValue::Resource(QStringLiteral("OztSelectionToolbarHoverBrush"))},
+         {QStringLiteral("Opacity"), StyleValue::Of(0.0)},
+         {QStringLiteral("Transitions"), StyleValue::Of(QVariantMap{{QStringLiteral("Opacity"), 120}})}}));
+    rules.append(StyleRule::Of(u"Border.pillGroup:pointerover Border.pillChip",
+                               {{QStringLiteral("Opacity"), StyleValue::Of(1.0)}}));
+    rules.append(StyleRule::Of(u"StackPanel.pillContent.fineDim > TextBlock, StackPanel.pillContent.fineDim > Border, "
+                               u"StackPanel.pillContent.fineDim > CheckBox",
+                               {{QStringLiteral("Opacity"), StyleValue::Of(0.12)}}));
+    rules.append(StyleRule::Of(u"StackPanel.pillContent.fineDim > Border.pillGroup.active",
+                               {{QStringLiteral("Opacity"), StyleValue::Of(1.0)}}));
+    // The fine layer stands in for the held group's own parts.
+    rules.append(StyleRule::Of(u"Border.pillGroup.active Border.pillChip, Border.pillGroup.active TextBlock.pillLabel, "
+                               u"Border.pillGroup.active TextBlock.pillValue, Border.pillGroup.active Button.swatch",
+                               {{QStringLiteral("Opacity"), StyleValue::Of(0.0)}}));
     // The record button stays pressed-looking while recording mode is on.
     for (const QStringList& states :
          {QStringList{}, QStringList{QStringLiteral("pointerover")}, QStringList{QStringLiteral("pressed")}}) {
@@ -308,23 +321,8 @@ void CaptureOverlayLayout::BuildInfoPill(QWidget* canvas, CaptureOverlayElements
     row->addWidget(sep, 0, Qt::AlignVCenter);
 
     const QString fineTip = QStringLiteral("按住数值左右拖动微调（滚轮 ±1）");
-    const auto groupOf = [&](const char* name, QList<QWidget*> children) {
-        auto* group = Named(new ContinuousBorder, name);
-        StyleClasses::Set(group, QStringLiteral("pillGroup"));
-        group->setToolTip(fineTip);
-        group->setCursor(Qt::SizeHorCursor);
-        auto* chip = new ContinuousBorder;
-        StyleClasses::Set(chip, QStringLiteral("pillChip"));
-        chip->SetCornerRadiusResource(QStringLiteral("OztRadiusSmall"));
-        chip->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* inside = new QWidget;
-        QHBoxLayout* insideRow = Row(inside, 4);
-        insideRow->setContentsMargins(4, 0, 4, 0);
-        for (QWidget* child : children)
-            insideRow->addWidget(child, 0, Qt::AlignVCenter);
-        chip->SetChild(inside);
-        group->SetChild(chip);
-        return group;
+    const auto groupOf = [&](const char* name, const QList<QWidget*>& children) {
+        return PillParts::ValueGroup(QString::fromLatin1(name), children, fineTip);
     };
     e.TxtCaptureRadius = Named(pillText(QStringLiteral("0"), QStringLiteral("pillValue")), "TxtCaptureRadius");
     e.GroupRadius =
@@ -355,6 +353,8 @@ void CaptureOverlayLayout::BuildInfoPill(QWidget* canvas, CaptureOverlayElements
 
     e.InfoPill->SetChild(scope);
     e.InfoPill->hide();
+    // The parts were built before they joined the window and its styles.
+    StyleClasses::RestyleDescendants(e.InfoPill);
 }
 
 void CaptureOverlayLayout::BuildValueFineLayer(QWidget* canvas, CaptureOverlayElements& e)

@@ -9,6 +9,7 @@
 #include "controls/annotations/AnnotationToolButton.h"
 #include "controls/annotations/AnnotationToolbar.h"
 #include "support/PlacedWindow.h"
+#include "support/RootPixels.h"
 #include "support/TestSupport.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeVariant.h"
@@ -143,6 +144,7 @@ private slots:
     void brushPopupsAtTheirOffsets();
     void textPopupAtItsOffsetsSurvivesBarPresses();
     void eraserSizeDragGivesEvenSizes();
+    void railPressMovesTheThumbOnScreen();
     void variantSwitchRecolours();
 
 private:
@@ -314,7 +316,9 @@ void tst_AnnotationToolbarX11::eraserSizeDragGivesEvenSizes()
     QTRY_VERIFY(slider->isVisible());
     QTRY_VERIFY(GlobalRect(slider).width() == 112);
     QList<double> values;
-    connect(slider, &Slider::ValueChanged, this, [&values](double value) { values.append(value); });
+    // Context: the list, which ends with this test.
+    QObject listening;
+    connect(slider, &Slider::ValueChanged, &listening, [&values](double value) { values.append(value); });
     const int y = slider->height() / 2;
     QVERIFY(MoveTo(slider, QPoint(9, y)));
     QVERIFY(Tamrix::Test::RunXdotool({u"mousedown"_qs, u"1"_qs}));
@@ -334,6 +338,34 @@ void tst_AnnotationToolbarX11::eraserSizeDragGivesEvenSizes()
         QVERIFY2(static_cast<int>(value) % 2 == 0 && value == std::floor(value), qPrintable(QString::number(value)));
     QTRY_COMPARE(static_cast<const QLabel*>(Toolbar().FindNamedControl(u"EraserSizeValue"_qs))->text(), u"96"_qs);
     QCOMPARE(Toolbar().CreateGestureSettings(8, 1, 1).EraserDiameter(), 96.0f);
+}
+
+void tst_AnnotationToolbarX11::railPressMovesTheThumbOnScreen()
+{
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    QVERIFY(Click(ToolButton(u"eraser"_qs)));
+    QVERIFY(Click(Toolbar().FindNamedControl(u"BtnEraserBrush"_qs)));
+    auto* slider = static_cast<Slider*>(Toolbar().FindNamedControl(u"SliderEraserSize"_qs));
+    QTRY_VERIFY(slider->isVisible());
+    const QColor accent = ThemeResolver::Instance().BrushColorOr(slider, u"OztAccentBrush"_qs, Qt::red);
+    const QColor rail = ThemeResolver::Instance().BrushColorOr(slider, u"OztBorderBrush"_qs, Qt::red);
+    const QPoint before = slider->ThumbRect().center().toPoint();
+    TAMRIX_WAIT_ROOT_COLOUR(slider, before, QColor(Qt::white));
+    TAMRIX_WAIT_ROOT_COLOUR(slider, before + QPoint(6, 0), accent);
+    // A press on the rail away from the thumb: the thumb stands there at
+    // once, white dot in the accent disc, and the rail where it stood is
+    // the rail again.
+    const bool rightHalf = before.x() > slider->width() / 2;
+    const QPoint press(slider->width() * (rightHalf ? 1 : 3) / 4, slider->height() / 2);
+    const double old = slider->Value();
+    QVERIFY(ClickAt(slider, press));
+    QTRY_VERIFY(slider->Value() != old);
+    const QPoint after = slider->ThumbRect().center().toPoint();
+    QVERIFY2(std::abs(after.x() - press.x()) <= 4, qPrintable(QString::number(after.x())));
+    TAMRIX_WAIT_ROOT_COLOUR(slider, after, QColor(Qt::white));
+    TAMRIX_WAIT_ROOT_COLOUR(slider, after + QPoint(6, 0), accent);
+    TAMRIX_WAIT_ROOT_COLOUR(slider, before, rail);
+    TAMRIX_WAIT_ROOT_COLOUR(slider, QPoint((before.x() + after.x()) / 2, slider->height() / 2), rail);
 }
 
 void tst_AnnotationToolbarX11::variantSwitchRecolours()

@@ -1,7 +1,9 @@
 #include "controls/annotations/CounterPill.h"
 
+#include "controls/StyledOpacity.h"
 #include "controls/TextBlock.h"
 #include "controls/annotations/PillValueFineController.h"
+#include "support/ManualAnimationDriver.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
@@ -9,6 +11,8 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace Ostrane::Controls;
 
@@ -37,6 +41,8 @@ class tst_CounterPill : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_clock = std::make_unique<Tamrix::Test::ManualAnimationDriver>(); }
+    void cleanupTestCase() { m_clock.reset(); }
     void setStateShowsWithoutRaising();
     void tailIconFollowsTheTailState();
     void buttonsRaiseTheirEvents();
@@ -48,6 +54,9 @@ private slots:
     void pressElsewhereCommitsTheNote();
     void cornerValueRaisesOnChange();
     void fineAdjustmentDimsTheRestOfThePill();
+
+private:
+    std::unique_ptr<Tamrix::Test::ManualAnimationDriver> m_clock;
 };
 
 void tst_CounterPill::setStateShowsWithoutRaising()
@@ -238,14 +247,17 @@ void tst_CounterPill::fineAdjustmentDimsTheRestOfThePill()
     pill.SetState(u"1"_qs, {}, 100, true, false, true);
     pill.ShowAndMeasure();
     const auto opacity = [&pill](const char* name) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(Part(pill, name)->graphicsEffect());
-        return effect ? effect->opacity() : 1.0;
+        const StyledOpacity* own = StyledOpacity::Find(Part(pill, name));
+        return own ? own->Value() : 1.0;
     };
     QWidget* group = Part(pill, "GroupCorner");
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), group->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(group, &press);
     QVERIFY(pill.IsFineAdjusting());
+    // Caption and number go at once; the rest fades over 150 ms.
+    QCOMPARE(opacity("CornerValue"), 0.0);
+    m_clock->Advance(150);
     QCOMPARE(opacity("BtnMinus"), 0.12);
     QCOMPARE(opacity("BtnDelete"), 0.12);
     QCOMPARE(opacity("GroupCorner"), 1.0);
@@ -253,6 +265,7 @@ void tst_CounterPill::fineAdjustmentDimsTheRestOfThePill()
     QVERIFY(Part(pill, "FineLayer")->isVisibleTo(&pill));
     // Hosts collapse it before they hide the pill: the pill looks idle at once.
     pill.CollapseFine();
+    m_clock->Advance(150);
     QCOMPARE(opacity("BtnMinus"), 1.0);
     QCOMPARE(opacity("CornerValue"), 1.0);
     QVERIFY(!Part(pill, "FineLayer")->isVisibleTo(&pill));

@@ -4,6 +4,7 @@
 #include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledCheckBox.h"
 #include "controls/StyledPath.h"
 #include "controls/annotations/AnnotationToolButton.h"
 #include "core/settings/AppSettings.h"
@@ -207,6 +208,46 @@ private slots:
         QTRY_VERIFY(Tamrix::Test::SameColour(Tamrix::Test::RootPixel(at.x(), at.y()), panel, 2));
         window.hide();
         themes.ApplyThemeMode(QStringLiteral("浅色"));
+    }
+
+    // A click on the shadow check box's label fills its box: the checked
+    // accent under the pointer is the lighter one, away from it the accent.
+    void shadowCheckClickShowsTheCheckedFill()
+    {
+        AppSettings::Current()->ShowCaptureHints = false;
+        CaptureWindow window;
+        const QRect screen = Ostrane::Platform::MonitorHelper::GetVirtualScreenRect();
+        window.PreLayoutVirtualScreen(screen, 1);
+        QImage frame(screen.size(), QImage::Format_RGB32);
+        frame.fill(0xFF808080);
+        window.SetFrozenScreenImage(frame);
+        QCOMPARE(Await(window.ShowCaptureAsync()), QString());
+        const QRect selection(200, 150, 600, 400);
+        window.SetSelectionRegion(window.ScreenRectToWindowDip(selection));
+        window.UpdateOverlay(window.ScreenRectToWindowDip(selection), selection, true, true);
+        const auto& e = window.Chrome().Elements();
+        QTRY_VERIFY(e.InfoPill->isVisible() && e.ChkCaptureShadow->isVisible());
+        auto* check = e.ChkCaptureShadow;
+        QVERIFY(!check->isChecked());
+        const QRectF box = check->BoxRect();
+        const QPoint inside(int(box.left()) + 3, int(box.top()) + 3);
+        const auto onScreen = [&](QPoint local) {
+            const QPoint at = window.WindowDipToScreenPoint(check->mapTo(&window, local));
+            return Tamrix::Test::RootPixel(at.x(), at.y());
+        };
+        const QPoint label(check->width() - 4, check->height() / 2);
+        const QPoint at = window.WindowDipToScreenPoint(check->mapTo(&window, label));
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                          QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_VERIFY(check->isChecked());
+        QTRY_VERIFY2(Tamrix::Test::SameColour(onScreen(inside), QColor::fromRgba(0xFF8E93FF), 2),
+                     qPrintable(onScreen(inside).name(QColor::HexArgb)));
+        QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("1"), QStringLiteral("1")}));
+        QTRY_VERIFY2(Tamrix::Test::SameColour(onScreen(inside), QColor::fromRgba(0xFF797EFE), 2),
+                     qPrintable(onScreen(inside).name(QColor::HexArgb)));
+        QCOMPARE(check->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!check->hasFocus());
+        window.hide();
     }
 };
 

@@ -1,0 +1,100 @@
+#include "controls/StyledOpacity.h"
+
+#include "controls/StyleValues.h"
+
+#include <QEasingCurve>
+#include <QHash>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace Ostrane::Controls {
+
+namespace {
+
+// Painting asks every ancestor; a table is cheaper than a property lookup.
+QHash<const QWidget*, StyledOpacity*>& Table()
+{
+    static QHash<const QWidget*, StyledOpacity*> table;
+    return table;
+}
+
+} // namespace
+
+StyledOpacity::StyledOpacity(QWidget* widget)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_transition(0, QEasingCurve::Linear, [widget](double) { widget->update(); })
+{
+    m_transition.Jump(1);
+    Table().insert(widget, this);
+}
+
+StyledOpacity::~StyledOpacity()
+{
+    Table().remove(m_widget);
+}
+
+const StyledOpacity* StyledOpacity::Find(const QWidget* widget)
+{
+    return Table().value(widget, nullptr);
+}
+
+void StyledOpacity::Apply(QWidget* widget, std::optional<double> opacity, int transitionMs)
+{
+    const double target = std::clamp(opacity.value_or(1.0), 0.0, 1.0);
+    auto* own = Table().value(widget, nullptr);
+    if (own == nullptr) {
+        // Made for a widget that dims, or may fade later.
+        if (target >= 1 && transitionMs <= 0)
+            return;
+        own = new StyledOpacity(widget);
+        own->m_transition.Jump(target);
+    }
+    own->Set(target, transitionMs);
+}
+
+void StyledOpacity::Apply(QWidget* widget, const StyleValues& values)
+{
+    Apply(widget, values.Number(QStringLiteral("Opacity")),
+          TransitionMs(values.Literal(QStringLiteral("Transitions")), QStringLiteral("Opacity")));
+}
+
+int StyledOpacity::TransitionMs(const std::optional<QVariant>& transitions, const QString& property)
+{
+    return transitions ? std::max(0, transitions->toMap().value(property).toInt()) : 0;
+}
+
+void StyledOpacity::Set(double opacity, int transitionMs)
+{
+    if (transitionMs > 0) {
+        m_transition.SetDuration(transitionMs);
+        m_transition.Install();
+    } else {
+        m_transition.Remove();
+    }
+    m_transition.SetTarget(opacity);
+}
+
+double StyledOpacity::Effective(const QWidget* widget)
+{
+    const QHash<const QWidget*, StyledOpacity*>& table = Table();
+    if (table.isEmpty())
+        return 1;
+    double opacity = 1;
+    for (const QWidget* w = widget; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (const StyledOpacity* own = table.value(w, nullptr))
+            opacity *= own->Value();
+    }
+    return opacity;
+}
+
+void StyledOpacity::InitPainter(const QWidget* widget, QPainter* painter)
+{
+    const double opacity = Effective(widget);
+    if (opacity < 1)
+        painter->setOpacity(opacity);
+}
+
+} // namespace Ostrane::Controls
