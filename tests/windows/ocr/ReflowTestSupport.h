@@ -169,8 +169,9 @@ protected:
     void ChoosePolishLevel(int level)
     {
         Click(m_window->LampPolish);
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->PolishMenu() && m_window->PolishMenu()->isVisible(), 20000);
-        Click(m_window->PolishMenu()->findChild<QWidget*>(QStringLiteral("PolishOption") + QString::number(level)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->PolishMenu() && m_window->PolishMenu()->IsOpen(), 20000);
+        Click(m_window->PolishMenu()->Content()->findChild<QWidget*>(QStringLiteral("PolishOption") +
+                                                                     QString::number(level)));
         QCOMPARE(m_window->PolishLevel(), level);
     }
 
