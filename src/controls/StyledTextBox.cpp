@@ -63,9 +63,7 @@ bool StyledTextBox::event(QEvent* event)
         if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
             RefreshStyle();
         break;
-    case QEvent::Polish:
-    case QEvent::ParentChange: // styles of the new ancestors may apply
-    case QEvent::StyleChange:
+    case QEvent::Polish: // built before it stood in its window: that window's styles now apply
     case QEvent::FocusIn:
     case QEvent::FocusOut:
     case QEvent::Enter:

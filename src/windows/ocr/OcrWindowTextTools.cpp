@@ -282,6 +282,11 @@ OcrWindow::StyledFlyout::StyledFlyout(QWidget* parent)
     : AnchoredPopup(parent)
 {
     Presenter()->SetLightDismiss(true);
+    // The content reaches the window's styles and resources once it stands in the popup's window.
+    connect(this, &AnchoredPopup::Opened, this, [this] {
+        if (QWidget* host = Host())
+            StyleClasses::RestyleDescendants(host);
+    });
     connect(this, &AnchoredPopup::Closed, this, &QObject::deleteLater);
 }
 

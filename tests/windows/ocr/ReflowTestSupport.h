@@ -173,6 +173,10 @@ protected:
         Click(m_window->PolishMenu()->Content()->findChild<QWidget*>(QStringLiteral("PolishOption") +
                                                                      QString::number(level)));
         QCOMPARE(m_window->PolishLevel(), level);
+        // The offscreen platform activates every window it shows, the flyout's too.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->PolishMenu(), 20000);
+        m_window->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isActiveWindow(), 20000);
     }
 
     // Starts a run and lets it reach the AI call.
