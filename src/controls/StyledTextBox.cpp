@@ -64,6 +64,7 @@ bool StyledTextBox::event(QEvent* event)
             RefreshStyle();
         break;
     case QEvent::Polish: // built before it stood in its window: that window's styles now apply
+    case QEvent::StyleChange:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
     case QEvent::Enter:
