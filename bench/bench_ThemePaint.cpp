@@ -25,6 +25,7 @@
 #include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledComboBox.h"
 #include "controls/StyledTextBox.h"
 #include "controls/annotations/CounterPill.h"
 #include "core/history/CaptureHistoryStore.h"
@@ -485,11 +486,9 @@ int main(int argc, char** argv)
         using Ostrane::Themes::ControlResources;
         using Ostrane::Themes::StyleRule;
         using Ostrane::Themes::StyleValue;
+        Ostrane::Themes::Workspace::UseFieldTemplates(&themedForm);
         Ostrane::Themes::ThemeStyles::Of(&themedForm)
-            .Add({StyleRule::Of(u"TextBox",
-                                {{QStringLiteral("Template"),
-                                  StyleValue::Of(QVariant::fromValue(ControlResources::WorkspaceTextBoxTemplate()))}}),
-                  StyleRule::Of(u"Button",
+            .Add({StyleRule::Of(u"Button",
                                 {{QStringLiteral("Template"),
                                   StyleValue::Of(QVariant::fromValue(ControlResources::WorkspaceButtonTemplate()))}}),
                   StyleRule::Of(u"RadioButton.themeTile",
@@ -511,8 +510,7 @@ int main(int argc, char** argv)
             plainCombo->setStyle(fusion.get());
             plainCombo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
             placeAt(plainCombo, slot);
-            auto* themedCombo = new QComboBox(&themedForm);
-            themedCombo->setStyle(&ozt);
+            auto* themedCombo = new Ostrane::Controls::StyledComboBox(&themedForm);
             themedCombo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
             placeAt(themedCombo, slot);
         }

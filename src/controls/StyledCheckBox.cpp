@@ -190,6 +190,9 @@ bool StyledCheckBox::event(QEvent* event)
     case QEvent::HoverEnter:
     case QEvent::HoverLeave:
     case QEvent::EnabledChange:
+    case QEvent::Polish:
+    case QEvent::ParentChange: // styles of the new ancestors may apply
+    case QEvent::StyleChange:
         RefreshStyle();
         break;
     case QEvent::DynamicPropertyChange:

@@ -63,6 +63,8 @@ bool StyledTextBox::event(QEvent* event)
         if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
             RefreshStyle();
         break;
+    case QEvent::Polish: // built before it stood in its window: that window's styles now apply
+    case QEvent::StyleChange:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
     case QEvent::Enter:

@@ -299,6 +299,57 @@ ControlTemplatePtr ControlResources::WorkspaceTextBoxTemplate()
     return made;
 }
 
+ControlTemplatePtr ControlResources::WorkspaceComboBoxTemplate()
+{
+    const auto border = [](const char* name, TemplateValue background, TemplateValue borderBrush) {
+        TemplatePart part{QStringLiteral("Border"), QString::fromLatin1(name), {}, {}};
+        part.Values = {{QStringLiteral("Background"), std::move(background)},
+                       {QStringLiteral("BorderBrush"), std::move(borderBrush)},
+                       {QStringLiteral("BorderThickness"), Bound(QStringLiteral("BorderThickness"))},
+                       {QStringLiteral("CornerRadius"), Bound(QStringLiteral("CornerRadius"))},
+                       {QString::fromLatin1(ContinuousCornersValue), Fixed(Literal(true))}};
+        return part;
+    };
+    TemplatePart background =
+        border("Background", Bound(QStringLiteral("Background")), Bound(QStringLiteral("BorderBrush")));
+    TemplatePart highlight = border("HighlightBackground", Fixed(Transparent()),
+                                    Fixed(StyleValue::Resource(QStringLiteral("OztAccentBrush"))));
+    highlight.Values.append({QStringLiteral("IsVisible"), Fixed(Literal(false))});
+    TemplatePart placeholder{QStringLiteral("TextBlock"), QStringLiteral("PlaceholderTextBlock"), {}, {}};
+    placeholder.Values = {{QStringLiteral("Text"), Bound(QStringLiteral("PlaceholderText"))},
+                          {QStringLiteral("Foreground"), Bound(QStringLiteral("PlaceholderForeground"))},
+                          {QStringLiteral("Margin"), Bound(QStringLiteral("Padding"))}};
+    TemplatePart content{QStringLiteral("ContentControl"), QStringLiteral("ContentPresenter"), {}, {}};
+    content.Values = {{QStringLiteral("Margin"), Bound(QStringLiteral("Padding"))},
+                      {QStringLiteral("Foreground"), Bound(QStringLiteral("Foreground"))}};
+    TemplatePart glyph{QStringLiteral("PathIcon"), QStringLiteral("DropDownGlyph"), {}, {}};
+    glyph.Values = {
+        {QStringLiteral("Width"), Fixed(Literal(12.0))},
+        {QStringLiteral("Height"), Fixed(Literal(12.0))},
+        {QStringLiteral("Margin"), Fixed(Margins(0, 0, 10, 0))},
+        {QStringLiteral("Foreground"), Fixed(StyleValue::Resource(QStringLiteral("OztTextMutedBrush")))},
+        {QStringLiteral("Data"),
+         Fixed(Literal(QStringLiteral("M1939 486L2029 576L1024 1581L19 576L109 486L1024 1401L1939 486Z")))}};
+    TemplatePart popup{QStringLiteral("Popup"), QStringLiteral("PART_Popup"), {}, {}};
+    popup.Values = {{QStringLiteral("MaxHeight"), Bound(QStringLiteral("MaxDropDownHeight"))},
+                    {QStringLiteral("IsLightDismissEnabled"), Fixed(Literal(true))},
+                    {QStringLiteral("WindowManagerAddShadowHint"), Fixed(Literal(false))}};
+    TemplatePart popupBorder{QStringLiteral("Border"), QStringLiteral("PopupBorder"), {}, {}};
+    popupBorder.Values = {
+        {QStringLiteral("Background"), Fixed(StyleValue::Resource(QStringLiteral("OztMenuBackgroundBrush")))},
+        {QStringLiteral("BorderBrush"), Fixed(StyleValue::Resource(QStringLiteral("OztMenuBorderBrush")))},
+        {QStringLiteral("BorderThickness"), Fixed(Literal(1.0))},
+        {QStringLiteral("Padding"), Fixed(Margins(4, 4, 4, 4))},
+        {QStringLiteral("CornerRadius"), Fixed(StyleValue::Resource(QStringLiteral("OztRadiusControl")))},
+        {QString::fromLatin1(ContinuousCornersValue), Fixed(Literal(true))}};
+    auto made = std::make_shared<ControlTemplate>();
+    made->TargetType = QStringLiteral("ComboBox");
+    made->Parts = {std::move(background), std::move(highlight), std::move(placeholder), std::move(content),
+                   std::move(glyph),      std::move(popup),     std::move(popupBorder)};
+    made->ContinuousCorners = true;
+    return made;
+}
+
 ControlTemplatePtr ControlResources::WorkspaceButtonTemplate()
 {
     TemplatePart presenter = ContinuousPresenter();

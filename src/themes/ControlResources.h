@@ -50,6 +50,13 @@ public:
     // (PART_BorderElement) bound to the box's look, the watermark
     // (PART_Watermark) at half opacity and the floating one hidden.
     static ControlTemplatePtr WorkspaceTextBoxTemplate();
+    // The workspace combo box: the continuous-corner surface (Background),
+    // its hidden accent outline (HighlightBackground), the placeholder
+    // shown while nothing is selected (PlaceholderTextBlock), the selection
+    // (ContentPresenter), the chevron (DropDownGlyph) and the drop-down
+    // (PART_Popup) whose surface (PopupBorder) has the menu brushes, border
+    // 1, padding 4 and the control radius whatever the box's own are.
+    static ControlTemplatePtr WorkspaceComboBoxTemplate();
     // The workspace button: one continuous-corner presenter bound to the
     // button's look, content and foreground, access keys on.
     static ControlTemplatePtr WorkspaceButtonTemplate();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "themes/StyleRule.h"
+
+#include <QList>
+
 class QWidget;
 
 namespace Ostrane::Themes {
@@ -14,6 +18,12 @@ public:
 
     // The element and what opens from it resolve the workspace resources.
     static void IncludeInto(QWidget* element);
+
+    // The styles that hand the workspace text box and combo box templates
+    // to every TextBox and ComboBox of an element.
+    static QList<StyleRule> FieldTemplateRules();
+    // Adds them to the element's own styles.
+    static void UseFieldTemplates(QWidget* element);
 };
 
 } // namespace Ostrane::Themes

@@ -1,5 +1,6 @@
 #include "themes/WorkspaceFlyouts.h"
 
+#include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -7,8 +8,12 @@ namespace Ostrane::Themes {
 
 QList<StyleRule> WorkspaceFlyouts::Rules()
 {
-    return {StyleRule::Of(u"FlyoutPresenter", {{QStringLiteral("CornerRadius"),
-                                                StyleValue::Resource(QStringLiteral("OztRadiusControl"))}})};
+    // One continuous presenter bound to the flyout's look and content, no scroll viewer.
+    const StyleValue presenter = StyleValue::Of(
+        QVariant::fromValue(ControlResources::ContinuousPresenterTemplate(QStringLiteral("FlyoutPresenter"))));
+    return {StyleRule::Of(u"FlyoutPresenter",
+                          {{QStringLiteral("CornerRadius"), StyleValue::Resource(QStringLiteral("OztRadiusControl"))},
+                           {QStringLiteral("Template"), presenter}})};
 }
 
 void WorkspaceFlyouts::IncludeInto(QWidget* element)

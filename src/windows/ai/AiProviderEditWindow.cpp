@@ -10,9 +10,9 @@
 #include "controls/TextBlock.h"
 #include "core/ai/AiProviderEditor.h"
 #include "core/ai/AiVisionService.h"
-#include "themes/ControlResources.h"
 #include "themes/StyleRuleBuilders.h"
 #include "themes/ThemeStyles.h"
+#include "themes/WorkspaceCheckBoxes.h"
 #include "windows/ai/AiEditorFields.h"
 #include "windows/ai/AiSelectableModelItem.h"
 
@@ -69,32 +69,15 @@ public:
     }
 };
 
-// The dialog's own looks: the model rows' check box, the chosen segment of
-// the two choices, and the reveal button drawn as a bare icon.
+// The dialog's own looks: the chosen segment of the two choices and the
+// reveal button drawn as a bare icon. The model rows' check boxes take the
+// workspace check box template.
 QList<Themes::StyleRule> LocalRules()
 {
     using namespace Themes::StyleRuleBuilders;
     using Themes::StyleRule;
     using Themes::StyleValue;
-    const StyleValue checkTemplate =
-        StyleValue::Of(QVariant::fromValue(Themes::ControlResources::ToolCheckBoxTemplate()));
     return {
-        StyleRule::Of(u"CheckBox.workspaceCheck", {{QStringLiteral("Template"), checkTemplate},
-                                                   {QStringLiteral("MinHeight"), Number(20)},
-                                                   {QStringLiteral("Padding"), Margins(8, 0, 0, 0)},
-                                                   {QStringLiteral("FontSize"), Number(12)},
-                                                   {QStringLiteral("Foreground"), Key("OztTextPrimaryBrush")},
-                                                   {QStringLiteral("Background"), Transparent()},
-                                                   {QStringLiteral("BorderBrush"), Key("OztBorderBrush")},
-                                                   {QStringLiteral("Cursor"), Hand()}}),
-        StyleRule::Of(u"CheckBox.workspaceCheck /template/ Path#checkMark",
-                      {{QStringLiteral("IsVisible"), StyleValue::Of(false)}}),
-        StyleRule::Of(u"CheckBox.workspaceCheck:checked /template/ Path#checkMark",
-                      {{QStringLiteral("IsVisible"), StyleValue::Of(true)}}),
-        StyleRule::Of(u"CheckBox.workspaceCheck:pointerover",
-                      {{QStringLiteral("BorderBrush"), Key("OztTextMutedBrush")}}),
-        StyleRule::Of(u"CheckBox.workspaceCheck:checked", {{QStringLiteral("Background"), Key("OztAccentBrush")},
-                                                           {QStringLiteral("BorderBrush"), Key("OztAccentBrush")}}),
         StyleRule::Of(u"RadioButton.segmented:pointerover",
                       {{QStringLiteral("Background"), Key("OztChoiceHoverBrush")}}),
         StyleRule::Of(u"RadioButton.segmented:checked", {{QStringLiteral("Background"), Key("OztChoiceSelectedBrush")},
@@ -191,6 +174,7 @@ AiProviderEditWindow::AiProviderEditWindow(const std::optional<AiApiConfig>& con
     , m_isNew(!config)
 {
     m_editor = new AiProviderEditor(this);
+    Themes::WorkspaceCheckBoxes::IncludeInto(this);
     Themes::ThemeStyles::Of(this).Add(LocalRules());
     SetBody(InitializeComponent(), MaxWindowHeight);
     TitleLine()->setText(m_isNew ? QStringLiteral("添加 API 服务商")

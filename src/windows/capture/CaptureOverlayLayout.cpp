@@ -24,6 +24,7 @@
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 #include "themes/ToolbarStyleSheet.h"
+#include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "windows/capture/CanvasPopup.h"
 
@@ -797,6 +798,8 @@ void CaptureOverlayLayout::BuildOverlayArrows(QWidget* canvas, CaptureOverlayEle
 void CaptureOverlayLayout::BuildMagnifier(QWidget* canvas, CaptureOverlayElements& e)
 {
     e.MagnifierHost = Named(new ContinuousBorder(canvas), "MagnifierHost");
+    // The loupe alone takes the workspace palette: its card border shows there only.
+    Themes::Workspace::IncludeInto(e.MagnifierHost);
     e.MagnifierHost->setAttribute(Qt::WA_TransparentForMouseEvents);
     e.MagnifierHost->setFixedWidth(152);
     e.MagnifierHost->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));

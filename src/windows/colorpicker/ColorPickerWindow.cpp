@@ -7,12 +7,14 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
+#include "controls/StyledTextBox.h"
 #include "core/color/HexColor.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "themes/ApplicationPalette.h"
 #include "themes/StyleRule.h"
+#include "themes/StyleRuleBuilders.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Workspace.h"
@@ -24,6 +26,7 @@
 #include "windows/colorpicker/ColorPickerPanel.h"
 #include "windows/colorpicker/ColorPickerPlacement.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -123,21 +126,42 @@ ContinuousBorder* PickerSurface(QWidget* child, const QString& backgroundKey, co
     return surface;
 }
 
-QLineEdit* InputBox(const QString& name, int fontSize, Qt::Alignment alignment)
+// A value box drawn as the workspace field inside its surface: no frame of
+// its own (the picker's "pickerValue" rules), centred for a channel.
+QLineEdit* InputBox(const QString& name, int fontSize, bool channel)
 {
-    auto* box = new QLineEdit;
+    auto* box = new Controls::StyledTextBox;
     box->setObjectName(name);
-    box->setFrame(false);
+    Controls::StyleClasses::Set(box, u"pickerValue"_qs);
+    Controls::StyleClasses::Set(box, u"pickerChannel"_qs, channel);
     box->setMinimumSize(0, 0);
-    box->setTextMargins(0, 0, 0, 0);
     box->setFont(PixelFont(fontSize));
-    box->setAlignment(alignment | Qt::AlignVCenter);
     box->setAttribute(Qt::WA_MacShowFocusRect, false);
-    box->setAutoFillBackground(false);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    box->setPalette(palette);
     return box;
+}
+
+// The picker's value boxes: frameless in every state, unpadded, in the
+// picker's own font, channels centred.
+QList<Themes::StyleRule> ValueBoxRules()
+{
+    using namespace Themes::StyleRuleBuilders;
+    using Themes::StyleRule;
+    const QList<QPair<QString, Themes::StyleValue>> frameless{{u"Background"_qs, Transparent()},
+                                                              {u"BorderThickness"_qs, Number(0)}};
+    QList<StyleRule> rules{
+        StyleRule::Of(u"TextBox.pickerValue", {{u"Background"_qs, Transparent()},
+                                               {u"BorderThickness"_qs, Number(0)},
+                                               {u"Padding"_qs, Margins(0, 0, 0, 0)},
+                                               {u"MinHeight"_qs, Number(0)},
+                                               {u"FontFamily"_qs, Themes::StyleValue::Of(u"Segoe UI"_qs)},
+                                               {u"TextAlignment"_qs, Alignment(Qt::AlignLeft)}}),
+        StyleRule::Of(u"TextBox.pickerChannel", {{u"TextAlignment"_qs, Alignment(Qt::AlignHCenter)}}),
+    };
+    for (const char* state : {"", ":pointerover", ":focus", ":focus:pointerover"})
+        rules << StyleRule::Of(QString(u"TextBox.pickerValue"_qs + QString::fromLatin1(state) +
+                                       u" /template/ Border#PART_BorderElement"_qs),
+                               frameless);
+    return rules;
 }
 
 QLabel* SectionLabel(const QString& text, int size)
@@ -267,7 +291,7 @@ void ColorPickerWindow::InitializeComponent()
     m_labels << hexLabel;
     hexColumn->addWidget(hexLabel);
     hexColumn->addSpacing(3);
-    m_hexBox = InputBox(u"HexBox"_qs, 12, Qt::AlignLeft);
+    m_hexBox = InputBox(u"HexBox"_qs, 12, false);
     ContinuousBorder* hexFrame = PickerSurface(m_hexBox, u"OztInputBgBrush"_qs, u"OztRadiusControl"_qs);
     hexFrame->SetPadding(QMarginsF(8, 0, 8, 0));
     hexFrame->setFixedSize(100, 30);
@@ -282,9 +306,9 @@ void ColorPickerWindow::InitializeComponent()
     rgbColumn->addSpacing(3);
     auto* rgbRow = new QHBoxLayout;
     rgbRow->setSpacing(3); // the frames' margins 2 | 1 1 | 2
-    m_rBox = InputBox(u"RBox"_qs, 11, Qt::AlignHCenter);
-    m_gBox = InputBox(u"GBox"_qs, 11, Qt::AlignHCenter);
-    m_bBox = InputBox(u"BBox"_qs, 11, Qt::AlignHCenter);
+    m_rBox = InputBox(u"RBox"_qs, 11, true);
+    m_gBox = InputBox(u"GBox"_qs, 11, true);
+    m_bBox = InputBox(u"BBox"_qs, 11, true);
     for (QLineEdit* box : {m_rBox, m_gBox, m_bBox}) {
         ContinuousBorder* frame = PickerSurface(box, u"OztInputBgBrush"_qs, u"OztRadiusControl"_qs);
         frame->setFixedHeight(30);
@@ -386,6 +410,12 @@ void ColorPickerWindow::UseWorkspaceAppearance()
         {u"Cursor"_qs, Themes::StyleValue::Of(int(Qt::PointingHandCursor))},
     };
     Themes::ThemeStyles::Of(this).Add(swatch);
+    Themes::Workspace::UseFieldTemplates(this);
+    Themes::ThemeStyles::Of(this).Add(ValueBoxRules());
+    for (QLineEdit* box : {m_hexBox, m_rBox, m_gBox, m_bBox}) {
+        QEvent restyle(QEvent::StyleChange);
+        QCoreApplication::sendEvent(box, &restyle);
+    }
     for (StyledButton* button : findChildren<StyledButton*>())
         button->RefreshStyle();
 

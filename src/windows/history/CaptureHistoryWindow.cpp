@@ -5,6 +5,7 @@
 #include "controls/SegmentedDivider.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
@@ -264,6 +265,7 @@ CaptureHistoryWindow::CaptureHistoryWindow(Environment environment)
     Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
+    Themes::Workspace::UseFieldTemplates(this);
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI"), base.family()});
     base.setPixelSize(13);
@@ -389,7 +391,7 @@ QWidget* CaptureHistoryWindow::BuildToolRow()
     layout->addWidget(group, 0, Qt::AlignVCenter);
     layout->addStretch(1);
 
-    m_search = new QLineEdit(content);
+    m_search = new Controls::StyledTextBox(QString(), content);
     m_search->setObjectName(QStringLiteral("TxtSearch"));
     m_search->setPlaceholderText(QStringLiteral("搜索时间 / 文字"));
     m_search->setFixedWidth(240);

@@ -5,6 +5,8 @@
 #include "base/util/AtomicFile.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledCheckBox.h"
+#include "controls/StyledComboBox.h"
+#include "controls/StyledTextBox.h"
 #include "themes/ListItemLook.h"
 #include "themes/ThemeResolver.h"
 #include "themes/Workspace.h"
@@ -344,6 +346,7 @@ LogWindow::LogWindow()
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceCheckBoxes::IncludeInto(this);
     Themes::WorkspaceLists::IncludeInto(this);
+    Themes::Workspace::UseFieldTemplates(this);
 
     m_pollTimer = new QTimer(this);
     m_pollTimer->setObjectName(QStringLiteral("pollTimer"));
@@ -417,14 +420,14 @@ QWidget* LogWindow::BuildToolRow()
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(8);
 
-    m_levelFilter = new QComboBox;
+    m_levelFilter = new Controls::StyledComboBox;
     m_levelFilter->setObjectName(QStringLiteral("levelFilter"));
     m_levelFilter->addItems(
         {QStringLiteral("全部"), QStringLiteral("信息"), QStringLiteral("警告"), QStringLiteral("错误")});
     m_levelFilter->setCurrentIndex(0);
     connect(m_levelFilter, &QComboBox::currentIndexChanged, this, &LogWindow::FullReload);
 
-    m_searchBox = new QLineEdit;
+    m_searchBox = new Controls::StyledTextBox;
     m_searchBox->setObjectName(QStringLiteral("searchBox"));
     m_searchBox->setPlaceholderText(QStringLiteral("搜索日志内容…"));
     m_searchBox->setClearButtonEnabled(true);

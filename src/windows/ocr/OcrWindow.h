@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/AnchoredPopup.h"
+#include "controls/FlyoutPresenter.h"
 #include "core/ai/AiReflowDecision.h"
 #include "core/ai/AiReflowInputLine.h"
 #include "core/capture/ocr/OcrResultBox.h"
@@ -140,17 +142,23 @@ public:
     static const QList<TextOpMeta>& ClearOps();
     static const QList<TextOpMeta>& ProofOps();
 
-    // A popup whose presenter its user styles through ConfigurePresenter.
-    class StyledFlyout : public QFrame
+    // A flyout: an anchored popup whose content is a FlyoutPresenter that
+    // its user styles through ConfigurePresenter. A press outside it on the
+    // window closes it, and once closed it is gone.
+    class StyledFlyout : public Controls::AnchoredPopup
     {
     public:
         explicit StyledFlyout(QWidget* parent);
-        std::function<void(QFrame* presenter)> ConfigurePresenter;
+        std::function<void(Controls::FlyoutPresenter* presenter)> ConfigurePresenter;
         // The presenter, created and styled on first use.
-        QFrame* Presenter();
+        Controls::FlyoutPresenter* Surface();
+        // Opens with the presenter's top-left corner at offset from the
+        // target's bottom-left corner.
+        void OpenBelow(QWidget* target, QPointF offset);
+        void Dismiss() { Close(); }
 
     private:
-        QFrame* m_presenter = nullptr;
+        Controls::FlyoutPresenter* m_presenter = nullptr;
     };
 
     // Brushes and radii of the window's code-built visuals by key.

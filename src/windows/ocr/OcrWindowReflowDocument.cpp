@@ -5,6 +5,7 @@
 #include "windows/ocr/OcrWindow.h"
 
 #include "controls/ContinuousBorder.h"
+#include "controls/LayoutMetrics.h"
 #include "controls/StyleClasses.h"
 #include "controls/TextBlock.h"
 #include "controls/markdown/SelectableMarkdownTextBlock.h"
@@ -348,24 +349,20 @@ QWidget* OcrWindow::BuildFixWordPresenter(OcrLineItem* card, int fixIndex, doubl
 void OcrWindow::OpenFixPopup(OcrLineItem* card, int fixIndex, QWidget* word)
 {
     if (m_fixPopup)
-        m_fixPopup->close();
+        m_fixPopup->Dismiss();
     auto* flyout = new StyledFlyout(this);
     flyout->setObjectName(QStringLiteral("FixPopup"));
-    flyout->setAttribute(Qt::WA_DeleteOnClose);
-    flyout->ConfigurePresenter = [](QFrame* presenter) {
-        presenter->setFrameShape(QFrame::NoFrame);
-        presenter->setAttribute(Qt::WA_TranslucentBackground);
-        auto* layout = new QVBoxLayout(presenter);
-        layout->setContentsMargins(16, 14, 16, 20);
+    flyout->ConfigurePresenter = [](Controls::FlyoutPresenter* presenter) {
+        presenter->SetBackground(QBrush(Qt::transparent));
+        presenter->SetBorderThickness(0);
+        presenter->SetPadding(QMarginsF(16, 14, 16, 20));
     };
-    flyout->Presenter()->layout()->addWidget(BuildFixPopContent(card, fixIndex, flyout));
-    StyleClasses::RestyleDescendants(flyout);
-    flyout->adjustSize();
+    flyout->Surface()->SetContent(BuildFixPopContent(card, fixIndex, flyout));
+    StyleClasses::RestyleDescendants(flyout->Surface());
     // Below the word, centred on it.
-    const QPoint below = word->mapToGlobal(QPoint(word->width() / 2, word->height()));
-    flyout->move(below.x() - flyout->width() / 2, below.y());
+    const QSize size = Controls::LayoutMetrics::MeasureNow(flyout->Surface());
     m_fixPopup = flyout;
-    flyout->show();
+    flyout->OpenBelow(word, QPointF((word->width() - size.width()) / 2.0, 0));
 }
 
 QWidget* OcrWindow::BuildFixPopContent(OcrLineItem* card, int fixIndex, StyledFlyout* flyout)
@@ -485,7 +482,7 @@ void OcrWindow::RestoreFix(OcrLineItem* card, int fixIndex, StyledFlyout* flyout
     card->Edits[fixIndex].Applied = false;
     card->SetCurrentText(RebuildPolishedText(*card));
     if (flyout)
-        flyout->close();
+        flyout->Dismiss();
     RenderReflowStage();
     SyncEditedIndicesToOverlay();
     RefreshStatusBar();

@@ -6,6 +6,7 @@
 #include "base/logging/AppLogger.h"
 #include "base/util/ExceptionText.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/LayoutMetrics.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
@@ -247,13 +248,13 @@ void OcrWindow::UpdatePolishPill()
 void OcrWindow::OnPolishLampClick()
 {
     if (m_polishMenu)
-        m_polishMenu->close();
+        m_polishMenu->Dismiss();
     auto* flyout = new StyledFlyout(this);
     flyout->setObjectName(QStringLiteral("MnuPolishLevel"));
-    flyout->setAttribute(Qt::WA_DeleteOnClose);
-    flyout->ConfigurePresenter = [this](QFrame* presenter) {
-        auto* layout = new QVBoxLayout(presenter);
-        layout->setContentsMargins(0, 0, 0, 0);
+    flyout->ConfigurePresenter = [this](Controls::FlyoutPresenter* presenter) {
+        presenter->SetBackground(QBrush(Qt::transparent));
+        presenter->SetBorderThickness(0);
+        presenter->SetPadding(QMarginsF());
         auto* plate = new ContinuousBorder;
         plate->setObjectName(QStringLiteral("PolishMenuPlate"));
         plate->SetBackgroundResource(ResBrushKey(QStringLiteral("OztCardFillBrush")));
@@ -261,9 +262,9 @@ void OcrWindow::OnPolishLampClick()
         plate->SetBorderThickness(1);
         plate->SetCornerRadius(ResRadius(QStringLiteral("OztRadiusControl")));
         plate->SetPadding(QMarginsF(6, 6, 6, 6));
-        layout->addWidget(plate);
+        presenter->SetContent(plate);
     };
-    auto* plate = flyout->Presenter()->findChild<ContinuousBorder*>(QStringLiteral("PolishMenuPlate"));
+    auto* plate = flyout->Surface()->findChild<ContinuousBorder*>(QStringLiteral("PolishMenuPlate"));
 
     auto* panel = new QWidget;
     panel->setFixedWidth(212);
@@ -288,13 +289,12 @@ void OcrWindow::OnPolishLampClick()
     for (int level = 1; level <= 3; ++level)
         rows->addWidget(BuildPolishOption(level, flyout));
     plate->SetChild(panel);
-    StyleClasses::RestyleDescendants(flyout);
+    StyleClasses::RestyleDescendants(flyout->Surface());
 
-    flyout->adjustSize();
-    const QPoint above = LampPolish->mapToGlobal(QPoint(0, -flyout->height() - 4));
-    flyout->move(above);
+    // Above the pill, 4 px clear of it.
+    const QSize size = Controls::LayoutMetrics::MeasureNow(flyout->Surface());
     m_polishMenu = flyout;
-    flyout->show();
+    flyout->OpenBelow(LampPolish, QPointF(0, -LampPolish->height() - 4.0 - size.height()));
 }
 
 QWidget* OcrWindow::BuildPolishOption(int level, StyledFlyout* flyout)
@@ -338,13 +338,13 @@ void OcrWindow::ChoosePolishLevel(int level, StyledFlyout* flyout)
 {
     if (level == m_polishLevel) {
         if (flyout != nullptr)
-            flyout->close();
+            flyout->Dismiss();
         return;
     }
     m_polishLevel = level;
     UpdatePolishPill();
     if (flyout != nullptr)
-        flyout->close();
+        flyout->Dismiss();
     if (m_reflowStage == 2 && m_reflowApplied)
         ShowToast(QStringLiteral("润色已设为") + PolishLevelName(level) + QStringLiteral(" · 重新排版生效"));
 }

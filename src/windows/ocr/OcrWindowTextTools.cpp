@@ -279,22 +279,33 @@ Controls::CornerRadius OcrWindow::ResRadius(const QString& key) const
 // ---- flyout
 
 OcrWindow::StyledFlyout::StyledFlyout(QWidget* parent)
-    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
+    : AnchoredPopup(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    new QVBoxLayout(this);
-    layout()->setContentsMargins(0, 0, 0, 0);
+    Presenter()->SetLightDismiss(true);
+    // The content reaches the window's styles and resources once it stands in the popup's window.
+    connect(this, &AnchoredPopup::Opened, this, [this] {
+        if (QWidget* host = Host())
+            StyleClasses::RestyleDescendants(host);
+    });
+    connect(this, &AnchoredPopup::Closed, this, &QObject::deleteLater);
 }
 
-QFrame* OcrWindow::StyledFlyout::Presenter()
+Controls::FlyoutPresenter* OcrWindow::StyledFlyout::Surface()
 {
     if (m_presenter == nullptr) {
-        m_presenter = new QFrame(this);
-        layout()->addWidget(m_presenter);
+        m_presenter = new Controls::FlyoutPresenter;
+        SetContent(m_presenter);
         if (ConfigurePresenter)
             ConfigurePresenter(m_presenter);
     }
     return m_presenter;
+}
+
+void OcrWindow::StyledFlyout::OpenBelow(QWidget* target, QPointF offset)
+{
+    SetPlacementTarget(target);
+    SetOffsets(offset.x() - FramePadding, offset.y() - FramePadding);
+    Open();
 }
 
 // ---- wiring

@@ -14,6 +14,7 @@
 #include "controls/TextBlock.h"
 #include "core/ai/AiVisionService.h"
 #include "support/LoopbackHttpServer.h"
+#include "themes/ThemeResolver.h"
 #include "windows/ai/AiEditorFields.h"
 #include "windows/ai/AiSelectableModelItem.h"
 
@@ -473,6 +474,30 @@ private slots:
         // A tick on a row's own check box counts at once.
         Click(Child<StyledCheckBox>(*RowOf(window, u"deepseek-chat"_qs), "ChkModel"));
         QCOMPARE(Text(window, "TxtModelStats"), u"已启用 4 / 4 个模型（仅勾选的模型会展示在识图对话下拉框中）"_qs);
+    }
+
+    // The rows' check boxes take the workspace check box, not a look of the dialog's own.
+    void modelRowsTakeTheWorkspaceCheckBox()
+    {
+        AiApiConfig config = Provider(u"https://x.test/v1"_qs);
+        config.CachedModels = {u"a"_qs, u"b"_qs};
+        config.CustomModels = {u"a"_qs};
+        Shown shown(config);
+        AiProviderEditWindow& window = *shown.Window;
+        const auto brush = [&window](const QString& key) {
+            return Ostrane::Themes::ThemeResolver::Instance().BrushColorOr(&window, key, Qt::red);
+        };
+        auto* on = Child<StyledCheckBox>(*RowOf(window, u"a"_qs), "ChkModel");
+        auto* off = Child<StyledCheckBox>(*RowOf(window, u"b"_qs), "ChkModel");
+        QVERIFY(on->isChecked() && !off->isChecked());
+        for (StyledCheckBox* check : {on, off}) {
+            QVERIFY(check->IsTemplated());
+            QCOMPARE(check->BoxRect().size(), QSizeF(20, 20));
+        }
+        QCOMPARE(on->BoxBackground().color(), brush(u"OztSegmentedCheckedBgBrush"_qs));
+        QCOMPARE(on->VisibleParts().contains(u"PART_CheckGlyph"_qs), true);
+        QCOMPARE(off->BoxBackground().color(), brush(u"OztInputBgBrush"_qs));
+        QCOMPARE(off->BoxBorder().color(), brush(u"OztTextMutedBrush"_qs));
     }
 
     void defaultModelByLinkAndTyping()

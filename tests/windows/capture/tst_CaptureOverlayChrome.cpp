@@ -25,6 +25,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "services/annotation/TextAnnotationController.h"
+#include "themes/ThemeResolver.h"
 #include "windows/capture/CaptureOverlayChrome.h"
 #include "windows/capture/CaptureToolOptions.h"
 #include "windows/capture/CaptureWindow.h"
@@ -46,6 +47,9 @@ using Ostrane::Controls::StyleClasses;
 using Ostrane::Core::AppSettings;
 using Ostrane::Services::CaptureOverlayEvents;
 using Ostrane::Services::OverlayButton;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeScope;
+using Ostrane::Themes::ThemeVariant;
 using Ostrane::Windows::CaptureWindow;
 using Ostrane::Windows::OverlayClock;
 using Ostrane::Windows::RecordOptionsControl;
@@ -192,6 +196,30 @@ private slots:
             QCOMPARE(StyleClasses::Has(button, u"active"_qs), button->objectName() == activeButton);
         QCOMPARE(StyleClasses::Has(e.BtnRecord, u"recOn"_qs), key == u"Record"_qs);
         QCOMPARE(window.Chrome().HintMode(), key ? 3 : 2);
+    }
+
+    // The loupe alone takes the workspace palette: its card border shows only inside it.
+    void magnifierTakesTheWorkspacePalette_data()
+    {
+        QTest::addColumn<ThemeVariant>("variant");
+        QTest::addColumn<QRgb>("inside");
+        QTest::addColumn<QRgb>("outside");
+        QTest::newRow("light") << ThemeVariant::Light << QRgb(0xFFE3DFED) << QRgb(0xFFE0E0E0);
+        QTest::newRow("dark") << ThemeVariant::Dark << QRgb(0xFF403A4E) << QRgb(0x00FFFFFF);
+    }
+    void magnifierTakesTheWorkspacePalette()
+    {
+        QFETCH(ThemeVariant, variant);
+        QFETCH(QRgb, inside);
+        QFETCH(QRgb, outside);
+        ThemeResolver::Instance().SetActualVariant(variant);
+        CaptureWindow window;
+        const auto& e = window.Chrome().Elements();
+        QCOMPARE(ThemeResolver::IncludedBy(e.MagnifierHost), QList<ThemeScope>{ThemeScope::Workspace});
+        QCOMPARE(e.MagnifierHost->Background().color(), QColor::fromRgba(inside));
+        QCOMPARE(ThemeResolver::Instance().BrushColorOr(&window, u"OztCardBorderBrush"_qs, Qt::red),
+                 QColor::fromRgba(outside));
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     }
 
     void optionBarFollowsItsButton()

@@ -2,6 +2,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
+#include "controls/StyledTextBox.h"
 #include "windows/colorpicker/ColorPickerWindow.h"
 
 #include <QApplication>
@@ -90,6 +91,13 @@ void tst_ColorPickerWindow::layoutHasTheWorkspaceLook()
         QVERIFY2(frame, name);
         QCOMPARE(frame->height(), 30);
         QCOMPARE(frame->BorderThickness(), QMarginsF(1, 1, 1, 1));
+        // The box is the workspace field, drawn without a frame of its own inside its surface.
+        auto* field = qobject_cast<Ostrane::Controls::StyledTextBox*>(box);
+        QVERIFY2(field, name);
+        QCOMPARE(field->BorderThickness(), 0.0);
+        QCOMPARE(field->Background().color().alpha(), 0);
+        QCOMPARE(field->alignment() & Qt::AlignHorizontal_Mask,
+                 qstrcmp(name, "HexBox") == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
     }
     QCOMPARE(qobject_cast<ContinuousBorder*>(Box(window, "HexBox")->parentWidget())->Padding(), QMarginsF(8, 0, 8, 0));
     for (const char* name : {"SvPanel", "SvSelector", "HueSelector", "AlphaPanel", "AlphaTrack", "AlphaSelector"})

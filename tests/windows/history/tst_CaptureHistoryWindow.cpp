@@ -1,5 +1,7 @@
 #include "HistoryFixture.h"
+#include "controls/StyledTextBox.h"
 #include "support/TestSupport.h"
+#include "themes/ThemeResolver.h"
 #include "windows/history/CaptureHistoryWindow.h"
 #include "windows/history/HistoryCardDelegate.h"
 #include "windows/history/HistoryCardView.h"
@@ -291,6 +293,12 @@ void tst_CaptureHistoryWindow::enterWrapsAndEscapeClearsThenCloses()
     auto window = MakeWindow();
     window->show();
     QLineEdit* search = window->SearchBox();
+    // The search box is the workspace field: its watermark at half opacity.
+    auto* field = qobject_cast<Ostrane::Controls::StyledTextBox*>(search);
+    QVERIFY(field != nullptr);
+    const QColor muted =
+        Ostrane::Themes::ThemeResolver::Instance().BrushColorOr(window.get(), u"OztTextMutedBrush"_qs, Qt::red);
+    QVERIFY(qAbs(field->WatermarkColor().alphaF() - muted.alphaF() * 0.5) < 0.01);
     search->setFocus();
     const auto& cards = window->VisibleCards();
 

@@ -1,7 +1,10 @@
 #include "windows/log/LogWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "controls/StyledComboBox.h"
+#include "controls/StyledTextBox.h"
 #include "support/TestSupport.h"
+#include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerToastWindow.h"
 
 #include <QApplication>
@@ -114,6 +117,7 @@ private slots:
     void init();
     void cleanup();
     void layoutAndTexts();
+    void fieldsTakeTheWorkspaceTemplates();
     void singleInstanceAndEscape();
     void filters_data();
     void filters();
@@ -138,6 +142,27 @@ void tst_LogWindow::cleanup()
     if (LogWindow* window = LogWindow::Current())
         window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The search box and level filter draw the workspace field and drop-down
+// from the window's colours, not the application's.
+void tst_LogWindow::fieldsTakeTheWorkspaceTemplates()
+{
+    LogWindow* window = LogWindow::Current();
+    auto* search = Child<Ostrane::Controls::StyledTextBox>(u"searchBox"_qs);
+    auto* level = Child<Ostrane::Controls::StyledComboBox>(u"levelFilter"_qs);
+    QVERIFY(search && level);
+    const auto& resolver = Ostrane::Themes::ThemeResolver::Instance();
+    const QColor field = resolver.BrushColorOr(window, u"OztInputBgBrush"_qs, Qt::red);
+    QVERIFY(field != resolver.ResolveBrush(u"OztInputBgBrush"_qs, resolver.ActualVariant())->color());
+    QCOMPARE(search->Background().color(), field);
+    // The workspace watermark is at half opacity.
+    const QColor muted = resolver.BrushColorOr(window, u"OztTextMutedBrush"_qs, Qt::red);
+    QVERIFY(qAbs(search->WatermarkColor().alphaF() - muted.alphaF() * 0.5) < 0.01);
+    QVERIFY(level->IsTemplated());
+    QCOMPARE(level->Background().color(), resolver.BrushColorOr(window, u"OztComboBoxBgBrush"_qs, Qt::red));
+    QVERIFY(level->Background().color() !=
+            resolver.ResolveBrush(u"OztComboBoxBgBrush"_qs, resolver.ActualVariant())->color());
 }
 
 void tst_LogWindow::layoutAndTexts()

@@ -3,6 +3,8 @@
 #include "windows/log/LogWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "controls/ContinuousBorder.h"
+#include "controls/StyledComboBox.h"
 #include "support/RootPixels.h"
 #include "support/TestSupport.h"
 #include "themes/ApplicationPalette.h"
@@ -62,6 +64,8 @@ private slots:
 
     void rowsAndCheckBox_data();
     void rowsAndCheckBox();
+    void levelDropDown_data();
+    void levelDropDown();
 };
 
 void tst_LogWindowLook::rowsAndCheckBox_data()
@@ -121,6 +125,53 @@ void tst_LogWindowLook::rowsAndCheckBox()
     QVERIFY(RunXdotool({u"key"_qs, u"Tab"_qs}));
     QTRY_VERIFY(check->hasFocus());
     TAMRIX_WAIT_ROOT_COLOUR(check, ring, Brush(check, u"OztAccentBrush"_qs));
+}
+
+void tst_LogWindowLook::levelDropDown_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QRgb>("surface");
+    // The menu set comes after the workspace one: its dark surface wins.
+    QTest::newRow("light") << u"浅色"_qs << QRgb(0xFFFFFFFF);
+    QTest::newRow("dark") << u"暗色"_qs << QRgb(0xFF292632);
+}
+
+void tst_LogWindowLook::levelDropDown()
+{
+    QFETCH(QString, mode);
+    QFETCH(QRgb, surface);
+    ThemeResolver::Instance().ApplyThemeMode(mode);
+    LogWindow::ShowLogs();
+    QPointer<LogWindow> window = LogWindow::Current();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* level = window->findChild<Ostrane::Controls::StyledComboBox*>(u"levelFilter"_qs);
+    QVERIFY(level && level->IsTemplated());
+    QCOMPARE(level->currentIndex(), 0);
+
+    QVERIFY(ClickAt(level, level->rect().center()));
+    QTRY_VERIFY(level->IsDropDownOpen());
+    QWidget* dropDown = level->DropDown();
+    QVERIFY(QTest::qWaitForWindowExposed(dropDown));
+    QVERIFY(dropDown->width() >= level->width());
+    Ostrane::Controls::ContinuousBorder* border = level->PopupBorder();
+    // Inside the border line, in the surface's padding.
+    TAMRIX_WAIT_ROOT_COLOUR(border, QPoint(2, border->height() / 2), QColor::fromRgba(surface));
+
+    // A press outside closes it; the box follows.
+    QVERIFY(ClickAt(window.data(), QPoint(window->width() / 2, window->height() / 2)));
+    QTRY_VERIFY(!level->IsDropDownOpen());
+    QVERIFY(!dropDown->isVisible());
+
+    // A row taken with the pointer selects its level.
+    QVERIFY(ClickAt(level, level->rect().center()));
+    QTRY_VERIFY(level->IsDropDownOpen());
+    auto* list = level->DropDown()->findChild<QListView*>();
+    QVERIFY(list && QTest::qWaitForWindowExposed(level->DropDown()));
+    QVERIFY(ClickAt(list->viewport(), list->visualRect(list->model()->index(2, 0)).center()));
+    QTRY_VERIFY(!level->IsDropDownOpen());
+    QCOMPARE(level->currentIndex(), 2);
+    QCOMPARE(level->currentText(), u"警告"_qs);
 }
 
 QTEST_MAIN(tst_LogWindowLook)

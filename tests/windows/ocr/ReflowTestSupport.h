@@ -169,9 +169,14 @@ protected:
     void ChoosePolishLevel(int level)
     {
         Click(m_window->LampPolish);
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->PolishMenu() && m_window->PolishMenu()->isVisible(), 20000);
-        Click(m_window->PolishMenu()->findChild<QWidget*>(QStringLiteral("PolishOption") + QString::number(level)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->PolishMenu() && m_window->PolishMenu()->IsOpen(), 20000);
+        Click(m_window->PolishMenu()->Content()->findChild<QWidget*>(QStringLiteral("PolishOption") +
+                                                                     QString::number(level)));
         QCOMPARE(m_window->PolishLevel(), level);
+        // The offscreen platform activates every window it shows, the flyout's too.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->PolishMenu(), 20000);
+        m_window->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isActiveWindow(), 20000);
     }
 
     // Starts a run and lets it reach the AI call.

@@ -307,9 +307,9 @@ ContinuousBorder* tst_OcrWindowReflowDocument::OpenPopupOfTheParagraphFix()
     if (!word)
         return nullptr;
     QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, word->mapTo(m_window, word->rect().center()));
-    if (!QTest::qWaitFor([this] { return m_window->FixPopup() && m_window->FixPopup()->isVisible(); }, 20000))
+    if (!QTest::qWaitFor([this] { return m_window->FixPopup() && m_window->FixPopup()->IsOpen(); }, 20000))
         return nullptr;
-    return m_window->FixPopup()->findChild<ContinuousBorder*>(u"FixPopPlate"_qs);
+    return m_window->FixPopup()->Content()->findChild<ContinuousBorder*>(u"FixPopPlate"_qs);
 }
 
 void tst_OcrWindowReflowDocument::pressOnAFixOpensItsPopupAndKeepsTheSelection()
@@ -327,7 +327,8 @@ void tst_OcrWindowReflowDocument::pressOnAFixOpensItsPopupAndKeepsTheSelection()
     QCOMPARE(plate->BoxShadow(), (Ostrane::Controls::BoxShadows{{0, 4, 14, 0, QColor::fromRgba(0x2E0F172A)}}));
     // Below the word.
     const QWidget* word = FixWord(blocks.at(4));
-    QVERIFY(window.FixPopup()->geometry().top() >= word->mapToGlobal(QPoint(0, word->height())).y());
+    QVERIFY(window.FixPopup()->Content()->mapToGlobal(QPoint(0, 0)).y() >=
+            word->mapToGlobal(QPoint(0, word->height())).y());
 
     const auto* orig = plate->findChild<TextBlock*>(u"FixPopOrig"_qs);
     QCOMPARE(orig->text(), u"错字"_qs);
@@ -351,7 +352,8 @@ void tst_OcrWindowReflowDocument::pressOnAFixOpensItsPopupAndKeepsTheSelection()
     QCOMPARE(label->text(), u"↺ 恢复原文"_qs);
     QCOMPARE(label->palette().color(QPalette::WindowText), Brush(window, "OztOcrEditBrush"));
     QCOMPARE(restore->Background().color().alpha(), 0);
-    QTest::mouseMove(window.FixPopup()->windowHandle(), restore->mapTo(window.FixPopup(), restore->rect().center()));
+    QWidget* host = window.FixPopup()->Host();
+    QTest::mouseMove(host->windowHandle(), restore->mapTo(host, restore->rect().center()));
     QTRY_COMPARE_WITH_TIMEOUT(restore->Background().color(), Brush(window, "OztOcrEditBrush"), 20000);
     QCOMPARE(label->palette().color(QPalette::WindowText), Brush(window, "OcrPanelBrush"));
 }
@@ -362,8 +364,8 @@ void tst_OcrWindowReflowDocument::restoreTakesTheFixOutForGood()
     ContinuousBorder* plate = OpenPopupOfTheParagraphFix();
     QVERIFY(plate != nullptr);
     auto* restore = plate->findChild<ContinuousBorder*>(u"BtnFixRestore"_qs);
-    QTest::mouseClick(window.FixPopup()->windowHandle(), Qt::LeftButton, {},
-                      restore->mapTo(window.FixPopup(), restore->rect().center()));
+    QWidget* host = window.FixPopup()->Host();
+    QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, restore->mapTo(host, restore->rect().center()));
     QTRY_COMPARE_WITH_TIMEOUT(window.FixPopup(), nullptr, 20000);
 
     const OcrLineItem* para = window.ReflowCards().at(4);

@@ -88,8 +88,8 @@ OcrWindow& tst_OcrWindowReflowLamps::Open(const QStringList& texts)
 QWidget* tst_OcrWindowReflowLamps::OpenPolishMenu()
 {
     OcrWindowTest::Click(m_window->LampPolish);
-    const bool shown = QTest::qWaitFor([&] { return m_window->PolishMenu() && m_window->PolishMenu()->isVisible(); });
-    return shown ? m_window->PolishMenu() : nullptr;
+    const bool shown = QTest::qWaitFor([&] { return m_window->PolishMenu() && m_window->PolishMenu()->IsOpen(); });
+    return shown ? m_window->PolishMenu()->Content() : nullptr;
 }
 
 void tst_OcrWindowReflowLamps::RunToDone()
@@ -240,7 +240,8 @@ void tst_OcrWindowReflowLamps::polishMenuListsTheLevels()
     QWidget* menu = OpenPolishMenu();
     QVERIFY(menu != nullptr);
     // Above the pill.
-    QVERIFY(menu->geometry().bottom() < window.LampPolish->mapToGlobal(QPoint(0, 0)).y());
+    QVERIFY(QRect(menu->mapToGlobal(QPoint(0, 0)), menu->size()).bottom() <
+            window.LampPolish->mapToGlobal(QPoint(0, 0)).y());
 
     QWidget* option0 = menu->findChild<QWidget*>(u"PolishOption0"_qs);
     QVERIFY(option0 != nullptr);

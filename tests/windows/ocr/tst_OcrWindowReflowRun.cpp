@@ -601,10 +601,7 @@ void tst_OcrWindowReflowRun::doneSummaryTellsOfChangedSources()
 {
     OcrWindow& window = Open();
     EnterView();
-    OcrWindowTest::Click(window.LampPolish);
-    QTRY_VERIFY_WITH_TIMEOUT(window.PolishMenu() && window.PolishMenu()->isVisible(), 20000);
-    OcrWindowTest::Click(window.PolishMenu()->findChild<QWidget*>(u"PolishOption2"_qs));
-    QCOMPARE(window.PolishLevel(), 2);
+    ChoosePolishLevel(2);
     m_ai->Answer(FakeAiProvider::Streamed(Layout, false, true));
     OcrWindowTest::Click(window.BtnStartReflow);
     QStringList labels;

@@ -96,6 +96,7 @@ private slots:
     void resBrush();
     void caretDiagnosticsFollowTheMenu();
     void styledFlyoutStylesItsPresenterOnce();
+    void flyoutPresentersOutsideTheWindowKeepTheirOwnRadius();
 
 private:
     OcrWindow& Open(const QStringList& lines);
@@ -679,17 +680,37 @@ void tst_OcrWindowTextTools::caretDiagnosticsFollowTheMenu()
 void tst_OcrWindowTextTools::styledFlyoutStylesItsPresenterOnce()
 {
     OcrWindow& window = Open({u"a"_qs});
-    OcrWindow::StyledFlyout flyout(&window);
+    auto* flyout = new OcrWindow::StyledFlyout(&window);
     int styled = 0;
-    flyout.ConfigurePresenter = [&styled](QFrame* presenter) {
+    flyout->ConfigurePresenter = [&styled](Ostrane::Controls::FlyoutPresenter* presenter) {
         presenter->setObjectName(u"styled"_qs);
         ++styled;
     };
-    QFrame* presenter = flyout.Presenter();
-    QCOMPARE(flyout.Presenter(), presenter);
+    Ostrane::Controls::FlyoutPresenter* presenter = flyout->Surface();
+    QCOMPARE(flyout->Surface(), presenter);
     QCOMPARE(styled, 1);
     QCOMPARE(presenter->objectName(), u"styled"_qs);
-    QVERIFY(flyout.windowFlags().testFlag(Qt::Popup));
+    QCOMPARE(flyout->Content(), presenter);
+    QCOMPARE(presenter->StyleKey(), u"FlyoutPresenter"_qs);
+    // One presenter: nothing inside it scrolls.
+    presenter->SetContent(new QWidget);
+    QVERIFY(presenter->findChildren<QAbstractScrollArea*>().isEmpty());
+
+    // The window's flyout style gives the control radius; a press outside closes and removes it.
+    flyout->OpenBelow(window.BtnCopy, QPointF(0, 0));
+    QVERIFY(flyout->IsOpen());
+    QCOMPARE(presenter->CornerRadius(), Ostrane::Controls::CornerRadius(12));
+    const QPointer<OcrWindow::StyledFlyout> watched(flyout);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(!watched, 20000);
+}
+
+void tst_OcrWindowTextTools::flyoutPresentersOutsideTheWindowKeepTheirOwnRadius()
+{
+    QWidget plain;
+    Ostrane::Controls::FlyoutPresenter presenter(&plain);
+    QCOMPARE(presenter.CornerRadius(), Ostrane::Controls::CornerRadius());
+    QVERIFY(!Ostrane::Themes::ThemeResolver::Instance().ResolveBoxShadows(&presenter, u"OztOcrFixShadow"_qs));
 }
 
 QTEST_MAIN(tst_OcrWindowTextTools)
