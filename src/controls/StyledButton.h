@@ -1,5 +1,6 @@
 #pragma once
 
+#include "themes/BoxShadow.h"
 #include "themes/ControlTemplate.h"
 #include "themes/CornerRadius.h"
 
@@ -7,7 +8,9 @@
 #include <QBrush>
 #include <QMarginsF>
 #include <QPainterPath>
+#include <QPointF>
 #include <QPointer>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -26,7 +29,9 @@ class StyleValues;
 // plain presenter, the continuous toolbar presenter or the continuous
 // choice border and presenter) give the painted background, border, radius
 // and text look. Its text, or labels inside, take the foreground, font and
-// decorations. A "Transitions" value animates the painted background. The
+// decorations. A "Transitions" value animates the painted background and
+// border (on the template's box, else the button) and the render offset
+// (on the button). The
 // look follows the theme variant, class changes and the styles of its
 // ancestors. UI thread only.
 class StyledButton : public QAbstractButton
@@ -64,8 +69,15 @@ public:
     Controls::CornerRadius CornerRadius() const { return m_cornerRadius; }
     QBrush Foreground() const { return m_foreground; }
     bool Underlined() const { return m_underlined; }
-    // The painted background's running transition, if any.
+    // The shadows the template's box asks for.
+    Controls::BoxShadows BoxShadow() const { return m_boxShadow; }
+    // Where the look is painted against the button's box ("RenderTransform",
+    // a translation): a lift on hover moves the box and its content.
+    QPointF RenderOffset() const { return m_renderOffset; }
+    // The running transitions of the painted background, border and offset.
     const QVariantAnimation* BackgroundTransition() const { return m_transition; }
+    const QVariantAnimation* BorderBrushTransition() const { return m_borderTransition; }
+    const QVariantAnimation* RenderOffsetTransition() const { return m_offsetTransition; }
 
     // The text as painted: where the template's presenter recognizes
     // access keys, "_x" shows x as the mnemonic (Qt's "&x"); where the
@@ -92,7 +104,10 @@ private:
     void ApplyFont(const StyleValues& values);
     void ApplyForeground();
     void ApplyOpacity(const StyleValues& values, const StyleValues& box);
-    void ApplyBackground(const QBrush& target, const StyleValues& values, const StyleValues& box, bool animate);
+    void ApplyBackground(const QBrush& target, const QVariantMap& transitions, bool animate);
+    void ApplyBorderBrush(const QBrush& target, const QVariantMap& transitions, bool animate);
+    void ApplyRenderOffset(const StyleValues& values, bool animate);
+    void PlaceContent();
     QRectF ContentBox() const;
 
     QString m_styleKey;
@@ -117,6 +132,13 @@ private:
     bool m_styled = false;
     QBrush m_targetBackground;
     QVariantAnimation* m_transition = nullptr;
+    QBrush m_targetBorderBrush;
+    QVariantAnimation* m_borderTransition = nullptr;
+    Controls::BoxShadows m_boxShadow;
+    QPointF m_renderOffset;
+    QPointF m_targetOffset;
+    QVariantAnimation* m_offsetTransition = nullptr;
+    bool m_styledFixedHeight = false;
     QPointer<QGraphicsOpacityEffect> m_styledOpacity;
     struct Shape
     {
