@@ -29,8 +29,9 @@ class BoxShadowEffect;
 // A box with continuous corners around one child: paints its background,
 // its border (a filled band) and its box shadows by code, and clips the
 // child to its outer outline. Each property comes from code (a literal or a
-// theme resource key), else from the application styles for the style key
-// "Border" and the widget's style classes, else its default.
+// theme resource key), else from the styles for the style key "Border",
+// the widget's style classes and states (pointer over, disabled), else its
+// default.
 class ContinuousBorder : public QWidget
 {
     Q_OBJECT

@@ -272,7 +272,8 @@ void StyledButton::Restyle(bool animate)
     const QVariantMap boxTransitions = TransitionsOf(box, values);
     // Only a shown button glides: a hidden one has nothing to show between.
     const bool glide = animate && m_styled && isVisible();
-    ApplyBorderBrush(ResolvedOr(this, m_brushSources.Border, QBrush()), boxTransitions, glide);
+    Glide(m_borderGlide, QStringLiteral("BorderBrush"), ResolvedOr(this, m_brushSources.Border, QBrush()),
+          boxTransitions, glide);
     m_boxShadow = ShadowsOf(this, box.Find(QStringLiteral("BoxShadow")));
     m_borderThickness = box.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF());
     m_cornerRadius = box.Radius(QStringLiteral("CornerRadius")).value_or(Controls::CornerRadius());
@@ -307,7 +308,8 @@ void StyledButton::Restyle(bool animate)
     ApplyForeground();
     ApplyOpacity(values, box);
     m_brushSources.Background = box.Find(QStringLiteral("Background"));
-    ApplyBackground(ResolvedOr(this, m_brushSources.Background, QBrush()), boxTransitions, glide);
+    Glide(m_backgroundGlide, QStringLiteral("Background"), ResolvedOr(this, m_brushSources.Background, QBrush()),
+          boxTransitions, glide);
     ApplyRenderOffset(values, glide);
     m_styled = true;
 
@@ -324,61 +326,39 @@ void StyledButton::Recolour()
 {
     if (!m_styled)
         return;
-    if (m_borderTransition != nullptr)
-        m_borderTransition->stop();
-    m_targetBorderBrush = ResolvedOr(this, m_brushSources.Border, QBrush());
-    m_borderBrush = m_targetBorderBrush;
+    // A variant switch recolours at once.
+    for (BrushGlide* glide : {&m_borderGlide, &m_backgroundGlide}) {
+        if (glide->Animation != nullptr)
+            glide->Animation->stop();
+    }
+    m_borderGlide.Target = m_borderGlide.Shown = ResolvedOr(this, m_brushSources.Border, QBrush());
     m_foreground = ResolvedOr(this, m_brushSources.Foreground, QBrush(Qt::black));
     ApplyForeground();
-    if (m_transition != nullptr)
-        m_transition->stop();
-    m_targetBackground = ResolvedOr(this, m_brushSources.Background, QBrush());
-    m_background = m_targetBackground;
+    m_backgroundGlide.Target = m_backgroundGlide.Shown = ResolvedOr(this, m_brushSources.Background, QBrush());
     update();
 }
 
-void StyledButton::ApplyBackground(const QBrush& target, const QVariantMap& transitions, bool animate)
+void StyledButton::Glide(BrushGlide& glide, const QString& property, const QBrush& target,
+                         const QVariantMap& transitions, bool animate)
 {
-    if (target == m_targetBackground && m_styled)
+    if (target == glide.Target && m_styled)
         return;
-    m_targetBackground = target;
-    const int duration = transitions.value(QStringLiteral("Background")).toInt();
+    glide.Target = target;
+    const int duration = transitions.value(property).toInt();
     if (!animate || duration <= 0 || target.style() != Qt::SolidPattern) {
-        if (m_transition != nullptr)
-            m_transition->stop();
-        m_background = target;
+        if (glide.Animation != nullptr)
+            glide.Animation->stop();
+        glide.Shown = target;
         return;
     }
-    if (m_transition == nullptr) {
-        m_transition = new QVariantAnimation(this);
-        connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            m_background = QBrush(value.value<QColor>());
+    if (glide.Animation == nullptr) {
+        glide.Animation = new QVariantAnimation(this);
+        connect(glide.Animation, &QVariantAnimation::valueChanged, this, [this, &glide](const QVariant& value) {
+            glide.Shown = QBrush(value.value<QColor>());
             update();
         });
     }
-    StartColourGlide(*m_transition, m_background, target, duration);
-}
-
-void StyledButton::ApplyBorderBrush(const QBrush& target, const QVariantMap& transitions, bool animate)
-{
-    if (target == m_targetBorderBrush && m_styled)
-        return;
-    m_targetBorderBrush = target;
-    const int duration = transitions.value(QStringLiteral("BorderBrush")).toInt();
-    if (!animate || duration <= 0 || target.style() != Qt::SolidPattern) {
-        if (m_borderTransition != nullptr)
-            m_borderTransition->stop();
-        m_borderBrush = target;
-        return;
-    }
-    if (m_borderTransition == nullptr) {
-        m_borderTransition = new QVariantAnimation(this);
-        connect(m_borderTransition, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            m_borderBrush = QBrush(value.value<QColor>());
-            update();
-        });
-    }
-    StartColourGlide(*m_borderTransition, m_borderBrush, target, duration);
+    StartColourGlide(*glide.Animation, glide.Shown, target, duration);
 }
 
 void StyledButton::ApplyRenderOffset(const StyleValues& values, bool animate)
@@ -591,10 +571,10 @@ void StyledButton::Render(QPainter& painter) const
             ContinuousCorners::Create(inner, Controls::CornerRadius(std::max(0.0, m_cornerRadius.TopLeft - shrink))));
         m_shape.Ring.setFillRule(Qt::OddEvenFill);
     }
-    if (Visible(m_background))
-        painter.fillPath(m_shape.Outer, m_background);
-    if (HasArea(m_borderThickness) && Visible(m_borderBrush))
-        painter.fillPath(m_shape.Ring, m_borderBrush);
+    if (Visible(m_backgroundGlide.Shown))
+        painter.fillPath(m_shape.Outer, m_backgroundGlide.Shown);
+    if (HasArea(m_borderThickness) && Visible(m_borderGlide.Shown))
+        painter.fillPath(m_shape.Ring, m_borderGlide.Shown);
     if ((m_content == nullptr || m_textOnly) && !DisplayText().isEmpty()) {
         painter.setFont(font());
         painter.setPen(QPen(m_foreground, 1));

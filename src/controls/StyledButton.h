@@ -63,8 +63,8 @@ public:
     void SetLocalValue(const QString& property, Themes::StyleValue value);
 
     QStringList States() const;
-    QBrush Background() const { return m_background; }
-    QBrush BorderBrush() const { return m_borderBrush; }
+    QBrush Background() const { return m_backgroundGlide.Shown; }
+    QBrush BorderBrush() const { return m_borderGlide.Shown; }
     QMarginsF BorderThickness() const { return m_borderThickness; }
     Controls::CornerRadius CornerRadius() const { return m_cornerRadius; }
     QBrush Foreground() const { return m_foreground; }
@@ -75,8 +75,8 @@ public:
     // a translation): a lift on hover moves the box and its content.
     QPointF RenderOffset() const { return m_renderOffset; }
     // The running transitions of the painted background, border and offset.
-    const QVariantAnimation* BackgroundTransition() const { return m_transition; }
-    const QVariantAnimation* BorderBrushTransition() const { return m_borderTransition; }
+    const QVariantAnimation* BackgroundTransition() const { return m_backgroundGlide.Animation; }
+    const QVariantAnimation* BorderBrushTransition() const { return m_borderGlide.Animation; }
     const QVariantAnimation* RenderOffsetTransition() const { return m_offsetTransition; }
 
     // The text as painted: where the template's presenter recognizes
@@ -104,8 +104,17 @@ private:
     void ApplyFont(const StyleValues& values);
     void ApplyForeground();
     void ApplyOpacity(const StyleValues& values, const StyleValues& box);
-    void ApplyBackground(const QBrush& target, const QVariantMap& transitions, bool animate);
-    void ApplyBorderBrush(const QBrush& target, const QVariantMap& transitions, bool animate);
+    // A painted brush and the glide toward its target.
+    struct BrushGlide
+    {
+        QBrush Shown;
+        QBrush Target;
+        QVariantAnimation* Animation = nullptr;
+    };
+    // Moves glide to target, over the transitions' duration for property
+    // when animate, else at once.
+    void Glide(BrushGlide& glide, const QString& property, const QBrush& target, const QVariantMap& transitions,
+               bool animate);
     void ApplyRenderOffset(const StyleValues& values, bool animate);
     void PlaceContent();
     QRectF ContentBox() const;
@@ -116,8 +125,8 @@ private:
     int m_minWidth = 0;
     bool m_hovered = false;
     bool m_keyboardFocus = false;
-    QBrush m_background;
-    QBrush m_borderBrush;
+    BrushGlide m_backgroundGlide;
+    BrushGlide m_borderGlide;
     QMarginsF m_borderThickness;
     Controls::CornerRadius m_cornerRadius;
     QMarginsF m_margin;
@@ -130,10 +139,6 @@ private:
     bool m_textOnly = false;
     QList<QPair<QString, Themes::StyleValue>> m_localValues;
     bool m_styled = false;
-    QBrush m_targetBackground;
-    QVariantAnimation* m_transition = nullptr;
-    QBrush m_targetBorderBrush;
-    QVariantAnimation* m_borderTransition = nullptr;
     Controls::BoxShadows m_boxShadow;
     QPointF m_renderOffset;
     QPointF m_targetOffset;
