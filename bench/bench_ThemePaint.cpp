@@ -478,12 +478,9 @@ int main(int argc, char** argv)
         themedPage.resize(920, 760);
         const double plainPagePaint = PaintMedian(rounds, plainPage);
         const double themedPagePaint = PaintMedian(rounds, themedPage);
-        std::printf("plain Fusion workspace page:         %8.2f ms
-", plainPagePaint);
-        std::printf("workspace page (12 navigation, 6 cards,
-"
-                    "  2 tiles, 8-row search popup):      %8.2f ms  ratio %.2f (target <= 1.5)
-",
+        std::printf("plain Fusion workspace page:         %8.2f ms\n", plainPagePaint);
+        std::printf("workspace page (12 navigation, 6 cards,\n"
+                    "  2 tiles, 8-row search popup):      %8.2f ms  ratio %.2f (target <= 1.5)\n",
                     themedPagePaint, themedPagePaint / plainPagePaint);
     }
 

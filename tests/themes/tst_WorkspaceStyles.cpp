@@ -690,6 +690,14 @@ void tst_WorkspaceStyles::weatherPickerCard()
     fixed->SetLocalValue(u"Height"_qs, Themes::StyleValue::Of(40.0));
     QCOMPARE(fixed->height(), 40);
 
+    // A panel lays a drop-down out by its minimum, not by a fixed height.
+    auto* fields = new Controls::StackPanel(body);
+    auto* city = new QComboBox(fields);
+    fields->Add(city);
+    Controls::LayoutProperties::ApplyStyledDeep(&host.window);
+    QVERIFY(!Controls::LayoutProperties::Value(city, "Height"));
+    QCOMPARE(Controls::LayoutProperties::Number(city, "MinHeight", 0), 38.0);
+
     // Disabled: the field fill and soft border, muted text on buttons.
     apply->setEnabled(false);
     QCOMPARE(Rgba(apply->Background()), Workspace(apply, "OztInputBgBrush"));
