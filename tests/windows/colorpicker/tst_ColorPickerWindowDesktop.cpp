@@ -341,11 +341,21 @@ void tst_ColorPickerWindowDesktop::hoveredPrimaryButtonShowsTheAccentHover()
     QVERIFY(ok);
     // The workspace button template keeps the control radius.
     QCOMPARE(ok->CornerRadius(), Ostrane::Controls::CornerRadius(12));
-    // Clear of the text and the rounded corners.
+    // Clear of the text and the rounded corners, where the server has the
+    // window.
     const QPoint fill(ok->width() / 4, 5);
-    TAMRIX_WAIT_ROOT_COLOUR(static_cast<QWidget*>(ok), fill, QColor::fromRgba(0xFF797EFE));
+    QColor seen;
+    const auto shows = [&](QRgb expected) {
+        return QTest::qWaitFor(
+            [&] {
+                seen = ScreenPixel(OnScreen(ok, fill));
+                return Tamrix::Test::SameColour(seen, QColor::fromRgba(expected), 2);
+            },
+            15000);
+    };
+    QVERIFY2(shows(0xFF797EFE), qPrintable(seen.name(QColor::HexArgb)));
     QVERIFY(HoverOver(ok, QPoint(ok->width() / 2, ok->height() / 2)));
-    TAMRIX_WAIT_ROOT_COLOUR(static_cast<QWidget*>(ok), fill, QColor::fromRgba(0xFF8E93FF));
+    QVERIFY2(shows(0xFF8E93FF), qPrintable(seen.name(QColor::HexArgb)));
     picker->close();
     QTRY_VERIFY(outcome->Done);
 }
