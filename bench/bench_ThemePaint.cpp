@@ -402,7 +402,8 @@ int main(int argc, char** argv)
                     themedFormPaint, themedFormPaint / plainFormPaint);
 
         // A workspace page: navigation, cards, theme tiles and a search
-        // popup, against the same page of Fusion widgets.
+        // popup, against the same page (the same widget tree) of Fusion
+        // widgets.
         QWidget plainPage, themedPage;
         plainPage.setStyle(fusion.get());
         Ostrane::Themes::Workspace::IncludeInto(&themedPage);
@@ -418,7 +419,14 @@ int main(int argc, char** argv)
         };
         for (int i = 0; i < 12; ++i) {
             const QRect box(8, 8 + i * 40, 180, 38);
-            plainChild(new QPushButton(QStringLiteral("Page %1").arg(i), &plainPage), box);
+            auto* plainNav = new QPushButton(&plainPage);
+            plainChild(plainNav, box);
+            auto* plainGrid = plainChild(new QWidget(plainNav), QRect(12, 0, 156, 38));
+            plainChild(new QLabel(QStringLiteral("▣"), plainGrid), QRect(0, 11, 16, 16));
+            plainChild(new QLabel(QStringLiteral("Page %1").arg(i), plainGrid), QRect(26, 0, 110, 38));
+            auto* plainMarker = new QFrame(plainGrid);
+            plainMarker->setFrameShape(QFrame::VLine);
+            plainChild(plainMarker, QRect(153, 12, 3, 14));
             auto* nav = new StyledButton(&themedPage);
             StyleClasses::Set(nav, QStringLiteral("nav"));
             StyleClasses::Set(nav, QStringLiteral("active"), i == 0);
@@ -447,7 +455,8 @@ int main(int argc, char** argv)
         }
         for (int i = 0; i < 2; ++i) {
             const QRect box(200 + i * 150, 400, 140, 90);
-            plainChild(new QRadioButton(QStringLiteral("Theme %1").arg(i), &plainPage), box);
+            auto* plainTile = plainChild(new QRadioButton(&plainPage), box);
+            plainChild(new QLabel(QStringLiteral("Theme %1").arg(i), plainTile), QRect(11, 11, 118, 68));
             auto* tile = new StyledButton(QStringLiteral("RadioButton"), &themedPage);
             tile->setCheckable(true);
             tile->setChecked(i == 0);
@@ -465,7 +474,10 @@ int main(int argc, char** argv)
         popup->setGeometry(500, 400, 400, 340);
         for (int i = 0; i < 8; ++i) {
             const QRect box(5, 5 + i * 41, 390, 38);
-            plainChild(new QLabel(QStringLiteral("Result %1").arg(i), plainPopup), box);
+            auto* plainResult = new QFrame(plainPopup);
+            plainResult->setFrameShape(QFrame::StyledPanel);
+            plainChild(plainResult, box);
+            plainChild(new QLabel(QStringLiteral("Result %1").arg(i), plainResult), QRect(10, 5, 370, 28));
             auto* row = new Ostrane::Controls::ContinuousBorder(rows);
             StyleClasses::Set(row, QStringLiteral("searchResultRow"));
             StyleClasses::Set(row, QStringLiteral("sel"), i == 0);
