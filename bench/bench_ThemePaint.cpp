@@ -7,8 +7,9 @@
 // times each), a 20-item workspace menu (continuous corners) against the
 // same Fusion menu, a row of 40 segments and 10 choice pills against 50
 // Fusion radio buttons and a workspace form (10 fields, 5 drop-downs, 10
-// buttons, 2 theme tiles) against the same Fusion form (targets: at most 1.5
-// times). Then real windows (the history window with 50 cards, the log
+// buttons, 2 theme tiles) and a workspace page (12 navigation buttons, 6
+// cards, 2 theme tiles, an 8-row search popup) against the same Fusion form
+// and page (targets: at most 1.5 times). Then real windows (the history window with 50 cards, the log
 // window with 1,000 rows, the saved card and the overlay's action bar), each
 // themed against the same window with the theme off (plain Fusion, empty
 // rule lists, no included dictionaries; target: at most 1.5 times), a
@@ -23,10 +24,13 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/Grid.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledComboBox.h"
+#include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
+#include "controls/TextBlock.h"
 #include "controls/annotations/CounterPill.h"
 #include "core/history/CaptureHistoryStore.h"
 #include "core/settings/AppSettings.h"
@@ -482,18 +486,9 @@ int main(int argc, char** argv)
         // A workspace form against the same form of Fusion controls.
         QWidget plainForm, themedForm;
         plainForm.setStyle(fusion.get());
+        // The workspace set hands out the field, button and tile templates.
         Ostrane::Themes::Workspace::IncludeInto(&themedForm);
-        using Ostrane::Themes::ControlResources;
-        using Ostrane::Themes::StyleRule;
-        using Ostrane::Themes::StyleValue;
         Ostrane::Themes::Workspace::UseFieldTemplates(&themedForm);
-        Ostrane::Themes::ThemeStyles::Of(&themedForm)
-            .Add({StyleRule::Of(u"Button",
-                                {{QStringLiteral("Template"),
-                                  StyleValue::Of(QVariant::fromValue(ControlResources::WorkspaceButtonTemplate()))}}),
-                  StyleRule::Of(u"RadioButton.themeTile",
-                                {{QStringLiteral("Template"),
-                                  StyleValue::Of(QVariant::fromValue(ControlResources::ThemeTileTemplate()))}})});
         const auto placeAt = [](QWidget* widget, int index) {
             widget->setGeometry(QRect(QPoint((index % 3) * 200, (index / 3) * 40), QSize(190, 32)));
         };
@@ -536,6 +531,100 @@ int main(int argc, char** argv)
         std::printf("workspace form (fields, drop-downs,\n"
                     "  buttons, theme tiles):             %8.2f ms  ratio %.2f (target <= 1.5)\n",
                     themedFormPaint, themedFormPaint / plainFormPaint);
+
+        // A workspace page: navigation, cards, theme tiles and a search
+        // popup, against the same page (the same widget tree) of Fusion
+        // widgets.
+        QWidget plainPage, themedPage;
+        plainPage.setStyle(fusion.get());
+        Ostrane::Themes::Workspace::IncludeInto(&themedPage);
+        Ostrane::Themes::WorkspaceMenus::IncludeInto(&themedPage);
+        const auto plainChild = [&fusion](QWidget* widget, const QRect& box) {
+            widget->setStyle(fusion.get());
+            widget->setGeometry(box);
+            return widget;
+        };
+        const auto themedText = [](QWidget* parent, const QString& text) {
+            auto* label = new Ostrane::Controls::TextBlock(text, parent);
+            return label;
+        };
+        for (int i = 0; i < 12; ++i) {
+            const QRect box(8, 8 + i * 40, 180, 38);
+            auto* plainNav = new QPushButton(&plainPage);
+            plainChild(plainNav, box);
+            auto* plainGrid = plainChild(new QWidget(plainNav), QRect(12, 0, 156, 38));
+            plainChild(new QLabel(QStringLiteral("▣"), plainGrid), QRect(0, 11, 16, 16));
+            plainChild(new QLabel(QStringLiteral("Page %1").arg(i), plainGrid), QRect(26, 0, 110, 38));
+            auto* plainMarker = new QFrame(plainGrid);
+            plainMarker->setFrameShape(QFrame::VLine);
+            plainChild(plainMarker, QRect(153, 12, 3, 14));
+            auto* nav = new StyledButton(&themedPage);
+            StyleClasses::Set(nav, QStringLiteral("nav"));
+            StyleClasses::Set(nav, QStringLiteral("active"), i == 0);
+            auto* grid = new Ostrane::Controls::Grid(nav, {}, QStringLiteral("16,10,1*,10,3"));
+            auto* icon = new Ostrane::Controls::StyledPath(grid);
+            icon->SetData(QStringLiteral("M 2,2 L 14,2 L 14,14 L 2,14 Z"));
+            StyleClasses::Set(icon, QStringLiteral("workspaceIcon"));
+            grid->Add(icon);
+            grid->Add(themedText(grid, QStringLiteral("Page %1").arg(i)), 0, 2);
+            auto* marker = new Ostrane::Controls::ContinuousBorder(grid);
+            StyleClasses::Set(marker, QStringLiteral("navIndicator"));
+            grid->Add(marker, 0, 4);
+            nav->ContentRow()->addWidget(grid, 1);
+            nav->setGeometry(box);
+        }
+        for (int i = 0; i < 6; ++i) {
+            const QRect box(200 + (i % 2) * 300, 8 + (i / 2) * 130, 290, 120);
+            auto* frame = new QFrame(&plainPage);
+            frame->setFrameShape(QFrame::StyledPanel);
+            plainChild(frame, box);
+            plainChild(new QLabel(QStringLiteral("Card %1").arg(i), frame), QRect(24, 20, 200, 20));
+            auto* card = new Ostrane::Controls::ContinuousBorder(&themedPage);
+            StyleClasses::Set(card, QStringLiteral("card"));
+            card->SetChild(themedText(nullptr, QStringLiteral("Card %1").arg(i)));
+            card->setGeometry(box);
+        }
+        for (int i = 0; i < 2; ++i) {
+            const QRect box(200 + i * 150, 400, 140, 90);
+            auto* plainTile = plainChild(new QRadioButton(&plainPage), box);
+            plainChild(new QLabel(QStringLiteral("Theme %1").arg(i), plainTile), QRect(11, 11, 118, 68));
+            auto* tile = new StyledButton(QStringLiteral("RadioButton"), &themedPage);
+            tile->setCheckable(true);
+            tile->setChecked(i == 0);
+            StyleClasses::Set(tile, QStringLiteral("themeTile"));
+            tile->SetContent(themedText(nullptr, QStringLiteral("Theme %1").arg(i)));
+            tile->setGeometry(box);
+        }
+        auto* plainPopup = new QFrame(&plainPage);
+        plainPopup->setFrameShape(QFrame::StyledPanel);
+        plainChild(plainPopup, QRect(500, 400, 400, 340));
+        auto* popup = new Ostrane::Controls::ContinuousBorder(&themedPage);
+        StyleClasses::Set(popup, QStringLiteral("searchResultPanel"));
+        auto* rows = new QWidget;
+        popup->SetChild(rows);
+        popup->setGeometry(500, 400, 400, 340);
+        for (int i = 0; i < 8; ++i) {
+            const QRect box(5, 5 + i * 41, 390, 38);
+            auto* plainResult = new QFrame(plainPopup);
+            plainResult->setFrameShape(QFrame::StyledPanel);
+            plainChild(plainResult, box);
+            plainChild(new QLabel(QStringLiteral("Result %1").arg(i), plainResult), QRect(10, 5, 370, 28));
+            auto* row = new Ostrane::Controls::ContinuousBorder(rows);
+            StyleClasses::Set(row, QStringLiteral("searchResultRow"));
+            StyleClasses::Set(row, QStringLiteral("sel"), i == 0);
+            auto* title = themedText(nullptr, QStringLiteral("Result %1").arg(i));
+            StyleClasses::Set(title, QStringLiteral("searchRTitle"));
+            row->SetChild(title);
+            row->setGeometry(box);
+        }
+        plainPage.resize(920, 760);
+        themedPage.resize(920, 760);
+        const double plainPagePaint = PaintMedian(rounds, plainPage);
+        const double themedPagePaint = PaintMedian(rounds, themedPage);
+        std::printf("plain Fusion workspace page:         %8.2f ms\n", plainPagePaint);
+        std::printf("workspace page (12 navigation, 6 cards,\n"
+                    "  2 tiles, 8-row search popup):      %8.2f ms  ratio %.2f (target <= 1.5)\n",
+                    themedPagePaint, themedPagePaint / plainPagePaint);
     }
 
     // Real windows, one alive at a time, themed as the program shows them.

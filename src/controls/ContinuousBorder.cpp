@@ -164,6 +164,7 @@ Themes::StyleMatches ContinuousBorder::StyledValues() const
     element.TypeKey = StyleKey();
     element.Classes = StyleClasses::Of(this);
     element.Name = objectName();
+    element.States = Themes::StyleElement::StatesOf(this);
     element.Widget = this;
     return Themes::ThemeStyles::MatchFor(element);
 }
@@ -286,6 +287,11 @@ void ContinuousBorder::ApplyStyledBehaviour(const Themes::StyleMatches& styled)
         if (on != SegmentedDividerBehavior::GetAutoCollapse(this))
             SegmentedDividerBehavior::SetAutoCollapse(this, on);
     }
+    const double opacity = std::clamp(number("Opacity").value_or(1.0), 0.0, 1.0);
+    if (opacity != m_opacity) {
+        m_opacity = opacity;
+        update();
+    }
     const auto animation = styled.Find(QStringLiteral("Animation"));
     if (animation || OpacityPulse::Of(this) != nullptr)
         OpacityPulse::Apply(this, animation ? animation->Literal.toMap() : QVariantMap());
@@ -349,6 +355,11 @@ bool ContinuousBorder::event(QEvent* event)
         break;
     case QEvent::ParentChange:
     case QEvent::StyleChange: // the theme scope or ancestors' styles may differ
+    case QEvent::EnabledChange:
+        RefreshStyle();
+        break;
+    case QEvent::Enter: // rules may select the pointer state (a result row)
+    case QEvent::Leave:
         RefreshStyle();
         break;
     case QEvent::Enter:
@@ -403,10 +414,11 @@ void ContinuousBorder::paintEvent(QPaintEvent*)
     if ((!background && !border) || StyledOpacity::Effective(this) <= 0)
         return;
     const QPainterPath& fill = m_renderer.Outline(box, m_cornerRadius, m_borderThickness);
-    if (fill.isEmpty())
+    if (fill.isEmpty() || m_opacity <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
     if (turned) {
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(m_turnDegrees);

@@ -29,9 +29,9 @@ class BoxShadowEffect;
 // A box with continuous corners around one child: paints its background,
 // its border (a filled band) and its box shadows by code, and clips the
 // child to its outer outline. Each property comes from code (a literal or a
-// theme resource key), else from the application styles for the style key
-// "Border" and the widget's style classes, else its default. The styled
-// opacity is painted, the styled cursor shown.
+// theme resource key), else from the styles for the style key "Border",
+// the widget's style classes and states (pointer over, disabled), else its
+// default. The styled opacity is painted, the styled cursor shown.
 class ContinuousBorder : public QWidget
 {
     Q_OBJECT
@@ -91,6 +91,9 @@ public:
     QRegion ChildClip() const { return m_childClip; }
 
     const ContinuousCornerRenderer& Renderer() const { return m_renderer; }
+    // The opacity the rules give the border's own painting (its child keeps
+    // its own): an indicator shows and hides by it.
+    double Opacity() const { return m_opacity; }
 
 signals:
     // After every change of the border's size (a bar's fill follows its track).
@@ -148,6 +151,7 @@ private:
     QMarginsF m_padding;
     QSizeF m_turnedBoxSize;
     double m_turnDegrees = 0;
+    double m_opacity = 1;
 
     ContinuousCornerRenderer m_renderer;
     QPainterPath m_clipGeometry;

@@ -386,7 +386,9 @@ void LayoutProperties::ApplyStyledDeep(QWidget* root)
         std::array<QVariant, NameCount> styled;
         bool any = false;
         for (int i = 0; i < NameCount; ++i) {
-            if (const std::optional<QVariant> value = styles.Literal(QString::fromLatin1(Names[i]))) {
+            const std::optional<QVariant> value = styles.Literal(QString::fromLatin1(Names[i]));
+            // NaN is the automatic size: the rule that sets it clears an earlier one.
+            if (value && !(value->typeId() == QMetaType::Double && std::isnan(value->toDouble()))) {
                 styled[i] = *value;
                 any = true;
             }

@@ -61,8 +61,12 @@ std::optional<Themes::StyleValue> StyleValues::Find(const QString& property) con
         if (const Themes::TemplateValue* own = m_part->Find(property))
             templateValue = own->BoundTo.isEmpty() ? std::optional(own->Value) : m_owner->Find(own->BoundTo);
     }
-    if (auto styled = m_matches.Find(property, templateValue))
+    if (auto styled = m_matches.Find(property, templateValue)) {
+        // A rule on a part may bind it to the templated control's value.
+        if (styled->IsTemplatedParentBinding())
+            return m_owner != nullptr ? m_owner->Find(styled->TemplatedParentProperty) : std::nullopt;
         return styled;
+    }
     if (m_theme) {
         if (const Themes::StyleValue* themed = m_theme->Find(property))
             return *themed;

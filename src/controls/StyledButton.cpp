@@ -56,6 +56,39 @@ std::optional<Themes::StyleValue> FirstBrush(const QWidget* scope,
     return std::nullopt;
 }
 
+// The transitions that animate a property: the preferred reader's, else
+// the fallback's. An empty map (a rule's null) animates nothing.
+QVariantMap TransitionsOf(const StyleValues& preferred, const StyleValues& fallback)
+{
+    auto found = preferred.Literal(QStringLiteral("Transitions"));
+    if (!found)
+        found = fallback.Literal(QStringLiteral("Transitions"));
+    return found ? found->toMap() : QVariantMap();
+}
+
+// Starts a colour glide from what is shown to target; a clear start fades
+// in from the target's hue.
+void StartColourGlide(QVariantAnimation& animation, const QBrush& shown, const QBrush& target, int duration)
+{
+    animation.stop();
+    QColor from = shown.style() == Qt::NoBrush ? QColor(Qt::transparent) : shown.color();
+    if (from.alpha() == 0)
+        from = QColor(target.color().red(), target.color().green(), target.color().blue(), 0);
+    animation.setStartValue(from);
+    animation.setEndValue(target.color());
+    animation.setDuration(duration);
+    animation.start();
+}
+
+Controls::BoxShadows ShadowsOf(const QWidget* scope, const std::optional<Themes::StyleValue>& value)
+{
+    if (!value)
+        return {};
+    if (value->IsResource())
+        return Themes::ThemeResolver::Instance().ResolveBoxShadows(scope, value->ResourceKey).value_or(BoxShadows());
+    return value->Literal.value<Controls::BoxShadows>();
+}
+
 // What a content widget reads as: its text, else its accessible name, else
 // its class.
 QString TextForm(const QWidget& content)
@@ -237,14 +270,18 @@ void StyledButton::Restyle(bool animate)
     const StyleValues presenter(values, *presenterPart);
 
     m_brushSources.Border = box.Find(QStringLiteral("BorderBrush"));
-    m_borderBrush = ResolvedOr(this, m_brushSources.Border, QBrush());
+    const QVariantMap boxTransitions = TransitionsOf(box, values);
+    // Only a shown button glides: a hidden one has nothing to show between.
+    const bool glide = animate && m_styled && isVisible();
+    Glide(m_borderGlide, QStringLiteral("BorderBrush"), ResolvedOr(this, m_brushSources.Border, QBrush()),
+          boxTransitions, glide);
+    m_boxShadow = ShadowsOf(this, box.Find(QStringLiteral("BoxShadow")));
     m_borderThickness = box.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF());
     m_cornerRadius = box.Radius(QStringLiteral("CornerRadius")).value_or(Controls::CornerRadius());
     m_margin = values.Thickness(QStringLiteral("Margin")).value_or(QMarginsF());
     const QMarginsF padding = m_padding ? *m_padding : box.Thickness(QStringLiteral("Padding")).value_or(QMarginsF());
     m_inset = m_margin + m_borderThickness + padding;
-    m_row->setContentsMargins(Whole(m_inset.left()), Whole(m_inset.top()), Whole(m_inset.right()),
-                              Whole(m_inset.bottom()));
+    PlaceContent();
     const int horizontal = Whole(values.NumberOr(QStringLiteral("HorizontalContentAlignment"), Qt::AlignHCenter));
     m_contentAlignment = Qt::Alignment(horizontal & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
     // Content widgets sit where the style puts text.
@@ -272,7 +309,9 @@ void StyledButton::Restyle(bool animate)
     ApplyForeground();
     ApplyOpacity(values, box);
     m_brushSources.Background = box.Find(QStringLiteral("Background"));
-    ApplyBackground(ResolvedOr(this, m_brushSources.Background, QBrush()), values, box, animate && m_styled);
+    Glide(m_backgroundGlide, QStringLiteral("Background"), ResolvedOr(this, m_brushSources.Background, QBrush()),
+          boxTransitions, glide);
+    ApplyRenderOffset(values, glide);
     m_styled = true;
 
     // Rules may select descendants through this button's states.
@@ -288,49 +327,84 @@ void StyledButton::Recolour()
 {
     if (!m_styled)
         return;
-    m_borderBrush = ResolvedOr(this, m_brushSources.Border, QBrush());
+    // A variant switch recolours at once.
+    for (BrushGlide* glide : {&m_borderGlide, &m_backgroundGlide}) {
+        if (glide->Animation != nullptr)
+            glide->Animation->stop();
+    }
+    m_borderGlide.Target = m_borderGlide.Shown = ResolvedOr(this, m_brushSources.Border, QBrush());
     m_foreground = ResolvedOr(this, m_brushSources.Foreground, QBrush(Qt::black));
     ApplyForeground();
-    if (m_transition != nullptr)
-        m_transition->stop();
-    m_targetBackground = ResolvedOr(this, m_brushSources.Background, QBrush());
-    m_background = m_targetBackground;
+    m_backgroundGlide.Target = m_backgroundGlide.Shown = ResolvedOr(this, m_brushSources.Background, QBrush());
     update();
 }
 
-void StyledButton::ApplyBackground(const QBrush& target, const StyleValues& values, const StyleValues& box,
-                                   bool animate)
+void StyledButton::Glide(BrushGlide& glide, const QString& property, const QBrush& target,
+                         const QVariantMap& transitions, bool animate)
 {
-    if (target == m_targetBackground && m_styled)
+    if (target == glide.Target && m_styled)
         return;
-    m_targetBackground = target;
-    // The template's box may carry its own transitions (a theme tile's).
-    auto transitions = box.Literal(QStringLiteral("Transitions"));
-    if (!transitions)
-        transitions = values.Literal(QStringLiteral("Transitions"));
-    const int duration = transitions ? transitions->toMap().value(QStringLiteral("Background")).toInt() : 0;
+    glide.Target = target;
+    const int duration = transitions.value(property).toInt();
     if (!animate || duration <= 0 || target.style() != Qt::SolidPattern) {
-        if (m_transition != nullptr)
-            m_transition->stop();
-        m_background = target;
+        if (glide.Animation != nullptr)
+            glide.Animation->stop();
+        glide.Shown = target;
         return;
     }
-    if (m_transition == nullptr) {
-        m_transition = new QVariantAnimation(this);
-        connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            m_background = QBrush(value.value<QColor>());
+    if (glide.Animation == nullptr) {
+        glide.Animation = new QVariantAnimation(this);
+        connect(glide.Animation, &QVariantAnimation::valueChanged, this, [this, &glide](const QVariant& value) {
+            glide.Shown = QBrush(value.value<QColor>());
             update();
         });
     }
-    m_transition->stop();
-    // A clear start fades in from the target's hue.
-    QColor from = m_background.style() == Qt::NoBrush ? Qt::transparent : m_background.color();
-    if (from.alpha() == 0)
-        from = QColor(target.color().red(), target.color().green(), target.color().blue(), 0);
-    m_transition->setStartValue(from);
-    m_transition->setEndValue(target.color());
-    m_transition->setDuration(duration);
-    m_transition->start();
+    StartColourGlide(*glide.Animation, glide.Shown, target, duration);
+}
+
+void StyledButton::ApplyRenderOffset(const StyleValues& values, bool animate)
+{
+    // Widgets have no render transforms: a translation moves what is painted.
+    const auto styled = values.Literal(QStringLiteral("RenderTransform"));
+    const QPointF target = styled && styled->canConvert<QPointF>() ? styled->toPointF() : QPointF();
+    if (target == m_targetOffset)
+        return;
+    m_targetOffset = target;
+    const auto transitions = values.Literal(QStringLiteral("Transitions"));
+    const QVariantMap map = transitions ? transitions->toMap() : QVariantMap();
+    const int duration = map.value(QStringLiteral("RenderTransform")).toInt();
+    if (!animate || duration <= 0) {
+        if (m_offsetTransition != nullptr)
+            m_offsetTransition->stop();
+        m_renderOffset = target;
+        PlaceContent();
+        return;
+    }
+    if (m_offsetTransition == nullptr) {
+        m_offsetTransition = new QVariantAnimation(this);
+        connect(m_offsetTransition, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_renderOffset = value.toPointF();
+            PlaceContent();
+            update();
+        });
+    }
+    m_offsetTransition->stop();
+    m_offsetTransition->setEasingCurve(QEasingCurve(static_cast<QEasingCurve::Type>(
+        map.value(QStringLiteral("RenderTransform.Easing"), int(QEasingCurve::Linear)).toInt())));
+    m_offsetTransition->setStartValue(m_renderOffset);
+    m_offsetTransition->setEndValue(target);
+    m_offsetTransition->setDuration(duration);
+    m_offsetTransition->start();
+}
+
+void StyledButton::PlaceContent()
+{
+    // Content widgets move with the painted offset, by whole pixels.
+    const int dx = Whole(m_renderOffset.x()), dy = Whole(m_renderOffset.y());
+    const QMargins margins(Whole(m_inset.left()) + dx, Whole(m_inset.top()) + dy, Whole(m_inset.right()) - dx,
+                           Whole(m_inset.bottom()) - dy);
+    if (m_row->contentsMargins() != margins)
+        m_row->setContentsMargins(margins);
 }
 
 void StyledButton::ApplySize(const StyleValues& values)
@@ -342,9 +416,23 @@ void StyledButton::ApplySize(const StyleValues& values)
         const double minWidth = std::max(values.NumberOr(QStringLiteral("MinWidth"), 0), double(m_minWidth));
         setMinimumWidth(minWidth > 0 ? Whole(minWidth + marginsX) : 0);
     }
-    if (const auto h = values.Number(QStringLiteral("Height")))
+    if (auto h = values.Number(QStringLiteral("Height"))) {
+        // The limits hold over the height, the minimum over the maximum.
+        if (const auto maxHeight = values.Number(QStringLiteral("MaxHeight")))
+            h = std::min(*h, *maxHeight);
+        if (const auto minHeight = values.Number(QStringLiteral("MinHeight")))
+            h = std::max(*h, *minHeight);
         setFixedHeight(Whole(*h + marginsY));
-    else if (const auto minHeight = values.Number(QStringLiteral("MinHeight")))
+        m_styledFixedHeight = true;
+        return;
+    }
+    // An automatic height (a later rule's NaN) lets go of a styled one.
+    if (m_styledFixedHeight) {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        m_styledFixedHeight = false;
+    }
+    if (const auto minHeight = values.Number(QStringLiteral("MinHeight")))
         setMinimumHeight(Whole(*minHeight + marginsY));
     if (const auto maxHeight = values.Number(QStringLiteral("MaxHeight")))
         setMaximumHeight(Whole(*maxHeight + marginsY));
@@ -483,6 +571,7 @@ void StyledButton::Render(QPainter& painter) const
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(m_renderOffset);
     // The outlines change only with the size, radius or border.
     if (box != m_shape.Box || !(m_cornerRadius == m_shape.Radius) || m_borderThickness != m_shape.Thickness) {
         m_shape.Box = box;
@@ -496,10 +585,10 @@ void StyledButton::Render(QPainter& painter) const
             ContinuousCorners::Create(inner, Controls::CornerRadius(std::max(0.0, m_cornerRadius.TopLeft - shrink))));
         m_shape.Ring.setFillRule(Qt::OddEvenFill);
     }
-    if (Visible(m_background))
-        painter.fillPath(m_shape.Outer, m_background);
-    if (HasArea(m_borderThickness) && Visible(m_borderBrush))
-        painter.fillPath(m_shape.Ring, m_borderBrush);
+    if (Visible(m_backgroundGlide.Shown))
+        painter.fillPath(m_shape.Outer, m_backgroundGlide.Shown);
+    if (HasArea(m_borderThickness) && Visible(m_borderGlide.Shown))
+        painter.fillPath(m_shape.Ring, m_borderGlide.Shown);
     if ((m_content == nullptr || m_textOnly) && !DisplayText().isEmpty()) {
         painter.setFont(font());
         painter.setPen(QPen(m_foreground, 1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "themes/BoxShadow.h"
 #include "themes/ControlTemplate.h"
 #include "themes/CornerRadius.h"
 
@@ -7,7 +8,9 @@
 #include <QBrush>
 #include <QMarginsF>
 #include <QPainterPath>
+#include <QPointF>
 #include <QPointer>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -26,8 +29,10 @@ class StyleValues;
 // plain presenter, the continuous toolbar presenter or the continuous
 // choice border and presenter) give the painted background, border, radius
 // and text look. Its text, or labels inside, take the foreground, font and
-// decorations. A "Transitions" value animates the painted background, and
-// the opacity, which is then painted (content that paints itself follows). The
+// decorations. A "Transitions" value animates the painted background and
+// border (on the template's box, else the button), the render offset (on
+// the button) and the opacity, which is then painted (content that paints
+// itself follows). The
 // look follows the theme variant, class changes and the styles of its
 // ancestors. UI thread only.
 class StyledButton : public QAbstractButton
@@ -59,14 +64,21 @@ public:
     void SetLocalValue(const QString& property, Themes::StyleValue value);
 
     QStringList States() const;
-    QBrush Background() const { return m_background; }
-    QBrush BorderBrush() const { return m_borderBrush; }
+    QBrush Background() const { return m_backgroundGlide.Shown; }
+    QBrush BorderBrush() const { return m_borderGlide.Shown; }
     QMarginsF BorderThickness() const { return m_borderThickness; }
     Controls::CornerRadius CornerRadius() const { return m_cornerRadius; }
     QBrush Foreground() const { return m_foreground; }
     bool Underlined() const { return m_underlined; }
-    // The painted background's running transition, if any.
-    const QVariantAnimation* BackgroundTransition() const { return m_transition; }
+    // The shadows the template's box asks for.
+    Controls::BoxShadows BoxShadow() const { return m_boxShadow; }
+    // Where the look is painted against the button's box ("RenderTransform",
+    // a translation): a lift on hover moves the box and its content.
+    QPointF RenderOffset() const { return m_renderOffset; }
+    // The running transitions of the painted background, border and offset.
+    const QVariantAnimation* BackgroundTransition() const { return m_backgroundGlide.Animation; }
+    const QVariantAnimation* BorderBrushTransition() const { return m_borderGlide.Animation; }
+    const QVariantAnimation* RenderOffsetTransition() const { return m_offsetTransition; }
 
     // The text as painted: where the template's presenter recognizes
     // access keys, "_x" shows x as the mnemonic (Qt's "&x"); where the
@@ -94,7 +106,19 @@ private:
     void ApplyFont(const StyleValues& values);
     void ApplyForeground();
     void ApplyOpacity(const StyleValues& values, const StyleValues& box);
-    void ApplyBackground(const QBrush& target, const StyleValues& values, const StyleValues& box, bool animate);
+    // A painted brush and the glide toward its target.
+    struct BrushGlide
+    {
+        QBrush Shown;
+        QBrush Target;
+        QVariantAnimation* Animation = nullptr;
+    };
+    // Moves glide to target, over the transitions' duration for property
+    // when animate, else at once.
+    void Glide(BrushGlide& glide, const QString& property, const QBrush& target, const QVariantMap& transitions,
+               bool animate);
+    void ApplyRenderOffset(const StyleValues& values, bool animate);
+    void PlaceContent();
     QRectF ContentBox() const;
 
     QString m_styleKey;
@@ -103,8 +127,8 @@ private:
     int m_minWidth = 0;
     bool m_hovered = false;
     bool m_keyboardFocus = false;
-    QBrush m_background;
-    QBrush m_borderBrush;
+    BrushGlide m_backgroundGlide;
+    BrushGlide m_borderGlide;
     QMarginsF m_borderThickness;
     Controls::CornerRadius m_cornerRadius;
     QMarginsF m_margin;
@@ -117,8 +141,11 @@ private:
     bool m_textOnly = false;
     QList<QPair<QString, Themes::StyleValue>> m_localValues;
     bool m_styled = false;
-    QBrush m_targetBackground;
-    QVariantAnimation* m_transition = nullptr;
+    Controls::BoxShadows m_boxShadow;
+    QPointF m_renderOffset;
+    QPointF m_targetOffset;
+    QVariantAnimation* m_offsetTransition = nullptr;
+    bool m_styledFixedHeight = false;
     QPointer<QGraphicsOpacityEffect> m_styledOpacity;
     struct Shape
     {

@@ -166,7 +166,7 @@ bool TextBlock::event(QEvent* event)
     if ((event->type() == QEvent::DynamicPropertyChange &&
          static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName) ||
         event->type() == QEvent::StyleChange || event->type() == QEvent::ParentChange ||
-        event->type() == QEvent::Polish)
+        event->type() == QEvent::Polish) // new ancestors' styles; polished once in its final tree
         RefreshStyle();
     return QLabel::event(event);
 }

@@ -6,6 +6,12 @@
 
 namespace Ostrane::Controls {
 
+namespace {
+
+const char* const CrossGeometry = "M6 6l12 12 M18 6L6 18";
+
+} // namespace
+
 StyledButton* MakeTitleCloseButton(const QString& objectName, const QStringList& classes, const QString& toolTip)
 {
     auto* button = new StyledButton(QStringLiteral("Button"), nullptr);
@@ -16,7 +22,7 @@ StyledButton* MakeTitleCloseButton(const QString& objectName, const QStringList&
     button->setToolTip(toolTip);
     button->setAccessibleName(QStringLiteral("关闭"));
     auto* cross = new StyledPath;
-    cross->SetData(QStringLiteral("M6 6l12 12 M18 6L6 18"));
+    cross->SetData(QString::fromLatin1(CrossGeometry));
     cross->SetBoxSize(10, 10);
     cross->SetStretch(StyledPath::Stretch::Uniform);
     cross->SetStrokeResource(QStringLiteral("OztTextSecondaryBrush"));
@@ -25,6 +31,15 @@ StyledButton* MakeTitleCloseButton(const QString& objectName, const QStringList&
     cross->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->SetContent(cross);
     return button;
+}
+
+StyledPath* MakeWorkspaceCloseIcon()
+{
+    auto* cross = new StyledPath;
+    cross->SetData(QString::fromLatin1(CrossGeometry));
+    StyleClasses::Set(cross, QStringLiteral("workspaceIcon"));
+    cross->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return cross;
 }
 
 } // namespace Ostrane::Controls

@@ -36,16 +36,6 @@ StyleValue Resource(const QString& key)
     return StyleValue::Resource(key);
 }
 
-StyleRule Rule(const QString& type, const QStringList& classes, Setters setters, const QStringList& states = {})
-{
-    StyleRule rule;
-    rule.TypeKey = type;
-    rule.Classes = classes;
-    rule.States = states;
-    rule.Setters = std::move(setters);
-    return rule;
-}
-
 StyleRule Selected(QStringView selector, Setters setters)
 {
     return StyleRule::Of(selector, std::move(setters));
@@ -1039,21 +1029,6 @@ void AddContinuousChoiceStates(QList<StyleRule>& rules)
                        {u"CornerRadius"_qs, Radius(0)}});
 }
 
-// The workspace windows' dialog buttons and icons.
-void AddWorkspaceControls(QList<StyleRule>& rules)
-{
-    rules << Rule(QStringLiteral("Path"), {QStringLiteral("workspaceIcon")},
-                  {
-                      {QStringLiteral("Width"), StyleValue::Of(16.0)},
-                      {QStringLiteral("Height"), StyleValue::Of(16.0)},
-                      {QStringLiteral("Stretch"), StyleValue::Of(QStringLiteral("Uniform"))},
-                      {QStringLiteral("Stroke"), Resource(QStringLiteral("OztTextMutedBrush"))},
-                      {QStringLiteral("StrokeThickness"), StyleValue::Of(1.6)},
-                      {QStringLiteral("StrokeLineCap"), StyleValue::Of(static_cast<int>(Qt::RoundCap))},
-                      {QStringLiteral("StrokeJoin"), StyleValue::Of(static_cast<int>(Qt::RoundJoin))},
-                  });
-}
-
 } // namespace
 
 QList<StyleRule> ControlStyles::Rules()
@@ -1087,7 +1062,6 @@ QList<StyleRule> ControlStyles::Rules()
     AddBadgesAndSkeleton(rules);
     AddSelectionFloatBarAndScrollBars(rules);
     AddContinuousChoiceStates(rules);
-    AddWorkspaceControls(rules);
     return rules;
 }
 

@@ -2,6 +2,8 @@
 
 #include "themes/ThemeResolver.h"
 
+#include <cmath>
+
 namespace Ostrane::Themes {
 
 std::optional<QBrush> ResolveBrushValue(const StyleValue& value, const QWidget* scope)
@@ -45,7 +47,8 @@ std::optional<double> NumberValue(const StyleValue& value)
         return std::nullopt;
     bool ok = false;
     const double number = value.Literal.toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
+    // NaN is the automatic size: a rule that sets it clears an earlier one.
+    return ok && !std::isnan(number) ? std::optional<double>(number) : std::nullopt;
 }
 
 } // namespace Ostrane::Themes

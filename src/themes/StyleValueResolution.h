@@ -17,7 +17,7 @@ namespace Ostrane::Themes {
 std::optional<QBrush> ResolveBrushValue(const StyleValue& value, const QWidget* scope);
 std::optional<QMarginsF> ResolveThicknessValue(const StyleValue& value, const QWidget* scope);
 std::optional<Controls::CornerRadius> ResolveRadiusValue(const StyleValue& value, const QWidget* scope);
-// Literals only: a number follows no variant.
+// Literals only: a number follows no variant; NaN (automatic) is none.
 std::optional<double> NumberValue(const StyleValue& value);
 
 } // namespace Ostrane::Themes

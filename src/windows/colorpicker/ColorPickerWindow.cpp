@@ -2,12 +2,12 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
-#include "controls/PathMarkup.h"
 #include "controls/ScreenPixels.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
+#include "controls/TitleCloseButton.h"
 #include "core/color/HexColor.h"
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/native/NativeMethods.h"
@@ -71,8 +71,6 @@ const QStringList PresetTags = {
     u"#FF3B82F6"_qs, u"#FF6366F1"_qs, u"#FF8B5CF6"_qs, u"#FFA855F7"_qs, u"#FFD946EF"_qs,
     u"#FFEC4899"_qs, u"#FFF43F5E"_qs, u"#FF000000"_qs, u"#FF6B7280"_qs, u"#FFFFFFFF"_qs,
 };
-
-const char* const CloseGeometry = "M6 6l12 12 M18 6L6 18";
 
 QFont PixelFont(int size, QFont::Weight weight = QFont::Normal)
 {
@@ -420,9 +418,7 @@ void ColorPickerWindow::UseWorkspaceAppearance()
         button->RefreshStyle();
 
     // The close button shows the cross icon.
-    auto* icon = new Controls::StyledPath(
-        Controls::PathMarkup::Parse(QString::fromLatin1(CloseGeometry)).value_or(QPainterPath()));
-    Controls::StyleClasses::Set(icon, u"workspaceIcon"_qs);
+    Controls::StyledPath* icon = Controls::MakeWorkspaceCloseIcon();
     Themes::StyleRule iconSize;
     iconSize.TypeKey = u"Path"_qs;
     iconSize.Classes = {u"workspaceIcon"_qs}; // ranks with the shared icon rule, after it

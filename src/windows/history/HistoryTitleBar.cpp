@@ -2,6 +2,8 @@
 
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledPath.h"
+#include "controls/TitleCloseButton.h"
 #include "windows/history/HistoryPalette.h"
 
 #include <QHBoxLayout>
@@ -40,6 +42,12 @@ QAbstractButton* HistoryTitleBar::AddButton(const QString& text, const QString& 
     Controls::StyleClasses::Set(button, QStringLiteral("titleBarBtn"));
     Controls::StyleClasses::Set(button, QStringLiteral("closeBtn"), close);
     button->setFixedSize(46, BarHeight - 1);
+    // The close cross is a workspace icon directly inside the button, so the
+    // hovered button recolours it.
+    if (close) {
+        button->setAccessibleName(text);
+        button->SetContent(Controls::MakeWorkspaceCloseIcon());
+    }
     m_buttons->addWidget(button);
     return button;
 }

@@ -4,9 +4,13 @@
 #include "base/logging/LogPrivacy.h"
 #include "base/util/AtomicFile.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
 #include "controls/StyledCheckBox.h"
 #include "controls/StyledComboBox.h"
+#include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
+#include "controls/TextBlock.h"
+#include "controls/TitleCloseButton.h"
 #include "themes/ListItemLook.h"
 #include "themes/ThemeResolver.h"
 #include "themes/Workspace.h"
@@ -397,12 +401,17 @@ QWidget* LogWindow::BuildTitleBar()
     minimise->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
     minimise->setAutoRaise(true);
     connect(minimise, &QToolButton::clicked, this, &QWidget::showMinimized);
-    auto* close = new QToolButton;
+    // The close button of a workspace title bar: its cross turns to the
+    // close colour under the pointer.
+    auto* close = new Controls::StyledButton;
     close->setObjectName(QStringLiteral("closeButton"));
     close->setToolTip(QStringLiteral("关闭 (Esc)"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &QWidget::close);
+    close->setAccessibleName(QStringLiteral("关闭"));
+    for (const QString& styleClass :
+         {QStringLiteral("titleIcon"), QStringLiteral("titleBarBtn"), QStringLiteral("closeBtn")})
+        Controls::StyleClasses::Set(close, styleClass);
+    close->SetContent(Controls::MakeWorkspaceCloseIcon());
+    connect(close, &QAbstractButton::clicked, this, &QWidget::close);
 
     row->addWidget(m_titleIcon);
     row->addWidget(title);
@@ -501,10 +510,12 @@ QWidget* LogWindow::BuildFooter()
     footer->setObjectName(QStringLiteral("footer"));
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(12, 4, 0, 0);
-    m_countLine = new QLabel(QStringLiteral("—"));
+    m_countLine = new Controls::TextBlock(QStringLiteral("—"));
     m_countLine->setObjectName(QStringLiteral("countLine"));
-    auto* mode = new QLabel(QStringLiteral("模式：仅内存缓存（Release 构建）"));
+    Controls::StyleClasses::Set(m_countLine, QStringLiteral("fieldHint"));
+    auto* mode = new Controls::TextBlock(QStringLiteral("模式：仅内存缓存（Release 构建）"));
     mode->setObjectName(QStringLiteral("modeLine"));
+    Controls::StyleClasses::Set(mode, QStringLiteral("fieldHint"));
     row->addWidget(m_countLine);
     row->addStretch(1);
     row->addWidget(mode);

@@ -7,6 +7,8 @@
 #include "windows/colorpicker/ColorPickerColorModel.h"
 #include "windows/colorpicker/ColorPickerWindow.h"
 
+#include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
 #include "support/RootPixels.h"
 #include "support/TestSupport.h"
 #include "themes/ThemeResolver.h"
@@ -77,7 +79,7 @@ QPoint OnScreen(const QWidget* widget, const QPoint& local)
     return window.topLeft() + widget->mapTo(widget->window(), local);
 }
 
-bool ClickOnceOver(QWidget* widget, const QPoint& local)
+bool HoverOver(QWidget* widget, const QPoint& local)
 {
     const QPoint global = OnScreen(widget, local);
     // Through a point beside it: a pointer already resting there would move
@@ -86,9 +88,12 @@ bool ClickOnceOver(QWidget* widget, const QPoint& local)
                                    QString::number(global.y() + 3), u"mousemove"_qs, u"--sync"_qs,
                                    QString::number(global.x()), QString::number(global.y())}))
         return false;
-    if (!QTest::qWaitFor([widget] { return widget->underMouse(); }, 10'000))
-        return false;
-    return Tamrix::Test::RunXdotool({u"click"_qs, u"1"_qs});
+    return QTest::qWaitFor([widget] { return widget->underMouse(); }, 10'000);
+}
+
+bool ClickOnceOver(QWidget* widget, const QPoint& local)
+{
+    return HoverOver(widget, local) && Tamrix::Test::RunXdotool({u"click"_qs, u"1"_qs});
 }
 
 QColor ScreenPixel(const QPoint& global)
@@ -154,6 +159,7 @@ private slots:
     void aboveTheCaptureOverlay();
     void centredOnTheMonitorUnderTheCursor();
     void switchRecoloursThePicker();
+    void hoveredPrimaryButtonShowsTheAccentHover();
 };
 
 void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay_data()
@@ -315,6 +321,41 @@ void tst_ColorPickerWindowDesktop::switchRecoloursThePicker()
         QCOMPARE(hex->selectionLength(), 2);
         QCOMPARE(OpenPicker(), picker);
     }
+    picker->close();
+    QTRY_VERIFY(outcome->Done);
+}
+
+void tst_ColorPickerWindowDesktop::hoveredPrimaryButtonShowsTheAccentHover()
+{
+    Ostrane::Themes::ThemeResolver::Instance().ApplyThemeMode(u"浅色"_qs);
+    const auto outcome = std::make_shared<Outcome>();
+    (void)Pick(nullptr, QColor(Qt::red), nullptr, outcome);
+    ColorPickerWindow* picker = nullptr;
+    QTRY_VERIFY((picker = OpenPicker()) != nullptr);
+    QTRY_VERIFY(Placed(picker));
+    Ostrane::Controls::StyledButton* ok = nullptr;
+    for (auto* button : picker->findChildren<Ostrane::Controls::StyledButton*>()) {
+        if (Ostrane::Controls::StyleClasses::Has(button, u"primary"_qs))
+            ok = button;
+    }
+    QVERIFY(ok);
+    // The workspace button template keeps the control radius.
+    QCOMPARE(ok->CornerRadius(), Ostrane::Controls::CornerRadius(12));
+    // Clear of the text and the rounded corners, where the server has the
+    // window.
+    const QPoint fill(ok->width() / 4, 5);
+    QColor seen;
+    const auto shows = [&](QRgb expected) {
+        return QTest::qWaitFor(
+            [&] {
+                seen = ScreenPixel(OnScreen(ok, fill));
+                return Tamrix::Test::SameColour(seen, QColor::fromRgba(expected), 2);
+            },
+            15000);
+    };
+    QVERIFY2(shows(0xFF797EFE), qPrintable(seen.name(QColor::HexArgb)));
+    QVERIFY(HoverOver(ok, QPoint(ok->width() / 2, ok->height() / 2)));
+    QVERIFY2(shows(0xFF8E93FF), qPrintable(seen.name(QColor::HexArgb)));
     picker->close();
     QTRY_VERIFY(outcome->Done);
 }

@@ -1,5 +1,7 @@
 #include "HistoryFixture.h"
 #include "app/tooltips/ToolTipHold.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyledPath.h"
 #include "controls/ThemedToolTip.h"
 #include "support/RootPixels.h"
 #include "support/TestSupport.h"
@@ -53,6 +55,7 @@ private slots:
     }
     void clickedFilterSegmentShowsThePill();
     void viewerToolTipHasRoundedCorners();
+    void hoveredCloseButtonShowsTheCloseIconColour();
 };
 
 void tst_HistoryWorkspaceLooks::clickedFilterSegmentShowsThePill()
@@ -154,6 +157,35 @@ void tst_HistoryWorkspaceLooks::viewerToolTipHasRoundedCorners()
     TAMRIX_WAIT_ROOT_COLOUR(&tip, QPoint(tip.width() / 2, 3), QColor::fromRgba(0xFF302C3B));
     QVERIFY(tip.isVisible());
     viewer->close();
+}
+
+void tst_HistoryWorkspaceLooks::hoveredCloseButtonShowsTheCloseIconColour()
+{
+    ThemeResolver::Instance().ApplyThemeMode(u"浅色"_qs);
+    CaptureHistoryWindow::ShowHistory();
+    QPointer<CaptureHistoryWindow> window = CaptureHistoryWindow::Instance();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* close = window->findChild<QAbstractButton*>(u"BtnClose"_qs);
+    QVERIFY(close);
+    // The cross is a workspace icon directly inside the button.
+    auto* cross = close->findChild<Ostrane::Controls::StyledPath*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(cross);
+    QVERIFY(Ostrane::Controls::StyleClasses::Has(cross, u"workspaceIcon"_qs));
+    window->raise();
+    window->activateWindow();
+    const QColor muted = ThemeResolver::Instance().BrushColorOr(cross, u"OztTextMutedBrush"_qs, Qt::red);
+    const QColor hovered = ThemeResolver::Instance().BrushColorOr(cross, u"OztTitleBarCloseTextBrush"_qs, Qt::red);
+    QVERIFY(muted != hovered);
+    // Where the cross's two strokes meet.
+    const QPoint middle = cross->mapTo(close, cross->rect().center());
+    TAMRIX_WAIT_ROOT_COLOUR(close, middle, muted);
+    QVERIFY(MoveTo(close, QPoint(4, 4)));
+    QTRY_VERIFY(close->underMouse());
+    TAMRIX_WAIT_ROOT_COLOUR(close, middle, hovered);
+    QVERIFY(Park());
+    TAMRIX_WAIT_ROOT_COLOUR(close, middle, muted);
+    window->close();
 }
 
 QTEST_MAIN(tst_HistoryWorkspaceLooks)

@@ -1,7 +1,10 @@
 #include "windows/log/LogWindow.h"
 
 #include "base/logging/AppLogger.h"
+#include "controls/StyleClasses.h"
+#include "controls/StyleValues.h"
 #include "controls/StyledComboBox.h"
+#include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
 #include "support/TestSupport.h"
 #include "themes/ThemeResolver.h"
@@ -173,7 +176,21 @@ void tst_LogWindow::layoutAndTexts()
     QCOMPARE(window->minimumSize(), QSize(720, 440));
     QCOMPARE(Child<QLabel>(u"titleText"_qs)->text(), u"运行日志"_qs);
     QCOMPARE(Child<QToolButton>(u"minimizeButton"_qs)->toolTip(), u"最小化"_qs);
-    QCOMPARE(Child<QToolButton>(u"closeButton"_qs)->toolTip(), u"关闭 (Esc)"_qs);
+    auto* close = Child<QAbstractButton>(u"closeButton"_qs);
+    QCOMPARE(close->toolTip(), u"关闭 (Esc)"_qs);
+    // A workspace title-bar close button with its cross directly inside.
+    QVERIFY(Ostrane::Controls::StyleClasses::Has(close, u"titleBarBtn"_qs));
+    QVERIFY(Ostrane::Controls::StyleClasses::Has(close, u"closeBtn"_qs));
+    auto* cross = close->findChild<Ostrane::Controls::StyledPath*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(cross && Ostrane::Controls::StyleClasses::Has(cross, u"workspaceIcon"_qs));
+    // The footer lines are field hints: the tertiary text and its line height.
+    for (const char* name : {"countLine", "modeLine"}) {
+        auto* line = Child<QLabel>(QString::fromLatin1(name));
+        QVERIFY(Ostrane::Controls::StyleClasses::Has(line, u"fieldHint"_qs));
+        QCOMPARE(line->palette().color(QPalette::WindowText),
+                 Ostrane::Themes::ThemeResolver::Instance().BrushColorOr(line, u"OztTextTertiaryBrush"_qs, Qt::red));
+        QCOMPARE(Ostrane::Controls::StyleValues(line, u"TextBlock"_qs).NumberOr(u"LineHeight"_qs, 0), 19.0);
+    }
 
     const QComboBox* level = Child<QComboBox>(u"levelFilter"_qs);
     QStringList levels;

@@ -1,7 +1,9 @@
 #include "SettingsWindowFixture.h"
 #include "app/AutostartCoordinator.h"
 #include "app/StartupRegistry.h"
+#include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyledButton.h"
 #include "controls/annotations/NotchedSlider.h"
 #include "core/actions/ActionsStore.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
@@ -119,6 +121,7 @@ private slots:
     void eachPageKeepsItsOffset();
     void quickSwitchesRestoreOnlyTheLast();
     void motionFollowsTheDesktopAndVisibility();
+    void navigationAndThemeTilesTakeTheWorkspaceLook();
     void cloudSyncPageAsksForACheck();
     void overviewTagsNavigate();
     void closingSavesAndLetsGo();
@@ -382,6 +385,47 @@ void tst_SettingsWindow::motionFollowsTheDesktopAndVisibility()
     moving.SetNavActiveOnly(SettingsPage::Annot);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(moving.PageOpacityAnimation()->state(), QAbstractAnimation::Stopped);
+}
+
+void tst_SettingsWindow::navigationAndThemeTilesTakeTheWorkspaceLook()
+{
+    using Ostrane::Controls::ContinuousBorder;
+    using Ostrane::Controls::StyledButton;
+    SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
+    const auto colour = [&window](const char* key) {
+        return Ostrane::Themes::ThemeResolver::Instance().BrushColorOr(&window, QString::fromLatin1(key), Qt::red);
+    };
+    auto* overview = window.Control<StyledButton>(u"BtnNavOverview"_qs);
+    auto* basic = window.Control<StyledButton>(u"BtnNavBasic"_qs);
+    QVERIFY(overview && basic);
+    QVERIFY(StyleClasses::Has(overview, u"active"_qs));
+    QCOMPARE(overview->Background().color(), colour("OztNavActiveBrush"));
+    QCOMPARE(overview->Foreground().color(), colour("OztNavActiveTextBrush"));
+    QCOMPARE(basic->Background().color(), colour("OztWorkspaceSidebarBrush"));
+    QCOMPARE(overview->CornerRadius(), Ostrane::Controls::CornerRadius(12));
+    const auto indicator = [](const QWidget* nav) {
+        for (auto* border : nav->findChildren<ContinuousBorder*>()) {
+            if (StyleClasses::Has(border, u"navIndicator"_qs))
+                return border->Opacity();
+        }
+        return -1.0;
+    };
+    QCOMPARE(indicator(overview), 1.0);
+    QCOMPARE(indicator(basic), 0.0);
+    window.SetNavActiveOnly(SettingsPage::Basic);
+    QCOMPARE(indicator(overview), 0.0);
+    QCOMPARE(indicator(basic), 1.0);
+
+    // The theme tiles: the tile template's radius and border, the accent
+    // outline on the checked one.
+    auto* light = window.Control<StyledButton>(u"RadThemeLight"_qs);
+    auto* dark = window.Control<StyledButton>(u"RadThemeDark"_qs);
+    QVERIFY(light && dark);
+    light->setChecked(true);
+    QCOMPARE(light->CornerRadius(), Ostrane::Controls::CornerRadius(12));
+    QCOMPARE(light->BorderBrush().color(), colour("OztAccentBrush"));
+    QCOMPARE(light->Background().color(), colour("OztWorkspaceSelectedBrush"));
+    QCOMPARE(dark->BorderBrush().color(), colour("OztBorderBrush"));
 }
 
 void tst_SettingsWindow::cloudSyncPageAsksForACheck()
