@@ -28,11 +28,36 @@ using Ostrane::Windows::SettingsWindow;
 
 namespace {
 
+// The lines without the elements under the editor's containers, which
+// every render fills anew.
+QString WithoutRenderedCells(const QString& outline)
+{
+    static const QRegularExpression container(u"#(ToolbarLayoutPreview|ToolbarButtonPool|ToolbarGroupCards)\\b"_qs);
+    QStringList kept;
+    qsizetype skipDeeperThan = -1;
+    for (const QString& line : outline.split(u'\n')) {
+        static const QRegularExpression visible(u"\\S"_qs);
+        const qsizetype depth = line.indexOf(visible);
+        if (skipDeeperThan >= 0 && depth > skipDeeperThan)
+            continue;
+        skipDeeperThan = container.match(line).hasMatch() ? depth : -1;
+        kept << line;
+    }
+    return kept.join(u'\n');
+}
+
 // The outline without what the window fills in and switches: states, box
-// texts, the preview's first cells and the colour chips.
+// texts, the editor's rendered cells, usage lines and card columns, and the
+// colour chips.
 QString Normalised(const QString& outline)
 {
-    QString text = outline;
+    QString text = WithoutRenderedCells(outline);
+    static const QRegularExpression usage(u"^(\\s*TextBlock #Toolbar(Layout|Group)Usage) \"[^\"]*\""_qs,
+                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression columns(u"^(\\s*Grid #ToolbarGroupCards)( rows=\\S+)? cols=\\S+"_qs,
+                                            QRegularExpression::MultilineOption);
+    text.replace(usage, u"\\1"_qs);
+    text.replace(columns, u"\\1"_qs);
     static const QRegularExpression states(u" (checked|disabled|hidden)(?= |$)"_qs,
                                            QRegularExpression::MultilineOption);
     static const QRegularExpression boxText(u" text=\"[^\"]*\""_qs);
