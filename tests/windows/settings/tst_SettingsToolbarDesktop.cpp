@@ -52,7 +52,7 @@ QString WithoutRenderedCells(const QString& outline)
 QString Normalised(const QString& outline)
 {
     QString text = WithoutRenderedCells(outline);
-    static const QRegularExpression usage(u"^(\\s*TextBlock #Toolbar(Layout|Group)Usage) \"[^\"]*\""_qs,
+    static const QRegularExpression usage(u"^(\\s*TextBlock #Toolbar(?:Layout|Group)Usage(?: \\.\\S+)*) \"[^\"]*\""_qs,
                                           QRegularExpression::MultilineOption);
     static const QRegularExpression columns(u"^(\\s*Grid #ToolbarGroupCards)( rows=\\S+)? cols=\\S+"_qs,
                                             QRegularExpression::MultilineOption);
