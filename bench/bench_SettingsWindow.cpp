@@ -315,6 +315,16 @@ int main(int argc, char** argv)
                     "plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
                     toolbarSize.width(), toolbarSize.height(), toolbarShown, toolbarPlain,
                     toolbarShown / std::max(toolbarPlain, 1e-6));
+        // What the page itself costs: one rebuild of the bar, the cards and the pool.
+        window.ReloadAllFromDisk(false, false);
+        window.EnsurePageLoaded(Ostrane::Windows::SettingsPage::Toolbar);
+        const double toolbarRender = Median(rounds, [&] {
+            QElapsedTimer timer;
+            timer.start();
+            window.RenderToolbarPage();
+            return Elapsed(timer);
+        });
+        std::printf("  toolbar page (3 group cards) rebuilt: %.2f ms\n", toolbarRender);
     }
     std::printf("  construction with binding %.2f ms, binding alone %.2f ms, first paint of a built window %.2f ms\n",
                 construction, binding, paint);
