@@ -85,7 +85,6 @@ class SettingsWindow : public QWidget, private SettingsLayoutHandlers
     friend class SettingsDepsPage;
     friend class SettingsOverviewPage;
     friend class SettingsStatsPage;
-    friend class SettingsToolbarPage;
     friend class SettingsWeatherCard;
 
 public:

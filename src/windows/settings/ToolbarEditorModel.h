@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace Ostrane::Core {
 class AppSettings;
 }
