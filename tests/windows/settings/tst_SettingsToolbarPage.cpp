@@ -118,6 +118,7 @@ private slots:
     void otherScenesUsageLine();
     void resetAsksOnlyWithCards();
     void editsAreSavedAndReadBack();
+    void reloadFromDiskRebuildsBarAndCards();
 
 private:
     void Open(const QString& layout = StoredLayout, const QString& library = StoredLibrary);
@@ -503,6 +504,22 @@ void tst_SettingsToolbarPage::editsAreSavedAndReadBack()
     m_window->NavigateToPage(SettingsPage::Toolbar);
     QCOMPARE(m_window->ToolbarModel().ToolbarDraft(), ToolbarRegistry::Parse(stored->ToolbarLayout));
     QCOMPARE(BarCells(*m_window).size(), 5);
+}
+
+void tst_SettingsToolbarPage::reloadFromDiskRebuildsBarAndCards()
+{
+    Open();
+    // Another writer (a cloud restore) replaces the file.
+    const std::shared_ptr<AppSettings> outside = AppSettings::Load();
+    ToolbarScenes::Write(*outside, ToolbarScene::Capture, u"[ocr+translate],record,confirm"_qs);
+    ToolbarScenes::WriteGroups(*outside, ToolbarScene::Capture, u"[brush+arrow]"_qs, false);
+    QVERIFY(outside->Save());
+    m_window->ReloadAllFromDisk();
+    QCOMPARE(m_window->ToolbarModel().ToolbarDraft(), Split(u"[ocr+translate],record,confirm"_qs));
+    QCOMPARE(m_window->ToolbarModel().ToolbarCards(),
+             (QList<QStringList>{{u"ocr"_qs, u"translate"_qs}, {u"brush"_qs, u"arrow"_qs}}));
+    QCOMPARE(BarCells(*m_window).size(), 3);
+    QCOMPARE(m_window->ToolbarPage().CardBorders().size(), 2);
 }
 
 QTEST_MAIN(tst_SettingsToolbarPage)
