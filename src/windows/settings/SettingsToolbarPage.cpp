@@ -4,6 +4,7 @@
 #include "controls/Grid.h"
 #include "controls/GridLayout.h"
 #include "controls/LayoutProperties.h"
+#include "controls/ListReorderBehavior.h"
 #include "controls/StackPanel.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
@@ -19,9 +20,15 @@
 #include "windows/settings/ToolbarEditorModel.h"
 
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace Ostrane::Windows {
 
@@ -161,12 +168,106 @@ void SetSquare(QWidget* widget, double side)
     widget->setFixedSize(pixels, pixels);
 }
 
+using Reorder = Controls::ListReorderBehavior;
+
+const QString TrashGlyph =
+    QStringLiteral("M6 19c0 1.1.9 2 2 2h8c1.1 0 2-.9 2-2V7H6v12zM19 4h-3.5l-1-1h-5l-1 1H5v2h14V4z");
+
+std::optional<QRectF> BoundsIn(const QWidget* control, const QWidget* relativeTo)
+{
+    if (!control || !control->isVisible())
+        return std::nullopt;
+    return Reorder::TryGetBounds(control, relativeTo);
+}
+
+bool Contains(const std::optional<QRectF>& bounds, const QPointF& p)
+{
+    return bounds && p.x() >= bounds->left() && p.x() <= bounds->right() && p.y() >= bounds->top() &&
+           p.y() <= bounds->bottom();
+}
+
+void SetTextBlocksVisible(QWidget* panel, bool visible)
+{
+    for (QWidget* text : panel->findChildren<TextBlock*>(Qt::FindDirectChildrenOnly))
+        text->setVisible(visible);
+}
+
+// Moves a class from the control that had it to the one that gets it.
+void MoveClass(QPointer<QWidget>& holder, QWidget* target, const QString& name)
+{
+    if (holder == target)
+        return;
+    if (holder)
+        StyleClasses::Set(holder, name, false);
+    holder = target;
+    if (target)
+        StyleClasses::Set(target, name, true);
+}
+
+void SetOpacity(QWidget* widget, double opacity)
+{
+    Props::SetLocal(widget, "Opacity", opacity);
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()))
+        effect->setOpacity(opacity);
+}
+
+void SetText(QWidget* label, const QString& text)
+{
+    if (auto* block = qobject_cast<QLabel*>(label); block && block->text() != text)
+        block->setText(text);
+}
+
 } // namespace
+
+// Hands the pointer events of the editor's cells and pool items to the page.
+class ToolbarPointerRelay : public QObject
+{
+public:
+    explicit ToolbarPointerRelay(SettingsToolbarPage& page)
+        : m_page(page)
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool poolItem = widget->objectName().startsWith(QStringLiteral("ToolbarPool"));
+        auto* cell = qobject_cast<ToolbarEditorCell*>(widget);
+        if (!cell && !poolItem)
+            cell = qobject_cast<ToolbarEditorCell*>(widget->parentWidget());
+        switch (type) {
+        case QEvent::MouseButtonPress:
+            if (poolItem)
+                return m_page.OnToolbarPoolPointerPressed(widget, mouse, widget->property("poolTool").toString());
+            return cell && m_page.OnToolbarCellPointerPressed(cell, mouse);
+        case QEvent::MouseMove:
+            return m_page.OnToolbarItemPointerMoved(mouse);
+        default:
+            return poolItem ? m_page.OnToolbarPoolPointerReleased(mouse) : m_page.OnToolbarCellPointerReleased(mouse);
+        }
+    }
+
+private:
+    SettingsToolbarPage& m_page;
+};
 
 SettingsToolbarPage::SettingsToolbarPage(SettingsWindow& window, ToolbarEditorModel& model)
     : m_window(window)
     , m_model(model)
-{}
+    , m_pointerRelay(std::make_unique<ToolbarPointerRelay>(*this))
+    , _toolbarReorder(new Reorder(&window))
+{
+    _toolbarReorder->SetDragThreshold(6);
+    _toolbarReorder->SetUseManhattanDistance(true);
+    // A lost pointer ends the drag without a drop, a render or a save.
+    QObject::connect(_toolbarReorder, &Reorder::Canceled, &window, [this] { ResetToolbarDrag(); });
+}
+
+SettingsToolbarPage::~SettingsToolbarPage() = default;
 
 void SettingsToolbarPage::EnsureToolbarLoaded()
 {
@@ -204,6 +305,7 @@ void SettingsToolbarPage::OnToolbarSceneChanged(int index)
     // The scene being left is stored first.
     m_window.AutoSaveSettings();
     ++m_sceneChanges;
+    ResetToolbarDrag();
     m_model.LoadScene(*m_window.Settings(), static_cast<Core::ToolbarScene>(index));
     _toolbarCardRows.clear();
     _toolbarCardBorders.clear();
@@ -550,6 +652,7 @@ void SettingsToolbarPage::RenderToolbarPool()
         // Only a free tool can be taken; the drag handlers read it.
         if (!used)
             item->setProperty("poolTool", tool.Id);
+        item->installEventFilter(m_pointerRelay.get());
         pool->Add(item);
     }
     ContinuousBorder* divider = PoolItem(
@@ -557,6 +660,7 @@ void SettingsToolbarPage::RenderToolbarPool()
         QStringLiteral("分隔线 · 无限使用：单击插到最后一个工具之前，或直接拖到工具栏/组卡里想隔开的位置"), false);
     divider->setObjectName(QStringLiteral("ToolbarPoolDivider"));
     divider->setProperty("poolTool", Divider);
+    divider->installEventFilter(m_pointerRelay.get());
     pool->Add(divider);
 }
 
@@ -630,7 +734,536 @@ std::unique_ptr<QWidget> SettingsToolbarPage::CreateToolbarIcon(const Core::Tool
 
 ToolbarEditorCell* SettingsToolbarPage::BuildDraggableCell(QWidget* content, ToolbarDragSource prepare, bool draggable)
 {
-    return new ToolbarEditorCell(content, std::move(prepare), draggable);
+    auto* cell = new ToolbarEditorCell(content, std::move(prepare), draggable);
+    if (draggable) {
+        // A button content takes the press itself; the cell takes the rest.
+        content->installEventFilter(m_pointerRelay.get());
+        cell->installEventFilter(m_pointerRelay.get());
+    }
+    return cell;
+}
+
+QPointF SettingsToolbarPage::WindowPoint(const QMouseEvent* event) const
+{
+    return m_window.mapFromGlobal(event->globalPosition());
+}
+
+QPointF SettingsToolbarPage::PreviewPoint(const QMouseEvent* event) const
+{
+    const QWidget* preview = m_window.Control(QStringLiteral("ToolbarLayoutPreview"));
+    return preview ? preview->mapFromGlobal(event->globalPosition()) : QPointF();
+}
+
+QWidget* SettingsToolbarPage::BarPlaceholder() const
+{
+    return _toolbarBarPlaceholder;
+}
+
+QWidget* SettingsToolbarPage::GroupPlaceholder() const
+{
+    return _toolbarGroupPlaceholder;
+}
+
+bool SettingsToolbarPage::OnToolbarCellPointerPressed(ToolbarEditorCell* cell, QMouseEvent* press)
+{
+    if (!cell->Draggable() || !(press->buttons() & Qt::LeftButton))
+        return false;
+    _toolbarDrag = cell->Source();
+    _toolbarDrag.PoolTool.clear();
+    _toolbarDragVisual = cell->Content();
+    _toolbarDragStarted = false;
+    _toolbarReorder->Begin(cell->Content(), press, &m_window);
+    return true;
+}
+
+bool SettingsToolbarPage::OnToolbarPoolPointerPressed(QWidget* item, QMouseEvent* press, const QString& tool)
+{
+    if (!(press->buttons() & Qt::LeftButton) || tool.isEmpty())
+        return false;
+    _toolbarDrag.BarIndex = -1;
+    _toolbarDrag.CardIndex = -1;
+    _toolbarDrag.MemberIndex = -1;
+    _toolbarDrag.PoolTool = tool;
+    _toolbarDragVisual = item;
+    _toolbarDragStarted = false;
+    _toolbarReorder->Begin(item, press, &m_window);
+    return true;
+}
+
+bool SettingsToolbarPage::OnToolbarItemPointerMoved(QMouseEvent* move)
+{
+    if (!_toolbarDragVisual)
+        return false;
+    if (!_toolbarDragStarted) {
+        if (!_toolbarReorder->Update(move))
+            return false;
+        _toolbarDragStarted = true;
+        StyleClasses::Set(_toolbarDragVisual, QStringLiteral("dragging"));
+    }
+    const QPointF p = WindowPoint(move);
+    UpdateToolbarDragDropVisuals(p);
+    UpdateToolbarPoolDropMask(p);
+    const QPointF q = PreviewPoint(move);
+    if (_toolbarDragStarted && PointerInsidePreview(q))
+        UpdateToolbarDropPlaceholder(q);
+    else
+        RemoveBarPlaceholder();
+    move->accept();
+    return true;
+}
+
+int SettingsToolbarPage::GroupPlaceholderSlot(int card) const
+{
+    if (!_toolbarGroupPlaceholder || card < 0 || card >= _toolbarCardRows.size() || !_toolbarCardRows[card])
+        return -1;
+    QWidget* panel = _toolbarGroupPlaceholder->parentWidget();
+    const auto* row = qobject_cast<ContinuousBorder*>(_toolbarCardRows[card].data());
+    if (!panel || !row || row->Child() != panel || !panel->layout())
+        return -1;
+    return panel->layout()->indexOf(_toolbarGroupPlaceholder);
+}
+
+bool SettingsToolbarPage::ReleaseOverCard(const QPointF& p)
+{
+    QPointF offset;
+    const int card = HitGroupCard(p, &offset);
+    if (card < 0)
+        return false;
+    int slot = GroupPlaceholderSlot(card);
+    if (slot < 0)
+        slot = ComputeRowSlotIndex(card, offset, nullptr);
+    RemoveGroupDropPlaceholder();
+    ShowDropResult(m_model.DropIntoCard(_toolbarDrag, card, slot));
+    return true;
+}
+
+bool SettingsToolbarPage::OnToolbarCellPointerReleased(QMouseEvent* release)
+{
+    if (!_toolbarDragVisual || _toolbarDrag.IsPoolDrag() || release->button() != Qt::LeftButton)
+        return false;
+    const bool started = _toolbarDragStarted;
+    if (started) {
+        const QPointF p = WindowPoint(release);
+        if (!ReleaseOverCard(p)) {
+            const QPointF q = PreviewPoint(release);
+            if (PointerInsideGroupArea(p))
+                ShowDropResult(m_model.DropIntoGroupBlank(_toolbarDrag));
+            else if (PointerInsidePreview(q))
+                ShowDropResult(m_model.DropIntoBar(_toolbarDrag, ComputeBarDropIndex(q)));
+            else
+                ShowDropResult(m_model.DropOutOfBar(_toolbarDrag, PointerOverPool(p)));
+        }
+        m_model.NormalizeToolbarDraft();
+    }
+    FinishRelease();
+    if (started)
+        release->accept();
+    return started;
+}
+
+bool SettingsToolbarPage::OnToolbarPoolPointerReleased(QMouseEvent* release)
+{
+    if (!_toolbarDragVisual || release->button() != Qt::LeftButton)
+        return false;
+    const QString tool = _toolbarDrag.PoolTool;
+    const bool started = _toolbarDragStarted;
+    if (!tool.isEmpty()) {
+        if (!started) {
+            ShowDropResult(m_model.ClickPoolItem(tool));
+        } else {
+            const QPointF p = WindowPoint(release);
+            if (!ReleaseOverCard(p)) {
+                const QPointF q = PreviewPoint(release);
+                if (PointerInsideGroupArea(p))
+                    ShowDropResult(m_model.DropIntoGroupBlank(_toolbarDrag));
+                else if (PointerInsidePreview(q))
+                    ShowDropResult(m_model.DropIntoBar(_toolbarDrag, ComputeBarDropIndex(q)));
+            }
+            m_model.NormalizeToolbarDraft();
+        }
+    }
+    FinishRelease();
+    if (started)
+        release->accept();
+    return started;
+}
+
+int SettingsToolbarPage::ComputeBarDropIndex(const QPointF& q) const
+{
+    const QWidget* preview = m_window.Control(QStringLiteral("ToolbarLayoutPreview"));
+    if (_toolbarBarPlaceholder && preview && _toolbarBarPlaceholder->parentWidget() == preview && preview->layout()) {
+        const int at = preview->layout()->indexOf(_toolbarBarPlaceholder);
+        if (at >= 0)
+            return at;
+    }
+    return std::clamp(ComputeToolbarDropIndex(q), 0, static_cast<int>(m_model.ToolbarDraft().size()));
+}
+
+void SettingsToolbarPage::FinishRelease()
+{
+    ResetToolbarDrag();
+    QMetaObject::invokeMethod(
+        &m_window,
+        [this] {
+            RenderToolbarPage();
+            m_window.AutoSaveSettings();
+        },
+        Qt::QueuedConnection);
+}
+
+void SettingsToolbarPage::ShowDropResult(const ToolbarDropResult& result)
+{
+    if (!result.Message.isEmpty())
+        m_window.ShowStatusCore(result.Message,
+                                result.Error ? SettingsWindow::StatusError : SettingsWindow::StatusInfo);
+}
+
+bool SettingsToolbarPage::CancelToolbarDragByKey()
+{
+    if (!_toolbarReorder->IsActive())
+        return false;
+    ResetToolbarDrag();
+    // The focused control may be one the render replaces.
+    QMetaObject::invokeMethod(
+        &m_window, [this] { RenderToolbarPage(); }, Qt::QueuedConnection);
+    return true;
+}
+
+void SettingsToolbarPage::RemoveBarPlaceholder()
+{
+    if (!_toolbarBarPlaceholder)
+        return;
+    Reorder::RemovePlaceholder(_toolbarBarPlaceholder);
+    delete _toolbarBarPlaceholder.data();
+}
+
+void SettingsToolbarPage::ResetToolbarDrag()
+{
+    RemoveBarPlaceholder();
+    RemoveGroupDropPlaceholder();
+    UpdateGroupAreaBlankVisuals(false);
+    if (_toolbarDragVisual)
+        StyleClasses::Set(_toolbarDragVisual, QStringLiteral("dragging"), false);
+    MoveClass(_toolbarOverRow, nullptr, QStringLiteral("over"));
+    MoveClass(_toolbarOverCard, nullptr, QStringLiteral("dropOver"));
+    if (QWidget* mask = m_window.Control(QStringLiteral("ToolbarPoolDropMask")))
+        Props::SetVisible(mask, false);
+    _toolbarDragVisual = nullptr;
+    _toolbarDrag = ToolbarDragSource();
+    _toolbarDragStarted = false;
+    _toolbarReorder->Reset();
+}
+
+int SettingsToolbarPage::HitGroupCard(const QPointF& p, QPointF* offset) const
+{
+    if (offset)
+        *offset = QPointF();
+    for (int card = 0; card < _toolbarCardRows.size(); ++card) {
+        const std::optional<QRectF> row = BoundsIn(_toolbarCardRows[card], &m_window);
+        if (!row)
+            continue;
+        if (p.x() >= row->left() - 10 && p.x() <= row->right() + 10 && p.y() >= row->top() - 12 &&
+            p.y() <= row->bottom() + 12) {
+            if (offset)
+                *offset = p - row->topLeft();
+            return card;
+        }
+    }
+    for (int card = 0; card < _toolbarCardBorders.size(); ++card) {
+        if (!Contains(BoundsIn(_toolbarCardBorders[card], &m_window), p))
+            continue;
+        if (offset && card < _toolbarCardRows.size()) {
+            if (const std::optional<QRectF> row = BoundsIn(_toolbarCardRows[card], &m_window))
+                *offset = p - row->topLeft();
+        }
+        return card;
+    }
+    return -1;
+}
+
+bool SettingsToolbarPage::PointerInsideGroupArea(const QPointF& p) const
+{
+    return Contains(BoundsIn(m_window.Control(QStringLiteral("ToolbarGroupsArea")), &m_window), p);
+}
+
+bool SettingsToolbarPage::PointerInsidePreview(const QPointF& q) const
+{
+    const QWidget* preview = m_window.Control(QStringLiteral("ToolbarLayoutPreview"));
+    if (!preview)
+        return false;
+    return q.x() >= -20 && q.x() <= preview->width() + 20 && q.y() >= -24 && q.y() <= preview->height() + 24;
+}
+
+bool SettingsToolbarPage::PointerOverPool(const QPointF& p) const
+{
+    return Contains(BoundsIn(m_window.Control(QStringLiteral("ToolbarPoolCard")), &m_window), p);
+}
+
+void SettingsToolbarPage::UpdateToolbarDragDropVisuals(const QPointF& p)
+{
+    int card = -1;
+    QPointF offset;
+    bool areaHit = false;
+    if (_toolbarDragStarted) {
+        card = HitGroupCard(p, &offset);
+        if (card < 0)
+            areaHit = PointerInsideGroupArea(p);
+    }
+    const bool inRows = card >= 0 && card < _toolbarCardRows.size();
+    MoveClass(_toolbarOverCard, inRows ? _toolbarCardBorders.value(card).data() : nullptr, QStringLiteral("dropOver"));
+    MoveClass(_toolbarOverRow, inRows ? _toolbarCardRows[card].data() : nullptr, QStringLiteral("over"));
+    const bool groupDrag = m_model.IsGroupDrag(_toolbarDrag);
+    if (!inRows || groupDrag)
+        RemoveGroupDropPlaceholder();
+    else
+        UpdateGroupDropPlaceholder(card, offset);
+    UpdateGroupAreaBlankVisuals(_toolbarDragStarted && !groupDrag && !inRows && areaHit &&
+                                m_model.Definition().CanGroup(m_model.DraggedToken(_toolbarDrag)));
+}
+
+void SettingsToolbarPage::UpdateGroupAreaBlankVisuals(bool on)
+{
+    if (on == _toolbarBlankHintOn)
+        return;
+    _toolbarBlankHintOn = on;
+    if (QWidget* area = m_window.Control(QStringLiteral("ToolbarGroupsArea")))
+        StyleClasses::Set(area, QStringLiteral("dropHint"), on);
+    if (_toolbarNewGroupDash)
+        StyleClasses::Set(_toolbarNewGroupDash, QStringLiteral("active"), on);
+    if (_toolbarNewGroupButton)
+        StyleClasses::Set(_toolbarNewGroupButton, QStringLiteral("active"), on);
+    if (_toolbarNewGroupText)
+        SetText(_toolbarNewGroupText, on ? QStringLiteral("松手创建新组") : QStringLiteral("新建组"));
+    QWidget* empty = m_window.Control(QStringLiteral("ToolbarGroupEmpty"));
+    if (empty && (!on || empty->isVisible()))
+        StyleClasses::Set(empty, QStringLiteral("active"), on);
+    if (!on || (empty && empty->isVisible()))
+        SetText(m_window.Control(QStringLiteral("TxtToolbarGroupEmptyTitle")),
+                on ? QStringLiteral("松手在此创建新组") : QStringLiteral("＋ 新建组"));
+}
+
+void SettingsToolbarPage::UpdateGroupDropPlaceholder(int card, const QPointF& offset)
+{
+    const QString token = m_model.DraggedToken(_toolbarDrag);
+    const bool divider = token == Divider;
+    const bool fits = card >= 0 && card < _toolbarCardRows.size() && !token.isEmpty() &&
+                      (!divider || ToolbarEditorModel::ToolCount(m_model.ToolbarCards().value(card)) > 0);
+    const auto* row = fits ? qobject_cast<ContinuousBorder*>(_toolbarCardRows[card].data()) : nullptr;
+    auto* panel = row ? qobject_cast<Controls::WrapPanel*>(row->Child()) : nullptr;
+    if (!panel) {
+        RemoveGroupDropPlaceholder();
+        return;
+    }
+    if (!_toolbarGroupPlaceholder) {
+        _toolbarGroupPlaceholder = new Controls::StyledRectangle(panel);
+        _toolbarGroupPlaceholder->hide();
+        StyleClasses::Set(_toolbarGroupPlaceholder, QStringLiteral("reorderPlaceholder"));
+    }
+    const QSize size = divider ? QSize(6, 18) : QSize(26, 26);
+    if (_toolbarGroupPlaceholder->size() != size || _toolbarGroupPlaceholder->minimumSize() != size) {
+        Props::SetSize(_toolbarGroupPlaceholder, size.width(), size.height());
+        _toolbarGroupPlaceholder->setFixedSize(size);
+        _toolbarGroupPlaceholder->SetRadius(divider ? 2 : 6);
+    }
+    if (_toolbarGroupPlaceholderCard >= 0 && _toolbarGroupPlaceholderCard != card) {
+        // Into another card: out of the old row first, the same rectangle kept.
+        Reorder::RemovePlaceholder(_toolbarGroupPlaceholder);
+        if (_toolbarGroupPlaceholderCard < _toolbarCardRows.size() &&
+            m_model.ToolbarCards().value(_toolbarGroupPlaceholderCard).isEmpty()) {
+            if (const auto* old =
+                    qobject_cast<ContinuousBorder*>(_toolbarCardRows[_toolbarGroupPlaceholderCard].data());
+                old && old->Child())
+                SetTextBlocksVisible(old->Child(), true);
+        }
+        _toolbarGroupPlaceholderCard = -1;
+    }
+    SetTextBlocksVisible(panel, false);
+    int slot = ComputeRowSlotIndex(card, offset, _toolbarGroupPlaceholder);
+    if (divider)
+        slot = std::max(slot, 1);
+    Reorder::MovePlaceholder(panel, _toolbarGroupPlaceholder, slot);
+    _toolbarGroupPlaceholderCard = card;
+}
+
+void SettingsToolbarPage::RemoveGroupDropPlaceholder()
+{
+    if (_toolbarGroupPlaceholder) {
+        Reorder::RemovePlaceholder(_toolbarGroupPlaceholder);
+        delete _toolbarGroupPlaceholder.data();
+    }
+    const int card = _toolbarGroupPlaceholderCard;
+    if (card >= 0 && card < _toolbarCardRows.size() && m_model.ToolbarCards().value(card).isEmpty()) {
+        if (const auto* row = qobject_cast<ContinuousBorder*>(_toolbarCardRows[card].data()); row && row->Child())
+            SetTextBlocksVisible(row->Child(), true);
+    }
+    _toolbarGroupPlaceholderCard = -1;
+}
+
+int SettingsToolbarPage::ComputeRowSlotIndex(int card, const QPointF& point, const QWidget* skip) const
+{
+    if (card < 0 || card >= _toolbarCardRows.size())
+        return 0;
+    const auto* row = qobject_cast<ContinuousBorder*>(_toolbarCardRows[card].data());
+    QWidget* panel = row ? row->Child() : nullptr;
+    const std::optional<QRectF> inRow = panel ? Reorder::TryGetBounds(panel, row) : std::nullopt;
+    if (!panel || !panel->layout() || !inRow)
+        return static_cast<int>(m_model.ToolbarCards().value(card).size());
+    const QPointF at = point - inRow->topLeft();
+    struct Item
+    {
+        double Top;
+        double Bottom;
+        double Centre;
+    };
+    QList<Item> items;
+    QLayout* layout = panel->layout();
+    for (int index = 0; index < layout->count(); ++index) {
+        const QWidget* child = layout->itemAt(index)->widget();
+        if (!child || child == skip || qobject_cast<const TextBlock*>(child) || child->width() <= 0 ||
+            child->height() <= 0)
+            continue;
+        const QRect box = child->geometry();
+        items.append({double(box.top()), double(box.top() + box.height()), box.left() + box.width() / 2.0});
+    }
+    if (items.isEmpty())
+        return 0;
+    // Lines of items: [first, last] positions in items, with their top and bottom.
+    struct Line
+    {
+        int First;
+        int Last;
+        double Top;
+        double Bottom;
+    };
+    QList<Line> lines;
+    for (int index = 0; index < items.size(); ++index) {
+        if (!lines.isEmpty() && std::abs(items[index].Top - lines.last().Top) < 0.5) {
+            lines.last().Last = index;
+            lines.last().Bottom = std::max(lines.last().Bottom, items[index].Bottom);
+        } else {
+            lines.append({index, index, items[index].Top, items[index].Bottom});
+        }
+    }
+    const Line* chosen = nullptr;
+    for (const Line& line : lines) {
+        if (line.Top <= at.y() && at.y() < line.Bottom) {
+            chosen = &line;
+            break;
+        }
+    }
+    if (!chosen) {
+        for (const Line& line : lines) {
+            if (line.Bottom <= at.y())
+                chosen = &line;
+        }
+    }
+    if (!chosen)
+        chosen = &lines.constFirst();
+    for (int index = chosen->First; index <= chosen->Last; ++index) {
+        if (items[index].Centre > at.x())
+            return index;
+    }
+    return chosen->Last + 1;
+}
+
+void SettingsToolbarPage::UpdateToolbarDropPlaceholder(const QPointF& q)
+{
+    const QString token = m_model.DraggedToken(_toolbarDrag);
+    auto* preview = m_window.Control(QStringLiteral("ToolbarLayoutPreview"));
+    if (token.isEmpty() || !preview)
+        return;
+    if (!_toolbarBarPlaceholder) {
+        _toolbarBarPlaceholder = new Controls::StyledRectangle(preview);
+        _toolbarBarPlaceholder->hide();
+        StyleClasses::Set(_toolbarBarPlaceholder, QStringLiteral("reorderPlaceholder"));
+        QSize size(26, 26);
+        double radius = 6;
+        if (token == Divider) {
+            size = QSize(6, 20);
+            radius = 2;
+        } else if (Core::ToolbarRegistry::IsGroupToken(token)) {
+            size = QSize(36, 26);
+        }
+        Props::SetSize(_toolbarBarPlaceholder, size.width(), size.height());
+        _toolbarBarPlaceholder->setFixedSize(size);
+        _toolbarBarPlaceholder->SetRadius(radius);
+        Props::SetVerticalAlignment(_toolbarBarPlaceholder, Align::Center);
+    }
+    Reorder::MovePlaceholder(preview, _toolbarBarPlaceholder,
+                             Reorder::GetInsertionIndex(preview, q, _toolbarBarPlaceholder));
+}
+
+int SettingsToolbarPage::ComputeToolbarDropIndex(const QPointF& q) const
+{
+    const QWidget* preview = m_window.Control(QStringLiteral("ToolbarLayoutPreview"));
+    if (!preview || !preview->layout())
+        return static_cast<int>(m_model.ToolbarDraft().size());
+    int index = 0;
+    for (int at = 0; at < preview->layout()->count(); ++at) {
+        const QWidget* child = preview->layout()->itemAt(at)->widget();
+        if (!child || child == _toolbarBarPlaceholder)
+            continue;
+        const QPointF top = child->mapTo(preview, QPointF(child->width() / 2.0, 0));
+        if (top.x() > q.x())
+            return index;
+        ++index;
+    }
+    return static_cast<int>(m_model.ToolbarDraft().size());
+}
+
+void SettingsToolbarPage::UpdateToolbarPoolDropMask(const QPointF& p)
+{
+    QWidget* mask = m_window.Control(QStringLiteral("ToolbarPoolDropMask"));
+    if (!mask)
+        return;
+    const bool shown = _toolbarDragStarted && !_toolbarDrag.IsPoolDrag() && _toolbarDragVisual;
+    if (!shown) {
+        if (mask->isVisible())
+            Props::SetVisible(mask, false);
+        return;
+    }
+    if (!mask->isVisible()) {
+        if (auto* icon = m_window.Control<StyledPath>(QStringLiteral("ToolbarPoolDropMaskIcon"));
+            icon && icon->Data().isEmpty())
+            icon->SetData(TrashGlyph);
+        Props::SetVisible(mask, true);
+        mask->raise();
+    }
+    const bool over = PointerOverPool(p);
+    if (auto* border = qobject_cast<ContinuousBorder*>(mask))
+        border->SetBorderThickness(over ? 2.0 : 1.5);
+    if (QWidget* tint = m_window.Control(QStringLiteral("ToolbarPoolDropMaskTint")))
+        SetOpacity(tint, over ? 0.22 : 0.12);
+
+    QString title;
+    QString description;
+    const QList<QStringList>& cards = m_model.ToolbarCards();
+    if (_toolbarDrag.MemberIndex < 0 && _toolbarDrag.CardIndex >= 0) {
+        const QStringList members = cards.value(_toolbarDrag.CardIndex);
+        if (members.isEmpty()) {
+            title = over ? QStringLiteral("松手立即删除空组卡") : QStringLiteral("拖拽到此处删除空组");
+            description = QStringLiteral("释放即可移除此组卡片");
+        } else {
+            const QString name = m_model.ToolName(members.constFirst());
+            title = over ? QStringLiteral("松手立即解散「") + name + QStringLiteral("」组")
+                         : QStringLiteral("拖拽到此处解散该组");
+            description = over ? QStringLiteral("组内共 ") + QString::number(members.size()) +
+                                     QStringLiteral(" 枚工具将全数归还工具池")
+                               : QStringLiteral("组内所有工具将全数归还工具池");
+        }
+    } else if (const QString token = m_model.DraggedToken(_toolbarDrag); token == Divider) {
+        title = over ? QStringLiteral("松手立即删除分隔线") : QStringLiteral("拖拽到此处删除分隔线");
+        description =
+            over ? QStringLiteral("释放后该分隔线将从工具栏/组中移除") : QStringLiteral("释放即可移除此分隔线");
+    } else {
+        const QString name = m_model.ToolName(token);
+        title = over ? QStringLiteral("松手立即退还「") + name + QStringLiteral("」")
+                     : QStringLiteral("拖拽到此处退还工具");
+        description = over ? QStringLiteral("该工具将全数归还工具池并重新点亮")
+                           : QStringLiteral("释放即可将「") + name + QStringLiteral("」归还至工具池");
+    }
+    SetText(m_window.Control(QStringLiteral("ToolbarPoolDropMaskTitle")), title);
+    SetText(m_window.Control(QStringLiteral("ToolbarPoolDropMaskDesc")), description);
 }
 
 } // namespace Ostrane::Windows

@@ -926,6 +926,9 @@ bool SettingsWindow::OnGlobalKeyDown(QKeyEvent* key)
         if (searchChord)
             return true;
     }
+    // Esc drops a toolbar drag: the page as it was, nothing saved.
+    if (key->key() == Qt::Key_Escape && m_toolbarPage->CancelToolbarDragByKey())
+        return true;
     if (TrapConfirmationTab(key))
         return true;
     if (m_actionsPage->OnRecordingKeyDown(key))

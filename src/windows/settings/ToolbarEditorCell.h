@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/Grid.h"
+#include "windows/settings/ToolbarDragSource.h"
 
 #include <QString>
 
@@ -9,19 +10,6 @@
 class QMenu;
 
 namespace Ostrane::Windows {
-
-// What a press on an editor cell would drag: a bar cell, a card or one of
-// its members, or a pool tool.
-struct ToolbarDragSource
-{
-    int BarIndex = -1;
-    int CardIndex = -1;
-    int MemberIndex = -1;
-    QString PoolTool;
-    bool WholeCard = false;
-
-    friend bool operator==(const ToolbarDragSource&, const ToolbarDragSource&) = default;
-};
 
 // The grid that wraps one cell of the toolbar editor: it keeps what the
 // cell drags and, for bar cells, opens the cell's menu on a right click or

@@ -3,6 +3,7 @@
 #include "core/toolbar/ToolbarButtonInfo.h"
 #include "core/toolbar/ToolbarScene.h"
 #include "core/toolbar/ToolbarSceneDefinition.h"
+#include "windows/settings/ToolbarDragSource.h"
 
 #include <QList>
 #include <QString>
@@ -72,6 +73,28 @@ public:
     // The scene's default bar and no cards.
     void ResetToDefault();
 
+    // Drags and drops. A drag is what its press recorded; indexes that no
+    // longer fit the lists make a step do nothing. A refusal changes nothing.
+    QString DraggedToken(const ToolbarDragSource& drag) const;
+    // A card or its bar cell whose token is a group (an empty card's is not).
+    bool IsGroupDrag(const ToolbarDragSource& drag) const;
+    // The first tool of a card, dividers skipped; empty when it has none.
+    QString CardHead(int card) const;
+    // A drop on card at slot of its member row (the placeholder's place).
+    ToolbarDropResult DropIntoCard(const ToolbarDragSource& drag, int card, int slot);
+    // Inserts a tool id or the divider into card at slot, taking it from
+    // where the drag found it; says only what it refuses.
+    ToolbarDropResult PutToolIntoCard(const ToolbarDragSource& drag, const QString& token, int card, int slot);
+    ToolbarDropResult MergeCardInto(int from, int into);
+    // A drop on the card area outside every card: a card of its own.
+    ToolbarDropResult DropIntoGroupBlank(const ToolbarDragSource& drag);
+    // A drop on the bar before the cell at index.
+    ToolbarDropResult DropIntoBar(const ToolbarDragSource& drag, int index);
+    // A drop anywhere else; only over the pool does it take things away.
+    ToolbarDropResult DropOutOfBar(const ToolbarDragSource& drag, bool overPool);
+    // A click on a pool item: the tool at the bar's end, the divider before its last cell.
+    ToolbarDropResult ClickPoolItem(const QString& tool);
+
     // The saving step: the bar and the off-bar cards of two or more tools
     // into the settings copy, for this scene only.
     void WriteTo(Core::AppSettings& settings);
@@ -88,6 +111,13 @@ public:
     static int GroupColumnsFor(int width, int current);
 
 private:
+    bool IsCard(int card) const { return card >= 0 && card < _toolbarCards.size(); }
+    // The id a token names, "|" for the divider, empty for anything else.
+    QString ToolIdOf(const QString& token) const;
+    QString ExitKeyRefusal(const QString& id) const;
+    // Takes the member the drag recorded out of its card when it is still there.
+    bool TakeDraggedMember(const ToolbarDragSource& drag, const QString& token);
+
     QStringList _toolbarDraft;
     QList<QStringList> _toolbarCards;
     Core::ToolbarScene _toolbarScene = Core::ToolbarScene::Capture;
