@@ -3,12 +3,15 @@
 #include "core/toolbar/ToolbarScenes.h"
 #include "windows/settings/ToolbarEditorModel.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using Ostrane::Core::AppSettings;
 using Ostrane::Core::ToolbarRegistry;
 using Ostrane::Core::ToolbarScene;
 using Ostrane::Core::ToolbarScenes;
+using Ostrane::Windows::ToolbarDragSource;
+using Ostrane::Windows::ToolbarDropResult;
 using Ostrane::Windows::ToolbarEditorModel;
 using Cards = QList<QStringList>;
 
@@ -41,6 +44,55 @@ ToolbarEditorModel ModelWith(ToolbarScene scene, const QString& draft, const QSt
     model.SetToolbarDraft(Split(draft));
     model.SetToolbarCards(CardsOf(cards));
     return model;
+}
+
+// What a press recorded: "bar:2" a bar cell (a group cell with its card),
+// "grip:1" a card's grip, "member:0:1" a card member, "pool:brush" a pool item.
+ToolbarDragSource DragOf(const ToolbarEditorModel& model, const QString& text)
+{
+    const QStringList parts = text.split(u':');
+    ToolbarDragSource drag;
+    if (parts[0] == u"bar") {
+        drag.BarIndex = parts[1].toInt();
+        const QString token = model.ToolbarDraft().value(drag.BarIndex);
+        if (ToolbarRegistry::IsGroupToken(token))
+            drag.CardIndex = model.CardOwningToken(model.ToolbarGroupMembers(token));
+    } else if (parts[0] == u"grip") {
+        drag.CardIndex = parts[1].toInt();
+        drag.BarIndex = model.BarIndexOfCard(drag.CardIndex);
+        drag.WholeCard = true;
+    } else if (parts[0] == u"member") {
+        drag.CardIndex = parts[1].toInt();
+        drag.MemberIndex = parts[2].toInt();
+    } else {
+        drag.PoolTool = parts[1];
+    }
+    return drag;
+}
+
+// "card:1:0" on a card at a slot, "blank", "bar:3", "out", "pool", "click".
+ToolbarDropResult Drop(ToolbarEditorModel& model, const ToolbarDragSource& drag, const QString& text)
+{
+    const QStringList parts = text.split(u':');
+    if (parts[0] == u"card")
+        return model.DropIntoCard(drag, parts[1].toInt(), parts[2].toInt());
+    if (parts[0] == u"blank")
+        return model.DropIntoGroupBlank(drag);
+    if (parts[0] == u"bar")
+        return model.DropIntoBar(drag, parts[1].toInt());
+    if (parts[0] == u"click")
+        return model.ClickPoolItem(drag.PoolTool);
+    return model.DropOutOfBar(drag, parts[0] == u"pool");
+}
+
+// "{brush}" stands for the tool's name in the scene.
+QString Expand(const ToolbarEditorModel& model, QString text)
+{
+    static const QRegularExpression name(QStringLiteral("\\{(\\w+)\\}"));
+    QRegularExpressionMatch match;
+    while ((match = name.match(text)).hasMatch())
+        text.replace(match.capturedStart(), match.capturedLength(), model.ToolName(match.captured(1)));
+    return text;
 }
 
 } // namespace
@@ -77,6 +129,9 @@ private slots:
     void pageTexts();
     void groupColumns_data();
     void groupColumns();
+    void drops_data();
+    void drops();
+    void draggedToken();
 };
 
 void tst_ToolbarEditorModel::loadingBuildsCardsBarFirstThenLibrary_data()
@@ -465,6 +520,169 @@ void tst_ToolbarEditorModel::groupColumns()
     QFETCH(int, width);
     QFETCH(int, columns);
     QCOMPARE(ToolbarEditorModel::GroupColumnsFor(width, 5), columns);
+}
+
+void tst_ToolbarEditorModel::drops_data()
+{
+    QTest::addColumn<ToolbarScene>("scene");
+    QTest::addColumn<QString>("draft");
+    QTest::addColumn<QString>("cards");
+    QTest::addColumn<QString>("drag");
+    QTest::addColumn<QString>("drop");
+    QTest::addColumn<QString>("draftAfter");
+    QTest::addColumn<QString>("cardsAfter");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("error");
+    const auto row = [](const char* name, const QString& draft, const QString& cards, const QString& drag,
+                        const QString& drop, const QString& draftAfter, const QString& cardsAfter,
+                        const QString& message, bool error = false, ToolbarScene scene = ToolbarScene::Capture) {
+        QTest::newRow(name) << scene << draft << cards << drag << drop << draftAfter << cardsAfter << message << error;
+    };
+    const QString bar = u"aivision,text,confirm"_qs;
+    const QString grouped = u"aivision,[brush+arrow],confirm"_qs;
+
+    // Into cards.
+    row("member to slot 0 of another card becomes its head", bar, u"brush+arrow;mosaic+spotlight"_qs, u"member:0:1"_qs,
+        u"card:1:0"_qs, bar, u"brush;arrow+mosaic+spotlight"_qs, u"已把「{arrow}」放进「{arrow}」组（3 枚）。"_qs);
+    row("divider dropped at slot 0 lands at 1", bar, u"brush+arrow"_qs, u"pool:|"_qs, u"card:0:0"_qs, bar,
+        u"brush+|+arrow"_qs, u"已将分隔线插入「{brush}」组。"_qs);
+    row("member moved later in its own card lands at the placeholder", bar, u"brush+arrow+mosaic"_qs, u"member:0:0"_qs,
+        u"card:0:2"_qs, bar, u"arrow+brush+mosaic"_qs, u"已在「{arrow}」组里改了顺序。"_qs);
+    row("divider moved inside its card", bar, u"brush+|+arrow+mosaic"_qs, u"member:0:1"_qs, u"card:0:3"_qs, bar,
+        u"brush+arrow+|+mosaic"_qs, u"已在组里调整了分隔线位置。"_qs);
+    row("bar divider into a card leaves the bar", u"aivision,|,text"_qs, u"brush+arrow"_qs, u"bar:1"_qs, u"card:0:1"_qs,
+        u"aivision,text"_qs, u"brush+|+arrow"_qs, u"已将分隔线插入「{brush}」组。"_qs);
+    row("pool tool into a card", bar, u"brush+arrow"_qs, u"pool:mosaic"_qs, u"card:0:2"_qs, bar,
+        u"brush+arrow+mosaic"_qs, u"已把「{mosaic}」放进「{brush}」组（3 枚）。"_qs);
+    row("bar tool into an empty card", bar, u"-"_qs, u"bar:1"_qs, u"card:0:0"_qs, u"aivision,confirm"_qs, u"text"_qs,
+        u"已把「{text}」放进「{text}」组（1 枚）。"_qs);
+    row("grip on another card merges and drops the source's bar cell", grouped, u"brush+arrow;mosaic+spotlight"_qs,
+        u"grip:0"_qs, u"card:1:0"_qs, u"aivision,confirm"_qs, u"mosaic+spotlight+brush+arrow"_qs,
+        u"已把「{brush}」并进「{mosaic}」（4 枚）。"_qs);
+    row("bar group cell on its own card", grouped, u"brush+arrow"_qs, u"bar:1"_qs, u"card:0:0"_qs, grouped,
+        u"brush+arrow"_qs, u"不能把组合并进自己"_qs, true);
+    row("bar group that no card owns", grouped, u"mosaic+spotlight"_qs, u"bar:1"_qs, u"card:0:0"_qs, grouped,
+        u"mosaic+spotlight"_qs, u"不能把整组放进组里"_qs, true);
+    row("exit key never enters a card", bar, u"brush+arrow"_qs, u"bar:2"_qs, u"card:0:0"_qs, bar, u"brush+arrow"_qs,
+        u"「{confirm}」是出口键，不参与分组"_qs, true);
+    row("divider into a card without tools", bar, u"-"_qs, u"pool:|"_qs, u"card:0:0"_qs, bar, u"-"_qs,
+        u"空组无法直接放入分隔线，请先拖入工具作为组头。"_qs, true);
+    row("stale member index does nothing", bar, u"brush+arrow"_qs, u"member:4:0"_qs, u"card:0:0"_qs, bar,
+        u"brush+arrow"_qs, QString());
+
+    // On the blank card area.
+    row("bar tool on the blank area starts a card", bar, u"brush+arrow"_qs, u"bar:1"_qs, u"blank"_qs,
+        u"aivision,confirm"_qs, u"brush+arrow;text"_qs, u"已在组区域空白处自动创建新组，并放入「{text}」工具。"_qs);
+    row("member on the blank area leaves its card", bar, u"brush+arrow+mosaic"_qs, u"member:0:2"_qs, u"blank"_qs, bar,
+        u"brush+arrow;mosaic"_qs, u"已在组区域空白处自动创建新组，并放入「{mosaic}」工具。"_qs);
+    row("divider on the blank area", bar, u"brush+|+arrow"_qs, u"member:0:1"_qs, u"blank"_qs, bar, u"brush+|+arrow"_qs,
+        u"分隔线不能作为组头，请先拖入工具创建组。"_qs, true);
+    row("exit key on the blank area", bar, QString(), u"bar:2"_qs, u"blank"_qs, bar, QString(),
+        u"「{confirm}」是出口键，不参与分组"_qs, true);
+    row("group on the blank area does nothing", grouped, u"brush+arrow"_qs, u"grip:0"_qs, u"blank"_qs, grouped,
+        u"brush+arrow"_qs, QString());
+
+    // On the bar.
+    row("bar cell moved later", bar, QString(), u"bar:0"_qs, u"bar:2"_qs, u"text,aivision,confirm"_qs, QString(),
+        QString());
+    row("exit key moves along the bar", bar, QString(), u"bar:2"_qs, u"bar:0"_qs, u"confirm,aivision,text"_qs,
+        QString(), QString());
+    row("card put on the bar", bar, u"brush+arrow"_qs, u"grip:0"_qs, u"bar:1"_qs,
+        u"aivision,[brush+arrow],text,confirm"_qs, u"brush+arrow"_qs, u"「{brush}」已上栏，在一级里占一格。"_qs);
+    row("fourth card on the bar", u"[brush+arrow],[mosaic+spotlight],[ocr+translate],confirm"_qs,
+        u"brush+arrow;mosaic+spotlight;ocr+translate;eraser+undo"_qs, u"grip:3"_qs, u"bar:0"_qs,
+        u"[brush+arrow],[mosaic+spotlight],[ocr+translate],confirm"_qs,
+        u"brush+arrow;mosaic+spotlight;ocr+translate;eraser+undo"_qs, u"一条工具栏最多 3 组"_qs, true);
+    row("one-tool card on the bar", bar, u"brush"_qs, u"grip:0"_qs, u"bar:0"_qs, bar, u"brush"_qs,
+        u"组至少 2 枚才能上栏"_qs, true);
+    row("pool tool on the bar", bar, QString(), u"pool:brush"_qs, u"bar:1"_qs, u"aivision,brush,text,confirm"_qs,
+        QString(), u"「{brush}」已在一级单独占一格。"_qs);
+    row("pool divider on the bar", bar, QString(), u"pool:|"_qs, u"bar:1"_qs, u"aivision,|,text,confirm"_qs, QString(),
+        u"分隔线已插到一级栏该位置。"_qs);
+    row("member tool on the bar", bar, u"brush+arrow+mosaic"_qs, u"member:0:1"_qs, u"bar:0"_qs,
+        u"arrow,aivision,text,confirm"_qs, u"brush+mosaic"_qs, u"「{arrow}」已移出本组，在一级单独占一格。"_qs);
+    row("member divider on the bar", bar, u"brush+|+arrow"_qs, u"member:0:1"_qs, u"bar:1"_qs,
+        u"aivision,|,text,confirm"_qs, u"brush+arrow"_qs, u"分隔线已移出本组，在一级工具栏占位。"_qs);
+
+    // Anywhere else, and over the pool.
+    row("group cell off the bar keeps its card", grouped, u"brush+arrow"_qs, u"bar:1"_qs, u"out"_qs,
+        u"aivision,confirm"_qs, u"brush+arrow"_qs, u"「{brush}」那一格已从工具栏撤下，组保留在下方备用。"_qs);
+    row("group cell on the pool dissolves its card", grouped, u"brush+arrow"_qs, u"bar:1"_qs, u"pool"_qs,
+        u"aivision,confirm"_qs, QString(), u"已解散「{brush}」组，共 2 枚工具已退回工具池。"_qs);
+    row("whole card released nowhere", grouped, u"brush+arrow"_qs, u"grip:0"_qs, u"out"_qs, grouped, u"brush+arrow"_qs,
+        u"未拖入工具池，已取消操作；拖到下方工具池可解散并删除此组。"_qs);
+    row("empty card on the pool", bar, u"-"_qs, u"grip:0"_qs, u"pool"_qs, bar, QString(), u"已删除新建的空组卡。"_qs);
+    row("empty card released nowhere", bar, u"-"_qs, u"grip:0"_qs, u"out"_qs, bar, u"-"_qs,
+        u"未拖入工具池，空组卡已保留（拖入下方工具池即可删除）。"_qs);
+    row("bar tool on the pool", bar, QString(), u"bar:1"_qs, u"pool"_qs, u"aivision,confirm"_qs, QString(),
+        u"「{text}」已退回工具池。"_qs);
+    row("bar tool released nowhere", bar, QString(), u"bar:1"_qs, u"out"_qs, bar, QString(),
+        u"未拖入工具池，已保留在工具栏；拖入下方工具池可退还「{text}」。"_qs);
+    row("bar divider on the pool", u"aivision,|,text"_qs, QString(), u"bar:1"_qs, u"pool"_qs, u"aivision,text"_qs,
+        QString(), u"分隔线已从工具栏移除。"_qs);
+    row("bar divider released nowhere", u"aivision,|,text"_qs, QString(), u"bar:1"_qs, u"out"_qs, u"aivision,|,text"_qs,
+        QString(), u"未拖入工具池，分隔线已保留；拖入下方工具池即可删除。"_qs);
+    row("member tool on the pool", bar, u"brush+arrow+mosaic"_qs, u"member:0:1"_qs, u"pool"_qs, bar, u"brush+mosaic"_qs,
+        u"「{arrow}」已退回工具池。"_qs);
+    row("member tool released nowhere", bar, u"brush+arrow"_qs, u"member:0:1"_qs, u"out"_qs, bar, u"brush+arrow"_qs,
+        u"未拖入工具池，组内「{arrow}」已保留；拖入下方工具池可退还。"_qs);
+    row("member divider on the pool", bar, u"brush+|+arrow"_qs, u"member:0:1"_qs, u"pool"_qs, bar, u"brush+arrow"_qs,
+        u"分隔线已从组内移除。"_qs);
+    row("member divider released nowhere", bar, u"brush+|+arrow"_qs, u"member:0:1"_qs, u"out"_qs, bar,
+        u"brush+|+arrow"_qs, u"未拖入工具池，分隔线已在组内保留。"_qs);
+    row("pool tool released nowhere says nothing", bar, QString(), u"pool:brush"_qs, u"out"_qs, bar, QString(),
+        QString());
+    row("sticker bar's last drawing tool refused by the pool", u"brush,clearall,undo"_qs, QString(), u"bar:0"_qs,
+        u"pool"_qs, u"brush,clearall,undo"_qs, QString(), u"此项为必要入口，不能隐藏。"_qs, true,
+        ToolbarScene::StickerAnnotation);
+    row("sticker group holding the last drawing tools", u"[brush+arrow],clearall,undo"_qs, u"brush+arrow"_qs,
+        u"grip:0"_qs, u"pool"_qs, u"[brush+arrow],clearall,undo"_qs, u"brush+arrow"_qs,
+        u"组内包含最后一个必要操作，请先将它移到一级栏。"_qs, true, ToolbarScene::StickerAnnotation);
+    row("stale bar index does nothing", bar, QString(), u"bar:7"_qs, u"pool"_qs, bar, QString(), QString());
+
+    // Pool clicks.
+    row("click on a free tool appends it", bar, QString(), u"pool:brush"_qs, u"click"_qs,
+        u"aivision,text,confirm,brush"_qs, QString(), u"「{brush}」已加到工具栏末尾。"_qs);
+    row("click on the divider item", bar, QString(), u"pool:|"_qs, u"click"_qs, u"aivision,text,|,confirm"_qs,
+        QString(), u"分隔线已插到最后一个工具之前，拖到你想让它隔开的位置。"_qs);
+    row("divider item with one cell", u"confirm"_qs, QString(), u"pool:|"_qs, u"click"_qs, u"confirm"_qs, QString(),
+        u"至少要有两个工具，分隔线才有地方夹。"_qs, true);
+}
+
+void tst_ToolbarEditorModel::drops()
+{
+    QFETCH(ToolbarScene, scene);
+    QFETCH(QString, draft);
+    QFETCH(QString, cards);
+    QFETCH(QString, drag);
+    QFETCH(QString, drop);
+    QFETCH(QString, draftAfter);
+    QFETCH(QString, cardsAfter);
+    QFETCH(QString, message);
+    QFETCH(bool, error);
+    ToolbarEditorModel model = ModelWith(scene, draft, cards);
+    const ToolbarDropResult result = Drop(model, DragOf(model, drag), drop);
+    QCOMPARE(result.Message, Expand(model, message));
+    QCOMPARE(result.Error, error);
+    QCOMPARE(model.ToolbarDraft(), Split(draftAfter));
+    QCOMPARE(model.ToolbarCards(), CardsOf(cardsAfter));
+}
+
+void tst_ToolbarEditorModel::draggedToken()
+{
+    ToolbarEditorModel model =
+        ModelWith(ToolbarScene::Capture, u"aivision,[brush+arrow],confirm"_qs, u"brush+arrow;-;mosaic+|+text"_qs);
+    QCOMPARE(model.DraggedToken(DragOf(model, u"pool:|"_qs)), u"|"_qs);
+    QCOMPARE(model.DraggedToken(DragOf(model, u"member:2:1"_qs)), u"|"_qs);
+    QCOMPARE(model.DraggedToken(DragOf(model, u"member:2:9"_qs)), QString());
+    QCOMPARE(model.DraggedToken(DragOf(model, u"bar:1"_qs)), u"[brush+arrow]"_qs);
+    QCOMPARE(model.DraggedToken(DragOf(model, u"grip:2"_qs)),
+             model.MakeToolbarGroupToken({u"mosaic"_qs, u"|"_qs, u"text"_qs}));
+    // A group drag needs a card whose token is a group: an empty card's is not.
+    QVERIFY(model.IsGroupDrag(DragOf(model, u"bar:1"_qs)));
+    QVERIFY(model.IsGroupDrag(DragOf(model, u"grip:2"_qs)));
+    QVERIFY(!model.IsGroupDrag(DragOf(model, u"grip:1"_qs)));
+    QVERIFY(!model.IsGroupDrag(DragOf(model, u"member:0:0"_qs)));
 }
 
 QTEST_GUILESS_MAIN(tst_ToolbarEditorModel)
