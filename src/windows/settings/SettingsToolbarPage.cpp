@@ -236,9 +236,9 @@ protected:
         auto* widget = static_cast<QWidget*>(watched);
         auto* mouse = static_cast<QMouseEvent*>(event);
         const bool poolItem = widget->objectName().startsWith(QStringLiteral("ToolbarPool"));
-        auto* cell = qobject_cast<ToolbarEditorCell*>(widget);
-        if (!cell && !poolItem)
-            cell = qobject_cast<ToolbarEditorCell*>(widget->parentWidget());
+        ToolbarEditorCell* cell = nullptr;
+        for (QWidget* up = widget; up && !cell && !poolItem; up = up->parentWidget())
+            cell = qobject_cast<ToolbarEditorCell*>(up);
         switch (type) {
         case QEvent::MouseButtonPress:
             if (poolItem)
@@ -736,9 +736,11 @@ ToolbarEditorCell* SettingsToolbarPage::BuildDraggableCell(QWidget* content, Too
 {
     auto* cell = new ToolbarEditorCell(content, std::move(prepare), draggable);
     if (draggable) {
-        // A button content takes the press itself; the cell takes the rest.
-        content->installEventFilter(m_pointerRelay.get());
+        // Buttons inside take the press themselves; the cell takes the rest.
         cell->installEventFilter(m_pointerRelay.get());
+        content->installEventFilter(m_pointerRelay.get());
+        for (QWidget* inner : content->findChildren<QWidget*>())
+            inner->installEventFilter(m_pointerRelay.get());
     }
     return cell;
 }
