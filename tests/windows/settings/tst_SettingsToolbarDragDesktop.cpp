@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace SettingsWindowFixture;
 using namespace Tamrix::Test;
@@ -36,6 +37,8 @@ SettingsWindow::Environment DesktopEnvironment()
 {
     SettingsWindow::Environment environment;
     environment.ApplyThemeVariant = [] {};
+    // No animated scrolling under the pointer.
+    environment.SystemMotionEnabled = [] { return false; };
     return environment;
 }
 
@@ -53,8 +56,9 @@ class tst_SettingsToolbarDragDesktop : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup() { m_window.reset(); }
+    void initTestCase();
+    void init() { QTRY_VERIFY(Settled()); }
+    void cleanupTestCase() { m_window.reset(); }
     void barToolDraggedIntoThePool();
     void poolToolDraggedOntoACard();
     void escapeEndsTheDragUnsaved();
@@ -69,9 +73,10 @@ private:
     bool Drag(QPoint from, QPoint to, bool release = true);
 
     std::unique_ptr<SettingsWindow> m_window;
+    QPoint m_lastBarPoint;
 };
 
-void tst_SettingsToolbarDragDesktop::init()
+void tst_SettingsToolbarDragDesktop::initTestCase()
 {
     SeedSettings([](AppSettings& settings) {
         settings.CheckUpdateOnStartup = false;
@@ -85,7 +90,6 @@ void tst_SettingsToolbarDragDesktop::init()
     QTRY_VERIFY(QApplication::activeWindow() == m_window.get());
     m_window->NavigateToPage(SettingsPage::Toolbar);
     QTRY_VERIFY(!m_window->ProgrammaticScroll());
-    QTRY_VERIFY(Settled());
 }
 
 QWidget* tst_SettingsToolbarDragDesktop::BarCell(int index) const
@@ -104,8 +108,13 @@ bool tst_SettingsToolbarDragDesktop::Settled()
         return false;
     QScrollBar* scroll = m_window->MainScrollViewer()->verticalScrollBar();
     const QWidget* viewport = m_window->MainScrollViewer()->viewport();
-    scroll->setValue(scroll->value() + first->mapTo(viewport, QPoint()).y() - 40);
-    return QRect(QPoint(), viewport->size()).contains(QRect(pool->mapTo(viewport, QPoint()), pool->size()));
+    const int top = first->mapTo(viewport, QPoint()).y();
+    if (top < 20 || top > 60)
+        scroll->setValue(scroll->value() + top - 40);
+    // The page lays itself out over several passes: the same place twice running.
+    const QPoint now = ScreenCentre(first);
+    const bool still = now == std::exchange(m_lastBarPoint, now);
+    return still && QRect(QPoint(), viewport->size()).contains(QRect(pool->mapTo(viewport, QPoint()), pool->size()));
 }
 
 bool tst_SettingsToolbarDragDesktop::Drag(QPoint from, QPoint to, bool release)
@@ -136,12 +145,13 @@ void tst_SettingsToolbarDragDesktop::poolToolDraggedOntoACard()
     // Past the card's last member.
     QVERIFY(Drag(ScreenCentre(mosaic), row->mapToGlobal(QPoint(row->width() - 4, row->height() / 2))));
     QTRY_COMPARE(AppSettings::Load()->ToolbarGroups, u"[text+undo+mosaic]"_qs);
-    QCOMPARE(AppSettings::Load()->ToolbarLayout, StoredLayout);
+    QCOMPARE(AppSettings::Load()->ToolbarLayout, u"aivision,|,[brush+arrow],record,confirm"_qs);
 }
 
 void tst_SettingsToolbarDragDesktop::escapeEndsTheDragUnsaved()
 {
-    QPointer<QWidget> cell = BarCell(4);
+    const qsizetype cells = m_window->ToolbarModel().ToolbarDraft().size();
+    QPointer<QWidget> cell = BarCell(3);
     QVERIFY(Drag(ScreenCentre(cell), ScreenCentre(m_window->Control(u"ToolbarButtonPool"_qs)), false));
     QTRY_VERIFY(Page().DragStarted());
     QTRY_VERIFY(m_window->Control(u"ToolbarPoolDropMask"_qs)->isVisible());
@@ -152,14 +162,15 @@ void tst_SettingsToolbarDragDesktop::escapeEndsTheDragUnsaved()
     QTRY_VERIFY(!cell);
     QVERIFY(m_window->Control(u"ToolbarPoolDropMask"_qs)->isHidden());
     QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
-    QTRY_VERIFY(BarCell(4) && BarCell(4)->isVisible());
-    QCOMPARE(m_window->ToolbarModel().ToolbarDraft().size(), 6);
+    QTRY_VERIFY(BarCell(3) && BarCell(3)->isVisible());
+    QCOMPARE(m_window->ToolbarModel().ToolbarDraft().size(), cells);
     QVERIFY(!QFile::exists(AppSettings::SettingsPath()));
 }
 
 void tst_SettingsToolbarDragDesktop::lostPointerEndsTheDragUnsaved()
 {
-    QPointer<QWidget> cell = BarCell(4);
+    const qsizetype cells = m_window->ToolbarModel().ToolbarDraft().size();
+    QPointer<QWidget> cell = BarCell(3);
     QVERIFY(Drag(ScreenCentre(cell), ScreenCentre(m_window->Control(u"ToolbarButtonPool"_qs)), false));
     QTRY_VERIFY(Page().DragStarted());
     QFile::remove(AppSettings::SettingsPath());
@@ -175,7 +186,7 @@ void tst_SettingsToolbarDragDesktop::lostPointerEndsTheDragUnsaved()
     QTRY_VERIFY(!menu.isVisible());
     // Not drawn again, nothing dropped, nothing saved.
     QVERIFY(cell);
-    QCOMPARE(m_window->ToolbarModel().ToolbarDraft().size(), 6);
+    QCOMPARE(m_window->ToolbarModel().ToolbarDraft().size(), cells);
     QVERIFY(!QFile::exists(AppSettings::SettingsPath()));
 }
 
