@@ -259,12 +259,12 @@ SettingsToolbarPage::SettingsToolbarPage(SettingsWindow& window, ToolbarEditorMo
     : m_window(window)
     , m_model(model)
     , m_pointerRelay(std::make_unique<ToolbarPointerRelay>(*this))
-    , _toolbarReorder(new Reorder(&window))
+    , _toolbarReorder(std::make_unique<Reorder>())
 {
     _toolbarReorder->SetDragThreshold(6);
     _toolbarReorder->SetUseManhattanDistance(true);
     // A lost pointer ends the drag without a drop, a render or a save.
-    QObject::connect(_toolbarReorder, &Reorder::Canceled, &window, [this] { ResetToolbarDrag(); });
+    QObject::connect(_toolbarReorder.get(), &Reorder::Canceled, _toolbarReorder.get(), [this] { ResetToolbarDrag(); });
 }
 
 SettingsToolbarPage::~SettingsToolbarPage() = default;

@@ -137,7 +137,8 @@ private:
     QPointer<QWidget> _toolbarNewGroupText;
 
     std::unique_ptr<ToolbarPointerRelay> m_pointerRelay;
-    Controls::ListReorderBehavior* _toolbarReorder;
+    // Owned here so that no cancel reaches a page already gone.
+    std::unique_ptr<Controls::ListReorderBehavior> _toolbarReorder;
     ToolbarDragSource _toolbarDrag;
     QPointer<QWidget> _toolbarDragVisual;
     QPointer<Controls::StyledRectangle> _toolbarBarPlaceholder;
