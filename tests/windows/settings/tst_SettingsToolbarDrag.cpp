@@ -70,6 +70,7 @@ private slots:
     void dividerPlaceholderInCards();
     void poolDragShowsTheBarPlaceholderNotTheMask();
     void blankAreaHint();
+    void cardGripOnThePoolDissolvesIt();
     void clicks();
     void escapeRestoresWithoutSaving();
     void lostPointerEndsTheDrag();
@@ -329,6 +330,29 @@ void tst_SettingsToolbarDrag::blankAreaHint()
     // A card of one tool is not stored yet.
     QTRY_COMPARE(AppSettings::Load()->ToolbarLayout, u"aivision,|,[brush+arrow],record,confirm"_qs);
     QCOMPARE(AppSettings::Load()->ToolbarGroups, u"[text+undo]"_qs);
+}
+
+void tst_SettingsToolbarDrag::cardGripOnThePoolDissolvesIt()
+{
+    Open();
+    ToolbarEditorCell* grip = nullptr;
+    for (ToolbarEditorCell* cell : Page().CardBorders().value(1)->findChildren<ToolbarEditorCell*>()) {
+        if (cell->Source().WholeCard)
+            grip = cell;
+    }
+    QVERIFY(grip);
+    StartDrag(grip);
+    const QString head = m_window->ToolbarModel().ToolName(u"text"_qs);
+    QCOMPARE(Text(u"ToolbarPoolDropMaskTitle"_qs), u"拖拽到此处解散该组"_qs);
+    QCOMPARE(Text(u"ToolbarPoolDropMaskDesc"_qs), u"组内所有工具将全数归还工具池"_qs);
+    QWidget* pool = m_window->Control(u"ToolbarPoolCard"_qs);
+    Move(At(pool));
+    QCOMPARE(Text(u"ToolbarPoolDropMaskTitle"_qs), u"松手立即解散「"_qs + head + u"」组"_qs);
+    QCOMPARE(Text(u"ToolbarPoolDropMaskDesc"_qs), u"组内共 2 枚工具将全数归还工具池"_qs);
+    Release(At(pool));
+    QCOMPARE(StatusText(*m_window), u"已解散「"_qs + head + u"」组，共 2 枚工具已退回工具池。"_qs);
+    QCOMPARE(m_window->ToolbarModel().ToolbarCards().size(), 2);
+    QTRY_COMPARE(AppSettings::Load()->ToolbarGroups, QString());
 }
 
 void tst_SettingsToolbarDrag::clicks()
