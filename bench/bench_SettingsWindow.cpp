@@ -7,8 +7,9 @@
 // AtomicFile::Write of the same bytes (target: median at most 1.5 times).
 // Run it on an X server: offscreen, a plain widget paints in a fraction of a
 // millisecond and the ratio says nothing.
-// The window opened on the actions page (48 matrix rows, 20 actions) has
-// the same target against the same plain first paint.
+// The window opened on the actions page (48 matrix rows, 20 actions), and
+// on the toolbar page with 3 group cards, have the same target against a
+// plain widget of their size.
 //   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds]
 
 #include "FirstPaintTiming.h"
@@ -16,6 +17,7 @@
 #include "base/util/AtomicFile.h"
 #include "core/actions/ActionsStore.h"
 #include "core/settings/AppSettings.h"
+#include "core/toolbar/ToolbarScenes.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/update/ThirdPartyNoticesWindow.h"
 #include "windows/update/UpdateWindow.h"
@@ -154,6 +156,21 @@ void SeedTwentyActions()
     Ostrane::Core::ActionsStore::Save(actions, Ostrane::Core::ActionsStore::DefaultPath());
 }
 
+// A capture bar with two groups on it and one more in its library.
+void SeedThreeGroupCards()
+{
+    using Ostrane::Core::ToolbarScene;
+    using Ostrane::Core::ToolbarScenes;
+    const std::shared_ptr<AppSettings> settings = AppSettings::Load();
+    ToolbarScenes::Write(*settings, ToolbarScene::Capture,
+                         QStringLiteral("aivision,|,[mosaic+spotlight],longscroll,record,ocr,translate,matting,|,"
+                                        "[brush+arrow+text],rectangle,counter,undo,|,sticker,quicksave,saveas,"
+                                        "cancel,confirm"));
+    ToolbarScenes::WriteGroups(*settings, ToolbarScene::Capture, QStringLiteral("[watermark+eraser]"), true);
+    settings->Save();
+    AppSettings::ResetCurrentForTesting();
+}
+
 // From the shell's entry to the first paint of the window opened on a page.
 double ShownToFirstPaint(QApplication& application, Ostrane::App::App& app, int rounds, bool openStats,
                          std::optional<Ostrane::Windows::SettingsPage> page, QSize& size, bool& skyAnimated)
@@ -282,6 +299,32 @@ int main(int argc, char** argv)
         std::printf("ShowSettingsWindow on %s (sky %s) to first paint: %.2f ms, plain QWidget: %.2f ms, "
                     "ratio %.2f (target <= 2)\n",
                     name, skyAnimated ? "animated" : "still", pageShown, plain, pageShown / std::max(plain, 1e-6));
+    }
+    {
+        SeedThreeGroupCards();
+        QSize toolbarSize;
+        bool skyAnimated = false;
+        const double toolbarShown = ShownToFirstPaint(
+            application, app, rounds, false, Ostrane::Windows::SettingsPage::Toolbar, toolbarSize, skyAnimated);
+        const double toolbarPlain = Median(rounds, [&] {
+            QWidget widget;
+            widget.resize(toolbarSize);
+            return FirstPaint(widget);
+        });
+        std::printf("ShowSettingsWindow on the toolbar page (%dx%d, 3 group cards) to first paint: %.2f ms, "
+                    "plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
+                    toolbarSize.width(), toolbarSize.height(), toolbarShown, toolbarPlain,
+                    toolbarShown / std::max(toolbarPlain, 1e-6));
+        // What the page itself costs: one rebuild of the bar, the cards and the pool.
+        window.ReloadAllFromDisk(false, false);
+        window.EnsurePageLoaded(Ostrane::Windows::SettingsPage::Toolbar);
+        const double toolbarRender = Median(rounds, [&] {
+            QElapsedTimer timer;
+            timer.start();
+            window.RenderToolbarPage();
+            return Elapsed(timer);
+        });
+        std::printf("  toolbar page (3 group cards) rebuilt: %.2f ms\n", toolbarRender);
     }
     std::printf("  construction with binding %.2f ms, binding alone %.2f ms, first paint of a built window %.2f ms\n",
                 construction, binding, paint);

@@ -1,5 +1,8 @@
 #include "controls/ListReorderBehavior.h"
 
+#include "controls/StackLayout.h"
+#include "controls/WrapPanel.h"
+
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -12,21 +15,33 @@ namespace Ostrane::Controls {
 
 namespace {
 
-QBoxLayout* BoxLayoutOf(const QWidget* panel)
+// The panel's layout when it can take an item at an index: a box, a stack
+// or a wrap (whose lines run left to right).
+QLayout* LayoutOf(const QWidget* panel)
 {
-    return panel != nullptr ? qobject_cast<QBoxLayout*>(panel->layout()) : nullptr;
+    QLayout* layout = panel != nullptr ? panel->layout() : nullptr;
+    if (qobject_cast<QBoxLayout*>(layout) || qobject_cast<StackLayout*>(layout) || qobject_cast<WrapLayout*>(layout))
+        return layout;
+    return nullptr;
 }
 
-bool IsHorizontal(const QBoxLayout* layout)
+bool IsHorizontal(const QLayout* layout)
 {
-    return layout->direction() == QBoxLayout::LeftToRight || layout->direction() == QBoxLayout::RightToLeft;
+    if (const auto* box = qobject_cast<const QBoxLayout*>(layout))
+        return box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
+    if (const auto* stack = qobject_cast<const StackLayout*>(layout))
+        return stack->Orientation() == Qt::Horizontal;
+    return true;
 }
 
 // Whether the items run against the growing coordinate (right to left, or
 // bottom to top); a right-to-left widget mirrors a horizontal box.
-bool RunsBackwards(const QBoxLayout* layout, const QWidget* panel)
+bool RunsBackwards(const QLayout* layout, const QWidget* panel)
 {
-    switch (layout->direction()) {
+    const auto* box = qobject_cast<const QBoxLayout*>(layout);
+    if (box == nullptr)
+        return false;
+    switch (box->direction()) {
     case QBoxLayout::LeftToRight:
         return panel->isRightToLeft();
     case QBoxLayout::RightToLeft:
@@ -37,6 +52,16 @@ bool RunsBackwards(const QBoxLayout* layout, const QWidget* panel)
         break;
     }
     return false;
+}
+
+void InsertInto(QLayout* layout, int index, QWidget* widget)
+{
+    if (auto* box = qobject_cast<QBoxLayout*>(layout))
+        box->insertWidget(index, widget);
+    else if (auto* stack = qobject_cast<StackLayout*>(layout))
+        stack->InsertWidget(index, widget);
+    else if (auto* wrap = qobject_cast<WrapLayout*>(layout))
+        wrap->InsertWidget(index, widget);
 }
 
 bool ContainsWithEdges(const QRectF& rect, const QPointF& point)
@@ -162,7 +187,7 @@ std::optional<QRectF> ListReorderBehavior::TryGetBounds(const QWidget* child, co
 
 int ListReorderBehavior::GetInsertionIndex(const QWidget* panel, const QPointF& point, const QWidget* placeholder)
 {
-    const QBoxLayout* layout = BoxLayoutOf(panel);
+    const QLayout* layout = LayoutOf(panel);
     if (layout == nullptr)
         return 0;
     if (placeholder != nullptr) {
@@ -195,13 +220,13 @@ int ListReorderBehavior::GetInsertionIndex(const QWidget* panel, const QPointF& 
 
 void ListReorderBehavior::MovePlaceholder(QWidget* panel, QWidget* placeholder, int index)
 {
-    QBoxLayout* layout = BoxLayoutOf(panel);
+    QLayout* layout = LayoutOf(panel);
     if (layout == nullptr || placeholder == nullptr)
         return;
     if (placeholder->parentWidget() == panel && layout->indexOf(placeholder) == index)
         return;
     RemovePlaceholder(placeholder);
-    layout->insertWidget(std::clamp(index, 0, layout->count()), placeholder);
+    InsertInto(layout, std::clamp(index, 0, layout->count()), placeholder);
     placeholder->show();
 }
 

@@ -17,7 +17,8 @@ namespace Ostrane::Controls {
 // The pointer part of reordering the items of a panel by dragging: follows
 // the pointer from a left press, tells when the travel becomes a drag, finds
 // the insertion index and moves a drop placeholder. The panel's items are
-// the items of its box layout, whose direction gives the list's axis.
+// the items of its box, stack or wrap layout, whose direction gives the
+// list's axis (a wrap runs left to right).
 //
 // The pointer stays with the pressed element through Qt's implicit grab (an
 // explicit grab would take the whole desktop's pointer on X11). The grab

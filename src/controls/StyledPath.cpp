@@ -191,6 +191,17 @@ void StyledPath::RefreshStyle()
 
 QPainterPath StyledPath::DrawnPath() const
 {
+    return m_renderOffset.isNull() ? FittedPath() : FittedPath().translated(m_renderOffset);
+}
+
+void StyledPath::SetRenderOffset(const QPointF& offset)
+{
+    m_renderOffset = offset;
+    update();
+}
+
+QPainterPath StyledPath::FittedPath() const
+{
     if (m_stretch == Stretch::None || m_data.isEmpty())
         return m_data;
     const QRectF bounds = m_data.boundingRect();

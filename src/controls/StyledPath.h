@@ -57,6 +57,10 @@ public:
     Qt::PenJoinStyle LineJoin() const { return m_join; }
     Stretch StretchMode() const { return m_stretch; }
     QSizeF BoxSize() const { return m_box; }
+    // Moves the drawing within its box after the stretch, as a render
+    // transform would; the box stays where the layout put it.
+    void SetRenderOffset(const QPointF& offset);
+    QPointF RenderOffset() const { return m_renderOffset; }
 
     // The path as drawn, in widget coordinates.
     QPainterPath DrawnPath() const;
@@ -76,6 +80,7 @@ private:
     // A variant switch resolves the brushes the rules gave last; nothing is
     // matched anew unless the stroke appears or goes.
     void Recolour();
+    QPainterPath FittedPath() const;
     QBrush StrokeNow() const;
     QBrush FillNow() const;
 
@@ -100,6 +105,7 @@ private:
     Qt::PenJoinStyle m_join = Qt::MiterJoin;
     Stretch m_stretch = Stretch::None;
     QSizeF m_box;
+    QPointF m_renderOffset;
 };
 
 } // namespace Ostrane::Controls

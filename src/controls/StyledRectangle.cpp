@@ -8,6 +8,9 @@
 
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
 
 namespace Ostrane::Controls {
 
@@ -80,8 +83,17 @@ void StyledRectangle::paintEvent(QPaintEvent*)
     if (box.isEmpty() || (fill.style() == Qt::NoBrush && !stroked))
         return;
     QPainter painter(this);
-    if (fill.style() != Qt::NoBrush)
-        painter.fillRect(box, fill);
+    if (m_radius > 0)
+        painter.setRenderHint(QPainter::Antialiasing);
+    if (fill.style() != Qt::NoBrush) {
+        if (m_radius > 0) {
+            QPainterPath shape;
+            shape.addRoundedRect(box, m_radius, m_radius);
+            painter.fillPath(shape, fill);
+        } else {
+            painter.fillRect(box, fill);
+        }
+    }
     if (!stroked)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
@@ -93,7 +105,19 @@ void StyledRectangle::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     // The stroke lies inside the shape, as the toolkit's rectangles draw it.
     const double half = m_strokeThickness / 2;
-    painter.drawRect(box.adjusted(half, half, -half, -half));
+    const QRectF line = box.adjusted(half, half, -half, -half);
+    if (m_radius > 0)
+        painter.drawRoundedRect(line, std::max(0.0, m_radius - half), std::max(0.0, m_radius - half));
+    else
+        painter.drawRect(line);
+}
+
+void StyledRectangle::SetRadius(double radius)
+{
+    if (qFuzzyCompare(m_radius + 1, radius + 1))
+        return;
+    m_radius = radius;
+    update();
 }
 
 } // namespace Ostrane::Controls

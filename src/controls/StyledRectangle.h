@@ -27,6 +27,9 @@ public:
     // A stroke set from code holds over the styles; dashes in stroke widths.
     void SetStroke(const QBrush& stroke, double thickness, const QList<qreal>& dashes);
     QMarginsF Margin() const { return m_margin; }
+    // Rounded corners of this radius; 0 keeps them square.
+    double Radius() const { return m_radius; }
+    void SetRadius(double radius);
 
 protected:
     bool event(QEvent* event) override;
@@ -42,6 +45,7 @@ private:
     QList<qreal> m_dashes;
     QMarginsF m_margin;
     bool m_localStroke = false;
+    double m_radius = 0;
 };
 
 } // namespace Ostrane::Controls

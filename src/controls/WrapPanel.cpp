@@ -24,6 +24,16 @@ void WrapLayout::addItem(QLayoutItem* item)
     invalidate();
 }
 
+void WrapLayout::InsertWidget(int index, QWidget* widget)
+{
+    addChildWidget(widget);
+    auto* item = new QWidgetItem(widget);
+    if (index < 0 || index > m_items.size())
+        index = static_cast<int>(m_items.size());
+    m_items.insert(index, item);
+    invalidate();
+}
+
 QLayoutItem* WrapLayout::takeAt(int index)
 {
     if (index < 0 || index >= m_items.size())

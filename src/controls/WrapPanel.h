@@ -28,6 +28,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    // Inserts widget at index among the items (out of range: at the end).
+    void InsertWidget(int index, QWidget* widget);
+
 private:
     // Lays the items out in rect (or only measures); returns the height used.
     int Flow(const QRect& rect, bool place) const;

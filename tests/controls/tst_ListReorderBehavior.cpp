@@ -1,4 +1,7 @@
+#include "controls/LayoutProperties.h"
 #include "controls/ListReorderBehavior.h"
+#include "controls/StackPanel.h"
+#include "controls/WrapPanel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -113,6 +116,7 @@ private slots:
     void lostPointerCancelsOnce_data();
     void lostPointerCancelsOnce();
     void resetNeverCancels();
+    void stackAndWrapPanelsTakeThePlaceholder();
 };
 
 void tst_ListReorderBehavior::dragStartsAtTheThreshold_data()
@@ -325,6 +329,39 @@ void tst_ListReorderBehavior::resetNeverCancels()
     list.Items[0]->hide();
     QCOMPARE(canceled.count(), 0);
     QTest::mouseRelease(list.Items[0], Qt::LeftButton, {}, QPoint(60, 15));
+}
+
+// The stack and wrap panels of the controls library are lists too: a
+// horizontal stack and a wrap both run left to right.
+void tst_ListReorderBehavior::stackAndWrapPanelsTakeThePlaceholder()
+{
+    Ostrane::Controls::StackPanel stack(nullptr, Qt::Horizontal, 0);
+    Ostrane::Controls::WrapPanel wrap;
+    for (int item = 0; item < 3; ++item) {
+        for (auto* child : {stack.Add(new QWidget), wrap.Add(new QWidget)}) {
+            child->setFixedSize(40, 20);
+            Ostrane::Controls::LayoutProperties::SetSize(child, 40, 20);
+        }
+    }
+    for (QWidget* panel : {static_cast<QWidget*>(&stack), static_cast<QWidget*>(&wrap)}) {
+        panel->resize(300, 40);
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        panel->layout()->setGeometry(panel->rect());
+        auto* placeholder = new QWidget(panel);
+        placeholder->setFixedSize(10, 20);
+        // Past the middle of the second item.
+        const int index = ListReorderBehavior::GetInsertionIndex(panel, QPointF(65, 10), placeholder);
+        QCOMPARE(index, 2);
+        ListReorderBehavior::MovePlaceholder(panel, placeholder, index);
+        QCOMPARE(panel->layout()->indexOf(placeholder), 2);
+        QVERIFY(!placeholder->isHidden());
+        ListReorderBehavior::MovePlaceholder(panel, placeholder, 0);
+        QCOMPARE(panel->layout()->indexOf(placeholder), 0);
+        QCOMPARE(panel->layout()->count(), 4);
+        ListReorderBehavior::RemovePlaceholder(placeholder);
+        QCOMPARE(panel->layout()->count(), 3);
+    }
 }
 
 QTEST_MAIN(tst_ListReorderBehavior)

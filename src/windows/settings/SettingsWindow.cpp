@@ -29,7 +29,9 @@
 #include "windows/settings/SettingsDepsPage.h"
 #include "windows/settings/SettingsOverviewPage.h"
 #include "windows/settings/SettingsStatsPage.h"
+#include "windows/settings/SettingsToolbarPage.h"
 #include "windows/settings/SettingsWeatherCard.h"
+#include "windows/settings/ToolbarEditorModel.h"
 #include "windows/settings/layout/SettingsFrameLayout.h"
 #include "windows/settings/layout/SettingsLayout.h"
 #include "windows/settings/layout/SettingsOverlayLayers.h"
@@ -164,6 +166,8 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     }
     m_statsPage = std::make_unique<SettingsStatsPage>(*this);
     m_depsPage = std::make_unique<SettingsDepsPage>(*this);
+    m_toolbarModel = std::make_unique<ToolbarEditorModel>();
+    m_toolbarPage = std::make_unique<SettingsToolbarPage>(*this, *m_toolbarModel);
     UpdateReduceMotionClass();
     RefreshWindowBackground();
     new Controls::WindowResizeGrips(this);
@@ -512,10 +516,8 @@ void SettingsWindow::ReloadAllFromDisk(bool raiseActionsChanged, bool inPlace)
     try {
         m_settings = inPlace ? Core::AppSettings::ReloadInPlace() : Core::AppSettings::Reload();
         ApplySettingsToUi(*m_settings);
-        const auto edited = static_cast<Core::ToolbarScene>(m_toolbarScene);
-        const Core::ToolbarSceneDefinition& scene = Core::ToolbarScenes::Definition(edited);
-        m_toolbarDraft = scene.Parse(Core::ToolbarScenes::Read(*m_settings, edited));
-        if (m_toolbarLoaded)
+        m_toolbarModel->LoadScene(*m_settings, m_toolbarModel->Scene());
+        if (m_toolbarPage->Loaded())
             RenderToolbarPage();
         if (m_actionsLoaded) {
             LoadActionsDraft();
@@ -588,7 +590,8 @@ void SettingsWindow::UpdateAppIcons()
                 logo->setPixmap(icon.pixmap(logo->size(), devicePixelRatioF()));
             logo->setProperty("logoVariant", dark ? QStringLiteral("dark") : QStringLiteral("light"));
         }
-        if (m_toolbarLoaded && !m_toolbarDraft.isEmpty() && Control(QStringLiteral("ToolbarButtonPool")))
+        if (m_toolbarPage->Loaded() && !m_toolbarModel->ToolbarDraft().isEmpty() &&
+            Control(QStringLiteral("ToolbarButtonPool")))
             RenderToolbarPage();
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("SettingsWindow.UpdateAppIcons 失败：") + QString::fromUtf8(error.what()));
@@ -923,6 +926,9 @@ bool SettingsWindow::OnGlobalKeyDown(QKeyEvent* key)
         if (searchChord)
             return true;
     }
+    // Esc drops a toolbar drag: the page as it was, nothing saved.
+    if (key->key() == Qt::Key_Escape && m_toolbarPage->CancelToolbarDragByKey())
+        return true;
     if (TrapConfirmationTab(key))
         return true;
     if (m_actionsPage->OnRecordingKeyDown(key))

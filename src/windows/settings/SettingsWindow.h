@@ -69,6 +69,8 @@ class SettingsActionsPage;
 class SettingsDepsPage;
 class SettingsOverviewPage;
 class SettingsStatsPage;
+class SettingsToolbarPage;
+class ToolbarEditorModel;
 class SettingsWeatherCard;
 
 // The one settings window: a frameless window with its own title bar, a
@@ -174,9 +176,9 @@ public:
     // Which lazy loaders ran.
     int ActionsLoads() const { return m_actionsLoads; }
     int AiLoads() const { return m_aiLoads; }
-    int ToolbarLoads() const { return m_toolbarLoads; }
+    int ToolbarLoads() const;
     // Scene changes the toolbar editor acted on.
-    int ToolbarSceneChanges() const { return m_toolbarSceneChanges; }
+    int ToolbarSceneChanges() const;
     int StatsLoads() const { return m_statsLoads; }
     bool DepsLoaded() const;
 
@@ -187,6 +189,11 @@ public:
     std::unique_ptr<Controls::ContinuousBorder> CreateSceneDivider();
     std::unique_ptr<QWidget> CreateScenePoolIcon(const QString& id, int size);
     const ToolbarScenePreviews& ScenePreviews() const { return *m_scenePreviews; }
+    // Takes the cached tool controls under area back before area's children go.
+    void ShelveScenePreviews(QWidget* area);
+    // The toolbar editor: its state and the page drawn from it.
+    ToolbarEditorModel& ToolbarModel() const { return *m_toolbarModel; }
+    SettingsToolbarPage& ToolbarPage() const { return *m_toolbarPage; }
 
     // ---- shell hooks the application uses
     // After the tray changed admin mode.
@@ -287,7 +294,7 @@ public:
     void RenderToolbarLayout();
     void RenderToolbarPool();
     void UpdateGroupColumns();
-    int GroupColumns() const { return m_groupColumns; }
+    int GroupColumns() const;
     void RefreshOverviewUi();
     void UpdateOverviewMotion();
     void RefreshUsageStatsUi();
@@ -570,18 +577,15 @@ private:
     bool m_lastAppliedRunOnStartup = false;
     bool m_actionsLoaded = false;
     bool m_aiLoaded = false;
-    bool m_toolbarLoaded = false;
     bool m_statsLoaded = false;
     int m_actionsLoads = 0;
     int m_aiLoads = 0;
-    int m_toolbarLoads = 0;
     int m_statsLoads = 0;
     bool m_closed = false;
     bool m_opened = false;
     bool m_showsDownloadList = false;
     bool m_manualCloudTransfer = false;
     bool m_overviewMotion = false;
-    int m_groupColumns = 1;
     int m_selectionBorderColor = -1;
     bool m_adminToggleBusy = false;
     // Set while the window itself writes the hex box.
@@ -630,10 +634,9 @@ private:
     QList<Core::BuiltinShortcutsStore::BuiltinShortcut> m_shortcutsDraft;
     QList<Core::AiPromptPreset> m_aiPresets;
     QList<Core::AiApiConfig> m_aiProviders;
-    QStringList m_toolbarDraft;
-    int m_toolbarScene = 0;
-    int m_toolbarSceneChanges = 0;
     std::unique_ptr<ToolbarScenePreviews> m_scenePreviews = std::make_unique<ToolbarScenePreviews>();
+    std::unique_ptr<ToolbarEditorModel> m_toolbarModel;
+    std::unique_ptr<SettingsToolbarPage> m_toolbarPage;
     int m_changelogReads = 0;
 
     // Search.

@@ -10,6 +10,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/translation/TranslationLanguage.h"
 #include "core/update/UpdateService.h"
+#include "windows/settings/ToolbarEditorModel.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include <QAbstractButton>
@@ -653,6 +654,10 @@ void SettingsWindow::AutoSaveCore()
 
     if (auto* slider = Control<Controls::NotchedSlider>(QStringLiteral("NsdRecMicVol")))
         settings.RecMicVolume = std::clamp(static_cast<int>(std::lround(slider->Value())), 40, 100);
+
+    // The toolbar editor's scene: its bar and its library of off-bar groups.
+    if (!m_toolbarModel->ToolbarDraft().isEmpty())
+        m_toolbarModel->WriteTo(settings);
 
     if (!settings.Save())
         throw std::runtime_error("settings.ini could not be written");

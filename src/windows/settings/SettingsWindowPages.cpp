@@ -19,6 +19,7 @@
 #include "windows/settings/SettingsDepsPage.h"
 #include "windows/settings/SettingsOverviewPage.h"
 #include "windows/settings/SettingsStatsPage.h"
+#include "windows/settings/SettingsToolbarPage.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -34,12 +35,6 @@
 #include <algorithm>
 
 namespace Ostrane::Windows {
-namespace {
-
-constexpr int GroupCardPitch = 210;
-constexpr int GroupCardGap = 10;
-
-} // namespace
 
 // ---- actions page
 
@@ -108,35 +103,32 @@ void SettingsWindow::EnsureAiLoaded()
 
 void SettingsWindow::EnsureToolbarLoaded()
 {
-    if (m_toolbarLoaded)
-        return;
-    m_toolbarLoaded = true;
-    ++m_toolbarLoads;
-    if (QWidget* cards = Control(QStringLiteral("ToolbarGroupCards")))
-        cards->installEventFilter(this);
-    UpdateGroupColumns();
-    RenderToolbarPage();
+    m_toolbarPage->EnsureToolbarLoaded();
 }
 
 void SettingsWindow::RenderToolbarPage()
 {
-    RenderToolbarLayout();
-    RenderToolbarPool();
-    const auto scene = static_cast<Core::ToolbarScene>(m_toolbarScene);
-    if (auto* title = Control<QLabel>(QStringLiteral("ToolbarSceneTitle")))
-        title->setText(Core::ToolbarScenes::Definition(scene).Title() + QStringLiteral("工具栏"));
-    // No group card yet: the empty state invites the first.
-    if (QWidget* cards = Control(QStringLiteral("ToolbarGroupCards")))
-        cards->hide();
-    if (QWidget* empty = Control(QStringLiteral("ToolbarGroupEmpty")))
-        empty->show();
+    m_toolbarPage->RenderToolbarPage();
 }
 
 void SettingsWindow::UpdateGroupColumns()
 {
-    const QWidget* cards = Control(QStringLiteral("ToolbarGroupCards"));
-    const int width = cards ? cards->width() : 0;
-    m_groupColumns = std::max(1, (width + GroupCardGap) / GroupCardPitch);
+    m_toolbarPage->UpdateGroupColumns();
+}
+
+int SettingsWindow::GroupColumns() const
+{
+    return m_toolbarPage->GroupColumns();
+}
+
+int SettingsWindow::ToolbarLoads() const
+{
+    return m_toolbarPage->Loads();
+}
+
+int SettingsWindow::ToolbarSceneChanges() const
+{
+    return m_toolbarPage->SceneChanges();
 }
 
 // ---- overview

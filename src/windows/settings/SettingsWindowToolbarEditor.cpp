@@ -1,9 +1,7 @@
-// The toolbar editor's handlers in their first form: the scene choice
-// switches the edited layout; the reset and the new group card come with
-// the editor's commands.
+// The toolbar editor's layout handlers: the page object does the work.
 #include "windows/settings/SettingsWindow.h"
 
-#include "core/toolbar/ToolbarScenes.h"
+#include "windows/settings/SettingsToolbarPage.h"
 
 #include <QComboBox>
 
@@ -11,23 +9,18 @@ namespace Ostrane::Windows {
 
 void SettingsWindow::OnToolbarSceneChanged(QObject* sender)
 {
-    auto* scenes = qobject_cast<QComboBox*>(sender);
-    if (!scenes || !m_toolbarLoaded || m_loading)
-        return;
-    const int index = scenes->currentIndex();
-    if (index < 0 || index == m_toolbarScene)
-        return;
-    ++m_toolbarSceneChanges;
-    m_toolbarScene = index;
-    const auto scene = static_cast<Core::ToolbarScene>(index);
-    m_toolbarDraft = Core::ToolbarScenes::Definition(scene).Parse(Core::ToolbarScenes::Read(*m_settings, scene));
-    RenderToolbarPage();
+    if (auto* scenes = qobject_cast<QComboBox*>(sender))
+        m_toolbarPage->OnToolbarSceneChanged(scenes->currentIndex());
 }
 
 void SettingsWindow::OnToolbarResetClick(QObject*)
-{}
+{
+    m_toolbarPage->OnToolbarResetClick();
+}
 
 void SettingsWindow::OnToolbarNewGroupClick(QObject*)
-{}
+{
+    m_toolbarPage->OnToolbarNewGroupClick();
+}
 
 } // namespace Ostrane::Windows

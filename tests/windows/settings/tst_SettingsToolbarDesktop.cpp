@@ -5,12 +5,16 @@
 #include "support/WidgetClicks.h"
 
 #include "controls/StyledRectangle.h"
+#include "core/toolbar/ToolbarScene.h"
+#include "windows/settings/ToolbarEditorCell.h"
+#include "windows/settings/ToolbarEditorModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -28,11 +32,36 @@ using Ostrane::Windows::SettingsWindow;
 
 namespace {
 
+// The lines without the elements under the editor's containers, which
+// every render fills anew.
+QString WithoutRenderedCells(const QString& outline)
+{
+    static const QRegularExpression container(u"#(ToolbarLayoutPreview|ToolbarButtonPool|ToolbarGroupCards)\\b"_qs);
+    QStringList kept;
+    qsizetype skipDeeperThan = -1;
+    for (const QString& line : outline.split(u'\n')) {
+        static const QRegularExpression visible(u"\\S"_qs);
+        const qsizetype depth = line.indexOf(visible);
+        if (skipDeeperThan >= 0 && depth > skipDeeperThan)
+            continue;
+        skipDeeperThan = container.match(line).hasMatch() ? depth : -1;
+        kept << line;
+    }
+    return kept.join(u'\n');
+}
+
 // The outline without what the window fills in and switches: states, box
-// texts, the preview's first cells and the colour chips.
+// texts, the editor's rendered cells, usage lines and card columns, and the
+// colour chips.
 QString Normalised(const QString& outline)
 {
-    QString text = outline;
+    QString text = WithoutRenderedCells(outline);
+    static const QRegularExpression usage(u"^(\\s*TextBlock #Toolbar(?:Layout|Group)Usage(?: \\.\\S+)*) \"[^\"]*\""_qs,
+                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression columns(u"^(\\s*Grid #ToolbarGroupCards)( rows=\\S+)? cols=\\S+"_qs,
+                                            QRegularExpression::MultilineOption);
+    text.replace(usage, u"\\1"_qs);
+    text.replace(columns, u"\\1"_qs);
     static const QRegularExpression states(u" (checked|disabled|hidden)(?= |$)"_qs,
                                            QRegularExpression::MultilineOption);
     static const QRegularExpression boxText(u" text=\"[^\"]*\""_qs);
@@ -72,6 +101,7 @@ private slots:
     void typedColourIsStoredOnEnter();
     void keyboardSceneChoiceRaisesOneChangeEach();
     void pressThroughTheDropMaskReachesThePool();
+    void cellMenuOpensByKeyAndRightClick();
 
 private:
     bool Click(const QString& name);
@@ -230,6 +260,32 @@ void tst_SettingsToolbarDesktop::pressThroughTheDropMaskReachesThePool()
     QTRY_COMPARE(clicked.count(), 1);
     mask->hide();
     delete item;
+}
+
+void tst_SettingsToolbarDesktop::cellMenuOpensByKeyAndRightClick()
+{
+    auto* scenes = m_window->Control<QComboBox>(u"CmbToolbarScene"_qs);
+    scenes->setCurrentIndex(0);
+    QTRY_COMPARE(m_window->ToolbarModel().Scene(), Ostrane::Core::ToolbarScene::Capture);
+    const auto cells = Named(u"ToolbarLayoutPreview"_qs)
+                           ->findChildren<Ostrane::Windows::ToolbarEditorCell*>(Qt::FindDirectChildrenOnly);
+    QVERIFY(cells.size() > 2);
+    Ostrane::Windows::ToolbarEditorCell* cell = cells[2];
+    m_window->MainScrollViewer()->ensureWidgetVisible(cell, 0, 0);
+    cell->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(cell->hasFocus());
+    QVERIFY(RunXdotool({u"key"_qs, u"shift+F10"_qs}));
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    QCOMPARE(qobject_cast<QMenu*>(QApplication::activePopupWidget())->actions().size(), 5);
+    QVERIFY(RunXdotool({u"key"_qs, u"Escape"_qs}));
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // The right button on the cell opens the same menu.
+    QTRY_VERIFY(cell->isVisible() && cell->width() > 0);
+    QVERIFY(ClickAt(ScreenCentre(cell), 1, 3));
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    QCOMPARE(qobject_cast<QMenu*>(QApplication::activePopupWidget())->actions().constFirst()->text(), u"前移"_qs);
+    QVERIFY(RunXdotool({u"key"_qs, u"Escape"_qs}));
+    QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
 QTEST_MAIN(tst_SettingsToolbarDesktop)

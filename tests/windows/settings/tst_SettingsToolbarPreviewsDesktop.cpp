@@ -196,8 +196,10 @@ void tst_SettingsToolbarPreviewsDesktop::goingBackReusesTheTables()
         QVERIFY(RunXdotool({u"key"_qs, u"Up"_qs}));
         QTRY_COMPARE(scenes->currentIndex(), step);
     }
-    // The capture bar keeps its own cells; the long-scroll controls wait on the shelf.
-    QVERIFY(!Named(u"ToolbarLayoutPreview"_qs)->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).isEmpty());
+    // The capture bar draws its own cells; the long-scroll controls wait on the shelf.
+    const QList<QWidget*> cells = Named(u"ToolbarLayoutPreview"_qs)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(cells.size(), Tokens(ToolbarScene::Capture).size());
+    QCOMPARE(cells.constFirst()->accessibleName(), ToolbarScenes::Find(u"aivision"_qs)->Label);
     QVERIFY(finish && !Named(u"ToolbarLayoutPreview"_qs)->isAncestorOf(finish));
     for (int step = 1; step <= 5; ++step) {
         QVERIFY(RunXdotool({u"key"_qs, u"Down"_qs}));
