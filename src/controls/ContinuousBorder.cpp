@@ -287,11 +287,6 @@ void ContinuousBorder::ApplyStyledBehaviour(const Themes::StyleMatches& styled)
         if (on != SegmentedDividerBehavior::GetAutoCollapse(this))
             SegmentedDividerBehavior::SetAutoCollapse(this, on);
     }
-    const double opacity = std::clamp(number("Opacity").value_or(1.0), 0.0, 1.0);
-    if (opacity != m_opacity) {
-        m_opacity = opacity;
-        update();
-    }
     const auto animation = styled.Find(QStringLiteral("Animation"));
     if (animation || OpacityPulse::Of(this) != nullptr)
         OpacityPulse::Apply(this, animation ? animation->Literal.toMap() : QVariantMap());
@@ -361,9 +356,6 @@ bool ContinuousBorder::event(QEvent* event)
     case QEvent::Enter: // rules may select the pointer state (a result row)
     case QEvent::Leave:
         RefreshStyle();
-        break;
-    case QEvent::Enter:
-    case QEvent::Leave:
         if (Themes::ThemeStyles::SelectsBelowThrough(this, QStringLiteral("pointerover")))
             StyleClasses::RestyleDescendants(this);
         break;
@@ -394,6 +386,12 @@ void ContinuousBorder::SetTurnedBox(const QSizeF& boxSize, double degrees)
     update();
 }
 
+double ContinuousBorder::Opacity() const
+{
+    const StyledOpacity* own = StyledOpacity::Find(this);
+    return own != nullptr ? own->Value() : 1.0;
+}
+
 void ContinuousBorder::initPainter(QPainter* painter) const
 {
     QWidget::initPainter(painter);
@@ -414,11 +412,10 @@ void ContinuousBorder::paintEvent(QPaintEvent*)
     if ((!background && !border) || StyledOpacity::Effective(this) <= 0)
         return;
     const QPainterPath& fill = m_renderer.Outline(box, m_cornerRadius, m_borderThickness);
-    if (fill.isEmpty() || m_opacity <= 0)
+    if (fill.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_opacity);
     if (turned) {
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(m_turnDegrees);

@@ -91,9 +91,9 @@ public:
     QRegion ChildClip() const { return m_childClip; }
 
     const ContinuousCornerRenderer& Renderer() const { return m_renderer; }
-    // The opacity the rules give the border's own painting (its child keeps
-    // its own): an indicator shows and hides by it.
-    double Opacity() const { return m_opacity; }
+    // The opacity the rules give the border, painted (an indicator shows and
+    // hides by it); controls inside paint at theirs times this.
+    double Opacity() const;
 
 signals:
     // After every change of the border's size (a bar's fill follows its track).
@@ -151,7 +151,6 @@ private:
     QMarginsF m_padding;
     QSizeF m_turnedBoxSize;
     double m_turnDegrees = 0;
-    double m_opacity = 1;
 
     ContinuousCornerRenderer m_renderer;
     QPainterPath m_clipGeometry;

@@ -13,6 +13,7 @@
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "controls/TitleCloseButton.h"
+#include "support/ManualAnimationDriver.h"
 #include "themes/ComboBoxLook.h"
 #include "themes/ControlResources.h"
 #include "themes/ListItemLook.h"
@@ -22,7 +23,6 @@
 #include "themes/WorkspaceMenus.h"
 
 #include <QAbstractAnimation>
-#include <QAnimationDriver>
 #include <QApplication>
 #include <QComboBox>
 #include <QEnterEvent>
@@ -43,37 +43,6 @@ using Themes::ThemeVariant;
 Q_DECLARE_METATYPE(Ostrane::Themes::ThemeVariant)
 
 namespace {
-
-// Time for the toolkit's animations, stepped by the test.
-class SteppedAnimationDriver : public QAnimationDriver
-{
-public:
-    SteppedAnimationDriver() { install(); }
-    ~SteppedAnimationDriver() override { uninstall(); }
-
-    // Time since the toolkit last started the driver.
-    qint64 elapsed() const override { return m_elapsed - m_startedAt; }
-    void Step(int ms)
-    {
-        // Animations started since the last step register on the next
-        // pass of the event loop.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        m_elapsed += ms;
-        advance();
-    }
-
-protected:
-    void start() override
-    {
-        m_startedAt = m_elapsed;
-        QAnimationDriver::start();
-    }
-
-private:
-    qint64 m_elapsed = 0;
-    qint64 m_startedAt = 0;
-};
 
 QRgb Workspace(const QWidget* from, const char* key)
 {
@@ -168,7 +137,7 @@ private slots:
     void init()
     {
         ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
-        m_driver = std::make_unique<SteppedAnimationDriver>();
+        m_driver = std::make_unique<Tamrix::Test::ManualAnimationDriver>();
     }
     void cleanup()
     {
@@ -206,7 +175,7 @@ private:
         QTest::newRow("dark") << ThemeVariant::Dark;
     }
 
-    std::unique_ptr<SteppedAnimationDriver> m_driver;
+    std::unique_ptr<Tamrix::Test::ManualAnimationDriver> m_driver;
 };
 
 void tst_WorkspaceStyles::buttonsTakeTheWorkspaceTemplate_data()
@@ -301,7 +270,7 @@ void tst_WorkspaceStyles::actionSurfaceStates()
         action->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(action->hasFocus());
     }
-    m_driver->Step(200);
+    m_driver->Advance(200);
     QCOMPARE(Rgba(action->Background()), Workspace(action, background.toLatin1()));
     if (border.isEmpty()) {
         QCOMPARE(action->BorderThickness(), QMarginsF());
@@ -330,9 +299,9 @@ void tst_WorkspaceStyles::actionSurfaceFadesAndStopsUnderReducedMotion()
     QVERIFY(action->BackgroundTransition() && action->BorderBrushTransition());
     QCOMPARE(action->BackgroundTransition()->duration(), 150);
     QCOMPARE(action->BorderBrushTransition()->duration(), 150);
-    m_driver->Step(75);
+    m_driver->Advance(75);
     QVERIFY(Rgba(action->Background()) != rest && Rgba(action->Background()) != hover);
-    m_driver->Step(100);
+    m_driver->Advance(100);
     QCOMPARE(Rgba(action->Background()), hover);
 
     // Under reduced motion a state change is immediate; removing the class
@@ -344,7 +313,7 @@ void tst_WorkspaceStyles::actionSurfaceFadesAndStopsUnderReducedMotion()
     StyleClasses::Set(&host.window, u"reduceMotion"_qs, false);
     Hover(action, true);
     QCOMPARE(action->BackgroundTransition()->state(), QAbstractAnimation::Running);
-    m_driver->Step(200);
+    m_driver->Advance(200);
     QCOMPARE(Rgba(action->Background()), hover);
 }
 
@@ -362,10 +331,10 @@ void tst_WorkspaceStyles::weatherActionFollowsTheButton()
     const QRgb fill = Workspace(weather, "OztSkyActionFillBrush");
     QCOMPARE(Rgba(weather->Background()), fill);
     Hover(weather, true);
-    m_driver->Step(200);
+    m_driver->Advance(200);
     QCOMPARE(Rgba(weather->Background()), Workspace(weather, "OztSkyActionHoverBrush"));
     Press(weather, true);
-    m_driver->Step(200);
+    m_driver->Advance(200);
     QCOMPARE(Rgba(weather->Background()), fill);
     // The text colour is the button's own, whatever sets it.
     QCOMPARE(Rgba(weather->Foreground()), Workspace(weather, "OztTextPrimaryBrush"));
@@ -449,7 +418,7 @@ void tst_WorkspaceStyles::navigationStates()
         Hover(nav.button, true);
     else if (state == u"pressed")
         Press(nav.button, true);
-    m_driver->Step(200);
+    m_driver->Advance(200);
     QCOMPARE(Rgba(nav.button->Background()), Workspace(nav.button, background.toLatin1()));
     QCOMPARE(Rgba(nav.button->Foreground()), Workspace(nav.button, foreground.toLatin1()));
     QCOMPARE(nav.button->CornerRadius(), Controls::CornerRadius(12));
@@ -490,14 +459,14 @@ void tst_WorkspaceStyles::themeTileStates()
     QTRY_VERIFY(tile->hasFocus());
     QCOMPARE(tile->BorderThickness(), QMarginsF(2, 2, 2, 2));
     QCOMPARE(tile->ContentRow()->contentsMargins(), content);
-    m_driver->Step(200);
+    m_driver->Advance(200);
     QCOMPARE(Rgba(tile->BorderBrush()), Workspace(tile, "OztAccentBrush"));
     tile->clearFocus();
 
     // Checked: the accent border and the selected fill.
     tile->setChecked(true);
     QCOMPARE(tile->BackgroundTransition()->duration(), 150);
-    m_driver->Step(200);
+    m_driver->Advance(200);
     QCOMPARE(Rgba(tile->Background()), Workspace(tile, "OztWorkspaceSelectedBrush"));
     QCOMPARE(Rgba(tile->BorderBrush()), Workspace(tile, "OztAccentBrush"));
 }
@@ -524,12 +493,12 @@ void tst_WorkspaceStyles::themeTileLiftsAndReducedMotionHoldsIt()
     QVERIFY(tile->RenderOffsetTransition());
     QCOMPARE(tile->RenderOffsetTransition()->duration(), 200);
     QCOMPARE(tile->RenderOffsetTransition()->easingCurve().type(), QEasingCurve::OutCubic);
-    m_driver->Step(100);
+    m_driver->Advance(100);
     // Cubic ease-out: seven eighths of the way at half time (a linear
     // glide would be half way).
     QVERIFY2(tile->RenderOffset().y() < -1.5 && tile->RenderOffset().y() > -2,
              qPrintable(QString::number(tile->RenderOffset().y())));
-    m_driver->Step(120);
+    m_driver->Advance(120);
     QCOMPARE(tile->RenderOffset(), QPointF(0, -2));
     QTRY_COMPARE(label->y(), restY - 2);
 
@@ -542,10 +511,10 @@ void tst_WorkspaceStyles::themeTileLiftsAndReducedMotionHoldsIt()
     // Removing the class restores the lift and its glide.
     StyleClasses::Set(&host.window, u"reduceMotion"_qs, false);
     QCOMPARE(tile->RenderOffsetTransition()->state(), QAbstractAnimation::Running);
-    m_driver->Step(250);
+    m_driver->Advance(250);
     QCOMPARE(tile->RenderOffset(), QPointF(0, -2));
     Hover(tile, false);
-    m_driver->Step(250);
+    m_driver->Advance(250);
     QCOMPARE(tile->RenderOffset(), QPointF(0, 0));
 }
 

@@ -323,7 +323,9 @@ void tst_RecordingSessionFactory::autoFallsBackToFfmpegWithOneNotice()
              (QList<QPair<DegradeReason, QString>>{{DegradeReason::EngineFallback, FallbackNotice + NativeFailure}}));
     QTRY_VERIFY_WITH_TIMEOUT(events.Ticks() >= 4, 30000);
     session.Stop();
-    QCOMPARE(events.Completed().size(), 1);
+    // A failure ends the run before the stop: say which.
+    QVERIFY2(events.Completed().size() == 1,
+             qPrintable(events.Order().join(u", "_qs) + u": "_qs + events.Failed().join(u" | "_qs)));
     const QString master = session.MasterMp4Path();
     QVERIFY(QFileInfo(master).size() > 0);
     QCOMPARE(Tamrix::Test::Streams(master).size(), 1);
