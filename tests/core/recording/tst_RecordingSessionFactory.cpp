@@ -10,6 +10,7 @@
 #include "support/RecordingProbes.h"
 #include "support/ToneLevel.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QTest>
@@ -140,6 +141,13 @@ RecordingSessionFactory::Engines FailingNativeEngines(bool ffmpegFound)
 }
 
 const QString NativeFailure = QStringLiteral("Windows 原生录制启动失败：Windows 媒体接口失败（Encoder not found）");
+
+// Whether ffmpeg has opened a segment below the recording temp root: it
+// does once its inputs are read.
+bool SegmentOpened()
+{
+    return QDirIterator(TempSpace::Root(), {u"Seg_*.ts"_qs}, QDir::Files, QDirIterator::Subdirectories).hasNext();
+}
 
 } // namespace
 
@@ -322,6 +330,9 @@ void tst_RecordingSessionFactory::autoFallsBackToFfmpegWithOneNotice()
     QCOMPARE(events.Degraded(),
              (QList<QPair<DegradeReason, QString>>{{DegradeReason::EngineFallback, FallbackNotice + NativeFailure}}));
     QTRY_VERIFY_WITH_TIMEOUT(events.Ticks() >= 4, 30000);
+    // On a loaded machine ffmpeg may not have opened its output by then, and
+    // a recording without data fails by design.
+    QTRY_VERIFY_WITH_TIMEOUT(SegmentOpened(), 30000);
     session.Stop();
     // A failure ends the run before the stop: say which.
     QVERIFY2(events.Completed().size() == 1,
