@@ -62,11 +62,31 @@ QCoro::Task<void> Await(QString id, std::shared_ptr<Outcome> outcome)
     outcome->Ready = co_await std::move(ensuring);
 }
 
+// Every wait a test started, so that none outlives its test: a run that
+// ends late would report to the next test's card for the same component.
+QList<std::weak_ptr<Outcome>>& StartedWaits()
+{
+    static QList<std::weak_ptr<Outcome>> started;
+    return started;
+}
+
 std::shared_ptr<Outcome> Start(const QString& id)
 {
     auto outcome = std::make_shared<Outcome>();
+    StartedWaits().append(outcome);
     (void)Await(id, outcome);
     return outcome;
+}
+
+bool EveryWaitEnded()
+{
+    for (const std::weak_ptr<Outcome>& started : std::as_const(StartedWaits())) {
+        const std::shared_ptr<Outcome> outcome = started.lock();
+        if (outcome && !outcome->Ready)
+            return false;
+    }
+    StartedWaits().clear();
+    return true;
 }
 
 QList<DepProgressWindow*> OpenCards()
@@ -200,6 +220,7 @@ void tst_DepProgressWindow::cleanup()
                                  DependencyManager::Get(u"ocr"_qs).State == DepState::Ready ||
                                  DependencyManager::Get(u"ocr"_qs).State == DepState::Failed,
                              20000);
+    QTRY_VERIFY_WITH_TIMEOUT(EveryWaitEnded(), WaitMs);
     m_cards.reset();
     QTRY_VERIFY_WITH_TIMEOUT(OpenCards().isEmpty(), WaitMs);
 }
