@@ -43,9 +43,28 @@ QString TamrixProcess::StandardError()
 
 int TamrixProcess::Finish()
 {
-    if (!m_process.waitForFinished(TimeoutMs))
+    if (!m_process.waitForFinished(TimeoutMs)) {
+        PrintStacks();
         return -1;
-    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    if (m_process.exitStatus() != QProcess::NormalExit) {
+        std::fprintf(stderr, "tamrix (pid %lld) crashed\n", static_cast<long long>(m_process.processId()));
+        return -1;
+    }
+    return m_process.exitCode();
+}
+
+void TamrixProcess::PrintStacks()
+{
+    // A hang in CI is only diagnosable from where every thread waits.
+    const QString pid = QString::number(m_process.processId());
+    std::fprintf(stderr, "tamrix (pid %s) did not end within %d ms; its threads:\n", qPrintable(pid), TimeoutMs);
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::ForwardedChannels);
+    gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), pid, QStringLiteral("-batch"), QStringLiteral("-nx"),
+                                      QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30")});
+    if (!gdb.waitForFinished(60000))
+        std::fputs("(gdb did not run)\n", stderr);
 }
 
 int TamrixProcess::Terminate()

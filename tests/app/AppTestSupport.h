@@ -42,6 +42,9 @@ public:
     QString StandardError();
 
 private:
+    // Every thread's stack of the running process, to standard error.
+    void PrintStacks();
+
     QProcess m_process;
     QByteArray m_standardError;
 };

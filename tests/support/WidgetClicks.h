@@ -14,16 +14,35 @@ inline QPoint ScreenCentre(const QWidget* widget)
     return widget->mapToGlobal(widget->rect().center());
 }
 
+// xdotool's steps that click button (1 left) count times where the pointer is.
+inline QStringList ClickSteps(int count, int button)
+{
+    QStringList steps{QStringLiteral("click")};
+    if (count > 1)
+        steps << QStringLiteral("--repeat") << QString::number(count) << QStringLiteral("--delay")
+              << QStringLiteral("60");
+    steps << QString::number(button);
+    return steps;
+}
+
 // Moves the X pointer to point and clicks button there (1 left) count times.
 inline bool ClickAt(QPoint point, int count = 1, int button = 1)
 {
-    QStringList arguments{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
-                          QString::number(point.y()), QStringLiteral("click")};
-    if (count > 1)
-        arguments << QStringLiteral("--repeat") << QString::number(count) << QStringLiteral("--delay")
-                  << QStringLiteral("60");
-    arguments << QString::number(button);
-    return RunXdotool(arguments);
+    return RunXdotool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                                  QString::number(point.y())} +
+                      ClickSteps(count, button));
+}
+
+// Clicks the point local of widget where the X server has its window now,
+// whatever the toolkit or the window manager believe of the window's place.
+inline bool ClickInWindow(const QWidget* widget, QPoint local, int count = 1, int button = 1)
+{
+    const QWidget* window = widget->window();
+    const QPoint point = widget->mapTo(window, local) * window->devicePixelRatioF();
+    return RunXdotool(QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                  QString::number(window->winId()), QStringLiteral("--sync"),
+                                  QString::number(point.x()), QString::number(point.y())} +
+                      ClickSteps(count, button));
 }
 
 // Scrolls the widget named name under root into view in every scroll area

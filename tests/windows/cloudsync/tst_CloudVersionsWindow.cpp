@@ -6,7 +6,6 @@
 #include "core/cloudsync/WebDavStore.h"
 #include "core/settings/AppSettings.h"
 #include "support/ManualSyncClock.h"
-#include "support/PlacedWindow.h"
 #include "support/TestSupport.h"
 #include "support/WidgetClicks.h"
 #include "windows/cloudsync/CloudVersionsWindow.h"
@@ -27,7 +26,7 @@
 using namespace Ostrane::Core::CloudSync;
 using Ostrane::Core::AppSettings;
 using Ostrane::Windows::CloudVersionsWindow;
-using Tamrix::Test::ClickAt;
+using Tamrix::Test::ClickInWindow;
 using Tamrix::Test::CloudSync::Store;
 
 namespace {
@@ -46,25 +45,16 @@ signals:
     void Released();
 };
 
-// Where a point of a widget is on the screen, from the window's own place.
 // The window re-centres itself as its list fills, and the window manager may
-// leave the toolkit a stale position: the point is taken once both agree.
-QPoint ScreenPoint(QWidget* widget, const QPoint& local)
-{
-    QWidget* window = widget->window();
-    if (!Tamrix::Test::WaitUntilPlaced(window))
-        qWarning() << "clicking where the toolkit believes the window stands";
-    return window->geometry().topLeft() + widget->mapTo(window, local);
-}
-
+// leave the toolkit a stale position: clicks go relative to the X window.
 bool Click(QWidget* widget)
 {
-    return ClickAt(ScreenPoint(widget, widget->rect().center()));
+    return ClickInWindow(widget, widget->rect().center());
 }
 
-QPoint RowCentre(QListWidget* list, int row)
+bool ClickRow(QListWidget* list, int row, int button = 1)
 {
-    return ScreenPoint(list->viewport(), list->visualItemRect(list->item(row)).center());
+    return ClickInWindow(list->viewport(), list->visualItemRect(list->item(row)).center(), 1, button);
 }
 
 // Opens the window and notes when the wait for it ends; the arguments live
@@ -183,16 +173,16 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
     QCOMPARE(window->TxtSelectionHint->text(), u"在上方表格里选择一行记录。"_qs);
 
     // The older version equals this device's configuration.
-    QVERIFY(ClickAt(RowCentre(window->LstVersions, 2)));
+    QVERIFY(ClickRow(window->LstVersions, 2));
     QTRY_COMPARE_WITH_TIMEOUT(window->BtnUseVersion->text(), u"恢复此版本"_qs, 20000);
     QVERIFY(!window->BtnUseVersion->isEnabled());
     QCOMPARE(window->TxtSelectionHint->text(), u"此版本与本机配置一致。"_qs);
 
-    QVERIFY(ClickAt(RowCentre(window->LstVersions, 0)));
+    QVERIFY(ClickRow(window->LstVersions, 0));
     QTRY_COMPARE_WITH_TIMEOUT(window->BtnUseVersion->text(), u"使用本机版本"_qs, 20000);
     QVERIFY(window->BtnUseVersion->isEnabled());
 
-    QVERIFY(ClickAt(RowCentre(window->LstVersions, 1)));
+    QVERIFY(ClickRow(window->LstVersions, 1));
     QTRY_COMPARE_WITH_TIMEOUT(window->BtnUseVersion->text(), u"使用此版本"_qs, 20000);
     QVERIFY(window->BtnUseVersion->isEnabled());
     QCOMPARE(window->TxtSelectionHint->text(), u"将整份使用所选配置，当前云端连接与设备路径保留本机。"_qs);
@@ -208,7 +198,7 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
     QTRY_COMPARE_WITH_TIMEOUT(window->LstVersions->count(), 4, 20000);
 
     // The version number of a cloud line goes to the clipboard.
-    QVERIFY(ClickAt(RowCentre(window->LstVersions, 1), 1, 3));
+    QVERIFY(ClickRow(window->LstVersions, 1, 3));
     QMenu* menu = nullptr;
     QVERIFY(QTest::qWaitFor(
         [&] {

@@ -62,13 +62,16 @@ private slots:
         QCOMPARE(menu->mask().isEmpty(), blended);
 
         const QPoint middle = menu->mapToGlobal(QPoint(menu->width() / 2, 3));
-        QTRY_VERIFY2(Tamrix::Test::SameColour(Tamrix::Test::RootPixel(middle.x(), middle.y()), inside, 2),
-                     qPrintable(Tamrix::Test::RootPixel(middle.x(), middle.y()).name(QColor::HexArgb)));
+        // The server shows the painted menu late on a loaded machine.
+        QTRY_VERIFY2_WITH_TIMEOUT(Tamrix::Test::SameColour(Tamrix::Test::RootPixel(middle.x(), middle.y()), inside, 2),
+                                  qPrintable(Tamrix::Test::RootPixel(middle.x(), middle.y()).name(QColor::HexArgb)),
+                                  20000);
         // The outermost corner pixel lies outside the radius-12 outline.
         QVERIFY(!Tamrix::Test::SameColour(beneath(), inside, 8));
-        QTRY_VERIFY2(Tamrix::Test::SameColour(Tamrix::Test::RootPixel(click.x(), click.y()), beneath(), 2),
-                     qPrintable(Tamrix::Test::RootPixel(click.x(), click.y()).name(QColor::HexArgb) + u" over "_qs +
-                                beneath().name(QColor::HexArgb)));
+        QTRY_VERIFY2_WITH_TIMEOUT(Tamrix::Test::SameColour(Tamrix::Test::RootPixel(click.x(), click.y()), beneath(), 2),
+                                  qPrintable(Tamrix::Test::RootPixel(click.x(), click.y()).name(QColor::HexArgb) +
+                                             u" over "_qs + beneath().name(QColor::HexArgb)),
+                                  20000);
         QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_VERIFY(!menu);
         window->close();
