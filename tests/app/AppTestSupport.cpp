@@ -43,7 +43,7 @@ QString TamrixProcess::StandardError()
 
 int TamrixProcess::Finish()
 {
-    if (!m_process.waitForFinished(TimeoutMs)) {
+    if (!m_process.waitForFinished(ExitTimeoutMs)) {
         PrintStacks();
         return -1;
     }
@@ -58,7 +58,7 @@ void TamrixProcess::PrintStacks()
 {
     // A hang in CI is only diagnosable from where every thread waits.
     const QString pid = QString::number(m_process.processId());
-    std::fprintf(stderr, "tamrix (pid %s) did not end within %d ms; its threads:\n", qPrintable(pid), TimeoutMs);
+    std::fprintf(stderr, "tamrix (pid %s) did not end within %d ms; its threads:\n", qPrintable(pid), ExitTimeoutMs);
     QProcess gdb;
     gdb.setProcessChannelMode(QProcess::ForwardedChannels);
     gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), pid, QStringLiteral("-batch"), QStringLiteral("-nx"),

@@ -11,6 +11,9 @@ class TamrixProcess
 {
 public:
     static constexpr int TimeoutMs = 15000;
+    // An exit waits for a text recognition in progress (a pinned sticker's,
+    // say), which a loaded machine can stretch well past TimeoutMs.
+    static constexpr int ExitTimeoutMs = 60000;
 
     enum class Display
     {
