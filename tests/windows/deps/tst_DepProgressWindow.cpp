@@ -143,6 +143,7 @@ private slots:
     void theTitleBarMovesTheCard();
     void aReadyComponentOpensNoCard();
     void twoWaitersShareOneCardAndASecondAskRaisesIt();
+    void anAskRightAfterAClosedCardOpensAFreshOne();
     void showsProgressWhileDownloading();
     void theTitleBarCloseLeavesTheDownloadRunning();
     void cancelClosesTheCardAndAnswersFalse();
@@ -406,6 +407,22 @@ void tst_DepProgressWindow::twoWaitersShareOneCardAndASecondAskRaisesIt()
     for (const Request& request : m_server->Requests())
         downloads += request.Path.endsWith(".zip") ? 1 : 0;
     QCOMPARE(downloads, 1);
+}
+
+void tst_DepProgressWindow::anAskRightAfterAClosedCardOpensAFreshOne()
+{
+    m_holdZip = true;
+    const auto first = Start(u"ocr"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(Card(u"ocr"_qs) && Card(u"ocr"_qs)->isVisible(), WaitMs);
+    QPointer<DepProgressWindow> closed = Card(u"ocr"_qs);
+    // Closed cards go on the next pass of the loop; an ask before that must
+    // not raise the one that is going.
+    closed->close();
+    const auto again = Start(u"ocr"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(!closed, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(OpenCards().size(), 1, WaitMs);
+    m_server->OpenGate();
+    QTRY_VERIFY_WITH_TIMEOUT(first->Ready && again->Ready, 20000);
 }
 
 void tst_DepProgressWindow::showsProgressWhileDownloading()
