@@ -65,10 +65,10 @@ DepProgressCards::~DepProgressCards()
 
 DepProgressWindow* DepProgressCards::Find(const QString& componentId) const
 {
-    // A card shows as it is made, so a hidden one has closed and is about to
-    // be deleted: raising it would leave the ask without a card.
+    // A closed card is deleted on the next pass of the loop: raising it would
+    // leave the ask without a card.
     for (const QPointer<DepProgressWindow>& card : m_cards) {
-        if (card && card->isVisible() && card->ComponentId().compare(componentId, Qt::CaseInsensitive) == 0)
+        if (card && !card->IsClosed() && card->ComponentId().compare(componentId, Qt::CaseInsensitive) == 0)
             return card.data();
     }
     return nullptr;

@@ -15,6 +15,7 @@
 #include "themes/WorkspaceToolTips.h"
 #include "windows/deps/DepProgressBar.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -337,6 +338,12 @@ void DepProgressWindow::paintEvent(QPaintEvent*)
                      theme.ResolveBrush(this, QStringLiteral("OztBackgroundBrush")).value_or(Qt::white));
     painter.fillRect(m_titleBar->geometry(),
                      theme.ResolveBrush(this, QStringLiteral("OztPanelBrush")).value_or(Qt::white));
+}
+
+void DepProgressWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    m_closed = event->isAccepted();
 }
 
 bool DepProgressWindow::eventFilter(QObject* watched, QEvent* event)

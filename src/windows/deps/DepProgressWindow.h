@@ -36,6 +36,8 @@ public:
     DepProgressWindow(QString componentId, SettingsOpener openSettings, Scheduler scheduler = {});
 
     const QString& ComponentId() const { return m_componentId; }
+    // Closed, so deleted on the next pass of the loop.
+    bool IsClosed() const { return m_closed; }
 
     // Shows the snapshot by its state; UI thread.
     void Render(const Core::DepSnapshot& snapshot);
@@ -64,6 +66,7 @@ public:
     Controls::StyledButton* BtnSettings = nullptr;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -84,6 +87,7 @@ private:
     Controls::SystemMoveGesture m_move;
     bool m_wasActive = false;
     bool m_closeScheduled = false;
+    bool m_closed = false;
 };
 
 } // namespace Ostrane::Windows

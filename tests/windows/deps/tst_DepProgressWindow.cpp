@@ -217,11 +217,13 @@ void tst_DepProgressWindow::cleanup()
 {
     DependencyGate::SetCardPresenter({});
     DependencyManager::Cancel(u"ocr"_qs);
+    // A run that a test's last ask started may still be starting: the state
+    // settles once every wait has its answer.
+    QTRY_VERIFY_WITH_TIMEOUT(EveryWaitEnded(), WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(DependencyManager::Get(u"ocr"_qs).State == DepState::Absent ||
                                  DependencyManager::Get(u"ocr"_qs).State == DepState::Ready ||
                                  DependencyManager::Get(u"ocr"_qs).State == DepState::Failed,
                              20000);
-    QTRY_VERIFY_WITH_TIMEOUT(EveryWaitEnded(), WaitMs);
     m_cards.reset();
     QTRY_VERIFY_WITH_TIMEOUT(OpenCards().isEmpty(), WaitMs);
 }
