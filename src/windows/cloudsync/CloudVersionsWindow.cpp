@@ -161,11 +161,14 @@ CloudVersionsWindow::~CloudVersionsWindow()
 QCoro::Task<void> CloudVersionsWindow::ShowAsync(Core::CloudSync::CloudAutoSyncService* service,
                                                  SaveSettings saveSettings, QWidget* owner)
 {
+    // Deleted after the wait, not on close: a dialog that deletes itself is
+    // gone before the resumption its finished signal queues.
     QPointer<CloudVersionsWindow> window = new CloudVersionsWindow(service, std::move(saveSettings), owner);
-    window->setAttribute(Qt::WA_DeleteOnClose);
     window->open();
     if (window)
         co_await qCoro(window.data(), &QDialog::finished);
+    if (window)
+        window->deleteLater();
 }
 
 void CloudVersionsWindow::BuildLayout()

@@ -18,6 +18,7 @@
 #include <QLayout>
 #include <QLocale>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -195,11 +196,16 @@ QCoro::Task<void> SettingsWindow::OpenRecPresetEditorAsync(RecordPreset preset, 
 {
     const QPointer<SettingsWindow> self(this);
     // Opened without a nested loop; the result is read when it closes.
+    // Not deleted on close: a dialog that deletes itself is gone before the
+    // resumption its finished signal queues, and its result is read here.
     QPointer<RecordPresetEditWindow> editor = new RecordPresetEditWindow(preset, isNew, this);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setWindowModality(Qt::WindowModal);
     editor->open();
     co_await qCoro(editor.data(), &QDialog::finished);
+    const auto release = qScopeGuard([editor] {
+        if (editor)
+            editor->deleteLater();
+    });
     if (!self || !editor || self->m_closed)
         co_return;
     const bool deleted = editor->Deleted();

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -57,6 +58,21 @@ bool ClickRow(QListWidget* list, int row, int button = 1)
     return ClickInWindow(list->viewport(), list->visualItemRect(list->item(row)).center(), 1, button);
 }
 
+// Counts the Escape presses the application receives.
+class EscapeCount : public QObject
+{
+public:
+    int Escapes = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            ++Escapes;
+        return false;
+    }
+};
+
 // Opens the window and notes when the wait for it ends; the arguments live
 // in the coroutine's frame.
 QCoro::Task<void> ShowAndNote(CloudAutoSyncService* service, QWidget* owner, bool& closed)
@@ -84,6 +100,7 @@ private slots:
     void diffCellsCountSettingsAndCompareSections();
     void everyVersionIsShownAndTheChosenOneApplied();
     void withoutServiceNothingCanBeChosen();
+    void byTheScreenEdgeItStaysOnScreenAndAMoveByHandEndsTheCentring();
 };
 
 void tst_CloudVersionsWindow::diffCellsCountSettingsAndCompareSections()
@@ -191,8 +208,25 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
     QCOMPARE(window->TxtConfirm->text(), u"确认使用「"_qs + head.first() + u"」的配置？"_qs);
     QVERIFY(!window->PnlUseVersion->isVisible());
 
+    // While the choice is applied nothing closes the window: not Escape, not
+    // the window manager's close, not the close button.
+    gate.Holding = true;
     QVERIFY(Click(window->BtnConfirm));
     QTRY_VERIFY_WITH_TIMEOUT(gate.Applies == 1, 20000);
+    QVERIFY(window->IsApplying());
+    QVERIFY(!window->BtnClose->isEnabled());
+    QVERIFY(Click(window->BtnClose));
+    EscapeCount attempts;
+    QApplication::instance()->installEventFilter(&attempts);
+    window->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 20000);
+    QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"Escape"_qs}));
+    QTRY_VERIFY_WITH_TIMEOUT(attempts.Escapes > 0, 20000);
+    QApplication::instance()->removeEventFilter(&attempts);
+    // What the window manager's close turns into.
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible() && window->IsApplying() && !closed);
+    gate.Release();
     QVERIFY(QTest::qWaitFor([&] { return !window->IsApplying() && !window->IsLoading(); }, 30000));
     QCOMPARE(window->TxtStatus->text(), u"已使用所选云端版本并发布新修订。"_qs);
     QTRY_COMPARE_WITH_TIMEOUT(window->LstVersions->count(), 4, 20000);
@@ -212,9 +246,12 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
     QVERIFY(CloudRevision::IsGuidN(QGuiApplication::clipboard()->text()));
 
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 20000);
+    // The close button ends the wait of whoever opened it.
     const QPointer<CloudVersionsWindow> guard(window);
-    window->reject();
+    QVERIFY(Click(window->BtnClose));
     QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!guard, 20000);
 }
 
 void tst_CloudVersionsWindow::withoutServiceNothingCanBeChosen()
@@ -237,6 +274,47 @@ void tst_CloudVersionsWindow::withoutServiceNothingCanBeChosen()
     const QPointer<CloudVersionsWindow> guard(window);
     window->reject();
     QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 20000);
+}
+
+void tst_CloudVersionsWindow::byTheScreenEdgeItStaysOnScreenAndAMoveByHandEndsTheCentring()
+{
+    // An owner in the screen's bottom-right corner: centred on it the window
+    // would run off the screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.resize(200, 120);
+    owner.move(area.bottomRight() - QPoint(200, 120));
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    bool closed = false;
+    ShowAndNote(nullptr, &owner, closed);
+    CloudVersionsWindow* window = owner.findChild<CloudVersionsWindow*>();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsLoading(); }, 20000));
+    QVERIFY2(
+        area.contains(window->geometry()),
+        qPrintable(u"%1,%2 %3x%4"_qs.arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height())));
+    QVERIFY(window->HasAnchor());
+
+    // A move from outside the program (the user's, through the window
+    // manager) hands the place to the user.
+    const QPoint target = area.topLeft() + QPoint(40, 30);
+    QVERIFY(Tamrix::Test::RunXdotool({u"windowmove"_qs, u"--sync"_qs, QString::number(window->winId()),
+                                      QString::number(target.x()), QString::number(target.y())}));
+    // Within the frame's offset of where it was sent.
+    QTRY_VERIFY_WITH_TIMEOUT((window->pos() - target).manhattanLength() < 80, 20000);
+    QVERIFY(!window->HasAnchor());
+
+    // A later change of size leaves it where it was put.
+    const QPoint moved = window->pos();
+    const int taller = window->height() + 40;
+    window->resize(window->width(), taller);
+    QTRY_COMPARE_WITH_TIMEOUT(window->height(), taller, 20000);
+    QCOMPARE(window->pos(), moved);
+
+    QVERIFY(Click(window->BtnClose));
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
 }
 
 QTEST_MAIN(tst_CloudVersionsWindow)

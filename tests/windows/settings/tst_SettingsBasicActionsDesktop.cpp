@@ -435,6 +435,20 @@ void tst_SettingsBasicActionsDesktop::recordingPresetList()
     editor->reject();
     QTRY_VERIFY(!TopLevel<RecordPresetEditWindow>());
     QCOMPARE(rows().at(1)->findChild<QLabel*>(u"RecPresetBadge"_qs)->text(), u"内置"_qs);
+
+    // A saved edit reaches the list and the file.
+    const QString id = RecordPresets::Load().at(1).Id;
+    QVERIFY(Click(rows().at(1)->findChild<QLabel*>(u"RecPresetName"_qs), 2));
+    QTRY_VERIFY((editor = TopLevel<RecordPresetEditWindow>()) != nullptr);
+    editor->findChild<QLineEdit*>(u"TxtName"_qs)->setText(u"改过的一档"_qs);
+    QVERIFY(WaitForFileChange(file, [&] { QVERIFY(Click(editor->findChild<QWidget*>(u"BtnSave"_qs))); }));
+    QTRY_VERIFY(!TopLevel<RecordPresetEditWindow>());
+    const QList<RecordPreset> edited = RecordPresets::Load();
+    const auto renamed =
+        std::find_if(edited.cbegin(), edited.cend(), [&](const RecordPreset& p) { return p.Id == id; });
+    QVERIFY(renamed != edited.cend());
+    QCOMPARE(renamed->Name, u"改过的一档"_qs);
+    QTRY_COMPARE(rows().at(1)->findChild<QLabel*>(u"RecPresetName"_qs)->text(), u"改过的一档"_qs);
 }
 
 void tst_SettingsBasicActionsDesktop::ninthUserPresetIsRefused()
