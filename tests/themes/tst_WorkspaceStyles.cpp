@@ -19,6 +19,7 @@
 #include "themes/ListItemLook.h"
 #include "themes/OztStyle.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
 #include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 
@@ -159,6 +160,9 @@ private slots:
     void themeTileStates_data();
     void themeTileStates();
     void themeTileLiftsAndReducedMotionHoldsIt();
+    void themeTilePaintsItsShadow_data();
+    void themeTilePaintsItsShadow();
+    void aDimmedTileDimsItsShadow();
     void searchRows_data();
     void searchRows();
     void searchListShowsOnlyTheRowSelection();
@@ -516,6 +520,97 @@ void tst_WorkspaceStyles::themeTileLiftsAndReducedMotionHoldsIt()
     Hover(tile, false);
     m_driver->Advance(250);
     QCOMPARE(tile->RenderOffset(), QPointF(0, 0));
+}
+
+void tst_WorkspaceStyles::themeTilePaintsItsShadow_data()
+{
+    QTest::addColumn<bool>("hovered");
+    QTest::newRow("at rest") << false;
+    QTest::newRow("hovered") << true;
+}
+
+void tst_WorkspaceStyles::themeTilePaintsItsShadow()
+{
+    QFETCH(bool, hovered);
+    WorkspaceWindow host;
+    StyledButton* tile = host.Button({u"themeTile"_qs}, nullptr, u"RadioButton"_qs);
+    tile->setCheckable(true);
+    tile->SetContent(new QLabel(u"浅色"_qs));
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    Hover(tile, hovered);
+    m_driver->Advance(250);
+    QCOMPARE(tile->RenderOffset(), QPointF(0, hovered ? -2 : 0));
+
+    // The same shadow on a border where the lifted box is: the two paint
+    // the same pixels outside.
+    WorkspaceWindow reference;
+    auto* box = new ContinuousBorder(&reference.window);
+    box->SetBoxShadow(tile->BoxShadow());
+    box->SetCornerRadius(tile->CornerRadius());
+    box->setGeometry(tile->geometry().translated(tile->RenderOffset().toPoint()));
+    reference.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference.window));
+
+    const QImage painted = host.window.grab().toImage();
+    const QImage expected = reference.window.grab().toImage();
+    const QRect below(tile->x() - 12, tile->geometry().bottom() + 1, tile->width() + 24, 24);
+    QCOMPARE(painted.copy(below), expected.copy(below));
+    // And it shows: the middle below the tile is darker than the window.
+    const QPoint under(tile->geometry().center().x(), tile->geometry().bottom() + 2);
+    QVERIFY2(qGray(painted.pixel(under)) < qGray(painted.pixel(5, 5)),
+             qPrintable(QString::number(painted.pixel(under), 16)));
+}
+
+void tst_WorkspaceStyles::aDimmedTileDimsItsShadow()
+{
+    // A dark shadow, a black fill and half opacity for a disabled tile, so
+    // that each shows.
+    const Controls::BoxShadows dark{{0, 4, 8, 0, QColor::fromRgba(0xC0000000)}};
+    const auto dimmed = [&](QWidget& window) {
+        Themes::ThemeStyles::Of(&window).Add(
+            {Themes::StyleRule::Of(u"RadioButton.themeTile:disabled", {{u"Opacity"_qs, Themes::StyleValue::Of(0.5)}}),
+             Themes::StyleRule::Of(u"RadioButton.themeTile /template/ Border#PART_ThemeTile",
+                                   {{u"BoxShadow"_qs, Themes::StyleValue::Of(QVariant::fromValue(dark))},
+                                    {u"Background"_qs, Themes::StyleValue::Of(QBrush(Qt::black))}})});
+    };
+    WorkspaceWindow host;
+    dimmed(host.window);
+    StyledButton* tile = host.Button({u"themeTile"_qs}, nullptr, u"RadioButton"_qs);
+    tile->setCheckable(true);
+    tile->setEnabled(false);
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    QCOMPARE(tile->BoxShadow(), dark);
+
+    // The same tile enabled shows both at full strength.
+    WorkspaceWindow reference;
+    dimmed(reference.window);
+    StyledButton* full = reference.Button({u"themeTile"_qs}, nullptr, u"RadioButton"_qs);
+    full->setCheckable(true);
+    reference.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference.window));
+
+    const QImage painted = host.window.grab().toImage();
+    const QImage expected = reference.window.grab().toImage();
+    const QRgb window = expected.pixel(5, 5);
+    const auto halfway = [window](QRgb shown) {
+        return qRgb((qRed(shown) + qRed(window)) / 2, (qGreen(shown) + qGreen(window)) / 2,
+                    (qBlue(shown) + qBlue(window)) / 2);
+    };
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 2;
+    };
+    const QPoint under(tile->geometry().center().x(), tile->geometry().bottom() + 3);
+    const QPoint inside = tile->geometry().center() + QPoint(0, 12);
+    QVERIFY(qGray(expected.pixel(under)) < qGray(window) - 40);
+    QCOMPARE(expected.pixel(inside), qRgb(0, 0, 0));
+    for (const QPoint& at : {under, inside}) {
+        QVERIFY2(near(painted.pixel(at), halfway(expected.pixel(at))),
+                 qPrintable(u"%1: %2 against %3"_qs.arg(QString::number(at.y()), QString::number(painted.pixel(at), 16),
+                                                        QString::number(expected.pixel(at), 16))));
+    }
 }
 
 void tst_WorkspaceStyles::searchRows_data()
