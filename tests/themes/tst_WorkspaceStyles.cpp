@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QVariantAnimation>
 
 using namespace Ostrane;
@@ -163,6 +164,9 @@ private slots:
     void themeTilePaintsItsShadow_data();
     void themeTilePaintsItsShadow();
     void aDimmedTileDimsItsShadow();
+    void titleAndFieldTexts_data();
+    void titleAndFieldTexts();
+    void lineBoxesSetTheHeightAndPlaceTheText();
     void searchRows_data();
     void searchRows();
     void searchListShowsOnlyTheRowSelection();
@@ -611,6 +615,94 @@ void tst_WorkspaceStyles::aDimmedTileDimsItsShadow()
                  qPrintable(u"%1: %2 against %3"_qs.arg(QString::number(at.y()), QString::number(painted.pixel(at), 16),
                                                         QString::number(expected.pixel(at), 16))));
     }
+}
+
+void tst_WorkspaceStyles::titleAndFieldTexts_data()
+{
+    QTest::addColumn<QString>("styleClass");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<double>("letterSpacing");
+    QTest::addColumn<double>("lineHeight");
+    QTest::newRow("page title") << u"pageTitle"_qs << 24 << int(QFont::DemiBold) << -0.5 << 0.0;
+    QTest::newRow("section title") << u"sectionTitle"_qs << -1 << int(QFont::DemiBold) << 0.0 << 0.0;
+    QTest::newRow("field label") << u"fieldLabel"_qs << 13 << int(QFont::Medium) << 0.0 << 0.0;
+    QTest::newRow("field hint") << u"fieldHint"_qs << 0 << 0 << 0.0 << 19.0;
+}
+
+void tst_WorkspaceStyles::titleAndFieldTexts()
+{
+    QFETCH(QString, styleClass);
+    QFETCH(int, pixelSize);
+    QFETCH(int, weight);
+    QFETCH(double, letterSpacing);
+    QFETCH(double, lineHeight);
+    WorkspaceWindow host;
+    auto* text = new Controls::TextBlock(u"标题文字"_qs, &host.window);
+    const QFont plain = text->font();
+    StyleClasses::Set(text, styleClass);
+    // 0: none of its own; -1: a fraction kept as a point size.
+    if (pixelSize > 0)
+        QCOMPARE(text->font().pixelSize(), pixelSize);
+    QCOMPARE(text->font().weight(), weight > 0 ? QFont::Weight(weight) : plain.weight());
+    QCOMPARE(text->font().letterSpacing(), letterSpacing);
+    if (letterSpacing != 0)
+        QCOMPARE(text->font().letterSpacingType(), QFont::AbsoluteSpacing);
+    QCOMPARE(text->LineHeight(), lineHeight);
+    if (lineHeight > 0)
+        QCOMPARE(text->sizeHint().height(), int(lineHeight));
+
+    // Without the class the text is plain again.
+    StyleClasses::Set(text, styleClass, false);
+    QCOMPARE(text->font().letterSpacing(), 0.0);
+    QCOMPARE(text->LineHeight(), 0.0);
+    QCOMPARE(text->sizeHint().height(), text->QLabel::sizeHint().height());
+}
+
+void tst_WorkspaceStyles::lineBoxesSetTheHeightAndPlaceTheText()
+{
+    WorkspaceWindow host;
+    auto* hint = new Controls::TextBlock(u"第一行\n第二行\n第三行"_qs, &host.window);
+    StyleClasses::Set(hint, u"fieldHint"_qs);
+    QCOMPARE(hint->sizeHint().height(), 3 * 19);
+    hint->setWordWrap(true);
+    const QString words = u"A hint long enough to wrap over several lines"_qs;
+    hint->setText(words);
+    QTextLayout measured(words, hint->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    measured.setTextOption(wrap);
+    int lines = 0;
+    measured.beginLayout();
+    for (QTextLine line = measured.createLine(); line.isValid(); line = measured.createLine(), ++lines)
+        line.setLineWidth(90);
+    measured.endLayout();
+    QVERIFY(lines >= 3);
+    QCOMPARE(hint->heightForWidth(90), lines * 19);
+
+    // One line in its 19-pixel box: the ink sits in the middle.
+    hint->setWordWrap(false);
+    hint->setText(u"提示"_qs);
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hint->SetForeground(Qt::black);
+    hint->setGeometry(10, 10, 60, 19);
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    const QImage shown = hint->grab().toImage();
+    int first = -1, last = -1;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qGray(shown.pixel(x, y)) < 128) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        }
+    }
+    QVERIFY(first >= 0);
+    const QFontMetricsF metrics(hint->font());
+    const double lineTop = (19 - metrics.height()) / 2;
+    QVERIFY2(first >= std::floor(lineTop) && last < std::ceil(lineTop + metrics.height()),
+             qPrintable(u"ink %1-%2, line from %3"_qs.arg(first).arg(last).arg(lineTop)));
 }
 
 void tst_WorkspaceStyles::searchRows_data()
