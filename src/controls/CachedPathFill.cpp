@@ -10,8 +10,9 @@ namespace Ostrane::Controls {
 
 namespace {
 
-// Large fills keep no image: their memory outweighs the saving.
-constexpr qint64 MaxPixels = 512 * 512;
+// Large fills keep no image (at most 256 kB each): their memory outweighs
+// the saving.
+constexpr qint64 MaxPixels = 256 * 256;
 
 bool Whole(qreal value)
 {
