@@ -20,7 +20,7 @@
 // pill at rest and in a fine adjustment (its row faded to 0.12) against the
 // same pill of plain Fusion widgets (opacity effects for the fade; target:
 // at most 1.5 times each).
-//   tests/support/run-test --x11 -- build/bench/bench_ThemePaint [rounds]
+//   tests/support/run-test --x11 -- build/bench/bench_ThemePaint [rounds [workspace|pill]]
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
@@ -337,6 +337,154 @@ void MeasureCounterPill(int rounds)
                 themedHeld / plainHeld);
 }
 
+// A workspace form and a workspace page against the same ones of Fusion
+// widgets.
+void MeasureWorkspace(int rounds)
+{
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    // A workspace form against the same form of Fusion controls.
+    QWidget plainForm, themedForm;
+    plainForm.setStyle(fusion.get());
+    // The workspace set hands out the field, button and tile templates.
+    Ostrane::Themes::Workspace::IncludeInto(&themedForm);
+    const auto placeAt = [](QWidget* widget, int index) {
+        widget->setGeometry(QRect(QPoint((index % 3) * 200, (index / 3) * 40), QSize(190, 32)));
+    };
+    int slot = 0;
+    for (int i = 0; i < 10; ++i, ++slot) {
+        auto* plainEdit = new QLineEdit(QStringLiteral("Field %1").arg(i), &plainForm);
+        plainEdit->setStyle(fusion.get());
+        placeAt(plainEdit, slot);
+        auto* themedEdit = new Ostrane::Controls::StyledTextBox(QStringLiteral("Field %1").arg(i), &themedForm);
+        placeAt(themedEdit, slot);
+    }
+    for (int i = 0; i < 5; ++i, ++slot) {
+        auto* plainCombo = new QComboBox(&plainForm);
+        plainCombo->setStyle(fusion.get());
+        plainCombo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+        placeAt(plainCombo, slot);
+        auto* themedCombo = new Ostrane::Controls::StyledComboBox(&themedForm);
+        themedCombo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+        placeAt(themedCombo, slot);
+    }
+    for (int i = 0; i < 12; ++i, ++slot) {
+        auto* plainButton = new QPushButton(QStringLiteral("Action %1").arg(i), &plainForm);
+        plainButton->setStyle(fusion.get());
+        placeAt(plainButton, slot);
+        const bool tile = i >= 10;
+        auto* themedButton =
+            new StyledButton(tile ? QStringLiteral("RadioButton") : QStringLiteral("Button"), &themedForm);
+        themedButton->setText(QStringLiteral("Action %1").arg(i));
+        if (tile) {
+            themedButton->setCheckable(true);
+            StyleClasses::Set(themedButton, QStringLiteral("themeTile"));
+        }
+        placeAt(themedButton, slot);
+    }
+    plainForm.resize(600, 400);
+    themedForm.resize(600, 400);
+    const double plainFormPaint = PaintMedian(rounds, plainForm);
+    const double themedFormPaint = PaintMedian(rounds, themedForm);
+    std::printf("plain Fusion workspace form:         %8.2f ms\n", plainFormPaint);
+    std::printf("workspace form (fields, drop-downs,\n"
+                "  buttons, theme tiles):             %8.2f ms  ratio %.2f (target <= 1.5)\n",
+                themedFormPaint, themedFormPaint / plainFormPaint);
+
+    // A workspace page: navigation, cards, theme tiles and a search
+    // popup, against the same page (the same widget tree) of Fusion
+    // widgets.
+    QWidget plainPage, themedPage;
+    plainPage.setStyle(fusion.get());
+    Ostrane::Themes::Workspace::IncludeInto(&themedPage);
+    Ostrane::Themes::WorkspaceMenus::IncludeInto(&themedPage);
+    const auto plainChild = [&fusion](QWidget* widget, const QRect& box) {
+        widget->setStyle(fusion.get());
+        widget->setGeometry(box);
+        return widget;
+    };
+    const auto themedText = [](QWidget* parent, const QString& text) {
+        auto* label = new Ostrane::Controls::TextBlock(text, parent);
+        return label;
+    };
+    for (int i = 0; i < 12; ++i) {
+        const QRect box(8, 8 + i * 40, 180, 38);
+        auto* plainNav = new QPushButton(&plainPage);
+        plainChild(plainNav, box);
+        auto* plainGrid = plainChild(new QWidget(plainNav), QRect(12, 0, 156, 38));
+        plainChild(new QLabel(QStringLiteral("▣"), plainGrid), QRect(0, 11, 16, 16));
+        plainChild(new QLabel(QStringLiteral("Page %1").arg(i), plainGrid), QRect(26, 0, 110, 38));
+        auto* plainMarker = new QFrame(plainGrid);
+        plainMarker->setFrameShape(QFrame::VLine);
+        plainChild(plainMarker, QRect(153, 12, 3, 14));
+        auto* nav = new StyledButton(&themedPage);
+        StyleClasses::Set(nav, QStringLiteral("nav"));
+        StyleClasses::Set(nav, QStringLiteral("active"), i == 0);
+        auto* grid = new Ostrane::Controls::Grid(nav, {}, QStringLiteral("16,10,1*,10,3"));
+        auto* icon = new Ostrane::Controls::StyledPath(grid);
+        icon->SetData(QStringLiteral("M 2,2 L 14,2 L 14,14 L 2,14 Z"));
+        StyleClasses::Set(icon, QStringLiteral("workspaceIcon"));
+        grid->Add(icon);
+        grid->Add(themedText(grid, QStringLiteral("Page %1").arg(i)), 0, 2);
+        auto* marker = new Ostrane::Controls::ContinuousBorder(grid);
+        StyleClasses::Set(marker, QStringLiteral("navIndicator"));
+        grid->Add(marker, 0, 4);
+        nav->ContentRow()->addWidget(grid, 1);
+        nav->setGeometry(box);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const QRect box(200 + (i % 2) * 300, 8 + (i / 2) * 130, 290, 120);
+        auto* frame = new QFrame(&plainPage);
+        frame->setFrameShape(QFrame::StyledPanel);
+        plainChild(frame, box);
+        plainChild(new QLabel(QStringLiteral("Card %1").arg(i), frame), QRect(24, 20, 200, 20));
+        auto* card = new Ostrane::Controls::ContinuousBorder(&themedPage);
+        StyleClasses::Set(card, QStringLiteral("card"));
+        card->SetChild(themedText(nullptr, QStringLiteral("Card %1").arg(i)));
+        card->setGeometry(box);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QRect box(200 + i * 150, 400, 140, 90);
+        auto* plainTile = plainChild(new QRadioButton(&plainPage), box);
+        plainChild(new QLabel(QStringLiteral("Theme %1").arg(i), plainTile), QRect(11, 11, 118, 68));
+        auto* tile = new StyledButton(QStringLiteral("RadioButton"), &themedPage);
+        tile->setCheckable(true);
+        tile->setChecked(i == 0);
+        StyleClasses::Set(tile, QStringLiteral("themeTile"));
+        tile->SetContent(themedText(nullptr, QStringLiteral("Theme %1").arg(i)));
+        tile->setGeometry(box);
+    }
+    auto* plainPopup = new QFrame(&plainPage);
+    plainPopup->setFrameShape(QFrame::StyledPanel);
+    plainChild(plainPopup, QRect(500, 400, 400, 340));
+    auto* popup = new Ostrane::Controls::ContinuousBorder(&themedPage);
+    StyleClasses::Set(popup, QStringLiteral("searchResultPanel"));
+    auto* rows = new QWidget;
+    popup->SetChild(rows);
+    popup->setGeometry(500, 400, 400, 340);
+    for (int i = 0; i < 8; ++i) {
+        const QRect box(5, 5 + i * 41, 390, 38);
+        auto* plainResult = new QFrame(plainPopup);
+        plainResult->setFrameShape(QFrame::StyledPanel);
+        plainChild(plainResult, box);
+        plainChild(new QLabel(QStringLiteral("Result %1").arg(i), plainResult), QRect(10, 5, 370, 28));
+        auto* row = new Ostrane::Controls::ContinuousBorder(rows);
+        StyleClasses::Set(row, QStringLiteral("searchResultRow"));
+        StyleClasses::Set(row, QStringLiteral("sel"), i == 0);
+        auto* title = themedText(nullptr, QStringLiteral("Result %1").arg(i));
+        StyleClasses::Set(title, QStringLiteral("searchRTitle"));
+        row->SetChild(title);
+        row->setGeometry(box);
+    }
+    plainPage.resize(920, 760);
+    themedPage.resize(920, 760);
+    const double plainPagePaint = PaintMedian(rounds, plainPage);
+    const double themedPagePaint = PaintMedian(rounds, themedPage);
+    std::printf("plain Fusion workspace page:         %8.2f ms\n", plainPagePaint);
+    std::printf("workspace page (12 navigation, 6 cards,\n"
+                "  2 tiles, 8-row search popup):      %8.2f ms  ratio %.2f (target <= 1.5)\n",
+                themedPagePaint, themedPagePaint / plainPagePaint);
+}
+
 QCoro::Task<void> ShowCapture(Ostrane::Windows::CaptureWindow& window)
 {
     co_await window.ShowCaptureAsync();
@@ -348,6 +496,16 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    // One part alone, for profiling: "workspace" or "pill".
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (only == QLatin1String("workspace")) {
+        MeasureWorkspace(rounds);
+        return 0;
+    }
+    if (only == QLatin1String("pill")) {
+        MeasureCounterPill(rounds);
+        return 0;
+    }
     const QSize area(Columns * ButtonSize.width(), (Count / Columns) * ButtonSize.height());
 
     ThemeVariant variant = ThemeVariant::Light;
@@ -482,150 +640,8 @@ int main(int argc, char** argv)
         std::printf("plain Fusion 50 radio buttons:       %8.2f ms\n", plainRowPaint);
         std::printf("40 segments and 10 choice pills:     %8.2f ms  ratio %.2f (target <= 1.5)\n", themedRowPaint,
                     themedRowPaint / plainRowPaint);
-
-        // A workspace form against the same form of Fusion controls.
-        QWidget plainForm, themedForm;
-        plainForm.setStyle(fusion.get());
-        // The workspace set hands out the field, button and tile templates.
-        Ostrane::Themes::Workspace::IncludeInto(&themedForm);
-        Ostrane::Themes::Workspace::UseFieldTemplates(&themedForm);
-        const auto placeAt = [](QWidget* widget, int index) {
-            widget->setGeometry(QRect(QPoint((index % 3) * 200, (index / 3) * 40), QSize(190, 32)));
-        };
-        int slot = 0;
-        for (int i = 0; i < 10; ++i, ++slot) {
-            auto* plainEdit = new QLineEdit(QStringLiteral("Field %1").arg(i), &plainForm);
-            plainEdit->setStyle(fusion.get());
-            placeAt(plainEdit, slot);
-            auto* themedEdit = new Ostrane::Controls::StyledTextBox(QStringLiteral("Field %1").arg(i), &themedForm);
-            placeAt(themedEdit, slot);
-        }
-        for (int i = 0; i < 5; ++i, ++slot) {
-            auto* plainCombo = new QComboBox(&plainForm);
-            plainCombo->setStyle(fusion.get());
-            plainCombo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
-            placeAt(plainCombo, slot);
-            auto* themedCombo = new Ostrane::Controls::StyledComboBox(&themedForm);
-            themedCombo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
-            placeAt(themedCombo, slot);
-        }
-        for (int i = 0; i < 12; ++i, ++slot) {
-            auto* plainButton = new QPushButton(QStringLiteral("Action %1").arg(i), &plainForm);
-            plainButton->setStyle(fusion.get());
-            placeAt(plainButton, slot);
-            const bool tile = i >= 10;
-            auto* themedButton =
-                new StyledButton(tile ? QStringLiteral("RadioButton") : QStringLiteral("Button"), &themedForm);
-            themedButton->setText(QStringLiteral("Action %1").arg(i));
-            if (tile) {
-                themedButton->setCheckable(true);
-                StyleClasses::Set(themedButton, QStringLiteral("themeTile"));
-            }
-            placeAt(themedButton, slot);
-        }
-        plainForm.resize(600, 400);
-        themedForm.resize(600, 400);
-        const double plainFormPaint = PaintMedian(rounds, plainForm);
-        const double themedFormPaint = PaintMedian(rounds, themedForm);
-        std::printf("plain Fusion workspace form:         %8.2f ms\n", plainFormPaint);
-        std::printf("workspace form (fields, drop-downs,\n"
-                    "  buttons, theme tiles):             %8.2f ms  ratio %.2f (target <= 1.5)\n",
-                    themedFormPaint, themedFormPaint / plainFormPaint);
-
-        // A workspace page: navigation, cards, theme tiles and a search
-        // popup, against the same page (the same widget tree) of Fusion
-        // widgets.
-        QWidget plainPage, themedPage;
-        plainPage.setStyle(fusion.get());
-        Ostrane::Themes::Workspace::IncludeInto(&themedPage);
-        Ostrane::Themes::WorkspaceMenus::IncludeInto(&themedPage);
-        const auto plainChild = [&fusion](QWidget* widget, const QRect& box) {
-            widget->setStyle(fusion.get());
-            widget->setGeometry(box);
-            return widget;
-        };
-        const auto themedText = [](QWidget* parent, const QString& text) {
-            auto* label = new Ostrane::Controls::TextBlock(text, parent);
-            return label;
-        };
-        for (int i = 0; i < 12; ++i) {
-            const QRect box(8, 8 + i * 40, 180, 38);
-            auto* plainNav = new QPushButton(&plainPage);
-            plainChild(plainNav, box);
-            auto* plainGrid = plainChild(new QWidget(plainNav), QRect(12, 0, 156, 38));
-            plainChild(new QLabel(QStringLiteral("▣"), plainGrid), QRect(0, 11, 16, 16));
-            plainChild(new QLabel(QStringLiteral("Page %1").arg(i), plainGrid), QRect(26, 0, 110, 38));
-            auto* plainMarker = new QFrame(plainGrid);
-            plainMarker->setFrameShape(QFrame::VLine);
-            plainChild(plainMarker, QRect(153, 12, 3, 14));
-            auto* nav = new StyledButton(&themedPage);
-            StyleClasses::Set(nav, QStringLiteral("nav"));
-            StyleClasses::Set(nav, QStringLiteral("active"), i == 0);
-            auto* grid = new Ostrane::Controls::Grid(nav, {}, QStringLiteral("16,10,1*,10,3"));
-            auto* icon = new Ostrane::Controls::StyledPath(grid);
-            icon->SetData(QStringLiteral("M 2,2 L 14,2 L 14,14 L 2,14 Z"));
-            StyleClasses::Set(icon, QStringLiteral("workspaceIcon"));
-            grid->Add(icon);
-            grid->Add(themedText(grid, QStringLiteral("Page %1").arg(i)), 0, 2);
-            auto* marker = new Ostrane::Controls::ContinuousBorder(grid);
-            StyleClasses::Set(marker, QStringLiteral("navIndicator"));
-            grid->Add(marker, 0, 4);
-            nav->ContentRow()->addWidget(grid, 1);
-            nav->setGeometry(box);
-        }
-        for (int i = 0; i < 6; ++i) {
-            const QRect box(200 + (i % 2) * 300, 8 + (i / 2) * 130, 290, 120);
-            auto* frame = new QFrame(&plainPage);
-            frame->setFrameShape(QFrame::StyledPanel);
-            plainChild(frame, box);
-            plainChild(new QLabel(QStringLiteral("Card %1").arg(i), frame), QRect(24, 20, 200, 20));
-            auto* card = new Ostrane::Controls::ContinuousBorder(&themedPage);
-            StyleClasses::Set(card, QStringLiteral("card"));
-            card->SetChild(themedText(nullptr, QStringLiteral("Card %1").arg(i)));
-            card->setGeometry(box);
-        }
-        for (int i = 0; i < 2; ++i) {
-            const QRect box(200 + i * 150, 400, 140, 90);
-            auto* plainTile = plainChild(new QRadioButton(&plainPage), box);
-            plainChild(new QLabel(QStringLiteral("Theme %1").arg(i), plainTile), QRect(11, 11, 118, 68));
-            auto* tile = new StyledButton(QStringLiteral("RadioButton"), &themedPage);
-            tile->setCheckable(true);
-            tile->setChecked(i == 0);
-            StyleClasses::Set(tile, QStringLiteral("themeTile"));
-            tile->SetContent(themedText(nullptr, QStringLiteral("Theme %1").arg(i)));
-            tile->setGeometry(box);
-        }
-        auto* plainPopup = new QFrame(&plainPage);
-        plainPopup->setFrameShape(QFrame::StyledPanel);
-        plainChild(plainPopup, QRect(500, 400, 400, 340));
-        auto* popup = new Ostrane::Controls::ContinuousBorder(&themedPage);
-        StyleClasses::Set(popup, QStringLiteral("searchResultPanel"));
-        auto* rows = new QWidget;
-        popup->SetChild(rows);
-        popup->setGeometry(500, 400, 400, 340);
-        for (int i = 0; i < 8; ++i) {
-            const QRect box(5, 5 + i * 41, 390, 38);
-            auto* plainResult = new QFrame(plainPopup);
-            plainResult->setFrameShape(QFrame::StyledPanel);
-            plainChild(plainResult, box);
-            plainChild(new QLabel(QStringLiteral("Result %1").arg(i), plainResult), QRect(10, 5, 370, 28));
-            auto* row = new Ostrane::Controls::ContinuousBorder(rows);
-            StyleClasses::Set(row, QStringLiteral("searchResultRow"));
-            StyleClasses::Set(row, QStringLiteral("sel"), i == 0);
-            auto* title = themedText(nullptr, QStringLiteral("Result %1").arg(i));
-            StyleClasses::Set(title, QStringLiteral("searchRTitle"));
-            row->SetChild(title);
-            row->setGeometry(box);
-        }
-        plainPage.resize(920, 760);
-        themedPage.resize(920, 760);
-        const double plainPagePaint = PaintMedian(rounds, plainPage);
-        const double themedPagePaint = PaintMedian(rounds, themedPage);
-        std::printf("plain Fusion workspace page:         %8.2f ms\n", plainPagePaint);
-        std::printf("workspace page (12 navigation, 6 cards,\n"
-                    "  2 tiles, 8-row search popup):      %8.2f ms  ratio %.2f (target <= 1.5)\n",
-                    themedPagePaint, themedPagePaint / plainPagePaint);
     }
+    MeasureWorkspace(rounds);
 
     // Real windows, one alive at a time, themed as the program shows them.
     Ostrane::Themes::ApplicationPalette::Follow();

@@ -1,5 +1,6 @@
 #include "controls/BoxShadowEffect.h"
 
+#include "controls/CachedPathFill.h"
 #include "controls/ContinuousCorners.h"
 
 #include <QPaintDevice>
@@ -125,22 +126,41 @@ BoxShadowEffect::BoxShadowEffect(QObject* parent)
 
 void BoxShadowEffect::SetShape(const QSizeF& size, const CornerRadius& radii, const BoxShadows& shadows)
 {
-    if (size == m_size && radii == m_radii && shadows == m_shadows)
+    SetShape(QRectF(QPointF(0, 0), size), radii, shadows);
+}
+
+void BoxShadowEffect::SetShape(const QRectF& box, const CornerRadius& radii, const BoxShadows& shadows)
+{
+    const bool sameImages = box.size() == m_size && radii == m_radii && shadows == m_shadows;
+    if (sameImages && box.topLeft() == m_boxAt)
         return;
-    m_size = size;
-    m_radii = radii;
-    m_shadows = shadows;
-    m_layers.clear();
+    m_boxAt = box.topLeft();
+    if (!sameImages) {
+        m_size = box.size();
+        m_radii = radii;
+        m_shadows = shadows;
+        m_layers.clear();
+    }
     updateBoundingRect();
+    update();
+}
+
+void BoxShadowEffect::SetOpacity(double opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
     update();
 }
 
 QRectF BoxShadowEffect::boundingRectFor(const QRectF& rect) const
 {
     QRectF bounds = rect;
+    const QRectF box(rect.topLeft() + m_boxAt, m_size);
     for (const BoxShadow& shadow : m_shadows) {
         const double grow = std::max(0.0, shadow.Spread) + ExtentOf(SigmaOf(shadow.Blur)) + 1;
-        bounds |= rect.translated(shadow.OffsetX, shadow.OffsetY).adjusted(-grow, -grow, grow, grow);
+        bounds |= box.translated(shadow.OffsetX, shadow.OffsetY).adjusted(-grow, -grow, grow, grow);
     }
     return bounds;
 }
@@ -324,33 +344,66 @@ void BoxShadowEffect::draw(QPainter* painter)
                 m_layers.append(layer);
         }
     }
+    if (m_opacity <= 0)
+        return;
     const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+    const QRectF box(source.topLeft() + m_boxAt, m_size);
     if (!m_layers.isEmpty()) {
         // Outer shadows never show through a translucent box.
         QPainterPath outside;
         outside.setFillRule(Qt::OddEvenFill);
         outside.addRect(boundingRectFor(source).adjusted(-1, -1, 1, 1));
-        outside.addPath(RoundedRect(source, m_radii));
-        painter->save();
-        painter->setClipPath(outside, Qt::IntersectClip);
-        for (const Layer& layer : m_layers)
-            painter->drawImage(source.topLeft() + layer.TopLeft, layer.Image);
-        painter->restore();
+        outside.addPath(RoundedRect(box, m_radii));
+        const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
+        // Clipping to a curved outline rasterizes it and blends every line
+        // through Qt's thread pool: a clipped image made once is blitted.
+        const auto whole = [&box](const Layer& layer) {
+            const QPointF at = box.topLeft() + layer.TopLeft;
+            return at.x() == std::floor(at.x()) && at.y() == std::floor(at.y());
+        };
+        if (m_opacity >= 1 && ratio == 1 && CachedPathFill::BlitsExactly(*painter) &&
+            std::all_of(m_layers.cbegin(), m_layers.cend(), whole)) {
+            for (Layer& layer : m_layers) {
+                const QPointF at = box.topLeft() + layer.TopLeft;
+                if (layer.Clipped.isNull() || layer.ClippedAntialiased != antialiased) {
+                    layer.Clipped = QImage(layer.Image.size(), QImage::Format_ARGB32_Premultiplied);
+                    layer.Clipped.fill(Qt::transparent);
+                    QPainter cut(&layer.Clipped);
+                    cut.setRenderHint(QPainter::Antialiasing, antialiased);
+                    cut.translate(-at);
+                    cut.setClipPath(outside);
+                    cut.drawImage(at, layer.Image);
+                    layer.ClippedAntialiased = antialiased;
+                }
+                painter->drawImage(at, layer.Clipped);
+            }
+        } else {
+            painter->save();
+            painter->setClipPath(outside, Qt::IntersectClip);
+            if (m_opacity < 1)
+                painter->setOpacity(painter->opacity() * m_opacity);
+            for (const Layer& layer : m_layers)
+                painter->drawImage(box.topLeft() + layer.TopLeft, layer.Image);
+            painter->restore();
+        }
     }
     const auto* host = qobject_cast<const QWidget*>(parent());
-    if (!HoldsNestedEffect(host) && !InsideShadowedBox(host)) {
+    if (m_opacity >= 1 && !HoldsNestedEffect(host) && !InsideShadowedBox(host)) {
         drawSource(painter);
         return;
     }
     // Drawn through a pixmap: drawing the source straight onto the window's
     // surface would paint the nested effects (a dimmed button inside) with a
-    // second painter on it, which fails and leaves them out.
+    // second painter on it, which fails and leaves them out; and a faded
+    // widget fades as one picture, not part by part.
     QPoint offset;
     const QPixmap content = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
     if (content.isNull())
         return;
     painter->save();
     painter->setWorldTransform(QTransform());
+    if (m_opacity < 1) // the whole content at once, as an opacity effect does
+        painter->setOpacity(painter->opacity() * m_opacity);
     painter->drawPixmap(offset, content);
     painter->restore();
 }

@@ -12,8 +12,10 @@
 namespace Ostrane::Controls {
 
 // Paints the outer box shadows of a rounded box (circular corners) around
-// its widget, outside the widget's own rectangle, then the widget itself.
-// The blurred shadow images are cached for one shape.
+// its widget, outside the box, then the widget itself. The box is the
+// widget's rectangle unless told (a button paints its box inset or moved),
+// and all of it can be painted at an opacity. The blurred shadow images are
+// cached for one size.
 class BoxShadowEffect : public QGraphicsEffect
 {
     Q_OBJECT
@@ -24,6 +26,11 @@ public:
     explicit BoxShadowEffect(QObject* parent = nullptr);
 
     void SetShape(const QSizeF& size, const CornerRadius& radii, const BoxShadows& shadows);
+    // A box at a place in the widget's coordinates.
+    void SetShape(const QRectF& box, const CornerRadius& radii, const BoxShadows& shadows);
+    // The widget and its shadows drawn at opacity (1: as they are).
+    void SetOpacity(double opacity);
+    double Opacity() const { return m_opacity; }
 
     QRectF boundingRectFor(const QRectF& rect) const override;
 
@@ -45,9 +52,15 @@ private:
     {
         QImage Image;
         QPointF TopLeft;
+        // The image as the clip to outside the box leaves it, made where
+        // that blends as drawing it through the clip would.
+        QImage Clipped;
+        bool ClippedAntialiased = false;
     };
 
     QSizeF m_size;
+    QPointF m_boxAt;
+    double m_opacity = 1;
     CornerRadius m_radii;
     BoxShadows m_shadows;
     QList<Layer> m_layers;

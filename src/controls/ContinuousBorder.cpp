@@ -422,9 +422,9 @@ void ContinuousBorder::paintEvent(QPaintEvent*)
         painter.translate(-box.width() / 2, -box.height() / 2);
     }
     if (background)
-        painter.fillPath(fill, m_background);
+        m_renderer.FillOutline(painter, m_background);
     if (border)
-        painter.fillPath(m_renderer.BorderGeometry(), m_borderBrush);
+        m_renderer.FillBorder(painter, m_borderBrush);
 }
 
 } // namespace Ostrane::Controls

@@ -25,6 +25,8 @@ const QPainterPath& ContinuousCornerRenderer::Outline(const QSizeF& size, const 
     m_radii = radii;
     m_thickness = thickness;
     ++m_buildCount;
+    m_fillImage.Reset();
+    m_borderImage.Reset();
 
     const QRectF outer(0, 0, size.width(), size.height());
     m_fill = ContinuousCorners::Create(outer, radii);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/CachedPathFill.h"
 #include "themes/CornerRadius.h"
 
 #include <QMarginsF>
@@ -9,7 +10,8 @@
 namespace Ostrane::Controls {
 
 // The filled outline and the border ring of one control, rebuilt only when
-// its size, radii or border thickness change.
+// its size, radii or border thickness change, and painted from images of
+// their fills while those stay.
 class ContinuousCornerRenderer
 {
 public:
@@ -19,6 +21,10 @@ public:
     // The ring between the outline and the inner outline (even-odd), as
     // built by the last Outline call.
     const QPainterPath& BorderGeometry() const { return m_border; }
+
+    // Fill the geometries of the last Outline call.
+    void FillOutline(QPainter& painter, const QBrush& brush) { m_fillImage.Fill(painter, m_fill, brush); }
+    void FillBorder(QPainter& painter, const QBrush& brush) { m_borderImage.Fill(painter, m_border, brush); }
 
     // How many times the geometries were built.
     int BuildCount() const { return m_buildCount; }
@@ -32,6 +38,8 @@ private:
     QMarginsF m_thickness;
     QPainterPath m_fill;
     QPainterPath m_border;
+    CachedPathFill m_fillImage;
+    CachedPathFill m_borderImage;
     int m_buildCount = 0;
 };
 

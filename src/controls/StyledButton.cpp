@@ -1,5 +1,6 @@
 #include "controls/StyledButton.h"
 
+#include "controls/BoxShadowEffect.h"
 #include "controls/ContinuousCorners.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
@@ -378,6 +379,7 @@ void StyledButton::ApplyRenderOffset(const StyleValues& values, bool animate)
             m_offsetTransition->stop();
         m_renderOffset = target;
         PlaceContent();
+        UpdateShadowShape();
         return;
     }
     if (m_offsetTransition == nullptr) {
@@ -385,6 +387,7 @@ void StyledButton::ApplyRenderOffset(const StyleValues& values, bool animate)
         connect(m_offsetTransition, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             m_renderOffset = value.toPointF();
             PlaceContent();
+            UpdateShadowShape();
             update();
         });
     }
@@ -491,17 +494,39 @@ void StyledButton::ApplyOpacity(const StyleValues& values, const StyleValues& bo
     StyledOpacity::Apply(this, fadeMs > 0 ? opacity : std::nullopt, fadeMs);
     if (fadeMs > 0)
         opacity.reset();
+    m_stillOpacity = std::clamp(opacity.value_or(1.0), 0.0, 1.0);
+    ApplyEffect();
+}
+
+void StyledButton::ApplyEffect()
+{
     // An effect that others put on the button (a dimming host) is theirs.
-    if (opacity && *opacity < 1) {
-        if (m_styledOpacity == nullptr && graphicsEffect() == nullptr) {
+    QGraphicsEffect* current = graphicsEffect();
+    if (current != nullptr && current != m_styledOpacity && current != m_shadowEffect)
+        return;
+    if (!m_boxShadow.isEmpty()) {
+        if (m_shadowEffect == nullptr) {
+            m_shadowEffect = new BoxShadowEffect(this);
+            setGraphicsEffect(m_shadowEffect); // deletes an opacity effect of ours
+        }
+        m_shadowEffect->SetOpacity(m_stillOpacity);
+        UpdateShadowShape();
+    } else if (m_stillOpacity < 1) {
+        if (m_styledOpacity == nullptr) {
             m_styledOpacity = new QGraphicsOpacityEffect(this);
             setGraphicsEffect(m_styledOpacity);
         }
-        if (m_styledOpacity != nullptr)
-            m_styledOpacity->setOpacity(*opacity);
-    } else if (m_styledOpacity != nullptr && graphicsEffect() == m_styledOpacity) {
+        m_styledOpacity->setOpacity(m_stillOpacity);
+    } else if (current != nullptr) {
         setGraphicsEffect(nullptr);
     }
+}
+
+void StyledButton::UpdateShadowShape()
+{
+    if (m_shadowEffect != nullptr && graphicsEffect() == m_shadowEffect)
+        m_shadowEffect->SetShape(QRectF(rect()).marginsRemoved(m_margin).translated(m_renderOffset), m_cornerRadius,
+                                 m_boxShadow);
 }
 
 bool StyledButton::event(QEvent* event)
@@ -528,6 +553,9 @@ bool StyledButton::event(QEvent* event)
     case QEvent::DynamicPropertyChange:
         if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
             RefreshStyle();
+        break;
+    case QEvent::Resize:
+        UpdateShadowShape();
         break;
     case QEvent::ParentChange: // styles of the new ancestors may apply
     case QEvent::EnabledChange:
@@ -584,11 +612,13 @@ void StyledButton::Render(QPainter& painter) const
         m_shape.Ring.addPath(
             ContinuousCorners::Create(inner, Controls::CornerRadius(std::max(0.0, m_cornerRadius.TopLeft - shrink))));
         m_shape.Ring.setFillRule(Qt::OddEvenFill);
+        m_shape.OuterFill.Reset();
+        m_shape.RingFill.Reset();
     }
     if (Visible(m_backgroundGlide.Shown))
-        painter.fillPath(m_shape.Outer, m_backgroundGlide.Shown);
+        m_shape.OuterFill.Fill(painter, m_shape.Outer, m_backgroundGlide.Shown);
     if (HasArea(m_borderThickness) && Visible(m_borderGlide.Shown))
-        painter.fillPath(m_shape.Ring, m_borderGlide.Shown);
+        m_shape.RingFill.Fill(painter, m_shape.Ring, m_borderGlide.Shown);
     if ((m_content == nullptr || m_textOnly) && !DisplayText().isEmpty()) {
         painter.setFont(font());
         painter.setPen(QPen(m_foreground, 1));

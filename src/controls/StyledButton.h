@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/CachedPathFill.h"
 #include "themes/BoxShadow.h"
 #include "themes/ControlTemplate.h"
 #include "themes/CornerRadius.h"
@@ -20,6 +21,7 @@ class QVariantAnimation;
 
 namespace Ostrane::Controls {
 
+class BoxShadowEffect;
 class StyleValues;
 
 // A push button painted from the styles for its style key ("Button", or
@@ -32,9 +34,9 @@ class StyleValues;
 // decorations. A "Transitions" value animates the painted background and
 // border (on the template's box, else the button), the render offset (on
 // the button) and the opacity, which is then painted (content that paints
-// itself follows). The
-// look follows the theme variant, class changes and the styles of its
-// ancestors. UI thread only.
+// itself follows). The box's shadows are painted around the box, where it
+// is drawn. The look follows the theme variant, class changes and the
+// styles of its ancestors. UI thread only.
 class StyledButton : public QAbstractButton
 {
     Q_OBJECT
@@ -106,6 +108,11 @@ private:
     void ApplyFont(const StyleValues& values);
     void ApplyForeground();
     void ApplyOpacity(const StyleValues& values, const StyleValues& box);
+    // The button's one graphics effect: the box shadow, which also dims by
+    // a still opacity, else the still opacity alone.
+    void ApplyEffect();
+    // The shadowed box follows the size, margin and painted offset.
+    void UpdateShadowShape();
     // A painted brush and the glide toward its target.
     struct BrushGlide
     {
@@ -147,6 +154,9 @@ private:
     QVariantAnimation* m_offsetTransition = nullptr;
     bool m_styledFixedHeight = false;
     QPointer<QGraphicsOpacityEffect> m_styledOpacity;
+    QPointer<BoxShadowEffect> m_shadowEffect;
+    // The opacity that neither fades nor is painted by the button itself.
+    double m_stillOpacity = 1;
     struct Shape
     {
         QRectF Box;
@@ -154,6 +164,8 @@ private:
         QMarginsF Thickness;
         QPainterPath Outer;
         QPainterPath Ring;
+        CachedPathFill OuterFill;
+        CachedPathFill RingFill;
     };
     mutable Shape m_shape;
     QStringList m_publishedStates;

@@ -9,7 +9,9 @@
 
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ostrane::Controls {
@@ -57,8 +59,24 @@ void TextBlock::ApplyFont(double pixelSize, int weight)
         setFont(f);
 }
 
+void TextBlock::ApplyLetterSpacing(std::optional<double> spacing)
+{
+    // A spacing the rules took away goes with them.
+    if (!spacing && !m_styledLetterSpacing)
+        return;
+    m_styledLetterSpacing = spacing.has_value();
+    QFont f = font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing.value_or(0));
+    if (f != font())
+        setFont(f);
+}
+
 QSize TextBlock::sizeHint() const
 {
+    if (SetsLineBoxes() && !wordWrap()) {
+        const QSize own = QLabel::sizeHint();
+        return {own.width(), LineBoxesHeight(QWIDGETSIZE_MAX)};
+    }
     if (!wordWrap() || text().isEmpty())
         return QLabel::sizeHint();
     const QMargins margins = contentsMargins();
@@ -92,13 +110,31 @@ QString TextBlock::ShownText() const
 
 QSize TextBlock::minimumSizeHint() const
 {
-    if (!m_characterEllipsis)
-        return QLabel::minimumSizeHint();
-    return {0, QLabel::minimumSizeHint().height()};
+    QSize least = QLabel::minimumSizeHint();
+    if (SetsLineBoxes() && !wordWrap())
+        least.setHeight(LineBoxesHeight(QWIDGETSIZE_MAX));
+    if (m_characterEllipsis)
+        least.setWidth(0);
+    return least;
 }
 
 void TextBlock::paintEvent(QPaintEvent* event)
 {
+    if (SetsLineBoxes()) {
+        const QRect box = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+        QTextLayout layout;
+        const int lines = LayOutLines(layout, box.width());
+        const double height = lines * m_lineHeight;
+        double top = box.top();
+        if (alignment() & Qt::AlignVCenter)
+            top += (box.height() - height) / 2;
+        else if (alignment() & Qt::AlignBottom)
+            top += box.height() - height;
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        layout.draw(&painter, QPointF(box.left(), top));
+        return;
+    }
     if (!m_characterEllipsis) {
         QLabel::paintEvent(event);
         return;
@@ -137,8 +173,45 @@ TextBlock::Measured TextBlock::MeasuredNow() const
             textInteractionFlags()};
 }
 
+bool TextBlock::SetsLineBoxes() const
+{
+    return m_lineHeight > 0 && !text().isEmpty() && !m_characterEllipsis &&
+           (textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text())));
+}
+
+int TextBlock::LayOutLines(QTextLayout& layout, double width) const
+{
+    QString shown = text();
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(shown);
+    layout.setFont(font());
+    QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    int count = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++count) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, count * m_lineHeight + (m_lineHeight - line.height()) / 2));
+    }
+    layout.endLayout();
+    return count;
+}
+
+int TextBlock::LineBoxesHeight(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int around = 2 * margin();
+    QTextLayout layout;
+    const int lines =
+        LayOutLines(layout, wordWrap() ? std::max(0, width - margins.left() - margins.right() - around) : 1e6);
+    return static_cast<int>(std::ceil(lines * m_lineHeight)) + margins.top() + margins.bottom() + around;
+}
+
 int TextBlock::heightForWidth(int width) const
 {
+    if (SetsLineBoxes())
+        return LineBoxesHeight(width);
     // Without text (a picture, or nothing yet) there is nothing to lay out.
     if (text().isEmpty())
         return QLabel::heightForWidth(width);
@@ -185,6 +258,13 @@ void TextBlock::RefreshStyle()
     const int weight = m_fontWeight > 0 ? 0 : static_cast<int>(values.NumberOr(QStringLiteral("FontWeight"), 0));
     if (size > 0 || weight > 0)
         ApplyFont(size, weight);
+    ApplyLetterSpacing(values.Number(QStringLiteral("LetterSpacing")));
+    const double lineHeight = std::max(0.0, values.NumberOr(QStringLiteral("LineHeight"), 0));
+    if (lineHeight != m_lineHeight) {
+        m_lineHeight = lineHeight;
+        updateGeometry();
+        update();
+    }
     if (const auto minWidth = values.Number(QStringLiteral("MinWidth")); minWidth && *minWidth > minimumWidth())
         setMinimumWidth(static_cast<int>(std::ceil(*minWidth)));
     StyledOpacity::Apply(this, values);

@@ -10,12 +10,16 @@
 
 #include <optional>
 
+class QTextLayout;
+
 namespace Ostrane::Controls {
 
 // A line of text whose colour comes from the styles of "TextBlock" and its
 // classes (else its own resource key, else the primary text brush), and
 // follows the theme variant. Font size, weight and minimum width set from
-// code win over the styled ones; the styled opacity is painted.
+// code win over the styled ones; the styled letter spacing widens or
+// narrows the font, a styled line height sets each line's box (the line
+// centred in it) for plain text, and the styled opacity is painted.
 class TextBlock : public QLabel
 {
     Q_OBJECT
@@ -48,6 +52,8 @@ public:
     bool CharacterEllipsis() const { return m_characterEllipsis; }
     // The text as it is drawn at the current width.
     QString ShownText() const;
+    // The styled height of each line; 0: the font's own.
+    double LineHeight() const { return m_lineHeight; }
     QSize minimumSizeHint() const override;
     void setText(const QString& text);
 
@@ -79,6 +85,12 @@ private:
 
     void RefreshStyle();
     void ApplyFont(double pixelSize, int weight);
+    void ApplyLetterSpacing(std::optional<double> spacing);
+    // Plain text set in line boxes of the styled line height.
+    bool SetsLineBoxes() const;
+    // Lays the text out in width and places its lines; returns their number.
+    int LayOutLines(QTextLayout& layout, double width) const;
+    int LineBoxesHeight(int width) const;
     // A variant switch resolves the value the rules gave last; nothing is
     // matched anew.
     void Recolour();
@@ -93,6 +105,8 @@ private:
     mutable QList<QPair<int, int>> m_heights;
     double m_fontSize = 0;
     int m_fontWeight = 0;
+    double m_lineHeight = 0;
+    bool m_styledLetterSpacing = false;
     bool m_toolTipFollowsText = false;
     bool m_characterEllipsis = false;
 };

@@ -209,6 +209,7 @@ void AddFields(QList<StyleRule>& rules)
 {
     rules << Rule(u"TextBox, ComboBox, NumericUpDown", {{u"CornerRadius"_qs, Key("OztRadiusControl")}});
     rules << Rule(u"TextBox", {{u"Template"_qs, TemplateOf(ControlResources::WorkspaceTextBoxTemplate())}});
+    rules << Rule(u"ComboBox", {{u"Template"_qs, TemplateOf(ControlResources::WorkspaceComboBoxTemplate())}});
 }
 
 void AddNavigation(QList<StyleRule>& rules, int fastMs)
@@ -330,24 +331,6 @@ ControlTemplatePtr Workspace::SearchResultItemTemplate()
     made->TargetType = u"ListBoxItem"_qs;
     made->Parts.append(std::move(presenter));
     return made;
-}
-
-QList<StyleRule> Workspace::FieldTemplateRules()
-{
-    const QString templateKey = QStringLiteral("Template");
-    return {
-        StyleRule::Of(
-            u"TextBox",
-            {{templateKey, StyleValue::Of(QVariant::fromValue(ControlResources::WorkspaceTextBoxTemplate()))}}),
-        StyleRule::Of(
-            u"ComboBox",
-            {{templateKey, StyleValue::Of(QVariant::fromValue(ControlResources::WorkspaceComboBoxTemplate()))}}),
-    };
-}
-
-void Workspace::UseFieldTemplates(QWidget* element)
-{
-    ThemeStyles::Of(element).Add(FieldTemplateRules());
 }
 
 } // namespace Ostrane::Themes

@@ -28,12 +28,6 @@ public:
     // and take a fresh copy of the styles.
     static void IncludeInto(QWidget* element);
 
-    // The styles that hand the workspace text box and combo box templates
-    // to every TextBox and ComboBox of an element.
-    static QList<StyleRule> FieldTemplateRules();
-    // Adds them to the element's own styles.
-    static void UseFieldTemplates(QWidget* element);
-
     // A search result list item: one clear presenter, its content stretched.
     static ControlTemplatePtr SearchResultItemTemplate();
 };

@@ -37,7 +37,6 @@ struct Host
     {
         Ostrane::Themes::Workspace::IncludeInto(&Window);
         Ostrane::Themes::WorkspaceMenus::IncludeInto(&Window);
-        Ostrane::Themes::Workspace::UseFieldTemplates(&Window);
         // A box of its own border and radius.
         Ostrane::Themes::ThemeStyles::Of(&Window).Add(StyleRule::Of(
             u"ComboBox.thick", {{u"BorderThickness"_qs, StyleValue::Of(3.0)},

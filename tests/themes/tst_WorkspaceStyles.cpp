@@ -19,6 +19,7 @@
 #include "themes/ListItemLook.h"
 #include "themes/OztStyle.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
 #include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QVariantAnimation>
 
 using namespace Ostrane;
@@ -159,6 +161,12 @@ private slots:
     void themeTileStates_data();
     void themeTileStates();
     void themeTileLiftsAndReducedMotionHoldsIt();
+    void themeTilePaintsItsShadow_data();
+    void themeTilePaintsItsShadow();
+    void aDimmedTileDimsItsShadow();
+    void titleAndFieldTexts_data();
+    void titleAndFieldTexts();
+    void lineBoxesSetTheHeightAndPlaceTheText();
     void searchRows_data();
     void searchRows();
     void searchListShowsOnlyTheRowSelection();
@@ -516,6 +524,185 @@ void tst_WorkspaceStyles::themeTileLiftsAndReducedMotionHoldsIt()
     Hover(tile, false);
     m_driver->Advance(250);
     QCOMPARE(tile->RenderOffset(), QPointF(0, 0));
+}
+
+void tst_WorkspaceStyles::themeTilePaintsItsShadow_data()
+{
+    QTest::addColumn<bool>("hovered");
+    QTest::newRow("at rest") << false;
+    QTest::newRow("hovered") << true;
+}
+
+void tst_WorkspaceStyles::themeTilePaintsItsShadow()
+{
+    QFETCH(bool, hovered);
+    WorkspaceWindow host;
+    StyledButton* tile = host.Button({u"themeTile"_qs}, nullptr, u"RadioButton"_qs);
+    tile->setCheckable(true);
+    tile->SetContent(new QLabel(u"浅色"_qs));
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    Hover(tile, hovered);
+    m_driver->Advance(250);
+    QCOMPARE(tile->RenderOffset(), QPointF(0, hovered ? -2 : 0));
+
+    // The same shadow on a border where the lifted box is: the two paint
+    // the same pixels outside.
+    WorkspaceWindow reference;
+    auto* box = new ContinuousBorder(&reference.window);
+    box->SetBoxShadow(tile->BoxShadow());
+    box->SetCornerRadius(tile->CornerRadius());
+    box->setGeometry(tile->geometry().translated(tile->RenderOffset().toPoint()));
+    reference.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference.window));
+
+    const QImage painted = host.window.grab().toImage();
+    const QImage expected = reference.window.grab().toImage();
+    const QRect below(tile->x() - 12, tile->geometry().bottom() + 1, tile->width() + 24, 24);
+    QCOMPARE(painted.copy(below), expected.copy(below));
+    // And it shows: the middle below the tile is darker than the window.
+    const QPoint under(tile->geometry().center().x(), tile->geometry().bottom() + 2);
+    QVERIFY2(qGray(painted.pixel(under)) < qGray(painted.pixel(5, 5)),
+             qPrintable(QString::number(painted.pixel(under), 16)));
+}
+
+void tst_WorkspaceStyles::aDimmedTileDimsItsShadow()
+{
+    // A dark shadow, a black fill and half opacity for a disabled tile, so
+    // that each shows.
+    const Controls::BoxShadows dark{{0, 4, 8, 0, QColor::fromRgba(0xC0000000)}};
+    const auto dimmed = [&](QWidget& window) {
+        Themes::ThemeStyles::Of(&window).Add(
+            {Themes::StyleRule::Of(u"RadioButton.themeTile:disabled", {{u"Opacity"_qs, Themes::StyleValue::Of(0.5)}}),
+             Themes::StyleRule::Of(u"RadioButton.themeTile /template/ Border#PART_ThemeTile",
+                                   {{u"BoxShadow"_qs, Themes::StyleValue::Of(QVariant::fromValue(dark))},
+                                    {u"Background"_qs, Themes::StyleValue::Of(QBrush(Qt::black))}})});
+    };
+    WorkspaceWindow host;
+    dimmed(host.window);
+    StyledButton* tile = host.Button({u"themeTile"_qs}, nullptr, u"RadioButton"_qs);
+    tile->setCheckable(true);
+    tile->setEnabled(false);
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    QCOMPARE(tile->BoxShadow(), dark);
+
+    // The same tile enabled shows both at full strength.
+    WorkspaceWindow reference;
+    dimmed(reference.window);
+    StyledButton* full = reference.Button({u"themeTile"_qs}, nullptr, u"RadioButton"_qs);
+    full->setCheckable(true);
+    reference.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reference.window));
+
+    const QImage painted = host.window.grab().toImage();
+    const QImage expected = reference.window.grab().toImage();
+    const QRgb window = expected.pixel(5, 5);
+    const auto halfway = [window](QRgb shown) {
+        return qRgb((qRed(shown) + qRed(window)) / 2, (qGreen(shown) + qGreen(window)) / 2,
+                    (qBlue(shown) + qBlue(window)) / 2);
+    };
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 2;
+    };
+    const QPoint under(tile->geometry().center().x(), tile->geometry().bottom() + 3);
+    const QPoint inside = tile->geometry().center() + QPoint(0, 12);
+    QVERIFY(qGray(expected.pixel(under)) < qGray(window) - 40);
+    QCOMPARE(expected.pixel(inside), qRgb(0, 0, 0));
+    for (const QPoint& at : {under, inside}) {
+        QVERIFY2(near(painted.pixel(at), halfway(expected.pixel(at))),
+                 qPrintable(u"%1: %2 against %3"_qs.arg(QString::number(at.y()), QString::number(painted.pixel(at), 16),
+                                                        QString::number(expected.pixel(at), 16))));
+    }
+}
+
+void tst_WorkspaceStyles::titleAndFieldTexts_data()
+{
+    QTest::addColumn<QString>("styleClass");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<double>("letterSpacing");
+    QTest::addColumn<double>("lineHeight");
+    QTest::newRow("page title") << u"pageTitle"_qs << 24 << int(QFont::DemiBold) << -0.5 << 0.0;
+    QTest::newRow("section title") << u"sectionTitle"_qs << -1 << int(QFont::DemiBold) << 0.0 << 0.0;
+    QTest::newRow("field label") << u"fieldLabel"_qs << 13 << int(QFont::Medium) << 0.0 << 0.0;
+    QTest::newRow("field hint") << u"fieldHint"_qs << 0 << 0 << 0.0 << 19.0;
+}
+
+void tst_WorkspaceStyles::titleAndFieldTexts()
+{
+    QFETCH(QString, styleClass);
+    QFETCH(int, pixelSize);
+    QFETCH(int, weight);
+    QFETCH(double, letterSpacing);
+    QFETCH(double, lineHeight);
+    WorkspaceWindow host;
+    auto* text = new Controls::TextBlock(u"标题文字"_qs, &host.window);
+    const QFont plain = text->font();
+    StyleClasses::Set(text, styleClass);
+    // 0: none of its own; -1: a fraction kept as a point size.
+    if (pixelSize > 0)
+        QCOMPARE(text->font().pixelSize(), pixelSize);
+    QCOMPARE(text->font().weight(), weight > 0 ? QFont::Weight(weight) : plain.weight());
+    QCOMPARE(text->font().letterSpacing(), letterSpacing);
+    if (letterSpacing != 0)
+        QCOMPARE(text->font().letterSpacingType(), QFont::AbsoluteSpacing);
+    QCOMPARE(text->LineHeight(), lineHeight);
+    if (lineHeight > 0)
+        QCOMPARE(text->sizeHint().height(), int(lineHeight));
+
+    // Without the class the text is plain again.
+    StyleClasses::Set(text, styleClass, false);
+    QCOMPARE(text->font().letterSpacing(), 0.0);
+    QCOMPARE(text->LineHeight(), 0.0);
+    QCOMPARE(text->sizeHint().height(), text->QLabel::sizeHint().height());
+}
+
+void tst_WorkspaceStyles::lineBoxesSetTheHeightAndPlaceTheText()
+{
+    WorkspaceWindow host;
+    auto* hint = new Controls::TextBlock(u"第一行\n第二行\n第三行"_qs, &host.window);
+    StyleClasses::Set(hint, u"fieldHint"_qs);
+    QCOMPARE(hint->sizeHint().height(), 3 * 19);
+    hint->setWordWrap(true);
+    const QString words = u"A hint long enough to wrap over several lines"_qs;
+    hint->setText(words);
+    QTextLayout measured(words, hint->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    measured.setTextOption(wrap);
+    int lines = 0;
+    measured.beginLayout();
+    for (QTextLine line = measured.createLine(); line.isValid(); line = measured.createLine(), ++lines)
+        line.setLineWidth(90);
+    measured.endLayout();
+    QVERIFY(lines >= 3);
+    QCOMPARE(hint->heightForWidth(90), lines * 19);
+
+    // One line in its 19-pixel box: the ink sits in the middle.
+    hint->setWordWrap(false);
+    hint->setText(u"提示"_qs);
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hint->SetForeground(Qt::black);
+    hint->setGeometry(10, 10, 60, 19);
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    const QImage shown = hint->grab().toImage();
+    int first = -1, last = -1;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qGray(shown.pixel(x, y)) < 128) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        }
+    }
+    QVERIFY(first >= 0);
+    const QFontMetricsF metrics(hint->font());
+    const double lineTop = (19 - metrics.height()) / 2;
+    QVERIFY2(first >= std::floor(lineTop) && last < std::ceil(lineTop + metrics.height()),
+             qPrintable(u"ink %1-%2, line from %3"_qs.arg(first).arg(last).arg(lineTop)));
 }
 
 void tst_WorkspaceStyles::searchRows_data()

@@ -408,7 +408,6 @@ void ColorPickerWindow::UseWorkspaceAppearance()
         {u"Cursor"_qs, Themes::StyleValue::Of(int(Qt::PointingHandCursor))},
     };
     Themes::ThemeStyles::Of(this).Add(swatch);
-    Themes::Workspace::UseFieldTemplates(this);
     Themes::ThemeStyles::Of(this).Add(ValueBoxRules());
     for (QLineEdit* box : {m_hexBox, m_rBox, m_gBox, m_bBox}) {
         QEvent restyle(QEvent::StyleChange);

@@ -265,7 +265,6 @@ CaptureHistoryWindow::CaptureHistoryWindow(Environment environment)
     Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
-    Themes::Workspace::UseFieldTemplates(this);
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI"), base.family()});
     base.setPixelSize(13);

@@ -350,7 +350,6 @@ LogWindow::LogWindow()
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceCheckBoxes::IncludeInto(this);
     Themes::WorkspaceLists::IncludeInto(this);
-    Themes::Workspace::UseFieldTemplates(this);
 
     m_pollTimer = new QTimer(this);
     m_pollTimer->setObjectName(QStringLiteral("pollTimer"));

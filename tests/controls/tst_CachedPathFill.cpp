@@ -1,0 +1,149 @@
+// A fill drawn from its kept image gives exactly the pixels of filling the
+// path, over a busy background, on both raster formats windows paint into;
+// where it could not (a painter between pixels, faded), nothing is kept.
+#include "controls/CachedPathFill.h"
+#include "controls/ContinuousCorners.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTest>
+
+#include <functional>
+
+using namespace Ostrane::Controls;
+
+namespace {
+
+// Every pixel different, so that any blend difference shows.
+QImage Background(QImage::Format format)
+{
+    QImage image(160, 90, format);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 7) % 256, (y * 11) % 256, (x * y) % 256, 255));
+    }
+    return image;
+}
+
+QPainterPath Capsule()
+{
+    return ContinuousCorners::Create(QRectF(0, 0, 120, 30), CornerRadius(15));
+}
+
+QPainterPath Ring()
+{
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ContinuousCorners::Write(ring, QRectF(0, 0, 100, 60), CornerRadius(12, 6, 12, 0));
+    ContinuousCorners::Write(ring, QRectF(1.5, 1.5, 97, 57), CornerRadius(10.5, 4.5, 10.5, 0));
+    return ring;
+}
+
+void Paint(QImage& target, const QPointF& at, const std::function<void(QPainter&)>& fill)
+{
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(at);
+    fill(painter);
+}
+
+} // namespace
+
+class tst_CachedPathFill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paintsWhatTheFillPaints_data();
+    void paintsWhatTheFillPaints();
+    void keepsNoImageWhereABlitWouldDiffer_data();
+    void keepsNoImageWhereABlitWouldDiffer();
+    void aGlideKeepsNoImage();
+};
+
+void tst_CachedPathFill::paintsWhatTheFillPaints_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QImage::Format>("format");
+    for (const auto& [name, format] :
+         {std::pair{"premultiplied", QImage::Format_ARGB32_Premultiplied}, std::pair{"rgb32", QImage::Format_RGB32}}) {
+        QTest::addRow("capsule, opaque, %s", name) << Capsule() << QColor(Qt::black) << QPoint(20, 30) << format;
+        QTest::addRow("capsule, translucent, %s", name)
+            << Capsule() << QColor::fromRgba(0x38FFFFFF) << QPoint(7, 51) << format;
+        QTest::addRow("ring, %s", name) << Ring() << QColor::fromRgba(0xCC797EFE) << QPoint(33, 11) << format;
+    }
+}
+
+void tst_CachedPathFill::paintsWhatTheFillPaints()
+{
+    QFETCH(QPainterPath, path);
+    QFETCH(QColor, color);
+    QFETCH(QPoint, at);
+    QFETCH(QImage::Format, format);
+    QImage direct = Background(format);
+    Paint(direct, at, [&](QPainter& painter) { painter.fillPath(path, color); });
+    CachedPathFill cached;
+    // Each paint at another whole-pixel place: the image moves with it.
+    for (const QPoint& shift : {QPoint(0, 0), QPoint(3, -2), QPoint(0, 0)}) {
+        QImage target = Background(format);
+        Paint(target, at + shift, [&](QPainter& painter) { cached.Fill(painter, path, color); });
+        QImage expected = Background(format);
+        Paint(expected, at + shift, [&](QPainter& painter) { painter.fillPath(path, color); });
+        QCOMPARE(target, expected);
+    }
+    QVERIFY(cached.HoldsImage());
+}
+
+void tst_CachedPathFill::keepsNoImageWhereABlitWouldDiffer_data()
+{
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<double>("opacity");
+    QTest::newRow("between pixels") << QPointF(10.5, 20.25) << 1.0;
+    QTest::newRow("faded") << QPointF(10, 20) << 0.5;
+}
+
+void tst_CachedPathFill::keepsNoImageWhereABlitWouldDiffer()
+{
+    QFETCH(QPointF, at);
+    QFETCH(double, opacity);
+    const QPainterPath path = Capsule();
+    CachedPathFill cached;
+    for (int i = 0; i < 2; ++i) {
+        QImage target = Background(QImage::Format_ARGB32_Premultiplied);
+        Paint(target, at, [&](QPainter& painter) {
+            painter.setOpacity(opacity);
+            cached.Fill(painter, path, Qt::black);
+        });
+        QImage expected = Background(QImage::Format_ARGB32_Premultiplied);
+        Paint(expected, at, [&](QPainter& painter) {
+            painter.setOpacity(opacity);
+            painter.fillPath(path, Qt::black);
+        });
+        QCOMPARE(target, expected);
+    }
+    QVERIFY(!cached.HoldsImage());
+}
+
+void tst_CachedPathFill::aGlideKeepsNoImage()
+{
+    const QPainterPath path = Capsule();
+    CachedPathFill cached;
+    QImage target = Background(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int step = 0; step < 8; ++step)
+        cached.Fill(painter, path, QColor(step * 30, 0, 0));
+    QVERIFY(!cached.HoldsImage());
+    // The colour it rests at is kept from its second paint on.
+    cached.Fill(painter, path, QColor(210, 0, 0));
+    QVERIFY(cached.HoldsImage());
+    cached.Reset();
+    QVERIFY(!cached.HoldsImage());
+}
+
+QTEST_MAIN(tst_CachedPathFill)
+#include "tst_CachedPathFill.moc"
