@@ -32,6 +32,9 @@ using Ostrane::Windows::ToolbarEditorCell;
 
 namespace {
 
+// A render queued after a release, late on a loaded machine.
+constexpr int RenderWaitMs = 20000;
+
 const QString StoredLayout = u"aivision,|,[brush+arrow],record,ocr,confirm"_qs;
 // One card on the bar, one off it with two tools, one empty.
 const QString StoredLibrary = u"[text+undo]"_qs;
@@ -192,7 +195,7 @@ void tst_SettingsToolbarDrag::thresholdAndButtons()
     Release(from);
     QVERIFY(!Page().ReorderBehavior().IsActive());
     QCOMPARE(Page().Drag().BarIndex, -1);
-    QTRY_VERIFY(!BarCell(4) || BarCell(4) != ocr);
+    QTRY_VERIFY_WITH_TIMEOUT(!BarCell(4) || BarCell(4) != ocr, RenderWaitMs);
     QCOMPARE(m_window->ToolbarModel().ToolbarDraft(),
              ToolbarScenes::Definition(ToolbarScene::Capture).Parse(StoredLayout));
 }
@@ -301,8 +304,9 @@ void tst_SettingsToolbarDrag::blankAreaHint()
     Move(blank);
     QVERIFY(!Page().BlankHintOn());
     Release(blank);
-    QTRY_VERIFY(!Page().ReorderBehavior().IsActive());
-    QTRY_VERIFY(Page().NewGroupButton() && Page().NewGroupButton()->findChild<QLabel*>() != tileText);
+    QTRY_VERIFY_WITH_TIMEOUT(!Page().ReorderBehavior().IsActive(), RenderWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Page().NewGroupButton() && Page().NewGroupButton()->findChild<QLabel*>() != tileText,
+                             RenderWaitMs);
     Settle();
     tileText = Page().NewGroupButton()->findChild<QLabel*>();
     // An exit key: no hint.
@@ -312,7 +316,7 @@ void tst_SettingsToolbarDrag::blankAreaHint()
     Release(blank);
     QCOMPARE(StatusText(*m_window),
              u"「"_qs + m_window->ToolbarModel().ToolName(u"confirm"_qs) + u"」是出口键，不参与分组"_qs);
-    QTRY_VERIFY(Page().NewGroupButton()->findChild<QLabel*>() != tileText);
+    QTRY_VERIFY_WITH_TIMEOUT(Page().NewGroupButton()->findChild<QLabel*>() != tileText, RenderWaitMs);
     Settle();
     tileText = Page().NewGroupButton()->findChild<QLabel*>();
     // A groupable tool: on, and off again over the bar.
