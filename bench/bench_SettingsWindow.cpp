@@ -10,7 +10,8 @@
 // The window opened on the actions page (48 matrix rows, 20 actions), and
 // on the toolbar page with 3 group cards, have the same target against a
 // plain widget of their size.
-//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds]
+//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves]
+// ("saves": only the AutoSaveSettings row.)
 
 #include "FirstPaintTiming.h"
 #include "app/App.h"
@@ -195,6 +196,35 @@ double ShownToFirstPaint(QApplication& application, Ostrane::App::App& app, int 
     });
 }
 
+// One save against the plain atomic write of the same bytes.
+void PrintSavesAgainstWrite(SettingsWindow& window, const QString& configPath, int saves)
+{
+    std::vector<double> saveSamples;
+    for (int i = 0; i < saves; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        window.AutoSaveSettings();
+        saveSamples.push_back(Elapsed(timer));
+    }
+    QFile written(AppSettings::SettingsPath());
+    written.open(QIODevice::ReadOnly);
+    const QByteArray bytes = written.readAll();
+    const QString target = QDir(configPath).filePath(QStringLiteral("plain.ini"));
+    std::vector<double> writeSamples;
+    for (int i = 0; i < saves; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        Ostrane::Core::AtomicFile::Write(target, bytes);
+        writeSamples.push_back(Elapsed(timer));
+    }
+    const double saveMedian = Percentile(saveSamples, 0.5);
+    const double writeMedian = Percentile(writeSamples, 0.5);
+    std::printf("AutoSaveSettings (%lld bytes, 10 profiles, 20 presets): median %.3f ms, p99 %.3f ms; "
+                "AtomicFile::Write median %.3f ms, p99 %.3f ms; ratio %.2f (target <= 1.5)\n",
+                static_cast<long long>(bytes.size()), saveMedian, Percentile(saveSamples, 0.99), writeMedian,
+                Percentile(writeSamples, 0.99), saveMedian / std::max(writeMedian, 1e-6));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,6 +235,17 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     SeedLargeSettings();
+    // "saves": only the saves, on the window the full run saves from (for a profiler).
+    if (argc > 2 && qstrcmp(argv[2], "saves") == 0) {
+        SeedTwentyActions();
+        SeedThreeGroupCards();
+        SettingsWindow window;
+        window.EnsurePageLoaded(Ostrane::Windows::SettingsPage::Actions);
+        window.ReloadAllFromDisk(false, false);
+        window.EnsurePageLoaded(Ostrane::Windows::SettingsPage::Toolbar);
+        PrintSavesAgainstWrite(window, config.path(), std::max(50, rounds * 10));
+        return 0;
+    }
 
     // From the shell's entry to the first paint.
     Ostrane::App::App app;
@@ -374,32 +415,7 @@ int main(int argc, char** argv)
         switching.close();
     }
 
-    // One save against the plain atomic write of the same bytes.
-    const int saves = std::max(50, rounds * 10);
-    std::vector<double> saveSamples;
-    for (int i = 0; i < saves; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        window.AutoSaveSettings();
-        saveSamples.push_back(Elapsed(timer));
-    }
-    QFile written(AppSettings::SettingsPath());
-    written.open(QIODevice::ReadOnly);
-    const QByteArray bytes = written.readAll();
-    const QString target = QDir(config.path()).filePath(QStringLiteral("plain.ini"));
-    std::vector<double> writeSamples;
-    for (int i = 0; i < saves; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        Ostrane::Core::AtomicFile::Write(target, bytes);
-        writeSamples.push_back(Elapsed(timer));
-    }
-    const double saveMedian = Percentile(saveSamples, 0.5);
-    const double writeMedian = Percentile(writeSamples, 0.5);
-    std::printf("AutoSaveSettings (%lld bytes, 10 profiles, 20 presets): median %.3f ms, p99 %.3f ms; "
-                "AtomicFile::Write median %.3f ms, p99 %.3f ms; ratio %.2f (target <= 1.5)\n",
-                static_cast<long long>(bytes.size()), saveMedian, Percentile(saveSamples, 0.99), writeMedian,
-                Percentile(writeSamples, 0.99), saveMedian / std::max(writeMedian, 1e-6));
+    PrintSavesAgainstWrite(window, config.path(), std::max(50, rounds * 10));
 
     // The update and notices windows against a plain widget of each size.
     {

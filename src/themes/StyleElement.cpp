@@ -1,12 +1,75 @@
 #include "themes/StyleElement.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QListView>
 #include <QMenu>
 #include <QVariant>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace Ostrane::Themes {
+
+namespace {
+
+struct AncestorMemo
+{
+    int Depth = 0;
+    // A chain of ancestors is short: a linear search beats hashing.
+    std::vector<std::pair<const QWidget*, StyleElement>> Elements;
+};
+
+thread_local AncestorMemo Memo;
+
+// A dynamic property, without the search of the class's own properties
+// when the object carries none of that name.
+QVariant DynamicProperty(const QWidget* widget, const char* name)
+{
+    const QList<QByteArray> names = widget->dynamicPropertyNames();
+    return names.contains(name) ? widget->property(name) : QVariant();
+}
+
+// The type key a class gives itself: its name without namespace and Qt prefix.
+QString ClassTypeKey(const QMetaObject* meta)
+{
+    thread_local QHash<const QMetaObject*, QString> keys;
+    if (const auto found = keys.constFind(meta); found != keys.cend())
+        return *found;
+    QString name = QString::fromLatin1(meta->className());
+    name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+    if (name.size() > 1 && name.front() == QLatin1Char('Q') && name.at(1).isUpper())
+        name.remove(0, 1);
+    keys.insert(meta, name);
+    return name;
+}
+
+} // namespace
+
+StyleAncestorMemo::StyleAncestorMemo()
+{
+    if (Memo.Depth++ == 0)
+        Memo.Elements.clear();
+}
+
+StyleAncestorMemo::~StyleAncestorMemo()
+{
+    if (--Memo.Depth == 0)
+        Memo.Elements.clear();
+}
+
+StyleElement StyleAncestorMemo::Of(const QWidget* widget)
+{
+    if (Memo.Depth == 0)
+        return StyleElement::Of(widget);
+    for (const auto& [known, element] : Memo.Elements) {
+        if (known == widget)
+            return element;
+    }
+    Memo.Elements.emplace_back(widget, StyleElement::Of(widget));
+    return Memo.Elements.back().second;
+}
 
 StyleElement StyleElement::Of(const QWidget* widget)
 {
@@ -21,7 +84,7 @@ StyleElement StyleElement::Of(const QWidget* widget)
 
 QString StyleElement::TypeKeyOf(const QWidget* widget)
 {
-    const QVariant published = widget->property(TypeKeyProperty);
+    const QVariant published = DynamicProperty(widget, TypeKeyProperty);
     if (published.isValid())
         return published.toString();
     // A popup menu is a context menu unless it publishes itself as a flyout.
@@ -32,16 +95,12 @@ QString StyleElement::TypeKeyOf(const QWidget* widget)
     // A list view is the program's list box, whose items the style paints.
     if (qobject_cast<const QListView*>(widget) != nullptr)
         return QStringLiteral("ListBox");
-    QString name = QString::fromLatin1(widget->metaObject()->className());
-    name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
-    if (name.size() > 1 && name.front() == QLatin1Char('Q') && name.at(1).isUpper())
-        name.remove(0, 1);
-    return name;
+    return ClassTypeKey(widget->metaObject());
 }
 
 QStringList StyleElement::StatesOf(const QWidget* widget)
 {
-    const QVariant published = widget->property(StatesProperty);
+    const QVariant published = DynamicProperty(widget, StatesProperty);
     if (published.isValid())
         return published.toStringList();
     QStringList states;
@@ -62,7 +121,7 @@ QStringList StyleElement::StatesOf(const QWidget* widget)
 
 QStringList StyleElement::ClassesOf(const QWidget* widget)
 {
-    return widget->property(ClassProperty).toStringList();
+    return DynamicProperty(widget, ClassProperty).toStringList();
 }
 
 } // namespace Ostrane::Themes

@@ -38,4 +38,19 @@ struct StyleElement
     static QStringList ClassesOf(const QWidget* widget);
 };
 
+// While one lives on this thread, an ancestor's element is read from its
+// widget once (matching one element against many rules walks the same
+// ancestors for each rule). Nothing may restyle a widget in its scope.
+class StyleAncestorMemo
+{
+public:
+    StyleAncestorMemo();
+    ~StyleAncestorMemo();
+    StyleAncestorMemo(const StyleAncestorMemo&) = delete;
+    StyleAncestorMemo& operator=(const StyleAncestorMemo&) = delete;
+
+    // The widget's element: the remembered one inside a memo's scope.
+    static StyleElement Of(const QWidget* widget);
+};
+
 } // namespace Ostrane::Themes

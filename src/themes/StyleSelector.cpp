@@ -143,7 +143,7 @@ StyleElement ParentOf(const StyleElement& element)
     if (element.Parent != nullptr)
         return *element.Parent;
     const QWidget* parent = element.Widget != nullptr ? element.Widget->parentWidget() : nullptr;
-    return parent != nullptr ? StyleElement::Of(parent) : StyleElement();
+    return parent != nullptr ? StyleAncestorMemo::Of(parent) : StyleElement();
 }
 
 bool HasParent(const StyleElement& element)

@@ -64,6 +64,9 @@ ThemeStyles& ThemeStyles::Of(QWidget* element)
 
 const ThemeStyles* ThemeStyles::Find(const QWidget* element)
 {
+    // Most widgets carry no list: skip the search of the class's own properties.
+    if (!element->dynamicPropertyNames().contains(StylesProperty))
+        return nullptr;
     const QVariant value = element->property(StylesProperty);
     return value.isValid() ? qobject_cast<const ThemeStyles*>(value.value<QObject*>()) : nullptr;
 }
@@ -131,6 +134,7 @@ void ThemeStyles::Collect(const StyleElement& element, StyleMatches& matches) co
 
 StyleMatches ThemeStyles::MatchFor(const StyleElement& element)
 {
+    const StyleAncestorMemo memo;
     StyleMatches matches;
     Application().Collect(element, matches);
     QVarLengthArray<const ThemeStyles*, 8> own;

@@ -190,12 +190,19 @@ private:
 void EnsurePrivateDirectory(const QString& directory)
 {
     const QByteArray native = QFile::encodeName(directory);
-    if (!QFileInfo(directory).isDir()) {
+    struct stat info
+    {};
+    const bool present = ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (!present) {
         if (!QDir().mkpath(QFileInfo(directory).absolutePath()))
             ThrowErrno(errno ? errno : EIO, QStringLiteral("无法创建文件夹：") + directory);
         if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
             ThrowErrno(errno, QStringLiteral("无法创建文件夹：") + directory);
     }
+    // Already private: a chmod would still touch the folder's metadata, which
+    // the save's folder sync then writes out.
+    if (present && (info.st_mode & 07777) == 0700)
+        return;
     // Not ours to change (another owner): saving still goes on.
     if (::chmod(native.constData(), 0700) != 0)
         AppLogger::Warn(QStringLiteral("AppSettings: 无法将设置文件夹设为仅本人可访问：") + directory);

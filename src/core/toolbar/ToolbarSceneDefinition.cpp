@@ -4,6 +4,8 @@
 #include "core/toolbar/ToolbarScenes.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 
 namespace Ostrane::Core {
 namespace {
@@ -16,6 +18,12 @@ int IdCount(const QStringList& members)
         std::count_if(members.begin(), members.end(), [](const QString& m) { return m != Divider; }));
 }
 
+quint64 NextSerial()
+{
+    static std::atomic<quint64> serial{0};
+    return ++serial;
+}
+
 } // namespace
 
 ToolbarSceneDefinition::ToolbarSceneDefinition(ToolbarScene scene, QString title, QString defaultLayout,
@@ -25,6 +33,7 @@ ToolbarSceneDefinition::ToolbarSceneDefinition(ToolbarScene scene, QString title
     , m_defaultLayout(std::move(defaultLayout))
     , m_requiredIds(std::move(requiredIds))
     , m_oneOfIds(std::move(oneOfIds))
+    , m_serial(NextSerial())
 {
     QStringList seen;
     for (const QString& id : m_defaultLayout.split(u',')) {
@@ -96,9 +105,21 @@ bool ToolbarSceneDefinition::CanHide(const QString& token, const QStringList& ba
 
 QStringList ToolbarSceneDefinition::Parse(const QString& layout) const
 {
-    if (m_scene == ToolbarScene::Capture)
-        return ToolbarRegistry::Parse(layout);
-    return ParseOther(layout);
+    // A save reads every scene's stored layout a few times over; the tables
+    // never change, so the last answer per scene stands.
+    struct LastParse
+    {
+        quint64 Owner = 0;
+        QString Layout;
+        QStringList Parsed;
+    };
+    thread_local LastParse last[8];
+    LastParse& memo = last[static_cast<size_t>(m_scene) % std::size(last)];
+    if (memo.Owner == m_serial && memo.Layout == layout)
+        return memo.Parsed;
+    QStringList parsed = m_scene == ToolbarScene::Capture ? ToolbarRegistry::Parse(layout) : ParseOther(layout);
+    memo = {m_serial, layout, parsed};
+    return parsed;
 }
 
 QStringList ToolbarSceneDefinition::ParseOther(const QString& layout) const

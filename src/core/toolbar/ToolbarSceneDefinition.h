@@ -49,6 +49,8 @@ private:
     QStringList m_requiredIds;
     QStringList m_oneOfIds;
     QList<ToolbarButtonInfo> m_tools;
+    // Names these tables (copies share it) for the parse memo.
+    quint64 m_serial;
 };
 
 } // namespace Ostrane::Core
