@@ -1,5 +1,7 @@
 #include "controls/BoxShadowEffect.h"
 
+#include "controls/StyledOpacity.h"
+
 #include "controls/ContinuousCorners.h"
 
 #include <QPaintDevice>
@@ -135,12 +137,22 @@ void BoxShadowEffect::SetShape(const QSizeF& size, const CornerRadius& radii, co
     update();
 }
 
+void BoxShadowEffect::SetOffset(const QPointF& offset)
+{
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    updateBoundingRect();
+    update();
+}
+
 QRectF BoxShadowEffect::boundingRectFor(const QRectF& rect) const
 {
-    QRectF bounds = rect;
+    const QRectF moved = rect.translated(m_offset);
+    QRectF bounds = rect | moved;
     for (const BoxShadow& shadow : m_shadows) {
         const double grow = std::max(0.0, shadow.Spread) + ExtentOf(SigmaOf(shadow.Blur)) + 1;
-        bounds |= rect.translated(shadow.OffsetX, shadow.OffsetY).adjusted(-grow, -grow, grow, grow);
+        bounds |= moved.translated(shadow.OffsetX, shadow.OffsetY).adjusted(-grow, -grow, grow, grow);
     }
     return bounds;
 }
@@ -313,6 +325,11 @@ QImage BoxShadowEffect::StretchedShadow(const QSizeF& size, const CornerRadius& 
 
 void BoxShadowEffect::draw(QPainter* painter)
 {
+    // A box faded out shows nothing, not even what inside paints without
+    // its opacity (a scroll bar).
+    const double opacity = StyledOpacity::Effective(qobject_cast<const QWidget*>(parent()));
+    if (opacity <= 0)
+        return;
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
     if (m_layers.isEmpty() || ratio != m_layersRatio) {
         m_layers.clear();
@@ -324,7 +341,7 @@ void BoxShadowEffect::draw(QPainter* painter)
                 m_layers.append(layer);
         }
     }
-    const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+    const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates).translated(m_offset);
     if (!m_layers.isEmpty()) {
         // Outer shadows never show through a translucent box.
         QPainterPath outside;
@@ -333,11 +350,21 @@ void BoxShadowEffect::draw(QPainter* painter)
         outside.addPath(RoundedRect(source, m_radii));
         painter->save();
         painter->setClipPath(outside, Qt::IntersectClip);
+        // The shadow fades with the box's painted opacity.
+        painter->setOpacity(painter->opacity() * opacity);
         for (const Layer& layer : m_layers)
             painter->drawImage(source.topLeft() + layer.TopLeft, layer.Image);
         painter->restore();
     }
     const auto* host = qobject_cast<const QWidget*>(parent());
+    if (!m_offset.isNull()) {
+        // Moved: the box and its children are drawn through one pixmap.
+        QPoint at;
+        const QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &at, QGraphicsEffect::NoPad);
+        if (!content.isNull())
+            painter->drawPixmap(QPointF(at) + m_offset, content);
+        return;
+    }
     if (!HoldsNestedEffect(host) && !InsideShadowedBox(host)) {
         drawSource(painter);
         return;

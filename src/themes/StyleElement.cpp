@@ -1,6 +1,7 @@
 #include "themes/StyleElement.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QListView>
 #include <QMenu>
 #include <QVariant>
@@ -57,6 +58,9 @@ QStringList StyleElement::StatesOf(const QWidget* widget)
         states << QStringLiteral("disabled");
     if (widget->hasFocus())
         states << QStringLiteral("focus");
+    if (const QWidget* focus = QApplication::focusWidget();
+        focus != nullptr && (focus == widget || widget->isAncestorOf(focus)))
+        states << QStringLiteral("focus-within");
     return states;
 }
 

@@ -2,6 +2,7 @@
 
 #include "themes/ControlStyles.h"
 
+#include <QApplication>
 #include <QVarLengthArray>
 #include <QWidget>
 
@@ -95,15 +96,49 @@ void ThemeStyles::Add(StyleRule rule)
 {
     ForgetCandidates();
     m_rules.append(Normalised(std::move(rule)));
+    WatchFocusWithin(m_rules.constLast());
     emit Changed();
 }
 
 void ThemeStyles::Add(const QList<StyleRule>& rules)
 {
     ForgetCandidates();
-    for (const StyleRule& rule : rules)
+    for (const StyleRule& rule : rules) {
         m_rules.append(Normalised(rule));
+        WatchFocusWithin(m_rules.constLast());
+    }
     emit Changed();
+}
+
+void ThemeStyles::WatchFocusWithin(const StyleRule& rule)
+{
+    static bool watching = false;
+    if (watching || qApp == nullptr)
+        return;
+    const QList<QList<StyleStep>>& alternatives = rule.Selector.Alternatives();
+    const bool selects = std::any_of(alternatives.cbegin(), alternatives.cend(), [](const QList<StyleStep>& steps) {
+        return std::any_of(steps.cbegin(), steps.cend(),
+                           [](const StyleStep& step) { return step.States.contains(u"focus-within"_qs); });
+    });
+    if (!selects)
+        return;
+    watching = true;
+    // Only the widgets that enter or leave the state restyle: the ancestors
+    // the old and the new focus widget do not share.
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+        const auto restyle = [](QWidget* from, QWidget* other) {
+            for (QWidget* w = from; w != nullptr; w = w->parentWidget()) {
+                if (other != nullptr && (w == other || w->isAncestorOf(other)))
+                    return;
+                QEvent restyled(QEvent::StyleChange);
+                QCoreApplication::sendEvent(w, &restyled);
+                if (w->isWindow())
+                    return;
+            }
+        };
+        restyle(old, now);
+        restyle(now, old);
+    });
 }
 
 void ThemeStyles::Clear()

@@ -62,6 +62,9 @@ private:
     QList<qsizetype> CandidatesFor(const StyleElement& element) const;
     bool HasStepBelowThrough(const StyleElement& element, const QString& state) const;
     void ForgetCandidates();
+    // A rule that selects ":focus-within" has the ancestors of the focus
+    // widget restyle whenever the focus moves.
+    void WatchFocusWithin(const StyleRule& rule);
 
     QList<StyleRule> m_rules;
     // Elements of one look share their candidates: most rules fall at their
