@@ -187,9 +187,6 @@ void TextBlock::RefreshStyle()
         ApplyFont(size, weight);
     if (const auto minWidth = values.Number(QStringLiteral("MinWidth")); minWidth && *minWidth > minimumWidth())
         setMinimumWidth(static_cast<int>(std::ceil(*minWidth)));
-    if (const auto wrapping = values.Literal(QStringLiteral("TextWrapping"));
-        wrapping && wrapping->toString() == QLatin1String("Wrap") && !wordWrap())
-        setWordWrap(true);
     StyledOpacity::Apply(this, values);
     Recolour();
 }

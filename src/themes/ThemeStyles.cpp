@@ -42,6 +42,15 @@ ThemeStyles::ThemeStyles(QObject* parent)
     : QObject(parent)
 {}
 
+ThemeStyles::~ThemeStyles()
+{
+    // An element's own list goes before the element's other children: what
+    // they look up on their way out must not find it.
+    auto* element = qobject_cast<QWidget*>(parent());
+    if (element != nullptr && element->property(StylesProperty).value<QObject*>() == this)
+        element->setProperty(StylesProperty, QVariant());
+}
+
 ThemeStyles& ThemeStyles::Application()
 {
     static ThemeStyles styles;
@@ -123,15 +132,25 @@ void ThemeStyles::WatchFocusWithin(const StyleRule& rule)
     if (!selects)
         return;
     watching = true;
-    // Only the widgets that enter or leave the state restyle: the ancestors
-    // the old and the new focus widget do not share.
+    // Only the widgets that enter or leave the state restyle (the ancestors
+    // the old and the new focus widget do not share), and of those only the
+    // ones a rule selects through it.
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
-        const auto restyle = [](QWidget* from, QWidget* other) {
+        const QString state = u"focus-within"_qs;
+        const auto restyle = [&state](QWidget* from, QWidget* other) {
             for (QWidget* w = from; w != nullptr; w = w->parentWidget()) {
                 if (other != nullptr && (w == other || w->isAncestorOf(other)))
                     return;
-                QEvent restyled(QEvent::StyleChange);
-                QCoreApplication::sendEvent(w, &restyled);
+                if (SelectsOwnLookThrough(w, state)) {
+                    QEvent restyled(QEvent::StyleChange);
+                    QCoreApplication::sendEvent(w, &restyled);
+                }
+                if (SelectsBelowThrough(w, state)) {
+                    for (QWidget* child : w->findChildren<QWidget*>()) {
+                        QEvent restyled(QEvent::StyleChange);
+                        QCoreApplication::sendEvent(child, &restyled);
+                    }
+                }
                 if (w->isWindow())
                     return;
             }
@@ -189,6 +208,30 @@ bool ThemeStyles::HasStepBelowThrough(const StyleElement& element, const QString
                     return true;
             }
         }
+    }
+    return false;
+}
+
+bool ThemeStyles::HasLastStepThrough(const StyleElement& element, const QString& state) const
+{
+    return std::any_of(m_rules.cbegin(), m_rules.cend(), [&](const StyleRule& rule) {
+        const QList<QList<StyleStep>>& alternatives = rule.Selector.Alternatives();
+        return std::any_of(alternatives.cbegin(), alternatives.cend(), [&](const QList<StyleStep>& steps) {
+            return !steps.isEmpty() && steps.constLast().States.contains(state) && steps.constLast().Matches(element);
+        });
+    });
+}
+
+bool ThemeStyles::SelectsOwnLookThrough(const QWidget* element, const QString& state)
+{
+    StyleElement target = StyleElement::Of(element);
+    if (!target.States.contains(state))
+        target.States.append(state);
+    if (Application().HasLastStepThrough(target, state))
+        return true;
+    for (const QWidget* w = element; w != nullptr; w = w->parentWidget()) {
+        if (const ThemeStyles* list = Find(w); list != nullptr && list->HasLastStepThrough(target, state))
+            return true;
     }
     return false;
 }

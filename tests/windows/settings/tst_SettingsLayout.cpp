@@ -23,6 +23,7 @@ using namespace Ostrane::Controls;
 using Ostrane::Windows::SettingsFrameLayout;
 using Ostrane::Windows::SettingsLayoutHandlers;
 using Ostrane::Windows::SettingsOverlayLayers;
+using Ostrane::Windows::SettingsWindowStyles;
 using Ostrane::Windows::SettingsWindowUi;
 using Ostrane::Windows::TextInputEventArgs;
 namespace SettingsLayout = Ostrane::Windows::SettingsLayout;

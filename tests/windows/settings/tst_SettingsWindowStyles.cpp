@@ -756,7 +756,6 @@ void tst_SettingsWindowStyles::overviewDetailStates()
         StyleClasses::Set(detail, state);
     QCOMPARE(TextColour(detail), Key(detail, colour));
     QCOMPARE(detail->font().pixelSize(), 12);
-    QVERIFY(detail->wordWrap());
     // A size the layout sets wins.
     auto* date = new TextBlock(u"12月17日"_qs, &host.window);
     date->SetFontSize(11);
@@ -925,9 +924,7 @@ void tst_SettingsWindowStyles::fieldRowChildren()
     QCOMPARE(LayoutProperties::Margin(info), QMarginsF(0, 0, 20, 0));
     QCOMPARE(LayoutProperties::VerticalAlignment(info), LayoutProperties::Alignment::Center);
     QCOMPARE(LayoutProperties::Margin(lone), QMarginsF(0, 0, 20, 0));
-    QVERIFY(lone->wordWrap());
     QCOMPARE(LayoutProperties::Margin(nestedLabel), QMarginsF());
-    QVERIFY(!nestedLabel->wordWrap());
 }
 
 void tst_SettingsWindowStyles::cardRisesAndReducedMotionHoldsIt_data()
