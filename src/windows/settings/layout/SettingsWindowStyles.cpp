@@ -232,8 +232,7 @@ void AddCardsRowsAndStatus(QList<StyleRule>& rules)
     rules << Rule(u"TextBlock.hotkeyMatrixHeadText", {{u"FontSize"_qs, Number(13.5)},
                                                       {u"FontWeight"_qs, Weight(QFont::DemiBold)},
                                                       {u"Foreground"_qs, Key("OztTextSecondaryBrush")}});
-    rules << Rule(u"Border.hotkeyMatrixRow", {{u"Padding"_qs, Margins(12, 7, 12, 7)},
-                                              {u"BorderBrush"_qs, Key("OztSoftBorderBrush")},
+    rules << Rule(u"Border.hotkeyMatrixRow", {{u"BorderBrush"_qs, Key("OztSoftBorderBrush")},
                                               {u"BorderThickness"_qs, Margins(0, 0, 0, 1)},
                                               {u"Background"_qs, Transparent()}});
     rules << Rule(u"Border.hotkeyMatrixRow:pointerover", {{u"Background"_qs, Key("OztRowHoverBgBrush")}});
