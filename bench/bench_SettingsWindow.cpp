@@ -10,6 +10,10 @@
 // The window opened on the actions page (48 matrix rows, 20 actions), and
 // on the toolbar page with 3 group cards, have the same target against a
 // plain widget of their size.
+// The window built with its own styles against the same window with only
+// the workspace sheets (target: at most 1.5 times), and a light-to-dark
+// switch of the shown window, to its repaint, against that build (target:
+// at most 0.5 times).
 //   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves]
 // ("saves": only the AutoSaveSettings row.)
 
@@ -19,6 +23,7 @@
 #include "core/actions/ActionsStore.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/ToolbarScenes.h"
+#include "themes/ThemeResolver.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/update/ThirdPartyNoticesWindow.h"
 #include "windows/update/UpdateWindow.h"
@@ -225,6 +230,57 @@ void PrintSavesAgainstWrite(SettingsWindow& window, const QString& configPath, i
                 Percentile(writeSamples, 0.99), saveMedian / std::max(writeMedian, 1e-6));
 }
 
+// Milliseconds to build a full window, in the given environment.
+double Build(int rounds, const SettingsWindow::Environment& environment)
+{
+    return Median(rounds, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        SettingsWindow window(false, std::nullopt, true, environment);
+        return Elapsed(timer);
+    });
+}
+
+// The window's own styles against the workspace sheets alone, and a variant
+// switch of the shown window against its build.
+void OwnStylesAndVariantSwitch(QApplication& application, int rounds)
+{
+    SettingsWindow::Environment styled;
+    styled.ApplyThemeVariant = [] {};
+    SettingsWindow::Environment bare = styled;
+    bare.OwnStyles = [] { return QList<Ostrane::Themes::StyleRule>(); };
+    const double withRows = Build(rounds, styled);
+    const double withoutRows = Build(rounds, bare);
+    std::printf("SettingsWindow built with its own styles: %.2f ms, with its own list empty: %.2f ms, "
+                "ratio %.2f (target <= 1.5)\n",
+                withRows, withoutRows, withRows / std::max(withoutRows, 1e-6));
+
+    using Ostrane::Themes::ThemeResolver;
+    using Ostrane::Themes::ThemeVariant;
+    SettingsWindow window(false, std::nullopt, true, styled);
+    FirstPaint(window);
+    const double toDark = Median(rounds, [&] {
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+        QCoreApplication::processEvents();
+        SettingsPaintWatch watch;
+        application.installEventFilter(&watch);
+        QElapsedTimer timer;
+        timer.start();
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+        while (!watch.Painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        const double ms = Elapsed(timer);
+        application.removeEventFilter(&watch);
+        return ms;
+    });
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    std::printf("Light-to-dark switch of the shown window to its repaint: %.2f ms, its build %.2f ms, "
+                "ratio %.2f (target <= 0.5)\n",
+                toDark, withRows, toDark / std::max(withRows, 1e-6));
+    window.close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -370,6 +426,7 @@ int main(int argc, char** argv)
     std::printf("  construction with binding %.2f ms, binding alone %.2f ms, first paint of a built window %.2f ms\n",
                 construction, binding, paint);
     std::printf("  actions page matrices and list rebuilt: %.2f ms\n", actionsRender);
+    OwnStylesAndVariantSwitch(application, rounds);
 
     // Page switches, motion off: every page but the start page, twice.
     {

@@ -2,6 +2,7 @@
 
 #include "controls/CachedPathFill.h"
 #include "controls/ContinuousCorners.h"
+#include "controls/StyledOpacity.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -154,10 +155,20 @@ void BoxShadowEffect::SetOpacity(double opacity)
     update();
 }
 
+void BoxShadowEffect::SetOffset(const QPointF& offset)
+{
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    updateBoundingRect();
+    update();
+}
+
 QRectF BoxShadowEffect::boundingRectFor(const QRectF& rect) const
 {
-    QRectF bounds = rect;
-    const QRectF box(rect.topLeft() + m_boxAt, m_size);
+    const QRectF moved = rect.translated(m_offset);
+    QRectF bounds = rect | moved;
+    const QRectF box(moved.topLeft() + m_boxAt, m_size);
     for (const BoxShadow& shadow : m_shadows) {
         const double grow = std::max(0.0, shadow.Spread) + ExtentOf(SigmaOf(shadow.Blur)) + 1;
         bounds |= box.translated(shadow.OffsetX, shadow.OffsetY).adjusted(-grow, -grow, grow, grow);
@@ -333,6 +344,11 @@ QImage BoxShadowEffect::StretchedShadow(const QSizeF& size, const CornerRadius& 
 
 void BoxShadowEffect::draw(QPainter* painter)
 {
+    // A box faded out shows nothing, not even what inside paints without
+    // its opacity (a scroll bar).
+    const double opacity = StyledOpacity::Effective(qobject_cast<const QWidget*>(parent()));
+    if (opacity <= 0)
+        return;
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
     if (m_layers.isEmpty() || ratio != m_layersRatio) {
         m_layers.clear();
@@ -346,8 +362,10 @@ void BoxShadowEffect::draw(QPainter* painter)
     }
     if (m_opacity <= 0)
         return;
-    const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
+    const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates).translated(m_offset);
     const QRectF box(source.topLeft() + m_boxAt, m_size);
+    // The shadow fades with the box's painted opacity.
+    const double shadowOpacity = m_opacity * opacity;
     if (!m_layers.isEmpty()) {
         // Outer shadows never show through a translucent box.
         QPainterPath outside;
@@ -361,7 +379,7 @@ void BoxShadowEffect::draw(QPainter* painter)
             const QPointF at = box.topLeft() + layer.TopLeft;
             return at.x() == std::floor(at.x()) && at.y() == std::floor(at.y());
         };
-        if (m_opacity >= 1 && ratio == 1 && CachedPathFill::BlitsExactly(*painter) &&
+        if (shadowOpacity >= 1 && ratio == 1 && CachedPathFill::BlitsExactly(*painter) &&
             std::all_of(m_layers.cbegin(), m_layers.cend(), whole)) {
             for (Layer& layer : m_layers) {
                 const QPointF at = box.topLeft() + layer.TopLeft;
@@ -380,14 +398,27 @@ void BoxShadowEffect::draw(QPainter* painter)
         } else {
             painter->save();
             painter->setClipPath(outside, Qt::IntersectClip);
-            if (m_opacity < 1)
-                painter->setOpacity(painter->opacity() * m_opacity);
+            if (shadowOpacity < 1)
+                painter->setOpacity(painter->opacity() * shadowOpacity);
             for (const Layer& layer : m_layers)
                 painter->drawImage(box.topLeft() + layer.TopLeft, layer.Image);
             painter->restore();
         }
     }
     const auto* host = qobject_cast<const QWidget*>(parent());
+    if (!m_offset.isNull()) {
+        // Moved: the box and its children are drawn through one pixmap.
+        QPoint at;
+        const QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &at, QGraphicsEffect::NoPad);
+        if (content.isNull())
+            return;
+        painter->save();
+        if (m_opacity < 1)
+            painter->setOpacity(painter->opacity() * m_opacity);
+        painter->drawPixmap(QPointF(at) + m_offset, content);
+        painter->restore();
+        return;
+    }
     if (m_opacity >= 1 && !HoldsNestedEffect(host) && !InsideShadowedBox(host)) {
         drawSource(painter);
         return;

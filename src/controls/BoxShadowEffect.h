@@ -32,6 +32,11 @@ public:
     void SetOpacity(double opacity);
     double Opacity() const { return m_opacity; }
 
+    // Where the box and its shadows are painted against the widget (a
+    // card's rise): the widget keeps its place in the layout.
+    void SetOffset(const QPointF& offset);
+    QPointF Offset() const { return m_offset; }
+
     QRectF boundingRectFor(const QRectF& rect) const override;
 
     // The blurred image of one shadow for a box of size at the origin, and
@@ -65,6 +70,7 @@ private:
     BoxShadows m_shadows;
     QList<Layer> m_layers;
     qreal m_layersRatio = 0;
+    QPointF m_offset;
 };
 
 } // namespace Ostrane::Controls

@@ -16,9 +16,11 @@
 #include "themes/ThemeStyles.h"
 
 #include <QDynamicPropertyChangeEvent>
+#include <QEasingCurve>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -136,6 +138,12 @@ void ContinuousBorder::SetPadding(const QMarginsF& padding)
     SetLocal(PaddingProperty, Themes::StyleValue::Of(QVariant::fromValue(padding)));
 }
 
+void ContinuousBorder::SetOpacity(double opacity)
+{
+    LayoutProperties::SetLocal(this, "Opacity", opacity);
+    RefreshStyle();
+}
+
 void ContinuousBorder::ClearLocalValue(const QString& property)
 {
     const auto& names = PropertyNames();
@@ -228,15 +236,15 @@ BoxShadows ContinuousBorder::ResolveBoxShadows(const Themes::StyleMatches& style
 void ContinuousBorder::RefreshStyle()
 {
     m_styled = StyledValues();
-    ApplyStyle(m_styled);
+    ApplyStyle(m_styled, true);
 }
 
 void ContinuousBorder::Recolour()
 {
-    ApplyStyle(m_styled);
+    ApplyStyle(m_styled, false);
 }
 
-void ContinuousBorder::ApplyStyle(const Themes::StyleMatches& styled)
+void ContinuousBorder::ApplyStyle(const Themes::StyleMatches& styled, bool animate)
 {
     const QMarginsF thickness = ResolveThickness(BorderThicknessProperty, styled);
     const QMarginsF padding = ResolveThickness(PaddingProperty, styled);
@@ -246,8 +254,14 @@ void ContinuousBorder::ApplyStyle(const Themes::StyleMatches& styled)
     const bool layoutChanged = !SameMargins(thickness, m_borderThickness) || !SameMargins(padding, m_padding);
     const bool shapeChanged = layoutChanged || !(radii == m_cornerRadius) || !(shadows == m_boxShadow);
 
-    m_background = ResolveBrush(BackgroundProperty, styled);
-    m_borderBrush = ResolveBrush(BorderBrushProperty, styled);
+    // Only a shown border glides: a hidden one has nothing to show between.
+    const bool glide = animate && m_styledOnce && isVisible();
+    const auto transitions = styled.Find(QStringLiteral("Transitions"));
+    const QVariantMap durations = glide && transitions ? transitions->Literal.toMap() : QVariantMap();
+    m_backgroundGlide.MoveTo(this, ResolveBrush(BackgroundProperty, styled),
+                             durations.value(QStringLiteral("Background")).toInt());
+    m_borderGlide.MoveTo(this, ResolveBrush(BorderBrushProperty, styled),
+                         durations.value(QStringLiteral("BorderBrush")).toInt());
     m_borderThickness = thickness;
     m_padding = padding;
     m_cornerRadius = radii;
@@ -263,7 +277,45 @@ void ContinuousBorder::ApplyStyle(const Themes::StyleMatches& styled)
     }
     if (shapeChanged)
         UpdateShape();
+    ApplyRenderOffset(styled, glide);
+    m_styledOnce = true;
     update();
+}
+
+void ContinuousBorder::ApplyRenderOffset(const Themes::StyleMatches& styled, bool animate)
+{
+    const auto styledOffset = styled.Find(QStringLiteral("RenderTransform"));
+    const QPointF target =
+        styledOffset && styledOffset->Literal.canConvert<QPointF>() ? styledOffset->Literal.toPointF() : QPointF();
+    if (target == m_targetOffset)
+        return;
+    m_targetOffset = target;
+    const auto transitions = styled.Find(QStringLiteral("Transitions"));
+    const QVariantMap map = animate && transitions ? transitions->Literal.toMap() : QVariantMap();
+    const int duration = map.value(QStringLiteral("RenderTransform")).toInt();
+    const auto place = [this](const QPointF& offset) {
+        m_renderOffset = offset;
+        if (m_shadowEffect != nullptr)
+            m_shadowEffect->SetOffset(offset);
+    };
+    if (duration <= 0) {
+        if (m_offsetTransition != nullptr)
+            m_offsetTransition->stop();
+        place(target);
+        return;
+    }
+    if (m_offsetTransition == nullptr) {
+        m_offsetTransition = new QVariantAnimation(this);
+        connect(m_offsetTransition, &QVariantAnimation::valueChanged, this,
+                [place](const QVariant& value) { place(value.toPointF()); });
+    }
+    m_offsetTransition->stop();
+    m_offsetTransition->setEasingCurve(QEasingCurve(static_cast<QEasingCurve::Type>(
+        map.value(QStringLiteral("RenderTransform.Easing"), int(QEasingCurve::Linear)).toInt())));
+    m_offsetTransition->setStartValue(m_renderOffset);
+    m_offsetTransition->setEndValue(target);
+    m_offsetTransition->setDuration(duration);
+    m_offsetTransition->start();
 }
 
 void ContinuousBorder::ApplyStyledBehaviour(const Themes::StyleMatches& styled)
@@ -292,9 +344,17 @@ void ContinuousBorder::ApplyStyledBehaviour(const Themes::StyleMatches& styled)
         OpacityPulse::Apply(this, animation ? animation->Literal.toMap() : QVariantMap());
     const auto opacity = styled.Find(QStringLiteral("Opacity"));
     const auto transitions = styled.Find(QStringLiteral("Transitions"));
-    StyledOpacity::Apply(this, opacity ? Themes::NumberValue(*opacity) : std::nullopt,
-                         StyledOpacity::TransitionMs(transitions ? std::optional(transitions->Literal) : std::nullopt,
-                                                     QStringLiteral("Opacity")));
+    const QVariant localOpacity = LayoutProperties::Local(this, "Opacity");
+    // A hidden border has nothing to show between: it takes a new opacity at once.
+    const int fadeMs =
+        isVisible() ? StyledOpacity::TransitionMs(transitions ? std::optional(transitions->Literal) : std::nullopt,
+                                                  QStringLiteral("Opacity"))
+                    : 0;
+    StyledOpacity::Apply(this,
+                         localOpacity.isValid() ? std::optional(localOpacity.toDouble())
+                         : opacity              ? Themes::NumberValue(*opacity)
+                                                : std::nullopt,
+                         fadeMs);
     const auto cursor = styled.Find(QStringLiteral("Cursor"));
     if (cursor && !cursor->IsResource()) {
         m_styledCursor = true;
@@ -317,8 +377,10 @@ void ContinuousBorder::UpdateShape()
             m_shadowEffect = new BoxShadowEffect(this);
             setGraphicsEffect(m_shadowEffect);
         }
-        if (m_shadowEffect != nullptr)
+        if (m_shadowEffect != nullptr) {
             m_shadowEffect->SetShape(extent, m_cornerRadius, m_boxShadow);
+            m_shadowEffect->SetOffset(m_renderOffset);
+        }
     } else if (m_shadowEffect != nullptr) {
         setGraphicsEffect(nullptr); // deletes the effect
         m_shadowEffect = nullptr;
@@ -407,8 +469,10 @@ void ContinuousBorder::paintEvent(QPaintEvent*)
     const auto shows = [](const QBrush& brush) {
         return brush.style() != Qt::NoBrush && (brush.style() != Qt::SolidPattern || brush.color().alpha() > 0);
     };
-    const bool background = shows(m_background);
-    const bool border = !IsZero(m_borderThickness) && shows(m_borderBrush);
+    const QBrush& backgroundBrush = m_backgroundGlide.Shown();
+    const QBrush& borderBrush = m_borderGlide.Shown();
+    const bool background = shows(backgroundBrush);
+    const bool border = !IsZero(m_borderThickness) && shows(borderBrush);
     if ((!background && !border) || StyledOpacity::Effective(this) <= 0)
         return;
     const QPainterPath& fill = m_renderer.Outline(box, m_cornerRadius, m_borderThickness);
@@ -422,9 +486,9 @@ void ContinuousBorder::paintEvent(QPaintEvent*)
         painter.translate(-box.width() / 2, -box.height() / 2);
     }
     if (background)
-        m_renderer.FillOutline(painter, m_background);
+        m_renderer.FillOutline(painter, backgroundBrush);
     if (border)
-        m_renderer.FillBorder(painter, m_borderBrush);
+        m_renderer.FillBorder(painter, borderBrush);
 }
 
 } // namespace Ostrane::Controls

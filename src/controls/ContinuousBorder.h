@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/BrushGlide.h"
 #include "controls/ContinuousCornerRenderer.h"
 #include "themes/BoxShadow.h"
 #include "themes/CornerRadius.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <optional>
 
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace Ostrane::Themes {
@@ -31,7 +33,10 @@ class BoxShadowEffect;
 // child to its outer outline. Each property comes from code (a literal or a
 // theme resource key), else from the styles for the style key "Border",
 // the widget's style classes and states (pointer over, disabled), else its
-// default. The styled opacity is painted, the styled cursor shown.
+// default. The styled opacity is painted, the styled cursor shown. A
+// "Transitions" value glides the background and border brush and the
+// render offset ("RenderTransform", painted through the box shadow, so the
+// border keeps its place in the layout).
 class ContinuousBorder : public QWidget
 {
     Q_OBJECT
@@ -50,11 +55,12 @@ public:
     void SetChild(QWidget* child);
     QWidget* Child() const { return m_child; }
 
-    QBrush Background() const { return m_background; }
+    // The brushes as painted, mid-glide included.
+    QBrush Background() const { return m_backgroundGlide.Shown(); }
     void SetBackground(const QBrush& brush);
     void SetBackgroundResource(const QString& key);
 
-    QBrush BorderBrush() const { return m_borderBrush; }
+    QBrush BorderBrush() const { return m_borderGlide.Shown(); }
     void SetBorderBrush(const QBrush& brush);
     void SetBorderBrushResource(const QString& key);
 
@@ -78,6 +84,10 @@ public:
     // be large enough to hold the turned box. 0 degrees draws the widget.
     void SetTurnedBox(const QSizeF& boxSize, double degrees);
 
+    // An opacity set from code: it wins over the rules' and fades over
+    // their "Opacity" transition.
+    void SetOpacity(double opacity);
+
     // Drops the value set from code, so that the style or default applies.
     void ClearLocalValue(const QString& property);
 
@@ -94,6 +104,11 @@ public:
     // The opacity the rules give the border, painted (an indicator shows and
     // hides by it); controls inside paint at theirs times this.
     double Opacity() const;
+    // Where the box is painted against its place (a hovered card's rise).
+    QPointF RenderOffset() const { return m_renderOffset; }
+    const QVariantAnimation* BackgroundTransition() const { return m_backgroundGlide.Animation(); }
+    const QVariantAnimation* BorderBrushTransition() const { return m_borderGlide.Animation(); }
+    const QVariantAnimation* RenderOffsetTransition() const { return m_offsetTransition; }
 
 signals:
     // After every change of the border's size (a bar's fill follows its track).
@@ -133,7 +148,10 @@ private:
     Controls::CornerRadius ResolveCornerRadius(const Themes::StyleMatches& styled) const;
     BoxShadows ResolveBoxShadows(const Themes::StyleMatches& styled) const;
 
-    void ApplyStyle(const Themes::StyleMatches& styled);
+    // Glides brushes and the offset where the rules' transitions ask and
+    // animate is set; a variant switch shows the new values at once.
+    void ApplyStyle(const Themes::StyleMatches& styled, bool animate);
+    void ApplyRenderOffset(const Themes::StyleMatches& styled, bool animate);
     // Sizes, the divider behaviour and animations the rules switch on.
     void ApplyStyledBehaviour(const Themes::StyleMatches& styled);
     void UpdateShape();
@@ -143,8 +161,12 @@ private:
     // The rules' values as last matched.
     Themes::StyleMatches m_styled;
 
-    QBrush m_background;
-    QBrush m_borderBrush;
+    BrushGlide m_backgroundGlide;
+    BrushGlide m_borderGlide;
+    QPointF m_renderOffset;
+    QPointF m_targetOffset;
+    QVariantAnimation* m_offsetTransition = nullptr; // a child
+    bool m_styledOnce = false;
     QMarginsF m_borderThickness;
     Controls::CornerRadius m_cornerRadius;
     BoxShadows m_boxShadow;

@@ -1,7 +1,9 @@
 #include "controls/Ellipse.h"
 
+#include "controls/StyleValues.h"
 #include "themes/ThemeResolver.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <optional>
@@ -47,8 +49,17 @@ QBrush Ellipse::Fill() const
         return brush;
     }
     if (m_fillKey.isEmpty())
-        return Qt::NoBrush;
+        return StyleValues(this, QStringLiteral("Ellipse")).BrushOr(QStringLiteral("Fill"), QBrush(Qt::NoBrush));
     return Themes::ThemeResolver::Instance().ResolveBrush(this, m_fillKey).value_or(QBrush(Qt::NoBrush));
+}
+
+bool Ellipse::event(QEvent* event)
+{
+    // A class change or new ancestors may change the styled fill.
+    if (event->type() == QEvent::DynamicPropertyChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ParentChange)
+        update();
+    return QWidget::event(event);
 }
 
 void Ellipse::paintEvent(QPaintEvent*)

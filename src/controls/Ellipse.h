@@ -7,7 +7,8 @@
 namespace Ostrane::Controls {
 
 // A filled ellipse across its box; its fill is a brush or a theme resource
-// that follows the variant.
+// that follows the variant, else the styles' "Fill" for "Ellipse" and its
+// classes.
 class Ellipse : public QWidget
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
     const QImage& FillImage() const { return m_image; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

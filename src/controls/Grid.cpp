@@ -1,5 +1,7 @@
 #include "controls/Grid.h"
 
+#include "controls/PanelLook.h"
+
 #include "controls/LayoutProperties.h"
 
 namespace Ostrane::Controls {
@@ -18,6 +20,17 @@ QWidget* Grid::Add(QWidget* widget, int row, int column, int rowSpan, int column
         LayoutProperties::SetCell(widget, row, column, rowSpan, columnSpan);
     m_layout->addWidget(widget);
     return widget;
+}
+
+bool Grid::event(QEvent* event)
+{
+    PanelLook::Handle(this, QStringLiteral("Grid"), event);
+    return QWidget::event(event);
+}
+
+void Grid::paintEvent(QPaintEvent*)
+{
+    PanelLook::Paint(this);
 }
 
 } // namespace Ostrane::Controls

@@ -19,6 +19,10 @@ public:
     // Adds widget (made a child) in the cell.
     QWidget* Add(QWidget* widget, int row = 0, int column = 0, int rowSpan = 1, int columnSpan = 1);
 
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     GridLayout* m_layout;
 };

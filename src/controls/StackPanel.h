@@ -18,6 +18,10 @@ public:
     // Appends widget (made a child).
     QWidget* Add(QWidget* widget);
 
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     StackLayout* m_layout;
 };

@@ -46,8 +46,10 @@ void StyledRectangle::SetStroke(const QBrush& stroke, double thickness, const QL
 
 bool StyledRectangle::event(QEvent* event)
 {
-    if (event->type() == QEvent::DynamicPropertyChange &&
-        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
+    // Its own classes, or an ancestor's that rules select it through.
+    if ((event->type() == QEvent::DynamicPropertyChange &&
+         static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName) ||
+        event->type() == QEvent::StyleChange || event->type() == QEvent::ParentChange)
         RefreshStyle();
     return QWidget::event(event);
 }
@@ -65,6 +67,8 @@ void StyledRectangle::RefreshStyle()
                 m_dashes.append(length.toDouble());
         }
     }
+    if (const auto radius = style.Number(QStringLiteral("RadiusX")))
+        m_radius = *radius;
     m_margin = style.Thickness(QStringLiteral("Margin")).value_or(QMarginsF());
     const auto hit = style.Literal(QStringLiteral("IsHitTestVisible"));
     setAttribute(Qt::WA_TransparentForMouseEvents, hit && !hit->toBool());

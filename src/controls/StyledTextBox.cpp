@@ -9,6 +9,9 @@
 
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
+#include <QtMath>
+
+#include <cmath>
 
 namespace Ostrane::Controls {
 
@@ -30,6 +33,21 @@ const Themes::ControlTemplate& TextBoxTemplate()
         return made;
     }();
     return look;
+}
+
+// "Consolas, 'Cascadia Code', monospace": the families in their order.
+QStringList FamiliesOf(const QString& list)
+{
+    QStringList families;
+    for (QString one : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        one = one.trimmed();
+        if (one.size() > 1 && (one.front() == QLatin1Char('\'') || one.front() == QLatin1Char('"')) &&
+            one.back() == one.front())
+            one = one.mid(1, one.size() - 2);
+        if (!one.isEmpty())
+            families.append(one);
+    }
+    return families;
 }
 
 Qt::Alignment AlignmentOf(const StyleValues& values, const QString& property, Qt::Alignment fallback)
@@ -118,9 +136,14 @@ void StyledTextBox::RefreshStyle()
     QFont f = font();
     if (const auto family = style.Literal(QStringLiteral("FontFamily"));
         family && family->typeId() == QMetaType::QString)
-        f.setFamilies({family->toString()});
-    if (const auto size = style.Number(QStringLiteral("FontSize")))
-        f.setPixelSize(qMax(1, qRound(*size)));
+        f.setFamilies(FamiliesOf(family->toString()));
+    if (const auto size = style.Number(QStringLiteral("FontSize"))) {
+        // A pixel size is whole; a point size at the logical resolution keeps a fraction.
+        if (*size == std::floor(*size))
+            f.setPixelSize(qMax(1, qRound(*size)));
+        else
+            f.setPointSizeF(*size * 72.0 / qMax(1, logicalDpiY()));
+    }
     if (const auto weight = style.Number(QStringLiteral("FontWeight")))
         f.setWeight(QFont::Weight(qRound(*weight)));
     setFont(f);
@@ -131,6 +154,13 @@ void StyledTextBox::RefreshStyle()
     const Qt::Alignment horizontal = AlignmentOf(style, QStringLiteral("TextAlignment"), Qt::AlignLeft);
     const Qt::Alignment vertical = AlignmentOf(style, QStringLiteral("VerticalContentAlignment"), Qt::AlignVCenter);
     setAlignment((horizontal & Qt::AlignHorizontal_Mask) | (vertical & Qt::AlignVertical_Mask));
+    if (const auto minWidth = style.Number(QStringLiteral("MinWidth")))
+        setMinimumWidth(qCeil(*minWidth));
+    const auto tip = style.Literal(QStringLiteral("ToolTip.Tip"));
+    if (tip && (toolTip().isEmpty() || m_styledToolTip)) {
+        m_styledToolTip = true;
+        setToolTip(tip->toString());
+    }
     if (const auto height = style.Number(QStringLiteral("Height"))) {
         setFixedHeight(qRound(*height));
     } else {

@@ -43,6 +43,7 @@ private:
     double m_borderThickness = 0;
     double m_cornerRadius = 0;
     std::optional<QMarginsF> m_padding;
+    bool m_styledToolTip = false;
 };
 
 } // namespace Ostrane::Controls

@@ -1,6 +1,7 @@
 #include "themes/StyleElement.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHash>
 #include <QListView>
 #include <QMenu>
@@ -116,6 +117,9 @@ QStringList StyleElement::StatesOf(const QWidget* widget)
         states << QStringLiteral("disabled");
     if (widget->hasFocus())
         states << QStringLiteral("focus");
+    if (const QWidget* focus = QApplication::focusWidget();
+        focus != nullptr && (focus == widget || widget->isAncestorOf(focus)))
+        states << QStringLiteral("focus-within");
     return states;
 }
 

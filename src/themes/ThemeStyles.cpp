@@ -2,6 +2,7 @@
 
 #include "themes/ControlStyles.h"
 
+#include <QApplication>
 #include <QVarLengthArray>
 #include <QWidget>
 
@@ -40,6 +41,15 @@ StyleRule Normalised(StyleRule rule)
 ThemeStyles::ThemeStyles(QObject* parent)
     : QObject(parent)
 {}
+
+ThemeStyles::~ThemeStyles()
+{
+    // An element's own list goes before the element's other children: what
+    // they look up on their way out must not find it.
+    auto* element = qobject_cast<QWidget*>(parent());
+    if (element != nullptr && element->property(StylesProperty).value<QObject*>() == this)
+        element->setProperty(StylesProperty, QVariant());
+}
 
 ThemeStyles& ThemeStyles::Application()
 {
@@ -98,15 +108,59 @@ void ThemeStyles::Add(StyleRule rule)
 {
     ForgetCandidates();
     m_rules.append(Normalised(std::move(rule)));
+    WatchFocusWithin(m_rules.constLast());
     emit Changed();
 }
 
 void ThemeStyles::Add(const QList<StyleRule>& rules)
 {
     ForgetCandidates();
-    for (const StyleRule& rule : rules)
+    for (const StyleRule& rule : rules) {
         m_rules.append(Normalised(rule));
+        WatchFocusWithin(m_rules.constLast());
+    }
     emit Changed();
+}
+
+void ThemeStyles::WatchFocusWithin(const StyleRule& rule)
+{
+    static bool watching = false;
+    if (watching || qApp == nullptr)
+        return;
+    const QList<QList<StyleStep>>& alternatives = rule.Selector.Alternatives();
+    const bool selects = std::any_of(alternatives.cbegin(), alternatives.cend(), [](const QList<StyleStep>& steps) {
+        return std::any_of(steps.cbegin(), steps.cend(),
+                           [](const StyleStep& step) { return step.States.contains(u"focus-within"_qs); });
+    });
+    if (!selects)
+        return;
+    watching = true;
+    // Only the widgets that enter or leave the state restyle (the ancestors
+    // the old and the new focus widget do not share), and of those only the
+    // ones a rule selects through it.
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+        const QString state = u"focus-within"_qs;
+        const auto restyle = [&state](QWidget* from, QWidget* other) {
+            for (QWidget* w = from; w != nullptr; w = w->parentWidget()) {
+                if (other != nullptr && (w == other || w->isAncestorOf(other)))
+                    return;
+                if (SelectsOwnLookThrough(w, state)) {
+                    QEvent restyled(QEvent::StyleChange);
+                    QCoreApplication::sendEvent(w, &restyled);
+                }
+                if (SelectsBelowThrough(w, state)) {
+                    for (QWidget* child : w->findChildren<QWidget*>()) {
+                        QEvent restyled(QEvent::StyleChange);
+                        QCoreApplication::sendEvent(child, &restyled);
+                    }
+                }
+                if (w->isWindow())
+                    return;
+            }
+        };
+        restyle(old, now);
+        restyle(now, old);
+    });
 }
 
 void ThemeStyles::Clear()
@@ -158,6 +212,30 @@ bool ThemeStyles::HasStepBelowThrough(const StyleElement& element, const QString
                     return true;
             }
         }
+    }
+    return false;
+}
+
+bool ThemeStyles::HasLastStepThrough(const StyleElement& element, const QString& state) const
+{
+    return std::any_of(m_rules.cbegin(), m_rules.cend(), [&](const StyleRule& rule) {
+        const QList<QList<StyleStep>>& alternatives = rule.Selector.Alternatives();
+        return std::any_of(alternatives.cbegin(), alternatives.cend(), [&](const QList<StyleStep>& steps) {
+            return !steps.isEmpty() && steps.constLast().States.contains(state) && steps.constLast().Matches(element);
+        });
+    });
+}
+
+bool ThemeStyles::SelectsOwnLookThrough(const QWidget* element, const QString& state)
+{
+    StyleElement target = StyleElement::Of(element);
+    if (!target.States.contains(state))
+        target.States.append(state);
+    if (Application().HasLastStepThrough(target, state))
+        return true;
+    for (const QWidget* w = element; w != nullptr; w = w->parentWidget()) {
+        if (const ThemeStyles* list = Find(w); list != nullptr && list->HasLastStepThrough(target, state))
+            return true;
     }
     return false;
 }

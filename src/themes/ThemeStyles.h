@@ -26,6 +26,7 @@ class ThemeStyles : public QObject
 
 public:
     explicit ThemeStyles(QObject* parent = nullptr);
+    ~ThemeStyles() override;
 
     static ThemeStyles& Application();
     // The element's own list, made on first use (owned by the element).
@@ -61,7 +62,14 @@ private:
     // look: type, classes, name, states and whether it is a template part.
     QList<qsizetype> CandidatesFor(const StyleElement& element) const;
     bool HasStepBelowThrough(const StyleElement& element, const QString& state) const;
+    // Whether a rule's last step names state and matches element: its own
+    // look switches with the state.
+    bool HasLastStepThrough(const StyleElement& element, const QString& state) const;
+    static bool SelectsOwnLookThrough(const QWidget* element, const QString& state);
     void ForgetCandidates();
+    // A rule that selects ":focus-within" has the ancestors of the focus
+    // widget restyle whenever the focus moves.
+    void WatchFocusWithin(const StyleRule& rule);
 
     QList<StyleRule> m_rules;
     // Elements of one look share their candidates: most rules fall at their

@@ -197,6 +197,8 @@ void SettingsActionsPage::RenderActionList()
         hint->setContentsMargins(0, 16, 0, 16);
         Append(panel, hint);
     }
+    // Built after the window: its rows take the styled margins and sizes now.
+    LayoutProperties::ApplyStyledDeep(panel);
 }
 
 QWidget* SettingsActionsPage::BuildActionGroupHeader(const QString& title, const QMarginsF& margin) const

@@ -112,6 +112,8 @@ void SettingsActionsPage::RenderBuiltinShortcutList()
         matrix->setParent(tab.Panel);
         tab.Panel->layout()->addWidget(matrix);
         matrix->show();
+        // Built after the window: its rows take the styled margins and sizes now.
+        LayoutProperties::ApplyStyledDeep(tab.Panel);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "controls/StackPanel.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledOpacity.h"
 #include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
@@ -24,6 +25,7 @@
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Workspace.h"
+#include "themes/WorkspaceMenus.h"
 #include "windows/settings/OverviewClock.h"
 #include "windows/settings/SettingsActionsPage.h"
 #include "windows/settings/SettingsDepsPage.h"
@@ -35,6 +37,7 @@
 #include "windows/settings/layout/SettingsFrameLayout.h"
 #include "windows/settings/layout/SettingsLayout.h"
 #include "windows/settings/layout/SettingsOverlayLayers.h"
+#include "windows/settings/layout/SettingsWindowStyles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -90,6 +93,8 @@ SettingsWindow::Environment Completed(SettingsWindow::Environment environment)
     }
     if (!environment.SystemMotionEnabled)
         environment.SystemMotionEnabled = &Platform::SystemMotion::SystemMotionEnabled;
+    if (!environment.OwnStyles)
+        environment.OwnStyles = &SettingsWindowStyles::Rules;
     return environment;
 }
 
@@ -155,6 +160,7 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     windowFont.setPixelSize(14);
     setFont(windowFont);
     Themes::Workspace::IncludeInto(this);
+    Themes::WorkspaceMenus::IncludeInto(this);
     InitializeComponent();
     BindNamedControls();
     m_actionsPage = std::make_unique<SettingsActionsPage>(*this);
@@ -232,7 +238,7 @@ void SettingsWindow::InitializeComponent()
 {
     // Create, set start values and wire (inside the builders), then bind
     // by name and stack by ZIndex. Building calls no handler.
-    Themes::ThemeStyles::Of(this).Add(SettingsOverlayLayers::Rules());
+    Themes::ThemeStyles::Of(this).Add(m_environment.OwnStyles());
     const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
     m_pagesHost = frame.Pages;
     // The host's order; the sidebar's differs.
@@ -828,9 +834,7 @@ void SettingsWindow::ShowStatusCore(const QString& text, int kind)
     m_ui.IconStatusBar->setProperty("pathData", path);
     SetErrorTier(kind == StatusError);
     m_ui.BtnStatusClose->setVisible(kind == StatusError);
-    if (QGraphicsOpacityEffect* effect = OpacityOf(bar))
-        effect->setOpacity(1);
-    Controls::LayoutProperties::SetLocal(bar, "Opacity", 1.0);
+    bar->SetOpacity(1);
     Controls::LayoutProperties::SetHitTestVisible(bar, true);
     Controls::LayoutProperties::SetHitTestVisible(label, true);
     if (kind != StatusInfo && kind != StatusError && kind != StatusBusy)
@@ -856,9 +860,7 @@ void SettingsWindow::HideStatus()
     Controls::ContinuousBorder* bar = m_ui.PnlStatusBar;
     if (!bar)
         return;
-    if (QGraphicsOpacityEffect* effect = OpacityOf(bar))
-        effect->setOpacity(0);
-    Controls::LayoutProperties::SetLocal(bar, "Opacity", 0.0);
+    bar->SetOpacity(0);
     Controls::LayoutProperties::SetHitTestVisible(bar, false);
     m_ui.BtnStatusClose->setVisible(false);
     Controls::LayoutProperties::SetHitTestVisible(m_ui.TxtStatusBar, false);
@@ -963,8 +965,8 @@ void SettingsWindow::SetErrorTier(bool isError)
 
 bool SettingsWindow::StatusShown() const
 {
-    const QGraphicsOpacityEffect* effect = OpacityOf(m_ui.PnlStatusBar);
-    return effect && effect->opacity() >= 1;
+    const Controls::StyledOpacity* opacity = Controls::StyledOpacity::Find(m_ui.PnlStatusBar);
+    return opacity == nullptr || opacity->Target() >= 1;
 }
 
 } // namespace Ostrane::Windows

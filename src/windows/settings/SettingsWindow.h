@@ -12,6 +12,7 @@
 #include "core/toolbar/BuiltinShortcutsStore.h"
 #include "services/shell/AdminModeResult.h"
 #include "services/weather/WeatherRegions.h"
+#include "themes/StyleRule.h"
 #include "windows/settings/SettingsPage.h"
 #include "windows/settings/SettingsSearchIndex.h"
 #include "windows/settings/ToolbarScenePreviews.h"
@@ -124,6 +125,9 @@ public:
         std::function<void()> Shutdown;
         // Opens a folder with the desktop; empty: the file manager opener.
         std::function<bool(const QString& folder)> OpenFolder;
+        // The window's own styles after the workspace sheets; empty: the
+        // settings window's list (a benchmark's baseline leaves them out).
+        std::function<QList<Themes::StyleRule>()> OwnStyles;
     };
 
     // Status kinds.

@@ -3,6 +3,7 @@
 #include "windows/settings/layout/SettingsLayout.h"
 #include "windows/settings/layout/SettingsLayoutHandlers.h"
 #include "windows/settings/layout/SettingsOverlayLayers.h"
+#include "windows/settings/layout/SettingsWindowStyles.h"
 #include "windows/settings/layout/SettingsWindowUi.h"
 
 #include "controls/SegmentedDivider.h"
@@ -22,6 +23,7 @@ using namespace Ostrane::Controls;
 using Ostrane::Windows::SettingsFrameLayout;
 using Ostrane::Windows::SettingsLayoutHandlers;
 using Ostrane::Windows::SettingsOverlayLayers;
+using Ostrane::Windows::SettingsWindowStyles;
 using Ostrane::Windows::SettingsWindowUi;
 using Ostrane::Windows::TextInputEventArgs;
 namespace SettingsLayout = Ostrane::Windows::SettingsLayout;
@@ -159,7 +161,7 @@ struct Built
 
     Built()
     {
-        Ostrane::Themes::ThemeStyles::Of(Window.get()).Add(SettingsOverlayLayers::Rules());
+        SettingsWindowStyles::IncludeInto(Window.get());
         const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(Window.get(), Handlers);
         QWidget* pages = frame.Pages;
         for (QWidget* page :

@@ -15,8 +15,6 @@
 #include "windows/settings/layout/SettingsLayoutEvents.h"
 #include "windows/settings/layout/SettingsLayoutHandlers.h"
 
-#include <QGraphicsOpacityEffect>
-
 namespace Ostrane::Windows {
 namespace {
 
@@ -106,10 +104,8 @@ void StatusBar(Grid* content, Handlers& handlers)
     Props::SetMargin(bar, 28, 0, 16, 16);
     Props::SetMinWidth(bar, 280);
     Props::SetMaxWidth(bar, 560);
-    auto* opacity = new QGraphicsOpacityEffect(bar);
-    opacity->setOpacity(0);
-    bar->setGraphicsEffect(opacity);
-    Props::SetLocal(bar, "Opacity", 0.0);
+    // Hidden until a message; the styles fade it.
+    bar->SetOpacity(0);
     Props::SetHitTestVisible(bar, false);
     ContinuousBorder* surface = Blocks::Border(bar, QStringLiteral("StatusSurface"), {QStringLiteral("statusSurface")});
     auto* grid = new Grid(surface, {}, QStringLiteral("Auto,1*,Auto"));
@@ -198,21 +194,6 @@ void SettingsOverlayLayers::Build(const SettingsFrameLayout::Parts& frame, Handl
     Scrim(frame.Root);
     SettingsLayout::BuildWeatherPicker(frame.Root);
     Confirmation(frame.Root, handlers);
-}
-
-QList<Themes::StyleRule> SettingsOverlayLayers::Rules()
-{
-    const auto brush = [](QRgb argb) { return Themes::StyleValue::Of(QBrush(QColor::fromRgba(argb))); };
-    return {
-        Themes::StyleRule::Of(u"Border.searchResultPanel", {{QStringLiteral("Background"), brush(0xFFFFFFFF)},
-                                                            {QStringLiteral("BorderBrush"), brush(0x1F000000)}}),
-        Themes::StyleRule::Of(u"Border.searchResultRow.sel", {{QStringLiteral("Background"), brush(0x244219F2)}}),
-        Themes::StyleRule::Of(u"Border.searchMatchFlash", {{QStringLiteral("Background"), brush(0x334219F2)}}),
-        Themes::StyleRule::Of(u"Border.confirmOverlay", {{QStringLiteral("Background"),
-                                                          Themes::StyleValue::Of(QBrush(QColor::fromRgba(0x73000000)))},
-                                                         {QStringLiteral("IsVisible"), Themes::StyleValue::Of(false)},
-                                                         {QStringLiteral("ZIndex"), Themes::StyleValue::Of(200)}}),
-    };
 }
 
 } // namespace Ostrane::Windows

@@ -2,10 +2,6 @@
 
 #include "windows/settings/layout/SettingsFrameLayout.h"
 
-#include "themes/StyleRule.h"
-
-#include <QList>
-
 namespace Ostrane::Windows {
 
 class SettingsLayoutHandlers;
@@ -19,8 +15,6 @@ public:
     SettingsOverlayLayers() = delete;
 
     static void Build(const SettingsFrameLayout::Parts& frame, SettingsLayoutHandlers& handlers);
-    // The window's own style rows these layers rely on.
-    static QList<Themes::StyleRule> Rules();
 };
 
 } // namespace Ostrane::Windows
