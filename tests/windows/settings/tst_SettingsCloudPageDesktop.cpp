@@ -108,6 +108,13 @@ bool ClickWidget(SettingsWindow& window, QWidget* widget, int count = 1)
         settled = now == point ? settled + 1 : 0;
         point = now;
     }
+    // A status message over the page's bottom takes the pointer until it goes.
+    QTest::qWaitFor(
+        [&] {
+            QWidget* under = QApplication::widgetAt(point);
+            return under == widget || widget->isAncestorOf(under);
+        },
+        20000);
     // No --sync: a pointer already there sends no motion to wait for.
     QStringList arguments{u"mousemove"_qs, QString::number(point.x()), QString::number(point.y()), u"click"_qs};
     if (count > 1)
