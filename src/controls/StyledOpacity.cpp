@@ -49,8 +49,9 @@ void StyledOpacity::Apply(QWidget* widget, std::optional<double> opacity, int tr
         // Made for a widget that dims, or may fade later.
         if (target >= 1 && transitionMs <= 0)
             return;
+        // Until now the widget was drawn whole: a fade starts from there.
         own = new StyledOpacity(widget);
-        own->m_transition.Jump(target);
+        own->m_transition.Jump(transitionMs > 0 ? 1.0 : target);
     }
     own->Set(target, transitionMs);
 }

@@ -66,6 +66,8 @@ struct Pill
         Host.resize(Capsule->sizeHint() + QSize(20, 10));
         Capsule->setGeometry(QRect(QPoint(10, 5), Capsule->sizeHint()));
         Host.move(40, 40);
+        // Shown, as on the toolbar: a hidden border takes a new opacity at once.
+        Host.show();
     }
 
     template<typename T = QWidget> T* Part(const QString& name) const { return Host.findChild<T*>(name); }
