@@ -526,7 +526,8 @@ void tst_StickerWindowZoom::markdownStickerContentScalesWithTheZoom()
     const QRectF first = body->RangeRects(0, 1).value(0);
     const QPoint from = body->mapToGlobal(QPointF(first.left() + 1, first.center().y()).toPoint());
     const QPoint to = body->mapToGlobal(body->RangeRects(linkAt - 1, 1).value(0).center().toPoint());
-    QVERIFY(MouseTo(from.x(), from.y()));
+    QVERIFY2(MouseTo(from.x(), from.y()),
+             qPrintable(u"xdotool refused the pointer move to %1,%2"_qs.arg(from.x()).arg(from.y())));
     Settle();
     QVERIFY(RunXdotool({u"mousedown"_qs, u"1"_qs}));
     QVERIFY(MouseTo((from.x() + to.x()) / 2, to.y()));
