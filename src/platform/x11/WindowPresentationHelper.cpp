@@ -6,6 +6,7 @@
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -135,7 +136,9 @@ void WindowPresentationHelper::ShowSmoothly(QWidget* window, Action afterReveal,
         *revealed = true;
         RunGuarded(beforeReveal);
         TrySetCloaked(target, false);
-        if (activate) {
+        // A menu opened on the window before its first frame came is the
+        // user's already: raising the window now would bury it.
+        if (activate && QApplication::activePopupWidget() == nullptr) {
             target->activateWindow();
             BringNativeToForeground(hwnd);
         }
