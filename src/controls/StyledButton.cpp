@@ -67,20 +67,6 @@ QVariantMap TransitionsOf(const StyleValues& preferred, const StyleValues& fallb
     return found ? found->toMap() : QVariantMap();
 }
 
-// Starts a colour glide from what is shown to target; a clear start fades
-// in from the target's hue.
-void StartColourGlide(QVariantAnimation& animation, const QBrush& shown, const QBrush& target, int duration)
-{
-    animation.stop();
-    QColor from = shown.style() == Qt::NoBrush ? QColor(Qt::transparent) : shown.color();
-    if (from.alpha() == 0)
-        from = QColor(target.color().red(), target.color().green(), target.color().blue(), 0);
-    animation.setStartValue(from);
-    animation.setEndValue(target.color());
-    animation.setDuration(duration);
-    animation.start();
-}
-
 Controls::BoxShadows ShadowsOf(const QWidget* scope, const std::optional<Themes::StyleValue>& value)
 {
     if (!value)
@@ -329,38 +315,22 @@ void StyledButton::Recolour()
     if (!m_styled)
         return;
     // A variant switch recolours at once.
-    for (BrushGlide* glide : {&m_borderGlide, &m_backgroundGlide}) {
-        if (glide->Animation != nullptr)
-            glide->Animation->stop();
-    }
-    m_borderGlide.Target = m_borderGlide.Shown = ResolvedOr(this, m_brushSources.Border, QBrush());
+    m_borderGlide.Jump(ResolvedOr(this, m_brushSources.Border, QBrush()));
     m_foreground = ResolvedOr(this, m_brushSources.Foreground, QBrush(Qt::black));
     ApplyForeground();
-    m_backgroundGlide.Target = m_backgroundGlide.Shown = ResolvedOr(this, m_brushSources.Background, QBrush());
+    m_backgroundGlide.Jump(ResolvedOr(this, m_brushSources.Background, QBrush()));
     update();
 }
 
-void StyledButton::Glide(BrushGlide& glide, const QString& property, const QBrush& target,
+void StyledButton::Glide(Controls::BrushGlide& glide, const QString& property, const QBrush& target,
                          const QVariantMap& transitions, bool animate)
 {
-    if (target == glide.Target && m_styled)
+    if (target == glide.Target() && m_styled)
         return;
-    glide.Target = target;
-    const int duration = transitions.value(property).toInt();
-    if (!animate || duration <= 0 || target.style() != Qt::SolidPattern) {
-        if (glide.Animation != nullptr)
-            glide.Animation->stop();
-        glide.Shown = target;
-        return;
-    }
-    if (glide.Animation == nullptr) {
-        glide.Animation = new QVariantAnimation(this);
-        connect(glide.Animation, &QVariantAnimation::valueChanged, this, [this, &glide](const QVariant& value) {
-            glide.Shown = QBrush(value.value<QColor>());
-            update();
-        });
-    }
-    StartColourGlide(*glide.Animation, glide.Shown, target, duration);
+    if (animate)
+        glide.MoveTo(this, target, transitions.value(property).toInt());
+    else
+        glide.Jump(target);
 }
 
 void StyledButton::ApplyRenderOffset(const StyleValues& values, bool animate)
@@ -615,10 +585,10 @@ void StyledButton::Render(QPainter& painter) const
         m_shape.OuterFill.Reset();
         m_shape.RingFill.Reset();
     }
-    if (Visible(m_backgroundGlide.Shown))
-        m_shape.OuterFill.Fill(painter, m_shape.Outer, m_backgroundGlide.Shown);
-    if (HasArea(m_borderThickness) && Visible(m_borderGlide.Shown))
-        m_shape.RingFill.Fill(painter, m_shape.Ring, m_borderGlide.Shown);
+    if (Visible(m_backgroundGlide.Shown()))
+        m_shape.OuterFill.Fill(painter, m_shape.Outer, m_backgroundGlide.Shown());
+    if (HasArea(m_borderThickness) && Visible(m_borderGlide.Shown()))
+        m_shape.RingFill.Fill(painter, m_shape.Ring, m_borderGlide.Shown());
     if ((m_content == nullptr || m_textOnly) && !DisplayText().isEmpty()) {
         painter.setFont(font());
         painter.setPen(QPen(m_foreground, 1));

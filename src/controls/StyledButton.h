@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/BrushGlide.h"
 #include "controls/CachedPathFill.h"
 #include "themes/BoxShadow.h"
 #include "themes/ControlTemplate.h"
@@ -66,8 +67,8 @@ public:
     void SetLocalValue(const QString& property, Themes::StyleValue value);
 
     QStringList States() const;
-    QBrush Background() const { return m_backgroundGlide.Shown; }
-    QBrush BorderBrush() const { return m_borderGlide.Shown; }
+    QBrush Background() const { return m_backgroundGlide.Shown(); }
+    QBrush BorderBrush() const { return m_borderGlide.Shown(); }
     QMarginsF BorderThickness() const { return m_borderThickness; }
     Controls::CornerRadius CornerRadius() const { return m_cornerRadius; }
     QBrush Foreground() const { return m_foreground; }
@@ -78,8 +79,8 @@ public:
     // a translation): a lift on hover moves the box and its content.
     QPointF RenderOffset() const { return m_renderOffset; }
     // The running transitions of the painted background, border and offset.
-    const QVariantAnimation* BackgroundTransition() const { return m_backgroundGlide.Animation; }
-    const QVariantAnimation* BorderBrushTransition() const { return m_borderGlide.Animation; }
+    const QVariantAnimation* BackgroundTransition() const { return m_backgroundGlide.Animation(); }
+    const QVariantAnimation* BorderBrushTransition() const { return m_borderGlide.Animation(); }
     const QVariantAnimation* RenderOffsetTransition() const { return m_offsetTransition; }
 
     // The text as painted: where the template's presenter recognizes
@@ -113,17 +114,10 @@ private:
     void ApplyEffect();
     // The shadowed box follows the size, margin and painted offset.
     void UpdateShadowShape();
-    // A painted brush and the glide toward its target.
-    struct BrushGlide
-    {
-        QBrush Shown;
-        QBrush Target;
-        QVariantAnimation* Animation = nullptr;
-    };
     // Moves glide to target, over the transitions' duration for property
     // when animate, else at once.
-    void Glide(BrushGlide& glide, const QString& property, const QBrush& target, const QVariantMap& transitions,
-               bool animate);
+    void Glide(Controls::BrushGlide& glide, const QString& property, const QBrush& target,
+               const QVariantMap& transitions, bool animate);
     void ApplyRenderOffset(const StyleValues& values, bool animate);
     void PlaceContent();
     QRectF ContentBox() const;
@@ -134,8 +128,8 @@ private:
     int m_minWidth = 0;
     bool m_hovered = false;
     bool m_keyboardFocus = false;
-    BrushGlide m_backgroundGlide;
-    BrushGlide m_borderGlide;
+    Controls::BrushGlide m_backgroundGlide;
+    Controls::BrushGlide m_borderGlide;
     QMarginsF m_borderThickness;
     Controls::CornerRadius m_cornerRadius;
     QMarginsF m_margin;
