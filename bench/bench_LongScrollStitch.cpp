@@ -4,11 +4,13 @@
 // SCANS mode on frames of the same run:
 //   build/bench/bench_LongScrollStitch
 // Prints ms per frame (p50, p95) per decision path with its share, the
-// worker's frames per second and the share of exact rows; then cv::Stitcher's
-// ms per frame and exact rows; then the hint, direction and template
-// estimators alone on the first run's pairs (ms per frame, exact steps),
-// and so the OpenCV, gray-block, feature and sideways estimators and the
-// full-estimate dispatch.
+// worker's frames per second and the share of exact rows; then the hint,
+// direction and template estimators alone on the first run's pairs (ms per
+// frame, exact steps), and so the OpenCV, gray-block, feature and sideways
+// estimators and the full-estimate dispatch; last cv::Stitcher as created,
+// registering at full size, and so without resampling or blending: status,
+// frames kept and steps per group, ms per frame and exact rows and, only
+// when it kept every frame, the ratio.
 // Targets: 100 % exact rows, the worker at most 1/50 of cv::Stitcher's time
 // per frame, 60 frames per second at 1080p; the template match (about 30 ms
 // at half size) stays rare.
@@ -31,6 +33,7 @@
 #include <opencv2/stitching.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -129,6 +132,92 @@ void PrintAlone(const Alone& alone, size_t pairs)
     std::printf("%-28s %7zu %7.1f%% %8.2f %8.2f  exact %.1f%%\n", alone.Name, alone.Ms.size(), 0.0,
                 Percentile(alone.Ms, 0.5), Percentile(alone.Ms, 0.95),
                 pairs > 0 ? 100.0 * alone.Exact / static_cast<double>(pairs) : 0.0);
+}
+
+// cv::Stitcher over groups of frames cropped from page at offsets, in
+// order: the first group starts at offsets[0].
+struct StitcherScore
+{
+    double Ms = 0;
+    int Frames = 0;
+    int Groups = 0;
+    qint64 Exact = 0;
+    qint64 Rows = 0;
+    int Incomplete = 0;
+    int Steps = 0;
+    int RightSteps = 0;
+};
+
+StitcherScore RunStitcher(cv::Stitcher& stitcher, const std::vector<std::vector<QImage>>& groups,
+                          const std::vector<int>& offsets, const QImage& page)
+{
+    StitcherScore score;
+    size_t start = 0;
+    for (size_t g = 0; g < groups.size(); start += groups[g].size(), ++g) {
+        std::vector<cv::Mat> images;
+        for (const QImage& frame : groups[g])
+            images.push_back(ToMat(frame));
+        cv::Mat pano;
+        QElapsedTimer timer;
+        timer.start();
+        const cv::Stitcher::Status status = stitcher.stitch(images, pano);
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        score.Ms += ms;
+        score.Frames += static_cast<int>(images.size());
+        ++score.Groups;
+        const int first = offsets[start];
+        const int last = offsets[start + images.size() - 1] + Height;
+        score.Rows += last - first;
+        const size_t kept = status == cv::Stitcher::OK ? stitcher.component().size() : 0;
+        int right = 0;
+        if (kept == images.size()) {
+            // Each camera's vertical translation places its frame on the
+            // panorama: neighbours differ by the scroll step.
+            std::vector<double> along(images.size());
+            const std::vector<cv::detail::CameraParams> cameras = stitcher.cameras();
+            for (size_t k = 0; k < kept; ++k) {
+                cv::Mat affine;
+                cameras[k].R.convertTo(affine, CV_64F);
+                along[static_cast<size_t>(stitcher.component()[k])] = affine.at<double>(1, 2);
+            }
+            for (size_t i = 1; i < images.size(); ++i) {
+                const int truth = offsets[start + i] - offsets[start + i - 1];
+                right += std::abs(along[i - 1] - along[i] - truth) < 0.5 ? 1 : 0;
+            }
+            cv::Mat bgra;
+            cv::cvtColor(pano, bgra, cv::COLOR_BGR2BGRA);
+            const QImage result(bgra.data, bgra.cols, bgra.rows, static_cast<qsizetype>(bgra.step),
+                                QImage::Format_RGB32);
+            if (result.height() == last - first)
+                score.Exact += ExactRows(result, page.copy(0, first, Width, last - first));
+        } else {
+            ++score.Incomplete;
+        }
+        score.Steps += static_cast<int>(images.size()) - 1;
+        score.RightSteps += right;
+        std::printf("  group %zu: status %d, frames kept %zu of %zu, steps within 0.5 px %d of %zu, panorama %dx%d "
+                    "(page %dx%d), %.1f ms\n",
+                    g, static_cast<int>(status), kept, images.size(), right, images.size() - 1, pano.cols, pano.rows,
+                    Width, last - first, ms);
+    }
+    return score;
+}
+
+// The ratio only when cv::Stitcher placed every frame: otherwise its time
+// is that of giving up.
+void PrintStitcher(const char* name, const StitcherScore& score, double workerMs)
+{
+    const double perFrame = score.Frames > 0 ? score.Ms / score.Frames : 0.0;
+    std::printf("cv::Stitcher %s (%d OpenCV threads): %.1f ms per frame over %d frames, %d of %d groups with every "
+                "frame kept, steps within 0.5 px %d of %d, exact rows %.2f%%\n",
+                name, cv::getNumThreads(), perFrame, score.Frames, score.Groups - score.Incomplete, score.Groups,
+                score.RightSteps, score.Steps,
+                score.Rows > 0 ? 100.0 * static_cast<double>(score.Exact) / static_cast<double>(score.Rows) : 0.0);
+    if (score.Incomplete > 0 || score.Frames == 0)
+        std::printf("worker / cv::Stitcher (%s): not compared, it left out frames\n", name);
+    else
+        std::printf("worker / cv::Stitcher (%s): 1/%.0f (target at least 1/50)\n", name,
+                    workerMs > 0 ? perFrame / workerMs : 0.0);
 }
 
 } // namespace
@@ -366,53 +455,29 @@ int main(int argc, char* argv[])
     }
 
     // cv::Stitcher on groups of four consecutive frames of the first run.
-    cv::Ptr<cv::Stitcher> stitcher = cv::Stitcher::create(cv::Stitcher::SCANS);
-    // At its default confidence of 1 it refuses every group of these pages
-    // (status 1) in a few milliseconds, which would compare nothing.
-    stitcher->setPanoConfidenceThresh(0.3);
-    double cvMs = 0;
-    int cvFrames = 0;
-    qint64 cvExact = 0;
-    qint64 cvRows = 0;
-    int cvFailures = 0;
-    int cvStatus = 0;
-    std::vector<int> firsts;
-    QRandomGenerator replay(60);
+    // At its default registration size (0.6 Mpx) the one-pixel rows of
+    // these pages blur together, too few features match and it keeps only
+    // some frames of a group; registered at full size it keeps all of them.
+    // As it comes it resamples and blends the frames, so its rows are near
+    // the page's but seldom equal; composed from the nearest pixels without
+    // blending, they can be.
     {
+        QRandomGenerator replay(60);
         std::vector<int> offsets{0};
         for (int i = 1; i < Segment; ++i)
             offsets.push_back(offsets.back() + 8 + replay.bounded(193));
         const QImage page = Page(offsets[19] + Height);
-        for (size_t g = 0; g < cvGroups.size(); ++g) {
-            std::vector<cv::Mat> images;
-            for (const QImage& frame : cvGroups[g])
-                images.push_back(ToMat(frame));
-            cv::Mat pano;
-            QElapsedTimer timer;
-            timer.start();
-            const cv::Stitcher::Status status = stitcher->stitch(images, pano);
-            cvMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
-            cvFrames += static_cast<int>(images.size());
-            const int first = offsets[g * 4];
-            const int last = offsets[g * 4 + images.size() - 1] + Height;
-            cvRows += last - first;
-            if (status != cv::Stitcher::OK) {
-                ++cvFailures;
-                cvStatus = static_cast<int>(status);
-                continue;
-            }
-            cv::Mat bgra;
-            cv::cvtColor(pano, bgra, cv::COLOR_BGR2BGRA);
-            const QImage result(bgra.data, bgra.cols, bgra.rows, static_cast<qsizetype>(bgra.step),
-                                QImage::Format_RGB32);
-            cvExact += ExactRows(result, page.copy(0, first, Width, last - first));
-        }
+        cv::Ptr<cv::Stitcher> created = cv::Stitcher::create(cv::Stitcher::SCANS);
+        PrintStitcher("SCANS as created", RunStitcher(*created, cvGroups, offsets, page), mean);
+        cv::Ptr<cv::Stitcher> scans = cv::Stitcher::create(cv::Stitcher::SCANS);
+        scans->setRegistrationResol(cv::Stitcher::ORIG_RESOL);
+        PrintStitcher("SCANS, full-size registration", RunStitcher(*scans, cvGroups, offsets, page), mean);
+        cv::Ptr<cv::Stitcher> plain = cv::Stitcher::create(cv::Stitcher::SCANS);
+        plain->setRegistrationResol(cv::Stitcher::ORIG_RESOL);
+        plain->setInterpolationFlags(cv::INTER_NEAREST);
+        plain->setBlender(cv::detail::Blender::createDefault(cv::detail::Blender::NO));
+        PrintStitcher("SCANS, full-size registration, nearest pixels, no blending",
+                      RunStitcher(*plain, cvGroups, offsets, page), mean);
     }
-    const double cvPerFrame = cvFrames > 0 ? cvMs / cvFrames : 0.0;
-    std::printf("cv::Stitcher SCANS: %.1f ms per frame over %d frames (%d of %zu groups failed, status %d), exact "
-                "rows %.2f%%\n",
-                cvPerFrame, cvFrames, cvFailures, cvGroups.size(), cvStatus,
-                cvRows > 0 ? 100.0 * static_cast<double>(cvExact) / static_cast<double>(cvRows) : 0.0);
-    std::printf("worker / cv::Stitcher: 1/%.0f (target at least 1/50)\n", mean > 0 ? cvPerFrame / mean : 0.0);
     return 0;
 }

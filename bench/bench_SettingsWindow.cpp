@@ -14,8 +14,9 @@
 // the workspace sheets (target: at most 1.5 times), and a light-to-dark
 // switch of the shown window, to its repaint, against that build (target:
 // at most 0.5 times).
-//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves]
-// ("saves": only the AutoSaveSettings row.)
+//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves|switch|shows]
+// ("saves": only the AutoSaveSettings row; "switch": only the own styles and
+// the light-to-dark switch; "shows": only the first paint on the start page.)
 
 #include "FirstPaintTiming.h"
 #include "app/App.h"
@@ -79,26 +80,31 @@ protected:
     }
 };
 
-// Sees the first paint of one widget or of anything inside it.
-class SubtreePaintWatch : public QObject
+// Sees the first paint of a page's panel or of anything inside it; the
+// panel is looked up at each paint, as a page is built on its first visit.
+class PagePaintWatch : public QObject
 {
 public:
-    explicit SubtreePaintWatch(const QWidget* root)
-        : m_root(root)
+    PagePaintWatch(const SettingsWindow& window, Ostrane::Windows::SettingsPage page)
+        : m_window(window)
+        , m_page(page)
     {}
     bool Painted = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            (watched == m_root || m_root->isAncestorOf(static_cast<QWidget*>(watched))))
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        const QWidget* panel = m_window.GetPanelByPage(m_page);
+        if (watched == panel || (panel && panel->isAncestorOf(static_cast<QWidget*>(watched))))
             Painted = true;
         return false;
     }
 
 private:
-    const QWidget* m_root;
+    const SettingsWindow& m_window;
+    Ostrane::Windows::SettingsPage m_page;
 };
 
 // Milliseconds from a click on the page's sidebar button until the page
@@ -107,8 +113,7 @@ double PageSwitch(SettingsWindow& window, Ostrane::Windows::SettingsPage page)
 {
     using Ostrane::Windows::SettingsPages;
     auto* button = window.Control<QAbstractButton>(SettingsPages::NavButtonName(page));
-    QWidget* panel = window.GetPanelByPage(page);
-    SubtreePaintWatch watch(panel);
+    PagePaintWatch watch(window, page);
     qApp->installEventFilter(&watch);
     QElapsedTimer timer;
     timer.start();
@@ -222,12 +227,26 @@ void PrintSavesAgainstWrite(SettingsWindow& window, const QString& configPath, i
         Ostrane::Core::AtomicFile::Write(target, bytes);
         writeSamples.push_back(Elapsed(timer));
     }
+    // A radio switched each time: its save writes the file.
+    window.EnsurePageBuilt(Ostrane::Windows::SettingsPage::Basic);
+    std::vector<double> changedSamples;
+    for (int i = 0; i < saves; ++i) {
+        auto* radio = window.Control<QAbstractButton>(i % 2 ? QStringLiteral("RadCopyToClipboardOn")
+                                                            : QStringLiteral("RadCopyToClipboardOff"));
+        QElapsedTimer timer;
+        timer.start();
+        radio->setChecked(true);
+        changedSamples.push_back(Elapsed(timer));
+    }
     const double saveMedian = Percentile(saveSamples, 0.5);
+    const double changedMedian = Percentile(changedSamples, 0.5);
     const double writeMedian = Percentile(writeSamples, 0.5);
-    std::printf("AutoSaveSettings (%lld bytes, 10 profiles, 20 presets): median %.3f ms, p99 %.3f ms; "
+    std::printf("AutoSaveSettings (%lld bytes, 10 profiles, 20 presets), nothing changed: median %.3f ms, p99 %.3f ms; "
                 "AtomicFile::Write median %.3f ms, p99 %.3f ms; ratio %.2f (target <= 1.5)\n",
                 static_cast<long long>(bytes.size()), saveMedian, Percentile(saveSamples, 0.99), writeMedian,
                 Percentile(writeSamples, 0.99), saveMedian / std::max(writeMedian, 1e-6));
+    std::printf("  AutoSaveSettings after a radio click: median %.3f ms, p99 %.3f ms, ratio %.2f to the write\n",
+                changedMedian, Percentile(changedSamples, 0.99), changedMedian / std::max(writeMedian, 1e-6));
 }
 
 // Milliseconds to build a full window, in the given environment.
@@ -302,9 +321,22 @@ int main(int argc, char** argv)
         PrintSavesAgainstWrite(window, config.path(), std::max(50, rounds * 10));
         return 0;
     }
+    if (argc > 2 && qstrcmp(argv[2], "switch") == 0) {
+        OwnStylesAndVariantSwitch(application, rounds);
+        return 0;
+    }
 
     // From the shell's entry to the first paint.
     Ostrane::App::App app;
+    // "shows": only the first paint on the start page (for a profiler).
+    if (argc > 2 && qstrcmp(argv[2], "shows") == 0) {
+        QSize shownSize;
+        bool skyAnimated = false;
+        const double shownAlone =
+            ShownToFirstPaint(application, app, rounds, false, std::nullopt, shownSize, skyAnimated);
+        std::printf("ShowSettingsWindow to first paint: %.2f ms\n", shownAlone);
+        return 0;
+    }
     QSize size;
     const double shown = Median(rounds, [&] {
         SettingsPaintWatch watch;
@@ -464,7 +496,8 @@ int main(int argc, char** argv)
                                          std::pair{Ostrane::Windows::SettingsPage::Toolbar, "toolbar"},
                                          std::pair{Ostrane::Windows::SettingsPage::Actions, "actions"},
                                          std::pair{Ostrane::Windows::SettingsPage::Translate, "translation"},
-                                         std::pair{Ostrane::Windows::SettingsPage::Ai, "AI"}}) {
+                                         std::pair{Ostrane::Windows::SettingsPage::Ai, "AI"},
+                                         std::pair{Ostrane::Windows::SettingsPage::Stats, "statistics"}}) {
             const double median = Percentile(laterByPage[page], 0.5);
             std::printf("  %s page, later visit: median %.2f ms, ratio %.2f (target <= 2)\n", name, median,
                         median / std::max(plain, 1e-6));

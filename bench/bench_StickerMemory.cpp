@@ -214,6 +214,8 @@ int RunInner(int rounds, int stickers, int captures)
 
     for (int index = 0; index < stickers; ++index)
         failed += driver.Pin(index) ? 0 : 1;
+    // Open stickers are measured idle, as a user leaves them.
+    Sleep(QuietSpellMs);
     driver.WaitSteady();
     const double open = driver.Rss();
     Report(qPrintable(QStringLiteral("with %1 stickers open").arg(stickers)), open, idle);

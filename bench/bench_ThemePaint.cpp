@@ -20,7 +20,7 @@
 // pill at rest and in a fine adjustment (its row faded to 0.12) against the
 // same pill of plain Fusion widgets (opacity effects for the fade; target:
 // at most 1.5 times each).
-//   tests/support/run-test --x11 -- build/bench/bench_ThemePaint [rounds [workspace|pill]]
+//   tests/support/run-test --x11 -- build/bench/bench_ThemePaint [rounds [workspace|pill|overlay]]
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
@@ -496,7 +496,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    // One part alone, for profiling: "workspace" or "pill".
+    // One part alone, for profiling: "workspace", "pill" or "overlay".
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (only == QLatin1String("workspace")) {
         MeasureWorkspace(rounds);
@@ -509,9 +509,10 @@ int main(int argc, char** argv)
     const QSize area(Columns * ButtonSize.width(), (Count / Columns) * ButtonSize.height());
 
     ThemeVariant variant = ThemeVariant::Light;
+    const bool all = only.isEmpty();
     // The controls go before the windows are measured: a switch reaches
     // every widget alive.
-    {
+    if (all) {
         QWidget plainHost;
         plainHost.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         for (int i = 0; i < Count; ++i) {
@@ -641,7 +642,8 @@ int main(int argc, char** argv)
         std::printf("40 segments and 10 choice pills:     %8.2f ms  ratio %.2f (target <= 1.5)\n", themedRowPaint,
                     themedRowPaint / plainRowPaint);
     }
-    MeasureWorkspace(rounds);
+    if (all)
+        MeasureWorkspace(rounds);
 
     // Real windows, one alive at a time, themed as the program shows them.
     Ostrane::Themes::ApplicationPalette::Follow();
@@ -702,7 +704,7 @@ int main(int argc, char** argv)
         Ostrane::Themes::ApplicationPalette::Apply(ThemeVariant::Light);
     };
 
-    {
+    if (all) {
         Ostrane::Windows::CaptureHistoryWindow history{Ostrane::Windows::CaptureHistoryWindow::Environment()};
         history.resize(1000, 680);
         history.show();
@@ -710,7 +712,7 @@ int main(int argc, char** argv)
             std::printf("history window: the 50 cards did not load\n");
         measure("history window, 50 cards", history, history);
     }
-    {
+    if (all) {
         Ostrane::Windows::LogWindow::ShowLogs();
         Ostrane::Windows::LogWindow* log = Ostrane::Windows::LogWindow::Current();
         auto* logList = log->findChild<QListView*>(QStringLiteral("LstLogs"));
@@ -719,7 +721,7 @@ int main(int argc, char** argv)
         measure("log window, 1,000 rows", *log, *log);
         delete log;
     }
-    {
+    if (all) {
         // The list alone, scrolled through, its rows painted from the list
         // rules against the same delegate under plain Fusion with no rules.
         Ostrane::Windows::LogWindow::ShowLogs();
@@ -754,7 +756,7 @@ int main(int argc, char** argv)
         Ostrane::Themes::ThemeStyles::Application().Add(Ostrane::Themes::ControlStyles::Rules());
         Ostrane::Themes::ApplicationPalette::Apply(ThemeVariant::Light);
     }
-    {
+    if (all) {
         Ostrane::Windows::SavedNotificationWindow saved(QStringLiteral("/tmp/bench/a.png"));
         saved.show();
         QCoreApplication::processEvents();
@@ -775,6 +777,7 @@ int main(int argc, char** argv)
         Await([&] { return actionBar->isVisible(); }, 10000);
         measure("overlay action bar", overlay, *actionBar);
     }
-    MeasureCounterPill(rounds);
+    if (all)
+        MeasureCounterPill(rounds);
     return 0;
 }

@@ -19,7 +19,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-16)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET
-    xcb xcb-xinput xcb-xtest xcb-shm xcb-render xcb-randr xcb-keysyms xcb-xfixes
+    xcb xcb-xinput xcb-xtest xcb-shm xcb-render xcb-randr xcb-keysyms xcb-xfixes xcb-composite
     xcb-shape xcb-ewmh xcb-icccm xcb-xkb xcb-util xcb-res x11 x11-xcb)
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)

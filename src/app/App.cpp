@@ -135,9 +135,9 @@ App::App(QObject* parent)
     Services::AiVisionEntry::SetPromptInput(std::make_shared<Windows::AiPromptInputWindows>());
     Services::CaptureFeatureFlows::SetWindows(std::make_shared<Windows::CaptureFeatureWindows>());
     m_memoryCleanup = std::make_unique<MemoryCleanup>([this] { return CaptureRunning(); });
-    Windows::StickerRegistry::SetClosedHandler([guard = QPointer<App>(this)] {
+    Windows::StickerRegistry::SetMemoryFreedHandler([guard = QPointer<App>(this)](const QString& reason) {
         if (guard)
-            guard->RequestMemoryCleanup(QStringLiteral("StickerClosed"));
+            guard->RequestMemoryCleanup(reason);
     });
     CreateCaptureEntry();
     CreateClipboardPin();

@@ -44,38 +44,39 @@ void CachedPathFill::Fill(QPainter& painter, const QPainterPath& path, const QBr
         painter.fillPath(path, brush);
         return;
     }
-    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
-    const QRgba64 color = brush.color().rgba64();
-    if (m_image.isNull() || color != m_color || antialiased != m_antialiased) {
-        const bool again = m_painted && color == m_lastColor && antialiased == m_lastAntialiased;
-        m_painted = true;
-        m_lastColor = color;
-        m_lastAntialiased = antialiased;
-        if (!again) {
-            painter.fillPath(path, brush);
+    const Key key{brush.color().rgba64(), painter.testRenderHint(QPainter::Antialiasing), true};
+    for (const Look& look : m_looks) {
+        if (!look.Image.isNull() && look.Of == key) {
+            painter.drawImage(look.Origin, look.Image);
             return;
         }
-        const QRect bounds = path.controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1);
-        if (bounds.isEmpty() || qint64(bounds.width()) * bounds.height() > MaxPixels) {
-            m_image = QImage();
-            painter.fillPath(path, brush);
-            return;
-        }
-        QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter fill(&image);
-            fill.setRenderHint(QPainter::Antialiasing, antialiased);
-            // A whole-pixel move keeps the outline's place within its pixels.
-            fill.translate(-bounds.topLeft());
-            fill.fillPath(path, brush);
-        }
-        m_image = std::move(image);
-        m_origin = bounds.topLeft();
-        m_color = color;
-        m_antialiased = antialiased;
     }
-    painter.drawImage(m_origin, m_image);
+    const bool again = m_seen[0] == key || m_seen[1] == key;
+    if (!(m_seen[0] == key)) {
+        m_seen[1] = m_seen[0];
+        m_seen[0] = key;
+    }
+    if (!again) {
+        painter.fillPath(path, brush);
+        return;
+    }
+    const QRect bounds = path.controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (bounds.isEmpty() || qint64(bounds.width()) * bounds.height() > MaxPixels) {
+        painter.fillPath(path, brush);
+        return;
+    }
+    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter fill(&image);
+        fill.setRenderHint(QPainter::Antialiasing, key.Antialiased);
+        // A whole-pixel move keeps the outline's place within its pixels.
+        fill.translate(-bounds.topLeft());
+        fill.fillPath(path, brush);
+    }
+    m_looks[1] = std::move(m_looks[0]);
+    m_looks[0] = Look{key, std::move(image), bounds.topLeft()};
+    painter.drawImage(m_looks[0].Origin, m_looks[0].Image);
 }
 
 } // namespace Ostrane::Controls

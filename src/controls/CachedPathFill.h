@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QRgba64>
 
+#include <array>
+
 class QBrush;
 class QPainter;
 class QPainterPath;
@@ -25,24 +27,38 @@ public:
     // The path changed.
     void Reset()
     {
-        m_image = QImage();
-        m_painted = false;
+        m_looks = {};
+        m_seen = {};
     }
-    bool HoldsImage() const { return !m_image.isNull(); }
+    bool HoldsImage() const { return !m_looks[0].Image.isNull(); }
 
     // Whether an image drawn at whole pixels blends as painting there would.
     static bool BlitsExactly(const QPainter& painter);
 
 private:
-    QImage m_image;
-    QPoint m_origin;
-    QRgba64 m_color;
-    bool m_antialiased = false;
-    // A look is kept once it is painted twice: a colour glide paints each
-    // colour once.
-    QRgba64 m_lastColor;
-    bool m_lastAntialiased = false;
-    bool m_painted = false;
+    struct Key
+    {
+        QRgba64 Color;
+        bool Antialiased = false;
+        bool Valid = false;
+        bool operator==(const Key& other) const
+        {
+            return Valid == other.Valid && Color == other.Color && Antialiased == other.Antialiased;
+        }
+    };
+    struct Look
+    {
+        Key Of;
+        QImage Image;
+        QPoint Origin;
+    };
+
+    // The look painted last and the one before it: a variant switch and
+    // back finds both.
+    std::array<Look, 2> m_looks;
+    // The last two looks asked for. A look is kept once it is painted a
+    // second time: a colour glide paints each colour once.
+    std::array<Key, 2> m_seen;
 };
 
 } // namespace Ostrane::Controls

@@ -9,6 +9,7 @@
 #include "controls/BoxShadowEffect.h"
 #include "controls/ContinuousCorners.h"
 #include "controls/StyleClasses.h"
+#include "controls/StyleValues.h"
 #include "controls/StyledOpacity.h"
 #include "themes/StyleMatches.h"
 #include "themes/StyleValueResolution.h"
@@ -56,8 +57,10 @@ ContinuousBorder::ContinuousBorder(QWidget* parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     setProperty(Themes::StyleElement::TypeKeyProperty, QStringLiteral("Border"));
-    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &ContinuousBorder::Recolour);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (m_recolour.RunNow(this))
+            Recolour();
+    });
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &ContinuousBorder::RefreshStyle);
     // Styles may select by name.
     connect(this, &QObject::objectNameChanged, this, &ContinuousBorder::RefreshStyle);
@@ -155,6 +158,13 @@ void ContinuousBorder::ClearLocalValue(const QString& property)
     }
 }
 
+void ContinuousBorder::SetTheme(Themes::ControlThemePtr theme)
+{
+    setProperty(StyleValues::ThemeProperty, QVariant::fromValue(theme));
+    m_theme = std::move(theme);
+    RefreshStyle();
+}
+
 QString ContinuousBorder::StyleKey() const
 {
     return QStringLiteral("Border");
@@ -181,7 +191,19 @@ std::optional<Themes::StyleValue> ContinuousBorder::ValueOf(Property property, c
 {
     if (m_local[property])
         return m_local[property];
-    return styled.Find(PropertyNames()[property]);
+    return StyledOrThemed(styled, PropertyNames()[property]);
+}
+
+std::optional<Themes::StyleValue> ContinuousBorder::StyledOrThemed(const Themes::StyleMatches& styled,
+                                                                   const QString& property) const
+{
+    if (auto value = styled.Find(property))
+        return value;
+    if (m_theme) {
+        if (const Themes::StyleValue* themed = m_theme->Find(property))
+            return *themed;
+    }
+    return std::nullopt;
 }
 
 QBrush ContinuousBorder::ResolveBrush(Property property, const Themes::StyleMatches& styled) const
@@ -244,8 +266,15 @@ void ContinuousBorder::Recolour()
     ApplyStyle(m_styled, false);
 }
 
+void ContinuousBorder::Settle() const
+{
+    if (m_recolour.Waiting())
+        const_cast<ContinuousBorder*>(this)->Recolour();
+}
+
 void ContinuousBorder::ApplyStyle(const Themes::StyleMatches& styled, bool animate)
 {
+    m_recolour.Done();
     const QMarginsF thickness = ResolveThickness(BorderThicknessProperty, styled);
     const QMarginsF padding = ResolveThickness(PaddingProperty, styled);
     const Controls::CornerRadius radii = ResolveCornerRadius(styled);
@@ -320,8 +349,8 @@ void ContinuousBorder::ApplyRenderOffset(const Themes::StyleMatches& styled, boo
 
 void ContinuousBorder::ApplyStyledBehaviour(const Themes::StyleMatches& styled)
 {
-    const auto number = [&styled](const char* property) -> std::optional<double> {
-        const auto value = styled.Find(QString::fromLatin1(property));
+    const auto number = [this, &styled](const char* property) -> std::optional<double> {
+        const auto value = StyledOrThemed(styled, QString::fromLatin1(property));
         return value ? Themes::NumberValue(*value) : std::nullopt;
     };
     const auto height = number("Height"), minHeight = number("MinHeight"), maxHeight = number("MaxHeight");
@@ -405,6 +434,8 @@ void ContinuousBorder::UpdateChildClip()
 
 bool ContinuousBorder::event(QEvent* event)
 {
+    if (m_recolour.DueOn(event))
+        Recolour();
     switch (event->type()) {
     case QEvent::DynamicPropertyChange:
         if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)

@@ -2,7 +2,9 @@
 
 #include "controls/BrushGlide.h"
 #include "controls/ContinuousCornerRenderer.h"
+#include "controls/DeferredRecolour.h"
 #include "themes/BoxShadow.h"
+#include "themes/ControlTemplate.h"
 #include "themes/CornerRadius.h"
 #include "themes/StyleMatches.h"
 #include "themes/StyleValue.h"
@@ -33,7 +35,7 @@ class BoxShadowEffect;
 // child to its outer outline. Each property comes from code (a literal or a
 // theme resource key), else from the styles for the style key "Border",
 // the widget's style classes and states (pointer over, disabled), else its
-// default. The styled opacity is painted, the styled cursor shown. A
+// control theme, else its default. The styled opacity is painted, the styled cursor shown. A
 // "Transitions" value glides the background and border brush and the
 // render offset ("RenderTransform", painted through the box shadow, so the
 // border keeps its place in the layout).
@@ -56,27 +58,51 @@ public:
     QWidget* Child() const { return m_child; }
 
     // The brushes as painted, mid-glide included.
-    QBrush Background() const { return m_backgroundGlide.Shown(); }
+    QBrush Background() const
+    {
+        Settle();
+        return m_backgroundGlide.Shown();
+    }
     void SetBackground(const QBrush& brush);
     void SetBackgroundResource(const QString& key);
 
-    QBrush BorderBrush() const { return m_borderGlide.Shown(); }
+    QBrush BorderBrush() const
+    {
+        Settle();
+        return m_borderGlide.Shown();
+    }
     void SetBorderBrush(const QBrush& brush);
     void SetBorderBrushResource(const QString& key);
 
-    QMarginsF BorderThickness() const { return m_borderThickness; }
+    QMarginsF BorderThickness() const
+    {
+        Settle();
+        return m_borderThickness;
+    }
     void SetBorderThickness(const QMarginsF& thickness);
     void SetBorderThickness(double uniform) { SetBorderThickness(QMarginsF(uniform, uniform, uniform, uniform)); }
 
-    Controls::CornerRadius CornerRadius() const { return m_cornerRadius; }
+    Controls::CornerRadius CornerRadius() const
+    {
+        Settle();
+        return m_cornerRadius;
+    }
     void SetCornerRadius(const Controls::CornerRadius& radii);
     void SetCornerRadiusResource(const QString& key);
 
-    BoxShadows BoxShadow() const { return m_boxShadow; }
+    BoxShadows BoxShadow() const
+    {
+        Settle();
+        return m_boxShadow;
+    }
     void SetBoxShadow(const BoxShadows& shadows);
     void SetBoxShadowResource(const QString& key);
 
-    QMarginsF Padding() const { return m_padding; }
+    QMarginsF Padding() const
+    {
+        Settle();
+        return m_padding;
+    }
     void SetPadding(const QMarginsF& padding);
 
     // Draws the box at boxSize turned by degrees about the widget's centre,
@@ -90,6 +116,11 @@ public:
 
     // Drops the value set from code, so that the style or default applies.
     void ClearLocalValue(const QString& property);
+
+    // Setters below every rule (a toolbar surface theme); also published as
+    // the control's theme property for readers of its styled values.
+    void SetTheme(Themes::ControlThemePtr theme);
+    Themes::ControlThemePtr Theme() const { return m_theme; }
 
     // The type name that styles select.
     virtual QString StyleKey() const;
@@ -126,6 +157,8 @@ protected:
     // A variant switch changes only what resources resolve to: the rules
     // matched last are resolved again, nothing is matched anew.
     void Recolour();
+    // Runs a recolour that waits while the border is hidden.
+    void Settle() const;
 
 private:
     enum Property
@@ -140,6 +173,8 @@ private:
     };
 
     void SetLocal(Property property, Themes::StyleValue value);
+    // The rules' value, else the theme's.
+    std::optional<Themes::StyleValue> StyledOrThemed(const Themes::StyleMatches& styled, const QString& property) const;
     // The rules' values for this border, matched once for all properties.
     Themes::StyleMatches StyledValues() const;
     std::optional<Themes::StyleValue> ValueOf(Property property, const Themes::StyleMatches& styled) const;
@@ -158,8 +193,10 @@ private:
     void UpdateChildClip();
 
     std::array<std::optional<Themes::StyleValue>, PropertyCount> m_local;
+    Themes::ControlThemePtr m_theme;
     // The rules' values as last matched.
     Themes::StyleMatches m_styled;
+    DeferredRecolour m_recolour;
 
     BrushGlide m_backgroundGlide;
     BrushGlide m_borderGlide;

@@ -40,8 +40,10 @@ void MenuEntry::Build(QWidget* header)
     layout->setContentsMargins(10, 0, 10, 0);
     header->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(header, 1, Qt::AlignCenter);
-    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &MenuEntry::RefreshStyle);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (m_recolour.RunNow(this))
+            RefreshStyle();
+    });
     RefreshStyle();
 }
 
@@ -79,6 +81,8 @@ void MenuEntry::Click()
 
 bool MenuEntry::event(QEvent* event)
 {
+    if (m_recolour.DueOn(event))
+        RefreshStyle();
     switch (event->type()) {
     case QEvent::DynamicPropertyChange:
         if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
@@ -96,6 +100,7 @@ bool MenuEntry::event(QEvent* event)
 
 void MenuEntry::RefreshStyle()
 {
+    m_recolour.Done();
     const StyleValues style(this, QStringLiteral("MenuItem"), StyleValues::StatesOf(this));
     m_background = style.BrushOr(QStringLiteral("Background"), QBrush());
     if (m_text != nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/DeferredRecolour.h"
 #include <QWidget>
 
 class QAbstractButton;
@@ -50,6 +51,7 @@ private:
     QWidget* m_header = nullptr;
     TextBlock* m_text = nullptr;
     QBrush m_background;
+    DeferredRecolour m_recolour;
 };
 
 } // namespace Ostrane::Controls

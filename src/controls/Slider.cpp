@@ -19,8 +19,10 @@ Slider::Slider(QWidget* parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &Slider::RefreshStyle);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (m_recolour.RunNow(this))
+            RefreshStyle();
+    });
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &Slider::RefreshStyle);
     RefreshStyle();
 }
@@ -127,6 +129,8 @@ double Slider::Along(QPointF point) const
 
 bool Slider::event(QEvent* event)
 {
+    if (m_recolour.DueOn(event))
+        RefreshStyle();
     if (event->type() == QEvent::DynamicPropertyChange &&
         static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
         RefreshStyle();
@@ -135,6 +139,7 @@ bool Slider::event(QEvent* event)
 
 void Slider::RefreshStyle()
 {
+    m_recolour.Done();
     StyleValues style(this, QStringLiteral("Slider"));
     if (m_localBorderBrush)
         style.SetLocal(QStringLiteral("BorderBrush"), Themes::StyleValue::Of(*m_localBorderBrush));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/DeferredRecolour.h"
 #include "services/annotation/IPanelSlider.h"
 
 #include <QBrush>
@@ -96,6 +97,7 @@ private:
     QBrush m_thumbFill;
     QBrush m_dotFill = QBrush(Qt::white);
     double m_dotInset = 4;
+    DeferredRecolour m_recolour;
 };
 
 } // namespace Ostrane::Controls

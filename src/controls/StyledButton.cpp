@@ -110,8 +110,10 @@ StyledButton::StyledButton(const QString& styleKey, QWidget* parent)
     connect(this, &QAbstractButton::released, this, &StyledButton::RefreshStyle);
     connect(this, &QAbstractButton::toggled, this, &StyledButton::RefreshStyle);
     // A variant switch recolours at once; only state and class changes animate.
-    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            [this] { Recolour(); });
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (m_recolour.RunNow(this))
+            Recolour();
+    });
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledButton::RefreshStyle);
     connect(this, &QObject::objectNameChanged, this, &StyledButton::RefreshStyle);
     RefreshStyle();
@@ -300,6 +302,7 @@ void StyledButton::Restyle(bool animate)
           boxTransitions, glide);
     ApplyRenderOffset(values, glide);
     m_styled = true;
+    m_recolour.Done();
 
     // Rules may select descendants through this button's states.
     if (states != m_publishedStates) {
@@ -312,6 +315,7 @@ void StyledButton::Restyle(bool animate)
 
 void StyledButton::Recolour()
 {
+    m_recolour.Done();
     if (!m_styled)
         return;
     // A variant switch recolours at once.
@@ -320,6 +324,12 @@ void StyledButton::Recolour()
     ApplyForeground();
     m_backgroundGlide.Jump(ResolvedOr(this, m_brushSources.Background, QBrush()));
     update();
+}
+
+void StyledButton::Settle() const
+{
+    if (m_recolour.Waiting())
+        const_cast<StyledButton*>(this)->Recolour();
 }
 
 void StyledButton::Glide(Controls::BrushGlide& glide, const QString& property, const QBrush& target,
@@ -501,6 +511,8 @@ void StyledButton::UpdateShadowShape()
 
 bool StyledButton::event(QEvent* event)
 {
+    if (m_recolour.DueOn(event))
+        Recolour();
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::HoverEnter:
@@ -564,6 +576,7 @@ QRectF StyledButton::ContentBox() const
 
 void StyledButton::Render(QPainter& painter) const
 {
+    Settle();
     const QRectF box = QRectF(rect()).marginsRemoved(m_margin);
     if (box.isEmpty())
         return;

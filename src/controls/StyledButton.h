@@ -2,6 +2,7 @@
 
 #include "controls/BrushGlide.h"
 #include "controls/CachedPathFill.h"
+#include "controls/DeferredRecolour.h"
 #include "themes/BoxShadow.h"
 #include "themes/ControlTemplate.h"
 #include "themes/CornerRadius.h"
@@ -67,11 +68,23 @@ public:
     void SetLocalValue(const QString& property, Themes::StyleValue value);
 
     QStringList States() const;
-    QBrush Background() const { return m_backgroundGlide.Shown(); }
-    QBrush BorderBrush() const { return m_borderGlide.Shown(); }
+    QBrush Background() const
+    {
+        Settle();
+        return m_backgroundGlide.Shown();
+    }
+    QBrush BorderBrush() const
+    {
+        Settle();
+        return m_borderGlide.Shown();
+    }
     QMarginsF BorderThickness() const { return m_borderThickness; }
     Controls::CornerRadius CornerRadius() const { return m_cornerRadius; }
-    QBrush Foreground() const { return m_foreground; }
+    QBrush Foreground() const
+    {
+        Settle();
+        return m_foreground;
+    }
     bool Underlined() const { return m_underlined; }
     // The shadows the template's box asks for.
     Controls::BoxShadows BoxShadow() const { return m_boxShadow; }
@@ -105,6 +118,8 @@ private:
     // A variant switch changes only what resources resolve to: the brushes
     // the last restyle chose are resolved again, nothing is matched anew.
     void Recolour();
+    // Runs a recolour that waits while the button is hidden.
+    void Settle() const;
     void ApplySize(const StyleValues& values);
     void ApplyFont(const StyleValues& values);
     void ApplyForeground();
@@ -171,6 +186,7 @@ private:
         std::optional<Themes::StyleValue> Background;
     };
     BrushSources m_brushSources;
+    DeferredRecolour m_recolour;
 };
 
 } // namespace Ostrane::Controls

@@ -36,8 +36,10 @@ StyledCheckBox::StyledCheckBox(const QString& text, QWidget* parent)
     connect(this, &QAbstractButton::released, this, &StyledCheckBox::RefreshStyle);
     connect(this, &QAbstractButton::toggled, this, &StyledCheckBox::RefreshStyle);
     connect(this, &QCheckBox::stateChanged, this, &StyledCheckBox::RefreshStyle);
-    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &StyledCheckBox::RefreshStyle);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (m_recolour.RunNow(this))
+            RefreshStyle();
+    });
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledCheckBox::RefreshStyle);
     RefreshStyle();
 }
@@ -56,8 +58,15 @@ QStringList StyledCheckBox::States() const
     return states;
 }
 
+void StyledCheckBox::Settle() const
+{
+    if (m_recolour.Waiting())
+        const_cast<StyledCheckBox*>(this)->RefreshStyle();
+}
+
 void StyledCheckBox::RefreshStyle()
 {
+    m_recolour.Done();
     const StyleValues values(this, TypeKey, States());
     const Themes::ControlTemplatePtr look = values.Template();
     const bool templated = look && look->TargetType == TypeKey;
@@ -186,6 +195,8 @@ bool StyledCheckBox::hitButton(const QPoint& position) const
 
 bool StyledCheckBox::event(QEvent* event)
 {
+    if (m_recolour.DueOn(event))
+        RefreshStyle();
     switch (event->type()) {
     case QEvent::HoverEnter:
     case QEvent::HoverLeave:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/DeferredRecolour.h"
 #include "themes/CornerRadius.h"
 
 #include <QBrush>
@@ -28,8 +29,16 @@ public:
     QStringList States() const;
     bool IsTemplated() const { return m_templated; }
     QRectF BoxRect() const;
-    QBrush BoxBackground() const { return m_boxBackground; }
-    QBrush BoxBorder() const { return m_boxBorder; }
+    QBrush BoxBackground() const
+    {
+        Settle();
+        return m_boxBackground;
+    }
+    QBrush BoxBorder() const
+    {
+        Settle();
+        return m_boxBorder;
+    }
     bool MarkVisible() const;
     // The styled opacity it paints at, ancestors' aside.
     double Opacity() const;
@@ -41,6 +50,8 @@ public:
 
     // Re-evaluates the styles, as on a class, state or variant change.
     void RefreshStyle();
+    // Restyles a control that waits, hidden, after a variant switch.
+    void Settle() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -86,6 +97,7 @@ private:
     QMarginsF m_contentMargin;
     QBrush m_foreground;
     double m_minHeight = 0;
+    DeferredRecolour m_recolour;
 };
 
 } // namespace Ostrane::Controls

@@ -258,8 +258,10 @@ StyledComboBox::StyledComboBox(QWidget* parent)
 {
     setProperty(Themes::StyleElement::TypeKeyProperty, TypeKey);
     setAttribute(Qt::WA_Hover);
-    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &StyledComboBox::RefreshStyle);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (m_recolour.RunNow(this))
+            RefreshStyle();
+    });
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledComboBox::RefreshStyle);
     connect(this, &QComboBox::currentIndexChanged, this, qOverload<>(&QWidget::update));
     RefreshStyle();
@@ -360,6 +362,8 @@ void StyledComboBox::ChooseFromDropDown(int row)
 
 bool StyledComboBox::event(QEvent* event)
 {
+    if (m_recolour.DueOn(event))
+        RefreshStyle();
     switch (event->type()) {
     case QEvent::DynamicPropertyChange:
         if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
@@ -383,8 +387,15 @@ bool StyledComboBox::event(QEvent* event)
     return QComboBox::event(event);
 }
 
+void StyledComboBox::Settle() const
+{
+    if (m_recolour.Waiting())
+        const_cast<StyledComboBox*>(this)->RefreshStyle();
+}
+
 void StyledComboBox::RefreshStyle()
 {
+    m_recolour.Done();
     const StyleValues style(this, TypeKey, States());
     const Themes::ControlTemplatePtr look = style.Template();
     const Themes::ControlTemplatePtr templated =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/DeferredRecolour.h"
 #include "themes/ControlTemplate.h"
 
 #include <QComboBox>
@@ -42,12 +43,28 @@ public:
     QWidget* DropDown() const;
     ContinuousBorder* PopupBorder() const;
 
-    QBrush Background() const { return m_background; }
-    QBrush BorderBrush() const { return m_border; }
+    QBrush Background() const
+    {
+        Settle();
+        return m_background;
+    }
+    QBrush BorderBrush() const
+    {
+        Settle();
+        return m_border;
+    }
     double BorderThickness() const { return m_borderThickness; }
     bool PlaceholderShown() const { return IsTemplated() && currentIndex() < 0; }
-    QColor PlaceholderColor() const { return m_placeholder.color(); }
-    QColor GlyphColor() const { return m_glyphBrush.color(); }
+    QColor PlaceholderColor() const
+    {
+        Settle();
+        return m_placeholder.color();
+    }
+    QColor GlyphColor() const
+    {
+        Settle();
+        return m_glyphBrush.color();
+    }
     // The chevron's outline in the box's coordinates.
     QPainterPath GlyphPath() const;
 
@@ -67,6 +84,8 @@ private:
     friend class StyledComboBoxDropDown;
 
     void RefreshStyle();
+    // Restyles a control that waits, hidden, after a variant switch.
+    void Settle() const;
     QStringList States() const;
     void OnDropDownHidden();
     void ChooseFromDropDown(int row);
@@ -89,6 +108,7 @@ private:
     double m_maxDropDownHeight = DefaultMaxDropDownHeight;
     QPointer<StyledComboBoxDropDown> m_dropDown;
     bool m_open = false;
+    DeferredRecolour m_recolour;
 };
 
 } // namespace Ostrane::Controls

@@ -25,8 +25,10 @@ StyledPath::StyledPath(QPainterPath geometry, QWidget* parent)
     , m_data(std::move(geometry))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &StyledPath::Recolour);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (m_recolour.RunNow(this))
+            Recolour();
+    });
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledPath::RefreshStyle);
     RefreshStyle();
 }
@@ -117,6 +119,8 @@ QSize StyledPath::sizeHint() const
 
 bool StyledPath::event(QEvent* event)
 {
+    if (m_recolour.DueOn(event))
+        Recolour();
     if ((event->type() == QEvent::DynamicPropertyChange &&
          static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName) ||
         event->type() == QEvent::ParentChange || event->type() == QEvent::StyleChange)
@@ -144,6 +148,7 @@ QBrush StyledPath::FillNow() const
 
 void StyledPath::Recolour()
 {
+    m_recolour.Done();
     const auto stroked = [](const QBrush& stroke) {
         return stroke.style() != Qt::NoBrush && stroke.color().alpha() > 0;
     };
@@ -157,8 +162,15 @@ void StyledPath::Recolour()
     update();
 }
 
+void StyledPath::Settle() const
+{
+    if (m_recolour.Waiting())
+        const_cast<StyledPath*>(this)->Recolour();
+}
+
 void StyledPath::RefreshStyle()
 {
+    m_recolour.Done();
     const StyleValues values(this, QStringLiteral("Path"));
     m_styledStroke = values.Find(QStringLiteral("Stroke"));
     m_styledFill = values.Find(QStringLiteral("Fill"));
@@ -240,9 +252,51 @@ void StyledPath::paintEvent(QPaintEvent*)
 
 void StyledPath::Render(QPainter& painter) const
 {
+    Settle();
     const QPainterPath shape = DrawnPath();
     if (shape.isEmpty())
         return;
+    if (shape != m_paintedShape || m_strokeThickness != m_paintedThickness) {
+        m_paintedShape = shape;
+        m_paintedThickness = m_strokeThickness;
+        m_looks = {};
+    }
+    const bool solid = (m_fill.style() == Qt::NoBrush || m_fill.style() == Qt::SolidPattern) &&
+                       (m_strokeThickness <= 0 || m_stroke.style() == Qt::SolidPattern);
+    if (!solid || !CachedPathFill::BlitsExactly(painter)) {
+        Draw(painter, shape);
+        return;
+    }
+    const Look::Key key{m_fill.style() == Qt::NoBrush ? QRgba64() : m_fill.color().rgba64(),
+                        m_strokeThickness > 0 ? m_stroke.color().rgba64() : QRgba64(), m_cap, m_join, m_dashPattern};
+    for (const Look& look : m_looks) {
+        if (!look.Image.isNull() && look.Of == key) {
+            painter.drawImage(look.Origin, look.Image);
+            return;
+        }
+    }
+    // Room for the widest stroke end: a mitre reaches out half the limit.
+    const double reach = m_strokeThickness * (m_join == Qt::MiterJoin ? 5 : 1) + 2;
+    const QRect bounds = shape.controlPointRect().adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    constexpr qint64 MaxPixels = 128 * 128;
+    if (bounds.isEmpty() || qint64(bounds.width()) * bounds.height() > MaxPixels) {
+        Draw(painter, shape);
+        return;
+    }
+    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter drawn(&image);
+        drawn.translate(-bounds.topLeft());
+        Draw(drawn, shape);
+    }
+    m_looks[1] = std::move(m_looks[0]);
+    m_looks[0] = Look{key, std::move(image), bounds.topLeft()};
+    painter.drawImage(m_looks[0].Origin, m_looks[0].Image);
+}
+
+void StyledPath::Draw(QPainter& painter, const QPainterPath& shape) const
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_fill.style() != Qt::NoBrush)

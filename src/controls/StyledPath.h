@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/CachedPathFill.h"
+#include "controls/DeferredRecolour.h"
 #include "themes/StyleValue.h"
 
 #include <QBrush>
@@ -7,6 +9,10 @@
 #include <QPainterPath>
 #include <QWidget>
 
+#include <QImage>
+#include <QRgba64>
+
+#include <array>
 #include <optional>
 
 namespace Ostrane::Controls {
@@ -50,8 +56,16 @@ public:
     void SetDashPattern(const QList<qreal>& pattern);
     const QList<qreal>& DashPattern() const { return m_dashPattern; }
 
-    QBrush Fill() const { return m_fill; }
-    QBrush Stroke() const { return m_stroke; }
+    QBrush Fill() const
+    {
+        Settle();
+        return m_fill;
+    }
+    QBrush Stroke() const
+    {
+        Settle();
+        return m_stroke;
+    }
     double StrokeThickness() const { return m_strokeThickness; }
     Qt::PenCapStyle LineCap() const { return m_cap; }
     Qt::PenJoinStyle LineJoin() const { return m_join; }
@@ -80,6 +94,9 @@ private:
     // A variant switch resolves the brushes the rules gave last; nothing is
     // matched anew unless the stroke appears or goes.
     void Recolour();
+    void Draw(QPainter& painter, const QPainterPath& shape) const;
+    // Runs a recolour that waits while the path is hidden.
+    void Settle() const;
     QPainterPath FittedPath() const;
     QBrush StrokeNow() const;
     QBrush FillNow() const;
@@ -106,6 +123,28 @@ private:
     Stretch m_stretch = Stretch::None;
     QSizeF m_box;
     QPointF m_renderOffset;
+    DeferredRecolour m_recolour;
+    // Icons repaint with every frame of their bar: while the drawn path
+    // holds, its antialiased fill and stroke are drawn from an image, one
+    // per look (a variant switch and back finds both).
+    struct Look
+    {
+        struct Key
+        {
+            QRgba64 Fill;
+            QRgba64 Stroke;
+            Qt::PenCapStyle Cap = Qt::FlatCap;
+            Qt::PenJoinStyle Join = Qt::MiterJoin;
+            QList<qreal> Dashes;
+            bool operator==(const Key&) const = default;
+        };
+        Key Of;
+        QImage Image;
+        QPoint Origin;
+    };
+    mutable QPainterPath m_paintedShape;
+    mutable double m_paintedThickness = 0;
+    mutable std::array<Look, 2> m_looks;
 };
 
 } // namespace Ostrane::Controls

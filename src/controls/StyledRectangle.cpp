@@ -19,8 +19,10 @@ StyledRectangle::StyledRectangle(QWidget* parent)
 {
     setProperty(Themes::StyleElement::TypeKeyProperty, QStringLiteral("Rectangle"));
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledRectangle::RefreshStyle);
-    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &StyledRectangle::RefreshStyle);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (m_recolour.RunNow(this))
+            RefreshStyle();
+    });
     RefreshStyle();
 }
 
@@ -46,6 +48,8 @@ void StyledRectangle::SetStroke(const QBrush& stroke, double thickness, const QL
 
 bool StyledRectangle::event(QEvent* event)
 {
+    if (m_recolour.DueOn(event))
+        RefreshStyle();
     // Its own classes, or an ancestor's that rules select it through.
     if ((event->type() == QEvent::DynamicPropertyChange &&
          static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName) ||
@@ -54,8 +58,15 @@ bool StyledRectangle::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void StyledRectangle::Settle() const
+{
+    if (m_recolour.Waiting())
+        const_cast<StyledRectangle*>(this)->RefreshStyle();
+}
+
 void StyledRectangle::RefreshStyle()
 {
+    m_recolour.Done();
     const StyleValues style(this, QStringLiteral("Rectangle"), StyleValues::StatesOf(this));
     m_fill = style.BrushOr(QStringLiteral("Fill"), QBrush());
     if (!m_localStroke) {

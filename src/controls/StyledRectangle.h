@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/DeferredRecolour.h"
 #include <QBrush>
 #include <QList>
 #include <QMarginsF>
@@ -21,7 +22,11 @@ public:
 
     QBrush Fill() const;
     void SetFill(const QBrush& fill);
-    QBrush Stroke() const { return m_stroke; }
+    QBrush Stroke() const
+    {
+        Settle();
+        return m_stroke;
+    }
     double StrokeThickness() const { return m_strokeThickness; }
     QList<qreal> StrokeDashArray() const { return m_dashes; }
     // A stroke set from code holds over the styles; dashes in stroke widths.
@@ -37,6 +42,8 @@ protected:
 
 private:
     void RefreshStyle();
+    // Restyles a control that waits, hidden, after a variant switch.
+    void Settle() const;
 
     QBrush m_localFill;
     QBrush m_fill;
@@ -46,6 +53,7 @@ private:
     QMarginsF m_margin;
     bool m_localStroke = false;
     double m_radius = 0;
+    DeferredRecolour m_recolour;
 };
 
 } // namespace Ostrane::Controls

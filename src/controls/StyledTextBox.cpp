@@ -63,8 +63,10 @@ StyledTextBox::StyledTextBox(const QString& text, QWidget* parent)
 {
     setFrame(false);
     setAttribute(Qt::WA_Hover);
-    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &StyledTextBox::RefreshStyle);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (m_recolour.RunNow(this))
+            RefreshStyle();
+    });
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledTextBox::RefreshStyle);
     RefreshStyle();
 }
@@ -76,6 +78,8 @@ QColor StyledTextBox::WatermarkColor() const
 
 bool StyledTextBox::event(QEvent* event)
 {
+    if (m_recolour.DueOn(event))
+        RefreshStyle();
     switch (event->type()) {
     case QEvent::DynamicPropertyChange:
         if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
@@ -98,8 +102,15 @@ bool StyledTextBox::event(QEvent* event)
     return QLineEdit::event(event);
 }
 
+void StyledTextBox::Settle() const
+{
+    if (m_recolour.Waiting())
+        const_cast<StyledTextBox*>(this)->RefreshStyle();
+}
+
 void StyledTextBox::RefreshStyle()
 {
+    m_recolour.Done();
     const StyleValues style(this, QStringLiteral("TextBox"), StyleValues::StatesOf(this));
     // A rule may hand out a template of its own (the workspace field).
     const Themes::ControlTemplatePtr ruled = style.Template();

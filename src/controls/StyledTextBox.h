@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/DeferredRecolour.h"
 #include <QLineEdit>
 #include <QMarginsF>
 
@@ -26,8 +27,16 @@ public:
     void SetPadding(const QMarginsF& padding);
     std::optional<QMarginsF> Padding() const { return m_padding; }
 
-    QBrush Background() const { return m_background; }
-    QBrush BorderBrush() const { return m_border; }
+    QBrush Background() const
+    {
+        Settle();
+        return m_background;
+    }
+    QBrush BorderBrush() const
+    {
+        Settle();
+        return m_border;
+    }
     double BorderThickness() const { return m_borderThickness; }
     QColor WatermarkColor() const;
 
@@ -37,6 +46,8 @@ protected:
 
 private:
     void RefreshStyle();
+    // Restyles a control that waits, hidden, after a variant switch.
+    void Settle() const;
 
     QBrush m_background;
     QBrush m_border;
@@ -44,6 +55,7 @@ private:
     double m_cornerRadius = 0;
     std::optional<QMarginsF> m_padding;
     bool m_styledToolTip = false;
+    DeferredRecolour m_recolour;
 };
 
 } // namespace Ostrane::Controls

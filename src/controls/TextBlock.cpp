@@ -7,6 +7,7 @@
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
+#include <QApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -19,6 +20,7 @@ namespace Ostrane::Controls {
 TextBlock::TextBlock(const QString& text, QWidget* parent)
     : QLabel(text, parent)
 {
+    // Recoloured at once, shown or not: its palette is what others read.
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
             &TextBlock::Recolour);
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &TextBlock::RefreshStyle);
@@ -57,6 +59,23 @@ void TextBlock::ApplyFont(double pixelSize, int weight)
         f.setWeight(static_cast<QFont::Weight>(weight));
     if (f != font())
         setFont(f);
+}
+
+void TextBlock::ApplyFontFamily(const std::optional<QVariant>& family)
+{
+    if (!family || family->typeId() != QMetaType::QString)
+        return;
+    const QStringList current = font().families();
+    const QFont inherited = parentWidget() != nullptr ? parentWidget()->font() : QApplication::font();
+    // A family that is neither inherited nor the rules' was set from code.
+    if (current != inherited.families() && current != m_styledFamilies)
+        return;
+    m_styledFamilies = {family->toString()};
+    if (current == m_styledFamilies)
+        return;
+    QFont f = font();
+    f.setFamilies(m_styledFamilies);
+    setFont(f);
 }
 
 void TextBlock::ApplyLetterSpacing(std::optional<double> spacing)
@@ -258,6 +277,7 @@ void TextBlock::RefreshStyle()
     const int weight = m_fontWeight > 0 ? 0 : static_cast<int>(values.NumberOr(QStringLiteral("FontWeight"), 0));
     if (size > 0 || weight > 0)
         ApplyFont(size, weight);
+    ApplyFontFamily(values.Literal(QStringLiteral("FontFamily")));
     ApplyLetterSpacing(values.Number(QStringLiteral("LetterSpacing")));
     const double lineHeight = std::max(0.0, values.NumberOr(QStringLiteral("LineHeight"), 0));
     if (lineHeight != m_lineHeight) {

@@ -16,8 +16,9 @@ namespace Ostrane::Controls {
 
 // A line of text whose colour comes from the styles of "TextBlock" and its
 // classes (else its own resource key, else the primary text brush), and
-// follows the theme variant. Font size, weight and minimum width set from
-// code win over the styled ones; the styled letter spacing widens or
+// follows the theme variant. Font family, size, weight and minimum width set
+// from code win over the styled ones, and the styled family over the one it
+// inherits; the styled letter spacing widens or
 // narrows the font, a styled line height sets each line's box (the line
 // centred in it) for plain text, and the styled opacity is painted.
 class TextBlock : public QLabel
@@ -86,6 +87,8 @@ private:
     void RefreshStyle();
     void ApplyFont(double pixelSize, int weight);
     void ApplyLetterSpacing(std::optional<double> spacing);
+    // The styled family, unless code set one of its own.
+    void ApplyFontFamily(const std::optional<QVariant>& family);
     // Plain text set in line boxes of the styled line height.
     bool SetsLineBoxes() const;
     // Lays the text out in width and places its lines; returns their number.
@@ -107,6 +110,8 @@ private:
     int m_fontWeight = 0;
     double m_lineHeight = 0;
     bool m_styledLetterSpacing = false;
+    // The families the rules gave last, to tell them from a family set from code.
+    QStringList m_styledFamilies;
     bool m_toolTipFollowsText = false;
     bool m_characterEllipsis = false;
 };

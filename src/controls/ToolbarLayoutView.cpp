@@ -5,9 +5,11 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
+#include "controls/ThemedContentControl.h"
 #include "controls/ToolbarDivider.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/ToolbarScenes.h"
+#include "themes/ControlResources.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -215,7 +217,8 @@ QWidget* ToolbarLayoutView::BuildGroup(const QStringList& members)
     group->Popup->setProperty(TagProperty, QStringLiteral("toolbarSceneGroupPopup"));
     auto* popupLayout = new QVBoxLayout(group->Popup);
     popupLayout->setContentsMargins(0, 0, 0, 0);
-    auto* surface = new ContinuousBorder;
+    auto* surface = new ThemedContentControl(
+        Themes::ControlResources::Instance().Theme(QStringLiteral("OztContinuousToolbarSurfaceTheme")));
     surface->SetPadding(QMarginsF(8, 6, 8, 6));
     surface->SetBorderThickness(1);
     surface->setMinimumHeight(44);
@@ -230,7 +233,7 @@ QWidget* ToolbarLayoutView::BuildGroup(const QStringList& members)
     group->Scroller->setWidgetResizable(true);
     group->Scroller->viewport()->setAutoFillBackground(false);
     group->Scroller->setWidget(group->PopupPanel);
-    surface->SetChild(group->Scroller);
+    surface->SetContent(group->Scroller);
     popupLayout->addWidget(surface);
     group->Popup->installEventFilter(this);
 

@@ -61,6 +61,7 @@ private slots:
     void keepsNoImageWhereABlitWouldDiffer_data();
     void keepsNoImageWhereABlitWouldDiffer();
     void aGlideKeepsNoImage();
+    void switchingBackAndForthPaintsEachLook();
 };
 
 void tst_CachedPathFill::paintsWhatTheFillPaints_data()
@@ -143,6 +144,23 @@ void tst_CachedPathFill::aGlideKeepsNoImage()
     QVERIFY(cached.HoldsImage());
     cached.Reset();
     QVERIFY(!cached.HoldsImage());
+}
+
+void tst_CachedPathFill::switchingBackAndForthPaintsEachLook()
+{
+    const QPainterPath path = Capsule();
+    CachedPathFill cached;
+    const QColor light = QColor::fromRgba(0xFFEFEFEF), dark = QColor::fromRgba(0x40797EFE);
+    for (int paint = 0; paint < 6; ++paint) {
+        const QColor color = paint % 2 == 0 ? light : dark;
+        QImage target = Background(QImage::Format_ARGB32_Premultiplied);
+        Paint(target, QPoint(20, 30), [&](QPainter& painter) { cached.Fill(painter, path, color); });
+        QImage expected = Background(QImage::Format_ARGB32_Premultiplied);
+        Paint(expected, QPoint(20, 30), [&](QPainter& painter) { painter.fillPath(path, color); });
+        QCOMPARE(target, expected);
+        // Each look is kept from its second paint on.
+        QCOMPARE(cached.HoldsImage(), paint >= 2);
+    }
 }
 
 QTEST_MAIN(tst_CachedPathFill)

@@ -2,6 +2,7 @@
 #include "controls/ContinuousContentPresenter.h"
 #include "controls/OpacityPulse.h"
 #include "controls/StyleClasses.h"
+#include "controls/ThemedContentControl.h"
 #include "themes/ControlStyles.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
@@ -64,6 +65,7 @@ private slots:
     void stylesForBorderApplyByTypeAndClass();
     void localValueWinsOverStyle();
     void contentPresenterIsStyledAsContentPresenter();
+    void themedContentControlTakesItsThemeBelowTheRules();
     void resourceFollowsVariantAndScope();
     void variantSwitchRepaintsTheShownBorder();
     void borderIsAFilledBand();
@@ -117,6 +119,30 @@ void tst_ContinuousBorder::localValueWinsOverStyle()
     QCOMPARE(host.Border->CornerRadius(), CornerRadius(1, 2, 3, 4));
     host.Border->ClearLocalValue(QStringLiteral("CornerRadius"));
     QCOMPARE(host.Border->CornerRadius(), CornerRadius(6));
+}
+
+void tst_ContinuousBorder::themedContentControlTakesItsThemeBelowTheRules()
+{
+    auto theme = std::make_shared<Ostrane::Themes::ControlTheme>();
+    theme->TargetType = QStringLiteral("ContentControl");
+    theme->Setters = {{QStringLiteral("Background"), StyleValue::Of(QColor(Qt::red))},
+                      {QStringLiteral("Height"), StyleValue::Of(28.0)}};
+    ThemeStyles::Application().Add(Rule(QStringLiteral("Border"), {}, QStringLiteral("Background"), QColor(Qt::gray)));
+    ThemeStyles::Application().Add(
+        Rule(QStringLiteral("ContentPresenter"), {}, QStringLiteral("Background"), QColor(Qt::gray)));
+    ThemeStyles::Application().Add(
+        Rule(QStringLiteral("ContentControl"), {u"on"_qs}, QStringLiteral("Background"), QColor(Qt::green)));
+    ThemedContentControl surface(theme);
+    QCOMPARE(surface.Background().color(), QColor(Qt::red));
+    QCOMPARE(surface.minimumHeight(), 28);
+    QCOMPARE(surface.maximumHeight(), 28);
+    StyleClasses::Set(&surface, u"on"_qs);
+    QCOMPARE(surface.Background().color(), QColor(Qt::green));
+    surface.SetBackground(QColor(Qt::blue));
+    QCOMPARE(surface.Background().color(), QColor(Qt::blue));
+    surface.ClearLocalValue(QStringLiteral("Background"));
+    StyleClasses::Set(&surface, u"on"_qs, false);
+    QCOMPARE(surface.Background().color(), QColor(Qt::red));
 }
 
 void tst_ContinuousBorder::contentPresenterIsStyledAsContentPresenter()

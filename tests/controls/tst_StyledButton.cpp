@@ -41,6 +41,7 @@ private slots:
     void checkedSelectButton();
     void navigationButtonFadesToActive();
     void variantSwitchRecoloursInPlace();
+    void hiddenControlsRecolourWhenShown();
     void segments_data();
     void segments();
     void toolbarAndChoiceStates_data();
@@ -325,6 +326,38 @@ void tst_StyledButton::variantSwitchRecoloursInPlace()
     QVERIFY(Near(FillAt(danger), Expected(u"OztDangerBgBrush"_qs, ThemeVariant::Dark)));
     QCOMPARE(danger.Foreground().color(), Expected(u"OztDangerBrush"_qs, ThemeVariant::Dark));
     QVERIFY(Near(FillAt(primary), QColor::fromRgba(0xFF797EFE)));
+}
+
+void tst_StyledButton::hiddenControlsRecolourWhenShown()
+{
+    QWidget window;
+    window.resize(200, 80);
+    auto* danger = new StyledButton(&window);
+    StyleClasses::Set(danger, u"danger"_qs);
+    danger->setGeometry(0, 0, 80, 32);
+    auto* label = new QLabel(u"Label"_qs);
+    danger->ContentRow()->addWidget(label);
+    auto* retagged = new StyledButton(&window);
+    StyleClasses::Set(retagged, u"danger"_qs);
+    retagged->setGeometry(100, 0, 80, 32);
+    auto* text = new TextBlock(u"Text"_qs, &window);
+    text->setGeometry(0, 40, 80, 20);
+    // Switched while hidden; a class changed after the switch takes its
+    // rule in the new variant.
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    StyleClasses::Set(retagged, u"danger"_qs, false);
+    StyleClasses::Set(retagged, u"primary"_qs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QColor dangerText = Expected(u"OztDangerBrush"_qs, ThemeVariant::Dark);
+    QCOMPARE(label->palette().color(QPalette::WindowText), dangerText);
+    QCOMPARE(text->palette().color(QPalette::WindowText), Expected(u"OztTextPrimaryBrush"_qs, ThemeVariant::Dark));
+    QVERIFY(Near(FillAt(*danger), Expected(u"OztDangerBgBrush"_qs, ThemeVariant::Dark)));
+    QVERIFY(Near(FillAt(*retagged), QColor::fromRgba(0xFF797EFE)));
+    // Back while shown: at once.
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    QCOMPARE(label->palette().color(QPalette::WindowText), Expected(u"OztDangerBrush"_qs, ThemeVariant::Light));
+    QCOMPARE(text->palette().color(QPalette::WindowText), Expected(u"OztTextPrimaryBrush"_qs, ThemeVariant::Light));
 }
 
 void tst_StyledButton::segments_data()

@@ -1,10 +1,14 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/ThemedContentControl.h"
 #include "controls/ToolbarDivider.h"
 #include "controls/ToolbarLayoutView.h"
 #include "core/settings/AppSettings.h"
+#include "themes/ControlResources.h"
+#include "themes/ThemeResolver.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace Ostrane::Controls;
@@ -103,6 +107,7 @@ private slots:
     void extraDividersCopyTheFirst();
     void groups();
     void groupPopupsSkipStrayDividers();
+    void groupPopupSurfaceTakesTheSurfaceTheme();
     void unchangedLayoutMovesNothing();
     void presented();
     void hiddenHeadGivesWay();
@@ -251,6 +256,27 @@ void tst_ToolbarLayoutView::groupPopupsSkipStrayDividers()
         popup.append(qobject_cast<ToolbarDivider*>(widget) ? u"|"_qs : widget->objectName());
     }
     QCOMPARE(popup, (QStringList{u"arrow"_qs, u"text"_qs}));
+}
+
+void tst_ToolbarLayoutView::groupPopupSurfaceTakesTheSurfaceTheme()
+{
+    using Ostrane::Themes::ThemeResolver;
+    Bar bar;
+    bar.Apply(u"[brush+arrow],text,rectangle,counter,eraser,clearall,undo"_qs);
+    const ToolbarLayoutView::Group& group = *bar.View->Groups()[0];
+    auto* surface = group.Popup->findChild<ThemedContentControl*>();
+    QVERIFY(surface != nullptr);
+    QCOMPARE(surface->Theme(),
+             Ostrane::Themes::ControlResources::Instance().Theme(u"OztContinuousToolbarSurfaceTheme"_qs));
+    QCOMPARE(surface->StyleKey(), u"ContentControl"_qs);
+    QCOMPARE(surface->Content(), static_cast<QWidget*>(group.Scroller));
+    // The view's own values over the theme.
+    QCOMPARE(surface->CornerRadius(), ThemeResolver::Instance().ResolveCornerRadius(u"OztRadiusToolbar"_qs).value());
+    QCOMPARE(surface->Background().color(),
+             ThemeResolver::Instance().BrushColorOr(surface, u"OztPanelBrush"_qs, Qt::transparent));
+    QCOMPARE(surface->BorderThickness(), QMarginsF(1, 1, 1, 1));
+    QCOMPARE(surface->Padding(), QMarginsF(8, 6, 8, 6));
+    QCOMPARE(surface->minimumHeight(), 44);
 }
 
 QTEST_MAIN(tst_ToolbarLayoutView)

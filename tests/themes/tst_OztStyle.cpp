@@ -96,15 +96,27 @@ private slots:
         QCOMPARE(host.PixelAt(InPadding(host.Row(2))), kHostBackground);
     }
 
+    void rowUnderThePointerTakesTheHoverBrush_data()
+    {
+        QTest::addColumn<ThemeVariant>("variant");
+        QTest::newRow("light") << ThemeVariant::Light;
+        QTest::newRow("dark") << ThemeVariant::Dark;
+    }
+
     void rowUnderThePointerTakesTheHoverBrush()
     {
+        QFETCH(ThemeVariant, variant);
+        ThemeResolver::Instance().SetActualVariant(variant);
         ListHost host(true);
         QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        host.list->setCurrentRow(0);
         const QRect row = host.Row(1);
         QTest::mouseMove(host.list->viewport(), host.list->viewport()->mapFrom(&host.window, row.center()));
-        const QColor hover = Over(u"OztRowHoverBgBrush"_qs, ThemeVariant::Light);
-        QTRY_COMPARE(host.PixelAt(InPadding(row)), hover);
-        QCOMPARE(host.PixelAt(InPadding(host.Row(0))), kHostBackground);
+        QTRY_COMPARE(host.PixelAt(InPadding(row)), Over(u"OztRowHoverBgBrush"_qs, variant));
+        QCOMPARE(host.PixelAt(InPadding(host.Row(0))), Over(u"OztSubtleBrush"_qs, variant));
+        QCOMPARE(host.PixelAt(InPadding(host.Row(2))), kHostBackground);
+        // The 3 px under the hovered row stay clear.
+        QCOMPARE(host.PixelAt({row.center().x(), row.bottom() - 1}), kHostBackground);
     }
 
     void variantSwitchRecoloursTheShownList()

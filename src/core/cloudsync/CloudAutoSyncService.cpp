@@ -57,6 +57,7 @@ CloudAutoSyncService::CloudAutoSyncService(CanApplyNow canApplyNow, ApplyConfigu
     , m_canApplyNow(std::move(canApplyNow))
     , m_applyConfiguration(std::move(applyConfiguration))
     , m_clock(environment.Clock ? std::move(environment.Clock) : std::make_shared<SystemSyncClock>())
+    , m_requestTimeout(environment.RequestTimeout)
 {
     const UtcTimestamp now = m_clock->Now();
     m_dueAt = Plus(now, 2);
@@ -92,7 +93,8 @@ QString CloudAutoSyncService::SettingsStamp(const AppSettings& settings)
 }
 
 std::unique_ptr<ICloudRevisionTransport>
-CloudAutoSyncService::CreateTransport(const AppSettings& settings, std::shared_ptr<GoogleDriveSyncService> signIn)
+CloudAutoSyncService::CreateTransport(const AppSettings& settings, std::shared_ptr<GoogleDriveSyncService> signIn,
+                                      std::optional<std::chrono::milliseconds> requestTimeout)
 {
     if (settings.CloudSyncProvider == u"gdrive") {
         GoogleDriveRevisionTransport::TokenSource tokens = [signIn](std::stop_token cancel) -> QCoro::Task<QString> {
@@ -106,7 +108,8 @@ CloudAutoSyncService::CreateTransport(const AppSettings& settings, std::shared_p
             QString::fromUtf8(endpoints.DriveFiles.toEncoded()), QString::fromUtf8(endpoints.DriveUpload.toEncoded()));
     }
     return std::make_unique<WebDavRevisionTransport>(settings.WebDavUrl, settings.WebDavUsername,
-                                                     settings.WebDavPassword, settings.WebDavFileName);
+                                                     settings.WebDavPassword, settings.WebDavFileName, nullptr,
+                                                     requestTimeout);
 }
 
 CloudSyncEngine::CaptureLocal CloudAutoSyncService::LocalSource() const
@@ -257,7 +260,7 @@ QCoro::Task<void> CloudAutoSyncService::SynchronizeAsync(std::optional<CloudSync
     const std::shared_ptr<GoogleDriveSyncService> signIn =
         settings->CloudSyncProvider == u"gdrive" ? GoogleDriveSyncService::Create(settings) : nullptr;
     try {
-        const std::unique_ptr<ICloudRevisionTransport> transport = CreateTransport(*settings, signIn);
+        const std::unique_ptr<ICloudRevisionTransport> transport = CreateTransport(*settings, signIn, m_requestTimeout);
         const CloudSyncEngine::StillValid stillValid = [self, stamp] {
             return self && !self->IsDisposed() && SettingsStamp(*AppSettings::Current()) == stamp;
         };
@@ -309,7 +312,7 @@ QCoro::Task<CloudSyncHistory> CloudAutoSyncService::ReadHistoryAsync(std::stop_t
     // Lends its tokens to this read; it ends with the read.
     const std::shared_ptr<GoogleDriveSyncService> signIn =
         settings->CloudSyncProvider == u"gdrive" ? GoogleDriveSyncService::Create(settings) : nullptr;
-    const std::unique_ptr<ICloudRevisionTransport> transport = CreateTransport(*settings, signIn);
+    const std::unique_ptr<ICloudRevisionTransport> transport = CreateTransport(*settings, signIn, m_requestTimeout);
     QPointer<CloudAutoSyncService> self(this);
     const CloudSyncEngine::CaptureLocal captureLocal = LocalSource();
     const CloudSyncEngine::StillValid stillValid = [self, stamp] {

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -54,6 +55,8 @@ public:
         QString SettingsDirectory;                              // AppSettings' when empty
         std::shared_ptr<CloudSyncClock> Clock;                  // the system's when none
         std::unique_ptr<Platform::NetworkAvailability> Network; // the system's when none
+        // The limit of each WebDAV request; CloudHttp's default when none.
+        std::optional<std::chrono::milliseconds> RequestTimeout;
     };
 
     CloudAutoSyncService(CanApplyNow canApplyNow, ApplyConfiguration applyConfiguration, Environment environment = {});
@@ -77,7 +80,8 @@ public:
     // any other provider. Throws std::invalid_argument for a bad WebDAV
     // address, CloudTransportException for a Google account without e-mail.
     static std::unique_ptr<ICloudRevisionTransport>
-    CreateTransport(const AppSettings& settings, std::shared_ptr<GoogleDriveSyncService> signIn = nullptr);
+    CreateTransport(const AppSettings& settings, std::shared_ptr<GoogleDriveSyncService> signIn = nullptr,
+                    std::optional<std::chrono::milliseconds> requestTimeout = std::nullopt);
     // Digest of the settings that name the sync target and its scope.
     static QString SettingsStamp(const AppSettings& settings);
 
@@ -104,6 +108,7 @@ private:
     std::shared_ptr<CloudSyncClock> m_clock;
     std::unique_ptr<Platform::FolderChangeWatcher> m_watcher;
     std::unique_ptr<Platform::NetworkAvailability> m_network;
+    std::optional<std::chrono::milliseconds> m_requestTimeout;
     std::stop_source m_lifetime;
     QString m_lastStamp;
     QString m_lastLocalHash;

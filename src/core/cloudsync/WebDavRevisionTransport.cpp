@@ -115,12 +115,14 @@ std::optional<QString> ResponseHref(QXmlStreamReader& reader)
 
 WebDavRevisionTransport::WebDavRevisionTransport(const QString& folderUrl, const QString& userName,
                                                  const QString& password, const QString& legacyFileName,
-                                                 Net::HttpClient* client)
+                                                 Net::HttpClient* client,
+                                                 std::optional<std::chrono::milliseconds> requestTimeout)
     : m_folderUri(ParseFolderUri(folderUrl))
     , m_authorization((userName + u':' + password).toUtf8().toBase64())
     , m_legacyName(legacyFileName.trimmed().isEmpty() ? DefaultLegacyName.toString() : legacyFileName.trimmed())
     , m_revisionPrefix(QStringLiteral("tamrix-sync-v1-") + CloudSnapshot::Digest(m_legacyName).left(16) + u'-')
     , m_client(client ? *client : CloudHttp::Client())
+    , m_requestTimeout(requestTimeout)
     , m_scope(QStringLiteral("webdav\n") + m_folderUri.toString(QUrl::FullyEncoded) + u'\n' + userName + u'\n' +
               m_legacyName)
 {
@@ -147,7 +149,8 @@ QCoro::Task<QList<CloudRemoteFile>> WebDavRevisionTransport::ListAsync(std::stop
     request.Headers.append({QByteArrayLiteral("Depth"), QByteArrayLiteral("1")});
     request.Headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/xml; charset=utf-8")});
     request.Body = PropfindBody();
-    const QString xml = co_await CloudHttp::ReadAsync(m_client, std::move(request), cancel, false, ListOperation);
+    const QString xml =
+        co_await CloudHttp::ReadAsync(m_client, std::move(request), cancel, false, ListOperation, m_requestTimeout);
     QList<CloudRemoteFile> files = ParseListing(xml);
     co_return co_await m_archive.ExpandAsync(
         std::move(files),
@@ -214,7 +217,7 @@ QCoro::Task<QString> WebDavRevisionTransport::ReadRawAsync(CloudRemoteFile file,
 {
     const QString& operation = file.IsArchive ? ReadArchiveOperation : ReadRevisionOperation;
     co_return co_await CloudHttp::ReadAsync(m_client, Request(QByteArrayLiteral("GET"), file.Key), std::move(cancel),
-                                            false, operation);
+                                            false, operation, m_requestTimeout);
 }
 
 QCoro::Task<QString> WebDavRevisionTransport::ReadAsync(CloudRemoteFile file, std::stop_token cancel)
@@ -229,7 +232,7 @@ QCoro::Task<void> WebDavRevisionTransport::PutAsync(QString fileName, QString js
 {
     Net::HttpRequest request = Request(QByteArrayLiteral("PUT"), fileName);
     AddJsonBody(request, json);
-    co_await CloudHttp::ReadAsync(m_client, std::move(request), std::move(cancel), false, operation);
+    co_await CloudHttp::ReadAsync(m_client, std::move(request), std::move(cancel), false, operation, m_requestTimeout);
 }
 
 QCoro::Task<void> WebDavRevisionTransport::CreateAsync(CloudRevision revision, std::stop_token cancel)
@@ -246,7 +249,7 @@ QCoro::Task<void> WebDavRevisionTransport::CreateAsync(CloudRevision revision, s
 QCoro::Task<std::optional<QString>> WebDavRevisionTransport::ReadLegacyAsync(std::stop_token cancel)
 {
     const QString text = co_await CloudHttp::ReadAsync(m_client, Request(QByteArrayLiteral("GET"), m_legacyName),
-                                                       std::move(cancel), true, ReadLegacyOperation);
+                                                       std::move(cancel), true, ReadLegacyOperation, m_requestTimeout);
     if (text.isEmpty())
         co_return std::nullopt;
     co_return text;
@@ -282,7 +285,7 @@ QCoro::Task<void> WebDavRevisionTransport::DeleteAsync(CloudRemoteFile file, std
 {
     // A file that is gone already counts as removed.
     co_await CloudHttp::ReadAsync(m_client, Request(QByteArrayLiteral("DELETE"), file.Key), std::move(cancel), true,
-                                  DeleteOperation);
+                                  DeleteOperation, m_requestTimeout);
 }
 
 } // namespace Ostrane::Core::CloudSync

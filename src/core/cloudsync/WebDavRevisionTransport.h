@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 namespace Ostrane::Core::CloudSync {
@@ -25,9 +26,10 @@ public:
 
     // Throws std::invalid_argument for an address that is not an http or
     // https folder without user information, query and fragment. Without a
-    // client it uses CloudHttp's.
+    // client it uses CloudHttp's, without a request limit CloudHttp's default.
     WebDavRevisionTransport(const QString& folderUrl, const QString& userName, const QString& password,
-                            const QString& legacyFileName, Net::HttpClient* client = nullptr);
+                            const QString& legacyFileName, Net::HttpClient* client = nullptr,
+                            std::optional<std::chrono::milliseconds> requestTimeout = std::nullopt);
 
     QString Scope() const override { return m_scope; }
     QCoro::Task<QList<CloudRemoteFile>> ListAsync(std::stop_token cancel) override;
@@ -64,6 +66,7 @@ private:
     QString m_legacyName;
     QString m_revisionPrefix;
     Net::HttpClient& m_client;
+    std::optional<std::chrono::milliseconds> m_requestTimeout;
     QString m_scope;
 };
 

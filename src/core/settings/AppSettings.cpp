@@ -186,6 +186,19 @@ private:
     }
 };
 
+// The file already holds exactly these bytes, owner-only: a save with
+// nothing changed then costs no write and no syncs.
+bool StoredAlready(const QString& path, const QByteArray& bytes)
+{
+    struct stat info
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        (info.st_mode & 07777) != 0600 || info.st_size != bytes.size())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
 // The folder holds secrets: owner-only, also when it existed wider.
 void EnsurePrivateDirectory(const QString& directory)
 {
@@ -346,8 +359,9 @@ bool AppSettings::Save()
         EnsurePrivateDirectory(SettingsDirectory());
         StoredSecrets written;
         const QStringList lines = BuildLines(written);
-        CloudConfigTransaction::AtomicWritePrivate(SettingsPath(),
-                                                   lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
+        const QByteArray bytes = (lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
+        if (!StoredAlready(SettingsPath(), bytes))
+            CloudConfigTransaction::AtomicWritePrivateBytes(SettingsPath(), bytes);
         m_storedSecrets = written;
         TranslateProviderDefaultApplied = true;
         PublishToCurrent();

@@ -3,6 +3,7 @@
 #include "base/logging/AppLogger.h"
 #include "base/util/AtomicFile.h"
 #include "core/settings/AppSettings.h"
+#include "core/statistics/UsageCountSlots.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,6 @@ constexpr int AiChatSeries = 1;
 constexpr int OcrSeries = 2;
 constexpr int TranslateSeries = 3;
 constexpr int StickerSeries = 4;
-constexpr qint64 NoDay = std::numeric_limits<qint64>::min();
 
 void Add(qint64& value, qint64 amount)
 {
@@ -46,21 +46,20 @@ void Add(qint64& value, qint64 amount)
 
 struct State
 {
-    // What every count touches, together on one pair of cache lines.
-    alignas(128) std::mutex Lock;
-    bool Dirty = false;
-    bool Armed = false;
-    TimePoint LastChange{};
-    // Counts of one day not yet added to Totals and Days: a count then writes
-    // only here, and readers fold them in first.
-    qint64 PendingDay = NoDay;
-    Counts Pending{};
-
-    // Read by every count without the lock, written rarely.
+    // Read by every count, written rarely.
     alignas(64) std::atomic<bool> Loaded{false};
+    // The write-behind worker is waiting for the last count's deadline.
+    std::atomic<bool> Armed{false};
     std::atomic<UsageStatisticsClock*> Clock{&SystemClock};
 
-    alignas(64) Counts Totals{};
+    // The counting day's counts; readers, saves and day changes take them in.
+    UsageCountSlots Slots;
+    // The steady time of the latest count.
+    alignas(64) std::atomic<TimePoint::rep> LastCount{TimePoint::min().time_since_epoch().count()};
+
+    alignas(64) std::mutex Lock;
+    bool Dirty = false;
+    Counts Totals{};
     // Julian day to that day's counts; ordered, so the file's day lines are too.
     std::map<qint64, Counts> Days;
     quint64 SnapshotGeneration = 0;
@@ -94,24 +93,46 @@ struct State
             Worker.join();
     }
 
-    void FoldPendingNoLock()
+    void AddTakenNoLock(const UsageCountSlots::Taken& taken)
     {
-        if (PendingDay == NoDay)
+        if (std::all_of(taken.Added.cbegin(), taken.Added.cend(), [](qint64 count) { return count == 0; }))
             return;
-        Counts& day = Days[PendingDay];
-        for (int i = 0; i < UsageDayBucket::SeriesCount; ++i) {
-            Add(Totals[i], Pending[i]);
-            Add(day[i], Pending[i]);
+        for (int i = 0; i < UsageDayBucket::SeriesCount; ++i)
+            Add(Totals[i], taken.Added[i]);
+        if (taken.Day != UsageCountSlots::NoDay) {
+            Counts& day = Days[taken.Day];
+            for (int i = 0; i < UsageDayBucket::SeriesCount; ++i)
+                Add(day[i], taken.Added[i]);
         }
-        Pending = {};
-        PendingDay = NoDay;
+        Dirty = true;
     }
 
-    void ForgetPendingNoLock()
+    void TakeCountsNoLock() { AddTakenNoLock(Slots.Take()); }
+
+    // A count already in the totals moves from one day's bucket to another.
+    void MoveCountNoLock(int series, qint64 from, qint64 to)
     {
-        Pending = {};
-        PendingDay = NoDay;
+        if (from == to)
+            return;
+        const auto found = Days.find(from);
+        if (found != Days.end() && found->second[series] > 0) {
+            --found->second[series];
+            if (std::all_of(found->second.cbegin(), found->second.cend(), [](qint64 count) { return count == 0; }))
+                Days.erase(found);
+        }
+        Add(Days[to][series], 1);
+        Dirty = true;
     }
+
+    void StampLastCount(TimePoint now)
+    {
+        const TimePoint::rep stamp = now.time_since_epoch().count();
+        TimePoint::rep seen = LastCount.load();
+        while (seen < stamp && !LastCount.compare_exchange_weak(seen, stamp)) {
+        }
+    }
+
+    TimePoint LastCountTime() const { return TimePoint(TimePoint::duration(LastCount.load())); }
 };
 
 State& S()
@@ -268,10 +289,19 @@ void UsageStatistics::Record(int series) noexcept
     // lesser harm to a caller that finished its real work.
     try {
         EnsureLoaded();
-        UsageStatisticsLock lock(S().Lock);
+        State& s = S();
         const UsageStatisticsClock::Reading time = CurrentClock().Read();
-        BumpTodayNoLock(series, time.Today);
-        MarkDirty(lock, time.Now);
+        const UsageCountSlots::Landing landing = s.Slots.Add(series, time.Today.toJulianDay());
+        // Stamped before Armed is read: a worker that disarms after this
+        // read sees the stamp and waits for its deadline.
+        s.StampLastCount(time.Now);
+        if (landing.Placed && s.Armed.load())
+            return;
+        UsageStatisticsLock lock(s.Lock);
+        s.TakeCountsNoLock();
+        if (!landing.Placed)
+            BumpTodayNoLock(series, time.Today, landing);
+        MarkDirty(lock);
     } catch (...) {
     }
 }
@@ -280,7 +310,7 @@ qint64 UsageStatistics::TotalCount()
 {
     EnsureLoaded();
     const std::lock_guard<std::mutex> guard(S().Lock);
-    S().FoldPendingNoLock();
+    S().TakeCountsNoLock();
     return SaturatingSum(S().Totals);
 }
 
@@ -294,7 +324,7 @@ QList<UsageDayBucket> UsageStatistics::GetRecentDays(int n)
     days.reserve(n);
     State& s = S();
     const std::lock_guard<std::mutex> guard(s.Lock);
-    s.FoldPendingNoLock();
+    s.TakeCountsNoLock();
     QDate earliest;
     if (GetEarliestDataDateNoLock(earliest) && earliest > start && earliest <= today)
         start = earliest;
@@ -318,7 +348,7 @@ void UsageStatistics::ClearAll()
         const std::lock_guard<std::mutex> guard(s.Lock);
         s.Totals = {};
         s.Days.clear();
-        s.ForgetPendingNoLock();
+        s.Slots.Discard();
         s.Loaded.store(true);
         s.Dirty = false;
     }
@@ -332,6 +362,7 @@ void UsageStatistics::Flush()
 {
     {
         const std::lock_guard<std::mutex> guard(S().Lock);
+        S().TakeCountsNoLock();
         if (!S().Dirty)
             return;
     }
@@ -382,7 +413,7 @@ qint64 UsageStatistics::CounterTotal(int series)
 {
     EnsureLoaded();
     const std::lock_guard<std::mutex> guard(S().Lock);
-    S().FoldPendingNoLock();
+    S().TakeCountsNoLock();
     return S().Totals[series];
 }
 
@@ -456,16 +487,23 @@ void UsageStatistics::ParseDayBucketNoLock(const QString& key, const QString& va
     S().Days.insert_or_assign(date.toJulianDay(), counts);
 }
 
-void UsageStatistics::BumpTodayNoLock(int series, const QDate& today)
+void UsageStatistics::BumpTodayNoLock(int series, const QDate& today, const UsageCountSlots::Landing& landing)
 {
-    // The all-time counter and today's bucket both take the pending count.
     State& s = S();
     const qint64 day = today.toJulianDay();
-    if (s.PendingDay != day) {
-        s.FoldPendingNoLock();
-        s.PendingDay = day;
+    // A count added while the counting day changed is in the totals already,
+    // under the day it landed on: moved to its own.
+    if (landing.Added) {
+        if (const std::optional<qint64> landed = s.Slots.LandedDay(landing))
+            s.MoveCountNoLock(series, *landed, day);
+    } else {
+        Add(s.Totals[series], 1);
+        Add(s.Days[day][series], 1);
+        s.Dirty = true;
     }
-    ++s.Pending[series];
+    // The next counts of this day take the lock-free path.
+    if (s.Slots.CountingDay() != day)
+        s.AddTakenNoLock(s.Slots.StartDay(day));
 }
 
 bool UsageStatistics::GetEarliestDataDateNoLock(QDate& earliest)
@@ -480,22 +518,20 @@ bool UsageStatistics::GetEarliestDataDateNoLock(QDate& earliest)
     return false;
 }
 
-void UsageStatistics::MarkDirty(UsageStatisticsLock& held, TimePoint now)
+void UsageStatistics::MarkDirty(UsageStatisticsLock& held)
 {
     State& s = S();
-    s.Dirty = true;
     // An armed worker finds the later deadline when it wakes.
-    s.LastChange = now;
-    if (s.Armed)
+    if (s.Armed.load())
         return;
     try {
         if (!s.Worker.joinable())
             s.Worker = std::thread(&UsageStatistics::RunFlushWorker);
     } catch (...) {
-        // Dirty stays set: a later count or Flush at exit writes it.
+        // The counts stay unsaved: a later count or Flush at exit writes them.
         return;
     }
-    s.Armed = true;
+    s.Armed.store(true);
     s.CheckedAt = TimePoint::min();
     held.unlock();
     s.Wake.notify_all();
@@ -506,16 +542,23 @@ void UsageStatistics::RunFlushWorker()
     State& s = S();
     UsageStatisticsLock lock(s.Lock);
     while (!s.Stop) {
-        if (!s.Armed) {
+        if (!s.Armed.load()) {
             s.Idle.notify_all();
             s.Wake.wait(lock);
             continue;
         }
+        // Taken on every wake, so a long run of counts never fills a word.
+        s.TakeCountsNoLock();
         const UsageStatisticsClock& clock = CurrentClock();
         const TimePoint now = clock.Now();
-        const TimePoint deadline = s.LastChange + FlushDelay;
+        const TimePoint deadline = s.LastCountTime() + FlushDelay;
         if (now >= deadline) {
-            s.Armed = false;
+            s.Armed.store(false);
+            // A count that saw the worker armed stamped its time before.
+            if (now < s.LastCountTime() + FlushDelay) {
+                s.Armed.store(true);
+                continue;
+            }
             s.Busy = true;
             lock.unlock();
             OnFlushTimer();
@@ -535,6 +578,7 @@ void UsageStatistics::OnFlushTimer()
         bool dirty = false;
         {
             const std::lock_guard<std::mutex> guard(S().Lock);
+            S().TakeCountsNoLock();
             dirty = S().Dirty;
         }
         if (dirty)
@@ -554,7 +598,7 @@ bool UsageStatistics::SaveNow(QString* failure)
         quint64 generation = 0;
         {
             const std::lock_guard<std::mutex> guard(s.Lock);
-            s.FoldPendingNoLock();
+            s.TakeCountsNoLock();
             const QLatin1StringView newline("\r\n");
             QString text =
                 QStringLiteral("# Tamrix usage statistics v3 (本机数据，不参与云同步与导出)") + newline +
@@ -598,6 +642,8 @@ void UsageStatistics::SetClockForTesting(std::shared_ptr<UsageStatisticsClock> c
         if (clock)
             s.TestClocks.push_back(clock);
         s.Clock.store(clock ? clock.get() : &s.SystemClock, std::memory_order_release);
+        // Times of another clock mean nothing to this one.
+        s.LastCount.store(TimePoint::min().time_since_epoch().count());
     }
     s.Wake.notify_all();
 }
@@ -609,19 +655,20 @@ void UsageStatistics::SettleForTesting()
     if (!s.Worker.joinable())
         return;
     s.Wake.notify_all();
-    s.Idle.wait(lock, [&s] { return !s.Busy && (!s.Armed || s.CheckedAt >= CurrentClock().Now()); });
+    s.Idle.wait(lock, [&s] { return !s.Busy && (!s.Armed.load() || s.CheckedAt >= CurrentClock().Now()); });
 }
 
 void UsageStatistics::ResetForTesting()
 {
     State& s = S();
     UsageStatisticsLock lock(s.Lock);
-    s.Armed = false;
+    s.Armed.store(false);
     s.Wake.notify_all();
     s.Idle.wait(lock, [&s] { return !s.Busy; });
     s.Totals = {};
     s.Days.clear();
-    s.ForgetPendingNoLock();
+    s.Slots.Discard();
+    s.LastCount.store(TimePoint::min().time_since_epoch().count());
     s.Loaded.store(false);
     s.Dirty = false;
     s.MoveAsidePending.store(false);

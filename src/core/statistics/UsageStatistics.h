@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/statistics/UsageCountSlots.h"
 #include "core/statistics/UsageDayBucket.h"
 #include "core/statistics/UsageStatisticsClock.h"
 
@@ -67,9 +68,10 @@ private:
     static void Record(int series) noexcept;
     static void EnsureLoaded();
     static void ParseDayBucketNoLock(const QString& key, const QString& value, const QDate& today);
-    static void BumpTodayNoLock(int series, const QDate& today);
+    // A count that missed the lock-free path: not placed on its day.
+    static void BumpTodayNoLock(int series, const QDate& today, const UsageCountSlots::Landing& landing);
     static bool GetEarliestDataDateNoLock(QDate& earliest);
-    static void MarkDirty(UsageStatisticsLock& held, UsageStatisticsClock::TimePoint now);
+    static void MarkDirty(UsageStatisticsLock& held);
     static void OnFlushTimer();
     // False, with the reason in failure, when the file could not be written.
     static bool SaveNow(QString* failure = nullptr);

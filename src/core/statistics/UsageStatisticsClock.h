@@ -48,9 +48,10 @@ public:
 
 private:
     // Asking for the local date takes the C library's time zone lock; every
-    // count asks, so the answer is kept for a second.
+    // count asks, so the answer is kept for up to a second.
     alignas(64) mutable std::atomic<qint64> m_day{0};
     mutable std::atomic<TimePoint::rep> m_dayKnownUntil{TimePoint::min().time_since_epoch().count()};
+    alignas(64) mutable std::mutex m_refresh;
 };
 
 } // namespace Ostrane::Core

@@ -121,8 +121,6 @@ public:
     static void ReleasePreviewRenderFrame(PreviewRenderFrame& frame);
     bool EnsurePreviewCache(int width, int height);
     void DisposePreviewCache();
-    // The pooled copy of the image's rows and their stride.
-    static std::pair<QByteArray, int> CopyBitmapPixels(const QImage& bitmap);
 
     // Presentation, UI thread.
     void PresentPreviewFrame(const PreviewRenderFrame& frame);
@@ -228,8 +226,10 @@ private:
     std::optional<PreviewRenderFrame> m_latestFrame;
     std::atomic<int> m_presentScheduled{0};
     bool m_animationPending = false;
-    // The render cache: worker only.
-    QImage m_cache;
+    // The render cache, worker only: the surface's size and stride, kept
+    // while the size stays; each frame's pooled buffer holds its pixels.
+    QSize m_cacheSize;
+    int m_cacheStride = 0;
 
     std::atomic<qint64> m_requests{0};
     std::atomic<qint64> m_renders{0};

@@ -11,7 +11,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
+#include <limits>
 #include <typeinfo>
 
 namespace Ostrane::LongScroll {
@@ -229,11 +229,15 @@ std::optional<PreviewRenderFrame> LongScrollPreviewWindow::RenderFrameFromGeomet
             m_environment.BeforeRender(input);
         if (!EnsurePreviewCache(g.BitmapWidth, g.BitmapHeight))
             return std::nullopt;
-        m_cache.fill(Qt::transparent);
+        // Drawn straight into the frame's pooled buffer: nothing is copied.
+        PooledBytes pixels(m_cacheStride * m_cacheSize.height());
         const int alongExtent = horizontal ? g.BitmapWidth : g.BitmapHeight;
         const int thumbnailSize = horizontal ? g.BitmapHeight : g.BitmapWidth;
         {
-            QPainter painter(&m_cache);
+            QImage surface(reinterpret_cast<uchar*>(pixels.Bytes().data()), m_cacheSize.width(), m_cacheSize.height(),
+                           m_cacheStride, QImage::Format_ARGB32_Premultiplied);
+            surface.fill(Qt::transparent);
+            QPainter painter(&surface);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.setRenderHint(QPainter::Antialiasing, false);
             DrawLayer(painter, input.LeadingLayer, g, g.LeadingFixed, -g.SourceOffset, alongExtent);
@@ -271,7 +275,6 @@ std::optional<PreviewRenderFrame> LongScrollPreviewWindow::RenderFrameFromGeomet
             DrawLayer(painter, input.TrailingLayer, g, g.TrailingFixed, full - g.TrailingFixed - g.SourceOffset,
                       alongExtent);
         }
-        auto [pixels, stride] = CopyBitmapPixels(m_cache);
         if (horizontal) {
             if (!Throttled(m_horizontalLogs, 12))
                 PreviewLog(QStringLiteral("H-frame canvas=") + QString::number(g.BitmapWidth) + QLatin1Char('x') +
@@ -289,12 +292,12 @@ std::optional<PreviewRenderFrame> LongScrollPreviewWindow::RenderFrameFromGeomet
                        QString::number(g.WindowWidth) + QLatin1Char('x') + QString::number(g.WindowHeight));
         }
         PreviewRenderFrame frame;
-        frame.Pixels = std::move(pixels);
+        frame.Pixels = pixels.Release();
         frame.DisplayScale = g.DisplayScale;
         frame.StripsTimestamp = input.StripsTimestamp;
         frame.BitmapWidth = g.BitmapWidth;
         frame.BitmapHeight = g.BitmapHeight;
-        frame.Stride = stride;
+        frame.Stride = m_cacheStride;
         frame.WindowX = g.WindowX;
         frame.WindowY = g.WindowY;
         frame.WindowWidth = g.WindowWidth;
@@ -347,36 +350,25 @@ void LongScrollPreviewWindow::ReleasePreviewRenderFrame(PreviewRenderFrame& fram
 
 bool LongScrollPreviewWindow::EnsurePreviewCache(int width, int height)
 {
-    if (!m_cache.isNull() && m_cache.width() == width && m_cache.height() == height)
+    if (!m_cacheSize.isEmpty() && m_cacheSize == QSize(width, height))
         return true;
     DisposePreviewCache();
-    m_cache = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (m_cache.isNull())
+    constexpr qint64 bytesPerPixel = 4;
+    if (width < 1 || height < 1 || qint64(width) * height * bytesPerPixel > std::numeric_limits<int>::max())
         throw std::runtime_error("cannot allocate the preview cache " + std::to_string(width) + "x" +
                                  std::to_string(height));
+    m_cacheSize = QSize(width, height);
+    m_cacheStride = int(width * bytesPerPixel);
     return true;
 }
 
 void LongScrollPreviewWindow::DisposePreviewCache()
 {
-    if (m_cache.isNull())
+    if (m_cacheSize.isEmpty())
         return;
-    m_cache = QImage();
+    m_cacheSize = QSize();
+    m_cacheStride = 0;
     m_cacheDisposals.fetch_add(1);
-}
-
-std::pair<QByteArray, int> LongScrollPreviewWindow::CopyBitmapPixels(const QImage& bitmap)
-{
-    const QImage* source = &bitmap;
-    QImage converted;
-    if (bitmap.format() != QImage::Format_ARGB32_Premultiplied) {
-        converted = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        source = &converted;
-    }
-    const int stride = int(source->bytesPerLine());
-    QByteArray pixels = ByteArrayPool::Rent(stride * source->height());
-    std::memcpy(pixels.data(), source->constBits(), size_t(stride) * size_t(source->height()));
-    return {std::move(pixels), stride};
 }
 
 void LongScrollPreviewWindow::ShutdownRendering()

@@ -9,6 +9,7 @@
 #include "platform/x11/X11LayeredWindow.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
+#include "platform/x11/XcbPendingChecks.h"
 
 #include <QUuid>
 
@@ -47,25 +48,23 @@ QRect AtLeastOnePixel(const QRect& rect)
 }
 
 // The frame: a plain window of the server's visual in the frame colour,
-// cut to its outline by the bounding region.
+// cut to its outline by the bounding region. Its requests go out without
+// waiting; Confirm takes their answers.
 class FrameWindow
 {
 public:
     FrameWindow(XcbConnection& connection, const QByteArray& wmClass, const QRect& rect)
         : m_connection(connection)
         , m_window(xcb_generate_id(connection.Raw()))
+        , m_pending(connection.Raw())
     {
-        xcb_connection_t* raw = connection.Raw();
         const quint32 values[] = {NativeLongScrollOverlay::FrameColor, 0, 1};
         const quint32 mask = XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT;
-        xcb_create_window(raw, XCB_COPY_FROM_PARENT, m_window, connection.Root(), int16_t(rect.x()), int16_t(rect.y()),
-                          uint16_t(rect.width()), uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          connection.Screen()->root_visual, mask, values);
-        const QByteArray classValue = wmClass + '\0' + wmClass + '\0';
-        xcb_change_property(raw, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            uint32_t(classValue.size()), classValue.constData());
-        X11WindowOps::SetAcceptsFocus(connection, m_window, false);
-        X11WindowOps::SetInputRegion(connection, m_window, QRegion());
+        m_pending.Add(xcb_create_window_checked(connection.Raw(), XCB_COPY_FROM_PARENT, m_window, connection.Root(),
+                                                int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+                                                uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                                                connection.Screen()->root_visual, mask, values));
+        X11WindowOps::QueuePassiveSetup(connection, m_window, wmClass, m_pending);
     }
     ~FrameWindow()
     {
@@ -76,10 +75,18 @@ public:
     FrameWindow& operator=(const FrameWindow&) = delete;
 
     xcb_window_t Id() const { return m_window; }
+    // Its outline, sent with the window's other requests; false without
+    // the Shape extension.
+    bool QueueOutline(const QRegion& region)
+    {
+        return X11WindowOps::QueueBoundingRegion(m_connection, m_window, region, m_pending);
+    }
+    bool Confirm() { return m_pending.CheckAll(); }
 
 private:
     XcbConnection& m_connection;
     xcb_window_t m_window;
+    Platform::X11::XcbPendingChecks m_pending;
 };
 
 } // namespace
@@ -175,24 +182,27 @@ QRegion NativeLongScrollOverlay::BuildFrameRegion(const QSize& size, FrameStyle 
 {
     const int w = size.width();
     const int h = size.height();
-    QRegion region;
     // Rectangles as left, top, right, bottom.
-    const auto add = [&region](int left, int top, int right, int bottom) {
+    const auto add = [](QRegion& region, int left, int top, int right, int bottom) {
         if (right > left && bottom > top)
             region += QRect(left, top, right - left, bottom - top);
     };
+    QRegion region;
     if (style == FrameStyle::Dashed) {
+        // Each edge on its own, its dashes in order, then the four joined: a
+        // region grows cheaply only at its end, and a frame has hundreds.
+        std::array<QRegion, 4> edges;
         for (int o = 0; o < w; o += 6) {
             const int e = o + std::min(4, w - o);
-            add(o, 0, e, t);
-            add(o, std::max(0, h - t), e, h);
+            add(edges[0], o, 0, e, t);
+            add(edges[1], o, std::max(0, h - t), e, h);
         }
         for (int o = 0; o < h; o += 6) {
             const int e = o + std::min(4, h - o);
-            add(0, o, t, e);
-            add(std::max(0, w - t), o, w, e);
+            add(edges[2], 0, o, t, e);
+            add(edges[3], std::max(0, w - t), o, w, e);
         }
-        return region;
+        return edges[0] + edges[1] + edges[2] + edges[3];
     }
     if (w <= 0 || h <= 0 || t <= 0)
         return region;
@@ -248,8 +258,14 @@ void NativeLongScrollOverlay::PumpThreadMain()
         } else if (wakeUp >= 0) {
             ::close(wakeUp);
         }
-        if (!connection)
+        if (!connection) {
             AppLogger::Warn(QStringLiteral("NativeLongScrollOverlay: 无法连接 X 服务器"));
+        } else {
+            // Show's look-ups, kept by the connection, are made while the
+            // thread starts rather than while the windows appear.
+            (void)connection->HasExtension(Platform::X11::XcbExtension::Shape);
+            (void)X11WindowOps::HasCompositor(*connection);
+        }
     } catch (...) {
     }
     {
@@ -519,15 +535,17 @@ void NativeLongScrollOverlay::CreateWindows()
     const std::array<QRect, 4> masks = MaskRects();
     const QRect frame = FrameRect();
 
+    // Every window's requests go out at once; the raise's round trip
+    // answers them all before they are confirmed.
     if (X11LayeredWindow::CompositorRunning()) {
         for (int i = 0; i < 4; ++i) {
             const QRect& rect = masks[i];
             if (rect.width() <= 0 || rect.height() <= 0)
                 continue;
             QString error;
-            std::unique_ptr<X11LayeredWindow> mask = X11LayeredWindow::Create(m_maskClassName, rect, error);
+            std::unique_ptr<X11LayeredWindow> mask = X11LayeredWindow::Begin(m_maskClassName, rect, error);
             if (!mask) {
-                AppLogger::Warn(QStringLiteral("NativeLongScrollOverlay: 遮罩窗口创建失败 ") + error);
+                WarnMaskFailed(error);
                 continue;
             }
             // Black at alpha 86, premultiplied.
@@ -539,16 +557,32 @@ void NativeLongScrollOverlay::CreateWindows()
         AppLogger::Info(QStringLiteral("NativeLongScrollOverlay: 没有合成器，不显示遮罩，只显示边框。"));
     }
 
+    bool outlineSent = false;
     if (frame.width() > 0 && frame.height() > 0) {
         windows->Frame = std::make_unique<FrameWindow>(*connection, m_frameClassName, frame);
-        m_windows = std::move(windows);
-        ApplyFrameRegion(frame.size(), FrameStyle::Dashed);
-        xcb_map_window(connection->Raw(), m_windows->Frame->Id());
-    } else {
-        m_windows = std::move(windows);
+        outlineSent = windows->Frame->QueueOutline(BuildFrameRegion(frame.size(), FrameStyle::Dashed));
+        xcb_map_window(connection->Raw(), windows->Frame->Id());
     }
+    m_windows = std::move(windows);
     RaiseWindows();
+
+    for (auto& mask : m_windows->Masks) {
+        QString error;
+        if (mask && !mask->Confirm(error)) {
+            WarnMaskFailed(error);
+            mask.reset();
+        }
+    }
+    // A refused frame is not reported: the masks and the run go on, and
+    // the next redraw sends its outline again.
+    if (m_windows->Frame && m_windows->Frame->Confirm() && outlineSent)
+        RecordFrameRegion(frame.size(), FrameStyle::Dashed);
     m_windowsCreated = true;
+}
+
+void NativeLongScrollOverlay::WarnMaskFailed(const QString& error)
+{
+    AppLogger::Warn(QStringLiteral("NativeLongScrollOverlay: 遮罩窗口创建失败 ") + error);
 }
 
 void NativeLongScrollOverlay::ApplyFrameRegion(const QSize& size, FrameStyle style)
@@ -557,12 +591,15 @@ void NativeLongScrollOverlay::ApplyFrameRegion(const QSize& size, FrameStyle sty
         return;
     if (size == m_windows->AppliedSize && style == m_windows->AppliedStyle)
         return;
-    if (X11WindowOps::SetBoundingRegion(*m_windows->Connection, m_windows->Frame->Id(),
-                                        BuildFrameRegion(size, style))) {
-        m_windows->AppliedSize = size;
-        m_windows->AppliedStyle = style;
-        m_appliedStyle = style;
-    }
+    if (X11WindowOps::SetBoundingRegion(*m_windows->Connection, m_windows->Frame->Id(), BuildFrameRegion(size, style)))
+        RecordFrameRegion(size, style);
+}
+
+void NativeLongScrollOverlay::RecordFrameRegion(const QSize& size, FrameStyle style)
+{
+    m_windows->AppliedSize = size;
+    m_windows->AppliedStyle = style;
+    m_appliedStyle = style;
 }
 
 void NativeLongScrollOverlay::ApplySelectionShift()

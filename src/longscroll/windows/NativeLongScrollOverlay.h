@@ -131,6 +131,8 @@ private:
     void CreateWindows();
     void MoveWindowsTogether(const QRect& frame);
     void ApplyFrameRegion(const QSize& size, FrameStyle style);
+    void RecordFrameRegion(const QSize& size, FrameStyle style);
+    static void WarnMaskFailed(const QString& error);
     void RaiseWindows(const QList<Platform::NativeHandle>& stayBelow = {});
     void DestroyWindows();
     bool OnOverlayThread() const;

@@ -108,6 +108,13 @@ public:
     static bool AllowAnyPixelSize(NativeHandle hwnd);
     // A compositing manager runs, so per-pixel alpha shows.
     static bool HasCompositor();
+    // Draws the window into a pixmap of its own that nothing shows, so a
+    // window off the screen is exposed, painted and flushed, and the server
+    // reads its contents as it will on the screen. False when the server
+    // cannot or a compositing manager redirects the window already.
+    static bool RedirectOffScreen(NativeHandle hwnd);
+    // Back to the screen; nothing when RedirectOffScreen failed.
+    static void EndRedirectOffScreen(NativeHandle hwnd);
     // Bits per pixel of the window's visual; 0 on failure.
     static int GetWindowDepth(NativeHandle hwnd);
     // Only this region of the window is drawn; an empty region: all of it.

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/composite.h>
+
 #include <mutex>
 
 namespace Ostrane::Platform {
@@ -402,6 +404,36 @@ bool WindowHelper::HasCompositor()
 {
     X11::XcbConnection* connection = NativeMethods::ThreadConnection();
     return connection && X11WindowOps::HasCompositor(*connection);
+}
+
+bool WindowHelper::RedirectOffScreen(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    if (!connection)
+        return false;
+    xcb_connection_t* raw = connection->Raw();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(raw, &xcb_composite_id);
+    if (!extension || !extension->present)
+        return false;
+    // The extension answers only a client that asked for its version.
+    const X11::XcbReply<xcb_composite_query_version_reply_t> version(xcb_composite_query_version_reply(
+        raw, xcb_composite_query_version(raw, XCB_COMPOSITE_MAJOR_VERSION, XCB_COMPOSITE_MINOR_VERSION), nullptr));
+    if (!version)
+        return false;
+    // A compositing manager's own redirection makes this fail (BadAccess).
+    const X11::XcbReply<xcb_generic_error_t> error(
+        xcb_request_check(raw, xcb_composite_redirect_window_checked(raw, Id(hwnd), XCB_COMPOSITE_REDIRECT_MANUAL)));
+    return !error;
+}
+
+void WindowHelper::EndRedirectOffScreen(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    if (!connection)
+        return;
+    xcb_connection_t* raw = connection->Raw();
+    const X11::XcbReply<xcb_generic_error_t> error(
+        xcb_request_check(raw, xcb_composite_unredirect_window_checked(raw, Id(hwnd), XCB_COMPOSITE_REDIRECT_MANUAL)));
 }
 
 int WindowHelper::GetWindowDepth(NativeHandle hwnd)

@@ -54,6 +54,12 @@ bool X11LayeredWindow::CompositorRunning()
 
 std::unique_ptr<X11LayeredWindow> X11LayeredWindow::Create(const QByteArray& wmClass, const QRect& rect, QString& error)
 {
+    std::unique_ptr<X11LayeredWindow> window = Begin(wmClass, rect, error);
+    return window && window->Confirm(error) ? std::move(window) : nullptr;
+}
+
+std::unique_ptr<X11LayeredWindow> X11LayeredWindow::Begin(const QByteArray& wmClass, const QRect& rect, QString& error)
+{
     XcbConnection* connection = NativeMethods::ThreadConnection();
     if (!connection) {
         error = QStringLiteral("无 X 连接");
@@ -75,33 +81,50 @@ std::unique_ptr<X11LayeredWindow> X11LayeredWindow::Create(const QByteArray& wmC
         raw, 32, window, connection->Root(), static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
         static_cast<uint16_t>(std::max(1, rect.width())), static_cast<uint16_t>(std::max(1, rect.height())), 0,
         XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, mask, values);
-    if (!Checked(*connection, created)) {
-        xcb_free_colormap(raw, colormap);
-        error = QStringLiteral("CreateWindow 失败");
-        return nullptr;
-    }
-    const QByteArray classValue = wmClass + '\0' + wmClass + '\0';
-    xcb_change_property(raw, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        static_cast<uint32_t>(classValue.size()), classValue.constData());
-    X11WindowOps::SetAcceptsFocus(*connection, window, false);
-    X11WindowOps::SetInputRegion(*connection, window, QRegion());
     const xcb_gcontext_t gc = xcb_generate_id(raw);
-    xcb_create_gc(raw, gc, window, 0, nullptr);
+    std::unique_ptr<X11LayeredWindow> layered(new X11LayeredWindow(*connection, window, colormap, gc, created));
+    X11WindowOps::QueuePassiveSetup(*connection, window, wmClass, layered->m_setup);
+    layered->m_setup.Add(xcb_create_gc_checked(raw, gc, window, 0, nullptr));
     xcb_flush(raw);
-    return std::unique_ptr<X11LayeredWindow>(new X11LayeredWindow(*connection, window, colormap, gc));
+    return layered;
 }
 
-X11LayeredWindow::X11LayeredWindow(XcbConnection& connection, quint32 window, quint32 colormap, quint32 gc)
+bool X11LayeredWindow::Confirm(QString& error)
+{
+    if (!m_created)
+        return m_window != XCB_NONE;
+    const bool made = Checked(m_connection, *m_created);
+    m_created.reset();
+    // A refused hint or input region leaves the window usable: only its
+    // making counts.
+    (void)m_setup.CheckAll();
+    if (made)
+        return true;
+    xcb_free_colormap(m_connection.Raw(), m_colormap);
+    xcb_flush(m_connection.Raw());
+    m_window = m_colormap = m_gc = XCB_NONE;
+    error = QStringLiteral("CreateWindow 失败");
+    return false;
+}
+
+X11LayeredWindow::X11LayeredWindow(XcbConnection& connection, quint32 window, quint32 colormap, quint32 gc,
+                                   xcb_void_cookie_t created)
     : m_connection(connection)
     , m_window(window)
     , m_colormap(colormap)
     , m_gc(gc)
+    , m_created(created)
+    , m_setup(connection.Raw())
 {}
 
 X11LayeredWindow::~X11LayeredWindow()
 {
     FreeBuffer();
+    if (m_window == XCB_NONE)
+        return;
     xcb_connection_t* raw = m_connection.Raw();
+    if (m_created)
+        xcb_discard_reply(raw, m_created->sequence);
     xcb_free_gc(raw, m_gc);
     xcb_destroy_window(raw, m_window);
     xcb_free_colormap(raw, m_colormap);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/native/NativeHandle.h"
+#include "platform/x11/XcbPendingChecks.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace Ostrane::Platform::X11 {
 
@@ -25,6 +27,14 @@ public:
     // Null with the reason in error when the server has no 32-bit visual or
     // refuses the window.
     static std::unique_ptr<X11LayeredWindow> Create(const QByteArray& wmClass, const QRect& rect, QString& error);
+    // The window's requests sent without waiting, for windows made in a
+    // burst: Confirm tells whether the server made it, and the windows begun
+    // before the first Confirm share its one round trip. Null only without
+    // a connection or a 32-bit visual.
+    static std::unique_ptr<X11LayeredWindow> Begin(const QByteArray& wmClass, const QRect& rect, QString& error);
+    // False with the reason when the server refused the window; nothing of
+    // it is left on the server then.
+    bool Confirm(QString& error);
     // A compositing manager owns _NET_WM_CM_S<screen>: without one ARGB
     // windows show garbage where they are translucent.
     static bool CompositorRunning();
@@ -75,7 +85,8 @@ public:
     QRect Geometry() const;
 
 private:
-    X11LayeredWindow(XcbConnection& connection, quint32 window, quint32 colormap, quint32 gc);
+    X11LayeredWindow(XcbConnection& connection, quint32 window, quint32 colormap, quint32 gc,
+                     xcb_void_cookie_t created);
     // The buffer's top-left of size into the window.
     bool Put(const QSize& size);
     bool PutUnshared(int width, int height);
@@ -90,6 +101,8 @@ private:
     int m_bufferWidth = 0;
     int m_bufferHeight = 0;
     QSize m_presented;
+    std::optional<xcb_void_cookie_t> m_created;
+    XcbPendingChecks m_setup;
 };
 
 } // namespace Ostrane::Platform::X11

@@ -1,6 +1,7 @@
 #include "platform/x11/X11WindowOps.h"
 
 #include "platform/x11/XcbConnection.h"
+#include "platform/x11/XcbPendingChecks.h"
 #include "platform/x11/XcbReply.h"
 
 #include <xcb/shape.h>
@@ -21,6 +22,26 @@ bool Checked(XcbConnection& connection, xcb_void_cookie_t cookie)
 {
     const XcbReply<xcb_generic_error_t> error(xcb_request_check(connection.Raw(), cookie));
     return !error && connection.ConnectionError() == 0;
+}
+
+xcb_void_cookie_t FocusHintsRequest(XcbConnection& connection, xcb_window_t window, xcb_icccm_wm_hints_t hints,
+                                    bool accepts)
+{
+    xcb_icccm_wm_hints_set_input(&hints, accepts ? 1 : 0);
+    return xcb_change_property_checked(connection.Raw(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
+                                       XCB_ATOM_WM_HINTS, 32, sizeof(hints) / 4, &hints);
+}
+
+xcb_void_cookie_t ShapeRequest(XcbConnection& connection, xcb_window_t window, xcb_shape_kind_t kind,
+                               const QRegion& region)
+{
+    QList<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : region) {
+        rectangles.append(xcb_rectangle_t{static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())});
+    }
+    return xcb_shape_rectangles_checked(connection.Raw(), XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0,
+                                        0, static_cast<uint32_t>(rectangles.size()), rectangles.constData());
 }
 
 XcbReply<xcb_get_property_reply_t> ReadProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& name,
@@ -372,10 +393,7 @@ bool X11WindowOps::SetAcceptsFocus(XcbConnection& connection, xcb_window_t windo
 {
     xcb_icccm_wm_hints_t hints{};
     xcb_icccm_get_wm_hints_reply(connection.Raw(), xcb_icccm_get_wm_hints(connection.Raw(), window), &hints, nullptr);
-    xcb_icccm_wm_hints_set_input(&hints, accepts ? 1 : 0);
-    return Checked(connection,
-                   xcb_change_property_checked(connection.Raw(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
-                                               XCB_ATOM_WM_HINTS, 32, sizeof(hints) / 4, &hints));
+    return Checked(connection, FocusHintsRequest(connection, window, hints, accepts));
 }
 
 std::optional<bool> X11WindowOps::AcceptsFocus(XcbConnection& connection, xcb_window_t window)
@@ -392,32 +410,40 @@ bool X11WindowOps::SetInputRegion(XcbConnection& connection, xcb_window_t window
 {
     if (!connection.HasExtension(XcbExtension::Shape))
         return false;
-    QList<xcb_rectangle_t> rectangles;
-    for (const QRect& rect : region) {
-        rectangles.append(xcb_rectangle_t{static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
-                                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())});
-    }
-    return Checked(connection, xcb_shape_rectangles_checked(
-                                   connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-                                   window, 0, 0, static_cast<uint32_t>(rectangles.size()), rectangles.constData()));
+    return Checked(connection, ShapeRequest(connection, window, XCB_SHAPE_SK_INPUT, region));
 }
 
 bool X11WindowOps::SetBoundingRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region)
 {
+    XcbPendingChecks pending(connection.Raw());
+    return QueueBoundingRegion(connection, window, region, pending) && pending.CheckAll();
+}
+
+bool X11WindowOps::QueueBoundingRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region,
+                                       XcbPendingChecks& pending)
+{
     if (!connection.HasExtension(XcbExtension::Shape))
         return false;
-    if (region.isEmpty())
-        return Checked(connection, xcb_shape_mask_checked(connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                                          window, 0, 0, XCB_NONE));
-    QList<xcb_rectangle_t> rectangles;
-    for (const QRect& rect : region) {
-        rectangles.append(xcb_rectangle_t{static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
-                                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())});
+    if (region.isEmpty()) {
+        pending.Add(
+            xcb_shape_mask_checked(connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE));
+    } else {
+        pending.Add(ShapeRequest(connection, window, XCB_SHAPE_SK_BOUNDING, region));
     }
-    return Checked(connection,
-                   xcb_shape_rectangles_checked(connection.Raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                                                XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
-                                                static_cast<uint32_t>(rectangles.size()), rectangles.constData()));
+    return true;
+}
+
+void X11WindowOps::QueuePassiveSetup(XcbConnection& connection, xcb_window_t window, const QByteArray& wmClass,
+                                     XcbPendingChecks& pending)
+{
+    const QByteArray classValue = wmClass + '\0' + wmClass + '\0';
+    pending.Add(xcb_change_property_checked(connection.Raw(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
+                                            XCB_ATOM_STRING, 8, static_cast<uint32_t>(classValue.size()),
+                                            classValue.constData()));
+    // A window just made has no hints to keep.
+    pending.Add(FocusHintsRequest(connection, window, xcb_icccm_wm_hints_t{}, false));
+    if (connection.HasExtension(XcbExtension::Shape))
+        pending.Add(ShapeRequest(connection, window, XCB_SHAPE_SK_INPUT, QRegion()));
 }
 
 int X11WindowOps::Depth(XcbConnection& connection, xcb_window_t window)

@@ -14,6 +14,7 @@
 namespace Ostrane::Platform::X11 {
 
 class XcbConnection;
+class XcbPendingChecks;
 
 // The window requests the window helpers are made of, on one connection.
 // Requests that change a window are checked, so a change has reached the
@@ -94,6 +95,14 @@ public:
     // The bounding region (X Shape): what of the window is drawn at all;
     // an empty region resets it to the whole window.
     static bool SetBoundingRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region);
+    // The same request without waiting: checked later with the others of
+    // a burst. False, and nothing sent, without the Shape extension.
+    static bool QueueBoundingRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region,
+                                    XcbPendingChecks& pending);
+    // For a window just made, without waiting: WM_CLASS (instance and class
+    // both wmClass), never focused, and an empty input region.
+    static void QueuePassiveSetup(XcbConnection& connection, xcb_window_t window, const QByteArray& wmClass,
+                                  XcbPendingChecks& pending);
     // Bits per pixel of the window's visual; 0 on failure.
     static int Depth(XcbConnection& connection, xcb_window_t window);
     // Back to the default input region: the whole window.

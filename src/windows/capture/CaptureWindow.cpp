@@ -661,6 +661,14 @@ QCoro::Task<void> CaptureWindow::PrepareForFirstCaptureAsync(QImage bitmap)
         co_return;
     }
     m_preparationCloaked = true;
+    // Unseen but exposed: the first frame is painted and flushed now, and
+    // the server's first read of the window's contents (slow for a full
+    // screen) happens here instead of in the capture.
+    if (OnX11()) {
+        (void)winId(); // The native window, made now if it is not yet.
+        if (const Hwnd hwnd = GetWindowHwnd(); hwnd && WindowHelper::RedirectOffScreen(hwnd))
+            m_preparationRedirected = hwnd;
+    }
     m_frozenScreenImage->SetSource(m_preparationBitmap);
     {
         const auto scope = Core::PerformanceTimer::Measure(QStringLiteral("CaptureWindow.StartupInteraction"));
@@ -709,6 +717,7 @@ void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
         return;
     m_preparationTimer.reset();
     hide();
+    EndPreparationRedirect();
     m_selectionLayer->SetRegion(QRectF());
     m_chrome->UpdateOverlay(QRectF(), QRect(), false, false);
     ReleaseFirstCapturePreparationBitmap();
@@ -721,6 +730,13 @@ void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
     AppLogger::Debug(QStringLiteral("CaptureWindow: 首次截图准备结束，原因=") + reason);
     if (m_preparationCompletion)
         m_preparationCompletion->Complete();
+}
+
+void CaptureWindow::EndPreparationRedirect()
+{
+    // The window redirected, even if the toolkit has re-created it since.
+    if (const Hwnd hwnd = std::exchange(m_preparationRedirected, 0))
+        WindowHelper::EndRedirectOffScreen(hwnd);
 }
 
 void CaptureWindow::CompleteFirstCapturePreparationSafely(const QString& reason)
@@ -1487,6 +1503,7 @@ void CaptureWindow::OnClosed()
     m_preparationTimer.reset();
     m_preparingFirstCapture = false;
     m_preparationCloaked = false;
+    EndPreparationRedirect();
     if (m_preparationCompletion && m_preparationCompletion->IsPending())
         m_preparationCompletion->Cancel();
     if (OnX11()) {

@@ -323,6 +323,7 @@ private:
     void OnWindowOpened();
     void OnClosed();
     void ReleaseFirstCapturePreparationBitmap();
+    void EndPreparationRedirect();
     void OnOverlayCanvasPointerMoved(const QPointF& position);
     void OnOverlayCanvasPointerReleased(const QPointF& position);
     void TakeKeyboard();
@@ -358,6 +359,8 @@ private:
 
     bool m_preparingFirstCapture = false;
     bool m_preparationCloaked = false;
+    // The native window drawn into a pixmap of its own while prepared; 0: none.
+    Platform::NativeHandle m_preparationRedirected = 0;
     std::unique_ptr<OverlayCompletion> m_preparationCompletion;
     std::unique_ptr<QObject> m_preparationTimer;
     QImage m_preparationBitmap;

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -43,11 +44,14 @@ using Core::CloudSync::CloudSyncState;
 namespace {
 
 constexpr int KeptVersions = 30;
+constexpr int MinimumRowHeight = 44;
+// Lines given their widgets in one turn of the event loop after the first.
+constexpr int RowsPerStep = 4;
 const QList<int> ColumnWidths{236, 132, 0, 0, 0, 0}; // 0: a share of the rest
 
-TextBlock* Text(const QString& text, const QString& styleClass = {}, double size = 13)
+TextBlock* Text(const QString& text, const QString& styleClass = {}, double size = 13, QWidget* parent = nullptr)
 {
-    auto* block = new TextBlock(text);
+    auto* block = new TextBlock(text, parent);
     block->setTextFormat(Qt::PlainText);
     block->SetFontSize(size);
     if (!styleClass.isEmpty())
@@ -136,6 +140,13 @@ CloudVersionsWindow::CloudVersionsWindow(Core::CloudSync::CloudAutoSyncService* 
     BuildLayout();
     StyleClasses::RestyleDescendants(this);
     qApp->installEventFilter(this);
+    m_rowBuilder.setSingleShot(true);
+    m_rowBuilder.setInterval(0);
+    connect(&m_rowBuilder, &QTimer::timeout, this, [this] {
+        BuildRowWidgets(m_firstPendingRow, m_firstPendingRow + RowsPerStep - 1);
+        if (m_firstPendingRow >= 0 && !m_closed)
+            m_rowBuilder.start();
+    });
 
     connect(BtnClose, &QAbstractButton::clicked, this, [this] { reject(); });
     connect(BtnRefresh, &QAbstractButton::clicked, this, [this] {
@@ -244,6 +255,8 @@ void CloudVersionsWindow::BuildLayout()
         menu->addAction(QStringLiteral("复制版本号"), this, [this, id] { CopyVersionId(id); });
         menu->popup(LstVersions->viewport()->mapToGlobal(position));
     });
+    // A line scrolled into sight before its turn gets its widgets at once.
+    connect(LstVersions->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { BuildRowsInView(); });
     tableLayout->addWidget(LstVersions);
     table->SetChild(tableContent);
     body->addWidget(table);
@@ -301,24 +314,45 @@ QWidget* CloudVersionsWindow::BuildTitleBar()
     return bar;
 }
 
+CloudVersionsWindow::SettingsLines CloudVersionsWindow::LinesOf(const CloudSnapshot& snapshot)
+{
+    // A snapshot's settings are canonical: one "key=value" line per key, the
+    // keys lower-cased and unique, so the lines compare as written.
+    SettingsLines lines;
+    for (QStringView line : QStringView(snapshot.Sections()[0]).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype equals = line.indexOf(u'=');
+        lines.insert(line.left(equals), line.mid(equals + 1));
+    }
+    return lines;
+}
+
 std::array<QString, 4> CloudVersionsWindow::DiffCells(const CloudSnapshot& local, const CloudSnapshot& line,
                                                       bool localLine)
+{
+    return DiffCells(LinesOf(local), local, line, localLine);
+}
+
+std::array<QString, 4> CloudVersionsWindow::DiffCells(const SettingsLines& localLines, const CloudSnapshot& local,
+                                                      const CloudSnapshot& line, bool localLine)
 {
     const QString base = QStringLiteral("基准");
     if (localLine)
         return {base, base, base, base};
     std::array<QString, 4> cells;
-    const CloudSnapshot::SettingsMap mine = CloudSnapshot::ParseSettings(local.Sections()[0]);
-    const CloudSnapshot::SettingsMap theirs = CloudSnapshot::ParseSettings(line.Sections()[0]);
-    int different = 0;
-    for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
-        const auto other = theirs.constFind(it.key());
-        if (other == theirs.cend() || other->Value != it->Value)
+    qsizetype different = 0;
+    qsizetype shared = 0;
+    for (QStringView entry : QStringView(line.Sections()[0]).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype equals = entry.indexOf(u'=');
+        const auto mine = localLines.constFind(entry.left(equals));
+        if (mine == localLines.cend()) {
+            ++different;
+            continue;
+        }
+        ++shared;
+        if (*mine != entry.mid(equals + 1))
             ++different;
     }
-    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
-        if (!mine.contains(it.key()))
-            ++different;
+    different += localLines.size() - shared;
     cells[0] = different == 0 ? QStringLiteral("一致") : QString::number(different) + QStringLiteral(" 项不同");
     for (int section = 1; section < 4; ++section)
         cells[size_t(section)] = local.Sections()[size_t(section)] == line.Sections()[size_t(section)]
@@ -336,28 +370,30 @@ QString CloudVersionsWindow::TimeText(const CloudRevision& revision)
     return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QWidget* CloudVersionsWindow::CreateRow(const VersionRow& row, bool last)
+QWidget* CloudVersionsWindow::CreateRow(const VersionRow& row, bool last, const SettingsLines& localLines)
 {
-    auto* line = new QWidget;
+    // Made in the list and with their parents, each control takes its
+    // styles in its final tree and is not styled again on moving in.
+    auto* line = new QWidget(LstVersions->viewport());
     StyleClasses::Set(line, QStringLiteral("versionRow"));
     if (last)
         StyleClasses::Set(line, QStringLiteral("last"));
-    line->setMinimumHeight(44);
+    line->setMinimumHeight(MinimumRowHeight);
     QGridLayout* grid = Columns(line);
 
-    auto* first = new QWidget;
+    auto* first = new QWidget(line);
     auto* stack = new QHBoxLayout(first);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
     const bool localLine = !row.Revision;
-    TextBlock* time =
-        Text(localLine ? QStringLiteral("当前本机配置") : TimeText(*row.Revision), QStringLiteral("versionTime"));
+    TextBlock* time = Text(localLine ? QStringLiteral("当前本机配置") : TimeText(*row.Revision),
+                           QStringLiteral("versionTime"), 13, first);
     stack->addWidget(time);
     if (localLine || row.Head) {
-        auto* badge = new Controls::ContinuousBorder;
+        auto* badge = new Controls::ContinuousBorder(first);
         StyleClasses::Set(badge, QStringLiteral("badge"));
-        TextBlock* badgeText =
-            Text(localLine ? QStringLiteral("本机") : QStringLiteral("当前云端"), QStringLiteral("badgeText"), 12);
+        TextBlock* badgeText = Text(localLine ? QStringLiteral("本机") : QStringLiteral("当前云端"),
+                                    QStringLiteral("badgeText"), 12, badge);
         badge->SetChild(badgeText);
         stack->addWidget(badge, 0, Qt::AlignVCenter);
     }
@@ -368,15 +404,16 @@ QWidget* CloudVersionsWindow::CreateRow(const VersionRow& row, bool last)
     grid->addWidget(first, 0, 0);
 
     const QString device = localLine ? QStringLiteral("此设备") : row.Revision->Device();
-    TextBlock* deviceText = Text(device, QStringLiteral("versionDevice"));
+    TextBlock* deviceText = Text(device, QStringLiteral("versionDevice"), 13, line);
     deviceText->SetForegroundResource(QStringLiteral("OztTextTertiaryBrush"));
     deviceText->setToolTip(device);
     grid->addWidget(deviceText, 0, 1);
 
-    const std::array<QString, 4> cells = DiffCells(m_history->Local, row.Snapshot, localLine);
+    const std::array<QString, 4> cells = DiffCells(localLines, m_history->Local, row.Snapshot, localLine);
     for (int index = 0; index < 4; ++index) {
         const bool same = cells[size_t(index)] == u"一致" || cells[size_t(index)] == u"基准";
-        TextBlock* cell = Text(cells[size_t(index)], same ? QStringLiteral("diffSame") : QStringLiteral("diffDiff"));
+        TextBlock* cell =
+            Text(cells[size_t(index)], same ? QStringLiteral("diffSame") : QStringLiteral("diffDiff"), 13, line);
         cell->SetForegroundResource(same ? QStringLiteral("OztTextTertiaryBrush")
                                          : QStringLiteral("OztTextPrimaryBrush"));
         grid->addWidget(cell, 0, 2 + index);
@@ -446,16 +483,16 @@ void CloudVersionsWindow::RenderVersions()
         m_rows.append({std::nullopt, m_history->Local, false});
         for (const CloudRevision& revision : m_history->Revisions) {
             const bool secrets = m_history->Local.IncludeSecrets() && revision.Snapshot().IncludeSecrets();
-            m_rows.append({revision, CloudSnapshot(revision.Snapshot().Sections(), secrets),
-                           m_history->Heads.contains(revision.Id())});
+            // Built again only when the secrets must go: building parses and hashes.
+            CloudSnapshot snapshot = secrets == revision.Snapshot().IncludeSecrets()
+                                         ? revision.Snapshot()
+                                         : CloudSnapshot(revision.Snapshot().Sections(), secrets);
+            m_rows.append({revision, std::move(snapshot), m_history->Heads.contains(revision.Id())});
         }
     }
-    for (int index = 0; index < m_rows.size(); ++index) {
-        QWidget* line = CreateRow(m_rows[index], index == m_rows.size() - 1);
-        auto* item = new QListWidgetItem(LstVersions);
-        item->setSizeHint(line->sizeHint().expandedTo(line->minimumSize()));
-        LstVersions->setItemWidget(item, line);
-    }
+    // All items in one insertion: an item inserted after widgets would lay
+    // out every widget before it again.
+    LstVersions->addItems(QStringList(m_rows.size(), QString()));
     LstVersions->clearSelection();
     if (!m_history)
         TxtNote->setText(QStringLiteral("暂时无法读取云端记录"));
@@ -465,6 +502,43 @@ void CloudVersionsWindow::RenderVersions()
         TxtNote->setText(QStringLiteral("云端 ") + QString::number(m_history->Revisions.size()) +
                          QStringLiteral(" 条 · 本机置顶、按发布时间排列"));
     FitListHeight();
+    // Only the lines in sight get their widgets now (the first one sizes
+    // them all); the others follow a few at a time once the list has painted.
+    BuildRowWidgets(0, 0);
+    BuildRowsInView();
+}
+
+void CloudVersionsWindow::BuildRowWidgets(int from, int to)
+{
+    if (!m_history)
+        return;
+    const SettingsLines localLines = LinesOf(m_history->Local);
+    for (int index = std::max(0, from); index <= to && index < LstVersions->count(); ++index) {
+        QListWidgetItem* item = LstVersions->item(index);
+        if (LstVersions->itemWidget(item))
+            continue;
+        QWidget* line = CreateRow(m_rows[index], index == m_rows.size() - 1, localLines);
+        // The lines are alike in height: the first one measured sizes all.
+        if (index == 0) {
+            const QSize size = line->sizeHint().expandedTo(line->minimumSize());
+            for (int other = 0; other < LstVersions->count(); ++other)
+                LstVersions->item(other)->setSizeHint(size);
+        }
+        LstVersions->setItemWidget(item, line);
+    }
+    m_firstPendingRow = -1;
+    for (int index = 0; index < LstVersions->count() && m_firstPendingRow < 0; ++index)
+        if (!LstVersions->itemWidget(LstVersions->item(index)))
+            m_firstPendingRow = index;
+}
+
+void CloudVersionsWindow::BuildRowsInView()
+{
+    if (m_firstPendingRow < 0)
+        return;
+    const QModelIndex top = LstVersions->indexAt(QPoint(0, 0));
+    const QModelIndex bottom = LstVersions->indexAt(QPoint(0, LstVersions->viewport()->height() - 1));
+    BuildRowWidgets(top.isValid() ? top.row() : 0, bottom.isValid() ? bottom.row() : LstVersions->count() - 1);
 }
 
 void CloudVersionsWindow::RenderStatus()
@@ -656,6 +730,7 @@ void CloudVersionsWindow::done(int result)
     if (m_applying)
         return;
     m_closed = true;
+    m_rowBuilder.stop();
     m_windowLifetime.request_stop();
     if (m_service)
         disconnect(m_service, nullptr, this, nullptr);
@@ -680,6 +755,14 @@ bool CloudVersionsWindow::eventFilter(QObject* watched, QEvent* event)
             reject();
             return true;
         }
+    }
+    if (m_firstPendingRow >= 0 && !m_closed && watched == LstVersions->viewport()) {
+        // A list grown taller shows more lines; the lines out of sight get
+        // their widgets once it has painted.
+        if (event->type() == QEvent::Resize)
+            BuildRowsInView();
+        else if (event->type() == QEvent::Paint && !m_rowBuilder.isActive())
+            m_rowBuilder.start();
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -7,8 +7,11 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <QStringView>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -103,12 +106,22 @@ protected:
     void done(int result) override;
 
 private:
+    // A snapshot's settings, value by key, viewing its text.
+    using SettingsLines = QHash<QStringView, QStringView>;
+    static SettingsLines LinesOf(const Core::CloudSync::CloudSnapshot& snapshot);
+    // The same with the local lines taken once for all lines of the table.
+    static std::array<QString, 4> DiffCells(const SettingsLines& localLines,
+                                            const Core::CloudSync::CloudSnapshot& local,
+                                            const Core::CloudSync::CloudSnapshot& line, bool localLine);
     void BuildLayout();
     QWidget* BuildTitleBar();
-    QWidget* CreateRow(const VersionRow& row, bool last);
+    QWidget* CreateRow(const VersionRow& row, bool last, const SettingsLines& localLines);
     QCoro::Task<void> RefreshAsync();
     QCoro::Task<void> ConfirmAsync();
     void RenderVersions();
+    // Gives the lines from..to that have none their widgets.
+    void BuildRowWidgets(int from, int to);
+    void BuildRowsInView();
     void RenderStatus();
     void UpdateAction();
     void ShowChoicePanels(bool confirming);
@@ -140,6 +153,9 @@ private:
     bool m_closed = false;
     bool m_opened = false;
     std::optional<QPoint> m_anchor;
+    QTimer m_rowBuilder;
+    // The first line without widgets; -1 when all have them.
+    int m_firstPendingRow = -1;
 };
 
 } // namespace Ostrane::Windows

@@ -3,13 +3,12 @@
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
 #include "controls/ContinuousBorder.h"
-#include "controls/ContinuousContentPresenter.h"
 #include "controls/PathMarkup.h"
 #include "controls/StyleClasses.h"
-#include "controls/StyleValues.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
+#include "controls/ThemedContentControl.h"
 #include "controls/ToolbarDivider.h"
 #include "controls/ToolbarLayoutView.h"
 #include "core/settings/AppSettings.h"
@@ -43,13 +42,14 @@ namespace Ostrane::Windows {
 namespace {
 
 using Controls::ContinuousBorder;
-using Controls::ContinuousContentPresenter;
 using Controls::StyleClasses;
 using Controls::StyledButton;
 using Controls::StyledPath;
 using Controls::TextBlock;
+using Controls::ThemedContentControl;
 using LongScroll::ScrollAxis;
 using Platform::WindowHelper;
+using Themes::ControlThemePtr;
 
 const QString Waiting = QStringLiteral("等待接入采集循环...");
 const QString Capturing = QStringLiteral("采集中...");
@@ -121,16 +121,23 @@ TextBlock* Text(const QString& text, const char* name, double size, const char* 
     return block;
 }
 
-ContinuousContentPresenter* OptionHost(const char* name, QWidget* content, int sideMargin)
+ControlThemePtr SurfaceTheme(const QString& key)
 {
-    auto* host = new ContinuousContentPresenter;
+    return Themes::ControlResources::Instance().Theme(key);
+}
+
+// An option surface with a margin around it, which a box layout keeps only
+// as the margins of a host.
+QWidget* OptionHost(const char* name, QWidget* content, int sideMargin)
+{
+    auto* host = new QWidget;
     host->setObjectName(QString::fromLatin1(name));
-    host->setProperty(Controls::StyleValues::ThemeProperty,
-                      QVariant::fromValue(
-                          Themes::ControlResources::Instance().Theme(QStringLiteral("OztToolbarOptionSurfaceTheme"))));
-    StyleClasses::Set(host, QStringLiteral("toolOptionHost"));
-    host->SetContent(content);
-    host->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    auto* margin = new QHBoxLayout(host);
+    margin->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    auto* surface = new ThemedContentControl(SurfaceTheme(QStringLiteral("OztToolbarOptionSurfaceTheme")));
+    StyleClasses::Set(surface, QStringLiteral("toolOptionHost"));
+    surface->SetContent(content);
+    margin->addWidget(surface);
     host->hide();
     return host;
 }
@@ -164,7 +171,10 @@ LongScrollControlWindow::LongScrollControlWindow()
     auto* rootLayout = new QVBoxLayout(this);
     rootLayout->setContentsMargins(ShadowMargin);
     rootLayout->setSizeConstraint(QLayout::SetFixedSize);
+    // Borders, not content controls, as the bar's two surfaces: with content
+    // controls a press on the trim handle just after a trim was at times lost.
     auto* outer = new ContinuousBorder;
+    outer->SetTheme(SurfaceTheme(QStringLiteral("OztContinuousToolbarSurfaceTheme")));
     outer->setObjectName(QStringLiteral("ControlBarSurface"));
     outer->SetBackgroundResource(QStringLiteral("OztControlBarOuterBrush"));
     outer->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbar"));
@@ -172,6 +182,7 @@ LongScrollControlWindow::LongScrollControlWindow()
     outer->SetBoxShadow({Controls::BoxShadow{0, 5, 20, 0, QColor::fromRgba(0x33000000)}});
     Themes::ToolbarStyleSheet::IncludeInto(outer);
     auto* inner = new ContinuousBorder;
+    inner->SetTheme(SurfaceTheme(QStringLiteral("OztContinuousToolbarSurfaceTheme")));
     inner->SetBackgroundResource(QStringLiteral("OztPanelBrush"));
     inner->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbarInner"));
     inner->SetPadding(QMarginsF(8, 4, 8, 4));

@@ -12,7 +12,6 @@ class QTimer;
 
 namespace Ostrane::Controls {
 class ContinuousBorder;
-class ContinuousContentPresenter;
 class StyledButton;
 class StyledPath;
 class TextBlock;
@@ -122,9 +121,9 @@ private:
     Controls::StyledButton* m_autoScroll = nullptr;
     Controls::TextBlock* m_autoScrollText = nullptr;
     Controls::StyledPath* m_directionIcon = nullptr;
-    Controls::ContinuousContentPresenter* m_freqBox = nullptr;
+    QWidget* m_freqBox = nullptr;
     Controls::TextBlock* m_freqText = nullptr;
-    Controls::ContinuousContentPresenter* m_directionBox = nullptr;
+    QWidget* m_directionBox = nullptr;
     Controls::StyledPath* m_directionChipIcon = nullptr;
     Controls::ContinuousBorder* m_manualOffset = nullptr;
     Controls::StyledPath* m_manualOffsetIcon = nullptr;

@@ -5,6 +5,7 @@
 #include "controls/Image.h"
 #include "controls/LayoutProperties.h"
 #include "controls/ScrollViewer.h"
+#include "controls/StackLayout.h"
 #include "controls/StackPanel.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
@@ -162,7 +163,7 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     InitializeComponent();
-    BindNamedControls();
+    BindNamedControls(this);
     m_actionsPage = std::make_unique<SettingsActionsPage>(*this);
     {
         const std::shared_ptr<OverviewClock> clock =
@@ -187,33 +188,22 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     }
 
     FitWindowToScreen();
-    LoadSettingsToUi();
-    UpdateAppIcons();
-    WireShell();
-    SetupAutoSaveEvents();
-    BuildSearchIndex();
+    // The cloud page, built later or now, reads the service.
     if (m_environment.AutoSync)
         m_autoSync = m_environment.AutoSync();
     if (m_autoSync)
         connect(m_autoSync, &Core::CloudSync::CloudAutoSyncService::Changed, this, [this] { OnAutoSyncChanged(); });
-    OnAutoSyncChanged();
-    for (const QString& name : {QStringLiteral("RadCloudAutoOn"), QStringLiteral("RadCloudAutoOff")}) {
-        if (QAbstractButton* radio = Radio(name))
-            connect(radio, &QAbstractButton::toggled, this, [this](bool on) {
-                if (on)
-                    OnCloudAutoToggled();
-            });
-    }
+    // Builds the start page, which binds and wires itself.
+    LoadSettingsToUi();
+    UpdateAppIcons();
+    BuildSearchIndex();
     // Presses anywhere in the window drop the keyboard focus from a text
     // box, which commits it.
     qApp->installEventFilter(this);
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        // The actions page's rows are styled controls and recolour themselves.
         RefreshWindowBackground();
         UpdateAppIcons();
-        if (m_actionsLoaded) {
-            RenderBuiltinShortcutList();
-            RenderActionList();
-        }
     });
 }
 
@@ -237,26 +227,18 @@ SettingsWindow::~SettingsWindow()
 void SettingsWindow::InitializeComponent()
 {
     // Create, set start values and wire (inside the builders), then bind
-    // by name and stack by ZIndex. Building calls no handler.
+    // by name and stack by ZIndex. Building calls no handler. The pages
+    // stand in empty until their first visit: Qt polishes and lays out
+    // hidden pages too, which made the first paint pay for all twelve.
     Themes::ThemeStyles::Of(this).Add(m_environment.OwnStyles());
     const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
     m_pagesHost = frame.Pages;
     // The host's order; the sidebar's differs.
-    const QList<QWidget*> panels{
-        SettingsLayout::BuildOverviewPage(m_pagesHost, *this), SettingsLayout::BuildBasicPage(m_pagesHost, *this),
-        SettingsLayout::BuildInteractPage(m_pagesHost, *this), SettingsLayout::BuildAnnotPage(m_pagesHost),
-        SettingsLayout::BuildActionsPage(m_pagesHost, *this),  SettingsLayout::BuildTranslatePage(m_pagesHost, *this),
-        SettingsLayout::BuildAiPage(m_pagesHost, *this),       SettingsLayout::BuildCloudSyncPage(m_pagesHost, *this),
-        SettingsLayout::BuildDepsPage(m_pagesHost, *this),     SettingsLayout::BuildToolbarPage(m_pagesHost, *this),
-        SettingsLayout::BuildStatsPage(m_pagesHost),           SettingsLayout::BuildAboutPage(m_pagesHost, *this),
-    };
-    for (QWidget* panel : panels) {
-        auto* effect = new QGraphicsOpacityEffect(panel);
-        effect->setOpacity(1);
-        // An opacity of 1 draws straight through, without an offscreen pass.
-        effect->setEnabled(false);
-        panel->setGraphicsEffect(effect);
-        frame.Pages->Add(panel);
+    for (const SettingsPage page : HostOrder()) {
+        auto* standIn = new QWidget(m_pagesHost);
+        standIn->setObjectName(SettingsPages::PanelName(page));
+        Controls::LayoutProperties::SetVisible(standIn, false);
+        m_pagesHost->Add(standIn);
     }
     SettingsOverlayLayers::Build(frame, *this);
     m_ui.BindByName(this);
@@ -266,20 +248,132 @@ void SettingsWindow::InitializeComponent()
     m_pageOffset = new QVariantAnimation(this);
 }
 
-void SettingsWindow::BindNamedControls()
+const QList<SettingsPage>& SettingsWindow::HostOrder()
 {
-    for (QWidget* widget : findChildren<QWidget*>()) {
+    static const QList<SettingsPage> order{
+        SettingsPage::Overview, SettingsPage::Basic,     SettingsPage::Interact, SettingsPage::Annot,
+        SettingsPage::Actions,  SettingsPage::Translate, SettingsPage::Ai,       SettingsPage::CloudSync,
+        SettingsPage::Deps,     SettingsPage::Toolbar,   SettingsPage::Stats,    SettingsPage::About,
+    };
+    return order;
+}
+
+QWidget* SettingsWindow::BuildPagePanel(SettingsPage page)
+{
+    switch (page) {
+    case SettingsPage::Overview:
+        return SettingsLayout::BuildOverviewPage(m_pagesHost, *this);
+    case SettingsPage::Basic:
+        return SettingsLayout::BuildBasicPage(m_pagesHost, *this);
+    case SettingsPage::Interact:
+        return SettingsLayout::BuildInteractPage(m_pagesHost, *this);
+    case SettingsPage::Annot:
+        return SettingsLayout::BuildAnnotPage(m_pagesHost);
+    case SettingsPage::Actions:
+        return SettingsLayout::BuildActionsPage(m_pagesHost, *this);
+    case SettingsPage::Translate:
+        return SettingsLayout::BuildTranslatePage(m_pagesHost, *this);
+    case SettingsPage::Ai:
+        return SettingsLayout::BuildAiPage(m_pagesHost, *this);
+    case SettingsPage::CloudSync:
+        return SettingsLayout::BuildCloudSyncPage(m_pagesHost, *this);
+    case SettingsPage::Deps:
+        return SettingsLayout::BuildDepsPage(m_pagesHost, *this);
+    case SettingsPage::Toolbar:
+        return SettingsLayout::BuildToolbarPage(m_pagesHost, *this);
+    case SettingsPage::Stats:
+        return SettingsLayout::BuildStatsPage(m_pagesHost);
+    case SettingsPage::About:
+        return SettingsLayout::BuildAboutPage(m_pagesHost, *this);
+    }
+    return nullptr;
+}
+
+void SettingsWindow::EnsurePageBuilt(SettingsPage page)
+{
+    if (m_builtPages.contains(page) || !SettingsPages::IsPage(static_cast<int>(page)))
+        return;
+    m_builtPages.insert(page);
+    QWidget* standIn = GetPanelByPage(page);
+    QWidget* panel = BuildPagePanel(page);
+    auto* effect = new QGraphicsOpacityEffect(panel);
+    effect->setOpacity(1);
+    // An opacity of 1 draws straight through, without an offscreen pass.
+    effect->setEnabled(false);
+    panel->setGraphicsEffect(effect);
+    Controls::StackLayout* host = m_pagesHost->Layout();
+    const int index = host->indexOf(standIn);
+    host->removeWidget(standIn);
+    delete standIn;
+    host->InsertWidget(index, panel);
+    Controls::LayoutProperties::ApplyStyledDeep(panel);
+    m_controls.insert(panel->objectName(), panel);
+    BindNamedControls(panel);
+    if (m_fullInitialization)
+        BindBuiltPage(page, panel);
+}
+
+void SettingsWindow::BindBuiltPage(SettingsPage page, QWidget* panel)
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    try {
+        ApplySettingsToControls(*m_settings, page);
+    } catch (...) {
+        m_loading = loading;
+        throw;
+    }
+    m_loading = loading;
+    WirePage(page);
+    SetupAutoSaveEvents(panel);
+    // The pages with a logo.
+    if (page == SettingsPage::Overview || page == SettingsPage::About)
+        UpdateAppIcons();
+}
+
+void SettingsWindow::BindNamedControls(QWidget* root)
+{
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
         if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(u"qt_"))
             m_controls.insert(widget->objectName(), widget);
     }
 }
 
-void SettingsWindow::WireShell()
+void SettingsWindow::WirePage(SettingsPage page)
 {
-    m_overviewPage->Wire();
-    m_weatherCard->Wire();
-    m_statsPage->Wire();
-    m_actionsPage->Wire();
+    switch (page) {
+    case SettingsPage::Overview:
+        m_overviewPage->Wire();
+        m_weatherCard->Wire();
+        break;
+    case SettingsPage::Stats:
+        m_statsPage->Wire();
+        break;
+    case SettingsPage::Actions:
+        m_actionsPage->Wire();
+        break;
+    case SettingsPage::Basic:
+        WireBasicPageActions();
+        break;
+    case SettingsPage::Toolbar:
+        WireSelectionBorder();
+        break;
+    case SettingsPage::Translate:
+        WireTranslatePage();
+        break;
+    case SettingsPage::CloudSync:
+        for (const QString& name : {QStringLiteral("RadCloudAutoOn"), QStringLiteral("RadCloudAutoOff")}) {
+            if (QAbstractButton* radio = Radio(name))
+                connect(radio, &QAbstractButton::toggled, this, [this](bool on) {
+                    if (on)
+                        OnCloudAutoToggled();
+                });
+        }
+        OnAutoSyncChanged();
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- navigation
@@ -342,6 +436,7 @@ QWidget* SettingsWindow::GetPanelByPage(SettingsPage page) const
 
 void SettingsWindow::EnsurePageLoaded(SettingsPage page)
 {
+    EnsurePageBuilt(page);
     if (!m_fullInitialization)
         return;
     switch (page) {
@@ -371,6 +466,7 @@ void SettingsWindow::EnsurePageLoaded(SettingsPage page)
 
 void SettingsWindow::SetNavActiveOnly(SettingsPage page)
 {
+    EnsurePageBuilt(page);
     if (page == SettingsPage::Overview)
         RefreshOverviewUi();
     const bool changed = page != m_currentPage;

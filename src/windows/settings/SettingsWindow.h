@@ -60,6 +60,7 @@ class IActionEditorShell;
 
 namespace Ostrane::Controls {
 class NotchedSlider;
+class StackPanel;
 class StyledPath;
 } // namespace Ostrane::Controls
 
@@ -156,7 +157,12 @@ public:
     void NavigateToDeps();
     bool ShowsDownloadList() const { return m_showsDownloadList; }
     QWidget* GetPanelByPage(SettingsPage page) const;
+    // Builds the page on its first call (bound, wired), then runs its loader.
     void EnsurePageLoaded(SettingsPage page);
+    // Pages are built on their first visit; until then the panel is an
+    // empty stand-in under the same name.
+    bool PageBuilt(SettingsPage page) const { return m_builtPages.contains(page); }
+    void EnsurePageBuilt(SettingsPage page);
     void SetNavActiveOnly(SettingsPage page);
     static void SetNavActive(QWidget* button, bool active);
     bool SettingsMotionEnabled() const;
@@ -269,6 +275,9 @@ public:
 
     // ---- binding
     void ApplySettingsToUi(Core::AppSettings& settings);
+    // The controls of the built pages (of only that one, just built) from
+    // settings, with no working copy reloaded.
+    void ApplySettingsToControls(Core::AppSettings& settings, std::optional<SettingsPage> only = std::nullopt);
     void AutoSaveSettings();
     // False when the file could not be written (the failure is logged).
     bool AutoSaveActions();
@@ -371,9 +380,15 @@ protected:
 
 private:
     void InitializeComponent();
-    void BindNamedControls();
-    void WireShell();
-    void SetupAutoSaveEvents();
+    void BindNamedControls(QWidget* root);
+    // The page's builder run into the host in place of its stand-in.
+    QWidget* BuildPagePanel(SettingsPage page);
+    static const QList<SettingsPage>& HostOrder();
+    // What a built page needs from the shell: its settings shown and its
+    // handlers and saves wired, once.
+    void BindBuiltPage(SettingsPage page, QWidget* panel);
+    void WirePage(SettingsPage page);
+    void SetupAutoSaveEvents(const QWidget* panel);
     void LoadSettingsToUi();
     void OnWindowOpened();
     void OnWindowClosed();
@@ -612,7 +627,8 @@ private:
     // Text boxes that save when they lose the focus.
     QSet<const QObject*> m_savedBoxes;
     QScrollArea* m_mainScroll = nullptr;
-    QWidget* m_pagesHost = nullptr;
+    Controls::StackPanel* m_pagesHost = nullptr;
+    QSet<SettingsPage> m_builtPages;
     QVariantAnimation* m_pageOpacity = nullptr;
     QVariantAnimation* m_pageOffset = nullptr;
 

@@ -346,6 +346,25 @@ void SettingsWindow::FillLanguageList(QComboBox* list, const QList<std::pair<QSt
 
 void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
 {
+    m_lastAppliedRunOnStartup = settings.RunOnStartup;
+    // AI working lists.
+    settings.EnsureDefaultAiPrompts();
+    m_aiPresets.clear();
+    for (const Core::AiPromptPreset& preset : settings.AiPromptPresets)
+        m_aiPresets.append(preset.Clone());
+    m_aiProviders.clear();
+    for (const Core::AiApiConfig& profile : settings.AiConfigs)
+        m_aiProviders.append(profile.Clone());
+    if (m_aiProviders.isEmpty())
+        m_aiProviders.append(Core::AiApiConfig::CreateDefaultOpenAi());
+    ResetCloudSignInService();
+    ApplySettingsToControls(settings);
+}
+
+void SettingsWindow::ApplySettingsToControls(AppSettings& settings, std::optional<SettingsPage> only)
+{
+    // A page just built: the lists and lines of the others stay as they are.
+    const auto forPage = [only](SettingsPage page) { return !only || *only == page; };
     // Basic.
     if (QLineEdit* box = Box(QStringLiteral("TxtSaveDirectory")))
         box->setText(settings.SaveDirectory);
@@ -357,15 +376,15 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
         if (on && off)
             CheckOnly({on, off}, settings.*row.Field ? on : off);
     }
-    m_lastAppliedRunOnStartup = settings.RunOnStartup;
     if (QAbstractButton* on = Radio(QStringLiteral("RadAdminModeOn")))
         CheckOnly({on, Radio(QStringLiteral("RadAdminModeOff"))},
                   settings.RunAsAdmin ? on : Radio(QStringLiteral("RadAdminModeOff")));
     RefreshElevationUi();
-    RefreshHistoryUsageUi();
+    if (forPage(SettingsPage::Basic))
+        RefreshHistoryUsageUi();
     if (auto* version = Control<QLabel>(QStringLiteral("TxtAboutVersion")))
         version->setText(u'v' + Core::UpdateService::CurrentVersion());
-    if (m_statsLoaded)
+    if (m_statsLoaded && forPage(SettingsPage::Stats))
         RefreshUsageStatsUi();
 
     // Every radio group of a text setting.
@@ -412,24 +431,16 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
     CheckOnly({Radio(QStringLiteral("RadOcrToastSec3")), Radio(QStringLiteral("RadOcrToastSec5")),
                Radio(QStringLiteral("RadOcrToastSec10"))},
               Radio(QStringLiteral("RadOcrToastSec%1").arg(seconds)));
-    FillLanguageList(Control<QComboBox>(QStringLiteral("CmbTranslateTargetLang")),
-                     Core::TranslationLanguage::TargetLanguages(), settings.TranslateTargetLanguage);
-    FillLanguageList(Control<QComboBox>(QStringLiteral("CmbTranslateSecondaryTargetLang")),
-                     Core::TranslationLanguage::TargetLanguages(), settings.TranslateSecondaryTargetLanguage);
-    FillLanguageList(Control<QComboBox>(QStringLiteral("CmbTranslateSourceLang")),
-                     Core::TranslationLanguage::SourceLanguages(), settings.TranslateSourceLanguage);
+    if (forPage(SettingsPage::Translate)) {
+        FillLanguageList(Control<QComboBox>(QStringLiteral("CmbTranslateTargetLang")),
+                         Core::TranslationLanguage::TargetLanguages(), settings.TranslateTargetLanguage);
+        FillLanguageList(Control<QComboBox>(QStringLiteral("CmbTranslateSecondaryTargetLang")),
+                         Core::TranslationLanguage::TargetLanguages(), settings.TranslateSecondaryTargetLanguage);
+        FillLanguageList(Control<QComboBox>(QStringLiteral("CmbTranslateSourceLang")),
+                         Core::TranslationLanguage::SourceLanguages(), settings.TranslateSourceLanguage);
+    }
 
-    // AI working lists.
-    settings.EnsureDefaultAiPrompts();
-    m_aiPresets.clear();
-    for (const Core::AiPromptPreset& preset : settings.AiPromptPresets)
-        m_aiPresets.append(preset.Clone());
-    m_aiProviders.clear();
-    for (const Core::AiApiConfig& profile : settings.AiConfigs)
-        m_aiProviders.append(profile.Clone());
-    if (m_aiProviders.isEmpty())
-        m_aiProviders.append(Core::AiApiConfig::CreateDefaultOpenAi());
-    if (m_aiLoaded)
+    if (m_aiLoaded && forPage(SettingsPage::Ai))
         RenderAiLists();
     UpdateProviderCardHighlight();
 
@@ -438,18 +449,23 @@ void SettingsWindow::ApplySettingsToUi(AppSettings& settings)
         box->setText(settings.WebDavFileName.trimmed().isEmpty() ? DefaultWebDavFileName : settings.WebDavFileName);
     if (auto* path = Control<QLabel>(QStringLiteral("TxtCloudConfigPath")))
         path->setText(QDir::toNativeSeparators(AppSettings::SettingsPath()));
-    ResetCloudSignInService();
+    if (forPage(SettingsPage::CloudSync))
+        UpdateGDriveStatusUi();
 
-    UpdateSelectionBorderColorUi(static_cast<quint32>(settings.SelectionBorderColorArgb), true);
-    UpdateSelectionBorderThicknessUi(settings.SelectionBorderThickness);
-    RebuildRecPresetList();
+    if (forPage(SettingsPage::Toolbar)) {
+        UpdateSelectionBorderColorUi(static_cast<quint32>(settings.SelectionBorderColorArgb), true);
+        UpdateSelectionBorderThicknessUi(settings.SelectionBorderThickness);
+    }
+    if (forPage(SettingsPage::Interact))
+        RebuildRecPresetList();
 
     // Recording folder.
     if (QLineEdit* box = Box(QStringLiteral("TxtRecSaveDir")))
         box->setPlaceholderText(QStringLiteral("留空则用 ") + AppSettings::ResolveRecordSaveDir(QString()));
 
-    UpdateCloudProviderUi();
-    if (DepsLoaded())
+    if (forPage(SettingsPage::CloudSync))
+        UpdateCloudProviderUi();
+    if (DepsLoaded() && forPage(SettingsPage::Deps))
         RefreshDepsUi();
 }
 
@@ -472,8 +488,10 @@ void SettingsWindow::SyncRecMicVolUi()
         box->setText(QString::number(std::clamp(static_cast<int>(std::lround(slider->Value())), 40, 100)));
 }
 
-void SettingsWindow::SetupAutoSaveEvents()
+void SettingsWindow::SetupAutoSaveEvents(const QWidget* panel)
 {
+    // The controls of the page just built; the others were wired with theirs.
+    const auto onPage = [panel](QWidget* control) { return control && panel->isAncestorOf(control); };
     const auto save = [this] { AutoSaveSettings(); };
     QStringList radios;
     for (const FlagRow& row : FlagRows)
@@ -486,11 +504,12 @@ void SettingsWindow::SetupAutoSaveEvents()
         radios << QStringLiteral("RadOcrToastSec%1").arg(seconds);
     for (const QString& name : radios) {
         QAbstractButton* radio = Radio(name);
-        if (!radio || OwnHandlerRadios().contains(name))
+        if (!onPage(radio) || OwnHandlerRadios().contains(name))
             continue;
         const bool refreshesStickers = StickerBackingRadios().contains(name);
-        connect(radio, &QAbstractButton::toggled, this, [this, refreshesStickers] {
-            if (m_loading)
+        // The radio turned on saves; the one turned off with it would save the same again.
+        connect(radio, &QAbstractButton::toggled, this, [this, refreshesStickers](bool on) {
+            if (m_loading || !on)
                 return;
             AutoSaveSettings();
             if (refreshesStickers)
@@ -499,37 +518,34 @@ void SettingsWindow::SetupAutoSaveEvents()
     }
     for (const QString& name :
          {QStringLiteral("RadStatsRange7"), QStringLiteral("RadStatsRange30"), QStringLiteral("RadStatsRange90")}) {
-        if (QAbstractButton* radio = Radio(name))
+        if (QAbstractButton* radio = Radio(name); onPage(radio))
             connect(radio, &QAbstractButton::toggled, this, [this] { OnStatsRangeChanged(); });
     }
     // The window's application-wide filter sees their focus loss.
     for (const QString& name : SavedTextBoxes()) {
-        if (QLineEdit* box = Box(name))
+        if (QLineEdit* box = Box(name); onPage(box))
             m_savedBoxes.insert(box);
     }
     for (const QString& name :
          {QStringLiteral("CmbTranslateTargetLang"), QStringLiteral("CmbTranslateSecondaryTargetLang"),
           QStringLiteral("CmbTranslateSourceLang")}) {
-        if (auto* list = Control<QComboBox>(name))
+        if (auto* list = Control<QComboBox>(name); onPage(list))
             connect(list, &QComboBox::currentIndexChanged, this, save);
     }
     for (const QString& name : {QStringLiteral("NsdElementDwellMs"), QStringLiteral("NsdElementDwellDeadband")}) {
-        if (auto* slider = Control<Controls::NotchedSlider>(name)) {
+        if (auto* slider = Control<Controls::NotchedSlider>(name); onPage(slider)) {
             connect(slider, &Controls::NotchedSlider::ValueChanged, this, [this] {
                 SyncDwellUi();
                 AutoSaveSettings();
             });
         }
     }
-    if (auto* slider = Control<Controls::NotchedSlider>(QStringLiteral("NsdRecMicVol"))) {
+    if (auto* slider = Control<Controls::NotchedSlider>(QStringLiteral("NsdRecMicVol")); onPage(slider)) {
         connect(slider, &Controls::NotchedSlider::ValueChanged, this, [this] {
             SyncRecMicVolUi();
             AutoSaveSettings();
         });
     }
-    WireBasicPageActions();
-    WireSelectionBorder();
-    WireTranslatePage();
 }
 
 void SettingsWindow::OnThemeChanged(QObject* sender)
@@ -595,7 +611,9 @@ void SettingsWindow::AutoSaveCore()
             settings.*row.Field = on->isChecked();
     }
     settings.SelectionBorderColorArgb = m_selectionBorderColor;
-    settings.SelectionBorderThickness = ReadSelectionBorderThicknessFromUi();
+    // Until its page is built the thickness has no radios to read.
+    if (PageBuilt(SettingsPage::Toolbar))
+        settings.SelectionBorderThickness = ReadSelectionBorderThicknessFromUi();
     for (const auto& [name, value] : {std::pair{QStringLiteral("TxtBaiduAppId"), &settings.BaiduAppId},
                                       std::pair{QStringLiteral("TxtBaiduSecretKey"), &settings.BaiduSecretKey},
                                       std::pair{QStringLiteral("TxtYoudaoAppId"), &settings.YoudaoAppId},

@@ -4,6 +4,7 @@
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/X11LayeredWindow.h"
 #include "platform/x11/X11RootStackingWatch.h"
+#include "windows/sticker/IdleBackingStoreRelease.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -120,6 +121,9 @@ LayeredPinSurface::LayeredPinSurface(Platform::NativeHandle owner, std::unique_p
 {
     if (X11RootStackingWatch* watch = X11RootStackingWatch::Instance())
         m_watchToken = watch->Subscribe([this](const RootChildEvent& event) { OnRootChild(event); });
+    m_bufferIdle.setSingleShot(true);
+    m_bufferIdle.setInterval(IdleBackingStoreRelease::DefaultIdleSpan);
+    QObject::connect(&m_bufferIdle, &QTimer::timeout, [this] { ReleaseIdleBuffer(); });
 }
 
 LayeredPinSurface::~LayeredPinSurface()
@@ -356,6 +360,7 @@ bool LayeredPinSurface::Commit(const PinFrame& frame)
     }
     m_layout = plan;
     m_committed = true;
+    m_bufferIdle.start();
     ++m_draws;
     m_lastDrawMs = drawMs;
     m_lastPresentMs = presentMs;
@@ -444,8 +449,25 @@ void LayeredPinSurface::ShowSurface()
 
 void LayeredPinSurface::HideSurface()
 {
-    if (m_window && m_window->IsShown())
-        m_window->Hide();
+    if (!m_window || !m_window->IsShown())
+        return;
+    m_window->Hide();
+    if (m_window->BufferWidth() == 0)
+        m_committed = false;
+}
+
+bool LayeredPinSurface::HoldsBuffer() const
+{
+    return m_window && m_window->BufferWidth() > 0;
+}
+
+void LayeredPinSurface::ReleaseIdleBuffer()
+{
+    if (m_disposed || !m_window || m_window->BufferWidth() == 0)
+        return;
+    m_window->FreeBuffer();
+    if (!m_window->IsShown())
+        m_committed = false;
 }
 
 void LayeredPinSurface::OnRootChild(const RootChildEvent& event)
@@ -505,6 +527,7 @@ void LayeredPinSurface::Dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_bufferIdle.stop();
     if (m_watchToken) {
         if (X11RootStackingWatch* watch = X11RootStackingWatch::Instance())
             watch->Unsubscribe(m_watchToken);

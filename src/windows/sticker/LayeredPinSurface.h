@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -67,6 +68,8 @@ public:
     // The top-level window (frame) of the owner, as last restacked against.
     Platform::NativeHandle OwnerFrame() const { return m_frame; }
     int ContentVersion() const { return m_contentVersion; }
+    // A pixel buffer is held: after a draw, until the surface has been idle a while.
+    bool HoldsBuffer() const;
     // Frames drawn since creation (statistics reset by TakeStats aside).
     quint64 DrawCount() const { return m_draws; }
     // Milliseconds of the last frame's drawing and presenting.
@@ -86,6 +89,9 @@ public:
 private:
     LayeredPinSurface(Platform::NativeHandle owner, std::unique_ptr<Platform::X11::X11LayeredWindow> window);
     bool EnsureDib(int w, int h);
+    // An idle surface's frame stays on the screen without its buffer; a
+    // hidden one has nothing to put back then, so its next frame is drawn.
+    void ReleaseIdleBuffer();
     void OnRootChild(const Platform::X11::RootChildEvent& event);
     const QImage& Reduced(const QImage& image, const QSize& target);
     // The screen pixels the opaque image replaces in this plan; empty for a
@@ -108,6 +114,7 @@ private:
     qint64 m_reducedKey = 0;
     QList<QImage> m_reducedLevels;
     PinSurfaceTiles m_tiles;
+    QTimer m_bufferIdle;
     Platform::NativeHandle m_owner;
     Platform::NativeHandle m_frame = 0;
     std::unique_ptr<Platform::X11::X11LayeredWindow> m_window;

@@ -14,9 +14,9 @@ QList<StickerWindow*>& Stickers()
     return stickers;
 }
 
-std::function<void()>& ClosedHandler()
+std::function<void(const QString&)>& MemoryFreedHandler()
 {
-    static std::function<void()> handler;
+    static std::function<void(const QString&)> handler;
     return handler;
 }
 
@@ -68,15 +68,15 @@ QList<StickerWindow*> StickerRegistry::Open()
     return open;
 }
 
-void StickerRegistry::SetClosedHandler(std::function<void()> handler)
+void StickerRegistry::SetMemoryFreedHandler(std::function<void(const QString& reason)> handler)
 {
-    ClosedHandler() = std::move(handler);
+    MemoryFreedHandler() = std::move(handler);
 }
 
-void StickerRegistry::NotifyClosed()
+void StickerRegistry::NotifyMemoryFreed(const QString& reason)
 {
-    if (ClosedHandler())
-        ClosedHandler()();
+    if (MemoryFreedHandler())
+        MemoryFreedHandler()(reason);
 }
 
 } // namespace Ostrane::Windows

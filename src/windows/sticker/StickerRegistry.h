@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -24,9 +25,11 @@ public:
     // Those whose closed flag is off.
     static QList<StickerWindow*> Open();
 
-    // Told after a sticker has closed and dropped its pictures.
-    static void SetClosedHandler(std::function<void()> handler);
-    static void NotifyClosed();
+    // Told when a sticker's work has let go of large memory: after it has
+    // closed and dropped its pictures ("StickerClosed"), after its text
+    // recognition ended ("StickerOcrDone").
+    static void SetMemoryFreedHandler(std::function<void(const QString& reason)> handler);
+    static void NotifyMemoryFreed(const QString& reason);
 };
 
 } // namespace Ostrane::Windows

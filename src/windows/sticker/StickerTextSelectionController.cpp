@@ -11,6 +11,8 @@
 #include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerOcrPrewarmQueue.h"
+#include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerTextDecorations.h"
@@ -18,6 +20,7 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 
@@ -91,9 +94,9 @@ QFuture<QList<OcrWordRegion>> StickerTextSelectionController::RecognizeWordRegio
         return QtFuture::makeReadyFuture(QList<OcrWordRegion>());
     if (m_sticker.m_canvasMode)
         return m_sticker.Canvas().RecognizeCanvasWordsAsync();
-    // The engine gets its own pixels: the sticker may replace its picture meanwhile.
-    const QImage copy = m_sticker.m_sourceImage.copy();
-    return Services::CaptureSession::GetSharedOcrService()->ExtractTextRegionsAsync(copy);
+    // The engine shares the pixels: a later edit detaches the sticker's picture
+    // or replaces it, so a queued run still reads the picture it was given.
+    return Services::CaptureSession::GetSharedOcrService()->ExtractTextRegionsAsync(m_sticker.m_sourceImage);
 }
 
 void StickerTextSelectionController::PreWarmStickerOcr()
@@ -102,22 +105,29 @@ void StickerTextSelectionController::PreWarmStickerOcr()
         return;
     const QPointer<StickerWindow> self(&m_sticker);
     UiDispatcher::Post(UiDispatcher::Priority::Background, [this, self] {
-        const StickerLayer* image = self ? self->Layer(u"StickerImage"_qs) : nullptr;
-        if (!self || self->IsClosingOrClosed() || !HasSource() || !image || !image->Visible)
-            return;
-        const int generation = m_generation;
-        RecognizeWordRegionsAsync()
-            .then(self,
-                  [this, self, generation](const QList<OcrWordRegion>& words) {
-                      if (!self || self->IsClosingOrClosed() || generation != m_generation || m_words.WordRegions())
-                          return;
-                      m_words.SetRegions(words);
-                      if (!words.isEmpty())
-                          self->m_text = StickerWordModel::BuildTextFromWordRegions(words);
-                  })
-            .onFailed(self, [](const std::exception& exception) {
-                AppLogger::Warn(QStringLiteral("StickerWindow: 贴图 OCR 预热失败: ") + ErrorText(exception));
-            });
+        StickerOcrPrewarmQueue::Enqueue([this, self]() -> std::optional<QFuture<void>> {
+            const StickerLayer* image = self ? self->Layer(u"StickerImage"_qs) : nullptr;
+            if (!self || self->IsClosingOrClosed() || !HasSource() || !image || !image->Visible)
+                return std::nullopt;
+            const int generation = m_generation;
+            return RecognizeWordRegionsAsync().then(
+                QCoreApplication::instance(), [this, self, generation](const QFuture<QList<OcrWordRegion>>& done) {
+                    // The engine's working memory of a whole picture is free now.
+                    StickerRegistry::NotifyMemoryFreed(QStringLiteral("StickerOcrDone"));
+                    QList<OcrWordRegion> words;
+                    try {
+                        words = done.result();
+                    } catch (const std::exception& exception) {
+                        AppLogger::Warn(QStringLiteral("StickerWindow: 贴图 OCR 预热失败: ") + ErrorText(exception));
+                        return;
+                    }
+                    if (!self || self->IsClosingOrClosed() || generation != m_generation || m_words.WordRegions())
+                        return;
+                    m_words.SetRegions(words);
+                    if (!words.isEmpty())
+                        self->m_text = StickerWordModel::BuildTextFromWordRegions(words);
+                });
+        });
     });
 }
 

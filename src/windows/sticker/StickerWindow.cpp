@@ -19,6 +19,7 @@
 #include "services/sticker/StickerGeometry.h"
 #include "themes/ThemeResolver.h"
 #include "themes/WorkspaceSticker.h"
+#include "windows/sticker/IdleBackingStoreRelease.h"
 #include "windows/sticker/StickerAnnotationController.h"
 #include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerColorPickController.h"
@@ -139,6 +140,12 @@ StickerWindow::StickerWindow(const QImage& image, const std::optional<QString>& 
     winId();
     HideFromAltTab();
     StickerRegistry::Add(this);
+    // A pinned picture's window is a whole frame that an idle sticker never
+    // redraws; it is given back only while nothing about the sticker moves.
+    new IdleBackingStoreRelease(*this, [this] {
+        return IsImageSticker() && !m_canvasMode && !m_thumbnailMode && !m_thumbApplyPending && !m_gestureOpen &&
+               !m_envelopeActive && !m_edgeResizeActive && !m_panDragActive && !m_windowDrag && !m_annotationMode;
+    });
 
     const bool hasBitmap = !image.isNull();
     WheelDiag(QStringLiteral("StickerWindow 构造完成 isImg=") +

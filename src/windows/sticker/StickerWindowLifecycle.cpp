@@ -505,7 +505,7 @@ void StickerWindow::OnClosed()
     m_restoredShapes.clear();
     m_restoredTexts.clear();
     Services::StickerArchiveStore::RequestSessionSync();
-    StickerRegistry::NotifyClosed();
+    StickerRegistry::NotifyMemoryFreed(QStringLiteral("StickerClosed"));
     emit Closed();
 }
 

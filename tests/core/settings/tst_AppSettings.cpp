@@ -74,6 +74,7 @@ private slots:
     void freshLoadWritesFilePrivately();
     void saveMakesWiderFileAndFolderPrivate_data();
     void saveMakesWiderFileAndFolderPrivate();
+    void saveWithNothingChangedLeavesTheFile();
     void readingRules_data();
     void readingRules();
     void encodingsAndLineEnds_data();
@@ -151,6 +152,36 @@ void tst_AppSettings::saveMakesWiderFileAndFolderPrivate()
     QVERIFY(settings->Save());
     QCOMPARE(ModeOf(SettingsFile()), 0600u);
     QCOMPARE(ModeOf(AppSettings::SettingsDirectory()), 0700u);
+}
+
+void tst_AppSettings::saveWithNothingChangedLeavesTheFile()
+{
+    const auto inode = [this] {
+        struct stat info
+        {};
+        return ::stat(QFile::encodeName(SettingsFile()).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const auto settings = AppSettings::Load();
+    settings->WebDavPassword = u"hunter2"_qs;
+    QVERIFY(settings->Save());
+    const QByteArray saved = ReadBytes(SettingsFile());
+    const ino_t first = inode();
+    // The same bytes: no new file takes its place.
+    QVERIFY(settings->Save());
+    QCOMPARE(inode(), first);
+    // A change, a file edited meanwhile or a wider mode: written again.
+    settings->JpegQuality = 50;
+    QVERIFY(settings->Save());
+    QVERIFY(inode() != first);
+    QVERIFY(ReadBytes(SettingsFile()).contains("JpegQuality=50"));
+    WriteBytes(SettingsFile(), saved);
+    QVERIFY(settings->Save());
+    QVERIFY(ReadBytes(SettingsFile()).contains("JpegQuality=50"));
+    const ino_t rewritten = inode();
+    QVERIFY(::chmod(QFile::encodeName(SettingsFile()).constData(), 0644) == 0);
+    QVERIFY(settings->Save());
+    QVERIFY(inode() != rewritten);
+    QCOMPARE(ModeOf(SettingsFile()), 0600u);
 }
 
 void tst_AppSettings::readingRules_data()

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <array>
+#include <atomic>
 #include <csignal>
 #include <stdexcept>
 #include <thread>
@@ -65,6 +67,29 @@ private:
     mutable std::mutex m_lock;
     QDate m_today;
     TimePoint m_now{std::chrono::hours(1)};
+};
+
+// Each thread that says so has a day of its own, so threads on different
+// days change the store's counting day all the time. Time stands still.
+class ThreadDayStatisticsClock final : public UsageStatisticsClock
+{
+public:
+    explicit ThreadDayStatisticsClock(const QDate& today)
+        : m_today(today)
+    {}
+
+    static void SetTodayOfThisThread(const QDate& today) { t_today = today; }
+
+    QDate Today() const override { return t_today.isValid() ? t_today : m_today; }
+    TimePoint Now() const override { return TimePoint(std::chrono::hours(1)); }
+    void WaitUntil(std::condition_variable& wake, Ostrane::Core::UsageStatisticsLock& lock, TimePoint) const override
+    {
+        wake.wait(lock);
+    }
+
+private:
+    static inline thread_local QDate t_today;
+    const QDate m_today;
 };
 
 const QDate Today(2026, 3, 14);
@@ -192,6 +217,8 @@ private slots:
     void failedTimedWriteIsWrittenByFlush();
     void unreadableFileIsKeptAside();
     void countsFromEightThreadsAreAllKept();
+    void countsStayOnTheirDayWhileTheDayChanges_data();
+    void countsStayOnTheirDayWhileTheDayChanges();
     void killedWhileCountingLeavesAWholeFile();
 
 private:
@@ -528,6 +555,84 @@ void tst_UsageStatistics::countsFromEightThreadsAreAllKept()
     UsageStatistics::ResetForTesting();
     QCOMPARE(Totals(), expected);
     QCOMPARE(CountsOn(Today), expected);
+}
+
+void tst_UsageStatistics::countsStayOnTheirDayWhileTheDayChanges_data()
+{
+    QTest::addColumn<bool>("clearMeanwhile");
+    QTest::newRow("saves beside") << false;
+    QTest::newRow("a clear beside") << true;
+}
+
+void tst_UsageStatistics::countsStayOnTheirDayWhileTheDayChanges()
+{
+    QFETCH(bool, clearMeanwhile);
+    UsageStatistics::SetClockForTesting(std::make_shared<ThreadDayStatisticsClock>(Today));
+    const QDate days[2] = {Today.addDays(-1), Today};
+    constexpr int threads = 8;
+    constexpr int rounds = 3000;
+    // A few counts per day, then the other day: the counting day flips
+    // while other threads are between reading it and adding.
+    constexpr int perRound = 3;
+    std::atomic<int> roundsDone{0};
+    std::vector<std::array<QList<qint64>, 2>> made(threads);
+    std::vector<std::thread> counters;
+    for (int t = 0; t < threads; ++t) {
+        counters.emplace_back([&, t] {
+            made[t] = {QList<qint64>(UsageDayBucket::SeriesCount, 0), QList<qint64>(UsageDayBucket::SeriesCount, 0)};
+            for (int round = 0; round < rounds; ++round) {
+                const int day = (round + t) % 2;
+                ThreadDayStatisticsClock::SetTodayOfThisThread(days[day]);
+                for (int i = 0; i < perRound; ++i) {
+                    const int series = (round + i + t) % UsageDayBucket::SeriesCount;
+                    RecordSeries(series);
+                    ++made[t][day][series];
+                }
+                roundsDone.fetch_add(1);
+            }
+        });
+    }
+    if (clearMeanwhile) {
+        QVERIFY(QTest::qWaitFor([&] { return roundsDone.load() >= threads * rounds / 2; }));
+        UsageStatistics::ClearAll();
+    }
+    for (int i = 0; i < 20; ++i)
+        UsageStatistics::Flush();
+    for (std::thread& counter : counters)
+        counter.join();
+
+    QList<qint64> expected[2] = {QList<qint64>(UsageDayBucket::SeriesCount, 0),
+                                 QList<qint64>(UsageDayBucket::SeriesCount, 0)};
+    for (const auto& byDay : made) {
+        for (int day = 0; day < 2; ++day) {
+            for (int series = 0; series < UsageDayBucket::SeriesCount; ++series)
+                expected[day][series] += byDay[day][series];
+        }
+    }
+    const auto check = [&] {
+        const QList<qint64> before = CountsOn(days[0]);
+        const QList<qint64> on = CountsOn(days[1]);
+        const QList<qint64> totals = Totals();
+        for (int series = 0; series < UsageDayBucket::SeriesCount; ++series) {
+            // What a clear dropped is gone from the totals and the days alike.
+            QCOMPARE(before[series] + on[series], totals[series]);
+            if (!clearMeanwhile) {
+                QCOMPARE(before[series], expected[0][series]);
+                QCOMPARE(on[series], expected[1][series]);
+            } else {
+                QVERIFY(before[series] <= expected[0][series]);
+                QVERIFY(on[series] <= expected[1][series]);
+            }
+        }
+    };
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    const QList<qint64> totals = Totals();
+    UsageStatistics::Flush();
+    UsageStatistics::ResetForTesting();
+    QCOMPARE(Totals(), totals);
+    check();
 }
 
 void tst_UsageStatistics::killedWhileCountingLeavesAWholeFile()

@@ -4,13 +4,16 @@
 #include "platform/x11/XcbReply.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/shape.h>
 
+#include <cstring>
 #include <memory>
+#include <optional>
 
 using Ostrane::Platform::NativeHandle;
 using Ostrane::Platform::WindowHelper;
@@ -28,6 +31,21 @@ NativeHandle Handle(QWidget& widget)
     return static_cast<NativeHandle>(widget.winId());
 }
 
+// One colour over the whole widget; notes that it painted.
+class PaintedWidget final : public QWidget
+{
+public:
+    static constexpr quint32 Colour = 0x3a7f2c;
+    bool Painted = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), QColor(QRgb(Colour)));
+        Painted = true;
+    }
+};
+
 } // namespace
 
 class tst_WindowHelper : public QObject
@@ -38,6 +56,20 @@ private:
     XClient m_x;
 
     std::unique_ptr<QWidget> Show(const QRect& rect) { return Tamrix::Test::ShowManagedWindow(m_x, rect); }
+
+    // The server's pixel at (5, 5) of the window; none where it holds none.
+    std::optional<quint32> PixelOf(NativeHandle window)
+    {
+        const XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+            m_x.Raw(),
+            xcb_get_image(m_x.Raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_window_t>(window), 5, 5, 1, 1, ~0u),
+            nullptr));
+        if (!image || xcb_get_image_data_length(image.get()) < 4)
+            return std::nullopt;
+        quint32 pixel = 0;
+        std::memcpy(&pixel, xcb_get_image_data(image.get()), sizeof pixel);
+        return pixel & 0xffffffu;
+    }
 
     void SetCardinals(xcb_window_t window, const QByteArray& property, xcb_atom_t type, const QList<quint32>& values)
     {
@@ -357,6 +389,24 @@ private slots:
         QVERIFY(widget.isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(revealed, 1, GenerousMs);
         QVERIFY(!WindowHelper::IsWindowCloaked(Handle(widget)));
+    }
+
+    void redirectedWindowOffTheRootReachesTheServer()
+    {
+        // Unmanaged and beyond the root's right edge: on the screen it shows nowhere.
+        PaintedWidget widget;
+        widget.setWindowFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_x.Raw())).data;
+        widget.setGeometry(screen->width_in_pixels + 64, 0, 80, 60);
+        QVERIFY(WindowHelper::RedirectOffScreen(Handle(widget)));
+        widget.show();
+        QTRY_VERIFY_WITH_TIMEOUT(widget.Painted, GenerousMs);
+        WindowHelper::WaitForServer();
+        QCOMPARE(PixelOf(Handle(widget)), std::optional<quint32>(PaintedWidget::Colour));
+
+        // Back off the root as any window: the server keeps no contents.
+        WindowHelper::EndRedirectOffScreen(Handle(widget));
+        QCOMPARE(PixelOf(Handle(widget)), std::nullopt);
     }
 
     void imeIsOffForOwnWidgets()

@@ -1,3 +1,4 @@
+#include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
@@ -5,6 +6,7 @@
 #include "core/cloudsync/CloudSyncTestSupport.h"
 #include "core/cloudsync/WebDavStore.h"
 #include "core/settings/AppSettings.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ManualSyncClock.h"
 #include "support/TestSupport.h"
 #include "support/WidgetClicks.h"
@@ -74,11 +76,24 @@ protected:
 };
 
 // Opens the window and notes when the wait for it ends; the arguments live
-// in the coroutine's frame.
-QCoro::Task<void> ShowAndNote(CloudAutoSyncService* service, QWidget* owner, bool& closed)
+// in the coroutine's frame, and so does the note, as a wait may end after
+// its test.
+QCoro::Task<void> ShowAndNote(CloudAutoSyncService* service, QWidget* owner, std::shared_ptr<bool> closed)
 {
     co_await CloudVersionsWindow::ShowAsync(service, {}, owner);
-    closed = true;
+    *closed = true;
+}
+
+// Automatic sync to the store's folder.
+bool UseStore(const Store& store)
+{
+    auto settings = AppSettings::Current();
+    settings->CloudAutoSync = true;
+    settings->CloudSyncProvider = u"webdav"_qs;
+    settings->WebDavUrl = store.Server.Url(u"/sync"_qs).toString();
+    settings->WebDavUsername = store.Server.User();
+    settings->WebDavPassword = store.Server.Password();
+    return settings->Save();
 }
 
 // The texts a table line shows, in order.
@@ -100,6 +115,8 @@ private slots:
     void diffCellsCountSettingsAndCompareSections();
     void everyVersionIsShownAndTheChosenOneApplied();
     void withoutServiceNothingCanBeChosen();
+    void aServerThatNeverAnswersEndsInATimeOut();
+    void theOldestOfManyVersionsIsReachedFromTheKeyboard();
     void byTheScreenEdgeItStaysOnScreenAndAMoveByHandEndsTheCentring();
 };
 
@@ -127,14 +144,8 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
 {
     Store store;
     REQUIRE_STORE(store);
-    auto settings = AppSettings::Current();
-    settings->CloudAutoSync = true;
-    settings->CloudSyncProvider = u"webdav"_qs;
-    settings->WebDavUrl = store.Server.Url(u"/sync"_qs).toString();
-    settings->WebDavUsername = store.Server.User();
-    settings->WebDavPassword = store.Server.Password();
-    settings->ThemeMode = u"暗色"_qs;
-    QVERIFY(settings->Save());
+    AppSettings::Current()->ThemeMode = u"暗色"_qs;
+    QVERIFY(UseStore(store));
     ApplyGate gate;
     CloudAutoSyncService service([] { return true; },
                                  [&gate](CloudSnapshot, QString, bool) -> QCoro::Task<bool> {
@@ -171,13 +182,20 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
     owner.resize(300, 200);
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
-    bool closed = false;
+    const auto closed = std::make_shared<bool>(false);
     ShowAndNote(&service, &owner, closed);
     CloudVersionsWindow* window = owner.findChild<CloudVersionsWindow*>();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), u"云端版本管理 - Tamrix"_qs);
-    QVERIFY(QTest::qWaitFor([&] { return !window->IsLoading() && window->LstVersions->count() == 3; }, 30000));
+    // The lines in sight have their widgets by the time the list paints.
+    const auto linesShown = [list = window->LstVersions](int count) {
+        for (int row = 0; row < list->count(); ++row)
+            if (!list->itemWidget(list->item(row)))
+                return false;
+        return list->count() == count;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsLoading() && linesShown(3); }, 30000));
     QCOMPARE(window->TxtNote->text(), u"云端 2 条 · 本机置顶、按发布时间排列"_qs);
     QCOMPARE(LineTexts(window->LstVersions, 0), (QStringList{u"当前本机配置"_qs, u"本机"_qs, u"此设备"_qs, u"基准"_qs,
                                                              u"基准"_qs, u"基准"_qs, u"基准"_qs}));
@@ -225,11 +243,11 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
     QApplication::instance()->removeEventFilter(&attempts);
     // What the window manager's close turns into.
     QVERIFY(!window->close());
-    QVERIFY(window->isVisible() && window->IsApplying() && !closed);
+    QVERIFY(window->isVisible() && window->IsApplying() && !*closed);
     gate.Release();
     QVERIFY(QTest::qWaitFor([&] { return !window->IsApplying() && !window->IsLoading(); }, 30000));
     QCOMPARE(window->TxtStatus->text(), u"已使用所选云端版本并发布新修订。"_qs);
-    QTRY_COMPARE_WITH_TIMEOUT(window->LstVersions->count(), 4, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(linesShown(4), 20000);
 
     // The version number of a cloud line goes to the clipboard.
     QVERIFY(ClickRow(window->LstVersions, 1, 3));
@@ -250,13 +268,13 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
     const QPointer<CloudVersionsWindow> guard(window);
     QVERIFY(Click(window->BtnClose));
     QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(*closed, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!guard, 20000);
 }
 
 void tst_CloudVersionsWindow::withoutServiceNothingCanBeChosen()
 {
-    bool closed = false;
+    const auto closed = std::make_shared<bool>(false);
     ShowAndNote(nullptr, nullptr, closed);
     CloudVersionsWindow* window = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -274,6 +292,98 @@ void tst_CloudVersionsWindow::withoutServiceNothingCanBeChosen()
     const QPointer<CloudVersionsWindow> guard(window);
     window->reject();
     QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(*closed, 20000);
+}
+
+void tst_CloudVersionsWindow::aServerThatNeverAnswersEndsInATimeOut()
+{
+    Tamrix::Test::LoopbackHttpServer server;
+    QVERIFY(server.IsListening());
+    Tamrix::Test::LoopbackHttpServer::Reply silent;
+    silent.NoAnswer = true;
+    server.Enqueue(silent);
+    auto settings = AppSettings::Current();
+    settings->CloudAutoSync = true;
+    settings->CloudSyncProvider = u"webdav"_qs;
+    settings->WebDavUrl = server.Url(u"/sync/"_qs).toString();
+    settings->WebDavUsername = u"alice"_qs;
+    settings->WebDavPassword = u"pw"_qs;
+    QVERIFY(settings->Save());
+    CloudAutoSyncService service(
+        [] { return true; }, [](CloudSnapshot, QString, bool) -> QCoro::Task<bool> { co_return true; },
+        {QString(), std::make_shared<Tamrix::Test::ManualSyncClock>(),
+         std::make_unique<Ostrane::Platform::NetworkAvailability>(false), std::chrono::milliseconds(300)});
+
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    const auto closed = std::make_shared<bool>(false);
+    ShowAndNote(&service, &owner, closed);
+    CloudVersionsWindow* window = owner.findChild<CloudVersionsWindow*>();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE_WITH_TIMEOUT(window->TxtStatus->text(), u"读取超时，请重试。"_qs, 20000);
+    QVERIFY(!server.Requests().isEmpty());
+    QVERIFY(!window->IsLoading());
+    QCOMPARE(window->TxtMode->text(), u"刷新记录后再选择版本。"_qs);
+    QCOMPARE(window->TxtNote->text(), u"暂时无法读取云端记录"_qs);
+    QCOMPARE(window->LstVersions->count(), 0);
+
+    // The retry the message asks for reads again, and waits out its limit again.
+    const qsizetype asked = server.Requests().size();
+    QVERIFY(Click(window->BtnRefresh));
+    QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() > asked, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->TxtStatus->text(), u"读取超时，请重试。"_qs, 20000);
+
+    QVERIFY(Click(window->BtnClose));
+    QTRY_VERIFY_WITH_TIMEOUT(*closed, 20000);
+}
+
+void tst_CloudVersionsWindow::theOldestOfManyVersionsIsReachedFromTheKeyboard()
+{
+    Store store;
+    REQUIRE_STORE(store);
+    QVERIFY(UseStore(store));
+    // More versions than the list shows at once.
+    const QList<CloudRevision> chain = Tamrix::Test::CloudSync::MakeChain(24);
+    for (const CloudRevision& revision : chain)
+        QVERIFY(!Tamrix::Test::CloudSync::Run(store.Transport->CreateAsync(revision, {})).Error);
+    CloudAutoSyncService service([] { return true; },
+                                 [](CloudSnapshot, QString, bool) -> QCoro::Task<bool> { co_return true; },
+                                 {QString(), std::make_shared<Tamrix::Test::ManualSyncClock>(),
+                                  std::make_unique<Ostrane::Platform::NetworkAvailability>(false)});
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    const auto closed = std::make_shared<bool>(false);
+    ShowAndNote(&service, &owner, closed);
+    CloudVersionsWindow* window = owner.findChild<CloudVersionsWindow*>();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QListWidget* list = window->LstVersions;
+    QVERIFY(QTest::qWaitFor([&] { return !window->IsLoading() && list->count() == 25; }, 30000));
+    QVERIFY(list->visualItemRect(list->item(24)).top() > list->viewport()->height());
+
+    QVERIFY(ClickRow(list, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(window->BtnUseVersion->text(), u"使用本机版本"_qs, 20000);
+    window->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 20000);
+    QVERIFY(Tamrix::Test::RunXdotool({u"key"_qs, u"End"_qs}));
+    QTRY_COMPARE_WITH_TIMEOUT(window->BtnUseVersion->text(), u"恢复此版本"_qs, 20000);
+    QCOMPARE(list->currentRow(), 24);
+    QTRY_VERIFY_WITH_TIMEOUT(list->viewport()->rect().contains(list->visualItemRect(list->item(24))), 20000);
+
+    QVERIFY(list->itemWidget(list->item(24)));
+    QCOMPARE(LineTexts(list, 24).first(), CloudVersionsWindow::TimeText(chain.first()));
+    QVERIFY(Ostrane::Controls::StyleClasses::Has(list->itemWidget(list->item(24)), u"last"_qs));
+    // The lines out of sight follow.
+    QTRY_VERIFY_WITH_TIMEOUT(list->itemWidget(list->item(23)), 20000);
+    QVERIFY(!Ostrane::Controls::StyleClasses::Has(list->itemWidget(list->item(23)), u"last"_qs));
+
+    QVERIFY(Click(window->BtnClose));
+    QTRY_VERIFY_WITH_TIMEOUT(*closed, 20000);
 }
 
 void tst_CloudVersionsWindow::byTheScreenEdgeItStaysOnScreenAndAMoveByHandEndsTheCentring()
@@ -286,7 +396,7 @@ void tst_CloudVersionsWindow::byTheScreenEdgeItStaysOnScreenAndAMoveByHandEndsTh
     owner.move(area.bottomRight() - QPoint(200, 120));
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
-    bool closed = false;
+    const auto closed = std::make_shared<bool>(false);
     ShowAndNote(nullptr, &owner, closed);
     CloudVersionsWindow* window = owner.findChild<CloudVersionsWindow*>();
     QVERIFY(window);
@@ -314,7 +424,7 @@ void tst_CloudVersionsWindow::byTheScreenEdgeItStaysOnScreenAndAMoveByHandEndsTh
     QCOMPARE(window->pos(), moved);
 
     QVERIFY(Click(window->BtnClose));
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(*closed, 20000);
 }
 
 QTEST_MAIN(tst_CloudVersionsWindow)

@@ -1,9 +1,12 @@
 #include "controls/PathMarkup.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
+#include "controls/ThemedContentControl.h"
 #include "controls/ToolbarLayoutView.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/ToolbarRegistry.h"
+#include "themes/ControlResources.h"
+#include "themes/ThemeResolver.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
 
 #include <QHBoxLayout>
@@ -95,6 +98,9 @@ private slots:
         LongScrollControlWindow::SetTipClock([] { return s_now; });
     }
     void init() { Core::AppSettings::Current()->LongScrollToolbarLayout.clear(); }
+    void cleanup() { Themes::ThemeResolver::Instance().SetActualVariant(Themes::ThemeVariant::Light); }
+    void surfacesTakeTheirThemes_data();
+    void surfacesTakeTheirThemes();
 
     void defaultLayoutKeepsTheBarsOwnOrder();
     void aLayoutWithoutAutoScrollHidesItsControls();
@@ -110,6 +116,44 @@ private slots:
     void tipSide_data();
     void tipSide();
 };
+
+void tst_LongScrollControlWindow::surfacesTakeTheirThemes_data()
+{
+    QTest::addColumn<Themes::ThemeVariant>("variant");
+    QTest::newRow("light") << Themes::ThemeVariant::Light;
+    QTest::newRow("dark") << Themes::ThemeVariant::Dark;
+}
+
+void tst_LongScrollControlWindow::surfacesTakeTheirThemes()
+{
+    QFETCH(Themes::ThemeVariant, variant);
+    Themes::ThemeResolver& resolver = Themes::ThemeResolver::Instance();
+    resolver.SetActualVariant(variant);
+    const auto theme = [](const QString& key) { return Themes::ControlResources::Instance().Theme(key); };
+    LongScrollControlWindow bar;
+    bar.SetAutoScrollEnabled(true);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+    auto* outer = bar.findChild<Controls::ContinuousBorder*>(u"ControlBarSurface"_qs);
+    QVERIFY(outer != nullptr);
+    QCOMPARE(outer->Theme(), theme(u"OztContinuousToolbarSurfaceTheme"_qs));
+    QCOMPARE(outer->CornerRadius(), resolver.ResolveCornerRadius(u"OztRadiusToolbar"_qs).value());
+
+    for (const auto& [name, margin] : {std::pair{u"AutoScrollFreqBox"_qs, 4}, {u"AutoScrollDirectionBox"_qs, 2}}) {
+        auto* host = bar.findChild<QWidget*>(name);
+        auto* surface = host->findChild<Controls::ThemedContentControl*>();
+        QVERIFY2(surface != nullptr, qPrintable(name));
+        QCOMPARE(surface->Theme(), theme(u"OztToolbarOptionSurfaceTheme"_qs));
+        // The theme's bordered surface, 28 high, inside the host's margin.
+        QCOMPARE(surface->height(), 28);
+        QCOMPARE(surface->x(), margin);
+        QCOMPARE(surface->CornerRadius(), resolver.ResolveCornerRadius(u"OztRadiusToolButton"_qs).value());
+        QCOMPARE(surface->Padding(), QMarginsF(8, 0, 8, 0));
+        const QImage image = surface->grab().toImage();
+        QCOMPARE(image.pixelColor(0, 14).rgba(), resolver.ResolveBrush(u"OztBorderBrush"_qs, variant)->color().rgba());
+    }
+}
 
 void tst_LongScrollControlWindow::defaultLayoutKeepsTheBarsOwnOrder()
 {

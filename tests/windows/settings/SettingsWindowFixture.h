@@ -67,6 +67,14 @@ private:
     QList<Pending> m_pending;
 };
 
+// The window builds each page on its first visit; a test that reaches
+// controls of pages it never visits builds them all first.
+inline void BuildEveryPage(Ostrane::Windows::SettingsWindow& window)
+{
+    for (const Ostrane::Windows::SettingsPage page : Ostrane::Windows::SettingsPages::All())
+        window.EnsurePageBuilt(page);
+}
+
 inline QString SettingsText()
 {
     QFile file(AppSettings::SettingsPath());

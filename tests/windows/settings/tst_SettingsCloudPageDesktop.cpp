@@ -109,12 +109,16 @@ bool ClickWidget(SettingsWindow& window, QWidget* widget, int count = 1)
         point = now;
     }
     // A status message over the page's bottom takes the pointer until it goes.
-    QTest::qWaitFor(
+    const bool uncovered = QTest::qWaitFor(
         [&] {
             QWidget* under = QApplication::widgetAt(point);
             return under == widget || widget->isAncestorOf(under);
         },
         20000);
+    if (!uncovered) {
+        qWarning("ClickWidget: something still covers %s", qPrintable(widget->objectName()));
+        return false;
+    }
     // No --sync: a pointer already there sends no motion to wait for.
     QStringList arguments{u"mousemove"_qs, QString::number(point.x()), QString::number(point.y()), u"click"_qs};
     if (count > 1)

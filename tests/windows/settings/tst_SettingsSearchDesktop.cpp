@@ -126,13 +126,16 @@ void tst_SettingsSearchDesktop::enterJumpsToTheSettingRow()
     QVERIFY(window);
     QTRY_VERIFY(window->Ui().TxtSearchBox->hasFocus());
     QCOMPARE(window->ActionsLoads(), 0);
-    QVERIFY(!window->Control<QAbstractButton>(u"RadActionTabGlobal"_qs)->isChecked());
+    // The search opens a page not built yet.
+    QVERIFY(!window->PageBuilt(SettingsPage::Actions));
     QVERIFY(Type(u"quanju"_qs));
     QTRY_COMPARE(window->Ui().TxtSearchBox->text(), u"quanju"_qs);
     QCOMPARE(CurrentResultId(*window, 0), u"actions.global"_qs);
     QVERIFY(Keys(u"Return"_qs));
 
+    QTRY_VERIFY(window->PageBuilt(SettingsPage::Actions));
     QWidget* list = window->Control(u"ActionListPanel"_qs);
+    QVERIFY(list);
     QTRY_VERIFY_WITH_TIMEOUT(window->FlashCarrier() == list, 10000);
     QVERIFY(StyleClasses::Has(list, FlashClass));
     QVERIFY(!window->Ui().SearchResultPopup->IsOpen());

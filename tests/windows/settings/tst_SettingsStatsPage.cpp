@@ -152,6 +152,7 @@ void tst_SettingsStatsPage::shares()
     QFETCH(QList<double>, stars);
     QFETCH(QString, hint);
     SettingsWindow window(false, std::nullopt, true, Quiet());
+    window.EnsurePageBuilt(SettingsPage::Stats);
     const QDate today = QDate::currentDate();
     window.StatsPage().RenderUsageStatsUi({UsageDayBucket(today, sums[0], sums[1], sums[2], sums[3], sums[4])}, 1);
     QCOMPARE(RatioStars(window), stars);

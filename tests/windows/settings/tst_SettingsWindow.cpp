@@ -135,6 +135,7 @@ private slots:
     // ---- binding
     void controlWritesItsSetting_data();
     void controlWritesItsSetting();
+    void pageBuiltOnItsVisitShowsAndSavesTheWindowsSettings();
     void autoDetectAutomaticIsKept();
     void bubbleSecondsShownAndSavedOnClose_data();
     void bubbleSecondsShownAndSavedOnClose();
@@ -169,6 +170,9 @@ void tst_SettingsWindow::startPage()
     QFETCH(SettingsPage, expected);
     SettingsWindow window(openStats, page, true, QuietEnvironment());
     QCOMPARE(window.CurrentPage(), expected);
+    // The other pages wait for their first visit.
+    for (const SettingsPage each : SettingsPages::All())
+        QCOMPARE(window.PageBuilt(each), each == expected);
     QCOMPARE(PanelShown(window), SettingsPages::PanelName(expected));
     QCOMPARE(ActiveButtons(window), QStringList{SettingsPages::NavButtonName(expected)});
     QCOMPARE(window.Control<QLabel>(u"TxtPageBreadcrumb"_qs)->text(), SettingsPages::Breadcrumb(expected));
@@ -482,6 +486,7 @@ void tst_SettingsWindow::overviewTagsNavigate()
 void tst_SettingsWindow::closingSavesAndLetsGo()
 {
     auto* window = new SettingsWindow(false, std::nullopt, true, QuietEnvironment());
+    BuildEveryPage(*window);
     const QPointer<SettingsWindow> guard(window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Control<QAbstractButton>(u"BtnNavDeps"_qs)->click();
@@ -513,6 +518,7 @@ void tst_SettingsWindow::logosFollowTheThemeVariant()
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     const auto restore = qScopeGuard([] { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light); });
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
+    BuildEveryPage(window);
     for (const QString& logo : {u"ImgSidebarLogo"_qs, u"ImgOverviewLogo"_qs, u"ImgAppLogo"_qs})
         QCOMPARE(window.Control(logo)->property("logoVariant").toString(), u"light"_qs);
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
@@ -642,6 +648,12 @@ void tst_SettingsWindow::controlWritesItsSetting()
         settings.ThemeMode = u"暗色"_qs;
     });
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
+    // The control's page is built, bound and wired on its first visit.
+    for (const SettingsPage page : SettingsPages::SidebarOrder()) {
+        if (window.Control(control))
+            break;
+        window.Control<QAbstractButton>(SettingsPages::NavButtonName(page))->click();
+    }
     QWidget* widget = window.Control(control);
     QVERIFY(widget);
     if (auto* radio = qobject_cast<QAbstractButton*>(widget)) {
@@ -655,10 +667,47 @@ void tst_SettingsWindow::controlWritesItsSetting()
     QVERIFY2(HasLine(line), qPrintable(SettingsText()));
 }
 
+void tst_SettingsWindow::pageBuiltOnItsVisitShowsAndSavesTheWindowsSettings()
+{
+    SeedSettings([](AppSettings& settings) {
+        settings.AutoDetectMode = u"不检测"_qs;
+        settings.StickerShadowMode = u"Off"_qs;
+        settings.SelectionBorderThickness = 4;
+    });
+    SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
+    // A change saved from the first page is what the later page shows.
+    window.Control<QAbstractButton>(u"BtnNavBasic"_qs)->click();
+    RadioOf(window, u"RadCopyToClipboardOff"_qs)->setChecked(true);
+    QVERIFY(HasLine(u"CopyToClipboardAfterSave=False"_qs));
+    // Settings of pages not built yet keep their values.
+    QVERIFY(HasLine(u"SelectionBorderThickness=4"_qs));
+    QVERIFY(!window.PageBuilt(SettingsPage::Interact));
+    QVERIFY(!window.Control(u"RadAutoDetectNone"_qs));
+    window.Control<QAbstractButton>(u"BtnNavInteract"_qs)->click();
+    QVERIFY(window.PageBuilt(SettingsPage::Interact));
+    QCOMPARE(PanelShown(window), u"PanelInteract"_qs);
+    QVERIFY(RadioOf(window, u"RadAutoDetectNone"_qs)->isChecked());
+    QVERIFY(RadioOf(window, u"RadStickerDefaultShadowOff"_qs)->isChecked());
+    QVERIFY(!window.Control(u"PnlElementDwell"_qs)->isVisibleTo(&window));
+    // Its controls save, and what the first page saved stays.
+    RadioOf(window, u"RadStickerShadowAuto"_qs)->setChecked(true);
+    QVERIFY(HasLine(u"StickerShadowMode=Auto"_qs));
+    QVERIFY(HasLine(u"CopyToClipboardAfterSave=False"_qs));
+    QVERIFY(HasLine(u"AutoDetectMode=不检测"_qs));
+    // A visit back builds nothing again.
+    window.Control<QAbstractButton>(u"BtnNavBasic"_qs)->click();
+    window.Control<QAbstractButton>(u"BtnNavInteract"_qs)->click();
+    QCOMPARE(window.findChildren<QWidget*>(u"PanelInteract"_qs).size(), 1);
+    QFile::remove(AppSettings::SettingsPath());
+    RadioOf(window, u"RadAutoDetectWindow"_qs)->setChecked(true);
+    QVERIFY(HasLine(u"AutoDetectMode=仅窗口"_qs));
+}
+
 void tst_SettingsWindow::autoDetectAutomaticIsKept()
 {
     SeedSettings([](AppSettings& settings) { settings.AutoDetectMode = u"自动"_qs; });
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
+    BuildEveryPage(window);
     for (const QString& name : {u"RadAutoDetectElement"_qs, u"RadAutoDetectWindow"_qs, u"RadAutoDetectNone"_qs})
         QVERIFY(!RadioOf(window, name)->isChecked());
     QVERIFY(!window.Control(u"PnlElementDwell"_qs)->isVisibleTo(&window));
@@ -683,6 +732,7 @@ void tst_SettingsWindow::bubbleSecondsShownAndSavedOnClose()
     QFETCH(QString, shown);
     SeedSettings([stored](AppSettings& settings) { settings.OcrToastSeconds = stored; });
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
+    BuildEveryPage(window);
     QVERIFY(RadioOf(window, shown)->isChecked());
     const QString other = shown == u"RadOcrToastSec3" ? u"RadOcrToastSec10"_qs : u"RadOcrToastSec3"_qs;
     RadioOf(window, other)->setChecked(true);
@@ -693,6 +743,7 @@ void tst_SettingsWindow::bubbleSecondsShownAndSavedOnClose()
 void tst_SettingsWindow::reloadDoesNotSave()
 {
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
+    BuildEveryPage(window);
     QVERIFY(RadioOf(window, u"RadCopyToClipboardOn"_qs)->isChecked());
     // Another device's values arrive in the file.
     QString text = SettingsText();
@@ -716,6 +767,7 @@ void tst_SettingsWindow::reloadDoesNotSave()
 void tst_SettingsWindow::presetsWithoutDefaultGetOne()
 {
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
+    BuildEveryPage(window);
     Ostrane::Core::AiPromptPreset first;
     first.Id = u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"_qs;
     first.Name = u"总结"_qs;
@@ -747,6 +799,7 @@ void tst_SettingsWindow::runOnStartupAppliesOnce()
         return Ostrane::App::AutostartCoordinator::Apply(&settings);
     };
     SettingsWindow window(false, std::nullopt, true, environment);
+    BuildEveryPage(window);
     RadioOf(window, u"RadRunOnStartupOn"_qs)->setChecked(true);
     QTRY_COMPARE(calls->load(), 1);
     QTRY_VERIFY(QFile::exists(entry));
@@ -763,6 +816,7 @@ void tst_SettingsWindow::themeAppliesAfterTheSave()
     SettingsWindow::Environment environment = QuietEnvironment();
     environment.ApplyThemeVariant = [&appliedWith] { appliedWith << AppSettings::Load()->ThemeMode; };
     SettingsWindow window(false, std::nullopt, true, environment);
+    BuildEveryPage(window);
     QVERIFY(RadioOf(window, u"RadThemeSystem"_qs)->isChecked());
     RadioOf(window, u"RadThemeDark"_qs)->setChecked(true);
     QCOMPARE(appliedWith, QStringList{u"暗色"_qs});
@@ -773,6 +827,7 @@ void tst_SettingsWindow::themeAppliesAfterTheSave()
 void tst_SettingsWindow::readOnlyFolderKeepsControlsAndRetries()
 {
     SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
+    BuildEveryPage(window);
     const QString folder = AppSettings::SettingsDirectory();
     if (!SetFolderReadOnly(folder, true))
         QSKIP("this file system cannot make the settings folder read-only");

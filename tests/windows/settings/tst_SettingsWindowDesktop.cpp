@@ -85,6 +85,7 @@ void tst_SettingsWindowDesktop::clicksAndTypingSaveAtOnce()
     // What the file says is what a new window shows.
     window.close();
     SettingsWindow reopened(false, std::nullopt, true, DesktopEnvironment());
+    BuildEveryPage(reopened);
     QVERIFY(reopened.Control<QAbstractButton>(u"RadCopyToClipboardOff"_qs)->isChecked());
     QCOMPARE(reopened.Control<QLineEdit>(u"TxtFileNameTemplate"_qs)->text(), u"Shot_{HHmm}"_qs);
     QVERIFY(reopened.Control<QAbstractButton>(u"RadOcrOutputClipboard"_qs)->isChecked());

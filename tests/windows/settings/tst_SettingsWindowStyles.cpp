@@ -286,6 +286,9 @@ private:
 void tst_SettingsWindowStyles::everyRowParsesAndNamesWhatExists()
 {
     Windows::SettingsWindow window(false, std::nullopt, true, QuietEnvironment());
+    // Pages are built on their first visit.
+    for (const Windows::SettingsPage page : Windows::SettingsPages::All())
+        window.EnsurePageBuilt(page);
     QSet<QString> carried;
     for (const QWidget* widget : window.findChildren<QWidget*>())
         for (const QString& one : StyleClasses::Of(widget))

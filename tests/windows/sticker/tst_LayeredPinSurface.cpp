@@ -110,6 +110,7 @@ class tst_LayeredPinSurface : public QObject
 private slots:
     void cleanup();
     void imageStickerIsDrawnByTheSurface();
+    void idleSurfaceLetsItsBufferGoAndDrawsAgainWhenShown();
     void surfaceStaysDirectlyBelowTheStickerFrame();
     void dragKeepsTheSurfaceOnItsPlan();
     void equalPlansAndBatchedMovesDrawNothing();
@@ -174,6 +175,27 @@ void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
     // Closing disposes the surface.
     sticker->close();
     QTRY_VERIFY_WITH_TIMEOUT(!sticker || !sticker->PinSync()->Surface(), WaitMs);
+}
+
+void tst_LayeredPinSurface::idleSurfaceLetsItsBufferGoAndDrawsAgainWhenShown()
+{
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
+    QVERIFY(sticker);
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsPinActive(), WaitMs);
+    LayeredPinSurface* surface = sticker->PinSync()->Surface();
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), Ink, WaitMs);
+    // Left alone, the surface lets its buffer go; the picture stays.
+    QTRY_VERIFY_WITH_TIMEOUT(!surface->HoldsBuffer(), 15000);
+    QCOMPARE(RootPixel(250, 200), Ink);
+    const quint64 draws = surface->DrawCount();
+
+    // Hidden, the screen forgets it; shown again, it is drawn anew.
+    sticker->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(250, 200) != Ink, WaitMs);
+    sticker->show();
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), Ink, WaitMs);
+    QVERIFY(surface->DrawCount() > draws);
+    QVERIFY(surface->HoldsBuffer());
 }
 
 void tst_LayeredPinSurface::surfaceStaysDirectlyBelowTheStickerFrame()

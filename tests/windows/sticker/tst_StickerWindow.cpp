@@ -405,14 +405,17 @@ void tst_StickerWindow::registryToldOnceAPictureIsDropped()
     StickerWindow* sticker = Sticker(Filled(300, 200, Qt::white));
     int told = 0;
     bool pictureGone = false;
-    StickerRegistry::SetClosedHandler([&] {
+    QString reason;
+    StickerRegistry::SetMemoryFreedHandler([&](const QString& why) {
         ++told;
+        reason = why;
         pictureGone = sticker->Image().isNull() && sticker->CleanImage().isNull();
     });
     sticker->show();
     sticker->close();
-    StickerRegistry::SetClosedHandler({});
+    StickerRegistry::SetMemoryFreedHandler({});
     QCOMPARE(told, 1);
+    QCOMPARE(reason, u"StickerClosed"_qs);
     QVERIFY(pictureGone);
 }
 

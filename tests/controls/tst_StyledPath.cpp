@@ -1,0 +1,114 @@
+// A path's fill and stroke as painted again and again, and across a variant
+// switch and back, against the same path filled and stroked directly.
+#include "controls/StyledPath.h"
+#include "themes/ThemeResolver.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTest>
+
+using namespace Ostrane::Controls;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeVariant;
+
+namespace {
+
+QPainterPath Glyph()
+{
+    QPainterPath path;
+    path.moveTo(3, 4);
+    path.cubicTo(10, 1, 16, 12, 25, 5);
+    path.lineTo(22, 24);
+    path.quadTo(12, 27, 4, 18);
+    path.closeSubpath();
+    return path;
+}
+
+QImage Rendered(StyledPath& path)
+{
+    QImage image(path.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    path.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QImage Direct(const QPainterPath& shape, const QBrush& fill, const QPen& pen, const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (fill.style() != Qt::NoBrush)
+        painter.fillPath(shape, fill);
+    painter.strokePath(shape, pen);
+    return image;
+}
+
+int LargestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+class tst_StyledPath : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light); }
+    void paintsWhatDrawingItPaints_data();
+    void paintsWhatDrawingItPaints();
+};
+
+void tst_StyledPath::paintsWhatDrawingItPaints_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<Qt::PenCapStyle>("cap");
+    QTest::addColumn<Qt::PenJoinStyle>("join");
+    QTest::addColumn<QList<qreal>>("dashes");
+    QTest::addRow("stroked, round") << false << Qt::RoundCap << Qt::RoundJoin << QList<qreal>();
+    QTest::addRow("filled, mitred") << true << Qt::FlatCap << Qt::MiterJoin << QList<qreal>();
+    QTest::addRow("dashed") << false << Qt::FlatCap << Qt::BevelJoin << QList<qreal>{2, 1.5};
+}
+
+void tst_StyledPath::paintsWhatDrawingItPaints()
+{
+    QFETCH(bool, filled);
+    QFETCH(Qt::PenCapStyle, cap);
+    QFETCH(Qt::PenJoinStyle, join);
+    QFETCH(QList<qreal>, dashes);
+    StyledPath path(Glyph());
+    path.resize(30, 30);
+    path.SetStrokeResource(u"OztTextPrimaryBrush"_qs);
+    if (filled)
+        path.SetFillResource(u"OztAccentBrush"_qs);
+    path.SetStrokeThickness(1.8);
+    path.SetLineCap(cap);
+    path.SetLineJoin(join);
+    path.SetDashPattern(dashes);
+    for (const ThemeVariant variant :
+         {ThemeVariant::Light, ThemeVariant::Light, ThemeVariant::Dark, ThemeVariant::Dark, ThemeVariant::Light,
+          ThemeVariant::Dark, ThemeVariant::Light, ThemeVariant::Light}) {
+        ThemeResolver::Instance().SetActualVariant(variant);
+        QPen pen(path.Stroke(), 1.8, Qt::SolidLine, cap, join);
+        pen.setMiterLimit(10);
+        if (!dashes.isEmpty())
+            pen.setDashPattern(dashes);
+        const QImage expected = Direct(Glyph(), filled ? path.Fill() : QBrush(), pen, path.size());
+        QVERIFY(LargestDifference(Rendered(path), expected) <= 2);
+    }
+}
+
+QTEST_MAIN(tst_StyledPath)
+#include "tst_StyledPath.moc"

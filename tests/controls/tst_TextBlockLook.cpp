@@ -1,0 +1,80 @@
+#include "controls/StyleClasses.h"
+#include "controls/TextBlock.h"
+#include "themes/ThemeResolver.h"
+
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Ostrane::Controls;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeVariant;
+
+namespace {
+
+const QString InterfaceFamily = u"Microsoft YaHei UI"_qs;
+
+} // namespace
+
+// Text takes the shared text rules: the interface family and the text
+// brushes of its class, in both variants.
+class tst_TextBlockLook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light); }
+
+    void colourOfItsClass_data()
+    {
+        QTest::addColumn<ThemeVariant>("variant");
+        QTest::addColumn<QString>("styleClass");
+        QTest::addColumn<QString>("brush");
+        for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+            const char* name = variant == ThemeVariant::Light ? "light" : "dark";
+            QTest::addRow("%s plain", name) << variant << QString() << u"OztTextPrimaryBrush"_qs;
+            QTest::addRow("%s secondary", name) << variant << u"secondary"_qs << u"OztTextSecondaryBrush"_qs;
+            QTest::addRow("%s muted", name) << variant << u"muted"_qs << u"OztTextMutedBrush"_qs;
+        }
+    }
+
+    void colourOfItsClass()
+    {
+        QFETCH(ThemeVariant, variant);
+        QFETCH(QString, styleClass);
+        QFETCH(QString, brush);
+        ThemeResolver::Instance().SetActualVariant(variant);
+        TextBlock text(u"截图"_qs);
+        if (!styleClass.isEmpty())
+            StyleClasses::Set(&text, styleClass);
+        QCOMPARE(text.palette().color(QPalette::WindowText),
+                 ThemeResolver::Instance().ResolveBrush(brush, variant)->color());
+        QCOMPARE(text.font().families(), QStringList{InterfaceFamily});
+    }
+
+    void theInterfaceFamilyBeatsTheInheritedOneNotOneSetFromCode()
+    {
+        QWidget window;
+        QFont serif = window.font();
+        serif.setFamilies({u"DejaVu Serif"_qs});
+        window.setFont(serif);
+        auto* layout = new QVBoxLayout(&window);
+        auto* inherits = new TextBlock(u"保存"_qs);
+        auto* own = new TextBlock(u"12:00"_qs);
+        QFont mono = own->font();
+        mono.setFamilies({u"DejaVu Sans Mono"_qs});
+        own->setFont(mono);
+        layout->addWidget(inherits);
+        layout->addWidget(own);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(inherits->font().families(), QStringList{InterfaceFamily});
+        // A restyle keeps the family code gave.
+        StyleClasses::Set(own, u"muted"_qs);
+        QCOMPARE(own->font().families(), QStringList{u"DejaVu Sans Mono"_qs});
+        StyleClasses::Set(inherits, u"muted"_qs);
+        QCOMPARE(inherits->font().families(), QStringList{InterfaceFamily});
+    }
+};
+
+QTEST_MAIN(tst_TextBlockLook)
+#include "tst_TextBlockLook.moc"
