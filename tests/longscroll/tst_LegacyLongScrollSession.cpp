@@ -898,8 +898,10 @@ private slots:
         QCOMPARE(page.WaitOffset(end), std::optional<int>(end));
         QVERIFY(QTest::qWaitFor([&] { return !run.Session->AutoScrollEnabled(); }, 60000));
         // A still page shows no identical frames (the capture skips an
-        // unchanged screen): the steps that find the end go unanswered.
-        QCOMPARE(HintText(*run.Session), QStringLiteral("自动滚动已停止：窗口不再响应滚动注入，已拼接内容将保留"));
+        // unchanged screen): the steps that find the end go unanswered. The
+        // hint is posted to the bar after the stop.
+        QTRY_COMPARE_WITH_TIMEOUT(HintText(*run.Session),
+                                  QStringLiteral("自动滚动已停止：窗口不再响应滚动注入，已拼接内容将保留"), WaitMs);
         QVERIFY(run.Session->InjectionSerial() > (horizontal ? 80 : 10));
         QVERIFY(log.Contains(QStringLiteral("INFO"),
                              QStringLiteral("LongScroll.AutoScrollState: enabled=False, previous=True, axis=") +

@@ -400,6 +400,8 @@ void tst_DependencyManagerOffline::anActiveRunRefusesImportAndUninstall()
     });
     (void)DependencyManager::EnsureReadyAsync(u"ocr"_qs);
     QTRY_COMPARE_WITH_TIMEOUT(DependencyManager::Get(u"ocr"_qs).State, DepState::Downloading, 20000);
+    // The run's partial file appears with its first bytes, after the state.
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(DependencyCatalog::DownloadDir()).entryList(QDir::Files).isEmpty(), 20000);
     const QStringList before = QDir(DependencyCatalog::DownloadDir()).entryList(QDir::Files);
 
     const QString imported = Import(ZipFile(m_ocr));

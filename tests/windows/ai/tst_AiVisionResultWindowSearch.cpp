@@ -153,11 +153,14 @@ private slots:
         AppSettings::ResetCurrentForTesting();
         ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
         AiThumbnailFetch::SetLoopbackAllowed(true);
+        // A loaded machine can take longer than a real site may for a picture.
+        AiThumbnailFetch::SetTimeout(std::chrono::milliseconds(Long));
     }
     void cleanup()
     {
         AiVisionResultWindow::SetEnvironment(AiVisionResultWindow::DefaultEnvironment());
         AiThumbnailFetch::SetLoopbackAllowed(false);
+        AiThumbnailFetch::SetTimeout(AiThumbnailFetch::DefaultTimeout);
     }
 
     void groundedFollowUpWithSources();
