@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -174,6 +175,26 @@ void MediaFoundation::CopyVideoRows(const uint8_t* source, qint64 pitch, uint8_t
 {
     for (int row = 0; row < height; ++row)
         std::memcpy(destination + qint64(row) * rowBytes, source + qint64(row) * pitch, size_t(rowBytes));
+}
+
+SwsContextPtr MediaFoundation::CreateScaler(int sourceWidth, int sourceHeight, int sourceFormat, int targetWidth,
+                                            int targetHeight, int targetFormat, int flags)
+{
+    SwsContextPtr scaler(sws_alloc_context());
+    if (!scaler)
+        return nullptr;
+    SwsContext* context = scaler.get();
+    av_opt_set_int(context, "srcw", sourceWidth, 0);
+    av_opt_set_int(context, "srch", sourceHeight, 0);
+    av_opt_set_int(context, "src_format", sourceFormat, 0);
+    av_opt_set_int(context, "dstw", targetWidth, 0);
+    av_opt_set_int(context, "dsth", targetHeight, 0);
+    av_opt_set_int(context, "dst_format", targetFormat, 0);
+    av_opt_set_int(context, "sws_flags", flags, 0);
+    av_opt_set_int(context, "threads", 0, 0); // one per core
+    if (sws_init_context(context, nullptr, nullptr) < 0)
+        return nullptr;
+    return scaler;
 }
 
 } // namespace Ostrane::Platform

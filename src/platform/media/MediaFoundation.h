@@ -88,6 +88,12 @@ public:
     static void ValidateVideoRange(const uint8_t* scan0, qint64 pitch, const uint8_t* bufferStart, qint64 bufferLength,
                                    qint64 rowBytes, int height);
     static void CopyVideoRows(const uint8_t* source, qint64 pitch, uint8_t* destination, qint64 rowBytes, int height);
+
+    // A scaler between pixel formats (AVPixelFormat values) whose frames,
+    // given to sws_scale_frame, are converted on slices of its own threads;
+    // null when libswscale refuses the sizes or formats.
+    static SwsContextPtr CreateScaler(int sourceWidth, int sourceHeight, int sourceFormat, int targetWidth,
+                                      int targetHeight, int targetFormat, int flags);
 };
 
 } // namespace Ostrane::Platform

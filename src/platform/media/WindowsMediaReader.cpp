@@ -202,8 +202,8 @@ void WindowsMediaReader::Renegotiate(const AVFrame& frame, int flags)
     m_sourceWidth = frame.width;
     m_sourceHeight = frame.height;
     m_sourceFormat = frame.format;
-    m_scaler.reset(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
-                                  frame.height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
+    m_scaler = MediaFoundation::CreateScaler(frame.width, frame.height, frame.format, frame.width, frame.height,
+                                             AV_PIX_FMT_BGRA, SWS_POINT);
     if (!m_scaler)
         throw Failure("Windows 解码输出格式或尺寸不兼容");
     // Rows up to the decoder's coded height, as a padding decoder hands them.
@@ -213,6 +213,8 @@ void WindowsMediaReader::Renegotiate(const AVFrame& frame, int flags)
     m_converted->width = frame.width;
     m_converted->height = rows;
     MediaFoundation::Check(av_frame_get_buffer(m_converted.get(), 0));
+    // The scaler fills the frame's own rows; the padding rows stay below.
+    m_converted->height = frame.height;
     m_defaultStride = m_converted->linesize[0];
     m_bufferHeight = rows;
     AppLogger::Info(QStringLiteral("Windows 解码协商：flags=0x") + QString::number(flags, 16).toUpper() +
@@ -233,8 +235,7 @@ bool WindowsMediaReader::ReadVideo(std::span<uint8_t> destination, double& secon
         if (!m_firstFrameLogged || changed)
             Renegotiate(frame, m_firstFrameLogged ? TypeChangedFlag : 0);
         MediaFoundation::Check(av_frame_make_writable(m_converted.get()));
-        sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, m_converted->data,
-                  m_converted->linesize);
+        MediaFoundation::Check(sws_scale_frame(m_scaler.get(), m_converted.get(), &frame));
         const MediaFoundation::VideoCopy copy = MediaFoundation::CopyVideoSample(
             *m_converted, destination, m_info.Width, m_info.Height, m_defaultStride, m_bufferHeight);
         if (!m_firstFrameLogged) {

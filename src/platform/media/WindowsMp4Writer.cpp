@@ -221,17 +221,10 @@ struct WindowsMp4Writer::Encoder
         VideoStream->time_base = context->time_base;
         VideoStream->avg_frame_rate = {fps, 1};
 
-        // The conversion runs on slices of its own threads.
-        ToYuv.reset(NotNull(sws_alloc_context()));
-        av_opt_set_int(ToYuv.get(), "srcw", Width, 0);
-        av_opt_set_int(ToYuv.get(), "srch", Height, 0);
-        av_opt_set_int(ToYuv.get(), "src_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(ToYuv.get(), "dstw", Width, 0);
-        av_opt_set_int(ToYuv.get(), "dsth", Height, 0);
-        av_opt_set_int(ToYuv.get(), "dst_format", softwareFormat, 0);
-        av_opt_set_int(ToYuv.get(), "sws_flags", SWS_BICUBIC, 0);
-        av_opt_set_int(ToYuv.get(), "threads", 0, 0);
-        Checked(sws_init_context(ToYuv.get(), nullptr, nullptr));
+        ToYuv =
+            MediaFoundation::CreateScaler(Width, Height, AV_PIX_FMT_BGRA, Width, Height, softwareFormat, SWS_BICUBIC);
+        if (!ToYuv)
+            Checked(AVERROR(EINVAL));
         Source.reset(NotNull(av_frame_alloc()));
         Source->format = AV_PIX_FMT_BGRA;
         Source->width = Width;

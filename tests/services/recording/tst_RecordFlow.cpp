@@ -3,6 +3,8 @@
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/FfmpegPlayerSurface.h"
+#include "core/recording/RecordingSession.h"
+#include "core/recording/TempSpace.h"
 #include "core/recording/WindowsRecordingSession.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/BuiltinShortcutsStore.h"
@@ -23,7 +25,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -39,7 +43,9 @@
 using Ostrane::Core::RecordEngine;
 using Ostrane::Core::RecordFlowOutcome;
 using Ostrane::Core::RecordingOptions;
+using Ostrane::Core::RecordingSession;
 using Ostrane::Core::RecordingSessionFactory;
+using Ostrane::Core::TempSpace;
 using Ostrane::Core::WindowsRecordingSession;
 using Ostrane::Platform::WindowHelper;
 using Ostrane::Services::RecordFlow;
@@ -160,6 +166,10 @@ private:
     void WatchOutcome();
     static QCoro::Task<> AwaitOutcome(std::shared_ptr<std::optional<RecordFlowOutcome>> slot);
     bool WaitForProgress();
+    // The capture child has opened the first segment, which it does once it
+    // has its first picture: on a loaded machine that may come later than
+    // the bar's first second. A pause then leaves the segment its frames.
+    static bool WaitForFirstSegment(const QDateTime& since);
 
     std::unique_ptr<PatternWindow> m_pattern;
     QList<QPointer<RecordOverlayWindow>> m_overlays;
@@ -272,6 +282,22 @@ bool tst_RecordFlow::WaitForProgress()
     return time && QTest::qWaitFor([&] { return time->text().endsWith(u":01"_qs); }, GenerousMs);
 }
 
+bool tst_RecordFlow::WaitForFirstSegment(const QDateTime& since)
+{
+    return QTest::qWaitFor(
+        [&] {
+            QDirIterator found(TempSpace::Root(), {RecordingSession::SegmentFileName(0)}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            while (found.hasNext()) {
+                const QFileInfo segment(found.next());
+                if (segment.lastModified() >= since)
+                    return true;
+            }
+            return false;
+        },
+        GenerousMs);
+}
+
 void tst_RecordFlow::recordsPausesAndCompletesIntoThePreview_data()
 {
     QTest::addColumn<RecordEngine>("engine");
@@ -283,6 +309,7 @@ void tst_RecordFlow::recordsPausesAndCompletesIntoThePreview()
 {
     QFETCH(RecordEngine, engine);
     LogWatch log;
+    const QDateTime began = QDateTime::currentDateTime().addSecs(-1);
     Begin(Options(engine, 1));
     QVERIFY(RecordFlow::IsRunning());
     QCOMPARE(m_overlays.size(), 1);
@@ -301,6 +328,8 @@ void tst_RecordFlow::recordsPausesAndCompletesIntoThePreview()
     RecordControlBarWindow* bar = overlay->ControlBar();
     QVERIFY(bar);
     QVERIFY(WaitForProgress());
+    if (engine == RecordEngine::Ffmpeg)
+        QVERIFY(WaitForFirstSegment(began));
 
     // The pause hotkey (F10 by default) pauses; the bar's button resumes.
     QVERIFY(RunXdotool({u"key"_qs, u"F10"_qs}));
@@ -312,6 +341,11 @@ void tst_RecordFlow::recordsPausesAndCompletesIntoThePreview()
 
     RecordFlow::RequestComplete();
     QTRY_VERIFY_WITH_TIMEOUT(m_outcome->has_value(), GenerousMs);
+    // A failed recording says why in the log.
+    if (**m_outcome != RecordFlowOutcome::Completed) {
+        for (const QString& line : log.Lines())
+            qWarning().noquote() << line;
+    }
     QCOMPARE(**m_outcome, RecordFlowOutcome::Completed);
     QVERIFY(!RecordFlow::IsRunning());
     QCOMPARE(m_tray.last(), false);
