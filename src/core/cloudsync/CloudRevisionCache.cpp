@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
@@ -26,13 +27,34 @@ std::optional<QString> ReadProtected(const QString& path)
     return QString::fromUtf8(opened.Bytes);
 }
 
-void Parse(CloudRevisionCache::Parsed& entry)
+CloudRevisionCache::Parsed Parse(const QString& text)
 {
+    CloudRevisionCache::Parsed entry;
+    entry.Text = text;
     try {
-        entry.Revision = CloudRevision::Parse(*entry.Text);
+        entry.Revision = CloudRevision::Parse(text);
     } catch (...) {
         entry.Error = std::current_exception();
     }
+    return entry;
+}
+
+CloudRevisionCache::Parsed ReadCopy(const QString& path)
+{
+    const std::optional<QString> text = ReadProtected(path);
+    return text ? Parse(*text) : CloudRevisionCache::Parsed();
+}
+
+// The inputs spread over the pool's threads, the results in input order.
+QCoro::Task<std::vector<CloudRevisionCache::Parsed>> MapOnPool(QStringList inputs,
+                                                               CloudRevisionCache::Parsed (*work)(const QString&))
+{
+    if (inputs.isEmpty())
+        co_return {};
+    QFuture<CloudRevisionCache::Parsed> mapping = QtConcurrent::mapped(std::move(inputs), work);
+    co_await mapping;
+    const QList<CloudRevisionCache::Parsed> results = mapping.results();
+    co_return std::vector<CloudRevisionCache::Parsed>(results.cbegin(), results.cend());
 }
 
 } // namespace
@@ -51,32 +73,12 @@ QCoro::Task<std::vector<CloudRevisionCache::Parsed>> CloudRevisionCache::ReadAsy
     QStringList paths;
     for (const QString& key : fileKeys)
         paths.append(PathOf(key));
-    // A named future: GCC 12 destroys a lambda's captures twice when the
-    // lambda is a temporary inside the co_await expression.
-    QFuture<std::vector<Parsed>> reading = QtConcurrent::run([paths] {
-        std::vector<Parsed> entries(size_t(paths.size()));
-        for (qsizetype index = 0; index < paths.size(); ++index) {
-            Parsed& entry = entries[size_t(index)];
-            entry.Text = ReadProtected(paths[index]);
-            if (entry.Text)
-                Parse(entry);
-        }
-        return entries;
-    });
-    co_return co_await reading;
+    co_return co_await MapOnPool(std::move(paths), &ReadCopy);
 }
 
 QCoro::Task<std::vector<CloudRevisionCache::Parsed>> CloudRevisionCache::ParseAsync(QStringList texts)
 {
-    QFuture<std::vector<Parsed>> parsing = QtConcurrent::run([texts] {
-        std::vector<Parsed> entries(size_t(texts.size()));
-        for (qsizetype index = 0; index < texts.size(); ++index) {
-            entries[size_t(index)].Text = texts[index];
-            Parse(entries[size_t(index)]);
-        }
-        return entries;
-    });
-    co_return co_await parsing;
+    co_return co_await MapOnPool(std::move(texts), &Parse);
 }
 
 QCoro::Task<void> CloudRevisionCache::WriteAsync(QList<std::pair<QString, QString>> entries) const
@@ -86,6 +88,8 @@ QCoro::Task<void> CloudRevisionCache::WriteAsync(QList<std::pair<QString, QStrin
     QList<std::pair<QString, QString>> files;
     for (const auto& [key, text] : std::as_const(entries))
         files.append({PathOf(key), text});
+    // A named future: GCC 12 destroys a lambda's captures twice when the
+    // lambda is a temporary inside the co_await expression.
     QFuture<std::exception_ptr> writing = QtConcurrent::run([files] {
         std::exception_ptr first;
         for (const auto& [path, text] : files) {

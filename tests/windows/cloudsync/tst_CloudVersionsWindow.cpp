@@ -110,8 +110,9 @@ QStringList LineTexts(QListWidget* list, int row)
 // it: the border between lines, which the last line has not.
 bool BottomBorderPainted(QListWidget* list, int row)
 {
-    const QImage painted = list->viewport()->grab().toImage();
+    // Asking for the place lays the lines out, should that still wait.
     const QRect line = list->visualItemRect(list->item(row));
+    const QImage painted = list->viewport()->grab().toImage();
     const int x = line.center().x();
     return painted.pixel(x, line.bottom()) != painted.pixel(x, line.bottom() - 1);
 }
