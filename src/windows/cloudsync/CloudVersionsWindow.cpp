@@ -104,10 +104,13 @@ public:
 
     QVariant data(int role) const override
     {
-        if (role != CloudVersionLine::Role)
+        if (role != CloudVersionLine::Role && role != Qt::AccessibleTextRole)
             return QListWidgetItem::data(role);
         if (!m_line)
             m_line = m_make();
+        // Read out as the line is painted.
+        if (role == Qt::AccessibleTextRole)
+            return m_line->Texts().join(u' ');
         return QVariant::fromValue(*m_line);
     }
 

@@ -9,6 +9,7 @@
 #include "support/ManualSyncClock.h"
 #include "support/TestSupport.h"
 #include "support/WidgetClicks.h"
+#include "windows/cloudsync/CloudVersionRowDelegate.h"
 #include "windows/cloudsync/CloudVersionsWindow.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <QCoroSignal>
 
@@ -212,6 +214,21 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
              (QStringList{service.Engine().DeviceLabel(), u"一致"_qs, u"一致"_qs, u"一致"_qs, u"一致"_qs}));
     QCOMPARE(window->BtnUseVersion->text(), u"请选择版本"_qs);
     QCOMPARE(window->TxtSelectionHint->text(), u"在上方表格里选择一行记录。"_qs);
+    // The version column tells the whole version, the device column the device.
+    QListWidget* list = window->LstVersions;
+    const std::array<QRect, 6> columns =
+        Ostrane::Windows::CloudVersionRowDelegate::Columns(list->visualItemRect(list->item(1)));
+    const auto toolTipAt = [list](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::text();
+    };
+    const QStringList versionTip = toolTipAt(columns[0].center()).split(u'\n');
+    QCOMPARE(versionTip.size(), 3);
+    QCOMPARE(versionTip.mid(0, 2), (QStringList{head.first(), otherEngine.DeviceLabel()}));
+    QVERIFY(versionTip[2].startsWith(u"版本 "_qs) && CloudRevision::IsGuidN(versionTip[2].mid(3)));
+    QCOMPARE(toolTipAt(columns[1].center()), otherEngine.DeviceLabel());
+    QToolTip::hideText();
     // A border between lines, none under the last.
     QVERIFY(BottomBorderPainted(window->LstVersions, 1));
     QVERIFY(!BottomBorderPainted(window->LstVersions, 2));
