@@ -251,16 +251,22 @@ QCoro::Task<QList<CloudRevision>> CloudSyncEngine::ReadHeadsAsync(ICloudRevision
     for (const CloudRemoteFile& file : files)
         keys.append(file.Key);
     std::vector<CloudRevisionCache::Parsed> parsed = co_await cache.ReadAsync(keys);
-    // What the cache lacks comes from the store, in listing order.
+    // What the cache lacks comes from the store, in listing order; a failed
+    // read ends the listing there, as it ends the run.
     std::vector<size_t> fetched;
     std::vector<bool> fromStore(parsed.size(), false);
     QStringList fetchedTexts;
-    for (size_t index = 0; index < parsed.size(); ++index) {
-        if (parsed[index].Text)
-            continue;
-        fetched.push_back(index);
-        fromStore[index] = true;
-        fetchedTexts.append(co_await transport.ReadAsync(files[qsizetype(index)], cancel));
+    std::exception_ptr failure;
+    try {
+        for (size_t index = 0; index < parsed.size(); ++index) {
+            if (parsed[index].Text)
+                continue;
+            fetchedTexts.append(co_await transport.ReadAsync(files[qsizetype(index)], cancel));
+            fetched.push_back(index);
+            fromStore[index] = true;
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
     std::vector<CloudRevisionCache::Parsed> fetchedParsed = co_await CloudRevisionCache::ParseAsync(fetchedTexts);
     for (size_t at = 0; at < fetched.size(); ++at)
@@ -268,10 +274,11 @@ QCoro::Task<QList<CloudRevision>> CloudSyncEngine::ReadHeadsAsync(ICloudRevision
 
     QMap<QString, CloudRevision> byId;
     QList<std::pair<QString, QString>> newlyCached;
-    std::exception_ptr failure;
     try {
         for (size_t index = 0; index < parsed.size(); ++index) {
             const CloudRevisionCache::Parsed& entry = parsed[index];
+            if (!entry.Text)
+                break; // the read that failed
             if (entry.Error)
                 std::rethrow_exception(entry.Error);
             const CloudRevision& revision = *entry.Revision;
@@ -293,6 +300,7 @@ QCoro::Task<QList<CloudRevision>> CloudSyncEngine::ReadHeadsAsync(ICloudRevision
                 newlyCached.append({file.Key, *entry.Text});
         }
     } catch (...) {
+        // Comes before the failed read in listing order.
         failure = std::current_exception();
     }
     // The files read before a failure stay cached.
