@@ -2,8 +2,9 @@
 // sync service from a lighttpd WebDAV folder: from the history's arrival
 // until the table holding them has painted, against a plain widget of the
 // same size shown in the same run (target: at most 2 times). Beside it, the
-// whole wait from show, and the history read alone (the revisions come from
-// the engine's cache after the warm-up round, as on a second opening).
+// whole wait from show, and the history read alone with the longest the UI
+// thread is held in it (the revisions come from the engine's cache after the
+// warm-up round, as on a second opening).
 // Run it on an X server: offscreen, a plain widget paints in a fraction of a
 // millisecond and the ratio says nothing.
 //   tests/support/run-test --x11 -- build/bench/bench_CloudVersionsWindow [rounds]
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QCoroTask>
 
@@ -173,14 +175,32 @@ int main(int argc, char** argv)
     std::printf("versions window, show to table painted (with the read): %.2f ms, ratio %.2f\n", filled,
                 filled / std::max(plain, 1e-6));
 
+    // The longest the UI thread goes without turning its event loop during
+    // a read: what a window on screen would wait to repaint.
+    std::vector<double> held;
     const double read = Median(rounds, [&] {
         QElapsedTimer timer;
         timer.start();
+        QElapsedTimer sinceTurn;
+        sinceTurn.start();
+        double longest = 0;
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            longest = std::max(longest, Elapsed(sinceTurn));
+            sinceTurn.restart();
+        });
+        turns.start();
         const auto outcome = Tamrix::Test::CloudSync::Run(service.ReadHistoryAsync());
+        turns.stop();
+        longest = std::max(longest, Elapsed(sinceTurn));
+        held.push_back(longest);
         if (outcome.Error || outcome.Value->Revisions.size() != Versions)
             std::fprintf(stderr, "history read: %s\n", qPrintable(outcome.ErrorText()));
         return Elapsed(timer);
     });
-    std::printf("history read alone: %.2f ms\n", read);
+    held.erase(held.begin());
+    std::sort(held.begin(), held.end());
+    std::printf("history read alone: %.2f ms, longest UI thread hold in it: %.2f ms\n", read, held[held.size() / 2]);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "base/util/OrderedJsonWriter.h"
 #include "core/cloudsync/CloudConfigTransaction.h"
 #include "core/cloudsync/CloudJsonMembers.h"
+#include "core/cloudsync/CloudRevisionCache.h"
 #include "core/cloudsync/CloudSyncErrors.h"
 #include "core/cloudsync/ICloudRevisionMaintenance.h"
 #include "core/settings/SecretProtector.h"
@@ -67,18 +68,7 @@ CloudSnapshot Rebuilt(const CloudRevision& revision, bool includeSecrets)
     return CloudSnapshot(revision.Snapshot().Sections(), includeSecrets);
 }
 
-// Protected whole files: the revision cache and the conflict copies.
-std::optional<QString> ReadProtected(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const SecretProtector::OpenBytesResult opened = SecretProtector().OpenBytes(file.readAll());
-    if (opened.Status != SecretProtector::OpenStatus::Opened)
-        return std::nullopt;
-    return QString::fromUtf8(opened.Bytes);
-}
-
+// Protected whole files: the conflict copies.
 void WriteProtected(const QString& path, const QString& text)
 {
     CloudConfigTransaction::AtomicWritePrivateBytes(path, SecretProtector().ProtectBytes(text.toUtf8()));
@@ -256,35 +246,72 @@ QCoro::Task<QList<CloudRevision>> CloudSyncEngine::ReadHeadsAsync(ICloudRevision
                                                                   QList<CloudRevision>* allRevisions)
 {
     const QList<CloudRemoteFile> files = co_await transport.ListAsync(cancel);
-    const QDir cacheFolder(QDir(storeFolder).filePath(QStringLiteral("revisions")));
-    QMap<QString, CloudRevision> byId;
-    QSet<QString> keep;
-    for (const CloudRemoteFile& file : files) {
-        const QString cachePath = cacheFolder.filePath(CloudSnapshot::Digest(file.Key) + QStringLiteral(".json"));
-        keep.insert(cachePath.toLower());
-        const std::optional<QString> cached = ReadProtected(cachePath);
-        QString text;
-        if (cached)
-            text = *cached;
-        else
-            text = co_await transport.ReadAsync(file, cancel);
-        const CloudRevision revision = CloudRevision::Parse(text);
-        if (revision.Id() != file.RevisionId)
-            Invalid(QStringLiteral("修订文件名与内容标识不一致。"));
-        const auto held = byId.find(revision.Id());
-        if (held != byId.end()) {
-            const bool bothFull = !held->IsPruned() && !revision.IsPruned();
-            if (held->WithoutSnapshot().ToJson() != revision.WithoutSnapshot().ToJson() ||
-                (bothFull && held->ToJson() != revision.ToJson()))
-                Invalid(QStringLiteral("同一修订存在不同内容。"));
-            if (held->IsPruned())
-                *held = revision; // a full copy wins
-        } else {
-            byId.insert(revision.Id(), revision);
+    const CloudRevisionCache cache(storeFolder);
+    QStringList keys;
+    for (const CloudRemoteFile& file : files)
+        keys.append(file.Key);
+    std::vector<CloudRevisionCache::Parsed> parsed = co_await cache.ReadAsync(keys);
+    // What the cache lacks comes from the store, in listing order; a failed
+    // read ends the listing there, as it ends the run.
+    std::vector<size_t> fetched;
+    std::vector<bool> fromStore(parsed.size(), false);
+    QStringList fetchedTexts;
+    std::exception_ptr failure;
+    try {
+        for (size_t index = 0; index < parsed.size(); ++index) {
+            if (parsed[index].Text)
+                continue;
+            fetchedTexts.append(co_await transport.ReadAsync(files[qsizetype(index)], cancel));
+            fetched.push_back(index);
+            fromStore[index] = true;
         }
-        if (!cached)
-            WriteProtected(cachePath, text);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    std::vector<CloudRevisionCache::Parsed> fetchedParsed = co_await CloudRevisionCache::ParseAsync(fetchedTexts);
+    for (size_t at = 0; at < fetched.size(); ++at)
+        parsed[fetched[at]] = std::move(fetchedParsed[at]);
+
+    QMap<QString, CloudRevision> byId;
+    QList<std::pair<QString, QString>> newlyCached;
+    try {
+        for (size_t index = 0; index < parsed.size(); ++index) {
+            const CloudRevisionCache::Parsed& entry = parsed[index];
+            if (!entry.Text)
+                break; // the read that failed
+            if (entry.Error)
+                std::rethrow_exception(entry.Error);
+            const CloudRevision& revision = *entry.Revision;
+            const CloudRemoteFile& file = files[qsizetype(index)];
+            if (revision.Id() != file.RevisionId)
+                Invalid(QStringLiteral("修订文件名与内容标识不一致。"));
+            const auto held = byId.find(revision.Id());
+            if (held != byId.end()) {
+                const bool bothFull = !held->IsPruned() && !revision.IsPruned();
+                if (held->WithoutSnapshot().ToJson() != revision.WithoutSnapshot().ToJson() ||
+                    (bothFull && held->ToJson() != revision.ToJson()))
+                    Invalid(QStringLiteral("同一修订存在不同内容。"));
+                if (held->IsPruned())
+                    *held = revision; // a full copy wins
+            } else {
+                byId.insert(revision.Id(), revision);
+            }
+            if (fromStore[index])
+                newlyCached.append({file.Key, *entry.Text});
+        }
+    } catch (...) {
+        // Comes before the failed read in listing order.
+        failure = std::current_exception();
+    }
+    // The files read before a failure stay cached.
+    try {
+        co_await cache.WriteAsync(newlyCached);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 
     if (byId.isEmpty()) {
         const std::optional<QString> legacy = co_await transport.ReadLegacyAsync(cancel);
@@ -358,9 +385,7 @@ QCoro::Task<QList<CloudRevision>> CloudSyncEngine::ReadHeadsAsync(ICloudRevision
         if (head.IsPruned())
             Invalid(QStringLiteral("云端当前分支缺少配置正文，拒绝同步。"));
 
-    for (const QFileInfo& entry : cacheFolder.entryInfoList({QStringLiteral("*.json")}, QDir::Files))
-        if (!keep.contains(entry.filePath().toLower()))
-            QFile::remove(entry.filePath());
+    co_await cache.KeepOnlyAsync(keys);
     co_return heads;
 }
 

@@ -12,6 +12,7 @@
 #include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
+#include "windows/cloudsync/CloudVersionRowDelegate.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -44,10 +44,8 @@ using Core::CloudSync::CloudSyncState;
 namespace {
 
 constexpr int KeptVersions = 30;
-constexpr int MinimumRowHeight = 44;
-// Lines given their widgets in one turn of the event loop after the first.
-constexpr int RowsPerStep = 4;
-const QList<int> ColumnWidths{236, 132, 0, 0, 0, 0}; // 0: a share of the rest
+const QList<int> ColumnWidths{
+    CloudVersionRowDelegate::VersionWidth, CloudVersionRowDelegate::DeviceWidth, 0, 0, 0, 0}; // 0: a share of the rest
 
 TextBlock* Text(const QString& text, const QString& styleClass = {}, double size = 13, QWidget* parent = nullptr)
 {
@@ -86,7 +84,7 @@ QWidget* Panel(QWidget* child, const char* name)
 QGridLayout* Columns(QWidget* host)
 {
     auto* grid = new QGridLayout(host);
-    grid->setContentsMargins(14, 0, 14, 0);
+    grid->setContentsMargins(CloudVersionRowDelegate::SideMargin, 0, CloudVersionRowDelegate::SideMargin, 0);
     grid->setHorizontalSpacing(0);
     for (int column = 0; column < ColumnWidths.size(); ++column) {
         if (ColumnWidths[column] > 0)
@@ -95,6 +93,31 @@ QGridLayout* Columns(QWidget* host)
     }
     return grid;
 }
+
+// A line of the table whose texts are made once, when first asked for.
+class VersionItem : public QListWidgetItem
+{
+public:
+    explicit VersionItem(std::function<CloudVersionLine()> make)
+        : m_make(std::move(make))
+    {}
+
+    QVariant data(int role) const override
+    {
+        if (role != CloudVersionLine::Role && role != Qt::AccessibleTextRole)
+            return QListWidgetItem::data(role);
+        if (!m_line)
+            m_line = m_make();
+        // Read out as the line is painted.
+        if (role == Qt::AccessibleTextRole)
+            return m_line->Texts().join(u' ');
+        return QVariant::fromValue(*m_line);
+    }
+
+private:
+    std::function<CloudVersionLine()> m_make;
+    mutable std::optional<CloudVersionLine> m_line;
+};
 
 bool IsTimeout(const std::exception_ptr& error)
 {
@@ -140,13 +163,6 @@ CloudVersionsWindow::CloudVersionsWindow(Core::CloudSync::CloudAutoSyncService* 
     BuildLayout();
     StyleClasses::RestyleDescendants(this);
     qApp->installEventFilter(this);
-    m_rowBuilder.setSingleShot(true);
-    m_rowBuilder.setInterval(0);
-    connect(&m_rowBuilder, &QTimer::timeout, this, [this] {
-        BuildRowWidgets(m_firstPendingRow, m_firstPendingRow + RowsPerStep - 1);
-        if (m_firstPendingRow >= 0 && !m_closed)
-            m_rowBuilder.start();
-    });
 
     connect(BtnClose, &QAbstractButton::clicked, this, [this] { reject(); });
     connect(BtnRefresh, &QAbstractButton::clicked, this, [this] {
@@ -243,6 +259,9 @@ void CloudVersionsWindow::BuildLayout()
     LstVersions->setFrameShape(QFrame::NoFrame);
     LstVersions->setSelectionMode(QAbstractItemView::SingleSelection);
     LstVersions->setMaximumHeight(430);
+    // The lines are painted, all of one height.
+    LstVersions->setUniformItemSizes(true);
+    LstVersions->setItemDelegate(new CloudVersionRowDelegate(LstVersions));
     LstVersions->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(LstVersions, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         QListWidgetItem* item = LstVersions->itemAt(position);
@@ -255,8 +274,6 @@ void CloudVersionsWindow::BuildLayout()
         menu->addAction(QStringLiteral("复制版本号"), this, [this, id] { CopyVersionId(id); });
         menu->popup(LstVersions->viewport()->mapToGlobal(position));
     });
-    // A line scrolled into sight before its turn gets its widgets at once.
-    connect(LstVersions->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { BuildRowsInView(); });
     tableLayout->addWidget(LstVersions);
     table->SetChild(tableContent);
     body->addWidget(table);
@@ -370,54 +387,20 @@ QString CloudVersionsWindow::TimeText(const CloudRevision& revision)
     return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QWidget* CloudVersionsWindow::CreateRow(const VersionRow& row, bool last, const SettingsLines& localLines)
+CloudVersionLine CloudVersionsWindow::LineOf(const VersionRow& row, bool last, const LocalSide& local)
 {
-    // Made in the list and with their parents, each control takes its
-    // styles in its final tree and is not styled again on moving in.
-    auto* line = new QWidget(LstVersions->viewport());
-    StyleClasses::Set(line, QStringLiteral("versionRow"));
-    if (last)
-        StyleClasses::Set(line, QStringLiteral("last"));
-    line->setMinimumHeight(MinimumRowHeight);
-    QGridLayout* grid = Columns(line);
-
-    auto* first = new QWidget(line);
-    auto* stack = new QHBoxLayout(first);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(8);
+    CloudVersionLine line;
     const bool localLine = !row.Revision;
-    TextBlock* time = Text(localLine ? QStringLiteral("当前本机配置") : TimeText(*row.Revision),
-                           QStringLiteral("versionTime"), 13, first);
-    stack->addWidget(time);
-    if (localLine || row.Head) {
-        auto* badge = new Controls::ContinuousBorder(first);
-        StyleClasses::Set(badge, QStringLiteral("badge"));
-        TextBlock* badgeText = Text(localLine ? QStringLiteral("本机") : QStringLiteral("当前云端"),
-                                    QStringLiteral("badgeText"), 12, badge);
-        badge->SetChild(badgeText);
-        stack->addWidget(badge, 0, Qt::AlignVCenter);
-    }
-    stack->addStretch(1);
-    first->setToolTip(localLine ? QStringLiteral("此设备当前保存的四份共享配置")
-                                : TimeText(*row.Revision) + u'\n' + row.Revision->Device() + QStringLiteral("\n版本 ") +
-                                      row.Revision->Id());
-    grid->addWidget(first, 0, 0);
-
-    const QString device = localLine ? QStringLiteral("此设备") : row.Revision->Device();
-    TextBlock* deviceText = Text(device, QStringLiteral("versionDevice"), 13, line);
-    deviceText->SetForegroundResource(QStringLiteral("OztTextTertiaryBrush"));
-    deviceText->setToolTip(device);
-    grid->addWidget(deviceText, 0, 1);
-
-    const std::array<QString, 4> cells = DiffCells(localLines, m_history->Local, row.Snapshot, localLine);
-    for (int index = 0; index < 4; ++index) {
-        const bool same = cells[size_t(index)] == u"一致" || cells[size_t(index)] == u"基准";
-        TextBlock* cell =
-            Text(cells[size_t(index)], same ? QStringLiteral("diffSame") : QStringLiteral("diffDiff"), 13, line);
-        cell->SetForegroundResource(same ? QStringLiteral("OztTextTertiaryBrush")
-                                         : QStringLiteral("OztTextPrimaryBrush"));
-        grid->addWidget(cell, 0, 2 + index);
-    }
+    line.Time = localLine ? QStringLiteral("当前本机配置") : TimeText(*row.Revision);
+    line.Mark = localLine  ? CloudVersionLine::Badge::Local
+                : row.Head ? CloudVersionLine::Badge::Head
+                           : CloudVersionLine::Badge::None;
+    line.TimeToolTip =
+        localLine ? QStringLiteral("此设备当前保存的四份共享配置")
+                  : line.Time + u'\n' + row.Revision->Device() + QStringLiteral("\n版本 ") + row.Revision->Id();
+    line.Device = localLine ? QStringLiteral("此设备") : row.Revision->Device();
+    line.Cells = DiffCells(local.Lines, local.Snapshot, row.Snapshot, localLine);
+    line.Last = last;
     return line;
 }
 
@@ -489,10 +472,13 @@ void CloudVersionsWindow::RenderVersions()
                                          : CloudSnapshot(revision.Snapshot().Sections(), secrets);
             m_rows.append({revision, std::move(snapshot), m_history->Heads.contains(revision.Id())});
         }
+        const auto local = std::make_shared<const LocalSide>(m_history->Local);
+        for (qsizetype index = 0; index < m_rows.size(); ++index) {
+            // A line's texts are made when it is first painted.
+            LstVersions->addItem(new VersionItem(
+                [row = m_rows[index], last = index == m_rows.size() - 1, local] { return LineOf(row, last, *local); }));
+        }
     }
-    // All items in one insertion: an item inserted after widgets would lay
-    // out every widget before it again.
-    LstVersions->addItems(QStringList(m_rows.size(), QString()));
     LstVersions->clearSelection();
     if (!m_history)
         TxtNote->setText(QStringLiteral("暂时无法读取云端记录"));
@@ -502,43 +488,6 @@ void CloudVersionsWindow::RenderVersions()
         TxtNote->setText(QStringLiteral("云端 ") + QString::number(m_history->Revisions.size()) +
                          QStringLiteral(" 条 · 本机置顶、按发布时间排列"));
     FitListHeight();
-    // Only the lines in sight get their widgets now (the first one sizes
-    // them all); the others follow a few at a time once the list has painted.
-    BuildRowWidgets(0, 0);
-    BuildRowsInView();
-}
-
-void CloudVersionsWindow::BuildRowWidgets(int from, int to)
-{
-    if (!m_history)
-        return;
-    const SettingsLines localLines = LinesOf(m_history->Local);
-    for (int index = std::max(0, from); index <= to && index < LstVersions->count(); ++index) {
-        QListWidgetItem* item = LstVersions->item(index);
-        if (LstVersions->itemWidget(item))
-            continue;
-        QWidget* line = CreateRow(m_rows[index], index == m_rows.size() - 1, localLines);
-        // The lines are alike in height: the first one measured sizes all.
-        if (index == 0) {
-            const QSize size = line->sizeHint().expandedTo(line->minimumSize());
-            for (int other = 0; other < LstVersions->count(); ++other)
-                LstVersions->item(other)->setSizeHint(size);
-        }
-        LstVersions->setItemWidget(item, line);
-    }
-    m_firstPendingRow = -1;
-    for (int index = 0; index < LstVersions->count() && m_firstPendingRow < 0; ++index)
-        if (!LstVersions->itemWidget(LstVersions->item(index)))
-            m_firstPendingRow = index;
-}
-
-void CloudVersionsWindow::BuildRowsInView()
-{
-    if (m_firstPendingRow < 0)
-        return;
-    const QModelIndex top = LstVersions->indexAt(QPoint(0, 0));
-    const QModelIndex bottom = LstVersions->indexAt(QPoint(0, LstVersions->viewport()->height() - 1));
-    BuildRowWidgets(top.isValid() ? top.row() : 0, bottom.isValid() ? bottom.row() : LstVersions->count() - 1);
 }
 
 void CloudVersionsWindow::RenderStatus()
@@ -730,7 +679,6 @@ void CloudVersionsWindow::done(int result)
     if (m_applying)
         return;
     m_closed = true;
-    m_rowBuilder.stop();
     m_windowLifetime.request_stop();
     if (m_service)
         disconnect(m_service, nullptr, this, nullptr);
@@ -755,14 +703,6 @@ bool CloudVersionsWindow::eventFilter(QObject* watched, QEvent* event)
             reject();
             return true;
         }
-    }
-    if (m_firstPendingRow >= 0 && !m_closed && watched == LstVersions->viewport()) {
-        // A list grown taller shows more lines; the lines out of sight get
-        // their widgets once it has painted.
-        if (event->type() == QEvent::Resize)
-            BuildRowsInView();
-        else if (event->type() == QEvent::Paint && !m_rowBuilder.isActive())
-            m_rowBuilder.start();
     }
     return QDialog::eventFilter(watched, event);
 }

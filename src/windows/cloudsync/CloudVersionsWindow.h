@@ -4,6 +4,7 @@
 #include "core/cloudsync/CloudSnapshot.h"
 #include "core/cloudsync/CloudSyncHistory.h"
 #include "core/cloudsync/CloudSyncReport.h"
+#include "windows/cloudsync/CloudVersionLine.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <QStringView>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -108,6 +108,17 @@ protected:
 private:
     // A snapshot's settings, value by key, viewing its text.
     using SettingsLines = QHash<QStringView, QStringView>;
+    // The local snapshot and its settings, shared by the lines of a table.
+    struct LocalSide
+    {
+        explicit LocalSide(Core::CloudSync::CloudSnapshot snapshot)
+            : Snapshot(std::move(snapshot))
+            , Lines(LinesOf(Snapshot))
+        {}
+        // Lines views Snapshot's text, so neither changes.
+        const Core::CloudSync::CloudSnapshot Snapshot;
+        const SettingsLines Lines;
+    };
     static SettingsLines LinesOf(const Core::CloudSync::CloudSnapshot& snapshot);
     // The same with the local lines taken once for all lines of the table.
     static std::array<QString, 4> DiffCells(const SettingsLines& localLines,
@@ -115,13 +126,10 @@ private:
                                             const Core::CloudSync::CloudSnapshot& line, bool localLine);
     void BuildLayout();
     QWidget* BuildTitleBar();
-    QWidget* CreateRow(const VersionRow& row, bool last, const SettingsLines& localLines);
+    static CloudVersionLine LineOf(const VersionRow& row, bool last, const LocalSide& local);
     QCoro::Task<void> RefreshAsync();
     QCoro::Task<void> ConfirmAsync();
     void RenderVersions();
-    // Gives the lines from..to that have none their widgets.
-    void BuildRowWidgets(int from, int to);
-    void BuildRowsInView();
     void RenderStatus();
     void UpdateAction();
     void ShowChoicePanels(bool confirming);
@@ -153,9 +161,6 @@ private:
     bool m_closed = false;
     bool m_opened = false;
     std::optional<QPoint> m_anchor;
-    QTimer m_rowBuilder;
-    // The first line without widgets; -1 when all have them.
-    int m_firstPendingRow = -1;
 };
 
 } // namespace Ostrane::Windows

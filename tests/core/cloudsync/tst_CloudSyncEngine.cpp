@@ -286,6 +286,15 @@ void tst_CloudSyncEngine::cachedRevisionsAreNotDownloadedAgain()
     QCOMPARE(device.Sync(*store.Connect({})).Value->Message, u"配置已同步。"_qs);
     const QDir cache(QDir(device.StorePath(*store.Transport)).filePath(u"revisions"_qs));
     QCOMPARE(cache.entryList(QDir::Files).size(), 1);
+    // A copy that does not open is read from the store again and kept anew.
+    const QString copy = cache.filePath(cache.entryList(QDir::Files).constFirst());
+    QVERIFY(WriteBytes(copy, "damaged"));
+    const auto reread = device.Sync(*store.Connect({}));
+    QVERIFY2(reread.Value, qPrintable(reread.ErrorText()));
+    QCOMPARE(reread.Value->Message, u"配置已同步。"_qs);
+    QFile kept(copy);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() != "damaged");
     const QString stray = cache.filePath(u"stray.json"_qs);
     QVERIFY(WriteBytes(stray, "{}"));
 

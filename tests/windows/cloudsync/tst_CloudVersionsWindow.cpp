@@ -1,4 +1,3 @@
-#include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
@@ -10,6 +9,7 @@
 #include "support/ManualSyncClock.h"
 #include "support/TestSupport.h"
 #include "support/WidgetClicks.h"
+#include "windows/cloudsync/CloudVersionRowDelegate.h"
 #include "windows/cloudsync/CloudVersionsWindow.h"
 
 #include <QApplication>
@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <QCoroSignal>
 
@@ -96,13 +97,26 @@ bool UseStore(const Store& store)
     return settings->Save();
 }
 
+Ostrane::Windows::CloudVersionLine LineAt(QListWidget* list, int row)
+{
+    return list->item(row)->data(Ostrane::Windows::CloudVersionLine::Role).value<Ostrane::Windows::CloudVersionLine>();
+}
+
 // The texts a table line shows, in order.
 QStringList LineTexts(QListWidget* list, int row)
 {
-    QStringList texts;
-    for (auto* block : list->itemWidget(list->item(row))->findChildren<Ostrane::Controls::TextBlock*>())
-        texts.append(block->text());
-    return texts;
+    return LineAt(list, row).Texts();
+}
+
+// Whether the line's bottom pixel row is painted apart from the one above
+// it: the border between lines, which the last line has not.
+bool BottomBorderPainted(QListWidget* list, int row)
+{
+    // Asking for the place lays the lines out, should that still wait.
+    const QRect line = list->visualItemRect(list->item(row));
+    const QImage painted = list->viewport()->grab().toImage();
+    const int x = line.center().x();
+    return painted.pixel(x, line.bottom()) != painted.pixel(x, line.bottom() - 1);
 }
 
 } // namespace
@@ -188,13 +202,7 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), u"云端版本管理 - Tamrix"_qs);
-    // The lines in sight have their widgets by the time the list paints.
-    const auto linesShown = [list = window->LstVersions](int count) {
-        for (int row = 0; row < list->count(); ++row)
-            if (!list->itemWidget(list->item(row)))
-                return false;
-        return list->count() == count;
-    };
+    const auto linesShown = [list = window->LstVersions](int count) { return list->count() == count; };
     QVERIFY(QTest::qWaitFor([&] { return !window->IsLoading() && linesShown(3); }, 30000));
     QCOMPARE(window->TxtNote->text(), u"云端 2 条 · 本机置顶、按发布时间排列"_qs);
     QCOMPARE(LineTexts(window->LstVersions, 0), (QStringList{u"当前本机配置"_qs, u"本机"_qs, u"此设备"_qs, u"基准"_qs,
@@ -206,6 +214,24 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
              (QStringList{service.Engine().DeviceLabel(), u"一致"_qs, u"一致"_qs, u"一致"_qs, u"一致"_qs}));
     QCOMPARE(window->BtnUseVersion->text(), u"请选择版本"_qs);
     QCOMPARE(window->TxtSelectionHint->text(), u"在上方表格里选择一行记录。"_qs);
+    // The version column tells the whole version, the device column the device.
+    QListWidget* list = window->LstVersions;
+    const std::array<QRect, 6> columns =
+        Ostrane::Windows::CloudVersionRowDelegate::Columns(list->visualItemRect(list->item(1)));
+    const auto toolTipAt = [list](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::text();
+    };
+    const QStringList versionTip = toolTipAt(columns[0].center()).split(u'\n');
+    QCOMPARE(versionTip.size(), 3);
+    QCOMPARE(versionTip.mid(0, 2), (QStringList{head.first(), otherEngine.DeviceLabel()}));
+    QVERIFY(versionTip[2].startsWith(u"版本 "_qs) && CloudRevision::IsGuidN(versionTip[2].mid(3)));
+    QCOMPARE(toolTipAt(columns[1].center()), otherEngine.DeviceLabel());
+    QToolTip::hideText();
+    // A border between lines, none under the last.
+    QVERIFY(BottomBorderPainted(window->LstVersions, 1));
+    QVERIFY(!BottomBorderPainted(window->LstVersions, 2));
 
     // The older version equals this device's configuration.
     QVERIFY(ClickRow(window->LstVersions, 2));
@@ -375,12 +401,9 @@ void tst_CloudVersionsWindow::theOldestOfManyVersionsIsReachedFromTheKeyboard()
     QCOMPARE(list->currentRow(), 24);
     QTRY_VERIFY_WITH_TIMEOUT(list->viewport()->rect().contains(list->visualItemRect(list->item(24))), 20000);
 
-    QVERIFY(list->itemWidget(list->item(24)));
     QCOMPARE(LineTexts(list, 24).first(), CloudVersionsWindow::TimeText(chain.first()));
-    QVERIFY(Ostrane::Controls::StyleClasses::Has(list->itemWidget(list->item(24)), u"last"_qs));
-    // The lines out of sight follow.
-    QTRY_VERIFY_WITH_TIMEOUT(list->itemWidget(list->item(23)), 20000);
-    QVERIFY(!Ostrane::Controls::StyleClasses::Has(list->itemWidget(list->item(23)), u"last"_qs));
+    QVERIFY(LineAt(list, 24).Last);
+    QVERIFY(!LineAt(list, 23).Last);
 
     QVERIFY(Click(window->BtnClose));
     QTRY_VERIFY_WITH_TIMEOUT(*closed, 20000);
