@@ -8,6 +8,7 @@
 // program runs in this process (its own Main, untouched) beside the watcher
 // thread, which shares nothing with it but the log.
 //   build/bench/bench_HotkeyToFrame [presses] [WxH ...]   (default 10 3840x2160 1920x1080)
+//   TAMRIX_HOTKEY_BENCH_TRACE=1 also prints each press's log lines up to its frame.
 
 #include "app/Program.h"
 #include "base/logging/AppLogger.h"
@@ -190,6 +191,20 @@ bool WaitIdle(const QString& line, int atLeast)
     return true;
 }
 
+// With TAMRIX_HOTKEY_BENCH_TRACE set, every line the program logged between
+// a press and its frame on the screen, with its time after the press.
+void TraceLines(qint64 pressedAtMs, double onScreenMs, int pressNumber)
+{
+    if (qEnvironmentVariableIsEmpty("TAMRIX_HOTKEY_BENCH_TRACE"))
+        return;
+    std::printf("trace of press %d (on screen at %.1f ms)\n", pressNumber, onScreenMs);
+    for (const Ostrane::Core::LogEntry& entry : AppLogger::GetSnapshot()) {
+        const qint64 at = entry.Time.toMSecsSinceEpoch() - pressedAtMs;
+        if (at >= 0 && at <= static_cast<qint64>(onScreenMs) + 60)
+            std::printf("  %5lld  %s\n", static_cast<long long>(at), qPrintable(entry.Message.left(160)));
+    }
+}
+
 // Milliseconds from the press to each mark's first line after it.
 void ReadSplit(qint64 pressedAtMs, Press& press)
 {
@@ -249,6 +264,7 @@ int Watch(int presses)
             break;
         }
         ReadSplit(pressedAtMs, press);
+        TraceLines(pressedAtMs, press.ScreenMs, index + 1);
         results.push_back(press);
     }
 

@@ -204,9 +204,12 @@ void App::AppScriptEnv::ScreenShot(const std::optional<QString>& mode)
 
 QCoro::Task<bool> App::AppScriptEnv::ScreenShotStep(std::optional<QString> mode)
 {
-    const quint32 before = m_clipboard.SequenceNumber();
+    // Only a copy is checked afterwards; a plain capture starts without
+    // asking the clipboard first.
+    const bool copying = ModeIs(mode, QLatin1StringView("Copy"));
+    const quint32 before = copying ? m_clipboard.SequenceNumber() : 0;
     const bool result = co_await m_app.RunCaptureAsync(mode, m_gesture, {});
-    if (result && ModeIs(mode, QLatin1StringView("Copy"))) {
+    if (result && copying) {
         const quint32 after = m_clipboard.SequenceNumber();
         if (after == before)
             FailStep(QStringLiteral("本次截图没有复制，后续步骤已停止。"));

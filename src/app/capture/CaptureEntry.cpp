@@ -267,11 +267,10 @@ QImage CaptureEntry::WarmCapturePipeline(std::stop_token cancellation)
         }
         if (cancellation.stop_requested())
             return {};
-        if (!bitmap.isNull()) {
-            // The warm-up grab is never shown or kept.
+        // The warm-up grab is never shown or kept. A capture shows its grab's
+        // own pixels, so no target is parked for it.
+        if (!bitmap.isNull())
             std::memset(bitmap.bits(), 0, static_cast<size_t>(bitmap.sizeInBytes()));
-            Core::Capture::BitmapConversion::PrepareCaptureTarget(bitmap.size(), cancellation);
-        }
         frame->Dispose();
         return bitmap;
     } catch (const std::exception& exception) {

@@ -105,6 +105,16 @@ bool HasImage(const CapturedFrame* frame)
     return frame && !frame->IsDisposed() && !frame->FullScreen().isNull();
 }
 
+// The overlay shows the grabbed pixels themselves: nothing draws into them, so
+// a copy of a whole 4K screen would only delay the first frame. Pixels of
+// another layout still go through the conversion.
+QImage OverlayBitmapOf(const CapturedFrame& frame)
+{
+    if (frame.HasOpaqueDib())
+        return frame.FullScreen();
+    return Core::Capture::BitmapConversion::ToAvaloniaCaptureBitmap(frame);
+}
+
 } // namespace
 
 CaptureSession::CaptureSession(std::shared_ptr<Core::AppSettings> settings,
@@ -261,6 +271,7 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RunAsync()
             const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.WaitFirstFrame"));
             co_await std::move(*show);
         }
+        RefreshDetectionAfterOpen();
         if (m_interaction && m_interaction->GestureMode)
             m_interaction->ScheduleMouseGestureFrame();
 
@@ -320,7 +331,7 @@ QCoro::Task<CaptureSession::GrabResult> CaptureSession::GrabAsync(QCoro::Task<vo
             }
             if (HasImage(grabbed.CapturedFrame.get())) {
                 const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.ConvertBitmap"));
-                grabbed.Bitmap = Core::Capture::BitmapConversion::ToAvaloniaCaptureBitmap(*grabbed.CapturedFrame);
+                grabbed.Bitmap = OverlayBitmapOf(*grabbed.CapturedFrame);
             }
         } catch (...) {
             grabbed.Failure = std::current_exception();
@@ -369,8 +380,7 @@ void CaptureSession::PutFrameIntoWindow(const GrabResult& grabbed)
     if (!HasImage(m_frame.get()))
         return; // The show fails without a frozen image and ends the run.
     const QRect virtualScreen = m_frame->VirtualRect();
-    QImage bitmap =
-        grabbed.Bitmap.isNull() ? Core::Capture::BitmapConversion::ToAvaloniaCaptureBitmap(*m_frame) : grabbed.Bitmap;
+    QImage bitmap = grabbed.Bitmap.isNull() ? OverlayBitmapOf(*m_frame) : grabbed.Bitmap;
     AppLogger::Debug(QStringLiteral("CaptureSession.RunAsync: 屏幕捕获完成 ") + At() +
                      QStringLiteral(", VirtualScreen=") + RectLogText(virtualScreen) + QStringLiteral(", Bitmap=") +
                      QString::number(bitmap.width()) + QLatin1Char('x') + QString::number(bitmap.height()));
@@ -505,12 +515,10 @@ void CaptureSession::OnWindowOpened()
         try {
             if (handle != 0)
                 m_autoDetect->RegisterOverlayWindow(static_cast<Platform::NativeHandle>(handle));
-            m_autoDetect->RefreshWindowSnapshot();
             m_autoDetect->Start();
-            // A highlight under a resting pointer, without waiting for a move.
-            QPoint cursor;
-            if (!m_isGlobalMouseDrag && Platform::NativeMethods::GetCursorPos(cursor))
-                m_autoDetect->NotifyPointerMoved(cursor);
+            // The prefetched highlight is in the first frame; the fresh
+            // snapshot follows that frame instead of delaying it.
+            m_openedDetectionPending = true;
         } catch (const std::exception& exception) {
             AppLogger::Warn(QStringLiteral("CaptureSession.Opened: 自动检测刷新失败：") +
                             QString::fromUtf8(exception.what()));
@@ -519,6 +527,23 @@ void CaptureSession::OnWindowOpened()
     // With "始终显示" the crosshair stands at the pointer before any move.
     if (m_interaction)
         m_interaction->Guidelines().UpdateGuidelines();
+}
+
+void CaptureSession::RefreshDetectionAfterOpen()
+{
+    if (!std::exchange(m_openedDetectionPending, false) || !m_autoDetect)
+        return;
+    const auto scope = PerformanceTimer::Measure(QStringLiteral("CaptureSession.OpenedDetection"));
+    try {
+        m_autoDetect->RefreshWindowSnapshot();
+        // A highlight under a resting pointer, without waiting for a move.
+        QPoint cursor;
+        if (!m_isGlobalMouseDrag && Platform::NativeMethods::GetCursorPos(cursor))
+            m_autoDetect->NotifyPointerMoved(cursor);
+    } catch (const std::exception& exception) {
+        AppLogger::Warn(QStringLiteral("CaptureSession.Opened: 自动检测刷新失败：") +
+                        QString::fromUtf8(exception.what()));
+    }
 }
 
 CaptureUndoSteps CaptureSession::AnnotationUndoSteps()

@@ -367,6 +367,9 @@ private:
     bool CheckRecordRect(const std::optional<QRect>& rect, bool showSelection);
     void ClearToolForCompletion();
     void OnWindowOpened();
+    // The detector's snapshot and pointer feed that the opening asked for,
+    // once the first frame is on the screen.
+    void RefreshDetectionAfterOpen();
     void OnCaptureEffectChanged();
     void OnWatermarkRequested();
     void OnWatermarkChanged();
@@ -383,6 +386,7 @@ private:
     bool m_ran = false;
     bool m_settled = false;
     bool m_isGlobalMouseDrag = false;
+    bool m_openedDetectionPending = false;
     qint64 m_startNs = 0;
     CaptureOverlayPtr m_window;
     // Watched by the guards: the window may be gone while they wait.

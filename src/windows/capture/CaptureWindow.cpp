@@ -238,6 +238,14 @@ Services::CaptureAnnotationSurface* CaptureWindow::AnnotationSurface()
 
 void CaptureWindow::InitializeSelectionModes(bool showModeBar)
 {
+    EnsurePathEditor();
+    m_chrome->SetModeBarRequested(showModeBar);
+    m_chrome->Elements().SelectionModeBar->setVisible(showModeBar && isVisible());
+    PlaceToolbar();
+}
+
+void CaptureWindow::EnsurePathEditor()
+{
     if (!m_pathEditor) {
         m_pathEditor = new Controls::CapturePathEditor(m_overlayCanvas);
         m_pathEditor->setObjectName(QStringLiteral("CapturePathEditor"));
@@ -275,9 +283,6 @@ void CaptureWindow::InitializeSelectionModes(bool showModeBar)
                 [this] { Raise(m_events.CancelRequested); });
         refreshHints();
     }
-    m_chrome->SetModeBarRequested(showModeBar);
-    m_chrome->Elements().SelectionModeBar->setVisible(showModeBar && isVisible());
-    PlaceToolbar();
 }
 
 bool CaptureWindow::SelectModeBarMode(Core::Capture::CaptureSelectionMode mode)
@@ -599,6 +604,8 @@ void CaptureWindow::PreLayoutVirtualScreen(const QRect& rect, double scale)
 void CaptureWindow::SetFrozenScreenImage(QImage image)
 {
     m_frozenScreenImage->SetSource(std::move(image));
+    // The session wires the capture up meanwhile; the show waits for it.
+    m_frozenScreenImage->PrefillBackingStore();
     UpdateAnnotationTransform();
 }
 
@@ -666,8 +673,13 @@ QCoro::Task<void> CaptureWindow::PrepareForFirstCaptureAsync(QImage bitmap)
     // screen) happens here instead of in the capture.
     if (OnX11()) {
         (void)winId(); // The native window, made now if it is not yet.
-        if (const Hwnd hwnd = GetWindowHwnd(); hwnd && WindowHelper::RedirectOffScreen(hwnd))
-            m_preparationRedirected = hwnd;
+        if (const Hwnd hwnd = GetWindowHwnd(); hwnd) {
+            if (WindowHelper::RedirectOffScreen(hwnd))
+                m_preparationRedirected = hwnd;
+            // Asked once here, so the topmost guards' own window and
+            // connection exist before the first capture opens.
+            (void)WindowHelper::IsEnforceTopmostActive(hwnd);
+        }
     }
     m_frozenScreenImage->SetSource(m_preparationBitmap);
     {
@@ -704,6 +716,12 @@ void CaptureWindow::WarmUpInteraction(const QRect& screen)
     m_selectionLayer->SetEffectsVisible(false);
     const int a = std::clamp(screen.width() - 2, 1, 320);
     const int b = std::clamp(screen.height() - 2, 1, 240);
+    // The editor of free-form selections, made here instead of in the
+    // capture (in rectangle mode it draws nothing), and the mode bar that a
+    // capture shows, so its first paint with its fonts happens unseen.
+    EnsurePathEditor();
+    m_chrome->Elements().SelectionModeBar->show();
+    PlaceToolbar();
     m_chrome->BeginSelectionTransform(false);
     const QRectF region(1 / s, 1 / s, a / s, b / s);
     m_selectionLayer->SetRegion(region);
@@ -720,6 +738,8 @@ void CaptureWindow::FinishFirstCapturePreparation(const QString& reason)
     EndPreparationRedirect();
     m_selectionLayer->SetRegion(QRectF());
     m_chrome->UpdateOverlay(QRectF(), QRect(), false, false);
+    // A capture shows the bar again when it asks for it.
+    m_chrome->Elements().SelectionModeBar->hide();
     ReleaseFirstCapturePreparationBitmap();
     // Cloaked by placement: the capture's own layout moves the window on.
     m_preparationCloaked = false;
@@ -833,6 +853,8 @@ QCoro::Task<void> CaptureWindow::ShowCaptureAsync()
     bool shown = false;
     std::exception_ptr failure;
     try {
+        // The store must not be written while the toolkit paints or re-makes it.
+        m_frozenScreenImage->FinishPrefill();
         RequestAnimationFrame([frame] { frame->Complete(); });
         show();
         shown = true;
@@ -875,6 +897,7 @@ void CaptureWindow::GiveKeyboardBack()
 
 void CaptureWindow::showEvent(QShowEvent* event)
 {
+    m_frozenScreenImage->FinishPrefill();
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
@@ -1496,6 +1519,8 @@ void CaptureWindow::OnClosed()
     if (m_closed)
         return;
     m_closed = true;
+    if (m_frozenScreenImage)
+        m_frozenScreenImage->FinishPrefill();
     if (s_activeOverlay == this)
         s_activeOverlay = nullptr;
     FinishCaptureDiagnostics();

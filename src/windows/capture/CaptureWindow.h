@@ -292,6 +292,8 @@ private:
     void BuildChrome();
     void WireTextPanel();
     void WarmUpInteraction(const QRect& screen);
+    // The free-form path editor and its wiring to the mode bar, made once.
+    void EnsurePathEditor();
     static std::function<void()>& ToolbarSettingsOpener();
     static ComponentCardHost& ComponentCards();
     // The colour picker above the overlay; picked runs with the chosen colour.

@@ -1,9 +1,14 @@
 #include "windows/capture/FrozenScreenImage.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace Ostrane::Windows {
 
@@ -16,14 +21,78 @@ FrozenScreenImage::FrozenScreenImage(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+FrozenScreenImage::~FrozenScreenImage()
+{
+    FinishPrefill();
+}
+
 void FrozenScreenImage::SetSource(QImage source)
 {
+    FinishPrefill();
+    m_prefilledBits = nullptr;
     m_source = std::move(source);
     update();
 }
 
+QImage* FrozenScreenImage::StoreImage() const
+{
+    QBackingStore* store = window()->backingStore();
+    return store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+}
+
+void FrozenScreenImage::PrefillBackingStore()
+{
+    FinishPrefill();
+    m_prefilledBits = nullptr;
+    QWidget* host = window();
+    QBackingStore* backing = host->backingStore();
+    // Hidden, so nothing else draws meanwhile; opaque pixels 1:1, which a
+    // plain copy leaves as the paint would; a translucent window's store is
+    // cleared before each paint.
+    if (!backing || isVisible() || !qFuzzyCompare(devicePixelRatioF(), 1.0) || parentWidget() != host ||
+        host->testAttribute(Qt::WA_TranslucentBackground) || geometry() != host->rect() ||
+        m_source.format() != QImage::Format_RGB32 || m_source.size() != host->size())
+        return;
+    // Sized now as the first paint would size it.
+    if (backing->size() != host->size())
+        backing->resize(host->size());
+    QImage* store = StoreImage();
+    if (!store || store->size() != m_source.size() ||
+        (store->format() != QImage::Format_RGB32 && store->format() != QImage::Format_ARGB32_Premultiplied))
+        return;
+    uchar* target = store->bits();
+    m_prefilledBits = target;
+    m_prefill = QtConcurrent::run([source = m_source, target, stride = store->bytesPerLine()] {
+        const qsizetype rowBytes = std::min(stride, source.bytesPerLine());
+        for (int y = 0; y < source.height(); ++y)
+            std::memcpy(target + y * stride, source.constScanLine(y), static_cast<size_t>(rowBytes));
+    });
+}
+
+void FrozenScreenImage::FinishPrefill()
+{
+    m_prefill.waitForFinished();
+    m_prefill = QFuture<void>();
+}
+
+bool FrozenScreenImage::TakePrefilled(const QRegion& painted)
+{
+    FinishPrefill();
+    const uchar* bits = std::exchange(m_prefilledBits, nullptr);
+    const QImage* store = bits ? StoreImage() : nullptr;
+    // The same store, not re-made since, and the whole layer in this paint:
+    // pixels left standing outside it would be flushed later unmasked.
+    return store && store->constBits() == bits && store->size() == m_source.size() &&
+           (QRegion(rect()) - painted).isEmpty();
+}
+
 void FrozenScreenImage::paintEvent(QPaintEvent* event)
 {
+    if (TakePrefilled(event->region())) {
+        if (m_painted)
+            m_painted();
+        return;
+    }
     QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
     // Undo the device scale: with an identity transform the raster engine

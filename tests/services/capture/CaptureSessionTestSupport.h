@@ -78,9 +78,9 @@ public:
 
     static QRgb PixelAt(int x, int y) { return qRgb(x % 251, y % 241, (x * 7 + y * 3) % 239); }
 
-    static QImage Picture(const QSize& size)
+    static QImage Picture(const QSize& size, QImage::Format format = QImage::Format_RGB32)
     {
-        QImage image(size, QImage::Format_RGB32);
+        QImage image(size, format);
         for (int y = 0; y < size.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < size.width(); ++x)
@@ -92,6 +92,10 @@ public:
     // Set by the test; read on the grabbing thread.
     std::atomic_bool* GrabbedAfter = nullptr;
     mutable std::atomic_bool SawFlagSet{false};
+    // The layout of the pictures; any 32-bit format whose pixels are opaque.
+    QImage::Format PictureFormat = QImage::Format_RGB32;
+    // The picture of the latest frame, sharing its pixels; read once the grab is awaited.
+    mutable QImage LastPicture;
 
     Ostrane::Core::Capture::CapturedFrame CaptureVirtualScreen() const override
     {
@@ -99,7 +103,8 @@ public:
             SawFlagSet = GrabbedAfter->load();
         if (m_outcome == Outcome::Failure)
             throw std::runtime_error("屏幕截图失败：no display");
-        Ostrane::Core::Capture::CapturedFrame frame(Picture(m_rect.size()), m_rect, m_dpiScale);
+        LastPicture = Picture(m_rect.size(), PictureFormat);
+        Ostrane::Core::Capture::CapturedFrame frame(LastPicture, m_rect, m_dpiScale);
         if (m_outcome == Outcome::NoFrame)
             frame.Dispose();
         return frame;

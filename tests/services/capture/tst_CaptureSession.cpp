@@ -521,6 +521,36 @@ private slots:
         QVERIFY(!host.LastWindow);
     }
 
+    void overlayShowsTheGrabbedPixels_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("opaque grab, shown as it is") << int{QImage::Format_RGB32} << true;
+        QTest::newRow("other layout, converted") << int{QImage::Format_ARGB32} << false;
+    }
+
+    void overlayShowsTheGrabbedPixels()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, shared);
+        TestHost host;
+        auto capturer = std::make_unique<SyntheticCapturer>(VirtualScreen);
+        capturer->PictureFormat = static_cast<QImage::Format>(format);
+        const SyntheticCapturer* grabber = capturer.get();
+        CaptureSession session(ScratchSettings(), std::move(capturer), {}, host);
+        std::optional<RunTask> run;
+
+        QVERIFY(Tamrix::Test::StartAndWaitShown(session, run));
+        const QImage& frozen = host.LastWindow->FrozenImage();
+        QCOMPARE(frozen.size(), VirtualScreen.size());
+        QCOMPARE(frozen.constBits() == grabber->LastPicture.constBits(), shared);
+        for (const QPoint probe : {QPoint(0, 0), QPoint(VirtualScreen.width() - 1, VirtualScreen.height() - 1),
+                                   QPoint(VirtualScreen.width() / 2, VirtualScreen.height() / 3)})
+            QCOMPARE(frozen.pixel(probe) | 0xFF000000u, SyntheticCapturer::PixelAt(probe.x(), probe.y()));
+        session.CancelCapture();
+        QCOMPARE(QCoro::waitFor(std::move(*run)), std::nullopt);
+    }
+
     void failedWarmupStillGrabs()
     {
         TestHost host;

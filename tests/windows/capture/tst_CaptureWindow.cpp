@@ -1,6 +1,8 @@
 // The overlay's lifecycle on a fake clock (offscreen): warm-up endings, show
 // failures, conversions and diagnostics.
 
+#include "controls/SelectionLayer.h"
+#include "core/settings/AppSettings.h"
 #include "platform/native/InvalidOperationError.h"
 #include "platform/native/TimeoutError.h"
 #include "windows/capture/CaptureWindow.h"
@@ -9,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCoroTask>
 #include <QPointer>
 #include <QTest>
@@ -95,6 +98,18 @@ QImage Screen()
 
 const QString FinishedLine = QStringLiteral("CaptureWindow: 首次截图准备结束，原因=");
 
+// Every pixel its own value, so a stale or shifted copy shows.
+QImage Pattern(const QSize& size, quint32 seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = 0xFF000000u | ((static_cast<quint32>(x * 7 + y * 3) + seed) & 0xFFFFFFu);
+    }
+    return image;
+}
+
 } // namespace
 
 class tst_CaptureWindow : public QObject
@@ -102,6 +117,47 @@ class tst_CaptureWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void firstFrameShowsTheLatestFrozenScreen_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<int>("shrinkBy");
+        QTest::newRow("as handed over") << false << 0;
+        QTest::newRow("replaced before the show") << true << 0;
+        QTest::newRow("laid out smaller before the show") << false << 40;
+    }
+
+    void firstFrameShowsTheLatestFrozenScreen()
+    {
+        QFETCH(bool, replaced);
+        QFETCH(int, shrinkBy);
+        // The frozen screen alone: no hints or dimming over it.
+        Ostrane::Core::AppSettings::Current()->ShowCaptureHints = false;
+        auto clock = std::make_shared<FakeClock>();
+        CaptureWindow window(clock);
+        const QSize size = window.size();
+        window.PreLayoutVirtualScreen(QRect(QPoint(0, 0), size), 1);
+        window.SetFrozenScreenImage(Pattern(size, 0));
+        QImage expected = Pattern(size, replaced ? 0x40 : 0);
+        if (replaced)
+            window.SetFrozenScreenImage(expected);
+        if (shrinkBy > 0)
+            window.PreLayoutVirtualScreen(QRect(0, 0, size.width() - shrinkBy, size.height() - shrinkBy), 1);
+        window.SelectionLayerElement()->SetShowMask(false);
+
+        const auto outcome = Start(window.ShowCaptureAsync());
+        QTRY_VERIFY(outcome->Done);
+        QCOMPARE(outcome->Error, QString());
+
+        // What the first frame put into the window's store, as it is flushed.
+        const auto* shown = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+        QVERIFY(shown);
+        QCOMPARE(shown->size(), window.size());
+        for (const QPoint probe : {QPoint(0, 0), QPoint(shown->width() - 1, shown->height() - 1),
+                                   QPoint(shown->width() / 2, shown->height() / 3)})
+            QCOMPARE(shown->pixel(probe) | 0xFF000000u, expected.pixel(probe));
+        window.hide();
+    }
+
     void warmUpEndsOnce_data()
     {
         QTest::addColumn<QString>("ending");
