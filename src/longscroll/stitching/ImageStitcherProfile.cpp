@@ -1,9 +1,11 @@
 #include "longscroll/AxisGeometry.h"
+#include "longscroll/stitching/GrayFrameCache.h"
 #include "longscroll/stitching/ImageStitcher.h"
 
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -81,6 +83,118 @@ struct Scan
     int RunnerUpShift = 0;
 };
 
+// ProfileCrossCorrelation of four shifts at once. Each shift's sums run in
+// the same order as there, so every value is the same to the last bit; the
+// four shifts' independent sums, on the profiles widened to double once,
+// keep the adders busy instead of waiting on one sum at a time.
+void FourCrossCorrelations(const std::vector<double>& previous, const std::vector<double>& current, const int* shifts,
+                           double* values)
+{
+    const int n = static_cast<int>(previous.size());
+    std::array<const double*, 4> p{};
+    std::array<const double*, 4> q{};
+    std::array<int, 4> count{};
+    for (int j = 0; j < 4; ++j) {
+        const int start = std::max(0, shifts[j]);
+        count[j] = (shifts[j] < 0 ? n + shifts[j] : n) - start;
+        p[j] = previous.data() + start;
+        q[j] = current.data() + (start - shifts[j]);
+    }
+    const int common = *std::min_element(count.begin(), count.end());
+    const double *p0 = p[0], *p1 = p[1], *p2 = p[2], *p3 = p[3];
+    const double *q0 = q[0], *q1 = q[1], *q2 = q[2], *q3 = q[3];
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, b0 = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0;
+    for (int i = 0; i < common; ++i) {
+        a0 += p0[i];
+        b0 += q0[i];
+        a1 += p1[i];
+        b1 += q1[i];
+        a2 += p2[i];
+        b2 += q2[i];
+        a3 += p3[i];
+        b3 += q3[i];
+    }
+    std::array<double, 4> meanP{a0, a1, a2, a3};
+    std::array<double, 4> meanQ{b0, b1, b2, b3};
+    for (int j = 0; j < 4; ++j) {
+        for (int i = common; i < count[j]; ++i) {
+            meanP[j] += p[j][i];
+            meanQ[j] += q[j][i];
+        }
+        meanP[j] /= count[j];
+        meanQ[j] /= count[j];
+    }
+    const double m0 = meanP[0], m1 = meanP[1], m2 = meanP[2], m3 = meanP[3];
+    const double n0 = meanQ[0], n1 = meanQ[1], n2 = meanQ[2], n3 = meanQ[3];
+    double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
+    double x0 = 0.0, x1 = 0.0, x2 = 0.0, x3 = 0.0;
+    double y0 = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0;
+    for (int i = 0; i < common; ++i) {
+        double x = p0[i] - m0;
+        double y = q0[i] - n0;
+        c0 += x * y;
+        x0 += x * x;
+        y0 += y * y;
+        x = p1[i] - m1;
+        y = q1[i] - n1;
+        c1 += x * y;
+        x1 += x * x;
+        y1 += y * y;
+        x = p2[i] - m2;
+        y = q2[i] - n2;
+        c2 += x * y;
+        x2 += x * x;
+        y2 += y * y;
+        x = p3[i] - m3;
+        y = q3[i] - n3;
+        c3 += x * y;
+        x3 += x * x;
+        y3 += y * y;
+    }
+    std::array<double, 4> covariance{c0, c1, c2, c3};
+    std::array<double, 4> squaresP{x0, x1, x2, x3};
+    std::array<double, 4> squaresQ{y0, y1, y2, y3};
+    for (int j = 0; j < 4; ++j) {
+        for (int i = common; i < count[j]; ++i) {
+            const double x = p[j][i] - meanP[j];
+            const double y = q[j][i] - meanQ[j];
+            covariance[j] += x * y;
+            squaresP[j] += x * x;
+            squaresQ[j] += y * y;
+        }
+        values[j] =
+            squaresP[j] <= 1e-9 || squaresQ[j] <= 1e-9 ? -1.0 : covariance[j] / std::sqrt(squaresP[j] * squaresQ[j]);
+    }
+}
+
+// ProfileCrossCorrelation of every shift.
+std::vector<double> CrossCorrelations(const std::vector<float>& previous, const std::vector<float>& current,
+                                      const std::vector<int>& shifts, int minOverlap)
+{
+    std::vector<double> values(shifts.size(), -1.0);
+    const int n = static_cast<int>(previous.size());
+    if (static_cast<int>(current.size()) != n)
+        return values;
+    const std::vector<double> widePrevious(previous.begin(), previous.end());
+    const std::vector<double> wideCurrent(current.begin(), current.end());
+    const auto fits = [&](int shift) {
+        const int count = (shift < 0 ? n + shift : n) - std::max(0, shift);
+        return count >= minOverlap && count > 0;
+    };
+    size_t i = 0;
+    for (; i + 4 <= shifts.size(); i += 4) {
+        if (fits(shifts[i]) && fits(shifts[i + 1]) && fits(shifts[i + 2]) && fits(shifts[i + 3])) {
+            FourCrossCorrelations(widePrevious, wideCurrent, &shifts[i], &values[i]);
+            continue;
+        }
+        for (size_t j = i; j < i + 4; ++j)
+            values[j] = ImageStitcher::ProfileCrossCorrelation(previous, current, shifts[j], minOverlap);
+    }
+    for (; i < shifts.size(); ++i)
+        values[i] = ImageStitcher::ProfileCrossCorrelation(previous, current, shifts[i], minOverlap);
+    return values;
+}
+
 Scan ScanShifts(const std::vector<float>& previous, const std::vector<float>& current, int along, int maxShift,
                 int sign)
 {
@@ -88,10 +202,14 @@ Scan ScanShifts(const std::vector<float>& previous, const std::vector<float>& cu
     scan.First = sign > 0 ? 1 : -maxShift;
     scan.Last = sign < 0 ? -1 : maxShift;
     const int minOverlap = std::max(32, along / 3);
-    for (int shift = scan.First; shift <= scan.Last; ++shift) {
-        if (shift == 0)
-            continue;
-        const double value = ImageStitcher::ProfileCrossCorrelation(previous, current, shift, minOverlap);
+    std::vector<int> shifts;
+    for (int shift = scan.First; shift <= scan.Last; ++shift)
+        if (shift != 0)
+            shifts.push_back(shift);
+    const std::vector<double> values = CrossCorrelations(previous, current, shifts, minOverlap);
+    for (size_t i = 0; i < shifts.size(); ++i) {
+        const int shift = shifts[i];
+        const double value = values[i];
         if (value > scan.Best) {
             scan.RunnerUp = scan.Best;
             scan.RunnerUpShift = scan.BestShift;
@@ -241,8 +359,8 @@ ScrollEstimate ImageStitcher::EstimateFastPath(const QImage& previous, const QIm
     const int along = AxisGeometry::AlongLength(axis, previous.size());
     if (!SameSize(previous, current, axis) || along < 64 || AxisGeometry::CrossLength(axis, previous.size()) < 8)
         return ScrollEstimate::Unreliable(QStringLiteral("FastPathSizeMismatch"));
-    const std::optional<std::vector<float>> a = ExtractBrightnessProfile(previous, axis);
-    const std::optional<std::vector<float>> b = ExtractBrightnessProfile(current, axis);
+    const std::optional<std::vector<float>> a = GrayFrameCache::BrightnessProfile(previous, axis);
+    const std::optional<std::vector<float>> b = GrayFrameCache::BrightnessProfile(current, axis);
     if (!a || !b)
         return ScrollEstimate::Unreliable(QStringLiteral("FastPathExtractFailed"));
 
@@ -273,8 +391,8 @@ ScrollEstimate ImageStitcher::EstimateWidePath(const QImage& previous, const QIm
     const int along = AxisGeometry::AlongLength(axis, previous.size());
     if (!SameSize(previous, current, axis) || along < 64 || AxisGeometry::CrossLength(axis, previous.size()) < 8)
         return ScrollEstimate::Unreliable(QStringLiteral("WideSizeMismatch"));
-    const std::optional<std::vector<float>> a = ExtractBrightnessProfile(previous, axis);
-    const std::optional<std::vector<float>> b = ExtractBrightnessProfile(current, axis);
+    const std::optional<std::vector<float>> a = GrayFrameCache::BrightnessProfile(previous, axis);
+    const std::optional<std::vector<float>> b = GrayFrameCache::BrightnessProfile(current, axis);
     if (!a || !b)
         return ScrollEstimate::Unreliable(QStringLiteral("WideExtractFailed"));
 
