@@ -25,7 +25,7 @@ class GrayFrameCache
 public:
     GrayFrameCache() = delete;
 
-    static constexpr qint64 MaxBytes = 32LL * 1024 * 1024;
+    static constexpr qint64 MaxBytes = 12LL * 1024 * 1024;
 
     // ImageStitcher::CreateGrayMatForOpenCv; empty on failure.
     static cv::Mat OpenCvGray(const QImage& bitmap, int width, int height);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Ostrane::LongScroll {
@@ -83,87 +84,98 @@ struct Scan
     int RunnerUpShift = 0;
 };
 
-// ProfileCrossCorrelation of four shifts at once. Each shift's sums run in
-// the same order as there, so every value is the same to the last bit; the
-// four shifts' independent sums, on the profiles widened to double once,
-// keep the adders busy instead of waiting on one sum at a time.
-void FourCrossCorrelations(const std::vector<double>& previous, const std::vector<double>& current, const int* shifts,
-                           double* values)
+using Pair = double __attribute__((vector_size(16)));
+
+Pair LoadPair(const double* at)
 {
+    Pair pair;
+    std::memcpy(&pair, at, sizeof(pair));
+    return pair;
+}
+
+void StorePairs(const std::array<Pair, 4>& pairs, double* to)
+{
+    std::memcpy(to, pairs.data(), sizeof(pairs));
+}
+
+// ProfileCrossCorrelation of the eight shifts first ... first + 7, all of
+// one sign. Each shift's sums run in the same order as there, so every value
+// is the same to the last bit; they only run side by side, two to a vector.
+// For positive shifts the previous profile moves with the shift and the
+// current one is read from 0 by all; for negative shifts the other way
+// round. Lane l reads the moving profile from its offset base + l.
+void EightCrossCorrelations(const std::vector<double>& previous, const std::vector<double>& current, int first,
+                            double* values)
+{
+    const bool positive = first > 0;
     const int n = static_cast<int>(previous.size());
-    std::array<const double*, 4> p{};
-    std::array<const double*, 4> q{};
-    std::array<int, 4> count{};
-    for (int j = 0; j < 4; ++j) {
-        const int start = std::max(0, shifts[j]);
-        count[j] = (shifts[j] < 0 ? n + shifts[j] : n) - start;
-        p[j] = previous.data() + start;
-        q[j] = current.data() + (start - shifts[j]);
+    const double* moving = (positive ? previous.data() + first : current.data() - first - 7);
+    const double* fixed = positive ? current.data() : previous.data();
+    std::array<int, 8> count{};
+    for (int l = 0; l < 8; ++l) {
+        const int shift = positive ? first + l : first + 7 - l;
+        count[size_t(l)] = shift < 0 ? n + shift : n - shift;
     }
     const int common = *std::min_element(count.begin(), count.end());
-    const double *p0 = p[0], *p1 = p[1], *p2 = p[2], *p3 = p[3];
-    const double *q0 = q[0], *q1 = q[1], *q2 = q[2], *q3 = q[3];
-    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, b0 = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0;
+
+    std::array<Pair, 4> movingSum{};
+    double fixedSum = 0.0;
     for (int i = 0; i < common; ++i) {
-        a0 += p0[i];
-        b0 += q0[i];
-        a1 += p1[i];
-        b1 += q1[i];
-        a2 += p2[i];
-        b2 += q2[i];
-        a3 += p3[i];
-        b3 += q3[i];
+        for (int v = 0; v < 4; ++v)
+            movingSum[size_t(v)] += LoadPair(moving + i + 2 * v);
+        fixedSum += fixed[i];
     }
-    std::array<double, 4> meanP{a0, a1, a2, a3};
-    std::array<double, 4> meanQ{b0, b1, b2, b3};
-    for (int j = 0; j < 4; ++j) {
-        for (int i = common; i < count[j]; ++i) {
-            meanP[j] += p[j][i];
-            meanQ[j] += q[j][i];
+    std::array<double, 8> movingMean{};
+    std::array<double, 8> fixedMean{};
+    StorePairs(movingSum, movingMean.data());
+    for (int l = 0; l < 8; ++l) {
+        fixedMean[size_t(l)] = fixedSum;
+        for (int i = common; i < count[size_t(l)]; ++i) {
+            movingMean[size_t(l)] += moving[l + i];
+            fixedMean[size_t(l)] += fixed[i];
         }
-        meanP[j] /= count[j];
-        meanQ[j] /= count[j];
+        movingMean[size_t(l)] /= count[size_t(l)];
+        fixedMean[size_t(l)] /= count[size_t(l)];
     }
-    const double m0 = meanP[0], m1 = meanP[1], m2 = meanP[2], m3 = meanP[3];
-    const double n0 = meanQ[0], n1 = meanQ[1], n2 = meanQ[2], n3 = meanQ[3];
-    double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
-    double x0 = 0.0, x1 = 0.0, x2 = 0.0, x3 = 0.0;
-    double y0 = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0;
+
+    std::array<Pair, 4> m{};
+    std::array<Pair, 4> f{};
+    for (int v = 0; v < 4; ++v) {
+        m[size_t(v)] = LoadPair(movingMean.data() + 2 * v);
+        f[size_t(v)] = LoadPair(fixedMean.data() + 2 * v);
+    }
+    std::array<Pair, 4> products{};
+    std::array<Pair, 4> movingSquares{};
+    std::array<Pair, 4> fixedSquares{};
     for (int i = 0; i < common; ++i) {
-        double x = p0[i] - m0;
-        double y = q0[i] - n0;
-        c0 += x * y;
-        x0 += x * x;
-        y0 += y * y;
-        x = p1[i] - m1;
-        y = q1[i] - n1;
-        c1 += x * y;
-        x1 += x * x;
-        y1 += y * y;
-        x = p2[i] - m2;
-        y = q2[i] - n2;
-        c2 += x * y;
-        x2 += x * x;
-        y2 += y * y;
-        x = p3[i] - m3;
-        y = q3[i] - n3;
-        c3 += x * y;
-        x3 += x * x;
-        y3 += y * y;
-    }
-    std::array<double, 4> covariance{c0, c1, c2, c3};
-    std::array<double, 4> squaresP{x0, x1, x2, x3};
-    std::array<double, 4> squaresQ{y0, y1, y2, y3};
-    for (int j = 0; j < 4; ++j) {
-        for (int i = common; i < count[j]; ++i) {
-            const double x = p[j][i] - meanP[j];
-            const double y = q[j][i] - meanQ[j];
-            covariance[j] += x * y;
-            squaresP[j] += x * x;
-            squaresQ[j] += y * y;
+        const Pair q = {fixed[i], fixed[i]};
+        for (int v = 0; v < 4; ++v) {
+            const Pair x = LoadPair(moving + i + 2 * v) - m[size_t(v)];
+            const Pair y = q - f[size_t(v)];
+            products[size_t(v)] += x * y;
+            movingSquares[size_t(v)] += x * x;
+            fixedSquares[size_t(v)] += y * y;
         }
-        values[j] =
-            squaresP[j] <= 1e-9 || squaresQ[j] <= 1e-9 ? -1.0 : covariance[j] / std::sqrt(squaresP[j] * squaresQ[j]);
+    }
+    std::array<double, 8> covariance{};
+    std::array<double, 8> squaresMoving{};
+    std::array<double, 8> squaresFixed{};
+    StorePairs(products, covariance.data());
+    StorePairs(movingSquares, squaresMoving.data());
+    StorePairs(fixedSquares, squaresFixed.data());
+    for (int l = 0; l < 8; ++l) {
+        const size_t k = size_t(l);
+        for (int i = common; i < count[k]; ++i) {
+            const double x = moving[l + i] - movingMean[k];
+            const double y = fixed[i] - fixedMean[k];
+            covariance[k] += x * y;
+            squaresMoving[k] += x * x;
+            squaresFixed[k] += y * y;
+        }
+        // Products and the test read the same whichever profile moves.
+        values[positive ? l : 7 - l] = squaresMoving[k] <= 1e-9 || squaresFixed[k] <= 1e-9
+                                           ? -1.0
+                                           : covariance[k] / std::sqrt(squaresFixed[k] * squaresMoving[k]);
     }
 }
 
@@ -182,16 +194,17 @@ std::vector<double> CrossCorrelations(const std::vector<float>& previous, const 
         return count >= minOverlap && count > 0;
     };
     size_t i = 0;
-    for (; i + 4 <= shifts.size(); i += 4) {
-        if (fits(shifts[i]) && fits(shifts[i + 1]) && fits(shifts[i + 2]) && fits(shifts[i + 3])) {
-            FourCrossCorrelations(widePrevious, wideCurrent, &shifts[i], &values[i]);
+    while (i < shifts.size()) {
+        const int first = shifts[i];
+        if (i + 8 <= shifts.size() && shifts[i + 7] == first + 7 && (first > 0 || first + 7 < 0) && fits(first) &&
+            fits(first + 7)) {
+            EightCrossCorrelations(widePrevious, wideCurrent, first, &values[i]);
+            i += 8;
             continue;
         }
-        for (size_t j = i; j < i + 4; ++j)
-            values[j] = ImageStitcher::ProfileCrossCorrelation(previous, current, shifts[j], minOverlap);
+        values[i] = ImageStitcher::ProfileCrossCorrelation(previous, current, first, minOverlap);
+        ++i;
     }
-    for (; i < shifts.size(); ++i)
-        values[i] = ImageStitcher::ProfileCrossCorrelation(previous, current, shifts[i], minOverlap);
     return values;
 }
 
