@@ -1,4 +1,5 @@
 #include "base/util/ExceptionText.h"
+#include "longscroll/stitching/GrayFrameCache.h"
 #include "longscroll/stitching/ImageStitcher.h"
 
 #include <QLocale>
@@ -42,18 +43,24 @@ ImageStitcher::FeatureFrame::FeatureFrame(const QImage& bitmap, const FeatureKey
     : m_key(key)
     , m_mats(std::make_unique<Mats>())
 {
-    m_mats->Gray = CreateGrayMatForOpenCv(bitmap, bitmap.width(), bitmap.height());
+    m_mats->Gray = GrayFrameCache::OpenCvGray(bitmap, bitmap.width(), bitmap.height());
     if (m_mats->Gray.empty())
         return;
     m_scale = std::min(1.0, 960.0 / std::max(m_mats->Gray.cols, m_mats->Gray.rows));
-    cv::Mat scaled;
-    cv::resize(m_mats->Gray, scaled, cv::Size(), m_scale, m_scale, cv::INTER_AREA);
-    const cv::Ptr<cv::ORB> orb = cv::ORB::create(1200, 1.2F, 4, 16, 0, 2, cv::ORB::HARRIS_SCORE, 21, 10);
-    std::vector<cv::KeyPoint> keypoints;
-    orb->detectAndCompute(scaled, cv::noArray(), keypoints, m_mats->Descriptors);
-    m_keypoints.reserve(keypoints.size());
-    for (const cv::KeyPoint& keypoint : keypoints)
-        m_keypoints.emplace_back(keypoint.pt.x, keypoint.pt.y);
+    // A frame of the previous pair, or one the full estimate prepared, is
+    // not detected again.
+    GrayFrameCache::Features features = GrayFrameCache::FrameFeatures(bitmap, m_scale, [](const cv::Mat& scaled) {
+        const cv::Ptr<cv::ORB> orb = cv::ORB::create(1200, 1.2F, 4, 16, 0, 2, cv::ORB::HARRIS_SCORE, 21, 10);
+        std::vector<cv::KeyPoint> keypoints;
+        GrayFrameCache::Features found;
+        orb->detectAndCompute(scaled, cv::noArray(), keypoints, found.Descriptors);
+        found.Keypoints.reserve(keypoints.size());
+        for (const cv::KeyPoint& keypoint : keypoints)
+            found.Keypoints.emplace_back(keypoint.pt.x, keypoint.pt.y);
+        return found;
+    });
+    m_mats->Descriptors = features.Descriptors;
+    m_keypoints = std::move(features.Keypoints);
 }
 
 ImageStitcher::FeatureFrame::~FeatureFrame() = default;

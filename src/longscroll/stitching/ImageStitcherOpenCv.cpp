@@ -1,6 +1,8 @@
 #include "base/util/ExceptionText.h"
 #include "longscroll/LongScrollMemoryDiagnostics.h"
+#include "longscroll/stitching/GrayFrameCache.h"
 #include "longscroll/stitching/ImageStitcher.h"
+#include "longscroll/stitching/StillBandScan.h"
 #include "longscroll/stitching/TemplateMatchStitcher.h"
 
 #include <opencv2/core.hpp>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <vector>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -35,6 +38,71 @@ void MeasureBands(const cv::Mat& previous, const cv::Mat& current, ScrollAxis ax
     else
         ImageStitcher::DetectStaticBounds(previous, current, leading, trailing);
     CapBands(axis == ScrollAxis::Horizontal ? previous.cols : previous.rows, leading, trailing);
+}
+
+// The gray rows of the top-left width x height pixels, each converted as
+// the still-band scan first reads it: the scan mostly stops after a few
+// rows, so most of the frame is never converted. A row equals the row of
+// CreateGrayMatForOpenCv.
+class LazyGrayRows
+{
+public:
+    LazyGrayRows(const QImage& bitmap, int width, int height)
+        : m_image(bitmap.format() == ImageStitcher::ResolveLockFormat(bitmap)
+                      ? bitmap
+                      : bitmap.convertToFormat(ImageStitcher::ResolveLockFormat(bitmap)))
+        , m_width(width)
+        , m_rows(m_image.isNull() ? 0 : std::min(height, m_image.height()))
+    {
+        if (m_image.width() < width)
+            m_rows = 0;
+    }
+
+    bool IsEmpty() const { return m_rows <= 0 || m_width <= 0; }
+    int Rows() const { return m_rows; }
+
+    const uchar* Row(int y)
+    {
+        std::vector<uchar>& row = m_gray[size_t(y)];
+        if (row.empty()) {
+            row.resize(size_t(m_width));
+            const cv::Mat source(1, m_width, CV_8UC4, const_cast<uchar*>(m_image.constScanLine(y)));
+            cv::Mat target(1, m_width, CV_8UC1, row.data());
+            cv::cvtColor(source, target, cv::COLOR_BGRA2GRAY);
+        }
+        return row.data();
+    }
+
+private:
+    QImage m_image;
+    int m_width;
+    int m_rows;
+    std::vector<std::vector<uchar>> m_gray = std::vector<std::vector<uchar>>(size_t(std::max(m_rows, 0)));
+};
+
+// DetectStaticBounds and DetectStaticBoundsHorizontal with the caps, on
+// rows converted as they are read.
+void MeasureBandsLazily(LazyGrayRows& previous, LazyGrayRows& current, int width, int height, ScrollAxis axis,
+                        int& leading, int& trailing)
+{
+    if (axis == ScrollAxis::Horizontal) {
+        const auto columnMatches = [&](int column) {
+            RowMatchTally tally;
+            for (int y = 0; y < height; y += 4)
+                tally.Add(previous.Row(y)[column], current.Row(y)[column]);
+            return tally.Matches();
+        };
+        leading = ScanStill(width / 2, columnMatches);
+        trailing = ScanStill(width / 2, [&](int j) { return columnMatches(width - 1 - j); });
+    } else {
+        leading = ScanStill(
+            height / 2, [&](int j) { return ImageStitcher::IsRowMatchFast(previous.Row(j), current.Row(j), width); });
+        trailing = ScanStill(height / 2, [&](int j) {
+            const int row = height - 1 - j;
+            return ImageStitcher::IsRowMatchFast(previous.Row(row), current.Row(row), width);
+        });
+    }
+    CapBands(axis == ScrollAxis::Horizontal ? width : height, leading, trailing);
 }
 
 } // namespace
@@ -91,13 +159,13 @@ void ImageStitcher::DetectStaticBoundsForPair(const QImage& previous, const QIma
     if (width <= 79 || height <= 79)
         return;
     try {
-        const cv::Mat a = CreateGrayMatForOpenCv(previous, width, height);
-        const cv::Mat b = CreateGrayMatForOpenCv(current, width, height);
-        if (a.empty() || b.empty())
+        LazyGrayRows a(previous, width, height);
+        LazyGrayRows b(current, width, height);
+        if (a.IsEmpty() || b.IsEmpty())
             return;
         int lead = 0;
         int trail = 0;
-        MeasureBands(a, b, axis, lead, trail);
+        MeasureBandsLazily(a, b, width, height, axis, lead, trail);
         leading = lead;
         trailing = trail;
     } catch (...) {
@@ -120,18 +188,16 @@ int ImageStitcher::EstimateScrollDeltaOpenCv(const QImage& previous, const QImag
     if (width < 80 || height < 80)
         return 0;
     try {
-        const cv::Mat a = CreateGrayMatForOpenCv(previous, width, height);
-        const cv::Mat b = CreateGrayMatForOpenCv(current, width, height);
+        const cv::Mat a = GrayFrameCache::OpenCvGray(previous, width, height);
+        const cv::Mat b = GrayFrameCache::OpenCvGray(current, width, height);
         if (a.empty() || b.empty())
             return 0;
         MeasureBands(a, b, axis, staticLeading, staticTrailing);
         const int sign = forward ? 1 : (reverse ? -1 : 0);
         int offset = 0;
         if (width >= 320 && height >= 320) {
-            cv::Mat halfA;
-            cv::Mat halfB;
-            cv::resize(a, halfA, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
-            cv::resize(b, halfB, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+            const cv::Mat halfA = GrayFrameCache::OpenCvHalf(previous, width, height);
+            const cv::Mat halfB = GrayFrameCache::OpenCvHalf(current, width, height);
             const int c =
                 TemplateMatchStitcher::CalculateScrollOffset(halfA, halfB, axis, staticLeading / 2, staticTrailing / 2,
                                                              3, std::max(8, searchLimit / 2), sign, horizontal);

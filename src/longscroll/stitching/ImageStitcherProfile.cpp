@@ -1,10 +1,13 @@
 #include "longscroll/AxisGeometry.h"
+#include "longscroll/stitching/GrayFrameCache.h"
 #include "longscroll/stitching/ImageStitcher.h"
 
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Ostrane::LongScroll {
@@ -81,6 +84,130 @@ struct Scan
     int RunnerUpShift = 0;
 };
 
+using Pair = double __attribute__((vector_size(16)));
+
+Pair LoadPair(const double* at)
+{
+    Pair pair;
+    std::memcpy(&pair, at, sizeof(pair));
+    return pair;
+}
+
+void StorePairs(const std::array<Pair, 4>& pairs, double* to)
+{
+    std::memcpy(to, pairs.data(), sizeof(pairs));
+}
+
+// ProfileCrossCorrelation of the eight shifts first ... first + 7, all of
+// one sign. Each shift's sums run in the same order as there, so every value
+// is the same to the last bit; they only run side by side, two to a vector.
+// For positive shifts the previous profile moves with the shift and the
+// current one is read from 0 by all; for negative shifts the other way
+// round. Lane l reads the moving profile from its offset base + l.
+void EightCrossCorrelations(const std::vector<double>& previous, const std::vector<double>& current, int first,
+                            double* values)
+{
+    const bool positive = first > 0;
+    const int n = static_cast<int>(previous.size());
+    const double* moving = (positive ? previous.data() + first : current.data() - first - 7);
+    const double* fixed = positive ? current.data() : previous.data();
+    std::array<int, 8> count{};
+    for (int l = 0; l < 8; ++l) {
+        const int shift = positive ? first + l : first + 7 - l;
+        count[size_t(l)] = shift < 0 ? n + shift : n - shift;
+    }
+    const int common = *std::min_element(count.begin(), count.end());
+
+    std::array<Pair, 4> movingSum{};
+    double fixedSum = 0.0;
+    for (int i = 0; i < common; ++i) {
+        for (int v = 0; v < 4; ++v)
+            movingSum[size_t(v)] += LoadPair(moving + i + 2 * v);
+        fixedSum += fixed[i];
+    }
+    std::array<double, 8> movingMean{};
+    std::array<double, 8> fixedMean{};
+    StorePairs(movingSum, movingMean.data());
+    for (int l = 0; l < 8; ++l) {
+        fixedMean[size_t(l)] = fixedSum;
+        for (int i = common; i < count[size_t(l)]; ++i) {
+            movingMean[size_t(l)] += moving[l + i];
+            fixedMean[size_t(l)] += fixed[i];
+        }
+        movingMean[size_t(l)] /= count[size_t(l)];
+        fixedMean[size_t(l)] /= count[size_t(l)];
+    }
+
+    std::array<Pair, 4> m{};
+    std::array<Pair, 4> f{};
+    for (int v = 0; v < 4; ++v) {
+        m[size_t(v)] = LoadPair(movingMean.data() + 2 * v);
+        f[size_t(v)] = LoadPair(fixedMean.data() + 2 * v);
+    }
+    std::array<Pair, 4> products{};
+    std::array<Pair, 4> movingSquares{};
+    std::array<Pair, 4> fixedSquares{};
+    for (int i = 0; i < common; ++i) {
+        const Pair q = {fixed[i], fixed[i]};
+        for (int v = 0; v < 4; ++v) {
+            const Pair x = LoadPair(moving + i + 2 * v) - m[size_t(v)];
+            const Pair y = q - f[size_t(v)];
+            products[size_t(v)] += x * y;
+            movingSquares[size_t(v)] += x * x;
+            fixedSquares[size_t(v)] += y * y;
+        }
+    }
+    std::array<double, 8> covariance{};
+    std::array<double, 8> squaresMoving{};
+    std::array<double, 8> squaresFixed{};
+    StorePairs(products, covariance.data());
+    StorePairs(movingSquares, squaresMoving.data());
+    StorePairs(fixedSquares, squaresFixed.data());
+    for (int l = 0; l < 8; ++l) {
+        const size_t k = size_t(l);
+        for (int i = common; i < count[k]; ++i) {
+            const double x = moving[l + i] - movingMean[k];
+            const double y = fixed[i] - fixedMean[k];
+            covariance[k] += x * y;
+            squaresMoving[k] += x * x;
+            squaresFixed[k] += y * y;
+        }
+        // Products and the test read the same whichever profile moves.
+        values[positive ? l : 7 - l] = squaresMoving[k] <= 1e-9 || squaresFixed[k] <= 1e-9
+                                           ? -1.0
+                                           : covariance[k] / std::sqrt(squaresFixed[k] * squaresMoving[k]);
+    }
+}
+
+// ProfileCrossCorrelation of every shift.
+std::vector<double> CrossCorrelations(const std::vector<float>& previous, const std::vector<float>& current,
+                                      const std::vector<int>& shifts, int minOverlap)
+{
+    std::vector<double> values(shifts.size(), -1.0);
+    const int n = static_cast<int>(previous.size());
+    if (static_cast<int>(current.size()) != n)
+        return values;
+    const std::vector<double> widePrevious(previous.begin(), previous.end());
+    const std::vector<double> wideCurrent(current.begin(), current.end());
+    const auto fits = [&](int shift) {
+        const int count = (shift < 0 ? n + shift : n) - std::max(0, shift);
+        return count >= minOverlap && count > 0;
+    };
+    size_t i = 0;
+    while (i < shifts.size()) {
+        const int first = shifts[i];
+        if (i + 8 <= shifts.size() && shifts[i + 7] == first + 7 && (first > 0 || first + 7 < 0) && fits(first) &&
+            fits(first + 7)) {
+            EightCrossCorrelations(widePrevious, wideCurrent, first, &values[i]);
+            i += 8;
+            continue;
+        }
+        values[i] = ImageStitcher::ProfileCrossCorrelation(previous, current, first, minOverlap);
+        ++i;
+    }
+    return values;
+}
+
 Scan ScanShifts(const std::vector<float>& previous, const std::vector<float>& current, int along, int maxShift,
                 int sign)
 {
@@ -88,10 +215,14 @@ Scan ScanShifts(const std::vector<float>& previous, const std::vector<float>& cu
     scan.First = sign > 0 ? 1 : -maxShift;
     scan.Last = sign < 0 ? -1 : maxShift;
     const int minOverlap = std::max(32, along / 3);
-    for (int shift = scan.First; shift <= scan.Last; ++shift) {
-        if (shift == 0)
-            continue;
-        const double value = ImageStitcher::ProfileCrossCorrelation(previous, current, shift, minOverlap);
+    std::vector<int> shifts;
+    for (int shift = scan.First; shift <= scan.Last; ++shift)
+        if (shift != 0)
+            shifts.push_back(shift);
+    const std::vector<double> values = CrossCorrelations(previous, current, shifts, minOverlap);
+    for (size_t i = 0; i < shifts.size(); ++i) {
+        const int shift = shifts[i];
+        const double value = values[i];
         if (value > scan.Best) {
             scan.RunnerUp = scan.Best;
             scan.RunnerUpShift = scan.BestShift;
@@ -241,8 +372,8 @@ ScrollEstimate ImageStitcher::EstimateFastPath(const QImage& previous, const QIm
     const int along = AxisGeometry::AlongLength(axis, previous.size());
     if (!SameSize(previous, current, axis) || along < 64 || AxisGeometry::CrossLength(axis, previous.size()) < 8)
         return ScrollEstimate::Unreliable(QStringLiteral("FastPathSizeMismatch"));
-    const std::optional<std::vector<float>> a = ExtractBrightnessProfile(previous, axis);
-    const std::optional<std::vector<float>> b = ExtractBrightnessProfile(current, axis);
+    const std::optional<std::vector<float>> a = GrayFrameCache::BrightnessProfile(previous, axis);
+    const std::optional<std::vector<float>> b = GrayFrameCache::BrightnessProfile(current, axis);
     if (!a || !b)
         return ScrollEstimate::Unreliable(QStringLiteral("FastPathExtractFailed"));
 
@@ -273,8 +404,8 @@ ScrollEstimate ImageStitcher::EstimateWidePath(const QImage& previous, const QIm
     const int along = AxisGeometry::AlongLength(axis, previous.size());
     if (!SameSize(previous, current, axis) || along < 64 || AxisGeometry::CrossLength(axis, previous.size()) < 8)
         return ScrollEstimate::Unreliable(QStringLiteral("WideSizeMismatch"));
-    const std::optional<std::vector<float>> a = ExtractBrightnessProfile(previous, axis);
-    const std::optional<std::vector<float>> b = ExtractBrightnessProfile(current, axis);
+    const std::optional<std::vector<float>> a = GrayFrameCache::BrightnessProfile(previous, axis);
+    const std::optional<std::vector<float>> b = GrayFrameCache::BrightnessProfile(current, axis);
     if (!a || !b)
         return ScrollEstimate::Unreliable(QStringLiteral("WideExtractFailed"));
 

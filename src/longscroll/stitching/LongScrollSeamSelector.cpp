@@ -93,6 +93,10 @@ int LongScrollSeamSelector::Select(std::span<const StitchedStrip* const> strips,
         const int firstStripRow = start + k + frameAlongOffset - strip.AlongOffset();
         const int rows = runEnd - k;
         int columns = 0;
+        // Rows equal to the frame's, byte for byte, differ nowhere; only the
+        // others are copied out of the lock and compared pixel by pixel.
+        std::array<bool, MaxWindowRows> same;
+        same.fill(false);
         {
             const std::lock_guard guard(strip.Companion()->Lock);
             const QImage& bitmap = *strip.Bitmap();
@@ -101,13 +105,22 @@ int LongScrollSeamSelector::Select(std::span<const StitchedStrip* const> strips,
             for (int r = 0; r < rows; ++r) {
                 const int stripRow = firstStripRow + r;
                 quint32* target = buffer.data() + static_cast<size_t>(r) * static_cast<size_t>(columns);
-                if (stripRow >= 0 && stripRow < bitmap.height())
-                    std::memcpy(target, bitmap.constScanLine(stripRow), static_cast<size_t>(columns) * 4);
-                else
+                if (stripRow >= 0 && stripRow < bitmap.height()) {
+                    const uchar* source = bitmap.constScanLine(stripRow);
+                    same[r] =
+                        std::memcmp(source, frame.constScanLine(start + k + r), static_cast<size_t>(columns) * 4) == 0;
+                    if (!same[r])
+                        std::memcpy(target, source, static_cast<size_t>(columns) * 4);
+                } else {
                     std::fill_n(target, columns, 0u);
+                }
             }
         }
         for (int r = 0; r < rows; ++r) {
+            if (same[r]) {
+                differing[k + r] = 0;
+                continue;
+            }
             const auto* frameRow = reinterpret_cast<const quint32*>(frame.constScanLine(start + k + r));
             const quint32* stripRow = buffer.data() + static_cast<size_t>(r) * static_cast<size_t>(columns);
             int count = 0;

@@ -4,6 +4,7 @@
 
 #include "../tools/ScrollPage.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
@@ -113,6 +114,69 @@ private slots:
                                                  ScrollAxis::Vertical, leading, trailing);
         QCOMPARE(leading, 60);
         QCOMPARE(trailing, 30);
+    }
+
+    // The pair's bands read only the rows they reach; they are the bands of
+    // the whole gray images, capped.
+    void stillBandsOfThePairAreThoseOfItsGrayImages_data()
+    {
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("bottom");
+        QTest::newRow("none") << false << 0 << 0;
+        QTest::newRow("header and footer") << false << 60 << 30;
+        QTest::newRow("capped") << false << 200 << 150;
+        QTest::newRow("sideways, none") << true << 0 << 0;
+        QTest::newRow("sideways, still columns") << true << 44 << 70;
+    }
+    void stillBandsOfThePairAreThoseOfItsGrayImages()
+    {
+        QFETCH(bool, horizontal);
+        QFETCH(int, top);
+        QFETCH(int, bottom);
+        const QSize size = horizontal ? QSize(600, 300) : QSize(300, 600);
+        QImage previous = View(horizontal, size, 100);
+        QImage current = View(horizontal, size, 157);
+        const QImage still = View(horizontal, size, 1500);
+        // Still lines at both ends, with noise within the row match's tolerance.
+        QRandomGenerator random(5);
+        const int along = horizontal ? size.width() : size.height();
+        for (int k = 0; k < along; ++k) {
+            if (k >= top && k < along - bottom)
+                continue;
+            for (int c = 0; c < (horizontal ? size.height() : size.width()); ++c) {
+                const int x = horizontal ? k : c;
+                const int y = horizontal ? c : k;
+                previous.setPixel(x, y, still.pixel(x, y));
+                const QRgb pixel = still.pixel(x, y);
+                const int d = int(random.bounded(13)) - 6;
+                current.setPixel(x, y,
+                                 qRgb(std::clamp(qRed(pixel) + d, 0, 255), std::clamp(qGreen(pixel) + d, 0, 255),
+                                      std::clamp(qBlue(pixel) + d, 0, 255)));
+            }
+        }
+        const cv::Mat a = ImageStitcher::CreateGrayMatForOpenCv(previous, size.width(), size.height());
+        const cv::Mat b = ImageStitcher::CreateGrayMatForOpenCv(current, size.width(), size.height());
+        int expectedLeading = 0;
+        int expectedTrailing = 0;
+        if (horizontal)
+            ImageStitcher::DetectStaticBoundsHorizontal(a, b, expectedLeading, expectedTrailing);
+        else
+            ImageStitcher::DetectStaticBounds(a, b, expectedLeading, expectedTrailing);
+        expectedLeading = std::min(expectedLeading, along / 3);
+        expectedTrailing = std::min(expectedTrailing, along / 3);
+        if (expectedLeading + expectedTrailing > along / 2) {
+            expectedLeading = std::min(expectedLeading, along / 4);
+            expectedTrailing = std::min(expectedTrailing, along / 4);
+        }
+        int leading = -1;
+        int trailing = -1;
+        ImageStitcher::DetectStaticBoundsForPair(
+            previous, current, horizontal ? ScrollAxis::Horizontal : ScrollAxis::Vertical, leading, trailing);
+        QCOMPARE(leading, expectedLeading);
+        QCOMPARE(trailing, expectedTrailing);
+        QCOMPARE(leading > 0, top > 0);
+        QCOMPARE(trailing > 0, bottom > 0);
     }
 
     // Frames narrower than 80 leave OpenCV out, so the gray-block search decides.

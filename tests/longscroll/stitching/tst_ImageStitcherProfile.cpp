@@ -169,6 +169,42 @@ private slots:
         }
     }
 
+    // The scan's best value is the correlation at its shift to the last bit,
+    // on a pair whose noise keeps it below 1.
+    void theScanScoresAShiftAsTheCorrelationDoes_data()
+    {
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("down") << int(ScrollAxis::Vertical) << 70 << 0;
+        QTest::newRow("up, told") << int(ScrollAxis::Vertical) << -45 << -1;
+        QTest::newRow("right, told") << int(ScrollAxis::Horizontal) << 33 << 1;
+    }
+    void theScanScoresAShiftAsTheCorrelationDoes()
+    {
+        QFETCH(int, axis);
+        QFETCH(int, step);
+        QFETCH(int, direction);
+        auto [previous, current] = Frames(Page::Coded, ScrollAxis(axis), 700, 300, step);
+        QRandomGenerator random(3);
+        for (int y = 0; y < current.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(current.scanLine(y));
+            for (int x = 0; x < current.width(); x += 1 + int(random.bounded(3))) {
+                const int v = std::clamp(qGray(row[x]) + int(random.bounded(41)) - 20, 0, 255);
+                row[x] = qRgb(v, v, v);
+            }
+        }
+        const ScrollEstimate estimate = ImageStitcher::EstimateFastPath(
+            previous, current, ScrollAxis(axis), 240, direction == 0 ? std::nullopt : std::optional<int>(direction));
+        QCOMPARE(estimate.ViewportDeltaAlong, step);
+        const std::vector<float> a = *ImageStitcher::ExtractBrightnessProfile(previous, ScrollAxis(axis));
+        const std::vector<float> b = *ImageStitcher::ExtractBrightnessProfile(current, ScrollAxis(axis));
+        const double expected = ImageStitcher::ProfileCrossCorrelation(a, b, step, 700 / 3);
+        QVERIFY2(expected < 1.0, qPrintable(QString::number(expected, 'g', 17)));
+        QVERIFY2(estimate.Score == expected, qPrintable(QString::number(estimate.Score, 'g', 17) + QLatin1Char(' ') +
+                                                        QString::number(expected, 'g', 17)));
+    }
+
     void appendEdgeComparesTheBandBesideTheNewLines()
     {
         // Random rows, except current rows 40..63 repeat previous rows 0..23.
