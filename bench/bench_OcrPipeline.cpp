@@ -3,13 +3,17 @@
 // ExtractFullResultAsync beside the summed ONNX Runtime Run time of the same
 // recognition (target: wall / Run at most 1.15); detection at 960 x 544 with
 // the CPU arena off (kept), on, and off with glibc mallopt thresholds; the
-// resident memory before, during and after the idle eviction. The PP-OCRv4
+// resident memory before, during and after the idle eviction. Recognition is
+// timed with glibc's own thresholds and again with the fixed mmap threshold
+// the program sets at start; a digest of every line's text, corners, edges
+// and confidence shows whether two builds recognise alike. The PP-OCRv4
 // models of the components cache stand in for the component.
 // The reading order and the paragraph joining on a synthetic 2,000-line page.
 //   build/bench/bench_OcrPipeline [rounds] [png folder]
 // The PNGs stay in the folder for bench/ocr-peer (the peer comparison).
 
 #include "OcrBenchEnvironment.h"
+#include "app/memory/MemoryCleanup.h"
 #include "core/capture/ocr/OcrNaturalFlow.h"
 #include "core/capture/ocr/OcrReadingOrder.h"
 #include "core/capture/ocr/PaddleOcrService.h"
@@ -20,6 +24,7 @@
 #include "support/ComponentStaging.h"
 #include "support/OcrModels.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -89,6 +94,28 @@ double ResidentMiB()
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
+// Every value of the result, bit for bit.
+QByteArray DigestOf(const OcrResultData& result)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const auto addFloat = [&hash](double value) {
+        const auto single = static_cast<float>(value);
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(&single), sizeof single));
+    };
+    hash.addData(result.Text.toUtf8());
+    for (const Core::Capture::OcrResultBox& line : result.Lines) {
+        hash.addData(line.Text.toUtf8());
+        for (const QPointF& point : line.Points) {
+            addFloat(point.x());
+            addFloat(point.y());
+        }
+        for (const float edge : line.CharEdges.value_or(QList<float>{}))
+            addFloat(edge);
+        addFloat(line.Confidence);
+    }
+    return hash.result().toHex().left(12);
+}
+
 void RecognitionFigures(PaddleOcrService& engine, const QString& path, int rounds)
 {
     const QImage page(path);
@@ -97,6 +124,7 @@ void RecognitionFigures(PaddleOcrService& engine, const QString& path, int round
     std::vector<double> runs;
     std::vector<double> ratios;
     qsizetype lines = 0;
+    QByteArray digest;
     for (int i = 0; i < rounds; ++i) {
         const QImage decoded(path);
         const auto before = Core::Onnx::OnnxSession::TotalRunTime();
@@ -107,13 +135,14 @@ void RecognitionFigures(PaddleOcrService& engine, const QString& path, int round
         const double wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         const double inference = Milliseconds(Core::Onnx::OnnxSession::TotalRunTime() - before);
         lines = run.result().Lines.size();
+        digest = DigestOf(run.result());
         walls.push_back(wall);
         runs.push_back(inference);
         ratios.push_back(wall / inference);
     }
-    std::printf("%-28s %5lld lines  wall %8.1f ms  Run %8.1f ms  wall/Run %.3f (target <= 1.15)\n",
+    std::printf("%-28s %5lld lines  wall %8.1f ms  Run %8.1f ms  wall/Run %.3f (target <= 1.15)  results %s\n",
                 qPrintable(QFileInfo(path).fileName()), static_cast<long long>(lines), MedianOf(walls), MedianOf(runs),
-                MedianOf(ratios));
+                MedianOf(ratios), digest.constData());
 }
 
 double DetectionMedian(const QString& model, bool arena, int rounds)
@@ -201,6 +230,13 @@ int main(int argc, char* argv[])
         const std::shared_ptr<Core::Capture::OcrLineRecognizer> shared =
             Services::CaptureSession::GetSharedOcrService();
         auto& engine = dynamic_cast<PaddleOcrService&>(*shared);
+        std::printf("glibc's own mmap threshold:\n");
+        RecognitionFigures(engine, small, rounds);
+        RecognitionFigures(engine, large, rounds);
+        // Once set, the threshold stays: what follows runs as the program does.
+        App::MemoryCleanup::FixAllocatorThreshold();
+        std::printf("mmap threshold fixed at %d KiB, as the program sets it at start:\n",
+                    App::MemoryCleanup::AllocatorMmapThreshold / 1024);
         RecognitionFigures(engine, small, rounds);
         RecognitionFigures(engine, large, rounds);
     }
@@ -213,7 +249,7 @@ int main(int argc, char* argv[])
     const double residentTrimmed = ResidentMiB();
 
     const QString detection = QDir(Tamrix::Test::OcrModelSource()).filePath(u"ch_PP-OCRv4_det_infer.onnx"_qs);
-    std::printf("detection 960x544: arena off (kept) %.1f ms, arena on %.1f ms",
+    std::printf("detection 960x544 with the program's threshold: arena off (kept) %.1f ms, arena on %.1f ms",
                 DetectionMedian(detection, false, rounds), DetectionMedian(detection, true, rounds));
     mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);

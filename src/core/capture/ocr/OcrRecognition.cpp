@@ -4,9 +4,59 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace Ostrane::Core::Capture {
+
+namespace {
+
+// The largest value that is not a NaN, in independent lanes.
+float LargestValue(const float* values, int count)
+{
+    float best = -std::numeric_limits<float>::infinity();
+    int i = 0;
+#if defined(__SSE2__)
+    // maxps(x, lane) keeps the lane when x is a NaN, as std::max(lane, x) does.
+    __m128 lanes[4];
+    for (__m128& lane : lanes)
+        lane = _mm_set1_ps(best);
+    for (; i + 16 <= count; i += 16)
+        for (int k = 0; k < 4; ++k)
+            lanes[k] = _mm_max_ps(_mm_loadu_ps(values + i + 4 * k), lanes[k]);
+    alignas(16) std::array<float, 4> folded{};
+    _mm_store_ps(folded.data(), _mm_max_ps(_mm_max_ps(lanes[0], lanes[1]), _mm_max_ps(lanes[2], lanes[3])));
+    for (const float lane : folded)
+        best = std::max(best, lane);
+#endif
+    for (; i < count; ++i)
+        best = std::max(best, values[i]);
+    return best;
+}
+
+// The first class of the largest probability, as a plain scan finds it.
+// NaNs never win, unless one comes first.
+int BestClass(const float* frame, int classes)
+{
+    if (classes <= 0 || std::isnan(frame[0]))
+        return 0;
+    const float best = LargestValue(frame, classes);
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128 wanted = _mm_set1_ps(best);
+    for (; c + 4 <= classes; c += 4)
+        if (const int equal = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(frame + c), wanted)))
+            return c + std::countr_zero(static_cast<unsigned>(equal));
+#endif
+    return static_cast<int>(std::find(frame + c, frame + classes, best) - frame);
+}
+
+} // namespace
 
 std::optional<OcrRecognition::RecognitionInput> OcrRecognition::PreprocessRec(const cv::Mat& crop)
 {
@@ -53,7 +103,7 @@ OcrRecognition::Decoded OcrRecognition::CtcDecode(const float* output, int steps
     const auto known = static_cast<int>(dictionary.size());
     for (int t = 0; t < steps; ++t) {
         const float* frame = output + static_cast<std::size_t>(t) * classes;
-        const int best = static_cast<int>(std::max_element(frame, frame + classes) - frame);
+        const int best = BestClass(frame, classes);
         const float probability = frame[best];
         if (best == 0) {
             if (runsValid && runStart >= 0)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTest>
 
+#include <limits>
 #include <vector>
 
 using Ostrane::Core::Capture::OcrDictionary;
@@ -48,6 +49,8 @@ private slots:
     void orientation();
     void ctcDecode_data();
     void ctcDecode();
+    void theFirstOfTheBestClassesIsRead_data();
+    void theFirstOfTheBestClassesIsRead();
     void anEntryOutsideTheBmpLeavesTheLineWithoutRuns();
     void charEdgesFromRuns_data();
     void charEdgesFromRuns();
@@ -145,6 +148,39 @@ void tst_OcrRecognition::ctcDecode()
     if (runs)
         QCOMPARE(*decoded.Runs, *runs);
     QCOMPARE(decoded.Confidence, text.isEmpty() && runs ? 0.0f : 0.9f);
+}
+
+void tst_OcrRecognition::theFirstOfTheBestClassesIsRead_data()
+{
+    QTest::addColumn<QList<int>>("best");
+    QTest::addColumn<QList<int>>("notANumber");
+    QTest::addColumn<int>("read");
+    // The model's 6625 classes: 16-wide blocks and one class left over.
+    QTest::newRow("a tie: the lower class") << QList<int>{3000, 5} << QList<int>{} << 5;
+    QTest::newRow("three ties in different blocks") << QList<int>{4097, 33, 18} << QList<int>{} << 18;
+    QTest::newRow("the class after the last block") << QList<int>{6624} << QList<int>{} << 6624;
+    QTest::newRow("a tie with the class after the last block") << QList<int>{6624, 6600} << QList<int>{} << 6600;
+    QTest::newRow("a NaN is passed over") << QList<int>{9} << QList<int>{1, 20} << 9;
+    QTest::newRow("a NaN first is read, as a plain scan does") << QList<int>{9} << QList<int>{0} << 0;
+}
+
+void tst_OcrRecognition::theFirstOfTheBestClassesIsRead()
+{
+    QFETCH(QList<int>, best);
+    QFETCH(QList<int>, notANumber);
+    QFETCH(int, read);
+    constexpr int Classes = 6625;
+    QStringList dictionary;
+    for (int i = 0; i < Classes - 2; ++i)
+        dictionary.append(QString(QChar(0x4E00 + i)));
+    std::vector<float> frame(Classes, 0.0001f);
+    for (const int c : best)
+        frame[std::size_t(c)] = 0.6f;
+    for (const int c : notANumber)
+        frame[std::size_t(c)] = std::numeric_limits<float>::quiet_NaN();
+    const OcrRecognition::Decoded decoded = OcrRecognition::CtcDecode(frame.data(), 1, Classes, dictionary);
+    const QString expected = read == 0 ? QString() : read == Classes - 1 ? u" "_qs : dictionary.at(read - 1);
+    QCOMPARE(decoded.Text, expected);
 }
 
 void tst_OcrRecognition::anEntryOutsideTheBmpLeavesTheLineWithoutRuns()
