@@ -2,6 +2,7 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/Grid.h"
 #include "controls/Image.h"
 #include "controls/LayoutProperties.h"
 #include "controls/ScrollViewer.h"
@@ -233,6 +234,7 @@ void SettingsWindow::InitializeComponent()
     Themes::ThemeStyles::Of(this).Add(m_environment.OwnStyles());
     const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
     m_pagesHost = frame.Pages;
+    m_frameRoot = frame.Root;
     // The host's order; the sidebar's differs.
     for (const SettingsPage page : HostOrder()) {
         auto* standIn = new QWidget(m_pagesHost);
@@ -311,6 +313,20 @@ void SettingsWindow::EnsurePageBuilt(SettingsPage page)
     BindNamedControls(panel);
     if (m_fullInitialization)
         BindBuiltPage(page, panel);
+}
+
+void SettingsWindow::EnsureWeatherPickerBuilt()
+{
+    if (m_weatherPickerBuilt)
+        return;
+    m_weatherPickerBuilt = true;
+    QWidget* overlay = SettingsLayout::BuildWeatherPicker(m_frameRoot);
+    Controls::LayoutProperties::ApplyStyledDeep(overlay);
+    // Between the search scrim and the confirmation, as its ZIndex says.
+    Controls::LayoutProperties::RaiseByZIndex(m_frameRoot);
+    m_controls.insert(overlay->objectName(), overlay);
+    BindNamedControls(overlay);
+    m_weatherCard->WirePicker();
 }
 
 void SettingsWindow::BindBuiltPage(SettingsPage page, QWidget* panel)
