@@ -342,8 +342,9 @@ void SettingsWindow::BindBuiltPage(SettingsPage page, QWidget* panel)
     m_loading = loading;
     WirePage(page);
     SetupAutoSaveEvents(panel);
-    // The pages with a logo.
-    if (page == SettingsPage::Overview || page == SettingsPage::About)
+    // The pages with a logo; the start page's is drawn with the others
+    // once the window is built.
+    if ((page == SettingsPage::Overview || page == SettingsPage::About) && m_appIconsDrawn)
         UpdateAppIcons();
 }
 
@@ -693,6 +694,7 @@ void SettingsWindow::ApplySettingsTheme()
 
 void SettingsWindow::UpdateAppIcons()
 {
+    m_appIconsDrawn = true;
     try {
         const bool dark = Themes::ThemeResolver::Instance().VariantOf(this) == Themes::ThemeVariant::Dark;
         const QIcon icon = Themes::AppIcon::Draw(dark);

@@ -635,6 +635,7 @@ private:
     // The frame's root grid, where the layers over the pages go.
     Controls::Grid* m_frameRoot = nullptr;
     bool m_weatherPickerBuilt = false;
+    bool m_appIconsDrawn = false;
     QSet<SettingsPage> m_builtPages;
     QVariantAnimation* m_pageOpacity = nullptr;
     QVariantAnimation* m_pageOffset = nullptr;
