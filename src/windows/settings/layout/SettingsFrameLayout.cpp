@@ -155,9 +155,6 @@ QWidget* Sidebar(QWidget* parent, SettingsLayoutHandlers& handlers)
     SettingsLayoutBuilder::Name(scroll, QStringLiteral("SidebarNavScroll"));
     auto* list = new StackPanel(scroll, Qt::Vertical, 2);
     Props::SetMargin(list, 10, 0, 10, 8);
-    // Given to the viewer while empty: the viewer sizes its content when it
-    // takes it, and the rows are sized again once the window is polished.
-    scroll->SetContent(list);
     QList<std::pair<StyledButton*, const NavRow*>> buttons;
     for (const NavRow& row : SidebarRows) {
         if (row.Name == nullptr) {
@@ -170,6 +167,7 @@ QWidget* Sidebar(QWidget* parent, SettingsLayoutHandlers& handlers)
         list->Add(button);
         buttons.append({button, &row});
     }
+    scroll->SetContent(list);
     grid->Add(scroll, 1, 0);
 
     ContinuousBorder* note = Blocks::Border(grid);
