@@ -484,7 +484,8 @@ void SettingsWindow::EnsurePageLoaded(SettingsPage page)
 void SettingsWindow::SetNavActiveOnly(SettingsPage page)
 {
     EnsurePageBuilt(page);
-    if (page == SettingsPage::Overview)
+    // A window not shown yet reads the overview's figures as it opens.
+    if (page == SettingsPage::Overview && (isVisible() || !m_fullInitialization))
         RefreshOverviewUi();
     const bool changed = page != m_currentPage;
     // A recording belongs to the actions page; leaving it ends the recording.
