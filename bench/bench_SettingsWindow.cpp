@@ -14,9 +14,10 @@
 // the workspace sheets (target: at most 1.5 times), and a light-to-dark
 // switch of the shown window, to its repaint, against that build (target:
 // at most 0.5 times).
-//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves|switch|shows]
+//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves|switch|shows|pages]
 // ("saves": only the AutoSaveSettings row; "switch": only the own styles and
-// the light-to-dark switch; "shows": only the first paint on the start page.)
+// the light-to-dark switch; "shows": only the first paint on the start page;
+// "pages": only the page switches.)
 
 #include "FirstPaintTiming.h"
 #include "app/App.h"
@@ -300,6 +301,53 @@ void OwnStylesAndVariantSwitch(QApplication& application, int rounds)
     window.close();
 }
 
+// Page switches, motion off: every page but the start page, on the first
+// visit and on later ones, against the plain first paint.
+void PrintPageSwitches(double plain, int rounds)
+{
+    SettingsWindow::Environment still;
+    still.SystemMotionEnabled = [] { return false; };
+    still.ApplyThemeVariant = [] {};
+    SettingsWindow switching(false, std::nullopt, true, still);
+    FirstPaint(switching);
+    std::vector<double> first;
+    std::vector<double> later;
+    std::map<Ostrane::Windows::SettingsPage, std::vector<double>> laterByPage;
+    for (int visit = 0; visit < 1 + rounds; ++visit) {
+        for (const auto page : Ostrane::Windows::SettingsPages::SidebarOrder()) {
+            if (page == Ostrane::Windows::SettingsPage::Overview)
+                continue;
+            const double ms = PageSwitch(switching, page);
+            (visit == 0 ? first : later).push_back(ms);
+            if (visit > 0)
+                laterByPage[page].push_back(ms);
+        }
+        PageSwitch(switching, Ostrane::Windows::SettingsPage::Overview);
+    }
+    const double firstMedian = Percentile(first, 0.5);
+    const double laterMedian = Percentile(later, 0.5);
+    std::printf("Page switch, first visit: median %.2f ms, max %.2f ms, ratio %.2f to the plain first paint; "
+                "later visit: median %.2f ms, max %.2f ms, ratio %.2f (target <= 2)\n",
+                firstMedian, Percentile(first, 1.0), firstMedian / std::max(plain, 1e-6), laterMedian,
+                Percentile(later, 1.0), laterMedian / std::max(plain, 1e-6));
+    // The card pages, each against the same plain first paint.
+    for (const auto& [page, name] : {std::pair{Ostrane::Windows::SettingsPage::Basic, "basic"},
+                                     std::pair{Ostrane::Windows::SettingsPage::Interact, "interaction"},
+                                     std::pair{Ostrane::Windows::SettingsPage::CloudSync, "cloud sync"},
+                                     std::pair{Ostrane::Windows::SettingsPage::Deps, "components"},
+                                     std::pair{Ostrane::Windows::SettingsPage::About, "about"},
+                                     std::pair{Ostrane::Windows::SettingsPage::Toolbar, "toolbar"},
+                                     std::pair{Ostrane::Windows::SettingsPage::Actions, "actions"},
+                                     std::pair{Ostrane::Windows::SettingsPage::Translate, "translation"},
+                                     std::pair{Ostrane::Windows::SettingsPage::Ai, "AI"},
+                                     std::pair{Ostrane::Windows::SettingsPage::Stats, "statistics"}}) {
+        const double median = Percentile(laterByPage[page], 0.5);
+        std::printf("  %s page, later visit: median %.2f ms, ratio %.2f (target <= 2)\n", name, median,
+                    median / std::max(plain, 1e-6));
+    }
+    switching.close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -335,6 +383,17 @@ int main(int argc, char** argv)
         const double shownAlone =
             ShownToFirstPaint(application, app, rounds, false, std::nullopt, shownSize, skyAnimated);
         std::printf("ShowSettingsWindow to first paint: %.2f ms\n", shownAlone);
+        return 0;
+    }
+    // "pages": only the page switches (for a profiler).
+    if (argc > 2 && qstrcmp(argv[2], "pages") == 0) {
+        const double plainAlone = Median(rounds, [] {
+            QWidget widget;
+            widget.resize(SettingsWindow::DefaultWidth, SettingsWindow::DefaultHeight);
+            return FirstPaint(widget);
+        });
+        std::printf("plain QWidget first paint: %.2f ms\n", plainAlone);
+        PrintPageSwitches(plainAlone, rounds);
         return 0;
     }
     QSize size;
@@ -460,50 +519,7 @@ int main(int argc, char** argv)
     std::printf("  actions page matrices and list rebuilt: %.2f ms\n", actionsRender);
     OwnStylesAndVariantSwitch(application, rounds);
 
-    // Page switches, motion off: every page but the start page, twice.
-    {
-        SettingsWindow::Environment still;
-        still.SystemMotionEnabled = [] { return false; };
-        still.ApplyThemeVariant = [] {};
-        SettingsWindow switching(false, std::nullopt, true, still);
-        FirstPaint(switching);
-        std::vector<double> first;
-        std::vector<double> later;
-        std::map<Ostrane::Windows::SettingsPage, std::vector<double>> laterByPage;
-        for (int visit = 0; visit < 1 + rounds; ++visit) {
-            for (const auto page : Ostrane::Windows::SettingsPages::SidebarOrder()) {
-                if (page == Ostrane::Windows::SettingsPage::Overview)
-                    continue;
-                const double ms = PageSwitch(switching, page);
-                (visit == 0 ? first : later).push_back(ms);
-                if (visit > 0)
-                    laterByPage[page].push_back(ms);
-            }
-            PageSwitch(switching, Ostrane::Windows::SettingsPage::Overview);
-        }
-        const double firstMedian = Percentile(first, 0.5);
-        const double laterMedian = Percentile(later, 0.5);
-        std::printf("Page switch, first visit: median %.2f ms, max %.2f ms, ratio %.2f to the plain first paint; "
-                    "later visit: median %.2f ms, max %.2f ms, ratio %.2f (target <= 2)\n",
-                    firstMedian, Percentile(first, 1.0), firstMedian / std::max(plain, 1e-6), laterMedian,
-                    Percentile(later, 1.0), laterMedian / std::max(plain, 1e-6));
-        // The card pages, each against the same plain first paint.
-        for (const auto& [page, name] : {std::pair{Ostrane::Windows::SettingsPage::Basic, "basic"},
-                                         std::pair{Ostrane::Windows::SettingsPage::Interact, "interaction"},
-                                         std::pair{Ostrane::Windows::SettingsPage::CloudSync, "cloud sync"},
-                                         std::pair{Ostrane::Windows::SettingsPage::Deps, "components"},
-                                         std::pair{Ostrane::Windows::SettingsPage::About, "about"},
-                                         std::pair{Ostrane::Windows::SettingsPage::Toolbar, "toolbar"},
-                                         std::pair{Ostrane::Windows::SettingsPage::Actions, "actions"},
-                                         std::pair{Ostrane::Windows::SettingsPage::Translate, "translation"},
-                                         std::pair{Ostrane::Windows::SettingsPage::Ai, "AI"},
-                                         std::pair{Ostrane::Windows::SettingsPage::Stats, "statistics"}}) {
-            const double median = Percentile(laterByPage[page], 0.5);
-            std::printf("  %s page, later visit: median %.2f ms, ratio %.2f (target <= 2)\n", name, median,
-                        median / std::max(plain, 1e-6));
-        }
-        switching.close();
-    }
+    PrintPageSwitches(plain, rounds);
 
     PrintSavesAgainstWrite(window, config.path(), std::max(50, rounds * 10));
 

@@ -251,19 +251,17 @@ QWidget* SettingsOverviewPage::BuildDependencyRow(QWidget* panel, const QString&
     title->setText(DependencyNames(id).first);
     head->Add(title);
     auto* state = new Controls::TextBlock({}, head);
-    state->setObjectName(QStringLiteral("state"));
-    StyleClasses::Set(state, QStringLiteral("overviewDetail"), true);
+    SettingsLayoutBuilder::Name(state, QStringLiteral("state"), {QStringLiteral("overviewDetail")});
     state->setContentsMargins(8, 0, 0, 0);
     head->Add(state, 0, 1);
     stack->Add(head);
     auto* detail = new Controls::TextBlock({}, stack);
-    detail->setObjectName(QStringLiteral("detail"));
-    StyleClasses::Set(detail, QStringLiteral("overviewDetail"), true);
+    SettingsLayoutBuilder::Name(detail, QStringLiteral("detail"), {QStringLiteral("overviewDetail")});
     stack->Add(detail);
     auto* button = new Controls::StyledButton(stack);
-    button->setObjectName(QStringLiteral("action"));
-    StyleClasses::Set(button, QStringLiteral("secondary"), true);
-    StyleClasses::Set(button, QStringLiteral("actionSurface"), true);
+    // One write of the classes: the button restyles once for them.
+    SettingsLayoutBuilder::Name(button, QStringLiteral("action"),
+                                {QStringLiteral("secondary"), QStringLiteral("actionSurface")});
     button->setProperty("tag", id);
     Controls::LayoutProperties::SetHorizontalAlignment(button, Controls::LayoutProperties::Alignment::Start);
     QObject::connect(button, &QAbstractButton::clicked, &m_window,

@@ -105,6 +105,15 @@ void SettingsWeatherCard::Wire()
             connect(button, &QAbstractButton::clicked, this, handler);
     };
     click("BtnOverviewRegion", &SettingsWeatherCard::OnWeatherPickerClick);
+    m_window.installEventFilter(this);
+}
+
+void SettingsWeatherCard::WirePicker()
+{
+    const auto click = [this](const char* name, void (SettingsWeatherCard::*handler)()) {
+        if (auto* button = Control<QAbstractButton>(QString::fromLatin1(name)))
+            connect(button, &QAbstractButton::clicked, this, handler);
+    };
     click("BtnWeatherClose", &SettingsWeatherCard::OnWeatherCancelClick);
     click("BtnWeatherCancel", &SettingsWeatherCard::OnWeatherCancelClick);
     click("BtnWeatherApply", &SettingsWeatherCard::OnWeatherApplyClick);
@@ -132,7 +141,6 @@ void SettingsWeatherCard::Wire()
     }
     if (QWidget* overlay = Control(QStringLiteral("WeatherPickerOverlay")))
         overlay->installEventFilter(this);
-    m_window.installEventFilter(this);
 }
 
 // ---- lifecycle
@@ -332,6 +340,7 @@ void SettingsWeatherCard::ApplyWeatherClock(const QDateTime& now)
 
 void SettingsWeatherCard::OnWeatherPickerClick()
 {
+    m_window.EnsureWeatherPickerBuilt();
     ResetWeatherSearchClick();
     if (auto* search = m_window.findChild<Controls::ToolPopup*>(QStringLiteral("SearchResultPopup")))
         search->Close();

@@ -45,8 +45,10 @@ public:
     SettingsWeatherCard(SettingsWindow& window, std::shared_ptr<OverviewClock> clock);
     ~SettingsWeatherCard() override;
 
-    // Connects the card's and the picker's controls; after they are bound.
+    // Connects the card's controls; after they are bound.
     void Wire();
+    // Connects the picker's controls, once it is built and bound.
+    void WirePicker();
 
     bool WeatherVisible() const;
     bool WeatherSearching() const;

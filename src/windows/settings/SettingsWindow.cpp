@@ -2,6 +2,7 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/Grid.h"
 #include "controls/Image.h"
 #include "controls/LayoutProperties.h"
 #include "controls/ScrollViewer.h"
@@ -233,6 +234,7 @@ void SettingsWindow::InitializeComponent()
     Themes::ThemeStyles::Of(this).Add(m_environment.OwnStyles());
     const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
     m_pagesHost = frame.Pages;
+    m_frameRoot = frame.Root;
     // The host's order; the sidebar's differs.
     for (const SettingsPage page : HostOrder()) {
         auto* standIn = new QWidget(m_pagesHost);
@@ -313,6 +315,20 @@ void SettingsWindow::EnsurePageBuilt(SettingsPage page)
         BindBuiltPage(page, panel);
 }
 
+void SettingsWindow::EnsureWeatherPickerBuilt()
+{
+    if (m_weatherPickerBuilt)
+        return;
+    m_weatherPickerBuilt = true;
+    QWidget* overlay = SettingsLayout::BuildWeatherPicker(m_frameRoot);
+    Controls::LayoutProperties::ApplyStyledDeep(overlay);
+    // Between the search scrim and the confirmation, as its ZIndex says.
+    Controls::LayoutProperties::RaiseByZIndex(m_frameRoot);
+    m_controls.insert(overlay->objectName(), overlay);
+    BindNamedControls(overlay);
+    m_weatherCard->WirePicker();
+}
+
 void SettingsWindow::BindBuiltPage(SettingsPage page, QWidget* panel)
 {
     const bool loading = m_loading;
@@ -326,8 +342,9 @@ void SettingsWindow::BindBuiltPage(SettingsPage page, QWidget* panel)
     m_loading = loading;
     WirePage(page);
     SetupAutoSaveEvents(panel);
-    // The pages with a logo.
-    if (page == SettingsPage::Overview || page == SettingsPage::About)
+    // The pages with a logo; the start page's is drawn with the others
+    // once the window is built.
+    if ((page == SettingsPage::Overview || page == SettingsPage::About) && m_appIconsDrawn)
         UpdateAppIcons();
 }
 
@@ -467,7 +484,8 @@ void SettingsWindow::EnsurePageLoaded(SettingsPage page)
 void SettingsWindow::SetNavActiveOnly(SettingsPage page)
 {
     EnsurePageBuilt(page);
-    if (page == SettingsPage::Overview)
+    // A window not shown yet reads the overview's figures as it opens.
+    if (page == SettingsPage::Overview && (isVisible() || !m_fullInitialization))
         RefreshOverviewUi();
     const bool changed = page != m_currentPage;
     // A recording belongs to the actions page; leaving it ends the recording.
@@ -677,6 +695,7 @@ void SettingsWindow::ApplySettingsTheme()
 
 void SettingsWindow::UpdateAppIcons()
 {
+    m_appIconsDrawn = true;
     try {
         const bool dark = Themes::ThemeResolver::Instance().VariantOf(this) == Themes::ThemeVariant::Dark;
         const QIcon icon = Themes::AppIcon::Draw(dark);

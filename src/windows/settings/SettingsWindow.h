@@ -59,6 +59,7 @@ class IActionEditorShell;
 }
 
 namespace Ostrane::Controls {
+class Grid;
 class NotchedSlider;
 class StackPanel;
 class StyledPath;
@@ -163,6 +164,9 @@ public:
     // empty stand-in under the same name.
     bool PageBuilt(SettingsPage page) const { return m_builtPages.contains(page); }
     void EnsurePageBuilt(SettingsPage page);
+    // The weather region picker is built on its first opening.
+    bool WeatherPickerBuilt() const { return m_weatherPickerBuilt; }
+    void EnsureWeatherPickerBuilt();
     void SetNavActiveOnly(SettingsPage page);
     static void SetNavActive(QWidget* button, bool active);
     bool SettingsMotionEnabled() const;
@@ -628,6 +632,10 @@ private:
     QSet<const QObject*> m_savedBoxes;
     QScrollArea* m_mainScroll = nullptr;
     Controls::StackPanel* m_pagesHost = nullptr;
+    // The frame's root grid, where the layers over the pages go.
+    Controls::Grid* m_frameRoot = nullptr;
+    bool m_weatherPickerBuilt = false;
+    bool m_appIconsDrawn = false;
     QSet<SettingsPage> m_builtPages;
     QVariantAnimation* m_pageOpacity = nullptr;
     QVariantAnimation* m_pageOffset = nullptr;

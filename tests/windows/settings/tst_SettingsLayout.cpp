@@ -173,6 +173,7 @@ struct Built
               SettingsLayout::BuildStatsPage(pages), SettingsLayout::BuildAboutPage(pages, Handlers)})
             frame.Pages->Add(page);
         SettingsOverlayLayers::Build(frame, Handlers);
+        SettingsLayout::BuildWeatherPicker(frame.Root);
         Ui.BindByName(Window.get());
         LayoutProperties::ApplyStyledDeep(Window.get());
         Window->resize(1080, 760);

@@ -42,6 +42,9 @@ private slots:
 
 private:
     std::unique_ptr<SettingsWindow> Open();
+    // A real click on the region button; the picker's overlay once it shows
+    // (built on that first opening), else null.
+    static QWidget* OpenPicker(SettingsWindow& window);
     // Opens the picker, searches and returns the screen point of the first result.
     QPoint SearchAndLocate(SettingsWindow& window);
 
@@ -75,9 +78,20 @@ std::unique_ptr<SettingsWindow> tst_SettingsWeatherPickerDesktop::Open()
     return window;
 }
 
-QPoint tst_SettingsWeatherPickerDesktop::SearchAndLocate(SettingsWindow& window)
+QWidget* tst_SettingsWeatherPickerDesktop::OpenPicker(SettingsWindow& window)
 {
     if (!ClickAt(ScreenCentre(window.Control(u"BtnOverviewRegion"_qs))))
+        return nullptr;
+    const auto shown = [&window] {
+        const QWidget* overlay = window.Control(u"WeatherPickerOverlay"_qs);
+        return overlay && overlay->isVisible();
+    };
+    return QTest::qWaitFor(shown, 10000) ? window.Control(u"WeatherPickerOverlay"_qs) : nullptr;
+}
+
+QPoint tst_SettingsWeatherPickerDesktop::SearchAndLocate(SettingsWindow& window)
+{
+    if (!OpenPicker(window))
         return {};
     auto* box = window.Control<QLineEdit>(u"TxtWeatherSearch"_qs);
     if (!QTest::qWaitFor([&] { return box->hasFocus(); }, 10000))
@@ -152,10 +166,11 @@ void tst_SettingsWeatherPickerDesktop::secondClickAppliesTheResult()
 void tst_SettingsWeatherPickerDesktop::backdropPressCloses()
 {
     const auto window = Open();
-    QWidget* overlay = window->Control(u"WeatherPickerOverlay"_qs);
+    // Nothing of the picker is made before it is first opened.
+    QVERIFY(!window->Control(u"WeatherPickerOverlay"_qs));
     QWidget* region = window->Control(u"BtnOverviewRegion"_qs);
-    QVERIFY(ClickAt(ScreenCentre(region)));
-    QTRY_VERIFY(overlay->isVisible());
+    QWidget* overlay = OpenPicker(*window);
+    QVERIFY(overlay);
     QWidget* card = window->Control(u"WeatherPickerCard"_qs);
     // A press on the card keeps the picker.
     QVERIFY(ClickAt(card->mapToGlobal(QPoint(card->width() / 2, 20))));
@@ -170,9 +185,8 @@ void tst_SettingsWeatherPickerDesktop::backdropPressCloses()
 void tst_SettingsWeatherPickerDesktop::titleBarPressClosesWithoutMoving()
 {
     const auto window = Open();
-    QWidget* overlay = window->Control(u"WeatherPickerOverlay"_qs);
-    QVERIFY(ClickAt(ScreenCentre(window->Control(u"BtnOverviewRegion"_qs))));
-    QTRY_VERIFY(overlay->isVisible());
+    QWidget* overlay = OpenPicker(*window);
+    QVERIFY(overlay);
     const QPoint before = window->pos();
     QVERIFY(ClickAt(window->mapToGlobal(QPoint(window->width() / 2, 12))));
     QTRY_VERIFY(!overlay->isVisible());
@@ -183,7 +197,7 @@ void tst_SettingsWeatherPickerDesktop::titleBarPressClosesWithoutMoving()
 void tst_SettingsWeatherPickerDesktop::tabStaysInTheCard()
 {
     const auto window = Open();
-    QVERIFY(ClickAt(ScreenCentre(window->Control(u"BtnOverviewRegion"_qs))));
+    QVERIFY(OpenPicker(*window));
     QWidget* card = window->Control(u"WeatherPickerCard"_qs);
     QTRY_VERIFY(window->Control(u"TxtWeatherSearch"_qs)->hasFocus());
     QSet<QWidget*> visited;
@@ -213,9 +227,8 @@ void tst_SettingsWeatherPickerDesktop::popupKeepsTheFieldsWidth()
 void tst_SettingsWeatherPickerDesktop::escapeClosesAnOpenDropDownFirst()
 {
     const auto window = Open();
-    QWidget* overlay = window->Control(u"WeatherPickerOverlay"_qs);
-    QVERIFY(ClickAt(ScreenCentre(window->Control(u"BtnOverviewRegion"_qs))));
-    QTRY_VERIFY(overlay->isVisible());
+    QWidget* overlay = OpenPicker(*window);
+    QVERIFY(overlay);
     auto* province = window->Control<QComboBox>(u"CmbWeatherProvince"_qs);
     province->setCurrentIndex(province->findText(u"浙江省"_qs));
     auto* district = window->Control<QComboBox>(u"CmbWeatherDistrict"_qs);

@@ -26,7 +26,8 @@ QWidget* BuildCloudSyncPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildDepsPage(QWidget* pages, SettingsLayoutHandlers& handlers);
 QWidget* BuildStatsPage(QWidget* pages);
 QWidget* BuildAboutPage(QWidget* pages, SettingsLayoutHandlers& handlers);
-// The region picker over the whole window, hidden.
+// The region picker over the whole window, hidden; the window builds it on
+// its first opening, then stacks the root by ZIndex.
 QWidget* BuildWeatherPicker(Controls::Grid* root);
 
 } // namespace Ostrane::Windows::SettingsLayout

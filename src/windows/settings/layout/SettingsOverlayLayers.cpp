@@ -192,7 +192,6 @@ void SettingsOverlayLayers::Build(const SettingsFrameLayout::Parts& frame, Handl
     SearchField(frame.Header, handlers);
     StatusBar(frame.Content, handlers);
     Scrim(frame.Root);
-    SettingsLayout::BuildWeatherPicker(frame.Root);
     Confirmation(frame.Root, handlers);
 }
 
