@@ -294,10 +294,22 @@ void OwnStylesAndVariantSwitch(QApplication& application, int rounds)
         application.removeEventFilter(&watch);
         return ms;
     });
+    // For context: the switch's re-resolve without its repaint.
+    const double resolveAlone = Median(rounds, [&] {
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+        const double ms = Elapsed(timer);
+        QCoreApplication::processEvents();
+        return ms;
+    });
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     std::printf("Light-to-dark switch of the shown window to its repaint: %.2f ms, its build %.2f ms, "
                 "ratio %.2f (target <= 0.5)\n",
                 toDark, withRows, toDark / std::max(withRows, 1e-6));
+    std::printf("  of the switch, re-resolve alone: %.2f ms\n", resolveAlone);
     window.close();
 }
 

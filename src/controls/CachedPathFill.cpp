@@ -4,15 +4,42 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace Ostrane::Controls {
 
 namespace {
 
-// Large fills keep no image (at most 256 kB each): their memory outweighs
+// Kept images hold at most 256 kB each: beyond that their memory outweighs
 // the saving.
 constexpr qint64 MaxPixels = 256 * 256;
+// The middle band of a large fill, drawn again as often as needed.
+constexpr int BandRows = 16;
+
+bool SameRow(const QImage& image, int a, int b)
+{
+    return std::memcmp(image.constScanLine(a), image.constScanLine(b), size_t(image.bytesPerLine())) == 0;
+}
+
+// The longest run of equal rows: its first row and its length.
+std::pair<int, int> LongestEqualRun(const QImage& image)
+{
+    int bestTop = 0, bestLength = 0;
+    for (int top = 0; top < image.height();) {
+        int end = top + 1;
+        while (end < image.height() && SameRow(image, top, end))
+            ++end;
+        if (end - top > bestLength) {
+            bestTop = top;
+            bestLength = end - top;
+        }
+        top = end;
+    }
+    return {bestTop, bestLength};
+}
 
 bool Whole(qreal value)
 {
@@ -47,7 +74,7 @@ void CachedPathFill::Fill(QPainter& painter, const QPainterPath& path, const QBr
     const Key key{brush.color().rgba64(), painter.testRenderHint(QPainter::Antialiasing), true};
     for (const Look& look : m_looks) {
         if (!look.Image.isNull() && look.Of == key) {
-            painter.drawImage(look.Origin, look.Image);
+            look.Draw(painter);
             return;
         }
     }
@@ -60,11 +87,22 @@ void CachedPathFill::Fill(QPainter& painter, const QPainterPath& path, const QBr
         painter.fillPath(path, brush);
         return;
     }
-    const QRect bounds = path.controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (bounds.isEmpty() || qint64(bounds.width()) * bounds.height() > MaxPixels) {
+    std::optional<Look> look = Render(path, brush, key);
+    if (!look) {
         painter.fillPath(path, brush);
         return;
     }
+    m_looks[1] = std::move(m_looks[0]);
+    m_looks[0] = std::move(*look);
+    m_looks[0].Draw(painter);
+}
+
+std::optional<CachedPathFill::Look> CachedPathFill::Render(const QPainterPath& path, const QBrush& brush,
+                                                           const Key& key)
+{
+    const QRect bounds = path.controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (bounds.isEmpty())
+        return std::nullopt;
     QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -74,9 +112,41 @@ void CachedPathFill::Fill(QPainter& painter, const QPainterPath& path, const QBr
         fill.translate(-bounds.topLeft());
         fill.fillPath(path, brush);
     }
-    m_looks[1] = std::move(m_looks[0]);
-    m_looks[0] = Look{key, std::move(image), bounds.topLeft()};
-    painter.drawImage(m_looks[0].Origin, m_looks[0].Image);
+    Look look{key, QImage(), bounds.topLeft()};
+    look.Height = image.height();
+    if (qint64(bounds.width()) * bounds.height() <= MaxPixels) {
+        look.Image = std::move(image);
+        return look;
+    }
+    const auto [top, length] = LongestEqualRun(image);
+    const int kept = image.height() - length + BandRows;
+    if (length <= BandRows || qint64(bounds.width()) * kept > MaxPixels)
+        return std::nullopt;
+    // The rows above the run, one band of it, the rows below it.
+    QImage compact(image.width(), kept, QImage::Format_ARGB32_Premultiplied);
+    const auto bytes = size_t(image.bytesPerLine());
+    for (int row = 0; row < kept; ++row) {
+        const int from = row < top + BandRows ? row : row - BandRows + length;
+        std::memcpy(compact.scanLine(row), image.constScanLine(from), bytes);
+    }
+    look.Image = std::move(compact);
+    look.BandTop = top;
+    look.BandRows = BandRows;
+    look.BandEnd = top + length;
+    return look;
+}
+
+void CachedPathFill::Look::Draw(QPainter& painter) const
+{
+    if (BandRows == 0) {
+        painter.drawImage(Origin, Image);
+        return;
+    }
+    const int width = Image.width();
+    painter.drawImage(Origin, Image, QRect(0, 0, width, BandTop + BandRows));
+    for (int y = BandTop + BandRows; y < BandEnd; y += BandRows)
+        painter.drawImage(Origin + QPoint(0, y), Image, QRect(0, BandTop, width, std::min(BandRows, BandEnd - y)));
+    painter.drawImage(Origin + QPoint(0, BandEnd), Image, QRect(0, BandTop + BandRows, width, Height - BandEnd));
 }
 
 } // namespace Ostrane::Controls

@@ -5,6 +5,7 @@
 #include <QRgba64>
 
 #include <array>
+#include <optional>
 
 class QBrush;
 class QPainter;
@@ -18,7 +19,11 @@ namespace Ostrane::Controls {
 // a fill over its thread pool, waking threads for each fill. The image
 // gives the very pixels the fill gives (same coverage, same blend), so it is
 // used only where that holds: a raster image target, whole-pixel moves, full
-// opacity, source-over; elsewhere the path is filled as before.
+// opacity, source-over; elsewhere the path is filled as before. A large
+// fill (a card) keeps its top and bottom rows and one band of its middle
+// rows, which are all alike, and draws the band again down the middle; the
+// rasterizer splits a large outline into bands by its place on the target,
+// so a few of its edge pixels may differ from a fill there by a level or two.
 class CachedPathFill
 {
 public:
@@ -51,7 +56,20 @@ private:
         Key Of;
         QImage Image;
         QPoint Origin;
+        // Rows of the fill that Image leaves out: its band of BandRows rows
+        // from BandTop on repeats down the fill from BandTop to BandEnd. A
+        // whole image when BandRows is 0.
+        int BandTop = 0;
+        int BandRows = 0;
+        int BandEnd = 0;
+        int Height = 0;
+
+        void Draw(QPainter& painter) const;
     };
+
+    // The fill's pixels, the alike rows of a large one kept once; none when
+    // they would take too much memory.
+    static std::optional<Look> Render(const QPainterPath& path, const QBrush& brush, const Key& key);
 
     // The look painted last and the one before it: a variant switch and
     // back finds both.

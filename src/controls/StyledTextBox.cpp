@@ -161,7 +161,11 @@ void StyledTextBox::RefreshStyle()
 
     const QMarginsF padding =
         m_padding.value_or(style.Thickness(QStringLiteral("Padding")).value_or(QMarginsF(2, 0, 2, 0)));
-    setTextMargins(qRound(padding.left()), qRound(padding.top()), qRound(padding.right()), qRound(padding.bottom()));
+    // Setting margins relays the text box out even when they stay.
+    const QMargins margins(qRound(padding.left()), qRound(padding.top()), qRound(padding.right()),
+                           qRound(padding.bottom()));
+    if (textMargins() != margins)
+        setTextMargins(margins);
     const Qt::Alignment horizontal = AlignmentOf(style, QStringLiteral("TextAlignment"), Qt::AlignLeft);
     const Qt::Alignment vertical = AlignmentOf(style, QStringLiteral("VerticalContentAlignment"), Qt::AlignVCenter);
     setAlignment((horizontal & Qt::AlignHorizontal_Mask) | (vertical & Qt::AlignVertical_Mask));

@@ -1,6 +1,8 @@
 // A fill drawn from its kept image gives exactly the pixels of filling the
 // path, over a busy background, on both raster formats windows paint into;
-// where it could not (a painter between pixels, faded), nothing is kept.
+// where it could not (a painter between pixels, faded), nothing is kept. A
+// fill larger than a kept image may be (a card, its outline) keeps its middle
+// rows once and paints what the fill paints, to a level or two at its edges.
 #include "controls/CachedPathFill.h"
 #include "controls/ContinuousCorners.h"
 
@@ -10,6 +12,8 @@
 #include <QPainterPath>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 using namespace Ostrane::Controls;
@@ -17,9 +21,9 @@ using namespace Ostrane::Controls;
 namespace {
 
 // Every pixel different, so that any blend difference shows.
-QImage Background(QImage::Format format)
+QImage Background(QImage::Format format, const QSize& size = QSize(160, 90))
 {
-    QImage image(160, 90, format);
+    QImage image(size, format);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgba((x * 7) % 256, (y * 11) % 256, (x * y) % 256, 255));
@@ -30,6 +34,35 @@ QImage Background(QImage::Format format)
 QPainterPath Capsule()
 {
     return ContinuousCorners::Create(QRectF(0, 0, 120, 30), CornerRadius(15));
+}
+
+// Larger than 256 by 256, its sides between pixels.
+QPainterPath Card()
+{
+    return ContinuousCorners::Create(QRectF(0.5, 0.5, 399, 279), CornerRadius(28));
+}
+
+QPainterPath CardOutline()
+{
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ContinuousCorners::Write(ring, QRectF(0, 0, 420, 300), CornerRadius(28));
+    ContinuousCorners::Write(ring, QRectF(1.5, 1.5, 417, 297), CornerRadius(26.5));
+    return ring;
+}
+
+// The largest difference of two images in any channel.
+int LargestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
 }
 
 QPainterPath Ring()
@@ -60,6 +93,8 @@ private slots:
     void paintsWhatTheFillPaints();
     void keepsNoImageWhereABlitWouldDiffer_data();
     void keepsNoImageWhereABlitWouldDiffer();
+    void aLargeFillKeepsItsMiddleOnce_data();
+    void aLargeFillKeepsItsMiddleOnce();
     void aGlideKeepsNoImage();
     void switchingBackAndForthPaintsEachLook();
 };
@@ -127,6 +162,39 @@ void tst_CachedPathFill::keepsNoImageWhereABlitWouldDiffer()
         QCOMPARE(target, expected);
     }
     QVERIFY(!cached.HoldsImage());
+}
+
+void tst_CachedPathFill::aLargeFillKeepsItsMiddleOnce_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QImage::Format>("format");
+    for (const auto& [name, format] :
+         {std::pair{"premultiplied", QImage::Format_ARGB32_Premultiplied}, std::pair{"rgb32", QImage::Format_RGB32}}) {
+        QTest::addRow("card, translucent, %s", name) << Card() << QColor::fromRgba(0xF0292632) << format;
+        QTest::addRow("card outline, opaque, %s", name) << CardOutline() << QColor::fromRgba(0xFF403A4E) << format;
+    }
+}
+
+void tst_CachedPathFill::aLargeFillKeepsItsMiddleOnce()
+{
+    QFETCH(QPainterPath, path);
+    QFETCH(QColor, color);
+    QFETCH(QImage::Format, format);
+    const QSize size(480, 360);
+    const QPoint at(21, 17);
+    CachedPathFill cached;
+    for (const QPoint& shift : {QPoint(0, 0), QPoint(3, -2), QPoint(0, 0)}) {
+        QImage target = Background(format, size);
+        Paint(target, at + shift, [&](QPainter& painter) { cached.Fill(painter, path, color); });
+        QImage expected = Background(format, size);
+        Paint(expected, at + shift, [&](QPainter& painter) { painter.fillPath(path, color); });
+        QVERIFY(LargestDifference(target, expected) <= 2);
+        // The middle, between the corners, is exactly the fill's.
+        const QRect middle(at + shift + QPoint(0, 40), QSize(440, 200));
+        QCOMPARE(target.copy(middle), expected.copy(middle));
+    }
+    QVERIFY(cached.HoldsImage());
 }
 
 void tst_CachedPathFill::aGlideKeepsNoImage()

@@ -6,6 +6,7 @@
 #include "themes/ThemeVariant.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -26,6 +27,7 @@ private slots:
     void watermarkIsMutedAndFaded();
     void workspaceFieldWatermarkHidesWhileComposing();
     void bigValueIsLargeBoldAndFrameless();
+    void aSwitchRecoloursWithoutARelayout();
 };
 
 namespace {
@@ -216,6 +218,41 @@ void tst_StyledTextBox::bigValueIsLargeBoldAndFrameless()
             QCOMPARE(host.Box->Background().color().alpha(), 0);
         }
     }
+}
+
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject
+{
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++Count;
+        return false;
+    }
+};
+
+void tst_StyledTextBox::aSwitchRecoloursWithoutARelayout()
+{
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* box = new StyledTextBox(u"12"_qs);
+    layout->addWidget(box);
+    row.show();
+    QCoreApplication::sendPostedEvents();
+    const QColor light = box->palette().color(QPalette::Text);
+    LayoutRequests requests;
+    row.installEventFilter(&requests);
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(requests.Count, 0);
+    // The colours of a box made in the dark variant.
+    const StyledTextBox made(u"34"_qs, &row);
+    QVERIFY(box->palette().color(QPalette::Text) != light);
+    QCOMPARE(box->palette().color(QPalette::Text), made.palette().color(QPalette::Text));
 }
 
 QTEST_MAIN(tst_StyledTextBox)
