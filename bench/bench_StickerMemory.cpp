@@ -5,6 +5,8 @@
 // rounds of pin and close; then cancelled and copied captures.
 //   build/bench/bench_StickerMemory [rounds] [stickers] [captures]   (default 100 10 20)
 //   TAMRIX_BENCH_PROGRAM=other/build/src/tamrix measures another build's program.
+//   TAMRIX_BENCH_NO_OCR=1 hides the text-recognition component, so a pinned
+//   sticker's text prewarm loads no engine: the figures of the stickers alone.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,7 +14,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -49,6 +53,27 @@ double RssMb(qint64 pid)
     return StatusMb(pid, "VmRSS");
 }
 
+// Resident pages of the mappings of one file (by name), in MB: the ONNX
+// Runtime library's code stays mapped once the engine has been loaded.
+double MappedFileMb(qint64 pid, const QByteArray& fileName)
+{
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray suffix = QByteArray("/").append(fileName);
+    double kb = 0;
+    bool inFile = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!std::isupper(static_cast<unsigned char>(line.at(0))))
+            inFile = line.endsWith(suffix);
+        else if (inFile && line.startsWith("Rss:"))
+            kb += line.mid(4).trimmed().split(' ').first().toDouble();
+    }
+    return kb / 1024.0;
+}
+
 class Driver
 {
 public:
@@ -80,6 +105,8 @@ public:
     // The heap's and the shared segments' part of it.
     double Anon() const { return StatusMb(m_app.processId(), "RssAnon"); }
     double Shmem() const { return StatusMb(m_app.processId(), "RssShmem"); }
+    double File() const { return StatusMb(m_app.processId(), "RssFile"); }
+    double OnnxRuntimeCode() const { return MappedFileMb(m_app.processId(), "libonnxruntime.so.1"); }
 
     // Hands the script to the running program as a second instance does.
     bool Run(const QString& script)
@@ -190,8 +217,10 @@ const Driver* g_driver = nullptr;
 
 void Report(const char* label, double mb, double idle)
 {
-    std::printf("  %-40s %8.1f MB  (%+.1f MB from idle; heap %.1f, shared %.1f)\n", label, mb, mb - idle,
-                g_driver->Anon(), g_driver->Shmem());
+    std::printf("  %-40s %8.1f MB  (%+.1f MB from idle; heap %.1f, shared %.1f, files %.1f, of them ONNX Runtime "
+                "%.1f)\n",
+                label, mb, mb - idle, g_driver->Anon(), g_driver->Shmem(), g_driver->File(),
+                g_driver->OnnxRuntimeCode());
     std::fflush(stdout);
 }
 
@@ -265,6 +294,12 @@ int RunOuter(int argc, char* argv[])
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TAMRIX_TEST_SCREEN"), QStringLiteral("3840x2160x24"));
     environment.insert(QString::fromLatin1(InnerVariable), QStringLiteral("1"));
+    QTemporaryDir noComponents;
+    if (qEnvironmentVariableIntValue("TAMRIX_BENCH_NO_OCR") == 1) {
+        std::printf("without the text-recognition component\n");
+        std::fflush(stdout);
+        environment.insert(QStringLiteral("TAMRIX_COMPONENTS_DIR"), noComponents.path());
+    }
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     // TAMRIX_BENCH_COMPOSITOR=1: with a compositor, so stickers draw through their layered surface.
