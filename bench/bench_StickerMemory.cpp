@@ -27,6 +27,8 @@ constexpr const char* InnerVariable = "TAMRIX_STICKER_MEMORY_BENCH";
 constexpr int PictureWidth = 3000;
 constexpr int PictureHeight = 1800;
 constexpr double PictureMb = PictureWidth * PictureHeight * 4 / 1e6;
+constexpr int LargeWindowWidth = PictureWidth / 3;
+constexpr int LargeWindowHeight = PictureHeight / 3;
 constexpr qint64 QuietSpellMs = 10'000;
 constexpr qint64 WaitLimitMs = 30'000;
 
@@ -130,16 +132,28 @@ public:
         return false;
     }
 
+    // Visible windows of the program as large as a picture: stickers and the
+    // capture overlay, not cards and toasts (without the recognition
+    // component the first text prewarm brings up its card, and it stays).
     int CountWindows() const
     {
         QProcess search;
         search.start(QStringLiteral("xdotool"),
                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                      QString::number(m_app.processId()), QStringLiteral("--name"), QStringLiteral(".*")});
+                      QString::number(m_app.processId()), QStringLiteral("--name"), QStringLiteral(".*"),
+                      QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
         if (!search.waitForFinished(WaitLimitMs))
             return -1;
-        const QByteArray ids = search.readAllStandardOutput().trimmed();
-        return ids.isEmpty() ? 0 : static_cast<int>(ids.count('\n') + 1);
+        int count = 0;
+        for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            if (!trimmed.startsWith("Geometry:"))
+                continue;
+            const QList<QByteArray> size = trimmed.mid(9).trimmed().split('x');
+            if (size.size() == 2 && size.at(0).toInt() >= LargeWindowWidth && size.at(1).toInt() >= LargeWindowHeight)
+                ++count;
+        }
+        return count;
     }
 
     // Waits until the resident size holds within 1 MB for a second.
