@@ -120,11 +120,11 @@ public:
         return relay.waitForFinished(WaitLimitMs) && relay.exitStatus() == QProcess::NormalExit;
     }
 
-    template<typename Test> bool WaitWindows(Test test) const
+    template<typename Test> bool WaitWindows(Test test, qint64 limitMs = WaitLimitMs) const
     {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < WaitLimitMs) {
+        while (clock.elapsed() < limitMs) {
             if (test(CountWindows()))
                 return true;
             Sleep(50);
@@ -208,8 +208,16 @@ public:
             return false;
         if (!WaitWindows([before](int count) { return count > before; }))
             return false;
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        return WaitWindows([before](int count) { return count <= before; });
+        // A key that comes before the overlay has the keyboard goes elsewhere:
+        // pressed again until the overlay has gone.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < WaitLimitMs) {
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+            if (WaitWindows([before](int count) { return count <= before; }, 1000))
+                return true;
+        }
+        return false;
     }
 
     bool CopiedCapture()
