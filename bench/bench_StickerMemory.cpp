@@ -201,21 +201,21 @@ public:
         return WaitWindows([this](int count) { return count <= m_baseWindows; });
     }
 
+    // No sticker is open now: the picture-sized windows are the capture
+    // overlay and those the program started with.
     bool CancelledCapture()
     {
-        const int before = CountWindows();
         if (!Run(QStringLiteral("Tamrix.screenShot();")))
             return false;
-        if (!WaitWindows([before](int count) { return count > before; }))
-            return false;
+        const bool shown = WaitWindows([this](int count) { return count > m_baseWindows; });
         // A key that comes before the overlay has the keyboard goes elsewhere:
         // pressed again until the overlay has gone.
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < WaitLimitMs) {
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-            if (WaitWindows([before](int count) { return count <= before; }, 1000))
-                return true;
+            if (WaitWindows([this](int count) { return count <= m_baseWindows; }, 1000))
+                return shown;
         }
         return false;
     }
