@@ -5,6 +5,8 @@
 // rounds of pin and close; then cancelled and copied captures.
 //   build/bench/bench_StickerMemory [rounds] [stickers] [captures]   (default 100 10 20)
 //   TAMRIX_BENCH_PROGRAM=other/build/src/tamrix measures another build's program.
+//   TAMRIX_BENCH_NO_OCR=1 hides the text-recognition component, so a pinned
+//   sticker's text prewarm loads no engine: the figures of the stickers alone.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,7 +14,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -23,6 +27,8 @@ constexpr const char* InnerVariable = "TAMRIX_STICKER_MEMORY_BENCH";
 constexpr int PictureWidth = 3000;
 constexpr int PictureHeight = 1800;
 constexpr double PictureMb = PictureWidth * PictureHeight * 4 / 1e6;
+constexpr int LargeWindowWidth = PictureWidth / 3;
+constexpr int LargeWindowHeight = PictureHeight / 3;
 constexpr qint64 QuietSpellMs = 10'000;
 constexpr qint64 WaitLimitMs = 30'000;
 
@@ -47,6 +53,27 @@ double StatusMb(qint64 pid, const QByteArray& field)
 double RssMb(qint64 pid)
 {
     return StatusMb(pid, "VmRSS");
+}
+
+// Resident pages of the mappings of one file (by name), in MB: the ONNX
+// Runtime library's code stays mapped once the engine has been loaded.
+double MappedFileMb(qint64 pid, const QByteArray& fileName)
+{
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray suffix = QByteArray("/").append(fileName);
+    double kb = 0;
+    bool inFile = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!std::isupper(static_cast<unsigned char>(line.at(0))))
+            inFile = line.endsWith(suffix);
+        else if (inFile && line.startsWith("Rss:"))
+            kb += line.mid(4).trimmed().split(' ').first().toDouble();
+    }
+    return kb / 1024.0;
 }
 
 class Driver
@@ -80,6 +107,8 @@ public:
     // The heap's and the shared segments' part of it.
     double Anon() const { return StatusMb(m_app.processId(), "RssAnon"); }
     double Shmem() const { return StatusMb(m_app.processId(), "RssShmem"); }
+    double File() const { return StatusMb(m_app.processId(), "RssFile"); }
+    double OnnxRuntimeCode() const { return MappedFileMb(m_app.processId(), "libonnxruntime.so.1"); }
 
     // Hands the script to the running program as a second instance does.
     bool Run(const QString& script)
@@ -91,11 +120,11 @@ public:
         return relay.waitForFinished(WaitLimitMs) && relay.exitStatus() == QProcess::NormalExit;
     }
 
-    template<typename Test> bool WaitWindows(Test test) const
+    template<typename Test> bool WaitWindows(Test test, qint64 limitMs = WaitLimitMs) const
     {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < WaitLimitMs) {
+        while (clock.elapsed() < limitMs) {
             if (test(CountWindows()))
                 return true;
             Sleep(50);
@@ -103,16 +132,28 @@ public:
         return false;
     }
 
+    // Visible windows of the program as large as a picture: stickers and the
+    // capture overlay, not cards and toasts (without the recognition
+    // component the first text prewarm brings up its card, and it stays).
     int CountWindows() const
     {
         QProcess search;
         search.start(QStringLiteral("xdotool"),
                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                      QString::number(m_app.processId()), QStringLiteral("--name"), QStringLiteral(".*")});
+                      QString::number(m_app.processId()), QStringLiteral("--name"), QStringLiteral(".*"),
+                      QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
         if (!search.waitForFinished(WaitLimitMs))
             return -1;
-        const QByteArray ids = search.readAllStandardOutput().trimmed();
-        return ids.isEmpty() ? 0 : static_cast<int>(ids.count('\n') + 1);
+        int count = 0;
+        for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            if (!trimmed.startsWith("Geometry:"))
+                continue;
+            const QList<QByteArray> size = trimmed.mid(9).trimmed().split('x');
+            if (size.size() == 2 && size.at(0).toInt() >= LargeWindowWidth && size.at(1).toInt() >= LargeWindowHeight)
+                ++count;
+        }
+        return count;
     }
 
     // Waits until the resident size holds within 1 MB for a second.
@@ -160,15 +201,23 @@ public:
         return WaitWindows([this](int count) { return count <= m_baseWindows; });
     }
 
+    // No sticker is open now: the picture-sized windows are the capture
+    // overlay and those the program started with.
     bool CancelledCapture()
     {
-        const int before = CountWindows();
         if (!Run(QStringLiteral("Tamrix.screenShot();")))
             return false;
-        if (!WaitWindows([before](int count) { return count > before; }))
-            return false;
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        return WaitWindows([before](int count) { return count <= before; });
+        const bool shown = WaitWindows([this](int count) { return count > m_baseWindows; });
+        // A key that comes before the overlay has the keyboard goes elsewhere:
+        // pressed again until the overlay has gone.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < WaitLimitMs) {
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+            if (WaitWindows([this](int count) { return count <= m_baseWindows; }, 1000))
+                return shown;
+        }
+        return false;
     }
 
     bool CopiedCapture()
@@ -190,8 +239,10 @@ const Driver* g_driver = nullptr;
 
 void Report(const char* label, double mb, double idle)
 {
-    std::printf("  %-40s %8.1f MB  (%+.1f MB from idle; heap %.1f, shared %.1f)\n", label, mb, mb - idle,
-                g_driver->Anon(), g_driver->Shmem());
+    std::printf("  %-40s %8.1f MB  (%+.1f MB from idle; heap %.1f, shared %.1f, files %.1f, of them ONNX Runtime "
+                "%.1f)\n",
+                label, mb, mb - idle, g_driver->Anon(), g_driver->Shmem(), g_driver->File(),
+                g_driver->OnnxRuntimeCode());
     std::fflush(stdout);
 }
 
@@ -265,6 +316,12 @@ int RunOuter(int argc, char* argv[])
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TAMRIX_TEST_SCREEN"), QStringLiteral("3840x2160x24"));
     environment.insert(QString::fromLatin1(InnerVariable), QStringLiteral("1"));
+    QTemporaryDir noComponents;
+    if (qEnvironmentVariableIntValue("TAMRIX_BENCH_NO_OCR") == 1) {
+        std::printf("without the text-recognition component\n");
+        std::fflush(stdout);
+        environment.insert(QStringLiteral("TAMRIX_COMPONENTS_DIR"), noComponents.path());
+    }
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     // TAMRIX_BENCH_COMPOSITOR=1: with a compositor, so stickers draw through their layered surface.
