@@ -44,8 +44,11 @@ public:
     // to the system the moment they are freed. glibc otherwise raises the
     // threshold after the first large free, and later pictures stay in a
     // heap it cannot give back. Once, before the first large allocation.
+    // Blocks below the threshold stay in the heap for reuse: the recognition
+    // engine's working tensors of a few MiB, mapped and faulted in afresh on
+    // every run under a lower one, made detection about three times slower.
     static void FixAllocatorThreshold();
-    static constexpr int AllocatorMmapThreshold = 1 << 20;
+    static constexpr int AllocatorMmapThreshold = 16 << 20;
 
 private:
     enum class Outcome
