@@ -1,18 +1,22 @@
 #include "themes/AppIcon.h"
 
+#include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 namespace Ostrane::Themes {
 
-QIcon AppIcon::Draw(bool dark)
+namespace {
+
+QList<QImage> Render(bool dark)
 {
-    QIcon icon;
+    QList<QImage> sizes;
     for (const int side : {16, 18, 22, 24, 32, 36, 48, 64}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor tile = dark ? QColor(0x20, 0x20, 0x20) : QColor(0xF5, 0xF5, 0xF5);
         const QColor glyph = dark ? QColor(0xF5, 0xF5, 0xF5) : QColor(0x20, 0x20, 0x20);
@@ -32,8 +36,22 @@ QIcon AppIcon::Draw(bool dark)
         corners.lineTo(9 * unit, 12 * unit);
         painter.drawPath(corners);
         painter.end();
-        icon.addPixmap(pixmap);
+        sizes.append(image);
     }
+    return sizes;
+}
+
+} // namespace
+
+QIcon AppIcon::Draw(bool dark)
+{
+    // Every window and every variant switch asks: each look is drawn once.
+    // Images, unlike pixmaps, may outlive the application object.
+    static const QList<QImage> light = Render(false);
+    static const QList<QImage> darkSizes = Render(true);
+    QIcon icon;
+    for (const QImage& size : dark ? darkSizes : light)
+        icon.addPixmap(QPixmap::fromImage(size));
     return icon;
 }
 
