@@ -6,6 +6,8 @@
 #include "controls/CachedPathFill.h"
 #include "controls/ContinuousCorners.h"
 
+#include "support/ImageDifference.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +19,8 @@
 #include <functional>
 
 using namespace Ostrane::Controls;
+
+using Tamrix::Test::LargestChannelDifference;
 
 namespace {
 
@@ -49,20 +53,6 @@ QPainterPath CardOutline()
     ContinuousCorners::Write(ring, QRectF(0, 0, 420, 300), CornerRadius(28));
     ContinuousCorners::Write(ring, QRectF(1.5, 1.5, 417, 297), CornerRadius(26.5));
     return ring;
-}
-
-// The largest difference of two images in any channel.
-int LargestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
 }
 
 QPainterPath Ring()
@@ -189,7 +179,7 @@ void tst_CachedPathFill::aLargeFillKeepsItsMiddleOnce()
         Paint(target, at + shift, [&](QPainter& painter) { cached.Fill(painter, path, color); });
         QImage expected = Background(format, size);
         Paint(expected, at + shift, [&](QPainter& painter) { painter.fillPath(path, color); });
-        QVERIFY(LargestDifference(target, expected) <= 2);
+        QVERIFY(LargestChannelDifference(target, expected) <= 2);
         // The middle, between the corners, is exactly the fill's.
         const QRect middle(at + shift + QPoint(0, 40), QSize(440, 200));
         QCOMPARE(target.copy(middle), expected.copy(middle));

@@ -1,6 +1,7 @@
 // A path's fill and stroke as painted again and again, and across a variant
 // switch and back, against the same path filled and stroked directly.
 #include "controls/StyledPath.h"
+#include "support/ImageDifference.h"
 #include "themes/ThemeResolver.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 using namespace Ostrane::Controls;
 using Ostrane::Themes::ThemeResolver;
 using Ostrane::Themes::ThemeVariant;
+
+using Tamrix::Test::LargestChannelDifference;
 
 namespace {
 
@@ -44,19 +47,6 @@ QImage Direct(const QPainterPath& shape, const QBrush& fill, const QPen& pen, co
         painter.fillPath(shape, fill);
     painter.strokePath(shape, pen);
     return image;
-}
-
-int LargestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
 }
 
 } // namespace
@@ -106,7 +96,7 @@ void tst_StyledPath::paintsWhatDrawingItPaints()
         if (!dashes.isEmpty())
             pen.setDashPattern(dashes);
         const QImage expected = Direct(Glyph(), filled ? path.Fill() : QBrush(), pen, path.size());
-        QVERIFY(LargestDifference(Rendered(path), expected) <= 2);
+        QVERIFY(LargestChannelDifference(Rendered(path), expected) <= 2);
     }
 }
 

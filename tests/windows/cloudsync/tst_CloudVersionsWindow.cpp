@@ -85,6 +85,18 @@ QCoro::Task<void> ShowAndNote(CloudAutoSyncService* service, QWidget* owner, std
     *closed = true;
 }
 
+// Shows owner, opens the window over it and waits until both are on screen;
+// null when the window did not appear.
+CloudVersionsWindow* OpenOver(QWidget& owner, CloudAutoSyncService* service, const std::shared_ptr<bool>& closed)
+{
+    owner.show();
+    if (!QTest::qWaitForWindowExposed(&owner))
+        return nullptr;
+    ShowAndNote(service, &owner, closed);
+    auto* window = owner.findChild<CloudVersionsWindow*>();
+    return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+}
+
 // Automatic sync to the store's folder.
 bool UseStore(const Store& store)
 {
@@ -194,13 +206,9 @@ void tst_CloudVersionsWindow::everyVersionIsShownAndTheChosenOneApplied()
 
     QWidget owner;
     owner.resize(300, 200);
-    owner.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&owner));
     const auto closed = std::make_shared<bool>(false);
-    ShowAndNote(&service, &owner, closed);
-    CloudVersionsWindow* window = owner.findChild<CloudVersionsWindow*>();
+    CloudVersionsWindow* window = OpenOver(owner, &service, closed);
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->windowTitle(), u"云端版本管理 - Tamrix"_qs);
     const auto linesShown = [list = window->LstVersions](int count) { return list->count() == count; };
     QVERIFY(QTest::qWaitFor([&] { return !window->IsLoading() && linesShown(3); }, 30000));
@@ -342,13 +350,9 @@ void tst_CloudVersionsWindow::aServerThatNeverAnswersEndsInATimeOut()
 
     QWidget owner;
     owner.resize(300, 200);
-    owner.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&owner));
     const auto closed = std::make_shared<bool>(false);
-    ShowAndNote(&service, &owner, closed);
-    CloudVersionsWindow* window = owner.findChild<CloudVersionsWindow*>();
+    CloudVersionsWindow* window = OpenOver(owner, &service, closed);
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_COMPARE_WITH_TIMEOUT(window->TxtStatus->text(), u"读取超时，请重试。"_qs, 20000);
     QVERIFY(!server.Requests().isEmpty());
     QVERIFY(!window->IsLoading());
@@ -381,13 +385,9 @@ void tst_CloudVersionsWindow::theOldestOfManyVersionsIsReachedFromTheKeyboard()
                                   std::make_unique<Ostrane::Platform::NetworkAvailability>(false)});
     QWidget owner;
     owner.resize(300, 200);
-    owner.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&owner));
     const auto closed = std::make_shared<bool>(false);
-    ShowAndNote(&service, &owner, closed);
-    CloudVersionsWindow* window = owner.findChild<CloudVersionsWindow*>();
+    CloudVersionsWindow* window = OpenOver(owner, &service, closed);
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     QListWidget* list = window->LstVersions;
     QVERIFY(QTest::qWaitFor([&] { return !window->IsLoading() && list->count() == 25; }, 30000));
     QVERIFY(list->visualItemRect(list->item(24)).top() > list->viewport()->height());
@@ -417,13 +417,9 @@ void tst_CloudVersionsWindow::byTheScreenEdgeItStaysOnScreenAndAMoveByHandEndsTh
     QWidget owner;
     owner.resize(200, 120);
     owner.move(area.bottomRight() - QPoint(200, 120));
-    owner.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&owner));
     const auto closed = std::make_shared<bool>(false);
-    ShowAndNote(nullptr, &owner, closed);
-    CloudVersionsWindow* window = owner.findChild<CloudVersionsWindow*>();
+    CloudVersionsWindow* window = OpenOver(owner, nullptr, closed);
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(QTest::qWaitFor([&] { return !window->IsLoading(); }, 20000));
     QVERIFY2(
         area.contains(window->geometry()),
