@@ -15,10 +15,17 @@ endfunction()
 # Every test and benchmark links the whole program statically: with its debug
 # information each one weighs over 100 MB, and the suite tens of gigabytes of
 # link output. They drop it at link time unless TAMRIX_TEST_DEBUG_INFO is on
-# (to step through a test in a debugger); the program keeps its own.
+# (to step through a test in a debugger); the program keeps its own. They link
+# with gold where the toolchain has it: a test's link takes a third of the
+# time, and a change low in the tree relinks every one.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold TAMRIX_HAVE_GOLD)
 function(tamrix_lean_link target)
     if(NOT TAMRIX_TEST_DEBUG_INFO AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_link_options(${target} PRIVATE -Wl,--strip-debug)
+    endif()
+    if(TAMRIX_HAVE_GOLD)
+        target_link_options(${target} PRIVATE -fuse-ld=gold)
     endif()
 endfunction()
 

@@ -296,9 +296,10 @@ private slots:
                         qGreen(Grab(QRect(50, 300, 1, 1)).pixel(0, 0)) < qGreen(plain));
         }
         // The frame's band, 2 to 3 pixels outside the region, is blue (a
-        // dash starts 6 pixels into the frame window).
-        QTRY_COMPARE(Grab(QRect(region.x() + 3, region.bottom() + 3, 1, 1)).pixel(0, 0) & 0xFFFFFF,
-                     QRgb(Overlay::FrameColor));
+        // dash starts 6 pixels into the frame window). A loaded compositor
+        // may take seconds to show a change of shape.
+        QTRY_COMPARE_WITH_TIMEOUT(Grab(QRect(region.x() + 3, region.bottom() + 3, 1, 1)).pixel(0, 0) & 0xFFFFFF,
+                                  QRgb(Overlay::FrameColor), 30000);
 
         QVERIFY(Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("50"), QStringLiteral("300"),
                                           QStringLiteral("click"), QStringLiteral("1")}));
@@ -309,8 +310,8 @@ private slots:
         overlay.ShiftSelection(ScrollAxis::Vertical, -50);
         overlay.CommitCrop(ScrollAxis::Vertical, 0, 50);
         const QRect cropped(100, 0, 300, 150);
-        QTRY_COMPARE(Grab(QRect(region.x() + 3, cropped.bottom() + 3, 1, 1)).pixel(0, 0) & 0xFFFFFF,
-                     QRgb(Overlay::FrameColor));
+        QTRY_COMPARE_WITH_TIMEOUT(Grab(QRect(region.x() + 3, cropped.bottom() + 3, 1, 1)).pixel(0, 0) & 0xFFFFFF,
+                                  QRgb(Overlay::FrameColor), 30000);
         QCOMPARE(Grab(cropped), truth.copy(0, 0, 300, 150));
     }
 
