@@ -3,6 +3,7 @@
 #include "base/logging/AppLogger.h"
 #include "longscroll/LongScrollMemoryDiagnostics.h"
 #include "longscroll/StitchWorker.h"
+#include "longscroll/stitching/GrayFrameCache.h"
 #include "longscroll/windows/LongScrollPreviewWindow.h"
 #include "longscroll/windows/NativeLongScrollOverlay.h"
 
@@ -93,6 +94,8 @@ QCoro::Task<void> LegacyLongScrollSession::CleanupAfterFinishAsync()
         m_stitchWorker.reset();
         m_queue.reset();
         m_pool.reset();
+        // The estimators' gray forms of this run's frames, up to 12 MB.
+        GrayFrameCache::Clear();
     });
     Guarded([&] {
         if (m_overlay)

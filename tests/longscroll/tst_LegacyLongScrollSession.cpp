@@ -6,6 +6,7 @@
 #include "core/settings/AppSettings.h"
 #include "longscroll/LongScrollBudget.h"
 #include "longscroll/LongScrollSession.h"
+#include "longscroll/stitching/GrayFrameCache.h"
 #include "longscroll/windows/LongScrollPreviewWindow.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
@@ -908,10 +909,13 @@ private slots:
                                  (horizontal ? QStringLiteral("Horizontal") : QStringLiteral("Vertical")) +
                                  QStringLiteral(", reason=internal-stop")));
         QVERIFY(log.Contains(QStringLiteral("INFO"), QStringLiteral("LongScroll.AutoScrollResponse: count=1,")));
+        QVERIFY(Ostrane::LongScroll::GrayFrameCache::Held() > 0);
 
         run.Session->ControlBar()->RequestFinish();
         LongScrollResult result = run.Wait();
         QCOMPARE(result.Message, QStringLiteral("长截图已复制到剪贴板"));
+        // The frames' gray forms go with the run.
+        QCOMPARE(Ostrane::LongScroll::GrayFrameCache::Held(), 0);
         QVERIFY(log.Contains(QStringLiteral("INFO"), QStringLiteral("LongScroll.MouseHook: uninstalled=True")));
         const std::optional<QImage> copied = ClipboardPng();
         QVERIFY(copied);
