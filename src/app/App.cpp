@@ -480,10 +480,11 @@ void App::OnFrameworkInitializationCompleted()
     Core::StartupProfiler::Mark(QStringLiteral("FrameworkInitCompleted"));
     UiDispatcher::Post(Priority::Loaded, [] { Windows::StickerRestoreService::RestoreActiveSession(); });
     TryStartHorizontalVerificationFromEnvironment();
-    UiDispatcher::Post(Priority::Background, [this] {
-        if (IsExiting() || !m_captureEntry)
+    // Background work waits behind everything else: the program may be gone by then.
+    UiDispatcher::Post(Priority::Background, [self = QPointer<App>(this)] {
+        if (!self || self->IsExiting() || !self->m_captureEntry)
             return;
-        (void)m_captureEntry->RunWarmupAsync();
+        (void)self->m_captureEntry->RunWarmupAsync();
     });
 }
 
@@ -585,9 +586,9 @@ void App::StartOcrEvictionTimer()
     m_ocrEvictionTimer = new QTimer(this);
     m_ocrEvictionTimer->setInterval(OcrEvictPeriodMs);
     connect(m_ocrEvictionTimer, &QTimer::timeout, this, [this] {
-        UiDispatcher::Post(Priority::Background, [this] {
-            if (Services::CaptureSession::TryEvictIdleOcr(std::chrono::seconds(OcrIdleSeconds)))
-                RequestMemoryCleanup(QStringLiteral("OcrIdleEvict"));
+        UiDispatcher::Post(Priority::Background, [self = QPointer<App>(this)] {
+            if (self && Services::CaptureSession::TryEvictIdleOcr(std::chrono::seconds(OcrIdleSeconds)))
+                self->RequestMemoryCleanup(QStringLiteral("OcrIdleEvict"));
         });
     });
     m_ocrEvictionTimer->start();
