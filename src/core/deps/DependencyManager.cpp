@@ -17,6 +17,7 @@
 #include "core/update/ReleaseChannel.h"
 #include "platform/native/InvalidOperationError.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QDirIterator>
@@ -67,6 +68,9 @@ std::optional<qint64> StorageFreeSpace(const QString& folder)
     return storage.bytesAvailable();
 }
 
+struct Manager;
+Manager& M();
+
 struct Manager
 {
     Manager()
@@ -77,6 +81,13 @@ struct Manager
         Context->moveToThread(&Worker);
         Worker.start();
         LockTable = DependencyCatalog::LoadLock();
+        // Past the application's end the thread pool the runs await is
+        // gone: a run resumed then would read a future without a result.
+        qAddPostRoutine([] {
+            QThread& worker = M().Worker;
+            worker.quit();
+            worker.wait();
+        });
     }
 
     QMutex Gate;
@@ -99,7 +110,7 @@ struct Manager
     QObject* Context = nullptr;
 };
 
-// Lives for the whole process, its worker thread too.
+// Lives for the whole process; its worker thread stops with the application.
 Manager& M()
 {
     static Manager* manager = new Manager;

@@ -65,6 +65,33 @@ public:
         , ExchangeMode(mode)
     {}
 
+    // An exchange dropped before it ran (its client stopped first) still
+    // answers: a caller awaiting the future reads a failure, never a
+    // bare cancellation without a result.
+    ~HttpExchange()
+    {
+        if (ExchangeMode == Mode::Whole && !Whole.future().isFinished()) {
+            HttpResponse dropped;
+            dropped.Outcome = HttpOutcome::NetworkError;
+            dropped.ErrorText = StoppedText();
+            Whole.addResult(dropped);
+            Whole.finish();
+        } else if (ExchangeMode == Mode::Stream && !OpenedDone) {
+            auto ended = std::make_shared<HttpExchange>(Request, Mode::Stream);
+            ended->Response.Outcome = HttpOutcome::NetworkError;
+            ended->Response.ErrorText = StoppedText();
+            ended->Ended = true;
+            ended->OpenedDone = true;
+            Opened.addResult(std::make_shared<HttpStream>(std::move(ended)));
+            Opened.finish();
+        }
+    }
+
+    HttpExchange(const HttpExchange&) = delete;
+    HttpExchange& operator=(const HttpExchange&) = delete;
+
+    static QString StoppedText() { return QStringLiteral("网络线程已停止，请求未完成"); }
+
     const HttpRequest Request;
     const Mode ExchangeMode;
 
@@ -439,7 +466,9 @@ private:
         QNetworkReply* reply = exchange->Reply;
         if (!reply)
             return;
-        if (!exchange->AbortReason)
+        // Only the client's stop aborts a reply without a reason.
+        const bool stopped = !exchange->AbortReason && reply->error() == QNetworkReply::OperationCanceledError;
+        if (!exchange->AbortReason && !stopped)
             OnData(exchange, true);
         HttpOutcome outcome = HttpOutcome::Completed;
         QString errorText;
@@ -447,6 +476,9 @@ private:
         if (exchange->AbortReason) {
             outcome = *exchange->AbortReason;
             errorText = exchange->AbortText;
+        } else if (stopped) {
+            outcome = HttpOutcome::NetworkError;
+            errorText = HttpExchange::StoppedText();
         } else if (reply->error() != QNetworkReply::NoError &&
                    (status <= 0 || reply->error() < QNetworkReply::ContentAccessDenied ||
                     IsRedirect(reply, exchange->Request.Redirects))) {
@@ -525,8 +557,15 @@ void HttpClient::Stop()
     if (!m_thread->isRunning())
         return;
     // Replies are children of the manager: they go with it, on its thread.
+    // Aborted first, each in-flight exchange ends with an answer.
     QMetaObject::invokeMethod(
-        m_context, [context = m_context] { qDeleteAll(context->children()); }, Qt::BlockingQueuedConnection);
+        m_context,
+        [context = m_context] {
+            for (QNetworkReply* reply : context->findChildren<QNetworkReply*>())
+                reply->abort();
+            qDeleteAll(context->children());
+        },
+        Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
 }
@@ -595,6 +634,9 @@ QFuture<std::shared_ptr<HttpStream>> HttpClient::OpenStreamAsync(HttpRequest req
 
 void HttpClient::Start(const std::shared_ptr<HttpExchange>& exchange, std::stop_token cancel)
 {
+    // After Stop nothing would run it: dropped here, the exchange answers.
+    if (!m_thread->isRunning())
+        return;
     QObject* context = m_context;
     const std::weak_ptr<HttpExchange> weak = exchange;
     exchange->RequestAbort = [context, weak](HttpOutcome reason) {
@@ -621,8 +663,9 @@ void HttpClient::Start(const std::shared_ptr<HttpExchange>& exchange, std::stop_
             });
     }
     QMetaObject::invokeMethod(context, [context, exchange, authorities = m_extraAuthorities] {
-        auto* manager = context->findChild<QNetworkAccessManager*>(QStringLiteral("manager"));
-        ExchangeDriver::Run(manager, exchange, authorities);
+        // Gone once Stop has begun; the exchange then answers as it drops.
+        if (auto* manager = context->findChild<QNetworkAccessManager*>(QStringLiteral("manager")))
+            ExchangeDriver::Run(manager, exchange, authorities);
     });
 }
 

@@ -182,6 +182,41 @@ private slots:
         QCOMPARE(server.Requests().size(), 1);
     }
 
+    // The program's exit stops the client with requests still out; whoever
+    // awaits them gets a failure instead of a future without a result.
+    void stopAnswersEveryExchange()
+    {
+        LoopbackHttpServer server;
+        Reply silent;
+        silent.NoAnswer = true;
+        server.Enqueue(silent);
+        server.Enqueue(silent);
+        QSignalSpy received(&server, &LoopbackHttpServer::RequestReceived);
+        HttpClient client;
+
+        const QFuture<HttpResponse> whole = client.SendAsync(Get(server.Url()));
+        const QFuture<std::shared_ptr<HttpStream>> opening = client.OpenStreamAsync(Get(server.Url()));
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 20000);
+        client.Stop();
+        const QFuture<HttpResponse> afterStop = client.SendAsync(Get(server.Url()));
+        const QFuture<std::shared_ptr<HttpStream>> streamAfterStop = client.OpenStreamAsync(Get(server.Url()));
+
+        for (const QFuture<HttpResponse>& answer : {whole, afterStop}) {
+            QVERIFY(answer.isFinished());
+            QCOMPARE(answer.resultCount(), 1);
+            QCOMPARE(answer.result().Outcome, HttpOutcome::NetworkError);
+            QVERIFY(!answer.result().ErrorText.isEmpty());
+        }
+        for (const QFuture<std::shared_ptr<HttpStream>>& stream : {opening, streamAfterStop}) {
+            QVERIFY(stream.isFinished());
+            QCOMPARE(stream.resultCount(), 1);
+            QCOMPARE(stream.result()->Outcome(), HttpOutcome::NetworkError);
+            const QFuture<std::optional<QByteArray>> read = stream.result()->ReadAsync();
+            QVERIFY(read.isFinished());
+            QVERIFY(!read.result().has_value());
+        }
+    }
+
     void streamOpensAtTheHeadersAndHandsOverTheBody()
     {
         LoopbackHttpServer server;
