@@ -177,6 +177,9 @@ CloudVersionsWindow::CloudVersionsWindow(Core::CloudSync::CloudAutoSyncService* 
         connect(m_service, &Core::CloudSync::CloudAutoSyncService::Changed, this,
                 &CloudVersionsWindow::OnReportChanged);
     UpdateAction();
+    // Its own size before a native window exists: a window created smaller
+    // and grown at the show leaves the window manager reporting both, late.
+    adjustSize();
 }
 
 CloudVersionsWindow::~CloudVersionsWindow()
@@ -704,6 +707,12 @@ bool CloudVersionsWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (event->type() == QEvent::Expose && watched == windowHandle() && !m_onScreen && windowHandle()->isExposed()) {
+        // While the window manager maps the window it may report places from
+        // before the window's own; none of them was the user's doing.
+        m_onScreen = true;
+        KeepPlacement();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -751,7 +760,7 @@ void CloudVersionsWindow::mousePressEvent(QMouseEvent* event)
 void CloudVersionsWindow::moveEvent(QMoveEvent* event)
 {
     QDialog::moveEvent(event);
-    if (!m_placing && isVisible()) {
+    if (!m_placing && m_onScreen) {
         m_anchor.reset();
         FitListHeight();
     }

@@ -161,6 +161,8 @@ private:
     bool m_closed = false;
     bool m_opened = false;
     std::optional<QPoint> m_anchor;
+    // Exposed once: from then on a move not made here is the user's.
+    bool m_onScreen = false;
 };
 
 } // namespace Ostrane::Windows
