@@ -131,6 +131,11 @@ bool StickerWindow::WriteWindowRect(const QRect& rect, quint32 flags)
     }
     if (resizing) {
         m_pendingSizePx = rect.size();
+        // Qt sends a change of size alone with the place it last heard of,
+        // which a window manager's report from before it placed the window
+        // can leave behind the window's own.
+        if (QWindow* window = windowHandle(); window && isVisible() && window->position() != pos())
+            window->setPosition(pos());
         QWidget::resize(int(std::ceil(rect.width() / ratio)), int(std::ceil(rect.height() / ratio)));
     }
     m_windowPx = QRect(m_pendingOriginPx.value_or(m_windowPx.topLeft()), m_pendingSizePx.value_or(m_windowPx.size()));

@@ -336,6 +336,7 @@ void tst_StickerWindowZoom::oversizedStickerPansAndMovesOnTheAxisThatFits()
     QCOMPARE(sticker->EnvelopeContentPx().width(), 2000.0);
     const QRectF before = sticker->EnvelopeContentPx();
     const int windowY = rect.y();
+    qWarning("DBG oversized native %d,%d %dx%d qt %d,%d handle %d,%d", rect.x(), rect.y(), rect.width(), rect.height(), sticker->x(), sticker->y(), sticker->windowHandle()->x(), sticker->windowHandle()->y());
 
     QVERIFY(MouseTo(600, 350));
     Settle();
