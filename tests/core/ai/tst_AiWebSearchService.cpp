@@ -125,6 +125,9 @@ private slots:
     void slowPageGetsTheIcon();
 
 private:
+    // Kept for the whole run: a wait given up resumes after its test ended.
+    ManualClock m_stillClock;
+
     std::unique_ptr<AiWebSearchService> Service(const LoopbackHttpServer& server, ManualClock* clock = nullptr)
     {
         AiWebSearchService::Options options;
@@ -454,7 +457,8 @@ void tst_AiWebSearchService::thumbnails()
             return Reply::Body(200, "<title>no picture</title>", "text/html");
         return Reply::Body(404, "gone", "text/html");
     });
-    const auto service = Service(server);
+    // A page limit that never fires: a slow machine reads every page.
+    const auto service = Service(server, &m_stillClock);
     const QString base = server.Url(QString()).toString();
     QList<AiSearchResult> results;
     for (const QString& page : {u"/property-first"_qs, u"/content-first"_qs, u"/image-src"_qs, u"/both"_qs, u"/none"_qs,
