@@ -108,6 +108,9 @@ public:
     static bool AllowAnyPixelSize(NativeHandle hwnd);
     // A compositing manager runs, so per-pixel alpha shows.
     static bool HasCompositor();
+    // The server's keyboard focus is on the window. A grab elsewhere leaves
+    // it there while the toolkit counts the window as deactivated.
+    static bool HoldsInputFocus(NativeHandle hwnd);
     // Draws the window into a pixmap of its own that nothing shows, so a
     // window off the screen is exposed, painted and flushed, and the server
     // reads its contents as it will on the screen. False when the server

@@ -400,6 +400,17 @@ void WindowHelper::WaitForServer()
     X11::ToolkitConnection::Sync();
 }
 
+bool WindowHelper::HoldsInputFocus(NativeHandle hwnd)
+{
+    X11::XcbConnection* connection = hwnd ? NativeMethods::ThreadConnection() : nullptr;
+    if (!connection)
+        return false;
+    xcb_connection_t* raw = connection->Raw();
+    const X11::XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(raw, xcb_get_input_focus(raw), nullptr));
+    return focus && focus->focus == Id(hwnd);
+}
+
 bool WindowHelper::HasCompositor()
 {
     X11::XcbConnection* connection = NativeMethods::ThreadConnection();

@@ -1,7 +1,8 @@
 // The AI prompt card on a real desktop (Xvfb with openbox), asked for
 // through the AI entry and driven by the X pointer: off the taskbar and
 // pager, cut to the card without a compositor, cancelled by a click
-// elsewhere (also with its model menu open), kept by a choice in that menu,
+// elsewhere (also with its model menu open), kept through another client's
+// keyboard grab, kept by a choice in that menu,
 // moved by a drag on its bottom bar only, pasted into with the keys, and
 // its preset list clicked outside it.
 
@@ -30,6 +31,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <xcb/xcb.h>
 
 using Ostrane::Core::AppSettings;
 using Ostrane::Platform::NativeHandle;
@@ -92,6 +95,40 @@ bool Drag(const QPoint& from, const QPoint& offset)
     return RunXdotool({u"mouseup"_qs, u"1"_qs});
 }
 
+// Another client's grab of the whole keyboard, as the capture overlay holds
+// one while it goes; given back when it ends.
+class KeyboardGrab
+{
+public:
+    KeyboardGrab()
+        : m_connection(xcb_connect(nullptr, nullptr), &xcb_disconnect)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data;
+        const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&free)> reply(
+            xcb_grab_keyboard_reply(m_connection.get(),
+                                    xcb_grab_keyboard(m_connection.get(), 0, screen->root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr),
+            &free);
+        m_held = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+
+    ~KeyboardGrab()
+    {
+        xcb_ungrab_keyboard(m_connection.get(), XCB_CURRENT_TIME);
+        xcb_flush(m_connection.get());
+    }
+
+    KeyboardGrab(const KeyboardGrab&) = delete;
+    KeyboardGrab& operator=(const KeyboardGrab&) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> m_connection;
+    bool m_held = false;
+};
+
 QString Xprop(NativeHandle window, const QString& property)
 {
     QProcess xprop;
@@ -147,6 +184,7 @@ private slots:
 
     void offTheTaskbarAndPagerAndCutToTheCard();
     void clickElsewhereCancels();
+    void keyboardGrabElsewhereKeepsTheCard();
     void menuChoiceKeepsTheCard();
     void clickElsewhereWithTheMenuOpenCancels();
     void bottomBarDragMovesTheCard();
@@ -206,6 +244,27 @@ void tst_AiPromptInputWindowDesktop::clickElsewhereCancels()
     QVERIFY(ClickAt(BackdropCentre()));
     QTRY_VERIFY(asked->Result.has_value());
     QVERIFY(!asked->Result->IsConfirmed);
+}
+
+void tst_AiPromptInputWindowDesktop::keyboardGrabElsewhereKeepsTheCard()
+{
+    auto asked = std::make_shared<Asked>();
+    const QPointer<AiPromptInputWindow> card = Start(asked);
+    QVERIFY(card);
+    QTRY_VERIFY(card->isActiveWindow());
+    {
+        const KeyboardGrab grab;
+        QVERIFY(grab.Held());
+        // The toolkit counts the card deactivated; the keyboard stays with it.
+        QTRY_VERIFY(!card || !card->isActiveWindow());
+        QVERIFY(card && !card->IsClosing());
+    }
+    QTRY_VERIFY(card && card->isActiveWindow());
+    QVERIFY(RunXdotool({u"type"_qs, u"xyz"_qs}));
+    QVERIFY(RunXdotool({u"key"_qs, u"Return"_qs}));
+    QTRY_VERIFY(asked->Result.has_value());
+    QVERIFY(asked->Result->IsConfirmed);
+    QCOMPARE(asked->Result->PromptText, u"xyz"_qs);
 }
 
 void tst_AiPromptInputWindowDesktop::menuChoiceKeepsTheCard()
