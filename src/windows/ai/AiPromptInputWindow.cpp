@@ -503,8 +503,8 @@ void AiPromptInputWindow::OnWindowDeactivated()
     // The focus comes back when the move ends.
     if (m_movingBySystem)
         return;
-    // A keyboard grab elsewhere (the capture overlay's as it goes) takes the
-    // activation but leaves the keyboard with the card.
+    // A keyboard grab by another connection (the global keyboard hook's, say)
+    // takes the activation but leaves the keyboard with the card.
     if (Platform::WindowHelper::HoldsInputFocus(static_cast<Platform::NativeHandle>(winId())))
         return;
     if (m_modelScroller != nullptr && m_modelScroller->IsDropDownOpen()) {

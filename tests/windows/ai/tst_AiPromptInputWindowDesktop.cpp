@@ -95,8 +95,8 @@ bool Drag(const QPoint& from, const QPoint& offset)
     return RunXdotool({u"mouseup"_qs, u"1"_qs});
 }
 
-// Another client's grab of the whole keyboard, as the capture overlay holds
-// one while it goes; given back when it ends.
+// Another client's grab of the whole keyboard, as a global keyboard hook
+// holds one; given back when it ends.
 class KeyboardGrab
 {
 public:
