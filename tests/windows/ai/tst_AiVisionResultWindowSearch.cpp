@@ -207,6 +207,8 @@ private:
 
     std::optional<LoopbackHttpServer::TlsFixture> m_tls;
     std::unique_ptr<AiWebSearchService> m_search;
+    // Kept for the whole run: a wait given up resumes after its test ended.
+    ManualClock m_stillClock;
 };
 
 void tst_AiVisionResultWindowSearch::groundedFollowUpWithSources()
@@ -242,7 +244,8 @@ void tst_AiVisionResultWindowSearch::groundedFollowUpWithSources()
         }
         return Answer(SentPrompt(request).startsWith(u"用户的问题/需求："_qs) ? u"有据可查 [1]"_qs : u"普通"_qs);
     });
-    Configure(chat, search);
+    // Page limits that never fire: a slow machine still reads every page's picture.
+    Configure(chat, search, &m_stillClock);
     AiVisionResultWindow window;
     QVERIFY(OpenWithSearchOn(window));
 
