@@ -77,14 +77,20 @@ public:
             Whole.addResult(dropped);
             Whole.finish();
         } else if (ExchangeMode == Mode::Stream && !OpenedDone) {
-            auto ended = std::make_shared<HttpExchange>(Request, Mode::Stream);
-            ended->Response.Outcome = HttpOutcome::NetworkError;
-            ended->Response.ErrorText = StoppedText();
-            ended->Ended = true;
-            ended->OpenedDone = true;
-            Opened.addResult(std::make_shared<HttpStream>(std::move(ended)));
+            Opened.addResult(EndedStream(Request, StoppedText()));
             Opened.finish();
         }
+    }
+
+    // A stream that failed before it opened: it has ended, with the error.
+    static std::shared_ptr<HttpStream> EndedStream(HttpRequest request, const QString& errorText)
+    {
+        auto ended = std::make_shared<HttpExchange>(std::move(request), Mode::Stream);
+        ended->Response.Outcome = HttpOutcome::NetworkError;
+        ended->Response.ErrorText = errorText;
+        ended->Ended = true;
+        ended->OpenedDone = true;
+        return std::make_shared<HttpStream>(std::move(ended));
     }
 
     HttpExchange(const HttpExchange&) = delete;
@@ -614,20 +620,12 @@ QFuture<HttpResponse> HttpClient::SendAsync(HttpRequest request, std::stop_token
 
 QFuture<std::shared_ptr<HttpStream>> HttpClient::OpenStreamAsync(HttpRequest request, std::stop_token cancel)
 {
+    if (!IsHttpUrl(request.Url))
+        return QtFuture::makeReadyFuture(
+            HttpExchange::EndedStream(std::move(request), QStringLiteral("只支持 http 与 https 地址")));
     auto exchange = std::make_shared<HttpExchange>(std::move(request), HttpExchange::Mode::Stream);
     exchange->Opened.start();
     QFuture<std::shared_ptr<HttpStream>> future = exchange->Opened.future();
-    if (!IsHttpUrl(exchange->Request.Url)) {
-        {
-            QMutexLocker lock(&exchange->Mutex);
-            exchange->Response.ErrorText = QStringLiteral("只支持 http 与 https 地址");
-            exchange->Ended = true;
-        }
-        exchange->OpenedDone = true;
-        exchange->Opened.addResult(std::make_shared<HttpStream>(exchange));
-        exchange->Opened.finish();
-        return future;
-    }
     Start(exchange, std::move(cancel));
     return future;
 }
