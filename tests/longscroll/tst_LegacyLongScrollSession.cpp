@@ -9,6 +9,7 @@
 #include "longscroll/stitching/GrayFrameCache.h"
 #include "longscroll/windows/LongScrollPreviewWindow.h"
 #include "platform/clipboard/ClipboardService.h"
+#include "platform/native/NativeMethods.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
 
 #include "../platform/clipboard/ClipboardPrograms.h"
@@ -967,6 +968,15 @@ private slots:
             // Relative to the bar's window as the server has it: the bar
             // moves with the region, and Qt knows its new place first.
             const QPoint at = handle->mapTo(handle->window(), handle->rect().center());
+            // The move is the server's once it has the window where Qt put it.
+            const auto serverHasTheBar = [&] {
+                QRect server;
+                return Ostrane::Platform::NativeMethods::GetWindowRect(
+                           static_cast<Ostrane::Platform::NativeHandle>(handle->window()->winId()), server) &&
+                       server.topLeft() == handle->window()->geometry().topLeft();
+            };
+            if (!QTest::qWaitFor(serverHasTheBar, WaitMs))
+                return QStringLiteral("the bar never reached its place");
             if (!Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
                                            QString::number(handle->window()->winId()), QString::number(at.x()),
                                            QString::number(at.y())}))
