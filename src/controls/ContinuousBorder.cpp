@@ -287,6 +287,8 @@ void ContinuousBorder::ApplyStyle(const Themes::StyleMatches& styled, bool anima
     const bool glide = animate && m_styledOnce && isVisible();
     const auto transitions = styled.Find(QStringLiteral("Transitions"));
     const QVariantMap durations = glide && transitions ? transitions->Literal.toMap() : QVariantMap();
+    const QBrush backgroundBefore = m_backgroundGlide.Target();
+    const QBrush borderBefore = m_borderGlide.Target();
     m_backgroundGlide.MoveTo(this, ResolveBrush(BackgroundProperty, styled),
                              durations.value(QStringLiteral("Background")).toInt());
     m_borderGlide.MoveTo(this, ResolveBrush(BorderBrushProperty, styled),
@@ -306,18 +308,23 @@ void ContinuousBorder::ApplyStyle(const Themes::StyleMatches& styled, bool anima
     }
     if (shapeChanged)
         UpdateShape();
-    ApplyRenderOffset(styled, glide);
+    const bool moved = ApplyRenderOffset(styled, glide);
+    // A pointer crossing a border whose rules ignore it changes nothing
+    // painted: repainting a card and all its children would be waste.
+    const bool brushesChanged =
+        backgroundBefore != m_backgroundGlide.Target() || borderBefore != m_borderGlide.Target();
+    if (!m_styledOnce || shapeChanged || brushesChanged || moved)
+        update();
     m_styledOnce = true;
-    update();
 }
 
-void ContinuousBorder::ApplyRenderOffset(const Themes::StyleMatches& styled, bool animate)
+bool ContinuousBorder::ApplyRenderOffset(const Themes::StyleMatches& styled, bool animate)
 {
     const auto styledOffset = styled.Find(QStringLiteral("RenderTransform"));
     const QPointF target =
         styledOffset && styledOffset->Literal.canConvert<QPointF>() ? styledOffset->Literal.toPointF() : QPointF();
     if (target == m_targetOffset)
-        return;
+        return false;
     m_targetOffset = target;
     const auto transitions = styled.Find(QStringLiteral("Transitions"));
     const QVariantMap map = animate && transitions ? transitions->Literal.toMap() : QVariantMap();
@@ -331,7 +338,7 @@ void ContinuousBorder::ApplyRenderOffset(const Themes::StyleMatches& styled, boo
         if (m_offsetTransition != nullptr)
             m_offsetTransition->stop();
         place(target);
-        return;
+        return true;
     }
     if (m_offsetTransition == nullptr) {
         m_offsetTransition = new QVariantAnimation(this);
@@ -345,6 +352,7 @@ void ContinuousBorder::ApplyRenderOffset(const Themes::StyleMatches& styled, boo
     m_offsetTransition->setEndValue(target);
     m_offsetTransition->setDuration(duration);
     m_offsetTransition->start();
+    return true;
 }
 
 void ContinuousBorder::ApplyStyledBehaviour(const Themes::StyleMatches& styled)

@@ -186,7 +186,8 @@ private:
     // Glides brushes and the offset where the rules' transitions ask and
     // animate is set; a variant switch shows the new values at once.
     void ApplyStyle(const Themes::StyleMatches& styled, bool animate);
-    void ApplyRenderOffset(const Themes::StyleMatches& styled, bool animate);
+    // Whether the offset's target moved.
+    bool ApplyRenderOffset(const Themes::StyleMatches& styled, bool animate);
     // Sizes, the divider behaviour and animations the rules switch on.
     void ApplyStyledBehaviour(const Themes::StyleMatches& styled);
     void UpdateShape();

@@ -75,6 +75,8 @@ private slots:
     void dimmedChildShowsInsideTheShadow();
     void boxShadowLeavesTheBorderUnclippedAndPaintsOutside();
     void unchangedBorderRepaintsFromCache();
+    void pointerRepaintsOnlyWhereARuleSelectsIt_data();
+    void pointerRepaintsOnlyWhereARuleSelectsIt();
     void zeroSizeGivesEmptyClip();
     void cardLook_data();
     void cardLook();
@@ -193,6 +195,60 @@ void tst_ContinuousBorder::variantSwitchRepaintsTheShownBorder()
     QTRY_COMPARE(shown(), QColor::fromRgba(0xFF2B2B2B));
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     QTRY_COMPARE(shown(), QColor(Qt::white));
+}
+
+void tst_ContinuousBorder::pointerRepaintsOnlyWhereARuleSelectsIt_data()
+{
+    QTest::addColumn<bool>("hoverRule");
+    QTest::newRow("rules ignore the pointer") << false;
+    QTest::newRow("a rule selects the pointer state") << true;
+}
+
+void tst_ContinuousBorder::pointerRepaintsOnlyWhereARuleSelectsIt()
+{
+    QFETCH(bool, hoverRule);
+    ThemeStyles::Application().Add(Rule(QStringLiteral("Border"), {}, QStringLiteral("Background"), QColor(Qt::green)));
+    if (hoverRule) {
+        StyleRule hovered = Rule(QStringLiteral("Border"), {}, QStringLiteral("Background"), QColor(Qt::red));
+        hovered.States = {QStringLiteral("pointerover")};
+        ThemeStyles::Application().Add(hovered);
+    }
+    Host host(QSize(60, 40), QPoint(10, 10));
+    auto* child = new QLabel(QStringLiteral("card text"));
+    // Painted beside the card: once it is, every update asked for before has run.
+    auto* sentinel = new QWidget(&host.Window);
+    sentinel->setGeometry(0, 0, 5, 5);
+    sentinel->show();
+    struct PaintCounter : QObject
+    {
+        int Paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } cardPaints, sentinelPaints;
+    child->installEventFilter(&cardPaints);
+    sentinel->installEventFilter(&sentinelPaints);
+    host.Border->SetChild(child);
+    QTRY_VERIFY(cardPaints.Paints > 0);
+    const auto settle = [&] {
+        sentinelPaints.Paints = 0;
+        sentinel->update();
+        QTRY_VERIFY(sentinelPaints.Paints > 0);
+    };
+    // Out, in and out again: the pointer may have started over the card.
+    for (const QPoint at : {QPoint(2, 2), QPoint(40, 30), QPoint(2, 2)})
+        QTest::mouseMove(&host.Window, at);
+    settle();
+    QCOMPARE(host.Border->Background().color(), QColor(Qt::green));
+    cardPaints.Paints = 0;
+
+    QTest::mouseMove(&host.Window, QPoint(40, 30));
+    settle();
+    QCOMPARE(host.Border->Background().color(), hoverRule ? QColor(Qt::red) : QColor(Qt::green));
+    // The card's children repaint with it only when its look changed.
+    QCOMPARE(cardPaints.Paints > 0, hoverRule);
 }
 
 void tst_ContinuousBorder::borderIsAFilledBand()
