@@ -687,10 +687,15 @@ void AnnotationLayer::DrawAutoMosaicHighlights(QPainter& context) const
     context.restore();
 }
 
+bool AnnotationLayer::ShowsWatermark() const
+{
+    return m_watermark && !m_watermark->Text.isEmpty() && m_watermarkBounds.width() > 0 &&
+           m_watermarkBounds.height() > 0;
+}
+
 void AnnotationLayer::DrawWatermarkPreview(QPainter& context) const
 {
-    if (!m_watermark || m_watermark->Text.isEmpty() || !(m_watermarkBounds.width() > 0) ||
-        !(m_watermarkBounds.height() > 0))
+    if (!ShowsWatermark())
         return;
     const WatermarkConfig& config = *m_watermark;
     const QColor color = QColor::fromRgba(WatermarkEffect::TextColorOf(config));
@@ -1269,6 +1274,21 @@ void AnnotationLayer::PaintRetained(const QPaintEvent& event)
         // The live shape is gone: the images are drawn whole again.
         m_liveId.reset();
         plan.Live = -1;
+    }
+    // Only the watermark's place in the plan and nothing to draw there: no
+    // window-sized images to fill and copy, only the overlays.
+    if (plan.Items.size() == 1 && plan.Live < 0 && !ShowsWatermark()) {
+        m_below = QImage();
+        m_above = QImage();
+        m_imagesStale = true;
+        m_staleRegion = QRegion();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        DrawOverlays(painter);
+        const qint64 ticks = timer.nsecsElapsed();
+        m_lastRenderMs = static_cast<double>(ticks) / 1e6;
+        AddProbeRender(ticks);
+        return;
     }
     if (!EnsureRetainedImages(plan)) {
         // No memory for the retained images: draw the shapes straight away.

@@ -171,6 +171,7 @@ private:
     void DrawArrow(QPainter& context, const Core::Capture::Annotations::AnnotationShape& shape) const;
     void DrawAutoMosaicHighlights(QPainter& context) const;
     void DrawWatermarkPreview(QPainter& context) const;
+    bool ShowsWatermark() const;
     void DrawEraserRectanglePreview(QPainter& context) const;
 
     // Effect previews.

@@ -943,6 +943,37 @@ private slots:
         QVERIFY(MaxDifference(scene.Screen(), scene.Fresh()) <= 1);
     }
 
+    // An empty layer draws no retained images; what comes later still shows.
+    void contentAfterAnEmptyPaint_data()
+    {
+        QTest::addColumn<SceneSetup>("setup");
+        QTest::newRow("a stored shape") << SceneSetup([](Scene& s) { s.Add({Box({100, 100, 100, 100}, Blue, 1)}); });
+        QTest::newRow("a shape being created") << SceneSetup([](Scene& s) {
+            s.Layer->SetPreviewShape(Arrow({60, 200}, {300, 220}, Blue));
+        });
+        QTest::newRow("a watermark") << SceneSetup([](Scene& s) {
+            s.Layer->SetWatermarkPreview(WatermarkConfig{u"水印 W"_qs, WatermarkPosition::Center, 40, 60, 300, Red});
+            s.Layer->SetWatermarkPreviewBounds(QRectF(0, 0, 400, 300));
+        });
+        QTest::newRow("a spotlight") << SceneSetup([](Scene& s) { s.Add({Spotlight({200, 50, 80, 80}, 0.4f, 2)}); });
+    }
+
+    void contentAfterAnEmptyPaint()
+    {
+        QFETCH(SceneSetup, setup);
+        Scene scene;
+        QCOMPARE(MaxDifference(scene.Screen(), scene.Blank()), 0);
+        setup(scene);
+        QVERIFY(MaxDifference(scene.Fresh(), scene.Blank()) > 0);
+        QVERIFY(MaxDifference(scene.Screen(), scene.Fresh()) <= 1);
+        // Emptied again, the screen is blank again.
+        scene.Layer->SetPreviewShape(nullptr);
+        scene.Layer->SetWatermarkPreview(std::nullopt);
+        for (const AnnotationShapePtr& shape : scene.Document.Shapes())
+            scene.Document.RemoveShape(shape->Id());
+        QCOMPARE(MaxDifference(scene.Screen(), scene.Blank()), 0);
+    }
+
     void pointerAndSelectionRepaintLittle()
     {
         Scene scene;
