@@ -301,14 +301,20 @@ void RecordOverlayWindow::OnOpened()
         return;
     }
     TryNative(QStringLiteral("窗口设置"), [&] {
-        WindowHelper::SetWindowBounds(handle, m_virtualScreen);
+        // Unmanaged, the window was created where it was asked to be; only a
+        // scaled toolkit leaves it elsewhere.
+        if (devicePixelRatioF() != 1.0 || geometry() != m_virtualScreen)
+            WindowHelper::SetWindowBounds(handle, m_virtualScreen);
         WindowHelper::MakeToolWindowNoActivate(handle, false);
         m_hitTestInstalled = WindowHelper::MakeSelectiveHitTestTransparent(handle, [this] { return InputRegion(); });
         if (!m_hitTestInstalled)
             AppLogger::Warn(
                 QStringLiteral("RecordOverlayWindow: 选择性命中穿透安装失败，进画板后选区外将吞掉鼠标点击（hwnd=0x") +
                 QString::number(handle, 16).toUpper() + QStringLiteral("）"));
-        WindowHelper::SetWindowNoActivate(handle, m_activeMode != 3);
+        // The tool-window call already took the focus away; only text mode
+        // gives it back.
+        if (m_activeMode == 3)
+            WindowHelper::SetWindowNoActivate(handle, false);
         WindowHelper::DisableWindowChromeEffects(handle);
         WindowHelper::EnforceTopmost(handle);
     });
