@@ -178,6 +178,9 @@ void RecordPresetEditWindow::InitializeComponent()
     auto* scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("BodyScroller"));
     scroller->setFrameShape(QFrame::NoFrame);
+    // Not a tab stop: the first focus goes to the name box, and the focus
+    // landing on the scroller would repaint the whole body once more.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setWidgetResizable(true);
     scroller->viewport()->setAutoFillBackground(false);

@@ -219,6 +219,16 @@ private slots:
         }
     }
 
+    void focusStartsInTheNameBox()
+    {
+        RecordPresetEditWindow window(User(), false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(window, "TxtName"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(window, "TxtFps"));
+    }
+
     void keysAreTakenBeforeTheTextBoxes()
     {
         {
