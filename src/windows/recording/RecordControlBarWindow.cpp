@@ -157,7 +157,10 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
             &RecordControlBarWindow::OnOptionsToolRequested);
     connect(m_annoOptions, &Controls::AnnotationToolbar::LayoutChanged, this, [this] {
         UpdateStitchArrow();
-        Repin();
+        // Options hidden before and now take no room in the bar: nothing to
+        // place again (their first layout comes with the bar's first paint).
+        if (m_measuredWithOptions || m_optionsHost->isVisibleTo(this))
+            Repin();
     });
     connect(m_annoOptions, &Controls::AnnotationToolbar::CustomColorRequested, this,
             &RecordControlBarWindow::OnCustomColorRequested);
@@ -562,6 +565,7 @@ void RecordControlBarWindow::SetRegion(const QRect& selection, const QRect& virt
 
 RecordControlBarPlacement::Measure RecordControlBarWindow::MeasureBar()
 {
+    m_measuredWithOptions = m_optionsHost->isVisibleTo(this);
     const QSize root = LayoutMetrics::MeasureNow(this);
     const QSize plate = LayoutMetrics::MeasureNow(m_barPlate);
     return {QSizeF(root), double(plate.width()), double(plate.height())};

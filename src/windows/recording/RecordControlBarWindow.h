@@ -156,6 +156,8 @@ private:
     bool m_suppressFxEvents = false;
     bool m_overRegion = false;
     bool m_nativeStyled = false;
+    // Whether the last measure of the bar held the options.
+    bool m_measuredWithOptions = false;
     std::optional<QString> m_currentTool;
     QHash<Controls::StyledButton*, QString> m_savedTips;
     QList<Controls::AnnotationToolButton*> m_toolButtons;

@@ -106,6 +106,7 @@ private slots:
     void formatElapsed_data();
     void formatElapsed();
     void longerClockTextPlacesTheBarAgain();
+    void openingAndClosingTheOptionsPlacesTheBarAgain();
     void waitingDisablesTheRunButtonsAndGivesTheirTipsBack();
     void finishingFreezesTheBar();
     void pauseButtonsFollowThePauseStateAndTheLayout_data();
@@ -252,6 +253,21 @@ void tst_RecordControlBarWindow::longerClockTextPlacesTheBarAgain()
     bar.SetElapsed(10h + 5min);
     QVERIFY2(bar.pos().x() < before.x(), qPrintable(QString::number(bar.pos().x())));
     QCOMPARE(bar.pos().y(), before.y());
+}
+
+void tst_RecordControlBarWindow::openingAndClosingTheOptionsPlacesTheBarAgain()
+{
+    // Above a region on the bottom edge: a taller bar rises, its bottom stays.
+    RecordControlBarWindow bar(OnScreen(Screen));
+    bar.SetRegion(QRect(300, 500, 700, 300), Screen, 1.0);
+    bar.Repin();
+    const QPoint before = bar.pos();
+    const int bottom = bar.geometry().bottom();
+    bar.SetAnnotationTool(u"brush"_qs);
+    QTRY_VERIFY2(bar.pos().y() < before.y(), qPrintable(QString::number(bar.pos().y())));
+    QCOMPARE(bar.geometry().bottom(), bottom);
+    bar.SetAnnotationTool(std::nullopt);
+    QTRY_COMPARE(bar.pos(), before);
 }
 
 void tst_RecordControlBarWindow::waitingDisablesTheRunButtonsAndGivesTheirTipsBack()
