@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace Ostrane::Controls {
 
@@ -207,11 +208,38 @@ QImage BoxShadowEffect::RenderShadow(const QSizeF& size, const CornerRadius& rad
 
 namespace {
 
-// Every overlay builds its toolbars anew with the same few shadows: blurred
-// once per process, not once per window.
-QImage SharedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow, qreal ratio,
-                    QPointF* topLeft)
+// Recently made shadow images of one kind, most recently used last. UI
+// thread only.
+class ShadowCache
 {
+public:
+    explicit ShadowCache(qsizetype capacity)
+        : m_capacity(capacity)
+    {}
+
+    QImage Get(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow, qreal ratio, QPointF* topLeft,
+               const std::function<QImage(QPointF*)>& make)
+    {
+        for (qsizetype i = m_recent.size() - 1; i >= 0; --i) {
+            const Entry& entry = m_recent.at(i);
+            if (entry.Size == size && entry.Radii == radii && entry.Shadow == shadow && entry.Ratio == ratio) {
+                Entry found = m_recent.takeAt(i);
+                *topLeft = found.TopLeft;
+                QImage image = found.Image;
+                m_recent.append(std::move(found));
+                return image;
+            }
+        }
+        Entry entry{size, radii, shadow, ratio, {}, {}};
+        entry.Image = make(&entry.TopLeft);
+        *topLeft = entry.TopLeft;
+        if (m_recent.size() >= m_capacity)
+            m_recent.removeFirst();
+        m_recent.append(entry);
+        return entry.Image;
+    }
+
+private:
     struct Entry
     {
         QSizeF Size;
@@ -221,25 +249,18 @@ QImage SharedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShad
         QImage Image;
         QPointF TopLeft;
     };
-    constexpr qsizetype Capacity = 32;
-    static QList<Entry> recent; // most recently used last; UI thread only
-    for (qsizetype i = recent.size() - 1; i >= 0; --i) {
-        const Entry& entry = recent.at(i);
-        if (entry.Size == size && entry.Radii == radii && entry.Shadow == shadow && entry.Ratio == ratio) {
-            Entry found = recent.takeAt(i);
-            *topLeft = found.TopLeft;
-            QImage image = found.Image;
-            recent.append(std::move(found));
-            return image;
-        }
-    }
-    Entry entry{size, radii, shadow, ratio, {}, {}};
-    entry.Image = BoxShadowEffect::RenderShadow(size, radii, shadow, ratio, &entry.TopLeft);
-    *topLeft = entry.TopLeft;
-    if (recent.size() >= Capacity)
-        recent.removeFirst();
-    recent.append(entry);
-    return entry.Image;
+    qsizetype m_capacity;
+    QList<Entry> m_recent;
+};
+
+// Every overlay builds its toolbars anew with the same few shadows: blurred
+// once per process, not once per window.
+QImage SharedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow, qreal ratio,
+                    QPointF* topLeft)
+{
+    static ShadowCache blurred(32);
+    return blurred.Get(size, radii, shadow, ratio, topLeft,
+                       [&](QPointF* at) { return BoxShadowEffect::RenderShadow(size, radii, shadow, ratio, at); });
 }
 
 // Device pixels by which a side of the shape can be rendered shorter: what
@@ -307,6 +328,16 @@ bool InsideShadowedBox(const QWidget* widget)
 
 QImage BoxShadowEffect::StretchedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
                                         qreal devicePixelRatio, QPointF* topLeft)
+{
+    // Windows of one look open again and again: the stretched image of a
+    // box is made once too. Few, as they are as large as their boxes.
+    static ShadowCache stretched(8);
+    return stretched.Get(size, radii, shadow, devicePixelRatio, topLeft,
+                         [&](QPointF* at) { return MakeStretchedShadow(size, radii, shadow, devicePixelRatio, at); });
+}
+
+QImage BoxShadowEffect::MakeStretchedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
+                                            qreal devicePixelRatio, QPointF* topLeft)
 {
     const QSizeF shape(size.width() + 2 * shadow.Spread, size.height() + 2 * shadow.Spread);
     if (!(shape.width() > 0) || !(shape.height() > 0) || shadow.Color.alpha() == 0)

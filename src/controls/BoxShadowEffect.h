@@ -45,12 +45,17 @@ public:
                                qreal devicePixelRatio, QPointF* topLeft);
     // The same image, blurred for a short box whose straight middle is then
     // repeated to the full length: a long card costs the blur of a small
-    // one, and boxes of one look share it. UI thread only (shared cache).
+    // one, and boxes of one look share it; recent results are kept. UI
+    // thread only (shared caches).
     static QImage StretchedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
                                   qreal devicePixelRatio, QPointF* topLeft);
 
 protected:
     void draw(QPainter* painter) override;
+
+private:
+    static QImage MakeStretchedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
+                                      qreal devicePixelRatio, QPointF* topLeft);
 
 private:
     struct Layer

@@ -56,6 +56,32 @@ private slots:
         QCOMPARE(stretched.size(), whole.size());
         QCOMPARE(stretched.devicePixelRatio(), whole.devicePixelRatio());
         QCOMPARE(stretched.convertToFormat(whole.format()), whole);
+        // Asked again, the same image comes back, whole and where it was.
+        QPointF againAt;
+        const QImage again = BoxShadowEffect::StretchedShadow(size, radii, shadow, ratio, &againAt);
+        QCOMPARE(againAt, wholeAt);
+        QCOMPARE(again.convertToFormat(whole.format()), whole);
+    }
+
+    // Kept images are shared by boxes of one look and never stand in for
+    // another look.
+    void stretchedShadowsAreKeptPerLook()
+    {
+        const BoxShadow shadow{0, 4, 16, 0, QColor(0, 0, 0, 60)};
+        const CornerRadius radii{12, 12, 12, 12};
+        QPointF at;
+        const QImage first = BoxShadowEffect::StretchedShadow(QSizeF(640, 180), radii, shadow, 1, &at);
+        QCOMPARE(BoxShadowEffect::StretchedShadow(QSizeF(640, 180), radii, shadow, 1, &at).cacheKey(),
+                 first.cacheKey());
+        const QList<QImage> others{
+            BoxShadowEffect::StretchedShadow(QSizeF(641, 180), radii, shadow, 1, &at),
+            BoxShadowEffect::StretchedShadow(QSizeF(640, 180), CornerRadius{4, 4, 4, 4}, shadow, 1, &at),
+            BoxShadowEffect::StretchedShadow(QSizeF(640, 180), radii, BoxShadow{0, 4, 16, 0, QColor(0, 0, 0, 90)}, 1,
+                                             &at),
+            BoxShadowEffect::StretchedShadow(QSizeF(640, 180), radii, shadow, 2, &at),
+        };
+        for (const QImage& other : others)
+            QVERIFY(other.cacheKey() != first.cacheKey() && other != first);
     }
 };
 
