@@ -300,6 +300,50 @@ QImage Repeat(const QImage& image, int column, int columns, int row, int rows)
     return out;
 }
 
+// The shadow image with the box at boxAt (in the image's pixels) cut out,
+// for the last few looks. UI thread only.
+QImage ClippedOutsideBox(const QImage& shadow, const QPointF& boxAt, const QSizeF& size, const CornerRadius& radii,
+                         bool antialiased)
+{
+    struct Entry
+    {
+        qint64 Shadow = 0;
+        QPointF BoxAt;
+        QSizeF Size;
+        CornerRadius Radii;
+        bool Antialiased = false;
+        QImage Clipped;
+    };
+    constexpr qsizetype Capacity = 16;
+    static QList<Entry> recent; // most recently used last
+    for (qsizetype i = recent.size() - 1; i >= 0; --i) {
+        const Entry& entry = recent.at(i);
+        if (entry.Shadow == shadow.cacheKey() && entry.BoxAt == boxAt && entry.Size == size && entry.Radii == radii &&
+            entry.Antialiased == antialiased) {
+            Entry found = recent.takeAt(i);
+            QImage clipped = found.Clipped;
+            recent.append(std::move(found));
+            return clipped;
+        }
+    }
+    QImage clipped(shadow.size(), QImage::Format_ARGB32_Premultiplied);
+    clipped.fill(Qt::transparent);
+    {
+        QPainterPath outside;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(QRectF(QPointF(0, 0), QSizeF(shadow.size())).adjusted(-1, -1, 1, 1));
+        outside.addPath(RoundedRect(QRectF(boxAt, size), radii));
+        QPainter cut(&clipped);
+        cut.setRenderHint(QPainter::Antialiasing, antialiased);
+        cut.setClipPath(outside);
+        cut.drawImage(QPointF(0, 0), shadow);
+    }
+    if (recent.size() >= Capacity)
+        recent.removeFirst();
+    recent.append(Entry{shadow.cacheKey(), boxAt, size, radii, antialiased, clipped});
+    return clipped;
+}
+
 bool HoldsNestedEffect(const QWidget* widget)
 {
     if (widget == nullptr)
@@ -415,13 +459,20 @@ void BoxShadowEffect::draw(QPainter* painter)
             for (Layer& layer : m_layers) {
                 const QPointF at = box.topLeft() + layer.TopLeft;
                 if (layer.Clipped.isNull() || layer.ClippedAntialiased != antialiased) {
-                    layer.Clipped = QImage(layer.Image.size(), QImage::Format_ARGB32_Premultiplied);
-                    layer.Clipped.fill(Qt::transparent);
-                    QPainter cut(&layer.Clipped);
-                    cut.setRenderHint(QPainter::Antialiasing, antialiased);
-                    cut.translate(-at);
-                    cut.setClipPath(outside);
-                    cut.drawImage(at, layer.Image);
+                    const QRectF image(QPointF(0, 0), QSizeF(layer.Image.size()));
+                    if (outside.boundingRect().translated(-at).contains(image)) {
+                        // The outline alone cuts the image: boxes of one look share the cut.
+                        layer.Clipped =
+                            ClippedOutsideBox(layer.Image, box.topLeft() - at, m_size, m_radii, antialiased);
+                    } else {
+                        layer.Clipped = QImage(layer.Image.size(), QImage::Format_ARGB32_Premultiplied);
+                        layer.Clipped.fill(Qt::transparent);
+                        QPainter cut(&layer.Clipped);
+                        cut.setRenderHint(QPainter::Antialiasing, antialiased);
+                        cut.translate(-at);
+                        cut.setClipPath(outside);
+                        cut.drawImage(at, layer.Image);
+                    }
                     layer.ClippedAntialiased = antialiased;
                 }
                 painter->drawImage(at, layer.Clipped);

@@ -1,9 +1,12 @@
 #include "controls/BoxShadowEffect.h"
 
+#include <QPainter>
 #include <QTest>
+#include <QWidget>
 
 using Ostrane::Controls::BoxShadow;
 using Ostrane::Controls::BoxShadowEffect;
+using Ostrane::Controls::BoxShadows;
 using Ostrane::Controls::CornerRadius;
 
 Q_DECLARE_METATYPE(Ostrane::Controls::BoxShadow)
@@ -63,6 +66,55 @@ private slots:
         QCOMPARE(again.convertToFormat(whole.format()), whole);
     }
 
+    // The shadow shows outside the box only, cut along its corners, for
+    // boxes of one look painted one after the other and for another look
+    // between them.
+    void shadowIsCutOutOfTheBox()
+    {
+        const BoxShadow shadow{0, 4, 16, 0, QColor(0, 0, 0, 120)};
+        const QSize size(160, 60);
+        const QPoint boxAt(40, 30);
+        const auto paint = [&](const CornerRadius& radii) {
+            QWidget host;
+            host.resize(240, 140);
+            auto* box = new QWidget(&host);
+            box->setGeometry(QRect(boxAt, size));
+            auto* effect = new BoxShadowEffect(box);
+            effect->SetShape(QSizeF(size), radii, BoxShadows{shadow});
+            box->setGraphicsEffect(effect);
+            QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const auto check = [&](const QImage& image, const CornerRadius& radii) {
+            QPointF topLeft;
+            const QImage expected = BoxShadowEffect::StretchedShadow(QSizeF(size), radii, shadow, 1, &topLeft);
+            const QPoint at = boxAt + topLeft.toPoint();
+            // Well outside the box: the shadow as it is.
+            for (const QPoint& p : {QPoint(boxAt.x() + 80, boxAt.y() + size.height() + 6),
+                                    QPoint(boxAt.x() + size.width() + 4, boxAt.y() + 30)})
+                QCOMPARE(QColor::fromRgba(image.pixel(p)), QColor::fromRgba(expected.pixel(p - at)));
+            // Inside: nothing.
+            QCOMPARE(image.pixel(boxAt + QPoint(80, 30)), 0u);
+            // Just inside the corner of the box's rectangle: shadow only where the
+            // corner is round.
+            const QRgb corner = image.pixel(boxAt + QPoint(1, size.height() - 2));
+            if (radii.BottomLeft > 8)
+                QVERIFY(qAlpha(corner) > 0);
+            else
+                QCOMPARE(corner, 0u);
+        };
+        const CornerRadius round{16, 16, 16, 16};
+        const CornerRadius square{0, 0, 0, 0};
+        const QImage first = paint(round);
+        check(first, round);
+        check(paint(square), square);
+        const QImage again = paint(round);
+        check(again, round);
+        QCOMPARE(again, first);
+    }
+
     // Kept images are shared by boxes of one look and never stand in for
     // another look.
     void stretchedShadowsAreKeptPerLook()
@@ -85,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_BoxShadowEffect)
+QTEST_MAIN(tst_BoxShadowEffect)
 #include "tst_BoxShadowEffect.moc"
