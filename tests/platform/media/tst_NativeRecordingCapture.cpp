@@ -153,8 +153,10 @@ void tst_NativeRecordingCapture::cursorDrawnAtItsHotspotWhenAsked()
     QFETCH(QRect, red);
     const QRect region(100, 100, 320, 240);
     QCursor::setPos(pointer);
+    // The server's answer comes after the move it was asked for: a row whose
+    // cursor draws nothing must not catch it still at the last row's place.
+    QTRY_COMPARE(QCursor::pos(), pointer);
     NativeRecordingCapture capture(region, region.width(), region.height());
-    // The pointer reaches its place once the server has moved it.
     QTRY_VERIFY(!draw || red.isEmpty() || OutputAt(capture.Capture(draw), region.width(), red.x(), red.y()) == Red);
     const std::span<const uint8_t> frame = capture.Capture(draw);
     // Both places the cursor may take, and what lies around them.
