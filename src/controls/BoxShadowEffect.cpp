@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace Ostrane::Controls {
 
@@ -305,8 +306,88 @@ bool InsideShadowedBox(const QWidget* widget)
 
 } // namespace
 
+namespace {
+
+// One look's image, as the shared caches keep it.
+struct SharedLook
+{
+    QSizeF Size;
+    CornerRadius Radii;
+    BoxShadow Shadow;
+    qreal Ratio = 1;
+    bool Antialiased = false;
+    QImage Image;
+    QPointF TopLeft;
+
+    bool Same(const SharedLook& other) const
+    {
+        return Size == other.Size && Radii == other.Radii && Shadow == other.Shadow && Ratio == other.Ratio &&
+               Antialiased == other.Antialiased;
+    }
+};
+
+// The most recently used looks last; UI thread only. Cards of one look in
+// every window that opens share them.
+QImage Shared(QList<SharedLook>& recent, SharedLook wanted, const std::function<QImage(QPointF*)>& make,
+              QPointF* topLeft)
+{
+    constexpr qsizetype Capacity = 16;
+    for (qsizetype i = recent.size() - 1; i >= 0; --i) {
+        if (recent.at(i).Same(wanted)) {
+            SharedLook found = recent.takeAt(i);
+            *topLeft = found.TopLeft;
+            QImage image = found.Image;
+            recent.append(std::move(found));
+            return image;
+        }
+    }
+    wanted.Image = make(&wanted.TopLeft);
+    *topLeft = wanted.TopLeft;
+    if (recent.size() >= Capacity)
+        recent.removeFirst();
+    recent.append(wanted);
+    return wanted.Image;
+}
+
+} // namespace
+
 QImage BoxShadowEffect::StretchedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
                                         qreal devicePixelRatio, QPointF* topLeft)
+{
+    static QList<SharedLook> recent;
+    return Shared(
+        recent, {size, radii, shadow, devicePixelRatio, false, {}, {}},
+        [&](QPointF* at) { return StretchShadow(size, radii, shadow, devicePixelRatio, at); }, topLeft);
+}
+
+QImage BoxShadowEffect::ClippedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
+                                      bool antialiased, QPointF* topLeft)
+{
+    static QList<SharedLook> recent;
+    return Shared(
+        recent, {size, radii, shadow, 1, antialiased, {}, {}},
+        [&](QPointF* at) {
+            const QImage image = StretchedShadow(size, radii, shadow, 1, at);
+            if (image.isNull())
+                return QImage();
+            // Image pixels; the box lies at minus the image's place.
+            QPainterPath outside;
+            outside.setFillRule(Qt::OddEvenFill);
+            outside.addRect(QRectF(QPointF(0, 0), QSizeF(image.size())).adjusted(-1, -1, 1, 1));
+            outside.addPath(RoundedRect(QRectF(-*at, size), radii));
+            QImage clipped(image.size(), QImage::Format_ARGB32_Premultiplied);
+            clipped.fill(Qt::transparent);
+            QPainter cut(&clipped);
+            cut.setRenderHint(QPainter::Antialiasing, antialiased);
+            cut.setClipPath(outside);
+            cut.drawImage(QPointF(0, 0), image);
+            return clipped;
+        },
+        topLeft);
+}
+
+QImage BoxShadowEffect::StretchShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
+                                      qreal devicePixelRatio, QPointF* topLeft)
 {
     const QSizeF shape(size.width() + 2 * shadow.Spread, size.height() + 2 * shadow.Spread);
     if (!(shape.width() > 0) || !(shape.height() > 0) || shadow.Color.alpha() == 0)
@@ -355,6 +436,7 @@ void BoxShadowEffect::draw(QPainter* painter)
         m_layersRatio = ratio;
         for (const BoxShadow& shadow : m_shadows) {
             Layer layer;
+            layer.Shadow = shadow;
             layer.Image = StretchedShadow(m_size, m_radii, shadow, ratio, &layer.TopLeft);
             if (!layer.Image.isNull())
                 m_layers.append(layer);
@@ -384,13 +466,8 @@ void BoxShadowEffect::draw(QPainter* painter)
             for (Layer& layer : m_layers) {
                 const QPointF at = box.topLeft() + layer.TopLeft;
                 if (layer.Clipped.isNull() || layer.ClippedAntialiased != antialiased) {
-                    layer.Clipped = QImage(layer.Image.size(), QImage::Format_ARGB32_Premultiplied);
-                    layer.Clipped.fill(Qt::transparent);
-                    QPainter cut(&layer.Clipped);
-                    cut.setRenderHint(QPainter::Antialiasing, antialiased);
-                    cut.translate(-at);
-                    cut.setClipPath(outside);
-                    cut.drawImage(at, layer.Image);
+                    QPointF clippedAt;
+                    layer.Clipped = ClippedShadow(m_size, m_radii, layer.Shadow, antialiased, &clippedAt);
                     layer.ClippedAntialiased = antialiased;
                 }
                 painter->drawImage(at, layer.Clipped);

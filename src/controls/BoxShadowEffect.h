@@ -15,7 +15,7 @@ namespace Ostrane::Controls {
 // its widget, outside the box, then the widget itself. The box is the
 // widget's rectangle unless told (a button paints its box inset or moved),
 // and all of it can be painted at an opacity. The blurred shadow images are
-// cached for one size.
+// cached for one size, and shared by boxes of one look.
 class BoxShadowEffect : public QGraphicsEffect
 {
     Q_OBJECT
@@ -48,13 +48,21 @@ public:
     // one, and boxes of one look share it. UI thread only (shared cache).
     static QImage StretchedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
                                   qreal devicePixelRatio, QPointF* topLeft);
+    // That image at ratio 1 with the box cut out, as drawn on a raster
+    // target at whole pixels; shared like it, made once per look.
+    static QImage ClippedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
+                                bool antialiased, QPointF* topLeft);
 
 protected:
     void draw(QPainter* painter) override;
 
 private:
+    static QImage StretchShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
+                                qreal devicePixelRatio, QPointF* topLeft);
+
     struct Layer
     {
+        BoxShadow Shadow;
         QImage Image;
         QPointF TopLeft;
         // The image as the clip to outside the box leaves it, made where

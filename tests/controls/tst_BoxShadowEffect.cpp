@@ -1,5 +1,7 @@
 #include "controls/BoxShadowEffect.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 using Ostrane::Controls::BoxShadow;
@@ -56,6 +58,38 @@ private slots:
         QCOMPARE(stretched.size(), whole.size());
         QCOMPARE(stretched.devicePixelRatio(), whole.devicePixelRatio());
         QCOMPARE(stretched.convertToFormat(whole.format()), whole);
+    }
+
+    // The shadow with its box cut out is what drawing the shadow through a
+    // clip to outside the box gives, made once for every box of one look.
+    void clippedShadowIsTheShadowOutsideTheBox()
+    {
+        const QSizeF size(480, 127);
+        const CornerRadius radii{16, 16, 16, 16};
+        const BoxShadow shadow{0, 8, 24, 0, QColor::fromRgba(0x30000000)};
+        QPointF at;
+        const QImage image = BoxShadowEffect::StretchedShadow(size, radii, shadow, 1, &at);
+        QImage expected(image.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter cut(&expected);
+            cut.setRenderHint(QPainter::Antialiasing);
+            QPainterPath outside;
+            outside.setFillRule(Qt::OddEvenFill);
+            outside.addRect(QRectF(-10, -10, image.width() + 20, image.height() + 20));
+            QPainterPath box;
+            box.addRoundedRect(QRectF(-at, size), 16, 16);
+            outside.addPath(box);
+            cut.setClipPath(outside);
+            cut.drawImage(0, 0, image);
+        }
+        QPointF clippedAt;
+        const QImage clipped = BoxShadowEffect::ClippedShadow(size, radii, shadow, true, &clippedAt);
+        QCOMPARE(clippedAt, at);
+        QCOMPARE(clipped, expected);
+        QPointF againAt;
+        QCOMPARE(BoxShadowEffect::ClippedShadow(size, radii, shadow, true, &againAt).cacheKey(), clipped.cacheKey());
+        QVERIFY(BoxShadowEffect::ClippedShadow(size, radii, shadow, false, &againAt).cacheKey() != clipped.cacheKey());
     }
 };
 
