@@ -3,6 +3,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,28 @@ bool Whole(qreal value)
     return value == std::floor(value);
 }
 
+qint64 AreaOf(const QRegion& region)
+{
+    qint64 area = 0;
+    for (const QRect& rect : region)
+        area += qint64(rect.width()) * rect.height();
+    return area;
+}
+
+// Whether the painter paints at most a quarter of the fill: the region a
+// repaint covers (the system clip) and the painter's own clip, against the
+// fill's bounds on the device.
+bool PaintsLittleOf(const QPainter& painter, const QPainterPath& path)
+{
+    const QRect bounds = painter.deviceTransform().mapRect(path.controlPointRect()).toAlignedRect();
+    QRegion shown(bounds);
+    if (const QPaintEngine* engine = painter.paintEngine(); engine != nullptr && !engine->systemClip().isEmpty())
+        shown &= engine->systemClip();
+    if (painter.hasClipping())
+        shown &= painter.deviceTransform().map(painter.clipRegion());
+    return AreaOf(shown) * 4 <= qint64(bounds.width()) * bounds.height();
+}
+
 } // namespace
 
 bool CachedPathFill::BlitsExactly(const QPainter& painter)
@@ -77,6 +100,13 @@ void CachedPathFill::Fill(QPainter& painter, const QPainterPath& path, const QBr
             look.Draw(painter);
             return;
         }
+    }
+    // A repaint of a small part (the pointer over one control inside a card)
+    // fills just that part; an image of the whole fill would cost more than
+    // it saves, and the part does not count as a paint of the look.
+    if (PaintsLittleOf(painter, path)) {
+        painter.fillPath(path, brush);
+        return;
     }
     const bool again = m_seen[0] == key || m_seen[1] == key;
     if (!(m_seen[0] == key)) {

@@ -24,6 +24,8 @@ namespace Ostrane::Controls {
 // rows, which are all alike, and draws the band again down the middle; the
 // rasterizer splits a large outline into bands by its place on the target,
 // so a few of its edge pixels may differ from a fill there by a level or two.
+// A paint that covers only a small part of the fill (a repaint of one
+// control inside it) fills the path and neither makes nor counts a look.
 class CachedPathFill
 {
 public:

@@ -86,6 +86,7 @@ private slots:
     void aLargeFillKeepsItsMiddleOnce_data();
     void aLargeFillKeepsItsMiddleOnce();
     void aGlideKeepsNoImage();
+    void aSmallRepaintKeepsNoImage();
     void switchingBackAndForthPaintsEachLook();
 };
 
@@ -202,6 +203,35 @@ void tst_CachedPathFill::aGlideKeepsNoImage()
     QVERIFY(cached.HoldsImage());
     cached.Reset();
     QVERIFY(!cached.HoldsImage());
+}
+
+void tst_CachedPathFill::aSmallRepaintKeepsNoImage()
+{
+    const QPainterPath path = Capsule();
+    const QColor color = QColor::fromRgba(0xFFEFEFEF);
+    CachedPathFill cached;
+    // The pointer over a small control inside the fill, twice: a fifth of
+    // the fill's bounds is repainted, as filling there paints it.
+    for (int paint = 0; paint < 2; ++paint) {
+        QImage target = Background(QImage::Format_ARGB32_Premultiplied);
+        const auto clipped = [](QPainter& painter, const std::function<void(QPainter&)>& fill) {
+            painter.setClipRect(QRect(10, 0, 24, 30));
+            fill(painter);
+        };
+        Paint(target, QPoint(20, 30),
+              [&](QPainter& painter) { clipped(painter, [&](QPainter& p) { cached.Fill(p, path, color); }); });
+        QImage expected = Background(QImage::Format_ARGB32_Premultiplied);
+        Paint(expected, QPoint(20, 30),
+              [&](QPainter& painter) { clipped(painter, [&](QPainter& p) { p.fillPath(path, color); }); });
+        QCOMPARE(target, expected);
+        QVERIFY(!cached.HoldsImage());
+    }
+    // Whole paints still keep the look from their second on.
+    for (int paint = 0; paint < 2; ++paint) {
+        QImage target = Background(QImage::Format_ARGB32_Premultiplied);
+        Paint(target, QPoint(20, 30), [&](QPainter& painter) { cached.Fill(painter, path, color); });
+    }
+    QVERIFY(cached.HoldsImage());
 }
 
 void tst_CachedPathFill::switchingBackAndForthPaintsEachLook()

@@ -132,12 +132,15 @@ void AiEditorDialog::SetBody(QWidget* body, int maxHeight)
         auto* scroller = new QScrollArea;
         scroller->setObjectName(QStringLiteral("BodyScroller"));
         scroller->setFrameShape(QFrame::NoFrame);
+        // Not a stop of its own: the focus starts at the first field.
+        scroller->setFocusPolicy(Qt::NoFocus);
         scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setWidgetResizable(true);
         scroller->viewport()->setAutoFillBackground(false);
         body->setAutoFillBackground(false);
         scroller->setWidget(body);
         shown = scroller;
+        m_scroller = scroller;
     }
     m_rows->insertWidget(1, shown, 1);
     // The body was built apart: its controls see the dialog's styles only now.

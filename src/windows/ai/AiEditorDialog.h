@@ -7,6 +7,7 @@
 
 class QHBoxLayout;
 class QKeyEvent;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace Ostrane::Controls {
@@ -44,6 +45,8 @@ protected:
     // Height by content, up to the maximum given to SetBody.
     void FitHeight();
     Controls::TextBlock* TitleLine() const { return m_title; }
+    // The scroller around a body given a maximum height; null otherwise.
+    QScrollArea* BodyScroller() const { return m_scroller; }
     // Puts a button at the footer's start, left of the stretch.
     void AddFooterLeading(QWidget* widget);
     // Saved: closes with IsSaved true.
@@ -64,6 +67,7 @@ private:
     QWidget* m_footer = nullptr;
     QHBoxLayout* m_footerButtons = nullptr;
     QWidget* m_body = nullptr;
+    QScrollArea* m_scroller = nullptr;
     QVBoxLayout* m_rows = nullptr;
     int m_maxHeight = 0;
     bool m_saved = false;

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
@@ -177,6 +178,11 @@ AiProviderEditWindow::AiProviderEditWindow(const std::optional<AiApiConfig>& con
     Themes::WorkspaceCheckBoxes::IncludeInto(this);
     Themes::ThemeStyles::Of(this).Add(LocalRules());
     SetBody(InitializeComponent(), MaxWindowHeight);
+    if (QScrollArea* scroller = BodyScroller()) {
+        connect(scroller->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                &AiProviderEditWindow::RevealRowsInView);
+        scroller->viewport()->installEventFilter(this);
+    }
     TitleLine()->setText(m_isNew ? QStringLiteral("添加 API 服务商")
                                  : QStringLiteral("编辑 API 服务商 - ") + m_config.Name);
     m_result = m_config;
@@ -344,6 +350,9 @@ QWidget* AiProviderEditWindow::BuildModelPanel()
     m_rowsLayout->setSpacing(2);
     m_rowsLayout->addStretch(1);
     scroller->setWidget(m_rowsHost);
+    // The list sits below the fold of the body: its rows are laid out and
+    // shown once it scrolls into view, not with the dialog.
+    m_rowsHost->hide();
     overlay->addWidget(scroller, 0, 0);
     m_empty = new TextBlock(QStringLiteral("未找到匹配的模型"));
     m_empty->setObjectName(QStringLiteral("TxtEmptyModels"));
@@ -353,6 +362,7 @@ QWidget* AiProviderEditWindow::BuildModelPanel()
     overlay->addWidget(m_empty, 0, 0, Qt::AlignCenter);
     listBox->SetChild(listContent);
     stack->addWidget(listBox);
+    m_listBox = listBox;
 
     m_stats = new TextBlock(QStringLiteral("已启用 0 / 0 个模型（仅勾选的模型会展示在识图对话下拉框中）"));
     m_stats->setObjectName(QStringLiteral("TxtModelStats"));
@@ -362,6 +372,7 @@ QWidget* AiProviderEditWindow::BuildModelPanel()
 
     panel->SetChild(content);
     panel->hide();
+    panel->installEventFilter(this);
     m_panel = panel;
     return panel;
 }
@@ -550,6 +561,28 @@ void AiProviderEditWindow::ApplyVisibility()
 void AiProviderEditWindow::UpdateModelStats()
 {
     m_stats->setText(m_editor->StatsText());
+}
+
+void AiProviderEditWindow::RevealRowsInView()
+{
+    if (m_rowsHost->isHidden() && m_listBox->isVisible() && !m_listBox->visibleRegion().isEmpty())
+        m_rowsHost->show();
+}
+
+bool AiProviderEditWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (m_rowsHost != nullptr && m_rowsHost->isHidden() &&
+        (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) &&
+        (watched == m_panel || (BodyScroller() != nullptr && watched == BodyScroller()->viewport())))
+        RevealRowsInView();
+    return AiEditorDialog::eventFilter(watched, event);
+}
+
+void AiProviderEditWindow::showEvent(QShowEvent* event)
+{
+    AiEditorDialog::showEvent(event);
+    RevealRowsInView();
 }
 
 void AiProviderEditWindow::OnSaveClick()

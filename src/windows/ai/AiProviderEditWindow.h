@@ -59,6 +59,8 @@ protected:
     void OnSaveClick() override;
     bool TakesKey(const QKeyEvent& key) const override;
     void OnWindowKeyDown(const QKeyEvent& key) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* InitializeComponent();
@@ -72,6 +74,8 @@ private:
     void RebuildRows();
     void ApplyVisibility();
     void UpdateModelStats();
+    // Shows the rows once the model list lies in the visible part of the body.
+    void RevealRowsInView();
     QWidget* BuildRow(AiSelectableModelItem* item);
 
     Core::AiApiConfig m_config;
@@ -99,6 +103,7 @@ private:
     QWidget* m_panel = nullptr;
     QLineEdit* m_search = nullptr;
     QWidget* m_rowsHost = nullptr;
+    QWidget* m_listBox = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     Controls::TextBlock* m_empty = nullptr;
     Controls::TextBlock* m_stats = nullptr;

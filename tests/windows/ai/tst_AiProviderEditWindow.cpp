@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -257,6 +259,36 @@ private slots:
         QCOMPARE(window.Items().size(), 3);
         QCOMPARE(window.Items()[0]->ModelId(), u"own-model"_qs);
         QVERIFY(window.Items()[0]->IsDefault());
+    }
+
+    void focusStartsAtTheName()
+    {
+        Shown shown(std::nullopt);
+        AiProviderEditWindow& window = *shown.Window;
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The body's scroller is no stop of its own.
+        QTRY_COMPARE(QApplication::focusWidget(), Child<QWidget>(window, "TxtName"));
+    }
+
+    void rowsShowOnceTheListScrollsIntoView()
+    {
+        AiApiConfig config = Provider(AiDefaultBaseUrls().ChatCompletions);
+        for (int i = 0; i < 12; ++i)
+            config.CachedModels << u"model-%1"_qs.arg(i);
+        Shown shown(config);
+        AiProviderEditWindow& window = *shown.Window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QWidget* first = window.findChildren<QWidget*>(u"ModelRow"_qs).value(0);
+        QVERIFY(first != nullptr);
+        auto* body = Child<QScrollArea>(window, "BodyScroller");
+        // Below the fold at first: the rows wait.
+        QVERIFY(body->verticalScrollBar()->maximum() > 0);
+        QVERIFY(!first->isVisible());
+        body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+        QVERIFY(first->isVisible());
+        QVERIFY(!first->visibleRegion().isEmpty());
+        QCOMPARE(Rows(window).size(), 12);
     }
 
     void protocolSwitch_data()
