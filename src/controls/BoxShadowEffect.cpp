@@ -208,31 +208,29 @@ QImage BoxShadowEffect::RenderShadow(const QSizeF& size, const CornerRadius& rad
 
 namespace {
 
-// Recently made shadow images of one kind, most recently used last. UI
-// thread only.
-class ShadowCache
+// Recently made images by what made them, most recently used last, with
+// the point each is placed at. UI thread only.
+template<typename Key> class RecentImages
 {
 public:
-    explicit ShadowCache(qsizetype capacity)
+    explicit RecentImages(qsizetype capacity)
         : m_capacity(capacity)
     {}
 
-    QImage Get(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow, qreal ratio, QPointF* topLeft,
-               const std::function<QImage(QPointF*)>& make)
+    QImage Get(const Key& key, QPointF* placedAt, const std::function<QImage(QPointF*)>& make)
     {
         for (qsizetype i = m_recent.size() - 1; i >= 0; --i) {
-            const Entry& entry = m_recent.at(i);
-            if (entry.Size == size && entry.Radii == radii && entry.Shadow == shadow && entry.Ratio == ratio) {
+            if (m_recent.at(i).Of == key) {
                 Entry found = m_recent.takeAt(i);
-                *topLeft = found.TopLeft;
+                *placedAt = found.PlacedAt;
                 QImage image = found.Image;
                 m_recent.append(std::move(found));
                 return image;
             }
         }
-        Entry entry{size, radii, shadow, ratio, {}, {}};
-        entry.Image = make(&entry.TopLeft);
-        *topLeft = entry.TopLeft;
+        Entry entry{key, {}, {}};
+        entry.Image = make(&entry.PlacedAt);
+        *placedAt = entry.PlacedAt;
         if (m_recent.size() >= m_capacity)
             m_recent.removeFirst();
         m_recent.append(entry);
@@ -242,15 +240,25 @@ public:
 private:
     struct Entry
     {
-        QSizeF Size;
-        CornerRadius Radii;
-        BoxShadow Shadow;
-        qreal Ratio = 1;
+        Key Of;
         QImage Image;
-        QPointF TopLeft;
+        QPointF PlacedAt;
     };
     qsizetype m_capacity;
     QList<Entry> m_recent;
+};
+
+// One shadow of a box of a size and corners at a device pixel ratio.
+struct ShadowLook
+{
+    QSizeF Size;
+    CornerRadius Radii;
+    BoxShadow Shadow;
+    qreal Ratio = 1;
+    bool operator==(const ShadowLook& other) const
+    {
+        return Size == other.Size && Radii == other.Radii && Shadow == other.Shadow && Ratio == other.Ratio;
+    }
 };
 
 // Every overlay builds its toolbars anew with the same few shadows: blurred
@@ -258,8 +266,8 @@ private:
 QImage SharedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow, qreal ratio,
                     QPointF* topLeft)
 {
-    static ShadowCache blurred(32);
-    return blurred.Get(size, radii, shadow, ratio, topLeft,
+    static RecentImages<ShadowLook> blurred(32);
+    return blurred.Get({size, radii, shadow, ratio}, topLeft,
                        [&](QPointF* at) { return BoxShadowEffect::RenderShadow(size, radii, shadow, ratio, at); });
 }
 
@@ -305,43 +313,36 @@ QImage Repeat(const QImage& image, int column, int columns, int row, int rows)
 QImage ClippedOutsideBox(const QImage& shadow, const QPointF& boxAt, const QSizeF& size, const CornerRadius& radii,
                          bool antialiased)
 {
-    struct Entry
+    struct Cut
     {
         qint64 Shadow = 0;
         QPointF BoxAt;
         QSizeF Size;
         CornerRadius Radii;
         bool Antialiased = false;
-        QImage Clipped;
-    };
-    constexpr qsizetype Capacity = 16;
-    static QList<Entry> recent; // most recently used last
-    for (qsizetype i = recent.size() - 1; i >= 0; --i) {
-        const Entry& entry = recent.at(i);
-        if (entry.Shadow == shadow.cacheKey() && entry.BoxAt == boxAt && entry.Size == size && entry.Radii == radii &&
-            entry.Antialiased == antialiased) {
-            Entry found = recent.takeAt(i);
-            QImage clipped = found.Clipped;
-            recent.append(std::move(found));
-            return clipped;
+        bool operator==(const Cut& other) const
+        {
+            return Shadow == other.Shadow && BoxAt == other.BoxAt && Size == other.Size && Radii == other.Radii &&
+                   Antialiased == other.Antialiased;
         }
-    }
-    QImage clipped(shadow.size(), QImage::Format_ARGB32_Premultiplied);
-    clipped.fill(Qt::transparent);
-    {
+    };
+    static RecentImages<Cut> recent(16);
+    QPointF unused;
+    return recent.Get({shadow.cacheKey(), boxAt, size, radii, antialiased}, &unused, [&](QPointF*) {
+        QImage clipped(shadow.size(), QImage::Format_ARGB32_Premultiplied);
+        clipped.fill(Qt::transparent);
         QPainterPath outside;
         outside.setFillRule(Qt::OddEvenFill);
         outside.addRect(QRectF(QPointF(0, 0), QSizeF(shadow.size())).adjusted(-1, -1, 1, 1));
         outside.addPath(RoundedRect(QRectF(boxAt, size), radii));
-        QPainter cut(&clipped);
-        cut.setRenderHint(QPainter::Antialiasing, antialiased);
-        cut.setClipPath(outside);
-        cut.drawImage(QPointF(0, 0), shadow);
-    }
-    if (recent.size() >= Capacity)
-        recent.removeFirst();
-    recent.append(Entry{shadow.cacheKey(), boxAt, size, radii, antialiased, clipped});
-    return clipped;
+        {
+            QPainter cut(&clipped);
+            cut.setRenderHint(QPainter::Antialiasing, antialiased);
+            cut.setClipPath(outside);
+            cut.drawImage(QPointF(0, 0), shadow);
+        }
+        return clipped;
+    });
 }
 
 bool HoldsNestedEffect(const QWidget* widget)
@@ -375,8 +376,8 @@ QImage BoxShadowEffect::StretchedShadow(const QSizeF& size, const CornerRadius& 
 {
     // Windows of one look open again and again: the stretched image of a
     // box is made once too. Few, as they are as large as their boxes.
-    static ShadowCache stretched(8);
-    return stretched.Get(size, radii, shadow, devicePixelRatio, topLeft,
+    static RecentImages<ShadowLook> stretched(8);
+    return stretched.Get({size, radii, shadow, devicePixelRatio}, topLeft,
                          [&](QPointF* at) { return MakeStretchedShadow(size, radii, shadow, devicePixelRatio, at); });
 }
 
