@@ -56,6 +56,7 @@ PreviewRenderFrame FirstFrame()
 
 QRegion BoundingShape(quintptr window)
 {
+    WindowHelper::WaitForServer();
     xcb_connection_t* connection = NativeMethods::ThreadConnection()->Raw();
     xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
         connection, xcb_shape_get_rectangles(connection, xcb_window_t(window), XCB_SHAPE_SK_BOUNDING), nullptr);
