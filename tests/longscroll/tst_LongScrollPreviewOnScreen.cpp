@@ -1,13 +1,14 @@
 // The live preview on a bare X server (no window manager, no compositor):
 // its first frame maps it cut to the frame's box, out of the window
 // manager's hands, click-through and unfocusable, and once that frame is on
-// screen it is raised above the windows mapped since.
+// screen it is raised above the windows mapped since, showing the bitmap.
 #include "longscroll/windows/LongScrollPreviewWindow.h"
 
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
+#include "support/RootPixels.h"
 
 #include <QApplication>
 #include <QTest>
@@ -135,6 +136,9 @@ private slots:
 
         QTRY_VERIFY(WindowHelper::IsBelow(later.Id(), handle));
         QCOMPARE(WindowHelper::IsEnforceTopmostActive(handle), enforced);
+        // The frame's bitmap reached the screen.
+        TAMRIX_WAIT_ROOT_COLOUR(preview.Window(), QPoint(frame.FrameLeft + 40, frame.FrameTop + 100),
+                                QColor(0x7f, 0x7f, 0x7f));
         Ostrane::Platform::X11::XcbConnection& connection = *NativeMethods::ThreadConnection();
         QVERIFY(X11WindowOps::IsOverrideRedirect(connection, xcb_window_t(handle)));
         QVERIFY(WindowHelper::IsInputTransparentOverlay(handle));

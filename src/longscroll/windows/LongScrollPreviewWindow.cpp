@@ -146,8 +146,22 @@ void LongScrollPreviewWindow::CutToFrameBox(bool again)
     // before the map, so that it never does.
     if (m_hasCompositor || m_frameBox.isEmpty() || (m_frameBox == m_boundingBox && !again))
         return;
-    NativeWindow::SetBoundingRegion(m_surface->winId(), QRegion(m_frameBox));
     m_boundingBox = m_frameBox;
+    // The toolkit's mask is the bounding shape, its units scaled by the
+    // window's ratio and rounded; sent with the window's own requests, it
+    // needs no wait. Where no mask scales to the very box, the box is cut
+    // natively.
+    const double ratio = m_surface->devicePixelRatioF();
+    const QRect units(qRound(m_frameBox.x() / ratio), qRound(m_frameBox.y() / ratio),
+                      qRound(m_frameBox.width() / ratio), qRound(m_frameBox.height() / ratio));
+    const QRect scaled(qRound(units.x() * ratio), qRound(units.y() * ratio), qRound(units.width() * ratio),
+                       qRound(units.height() * ratio));
+    if (scaled == m_frameBox) {
+        m_surface->setMask(units);
+        return;
+    }
+    m_surface->clearMask();
+    NativeWindow::SetBoundingRegion(m_surface->winId(), QRegion(m_frameBox));
 }
 
 quintptr LongScrollPreviewWindow::GetWindowHwnd() const
