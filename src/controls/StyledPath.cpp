@@ -283,15 +283,40 @@ void StyledPath::Render(QPainter& painter) const
         Draw(painter, shape);
         return;
     }
-    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    // Every bar built anew shows the same icons: one picture per drawn
+    // shape, thickness and look serves all paths of the process.
+    struct Shared
     {
-        QPainter drawn(&image);
-        drawn.translate(-bounds.topLeft());
-        Draw(drawn, shape);
+        QPainterPath Shape;
+        double Thickness = 0;
+        Look Picture;
+    };
+    constexpr qsizetype SharedCapacity = 64;
+    static QList<Shared> shared; // most recently used last; UI thread only
+    Look picture;
+    for (qsizetype i = shared.size() - 1; i >= 0; --i) {
+        const Shared& entry = shared.at(i);
+        if (entry.Picture.Of == key && entry.Thickness == m_strokeThickness && entry.Shape == shape) {
+            picture = entry.Picture;
+            shared.append(shared.takeAt(i));
+            break;
+        }
+    }
+    if (picture.Image.isNull()) {
+        QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter drawn(&image);
+            drawn.translate(-bounds.topLeft());
+            Draw(drawn, shape);
+        }
+        picture = Look{key, std::move(image), bounds.topLeft()};
+        if (shared.size() >= SharedCapacity)
+            shared.removeFirst();
+        shared.append(Shared{shape, m_strokeThickness, picture});
     }
     m_looks[1] = std::move(m_looks[0]);
-    m_looks[0] = Look{key, std::move(image), bounds.topLeft()};
+    m_looks[0] = std::move(picture);
     painter.drawImage(m_looks[0].Origin, m_looks[0].Image);
 }
 

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QTest>
 
+#include <memory>
+
 using namespace Ostrane::Controls;
 using Ostrane::Themes::ThemeResolver;
 using Ostrane::Themes::ThemeVariant;
@@ -59,6 +61,8 @@ private slots:
     void cleanup() { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light); }
     void paintsWhatDrawingItPaints_data();
     void paintsWhatDrawingItPaints();
+    void aSecondPathPaintsItsOwnLook_data();
+    void aSecondPathPaintsItsOwnLook();
 };
 
 void tst_StyledPath::paintsWhatDrawingItPaints_data()
@@ -98,6 +102,48 @@ void tst_StyledPath::paintsWhatDrawingItPaints()
         const QImage expected = Direct(Glyph(), filled ? path.Fill() : QBrush(), pen, path.size());
         QVERIFY(LargestChannelDifference(Rendered(path), expected) <= 2);
     }
+}
+
+// Paths of one shape and look share one picture across the process: a path
+// that differs in any part of its look, or in where its shape falls, still
+// paints its own.
+void tst_StyledPath::aSecondPathPaintsItsOwnLook_data()
+{
+    QTest::addColumn<QPointF>("shift");
+    QTest::addColumn<double>("thickness");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<Qt::PenCapStyle>("cap");
+    QTest::addRow("the same look") << QPointF() << 1.8 << QColor(0x20, 0x40, 0x60) << Qt::RoundCap;
+    QTest::addRow("another colour") << QPointF() << 1.8 << QColor(0xE0, 0x30, 0x10) << Qt::RoundCap;
+    QTest::addRow("a thicker stroke") << QPointF() << 2.6 << QColor(0x20, 0x40, 0x60) << Qt::RoundCap;
+    QTest::addRow("another cap") << QPointF() << 1.8 << QColor(0x20, 0x40, 0x60) << Qt::FlatCap;
+    QTest::addRow("half a pixel over") << QPointF(0.5, 0) << 1.8 << QColor(0x20, 0x40, 0x60) << Qt::RoundCap;
+}
+
+void tst_StyledPath::aSecondPathPaintsItsOwnLook()
+{
+    QFETCH(QPointF, shift);
+    QFETCH(double, thickness);
+    QFETCH(QColor, colour);
+    QFETCH(Qt::PenCapStyle, cap);
+    const auto make = [](const QPainterPath& shape, double width, const QColor& stroke, Qt::PenCapStyle ends) {
+        auto path = std::make_unique<StyledPath>(shape);
+        path->resize(30, 30);
+        path->SetStroke(stroke);
+        path->SetStrokeThickness(width);
+        path->SetLineCap(ends);
+        path->SetLineJoin(Qt::RoundJoin);
+        return path;
+    };
+    const auto first = make(Glyph(), 1.8, QColor(0x20, 0x40, 0x60), Qt::RoundCap);
+    Rendered(*first);
+    Rendered(*first);
+    const QPainterPath shape = Glyph().translated(shift);
+    const auto second = make(shape, thickness, colour, cap);
+    const QImage expected =
+        Direct(shape, QBrush(), QPen(colour, thickness, Qt::SolidLine, cap, Qt::RoundJoin), second->size());
+    QVERIFY(LargestChannelDifference(Rendered(*second), expected) <= 2);
+    QVERIFY(LargestChannelDifference(Rendered(*second), expected) <= 2);
 }
 
 QTEST_MAIN(tst_StyledPath)

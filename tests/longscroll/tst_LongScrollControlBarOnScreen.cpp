@@ -110,6 +110,24 @@ struct WhiteDesktop
     QWidget Window;
 };
 
+// The window's bounding shape as the server has it: the whole window when
+// it was never cut.
+QRegion BoundingShape(WId window)
+{
+    WindowHelper::WaitForServer();
+    xcb_connection_t* connection = Ostrane::Platform::NativeMethods::ThreadConnection()->Raw();
+    xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
+        connection, xcb_shape_get_rectangles(connection, xcb_window_t(window), XCB_SHAPE_SK_BOUNDING), nullptr);
+    QRegion shape;
+    if (!reply)
+        return shape;
+    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+        shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    std::free(reply);
+    return shape;
+}
+
 } // namespace
 
 class tst_LongScrollControlBarOnScreen : public QObject
@@ -181,6 +199,41 @@ private slots:
         QTRY_VERIFY(other.Window.isActiveWindow());
         QTRY_VERIFY(WindowHelper::IsBelow(other.Window.winId(), bar->winId()));
         QVERIFY(!bar->isActiveWindow());
+    }
+
+    // A compositor that starts while the bar is hidden blends its shadow
+    // from the next show on: the cut made without one goes.
+    void aCompositorStartedWhileHiddenUncutsTheBar()
+    {
+        if (WindowHelper::HasCompositor())
+            QSKIP("needs a desktop without a compositor to start with");
+        Fixture fixture(QRect(500, 100, 600, 300));
+        fixture.Session->PlaceControlWindow();
+        LongScrollControlWindow* bar = fixture.Bar();
+        QVERIFY(QTest::qWaitForWindowExposed(bar));
+        QCOMPARE(BoundingShape(bar->winId()).boundingRect(), fixture.Surface());
+
+        bar->hide();
+        QProcess compositor;
+        compositor.start(u"xcompmgr"_qs, {});
+        const auto stop = qScopeGuard([&compositor] {
+            compositor.kill();
+            compositor.waitForFinished(5000);
+        });
+        QVERIFY(compositor.waitForStarted(10'000));
+        QTRY_VERIFY_WITH_TIMEOUT(WindowHelper::HasCompositor(), 10'000);
+        bar->show();
+        QCOMPARE(BoundingShape(bar->winId()).boundingRect(), bar->rect());
+    }
+
+    // The window manager draws no frame around the bar.
+    void theBarHasNoFrame()
+    {
+        Fixture fixture(QRect(500, 100, 600, 300));
+        fixture.Session->PlaceControlWindow();
+        LongScrollControlWindow* bar = fixture.Bar();
+        QVERIFY(QTest::qWaitForWindowExposed(bar));
+        QTRY_COMPARE(WindowHelper::GetWindowBounds(bar->winId()).size(), bar->size());
     }
 
     // A relayout a pixel or two wider leaves the right-aligned bar put; a
@@ -308,17 +361,7 @@ private slots:
                 15000));
             return;
         }
-        xcb_connection_t* connection = Ostrane::Platform::NativeMethods::ThreadConnection()->Raw();
-        xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
-            connection, xcb_shape_get_rectangles(connection, xcb_window_t(bar->winId()), XCB_SHAPE_SK_BOUNDING),
-            nullptr);
-        QVERIFY(reply);
-        const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
-        QRegion shape;
-        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
-            shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-        std::free(reply);
-        QCOMPARE(shape.boundingRect(), surface);
+        QCOMPARE(BoundingShape(bar->winId()).boundingRect(), surface);
         TAMRIX_WAIT_ROOT_COLOUR(bar, corner, QColor(Qt::white));
         TAMRIX_WAIT_ROOT_COLOUR(bar, inShadow, QColor(Qt::white));
     }

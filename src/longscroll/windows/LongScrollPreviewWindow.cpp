@@ -71,6 +71,7 @@ void LongScrollPreviewWindow::Show()
     }
     // Nothing shows before the first frame: its size and place are planned.
     if (!m_surface->Bitmap().isNull() && !m_parked && !m_suppressed.load() && !m_surface->isVisible()) {
+        CutToFrameBox(false);
         m_surface->show();
         ApplyNativeStyles();
     }
@@ -121,20 +122,46 @@ void LongScrollPreviewWindow::ApplyNativeStyles()
     if (m_styled)
         return;
     m_styled = true;
-    // The window's flags already ask for all of this; the helpers make it
-    // hold against the window manager. They wait for the server, so they
-    // follow the first paint.
+    // The window's flags make it a tool window that takes no focus and no
+    // pointer, with no decorations, out of the window manager's hands: no
+    // taskbar and no frame. What they do not give is the place above other
+    // windows mapped since it was made. The raise waits for the server, so
+    // it follows the first paint: a post made at the show would run while
+    // the loop still waits for the window's exposure.
     const QPointer<QWidget> surface = m_surface.get();
-    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [this, surface] {
+    m_surface->AfterNextPaint([this, surface] {
         if (!surface || m_closed)
             return;
         const quintptr handle = surface->winId();
-        NativeWindow::MakeToolWindowNoActivate(handle, true);
-        NativeWindow::MakeHitTestTransparent(handle);
-        NativeWindow::DisableWindowChromeEffects(handle);
         if (m_topmostEnforced)
             NativeWindow::EnforceTopmost(handle);
+        else
+            NativeWindow::ForceTopmost(handle);
     });
+}
+
+void LongScrollPreviewWindow::CutToFrameBox(bool again)
+{
+    // Without a compositor the transparent part would show as black: cut
+    // before the map, so that it never does.
+    if (m_hasCompositor || m_frameBox.isEmpty() || (m_frameBox == m_boundingBox && !again))
+        return;
+    m_boundingBox = m_frameBox;
+    // The toolkit's mask is the bounding shape, its units scaled by the
+    // window's ratio and rounded; sent with the window's own requests, it
+    // needs no wait. Where no mask scales to the very box, the box is cut
+    // natively.
+    const double ratio = m_surface->devicePixelRatioF();
+    const QRect units(qRound(m_frameBox.x() / ratio), qRound(m_frameBox.y() / ratio),
+                      qRound(m_frameBox.width() / ratio), qRound(m_frameBox.height() / ratio));
+    const QRect scaled(qRound(units.x() * ratio), qRound(units.y() * ratio), qRound(units.width() * ratio),
+                       qRound(units.height() * ratio));
+    if (scaled == m_frameBox) {
+        m_surface->setMask(units);
+        return;
+    }
+    m_surface->clearMask();
+    NativeWindow::SetBoundingRegion(m_surface->winId(), QRegion(m_frameBox));
 }
 
 quintptr LongScrollPreviewWindow::GetWindowHwnd() const
@@ -234,27 +261,23 @@ void LongScrollPreviewWindow::PresentPreviewFrame(const PreviewRenderFrame& fram
     // An X root grab takes every window into the capture: a preview that
     // could only lie over the region waits hidden for a clear spot.
     m_parked = frame.OverRegion;
+    m_frameBox = QRect(frame.FrameLeft, frame.FrameTop, frame.FrameWidth, frame.FrameHeight);
+    const bool showing = !m_parked && m_showRequested && !m_suppressed.load() && !m_surface->isVisible();
+    if (showing || (!m_parked && m_surface->isVisible()))
+        CutToFrameBox(rectChanged);
     if (m_parked) {
         if (m_surface->isVisible()) {
             m_surface->hide();
             AppLogger::Warn(QStringLiteral("LongScroll.PreviewWindow: 预览会遮住截图区域，暂时隐藏 host=") +
                             RectText(rect));
         }
-    } else if (m_showRequested && !m_suppressed.load() && !m_surface->isVisible()) {
+    } else if (showing) {
         m_surface->show();
         ApplyNativeStyles();
     } else if (rectChanged && m_surface->isVisible() && m_topmostEnforced) {
         NativeWindow::ForceTopmost(m_surface->winId());
     }
     m_surface->update();
-    if (!m_parked && m_surface->isVisible()) {
-        // Without a compositor the transparent part would show as black.
-        const QRect box(frame.FrameLeft, frame.FrameTop, frame.FrameWidth, frame.FrameHeight);
-        if (!m_hasCompositor && (box != m_boundingBox || rectChanged)) {
-            NativeWindow::SetBoundingRegion(m_surface->winId(), QRegion(box));
-            m_boundingBox = box;
-        }
-    }
 
     m_lastPresent = PresentChanges{rectChanged, sourceChanged};
     if (!Throttled(m_presentLogs, 12))

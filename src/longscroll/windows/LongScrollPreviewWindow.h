@@ -146,6 +146,9 @@ private:
     void RequestAnimationFrame();
     void ClearUi();
     void ApplyNativeStyles();
+    // The window's bounding shape to the frame's box where no compositor
+    // runs; again: even when the box stayed.
+    void CutToFrameBox(bool again);
     double ElapsedMs(qint64 ticks) const;
 
     Environment m_environment;
@@ -160,6 +163,8 @@ private:
     // Without one, only the frame box is shown.
     bool m_hasCompositor = true;
     QRect m_boundingBox;
+    // The frame's box in the window, physical pixels, of the latest frame.
+    QRect m_frameBox;
     // The device pixel ratio the UI thread last saw.
     std::atomic<double> m_uiPixelRatio{1.0};
     int m_placements = 0;

@@ -60,6 +60,7 @@ void LongScrollPreviewWindow::SetSuppressedForSelectionDrag(bool suppressed)
         if (suppressed) {
             surface->hide();
         } else if (m_showRequested && !m_parked && !surface->Bitmap().isNull()) {
+            CutToFrameBox(false);
             surface->show();
             ApplyNativeStyles();
             NativeWindow::ForceTopmost(surface->winId());

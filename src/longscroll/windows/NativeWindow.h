@@ -12,21 +12,6 @@ struct NativeWindow
 {
     static bool Available() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
-    static void MakeToolWindowNoActivate(quintptr handle, bool clickThrough)
-    {
-        if (Available())
-            Platform::WindowHelper::MakeToolWindowNoActivate(handle, clickThrough);
-    }
-    static void MakeHitTestTransparent(quintptr handle)
-    {
-        if (Available())
-            Platform::WindowHelper::MakeHitTestTransparent(handle);
-    }
-    static void DisableWindowChromeEffects(quintptr handle)
-    {
-        if (Available())
-            Platform::WindowHelper::DisableWindowChromeEffects(handle);
-    }
     static void EnforceTopmost(quintptr handle)
     {
         if (Available())

@@ -1,8 +1,13 @@
 #include "longscroll/windows/PreviewSurface.h"
 
+#include "platform/messaging/UiDispatcher.h"
+
+#include <QBackingStore>
 #include <QEvent>
 #include <QPainter>
 #include <QWindow>
+
+#include <utility>
 
 namespace Ostrane::LongScroll {
 
@@ -47,6 +52,11 @@ bool PreviewSurface::RequestAnimationFrame()
     return true;
 }
 
+void PreviewSurface::AfterNextPaint(std::function<void()> action)
+{
+    m_afterPaint = std::move(action);
+}
+
 bool PreviewSurface::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::UpdateRequest && watched == windowHandle() && m_onAnimationFrame)
@@ -56,10 +66,18 @@ bool PreviewSurface::eventFilter(QObject* watched, QEvent* event)
 
 void PreviewSurface::paintEvent(QPaintEvent*)
 {
+    if (m_afterPaint) // posted from here, it runs once this paint is on screen
+        Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, std::exchange(m_afterPaint, {}));
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // A surface with alpha comes cleared to transparent.
+    QBackingStore* store = backingStore();
+    const QPaintDevice* surface = store != nullptr ? store->paintDevice() : nullptr;
+    if (surface == nullptr || surface->devType() != QInternal::Image ||
+        !static_cast<const QImage*>(surface)->hasAlphaChannel()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     if (m_bitmap.isNull() || m_border.isEmpty())
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

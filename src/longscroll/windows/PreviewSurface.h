@@ -26,6 +26,9 @@ public:
     QRectF BorderBox() const { return m_border; }
     // The next animation frame of the native window; false before it exists.
     bool RequestAnimationFrame();
+    // Runs the action once on the UI thread after the next paint has been
+    // flushed; a later call replaces an action still waiting.
+    void AfterNextPaint(std::function<void()> action);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +36,7 @@ protected:
 
 private:
     std::function<void()> m_onAnimationFrame;
+    std::function<void()> m_afterPaint;
     QImage m_bitmap;
     QRectF m_image;
     QRectF m_border;

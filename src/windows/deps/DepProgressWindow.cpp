@@ -135,6 +135,7 @@ void DepProgressWindow::BuildLayout()
     TxtDetail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TxtEta = Text(QString(), 11.5, "OztTextTertiaryBrush", "TxtEta");
     auto* detailRow = new QWidget;
+    m_detailRow = detailRow;
     auto* detailLayout = new QHBoxLayout(detailRow);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(8);
@@ -150,6 +151,7 @@ void DepProgressWindow::BuildLayout()
     PanelFailed->hide();
 
     auto* body = Stack(8, {PanelRunning, PanelFailed}, "Body");
+    m_body = body;
     body->layout()->setContentsMargins(16, 12, 16, 10);
     rows->addWidget(body);
 
@@ -269,7 +271,7 @@ void DepProgressWindow::ShowRunning(const DepSnapshot& snapshot)
                            QStringLiteral(" MB/s"));
     const qint64 eta = snapshot.EtaSeconds();
     TxtEta->setText(eta < 2 ? QString() : EtaText(eta));
-    adjustSize();
+    FitToContent();
 }
 
 void DepProgressWindow::ShowFailed(const QString& error)
@@ -281,6 +283,17 @@ void DepProgressWindow::ShowFailed(const QString& error)
     BtnSettings->show();
     TxtFailTitle->setText(QStringLiteral("下载失败 · ") + ShortReason(error));
     TxtFailWhy->setText(error);
+    FitToContent();
+}
+
+void DepProgressWindow::FitToContent()
+{
+    // A panel not yet on screen passes its texts' new sizes no further up
+    // by itself (its layout request waits for it to show): sized from the
+    // sizes before, the card would grow again right after its show.
+    for (QWidget* panel :
+         {m_detailRow, static_cast<QWidget*>(PanelRunning), static_cast<QWidget*>(PanelFailed), m_body})
+        panel->updateGeometry();
     adjustSize();
 }
 

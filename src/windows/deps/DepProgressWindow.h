@@ -74,6 +74,7 @@ private:
     void BuildLayout();
     QWidget* BuildTitleBar();
     void ShowRunning(const Core::DepSnapshot& snapshot);
+    void FitToContent();
     void ScheduleClose();
     void OnDepSignal(const QString& id);
     void RenderCurrent();
@@ -84,6 +85,8 @@ private:
     SettingsOpener m_openSettings;
     Scheduler m_scheduler;
     QWidget* m_titleBar = nullptr;
+    QWidget* m_detailRow = nullptr;
+    QWidget* m_body = nullptr;
     Controls::SystemMoveGesture m_move;
     bool m_wasActive = false;
     bool m_closeScheduled = false;

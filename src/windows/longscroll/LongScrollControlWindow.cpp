@@ -689,10 +689,9 @@ void LongScrollControlWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    try {
-        WindowHelper::DisableWindowChromeEffects(winId());
-    } catch (...) {
-    }
+    // The frameless flag already keeps the window manager's frame away, and
+    // the show's callers raise the bar once it is mapped: nothing here
+    // waits for the server but the compositor query of the cut.
     UpdateShapeMask();
     Raise(m_events.Opened);
 }
@@ -721,13 +720,25 @@ void LongScrollControlWindow::UpdateShapeMask()
     const QRect physical(Core::SaturatingRoundToInt(bar.x() * scaling), Core::SaturatingRoundToInt(bar.y() * scaling),
                          Core::SaturatingRoundToInt(bar.width() * scaling),
                          Core::SaturatingRoundToInt(bar.height() * scaling));
-    // The show's resize and the show itself ask for the same cut: each X
-    // request here waits for the server.
+    // The show's resize and the show itself ask for the same cut: the
+    // compositor query waits for the server.
     if (m_shapedRect == physical)
         return;
     m_shapedRect = physical;
-    if (!WindowHelper::HasCompositor())
-        WindowHelper::SetBoundingRegion(winId(), QRegion(physical));
+    // A compositor that came since the last show blends the shadow: the
+    // whole window shows.
+    if (WindowHelper::HasCompositor()) {
+        clearMask();
+        return;
+    }
+    // The toolkit's mask is the window's bounding shape, scaled as above;
+    // sent with the window's own requests, it is in place before the map
+    // without a wait.
+    const QRegion cut(bar);
+    if (mask() == cut && m_maskScaling != scaling)
+        clearMask(); // the same mask at a new scaling is sent anew
+    m_maskScaling = scaling;
+    setMask(cut);
 }
 
 // ---- placement

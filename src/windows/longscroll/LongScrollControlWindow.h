@@ -162,6 +162,7 @@ private:
     bool m_closed = false;
     // The cut last given to the window, physical pixels; none since a hide.
     std::optional<QRect> m_shapedRect;
+    double m_maskScaling = 0;
     // Where PlaceAt put the window, and how often a stale report was mended.
     std::optional<QPoint> m_placedAt;
     QPoint m_placedAtPhysical;

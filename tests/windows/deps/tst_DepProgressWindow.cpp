@@ -33,6 +33,7 @@ using Reply = LoopbackHttpServer::Reply;
 using Request = LoopbackHttpServer::Request;
 
 Q_DECLARE_METATYPE(DepState)
+Q_DECLARE_METATYPE(Ostrane::Core::DepSnapshot)
 
 namespace {
 
@@ -139,6 +140,8 @@ private slots:
     void failureTitles_data();
     void failureTitles();
     void theCardIsAFramelessTopmostWindow();
+    void aCardShowsAtTheSizeItWasBuiltTo_data();
+    void aCardShowsAtTheSizeItWasBuiltTo();
 
     void theTitleBarMovesTheCard();
     void aReadyComponentOpensNoCard();
@@ -347,6 +350,29 @@ void tst_DepProgressWindow::theCardIsAFramelessTopmostWindow()
     QVERIFY(!card->windowFlags().testFlag(Qt::Tool));
     QCOMPARE(card->BtnClose->toolTip(), u"关闭（下载继续）"_qs);
     QCOMPARE(card->BtnClose->accessibleName(), u"关闭"_qs);
+}
+
+// Sized before its show for what it reads, the card is mapped at its size
+// and does not grow once its panels reach the screen.
+void tst_DepProgressWindow::aCardShowsAtTheSizeItWasBuiltTo_data()
+{
+    QTest::addColumn<DepSnapshot>("snapshot");
+    QTest::newRow("unknown size") << Snapshot(DepState::Downloading, 1048576, 0, 0);
+    QTest::newRow("with time left") << Snapshot(DepState::Downloading, 1048576, 60 * 1048576, 1048576.0);
+    QTest::newRow("failed") << Snapshot(DepState::Failed, 0, 0, 0, u"下载失败：网络不可达：连接被拒绝"_qs);
+}
+
+void tst_DepProgressWindow::aCardShowsAtTheSizeItWasBuiltTo()
+{
+    QFETCH(DepSnapshot, snapshot);
+    DepProgressWindow card(u"ocr"_qs, {});
+    card.setAttribute(Qt::WA_DeleteOnClose, false);
+    card.Render(snapshot);
+    const QSize built = card.size();
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(card.size(), built);
 }
 
 void tst_DepProgressWindow::theTitleBarMovesTheCard()
