@@ -2,6 +2,7 @@
 
 #include "controls/CachedPathFill.h"
 #include "controls/ContinuousCorners.h"
+#include "controls/RecentImages.h"
 #include "controls/StyledOpacity.h"
 
 #include <QPaintDevice>
@@ -207,46 +208,6 @@ QImage BoxShadowEffect::RenderShadow(const QSizeF& size, const CornerRadius& rad
 }
 
 namespace {
-
-// Recently made images by what made them, most recently used last, with
-// the point each is placed at. UI thread only.
-template<typename Key> class RecentImages
-{
-public:
-    explicit RecentImages(qsizetype capacity)
-        : m_capacity(capacity)
-    {}
-
-    QImage Get(const Key& key, QPointF* placedAt, const std::function<QImage(QPointF*)>& make)
-    {
-        for (qsizetype i = m_recent.size() - 1; i >= 0; --i) {
-            if (m_recent.at(i).Of == key) {
-                Entry found = m_recent.takeAt(i);
-                *placedAt = found.PlacedAt;
-                QImage image = found.Image;
-                m_recent.append(std::move(found));
-                return image;
-            }
-        }
-        Entry entry{key, {}, {}};
-        entry.Image = make(&entry.PlacedAt);
-        *placedAt = entry.PlacedAt;
-        if (m_recent.size() >= m_capacity)
-            m_recent.removeFirst();
-        m_recent.append(entry);
-        return entry.Image;
-    }
-
-private:
-    struct Entry
-    {
-        Key Of;
-        QImage Image;
-        QPointF PlacedAt;
-    };
-    qsizetype m_capacity;
-    QList<Entry> m_recent;
-};
 
 // One shadow of a box of a size and corners at a device pixel ratio.
 struct ShadowLook

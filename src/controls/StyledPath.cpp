@@ -1,6 +1,7 @@
 #include "controls/StyledPath.h"
 
 #include "controls/PathMarkup.h"
+#include "controls/RecentImages.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
 #include "controls/StyledOpacity.h"
@@ -285,38 +286,32 @@ void StyledPath::Render(QPainter& painter) const
     }
     // Every bar built anew shows the same icons: one picture per drawn
     // shape, thickness and look serves all paths of the process.
-    struct Shared
+    struct Drawn
     {
         QPainterPath Shape;
         double Thickness = 0;
-        Look Picture;
-    };
-    constexpr qsizetype SharedCapacity = 64;
-    static QList<Shared> shared; // most recently used last; UI thread only
-    Look picture;
-    for (qsizetype i = shared.size() - 1; i >= 0; --i) {
-        const Shared& entry = shared.at(i);
-        if (entry.Picture.Of == key && entry.Thickness == m_strokeThickness && entry.Shape == shape) {
-            picture = entry.Picture;
-            shared.append(shared.takeAt(i));
-            break;
-        }
-    }
-    if (picture.Image.isNull()) {
-        QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        Look::Key Of;
+        bool operator==(const Drawn& other) const
         {
-            QPainter drawn(&image);
+            return Of == other.Of && Thickness == other.Thickness && Shape == other.Shape;
+        }
+    };
+    static RecentImages<Drawn> shared(64);
+    QPointF origin;
+    QImage image = shared.Get({shape, m_strokeThickness, key}, &origin, [&](QPointF* at) {
+        QImage drawnImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        drawnImage.fill(Qt::transparent);
+        {
+            QPainter drawn(&drawnImage);
             drawn.translate(-bounds.topLeft());
             Draw(drawn, shape);
         }
-        picture = Look{key, std::move(image), bounds.topLeft()};
-        if (shared.size() >= SharedCapacity)
-            shared.removeFirst();
-        shared.append(Shared{shape, m_strokeThickness, picture});
-    }
+        *at = bounds.topLeft();
+        return drawnImage;
+    });
+    const Look picture{key, std::move(image), origin.toPoint()};
     m_looks[1] = std::move(m_looks[0]);
-    m_looks[0] = std::move(picture);
+    m_looks[0] = picture;
     painter.drawImage(m_looks[0].Origin, m_looks[0].Image);
 }
 
