@@ -269,6 +269,19 @@ QImage Repeat(const QImage& image, int column, int columns, int row, int rows)
     return out;
 }
 
+// The image drawn through a clip of the path, in the image's pixels.
+QImage ClippedTo(const QImage& image, const QPainterPath& clip, bool antialiased)
+{
+    QImage clipped(image.size(), QImage::Format_ARGB32_Premultiplied);
+    clipped.fill(Qt::transparent);
+    QPainter cut(&clipped);
+    cut.setRenderHint(QPainter::Antialiasing, antialiased);
+    cut.setClipPath(clip);
+    cut.drawImage(QPointF(0, 0), image);
+    cut.end();
+    return clipped;
+}
+
 // The shadow image with the box at boxAt (in the image's pixels) cut out,
 // for the last few looks. UI thread only.
 QImage ClippedOutsideBox(const QImage& shadow, const QPointF& boxAt, const QSizeF& size, const CornerRadius& radii,
@@ -290,19 +303,11 @@ QImage ClippedOutsideBox(const QImage& shadow, const QPointF& boxAt, const QSize
     static RecentImages<Cut> recent(16);
     QPointF unused;
     return recent.Get({shadow.cacheKey(), boxAt, size, radii, antialiased}, &unused, [&](QPointF*) {
-        QImage clipped(shadow.size(), QImage::Format_ARGB32_Premultiplied);
-        clipped.fill(Qt::transparent);
         QPainterPath outside;
         outside.setFillRule(Qt::OddEvenFill);
         outside.addRect(QRectF(QPointF(0, 0), QSizeF(shadow.size())).adjusted(-1, -1, 1, 1));
         outside.addPath(RoundedRect(QRectF(boxAt, size), radii));
-        {
-            QPainter cut(&clipped);
-            cut.setRenderHint(QPainter::Antialiasing, antialiased);
-            cut.setClipPath(outside);
-            cut.drawImage(QPointF(0, 0), shadow);
-        }
-        return clipped;
+        return ClippedTo(shadow, outside, antialiased);
     });
 }
 
@@ -427,13 +432,7 @@ void BoxShadowEffect::draw(QPainter* painter)
                         layer.Clipped =
                             ClippedOutsideBox(layer.Image, box.topLeft() - at, m_size, m_radii, antialiased);
                     } else {
-                        layer.Clipped = QImage(layer.Image.size(), QImage::Format_ARGB32_Premultiplied);
-                        layer.Clipped.fill(Qt::transparent);
-                        QPainter cut(&layer.Clipped);
-                        cut.setRenderHint(QPainter::Antialiasing, antialiased);
-                        cut.translate(-at);
-                        cut.setClipPath(outside);
-                        cut.drawImage(at, layer.Image);
+                        layer.Clipped = ClippedTo(layer.Image, outside.translated(-at), antialiased);
                     }
                     layer.ClippedAntialiased = antialiased;
                 }
