@@ -29,6 +29,32 @@ inline double Median(int rounds, const std::function<double()>& sample)
     return samples[samples.size() / 2];
 }
 
+// The medians of two samples taken in turn, one of each per round after one
+// warm-up round, so a change of the machine's load between them touches both.
+struct MedianPair
+{
+    double First = 0;
+    double Second = 0;
+};
+
+inline MedianPair AlternatingMedians(int rounds, const std::function<double()>& first,
+                                     const std::function<double()>& second)
+{
+    std::vector<double> firstSamples;
+    std::vector<double> secondSamples;
+    for (int i = 0; i <= rounds; ++i) {
+        const double a = first();
+        const double b = second();
+        if (i == 0) // the first round warms up
+            continue;
+        firstSamples.push_back(a);
+        secondSamples.push_back(b);
+    }
+    std::sort(firstSamples.begin(), firstSamples.end());
+    std::sort(secondSamples.begin(), secondSamples.end());
+    return {firstSamples[firstSamples.size() / 2], secondSamples[secondSamples.size() / 2]};
+}
+
 // Sees the end of the first paint of the watched widget.
 class PaintWatch : public QObject
 {
@@ -70,27 +96,30 @@ struct FirstPaintRow
 };
 
 // Prints each window's median first paint beside a plain widget of its size
-// measured in the same run (target: at most 2 times).
+// measured in turn with it in the same run (target: at most 2 times).
 inline void PrintFirstPaintAgainstPlain(const std::vector<FirstPaintRow>& rows, int rounds)
 {
     for (const FirstPaintRow& row : rows) {
-        QSize size;
-        const double window = Median(rounds, [&] {
-            const std::unique_ptr<QWidget> shown = row.Make();
-            // Windows that delete themselves once closed stay ours here.
-            shown->setAttribute(Qt::WA_DeleteOnClose, false);
-            const double ms = FirstPaint(*shown);
-            size = shown->size();
-            shown->close();
-            return ms;
-        });
-        const double plain = Median(rounds, [&] {
-            QWidget widget;
-            widget.resize(size);
-            return FirstPaint(widget);
-        });
+        QSize size; // set by each window sample before its plain one
+        const MedianPair medians = AlternatingMedians(
+            rounds,
+            [&] {
+                const std::unique_ptr<QWidget> shown = row.Make();
+                // Windows that delete themselves once closed stay ours here.
+                shown->setAttribute(Qt::WA_DeleteOnClose, false);
+                const double ms = FirstPaint(*shown);
+                size = shown->size();
+                shown->close();
+                return ms;
+            },
+            [&] {
+                QWidget widget;
+                widget.resize(size);
+                return FirstPaint(widget);
+            });
         std::printf("%s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", row.Name,
-                    size.width(), size.height(), window, plain, window / std::max(plain, 1e-6));
+                    size.width(), size.height(), medians.First, medians.Second,
+                    medians.First / std::max(medians.Second, 1e-6));
     }
 }
 
