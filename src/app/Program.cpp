@@ -37,6 +37,9 @@
 namespace Ostrane::App {
 namespace {
 
+// The desktop session's ways of asking the program to end.
+const std::initializer_list<int> EndSignals{SIGTERM, SIGINT, SIGHUP};
+
 using Core::AppLogger;
 
 struct ProgramState
@@ -216,6 +219,12 @@ int Program::Main(int argc, char* argv[])
     const std::optional<QString> script = TryGetScriptFromArgs(args);
     const std::optional<QString> action = TryGetActionFromArgs(args);
 
+    // Held before the lock can show this instance as its owner: the lock's
+    // write is synced to disk, which can take long on a busy machine, and a
+    // request to end that comes meanwhile must wait for the watcher instead
+    // of killing a main instance that holds the lock. The elevated relaunch
+    // of the main instance starts no child on this desktop.
+    UnixSignalWatcher::HoldUntilWatched(EndSignals);
     state.InstanceMutex = TryAcquireInstanceMutex();
     if (isRelay && !state.InstanceMutex) {
         // The old instance is on its way out; nothing else runs yet.
@@ -231,6 +240,8 @@ int Program::Main(int argc, char* argv[])
 
     if (state.InstanceMutex)
         return RunMainInstance(argc, argv, script, action, isRelay);
+    // A forwarding start watches nothing: a request to end ends it at once.
+    UnixSignalWatcher::StopHolding(EndSignals);
 
     if (const std::optional<QString> command = SecondInstanceCommand(args, script, action, isRelay))
         SendScriptToMainInstance(*command);
@@ -342,11 +353,9 @@ void Program::SendScriptToMainInstance(const QString& text)
 int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QString>& script,
                              const std::optional<QString>& action, bool isRelay)
 {
-    // This instance holds the lock from here: a request to end that comes
-    // while it starts (recovery, settings, the application) waits for the
-    // watcher, so the start ends in order too. The elevated relaunch below
-    // starts no child on this desktop.
-    UnixSignalWatcher::HoldUntilWatched({SIGTERM, SIGINT, SIGHUP});
+    // The end signals are held (Main): one that comes while this instance
+    // starts (recovery, settings, the application) waits for the watcher,
+    // so the start ends in order too.
     QElapsedTimer nativeTimer;
     nativeTimer.start();
     EmbeddedNativeLoader::Initialize();
@@ -401,7 +410,7 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
         App app;
         // The desktop session's request to end; the shell saves what it
         // must, and its exit handler releases the rest in order.
-        UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+        UnixSignalWatcher signalWatcher(EndSignals);
         QObject::connect(&signalWatcher, &UnixSignalWatcher::SignalReceived, &app, [&app](int signalNumber) {
             AppLogger::Info(QStringLiteral("Program.Main: 收到信号 ") + QString::number(signalNumber) +
                             QStringLiteral("，开始退出"));

@@ -41,6 +41,12 @@ void UnixSignalWatcher::HoldUntilWatched(std::initializer_list<int> signalNumber
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+void UnixSignalWatcher::StopHolding(std::initializer_list<int> signalNumbers)
+{
+    const sigset_t set = SetOf(signalNumbers);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 UnixSignalWatcher::UnixSignalWatcher(std::initializer_list<int> signalNumbers, QObject* parent)
     : QObject(parent)
 {

@@ -20,6 +20,9 @@ public:
     // calling thread and its new threads instead of ending the process
     // unannounced (start-up holds the instance lock before the loop runs).
     static void HoldUntilWatched(std::initializer_list<int> signalNumbers);
+    // Gives held signals their default effect again (a start that will not
+    // watch them); one that came meanwhile acts now.
+    static void StopHolding(std::initializer_list<int> signalNumbers);
 
     // Takes the signals over; held ones arrive now.
     explicit UnixSignalWatcher(std::initializer_list<int> signalNumbers, QObject* parent = nullptr);

@@ -9,6 +9,7 @@
 #include "AppTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <optional>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -67,34 +69,51 @@ bool IsSocket(const QString& path)
 
 // Reports when some process opens a file: a waiting relay start reads the
 // lock file each time it finds the lock held.
-class OpenWatch
+// Waits for an inotify event on a path: on the file itself, or with a name
+// on an entry of a folder (a file that does not exist yet).
+class FileEventWatch
 {
 public:
-    explicit OpenWatch(const QString& path)
+    FileEventWatch(const QString& path, uint32_t mask, const QString& name = {})
         : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+        , m_name(QFile::encodeName(name))
     {
-        if (m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN) < 0) {
+        if (m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), mask) < 0) {
             ::close(m_fd);
             m_fd = -1;
         }
     }
-    ~OpenWatch()
+    ~FileEventWatch()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
+    FileEventWatch(const FileEventWatch&) = delete;
+    FileEventWatch& operator=(const FileEventWatch&) = delete;
 
     bool IsValid() const { return m_fd >= 0; }
-    bool WaitForOpen(int timeoutMs) const
+    bool WaitForEvent(int timeoutMs) const
     {
-        pollfd waiting{m_fd, POLLIN, 0};
-        return ::poll(&waiting, 1, timeoutMs) == 1;
+        QDeadlineTimer deadline(timeoutMs);
+        alignas(inotify_event) char buffer[4096];
+        while (!deadline.hasExpired()) {
+            pollfd waiting{m_fd, POLLIN, 0};
+            if (::poll(&waiting, 1, static_cast<int>(deadline.remainingTime())) != 1)
+                return false;
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (m_name.isEmpty() || (event->len > 0 && m_name == event->name))
+                    return true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
     }
 
 private:
     int m_fd;
+    QByteArray m_name;
 };
 
 // The test process standing in as the running main instance.
@@ -201,6 +220,7 @@ private slots:
     void secondStartForwardsToTheMainInstance_data();
     void secondStartForwardsToTheMainInstance();
     void relayStartTakesOverWhenTheOldInstanceExits();
+    void endAskedAsTheLockIsWrittenEndsNormally();
     void lockOfADeadInstanceIsTakenOver();
     void failedRecoveryEndsStartWithOne();
     void mainInstanceStartAndNormalEnd();
@@ -346,11 +366,11 @@ void tst_Program::relayStartTakesOverWhenTheOldInstanceExits()
     QVERIFY(old.Started());
     QTRY_COMPARE_WITH_TIMEOUT(LockOwner(), old.ProcessId(), ProcessTimeoutMs);
 
-    const OpenWatch lockReads(Program::InstanceLockPath());
+    const FileEventWatch lockReads(Program::InstanceLockPath(), IN_OPEN);
     QVERIFY(lockReads.IsValid());
     TamrixProcess relay({u"-restart-relay"_qs});
     QVERIFY(relay.Started());
-    QVERIFY(lockReads.WaitForOpen(ProcessTimeoutMs)); // the relay found the lock held
+    QVERIFY(lockReads.WaitForEvent(ProcessTimeoutMs)); // the relay found the lock held
 
     QCOMPARE(old.Terminate(), Program::ExitNormal);
     QTRY_COMPARE_WITH_TIMEOUT(LockOwner(), relay.ProcessId(), ProcessTimeoutMs);
@@ -360,6 +380,23 @@ void tst_Program::relayStartTakesOverWhenTheOldInstanceExits()
     QCOMPARE(second.Finish(), Program::ExitSecondInstance);
     QCOMPARE(relay.Terminate(), Program::ExitNormal);
     QVERIFY(!QFileInfo::exists(CommandIpc::PipePath(Program::PipeName)));
+    QCOMPARE(LockOwner(), -1);
+}
+
+void tst_Program::endAskedAsTheLockIsWrittenEndsNormally()
+{
+    // The lock shows its owner before its write is synced, which can take
+    // long on a busy disk; an end asked for right then must not kill the
+    // instance that holds it.
+    const QFileInfo lock(Program::InstanceLockPath());
+    const FileEventWatch lockWrites(lock.absolutePath(), IN_MODIFY, lock.fileName());
+    QVERIFY(lockWrites.IsValid());
+    TamrixProcess main({});
+    QVERIFY(main.Started());
+    QVERIFY(lockWrites.WaitForEvent(ProcessTimeoutMs));
+    QCOMPARE(::kill(static_cast<pid_t>(main.ProcessId()), SIGTERM), 0);
+
+    QCOMPARE(main.Finish(), Program::ExitNormal);
     QCOMPARE(LockOwner(), -1);
 }
 
