@@ -8,6 +8,7 @@
 #include "longscroll/LongScrollPeriodicTimer.h"
 #include "longscroll/LongScrollResult.h"
 #include "longscroll/StitchedStrip.h"
+#include "longscroll/StripArena.h"
 #include "longscroll/stitching/ScrollEstimate.h"
 #include "platform/gestures/MouseHookEvent.h"
 
@@ -376,6 +377,8 @@ private:
 
     // Canvas: under m_canvasLock.
     mutable std::recursive_mutex m_canvasLock;
+    // Carves the strips' pixels; each strip keeps its block alive.
+    StripArena m_stripArena;
     std::vector<std::unique_ptr<StitchedStrip>> m_strips;
     std::vector<StripBitmap> m_retiredBitmaps;
     StitchedStrip* m_activeStrip = nullptr;

@@ -4,7 +4,6 @@
 #include "base/util/Numeric.h"
 #include "longscroll/AxisGeometry.h"
 #include "longscroll/LongScrollErrors.h"
-#include "longscroll/StripImageMemory.h"
 #include "longscroll/stitching/LongScrollComposer.h"
 #include "longscroll/stitching/LongScrollSeamSelector.h"
 
@@ -308,7 +307,7 @@ bool LegacyLongScrollSession::TryApplyFrameToCanvas(const QImage& image, int new
                 return false;
             }
             m_lastAppendedFingerprint = fingerprint;
-            m_strips.push_back(CreateStrip(StripImageMemory::Copy(image, CreateStripRectangle(image, seamStart, total)),
+            m_strips.push_back(CreateStrip(m_stripArena.Copy(image, CreateStripRectangle(image, seamStart, total)),
                                            m_canvasLength - overlap, overlap));
             m_canvasLength += add;
             m_canvasEnd += add;
@@ -354,8 +353,7 @@ bool LegacyLongScrollSession::TryApplyFrameToCanvas(const QImage& image, int new
             m_lastAppendedFingerprint = fingerprint;
             for (const auto& strip : m_strips)
                 strip->ShiftAlongOffset(add);
-            m_strips.push_back(
-                CreateStrip(StripImageMemory::Copy(image, CreateStripRectangle(image, first, total)), 0, 0));
+            m_strips.push_back(CreateStrip(m_stripArena.Copy(image, CreateStripRectangle(image, first, total)), 0, 0));
             m_canvasLength += add;
             m_canvasStart -= add;
             m_viewportPosition = newPosition;
