@@ -725,7 +725,15 @@ void RecordControlBarWindow::UpdateShapeMask()
         const QRegion recorded = QRegion(m_placement.Selection().translated(-window.topLeft())) - parts;
         shape = QRegion(QRect(QPoint(), window.size())) - recorded;
     }
-    WindowHelper::SetBoundingRegion(winId(), shape);
+    // The server keeps the shape: the moves and resizes of one show give it
+    // only once.
+    const WId id = winId();
+    if (id == m_shapedWindow && shape == m_appliedShape)
+        return;
+    if (WindowHelper::SetBoundingRegion(id, shape)) {
+        m_shapedWindow = id;
+        m_appliedShape = shape;
+    }
 }
 
 void RecordControlBarWindow::closeEvent(QCloseEvent* event)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -166,6 +167,9 @@ private:
     qsizetype m_lastElapsedLength = 5;
     int m_optionsLeft = 0;
     int m_arrowOffset = 0;
+    // The bounding shape last given to the native window.
+    WId m_shapedWindow = 0;
+    QRegion m_appliedShape;
 };
 
 } // namespace Ostrane::Windows
