@@ -1,7 +1,8 @@
 // First paint of each recording window against the first paint of a plain
 // widget of the same size, measured in the same run (target: at most 2
-// times). One row per window.
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_RecordingWindows [rounds]
+// times). One row per window; a second argument keeps only the rows whose
+// name contains it.
+//   tests/support/run-test --x11 -- build/bench/bench_RecordingWindows [rounds] [name]
 
 #include "FirstPaintTiming.h"
 #include "core/recording/RecordPresets.h"
@@ -18,14 +19,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const std::vector<Tamrix::Bench::FirstPaintRow> rows = {
+    std::vector<Tamrix::Bench::FirstPaintRow> rows = {
         {"RecordPresetEditWindow",
          [] {
              return std::make_unique<Ostrane::Windows::RecordPresetEditWindow>(
@@ -52,6 +55,10 @@ int main(int argc, char** argv)
              return sticker;
          }},
     };
+    if (argc > 2)
+        std::erase_if(rows, [only = argv[2]](const Tamrix::Bench::FirstPaintRow& row) {
+            return std::strstr(row.Name, only) == nullptr;
+        });
     Tamrix::Bench::PrintFirstPaintAgainstPlain(rows, rounds);
     return 0;
 }

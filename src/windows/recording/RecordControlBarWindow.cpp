@@ -29,6 +29,7 @@
 #include "windows/recording/RecBlink.h"
 #include "windows/recording/RecordDot.h"
 #include "windows/recording/RecordToolbarParts.h"
+#include "windows/recording/RecordWindowAlpha.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -115,7 +116,7 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     setObjectName(QStringLiteral("RecordControlBarWindow"));
     setWindowTitle(QStringLiteral("Tamrix 录屏控制条"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
+    RecordWindowAlpha::RequestWhereComposited(*this);
     setFont(QFont(QStringLiteral("Microsoft YaHei UI")));
     BuildTree();
 
@@ -684,6 +685,11 @@ void RecordControlBarWindow::showEvent(QShowEvent* event)
     UpdateShapeMask();
 }
 
+void RecordControlBarWindow::paintEvent(QPaintEvent* event)
+{
+    RecordWindowAlpha::PaintBackdrop(*this, *event);
+}
+
 void RecordControlBarWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -710,16 +716,24 @@ void RecordControlBarWindow::UpdateShapeMask()
         if (part->isVisibleTo(this))
             parts += physical(part->geometry());
     }
-    // Without a compositor the shadow room would show black: cut the window
+    // Without alpha on screen the shadow room would show black: cut the window
     // to the plate and the options. With one, the shadow room may still reach
     // into the recorded region, and the grab would record it.
     QRegion shape = parts;
-    if (WindowHelper::HasCompositor()) {
+    if (RecordWindowAlpha::IsShownWithAlpha(*this)) {
         const QRect window = physical(geometry());
         const QRegion recorded = QRegion(m_placement.Selection().translated(-window.topLeft())) - parts;
         shape = QRegion(QRect(QPoint(), window.size())) - recorded;
     }
-    WindowHelper::SetBoundingRegion(winId(), shape);
+    // The server keeps the shape: the moves and resizes of one show give it
+    // only once.
+    const WId id = winId();
+    if (id == m_shapedWindow && shape == m_appliedShape)
+        return;
+    if (WindowHelper::SetBoundingRegion(id, shape)) {
+        m_shapedWindow = id;
+        m_appliedShape = shape;
+    }
 }
 
 void RecordControlBarWindow::closeEvent(QCloseEvent* event)

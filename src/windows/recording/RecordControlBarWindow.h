@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -99,6 +100,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildTree();
@@ -165,6 +167,9 @@ private:
     qsizetype m_lastElapsedLength = 5;
     int m_optionsLeft = 0;
     int m_arrowOffset = 0;
+    // The bounding shape last given to the native window.
+    WId m_shapedWindow = 0;
+    QRegion m_appliedShape;
 };
 
 } // namespace Ostrane::Windows

@@ -26,6 +26,7 @@
 #include "windows/recording/RecordKeyCapEffect.h"
 #include "windows/recording/RecordMouseEffects.h"
 #include "windows/recording/RecordOverlayLayout.h"
+#include "windows/recording/RecordWindowAlpha.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -81,9 +82,8 @@ RecordOverlayWindow::RecordOverlayWindow()
 {
     setWindowTitle(Title);
     m_screenReader = [](const QRect& rect) { return Platform::X11ScreenGrabber().ReadRoot(rect); };
-    setAttribute(Qt::WA_TranslucentBackground);
+    RecordWindowAlpha::RequestWhereComposited(*this);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     QFont font = this->font();
@@ -282,6 +282,11 @@ void RecordOverlayWindow::showEvent(QShowEvent* event)
     }
 }
 
+void RecordOverlayWindow::paintEvent(QPaintEvent* event)
+{
+    RecordWindowAlpha::PaintBackdrop(*this, *event);
+}
+
 void RecordOverlayWindow::TryNative(const QString& what, const std::function<void()>& call)
 {
     try {
@@ -393,12 +398,12 @@ void RecordOverlayWindow::RefreshInputRegion()
 
 void RecordOverlayWindow::UpdateBoundingRegion()
 {
-    // Without a compositor the transparent parts would show black: draw only
+    // Without alpha on screen the transparent parts would show black: draw only
     // the visible parts outside the region and the pills.
     if (!m_opened || !m_hitTestInstalled)
         return;
     bool composited = true;
-    TryNative(QStringLiteral("查询合成器"), [&] { composited = WindowHelper::HasCompositor(); });
+    TryNative(QStringLiteral("查询合成器"), [&] { composited = RecordWindowAlpha::IsShownWithAlpha(*this); });
     if (composited)
         return;
     QRegion region;

@@ -23,6 +23,7 @@
 #include "services/recording/IRecordOverlay.h"
 #include "themes/ToolbarCorners.h"
 #include "windows/recording/PreviewPlaybackControls.h"
+#include "windows/recording/RecordWindowAlpha.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -147,7 +148,7 @@ VideoStickerWindow::VideoStickerWindow()
 {
     setObjectName(QStringLiteral("VideoStickerWindow"));
     setWindowTitle(QStringLiteral("Tamrix 录屏预览"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    RecordWindowAlpha::RequestWhereComposited(*this);
     setFont(QFont(QStringLiteral("Microsoft YaHei UI")));
     setFocusPolicy(Qt::StrongFocus);
     m_playback = std::make_unique<PreviewPlaybackControls>(
@@ -551,6 +552,11 @@ void VideoStickerWindow::ShowNoPlayback(const QString& reason)
     m_unavailable->show();
     AppLogger::Warn(QStringLiteral("VideoStickerWindow: 预览不可用——") + reason);
     RepinWidth();
+}
+
+void VideoStickerWindow::paintEvent(QPaintEvent* event)
+{
+    RecordWindowAlpha::PaintBackdrop(*this, *event);
 }
 
 void VideoStickerWindow::showEvent(QShowEvent* event)
