@@ -101,6 +101,7 @@ private:
     void BuildTools(QWidget* row);
     void Raise(const std::function<void()>& handler);
     void SetTip(QWidget* source, const QString& tip);
+    void BuildTipPopup();
 
     void OnTipSourceEntered(QWidget* source);
     void ShowTip();
@@ -113,6 +114,7 @@ private:
     void ResyncPosition();
 
     Events m_events;
+    Controls::ContinuousBorder* m_surface = nullptr;
     Controls::TextBlock* m_status = nullptr;
     Controls::TextBlock* m_metrics = nullptr;
     Controls::TextBlock* m_hint = nullptr;
