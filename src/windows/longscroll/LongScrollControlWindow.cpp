@@ -692,6 +692,16 @@ bool LongScrollControlWindow::event(QEvent* event)
     return handled;
 }
 
+void LongScrollControlWindow::setVisible(bool visible)
+{
+    // Laid out before its native window is made, the bar is made at its
+    // size: not made at a default one and resized, which the server reports
+    // back before the map.
+    if (visible && !testAttribute(Qt::WA_WState_Created) && !testAttribute(Qt::WA_Resized))
+        adjustSize();
+    QWidget::setVisible(visible);
+}
+
 void LongScrollControlWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

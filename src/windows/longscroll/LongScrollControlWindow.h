@@ -68,6 +68,8 @@ public:
     void Close() override;
     QCoro::Task<std::optional<QString>> PickSaveAsPathAsync() override;
 
+    void setVisible(bool visible) override;
+
     Controls::ToolbarLayoutView& LayoutView() const { return *m_layoutView; }
     // The tip that shows or waits, empty when none; and its source.
     QString CurrentTip() const;
