@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 using namespace Ostrane;
 using Tamrix::Test::LoopbackHttpServer;
@@ -49,26 +50,9 @@ int main(int argc, char* argv[])
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication app(argc, argv);
-    const double card = Tamrix::Bench::Median(15, [] {
-        auto* shown = new Windows::DepProgressWindow(u"ocr"_qs, {});
-        shown->setAttribute(Qt::WA_DeleteOnClose, false);
-        const double ms = Tamrix::Bench::FirstPaint(*shown);
-        delete shown;
-        return ms;
-    });
-    QSize cardSize;
-    {
-        Windows::DepProgressWindow sized(u"ocr"_qs, {});
-        sized.adjustSize();
-        cardSize = sized.size();
-    }
-    const double plain = Tamrix::Bench::Median(15, [cardSize] {
-        QWidget widget;
-        widget.resize(cardSize);
-        return Tamrix::Bench::FirstPaint(widget);
-    });
-    std::printf("DepProgressWindow first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", card,
-                plain, card / std::max(plain, 1e-6));
+    // The card as the gate opens it, against a plain widget of its size in turn.
+    Tamrix::Bench::PrintFirstPaintAgainstPlain(
+        {{"DepProgressWindow", [] { return std::make_unique<Windows::DepProgressWindow>(u"ocr"_qs, nullptr); }}}, 15);
     QTemporaryDir work;
     const qint64 fileBytes = 64LL * 1024 * 1024;
     QList<Tamrix::Test::ZipEntrySpec> entries;

@@ -1,6 +1,6 @@
 // First paint of the long-scroll control bar, laid out and shown as a run
 // shows it, and of the live preview with its first frame, each against the
-// first paint of a plain widget of the same size, measured in the same run
+// first paint of a plain widget of the same size, sampled in turn with it
 // (target: at most 2 times). Then one preview render of a 1920 x 20000 page
 // of 300 strips against a plain QPainter draw of the same thumbnails into an
 // image of the same size (target: at most 1.5 times). On an X server, the
@@ -28,6 +28,7 @@
 
 using namespace Ostrane::LongScroll;
 using Ostrane::Windows::LongScrollControlWindow;
+using Tamrix::Bench::AlternatingMedians;
 using Tamrix::Bench::FirstPaint;
 using Tamrix::Bench::Median;
 using Tamrix::Bench::PaintWatch;
@@ -89,32 +90,35 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    QSize barSize;
-    const double bar = Median(rounds, [&] {
-        LongScrollControlWindow window;
-        window.SetRegionInfo(QRect(200, 100, 1280, 720));
-        window.UpdateMetrics(5400);
-        window.SetAutoScrollIntervalMs(70);
-        const double ms = FirstPaint(window);
-        barSize = window.size();
-        return ms;
-    });
-    const double plain = Median(rounds, [&] {
-        QWidget widget;
-        widget.resize(barSize);
-        return FirstPaint(widget);
-    });
+    QSize barSize; // set by each bar sample before its plain one
+    const auto [bar, plain] = AlternatingMedians(
+        rounds,
+        [&] {
+            LongScrollControlWindow window;
+            window.SetRegionInfo(QRect(200, 100, 1280, 720));
+            window.UpdateMetrics(5400);
+            window.SetAutoScrollIntervalMs(70);
+            const double ms = FirstPaint(window);
+            barSize = window.size();
+            return ms;
+        },
+        [&] {
+            QWidget widget;
+            widget.resize(barSize);
+            return FirstPaint(widget);
+        });
     std::printf("LongScrollControlWindow first paint (%dx%d): %.2f ms, plain QWidget: %.2f ms, ratio %.2f "
                 "(target <= 2)\n",
                 barSize.width(), barSize.height(), bar, plain, bar / std::max(plain, 1e-6));
 
     const PreviewRenderFrame firstFrame = SolidFrame(QSize(188, 596));
-    const double preview = Median(rounds, [&] { return PreviewFirstPaint(firstFrame); });
-    const double previewPlain = Median(rounds, [&] {
-        QWidget widget;
-        widget.resize(firstFrame.WindowWidth, firstFrame.WindowHeight);
-        return FirstPaint(widget);
-    });
+    const auto [preview, previewPlain] = AlternatingMedians(
+        rounds, [&] { return PreviewFirstPaint(firstFrame); },
+        [&] {
+            QWidget widget;
+            widget.resize(firstFrame.WindowWidth, firstFrame.WindowHeight);
+            return FirstPaint(widget);
+        });
     std::printf("LongScrollPreviewWindow first paint (%dx%d): %.2f ms, plain QWidget: %.2f ms, ratio %.2f "
                 "(target <= 2)\n",
                 firstFrame.WindowWidth, firstFrame.WindowHeight, preview, previewPlain,
@@ -186,22 +190,24 @@ int main(int argc, char** argv)
         started.WaitUntilReady(NativeLongScrollOverlay::ReadyTimeoutMs);
         return Ms(timer);
     });
-    const double overlay = Median(rounds, [&] {
-        NativeLongScrollOverlay shown(region, ScrollAxis::Vertical);
-        shown.WaitUntilReady(NativeLongScrollOverlay::ReadyTimeoutMs);
-        QElapsedTimer timer;
-        timer.start();
-        // Returns once the server has mapped the windows.
-        shown.Show();
-        const double ms = Ms(timer);
-        windows = static_cast<int>(shown.WindowIds().size());
-        return ms;
-    });
-    const double overlayPlain = Median(rounds, [&] {
-        QWidget widget;
-        widget.setGeometry(region);
-        return FirstPaint(widget);
-    });
+    const auto [overlay, overlayPlain] = AlternatingMedians(
+        rounds,
+        [&] {
+            NativeLongScrollOverlay shown(region, ScrollAxis::Vertical);
+            shown.WaitUntilReady(NativeLongScrollOverlay::ReadyTimeoutMs);
+            QElapsedTimer timer;
+            timer.start();
+            // Returns once the server has mapped the windows.
+            shown.Show();
+            const double ms = Ms(timer);
+            windows = static_cast<int>(shown.WindowIds().size());
+            return ms;
+        },
+        [&] {
+            QWidget widget;
+            widget.setGeometry(region);
+            return FirstPaint(widget);
+        });
     std::printf("NativeLongScrollOverlay show (%d windows, region %dx%d): %.2f ms, plain QWidget: %.2f ms, "
                 "ratio %.2f (target <= 2); its thread and connection before: %.2f ms\n",
                 windows, region.width(), region.height(), overlay, overlayPlain, overlay / std::max(overlayPlain, 1e-6),

@@ -66,6 +66,7 @@ const QString TriangleRight = QStringLiteral("M6,5 Q6,3.2 7.8,4 L17,10.2 Q19,11.
 const QString TriangleLeft = QStringLiteral("M18,5 Q18,3.2 16.2,4 L7,10.2 Q5,11.4 5,12 Q5,12.6 7,13.8 L16.2,20 "
                                             "Q18,20.8 18,19 Z");
 const char* const TagProperty = "Tag";
+const Controls::BoxShadows BarShadow{Controls::BoxShadow{0, 5, 20, 0, QColor::fromRgba(0x33000000)}};
 
 LongScrollControlWindow::SaveFileDialog& TheSaveFileDialog()
 {
@@ -179,7 +180,7 @@ LongScrollControlWindow::LongScrollControlWindow()
     outer->SetBackgroundResource(QStringLiteral("OztControlBarOuterBrush"));
     outer->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbar"));
     outer->SetPadding(QMarginsF(1, 1, 1, 1));
-    outer->SetBoxShadow({Controls::BoxShadow{0, 5, 20, 0, QColor::fromRgba(0x33000000)}});
+    m_surface = outer;
     Themes::ToolbarStyleSheet::IncludeInto(outer);
     auto* inner = new ContinuousBorder;
     inner->SetTheme(SurfaceTheme(QStringLiteral("OztContinuousToolbarSurfaceTheme")));
@@ -217,24 +218,6 @@ LongScrollControlWindow::LongScrollControlWindow()
     inner->SetChild(grid);
     outer->SetChild(inner);
     rootLayout->addWidget(outer);
-
-    m_tipPopup = new QWidget(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-    m_tipPopup->setObjectName(QStringLiteral("TipPopup"));
-    m_tipPopup->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_tipPopup->setAttribute(Qt::WA_TranslucentBackground);
-    auto* tipLayout = new QVBoxLayout(m_tipPopup);
-    tipLayout->setContentsMargins(0, 0, 0, 0);
-    auto* tipSurface = new ContinuousBorder;
-    tipSurface->SetBackgroundResource(QStringLiteral("OztPanelBrush"));
-    tipSurface->SetBorderBrushResource(QStringLiteral("OztBorderBrush"));
-    tipSurface->SetBorderThickness(1);
-    tipSurface->SetCornerRadiusResource(QStringLiteral("OztRadiusToolButton"));
-    tipSurface->SetPadding(QMarginsF(8, 4, 8, 4));
-    m_tipHost = new TextBlock;
-    m_tipHost->setObjectName(QStringLiteral("TipHost"));
-    m_tipHost->SetFontSize(12);
-    tipSurface->SetChild(m_tipHost);
-    tipLayout->addWidget(tipSurface);
 
     const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current();
     if (settings)
@@ -363,6 +346,29 @@ void LongScrollControlWindow::BuildTools(QWidget* row)
                                          {QStringLiteral("cancel"), {m_stop}},
                                          {QStringLiteral("finish"), {m_finish}}},
                                         {leading});
+}
+
+void LongScrollControlWindow::BuildTipPopup()
+{
+    // Most runs show no tip: the popup is built when the first one shows, so
+    // the bar's show neither polishes nor lays it out.
+    m_tipPopup = new QWidget(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    m_tipPopup->setObjectName(QStringLiteral("TipPopup"));
+    m_tipPopup->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_tipPopup->setAttribute(Qt::WA_TranslucentBackground);
+    auto* tipLayout = new QVBoxLayout(m_tipPopup);
+    tipLayout->setContentsMargins(0, 0, 0, 0);
+    auto* tipSurface = new ContinuousBorder;
+    tipSurface->SetBackgroundResource(QStringLiteral("OztPanelBrush"));
+    tipSurface->SetBorderBrushResource(QStringLiteral("OztBorderBrush"));
+    tipSurface->SetBorderThickness(1);
+    tipSurface->SetCornerRadiusResource(QStringLiteral("OztRadiusToolButton"));
+    tipSurface->SetPadding(QMarginsF(8, 4, 8, 4));
+    m_tipHost = new TextBlock;
+    m_tipHost->setObjectName(QStringLiteral("TipHost"));
+    m_tipHost->SetFontSize(12);
+    tipSurface->SetChild(m_tipHost);
+    tipLayout->addWidget(tipSurface);
 }
 
 void LongScrollControlWindow::SetTip(QWidget* source, const QString& tip)
@@ -551,6 +557,8 @@ void LongScrollControlWindow::ShowTip()
     const QString tip = CurrentTip();
     if (tip.isEmpty())
         return;
+    if (m_tipPopup == nullptr)
+        BuildTipPopup();
     m_tipHost->setText(tip);
     const double scaling = DesktopScaling();
     const double barCentre = y() * scaling + height() * scaling / 2;
@@ -684,6 +692,16 @@ bool LongScrollControlWindow::event(QEvent* event)
     return handled;
 }
 
+void LongScrollControlWindow::setVisible(bool visible)
+{
+    // Laid out before its native window is made, the bar is made at its
+    // size: not made at a default one and resized, which the server reports
+    // back before the map.
+    if (visible && !testAttribute(Qt::WA_WState_Created) && !testAttribute(Qt::WA_Resized))
+        adjustSize();
+    QWidget::setVisible(visible);
+}
+
 void LongScrollControlWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -727,7 +745,12 @@ void LongScrollControlWindow::UpdateShapeMask()
     m_shapedRect = physical;
     // A compositor that came since the last show blends the shadow: the
     // whole window shows.
-    if (WindowHelper::HasCompositor()) {
+    const bool blended = WindowHelper::HasCompositor();
+    // The shadow lies in the margin, which only a compositor shows: without
+    // one the bar draws none instead of drawing its content through it.
+    if (m_surface->BoxShadow().isEmpty() == blended)
+        m_surface->SetBoxShadow(blended ? BarShadow : Controls::BoxShadows());
+    if (blended) {
         clearMask();
         return;
     }

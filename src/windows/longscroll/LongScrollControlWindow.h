@@ -68,6 +68,8 @@ public:
     void Close() override;
     QCoro::Task<std::optional<QString>> PickSaveAsPathAsync() override;
 
+    void setVisible(bool visible) override;
+
     Controls::ToolbarLayoutView& LayoutView() const { return *m_layoutView; }
     // The tip that shows or waits, empty when none; and its source.
     QString CurrentTip() const;
@@ -101,6 +103,7 @@ private:
     void BuildTools(QWidget* row);
     void Raise(const std::function<void()>& handler);
     void SetTip(QWidget* source, const QString& tip);
+    void BuildTipPopup();
 
     void OnTipSourceEntered(QWidget* source);
     void ShowTip();
@@ -113,6 +116,7 @@ private:
     void ResyncPosition();
 
     Events m_events;
+    Controls::ContinuousBorder* m_surface = nullptr;
     Controls::TextBlock* m_status = nullptr;
     Controls::TextBlock* m_metrics = nullptr;
     Controls::TextBlock* m_hint = nullptr;
