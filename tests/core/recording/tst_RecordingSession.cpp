@@ -1,5 +1,6 @@
 #include "core/recording/RecordingSession.h"
 
+#include "RecordedSpan.h"
 #include "base/logging/AppLogger.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/RecordPresets.h"
@@ -7,7 +8,6 @@
 #include "core/settings/AppSettings.h"
 #include "support/ComponentStaging.h"
 #include "support/FfmpegFixtures.h"
-#include "support/PatternWindow.h"
 #include "support/RecordingProbes.h"
 #include "support/TestSupport.h"
 #include "support/ToneLevel.h"
@@ -38,6 +38,7 @@ using Tamrix::Test::AudioTrack;
 using Tamrix::Test::Frames;
 using Tamrix::Test::LogMessages;
 using Tamrix::Test::Pactl;
+using Tamrix::Test::PaintedPatternWindow;
 using Tamrix::Test::PatternWindow;
 using Tamrix::Test::PulseModuleIndex;
 using Tamrix::Test::ScratchPath;
@@ -111,19 +112,21 @@ private slots:
     void withoutAnyAudioDeviceTheFolderGoes();
     void pausedTwiceIntoThreeSegmentsAndOneMaster();
     void splitKeepsEachSourceOnItsOwnTrack();
+    void theMasterHoldsTheWholeRecording_data();
+    void theMasterHoldsTheWholeRecording();
     void lowDiskWarnsOnceThenCompletes();
     void aKilledEncoderFailsTheRecording();
     void autoPauseThenAbortLeavesNothing();
     void aMicrophoneLostBeforeResumeStaysSilent();
 
 private:
-    std::unique_ptr<PatternWindow> m_window;
+    std::unique_ptr<PaintedPatternWindow> m_window;
 };
 
 void tst_RecordingSession::initTestCase()
 {
     QVERIFY2(!Tamrix::Test::SystemFfmpeg().isEmpty(), "Debian's ffmpeg is missing: run scripts/setup");
-    m_window = std::make_unique<PatternWindow>(WindowArea);
+    m_window = std::make_unique<PaintedPatternWindow>(WindowArea);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -212,7 +215,8 @@ void tst_RecordingSession::buildArgsInFull()
     QCOMPARE(RecordingSession::BuildArgs(options, profile, QRect(0, 0, 1280, 800), u":3"_qs, {u"/f/Tamrix_rec_a"_qs},
                                          u"/f/Seg_0002.ts"_qs)
                  .Text(),
-             u"-hide_banner -loglevel error -y -thread_queue_size 1024 -f x11grab -framerate 50 -draw_mouse 1 "
+             u"-hide_banner -loglevel error -y -progress pipe:1 -stats_period 0.1 -thread_queue_size 1024 "
+             "-analyzeduration 0 -probesize 32 -f x11grab -framerate 50 -draw_mouse 1 "
              "-video_size 1000x600 -i :3+64,32 -thread_queue_size 1024 -analyzeduration 0 -probesize 32 -f f32le "
              "-ar 48000 -ac 2 -i \"/f/Tamrix_rec_a\" -vf \"setpts=PTS-STARTPTS,format=yuv420p\" -c:v libx264 -r 50 "
              "-fps_mode cfr -preset ultrafast -tune zerolatency -pix_fmt yuv420p -color_range pc -b:v 12000k "
@@ -296,7 +300,9 @@ void tst_RecordingSession::withoutAnyAudioDeviceTheFolderGoes()
 
 void tst_RecordingSession::pausedTwiceIntoThreeSegmentsAndOneMaster()
 {
-    const quint32 clockBefore = PatternWindow::ClockNow();
+    // Start holds the event loop until the picture runs: its first frames
+    // show the last paint before it.
+    const quint32 clockBefore = m_window->FreshPaint();
     RecordingSession session(Options(AudioLayout::Mixed));
     SessionEvents events(session);
     QString error;
@@ -416,6 +422,39 @@ void tst_RecordingSession::splitKeepsEachSourceOnItsOwnTrack()
     const double micSine = Tamrix::Test::ToneLevelDb(microphoneEnd, 48000, 440);
     QVERIFY2(systemTone >= systemSine + 10, qPrintable(QStringLiteral("%1 %2").arg(systemTone).arg(systemSine)));
     QVERIFY2(micSine >= micTone + 10, qPrintable(QStringLiteral("%1 %2").arg(micSine).arg(micTone)));
+    TempSpace::DeleteNow(session.SessionFolder());
+}
+
+void tst_RecordingSession::theMasterHoldsTheWholeRecording_data()
+{
+    QTest::addColumn<AudioLayout>("layout");
+    QTest::newRow("no sound") << AudioLayout::None;
+    QTest::newRow("mixed sound") << AudioLayout::Mixed;
+    QTest::newRow("split sound") << AudioLayout::Split;
+}
+
+void tst_RecordingSession::theMasterHoldsTheWholeRecording()
+{
+    QFETCH(AudioLayout, layout);
+    RecordingSession session(Options(layout));
+    SessionEvents events(session);
+    QString error;
+    const quint32 started = m_window->FreshPaint();
+    QVERIFY2(session.Start(error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(session.Elapsed() >= 1500, 30000);
+    const quint32 stopped = m_window->FreshPaint();
+    session.Stop();
+    QCOMPARE(events.Completed().size(), 1);
+    const std::optional<Tamrix::Test::ClockSpan> span =
+        Tamrix::Test::RecordedClocks(session.MasterMp4Path(), WindowArea.size());
+    QVERIFY(span);
+    // While Start and Stop block, the window shows the clock painted before
+    // them: a master that begins late or ends early shows others.
+    const qint32 lateStart = qint32(span->First - started);
+    const qint32 earlyEnd = qint32(stopped - span->Last);
+    const int twoFrames = 2 * 1000 / RecordPresets::Resolve(Options(layout).EffectivePresetId()).ToProfile().Fps;
+    QVERIFY2(lateStart <= twoFrames && earlyEnd <= twoFrames,
+             qPrintable(QStringLiteral("begins %1 ms late, ends %2 ms early").arg(lateStart).arg(earlyEnd)));
     TempSpace::DeleteNow(session.SessionFolder());
 }
 
