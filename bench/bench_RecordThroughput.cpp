@@ -132,6 +132,8 @@ QString RecordWithEngine(IRecordingSession& session, Wall& wall, QTextStream& ou
         &session, &IRecordingSession::Completed, &session,
         [&recorded](const QString&, double seconds) { recorded = seconds; }, Qt::DirectConnection);
     QString error;
+    // The window repaints after the last engine's Stop held the loop.
+    Wait(100);
     wall.Start = PatternWindow::ClockNow();
     if (!session.Start(error)) {
         out << "  the engine did not start: " << error << '\n';
