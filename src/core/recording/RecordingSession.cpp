@@ -227,8 +227,9 @@ ProcessArguments RecordingSession::BuildArgs(const RecordingOptions& options, co
             {QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-map"), QStringLiteral("1:a:0")});
         if (pipePaths.size() > 1)
             arguments.Add({QStringLiteral("-map"), QStringLiteral("2:a:0")});
-        arguments.Add({QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k"),
-                       QStringLiteral("-shortest")});
+        // No -shortest: the sound opens a little after the first picture and
+        // ends with the segment, so it would cut the picture's end short.
+        arguments.Add({QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k")});
     }
     arguments.Add({QStringLiteral("-f"), QStringLiteral("mpegts")});
     arguments.AddQuoted(segmentPath);
@@ -509,15 +510,16 @@ void RecordingSession::GracefulEndSegment()
 {
     m_segmentEnding = true;
     try {
-        // ffmpeg ends on its own once its sound inputs end (-shortest).
-        if (m_process)
-            m_process->ExpectExit();
         if (m_mixer)
             m_mixer->EndSegment();
         if (std::unique_ptr<FfmpegProcess> process = std::move(m_process)) {
+            process->ExpectExit();
             // A slow encoder still holds grabbed frames in its queue, which
             // "q" would drop: it first encodes up to the moment of the end.
-            const qint64 endUs = m_segmentOutputStartUs + m_segmentClock.elapsed() * 1000;
+            // The first progress comes a moment after its picture, so a
+            // frame more is asked for.
+            const qint64 endUs =
+                m_segmentOutputStartUs + m_segmentClock.elapsed() * 1000 + 1'000'000 / std::max(1, m_profile.Fps);
             process->WaitForOutputTime(endUs, OutputStallLimitMs);
             process->GracefulStop(SegmentStopLimitMs);
             process->Dispose();

@@ -1,6 +1,6 @@
 #include "core/recording/RecordingSession.h"
 
-#include "RecordedSpan.h"
+#include "LostTime.h"
 #include "base/logging/AppLogger.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/RecordPresets.h"
@@ -175,12 +175,12 @@ void tst_RecordingSession::buildArgs_data()
     QTest::newRow("one pipe")
         << QRect(0, 0, 640, 480) << 1080 << root << 1
         << QStringList{u"-thread_queue_size 1024 -analyzeduration 0 -probesize 32 -f f32le -ar 48000 -ac 2 -i \"/s/p0\""_qs,
-                       u" -map 0:v:0 -map 1:a:0 -c:a aac -b:a 192k -shortest -f mpegts"_qs}
+                       u" -map 0:v:0 -map 1:a:0 -c:a aac -b:a 192k -f mpegts"_qs}
         << QStringList{u"2:a:0"_qs, u" -an "_qs};
     QTest::newRow("split")
         << QRect(0, 0, 640, 480) << 1080 << root << 2
         << QStringList{u"-i \"/s/p0\" -thread_queue_size 1024 -analyzeduration 0 -probesize 32 -f f32le -ar 48000 -ac 2 -i \"/s/p1\" -vf"_qs,
-                       u" -map 0:v:0 -map 1:a:0 -map 2:a:0 -c:a aac -b:a 192k -shortest -f mpegts"_qs}
+                       u" -map 0:v:0 -map 1:a:0 -map 2:a:0 -c:a aac -b:a 192k -f mpegts"_qs}
         << QStringList{u" -an "_qs};
 }
 
@@ -220,7 +220,7 @@ void tst_RecordingSession::buildArgsInFull()
              "-video_size 1000x600 -i :3+64,32 -thread_queue_size 1024 -analyzeduration 0 -probesize 32 -f f32le "
              "-ar 48000 -ac 2 -i \"/f/Tamrix_rec_a\" -vf \"setpts=PTS-STARTPTS,format=yuv420p\" -c:v libx264 -r 50 "
              "-fps_mode cfr -preset ultrafast -tune zerolatency -pix_fmt yuv420p -color_range pc -b:v 12000k "
-             "-maxrate 15000k -bufsize 24000k -map 0:v:0 -map 1:a:0 -c:a aac -b:a 192k -shortest -f mpegts "
+             "-maxrate 15000k -bufsize 24000k -map 0:v:0 -map 1:a:0 -c:a aac -b:a 192k -f mpegts "
              "\"/f/Seg_0002.ts\""_qs);
 }
 
@@ -445,16 +445,13 @@ void tst_RecordingSession::theMasterHoldsTheWholeRecording()
     const quint32 stopped = m_window->FreshPaint();
     session.Stop();
     QCOMPARE(events.Completed().size(), 1);
-    const std::optional<Tamrix::Test::ClockSpan> span =
-        Tamrix::Test::RecordedClocks(session.MasterMp4Path(), WindowArea.size());
-    QVERIFY(span);
     // While Start and Stop block, the window shows the clock painted before
     // them: a master that begins late or ends early shows others.
-    const qint32 lateStart = qint32(span->First - started);
-    const qint32 earlyEnd = qint32(stopped - span->Last);
-    const int twoFrames = 2 * 1000 / RecordPresets::Resolve(Options(layout).EffectivePresetId()).ToProfile().Fps;
-    QVERIFY2(lateStart <= twoFrames && earlyEnd <= twoFrames,
-             qPrintable(QStringLiteral("begins %1 ms late, ends %2 ms early").arg(lateStart).arg(earlyEnd)));
+    const std::optional<Tamrix::Test::LostTime> lost =
+        Tamrix::Test::LostTimeOf(session.MasterMp4Path(), WindowArea.size(), started, stopped);
+    QVERIFY(lost);
+    QVERIFY2(lost->Within(2 * 1000 / RecordPresets::Resolve(Options(layout).EffectivePresetId()).ToProfile().Fps),
+             qPrintable(lost->Text()));
     TempSpace::DeleteNow(session.SessionFolder());
 }
 

@@ -1,6 +1,6 @@
 #include "core/recording/WindowsRecordingSession.h"
 
-#include "RecordedSpan.h"
+#include "LostTime.h"
 #include "core/recording/TempSpace.h"
 #include "support/FfmpegFixtures.h"
 #include "support/RecordingProbes.h"
@@ -309,16 +309,12 @@ void tst_WindowsRecordingSession::theMasterHoldsTheWholeRecording()
     const quint32 stopped = m_window->FreshPaint();
     session.Stop();
     QCOMPARE(events.Completed().size(), 1);
-    const std::optional<Tamrix::Test::ClockSpan> span =
-        Tamrix::Test::RecordedClocks(session.MasterMp4Path(), WindowArea.size());
-    QVERIFY(span);
     // While Start and Stop block, the window shows the clock painted before
     // them: a master that begins late or ends early shows others.
-    const qint32 lateStart = qint32(span->First - started);
-    const qint32 earlyEnd = qint32(stopped - span->Last);
-    constexpr int TwoFrames = 2 * 1000 / Fps;
-    QVERIFY2(lateStart <= TwoFrames && earlyEnd <= TwoFrames,
-             qPrintable(QStringLiteral("begins %1 ms late, ends %2 ms early").arg(lateStart).arg(earlyEnd)));
+    const std::optional<Tamrix::Test::LostTime> lost =
+        Tamrix::Test::LostTimeOf(session.MasterMp4Path(), WindowArea.size(), started, stopped);
+    QVERIFY(lost);
+    QVERIFY2(lost->Within(2 * 1000 / Fps), qPrintable(lost->Text()));
     TempSpace::DeleteNow(session.SessionFolder());
 }
 

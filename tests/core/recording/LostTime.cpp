@@ -1,4 +1,4 @@
-#include "RecordedSpan.h"
+#include "LostTime.h"
 
 #include "support/RecordingProbes.h"
 
@@ -22,18 +22,26 @@ void PaintedPatternWindow::paintEvent(QPaintEvent* event)
     ++m_paints;
 }
 
-std::optional<ClockSpan> RecordedClocks(const QString& file, const QSize& size)
+QString LostTime::Text() const
 {
-    std::optional<ClockSpan> span;
+    return QStringLiteral("begins %1 ms late, ends %2 ms early").arg(LateStartMs).arg(EarlyEndMs);
+}
+
+std::optional<LostTime> LostTimeOf(const QString& file, const QSize& size, quint32 started, quint32 stopped)
+{
+    std::optional<quint32> first;
+    std::optional<quint32> last;
     for (const QImage& frame : Frames(file, size)) {
         const std::optional<quint32> clock = PatternWindow::ReadClock(frame, QRectF(QPointF(0, 0), frame.size()));
         if (!clock)
             continue;
-        if (!span)
-            span = ClockSpan{*clock, *clock};
-        span->Last = *clock;
+        if (!first)
+            first = clock;
+        last = clock;
     }
-    return span;
+    if (!first)
+        return std::nullopt;
+    return LostTime{qint32(*first - started), qint32(stopped - *last)};
 }
 
 } // namespace Tamrix::Test

@@ -28,14 +28,19 @@ private:
     int m_paints = 0;
 };
 
-// The pattern clocks of the first and the last frame of a recording.
-struct ClockSpan
+// What a recording of the pattern window misses of the time between two
+// paints: how much later its first frame's clock is than the first, and how
+// much earlier its last frame's clock is than the second.
+struct LostTime
 {
-    quint32 First = 0;
-    quint32 Last = 0;
+    qint32 LateStartMs = 0;
+    qint32 EarlyEndMs = 0;
+
+    bool Within(int ms) const { return LateStartMs <= ms && EarlyEndMs <= ms; }
+    QString Text() const;
 };
 
 // None when no frame of the file shows the clock; size is the window's.
-std::optional<ClockSpan> RecordedClocks(const QString& file, const QSize& size);
+std::optional<LostTime> LostTimeOf(const QString& file, const QSize& size, quint32 started, quint32 stopped);
 
 } // namespace Tamrix::Test
