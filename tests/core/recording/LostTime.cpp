@@ -44,4 +44,20 @@ std::optional<LostTime> LostTimeOf(const QString& file, const QSize& size, quint
     return LostTime{qint32(*first - started), qint32(stopped - *last)};
 }
 
+std::optional<LostTime> RecordBetweenPaints(Ostrane::Core::IRecordingSession& session, PaintedPatternWindow& window,
+                                            const std::function<bool()>& recorded)
+{
+    QString error;
+    const quint32 started = window.FreshPaint();
+    if (!session.Start(error)) {
+        qWarning("the session did not start: %s", qPrintable(error));
+        return std::nullopt;
+    }
+    if (!QTest::qWaitFor(recorded, 30000))
+        qWarning("the session did not record long enough");
+    const quint32 stopped = window.FreshPaint();
+    session.Stop();
+    return LostTimeOf(session.MasterMp4Path(), window.size(), started, stopped);
+}
+
 } // namespace Tamrix::Test

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/recording/IRecordingSession.h"
 #include "support/PatternWindow.h"
 
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace Tamrix::Test {
@@ -42,5 +44,12 @@ struct LostTime
 
 // None when no frame of the file shows the clock; size is the window's.
 std::optional<LostTime> LostTimeOf(const QString& file, const QSize& size, quint32 started, quint32 stopped);
+
+// Starts the session right after a fresh paint of the window, stops it
+// right after another once recorded() holds, and reads what its master
+// misses of that time. None when it did not start or the master shows no
+// clock.
+std::optional<LostTime> RecordBetweenPaints(Ostrane::Core::IRecordingSession& session, PaintedPatternWindow& window,
+                                            const std::function<bool()>& recorded);
 
 } // namespace Tamrix::Test

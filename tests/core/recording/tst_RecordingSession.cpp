@@ -438,17 +438,11 @@ void tst_RecordingSession::theMasterHoldsTheWholeRecording()
     QFETCH(AudioLayout, layout);
     RecordingSession session(Options(layout));
     SessionEvents events(session);
-    QString error;
-    const quint32 started = m_window->FreshPaint();
-    QVERIFY2(session.Start(error), qPrintable(error));
-    QTRY_VERIFY_WITH_TIMEOUT(session.Elapsed() >= 1500, 30000);
-    const quint32 stopped = m_window->FreshPaint();
-    session.Stop();
-    QCOMPARE(events.Completed().size(), 1);
     // While Start and Stop block, the window shows the clock painted before
     // them: a master that begins late or ends early shows others.
     const std::optional<Tamrix::Test::LostTime> lost =
-        Tamrix::Test::LostTimeOf(session.MasterMp4Path(), WindowArea.size(), started, stopped);
+        Tamrix::Test::RecordBetweenPaints(session, *m_window, [&] { return session.Elapsed() >= 1500; });
+    QCOMPARE(events.Completed().size(), 1);
     QVERIFY(lost);
     QVERIFY2(lost->Within(2 * 1000 / RecordPresets::Resolve(Options(layout).EffectivePresetId()).ToProfile().Fps),
              qPrintable(lost->Text()));

@@ -302,17 +302,11 @@ void tst_WindowsRecordingSession::theMasterHoldsTheWholeRecording()
 {
     WindowsRecordingSession session(Options(AudioLayout::Split));
     SessionEvents events(session);
-    QString error;
-    const quint32 started = m_window->FreshPaint();
-    QVERIFY2(session.Start(error), qPrintable(error));
-    QVERIFY(RecordedAtLeast(events, 7)); // 1.5 s
-    const quint32 stopped = m_window->FreshPaint();
-    session.Stop();
-    QCOMPARE(events.Completed().size(), 1);
     // While Start and Stop block, the window shows the clock painted before
     // them: a master that begins late or ends early shows others.
     const std::optional<Tamrix::Test::LostTime> lost =
-        Tamrix::Test::LostTimeOf(session.MasterMp4Path(), WindowArea.size(), started, stopped);
+        Tamrix::Test::RecordBetweenPaints(session, *m_window, [&] { return events.Ticks() >= 7; }); // 1.5 s
+    QCOMPARE(events.Completed().size(), 1);
     QVERIFY(lost);
     QVERIFY2(lost->Within(2 * 1000 / Fps), qPrintable(lost->Text()));
     TempSpace::DeleteNow(session.SessionFolder());
