@@ -58,6 +58,17 @@ struct Delivered
 {
     int Frames = 0;
     int Distinct = 0;
+    // The pattern clocks of the first and the last frame that show one.
+    std::optional<quint32> First;
+    std::optional<quint32> Last;
+};
+
+// The pattern clock just before Start and just before Stop: the window
+// cannot repaint while either call blocks the event loop.
+struct Wall
+{
+    quint32 Start = 0;
+    quint32 Stop = 0;
 };
 
 void Wait(int ms)
@@ -96,8 +107,12 @@ Delivered CountDelivered(const QString& file, const QSize& size)
             const std::optional<quint32> clock = PatternWindow::ReadClock(frame, QRectF(QPointF(0, 0), read));
             if (clock && clock != previous)
                 ++delivered.Distinct;
-            if (clock)
+            if (clock) {
                 previous = clock;
+                if (!delivered.First)
+                    delivered.First = clock;
+                delivered.Last = clock;
+            }
         }
         pending.remove(0, at);
     };
@@ -110,18 +125,22 @@ Delivered CountDelivered(const QString& file, const QSize& size)
     return delivered;
 }
 
-QString RecordWithEngine(IRecordingSession& session, QTextStream& out)
+QString RecordWithEngine(IRecordingSession& session, Wall& wall, QTextStream& out)
 {
     double recorded = 0;
     QObject::connect(
         &session, &IRecordingSession::Completed, &session,
         [&recorded](const QString&, double seconds) { recorded = seconds; }, Qt::DirectConnection);
     QString error;
+    // The window repaints after the last engine's Stop held the loop.
+    Wait(100);
+    wall.Start = PatternWindow::ClockNow();
     if (!session.Start(error)) {
         out << "  the engine did not start: " << error << '\n';
         return {};
     }
     Wait(RecordSeconds * 1000);
+    wall.Stop = PatternWindow::ClockNow();
     session.Stop();
     out << "  " << (session.Engine() == Ostrane::Core::RecordEngine::Ffmpeg ? "ffmpeg engine" : "in-process")
         << " recorded " << QString::number(recorded, 'f', 2) << " s\n";
@@ -198,10 +217,12 @@ int main(int argc, char* argv[])
             << ")\n";
 
         RecordingSession ffmpegSession(options);
-        const QString engineFile = RecordWithEngine(ffmpegSession, out);
+        Wall engineWall;
+        const QString engineFile = RecordWithEngine(ffmpegSession, engineWall, out);
         WindowsRecordingSession nativeSession(options);
         const qsizetype logged = Ostrane::Core::AppLogger::GetSnapshot().size();
-        const QString nativeFile = RecordWithEngine(nativeSession, out);
+        Wall nativeWall;
+        const QString nativeFile = RecordWithEngine(nativeSession, nativeWall, out);
         // The writer's and the engine's closing lines: where the time went and what was left out.
         for (const auto& entry : Ostrane::Core::AppLogger::GetSnapshot().mid(logged))
             if (entry.Message.startsWith(QStringLiteral("Windows 录制：完成")) ||
@@ -223,8 +244,17 @@ int main(int argc, char* argv[])
                 << QString::number(plain.Distinct > 0 ? double(delivered.Distinct) / plain.Distinct : 0.0, 'f', 3)
                 << " (target >= 0.98)\n";
         };
+        // What the master misses of the time between Start and Stop.
+        const auto lost = [&](const char* name, const Delivered& delivered, const Wall& wall) {
+            if (!delivered.First || !delivered.Last)
+                return;
+            out << "  " << name << " first frame " << qint32(*delivered.First - wall.Start)
+                << " ms after Start, last frame " << qint32(wall.Stop - *delivered.Last) << " ms before Stop\n";
+        };
         const Delivered engine = CountDelivered(engineFile, test.Size);
         const Delivered native = CountDelivered(nativeFile, test.Size);
+        lost("ffmpeg engine:", engine, engineWall);
+        lost("in-process:   ", native, nativeWall);
         row("ffmpeg engine: ", engine);
         row("in-process:    ", native);
         row("plain:         ", plain);

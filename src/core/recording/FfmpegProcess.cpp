@@ -70,8 +70,8 @@ std::unique_ptr<FfmpegProcess> FfmpegProcess::Start(const QString& program, cons
     std::unique_ptr<FfmpegProcess> instance(new FfmpegProcess());
     QProcess& process = *instance->m_process;
     connect(&process, &QProcess::readyReadStandardError, instance.get(), &FfmpegProcess::ReadStderr);
-    // Read and dropped, so that the child never blocks on a full pipe.
-    connect(&process, &QProcess::readyReadStandardOutput, &process, [&process] { process.readAllStandardOutput(); });
+    // Read as it comes, so that the child never blocks on a full pipe.
+    connect(&process, &QProcess::readyReadStandardOutput, instance.get(), &FfmpegProcess::ReadProgress);
     connect(&process, &QProcess::finished, instance.get(), &FfmpegProcess::OnFinished);
     AppLogger::Info(QStringLiteral("FfmpegProcess.Start: ") + program + u' ' + arguments.Text());
     instance->m_startTime.start();
@@ -85,6 +85,56 @@ void FfmpegProcess::ReadStderr()
 {
     if (m_process)
         AppendLines(m_stderrLines.Feed(m_process->readAllStandardError()));
+}
+
+void FfmpegProcess::ReadProgress()
+{
+    if (m_process)
+        TakeProgress(m_progressLines.Feed(m_process->readAllStandardOutput()));
+}
+
+void FfmpegProcess::TakeProgress(const QStringList& lines)
+{
+    static const QString key = QStringLiteral("out_time_us=");
+    for (const QString& line : lines) {
+        if (!line.startsWith(key))
+            continue;
+        bool ok = false;
+        // "N/A" until the first packet is written.
+        const qint64 value = QStringView(line).mid(key.size()).toLongLong(&ok);
+        if (ok && value > m_outTimeUs.load())
+            m_outTimeUs.store(value);
+    }
+}
+
+bool FfmpegProcess::WaitForOutputTime(qint64 outTimeUs, int stallLimitMs) noexcept
+{
+    try {
+        QElapsedTimer still;
+        still.start();
+        qint64 seen = m_outTimeUs.load();
+        while (m_outTimeUs.load() < outTimeUs) {
+            if (!m_process || m_process->state() == QProcess::NotRunning)
+                return false;
+            const qint64 left = stallLimitMs - still.elapsed();
+            if (left <= 0)
+                return false;
+            // Standard output is the channel waited on; the handlers read it.
+            m_process->waitForReadyRead(int(left));
+            if (m_outTimeUs.load() > seen) {
+                seen = m_outTimeUs.load();
+                still.restart();
+            }
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void FfmpegProcess::ExpectExit() noexcept
+{
+    m_expectedExitId.store(m_processId);
 }
 
 void FfmpegProcess::AppendLines(const QStringList& lines)
@@ -111,6 +161,8 @@ void FfmpegProcess::OnFinished()
 {
     ReadStderr();
     AppendLines(m_stderrLines.Finish());
+    ReadProgress();
+    TakeProgress(m_progressLines.Finish());
     if (m_processId != 0 && m_expectedExitId.load() == m_processId)
         return;
     if (m_exitReported.exchange(true))
@@ -134,7 +186,7 @@ void FfmpegProcess::GracefulStop(int limitMs) noexcept
 {
     if (!m_process)
         return;
-    m_expectedExitId.store(m_processId);
+    ExpectExit();
     try {
         if (m_process->state() == QProcess::NotRunning)
             return;
@@ -159,7 +211,7 @@ void FfmpegProcess::KillFast() noexcept
 {
     if (!m_process)
         return;
-    m_expectedExitId.store(m_processId);
+    ExpectExit();
     try {
         if (m_process->state() != QProcess::NotRunning)
             m_process->kill();

@@ -30,8 +30,9 @@ struct MotionProbe
 
 // The one place that runs ffmpeg for recording and the checks around it. An
 // instance wraps one long-running child (one recording segment): asked to
-// finish through its standard input and watched for an exit nobody asked
-// for. It lives on the thread that starts it, which needs an event loop for
+// finish through its standard input, followed through the progress it
+// writes to standard output ("-progress pipe:1") and watched for an exit
+// nobody asked for. It lives on the thread that starts it, which needs an event loop for
 // the standard error reader and the exit notification, and must outlive the
 // child (see ChildProcessLauncher).
 class FfmpegProcess : public QObject
@@ -48,6 +49,17 @@ public:
     static std::unique_ptr<FfmpegProcess> Start(const QString& program, const Platform::ProcessArguments& arguments);
     ~FfmpegProcess() override;
 
+    // Waits until ffmpeg's output reaches outTimeUs (0: its first output,
+    // once its inputs run). False when it exited first, or when its output
+    // stood still for stallLimitMs. Signals of the child may come meanwhile.
+    bool WaitForOutputTime(qint64 outTimeUs, int stallLimitMs) noexcept;
+    // The end of what ffmpeg has written, in microseconds of the output; -1
+    // before its first progress.
+    qint64 OutputTimeUs() const { return m_outTimeUs.load(); }
+    // From now on the child's exit is not unexpected.
+    void ExpectExit() noexcept;
+    // UnexpectedExited was raised (to whoever was connected then).
+    bool ExitReported() const { return m_exitReported.load(); }
     // Writes "q" to ffmpeg's standard input and waits up to limitMs for it to
     // finish its output; then kills its process group.
     void GracefulStop(int limitMs) noexcept;
@@ -88,6 +100,8 @@ private:
     FfmpegProcess();
 
     void ReadStderr();
+    void ReadProgress();
+    void TakeProgress(const QStringList& lines);
     void AppendLines(const QStringList& lines);
     void OnFinished();
 
@@ -98,6 +112,8 @@ private:
     bool m_inExitHandler = false;
     QElapsedTimer m_startTime;
     Platform::OutputLines m_stderrLines;
+    Platform::OutputLines m_progressLines;
+    std::atomic<qint64> m_outTimeUs{-1};
     mutable QMutex m_tailLock;
     QString m_stderrTail;
 };

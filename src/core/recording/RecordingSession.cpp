@@ -190,9 +190,15 @@ ProcessArguments RecordingSession::BuildArgs(const RecordingOptions& options, co
     const QString fps = QString::number(profile.Fps);
 
     ProcessArguments arguments;
-    arguments.Add(
-        {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")});
-    arguments.Add({QStringLiteral("-thread_queue_size"), QStringLiteral("1024"), QStringLiteral("-f"),
+    // The progress on standard output tells the session when ffmpeg records
+    // and how far its output is.
+    arguments.Add({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                   QStringLiteral("-y"), QStringLiteral("-progress"), QStringLiteral("pipe:1"),
+                   QStringLiteral("-stats_period"), QStringLiteral("0.1")});
+    // Without the probe limits ffmpeg reads 5 MB of pictures before it opens
+    // the sound inputs, and the sound then starts that much later.
+    arguments.Add({QStringLiteral("-thread_queue_size"), QStringLiteral("1024"), QStringLiteral("-analyzeduration"),
+                   QStringLiteral("0"), QStringLiteral("-probesize"), QStringLiteral("32"), QStringLiteral("-f"),
                    QStringLiteral("x11grab"), QStringLiteral("-framerate"), fps, QStringLiteral("-draw_mouse"),
                    options.DrawMouse ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("-video_size"),
                    QString::number(width) + u'x' + QString::number(height), QStringLiteral("-i"),
@@ -221,8 +227,9 @@ ProcessArguments RecordingSession::BuildArgs(const RecordingOptions& options, co
             {QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-map"), QStringLiteral("1:a:0")});
         if (pipePaths.size() > 1)
             arguments.Add({QStringLiteral("-map"), QStringLiteral("2:a:0")});
-        arguments.Add({QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k"),
-                       QStringLiteral("-shortest")});
+        // No -shortest: the sound opens a little after the first picture and
+        // ends with the segment, so it would cut the picture's end short.
+        arguments.Add({QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k")});
     }
     arguments.Add({QStringLiteral("-f"), QStringLiteral("mpegts")});
     arguments.AddQuoted(segmentPath);
@@ -277,6 +284,11 @@ bool RecordingSession::StartOnEngine(QString& error)
         m_recording = true;
     }
     StartSegment();
+    {
+        // The recorded time begins with the picture.
+        const QMutexLocker locker(&m_lock);
+        m_stretch.start();
+    }
     m_timer = new QTimer(m_engine.get());
     m_timer->setInterval(TickMs);
     connect(m_timer, &QTimer::timeout, m_engine.get(), [this] { Tick(); });
@@ -378,7 +390,17 @@ void RecordingSession::StartSegment()
     AppLogger::Info(QStringLiteral("RecordingSession: 段") + QString::number(m_segmentIndex) +
                     QStringLiteral(" 起进程：") + m_ffmpegPath + u' ' + arguments.Text());
     m_process = FfmpegProcess::Start(m_ffmpegPath, arguments);
+    // The segment runs once ffmpeg writes: what comes before it is not
+    // recorded, so the caller learns of the start only then.
+    m_process->WaitForOutputTime(0, OutputStallLimitMs);
+    m_segmentOutputStartUs = std::max<qint64>(0, m_process->OutputTimeUs());
+    m_segmentClock.start();
     connect(m_process.get(), &FfmpegProcess::UnexpectedExited, m_engine.get(), [this] { OnUnexpectedExit(); });
+    // An exit during the wait was raised to nobody: handled once the caller
+    // has its answer, as a later exit is.
+    if (m_process->ExitReported())
+        QMetaObject::invokeMethod(
+            m_engine.get(), [this] { OnUnexpectedExit(); }, Qt::QueuedConnection);
 }
 
 void RecordingSession::OnUnexpectedExit()
@@ -491,6 +513,14 @@ void RecordingSession::GracefulEndSegment()
         if (m_mixer)
             m_mixer->EndSegment();
         if (std::unique_ptr<FfmpegProcess> process = std::move(m_process)) {
+            process->ExpectExit();
+            // A slow encoder still holds grabbed frames in its queue, which
+            // "q" would drop: it first encodes up to the moment of the end.
+            // The first progress comes a moment after its picture, so a
+            // frame more is asked for.
+            const qint64 endUs =
+                m_segmentOutputStartUs + m_segmentClock.elapsed() * 1000 + 1'000'000 / std::max(1, m_profile.Fps);
+            process->WaitForOutputTime(endUs, OutputStallLimitMs);
             process->GracefulStop(SegmentStopLimitMs);
             process->Dispose();
         }

@@ -44,6 +44,9 @@ public:
     static constexpr int SegmentStopLimitMs = 600;
     static constexpr qint64 MinSegmentBytes = 256;
     static constexpr int SelfCheckLimitMs = 20000;
+    // How long ffmpeg may go without new output while it opens its inputs,
+    // or while it encodes what it grabbed before a segment ended.
+    static constexpr int OutputStallLimitMs = 5000;
 
     explicit RecordingSession(RecordingOptions options, FreeSpaceProbe freeSpace = {});
     ~RecordingSession() override;
@@ -113,6 +116,10 @@ private:
     QString m_currentSegment;
     int m_segmentIndex = 0;
     std::unique_ptr<FfmpegProcess> m_process;
+    // Where the segment's output stood when ffmpeg began to write it, and
+    // the wall time since: what it holds once it has caught up.
+    qint64 m_segmentOutputStartUs = 0;
+    QElapsedTimer m_segmentClock;
     std::unique_ptr<Platform::WasapiDualCapture> m_capture;
     std::unique_ptr<Platform::AudioMixerFeed> m_mixer;
     QTimer* m_timer = nullptr; // a child of m_engine

@@ -6,6 +6,7 @@
 #include "platform/native/InvalidOperationError.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +72,14 @@ void RouteLibavLog()
 {
     static std::once_flag routed;
     std::call_once(routed, [] { av_log_set_callback(&LogLibav); });
+}
+
+// zerolatency encodes each picture in slices, one per thread, and a picture
+// is done when its slowest slice is: at one slice per core (x264's own
+// choice) 1080p frames took twice as long here as with four to six slices.
+int EncoderThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
 }
 
 // Hardware encoding is tried only where the render node opens for us.
@@ -192,7 +201,7 @@ struct WindowsMp4Writer::Encoder
         // The scaler's own matrix and the studio range it writes fastest.
         context->color_range = AVCOL_RANGE_MPEG;
         context->colorspace = AVCOL_SPC_SMPTE170M;
-        context->thread_count = 0; // as many as the encoder finds useful, as the external encoder does
+        context->thread_count = EncoderThreads();
         if (Output->oformat->flags & AVFMT_GLOBALHEADER)
             context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVPixelFormat softwareFormat = AV_PIX_FMT_YUV420P;

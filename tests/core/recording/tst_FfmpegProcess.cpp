@@ -48,6 +48,8 @@ private slots:
     void gracefulStopLetsFfmpegFinishItsFile();
     void aChildThatIgnoresQIsKilledWithItsGroup();
     void killFastReportsNoExit();
+    void waitForOutputTimeFollowsTheProgress_data();
+    void waitForOutputTimeFollowsTheProgress();
     void startThrowsWhenTheProgramCannotLaunch();
     void runProbePrefersStandardError_data();
     void runProbePrefersStandardError();
@@ -172,6 +174,36 @@ void tst_FfmpegProcess::killFastReportsNoExit()
     process->KillFast();
     QVERIFY(finished.wait(30000));
     QCOMPARE(exited.size(), 0);
+}
+
+void tst_FfmpegProcess::waitForOutputTimeFollowsTheProgress_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("stallLimitMs");
+    QTest::addColumn<bool>("reached");
+    QTest::addColumn<qint64>("outTimeUs");
+    QTest::addColumn<bool>("exitReported");
+    const QString block = u"printf 'frame=1\nout_time_us=%s\nprogress=continue\n' "_qs;
+    QTest::newRow("reaches the time") << block + u"N/A\n"_qs + block + u"200000\n"_qs + block +
+                                             u"500000\nexec sleep 60"_qs
+                                      << 30000 << true << qint64(500000) << false;
+    QTest::newRow("exits before") << block + u"200000\nexit 0"_qs << 30000 << false << qint64(200000) << true;
+    QTest::newRow("stands still") << block + u"200000\nexec sleep 60"_qs << 300 << false << qint64(200000) << false;
+    QTest::newRow("never writes") << u"exec sleep 60"_qs << 300 << false << qint64(-1) << false;
+}
+
+void tst_FfmpegProcess::waitForOutputTimeFollowsTheProgress()
+{
+    QFETCH(QString, script);
+    QFETCH(int, stallLimitMs);
+    QFETCH(bool, reached);
+    QFETCH(qint64, outTimeUs);
+    QFETCH(bool, exitReported);
+    const auto process = FfmpegProcess::Start(WriteScript(ScratchPath(u"progress-ffmpeg"_qs), script), {});
+    QCOMPARE(process->WaitForOutputTime(400000, stallLimitMs), reached);
+    QCOMPARE(process->OutputTimeUs(), outTimeUs);
+    QCOMPARE(process->ExitReported(), exitReported);
+    process->KillFast();
 }
 
 void tst_FfmpegProcess::startThrowsWhenTheProgramCannotLaunch()

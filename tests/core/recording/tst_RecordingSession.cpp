@@ -1,5 +1,6 @@
 #include "core/recording/RecordingSession.h"
 
+#include "LostTime.h"
 #include "base/logging/AppLogger.h"
 #include "core/recording/FfmpegLocator.h"
 #include "core/recording/RecordPresets.h"
@@ -7,7 +8,6 @@
 #include "core/settings/AppSettings.h"
 #include "support/ComponentStaging.h"
 #include "support/FfmpegFixtures.h"
-#include "support/PatternWindow.h"
 #include "support/RecordingProbes.h"
 #include "support/TestSupport.h"
 #include "support/ToneLevel.h"
@@ -38,6 +38,7 @@ using Tamrix::Test::AudioTrack;
 using Tamrix::Test::Frames;
 using Tamrix::Test::LogMessages;
 using Tamrix::Test::Pactl;
+using Tamrix::Test::PaintedPatternWindow;
 using Tamrix::Test::PatternWindow;
 using Tamrix::Test::PulseModuleIndex;
 using Tamrix::Test::ScratchPath;
@@ -111,19 +112,21 @@ private slots:
     void withoutAnyAudioDeviceTheFolderGoes();
     void pausedTwiceIntoThreeSegmentsAndOneMaster();
     void splitKeepsEachSourceOnItsOwnTrack();
+    void theMasterHoldsTheWholeRecording_data();
+    void theMasterHoldsTheWholeRecording();
     void lowDiskWarnsOnceThenCompletes();
     void aKilledEncoderFailsTheRecording();
     void autoPauseThenAbortLeavesNothing();
     void aMicrophoneLostBeforeResumeStaysSilent();
 
 private:
-    std::unique_ptr<PatternWindow> m_window;
+    std::unique_ptr<PaintedPatternWindow> m_window;
 };
 
 void tst_RecordingSession::initTestCase()
 {
     QVERIFY2(!Tamrix::Test::SystemFfmpeg().isEmpty(), "Debian's ffmpeg is missing: run scripts/setup");
-    m_window = std::make_unique<PatternWindow>(WindowArea);
+    m_window = std::make_unique<PaintedPatternWindow>(WindowArea);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -172,12 +175,12 @@ void tst_RecordingSession::buildArgs_data()
     QTest::newRow("one pipe")
         << QRect(0, 0, 640, 480) << 1080 << root << 1
         << QStringList{u"-thread_queue_size 1024 -analyzeduration 0 -probesize 32 -f f32le -ar 48000 -ac 2 -i \"/s/p0\""_qs,
-                       u" -map 0:v:0 -map 1:a:0 -c:a aac -b:a 192k -shortest -f mpegts"_qs}
+                       u" -map 0:v:0 -map 1:a:0 -c:a aac -b:a 192k -f mpegts"_qs}
         << QStringList{u"2:a:0"_qs, u" -an "_qs};
     QTest::newRow("split")
         << QRect(0, 0, 640, 480) << 1080 << root << 2
         << QStringList{u"-i \"/s/p0\" -thread_queue_size 1024 -analyzeduration 0 -probesize 32 -f f32le -ar 48000 -ac 2 -i \"/s/p1\" -vf"_qs,
-                       u" -map 0:v:0 -map 1:a:0 -map 2:a:0 -c:a aac -b:a 192k -shortest -f mpegts"_qs}
+                       u" -map 0:v:0 -map 1:a:0 -map 2:a:0 -c:a aac -b:a 192k -f mpegts"_qs}
         << QStringList{u" -an "_qs};
 }
 
@@ -212,11 +215,12 @@ void tst_RecordingSession::buildArgsInFull()
     QCOMPARE(RecordingSession::BuildArgs(options, profile, QRect(0, 0, 1280, 800), u":3"_qs, {u"/f/Tamrix_rec_a"_qs},
                                          u"/f/Seg_0002.ts"_qs)
                  .Text(),
-             u"-hide_banner -loglevel error -y -thread_queue_size 1024 -f x11grab -framerate 50 -draw_mouse 1 "
+             u"-hide_banner -loglevel error -y -progress pipe:1 -stats_period 0.1 -thread_queue_size 1024 "
+             "-analyzeduration 0 -probesize 32 -f x11grab -framerate 50 -draw_mouse 1 "
              "-video_size 1000x600 -i :3+64,32 -thread_queue_size 1024 -analyzeduration 0 -probesize 32 -f f32le "
              "-ar 48000 -ac 2 -i \"/f/Tamrix_rec_a\" -vf \"setpts=PTS-STARTPTS,format=yuv420p\" -c:v libx264 -r 50 "
              "-fps_mode cfr -preset ultrafast -tune zerolatency -pix_fmt yuv420p -color_range pc -b:v 12000k "
-             "-maxrate 15000k -bufsize 24000k -map 0:v:0 -map 1:a:0 -c:a aac -b:a 192k -shortest -f mpegts "
+             "-maxrate 15000k -bufsize 24000k -map 0:v:0 -map 1:a:0 -c:a aac -b:a 192k -f mpegts "
              "\"/f/Seg_0002.ts\""_qs);
 }
 
@@ -296,7 +300,9 @@ void tst_RecordingSession::withoutAnyAudioDeviceTheFolderGoes()
 
 void tst_RecordingSession::pausedTwiceIntoThreeSegmentsAndOneMaster()
 {
-    const quint32 clockBefore = PatternWindow::ClockNow();
+    // Start holds the event loop until the picture runs: its first frames
+    // show the last paint before it.
+    const quint32 clockBefore = m_window->FreshPaint();
     RecordingSession session(Options(AudioLayout::Mixed));
     SessionEvents events(session);
     QString error;
@@ -416,6 +422,30 @@ void tst_RecordingSession::splitKeepsEachSourceOnItsOwnTrack()
     const double micSine = Tamrix::Test::ToneLevelDb(microphoneEnd, 48000, 440);
     QVERIFY2(systemTone >= systemSine + 10, qPrintable(QStringLiteral("%1 %2").arg(systemTone).arg(systemSine)));
     QVERIFY2(micSine >= micTone + 10, qPrintable(QStringLiteral("%1 %2").arg(micSine).arg(micTone)));
+    TempSpace::DeleteNow(session.SessionFolder());
+}
+
+void tst_RecordingSession::theMasterHoldsTheWholeRecording_data()
+{
+    QTest::addColumn<AudioLayout>("layout");
+    QTest::newRow("no sound") << AudioLayout::None;
+    QTest::newRow("mixed sound") << AudioLayout::Mixed;
+    QTest::newRow("split sound") << AudioLayout::Split;
+}
+
+void tst_RecordingSession::theMasterHoldsTheWholeRecording()
+{
+    QFETCH(AudioLayout, layout);
+    RecordingSession session(Options(layout));
+    SessionEvents events(session);
+    // While Start and Stop block, the window shows the clock painted before
+    // them: a master that begins late or ends early shows others.
+    const std::optional<Tamrix::Test::LostTime> lost =
+        Tamrix::Test::RecordBetweenPaints(session, *m_window, [&] { return session.Elapsed() >= 1500; });
+    QCOMPARE(events.Completed().size(), 1);
+    QVERIFY(lost);
+    QVERIFY2(lost->Within(2 * 1000 / RecordPresets::Resolve(Options(layout).EffectivePresetId()).ToProfile().Fps),
+             qPrintable(lost->Text()));
     TempSpace::DeleteNow(session.SessionFolder());
 }
 

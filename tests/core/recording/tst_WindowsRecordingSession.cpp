@@ -1,8 +1,8 @@
 #include "core/recording/WindowsRecordingSession.h"
 
+#include "LostTime.h"
 #include "core/recording/TempSpace.h"
 #include "support/FfmpegFixtures.h"
-#include "support/PatternWindow.h"
 #include "support/RecordingProbes.h"
 #include "support/ToneLevel.h"
 
@@ -21,6 +21,7 @@ using Ostrane::Core::RecordingOptions;
 using Ostrane::Core::TempSpace;
 using Ostrane::Core::WindowsRecordingSession;
 using Tamrix::Test::Pactl;
+using Tamrix::Test::PaintedPatternWindow;
 using Tamrix::Test::PatternWindow;
 using Tamrix::Test::PulseModuleIndex;
 using Tamrix::Test::SessionEvents;
@@ -96,6 +97,7 @@ private slots:
     void thePauseLeavesNoGapAndNoSound();
     void aLateTurnSkipsFrameIndices();
     void stoppedAtOnceHoldsOneFrame();
+    void theMasterHoldsTheWholeRecording();
     void lowDiskEndsTheRecordingAtOnce();
     void autoPauseWhilePausingRaisesNothing();
     void abortRaisesNothingAndRemovesTheFolder();
@@ -103,13 +105,13 @@ private slots:
     void controlCallsInEveryState();
 
 private:
-    std::unique_ptr<PatternWindow> m_window;
+    std::unique_ptr<PaintedPatternWindow> m_window;
 };
 
 void tst_WindowsRecordingSession::initTestCase()
 {
     QVERIFY2(!Tamrix::Test::SystemFfmpeg().isEmpty(), "Debian's ffmpeg is missing: run scripts/setup");
-    m_window = std::make_unique<PatternWindow>(WindowArea);
+    m_window = std::make_unique<PaintedPatternWindow>(WindowArea);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -293,6 +295,20 @@ void tst_WindowsRecordingSession::stoppedAtOnceHoldsOneFrame()
     QVERIFY2(std::abs(DurationOf(streams[1].toObject()) - 1.0 / Fps) < 0.01,
              qPrintable(streams[1].toObject().value(u"duration").toString()));
     QCOMPARE(session.MasterSizePx(), WindowArea.size());
+    TempSpace::DeleteNow(session.SessionFolder());
+}
+
+void tst_WindowsRecordingSession::theMasterHoldsTheWholeRecording()
+{
+    WindowsRecordingSession session(Options(AudioLayout::Split));
+    SessionEvents events(session);
+    // While Start and Stop block, the window shows the clock painted before
+    // them: a master that begins late or ends early shows others.
+    const std::optional<Tamrix::Test::LostTime> lost =
+        Tamrix::Test::RecordBetweenPaints(session, *m_window, [&] { return events.Ticks() >= 7; }); // 1.5 s
+    QCOMPARE(events.Completed().size(), 1);
+    QVERIFY(lost);
+    QVERIFY2(lost->Within(2 * 1000 / Fps), qPrintable(lost->Text()));
     TempSpace::DeleteNow(session.SessionFolder());
 }
 
