@@ -76,13 +76,16 @@ double MentionPopupFirstPaint(bool ownWindow, QSize& size)
 
 void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
 {
-    QSize size;
-    const double popup = Tamrix::Bench::Median(rounds, [&] { return MentionPopupFirstPaint(ownWindow, size); });
-    const double plain = Tamrix::Bench::Median(rounds, [&] {
-        QWidget widget;
-        widget.resize(size);
-        return Tamrix::Bench::FirstPaint(widget);
-    });
+    QSize size; // set by each popup sample before its plain one
+    const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
+        rounds, [&] { return MentionPopupFirstPaint(ownWindow, size); },
+        [&] {
+            QWidget widget;
+            widget.resize(size);
+            return Tamrix::Bench::FirstPaint(widget);
+        });
+    const double popup = medians.First;
+    const double plain = medians.Second;
     std::printf("AiPresetMentionPopup %s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= "
                 "2)\n",
                 ownWindow ? "own window" : "in window", size.width(), size.height(), popup, plain,

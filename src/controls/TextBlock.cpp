@@ -45,18 +45,23 @@ void TextBlock::SetFontSize(double pixelSize)
     ApplyFont(pixelSize, 0);
 }
 
-void TextBlock::ApplyFont(double pixelSize, int weight)
+QFont TextBlock::SizedFont(QFont base, double pixelSize, int weight, int logicalDpi)
 {
-    QFont f = font();
     if (pixelSize > 0 && pixelSize == std::floor(pixelSize)) {
-        f.setPixelSize(qMax(1, static_cast<int>(pixelSize)));
+        base.setPixelSize(qMax(1, static_cast<int>(pixelSize)));
     } else if (pixelSize > 0) {
         // A pixel size is whole; a point size at the device's logical
         // resolution keeps the fraction.
-        f.setPointSizeF(pixelSize * 72.0 / qMax(1, logicalDpiY()));
+        base.setPointSizeF(pixelSize * 72.0 / qMax(1, logicalDpi));
     }
     if (weight > 0)
-        f.setWeight(static_cast<QFont::Weight>(weight));
+        base.setWeight(static_cast<QFont::Weight>(weight));
+    return base;
+}
+
+void TextBlock::ApplyFont(double pixelSize, int weight)
+{
+    const QFont f = SizedFont(font(), pixelSize, weight, logicalDpiY());
     if (f != font())
         setFont(f);
 }

@@ -60,6 +60,10 @@ public:
 
     int heightForWidth(int width) const override;
 
+    // The font a text block of pixelSize and weight (0: as inherited) takes
+    // over base on a device of logicalDpi; a fraction of a pixel is kept.
+    static QFont SizedFont(QFont base, double pixelSize, int weight, int logicalDpi);
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

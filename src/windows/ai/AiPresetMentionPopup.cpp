@@ -8,10 +8,10 @@
 #include "core/settings/AppSettings.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "themes/ThemeResolver.h"
+#include "windows/ai/AiPresetMentionEntry.h"
 #include "windows/ai/AiPromptBoxText.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -273,55 +273,24 @@ void AiPresetMentionPopup::Show(const QList<Core::AiPromptPreset>& matches)
 StyledButton* AiPresetMentionPopup::BuildItem(const Core::AiPromptPreset& preset)
 {
     const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
-    const auto brush = [&](const QString& key) { return themes.ResolveBrush(m_owner, key); };
-    const std::optional<QBrush> title = brush(QStringLiteral("OztCardTitleBrush"));
-    const std::optional<QBrush> muted = brush(QStringLiteral("OztTextMutedBrush"));
-    const std::optional<QBrush> accent = brush(QStringLiteral("OztAccentBrush"));
-
-    auto* content = new QWidget;
-    auto* lines = new QVBoxLayout(content);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
-    auto* head = new QWidget;
-    auto* headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->setSpacing(8);
-    auto* name = new TextBlock(u'@' + preset.Name);
-    name->setObjectName(QStringLiteral("PresetMentionName"));
-    name->setTextFormat(Qt::PlainText);
-    name->SetFontSize(12.5);
-    name->SetFontWeight(600);
-    if (title)
-        name->SetForeground(title->color());
-    headRow->addWidget(name, 0, Qt::AlignVCenter);
-    if (preset.IsDefault) {
-        auto* badge = new ContinuousBorder;
-        badge->setObjectName(QStringLiteral("PresetMentionBadge"));
-        badge->SetCornerRadius(Controls::CornerRadius(999));
-        badge->SetPadding(QMarginsF(7, 1, 7, 1));
-        if (accent)
-            badge->SetBackground(*accent);
-        auto* label = new TextBlock(QStringLiteral("默认"));
-        label->SetFontSize(10);
-        label->SetForeground(Qt::white);
-        badge->SetChild(label);
-        headRow->addWidget(badge, 0, Qt::AlignVCenter);
-    }
-    headRow->addStretch(1);
-    lines->addWidget(head);
-    auto* preview = new TextBlock(Preview(preset.Content));
-    preview->setObjectName(QStringLiteral("PresetMentionPreview"));
-    preview->setTextFormat(Qt::PlainText);
-    preview->SetFontSize(11.5);
-    preview->SetCharacterEllipsis(true);
-    if (muted)
-        preview->SetForeground(muted->color());
-    lines->addWidget(preview);
+    const auto colour = [&](const QString& key) -> std::optional<QColor> {
+        const std::optional<QBrush> brush = themes.ResolveBrush(m_owner, key);
+        return brush ? std::optional(brush->color()) : std::nullopt;
+    };
+    AiPresetMentionEntry::Colours colours;
+    colours.Title = colour(QStringLiteral("OztCardTitleBrush"));
+    colours.Muted = colour(QStringLiteral("OztTextMutedBrush"));
+    colours.Accent = themes.ResolveBrush(m_owner, QStringLiteral("OztAccentBrush"));
+    auto* entry = new AiPresetMentionEntry(u'@' + preset.Name, Preview(preset.Content), preset.IsDefault, colours);
+    entry->setObjectName(QStringLiteral("PresetMentionEntry"));
 
     auto* button = new StyledButton;
     button->setObjectName(QStringLiteral("PresetMentionItem"));
     button->setFocusPolicy(Qt::NoFocus);
-    button->SetContent(content);
+    // What the drawn texts say, for a screen reader.
+    button->setAccessibleName(entry->NameText());
+    button->setAccessibleDescription(entry->PreviewText());
+    button->SetContent(entry);
     button->setMinimumHeight(ItemHeight);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Controls::StyleClasses::Set(button, ItemClass);
@@ -406,7 +375,11 @@ void AiPresetMentionPopup::PlacePanel()
     // window of its own above the box (below it at the screen's top). Such a
     // window never takes the activation, so the owner stays active.
     if (!m_panel->isWindow()) {
-        m_panel->setParent(owner, Qt::ToolTip | Qt::FramelessWindowHint);
+        // With the flags the platform adds to a tooltip window itself: a
+        // window shown with flags other than those it was made with is made
+        // again.
+        m_panel->setParent(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                      Qt::X11BypassWindowManagerHint);
         m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
         m_panel->setAttribute(Qt::WA_TranslucentBackground);
     }

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "themes/ThemeResolver.h"
 #include "themes/WorkspaceAi.h"
+#include "windows/ai/AiPresetMentionEntry.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@ using Ostrane::Controls::StyleClasses;
 using Ostrane::Controls::TextBlock;
 using Ostrane::Core::AiPromptPreset;
 using Ostrane::Core::AppSettings;
+using Ostrane::Windows::AiPresetMentionEntry;
 using Ostrane::Windows::AiPresetMentionPopup;
 using Tamrix::Test::LogWatch;
 
@@ -115,6 +117,7 @@ private slots:
     void heights();
     void enterWithTheListClosed();
     void itemLooks();
+    void entryDrawing();
     void frameLooks_data();
     void frameLooks();
     void metricsLine();
@@ -259,15 +262,62 @@ void tst_AiPresetMentionPopup::itemLooks()
     owner.Type(u"@"_qs);
     const auto* first = owner.popup->ItemButtons().at(0);
     const auto* second = owner.popup->ItemButtons().at(1);
-    QCOMPARE(first->findChild<TextBlock*>(u"PresetMentionName"_qs)->text(), u"@长"_qs);
-    QCOMPARE(first->findChild<TextBlock*>(u"PresetMentionPreview"_qs)->text(), QString(42, u'字') + u"…"_qs);
-    QCOMPARE(second->findChild<TextBlock*>(u"PresetMentionPreview"_qs)->text(), u"一 二"_qs);
-    const auto* badge = first->findChild<ContinuousBorder*>(u"PresetMentionBadge"_qs);
-    QVERIFY(badge != nullptr);
-    QCOMPARE(badge->findChild<TextBlock*>()->text(), u"默认"_qs);
-    QVERIFY(second->findChild<ContinuousBorder*>(u"PresetMentionBadge"_qs) == nullptr);
+    const auto* firstEntry = qobject_cast<const AiPresetMentionEntry*>(first->Content());
+    const auto* secondEntry = qobject_cast<const AiPresetMentionEntry*>(second->Content());
+    QVERIFY(firstEntry != nullptr && secondEntry != nullptr);
+    QCOMPARE(firstEntry->NameText(), u"@长"_qs);
+    QCOMPARE(firstEntry->PreviewText(), QString(42, u'字') + u"…"_qs);
+    QCOMPARE(secondEntry->PreviewText(), u"一 二"_qs);
+    QVERIFY(firstEntry->HasBadge());
+    QCOMPARE(AiPresetMentionEntry::BadgeText(), u"默认"_qs);
+    QVERIFY(!secondEntry->HasBadge());
+    QCOMPARE(first->accessibleName(), u"@长"_qs);
     QVERIFY(StyleClasses::Has(first, u"aiPresetMentionItem"_qs));
     QVERIFY2(first->minimumHeight() >= 46, qPrintable(QString::number(first->minimumHeight())));
+}
+
+void tst_AiPresetMentionPopup::entryDrawing()
+{
+    // The name and the pill on the first line, the preview below, each at
+    // the size a label of its font asks for.
+    const AiPresetMentionEntry::Colours colours{QColor(0x22, 0x22, 0x22), QColor(0x71, 0x6A, 0x7D), QBrush(Qt::blue)};
+    QWidget host;
+    auto* entry = new AiPresetMentionEntry(u"@通用识图"_qs, u"描述这张图片"_qs, true, colours, &host);
+    auto* plain = new AiPresetMentionEntry(u"@通用识图"_qs, u"描述这张图片"_qs, false, colours, &host);
+    const QFont base = entry->font();
+    const auto labelSize = [](const QFont& font, const QString& text) {
+        return QFontMetrics(font).boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, text).size();
+    };
+    const QSize name = labelSize(TextBlock::SizedFont(base, 12.5, 600, entry->logicalDpiY()), u"@通用识图"_qs);
+    const QSize preview = labelSize(TextBlock::SizedFont(base, 11.5, 0, entry->logicalDpiY()), u"描述这张图片"_qs);
+    const QSize pill = labelSize(TextBlock::SizedFont(base, 10, 0, entry->logicalDpiY()), u"默认"_qs) + QSize(14, 2);
+    const int head = std::max(name.height(), pill.height());
+    QCOMPARE(entry->sizeHint(),
+             QSize(std::max(name.width() + 8 + pill.width(), preview.width()), head + 2 + preview.height()));
+    QCOMPARE(plain->sizeHint(), QSize(std::max(name.width(), preview.width()), name.height() + 2 + preview.height()));
+    QCOMPARE(entry->minimumSizeHint().width(), name.width() + 8 + pill.width());
+
+    // The pill is filled with the accent and its text is white.
+    entry->resize(entry->sizeHint());
+    const QImage drawn = entry->grab().toImage();
+    const QRect pillBox(QPoint(name.width() + 8, (head - pill.height()) / 2), pill);
+    bool accent = false;
+    bool white = false;
+    for (int y = pillBox.top(); y <= pillBox.bottom(); ++y) {
+        for (int x = pillBox.left(); x <= pillBox.right(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            accent |= pixel == QColor(Qt::blue);
+            white |= pixel.red() > 200 && pixel.green() > 200 && pixel.blue() > 200;
+        }
+    }
+    QVERIFY(accent);
+    QVERIFY(white);
+
+    // A narrow entry cuts its preview with an ellipsis; a wide one shows all.
+    entry->resize(preview.width(), entry->height());
+    QCOMPARE(entry->ShownPreview(), u"描述这张图片"_qs);
+    entry->resize(preview.width() / 2, entry->height());
+    QVERIFY(entry->ShownPreview().endsWith(u'…'));
 }
 
 void tst_AiPresetMentionPopup::frameLooks_data()
