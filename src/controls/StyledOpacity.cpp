@@ -20,6 +20,13 @@ QHash<const QWidget*, StyledOpacity*>& Table()
     return table;
 }
 
+// How many of them are layered: most paints then need not look for one.
+int& LayeredCount()
+{
+    static int count = 0;
+    return count;
+}
+
 // The product of the opacities of widget and its ancestors that counts takes.
 template<class Counts> double ProductOver(const QWidget* widget, Counts counts)
 {
@@ -48,6 +55,14 @@ StyledOpacity::StyledOpacity(QWidget* widget)
 StyledOpacity::~StyledOpacity()
 {
     Table().remove(m_widget);
+    SetLayered(false);
+}
+
+void StyledOpacity::SetLayered(bool layered)
+{
+    if (layered != m_layered)
+        LayeredCount() += layered ? 1 : -1;
+    m_layered = layered;
 }
 
 const StyledOpacity* StyledOpacity::Find(const QWidget* widget)
@@ -69,7 +84,7 @@ void StyledOpacity::Apply(QWidget* widget, std::optional<double> opacity, int tr
     } else if (own->m_layered && target >= 1 && transitionMs <= 0) {
         return; // no opacity of this kind: the layered one stays
     }
-    own->m_layered = false;
+    own->SetLayered(false);
     own->Set(target, transitionMs);
 }
 
@@ -85,7 +100,7 @@ void StyledOpacity::ApplyLayered(QWidget* widget, double opacity)
     }
     if (own == nullptr)
         own = new StyledOpacity(widget);
-    own->m_layered = true;
+    own->SetLayered(true);
     own->Set(target, 0);
 }
 
@@ -118,11 +133,15 @@ double StyledOpacity::Effective(const QWidget* widget)
 
 double StyledOpacity::Layered(const QWidget* widget)
 {
+    if (LayeredCount() == 0)
+        return 1;
     return ProductOver(widget, [](const StyledOpacity& own) { return own.IsLayered(); });
 }
 
 double StyledOpacity::Unlayered(const QWidget* widget)
 {
+    if (LayeredCount() == 0)
+        return Effective(widget);
     return ProductOver(widget, [](const StyledOpacity& own) { return !own.IsLayered(); });
 }
 

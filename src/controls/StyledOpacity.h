@@ -56,6 +56,7 @@ public:
 private:
     explicit StyledOpacity(QWidget* widget);
     void Set(double opacity, int transitionMs);
+    void SetLayered(bool layered);
 
     QWidget* m_widget;
     DoubleTransition m_transition;
