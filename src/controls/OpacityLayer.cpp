@@ -25,7 +25,7 @@ QSet<const QWidget*>& Layering()
 bool GatherLayered(const QWidget& box, const QWidget& widget, QList<QRect>& layered)
 {
     for (QObject* object : widget.children()) {
-        if (!object->isWidgetType())
+        if (object == nullptr || !object->isWidgetType()) // null: being deleted
             continue;
         const auto* child = static_cast<const QWidget*>(object);
         if (child->isWindow() || child->isHidden())

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Ostrane::Controls {
 
@@ -129,8 +130,8 @@ void StyledButton::SetContent(QWidget* content)
 {
     if (m_content == content)
         return;
-    delete m_content;
-    m_content = content;
+    // Its removal reaches event() while it is being deleted.
+    delete std::exchange(m_content, content);
     if (content != nullptr) {
         content->setParent(this);
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -572,10 +573,13 @@ bool StyledButton::event(QEvent* event)
         if (m_stillOpacity < 1)
             ApplyEffect();
         break;
+    case QEvent::ChildRemoved:
+        if (m_stillOpacity < 1 && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            ApplyEffect(); // the content changed
+        break;
     case QEvent::Show:
     case QEvent::LayoutRequest:
-    case QEvent::ChildRemoved:
-        // The content took its places, or changed.
+        // The content took its places.
         if (m_stillOpacity < 1)
             ApplyEffect();
         break;
