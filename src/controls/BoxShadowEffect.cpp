@@ -317,8 +317,14 @@ bool HoldsNestedEffect(const QWidget* widget)
         return false;
     const QList<QWidget*> children = widget->findChildren<QWidget*>();
     return std::any_of(children.cbegin(), children.cend(), [](const QWidget* child) {
+        if (!child->isVisible())
+            return false;
         const QGraphicsEffect* effect = child->graphicsEffect();
-        return effect != nullptr && effect->isEnabled() && child->isVisible();
+        // A control dimmed by layers was dimmed by an effect of its own: the
+        // box keeps the look it had then, drawn as one picture (drawn
+        // straight, its translucent edges would blend a few levels apart).
+        const StyledOpacity* dimmed = StyledOpacity::Find(child);
+        return (effect != nullptr && effect->isEnabled()) || (dimmed != nullptr && dimmed->IsLayered());
     });
 }
 

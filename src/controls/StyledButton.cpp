@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Ostrane::Controls {
 
@@ -129,8 +130,8 @@ void StyledButton::SetContent(QWidget* content)
 {
     if (m_content == content)
         return;
-    delete m_content;
-    m_content = content;
+    // Its removal reaches event() while it is being deleted.
+    delete std::exchange(m_content, content);
     if (content != nullptr) {
         content->setParent(this);
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -296,11 +297,12 @@ void StyledButton::Restyle(bool animate)
     m_underlined = decorations && decorations->toString() == QLatin1String("Underline");
     ApplyFont(values);
     ApplyForeground();
-    ApplyOpacity(values, box);
     m_brushSources.Background = box.Find(QStringLiteral("Background"));
     Glide(m_backgroundGlide, QStringLiteral("Background"), ResolvedOr(this, m_brushSources.Background, QBrush()),
           boxTransitions, glide);
     ApplyRenderOffset(values, glide);
+    // Last: whether layers can paint the opacity depends on the whole look.
+    ApplyOpacity(values, box);
     m_styled = true;
     m_recolour.Done();
 
@@ -323,6 +325,9 @@ void StyledButton::Recolour()
     m_foreground = ResolvedOr(this, m_brushSources.Foreground, QBrush(Qt::black));
     ApplyForeground();
     m_backgroundGlide.Jump(ResolvedOr(this, m_brushSources.Background, QBrush()));
+    // A background that shows now may overlap the content.
+    if (m_stillOpacity < 1)
+        ApplyEffect();
     update();
 }
 
@@ -482,24 +487,51 @@ void StyledButton::ApplyEffect()
 {
     // An effect that others put on the button (a dimming host) is theirs.
     QGraphicsEffect* current = graphicsEffect();
-    if (current != nullptr && current != m_styledOpacity && current != m_shadowEffect)
+    if (current != nullptr && current != m_styledOpacity && current != m_shadowEffect) {
+        StyledOpacity::ApplyLayered(this, 1);
         return;
+    }
+    // Drawn through an effect, the button and everything inside are drawn
+    // offscreen by QWidget::render, which first sends every widget of the
+    // window that was never shown its pending move and resize.
+    const bool layered = m_stillOpacity < 1 && OpacityLayer::Covers(*this, OwnPaint());
+    StyledOpacity::ApplyLayered(this, layered ? m_stillOpacity : 1);
+    const double effectOpacity = layered ? 1 : m_stillOpacity;
     if (!m_boxShadow.isEmpty()) {
         if (m_shadowEffect == nullptr) {
             m_shadowEffect = new BoxShadowEffect(this);
             setGraphicsEffect(m_shadowEffect); // deletes an opacity effect of ours
         }
-        m_shadowEffect->SetOpacity(m_stillOpacity);
+        m_shadowEffect->SetOpacity(effectOpacity);
         UpdateShadowShape();
-    } else if (m_stillOpacity < 1) {
+    } else if (effectOpacity < 1) {
         if (m_styledOpacity == nullptr) {
             m_styledOpacity = new QGraphicsOpacityEffect(this);
             setGraphicsEffect(m_styledOpacity);
         }
-        m_styledOpacity->setOpacity(m_stillOpacity);
+        m_styledOpacity->setOpacity(effectOpacity);
     } else if (current != nullptr) {
         setGraphicsEffect(nullptr);
     }
+}
+
+QPainterPath StyledButton::OwnPaint() const
+{
+    const QRectF box = QRectF(rect()).marginsRemoved(m_margin);
+    if (box.isEmpty())
+        return {};
+    QPainterPath own;
+    if ((m_content == nullptr || m_textOnly) && !DisplayText().isEmpty()) {
+        own.addRect(rect()); // text may reach past its box
+        return own;
+    }
+    UpdateShape(box);
+    // A glide shows its target soon.
+    if (Visible(m_backgroundGlide.Shown()) || Visible(m_backgroundGlide.Target()))
+        own = m_shape.Outer;
+    else if (HasArea(m_borderThickness) && (Visible(m_borderGlide.Shown()) || Visible(m_borderGlide.Target())))
+        own = m_shape.Ring;
+    return own.translated(m_renderOffset);
 }
 
 void StyledButton::UpdateShadowShape()
@@ -538,6 +570,18 @@ bool StyledButton::event(QEvent* event)
         break;
     case QEvent::Resize:
         UpdateShadowShape();
+        if (m_stillOpacity < 1)
+            ApplyEffect();
+        break;
+    case QEvent::ChildRemoved:
+        if (m_stillOpacity < 1 && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            ApplyEffect(); // the content changed
+        break;
+    case QEvent::Show:
+    case QEvent::LayoutRequest:
+        // The content took its places.
+        if (m_stillOpacity < 1)
+            ApplyEffect();
         break;
     case QEvent::ParentChange: // styles of the new ancestors may apply
     case QEvent::EnabledChange:
@@ -560,18 +604,51 @@ void StyledButton::focusInEvent(QFocusEvent* event)
 void StyledButton::initPainter(QPainter* painter) const
 {
     QAbstractButton::initPainter(painter);
-    StyledOpacity::InitPainter(this, painter);
+    m_layer.InitPainter(painter);
+}
+
+QPaintDevice* StyledButton::redirected(QPoint* offset) const
+{
+    if (QPaintDevice* layer = m_layer.Redirected(offset))
+        return layer;
+    return QAbstractButton::redirected(offset);
+}
+
+QPainter* StyledButton::sharedPainter() const
+{
+    return m_layer.IsPainting() ? nullptr : QAbstractButton::sharedPainter();
 }
 
 void StyledButton::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    Render(painter);
+    m_layer.Paint(*this, [this] {
+        QPainter painter(this);
+        Render(painter);
+    });
 }
 
 QRectF StyledButton::ContentBox() const
 {
     return QRectF(rect()).marginsRemoved(m_inset);
+}
+
+void StyledButton::UpdateShape(const QRectF& box) const
+{
+    // The outlines change only with the size, radius or border.
+    if (box == m_shape.Box && m_cornerRadius == m_shape.Radius && m_borderThickness == m_shape.Thickness)
+        return;
+    m_shape.Box = box;
+    m_shape.Radius = m_cornerRadius;
+    m_shape.Thickness = m_borderThickness;
+    m_shape.Outer = ContinuousCorners::Create(box, m_cornerRadius);
+    const QRectF inner = box.marginsRemoved(m_borderThickness);
+    const double shrink = std::max(m_borderThickness.left(), m_borderThickness.top());
+    m_shape.Ring = m_shape.Outer;
+    m_shape.Ring.addPath(
+        ContinuousCorners::Create(inner, Controls::CornerRadius(std::max(0.0, m_cornerRadius.TopLeft - shrink))));
+    m_shape.Ring.setFillRule(Qt::OddEvenFill);
+    m_shape.OuterFill.Reset();
+    m_shape.RingFill.Reset();
 }
 
 void StyledButton::Render(QPainter& painter) const
@@ -583,21 +660,7 @@ void StyledButton::Render(QPainter& painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(m_renderOffset);
-    // The outlines change only with the size, radius or border.
-    if (box != m_shape.Box || !(m_cornerRadius == m_shape.Radius) || m_borderThickness != m_shape.Thickness) {
-        m_shape.Box = box;
-        m_shape.Radius = m_cornerRadius;
-        m_shape.Thickness = m_borderThickness;
-        m_shape.Outer = ContinuousCorners::Create(box, m_cornerRadius);
-        const QRectF inner = box.marginsRemoved(m_borderThickness);
-        const double shrink = std::max(m_borderThickness.left(), m_borderThickness.top());
-        m_shape.Ring = m_shape.Outer;
-        m_shape.Ring.addPath(
-            ContinuousCorners::Create(inner, Controls::CornerRadius(std::max(0.0, m_cornerRadius.TopLeft - shrink))));
-        m_shape.Ring.setFillRule(Qt::OddEvenFill);
-        m_shape.OuterFill.Reset();
-        m_shape.RingFill.Reset();
-    }
+    UpdateShape(box);
     if (Visible(m_backgroundGlide.Shown()))
         m_shape.OuterFill.Fill(painter, m_shape.Outer, m_backgroundGlide.Shown());
     if (HasArea(m_borderThickness) && Visible(m_borderGlide.Shown()))

@@ -3,6 +3,7 @@
 #include "controls/BrushGlide.h"
 #include "controls/CachedPathFill.h"
 #include "controls/DeferredRecolour.h"
+#include "controls/OpacityLayer.h"
 #include "themes/BoxShadow.h"
 #include "themes/ControlTemplate.h"
 #include "themes/CornerRadius.h"
@@ -36,9 +37,11 @@ class StyleValues;
 // decorations. A "Transitions" value animates the painted background and
 // border (on the template's box, else the button), the render offset (on
 // the button) and the opacity, which is then painted (content that paints
-// itself follows). The box's shadows are painted around the box, where it
-// is drawn. The look follows the theme variant, class changes and the
-// styles of its ancestors. UI thread only.
+// itself follows). A still opacity is painted by layers where the button
+// and its content allow (OpacityLayer), else drawn through an opacity
+// effect. The box's shadows are painted around the box, where it is drawn.
+// The look follows the theme variant, class changes and the styles of its
+// ancestors. UI thread only.
 class StyledButton : public QAbstractButton
 {
     Q_OBJECT
@@ -91,6 +94,8 @@ public:
     // Where the look is painted against the button's box ("RenderTransform",
     // a translation): a lift on hover moves the box and its content.
     QPointF RenderOffset() const { return m_renderOffset; }
+    // The still opacity the styles give (1: none), however it is drawn.
+    double StillOpacity() const { return m_stillOpacity; }
     // The running transitions of the painted background, border and offset.
     const QVariantAnimation* BackgroundTransition() const { return m_backgroundGlide.Animation(); }
     const QVariantAnimation* BorderBrushTransition() const { return m_borderGlide.Animation(); }
@@ -112,6 +117,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void initPainter(QPainter* painter) const override;
+    QPaintDevice* redirected(QPoint* offset) const override;
+    QPainter* sharedPainter() const override;
 
 private:
     void Restyle(bool animate);
@@ -125,8 +132,11 @@ private:
     void ApplyForeground();
     void ApplyOpacity(const StyleValues& values, const StyleValues& box);
     // The button's one graphics effect: the box shadow, which also dims by
-    // a still opacity, else the still opacity alone.
+    // a still opacity, else the still opacity alone; none where the still
+    // opacity is painted by layers.
     void ApplyEffect();
+    // What the button paints itself, in its coordinates.
+    QPainterPath OwnPaint() const;
     // The shadowed box follows the size, margin and painted offset.
     void UpdateShadowShape();
     // Moves glide to target, over the transitions' duration for property
@@ -136,6 +146,9 @@ private:
     void ApplyRenderOffset(const StyleValues& values, bool animate);
     void PlaceContent();
     QRectF ContentBox() const;
+    // The outlines of the box, made anew when its size, radius or border
+    // changed.
+    void UpdateShape(const QRectF& box) const;
 
     QString m_styleKey;
     QHBoxLayout* m_row = nullptr;
@@ -164,8 +177,9 @@ private:
     bool m_styledFixedHeight = false;
     QPointer<QGraphicsOpacityEffect> m_styledOpacity;
     QPointer<BoxShadowEffect> m_shadowEffect;
-    // The opacity that neither fades nor is painted by the button itself.
+    // The opacity that does not fade.
     double m_stillOpacity = 1;
+    OpacityLayer m_layer{this};
     struct Shape
     {
         QRectF Box;

@@ -18,7 +18,11 @@ class StyleValues;
 // dims every control inside it that paints itself, without an offscreen
 // pass per child. A "Transitions" value naming "Opacity" glides to a new
 // value over its duration, linearly; the first value is taken at once.
-// Owned by the widget. UI thread only.
+// A layered opacity is still and painted by layers (OpacityLayer): the
+// widget and the controls inside each paint themselves whole into a picture
+// that is drawn at it, so that where they do not overlap they blend as the
+// widget drawn whole at that opacity would. Owned by the widget. UI thread
+// only.
 class StyledOpacity : public QObject
 {
     Q_OBJECT
@@ -32,23 +36,31 @@ public:
     static void Apply(QWidget* widget, std::optional<double> opacity, int transitionMs);
     // The "Opacity" and "Transitions" of the values.
     static void Apply(QWidget* widget, const StyleValues& values);
+    // A still opacity painted by layers; 1 removes a layered one.
+    static void ApplyLayered(QWidget* widget, double opacity);
     // The milliseconds a "Transitions" value gives property; 0: none.
     static int TransitionMs(const std::optional<QVariant>& transitions, const QString& property);
     // What widget paints at: its own opacity times its ancestors'.
     static double Effective(const QWidget* widget);
+    // The layered opacities among them, and the others.
+    static double Layered(const QWidget* widget);
+    static double Unlayered(const QWidget* widget);
     // For initPainter: the painter starts at the effective opacity.
     static void InitPainter(const QWidget* widget, QPainter* painter);
 
     double Value() const { return m_transition.Value(); }
     double Target() const { return m_transition.Target(); }
     bool IsRunning() const { return m_transition.IsRunning(); }
+    bool IsLayered() const { return m_layered; }
 
 private:
     explicit StyledOpacity(QWidget* widget);
     void Set(double opacity, int transitionMs);
+    void SetLayered(bool layered);
 
     QWidget* m_widget;
     DoubleTransition m_transition;
+    bool m_layered = false;
 };
 
 } // namespace Ostrane::Controls

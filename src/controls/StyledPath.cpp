@@ -4,7 +4,6 @@
 #include "controls/RecentImages.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
-#include "controls/StyledOpacity.h"
 #include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
@@ -242,13 +241,27 @@ QPainterPath StyledPath::FittedPath() const
 void StyledPath::initPainter(QPainter* painter) const
 {
     QWidget::initPainter(painter);
-    StyledOpacity::InitPainter(this, painter);
+    m_layer.InitPainter(painter);
+}
+
+QPaintDevice* StyledPath::redirected(QPoint* offset) const
+{
+    if (QPaintDevice* layer = m_layer.Redirected(offset))
+        return layer;
+    return QWidget::redirected(offset);
+}
+
+QPainter* StyledPath::sharedPainter() const
+{
+    return m_layer.IsPainting() ? nullptr : QWidget::sharedPainter();
 }
 
 void StyledPath::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    Render(painter);
+    m_layer.Paint(*this, [this] {
+        QPainter painter(this);
+        Render(painter);
+    });
 }
 
 void StyledPath::Render(QPainter& painter) const

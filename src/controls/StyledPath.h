@@ -2,6 +2,7 @@
 
 #include "controls/CachedPathFill.h"
 #include "controls/DeferredRecolour.h"
+#include "controls/OpacityLayer.h"
 #include "themes/StyleValue.h"
 
 #include <QBrush>
@@ -89,6 +90,8 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void initPainter(QPainter* painter) const override;
+    QPaintDevice* redirected(QPoint* offset) const override;
+    QPainter* sharedPainter() const override;
 
 private:
     // A variant switch resolves the brushes the rules gave last; nothing is
@@ -145,6 +148,7 @@ private:
     mutable QPainterPath m_paintedShape;
     mutable double m_paintedThickness = 0;
     mutable std::array<Look, 2> m_looks;
+    OpacityLayer m_layer{this};
 };
 
 } // namespace Ostrane::Controls

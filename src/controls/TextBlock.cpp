@@ -144,6 +144,11 @@ QSize TextBlock::minimumSizeHint() const
 
 void TextBlock::paintEvent(QPaintEvent* event)
 {
+    m_layer.Paint(*this, [this, event] { PaintText(event); });
+}
+
+void TextBlock::PaintText(QPaintEvent* event)
+{
     if (SetsLineBoxes()) {
         const QRect box = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
         QTextLayout layout;
@@ -271,7 +276,19 @@ bool TextBlock::event(QEvent* event)
 void TextBlock::initPainter(QPainter* painter) const
 {
     QLabel::initPainter(painter);
-    StyledOpacity::InitPainter(this, painter);
+    m_layer.InitPainter(painter);
+}
+
+QPaintDevice* TextBlock::redirected(QPoint* offset) const
+{
+    if (QPaintDevice* layer = m_layer.Redirected(offset))
+        return layer;
+    return QLabel::redirected(offset);
+}
+
+QPainter* TextBlock::sharedPainter() const
+{
+    return m_layer.IsPainting() ? nullptr : QLabel::sharedPainter();
 }
 
 void TextBlock::RefreshStyle()

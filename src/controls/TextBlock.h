@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/OpacityLayer.h"
 #include "themes/StyleValue.h"
 
 #include <QFont>
@@ -20,7 +21,8 @@ namespace Ostrane::Controls {
 // from code win over the styled ones, and the styled family over the one it
 // inherits; the styled letter spacing widens or
 // narrows the font, a styled line height sets each line's box (the line
-// centred in it) for plain text, and the styled opacity is painted.
+// centred in it) for plain text, and the styled opacity is painted (by
+// layers inside a box dimmed that way).
 class TextBlock : public QLabel
 {
     Q_OBJECT
@@ -68,8 +70,11 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void initPainter(QPainter* painter) const override;
+    QPaintDevice* redirected(QPoint* offset) const override;
+    QPainter* sharedPainter() const override;
 
 private:
+    void PaintText(QPaintEvent* event);
     // What a wrapped text's height for a width depends on.
     struct Measured
     {
@@ -118,6 +123,7 @@ private:
     QStringList m_styledFamilies;
     bool m_toolTipFollowsText = false;
     bool m_characterEllipsis = false;
+    OpacityLayer m_layer{this};
 };
 
 } // namespace Ostrane::Controls

@@ -1,6 +1,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledOpacity.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 #include "themes/ControlResources.h"
@@ -92,6 +93,14 @@ QColor FillAt(const StyledButton& button)
     return FillAt(button, QPoint(4, button.height() / 2));
 }
 
+// The still opacity the button is drawn at: its effect's, else its layers'.
+double OpacityOf(const StyledButton& button)
+{
+    if (const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(button.graphicsEffect()))
+        return effect->opacity();
+    return StyledOpacity::Layered(&button);
+}
+
 } // namespace
 
 void tst_StyledButton::looksByClass_data()
@@ -147,12 +156,12 @@ void tst_StyledButton::disabledToolIconIsDimmed()
 {
     StyledButton button;
     StyleClasses::Set(&button, u"toolIcon"_qs);
-    QVERIFY(!button.graphicsEffect());
+    QCOMPARE(OpacityOf(button), 1.0);
     button.setEnabled(false);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button.graphicsEffect());
-    QVERIFY(effect);
-    QCOMPARE(effect->opacity(), 0.35);
+    QCOMPARE(button.StillOpacity(), 0.35);
+    QCOMPARE(OpacityOf(button), 0.35);
     button.setEnabled(true);
+    QCOMPARE(OpacityOf(button), 1.0);
     QVERIFY(!button.graphicsEffect());
 }
 
@@ -433,12 +442,6 @@ struct StateHost
             QTest::mouseRelease(Button, Qt::LeftButton, {}, QPoint(4, Button->height() / 2));
     }
 };
-
-double OpacityOf(const StyledButton& button)
-{
-    const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(button.graphicsEffect());
-    return effect != nullptr ? effect->opacity() : 1.0;
-}
 
 } // namespace
 
