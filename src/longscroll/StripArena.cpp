@@ -5,15 +5,12 @@
 #include <QMutexLocker>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <cstring>
 
 namespace Ostrane::LongScroll {
 namespace {
 
-constexpr size_t HugePage = size_t(2) << 20;
 constexpr size_t PageBytes = 4096;
 // Rows of every strip start on a cache line.
 constexpr size_t StripAlignment = 64;
@@ -48,12 +45,9 @@ StripArena::~StripArena() = default;
 
 StripArena::BlockPointer StripArena::MakeBlock(size_t bytes, bool faultIn)
 {
-    const size_t alignment = bytes >= HugePage ? HugePage : PageBytes;
-    void* memory = std::aligned_alloc(alignment, RoundUp(bytes, alignment));
+    void* memory = StripImageMemory::AllocatePixels(bytes);
     if (!memory)
         return {};
-    if (alignment == HugePage)
-        (void)::madvise(memory, bytes, MADV_HUGEPAGE);
     if (faultIn) {
         auto* bytesOf = static_cast<volatile uchar*>(memory);
         for (size_t at = 0; at < bytes; at += PageBytes)

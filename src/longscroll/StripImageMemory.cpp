@@ -9,6 +9,7 @@ namespace Ostrane::LongScroll {
 namespace {
 
 constexpr size_t HugePage = size_t(2) << 20;
+constexpr size_t PageBytes = 4096;
 
 void Release(void* memory)
 {
@@ -16,6 +17,16 @@ void Release(void* memory)
 }
 
 } // namespace
+
+void* StripImageMemory::AllocatePixels(size_t bytes)
+{
+    const size_t alignment = bytes >= HugePage ? HugePage : PageBytes;
+    const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+    void* memory = std::aligned_alloc(alignment, rounded);
+    if (memory && alignment == HugePage)
+        (void)::madvise(memory, rounded, MADV_HUGEPAGE);
+    return memory;
+}
 
 QImage StripImageMemory::Allocate(const QSize& size, QImage::Format format)
 {
@@ -25,11 +36,9 @@ QImage StripImageMemory::Allocate(const QSize& size, QImage::Format format)
     const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(size.height());
     if (bytes < HugePage)
         return QImage(size, format);
-    const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void* memory = std::aligned_alloc(HugePage, rounded);
+    void* memory = AllocatePixels(bytes);
     if (!memory)
         return QImage(size, format);
-    (void)::madvise(memory, rounded, MADV_HUGEPAGE);
     QImage image(static_cast<uchar*>(memory), size.width(), size.height(), stride, format, Release, memory);
     if (image.isNull())
         Release(memory);
