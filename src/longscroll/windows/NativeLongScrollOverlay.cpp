@@ -422,8 +422,8 @@ int NativeLongScrollOverlay::ShiftSelection(ScrollAxis axis, int shift)
     {
         const std::lock_guard guard(m_geometryLock);
         clamped = ClampShift(axis, m_shiftDirection.load(), m_region, m_monitor, shift);
+        m_shift = clamped;
     }
-    m_shift = clamped;
     RequestRedraw();
     return clamped;
 }
@@ -462,8 +462,8 @@ void NativeLongScrollOverlay::CommitCrop(ScrollAxis axis, int a, int b)
             m_masks[Left].setWidth(m_masks[Left].width() + a);
             m_masks[Right].adjust(-b, 0, 0, 0);
         }
+        m_shift = 0;
     }
-    m_shift = 0;
     RequestRedraw();
 }
 
@@ -609,18 +609,21 @@ void NativeLongScrollOverlay::ApplySelectionShift()
     const ScrollAxis axis = m_axis.load();
     const int direction = m_shiftDirection.load();
     {
+        // Under the lock with the frame: a crop or shift made meanwhile is
+        // never overwritten by this older value.
         const std::lock_guard guard(m_geometryLock);
         shift = ClampShift(axis, direction, m_region, m_monitor, m_shift.load());
+        m_shift = shift;
         frame = m_frame;
     }
-    m_shift = shift;
     if (m_windows)
-        MoveWindowsTogether(AtLeastOnePixel(ShiftedFrame(frame, axis, direction, shift)));
+        MoveWindowsTogether(AtLeastOnePixel(ShiftedFrame(frame, axis, direction, shift)),
+                            shift == 0 ? FrameStyle::Dashed : FrameStyle::Solid);
     m_lastAppliedShift = shift;
     ++m_appliedRedraws;
 }
 
-void NativeLongScrollOverlay::MoveWindowsTogether(const QRect& frame)
+void NativeLongScrollOverlay::MoveWindowsTogether(const QRect& frame, FrameStyle style)
 {
     xcb_connection_t* raw = m_windows->Connection->Raw();
     const std::array<QRect, 4> masks = MaskRects();
@@ -630,13 +633,15 @@ void NativeLongScrollOverlay::MoveWindowsTogether(const QRect& frame)
             raw, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
             values);
     };
+    // The outline first: a compositor that reads the frame's shape when it
+    // sees the window resized then reads the new one.
+    ApplyFrameRegion(frame.size(), style);
     if (m_windows->Frame)
         configure(m_windows->Frame->Id(), frame);
     for (int i = 0; i < 4; ++i) {
         if (const auto& mask = m_windows->Masks[i])
             configure(xcb_window_t(mask->Id()), AtLeastOnePixel(masks[i]));
     }
-    ApplyFrameRegion(frame.size(), m_shift.load() == 0 ? FrameStyle::Dashed : FrameStyle::Solid);
     xcb_flush(raw);
 }
 

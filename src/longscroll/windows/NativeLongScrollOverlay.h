@@ -129,7 +129,7 @@ private:
     void RequestRedraw();
     void ApplySelectionShift();
     void CreateWindows();
-    void MoveWindowsTogether(const QRect& frame);
+    void MoveWindowsTogether(const QRect& frame, FrameStyle style);
     void ApplyFrameRegion(const QSize& size, FrameStyle style);
     void RecordFrameRegion(const QSize& size, FrameStyle style);
     static void WarnMaskFailed(const QString& error);
