@@ -297,6 +297,21 @@ QWidget* AiPromptInputWindow::BuildBottomBar()
 
 // ---- opening and placement
 
+void AiPromptInputWindow::setVisible(bool visible)
+{
+    // Placed at its laid-out size before its native window exists: the
+    // window is made where it shows, and no move of a made window comes
+    // back from the server to be answered, nor its frame asked for.
+    if (visible && !m_opened && !testAttribute(Qt::WA_WState_Created)) {
+        ensurePolished();
+        if (layout() != nullptr)
+            layout()->activate();
+        PositionWindow();
+        m_placedBeforeShow = true;
+    }
+    QWidget::setVisible(visible);
+}
+
 void AiPromptInputWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -320,7 +335,10 @@ void AiPromptInputWindow::UpdateWindowShape()
     try {
         const auto handle = static_cast<Platform::NativeHandle>(winId());
         if (Platform::WindowHelper::HasCompositor()) {
-            Platform::WindowHelper::SetBoundingRegion(handle, QRegion());
+            clearMask();
+            if (m_platformCut)
+                Platform::WindowHelper::SetBoundingRegion(handle, QRegion());
+            m_platformCut = false;
             return;
         }
         const double scale = devicePixelRatioF();
@@ -329,7 +347,16 @@ void AiPromptInputWindow::UpdateWindowShape()
         const double radius = RootCardBorder->CornerRadius().TopLeft * scale;
         QPainterPath outline;
         outline.addRoundedRect(card, radius, radius);
-        Platform::WindowHelper::SetBoundingRegion(handle, QRegion(outline.toFillPolygon().toPolygon()));
+        const QRegion cut(outline.toFillPolygon().toPolygon());
+        if (scale == 1) {
+            // The toolkit's mask is the same cut, sent with the window's own
+            // requests: nothing waits for the server. Scaled, it would cut
+            // the corners in steps of the scale.
+            setMask(cut);
+            return;
+        }
+        clearMask();
+        m_platformCut = Platform::WindowHelper::SetBoundingRegion(handle, cut);
     } catch (const std::exception& error) {
         AppLogger::Warn(Tag + QStringLiteral("窗口形状设置异常: ") + QString::fromUtf8(error.what()));
     }
@@ -337,7 +364,9 @@ void AiPromptInputWindow::UpdateWindowShape()
 
 void AiPromptInputWindow::OnWindowOpened()
 {
-    PositionWindow();
+    if (!m_placedBeforeShow)
+        PositionWindow();
+    m_placedBeforeShow = false;
     UpdateWindowShape();
     if (TxtPromptInput != nullptr)
         TxtPromptInput->setFocus();
@@ -371,7 +400,9 @@ void AiPromptInputWindow::PositionWindow()
         const QScreen* screen = Controls::ScreenPixels::ScreenAtPhysical(at);
         if (screen == nullptr)
             screen = primary;
-        move(screen != nullptr ? Controls::ScreenPixels::FromPhysical(*screen, at) : at);
+        // The client's place, also before the native window exists (a move
+        // then would be the frame's, and the show would ask for the frame).
+        setGeometry(QRect(screen != nullptr ? Controls::ScreenPixels::FromPhysical(*screen, at) : at, size()));
     } catch (const std::exception& error) {
         AppLogger::Warn(Tag + QStringLiteral("PositionWindow 定位异常: ") + QString::fromUtf8(error.what()));
     }

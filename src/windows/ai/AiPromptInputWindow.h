@@ -64,6 +64,8 @@ public:
     void ConfirmAndClose();
     void CancelAndClose();
 
+    void setVisible(bool visible) override;
+
     // Internal steps, reachable for tests.
     void PositionWindow();
     void InitModelList();
@@ -132,7 +134,12 @@ private:
     bool m_isClosing = false;
     bool m_deactivatedWhileMenuOpen = false;
     bool m_opened = false;
+    // PositionWindow ran for the coming show, before the native window.
+    bool m_placedBeforeShow = false;
     bool m_closed = false;
+    // The window was cut through the platform (at a scale, where the
+    // toolkit's mask would cut in steps), to be uncut the same way.
+    bool m_platformCut = false;
     bool m_activationAttached = false;
     // A press outside the card while its drop-down was open.
     bool m_pressedOutsideMenu = false;
