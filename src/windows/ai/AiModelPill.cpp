@@ -17,10 +17,16 @@ namespace {
 // few names in few fonts.
 constexpr qsizetype KeptWidths = 256;
 
-int TextWidth(const QFont& font, const QFontMetrics& metrics, const QString& text)
+// What a name's width depends on besides the name.
+QString FontKey(const QFont& font, const QFontMetrics& metrics)
+{
+    return font.key() + u'\n' + QString::number(metrics.fontDpi()) + u'\n';
+}
+
+int TextWidth(const QString& fontKey, const QFontMetrics& metrics, const QString& text)
 {
     static QHash<QString, int> widths;
-    const QString key = font.key() + u'\n' + QString::number(metrics.fontDpi()) + u'\n' + text;
+    const QString key = fontKey + text;
     if (const auto found = widths.constFind(key); found != widths.cend())
         return *found;
     if (widths.size() >= KeptWidths)
@@ -87,15 +93,15 @@ QSize AiModelPill::Measure() const
 {
     // The plain drop-down's measure: the widest name (seven x's without
     // rows), the placeholder, the font's height; then the style's frame.
-    const QFont font = this->font();
     const QFontMetrics metrics = fontMetrics();
+    const QString fontKey = FontKey(font(), metrics);
     QSize size;
     if (count() == 0)
         size.rwidth() = 7 * metrics.horizontalAdvance(u'x');
     for (int i = 0; i < count(); ++i)
-        size.setWidth(std::max(size.width(), TextWidth(font, metrics, itemText(i))));
+        size.setWidth(std::max(size.width(), TextWidth(fontKey, metrics, itemText(i))));
     if (!placeholderText().isEmpty())
-        size.setWidth(std::max(size.width(), TextWidth(font, metrics, placeholderText())));
+        size.setWidth(std::max(size.width(), TextWidth(fontKey, metrics, placeholderText())));
     size.setHeight(std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
     QStyleOptionComboBox option;
     initStyleOption(&option);
