@@ -187,18 +187,20 @@ void AiPromptInputWindow::InitializeComponent()
     divider->SetBackgroundResource(QStringLiteral("OztSoftBorderBrush"));
     divider->setFixedHeight(1);
 
-    auto* rows = new QWidget;
-    auto* stack = new QVBoxLayout(rows);
+    // The rows and the shimmer share the panel's one cell; the rows are a
+    // layout, not widgets of their own that would be polished, shown and
+    // painted for nothing.
+    auto* stack = new QVBoxLayout;
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    stack->addWidget(BuildPromptBox());
+    stack->addLayout(BuildPromptBox());
     stack->addWidget(divider);
     stack->addWidget(BuildBottomBar());
 
     auto* panel = new QWidget;
     auto* layers = new QGridLayout(panel);
     layers->setContentsMargins(0, 0, 0, 0);
-    layers->addWidget(rows, 0, 0);
+    layers->addLayout(stack, 0, 0);
     auto* shimmer = new ShimmerSweep(this);
     shimmer->hide();
     layers->addWidget(shimmer, 0, 0);
@@ -216,7 +218,7 @@ void AiPromptInputWindow::InitializeComponent()
     FollowPromptHeight();
 }
 
-QWidget* AiPromptInputWindow::BuildPromptBox()
+QLayout* AiPromptInputWindow::BuildPromptBox()
 {
     auto* box = new Controls::PlainTextPane(QStringLiteral("TextBox"), false);
     box->setObjectName(QStringLiteral("TxtPromptInput"));
@@ -241,10 +243,9 @@ QWidget* AiPromptInputWindow::BuildPromptBox()
     connect(box->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &AiPromptInputWindow::FollowPromptHeight);
 
-    auto* area = new QWidget;
-    auto* layout = new QVBoxLayout(area);
-    layout->setContentsMargins(16, 14, 16, 12);
-    layout->addWidget(scroller, 0, Qt::AlignTop);
+    auto* area = new QVBoxLayout;
+    area->setContentsMargins(16, 14, 16, 12);
+    area->addWidget(scroller, 0, Qt::AlignTop);
     return area;
 }
 

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QKeyEvent;
+class QLayout;
 class QMouseEvent;
 class QScrollArea;
 class QTimer;
@@ -105,7 +106,7 @@ protected:
 
 private:
     void InitializeComponent();
-    QWidget* BuildPromptBox();
+    QLayout* BuildPromptBox();
     QWidget* BuildBottomBar();
     void FollowPromptHeight();
     // Without a compositor the transparent room around the card would show
