@@ -3,6 +3,7 @@
 #include "controls/StyleClasses.h"
 #include "core/settings/AppSettings.h"
 #include "windows/ai/AiModelMenuRows.h"
+#include "windows/ai/AiModelPill.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -28,7 +29,7 @@ AiModelDropDownList* AiModelDropDownList::Attach(QComboBox* combo)
 
 QComboBox* AiModelDropDownList::CreateModelPill()
 {
-    auto* models = new QComboBox;
+    auto* models = new AiModelPill;
     models->setObjectName(QStringLiteral("CmbModelSelect"));
     Controls::StyleClasses::Set(models, QStringLiteral("modelPillSelect"));
     models->setMinimumWidth(120);

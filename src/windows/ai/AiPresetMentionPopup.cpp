@@ -76,35 +76,51 @@ AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QWidget* input)
         throw std::invalid_argument("owner");
     if (input == nullptr)
         throw std::invalid_argument("input");
-    const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
-    m_workspaceLook = themes.ResolveFlag(owner, QStringLiteral("OztWorkspaceAiScope")).value_or(false);
+    m_workspaceLook =
+        Themes::ThemeResolver::Instance().ResolveFlag(owner, QStringLiteral("OztWorkspaceAiScope")).value_or(false);
+    AiPromptBoxText::OnEdited(input, this, [this] { Update(); });
+    RefreshPresets();
+    owner->installEventFilter(this);
+}
 
-    m_panel = new QWidget(owner);
-    m_panel->setObjectName(QStringLiteral("PresetMentionPopup"));
-    m_panel->setMinimumWidth(PanelMinWidth);
-    m_panel->setMaximumWidth(PanelMaxWidth);
-    auto* panelLayout = new QVBoxLayout(m_panel);
+const AiPresetMentionPopup::Parts& AiPresetMentionPopup::Built() const
+{
+    if (!m_parts)
+        m_parts = Build();
+    return *m_parts;
+}
+
+AiPresetMentionPopup::Parts AiPresetMentionPopup::Build() const
+{
+    const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
+    QWidget* owner = m_owner;
+    Parts parts;
+    parts.Panel = new QWidget(owner);
+    parts.Panel->setObjectName(QStringLiteral("PresetMentionPopup"));
+    parts.Panel->setMinimumWidth(PanelMinWidth);
+    parts.Panel->setMaximumWidth(PanelMaxWidth);
+    auto* panelLayout = new QVBoxLayout(parts.Panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_frame = new ContinuousBorder;
-    m_frame->setObjectName(QStringLiteral("PresetMentionFrame"));
+    parts.Frame = new ContinuousBorder;
+    parts.Frame->setObjectName(QStringLiteral("PresetMentionFrame"));
     const std::optional<QBrush> card = themes.ResolveBrush(owner, QStringLiteral("OztCardBrush"));
     const std::optional<QBrush> border = themes.ResolveBrush(owner, QStringLiteral("OztBorderBrush"));
-    m_frame->SetBackground(card.value_or(QBrush(Qt::white)));
-    m_frame->SetBorderBrush(border.value_or(QBrush(QColor::fromRgba(0xFF808080))));
-    m_frame->SetBorderThickness(1);
-    m_frame->SetPadding(QMarginsF(FramePadding, FramePadding, FramePadding, FramePadding));
+    parts.Frame->SetBackground(card.value_or(QBrush(Qt::white)));
+    parts.Frame->SetBorderBrush(border.value_or(QBrush(QColor::fromRgba(0xFF808080))));
+    parts.Frame->SetBorderThickness(1);
+    parts.Frame->SetPadding(QMarginsF(FramePadding, FramePadding, FramePadding, FramePadding));
     if (m_workspaceLook) {
         // The workspace look's continuous corners and its own shadow.
         const auto radius = themes.ResolveCornerRadius(owner, QStringLiteral("OztRadiusControl"));
-        m_frame->SetCornerRadius(radius.value_or(Controls::CornerRadius(0)));
-        m_frame->SetBoxShadow(
+        parts.Frame->SetCornerRadius(radius.value_or(Controls::CornerRadius(0)));
+        parts.Frame->SetBoxShadow(
             themes.ResolveBoxShadows(owner, QStringLiteral("OztAiMentionShadow")).value_or(Controls::BoxShadows()));
     } else {
-        m_frame->SetCornerRadius(Controls::CornerRadius(10));
-        m_frame->SetBoxShadow(Controls::BoxShadows{{0, 8, 24, 0, QColor::fromRgba(0x1E000000)}});
+        parts.Frame->SetCornerRadius(Controls::CornerRadius(10));
+        parts.Frame->SetBoxShadow(Controls::BoxShadows{{0, 8, 24, 0, QColor::fromRgba(0x1E000000)}});
     }
-    panelLayout->addWidget(m_frame);
+    panelLayout->addWidget(parts.Frame);
 
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
@@ -118,36 +134,34 @@ AiPresetMentionPopup::AiPresetMentionPopup(QWidget* owner, QWidget* input)
     heading->SetForegroundResource(QStringLiteral("OztCardTitleBrush"));
     stack->addWidget(heading);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("PresetMentionScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setMaximumHeight(ListMaxHeight);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_items = new QWidget;
-    m_items->setObjectName(QStringLiteral("PresetMentionItems"));
-    m_items->setAutoFillBackground(false);
-    auto* items = new QVBoxLayout(m_items);
+    parts.Scroll = new QScrollArea;
+    parts.Scroll->setObjectName(QStringLiteral("PresetMentionScroll"));
+    parts.Scroll->setFrameShape(QFrame::NoFrame);
+    parts.Scroll->setWidgetResizable(true);
+    parts.Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    parts.Scroll->setMaximumHeight(ListMaxHeight);
+    parts.Scroll->setFocusPolicy(Qt::NoFocus);
+    parts.Scroll->viewport()->setAutoFillBackground(false);
+    parts.Items = new QWidget;
+    parts.Items->setObjectName(QStringLiteral("PresetMentionItems"));
+    parts.Items->setAutoFillBackground(false);
+    auto* items = new QVBoxLayout(parts.Items);
     items->setContentsMargins(0, 0, 0, 0);
     items->setSpacing(ItemSpacing);
     items->addStretch(1);
-    m_scroll->setWidget(m_items);
+    parts.Scroll->setWidget(parts.Items);
     // The list shows the frame's card colour through it.
-    m_items->setAutoFillBackground(false);
-    stack->addWidget(m_scroll);
-    m_frame->SetChild(content);
+    parts.Items->setAutoFillBackground(false);
+    stack->addWidget(parts.Scroll);
+    parts.Frame->SetChild(content);
 
-    m_panel->hide();
-    AiPromptBoxText::OnEdited(input, this, [this] { Update(); });
-    RefreshPresets();
-    owner->installEventFilter(this);
+    parts.Panel->hide();
+    return parts;
 }
 
 bool AiPresetMentionPopup::IsOpen() const
 {
-    return m_panel->isVisible();
+    return m_parts && m_parts->Panel->isVisible();
 }
 
 QStringList AiPresetMentionPopup::MatchNames() const
@@ -167,7 +181,7 @@ int AiPresetMentionPopup::ListHeight(int items)
 
 int AiPresetMentionPopup::MinimumHeight() const
 {
-    return m_panel->minimumHeight();
+    return m_parts ? m_parts->Panel->minimumHeight() : 0;
 }
 
 void AiPresetMentionPopup::RefreshPresets()
@@ -186,7 +200,8 @@ void AiPresetMentionPopup::RefreshPresets()
 
 void AiPresetMentionPopup::Hide()
 {
-    m_panel->hide();
+    if (m_parts)
+        m_parts->Panel->hide();
     m_shown.clear();
     ClearButtons();
     m_mentionStart = -1;
@@ -196,7 +211,7 @@ void AiPresetMentionPopup::ClearButtons()
 {
     // A pick runs inside its button's click: the buttons go later.
     for (StyledButton* button : std::as_const(m_buttons)) {
-        m_items->layout()->removeWidget(button);
+        m_parts->Items->layout()->removeWidget(button);
         button->hide();
         button->deleteLater();
     }
@@ -243,7 +258,8 @@ void AiPresetMentionPopup::Show(const QList<Core::AiPromptPreset>& matches)
     m_shown = matches;
     m_highlight = 0;
     ClearButtons();
-    auto* items = static_cast<QVBoxLayout*>(m_items->layout());
+    const Parts& parts = Built();
+    auto* items = static_cast<QVBoxLayout*>(parts.Items->layout());
     for (const Core::AiPromptPreset& preset : m_shown) {
         StyledButton* button = BuildItem(preset);
         Controls::StyleClasses::Set(button, HighlightClass, m_buttons.isEmpty());
@@ -252,11 +268,11 @@ void AiPresetMentionPopup::Show(const QList<Core::AiPromptPreset>& matches)
         m_buttons.append(button);
     }
     const int listHeight = ListHeight(int(m_buttons.size()));
-    m_scroll->setMinimumHeight(listHeight);
-    m_panel->setMinimumHeight(listHeight + HeadingHeight + 2 * FramePadding);
+    parts.Scroll->setMinimumHeight(listHeight);
+    parts.Panel->setMinimumHeight(listHeight + HeadingHeight + 2 * FramePadding);
     PlacePanel();
-    m_panel->show();
-    m_panel->raise();
+    parts.Panel->show();
+    parts.Panel->raise();
     const QPointer<AiPresetMentionPopup> self(this);
     Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Loaded, [self] {
         if (self) {
@@ -313,7 +329,7 @@ void AiPresetMentionPopup::BringHighlightIntoView()
     if (!IsOpen() || m_highlight < 0 || m_highlight >= m_buttons.size())
         return;
     try {
-        m_scroll->ensureWidgetVisible(m_buttons.at(m_highlight), 0, 0);
+        m_parts->Scroll->ensureWidgetVisible(m_buttons.at(m_highlight), 0, 0);
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("[AiPresetMentionPopup] 高亮条目滚动定位异常: ") +
                         QString::fromUtf8(error.what()));
@@ -326,15 +342,16 @@ void AiPresetMentionPopup::LogPopupMetrics()
         return;
     try {
         const QWidget* first = m_buttons.isEmpty() ? nullptr : m_buttons.constFirst();
+        const Parts& parts = *m_parts;
         AppLogger::Info(QStringLiteral("[AiPresetMentionPopup] 尺寸诊断 期望高=") +
-                        QString::number(double(m_panel->minimumHeight()), 'f', 0) + QStringLiteral(" 条目数=") +
+                        QString::number(double(parts.Panel->minimumHeight()), 'f', 0) + QStringLiteral(" 条目数=") +
                         QString::number(m_buttons.size()) + QStringLiteral(" 外层期望=") +
-                        Height(m_frame, m_frame->sizeHint().height()) + QStringLiteral(" 外层实际=") +
-                        Height(m_frame, m_frame->height()) + QStringLiteral(" 列表期望=") +
-                        Height(m_scroll, m_scroll->sizeHint().height()) + QStringLiteral(" 列表实际=") +
-                        Height(m_scroll, m_scroll->height()) + QStringLiteral(" 内容期望=") +
-                        Height(m_items, m_items->sizeHint().height()) + QStringLiteral(" 内容实际=") +
-                        Height(m_items, m_items->height()) + QStringLiteral(" 首条实际=") +
+                        Height(parts.Frame, parts.Frame->sizeHint().height()) + QStringLiteral(" 外层实际=") +
+                        Height(parts.Frame, parts.Frame->height()) + QStringLiteral(" 列表期望=") +
+                        Height(parts.Scroll, parts.Scroll->sizeHint().height()) + QStringLiteral(" 列表实际=") +
+                        Height(parts.Scroll, parts.Scroll->height()) + QStringLiteral(" 内容期望=") +
+                        Height(parts.Items, parts.Items->sizeHint().height()) + QStringLiteral(" 内容实际=") +
+                        Height(parts.Items, parts.Items->height()) + QStringLiteral(" 首条实际=") +
                         QString::number(first != nullptr ? double(first->height()) : 0.0, 'f', 1));
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("[AiPresetMentionPopup] 尺寸诊断异常: ") + QString::fromUtf8(error.what()));
@@ -362,39 +379,40 @@ void AiPresetMentionPopup::PlacePanel()
     if (!m_input)
         return;
     QWidget* owner = m_owner;
+    QWidget* panel = Built().Panel;
     const int width = std::clamp(m_input->width(), PanelMinWidth, PanelMaxWidth);
-    const QSize size(width, std::max(m_panel->minimumHeight(), m_panel->sizeHint().height()));
+    const QSize size(width, std::max(panel->minimumHeight(), panel->sizeHint().height()));
     const QPoint boxTop = m_input->mapTo(owner, QPoint(0, 0));
     if (boxTop.y() - size.height() - PanelGap >= 0) {
-        if (m_panel->isWindow())
-            m_panel->setParent(owner, Qt::Widget);
-        m_panel->setGeometry(QRect(QPoint(boxTop.x(), boxTop.y() - size.height() - PanelGap), size));
+        if (panel->isWindow())
+            panel->setParent(owner, Qt::Widget);
+        panel->setGeometry(QRect(QPoint(boxTop.x(), boxTop.y() - size.height() - PanelGap), size));
         return;
     }
     // No room above the box in a small window such as the prompt card: a
     // window of its own above the box (below it at the screen's top). Such a
     // window never takes the activation, so the owner stays active.
-    if (!m_panel->isWindow()) {
+    if (!panel->isWindow()) {
         // With the flags the platform adds to a tooltip window itself: a
         // window shown with flags other than those it was made with is made
         // again.
-        m_panel->setParent(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                      Qt::X11BypassWindowManagerHint);
-        m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_panel->setAttribute(Qt::WA_TranslucentBackground);
+        panel->setParent(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                    Qt::X11BypassWindowManagerHint);
+        panel->setAttribute(Qt::WA_ShowWithoutActivating);
+        panel->setAttribute(Qt::WA_TranslucentBackground);
     }
     const QPoint global = m_input->mapToGlobal(QPoint(0, 0));
     const QScreen* screen = m_input->screen();
     const int screenTop = screen != nullptr ? screen->availableGeometry().top() : 0;
     const int above = global.y() - size.height() - PanelGap;
-    m_panel->setGeometry(
+    panel->setGeometry(
         QRect(QPoint(global.x(), above >= screenTop ? above : global.y() + m_input->height() + PanelGap), size));
 }
 
 bool AiPresetMentionPopup::eventFilter(QObject* watched, QEvent* event)
 {
     // A panel of its own stays with the box as its window moves.
-    if (watched == m_owner && IsOpen() && m_panel->isWindow()) {
+    if (watched == m_owner && IsOpen() && m_parts->Panel->isWindow()) {
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
             PlacePanel();
         else if (event->type() == QEvent::Hide)

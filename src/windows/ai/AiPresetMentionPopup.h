@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 class QKeyEvent;
 class QScrollArea;
 class QWidget;
@@ -48,9 +50,11 @@ public:
     void Hide();
 
     bool IsOpen() const;
-    QWidget* Panel() const { return m_panel; }
-    Controls::ContinuousBorder* Frame() const { return m_frame; }
-    QScrollArea* ScrollViewer() const { return m_scroll; }
+    // The list's parts, made when first needed: an owner that never lists
+    // presets shows, polishes and lays out none of them.
+    QWidget* Panel() const { return Built().Panel; }
+    Controls::ContinuousBorder* Frame() const { return Built().Frame; }
+    QScrollArea* ScrollViewer() const { return Built().Scroll; }
     QStringList MatchNames() const;
     const QList<Controls::StyledButton*>& ItemButtons() const { return m_buttons; }
     int HighlightIndex() const { return m_highlight; }
@@ -64,6 +68,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Parts
+    {
+        QWidget* Panel = nullptr;
+        Controls::ContinuousBorder* Frame = nullptr;
+        QScrollArea* Scroll = nullptr;
+        QWidget* Items = nullptr;
+    };
+    const Parts& Built() const;
+    Parts Build() const;
+
     void Update();
     void Show(const QList<Core::AiPromptPreset>& matches);
     void ClearButtons();
@@ -78,10 +92,8 @@ private:
 
     QWidget* m_owner;
     QPointer<QWidget> m_input;
-    QWidget* m_panel = nullptr;
-    Controls::ContinuousBorder* m_frame = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_items = nullptr;
+    // Children of the owner once made.
+    mutable std::optional<Parts> m_parts;
     bool m_workspaceLook = false;
     QList<Core::AiPromptPreset> m_presets;
     QList<Core::AiPromptPreset> m_shown;

@@ -187,18 +187,20 @@ void AiPromptInputWindow::InitializeComponent()
     divider->SetBackgroundResource(QStringLiteral("OztSoftBorderBrush"));
     divider->setFixedHeight(1);
 
-    auto* rows = new QWidget;
-    auto* stack = new QVBoxLayout(rows);
+    // The rows and the shimmer share the panel's one cell; the rows are a
+    // layout, not widgets of their own that would be polished, shown and
+    // painted for nothing.
+    auto* stack = new QVBoxLayout;
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    stack->addWidget(BuildPromptBox());
+    stack->addLayout(BuildPromptBox());
     stack->addWidget(divider);
     stack->addWidget(BuildBottomBar());
 
     auto* panel = new QWidget;
     auto* layers = new QGridLayout(panel);
     layers->setContentsMargins(0, 0, 0, 0);
-    layers->addWidget(rows, 0, 0);
+    layers->addLayout(stack, 0, 0);
     auto* shimmer = new ShimmerSweep(this);
     shimmer->hide();
     layers->addWidget(shimmer, 0, 0);
@@ -216,7 +218,7 @@ void AiPromptInputWindow::InitializeComponent()
     FollowPromptHeight();
 }
 
-QWidget* AiPromptInputWindow::BuildPromptBox()
+QLayout* AiPromptInputWindow::BuildPromptBox()
 {
     auto* box = new Controls::PlainTextPane(QStringLiteral("TextBox"), false);
     box->setObjectName(QStringLiteral("TxtPromptInput"));
@@ -241,10 +243,9 @@ QWidget* AiPromptInputWindow::BuildPromptBox()
     connect(box->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &AiPromptInputWindow::FollowPromptHeight);
 
-    auto* area = new QWidget;
-    auto* layout = new QVBoxLayout(area);
-    layout->setContentsMargins(16, 14, 16, 12);
-    layout->addWidget(scroller, 0, Qt::AlignTop);
+    auto* area = new QVBoxLayout;
+    area->setContentsMargins(16, 14, 16, 12);
+    area->addWidget(scroller, 0, Qt::AlignTop);
     return area;
 }
 
@@ -297,6 +298,21 @@ QWidget* AiPromptInputWindow::BuildBottomBar()
 
 // ---- opening and placement
 
+void AiPromptInputWindow::setVisible(bool visible)
+{
+    // Placed at its laid-out size before its native window exists: the
+    // window is made where it shows, and no move of a made window comes
+    // back from the server to be answered, nor its frame asked for.
+    if (visible && !m_opened && !testAttribute(Qt::WA_WState_Created)) {
+        ensurePolished();
+        if (layout() != nullptr)
+            layout()->activate();
+        PositionWindow();
+        m_placedBeforeShow = true;
+    }
+    QWidget::setVisible(visible);
+}
+
 void AiPromptInputWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -320,7 +336,10 @@ void AiPromptInputWindow::UpdateWindowShape()
     try {
         const auto handle = static_cast<Platform::NativeHandle>(winId());
         if (Platform::WindowHelper::HasCompositor()) {
-            Platform::WindowHelper::SetBoundingRegion(handle, QRegion());
+            clearMask();
+            if (m_platformCut)
+                Platform::WindowHelper::SetBoundingRegion(handle, QRegion());
+            m_platformCut = false;
             return;
         }
         const double scale = devicePixelRatioF();
@@ -329,7 +348,16 @@ void AiPromptInputWindow::UpdateWindowShape()
         const double radius = RootCardBorder->CornerRadius().TopLeft * scale;
         QPainterPath outline;
         outline.addRoundedRect(card, radius, radius);
-        Platform::WindowHelper::SetBoundingRegion(handle, QRegion(outline.toFillPolygon().toPolygon()));
+        const QRegion cut(outline.toFillPolygon().toPolygon());
+        if (scale == 1) {
+            // The toolkit's mask is the same cut, sent with the window's own
+            // requests: nothing waits for the server. Scaled, it would cut
+            // the corners in steps of the scale.
+            setMask(cut);
+            return;
+        }
+        clearMask();
+        m_platformCut = Platform::WindowHelper::SetBoundingRegion(handle, cut);
     } catch (const std::exception& error) {
         AppLogger::Warn(Tag + QStringLiteral("窗口形状设置异常: ") + QString::fromUtf8(error.what()));
     }
@@ -337,7 +365,9 @@ void AiPromptInputWindow::UpdateWindowShape()
 
 void AiPromptInputWindow::OnWindowOpened()
 {
-    PositionWindow();
+    if (!m_placedBeforeShow)
+        PositionWindow();
+    m_placedBeforeShow = false;
     UpdateWindowShape();
     if (TxtPromptInput != nullptr)
         TxtPromptInput->setFocus();
@@ -371,7 +401,9 @@ void AiPromptInputWindow::PositionWindow()
         const QScreen* screen = Controls::ScreenPixels::ScreenAtPhysical(at);
         if (screen == nullptr)
             screen = primary;
-        move(screen != nullptr ? Controls::ScreenPixels::FromPhysical(*screen, at) : at);
+        // The client's place, also before the native window exists (a move
+        // then would be the frame's, and the show would ask for the frame).
+        setGeometry(QRect(screen != nullptr ? Controls::ScreenPixels::FromPhysical(*screen, at) : at, size()));
     } catch (const std::exception& error) {
         AppLogger::Warn(Tag + QStringLiteral("PositionWindow 定位异常: ") + QString::fromUtf8(error.what()));
     }

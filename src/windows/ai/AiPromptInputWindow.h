@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QKeyEvent;
+class QLayout;
 class QMouseEvent;
 class QScrollArea;
 class QTimer;
@@ -64,6 +65,8 @@ public:
     void ConfirmAndClose();
     void CancelAndClose();
 
+    void setVisible(bool visible) override;
+
     // Internal steps, reachable for tests.
     void PositionWindow();
     void InitModelList();
@@ -103,7 +106,7 @@ protected:
 
 private:
     void InitializeComponent();
-    QWidget* BuildPromptBox();
+    QLayout* BuildPromptBox();
     QWidget* BuildBottomBar();
     void FollowPromptHeight();
     // Without a compositor the transparent room around the card would show
@@ -132,7 +135,12 @@ private:
     bool m_isClosing = false;
     bool m_deactivatedWhileMenuOpen = false;
     bool m_opened = false;
+    // PositionWindow ran for the coming show, before the native window.
+    bool m_placedBeforeShow = false;
     bool m_closed = false;
+    // The window was cut through the platform (at a scale, where the
+    // toolkit's mask would cut in steps), to be uncut the same way.
+    bool m_platformCut = false;
     bool m_activationAttached = false;
     // A press outside the card while its drop-down was open.
     bool m_pressedOutsideMenu = false;

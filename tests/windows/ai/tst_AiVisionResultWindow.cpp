@@ -196,7 +196,7 @@ void tst_AiVisionResultWindow::namedControls_data()
                                                 {"EmptyStatePanel", "QWidget"},
                                                 {"QuickPillsRow", "QWidget"},
                                                 {"TxtPromptInput", "Ostrane::Controls::StyledTextBox"},
-                                                {"CmbModelSelect", "QComboBox"},
+                                                {"CmbModelSelect", "Ostrane::Windows::AiModelPill"},
                                                 {"BtnToggleSearch", "Ostrane::Controls::StyledButton"},
                                                 {"BtnToggleThinking", "Ostrane::Controls::StyledButton"},
                                                 {"TxtStatus", "Ostrane::Controls::TextBlock"},
