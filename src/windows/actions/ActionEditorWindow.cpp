@@ -547,7 +547,13 @@ bool ActionEditorWindow::eventFilter(QObject* watched, QEvent* event)
         if (input->commitString() == QStringLiteral("@") && HandleAtTyped())
             return true;
     }
-    if (watched->property("moduleHeader").isValid() && OnModuleHeaderEvent(static_cast<QWidget*>(watched), event))
+    // Every event of the program passes here: the property is looked up
+    // only for the mouse events a module header acts on.
+    const QEvent::Type type = event->type();
+    const bool headerEvent =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if (headerEvent && watched->property("moduleHeader").isValid() &&
+        OnModuleHeaderEvent(static_cast<QWidget*>(watched), event))
         return true;
     if (watched == m_hotKeyBorder && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
