@@ -279,7 +279,8 @@ void ActionEditorWindow::LayoutFields(bool preset)
     m_previewBorder->setVisible(!preset);
     m_helpBorder->setVisible(!preset);
     m_txtInsertHint->setVisible(!preset);
-    m_helpContent->setVisible(false);
+    if (m_helpContent)
+        m_helpContent->setVisible(false);
     SetButtonText(m_btnHelp, QStringLiteral("格式说明"));
     m_stepPanel->setVisible(!preset && m_radStepMode->isChecked());
     m_scriptPanel->setVisible(preset || m_radScriptMode->isChecked());
