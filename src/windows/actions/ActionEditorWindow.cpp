@@ -297,6 +297,15 @@ void ActionEditorWindow::FitForm()
     if (!m_formScroll || !m_formScroll->widget())
         return;
     QWidget* form = m_formScroll->widget();
+    if (!isVisible()) {
+        // Before the window shows, a layout hears nothing of the changes
+        // inside the widgets it holds: their hints are read anew, so that
+        // the form fits now as it will once shown.
+        for (QWidget* child : form->findChildren<QWidget*>())
+            child->updateGeometry();
+        for (QLayout* layout : form->findChildren<QLayout*>())
+            layout->invalidate();
+    }
     form->adjustSize();
     const int wanted = form->sizeHint().height();
     m_formScroll->setFixedHeight(std::min(m_formMaxHeight, wanted));
