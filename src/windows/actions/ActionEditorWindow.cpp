@@ -485,9 +485,13 @@ void ActionEditorWindow::showEvent(QShowEvent* event)
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (parentWidget() && parentWidget()->window()->screen())
         screen = parentWidget()->window()->screen();
-    if (screen)
-        m_formMaxHeight = std::clamp(screen->availableGeometry().height() - 160, 220, 620);
-    FitForm();
+    // Built, the form was fitted to the limit it had then; only a new limit
+    // fits it anew.
+    const int limit = screen ? std::clamp(screen->availableGeometry().height() - 160, 220, 620) : m_formMaxHeight;
+    if (limit != m_formMaxHeight) {
+        m_formMaxHeight = limit;
+        FitForm();
+    }
     AiEditorDialog::showEvent(event);
 }
 
