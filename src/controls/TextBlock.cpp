@@ -99,7 +99,7 @@ QSize TextBlock::sizeHint() const
 {
     if (SetsLineBoxes() && !wordWrap()) {
         const QSize own = QLabel::sizeHint();
-        return {own.width(), LineBoxesHeight(QWIDGETSIZE_MAX)};
+        return {own.width(), heightForWidth(QWIDGETSIZE_MAX)};
     }
     if (!wordWrap() || text().isEmpty())
         return QLabel::sizeHint();
@@ -136,7 +136,7 @@ QSize TextBlock::minimumSizeHint() const
 {
     QSize least = QLabel::minimumSizeHint();
     if (SetsLineBoxes() && !wordWrap())
-        least.setHeight(LineBoxesHeight(QWIDGETSIZE_MAX));
+        least.setHeight(heightForWidth(QWIDGETSIZE_MAX));
     if (m_characterEllipsis)
         least.setWidth(0);
     return least;
@@ -199,7 +199,9 @@ TextBlock::Measured TextBlock::MeasuredNow() const
             alignment(),
             layoutDirection(),
             textFormat(),
-            textInteractionFlags()};
+            textInteractionFlags(),
+            m_lineHeight,
+            m_characterEllipsis};
 }
 
 bool TextBlock::SetsLineBoxes() const
@@ -239,10 +241,9 @@ int TextBlock::LineBoxesHeight(int width) const
 
 int TextBlock::heightForWidth(int width) const
 {
-    if (SetsLineBoxes())
-        return LineBoxesHeight(width);
+    const bool lineBoxes = SetsLineBoxes();
     // Without text (a picture, or nothing yet) there is nothing to lay out.
-    if (text().isEmpty())
+    if (!lineBoxes && text().isEmpty())
         return QLabel::heightForWidth(width);
     Measured now = MeasuredNow();
     if (!(now == m_measured)) {
@@ -253,7 +254,7 @@ int TextBlock::heightForWidth(int width) const
         if (known == width)
             return height;
     }
-    const int height = QLabel::heightForWidth(width);
+    const int height = lineBoxes ? LineBoxesHeight(width) : QLabel::heightForWidth(width);
     constexpr qsizetype Kept = 8;
     if (m_heights.size() >= Kept)
         m_heights.removeFirst();

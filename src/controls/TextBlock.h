@@ -89,6 +89,8 @@ private:
         Qt::LayoutDirection Direction = Qt::LeftToRight;
         Qt::TextFormat Format = Qt::AutoText;
         Qt::TextInteractionFlags Interaction;
+        double LineHeight = 0;
+        bool CharacterEllipsis = false;
 
         bool operator==(const Measured&) const = default;
     };

@@ -279,7 +279,8 @@ void ActionEditorWindow::LayoutFields(bool preset)
     m_previewBorder->setVisible(!preset);
     m_helpBorder->setVisible(!preset);
     m_txtInsertHint->setVisible(!preset);
-    m_helpContent->setVisible(false);
+    if (m_helpContent)
+        m_helpContent->setVisible(false);
     SetButtonText(m_btnHelp, QStringLiteral("格式说明"));
     m_stepPanel->setVisible(!preset && m_radStepMode->isChecked());
     m_scriptPanel->setVisible(preset || m_radScriptMode->isChecked());
@@ -296,6 +297,15 @@ void ActionEditorWindow::FitForm()
     if (!m_formScroll || !m_formScroll->widget())
         return;
     QWidget* form = m_formScroll->widget();
+    if (!isVisible()) {
+        // Before the window shows, a layout hears nothing of the changes
+        // inside the widgets it holds: their hints are read anew, so that
+        // the form fits now as it will once shown.
+        for (QWidget* child : form->findChildren<QWidget*>())
+            child->updateGeometry();
+        for (QLayout* layout : form->findChildren<QLayout*>())
+            layout->invalidate();
+    }
     form->adjustSize();
     const int wanted = form->sizeHint().height();
     m_formScroll->setFixedHeight(std::min(m_formMaxHeight, wanted));
@@ -475,9 +485,13 @@ void ActionEditorWindow::showEvent(QShowEvent* event)
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (parentWidget() && parentWidget()->window()->screen())
         screen = parentWidget()->window()->screen();
-    if (screen)
-        m_formMaxHeight = std::clamp(screen->availableGeometry().height() - 160, 220, 620);
-    FitForm();
+    // Built, the form was fitted to the limit it had then; only a new limit
+    // fits it anew.
+    const int limit = screen ? std::clamp(screen->availableGeometry().height() - 160, 220, 620) : m_formMaxHeight;
+    if (limit != m_formMaxHeight) {
+        m_formMaxHeight = limit;
+        FitForm();
+    }
     AiEditorDialog::showEvent(event);
 }
 
@@ -547,7 +561,13 @@ bool ActionEditorWindow::eventFilter(QObject* watched, QEvent* event)
         if (input->commitString() == QStringLiteral("@") && HandleAtTyped())
             return true;
     }
-    if (watched->property("moduleHeader").isValid() && OnModuleHeaderEvent(static_cast<QWidget*>(watched), event))
+    // Every event of the program passes here: the property is looked up
+    // only for the mouse events a module header acts on.
+    const QEvent::Type type = event->type();
+    const bool headerEvent =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if (headerEvent && watched->property("moduleHeader").isValid() &&
+        OnModuleHeaderEvent(static_cast<QWidget*>(watched), event))
         return true;
     if (watched == m_hotKeyBorder && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

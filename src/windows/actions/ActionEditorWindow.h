@@ -123,6 +123,7 @@ private:
 
     // Script box, "@" menu, preview and help.
     QWidget* BuildScriptPanel();
+    QWidget* BuildHelpContent();
     void OnScriptTextChanged();
     bool HandleAtTyped();
     QMenu* BuildInsertMenu(const QString& text, int start, int end);
@@ -239,6 +240,7 @@ private:
     int m_previewGeneration = 0;
     QWidget* m_helpBorder = nullptr;
     Controls::StyledButton* m_btnHelp = nullptr;
+    // Null until the help is first opened.
     QWidget* m_helpContent = nullptr;
     QWidget* m_hotKeyBorder = nullptr;
     Controls::TextBlock* m_txtHotKey = nullptr;

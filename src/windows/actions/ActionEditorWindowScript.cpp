@@ -27,6 +27,14 @@ using Core::Scripting::ScriptExecutor;
 
 namespace {
 
+QFont ScriptFont()
+{
+    QFont mono;
+    mono.setFamilies({QStringLiteral("Consolas"), QStringLiteral("Cascadia Code"), QStringLiteral("monospace")});
+    mono.setPixelSize(13);
+    return mono;
+}
+
 const QString MixedTip = QStringLiteral("独立动作不能与内容模块混用。");
 
 bool IsStickerToggle(const QString& method)
@@ -97,10 +105,7 @@ QWidget* ActionEditorWindow::BuildScriptPanel()
 
     m_txtScript = new QPlainTextEdit;
     m_txtScript->setObjectName(QStringLiteral("TxtScript"));
-    QFont mono;
-    mono.setFamilies({QStringLiteral("Consolas"), QStringLiteral("Cascadia Code"), QStringLiteral("monospace")});
-    mono.setPixelSize(13);
-    m_txtScript->setFont(mono);
+    m_txtScript->setFont(ScriptFont());
     m_txtScript->setMinimumHeight(120);
     m_txtScript->setMaximumHeight(220);
     m_txtScript->installEventFilter(this);
@@ -137,7 +142,12 @@ QWidget* ActionEditorWindow::BuildScriptPanel()
     helpRow->addWidget(m_btnHelp);
     helpRow->addStretch(1);
     layout->addWidget(m_helpBorder);
+    // The help below the button is built when it is first opened.
+    return m_scriptPanel;
+}
 
+QWidget* ActionEditorWindow::BuildHelpContent()
+{
     m_helpContent = new QWidget;
     m_helpContent->setObjectName(QStringLiteral("ScriptHelpContent"));
     auto* help = new QVBoxLayout(m_helpContent);
@@ -150,7 +160,7 @@ QWidget* ActionEditorWindow::BuildScriptPanel()
     auto* example = new TextBlock(HelpExampleScript());
     example->setObjectName(QStringLiteral("TxtScriptHelpExample"));
     example->setTextFormat(Qt::PlainText);
-    example->setFont(mono);
+    example->setFont(ScriptFont());
     example->setTextInteractionFlags(Qt::TextSelectableByMouse);
     help->addWidget(example);
     help->addWidget(AiEditorFields::Hint(QStringLiteral(
@@ -161,9 +171,7 @@ QWidget* ActionEditorWindow::BuildScriptPanel()
         "输出：copyResult、pinResult、saveResult、showResult('输入名')，可放在任何位置。多次复制按顺序覆盖。AI："
         "visionResult('Default/Prompt', '图片名')，回复暂不能引用。// "
         "开头是备注；一行一个调用，不支持通用 JavaScript。录屏使用独立动作。")));
-    m_helpContent->setVisible(false);
-    layout->addWidget(m_helpContent);
-    return m_scriptPanel;
+    return m_helpContent;
 }
 
 void ActionEditorWindow::OnScriptTextChanged()
@@ -203,7 +211,11 @@ void ActionEditorWindow::OnCommandPreviewClick()
 
 void ActionEditorWindow::OnHelpToggle()
 {
-    const bool show = m_helpContent->isHidden();
+    const bool show = m_helpContent == nullptr || m_helpContent->isHidden();
+    if (m_helpContent == nullptr) {
+        m_scriptPanel->layout()->addWidget(BuildHelpContent());
+        Controls::StyleClasses::RestyleDescendants(m_helpContent);
+    }
     m_helpContent->setVisible(show);
     SetButtonText(m_btnHelp, show ? QStringLiteral("收起说明") : QStringLiteral("格式说明"));
     FitForm();

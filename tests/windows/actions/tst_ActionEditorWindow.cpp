@@ -147,6 +147,8 @@ private slots:
     void insertedCommandsTakeTheirOwnLine();
     void helpBlockToggles();
     void formHeightFollowsTheScreen();
+    void windowOpensAtItsFittedHeight_data();
+    void windowOpensAtItsFittedHeight();
     void commandLineIsSafeForAShell_data();
     void commandLineIsSafeForAShell();
     void renamingAResultFollowsIntoLaterInputs();
@@ -390,6 +392,43 @@ void tst_ActionEditorWindow::formHeightFollowsTheScreen()
     const int limit = editor.Window.FormMaxHeight();
     QCOMPARE(limit, std::clamp(available - 160, 220, 620));
     QVERIFY(editor.Get<QScrollArea>(u"MouseFormScroll"_qs)->height() <= limit);
+}
+
+void tst_ActionEditorWindow::windowOpensAtItsFittedHeight_data()
+{
+    // The action: none for a new one, a builtin's id, or a custom script.
+    QTest::addColumn<QString>("builtin");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("expanded");
+    QTest::newRow("new action") << QString() << QString() << -1;
+    QTest::newRow("builtin") << u"builtin.capture"_qs << QString() << -1;
+    QTest::newRow("two modules") << QString() << CaptureCopy << -1;
+    QTest::newRow("six modules, one open") << QString() << ActionEditorWindow::HelpExampleScript() << 1;
+    QTest::newRow("script only") << QString() << u"let x = 1;"_qs << -1;
+}
+
+// Fitted while it is built, the window keeps its height when it shows.
+void tst_ActionEditorWindow::windowOpensAtItsFittedHeight()
+{
+    QFETCH(QString, builtin);
+    QFETCH(QString, script);
+    QFETCH(int, expanded);
+    std::optional<ActionDefinition> action;
+    if (!builtin.isEmpty())
+        action = Builtin(builtin);
+    else if (!script.isEmpty())
+        action = Custom(u"a"_qs, script);
+    ActionEditorWindow window(action, action ? QList<ActionDefinition>{*action} : QList<ActionDefinition>(),
+                              Shortcuts(), nullptr);
+    if (expanded >= 0)
+        window.ToggleModule(expanded);
+    auto* form = window.findChild<QScrollArea*>(u"MouseFormScroll"_qs);
+    const int formHeight = form->height();
+    const int built = window.height();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(form->height(), formHeight);
+    QCOMPARE(window.height(), built);
 }
 
 void tst_ActionEditorWindow::commandLineIsSafeForAShell_data()
