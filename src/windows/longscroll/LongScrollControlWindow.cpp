@@ -698,8 +698,26 @@ void LongScrollControlWindow::setVisible(bool visible)
     // size: not made at a default one and resized, which the server reports
     // back before the map.
     if (visible && !testAttribute(Qt::WA_WState_Created) && !testAttribute(Qt::WA_Resized))
-        adjustSize();
+        LayOut();
     QWidget::setVisible(visible);
+}
+
+void LongScrollControlWindow::LayOut()
+{
+    // Polished first: the styles set the fonts that the size hints read.
+    ensurePolished();
+    // Deepest first: a layout first activated by the show tells its parent
+    // that its hint changed, and the whole bar is laid out again, a level
+    // per pass of the event loop, after the first paint.
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (auto widget = widgets.crbegin(); widget != widgets.crend(); ++widget) {
+        if ((*widget)->layout() != nullptr && !(*widget)->isWindow() && (*widget)->isVisibleTo(this))
+            (*widget)->layout()->activate();
+    }
+    adjustSize();
+    // The bar is laid out at its size now: the request its building left
+    // would only tell the run so again.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
 }
 
 void LongScrollControlWindow::showEvent(QShowEvent* event)
@@ -768,7 +786,7 @@ void LongScrollControlWindow::UpdateShapeMask()
 
 void LongScrollControlWindow::ShowBeside(const QRect&)
 {
-    adjustSize();
+    LayOut();
     if (!m_parked)
         show();
     WindowHelper::MakeToolWindowNoActivate(winId(), false);

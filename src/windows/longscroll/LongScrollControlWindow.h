@@ -112,6 +112,8 @@ private:
     bool OnManualOffsetEvent(QEvent* event);
     void EndManualOffset(bool withPointer);
     int AlongOf(const QPoint& point) const;
+    // Lays out the bar and sizes the window to it.
+    void LayOut();
     void UpdateShapeMask();
     void ResyncPosition();
 

@@ -105,6 +105,7 @@ private slots:
     void defaultLayoutKeepsTheBarsOwnOrder();
     void aLayoutWithoutAutoScrollHidesItsControls();
     void toolsCarryTheirNames();
+    void aShownBarIsLaidOutOnce();
     void texts_data();
     void texts();
     void aNullHintKeepsThePreviousOne();
@@ -194,6 +195,47 @@ void tst_LongScrollControlWindow::toolsCarryTheirNames()
     auto* sticker = bar.findChild<QWidget*>(u"BtnSticker"_qs)->findChild<Controls::StyledPath*>();
     const QPainterPath expected = *Controls::PathMarkup::Parse(Core::ToolbarRegistry::Find(u"sticker"_qs)->Icon);
     QCOMPARE(sticker->Data(), expected);
+}
+
+void tst_LongScrollControlWindow::aShownBarIsLaidOutOnce()
+{
+    LongScrollControlWindow bar;
+    bar.SetRegionInfo(QRect(200, 100, 1280, 720));
+    bar.UpdateMetrics(5400);
+    int relayouts = 0;
+    LongScroll::LongScrollControlBar::Events events;
+    events.LayoutUpdated = [&] { ++relayouts; };
+    bar.SetEvents(std::move(events));
+    // Where every shown part of the bar lies at its first paint.
+    QHash<QWidget*, QRect> painted;
+    struct FirstPaint : QObject
+    {
+        LongScrollControlWindow* Bar;
+        QHash<QWidget*, QRect>* Painted;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == Bar && event->type() == QEvent::Paint && Painted->isEmpty()) {
+                for (QWidget* part : Bar->findChildren<QWidget*>()) {
+                    if (part->isVisible())
+                        Painted->insert(part, part->geometry());
+                }
+            }
+            return false;
+        }
+    } watch;
+    watch.Bar = &bar;
+    watch.Painted = &painted;
+    bar.installEventFilter(&watch);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QTRY_VERIFY(!painted.isEmpty());
+    // A layout that asks its parent again climbs a level per pass.
+    for (int pass = 0; pass < 10; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(relayouts, 0);
+    for (auto part = painted.cbegin(); part != painted.cend(); ++part)
+        QCOMPARE(part.key()->geometry(), part.value());
+    QCOMPARE(bar.size(), bar.sizeHint());
 }
 
 void tst_LongScrollControlWindow::texts_data()
