@@ -20,6 +20,7 @@
 #include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
+#include "windows/recording/RecordWindowAlpha.h"
 #include "windows/translation/TranslationResultWindow.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ TranslateMiniWindow::TranslateMiniWindow()
 {
     setObjectName(QStringLiteral("TranslateMiniWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    RecordWindowAlpha::RequestWhereComposited(*this);
     setWindowTitle(QStringLiteral("翻译"));
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
@@ -300,6 +301,11 @@ void TranslateMiniWindow::FitHeight()
     const int height = std::clamp(wanted, 1, MaximumHeight);
     if (height != this->height())
         resize(WindowWidth, height);
+}
+
+void TranslateMiniWindow::paintEvent(QPaintEvent* event)
+{
+    RecordWindowAlpha::PaintBackdrop(*this, *event);
 }
 
 void TranslateMiniWindow::resizeEvent(QResizeEvent* event)

@@ -73,7 +73,10 @@ void TranslateMiniWindow::BuildLayout()
     RootBorder->SetBackgroundResource(QStringLiteral("OztMenuBackgroundBrush"));
     RootBorder->SetBorderBrushResource(QStringLiteral("OztMenuBorderBrush"));
     RootBorder->SetBorderThickness(1);
-    RootBorder->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
+    // Only a compositor shows the shadow's margin; without one it is black
+    // whether the shadow is drawn into it or not.
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        RootBorder->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
     outer->addWidget(RootBorder);
 
     auto* grid = new QWidget;

@@ -18,6 +18,7 @@
 #include "core/translation/providers/BaiduTranslationProvider.h"
 #include "core/translation/providers/BilibiliIndexTranslationProvider.h"
 #include "platform/clipboard/ClipboardService.h"
+#include "platform/windows/WindowHelper.h"
 #include "services/translation/TranslationFlow.h"
 #include "windows/translation/TranslateMiniWindow.h"
 #include "windows/translation/TranslationFlowWindows.h"
@@ -39,6 +40,7 @@ using Ostrane::Core::ITranslationProvider;
 using Ostrane::Core::TranslationConfig;
 using Ostrane::Core::TranslationProvider;
 using Ostrane::Core::TranslationService;
+using Ostrane::Platform::WindowHelper;
 using Ostrane::Services::TranslationFlow;
 using Ostrane::Windows::TranslateMiniWindow;
 using Ostrane::Windows::TranslationResultWindow;
@@ -189,7 +191,10 @@ private slots:
         QVERIFY(popup->height() <= 340);
         QVERIFY(popup->windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(!popup->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(popup->testAttribute(Qt::WA_TranslucentBackground));
+        // Alpha and the shadow only where a compositor shows them.
+        QVERIFY(!WindowHelper::HasCompositor());
+        QVERIFY(!popup->testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(popup->RootBorder->BoxShadow().isEmpty());
         QCOMPARE(popup->RootBorder->geometry().topLeft(), QPoint(26, 26));
         QCOMPARE(popup->TxtSourceLang->text(), u"英语（检测）"_qs);
         QCOMPARE(popup->TxtTargetLang->text(), u"简体中文"_qs);
