@@ -135,9 +135,6 @@ void OcrLineCard::Build()
     grid->addWidget(badges, 0, 2, Qt::AlignTop);
     m_card->SetChild(body);
 
-    m_dropTop = Marker(m_markerHost);
-    m_dropBottom = Marker(m_markerHost);
-
     m_menu = new QMenu(this);
     m_copyLine = MenuAction(m_menu, QStringLiteral("复制本行"));
     m_copyAll = MenuAction(m_menu, QStringLiteral("复制全部文本"));
@@ -171,6 +168,27 @@ void OcrLineCard::BuildEditBox()
     if (m_editBoxFilter)
         m_editBox->installEventFilter(m_editBoxFilter);
     StyleClasses::RestyleDescendants(editCell);
+}
+
+void OcrLineCard::BuildMarkers()
+{
+    if (!m_markerHost || m_dropTop)
+        return;
+    m_dropTop = Marker(m_markerHost);
+    m_dropBottom = Marker(m_markerHost);
+    PlaceMarkers();
+}
+
+QWidget* OcrLineCard::DropTop()
+{
+    BuildMarkers();
+    return m_dropTop;
+}
+
+QWidget* OcrLineCard::DropBottom()
+{
+    BuildMarkers();
+    return m_dropBottom;
 }
 
 Controls::StyledTextBox* OcrLineCard::EditBox()
@@ -246,6 +264,11 @@ void OcrLineCard::OnPropertyChanged(const QString& name)
         }
     } else if (name == QLatin1String("IsDropTop") || name == QLatin1String("IsDropBottom") ||
                name == QLatin1String("DropState")) {
+        if (!m_dropTop && !item.IsDropTop() && !item.IsDropBottom())
+            return;
+        BuildMarkers();
+        if (!m_dropTop)
+            return;
         PlaceMarkers();
         m_dropTop->setVisible(item.IsDropTop());
         m_dropBottom->setVisible(item.IsDropBottom());

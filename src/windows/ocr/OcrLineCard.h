@@ -24,7 +24,7 @@ class OcrLineItem;
 // two drop markers drawn in the gaps to its neighbours, and its context menu.
 // Everything it shows follows the item's property changes; typing writes
 // the item's text. The edit box and the badges are built when first shown
-// or asked for: most cards never show them.
+// or asked for: most cards never show them, nor the markers.
 class OcrLineCard final : public QWidget
 {
     Q_OBJECT
@@ -51,8 +51,8 @@ public:
     Controls::TextBlock* Badge() const { return m_badgeText; }
     QWidget* MergeBadge();
     QWidget* EditedBadge();
-    QWidget* DropTop() const { return m_dropTop; }
-    QWidget* DropBottom() const { return m_dropBottom; }
+    QWidget* DropTop();
+    QWidget* DropBottom();
     QMenu* ContextMenu() const { return m_menu; }
     QAction* CopyLineAction() const { return m_copyLine; }
     QAction* CopyAllAction() const { return m_copyAll; }
@@ -65,6 +65,7 @@ protected:
 private:
     void Build();
     void BuildEditBox();
+    void BuildMarkers();
     void SetCardOpacity(double opacity);
     void OnPropertyChanged(const QString& name);
     void PlaceMarkers();
