@@ -238,7 +238,7 @@ private slots:
         TranslateMiniWindow* popup = Dispatch(Document, Settings(u"BilibiliIndex"_qs, true));
         QVERIFY(popup);
         QSignalSpy finished(popup, &TranslateMiniWindow::TranslationFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(popup->StreamScroll->isVisible(), Long);
+        QTRY_VERIFY_WITH_TIMEOUT(popup->StreamScroll()->isVisible(), Long);
         QCOMPARE(Texts(popup->TargetRows()), (QStringList{u"等待翻译…"_qs, u"等待翻译…"_qs, u"等待翻译…"_qs}));
         QCOMPARE(popup->TxtFooter->text(), u"翻译中 · 0/3 段"_qs);
         QVERIFY(!popup->TxtSource->isVisible());
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(popup->TxtEngine->text(), u"百度翻译"_qs);
         QVERIFY(Footer(popup, u"译文已复制 · 点击别处自动关闭 · 双击打开编辑窗"_qs));
         QCOMPARE(Texts(popup->TargetRows()), QStringList{u"一。二。三。"_qs});
-        QCOMPARE(popup->StreamPairs->findChildren<TextBlock*>().first()->text(), Document);
+        QCOMPARE(popup->StreamPairs()->findChildren<TextBlock*>().first()->text(), Document);
     }
 
     void pairsOfUnknownSpansRebuildTheRows()
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(Footer(popup, u"译文已复制 · 点击别处自动关闭 · 双击打开编辑窗"_qs));
         // Three rows from the split became the one the service aligned.
         QCOMPARE(Texts(popup->TargetRows()), QStringList{u"整段"_qs});
-        QCOMPARE(popup->StreamPairs->findChildren<TextBlock*>().constFirst()->text(), Document);
+        QCOMPARE(popup->StreamPairs()->findChildren<TextBlock*>().constFirst()->text(), Document);
         QCOMPARE(*provider->ShownBeforeGoingOn, QList<bool>{true});
     }
 
