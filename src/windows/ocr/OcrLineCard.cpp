@@ -95,13 +95,11 @@ void OcrLineCard::Build()
     m_card->setObjectName(QStringLiteral("LineCard"));
     StyleClasses::Set(m_card, QStringLiteral("lineCard"));
     m_card->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_opacity = new QGraphicsOpacityEffect(m_card);
-    m_opacity->setOpacity(1);
-    m_card->setGraphicsEffect(m_opacity);
     root->addWidget(m_card);
 
     auto* body = new QWidget;
-    auto* grid = new QGridLayout(body);
+    m_grid = new QGridLayout(body);
+    QGridLayout* grid = m_grid;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->setColumnMinimumWidth(0, 22);
@@ -129,36 +127,13 @@ void OcrLineCard::Build()
     m_displayText->setAttribute(Qt::WA_TransparentForMouseEvents);
     grid->addWidget(m_displayText, 0, 1, Qt::AlignTop);
 
-    m_editBox = new Controls::StyledTextBox;
-    m_editBox->setObjectName(QStringLiteral("EditBox"));
-    StyleClasses::Set(m_editBox, QStringLiteral("ocrEditBox"));
-    m_editBox->setMinimumHeight(26);
-    m_editBox->hide();
-    auto* editCell = new QWidget;
-    auto* editLayout = new QVBoxLayout(editCell);
-    editLayout->setContentsMargins(8, 1, 0, 1);
-    editLayout->addWidget(m_editBox);
-    editCell->hide();
-    grid->addWidget(editCell, 0, 1, Qt::AlignTop);
-    connect(m_editBox, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_item)
-            m_item->SetCurrentText(text);
-    });
-
-    m_mergeBadge = TextBadge(QStringLiteral("松开合并"), 11, "OztBadgeTextBrush");
-    m_editedBadge = TextBadge(QStringLiteral("已改"), 10, "OztOcrEditBrush");
-    static_cast<ContinuousBorder*>(m_editedBadge)->SetBackgroundResource(QStringLiteral("OztOcrEditSoftBrush"));
+    // The badges join it when first shown, the merge badge first.
     auto* badges = new QWidget;
-    auto* stack = new QHBoxLayout(badges);
-    stack->setContentsMargins(8, 2, 0, 0);
-    stack->setSpacing(6);
-    stack->addWidget(m_mergeBadge);
-    stack->addWidget(m_editedBadge);
+    m_badges = new QHBoxLayout(badges);
+    m_badges->setContentsMargins(8, 2, 0, 0);
+    m_badges->setSpacing(6);
     grid->addWidget(badges, 0, 2, Qt::AlignTop);
     m_card->SetChild(body);
-
-    m_dropTop = Marker(m_markerHost);
-    m_dropBottom = Marker(m_markerHost);
 
     m_menu = new QMenu(this);
     m_copyLine = MenuAction(m_menu, QStringLiteral("复制本行"));
@@ -171,6 +146,105 @@ void OcrLineCard::Build()
             [this](const QPoint& at) { m_menu->popup(m_card->mapToGlobal(at)); });
 }
 
+void OcrLineCard::BuildEditBox()
+{
+    m_editBox = new Controls::StyledTextBox;
+    m_editBox->setObjectName(QStringLiteral("EditBox"));
+    StyleClasses::Set(m_editBox, QStringLiteral("ocrEditBox"));
+    m_editBox->setMinimumHeight(26);
+    m_editBox->hide();
+    if (m_item)
+        m_editBox->setText(m_item->CurrentText());
+    auto* editCell = new QWidget;
+    auto* editLayout = new QVBoxLayout(editCell);
+    editLayout->setContentsMargins(8, 1, 0, 1);
+    editLayout->addWidget(m_editBox);
+    editCell->hide();
+    m_grid->addWidget(editCell, 0, 1, Qt::AlignTop);
+    connect(m_editBox, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_item)
+            m_item->SetCurrentText(text);
+    });
+    if (m_editBoxFilter)
+        m_editBox->installEventFilter(m_editBoxFilter);
+    StyleClasses::RestyleDescendants(editCell);
+}
+
+void OcrLineCard::BuildMarkers()
+{
+    if (!m_markerHost || m_dropTop)
+        return;
+    m_dropTop = Marker(m_markerHost);
+    m_dropBottom = Marker(m_markerHost);
+    PlaceMarkers();
+}
+
+QWidget* OcrLineCard::DropTop()
+{
+    BuildMarkers();
+    return m_dropTop;
+}
+
+QWidget* OcrLineCard::DropBottom()
+{
+    BuildMarkers();
+    return m_dropBottom;
+}
+
+Controls::StyledTextBox* OcrLineCard::EditBox()
+{
+    if (m_editBox == nullptr)
+        BuildEditBox();
+    return m_editBox;
+}
+
+void OcrLineCard::SetEditBoxFilter(QObject* filter)
+{
+    m_editBoxFilter = filter;
+    if (m_editBox != nullptr)
+        m_editBox->installEventFilter(filter);
+}
+
+QWidget* OcrLineCard::MergeBadge()
+{
+    if (m_mergeBadge == nullptr) {
+        m_mergeBadge = TextBadge(QStringLiteral("松开合并"), 11, "OztBadgeTextBrush");
+        m_badges->insertWidget(0, m_mergeBadge);
+        StyleClasses::RestyleDescendants(m_mergeBadge);
+    }
+    return m_mergeBadge;
+}
+
+QWidget* OcrLineCard::EditedBadge()
+{
+    if (m_editedBadge == nullptr) {
+        auto* badge = TextBadge(QStringLiteral("已改"), 10, "OztOcrEditBrush");
+        badge->SetBackgroundResource(QStringLiteral("OztOcrEditSoftBrush"));
+        m_editedBadge = badge;
+        m_badges->addWidget(m_editedBadge);
+        StyleClasses::RestyleDescendants(m_editedBadge);
+    }
+    return m_editedBadge;
+}
+
+void OcrLineCard::SetCardOpacity(double opacity)
+{
+    // An effect draws the card through a pass of its own: only a dimmed
+    // card has one.
+    if (opacity >= 1) {
+        if (m_opacity != nullptr) {
+            m_card->setGraphicsEffect(nullptr); // deletes it
+            m_opacity = nullptr;
+        }
+        return;
+    }
+    if (m_opacity == nullptr) {
+        m_opacity = new QGraphicsOpacityEffect(m_card);
+        m_card->setGraphicsEffect(m_opacity);
+    }
+    m_opacity->setOpacity(opacity);
+}
+
 void OcrLineCard::OnPropertyChanged(const QString& name)
 {
     if (!m_item)
@@ -180,14 +254,21 @@ void OcrLineCard::OnPropertyChanged(const QString& name)
         m_badgeText->setText(QString::number(item.IndexNumber()));
     } else if (name == QLatin1String("CurrentText")) {
         m_displayText->setText(item.CurrentText());
-        if (m_editBox->text() != item.CurrentText())
+        if (m_editBox != nullptr && m_editBox->text() != item.CurrentText())
             m_editBox->setText(item.CurrentText());
     } else if (name == QLatin1String("IsEditMode") || name == QLatin1String("IsDisplayMode")) {
         m_displayText->setVisible(item.IsDisplayMode());
-        m_editBox->parentWidget()->setVisible(item.IsEditMode());
-        m_editBox->setVisible(item.IsEditMode());
+        if (m_editBox != nullptr || item.IsEditMode()) {
+            EditBox()->parentWidget()->setVisible(item.IsEditMode());
+            m_editBox->setVisible(item.IsEditMode());
+        }
     } else if (name == QLatin1String("IsDropTop") || name == QLatin1String("IsDropBottom") ||
                name == QLatin1String("DropState")) {
+        if (!m_dropTop && !item.IsDropTop() && !item.IsDropBottom())
+            return;
+        BuildMarkers();
+        if (!m_dropTop)
+            return;
         PlaceMarkers();
         m_dropTop->setVisible(item.IsDropTop());
         m_dropBottom->setVisible(item.IsDropBottom());
@@ -196,7 +277,7 @@ void OcrLineCard::OnPropertyChanged(const QString& name)
         if (item.IsDropBottom())
             m_dropBottom->raise();
     } else if (name == QLatin1String("CardOpacity")) {
-        m_opacity->setOpacity(item.CardOpacity());
+        SetCardOpacity(item.CardOpacity());
     } else if (name == QLatin1String("CardCursor")) {
         m_card->setCursor(item.CardCursor());
     } else if (name == QLatin1String("IsSelected") || name == QLatin1String("IsHovered") ||
@@ -207,8 +288,10 @@ void OcrLineCard::OnPropertyChanged(const QString& name)
         StyleClasses::Set(m_card, QStringLiteral("edited"), item.IsEdited());
         StyleClasses::Set(m_card, QStringLiteral("dropMerge"), item.IsDropMerge());
         StyleClasses::Set(m_card, QStringLiteral("dragged"), item.IsDragged());
-        m_mergeBadge->setVisible(item.IsDropMerge());
-        m_editedBadge->setVisible(item.IsEdited());
+        if (m_mergeBadge != nullptr || item.IsDropMerge())
+            MergeBadge()->setVisible(item.IsDropMerge());
+        if (m_editedBadge != nullptr || item.IsEdited())
+            EditedBadge()->setVisible(item.IsEdited());
     }
 }
 

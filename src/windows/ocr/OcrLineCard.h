@@ -5,6 +5,8 @@
 
 class QAction;
 class QGraphicsOpacityEffect;
+class QGridLayout;
+class QHBoxLayout;
 class QMenu;
 
 namespace Ostrane::Controls {
@@ -21,7 +23,8 @@ class OcrLineItem;
 // number, its text or its edit box ("EditBox"), the merge and edited badges,
 // two drop markers drawn in the gaps to its neighbours, and its context menu.
 // Everything it shows follows the item's property changes; typing writes
-// the item's text.
+// the item's text. The edit box and the badges are built when first shown
+// or asked for: most cards never show them, nor the markers.
 class OcrLineCard final : public QWidget
 {
     Q_OBJECT
@@ -39,13 +42,17 @@ public:
 
     OcrLineItem* Item() const { return m_item; }
     Controls::ContinuousBorder* Card() const { return m_card; }
-    Controls::StyledTextBox* EditBox() const { return m_editBox; }
+    Controls::StyledTextBox* EditBox();
+    // The edit box once built, else none.
+    Controls::StyledTextBox* BuiltEditBox() const { return m_editBox; }
+    // Watches the edit box's events from when it is built.
+    void SetEditBoxFilter(QObject* filter);
     Controls::TextBlock* DisplayText() const { return m_displayText; }
     Controls::TextBlock* Badge() const { return m_badgeText; }
-    QWidget* MergeBadge() const { return m_mergeBadge; }
-    QWidget* EditedBadge() const { return m_editedBadge; }
-    QWidget* DropTop() const { return m_dropTop; }
-    QWidget* DropBottom() const { return m_dropBottom; }
+    QWidget* MergeBadge();
+    QWidget* EditedBadge();
+    QWidget* DropTop();
+    QWidget* DropBottom();
     QMenu* ContextMenu() const { return m_menu; }
     QAction* CopyLineAction() const { return m_copyLine; }
     QAction* CopyAllAction() const { return m_copyAll; }
@@ -57,11 +64,17 @@ protected:
 
 private:
     void Build();
+    void BuildEditBox();
+    void BuildMarkers();
+    void SetCardOpacity(double opacity);
     void OnPropertyChanged(const QString& name);
     void PlaceMarkers();
 
     QPointer<OcrLineItem> m_item;
     QPointer<QWidget> m_markerHost;
+    QPointer<QObject> m_editBoxFilter;
+    QGridLayout* m_grid = nullptr;
+    QHBoxLayout* m_badges = nullptr;
     Controls::ContinuousBorder* m_card = nullptr;
     QGraphicsOpacityEffect* m_opacity = nullptr;
     Controls::TextBlock* m_badgeText = nullptr;

@@ -12,6 +12,7 @@
 #include "themes/ThemeResolver.h"
 #include "themes/Workspace.h"
 #include "windows/ocr/OcrWindow.h"
+#include "windows/recording/RecordWindowAlpha.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ public:
     void SetText(const QString& text)
     {
         m_text = text;
+        m_linesWidth = -1;
         updateGeometry();
         update();
     }
@@ -66,7 +68,7 @@ protected:
         painter.setFont(font());
         painter.setPen(Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztTextMutedBrush"),
                                                                       QColor(0x80, 0x80, 0x80)));
-        const QStringList lines = Lines(width());
+        const QStringList& lines = Lines(width());
         const int ascentOffset = (LineHeight - painter.fontMetrics().height()) / 2 + painter.fontMetrics().ascent();
         for (int i = 0; i < lines.size(); ++i)
             painter.drawText(QPoint(0, i * LineHeight + ascentOffset), lines.at(i));
@@ -77,7 +79,18 @@ private:
     static constexpr int ContentWidth =
         OcrResultToastWindow::WidthDip - 2 * OcrResultToastWindow::ShadowMarginDip - 2 - 32;
 
-    QStringList Lines(int width) const
+    // Layouts ask the one width several times before the paint asks it again.
+    const QStringList& Lines(int width) const
+    {
+        if (width != m_linesWidth || font() != m_linesFont) {
+            m_lines = LaidOut(width);
+            m_linesWidth = width;
+            m_linesFont = font();
+        }
+        return m_lines;
+    }
+
+    QStringList LaidOut(int width) const
     {
         QStringList lines;
         if (m_text.isEmpty() || width <= 0)
@@ -105,6 +118,9 @@ private:
     }
 
     QString m_text;
+    mutable QStringList m_lines;
+    mutable int m_linesWidth = -1;
+    mutable QFont m_linesFont;
 };
 
 // The countdown bar: the accent colour, scaled from the left edge.
@@ -231,7 +247,7 @@ OcrResultToastWindow::OcrResultToastWindow()
     setWindowTitle(QStringLiteral("OCR 识别结果"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
+    RecordWindowAlpha::RequestWhereComposited(*this);
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
     base.setPixelSize(13);
@@ -312,7 +328,10 @@ void OcrResultToastWindow::BuildLayout()
     ShadowHost = new Controls::ContinuousBorder;
     ShadowHost->setObjectName(QStringLiteral("ShadowHost"));
     ShadowHost->SetCornerRadiusResource(QStringLiteral("OztRadiusCard"));
-    ShadowHost->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
+    // Without alpha on screen the window is cut to its card: a shadow drawn
+    // into the margin would never show.
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        ShadowHost->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
     ShadowHost->SetChild(RootCard);
 
     auto* root = new QVBoxLayout(this);
@@ -373,9 +392,9 @@ void OcrResultToastWindow::PositionAtScreen(const QString& position)
 
 void OcrResultToastWindow::ApplyShapeMask()
 {
-    // Without a compositor the transparent margin would show black: only the
-    // card is drawn.
-    if (!testAttribute(Qt::WA_WState_Created) || Platform::WindowHelper::HasCompositor())
+    // Without alpha on screen the margin would show black: only the card is
+    // drawn.
+    if (!testAttribute(Qt::WA_WState_Created) || RecordWindowAlpha::IsShownWithAlpha(*this))
         return;
     const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     const QRectF card = QRectF(RootCard->geometry().translated(ShadowHost->pos()));
@@ -387,8 +406,16 @@ void OcrResultToastWindow::ApplyShapeMask()
     QPainterPath outline;
     outline.addRoundedRect(QRectF(card.x() * ratio, card.y() * ratio, card.width() * ratio, card.height() * ratio),
                            radius, radius);
-    Platform::WindowHelper::SetBoundingRegion(static_cast<Platform::NativeHandle>(winId()),
-                                              QRegion(outline.toFillPolygon().toPolygon()));
+    const QRegion shape(outline.toFillPolygon().toPolygon());
+    // The server keeps the shape: the resizes and the show of one opening
+    // give it once.
+    const WId id = winId();
+    if (id == m_shapedWindow && shape == m_appliedShape)
+        return;
+    if (Platform::WindowHelper::SetBoundingRegion(static_cast<Platform::NativeHandle>(id), shape)) {
+        m_shapedWindow = id;
+        m_appliedShape = shape;
+    }
 }
 
 // ---- countdown
@@ -452,6 +479,11 @@ void OcrResultToastWindow::showEvent(QShowEvent* event)
     PositionAtScreen(m_position);
     m_progress->SetScale(1);
     StartAutoClose(std::chrono::milliseconds(SaturatingRoundToInt(m_duration * 1000)));
+}
+
+void OcrResultToastWindow::paintEvent(QPaintEvent* event)
+{
+    RecordWindowAlpha::PaintBackdrop(*this, *event);
 }
 
 void OcrResultToastWindow::resizeEvent(QResizeEvent* event)

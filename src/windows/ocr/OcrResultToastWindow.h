@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -79,6 +80,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -104,6 +106,9 @@ private:
     std::chrono::milliseconds m_remaining{5000};
     QDateTime m_deadline;
     bool m_opened = false;
+    // The bounding shape last given to the native window.
+    WId m_shapedWindow = 0;
+    QRegion m_appliedShape;
 };
 
 } // namespace Ostrane::Windows

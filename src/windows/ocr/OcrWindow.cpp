@@ -418,7 +418,7 @@ void OcrWindow::RebuildLineRows()
 void OcrWindow::WireCard(OcrLineCard* card)
 {
     card->Card()->installEventFilter(this);
-    card->EditBox()->installEventFilter(this);
+    card->SetEditBoxFilter(this);
     OcrLineItem* item = card->Item();
     connect(card->CopyLineAction(), &QAction::triggered, this, [this, item] { OnCtxCopyLineClick(item); });
     connect(card->CopyAllAction(), &QAction::triggered, this, &OcrWindow::OnCtxCopyAllClick);

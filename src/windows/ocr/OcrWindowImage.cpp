@@ -375,7 +375,7 @@ bool OcrWindow::eventFilter(QObject* watched, QEvent* event)
                 default:
                     break;
                 }
-            } else if (widget == card->EditBox()) {
+            } else if (widget == card->BuiltEditBox()) {
                 switch (type) {
                 case QEvent::FocusOut:
                     OnLineTextBoxLostFocus(item);

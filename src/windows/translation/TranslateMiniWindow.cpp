@@ -20,6 +20,7 @@
 #include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
+#include "windows/recording/RecordWindowAlpha.h"
 #include "windows/translation/TranslationResultWindow.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ TranslateMiniWindow::TranslateMiniWindow()
 {
     setObjectName(QStringLiteral("TranslateMiniWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    RecordWindowAlpha::RequestWhereComposited(*this);
     setWindowTitle(QStringLiteral("翻译"));
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
@@ -302,6 +303,11 @@ void TranslateMiniWindow::FitHeight()
         resize(WindowWidth, height);
 }
 
+void TranslateMiniWindow::paintEvent(QPaintEvent* event)
+{
+    RecordWindowAlpha::PaintBackdrop(*this, *event);
+}
+
 void TranslateMiniWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -434,14 +440,17 @@ void TranslateMiniWindow::CancelRun()
 
 void TranslateMiniWindow::PrepareStreamRows(const QStringList& sources)
 {
+    m_targetRows.clear();
+    m_rowBlocks.clear();
+    m_streamText.clear();
+    if (m_streamScroll == nullptr && sources.isEmpty())
+        return;
+    StreamScroll();
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    StreamScroll->verticalScrollBar()->setValue(0);
-    m_targetRows.clear();
-    m_rowBlocks.clear();
-    m_streamText.clear();
+    m_streamScroll->verticalScrollBar()->setValue(0);
     for (const QString& source : sources) {
         auto* row = new QWidget;
         auto* stack = new QVBoxLayout(row);
@@ -455,7 +464,7 @@ void TranslateMiniWindow::PrepareStreamRows(const QStringList& sources)
         m_targetRows.append(targetBlock);
         m_rowBlocks.append({sourceBlock, targetBlock});
     }
-    StyleClasses::RestyleDescendants(StreamPairs);
+    StyleClasses::RestyleDescendants(m_streamPairs);
 }
 
 void TranslateMiniWindow::ShowDocumentStream(const TextTranslationResult& partial)
@@ -494,9 +503,11 @@ void TranslateMiniWindow::ShowDocumentStream(const TextTranslationResult& partia
 
 void TranslateMiniWindow::SetLoading()
 {
-    StreamScroll->setMaximumHeight(StreamMaxHeight);
+    if (m_streamMode || m_streamScroll != nullptr) {
+        StreamScroll()->setMaximumHeight(StreamMaxHeight);
+        m_streamScroll->setVisible(m_streamMode);
+    }
     SkeletonPanel->setVisible(!m_streamMode);
-    StreamScroll->setVisible(m_streamMode);
     SourceDivider->setVisible(!m_streamMode);
     TxtSource->setVisible(!m_streamMode);
     BtnOpenEditor->setEnabled(!m_streamMode);
@@ -530,7 +541,7 @@ void TranslateMiniWindow::ShowError(const QString& code, const QString& message)
     m_streaming = false;
     BtnOpenEditor->setEnabled(true);
     if (m_streamMode) {
-        StreamScroll->setMaximumHeight(StreamFailedMaxHeight);
+        StreamScroll()->setMaximumHeight(StreamFailedMaxHeight);
         m_targetText = m_streamText;
         for (int row = m_rowsDone; row < m_targetRows.size(); ++row)
             m_targetRows.at(row)->setText(NotTranslated);

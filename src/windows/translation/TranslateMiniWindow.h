@@ -16,6 +16,7 @@
 #include <optional>
 #include <stop_token>
 
+class QBoxLayout;
 class QMenu;
 class QScrollArea;
 class QVBoxLayout;
@@ -73,6 +74,10 @@ public:
     const QList<Controls::TextBlock*>& TargetRows() const { return m_targetRows; }
     // Whether a context menu of one of the popup's text blocks is open.
     bool IsMenuOpen() const;
+    // The rows' scroll area and their stack, built when first asked for:
+    // only a streamed run shows them.
+    QScrollArea* StreamScroll();
+    QWidget* StreamPairs();
 
     // The named controls of the layout.
     Controls::ContinuousBorder* RootBorder = nullptr;
@@ -81,8 +86,6 @@ public:
     Controls::TextBlock* EngineSep = nullptr;
     Controls::TextBlock* TxtEngine = nullptr;
     Controls::StyledButton* BtnOpenEditor = nullptr;
-    QScrollArea* StreamScroll = nullptr;
-    QWidget* StreamPairs = nullptr;
     Controls::TextBlock* TxtTarget = nullptr;
     QWidget* SkeletonPanel = nullptr;
     Controls::ContinuousBorder* ErrorPanel = nullptr;
@@ -104,6 +107,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     TranslateMiniWindow();
@@ -112,6 +116,7 @@ private:
     QWidget* BuildHeader();
     QWidget* BuildContent();
     QWidget* BuildFooter();
+    void BuildStreamRows();
     Controls::TextBlock* SelectableBlock(const QString& text, bool isSource, bool inRow);
     void ShowBlockMenu(Controls::TextBlock* block, bool isSource, const QPoint& at);
 
@@ -177,6 +182,9 @@ private:
     bool m_streaming = false;
     bool m_opened = false;
 
+    QBoxLayout* m_contentRows = nullptr;
+    QScrollArea* m_streamScroll = nullptr;
+    QWidget* m_streamPairs = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QPointer<QMenu> m_menu;
 };

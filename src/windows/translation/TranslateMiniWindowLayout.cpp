@@ -73,7 +73,10 @@ void TranslateMiniWindow::BuildLayout()
     RootBorder->SetBackgroundResource(QStringLiteral("OztMenuBackgroundBrush"));
     RootBorder->SetBorderBrushResource(QStringLiteral("OztMenuBorderBrush"));
     RootBorder->SetBorderThickness(1);
-    RootBorder->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
+    // Only a compositor shows the shadow's margin; without one it is black
+    // whether the shadow is drawn into it or not.
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        RootBorder->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
     outer->addWidget(RootBorder);
 
     auto* grid = new QWidget;
@@ -142,24 +145,8 @@ QWidget* TranslateMiniWindow::BuildContent()
     auto* content = new QWidget;
     content->setMinimumHeight(24);
     auto* rows = Bare(new QVBoxLayout(content), 0);
-
-    StreamPairs = new QWidget;
-    StreamPairs->setObjectName(QStringLiteral("StreamPairs"));
-    m_rowsLayout = new QVBoxLayout(StreamPairs);
-    Bare(m_rowsLayout, 10);
-    StreamScroll = new QScrollArea;
-    StreamScroll->setObjectName(QStringLiteral("StreamScroll"));
-    StreamScroll->setFrameShape(QFrame::NoFrame);
-    StreamScroll->setWidgetResizable(true);
-    StreamScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StreamScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    StreamScroll->setAttribute(Qt::WA_TranslucentBackground);
-    StreamScroll->viewport()->setAutoFillBackground(false);
-    StreamScroll->setWidget(StreamPairs);
-    StreamPairs->setAutoFillBackground(false);
-    StreamScroll->setMaximumHeight(StreamMaxHeight);
-    StreamScroll->hide();
-    rows->addWidget(StreamScroll);
+    // The rows' scroll area comes first once a streamed run builds it.
+    m_contentRows = rows;
 
     TxtTarget = SelectableBlock({}, false, false);
     TxtTarget->setObjectName(QStringLiteral("TxtTarget"));
@@ -205,6 +192,42 @@ QWidget* TranslateMiniWindow::BuildContent()
     ErrorPanel->hide();
     rows->addWidget(ErrorPanel);
     return content;
+}
+
+void TranslateMiniWindow::BuildStreamRows()
+{
+    m_streamPairs = new QWidget;
+    m_streamPairs->setObjectName(QStringLiteral("StreamPairs"));
+    m_rowsLayout = new QVBoxLayout(m_streamPairs);
+    Bare(m_rowsLayout, 10);
+    m_streamScroll = new QScrollArea;
+    m_streamScroll->setObjectName(QStringLiteral("StreamScroll"));
+    m_streamScroll->setFrameShape(QFrame::NoFrame);
+    m_streamScroll->setWidgetResizable(true);
+    m_streamScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_streamScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_streamScroll->setAttribute(Qt::WA_TranslucentBackground);
+    m_streamScroll->viewport()->setAutoFillBackground(false);
+    m_streamScroll->setWidget(m_streamPairs);
+    m_streamPairs->setAutoFillBackground(false);
+    m_streamScroll->setMaximumHeight(StreamMaxHeight);
+    m_streamScroll->hide();
+    m_contentRows->insertWidget(0, m_streamScroll);
+    StyleClasses::RestyleDescendants(m_streamScroll);
+}
+
+QScrollArea* TranslateMiniWindow::StreamScroll()
+{
+    if (m_streamScroll == nullptr)
+        BuildStreamRows();
+    return m_streamScroll;
+}
+
+QWidget* TranslateMiniWindow::StreamPairs()
+{
+    if (m_streamScroll == nullptr)
+        BuildStreamRows();
+    return m_streamPairs;
 }
 
 QWidget* TranslateMiniWindow::BuildFooter()

@@ -8,6 +8,7 @@
 #include "controls/ScreenPixels.h"
 #include "controls/TextBlock.h"
 #include "core/settings/AppSettings.h"
+#include "platform/windows/WindowHelper.h"
 #include "themes/ThemeResolver.h"
 #include "windows/ocr/OcrLineItem.h"
 #include "windows/ocr/OcrWindow.h"
@@ -21,6 +22,7 @@
 using Ostrane::Core::AppSettings;
 using Ostrane::Core::Capture::OcrResultBox;
 using Ostrane::Core::Capture::OcrResultData;
+using Ostrane::Platform::WindowHelper;
 using Ostrane::Windows::OcrLineItem;
 using Ostrane::Windows::OcrResultToastWindow;
 using Ostrane::Windows::OcrWindow;
@@ -226,7 +228,8 @@ void tst_OcrResultToastWindow::windowLayoutAndFlags()
     QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
     QVERIFY(toast->testAttribute(Qt::WA_ShowWithoutActivating));
-    QVERIFY(toast->testAttribute(Qt::WA_TranslucentBackground));
+    // Alpha only where a compositor shows it.
+    QCOMPARE(toast->testAttribute(Qt::WA_TranslucentBackground), WindowHelper::HasCompositor());
     QCOMPARE(toast->windowTitle(), u"OCR 识别结果"_qs);
     QCOMPARE(toast->width(), OcrResultToastWindow::WidthDip);
     const QStringList texts = TextsIn(toast);

@@ -186,6 +186,7 @@ void tst_OcrResultToastWindowDesktop::sitsWhereTheTableSaysAboveTheActiveWindow(
     QCOMPARE(placed.width(), OcrResultToastWindow::WidthDip);
     // Per-pixel alpha for the shadow.
     QCOMPARE(WindowHelper::GetWindowDepth(id), 32);
+    QVERIFY(!toast->ShadowHost->BoxShadow().isEmpty());
 
     QVERIFY(QTest::qWaitFor([&] { return Above(id, active); }, 20000));
     QCOMPARE(NativeMethods::GetForegroundWindow(), active);

@@ -1,6 +1,6 @@
 // The recognition toast under a window manager without a compositor: the
 // window is cut to its card, since the transparent shadow margin would show
-// black.
+// black; it takes no alpha and draws no shadow that nothing would show.
 
 #include "windows/ocr/OcrResultToastWindow.h"
 
@@ -41,6 +41,8 @@ private slots:
         QPointer<OcrResultToastWindow> toast = OcrResultToastWindow::CurrentInstance();
         QVERIFY(toast);
         QVERIFY(QTest::qWaitForWindowExposed(toast.data(), 20000));
+        QCOMPARE(WindowHelper::GetWindowDepth(static_cast<Ostrane::Platform::NativeHandle>(toast->winId())), 24);
+        QVERIFY(toast->ShadowHost->BoxShadow().isEmpty());
         const QRect card(toast->RootCard->mapTo(toast.data(), QPoint()), toast->RootCard->size());
         QCOMPARE(card, toast->rect().marginsRemoved(QMargins(26, 26, 26, 26)));
         const QString extents =

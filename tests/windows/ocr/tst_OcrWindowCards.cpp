@@ -110,6 +110,7 @@ private slots:
     void typingWritesTheText();
     void dropMarkersSitInTheGap();
     void editedCardShowsItsLook();
+    void draggedCardIsDimmedUntilPutBack();
     void contextMenuEntries();
 
 private:
@@ -727,6 +728,22 @@ void tst_OcrWindowCards::editedCardShowsItsLook()
     const QPoint inside(CardWidget(1)->width() / 2, 3);
     QVERIFY(plain.pixelColor(inside * plain.devicePixelRatio()) !=
             edited.pixelColor(inside * edited.devicePixelRatio()));
+}
+
+void tst_OcrWindowCards::draggedCardIsDimmedUntilPutBack()
+{
+    OcrWindow& window = Open({u"a"_qs, u"b"_qs});
+    OcrLineItem* item = window.LineItems().at(1);
+    // The row holds the card, so its grab shows the card as the list draws it.
+    const QImage plain = Card(1)->grab().toImage();
+    const QPoint inside(CardWidget(1)->width() / 2, CardWidget(1)->height() / 2);
+    item->SetIsDragged(true);
+    const QImage dragged = Card(1)->grab().toImage();
+    QVERIFY(plain.pixelColor(inside * plain.devicePixelRatio()) !=
+            dragged.pixelColor(inside * dragged.devicePixelRatio()));
+    // Put back, it draws exactly as before it was dragged.
+    item->SetIsDragged(false);
+    QCOMPARE(Card(1)->grab().toImage(), plain);
 }
 
 void tst_OcrWindowCards::contextMenuEntries()

@@ -18,6 +18,7 @@
 #include "core/translation/providers/BaiduTranslationProvider.h"
 #include "core/translation/providers/BilibiliIndexTranslationProvider.h"
 #include "platform/clipboard/ClipboardService.h"
+#include "platform/windows/WindowHelper.h"
 #include "services/translation/TranslationFlow.h"
 #include "windows/translation/TranslateMiniWindow.h"
 #include "windows/translation/TranslationFlowWindows.h"
@@ -39,6 +40,7 @@ using Ostrane::Core::ITranslationProvider;
 using Ostrane::Core::TranslationConfig;
 using Ostrane::Core::TranslationProvider;
 using Ostrane::Core::TranslationService;
+using Ostrane::Platform::WindowHelper;
 using Ostrane::Services::TranslationFlow;
 using Ostrane::Windows::TranslateMiniWindow;
 using Ostrane::Windows::TranslationResultWindow;
@@ -189,7 +191,10 @@ private slots:
         QVERIFY(popup->height() <= 340);
         QVERIFY(popup->windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(!popup->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(popup->testAttribute(Qt::WA_TranslucentBackground));
+        // Alpha and the shadow only where a compositor shows them.
+        QVERIFY(!WindowHelper::HasCompositor());
+        QVERIFY(!popup->testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(popup->RootBorder->BoxShadow().isEmpty());
         QCOMPARE(popup->RootBorder->geometry().topLeft(), QPoint(26, 26));
         QCOMPARE(popup->TxtSourceLang->text(), u"英语（检测）"_qs);
         QCOMPARE(popup->TxtTargetLang->text(), u"简体中文"_qs);
@@ -233,7 +238,7 @@ private slots:
         TranslateMiniWindow* popup = Dispatch(Document, Settings(u"BilibiliIndex"_qs, true));
         QVERIFY(popup);
         QSignalSpy finished(popup, &TranslateMiniWindow::TranslationFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(popup->StreamScroll->isVisible(), Long);
+        QTRY_VERIFY_WITH_TIMEOUT(popup->StreamScroll()->isVisible(), Long);
         QCOMPARE(Texts(popup->TargetRows()), (QStringList{u"等待翻译…"_qs, u"等待翻译…"_qs, u"等待翻译…"_qs}));
         QCOMPARE(popup->TxtFooter->text(), u"翻译中 · 0/3 段"_qs);
         QVERIFY(!popup->TxtSource->isVisible());
@@ -266,7 +271,7 @@ private slots:
         QCOMPARE(popup->TxtEngine->text(), u"百度翻译"_qs);
         QVERIFY(Footer(popup, u"译文已复制 · 点击别处自动关闭 · 双击打开编辑窗"_qs));
         QCOMPARE(Texts(popup->TargetRows()), QStringList{u"一。二。三。"_qs});
-        QCOMPARE(popup->StreamPairs->findChildren<TextBlock*>().first()->text(), Document);
+        QCOMPARE(popup->StreamPairs()->findChildren<TextBlock*>().first()->text(), Document);
     }
 
     void pairsOfUnknownSpansRebuildTheRows()
@@ -277,7 +282,7 @@ private slots:
         QVERIFY(Footer(popup, u"译文已复制 · 点击别处自动关闭 · 双击打开编辑窗"_qs));
         // Three rows from the split became the one the service aligned.
         QCOMPARE(Texts(popup->TargetRows()), QStringList{u"整段"_qs});
-        QCOMPARE(popup->StreamPairs->findChildren<TextBlock*>().constFirst()->text(), Document);
+        QCOMPARE(popup->StreamPairs()->findChildren<TextBlock*>().constFirst()->text(), Document);
         QCOMPARE(*provider->ShownBeforeGoingOn, QList<bool>{true});
     }
 
