@@ -272,6 +272,36 @@ QWidget* SettingsOverviewPage::BuildDependencyRow(QWidget* panel, const QString&
     return row;
 }
 
+void SettingsOverviewPage::BuildDependencyRows()
+{
+    DependencyRows(SettingsWindow::DependencyIds());
+}
+
+QList<QWidget*> SettingsOverviewPage::DependencyRows(const QStringList& ids)
+{
+    auto* panel = m_window.Control<Controls::StackPanel>(QStringLiteral("OverviewDependencies"));
+    if (!panel)
+        return {};
+    QList<QWidget*> rows = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    bool same = rows.size() == ids.size();
+    for (qsizetype i = 0; same && i < ids.size(); ++i)
+        same = rows.at(i)->objectName() == RowPrefix + ids.at(i);
+    if (same)
+        return rows;
+    qDeleteAll(rows);
+    rows.clear();
+    for (const QString& id : ids) {
+        QWidget* row = BuildDependencyRow(panel, id);
+        panel->Add(row);
+        // A row made in a hidden page shows with it; showing it in a shown
+        // page lays out the whole window again.
+        if (panel->isVisible())
+            row->show();
+        rows << row;
+    }
+    return rows;
+}
+
 void SettingsOverviewPage::RenderOverviewDependencies(const QList<Core::DepSnapshot>& snapshots, bool hasManifest)
 {
     const qsizetype total = snapshots.size();
@@ -287,25 +317,13 @@ void SettingsOverviewPage::RenderOverviewDependencies(const QList<Core::DepSnaps
             : ready == total ? QStringLiteral("全部已就绪")
                              : QStringLiteral("%1 项待准备").arg(total - ready));
 
-    auto* panel = m_window.Control<Controls::StackPanel>(QStringLiteral("OverviewDependencies"));
-    if (!panel)
-        return;
-    QList<QWidget*> rows = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    bool same = rows.size() == total;
-    for (qsizetype i = 0; same && i < total; ++i)
-        same = rows.at(i)->objectName() == RowPrefix + snapshots.at(i).Id;
-    if (!same) {
-        qDeleteAll(rows);
-        rows.clear();
-    }
-    for (qsizetype i = 0; i < total; ++i) {
+    QStringList ids;
+    for (const Core::DepSnapshot& snapshot : snapshots)
+        ids << snapshot.Id;
+    const QList<QWidget*> rows = DependencyRows(ids);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         const Core::DepSnapshot& snapshot = snapshots.at(i);
-        QWidget* row = i < rows.size() ? rows.at(i) : nullptr;
-        if (!row) {
-            row = BuildDependencyRow(panel, snapshot.Id);
-            panel->Add(row);
-            row->show();
-        }
+        QWidget* row = rows.at(i);
         const QString description = DependencyNames(snapshot.Id).second;
         auto* state = row->findChild<QLabel*>(QStringLiteral("state"));
         SetText(state, DependencyStateText(snapshot, hasManifest));

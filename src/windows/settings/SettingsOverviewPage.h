@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -41,6 +42,9 @@ public:
     // Any thread.
     void OnOverviewDependencyChanged(const QString& id);
     void RefreshOverviewDependencies();
+    // The rows of the window's components, made while the page is built so
+    // that its first showing only fills them in.
+    void BuildDependencyRows();
     void RenderOverviewDependencies(const QList<Core::DepSnapshot>& snapshots, bool hasManifest);
     void OnOverviewDepActionClick(QObject* sender);
     QCoro::Task<void> CheckOverviewUpdateAsync();
@@ -69,6 +73,9 @@ public:
 private:
     void OnClockTick();
     QWidget* BuildDependencyRow(QWidget* panel, const QString& id);
+    // The panel's rows for these components in this order, made anew
+    // when they differ.
+    QList<QWidget*> DependencyRows(const QStringList& ids);
 
     SettingsWindow& m_window;
     std::shared_ptr<OverviewClock> m_clock;

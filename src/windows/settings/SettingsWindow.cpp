@@ -361,6 +361,7 @@ void SettingsWindow::WirePage(SettingsPage page)
     switch (page) {
     case SettingsPage::Overview:
         m_overviewPage->Wire();
+        m_overviewPage->BuildDependencyRows();
         m_weatherCard->Wire();
         break;
     case SettingsPage::Stats:
