@@ -8,6 +8,7 @@
 #include "controls/LayoutProperties.h"
 #include "controls/OverviewSky.h"
 #include "controls/StackPanel.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
@@ -240,6 +241,16 @@ QString SettingsOverviewPage::DependencyStateText(const Core::DepSnapshot& snaps
 QWidget* SettingsOverviewPage::BuildDependencyRow(QWidget* panel, const QString& id)
 {
     auto* row = new Controls::ContinuousBorder(panel);
+    {
+        const Controls::StyleBatch once;
+        BuildDependencyRowContent(row, id);
+    }
+    Controls::LayoutProperties::ApplyStyledDeep(row);
+    return row;
+}
+
+void SettingsOverviewPage::BuildDependencyRowContent(Controls::ContinuousBorder* row, const QString& id)
+{
     SettingsLayoutBuilder::Name(row, RowPrefix + id, {QStringLiteral("overviewDependency")});
     auto* stack = new Controls::StackPanel(row, Qt::Vertical, 8);
     stack->setObjectName(QStringLiteral("stack"));
@@ -268,8 +279,6 @@ QWidget* SettingsOverviewPage::BuildDependencyRow(QWidget* panel, const QString&
                      [this, button] { OnOverviewDepActionClick(button); });
     stack->Add(button);
     row->SetChild(stack);
-    Controls::LayoutProperties::ApplyStyledDeep(row);
-    return row;
 }
 
 void SettingsOverviewPage::BuildDependencyRows()

@@ -15,6 +15,10 @@
 #include <optional>
 #include <stop_token>
 
+namespace Ostrane::Controls {
+class ContinuousBorder;
+} // namespace Ostrane::Controls
+
 namespace Ostrane::Windows {
 
 class OverviewClock;
@@ -73,6 +77,7 @@ public:
 private:
     void OnClockTick();
     QWidget* BuildDependencyRow(QWidget* panel, const QString& id);
+    void BuildDependencyRowContent(Controls::ContinuousBorder* row, const QString& id);
     // The panel's rows for these components in this order, made anew
     // when they differ.
     QList<QWidget*> DependencyRows(const QStringList& ids);

@@ -8,6 +8,7 @@
 #include "controls/ScrollViewer.h"
 #include "controls/StackLayout.h"
 #include "controls/StackPanel.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledOpacity.h"
@@ -232,17 +233,20 @@ void SettingsWindow::InitializeComponent()
     // stand in empty until their first visit: Qt polishes and lays out
     // hidden pages too, which made the first paint pay for all twelve.
     Themes::ThemeStyles::Of(this).Add(m_environment.OwnStyles());
-    const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
-    m_pagesHost = frame.Pages;
-    m_frameRoot = frame.Root;
-    // The host's order; the sidebar's differs.
-    for (const SettingsPage page : HostOrder()) {
-        auto* standIn = new QWidget(m_pagesHost);
-        standIn->setObjectName(SettingsPages::PanelName(page));
-        Controls::LayoutProperties::SetVisible(standIn, false);
-        m_pagesHost->Add(standIn);
+    {
+        const Controls::StyleBatch once;
+        const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
+        m_pagesHost = frame.Pages;
+        m_frameRoot = frame.Root;
+        // The host's order; the sidebar's differs.
+        for (const SettingsPage page : HostOrder()) {
+            auto* standIn = new QWidget(m_pagesHost);
+            standIn->setObjectName(SettingsPages::PanelName(page));
+            Controls::LayoutProperties::SetVisible(standIn, false);
+            m_pagesHost->Add(standIn);
+        }
+        SettingsOverlayLayers::Build(frame, *this);
     }
-    SettingsOverlayLayers::Build(frame, *this);
     m_ui.BindByName(this);
     m_mainScroll = m_ui.MainScrollViewer;
     Controls::LayoutProperties::ApplyStyledDeep(this);
@@ -297,17 +301,21 @@ void SettingsWindow::EnsurePageBuilt(SettingsPage page)
         return;
     m_builtPages.insert(page);
     QWidget* standIn = GetPanelByPage(page);
-    QWidget* panel = BuildPagePanel(page);
-    auto* effect = new QGraphicsOpacityEffect(panel);
-    effect->setOpacity(1);
-    // An opacity of 1 draws straight through, without an offscreen pass.
-    effect->setEnabled(false);
-    panel->setGraphicsEffect(effect);
-    Controls::StackLayout* host = m_pagesHost->Layout();
-    const int index = host->indexOf(standIn);
-    host->removeWidget(standIn);
-    delete standIn;
-    host->InsertWidget(index, panel);
+    QWidget* panel = nullptr;
+    {
+        const Controls::StyleBatch once;
+        panel = BuildPagePanel(page);
+        auto* effect = new QGraphicsOpacityEffect(panel);
+        effect->setOpacity(1);
+        // An opacity of 1 draws straight through, without an offscreen pass.
+        effect->setEnabled(false);
+        panel->setGraphicsEffect(effect);
+        Controls::StackLayout* host = m_pagesHost->Layout();
+        const int index = host->indexOf(standIn);
+        host->removeWidget(standIn);
+        delete standIn;
+        host->InsertWidget(index, panel);
+    }
     Controls::LayoutProperties::ApplyStyledDeep(panel);
     m_controls.insert(panel->objectName(), panel);
     BindNamedControls(panel);
@@ -320,7 +328,11 @@ void SettingsWindow::EnsureWeatherPickerBuilt()
     if (m_weatherPickerBuilt)
         return;
     m_weatherPickerBuilt = true;
-    QWidget* overlay = SettingsLayout::BuildWeatherPicker(m_frameRoot);
+    QWidget* overlay = nullptr;
+    {
+        const Controls::StyleBatch once;
+        overlay = SettingsLayout::BuildWeatherPicker(m_frameRoot);
+    }
     Controls::LayoutProperties::ApplyStyledDeep(overlay);
     // Between the search scrim and the confirmation, as its ZIndex says.
     Controls::LayoutProperties::RaiseByZIndex(m_frameRoot);
