@@ -82,6 +82,14 @@ void SettingsOverviewPage::Wire()
 
 void SettingsOverviewPage::RefreshOverviewUi()
 {
+    if (FillOverview())
+        HookOverview();
+}
+
+bool SettingsOverviewPage::FillOverview()
+{
+    // The period, the states and the weather restyle what they touch once.
+    const Controls::StyleBatch once;
     m_window.WeatherCard().EnsureOverviewWeather();
     const QDateTime now = m_clock->Now();
     RefreshOverviewClock(now);
@@ -91,7 +99,7 @@ void SettingsOverviewPage::RefreshOverviewUi()
     SetText(m_window.Control<QLabel>(QStringLiteral("TxtOverviewVersion")),
             u'v' + Core::UpdateService::CurrentVersion());
     if (!m_window.m_fullInitialization || m_window.m_closed)
-        return;
+        return false;
 
     const QList<Core::UsageDayBucket> todayOnly = Core::UsageStatistics::GetRecentDays(1);
     const Core::UsageDayBucket counts = todayOnly.isEmpty() ? Core::UsageDayBucket(today) : todayOnly.constFirst();
@@ -116,6 +124,11 @@ void SettingsOverviewPage::RefreshOverviewUi()
         chart->SetDays(week);
 
     RefreshOverviewDependencies();
+    return true;
+}
+
+void SettingsOverviewPage::HookOverview()
+{
     if (!m_window.isVisible())
         return;
     if (!overviewHooked) {

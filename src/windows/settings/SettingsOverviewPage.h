@@ -40,7 +40,14 @@ public:
     // Connects the page's buttons; after the controls are bound.
     void Wire();
 
+    // Fills the page in, then hooks it up.
     void RefreshOverviewUi();
+    // The figures, the clock, the weather and the components; false for a
+    // window that only shows its layout or is closed.
+    bool FillOverview();
+    // Of a shown window: the component and clock subscriptions and the
+    // update check, once.
+    void HookOverview();
     void UpdateOverviewMotion();
     void RefreshOverviewClock(const QDateTime& now);
     // Any thread.

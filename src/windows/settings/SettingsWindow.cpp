@@ -355,9 +355,9 @@ void SettingsWindow::BindBuiltPage(SettingsPage page, QWidget* panel)
     WirePage(page);
     SetupAutoSaveEvents(panel);
     // The pages with a logo; the start page's is drawn with the others
-    // once the window is built.
+    // once the window is built. The other pages keep their look.
     if ((page == SettingsPage::Overview || page == SettingsPage::About) && m_appIconsDrawn)
-        UpdateAppIcons();
+        UpdateAppLogos();
 }
 
 void SettingsWindow::BindNamedControls(QWidget* root)
@@ -708,11 +708,24 @@ void SettingsWindow::ApplySettingsTheme()
 
 void SettingsWindow::UpdateAppIcons()
 {
+    UpdateAppLogos();
+    try {
+        setWindowIcon(
+            Themes::AppIcon::Draw(Themes::ThemeResolver::Instance().VariantOf(this) == Themes::ThemeVariant::Dark));
+        if (m_toolbarPage->Loaded() && !m_toolbarModel->ToolbarDraft().isEmpty() &&
+            Control(QStringLiteral("ToolbarButtonPool")))
+            RenderToolbarPage();
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("SettingsWindow.UpdateAppIcons 失败：") + QString::fromUtf8(error.what()));
+    }
+}
+
+void SettingsWindow::UpdateAppLogos()
+{
     m_appIconsDrawn = true;
     try {
         const bool dark = Themes::ThemeResolver::Instance().VariantOf(this) == Themes::ThemeVariant::Dark;
         const QIcon icon = Themes::AppIcon::Draw(dark);
-        setWindowIcon(icon);
         for (const QString& name :
              {QStringLiteral("ImgSidebarLogo"), QStringLiteral("ImgOverviewLogo"), QStringLiteral("ImgAppLogo")}) {
             auto* logo = Control<QLabel>(name);
@@ -724,11 +737,8 @@ void SettingsWindow::UpdateAppIcons()
                 logo->setPixmap(icon.pixmap(logo->size(), devicePixelRatioF()));
             logo->setProperty("logoVariant", dark ? QStringLiteral("dark") : QStringLiteral("light"));
         }
-        if (m_toolbarPage->Loaded() && !m_toolbarModel->ToolbarDraft().isEmpty() &&
-            Control(QStringLiteral("ToolbarButtonPool")))
-            RenderToolbarPage();
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("SettingsWindow.UpdateAppIcons 失败：") + QString::fromUtf8(error.what()));
+        AppLogger::Warn(QStringLiteral("SettingsWindow.UpdateAppLogos 失败：") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -769,6 +779,14 @@ void SettingsWindow::FitWindowToScreen()
 
 // ---- window events
 
+void SettingsWindow::setVisible(bool visible)
+{
+    if (visible && !m_opened && !isVisible() && !m_closed && m_fullInitialization &&
+        m_currentPage == SettingsPage::Overview)
+        m_overviewFilledOnShow = m_overviewPage->FillOverview();
+    QWidget::setVisible(visible);
+}
+
 void SettingsWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -802,7 +820,9 @@ void SettingsWindow::OnWindowOpened()
 {
     if (m_startPage)
         NavigateToPage(*m_startPage);
-    if (m_currentPage == SettingsPage::Overview && m_fullInitialization)
+    if (std::exchange(m_overviewFilledOnShow, false))
+        m_overviewPage->HookOverview();
+    else if (m_currentPage == SettingsPage::Overview && m_fullInitialization)
         RefreshOverviewUi();
     UpdateOverviewMotion();
 }
