@@ -8,6 +8,7 @@
 #include "base/util/Numeric.h"
 #include "controls/BoxShadowEffect.h"
 #include "controls/ContinuousCorners.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
 #include "controls/StyledOpacity.h"
@@ -257,6 +258,8 @@ BoxShadows ContinuousBorder::ResolveBoxShadows(const Themes::StyleMatches& style
 
 void ContinuousBorder::RefreshStyle()
 {
+    if (StyleBatch::Defer(this))
+        return;
     m_styled = StyledValues();
     ApplyStyle(m_styled, true);
 }

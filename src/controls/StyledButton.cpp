@@ -2,6 +2,7 @@
 
 #include "controls/BoxShadowEffect.h"
 #include "controls/ContinuousCorners.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
 #include "controls/StyledOpacity.h"
@@ -233,6 +234,8 @@ void StyledButton::Restyle(bool animate)
 {
     if (!m_row)
         return; // still being built
+    if (StyleBatch::Defer(this))
+        return;
     const QStringList states = States();
     StyleValues values(this, m_styleKey, states);
     for (const auto& [property, value] : m_localValues)

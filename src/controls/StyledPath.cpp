@@ -2,6 +2,7 @@
 
 #include "controls/PathMarkup.h"
 #include "controls/RecentImages.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
 #include "themes/StyleValueResolution.h"
@@ -170,6 +171,8 @@ void StyledPath::Settle() const
 
 void StyledPath::RefreshStyle()
 {
+    if (StyleBatch::Defer(this))
+        return;
     m_recolour.Done();
     const StyleValues values(this, QStringLiteral("Path"));
     m_styledStroke = values.Find(QStringLiteral("Stroke"));

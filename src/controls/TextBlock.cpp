@@ -1,5 +1,6 @@
 #include "controls/TextBlock.h"
 
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
 #include "controls/StyledOpacity.h"
@@ -294,6 +295,8 @@ QPainter* TextBlock::sharedPainter() const
 
 void TextBlock::RefreshStyle()
 {
+    if (StyleBatch::Defer(this))
+        return;
     const StyleValues values(this, QStringLiteral("TextBlock"));
     m_styledForeground = m_foregroundKey.isEmpty() ? values.Find(QStringLiteral("Foreground")) : std::nullopt;
     const double size = m_fontSize > 0 ? 0 : values.NumberOr(QStringLiteral("FontSize"), 0);

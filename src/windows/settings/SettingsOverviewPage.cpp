@@ -8,6 +8,7 @@
 #include "controls/LayoutProperties.h"
 #include "controls/OverviewSky.h"
 #include "controls/StackPanel.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/TextBlock.h"
@@ -81,6 +82,14 @@ void SettingsOverviewPage::Wire()
 
 void SettingsOverviewPage::RefreshOverviewUi()
 {
+    if (FillOverview())
+        HookOverview();
+}
+
+bool SettingsOverviewPage::FillOverview()
+{
+    // The period, the states and the weather restyle what they touch once.
+    const Controls::StyleBatch once;
     m_window.WeatherCard().EnsureOverviewWeather();
     const QDateTime now = m_clock->Now();
     RefreshOverviewClock(now);
@@ -90,7 +99,7 @@ void SettingsOverviewPage::RefreshOverviewUi()
     SetText(m_window.Control<QLabel>(QStringLiteral("TxtOverviewVersion")),
             u'v' + Core::UpdateService::CurrentVersion());
     if (!m_window.m_fullInitialization || m_window.m_closed)
-        return;
+        return false;
 
     const QList<Core::UsageDayBucket> todayOnly = Core::UsageStatistics::GetRecentDays(1);
     const Core::UsageDayBucket counts = todayOnly.isEmpty() ? Core::UsageDayBucket(today) : todayOnly.constFirst();
@@ -115,6 +124,11 @@ void SettingsOverviewPage::RefreshOverviewUi()
         chart->SetDays(week);
 
     RefreshOverviewDependencies();
+    return true;
+}
+
+void SettingsOverviewPage::HookOverview()
+{
     if (!m_window.isVisible())
         return;
     if (!overviewHooked) {
@@ -240,6 +254,16 @@ QString SettingsOverviewPage::DependencyStateText(const Core::DepSnapshot& snaps
 QWidget* SettingsOverviewPage::BuildDependencyRow(QWidget* panel, const QString& id)
 {
     auto* row = new Controls::ContinuousBorder(panel);
+    {
+        const Controls::StyleBatch once;
+        BuildDependencyRowContent(row, id);
+    }
+    Controls::LayoutProperties::ApplyStyledDeep(row);
+    return row;
+}
+
+void SettingsOverviewPage::BuildDependencyRowContent(Controls::ContinuousBorder* row, const QString& id)
+{
     SettingsLayoutBuilder::Name(row, RowPrefix + id, {QStringLiteral("overviewDependency")});
     auto* stack = new Controls::StackPanel(row, Qt::Vertical, 8);
     stack->setObjectName(QStringLiteral("stack"));
@@ -268,8 +292,36 @@ QWidget* SettingsOverviewPage::BuildDependencyRow(QWidget* panel, const QString&
                      [this, button] { OnOverviewDepActionClick(button); });
     stack->Add(button);
     row->SetChild(stack);
-    Controls::LayoutProperties::ApplyStyledDeep(row);
-    return row;
+}
+
+void SettingsOverviewPage::BuildDependencyRows()
+{
+    DependencyRows(SettingsWindow::DependencyIds());
+}
+
+QList<QWidget*> SettingsOverviewPage::DependencyRows(const QStringList& ids)
+{
+    auto* panel = m_window.Control<Controls::StackPanel>(QStringLiteral("OverviewDependencies"));
+    if (!panel)
+        return {};
+    QList<QWidget*> rows = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    bool same = rows.size() == ids.size();
+    for (qsizetype i = 0; same && i < ids.size(); ++i)
+        same = rows.at(i)->objectName() == RowPrefix + ids.at(i);
+    if (same)
+        return rows;
+    qDeleteAll(rows);
+    rows.clear();
+    for (const QString& id : ids) {
+        QWidget* row = BuildDependencyRow(panel, id);
+        panel->Add(row);
+        // A row made in a hidden page shows with it; showing it in a shown
+        // page lays out the whole window again.
+        if (panel->isVisible())
+            row->show();
+        rows << row;
+    }
+    return rows;
 }
 
 void SettingsOverviewPage::RenderOverviewDependencies(const QList<Core::DepSnapshot>& snapshots, bool hasManifest)
@@ -287,25 +339,13 @@ void SettingsOverviewPage::RenderOverviewDependencies(const QList<Core::DepSnaps
             : ready == total ? QStringLiteral("全部已就绪")
                              : QStringLiteral("%1 项待准备").arg(total - ready));
 
-    auto* panel = m_window.Control<Controls::StackPanel>(QStringLiteral("OverviewDependencies"));
-    if (!panel)
-        return;
-    QList<QWidget*> rows = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    bool same = rows.size() == total;
-    for (qsizetype i = 0; same && i < total; ++i)
-        same = rows.at(i)->objectName() == RowPrefix + snapshots.at(i).Id;
-    if (!same) {
-        qDeleteAll(rows);
-        rows.clear();
-    }
-    for (qsizetype i = 0; i < total; ++i) {
+    QStringList ids;
+    for (const Core::DepSnapshot& snapshot : snapshots)
+        ids << snapshot.Id;
+    const QList<QWidget*> rows = DependencyRows(ids);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         const Core::DepSnapshot& snapshot = snapshots.at(i);
-        QWidget* row = i < rows.size() ? rows.at(i) : nullptr;
-        if (!row) {
-            row = BuildDependencyRow(panel, snapshot.Id);
-            panel->Add(row);
-            row->show();
-        }
+        QWidget* row = rows.at(i);
         const QString description = DependencyNames(snapshot.Id).second;
         auto* state = row->findChild<QLabel*>(QStringLiteral("state"));
         SetText(state, DependencyStateText(snapshot, hasManifest));

@@ -9,10 +9,15 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
 #include <stop_token>
+
+namespace Ostrane::Controls {
+class ContinuousBorder;
+} // namespace Ostrane::Controls
 
 namespace Ostrane::Windows {
 
@@ -35,12 +40,22 @@ public:
     // Connects the page's buttons; after the controls are bound.
     void Wire();
 
+    // Fills the page in, then hooks it up.
     void RefreshOverviewUi();
+    // The figures, the clock, the weather and the components; false for a
+    // window that only shows its layout or is closed.
+    bool FillOverview();
+    // Of a shown window: the component and clock subscriptions and the
+    // update check, once.
+    void HookOverview();
     void UpdateOverviewMotion();
     void RefreshOverviewClock(const QDateTime& now);
     // Any thread.
     void OnOverviewDependencyChanged(const QString& id);
     void RefreshOverviewDependencies();
+    // The rows of the window's components, made while the page is built so
+    // that its first showing only fills them in.
+    void BuildDependencyRows();
     void RenderOverviewDependencies(const QList<Core::DepSnapshot>& snapshots, bool hasManifest);
     void OnOverviewDepActionClick(QObject* sender);
     QCoro::Task<void> CheckOverviewUpdateAsync();
@@ -69,6 +84,10 @@ public:
 private:
     void OnClockTick();
     QWidget* BuildDependencyRow(QWidget* panel, const QString& id);
+    void BuildDependencyRowContent(Controls::ContinuousBorder* row, const QString& id);
+    // The panel's rows for these components in this order, made anew
+    // when they differ.
+    QList<QWidget*> DependencyRows(const QStringList& ids);
 
     SettingsWindow& m_window;
     std::shared_ptr<OverviewClock> m_clock;

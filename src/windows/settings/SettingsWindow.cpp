@@ -8,6 +8,7 @@
 #include "controls/ScrollViewer.h"
 #include "controls/StackLayout.h"
 #include "controls/StackPanel.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledOpacity.h"
@@ -232,17 +233,20 @@ void SettingsWindow::InitializeComponent()
     // stand in empty until their first visit: Qt polishes and lays out
     // hidden pages too, which made the first paint pay for all twelve.
     Themes::ThemeStyles::Of(this).Add(m_environment.OwnStyles());
-    const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
-    m_pagesHost = frame.Pages;
-    m_frameRoot = frame.Root;
-    // The host's order; the sidebar's differs.
-    for (const SettingsPage page : HostOrder()) {
-        auto* standIn = new QWidget(m_pagesHost);
-        standIn->setObjectName(SettingsPages::PanelName(page));
-        Controls::LayoutProperties::SetVisible(standIn, false);
-        m_pagesHost->Add(standIn);
+    {
+        const Controls::StyleBatch once;
+        const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
+        m_pagesHost = frame.Pages;
+        m_frameRoot = frame.Root;
+        // The host's order; the sidebar's differs.
+        for (const SettingsPage page : HostOrder()) {
+            auto* standIn = new QWidget(m_pagesHost);
+            standIn->setObjectName(SettingsPages::PanelName(page));
+            Controls::LayoutProperties::SetVisible(standIn, false);
+            m_pagesHost->Add(standIn);
+        }
+        SettingsOverlayLayers::Build(frame, *this);
     }
-    SettingsOverlayLayers::Build(frame, *this);
     m_ui.BindByName(this);
     m_mainScroll = m_ui.MainScrollViewer;
     Controls::LayoutProperties::ApplyStyledDeep(this);
@@ -297,17 +301,21 @@ void SettingsWindow::EnsurePageBuilt(SettingsPage page)
         return;
     m_builtPages.insert(page);
     QWidget* standIn = GetPanelByPage(page);
-    QWidget* panel = BuildPagePanel(page);
-    auto* effect = new QGraphicsOpacityEffect(panel);
-    effect->setOpacity(1);
-    // An opacity of 1 draws straight through, without an offscreen pass.
-    effect->setEnabled(false);
-    panel->setGraphicsEffect(effect);
-    Controls::StackLayout* host = m_pagesHost->Layout();
-    const int index = host->indexOf(standIn);
-    host->removeWidget(standIn);
-    delete standIn;
-    host->InsertWidget(index, panel);
+    QWidget* panel = nullptr;
+    {
+        const Controls::StyleBatch once;
+        panel = BuildPagePanel(page);
+        auto* effect = new QGraphicsOpacityEffect(panel);
+        effect->setOpacity(1);
+        // An opacity of 1 draws straight through, without an offscreen pass.
+        effect->setEnabled(false);
+        panel->setGraphicsEffect(effect);
+        Controls::StackLayout* host = m_pagesHost->Layout();
+        const int index = host->indexOf(standIn);
+        host->removeWidget(standIn);
+        delete standIn;
+        host->InsertWidget(index, panel);
+    }
     Controls::LayoutProperties::ApplyStyledDeep(panel);
     m_controls.insert(panel->objectName(), panel);
     BindNamedControls(panel);
@@ -320,7 +328,11 @@ void SettingsWindow::EnsureWeatherPickerBuilt()
     if (m_weatherPickerBuilt)
         return;
     m_weatherPickerBuilt = true;
-    QWidget* overlay = SettingsLayout::BuildWeatherPicker(m_frameRoot);
+    QWidget* overlay = nullptr;
+    {
+        const Controls::StyleBatch once;
+        overlay = SettingsLayout::BuildWeatherPicker(m_frameRoot);
+    }
     Controls::LayoutProperties::ApplyStyledDeep(overlay);
     // Between the search scrim and the confirmation, as its ZIndex says.
     Controls::LayoutProperties::RaiseByZIndex(m_frameRoot);
@@ -343,9 +355,9 @@ void SettingsWindow::BindBuiltPage(SettingsPage page, QWidget* panel)
     WirePage(page);
     SetupAutoSaveEvents(panel);
     // The pages with a logo; the start page's is drawn with the others
-    // once the window is built.
+    // once the window is built. The other pages keep their look.
     if ((page == SettingsPage::Overview || page == SettingsPage::About) && m_appIconsDrawn)
-        UpdateAppIcons();
+        UpdateAppLogos();
 }
 
 void SettingsWindow::BindNamedControls(QWidget* root)
@@ -361,6 +373,7 @@ void SettingsWindow::WirePage(SettingsPage page)
     switch (page) {
     case SettingsPage::Overview:
         m_overviewPage->Wire();
+        m_overviewPage->BuildDependencyRows();
         m_weatherCard->Wire();
         break;
     case SettingsPage::Stats:
@@ -695,11 +708,24 @@ void SettingsWindow::ApplySettingsTheme()
 
 void SettingsWindow::UpdateAppIcons()
 {
+    UpdateAppLogos();
+    try {
+        setWindowIcon(
+            Themes::AppIcon::Draw(Themes::ThemeResolver::Instance().VariantOf(this) == Themes::ThemeVariant::Dark));
+        if (m_toolbarPage->Loaded() && !m_toolbarModel->ToolbarDraft().isEmpty() &&
+            Control(QStringLiteral("ToolbarButtonPool")))
+            RenderToolbarPage();
+    } catch (const std::exception& error) {
+        AppLogger::Warn(QStringLiteral("SettingsWindow.UpdateAppIcons 失败：") + QString::fromUtf8(error.what()));
+    }
+}
+
+void SettingsWindow::UpdateAppLogos()
+{
     m_appIconsDrawn = true;
     try {
         const bool dark = Themes::ThemeResolver::Instance().VariantOf(this) == Themes::ThemeVariant::Dark;
         const QIcon icon = Themes::AppIcon::Draw(dark);
-        setWindowIcon(icon);
         for (const QString& name :
              {QStringLiteral("ImgSidebarLogo"), QStringLiteral("ImgOverviewLogo"), QStringLiteral("ImgAppLogo")}) {
             auto* logo = Control<QLabel>(name);
@@ -711,11 +737,8 @@ void SettingsWindow::UpdateAppIcons()
                 logo->setPixmap(icon.pixmap(logo->size(), devicePixelRatioF()));
             logo->setProperty("logoVariant", dark ? QStringLiteral("dark") : QStringLiteral("light"));
         }
-        if (m_toolbarPage->Loaded() && !m_toolbarModel->ToolbarDraft().isEmpty() &&
-            Control(QStringLiteral("ToolbarButtonPool")))
-            RenderToolbarPage();
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("SettingsWindow.UpdateAppIcons 失败：") + QString::fromUtf8(error.what()));
+        AppLogger::Warn(QStringLiteral("SettingsWindow.UpdateAppLogos 失败：") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -756,6 +779,14 @@ void SettingsWindow::FitWindowToScreen()
 
 // ---- window events
 
+void SettingsWindow::setVisible(bool visible)
+{
+    if (visible && !m_opened && !isVisible() && !m_closed && m_fullInitialization &&
+        m_currentPage == SettingsPage::Overview)
+        m_overviewFilledOnShow = m_overviewPage->FillOverview();
+    QWidget::setVisible(visible);
+}
+
 void SettingsWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -789,7 +820,9 @@ void SettingsWindow::OnWindowOpened()
 {
     if (m_startPage)
         NavigateToPage(*m_startPage);
-    if (m_currentPage == SettingsPage::Overview && m_fullInitialization)
+    if (std::exchange(m_overviewFilledOnShow, false))
+        m_overviewPage->HookOverview();
+    else if (m_currentPage == SettingsPage::Overview && m_fullInitialization)
         RefreshOverviewUi();
     UpdateOverviewMotion();
 }

@@ -174,7 +174,10 @@ public:
     void FitWindowToScreen();
     void ReloadAllFromDisk(bool raiseActionsChanged = false, bool inPlace = true);
     void ApplySettingsTheme();
+    // The window's icon, the logos and the toolbar page's tools, as the look has them.
     void UpdateAppIcons();
+    // The logos alone, as a page with one is built.
+    void UpdateAppLogos();
 
     int NavigationToken() const { return m_navigationToken; }
     bool ProgrammaticScroll() const { return m_programmaticScroll; }
@@ -369,6 +372,10 @@ public:
     // The five selection-border colour presets and the component ids.
     static const QList<std::pair<QString, QString>>& SelectionBorderPresets();
     static const QStringList& DependencyIds();
+
+    // The first showing fills the start page in before the window is laid
+    // out: filled in as it shows, the window was laid out twice.
+    void setVisible(bool visible) override;
 
 signals:
     void ActionsChanged();
@@ -606,6 +613,8 @@ private:
     int m_statsLoads = 0;
     bool m_closed = false;
     bool m_opened = false;
+    // The overview was filled in as the window began to show.
+    bool m_overviewFilledOnShow = false;
     bool m_showsDownloadList = false;
     bool m_manualCloudTransfer = false;
     bool m_overviewMotion = false;

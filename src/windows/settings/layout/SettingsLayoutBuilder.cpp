@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace Ostrane::Windows {
@@ -35,17 +36,22 @@ QWidget* SettingsLayoutBuilder::Page(const QString& name, QWidget* parent, bool 
 
 void SettingsLayoutBuilder::Name(QWidget* widget, const QString& name, const QStringList& classes)
 {
-    if (!name.isEmpty())
-        widget->setObjectName(name);
-    if (classes.isEmpty())
-        return;
     // One write: a styled control restyles once, not once per class.
     QStringList all = Controls::StyleClasses::Of(widget);
+    const qsizetype had = all.size();
     for (const QString& styleClass : classes) {
         if (!all.contains(styleClass))
             all.append(styleClass);
     }
-    widget->setProperty(Controls::StyleClasses::PropertyName, all);
+    const bool classesChange = all.size() != had;
+    if (!name.isEmpty() && name != widget->objectName()) {
+        // Styled controls restyle on a new name; the class write after it
+        // restyles them with both.
+        const QSignalBlocker once(classesChange ? widget : nullptr);
+        widget->setObjectName(name);
+    }
+    if (classesChange)
+        widget->setProperty(Controls::StyleClasses::PropertyName, all);
 }
 
 QVBoxLayout* SettingsLayoutBuilder::Target() const
