@@ -191,7 +191,11 @@ void RecordControlBarWindow::BuildTree()
     m_barPlate->SetBackgroundResource(QStringLiteral("OztControlBarOuterBrush"));
     m_barPlate->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbar"));
     m_barPlate->SetPadding(QMarginsF(1, 1, 1, 1));
-    m_barPlate->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
+    // Without alpha the window is cut to the plate, and the black shadow
+    // would only lie on the black below its corners: the plate paints
+    // straight instead of offscreen through a shadow that shows nothing.
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        m_barPlate->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
     auto* inner = new ContinuousBorder;
     inner->SetBackgroundResource(QStringLiteral("OztPanelBrush"));
     inner->SetCornerRadiusResource(QStringLiteral("OztRadiusToolbarInner"));

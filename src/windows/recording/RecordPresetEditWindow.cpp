@@ -2,6 +2,7 @@
 
 #include "base/util/Numeric.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/LayoutMetrics.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
@@ -36,6 +37,7 @@ using Core::RecordPresets;
 namespace {
 
 const QString CloseGeometry = QStringLiteral("M6 6l12 12 M18 6L6 18");
+constexpr int TitleBarHeight = 48;
 
 QLocale Invariant()
 {
@@ -98,6 +100,7 @@ RecordPresetEditWindow::RecordPresetEditWindow(const RecordPreset& preset, bool 
     m_bitrateHint->setText(QStringLiteral("0.5~50"));
     LoadFields();
     SetupActionButton();
+    FitHeight();
     // Esc and Ctrl+Enter are seen here before the text boxes see them.
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
@@ -125,7 +128,7 @@ void RecordPresetEditWindow::InitializeComponent()
     // Row 1: the title bar, which moves the window.
     m_titleBar = new QWidget;
     m_titleBar->setObjectName(QStringLiteral("TitleBar"));
-    m_titleBar->setFixedHeight(48);
+    m_titleBar->setFixedHeight(TitleBarHeight);
     auto* title = new QHBoxLayout(m_titleBar);
     title->setContentsMargins(16, 0, 8, 0);
     m_title = Text(QStringLiteral("编辑画质预设"), {}, QStringLiteral("TxtWindowTitle"));
@@ -212,9 +215,17 @@ void RecordPresetEditWindow::InitializeComponent()
     bottom->SetChild(bar);
     rows->addWidget(bottom);
 
+    m_body = body;
+    m_bottomBar = bottom;
     setFixedWidth(WindowWidth);
-    const int height = std::min(MaxWindowHeight, m_titleBar->sizeHint().height() + body->sizeHint().height() +
-                                                     bottom->sizeHint().height() + 2);
+}
+
+void RecordPresetEditWindow::FitHeight()
+{
+    // Measured once the texts are in (a hint in Chinese is taller than an
+    // empty one); the title bar's fixed height is not its size hint.
+    const int height = std::min(MaxWindowHeight, TitleBarHeight + Controls::LayoutMetrics::MeasureNow(m_body).height() +
+                                                     Controls::LayoutMetrics::MeasureNow(m_bottomBar).height() + 2);
     setFixedHeight(height);
 }
 

@@ -41,6 +41,7 @@ protected:
 
 private:
     void InitializeComponent();
+    void FitHeight();
     void LoadFields();
     void SetupActionButton();
     void OnActionClick();
@@ -54,6 +55,8 @@ private:
     bool m_adjusted = false;
 
     QWidget* m_titleBar = nullptr;
+    QWidget* m_body = nullptr;
+    QWidget* m_bottomBar = nullptr;
     Controls::TextBlock* m_title = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_fps = nullptr;

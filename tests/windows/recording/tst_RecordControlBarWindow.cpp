@@ -159,6 +159,10 @@ void tst_RecordControlBarWindow::treeAndTexts()
     QVERIFY(!Named(bar, "BtnAnnoUndo")->isEnabled());
     QVERIFY(bar.AnnotationOptions()->IsEmbedded());
     QVERIFY(bar.BlinkTimer()->isActive());
+    // No compositor here: the window has no alpha, and its plate paints
+    // straight, without the shadow only a compositor would show.
+    QVERIFY(!bar.testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(Named(bar, "BarPlate")->graphicsEffect(), nullptr);
 
     QStringList keys;
     for (AnnotationToolButton* button : bar.ToolButtons())

@@ -213,6 +213,8 @@ void tst_RecordOverlayWindowDesktop::recordedPixelsShowTheArrowButNoChrome()
     QWidget* bar = m_overlay->ControlBar();
     QVERIFY(bar);
     QVERIFY(QTest::qWaitForWindowExposed(bar, WaitMs));
+    // Composited, the plate casts its shadow into that room.
+    QVERIFY(bar->findChild<QWidget*>(u"BarPlate"_qs)->graphicsEffect() != nullptr);
     QRect barOnServer;
     QVERIFY2(QTest::qWaitFor(
                  [&] {

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -93,6 +95,29 @@ private slots:
         QCOMPARE(items, (QStringList{u"480P"_qs, u"720P"_qs, u"1080P"_qs, u"1440P"_qs, u"2160P"_qs, u"原生"_qs}));
         QCOMPARE(heights->currentText(), u"720P"_qs);
         QCOMPARE(heights->itemData(5).toInt(), 0);
+    }
+
+    // The window is as tall as all it holds once its texts are in: shown,
+    // nothing scrolls, with the action button or without it.
+    void fitsItsContentWithoutScrolling_data()
+    {
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<bool>("builtIn");
+        QTest::newRow("new") << true << false;
+        QTest::newRow("built-in") << false << true;
+        QTest::newRow("user") << false << false;
+    }
+
+    void fitsItsContentWithoutScrolling()
+    {
+        QFETCH(bool, isNew);
+        QFETCH(bool, builtIn);
+        RecordPresetEditWindow window(builtIn ? Standard() : User(), isNew);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QScrollBar* scroll = Child<QScrollArea>(window, "BodyScroller")->verticalScrollBar();
+        QCOMPARE(scroll->maximum(), 0);
+        QVERIFY(!scroll->isVisible());
     }
 
     void builtInOffersRestoreOnlyWhenChanged()
