@@ -72,25 +72,6 @@ QImage Page(int length)
     return Tamrix::Test::ScrollPage::Generate(options);
 }
 
-// Rows of a equal to the row of b at the same index.
-int ExactRows(const QImage& a, const QImage& b)
-{
-    if (a.width() != b.width())
-        return 0;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    int exact = 0;
-    for (int row = 0; row < std::min(x.height(), y.height()); ++row) {
-        const auto* p = reinterpret_cast<const quint32*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const quint32*>(y.constScanLine(row));
-        bool same = true;
-        for (int col = 0; col < x.width() && same; ++col)
-            same = ((p[col] ^ q[col]) & 0x00FFFFFFu) == 0;
-        exact += same ? 1 : 0;
-    }
-    return exact;
-}
-
 double Percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -212,8 +193,10 @@ StitcherScore RunStitcher(cv::Stitcher& stitcher, const std::vector<std::vector<
             cv::cvtColor(pano, bgra, cv::COLOR_BGR2BGRA);
             const QImage result(bgra.data, bgra.cols, bgra.rows, static_cast<qsizetype>(bgra.step),
                                 QImage::Format_RGB32);
-            if (result.height() == last - first)
-                score.Exact += ExactRows(result, page.copy(0, first, Width, last - first));
+            if (result.width() == Width)
+                score.Exact += ExactLines(result, page.copy(0, first, Width, last - first), ScrollAxis::Vertical,
+                                          {0, Width, 0, 0}, 0)
+                                   .Exact;
         } else {
             ++score.Incomplete;
         }
@@ -463,7 +446,7 @@ int main(int argc, char* argv[])
         for (const auto& [path, count] : kind.Paths)
             it->second.Paths[path] += count;
     }
-    std::printf("%-24s %6s %8s %8s %8s %8s %7s  paths\n", "page kind", "frames", "exact", "p50 ms", "p95 ms", "mean ms",
+    std::printf("%-40s %6s %8s %8s %8s %8s %7s  paths\n", "page kind", "frames", "exact", "p50 ms", "p95 ms", "mean ms",
                 "fps");
     for (const QString& name : order) {
         const KindScore& kind = byKind[name];
@@ -471,7 +454,7 @@ int main(int argc, char* argv[])
         for (const auto& [path, count] : kind.Paths)
             placed += QStringLiteral(" %1 %2,").arg(path).arg(count);
         placed.chop(1);
-        std::printf("%-24s %6zu %7.2f%% %8.2f %8.2f %8.2f %7.1f %s\n", qPrintable(name), kind.Ms.size(),
+        std::printf("%-40s %6zu %7.2f%% %8.2f %8.2f %8.2f %7.1f %s\n", qPrintable(name), kind.Ms.size(),
                     kind.Lines.Lines > 0 ? 100.0 * static_cast<double>(kind.Lines.Exact) / kind.Lines.Lines : 0.0,
                     Percentile(kind.Ms, 0.5), Percentile(kind.Ms, 0.95), Mean(kind.Ms), 1000.0 / Mean(kind.Ms),
                     qPrintable(placed));
