@@ -23,7 +23,7 @@
 // created, registering at full size, and so without resampling or
 // blending, on groups of the first run: status, frames kept and steps per
 // group, ms per frame and exact rows and, only when it kept every frame,
-// the ratio.
+// the ratio to the worker's time on the plain page.
 // A path is the estimate's reason; "Full:" names the full estimate's own
 // estimator, "+promoted" a frame that promoted the still bands, "held:" a
 // frame that moved nothing and "dropped" one that reached no estimate.
@@ -634,17 +634,19 @@ int main(int argc, char* argv[])
         for (int i = 1; i < Segment; ++i)
             offsets.push_back(offsets.back() + 8 + replay.bounded(193));
         const QImage page = Page(offsets[19] + Height);
+        // Beside the worker's time on the plain page, whose frames these are.
+        const double plainMs = Mean(byKind[QStringLiteral("plain")].Ms);
         cv::Ptr<cv::Stitcher> created = cv::Stitcher::create(cv::Stitcher::SCANS);
-        PrintStitcher("SCANS as created", RunStitcher(*created, cvGroups, offsets, page), mean);
+        PrintStitcher("SCANS as created", RunStitcher(*created, cvGroups, offsets, page), plainMs);
         cv::Ptr<cv::Stitcher> scans = cv::Stitcher::create(cv::Stitcher::SCANS);
         scans->setRegistrationResol(cv::Stitcher::ORIG_RESOL);
-        PrintStitcher("SCANS, full-size registration", RunStitcher(*scans, cvGroups, offsets, page), mean);
+        PrintStitcher("SCANS, full-size registration", RunStitcher(*scans, cvGroups, offsets, page), plainMs);
         cv::Ptr<cv::Stitcher> plain = cv::Stitcher::create(cv::Stitcher::SCANS);
         plain->setRegistrationResol(cv::Stitcher::ORIG_RESOL);
         plain->setInterpolationFlags(cv::INTER_NEAREST);
         plain->setBlender(cv::detail::Blender::createDefault(cv::detail::Blender::NO));
         PrintStitcher("SCANS, full-size registration, nearest pixels, no blending",
-                      RunStitcher(*plain, cvGroups, offsets, page), mean);
+                      RunStitcher(*plain, cvGroups, offsets, page), plainMs);
     }
     return 0;
 }
