@@ -234,6 +234,46 @@ private:
     QImage m_page;
 };
 
+// The plain page with a video playing in a still place of the viewport:
+// its pixels change every frame.
+class VideoScene final : public Scene
+{
+public:
+    VideoScene(std::vector<int> offsets, QRect video)
+        : m_video(video)
+    {
+        Offsets = std::move(offsets);
+        Tamrix::Test::ScrollPage::PageOptions options;
+        options.Size = QSize(Width, LastOffset() + Height);
+        m_page = Tamrix::Test::ScrollPage::Generate(options);
+    }
+
+    QString Name() const override
+    {
+        return QStringLiteral("video %1x%2").arg(m_video.width()).arg(m_video.height()) +
+               (Note.isEmpty() ? QString() : QStringLiteral(", ") + Note);
+    }
+    QImage Frame(size_t index) const override
+    {
+        QImage frame = m_page.copy(0, Offsets[index], Width, Height);
+        QRandomGenerator noise(static_cast<quint32>(index) + 1);
+        for (int y = m_video.top(); y <= m_video.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+            for (int x = m_video.left(); x <= m_video.right(); ++x)
+                line[x] = noise.generate() | 0xFF000000u;
+        }
+        return frame;
+    }
+    LineScore Score(const QImage& stitched, const LegacyLongScrollSession&) const override
+    {
+        return ExactLines(stitched, m_page, ScrollAxis::Vertical, {0, Width, m_video.left(), m_video.right() + 1}, 0);
+    }
+
+private:
+    QRect m_video;
+    QImage m_page;
+};
+
 // A light page whose only texture is small marks far apart, as icons and
 // bullets on an empty document.
 class SparseScene final : public Scene

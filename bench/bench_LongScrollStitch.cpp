@@ -8,12 +8,13 @@
 // of 1..400 with a reversal, sideways pages under a still toolbar and a
 // status bar (1..400 with a reversal) and beside a fixed sidebar, a page
 // whose only texture is sparse marks (steps of 8..200, and 1..400 with a
-// reversal, each step with a wheel notch), and a page with a spinner;
-// beside cv::Stitcher in SCANS mode on frames of the same runs:
+// reversal, each step with a wheel notch), a page with a spinner and 60
+// frames of a page with a 640x360 video playing in it; beside cv::Stitcher
+// in SCANS mode on frames of the same runs:
 //   build/bench/bench_LongScrollStitch [--worker-only]
 // (--worker-only: the worker runs alone, for a profile.)
-// Prints per page kind its frames, exact rows (the spinner's columns left
-// out), ms per frame and frames per second, and the paths that placed its
+// Prints per page kind its frames, exact rows (the spinner's and the
+// video's columns left out), ms per frame and frames per second, and the paths that placed its
 // frames; then per decision path ms per frame (p50, p95, mean) with its
 // share, and cv::Stitcher registering at full size on pairs of the same
 // frames (ms per frame, steps within 0.5 px) with the ratio. Then the
@@ -423,6 +424,9 @@ int main(int argc, char* argv[])
     scenes.back()->Wheel = true;
     scenes.back()->Note = QStringLiteral("wheel, 1..400, reversal");
     scenes.push_back(std::make_unique<KindScene>(PageKind::Spinner, false, RandomSteps(random, Segment, 8, 200)));
+    // A video playing in a ninth of the viewport defeats the cheap paths:
+    // the full estimate and the features place most frames.
+    scenes.push_back(std::make_unique<VideoScene>(RandomSteps(random, 60, 8, 200), QRect(720, 300, 640, 360)));
 
     std::vector<double> all;
     for (size_t k = 0; k < scenes.size(); ++k) {
