@@ -92,6 +92,13 @@ public:
 
 protected:
     int LastOffset() const { return *std::max_element(Offsets.begin(), Offsets.end()); }
+    // The page of row codes every offset shows whole.
+    QImage CodedPage() const
+    {
+        Tamrix::Test::ScrollPage::PageOptions options;
+        options.Size = QSize(Viewport.width(), LastOffset() + Viewport.height());
+        return Tamrix::Test::ScrollPage::Generate(options);
+    }
 };
 
 // Random steps of lo..hi lines from 0.
@@ -112,9 +119,7 @@ public:
     {
         Offsets = std::move(offsets);
         Viewport = viewport;
-        Tamrix::Test::ScrollPage::PageOptions options;
-        options.Size = QSize(viewport.width(), LastOffset() + viewport.height());
-        m_page = Tamrix::Test::ScrollPage::Generate(options);
+        m_page = CodedPage();
     }
 
     QString Name() const override { return m_name; }
@@ -205,9 +210,7 @@ public:
     {
         Offsets = std::move(offsets);
         Viewport = viewport;
-        Tamrix::Test::ScrollPage::PageOptions options;
-        options.Size = QSize(viewport.width(), LastOffset() + viewport.height());
-        m_page = Tamrix::Test::ScrollPage::Generate(options);
+        m_page = CodedPage();
     }
 
     QString Name() const override { return QStringLiteral("solid sticky bands"); }
@@ -243,9 +246,7 @@ public:
         : m_video(video)
     {
         Offsets = std::move(offsets);
-        Tamrix::Test::ScrollPage::PageOptions options;
-        options.Size = QSize(Width, LastOffset() + Height);
-        m_page = Tamrix::Test::ScrollPage::Generate(options);
+        m_page = CodedPage();
     }
 
     QString Name() const override
