@@ -1,19 +1,36 @@
-// The stitch worker and composer over 600 frames cropped at known steps
-// from a generated 1920-wide page and 100 more of a page with a sticky
-// header and footer, without a screen, beside cv::Stitcher in
-// SCANS mode on frames of the same run:
-//   build/bench/bench_LongScrollStitch
-// Prints ms per frame (p50, p95) per decision path with its share, the
-// worker's frames per second and the share of exact rows; then the hint,
-// direction and template estimators alone on the first run's pairs (ms per
-// frame, exact steps), and so the OpenCV, gray-block, feature and sideways
-// estimators and the full-estimate dispatch; last cv::Stitcher as created,
-// registering at full size, and so without resampling or blending: status,
-// frames kept and steps per group, ms per frame and exact rows and, only
-// when it kept every frame, the ratio.
-// Targets: 100 % exact rows, the worker at most 1/50 of cv::Stitcher's time
-// per frame, 60 frames per second at 1080p; the template match (about 30 ms
-// at half size) stays rare.
+// The stitch worker and composer, without a screen, over frames cropped at
+// known steps from generated pages that take the worker's decision paths:
+// 600 frames of a 1920x1080 plain page at steps of 8..200 lines, then 100
+// each of a page with a textured sticky header and footer (steps of 8..200,
+// and the tests' long replay: 60 a frame, back up, on down, then 1..400),
+// the test window's 480x600 region under a solid sticky header of 60 rows
+// and footer of 30 at its wheel's 60 lines a notch, the plain page at steps
+// of 1..400 with a reversal, sideways pages under a still toolbar and a
+// status bar (1..400 with a reversal) and beside a fixed sidebar, a page
+// whose only texture is sparse marks (steps of 8..200, and 1..400 with a
+// reversal, each step with a wheel notch), a page with a spinner and 60
+// frames of a page with a 640x360 video playing in it; beside cv::Stitcher
+// in SCANS mode on frames of the same runs:
+//   build/bench/bench_LongScrollStitch [--worker-only]
+// (--worker-only: the worker runs alone, for a profile.)
+// Prints per page kind its frames, exact rows (the spinner's and the
+// video's columns left out), ms per frame and frames per second, and the paths that placed its
+// frames; then per decision path ms per frame (p50, p95, mean) with its
+// share, and cv::Stitcher registering at full size on pairs of the same
+// frames (ms per frame, steps within 0.5 px) with the ratio. Then the
+// hint, direction and template estimators alone on the first run's pairs
+// (ms per frame, exact steps), and so the OpenCV, gray-block, feature and
+// sideways estimators and the full-estimate dispatch; last cv::Stitcher as
+// created, registering at full size, and so without resampling or
+// blending, on groups of the first run: status, frames kept and steps per
+// group, ms per frame and exact rows and, only when it kept every frame,
+// the ratio to the worker's time on the plain page.
+// A path is the estimate's reason; "Full:" names the full estimate's own
+// estimator, "+promoted" a frame that promoted the still bands, "held:" a
+// frame that moved nothing and "dropped" one that reached no estimate.
+// Targets: 100 % exact rows on every page kind, the worker at most 1/50 of
+// cv::Stitcher's time per frame, 60 frames per second at 1080p on the
+// plain page.
 
 #include "base/logging/AppLogger.h"
 #include "core/settings/AppSettings.h"
@@ -22,7 +39,7 @@
 #include "longscroll/stitching/ImageStitcher.h"
 #include "longscroll/stitching/TemplateMatchStitcher.h"
 
-#include "../tests/longscroll/tools/ScrollPage.h"
+#include "LongScrollStitchScenes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,15 +53,16 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 using namespace Ostrane::LongScroll;
 using Ostrane::Core::AppLogger;
+using namespace Tamrix::Bench::LongScrollStitch;
 
 namespace {
 
-constexpr int Width = 1920;
-constexpr int Height = 1080;
 constexpr int Frames = 600;
 constexpr int Segment = 100;
 
@@ -53,25 +71,6 @@ QImage Page(int length)
     Tamrix::Test::ScrollPage::PageOptions options;
     options.Size = QSize(Width, length);
     return Tamrix::Test::ScrollPage::Generate(options);
-}
-
-// Rows of a equal to the row of b at the same index.
-int ExactRows(const QImage& a, const QImage& b)
-{
-    if (a.width() != b.width())
-        return 0;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    int exact = 0;
-    for (int row = 0; row < std::min(x.height(), y.height()); ++row) {
-        const auto* p = reinterpret_cast<const quint32*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const quint32*>(y.constScanLine(row));
-        bool same = true;
-        for (int col = 0; col < x.width() && same; ++col)
-            same = ((p[col] ^ q[col]) & 0x00FFFFFFu) == 0;
-        exact += same ? 1 : 0;
-    }
-    return exact;
 }
 
 double Percentile(std::vector<double> values, double share)
@@ -83,10 +82,12 @@ double Percentile(std::vector<double> values, double share)
 }
 
 // The estimator behind the frame's decision, read from the worker's log
-// lines since sequence; "held" when the frame moved nothing.
+// lines since sequence and, for the full estimate, its own estimator;
+// "held" when the frame moved nothing.
 QString PathSince(quint64& sequence, bool moved)
 {
     QString reason;
+    bool promoted = false;
     for (const Ostrane::Core::LogEntry& entry : AppLogger::GetSnapshot()) {
         if (entry.Sequence <= sequence)
             continue;
@@ -95,9 +96,14 @@ QString PathSince(quint64& sequence, bool moved)
             const qsizetype at = entry.Message.indexOf(u"estReason=");
             reason = entry.Message.mid(at + 10).section(QLatin1Char(','), 0, 0);
         }
+        promoted = promoted || entry.Message.startsWith(u"LongScroll.FixedLayerPromoted");
     }
     if (reason.isEmpty())
         return QStringLiteral("dropped");
+    if (reason == u"MatchAccepted")
+        reason = QStringLiteral("Full:") + ImageStitcher::GetLastDeltaSource();
+    if (promoted)
+        reason += QStringLiteral("+promoted");
     return moved ? reason : QStringLiteral("held:") + reason;
 }
 
@@ -188,8 +194,10 @@ StitcherScore RunStitcher(cv::Stitcher& stitcher, const std::vector<std::vector<
             cv::cvtColor(pano, bgra, cv::COLOR_BGR2BGRA);
             const QImage result(bgra.data, bgra.cols, bgra.rows, static_cast<qsizetype>(bgra.step),
                                 QImage::Format_RGB32);
-            if (result.height() == last - first)
-                score.Exact += ExactRows(result, page.copy(0, first, Width, last - first));
+            if (result.width() == Width)
+                score.Exact += ExactLines(result, page.copy(0, first, Width, last - first), ScrollAxis::Vertical,
+                                          {0, Width, 0, 0}, 0)
+                                   .Exact;
         } else {
             ++score.Incomplete;
         }
@@ -220,112 +228,275 @@ void PrintStitcher(const char* name, const StitcherScore& score, double workerMs
                     workerMs > 0 ? perFrame / workerMs : 0.0);
 }
 
+// cv::Stitcher on a pair of frames a path placed: its time per frame and
+// whether it put the second frame at the true step.
+struct PairScore
+{
+    double Ms = 0;
+    int Frames = 0;
+    int Pairs = 0;
+    int Kept = 0;
+    int Right = 0;
+};
+
+void StitchPair(cv::Stitcher& stitcher, const QImage& previous, const QImage& current, ScrollAxis axis, int truth,
+                PairScore& score)
+{
+    const std::vector<cv::Mat> images{ToMat(previous), ToMat(current)};
+    cv::Mat pano;
+    QElapsedTimer timer;
+    timer.start();
+    const cv::Stitcher::Status status = stitcher.stitch(images, pano);
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    ++score.Pairs;
+    // The time of giving up is no time per stitched frame.
+    if (status != cv::Stitcher::OK || stitcher.component().size() != images.size())
+        return;
+    ++score.Kept;
+    score.Ms += ms;
+    score.Frames += 2;
+    std::vector<double> along(2);
+    const std::vector<cv::detail::CameraParams> cameras = stitcher.cameras();
+    for (size_t k = 0; k < 2; ++k) {
+        cv::Mat affine;
+        cameras[k].R.convertTo(affine, CV_64F);
+        along[static_cast<size_t>(stitcher.component()[k])] =
+            affine.at<double>(axis == ScrollAxis::Horizontal ? 0 : 1, 2);
+    }
+    score.Right += std::abs(along[0] - along[1] - truth) < 0.5 ? 1 : 0;
+}
+
+// The frames of one page kind through a fresh session.
+struct KindScore
+{
+    QString Name;
+    std::vector<double> Ms;
+    LineScore Lines;
+    std::map<QString, int> Paths;
+};
+
+struct PathScore
+{
+    std::vector<double> Ms;
+    PairScore Stitcher;
+};
+
+// Pairs of frames per path and page kind handed to cv::Stitcher, spread
+// over the run.
+constexpr int PairsPerKind = 2;
+
+KindScore RunScene(const Scene& scene, std::map<QString, PathScore>& paths, cv::Stitcher* stitcher,
+                   std::vector<std::vector<QImage>>* firstGroups)
+{
+    KindScore kind{scene.Name(), {}, {}, {}};
+    const ScrollAxis axis = scene.Axis();
+    LongScrollOptions options(QRect(QPoint(0, 0), scene.Viewport));
+    options.Axis = axis;
+    LegacyLongScrollSession::Environment environment;
+    environment.ShiftDown = [] { return false; };
+    LegacyLongScrollSession session(options, Ostrane::Core::AppSettings::Load(), std::move(environment));
+    session.BeginStitching();
+    quint64 sequence = 0;
+    (void)PathSince(sequence, false);
+    qint64 stamp = 0;
+    std::map<QString, std::vector<size_t>> framesOf;
+    for (size_t i = 0; i < scene.Offsets.size(); ++i) {
+        QImage frame = scene.Frame(i);
+        if (firstGroups && i < 20) {
+            if (i % 4 == 0)
+                firstGroups->emplace_back();
+            firstGroups->back().push_back(frame);
+        }
+        if (scene.Wheel && i > 0) {
+            using Ostrane::Platform::MouseHookEvent;
+            const bool on = scene.Offsets[i] > scene.Offsets[i - 1];
+            const bool horizontal = axis == ScrollAxis::Horizontal;
+            MouseHookEvent wheel;
+            wheel.Message = horizontal ? MouseHookEvent::WmMouseHWheel : MouseHookEvent::WmMouseWheel;
+            wheel.Point = QPoint(scene.Viewport.width() / 2, scene.Viewport.height() / 2);
+            wheel.MouseData = static_cast<quint32>(static_cast<quint16>((on == horizontal) ? 120 : -120)) << 16;
+            session.HookMouseProc(wheel);
+        }
+        const int position = session.ViewportPosition();
+        QElapsedTimer timer;
+        timer.start();
+        session.StitchFrame(CapturedFrame{std::move(frame), stamp += 16'666'667});
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        const QString path =
+            i == 0 ? QStringLiteral("start") : PathSince(sequence, session.ViewportPosition() != position);
+        paths[path].Ms.push_back(ms);
+        kind.Ms.push_back(ms);
+        ++kind.Paths[path];
+        framesOf[path].push_back(i);
+    }
+    session.EndStitching();
+    kind.Lines = scene.Score(session.ComposeCanvas(), session);
+    for (const auto& [path, frames] : framesOf) {
+        if (path == u"start" || !stitcher)
+            continue;
+        const size_t pairs = std::min<size_t>(PairsPerKind, frames.size());
+        for (size_t k = 0; k < pairs; ++k) {
+            const size_t i = frames[(2 * k + 1) * frames.size() / (2 * pairs)];
+            StitchPair(*stitcher, scene.Frame(i - 1), scene.Frame(i), axis, scene.Offsets[i] - scene.Offsets[i - 1],
+                       paths[path].Stitcher);
+        }
+    }
+    return kind;
+}
+
+double Mean(const std::vector<double>& values)
+{
+    double total = 0;
+    for (double value : values)
+        total += value;
+    return values.empty() ? 0.0 : total / static_cast<double>(values.size());
+}
+
+QString Ratio(double workerMs, const PairScore& score)
+{
+    if (score.Frames == 0)
+        return QStringLiteral("not compared, it kept no pair");
+    const double stitcherMs = score.Ms / score.Frames;
+    const double ratio = workerMs > 0 ? stitcherMs / workerMs : 0.0;
+    return QStringLiteral("%1 ms, 1/%2 %3")
+        .arg(stitcherMs, 0, 'f', 1)
+        .arg(ratio, 0, 'f', 0)
+        .arg(ratio >= 50 ? QStringLiteral("holds") : QStringLiteral("misses"));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    const bool workerOnly = app.arguments().contains(QStringLiteral("--worker-only"));
     QRandomGenerator random(60);
-    QHash<QString, std::vector<double>> byPath;
+    std::map<QString, PathScore> paths;
+    std::vector<KindScore> kinds;
+    std::vector<std::vector<QImage>> cvGroups;
+    cv::Ptr<cv::Stitcher> pairStitcher = cv::Stitcher::create(cv::Stitcher::SCANS);
+    pairStitcher->setRegistrationResol(cv::Stitcher::ORIG_RESOL);
+
+    using Tamrix::Test::ScrollPage::PageKind;
+    std::vector<std::unique_ptr<Scene>> scenes;
+    for (int segment = 0; segment < Frames / Segment; ++segment)
+        scenes.push_back(std::make_unique<PlainScene>(QStringLiteral("plain"), RandomSteps(random, Segment, 8, 200)));
+    // The still bands are promoted from the first step.
+    scenes.push_back(
+        std::make_unique<KindScene>(PageKind::StickyHeaderFooter, false, RandomSteps(random, Segment, 8, 200)));
+    // The tests' long replay: 60 lines a frame, back up, on down and then
+    // steps of 1..400; the cheap paths lose the way back and the full
+    // estimate finds it.
+    {
+        std::vector<int> offsets{0};
+        for (int step : {60, -60, 60})
+            for (int i = 0; i < (step == 60 && offsets.size() == 1 ? 40 : 10); ++i)
+                offsets.push_back(offsets.back() + step);
+        QRandomGenerator steps(108);
+        while (static_cast<int>(offsets.size()) < Segment)
+            offsets.push_back(offsets.back() + 1 + static_cast<int>(steps.bounded(400)));
+        scenes.push_back(std::make_unique<KindScene>(PageKind::StickyHeaderFooter, false, std::move(offsets)));
+        scenes.back()->Note = QStringLiteral("60s, back, 1..400");
+    }
+    // The test window's region and wheel notch.
+    scenes.push_back(std::make_unique<SolidBandScene>(RandomSteps(random, Segment, 60, 60), QSize(480, 600)));
+    // Steps of 1..400 lines, ten back up by 60 and on down again.
+    const auto reversal = [](quint32 seed) {
+        QRandomGenerator steps(seed);
+        std::vector<int> offsets = RandomSteps(steps, 45, 1, 400);
+        for (int i = 0; i < 10; ++i)
+            offsets.push_back(offsets.back() - 60);
+        while (static_cast<int>(offsets.size()) < Segment)
+            offsets.push_back(offsets.back() + 1 + static_cast<int>(steps.bounded(400)));
+        return offsets;
+    };
+    scenes.push_back(std::make_unique<PlainScene>(QStringLiteral("plain 1..400, reversal"), reversal(2026)));
+    // Sideways under a still toolbar of 60 rows and a status bar of 30,
+    // and beside a fixed sidebar.
+    scenes.push_back(std::make_unique<KindScene>(PageKind::StillToolbarRows, true, reversal(3)));
+    scenes.back()->Note = QStringLiteral("1..400, reversal");
+    scenes.push_back(std::make_unique<KindScene>(PageKind::FixedSidebar, true, RandomSteps(random, Segment, 8, 200)));
+    // Small steps move too little of a sparse page to pass for a scroll, so
+    // the features place them; with the wheel's direction and long steps
+    // the two-dimensional profile does.
+    scenes.push_back(std::make_unique<SparseScene>(RandomSteps(random, Segment, 8, 200)));
+    scenes.push_back(std::make_unique<SparseScene>(reversal(6)));
+    scenes.back()->Wheel = true;
+    scenes.back()->Note = QStringLiteral("wheel, 1..400, reversal");
+    scenes.push_back(std::make_unique<KindScene>(PageKind::Spinner, false, RandomSteps(random, Segment, 8, 200)));
+    // A video playing in a ninth of the viewport defeats the cheap paths:
+    // the full estimate and the features place most frames.
+    scenes.push_back(std::make_unique<VideoScene>(RandomSteps(random, 60, 8, 200), QRect(720, 300, 640, 360)));
+
     std::vector<double> all;
+    for (size_t k = 0; k < scenes.size(); ++k) {
+        kinds.push_back(
+            RunScene(*scenes[k], paths, workerOnly ? nullptr : pairStitcher.get(), k == 0 ? &cvGroups : nullptr));
+        all.insert(all.end(), kinds.back().Ms.begin(), kinds.back().Ms.end());
+        scenes[k].reset();
+    }
+
+    std::printf("bench_LongScrollStitch: %zu frames of %dx%d in %zu runs\n", all.size(), Width, Height, kinds.size());
+    // Runs of one kind together.
+    std::map<QString, KindScore> byKind;
+    std::vector<QString> order;
+    for (const KindScore& kind : kinds) {
+        auto [it, fresh] = byKind.try_emplace(kind.Name, KindScore{kind.Name, {}, {}, {}});
+        if (fresh)
+            order.push_back(kind.Name);
+        it->second.Ms.insert(it->second.Ms.end(), kind.Ms.begin(), kind.Ms.end());
+        it->second.Lines.Exact += kind.Lines.Exact;
+        it->second.Lines.Lines += kind.Lines.Lines;
+        for (const auto& [path, count] : kind.Paths)
+            it->second.Paths[path] += count;
+    }
+    std::printf("%-40s %6s %8s %8s %8s %8s %7s  paths\n", "page kind", "frames", "exact", "p50 ms", "p95 ms", "mean ms",
+                "fps");
+    for (const QString& name : order) {
+        const KindScore& kind = byKind[name];
+        QString placed;
+        for (const auto& [path, count] : kind.Paths)
+            placed += QStringLiteral(" %1 %2,").arg(path).arg(count);
+        placed.chop(1);
+        std::printf("%-40s %6zu %7.2f%% %8.2f %8.2f %8.2f %7.1f %s\n", qPrintable(name), kind.Ms.size(),
+                    kind.Lines.Lines > 0 ? 100.0 * static_cast<double>(kind.Lines.Exact) / kind.Lines.Lines : 0.0,
+                    Percentile(kind.Ms, 0.5), Percentile(kind.Ms, 0.95), Mean(kind.Ms), 1000.0 / Mean(kind.Ms),
+                    qPrintable(placed));
+    }
+    std::printf("%-40s %6s %7s %8s %8s %8s  %s\n", "path", "frames", "share", "p50 ms", "p95 ms", "mean ms",
+                "cv::Stitcher full-size on pairs: kept, steps within 0.5 px, ms per frame, ratio to the mean");
+    PairScore stitched;
+    for (const auto& [path, score] : paths) {
+        const PairScore& pairs = score.Stitcher;
+        stitched.Ms += pairs.Ms;
+        stitched.Frames += pairs.Frames;
+        stitched.Pairs += pairs.Pairs;
+        stitched.Kept += pairs.Kept;
+        stitched.Right += pairs.Right;
+        std::printf("%-40s %6zu %6.1f%% %8.2f %8.2f %8.2f  %d of %d, %d, %s\n", qPrintable(path), score.Ms.size(),
+                    100.0 * static_cast<double>(score.Ms.size()) / static_cast<double>(all.size()),
+                    Percentile(score.Ms, 0.5), Percentile(score.Ms, 0.95), Mean(score.Ms), pairs.Kept, pairs.Pairs,
+                    pairs.Right, path == u"start" ? "" : qPrintable(Ratio(Mean(score.Ms), pairs)));
+    }
+    const double mean = Mean(all);
     qint64 exactRows = 0;
     qint64 pageRows = 0;
-    std::vector<std::vector<QImage>> cvGroups;
-
-    for (int segment = 0; segment < Frames / Segment; ++segment) {
-        std::vector<int> offsets{0};
-        for (int i = 1; i < Segment; ++i)
-            offsets.push_back(offsets.back() + 8 + random.bounded(193));
-        const QImage page = Page(offsets.back() + Height);
-        LongScrollOptions options(QRect(0, 0, Width, Height));
-        LegacyLongScrollSession session(options, Ostrane::Core::AppSettings::Load(), {});
-        session.BeginStitching();
-        quint64 sequence = 0;
-        (void)PathSince(sequence, false);
-        qint64 stamp = 0;
-        for (size_t i = 0; i < offsets.size(); ++i) {
-            QImage frame = page.copy(0, offsets[i], Width, Height);
-            if (segment == 0 && i < 20) {
-                if (i % 4 == 0)
-                    cvGroups.emplace_back();
-                cvGroups.back().push_back(frame);
-            }
-            const int position = session.ViewportPosition();
-            QElapsedTimer timer;
-            timer.start();
-            session.StitchFrame(CapturedFrame{std::move(frame), stamp += 16'666'667});
-            const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-            const QString path =
-                i == 0 ? QStringLiteral("start") : PathSince(sequence, session.ViewportPosition() != position);
-            byPath[path].push_back(ms);
-            all.push_back(ms);
-        }
-        session.EndStitching();
-        const QImage stitched = session.ComposeCanvas();
-        exactRows += stitched.height() == page.height() ? ExactRows(stitched, page) : 0;
-        pageRows += page.height();
+    for (const KindScore& kind : kinds) {
+        exactRows += kind.Lines.Exact;
+        pageRows += kind.Lines.Lines;
     }
-
-    // One more run over a page with a sticky header and footer inside the
-    // region: the cheap paths fail on the still bands until the full
-    // estimate places a frame and the bands are promoted.
-    {
-        using Tamrix::Test::ScrollPage::PageKind;
-        using Tamrix::Test::ScrollPage::PageScene;
-        std::vector<int> offsets{0};
-        for (int i = 1; i < Segment; ++i)
-            offsets.push_back(offsets.back() + 8 + random.bounded(193));
-        const PageScene scene(PageKind::StickyHeaderFooter, false, QSize(Width, Height), offsets.back() + Height);
-        LongScrollOptions options(QRect(0, 0, Width, Height));
-        LegacyLongScrollSession session(options, Ostrane::Core::AppSettings::Load(), {});
-        session.BeginStitching();
-        quint64 sequence = 0;
-        (void)PathSince(sequence, false);
-        qint64 stamp = 0;
-        for (size_t i = 0; i < offsets.size(); ++i) {
-            QImage frame = scene.Frame(offsets[i], int(i));
-            const int position = session.ViewportPosition();
-            QElapsedTimer timer;
-            timer.start();
-            session.StitchFrame(CapturedFrame{std::move(frame), stamp += 16'666'667});
-            const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-            const QString path =
-                i == 0 ? QStringLiteral("start")
-                       : QStringLiteral("sticky:") + PathSince(sequence, session.ViewportPosition() != position);
-            byPath[path].push_back(ms);
-            all.push_back(ms);
-        }
-        session.EndStitching();
-        const QImage stitched = session.ComposeCanvas();
-        QImage truth = scene.Content().copy(0, 0, Width, offsets.back() + Height).convertToFormat(QImage::Format_RGB32);
-        const QImage top = scene.Frame(0, 0);
-        const QImage bottom = scene.Frame(offsets.back(), 0);
-        for (int y = 0; y < PageScene::HeaderLength; ++y)
-            std::copy_n(top.constScanLine(y), truth.bytesPerLine(), truth.scanLine(y));
-        for (int y = 1; y <= PageScene::FooterLength; ++y)
-            std::copy_n(bottom.constScanLine(Height - y), truth.bytesPerLine(), truth.scanLine(truth.height() - y));
-        const int exact = stitched.height() == truth.height() ? ExactRows(stitched, truth) : 0;
-        exactRows += exact;
-        pageRows += truth.height();
-        std::printf("sticky page: %dx%d, exact rows %.2f%%\n", stitched.width(), stitched.height(),
-                    100.0 * exact / static_cast<double>(truth.height()));
-    }
-
-    std::printf("bench_LongScrollStitch: %d frames of %dx%d in %d runs\n", Frames + Segment, Width, Height,
-                Frames / Segment + 1);
-    std::printf("%-28s %7s %8s %8s %8s\n", "path", "frames", "share", "p50 ms", "p95 ms");
-    for (auto it = byPath.cbegin(); it != byPath.cend(); ++it)
-        std::printf("%-28s %7zu %7.1f%% %8.2f %8.2f\n", qPrintable(it.key()), it.value().size(),
-                    100.0 * static_cast<double>(it.value().size()) / static_cast<double>(all.size()),
-                    Percentile(it.value(), 0.5), Percentile(it.value(), 0.95));
-    double total = 0;
-    for (double ms : all)
-        total += ms;
-    const double mean = total / static_cast<double>(all.size());
-    std::printf("worker: p50 %.2f ms, p95 %.2f ms, mean %.2f ms per frame, %.1f fps (target >= 60)\n",
-                Percentile(all, 0.5), Percentile(all, 0.95), mean, 1000.0 / mean);
-    std::printf("worker: exact rows %.2f%% (target 100%%)\n",
+    std::printf(
+        "worker: p50 %.2f ms, p95 %.2f ms, mean %.2f ms per frame, %.1f fps; plain page %.1f fps (target >= 60)\n",
+        Percentile(all, 0.5), Percentile(all, 0.95), mean, 1000.0 / mean,
+        1000.0 / Mean(byKind[QStringLiteral("plain")].Ms));
+    std::printf("worker: exact rows %.2f%% (target 100%% on every kind)\n",
                 pageRows > 0 ? 100.0 * static_cast<double>(exactRows) / static_cast<double>(pageRows) : 0.0);
+    std::printf(
+        "worker / cv::Stitcher over the %d of %d pairs it kept (steps within 0.5 px %d): %s (target at least 1/50)\n",
+        stitched.Kept, stitched.Pairs, stitched.Right, qPrintable(Ratio(mean, stitched)));
+
+    if (workerOnly)
+        return 0;
 
     // The estimators of the hinted paths alone, on the first run's pairs: the
     // share column is 0 because the worker reaches them only where the
@@ -467,17 +638,19 @@ int main(int argc, char* argv[])
         for (int i = 1; i < Segment; ++i)
             offsets.push_back(offsets.back() + 8 + replay.bounded(193));
         const QImage page = Page(offsets[19] + Height);
+        // Beside the worker's time on the plain page, whose frames these are.
+        const double plainMs = Mean(byKind[QStringLiteral("plain")].Ms);
         cv::Ptr<cv::Stitcher> created = cv::Stitcher::create(cv::Stitcher::SCANS);
-        PrintStitcher("SCANS as created", RunStitcher(*created, cvGroups, offsets, page), mean);
+        PrintStitcher("SCANS as created", RunStitcher(*created, cvGroups, offsets, page), plainMs);
         cv::Ptr<cv::Stitcher> scans = cv::Stitcher::create(cv::Stitcher::SCANS);
         scans->setRegistrationResol(cv::Stitcher::ORIG_RESOL);
-        PrintStitcher("SCANS, full-size registration", RunStitcher(*scans, cvGroups, offsets, page), mean);
+        PrintStitcher("SCANS, full-size registration", RunStitcher(*scans, cvGroups, offsets, page), plainMs);
         cv::Ptr<cv::Stitcher> plain = cv::Stitcher::create(cv::Stitcher::SCANS);
         plain->setRegistrationResol(cv::Stitcher::ORIG_RESOL);
         plain->setInterpolationFlags(cv::INTER_NEAREST);
         plain->setBlender(cv::detail::Blender::createDefault(cv::detail::Blender::NO));
         PrintStitcher("SCANS, full-size registration, nearest pixels, no blending",
-                      RunStitcher(*plain, cvGroups, offsets, page), mean);
+                      RunStitcher(*plain, cvGroups, offsets, page), plainMs);
     }
     return 0;
 }

@@ -22,6 +22,59 @@ bool PassesRatio(const std::vector<cv::DMatch>& pair)
     return pair.size() >= 2 && pair[0].distance < 0.72F * pair[1].distance;
 }
 
+// The sum and count of |previous - current| over the edge pixels of a tile.
+struct TileDifference
+{
+    qint64 Sum = 0;
+    int Counted = 0;
+};
+
+// The larger step to the left or upper neighbour: a tile's pixels are never
+// in the first row or column.
+int Edge(const uchar* pixel, size_t step)
+{
+    const int value = *pixel;
+    return std::max(std::abs(value - int(pixel[-1])), std::abs(value - int(*(pixel - step))));
+}
+
+// Every second line a from aFrom and position c from cFrom of a tile, the
+// current frame read at a - delta; pixels where neither frame has an edge
+// over 15 are left out. The sums are integers, so the rows are walked the
+// way the memory lies whatever the axis.
+TileDifference EdgeDifference(const cv::Mat& previous, const cv::Mat& current, bool horizontal, int delta, int along,
+                              int aFrom, int aTo, int cFrom, int cTo)
+{
+    TileDifference tile;
+    const size_t previousStep = previous.step[0];
+    const size_t currentStep = current.step[0];
+    const auto add = [&](const uchar* p, const uchar* q) {
+        if (std::max(Edge(p, previousStep), Edge(q, currentStep)) <= 15)
+            return;
+        tile.Sum += std::abs(int(*p) - int(*q));
+        ++tile.Counted;
+    };
+    const auto inside = [along](int b) { return b >= 1 && b < along; };
+    if (horizontal) {
+        for (int c = cFrom; c < cTo; c += 2) {
+            const uchar* p = previous.ptr<uchar>(c);
+            const uchar* q = current.ptr<uchar>(c);
+            for (int a = aFrom; a < aTo; a += 2)
+                if (inside(a - delta))
+                    add(p + a, q + (a - delta));
+        }
+        return tile;
+    }
+    for (int a = aFrom; a < aTo; a += 2) {
+        if (!inside(a - delta))
+            continue;
+        const uchar* p = previous.ptr<uchar>(a);
+        const uchar* q = current.ptr<uchar>(a - delta);
+        for (int c = cFrom; c < cTo; c += 2)
+            add(p + c, q + c);
+    }
+    return tile;
+}
+
 } // namespace
 
 QString ImageStitcher::FeatureShift::ToString() const
@@ -326,21 +379,6 @@ bool ImageStitcher::VerifyFeatureOverlap(const cv::Mat& previous, const cv::Mat&
         text = QStringLiteral("tiles=0/0 dynamic=0");
         return false;
     }
-    const auto at = [horizontal](const cv::Mat& image, int a, int c) {
-        return horizontal ? int(image.at<uchar>(c, a)) : int(image.at<uchar>(a, c));
-    };
-    // Image coordinates: the left neighbour and the one above.
-    const auto gradient = [&](const cv::Mat& image, int a, int c) {
-        const int x = horizontal ? a : c;
-        const int y = horizontal ? c : a;
-        const int value = image.at<uchar>(y, x);
-        int g = 0;
-        if (x > 0)
-            g = std::max(g, std::abs(value - int(image.at<uchar>(y, x - 1))));
-        if (y > 0)
-            g = std::max(g, std::abs(value - int(image.at<uchar>(y - 1, x))));
-        return g;
-    };
     int good = 0;
     int evaluated = 0;
     int dynamic = 0;
@@ -354,19 +392,10 @@ bool ImageStitcher::VerifyFeatureOverlap(const cv::Mat& previous, const cv::Mat&
         for (int m = 0; m < 6; ++m) {
             const int cFrom = m * cross / 6 + 1;
             const int cTo = (m + 1) * cross / 6;
-            qint64 sum = 0;
-            int counted = 0;
-            for (int a = aFrom; a < aTo; a += 2) {
-                const int b = a - delta;
-                if (b < 1 || b >= along)
-                    continue;
-                for (int c = cFrom; c < cTo; c += 2) {
-                    if (std::max(gradient(previous, a, c), gradient(current, b, c)) <= 15)
-                        continue;
-                    sum += std::abs(at(previous, a, c) - at(current, b, c));
-                    ++counted;
-                }
-            }
+            const TileDifference tile =
+                EdgeDifference(previous, current, horizontal, delta, along, aFrom, aTo, cFrom, cTo);
+            const qint64 sum = tile.Sum;
+            const int counted = tile.Counted;
             if (counted <= 11)
                 continue;
             ++evaluated;

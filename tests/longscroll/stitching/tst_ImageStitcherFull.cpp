@@ -397,6 +397,53 @@ private slots:
         QCOMPARE(cache.Prepared(), 5);
     }
 
+    // The tiles of the overlap agree at the true step, both ways along both
+    // axes, and not a few lines off; a square that changes between the
+    // frames is a dynamic tile and the rest still agree.
+    void featureOverlapIsVerifiedTileByTile_data()
+    {
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<bool>("square");
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("down") << false << 1000 << 1120 << 120 << false << true << "tiles=48/48 dynamic=0";
+        QTest::newRow("down, 3 off") << false << 1000 << 1120 << 117 << false << false << "tiles=0/48 dynamic=48";
+        QTest::newRow("up") << false << 1120 << 1000 << -120 << false << true << "tiles=48/48 dynamic=0";
+        QTest::newRow("right") << true << 1000 << 1120 << 120 << false << true << "tiles=48/48 dynamic=0";
+        QTest::newRow("right, 3 off") << true << 1000 << 1120 << 117 << false << false << "tiles=0/48 dynamic=48";
+        QTest::newRow("left") << true << 1120 << 1000 << -120 << false << true << "tiles=48/48 dynamic=0";
+        QTest::newRow("down, a square") << false << 1000 << 1120 << 120 << true << true << "tiles=47/48 dynamic=1";
+        QTest::newRow("right, a square") << true << 1000 << 1120 << 120 << true << true << "tiles=47/48 dynamic=1";
+    }
+    void featureOverlapIsVerifiedTileByTile()
+    {
+        QFETCH(bool, horizontal);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, delta);
+        QFETCH(bool, square);
+        QFETCH(bool, verified);
+        QFETCH(QString, text);
+        const QSize size(800, 600);
+        const QImage previous = View(horizontal, size, from);
+        QImage current = View(horizontal, size, to);
+        if (square) {
+            // Mid-frame, off the tiles' borders: one tile sees it.
+            for (int y = 250; y < 290; ++y)
+                for (int x = 350; x < 390; ++x)
+                    current.setPixel(x, y, (x / 4 + y / 4) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+        }
+        QString written;
+        QCOMPARE(ImageStitcher::VerifyFeatureOverlap(ImageStitcher::CreateGrayMatForOpenCv(previous, 800, 600),
+                                                     ImageStitcher::CreateGrayMatForOpenCv(current, 800, 600),
+                                                     horizontal, delta, written),
+                 verified);
+        QCOMPARE(written, text);
+    }
+
     void featurePatchNearTheEdgeIsLeftOut()
     {
         const cv::Mat gray(100, 100, CV_8UC1, cv::Scalar(50));
