@@ -74,6 +74,48 @@ private slots:
         StyleClasses::Set(inherits, u"muted"_qs);
         QCOMPARE(inherits->font().families(), QStringList{InterfaceFamily});
     }
+
+    void aHiddenTextTakesASwitchWhenShownOrPainted_data()
+    {
+        QTest::addColumn<bool>("show");
+        QTest::newRow("shown") << true;
+        QTest::newRow("painted while hidden") << false;
+    }
+
+    // A switch costs what is on screen: a hidden text recolours when it is
+    // next shown or painted, and paints in the new colour.
+    void aHiddenTextTakesASwitchWhenShownOrPainted()
+    {
+        QFETCH(bool, show);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* text = new TextBlock(u"截图"_qs);
+        text->SetFontSize(40);
+        layout->addWidget(text);
+        const QColor dark =
+            ThemeResolver::Instance().ResolveBrush(u"OztTextPrimaryBrush"_qs, ThemeVariant::Dark)->color();
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+        QImage painted;
+        if (show) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(text->palette().color(QPalette::WindowText), dark);
+        }
+        painted = text->grab().toImage();
+        QCOMPARE(text->palette().color(QPalette::WindowText), dark);
+        bool inkOfDark = false;
+        for (int y = 0; y < painted.height() && !inkOfDark; ++y) {
+            for (int x = 0; x < painted.width() && !inkOfDark; ++x)
+                inkOfDark = painted.pixelColor(x, y).rgb() == dark.rgb();
+        }
+        QVERIFY(inkOfDark);
+        // Shown, it follows the next switch at once.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+        QCOMPARE(text->palette().color(QPalette::WindowText),
+                 ThemeResolver::Instance().ResolveBrush(u"OztTextPrimaryBrush"_qs, ThemeVariant::Light)->color());
+    }
 };
 
 QTEST_MAIN(tst_TextBlockLook)
