@@ -43,6 +43,8 @@ private slots:
     void navigationButtonFadesToActive();
     void variantSwitchRecoloursInPlace();
     void hiddenControlsRecolourWhenShown();
+    void textInsideTakesTheForeground_data();
+    void textInsideTakesTheForeground();
     void segments_data();
     void segments();
     void toolbarAndChoiceStates_data();
@@ -367,6 +369,53 @@ void tst_StyledButton::hiddenControlsRecolourWhenShown()
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     QCOMPARE(label->palette().color(QPalette::WindowText), Expected(u"OztDangerBrush"_qs, ThemeVariant::Light));
     QCOMPARE(text->palette().color(QPalette::WindowText), Expected(u"OztTextPrimaryBrush"_qs, ThemeVariant::Light));
+}
+
+void tst_StyledButton::textInsideTakesTheForeground_data()
+{
+    QTest::addColumn<bool>("textBlock");
+    QTest::addColumn<bool>("afterStyling");
+    QTest::newRow("label in the row") << false << true;
+    QTest::newRow("text block in the row") << true << true;
+    QTest::newRow("text block as content") << true << false;
+}
+
+// Text inside a button paints in the button's foreground, in both
+// variants, however it was put in; an icon beside it changes nothing.
+void tst_StyledButton::textInsideTakesTheForeground()
+{
+    QFETCH(bool, textBlock);
+    QFETCH(bool, afterStyling);
+    QWidget window;
+    window.resize(240, 80);
+    auto* danger = new StyledButton(&window);
+    StyleClasses::Set(danger, u"danger"_qs);
+    danger->setGeometry(0, 0, 240, 80);
+    QLabel* text = textBlock ? new TextBlock(u"删除"_qs) : new QLabel(u"删除"_qs);
+    QFont large = text->font();
+    large.setPixelSize(40);
+    text->setFont(large);
+    auto* icon = new StyledPath;
+    icon->SetData(u"M0,0 L10,10"_qs);
+    danger->ContentRow()->addWidget(icon);
+    if (afterStyling)
+        danger->ContentRow()->addWidget(text);
+    else
+        danger->SetContent(text);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Light first: the text is checked before any switch restyles it.
+    for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+        ThemeResolver::Instance().SetActualVariant(variant);
+        const QColor foreground = Expected(u"OztDangerBrush"_qs, variant);
+        const QImage painted = text->grab().toImage();
+        bool inked = false;
+        for (int y = 0; y < painted.height() && !inked; ++y) {
+            for (int x = 0; x < painted.width() && !inked; ++x)
+                inked = painted.pixelColor(x, y).rgb() == foreground.rgb();
+        }
+        QVERIFY2(inked, qPrintable(foreground.name()));
+    }
 }
 
 void tst_StyledButton::segments_data()
