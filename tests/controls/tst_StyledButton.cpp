@@ -4,6 +4,7 @@
 #include "controls/StyledOpacity.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
+#include "support/ImageDifference.h"
 #include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
@@ -408,13 +409,7 @@ void tst_StyledButton::textInsideTakesTheForeground()
     for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
         ThemeResolver::Instance().SetActualVariant(variant);
         const QColor foreground = Expected(u"OztDangerBrush"_qs, variant);
-        const QImage painted = text->grab().toImage();
-        bool inked = false;
-        for (int y = 0; y < painted.height() && !inked; ++y) {
-            for (int x = 0; x < painted.width() && !inked; ++x)
-                inked = painted.pixelColor(x, y).rgb() == foreground.rgb();
-        }
-        QVERIFY2(inked, qPrintable(foreground.name()));
+        QVERIFY2(Tamrix::Test::ShowsColour(text->grab().toImage(), foreground), qPrintable(foreground.name()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "controls/StyleClasses.h"
 #include "controls/TextBlock.h"
+#include "support/ImageDifference.h"
 #include "themes/ThemeResolver.h"
 
 #include <QTest>
@@ -95,20 +96,13 @@ private slots:
         const QColor dark =
             ThemeResolver::Instance().ResolveBrush(u"OztTextPrimaryBrush"_qs, ThemeVariant::Dark)->color();
         ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
-        QImage painted;
         if (show) {
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QCOMPARE(text->palette().color(QPalette::WindowText), dark);
         }
-        painted = text->grab().toImage();
+        QVERIFY(Tamrix::Test::ShowsColour(text->grab().toImage(), dark));
         QCOMPARE(text->palette().color(QPalette::WindowText), dark);
-        bool inkOfDark = false;
-        for (int y = 0; y < painted.height() && !inkOfDark; ++y) {
-            for (int x = 0; x < painted.width() && !inkOfDark; ++x)
-                inkOfDark = painted.pixelColor(x, y).rgb() == dark.rgb();
-        }
-        QVERIFY(inkOfDark);
         // Shown, it follows the next switch at once.
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
