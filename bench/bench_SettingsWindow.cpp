@@ -277,7 +277,11 @@ void OwnStylesAndVariantSwitch(QApplication& application, int rounds)
 
     using Ostrane::Themes::ThemeResolver;
     using Ostrane::Themes::ThemeVariant;
-    SettingsWindow window(false, std::nullopt, true, styled);
+    // Motion off, as for the page switches: a frame of the overview's sky
+    // falling inside the timing is no part of the switch.
+    SettingsWindow::Environment still = styled;
+    still.SystemMotionEnabled = [] { return false; };
+    SettingsWindow window(false, std::nullopt, true, still);
     FirstPaint(window);
     const double toDark = Median(rounds, [&] {
         ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);

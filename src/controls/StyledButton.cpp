@@ -6,6 +6,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
 #include "controls/StyledOpacity.h"
+#include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 #include "themes/ControlResources.h"
 #include "themes/StyleValueResolution.h"
@@ -444,8 +445,22 @@ void StyledButton::ApplyFont(const StyleValues& values)
         setFont(styled);
 }
 
+bool StyledButton::HandsDownTextColour() const
+{
+    const QObjectList& own = children();
+    return std::any_of(own.cbegin(), own.cend(), [](const QObject* child) {
+        return child->isWidgetType() && qobject_cast<const StyledPath*>(child) == nullptr;
+    });
+}
+
 void StyledButton::ApplyForeground()
 {
+    // Children inherit the button's background role, so text inside takes
+    // the button's text colour; icons draw with brushes of their own, and
+    // a button of icons alone keeps no palette that each switch would
+    // spread to them.
+    if (!HandsDownTextColour())
+        return;
     if (palette().color(QPalette::ButtonText) != m_foreground.color()) {
         QPalette own = palette();
         own.setColor(QPalette::ButtonText, m_foreground.color());
@@ -570,6 +585,11 @@ bool StyledButton::event(QEvent* event)
     case QEvent::DynamicPropertyChange:
         if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
             RefreshStyle();
+        break;
+    case QEvent::ChildAdded:
+        // Text put in later takes the text colour.
+        if (m_styled && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+            ApplyForeground();
         break;
     case QEvent::Resize:
         UpdateShadowShape();

@@ -130,6 +130,8 @@ private:
     void ApplySize(const StyleValues& values);
     void ApplyFont(const StyleValues& values);
     void ApplyForeground();
+    // A child other than an icon path, which paints with the palette.
+    bool HandsDownTextColour() const;
     void ApplyOpacity(const StyleValues& values, const StyleValues& box);
     // The button's one graphics effect: the box shadow, which also dims by
     // a still opacity, else the still opacity alone; none where the still

@@ -21,9 +21,10 @@ namespace Ostrane::Controls {
 TextBlock::TextBlock(const QString& text, QWidget* parent)
     : QLabel(text, parent)
 {
-    // Recoloured at once, shown or not: its palette is what others read.
-    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this,
-            &TextBlock::Recolour);
+    connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
+        if (m_recolour.RunNow(this))
+            Recolour();
+    });
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &TextBlock::RefreshStyle);
     RefreshStyle();
 }
@@ -265,6 +266,8 @@ int TextBlock::heightForWidth(int width) const
 
 bool TextBlock::event(QEvent* event)
 {
+    if (m_recolour.DueOn(event))
+        Recolour();
     // A text joins its panels before they join the styled element: the
     // whole tree is there when it is first polished.
     if ((event->type() == QEvent::DynamicPropertyChange &&
@@ -319,6 +322,7 @@ void TextBlock::RefreshStyle()
 
 void TextBlock::Recolour()
 {
+    m_recolour.Done();
     QColor color = m_foreground;
     if (!color.isValid()) {
         const QString key = m_foregroundKey.isEmpty() ? QStringLiteral("OztTextPrimaryBrush") : m_foregroundKey;

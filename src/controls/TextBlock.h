@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/DeferredRecolour.h"
 #include "controls/OpacityLayer.h"
 #include "themes/StyleValue.h"
 
@@ -106,7 +107,7 @@ private:
     int LayOutLines(QTextLayout& layout, double width) const;
     int LineBoxesHeight(int width) const;
     // A variant switch resolves the value the rules gave last; nothing is
-    // matched anew.
+    // matched anew. A hidden text waits until it is shown or painted.
     void Recolour();
     Measured MeasuredNow() const;
 
@@ -126,6 +127,7 @@ private:
     bool m_toolTipFollowsText = false;
     bool m_characterEllipsis = false;
     OpacityLayer m_layer{this};
+    DeferredRecolour m_recolour;
 };
 
 } // namespace Ostrane::Controls

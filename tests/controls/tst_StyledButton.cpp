@@ -4,6 +4,7 @@
 #include "controls/StyledOpacity.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
+#include "support/ImageDifference.h"
 #include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
@@ -43,6 +44,8 @@ private slots:
     void navigationButtonFadesToActive();
     void variantSwitchRecoloursInPlace();
     void hiddenControlsRecolourWhenShown();
+    void textInsideTakesTheForeground_data();
+    void textInsideTakesTheForeground();
     void segments_data();
     void segments();
     void toolbarAndChoiceStates_data();
@@ -367,6 +370,47 @@ void tst_StyledButton::hiddenControlsRecolourWhenShown()
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     QCOMPARE(label->palette().color(QPalette::WindowText), Expected(u"OztDangerBrush"_qs, ThemeVariant::Light));
     QCOMPARE(text->palette().color(QPalette::WindowText), Expected(u"OztTextPrimaryBrush"_qs, ThemeVariant::Light));
+}
+
+void tst_StyledButton::textInsideTakesTheForeground_data()
+{
+    QTest::addColumn<bool>("textBlock");
+    QTest::addColumn<bool>("afterStyling");
+    QTest::newRow("label in the row") << false << true;
+    QTest::newRow("text block in the row") << true << true;
+    QTest::newRow("text block as content") << true << false;
+}
+
+// Text inside a button paints in the button's foreground, in both
+// variants, however it was put in; an icon beside it changes nothing.
+void tst_StyledButton::textInsideTakesTheForeground()
+{
+    QFETCH(bool, textBlock);
+    QFETCH(bool, afterStyling);
+    QWidget window;
+    window.resize(240, 80);
+    auto* danger = new StyledButton(&window);
+    StyleClasses::Set(danger, u"danger"_qs);
+    danger->setGeometry(0, 0, 240, 80);
+    QLabel* text = textBlock ? new TextBlock(u"删除"_qs) : new QLabel(u"删除"_qs);
+    QFont large = text->font();
+    large.setPixelSize(40);
+    text->setFont(large);
+    auto* icon = new StyledPath;
+    icon->SetData(u"M0,0 L10,10"_qs);
+    danger->ContentRow()->addWidget(icon);
+    if (afterStyling)
+        danger->ContentRow()->addWidget(text);
+    else
+        danger->SetContent(text);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Light first: the text is checked before any switch restyles it.
+    for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+        ThemeResolver::Instance().SetActualVariant(variant);
+        const QColor foreground = Expected(u"OztDangerBrush"_qs, variant);
+        QVERIFY2(Tamrix::Test::ShowsColour(text->grab().toImage(), foreground), qPrintable(foreground.name()));
+    }
 }
 
 void tst_StyledButton::segments_data()

@@ -1,5 +1,6 @@
 #include "controls/StyleClasses.h"
 #include "controls/TextBlock.h"
+#include "support/ImageDifference.h"
 #include "themes/ThemeResolver.h"
 
 #include <QTest>
@@ -73,6 +74,41 @@ private slots:
         QCOMPARE(own->font().families(), QStringList{u"DejaVu Sans Mono"_qs});
         StyleClasses::Set(inherits, u"muted"_qs);
         QCOMPARE(inherits->font().families(), QStringList{InterfaceFamily});
+    }
+
+    void aHiddenTextTakesASwitchWhenShownOrPainted_data()
+    {
+        QTest::addColumn<bool>("show");
+        QTest::newRow("shown") << true;
+        QTest::newRow("painted while hidden") << false;
+    }
+
+    // A switch costs what is on screen: a hidden text recolours when it is
+    // next shown or painted, and paints in the new colour.
+    void aHiddenTextTakesASwitchWhenShownOrPainted()
+    {
+        QFETCH(bool, show);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* text = new TextBlock(u"截图"_qs);
+        text->SetFontSize(40);
+        layout->addWidget(text);
+        const QColor dark =
+            ThemeResolver::Instance().ResolveBrush(u"OztTextPrimaryBrush"_qs, ThemeVariant::Dark)->color();
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+        if (show) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(text->palette().color(QPalette::WindowText), dark);
+        }
+        QVERIFY(Tamrix::Test::ShowsColour(text->grab().toImage(), dark));
+        QCOMPARE(text->palette().color(QPalette::WindowText), dark);
+        // Shown, it follows the next switch at once.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+        QCOMPARE(text->palette().color(QPalette::WindowText),
+                 ThemeResolver::Instance().ResolveBrush(u"OztTextPrimaryBrush"_qs, ThemeVariant::Light)->color());
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 
 #include <algorithm>
@@ -19,6 +20,19 @@ inline int LargestChannelDifference(const QImage& a, const QImage& b)
         }
     }
     return largest;
+}
+
+// Whether some pixel of image shows colour exactly (its alpha aside): text
+// drawn large has strokes of full coverage.
+inline bool ShowsColour(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).rgb() == colour.rgb())
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Tamrix::Test

@@ -116,6 +116,8 @@ void tst_OcrWindowStyles::pillLooksFollowItsOnClassIntoItsChildren()
 
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
     QCOMPARE(Color(pill->Background()), 0x40797EFEu);
+    // A hidden text takes the switch when it is next painted.
+    caption->grab();
     QCOMPARE(caption->palette().color(QPalette::WindowText).rgba(), 0xFFA08BF8u);
 }
 
