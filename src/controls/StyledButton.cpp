@@ -587,8 +587,9 @@ bool StyledButton::event(QEvent* event)
             RefreshStyle();
         break;
     case QEvent::ChildAdded:
-        // Text put in later takes the text colour.
-        if (m_styled && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+        // Text put in later takes the text colour. The content row arrives
+        // while the button is still being built: its type is read first.
+        if (static_cast<QChildEvent*>(event)->child()->isWidgetType() && m_styled)
             ApplyForeground();
         break;
     case QEvent::Resize:
