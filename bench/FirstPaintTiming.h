@@ -71,8 +71,9 @@ protected:
 };
 
 // Milliseconds from show until the window's first paint has run, through
-// the event loop as a user would see it.
-inline double FirstPaint(QWidget& widget)
+// the event loop as a user would see it. Out of line, so that a profile can
+// count what it runs (valgrind --toggle-collect).
+[[gnu::noinline]] inline double FirstPaint(QWidget& widget)
 {
     PaintWatch watch;
     widget.installEventFilter(&watch);

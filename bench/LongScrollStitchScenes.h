@@ -275,30 +275,14 @@ private:
     QImage m_page;
 };
 
-// A light page whose only texture is small marks far apart, as icons and
-// bullets on an empty document.
+// The page whose only texture is sparse marks.
 class SparseScene final : public Scene
 {
 public:
     explicit SparseScene(std::vector<int> offsets)
     {
         Offsets = std::move(offsets);
-        m_page = QImage(Width, LastOffset() + Height, QImage::Format_RGB32);
-        m_page.fill(qRgb(246, 246, 244));
-        QRandomGenerator random(31);
-        // One mark in about every 160x160 pixels, each 6..14 pixels of a
-        // dark shade of its own.
-        const qint64 marks = qint64(m_page.width()) * m_page.height() / (160 * 160);
-        for (qint64 i = 0; i < marks; ++i) {
-            const int w = 6 + static_cast<int>(random.bounded(9));
-            const int h = 6 + static_cast<int>(random.bounded(9));
-            const int x = static_cast<int>(random.bounded(m_page.width() - w));
-            const int y = static_cast<int>(random.bounded(m_page.height() - h));
-            const int shade = 20 + static_cast<int>(random.bounded(120));
-            const QRgb colour = qRgb(shade, shade + static_cast<int>(random.bounded(40)), shade);
-            for (int row = y; row < y + h; ++row)
-                std::fill_n(reinterpret_cast<QRgb*>(m_page.scanLine(row)) + x, w, colour);
-        }
+        m_page = Tamrix::Test::ScrollPage::GenerateSparse(QSize(Width, LastOffset() + Height));
     }
 
     QString Name() const override

@@ -236,6 +236,14 @@ int Watch(int presses)
         return 1;
     }
     screen.PaintRoot(RootColour);
+    // The server's first synthetic key switches its core keyboard over to the
+    // XTest device, and every client (the window manager too) reloads its
+    // keymap: a user's own keyboard pays that once, long before any capture.
+    screen.Chord({XK_Shift_L});
+    if (!WaitIdle(QStringLiteral("PERF Startup CaptureWindowPrewarm"), 1)) {
+        std::fprintf(stderr, "bench_HotkeyToFrame: the program did not settle after the first key\n");
+        return 1;
+    }
     std::vector<Press> results;
     for (int index = 0; index < presses; ++index) {
         if (index > 0 && !WaitIdle(prepared, index)) {

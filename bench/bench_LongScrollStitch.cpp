@@ -11,8 +11,9 @@
 // reversal, each step with a wheel notch), a page with a spinner and 60
 // frames of a page with a 640x360 video playing in it; beside cv::Stitcher
 // in SCANS mode on frames of the same runs:
-//   build/bench/bench_LongScrollStitch [--worker-only]
-// (--worker-only: the worker runs alone, for a profile.)
+//   build/bench/bench_LongScrollStitch [--worker-only] [--only NAME]
+// (--worker-only: the worker runs alone, for a profile; --only: only the
+// runs whose page kind starts with NAME.)
 // Prints per page kind its frames, exact rows (the spinner's and the
 // video's columns left out), ms per frame and frames per second, and the paths that placed its
 // frames; then per decision path ms per frame (p50, p95, mean) with its
@@ -370,6 +371,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const bool workerOnly = app.arguments().contains(QStringLiteral("--worker-only"));
+    // --only NAME: the runs whose page kind starts with NAME, for a profile.
+    const qsizetype onlyAt = app.arguments().indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt > 0 && onlyAt + 1 < app.arguments().size() ? app.arguments()[onlyAt + 1] : QString();
     QRandomGenerator random(60);
     std::map<QString, PathScore> paths;
     std::vector<KindScore> kinds;
@@ -430,6 +434,8 @@ int main(int argc, char* argv[])
 
     std::vector<double> all;
     for (size_t k = 0; k < scenes.size(); ++k) {
+        if (!only.isEmpty() && !scenes[k]->Name().startsWith(only))
+            continue;
         kinds.push_back(
             RunScene(*scenes[k], paths, workerOnly ? nullptr : pairStitcher.get(), k == 0 ? &cvGroups : nullptr));
         all.insert(all.end(), kinds.back().Ms.begin(), kinds.back().Ms.end());

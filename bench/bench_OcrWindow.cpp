@@ -1,11 +1,13 @@
 // First paint of a shown result window (1200 x 780, a 1280 x 720 image and
 // 40 recognised lines) against the first paint of a plain widget of the
-// same size, measured in the same run (target: at most 2 times); the same
+// same size, sampled in turn with it (target: at most 2 times); the same
 // for the AI chat window (480 x 640, empty), the full translation window
 // (760 x 520, a result of a few paragraphs) and the recognition toast, timed
 // from its Show to its first paint, against a plain widget of the toast's
-// size.
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_OcrWindow [rounds]
+// size, and the translation mini popup from its request to its first paint.
+// --only NAME times the windows whose name starts with NAME, for a profile.
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_OcrWindow [rounds] [--only NAME]
+//   tests/support/run-test --x11 -- build/bench/bench_OcrWindow [rounds] [--only NAME]
 
 #include "FirstPaintTiming.h"
 #include "windows/ai/AiVisionResultWindow.h"
@@ -25,6 +27,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using Ostrane::Core::Capture::OcrResultBox;
 using Ostrane::Core::Capture::OcrResultData;
@@ -34,12 +39,9 @@ using Ostrane::Windows::OcrWindow;
 using Ostrane::Windows::TranslateMiniWindow;
 using Ostrane::Windows::TranslationResultWindow;
 using Tamrix::Bench::FirstPaint;
-using Tamrix::Bench::Median;
 using Tamrix::Bench::PaintWatch;
 
 namespace {
-
-const QSize WindowSize(1200, 780);
 
 QList<OcrResultBox> FortyLines()
 {
@@ -56,8 +58,9 @@ QList<OcrResultBox> FortyLines()
 }
 
 // From Show, which reads the settings and places the toast, to the end of
-// its first paint; size receives the toast's size.
-double ToastFirstPaint(const OcrResultData& result, const QImage& picture, QSize& size)
+// its first paint; size receives the toast's size. Out of line, as the
+// popup's sampler, so that a profile can count what it runs.
+[[gnu::noinline]] double ToastFirstPaint(const OcrResultData& result, const QImage& picture, QSize& size)
 {
     PaintWatch watch;
     qApp->installEventFilter(&watch);
@@ -79,7 +82,7 @@ double ToastFirstPaint(const OcrResultData& result, const QImage& picture, QSize
 
 // From the request to the end of the popup's first paint; size receives the
 // popup's size. Without a key it shows its error view and sends nothing.
-double PopupFirstPaint(const QString& text, QSize& size)
+[[gnu::noinline]] double PopupFirstPaint(const QString& text, QSize& size)
 {
     Ostrane::Core::AppSettings settings;
     settings.TranslateProvider = QStringLiteral("Baidu");
@@ -100,6 +103,23 @@ double PopupFirstPaint(const QString& text, QSize& size)
     return ms;
 }
 
+// A window timed by its own sampler, which sets size, against a plain widget
+// of that size sampled in turn with it.
+void PrintAgainstPlain(const char* name, int rounds, const std::function<double(QSize&)>& sample)
+{
+    QSize size;
+    const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
+        rounds, [&] { return sample(size); },
+        [&] {
+            QWidget widget;
+            widget.resize(size);
+            return FirstPaint(widget);
+        });
+    std::printf("%s (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", name,
+                size.width(), size.height(), medians.First, medians.Second,
+                medians.First / std::max(medians.Second, 1e-6));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,6 +129,9 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const qsizetype onlyAt = app.arguments().indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt > 0 && onlyAt + 1 < app.arguments().size() ? app.arguments()[onlyAt + 1] : QString();
+    const auto wanted = [&only](const char* name) { return QString::fromLatin1(name).startsWith(only); };
     QImage picture(1280, 720, QImage::Format_RGB32);
     picture.fill(QColor(0xE8, 0xEC, 0xF2));
     {
@@ -118,33 +141,14 @@ int main(int argc, char** argv)
     }
     const QList<OcrResultBox> lines = FortyLines();
 
-    const double window = Median(rounds, [&] {
-        auto* shown = new OcrWindow(QString(), picture, OcrWindow::Lines(lines), 1.2);
-        const double ms = FirstPaint(*shown);
-        delete shown;
-        return ms;
-    });
-    const double plain = Median(rounds, [&] {
-        QWidget widget;
-        widget.resize(WindowSize);
-        return FirstPaint(widget);
-    });
-    std::printf("OcrWindow first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", window, plain,
-                window / std::max(plain, 1e-6));
-
-    const double chat = Median(rounds, [&] {
-        auto* shown = new AiVisionResultWindow;
-        const double ms = FirstPaint(*shown);
-        delete shown;
-        return ms;
-    });
-    const double chatPlain = Median(rounds, [&] {
-        QWidget widget;
-        widget.resize(480, 640);
-        return FirstPaint(widget);
-    });
-    std::printf("AiVisionResultWindow first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n", chat,
-                chatPlain, chat / std::max(chatPlain, 1e-6));
+    std::vector<Tamrix::Bench::FirstPaintRow> windows;
+    if (wanted("OcrWindow"))
+        windows.push_back({"OcrWindow", [&] {
+                               return std::make_unique<OcrWindow>(QString(), picture, OcrWindow::Lines(lines), 1.2);
+                           }});
+    if (wanted("AiVisionResultWindow"))
+        windows.push_back({"AiVisionResultWindow", [] { return std::make_unique<AiVisionResultWindow>(); }});
+    Tamrix::Bench::PrintFirstPaintAgainstPlain(windows, rounds);
 
     QString source;
     QString translation;
@@ -155,41 +159,19 @@ int main(int argc, char** argv)
     const Ostrane::Core::TranslationResult result = Ostrane::Core::TranslationResult::Ok(
         source, translation, QStringLiteral("en"), QStringLiteral("zh"), {}, QStringLiteral("bilibili-index"), 1.2);
     const Ostrane::Core::AppSettings settings;
-    const double translate = Median(rounds, [&] {
-        TranslationResultWindow* shown = TranslationResultWindow::FromResult(result, settings);
-        const double ms = FirstPaint(*shown);
-        delete shown;
-        return ms;
-    });
-    const double translatePlain = Median(rounds, [&] {
-        QWidget widget;
-        widget.resize(TranslationResultWindow::DefaultWidth, TranslationResultWindow::DefaultHeight);
-        return FirstPaint(widget);
-    });
-    std::printf("TranslationResultWindow first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
-                translate, translatePlain, translate / std::max(translatePlain, 1e-6));
+    if (wanted("TranslationResultWindow"))
+        Tamrix::Bench::PrintFirstPaintAgainstPlain(
+            {{"TranslationResultWindow",
+              [&] { return std::unique_ptr<QWidget>(TranslationResultWindow::FromResult(result, settings)); }}},
+            rounds);
 
     OcrResultData recognised;
     recognised.Text = QStringLiteral("第 1 行 recognised text of the picture\n").repeated(12);
     recognised.Lines = lines;
-    QSize toastSize;
-    const double toast = Median(rounds, [&] { return ToastFirstPaint(recognised, picture, toastSize); });
-    const double toastPlain = Median(rounds, [&] {
-        QWidget widget;
-        widget.resize(toastSize);
-        return FirstPaint(widget);
-    });
-    std::printf("OcrResultToastWindow first paint (%dx%d): %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
-                toastSize.width(), toastSize.height(), toast, toastPlain, toast / std::max(toastPlain, 1e-6));
-
-    QSize popupSize;
-    const double popup = Median(rounds, [&] { return PopupFirstPaint(source, popupSize); });
-    const double popupPlain = Median(rounds, [&] {
-        QWidget widget;
-        widget.resize(popupSize);
-        return FirstPaint(widget);
-    });
-    std::printf("TranslateMiniWindow first paint (%dx%d): %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
-                popupSize.width(), popupSize.height(), popup, popupPlain, popup / std::max(popupPlain, 1e-6));
+    if (wanted("OcrResultToastWindow"))
+        PrintAgainstPlain("OcrResultToastWindow", rounds,
+                          [&](QSize& size) { return ToastFirstPaint(recognised, picture, size); });
+    if (wanted("TranslateMiniWindow"))
+        PrintAgainstPlain("TranslateMiniWindow", rounds, [&](QSize& size) { return PopupFirstPaint(source, size); });
     return 0;
 }

@@ -32,7 +32,9 @@ endfunction()
 # tamrix_area_library(NAME <target> DIRS <dir>... [EXCLUDE_DIRS <dir>...]
 #                     [EXCLUDE <file>...] [LIBS <lib>...])
 # A static library of every source under the given folders of src/; new
-# files are picked up without touching CMake.
+# files are picked up without touching CMake. With TAMRIX_SHARED_LIBS a shared
+# one: instrumented code linked into every test program on its own would take
+# tens of gigabytes.
 function(tamrix_area_library)
     cmake_parse_arguments(ARG "" "NAME" "DIRS;EXCLUDE_DIRS;EXCLUDE;LIBS" ${ARGN})
     set(sources)
@@ -55,7 +57,11 @@ function(tamrix_area_library)
         file(WRITE "${placeholder}" "// ${ARG_NAME} has no sources yet\n")
         set(sources "${placeholder}")
     endif()
-    add_library(${ARG_NAME} STATIC ${sources})
+    if(TAMRIX_SHARED_LIBS)
+        add_library(${ARG_NAME} SHARED ${sources})
+    else()
+        add_library(${ARG_NAME} STATIC ${sources})
+    endif()
     target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     # AUTOMOC only rescans when a header it already knows changes: when the glob
     # brings new files into an existing build, drop its stamp so it runs again.

@@ -1,8 +1,10 @@
 #include "controls/CachedPathFill.h"
 
+#include <QList>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRegion>
 
 #include <algorithm>
@@ -19,6 +21,26 @@ namespace {
 constexpr qint64 MaxPixels = 256 * 256;
 // The middle band of a large fill, drawn again as often as needed.
 constexpr int BandRows = 16;
+// Qt hands a blend of more than about 95 spans to its thread pool and waits
+// for it, which on a busy machine takes far longer than the fill. A fill of a
+// few rows (a bar) is filled in bands this high, each well below that, on
+// the painting thread; a taller one would rasterize its outline once per band
+// for more than the pool costs.
+constexpr int RowsPerOwnBand = 16;
+constexpr int MaxOwnBands = 4;
+
+// Qt blends an image of a hundred rows or more through its thread pool and
+// waits for it: a first paint on a busy machine waits for threads to wake.
+// Slices of fewer rows blend on the painting thread, to the same pixels.
+constexpr int SliceRows = 64;
+
+void DrawRows(QPainter& painter, const QPoint& at, const QImage& image, const QRect& source)
+{
+    for (int top = source.top(); top <= source.bottom(); top += SliceRows) {
+        const QRect slice(source.left(), top, source.width(), std::min(SliceRows, source.bottom() + 1 - top));
+        painter.drawImage(at + QPoint(0, top - source.top()), image, slice);
+    }
+}
 
 bool SameRow(const QImage& image, int a, int b)
 {
@@ -47,6 +69,55 @@ bool Whole(qreal value)
     return value == std::floor(value);
 }
 
+// The pixels a straight outline covers when each of its figures is a
+// rectangle on whole pixels: one rectangle, or rectangles even-odd (a
+// ring). Full coverage everywhere, so filling them paints what the outline
+// paints, without the rasterizer's work on every row.
+std::optional<QRegion> WholePixelRectangles(const QPainterPath& path)
+{
+    QRegion covered;
+    int figures = 0;
+    for (int i = 0; i < path.elementCount();) {
+        if (!path.elementAt(i).isMoveTo())
+            return std::nullopt;
+        QList<QPointF> corners{path.elementAt(i)};
+        for (++i; i < path.elementCount() && path.elementAt(i).isLineTo(); ++i)
+            corners.append(path.elementAt(i));
+        if (i < path.elementCount() && !path.elementAt(i).isMoveTo())
+            return std::nullopt;
+        if (corners.size() == 5 && corners.first() == corners.last())
+            corners.removeLast();
+        if (corners.size() != 4)
+            return std::nullopt;
+        const QRectF box = QPolygonF(corners).boundingRect();
+        for (qsizetype k = 0; k < corners.size(); ++k) {
+            const QPointF& from = corners.at(k);
+            const QPointF& to = corners.at((k + 1) % corners.size());
+            // Along a side of the box, one coordinate at a time.
+            if ((from.x() != to.x()) == (from.y() != to.y()) || (from.x() != box.left() && from.x() != box.right()) ||
+                (from.y() != box.top() && from.y() != box.bottom()))
+                return std::nullopt;
+        }
+        if (!Whole(box.left()) || !Whole(box.top()) || !Whole(box.width()) || !Whole(box.height()) || box.isEmpty())
+            return std::nullopt;
+        covered ^= QRegion(box.toRect());
+        ++figures;
+    }
+    // Nested figures wound alike would add up, not cut.
+    if (figures == 0 || (figures > 1 && path.fillRule() != Qt::OddEvenFill))
+        return std::nullopt;
+    return covered;
+}
+
+bool HasCurves(const QPainterPath& path)
+{
+    for (int i = 0; i < path.elementCount(); ++i) {
+        if (path.elementAt(i).isCurveTo())
+            return true;
+    }
+    return false;
+}
+
 qint64 AreaOf(const QRegion& region)
 {
     qint64 area = 0;
@@ -67,6 +138,28 @@ bool PaintsLittleOf(const QPainter& painter, const QPainterPath& path)
     if (painter.hasClipping())
         shown &= painter.deviceTransform().map(painter.clipRegion());
     return AreaOf(shown) * 4 <= qint64(bounds.width()) * bounds.height();
+}
+
+// Fills the path as fillPath does, a short one band by band so that no blend
+// goes through the thread pool. Clipping to whole rows leaves each pixel's
+// coverage and blend as they are.
+void FillOnOwnThread(QPainter& painter, const QPainterPath& path, const QBrush& brush)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const QRect bounds = toDevice.mapRect(path.controlPointRect()).toAlignedRect();
+    if (bounds.height() <= RowsPerOwnBand || bounds.height() > RowsPerOwnBand * MaxOwnBands ||
+        toDevice.type() > QTransform::TxTranslate || !Whole(toDevice.dx()) || !Whole(toDevice.dy())) {
+        painter.fillPath(path, brush);
+        return;
+    }
+    const QTransform toLogical = toDevice.inverted();
+    for (int top = bounds.top(); top <= bounds.bottom(); top += RowsPerOwnBand) {
+        painter.save();
+        painter.setClipRect(toLogical.mapRect(QRect(bounds.left(), top, bounds.width(), RowsPerOwnBand)),
+                            Qt::IntersectClip);
+        painter.fillPath(path, brush);
+        painter.restore();
+    }
 }
 
 } // namespace
@@ -94,6 +187,17 @@ void CachedPathFill::Fill(QPainter& painter, const QPainterPath& path, const QBr
         painter.fillPath(path, brush);
         return;
     }
+    // Straight outlines fill as spans along their few edges, faster than an
+    // image of them blends; on whole pixels, as plain rectangles.
+    if (!HasCurves(path)) {
+        if (const std::optional<QRegion> rectangles = WholePixelRectangles(path)) {
+            for (const QRect& rectangle : *rectangles)
+                painter.fillRect(rectangle, brush.color());
+        } else {
+            painter.fillPath(path, brush);
+        }
+        return;
+    }
     const Key key{brush.color().rgba64(), painter.testRenderHint(QPainter::Antialiasing), true};
     for (const Look& look : m_looks) {
         if (!look.Image.isNull() && look.Of == key) {
@@ -114,12 +218,12 @@ void CachedPathFill::Fill(QPainter& painter, const QPainterPath& path, const QBr
         m_seen[0] = key;
     }
     if (!again) {
-        painter.fillPath(path, brush);
+        FillOnOwnThread(painter, path, brush);
         return;
     }
     std::optional<Look> look = Render(path, brush, key);
     if (!look) {
-        painter.fillPath(path, brush);
+        FillOnOwnThread(painter, path, brush);
         return;
     }
     m_looks[1] = std::move(m_looks[0]);
@@ -140,7 +244,7 @@ std::optional<CachedPathFill::Look> CachedPathFill::Render(const QPainterPath& p
         fill.setRenderHint(QPainter::Antialiasing, key.Antialiased);
         // A whole-pixel move keeps the outline's place within its pixels.
         fill.translate(-bounds.topLeft());
-        fill.fillPath(path, brush);
+        FillOnOwnThread(fill, path, brush);
     }
     Look look{key, QImage(), bounds.topLeft()};
     look.Height = image.height();
@@ -169,14 +273,14 @@ std::optional<CachedPathFill::Look> CachedPathFill::Render(const QPainterPath& p
 void CachedPathFill::Look::Draw(QPainter& painter) const
 {
     if (BandRows == 0) {
-        painter.drawImage(Origin, Image);
+        DrawRows(painter, Origin, Image, Image.rect());
         return;
     }
     const int width = Image.width();
-    painter.drawImage(Origin, Image, QRect(0, 0, width, BandTop + BandRows));
+    DrawRows(painter, Origin, Image, QRect(0, 0, width, BandTop + BandRows));
     for (int y = BandTop + BandRows; y < BandEnd; y += BandRows)
         painter.drawImage(Origin + QPoint(0, y), Image, QRect(0, BandTop, width, std::min(BandRows, BandEnd - y)));
-    painter.drawImage(Origin + QPoint(0, BandEnd), Image, QRect(0, BandTop + BandRows, width, Height - BandEnd));
+    DrawRows(painter, Origin + QPoint(0, BandEnd), Image, QRect(0, BandTop + BandRows, width, Height - BandEnd));
 }
 
 } // namespace Ostrane::Controls

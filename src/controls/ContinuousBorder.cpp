@@ -1,6 +1,7 @@
 #include "controls/ContinuousBorder.h"
 
 #include "controls/OpacityPulse.h"
+#include "controls/RecentValues.h"
 #include "controls/SegmentedDividerBehavior.h"
 
 #include "controls/LayoutProperties.h"
@@ -47,6 +48,26 @@ bool SameMargins(const QMarginsF& a, const QMarginsF& b)
 bool IsZero(const QMarginsF& m)
 {
     return m.left() == 0 && m.top() == 0 && m.right() == 0 && m.bottom() == 0;
+}
+
+struct ClipKey
+{
+    double X = 0;
+    double Y = 0;
+    double Width = 0;
+    double Height = 0;
+    CornerRadius Radii;
+
+    friend bool operator==(const ClipKey&, const ClipKey&) = default;
+};
+
+// The region inside the outline of rect. The rows of a list clip alike:
+// one region serves them all.
+QRegion ClipRegion(const QRectF& rect, const CornerRadius& radii)
+{
+    thread_local RecentValues<ClipKey, QRegion> shared(32);
+    return shared.Get(ClipKey{rect.x(), rect.y(), rect.width(), rect.height(), radii},
+                      [&] { return QRegion(ContinuousCorners::Create(rect, radii).toFillPolygon().toPolygon()); });
 }
 
 } // namespace
@@ -266,7 +287,19 @@ void ContinuousBorder::RefreshStyle()
 
 void ContinuousBorder::Recolour()
 {
-    ApplyStyle(m_styled, false);
+    if (!m_styledOnce) {
+        ApplyStyle(m_styled, false);
+        return;
+    }
+    // A variant changes brushes only: thicknesses, radii, shadows and
+    // behaviour are the same in every variant.
+    m_recolour.Done();
+    const QBrush backgroundBefore = m_backgroundGlide.Target();
+    const QBrush borderBefore = m_borderGlide.Target();
+    m_backgroundGlide.MoveTo(this, ResolveBrush(BackgroundProperty, m_styled), 0);
+    m_borderGlide.MoveTo(this, ResolveBrush(BorderBrushProperty, m_styled), 0);
+    if (backgroundBefore != m_backgroundGlide.Target() || borderBefore != m_borderGlide.Target())
+        update();
 }
 
 void ContinuousBorder::Settle() const
@@ -437,7 +470,7 @@ void ContinuousBorder::UpdateChildClip()
         m_childClipBuilt = true;
         m_childClipRect = rect;
         m_childClipRadii = m_cornerRadius;
-        m_childClip = QRegion(ContinuousCorners::Create(rect, m_cornerRadius).toFillPolygon().toPolygon());
+        m_childClip = ClipRegion(rect, m_cornerRadius);
     }
     if (m_child->mask() != m_childClip)
         m_child->setMask(m_childClip);

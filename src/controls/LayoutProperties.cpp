@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 namespace Ostrane::Controls {
 namespace {
@@ -52,6 +53,28 @@ int IndexOf(const char* name)
     return -1;
 }
 
+// A name's place among them, worked out when compiled.
+constexpr int SlotOf(std::string_view name)
+{
+    for (int i = 0; i < NameCount; ++i) {
+        if (name == Names[i])
+            return i;
+    }
+    return -1;
+}
+
+constexpr int WidthSlot = SlotOf("Width");
+constexpr int HeightSlot = SlotOf("Height");
+constexpr int MinWidthSlot = SlotOf("MinWidth");
+constexpr int MinHeightSlot = SlotOf("MinHeight");
+constexpr int MaxWidthSlot = SlotOf("MaxWidth");
+constexpr int MaxHeightSlot = SlotOf("MaxHeight");
+constexpr int MarginSlot = SlotOf("Margin");
+constexpr int HorizontalAlignmentSlot = SlotOf("HorizontalAlignment");
+constexpr int VerticalAlignmentSlot = SlotOf("VerticalAlignment");
+static_assert(WidthSlot >= 0 && HeightSlot >= 0 && MinWidthSlot >= 0 && MinHeightSlot >= 0 && MaxWidthSlot >= 0 &&
+              MaxHeightSlot >= 0 && MarginSlot >= 0 && HorizontalAlignmentSlot >= 0 && VerticalAlignmentSlot >= 0);
+
 struct Values
 {
     std::array<QVariant, NameCount> Local;
@@ -83,6 +106,28 @@ const Values* FindEntry(const QWidget* widget)
     return it == table.cend() ? nullptr : &*it;
 }
 
+// The local value in a slot, else the styled one; null without either.
+const QVariant* Found(const Values* entry, int slot)
+{
+    if (!entry)
+        return nullptr;
+    if (entry->Local[slot].isValid())
+        return &entry->Local[slot];
+    if (entry->Styled[slot].isValid())
+        return &entry->Styled[slot];
+    return nullptr;
+}
+
+std::optional<double> Limit(const Values* entry, int slot)
+{
+    const QVariant* value = Found(entry, slot);
+    if (!value)
+        return std::nullopt;
+    bool ok = false;
+    const double number = value->toDouble(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
 std::optional<double> Limit(const QWidget* widget, const char* property)
 {
     const std::optional<QVariant> value = LayoutProperties::Value(widget, property);
@@ -93,18 +138,30 @@ std::optional<double> Limit(const QWidget* widget, const char* property)
     return ok ? std::optional(number) : std::nullopt;
 }
 
+QMarginsF MarginIn(const Values* entry)
+{
+    const QVariant* value = Found(entry, MarginSlot);
+    return value ? value->value<QMarginsF>() : QMarginsF();
+}
+
+LayoutProperties::Alignment AlignmentIn(const Values* entry, int slot)
+{
+    const QVariant* value = Found(entry, slot);
+    return value ? static_cast<LayoutProperties::Alignment>(value->toInt()) : LayoutProperties::Alignment::Stretch;
+}
+
 int Extent(double value)
 {
     return static_cast<int>(std::lround(value));
 }
 
 // One axis: the desired extent within explicit size, minimum and maximum.
-int Clamp(const QWidget* widget, int hint, const char* size, const char* minimum, const char* maximum)
+int Clamp(const Values* entry, int hint, int size, int minimum, int maximum)
 {
-    double extent = Limit(widget, size).value_or(hint);
-    if (const auto max = Limit(widget, maximum))
+    double extent = Limit(entry, size).value_or(hint);
+    if (const auto max = Limit(entry, maximum))
         extent = std::min(extent, *max);
-    if (const auto min = Limit(widget, minimum))
+    if (const auto min = Limit(entry, minimum))
         extent = std::max(extent, *min);
     return Extent(extent);
 }
@@ -311,14 +368,17 @@ void LayoutProperties::SetVisible(QWidget* widget, bool visible)
     widget->setVisible(visible);
 }
 
+// The widget's entry is looked up after each call into the widget: a
+// measure may polish it, and a polish may add entries to the table.
 QSize LayoutProperties::Desired(const QWidget* widget)
 {
     if (widget->isHidden())
         return {};
     const QSize hint = widget->sizeHint().expandedTo(QSize(0, 0));
-    const int width = Clamp(widget, hint.width(), "Width", "MinWidth", "MaxWidth");
-    const int height = Clamp(widget, hint.height(), "Height", "MinHeight", "MaxHeight");
-    const QMarginsF margin = Margin(widget);
+    const Values* entry = FindEntry(widget);
+    const int width = Clamp(entry, hint.width(), WidthSlot, MinWidthSlot, MaxWidthSlot);
+    const int height = Clamp(entry, hint.height(), HeightSlot, MinHeightSlot, MaxHeightSlot);
+    const QMarginsF margin = MarginIn(entry);
     return {std::max(0, width + Extent(margin.left() + margin.right())),
             std::max(0, height + Extent(margin.top() + margin.bottom()))};
 }
@@ -326,53 +386,62 @@ QSize LayoutProperties::Desired(const QWidget* widget)
 int LayoutProperties::DesiredHeightAt(const QWidget* widget, int slotWidth)
 {
     const QSize want = Desired(widget);
-    if (widget->isHidden() || !widget->hasHeightForWidth() || Limit(widget, "Height"))
+    if (widget->isHidden() || !widget->hasHeightForWidth())
         return want.height();
-    const QMarginsF margin = Margin(widget);
+    const Values* entry = FindEntry(widget);
+    if (Limit(entry, HeightSlot))
+        return want.height();
+    const QMarginsF margin = MarginIn(entry);
     int width = slotWidth - Extent(margin.left() + margin.right());
-    if (HorizontalAlignment(widget) != Alignment::Stretch && !Limit(widget, "Width"))
+    const std::optional<double> fixed = Limit(entry, WidthSlot);
+    if (AlignmentIn(entry, HorizontalAlignmentSlot) != Alignment::Stretch && !fixed)
         width = std::min(width, want.width() - Extent(margin.left() + margin.right()));
-    if (const auto fixed = Limit(widget, "Width"))
+    if (fixed)
         width = Extent(*fixed);
-    if (const auto max = Limit(widget, "MaxWidth"))
+    if (const auto max = Limit(entry, MaxWidthSlot))
         width = std::min(width, Extent(*max));
-    const int height = Clamp(widget, widget->heightForWidth(std::max(0, width)), "Height", "MinHeight", "MaxHeight");
+    const int measured = widget->heightForWidth(std::max(0, width));
+    entry = FindEntry(widget);
+    const int height = Clamp(entry, measured, HeightSlot, MinHeightSlot, MaxHeightSlot);
     return std::max(0, height + Extent(margin.top() + margin.bottom()));
 }
 
 void LayoutProperties::Arrange(QWidget* widget, const QRect& slot)
 {
-    const QMarginsF margin = Margin(widget);
+    const QMarginsF margin = MarginIn(FindEntry(widget));
     const QRect inner(slot.x() + Extent(margin.left()), slot.y() + Extent(margin.top()),
                       std::max(0, slot.width() - Extent(margin.left() + margin.right())),
                       std::max(0, slot.height() - Extent(margin.top() + margin.bottom())));
     const QSize hint = widget->sizeHint().expandedTo(QSize(0, 0));
+    const Values* entry = FindEntry(widget);
     // An explicit size beats stretching.
-    Alignment horizontal = HorizontalAlignment(widget);
-    Alignment vertical = VerticalAlignment(widget);
-    if (horizontal == Alignment::Stretch && (Limit(widget, "Width") || Limit(widget, "MaxWidth")))
+    Alignment horizontal = AlignmentIn(entry, HorizontalAlignmentSlot);
+    Alignment vertical = AlignmentIn(entry, VerticalAlignmentSlot);
+    if (horizontal == Alignment::Stretch && (Limit(entry, WidthSlot) || Limit(entry, MaxWidthSlot)))
         horizontal = Alignment::Center;
-    if (vertical == Alignment::Stretch && (Limit(widget, "Height") || Limit(widget, "MaxHeight")))
+    if (vertical == Alignment::Stretch && (Limit(entry, HeightSlot) || Limit(entry, MaxHeightSlot)))
         vertical = Alignment::Center;
-    const int desiredWidth = Clamp(widget, hint.width(), "Width", "MinWidth", "MaxWidth");
+    const int desiredWidth = Clamp(entry, hint.width(), WidthSlot, MinWidthSlot, MaxWidthSlot);
     int x = 0;
     int width = 0;
     int y = 0;
     int height = 0;
     Place(horizontal, inner.x(), inner.width(), desiredWidth, x, width);
     // An explicit size is kept even where the slot is smaller.
-    if (const auto fixed = Limit(widget, "Width"))
+    if (const auto fixed = Limit(entry, WidthSlot))
         width = Extent(*fixed);
-    if (const auto min = Limit(widget, "MinWidth"))
+    if (const auto min = Limit(entry, MinWidthSlot))
         width = std::max(width, Extent(*min));
     int hintHeight = hint.height();
-    if (vertical != Alignment::Stretch && widget->hasHeightForWidth())
+    if (vertical != Alignment::Stretch && widget->hasHeightForWidth()) {
         hintHeight = widget->heightForWidth(width);
-    const int desiredHeight = Clamp(widget, hintHeight, "Height", "MinHeight", "MaxHeight");
+        entry = FindEntry(widget);
+    }
+    const int desiredHeight = Clamp(entry, hintHeight, HeightSlot, MinHeightSlot, MaxHeightSlot);
     Place(vertical, inner.y(), inner.height(), desiredHeight, y, height);
-    if (const auto fixed = Limit(widget, "Height"))
+    if (const auto fixed = Limit(entry, HeightSlot))
         height = Extent(*fixed);
-    if (const auto min = Limit(widget, "MinHeight"))
+    if (const auto min = Limit(entry, MinHeightSlot))
         height = std::max(height, Extent(*min));
     widget->setGeometry(x, y, width, height);
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace Ostrane::Controls {
 
@@ -529,11 +530,37 @@ void SelectionLayer::resizeEvent(QResizeEvent* event)
 
 // ---- rendering ----
 
+std::optional<QRect> SelectionLayer::PlainMaskBoxOf(const VisualState& state, const QRect& bounds)
+{
+    if (state.PathMode || !state.MaskDrawn)
+        return std::nullopt;
+    if (state.WholeMask)
+        return QRect();
+    return Outward(state.Displayed) & bounds;
+}
+
+std::optional<QRect> SelectionLayer::PlainMaskBox() const
+{
+    return PlainMaskBoxOf(Capture(), rect());
+}
+
+void SelectionLayer::SetPlainMaskLaid(const QRect& box)
+{
+    m_plainMaskLaid = box;
+    // Unused by the frame under way, it lapses with it.
+    QMetaObject::invokeMethod(
+        this, [this] { m_plainMaskLaid.reset(); }, Qt::QueuedConnection);
+}
+
 void SelectionLayer::paintEvent(QPaintEvent* event)
 {
+    // Good for one paint, and only for the mask it was laid for.
+    const std::optional<QRect> laid = std::exchange(m_plainMaskLaid, std::nullopt);
+    m_skipPlainMask = laid && (QRegion(rect()) - event->region()).isEmpty() && PlainMaskBox() == laid;
     QPainter painter(this);
     painter.setClipRegion(event->region());
     Render(painter);
+    m_skipPlainMask = false;
 }
 
 void SelectionLayer::Render(QPainter& painter)
@@ -639,7 +666,8 @@ void SelectionLayer::RenderCore(QPainter& painter)
 
     if (m_showMask && !fullScreen) {
         if (d.width() <= 0 || d.height() <= 0) {
-            painter.fillRect(QRectF(0, 0, w, h), SelectionVisuals::MaskBrush());
+            if (!m_skipPlainMask)
+                painter.fillRect(QRectF(0, 0, w, h), SelectionVisuals::MaskBrush());
         } else {
             DrawMask(painter, shape, d, clip);
         }
@@ -722,10 +750,12 @@ void SelectionLayer::DrawMask(QPainter& painter, const ShapeCache& shape, const 
         for (const QRect& part : QRegion(piece) & *clip)
             fillRect(part, with);
     };
-    fill(QRect(0, 0, iw, box.top()), brush);
-    fill(QRect(0, box.bottom() + 1, iw, ih - box.bottom() - 1), brush);
-    fill(QRect(0, box.top(), box.left(), box.height()), brush);
-    fill(QRect(box.right() + 1, box.top(), iw - box.right() - 1, box.height()), brush);
+    if (!m_skipPlainMask) {
+        fill(QRect(0, 0, iw, box.top()), brush);
+        fill(QRect(0, box.bottom() + 1, iw, ih - box.bottom() - 1), brush);
+        fill(QRect(0, box.top(), box.left(), box.height()), brush);
+        fill(QRect(box.right() + 1, box.top(), iw - box.right() - 1, box.height()), brush);
+    }
 
     // The pixels of the box that the hole covers only in part, with the
     // coverage anti-aliasing would give them, as whole-pixel rectangles: the

@@ -112,6 +112,16 @@ public:
     // that is not active.
     void Render(QPainter& painter);
 
+    // The plain mask of a frame can be laid under the layer beforehand (in
+    // device pixels at a ratio of 1): every pixel outside the returned box
+    // dimmed once with the mask's colour, an empty box for the whole layer.
+    // Nothing when the layer draws no plain mask now (none, a free-form one).
+    std::optional<QRect> PlainMaskBox() const;
+    // Says, from inside a paint of the window, that the plain mask outside
+    // box is under the layer already: the layer's own paint in that same
+    // frame leaves it out if it paints the whole layer and the box stands.
+    void SetPlainMaskLaid(const QRect& box);
+
     // How far the border's outer edge lies outside the selection.
     static double GetSelectionOuterOffset(int thickness);
 
@@ -201,6 +211,7 @@ private:
     };
 
     VisualState Capture() const;
+    static std::optional<QRect> PlainMaskBoxOf(const VisualState& state, const QRect& bounds);
     QRegion Difference(const VisualState& before, const VisualState& after) const;
     static QRegion RectRing(const VisualState& state);
     void Report(const QRegion& region);
@@ -228,6 +239,9 @@ private:
     QRectF m_region;
     bool m_showBorder = true;
     bool m_showMask = true;
+    std::optional<QRect> m_plainMaskLaid;
+    // Set while a paint finds the plain mask laid under it.
+    bool m_skipPlainMask = false;
     QRectF m_autoHoverRegion;
     std::optional<QPointF> m_mousePosition;
     QVector<double> m_guideVerticals;

@@ -170,9 +170,11 @@ void StyledButton::SetLocalValue(const QString& property, Themes::StyleValue val
 QSize StyledButton::sizeHint() const
 {
     QSize size = m_row->sizeHint();
-    if ((m_content == nullptr || m_textOnly) && !DisplayText().isEmpty()) {
-        const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, DisplayText());
-        size = size.expandedTo(textSize +
+    const QString shown = m_content == nullptr || m_textOnly ? DisplayText() : QString();
+    if (!shown.isEmpty()) {
+        if (!m_textMeasure || m_textMeasure->Text != shown || m_textMeasure->Font != font())
+            m_textMeasure = TextMeasure{shown, font(), fontMetrics().size(Qt::TextShowMnemonic, shown)};
+        size = size.expandedTo(m_textMeasure->Size +
                                QSize(Whole(m_inset.left() + m_inset.right()), Whole(m_inset.top() + m_inset.bottom())));
     }
     size.setWidth(std::max(size.width(), m_minWidth));

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <QFont>
+
 #include <optional>
 
 class QHBoxLayout;
@@ -193,6 +195,15 @@ private:
         CachedPathFill RingFill;
     };
     mutable Shape m_shape;
+    // The last text measured for the size hint, in its font: layouts ask
+    // for the hint again and again.
+    struct TextMeasure
+    {
+        QString Text;
+        QFont Font;
+        QSize Size;
+    };
+    mutable std::optional<TextMeasure> m_textMeasure;
     QStringList m_publishedStates;
     // The values behind the painted brushes, kept for a variant switch.
     struct BrushSources

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -100,11 +101,11 @@ void TextBlock::ApplyLetterSpacing(std::optional<double> spacing)
 QSize TextBlock::sizeHint() const
 {
     if (SetsLineBoxes() && !wordWrap()) {
-        const QSize own = QLabel::sizeHint();
+        const QSize own = LabelSizeHint();
         return {own.width(), heightForWidth(QWIDGETSIZE_MAX)};
     }
     if (!wordWrap() || text().isEmpty())
-        return QLabel::sizeHint();
+        return LabelSizeHint();
     const QMargins margins = contentsMargins();
     int width = 0;
     for (const QString& line : text().split(QLatin1Char('\n')))
@@ -136,7 +137,7 @@ QString TextBlock::ShownText() const
 
 QSize TextBlock::minimumSizeHint() const
 {
-    QSize least = QLabel::minimumSizeHint();
+    QSize least = LabelMinimumSizeHint();
     if (SetsLineBoxes() && !wordWrap())
         least.setHeight(heightForWidth(QWIDGETSIZE_MAX));
     if (m_characterEllipsis)
@@ -247,21 +248,137 @@ int TextBlock::heightForWidth(int width) const
     // Without text (a picture, or nothing yet) there is nothing to lay out.
     if (!lineBoxes && text().isEmpty())
         return QLabel::heightForWidth(width);
-    Measured now = MeasuredNow();
-    if (!(now == m_measured)) {
-        m_measured = std::move(now);
-        m_heights.clear();
-    }
+    SyncMeasured();
     for (const auto& [known, height] : std::as_const(m_heights)) {
         if (known == width)
             return height;
     }
-    const int height = lineBoxes ? LineBoxesHeight(width) : QLabel::heightForWidth(width);
+    const int height = lineBoxes ? LineBoxesHeight(width) : LabelHeightForWidth(width);
     constexpr qsizetype Kept = 8;
     if (m_heights.size() >= Kept)
         m_heights.removeFirst();
     m_heights.append({width, height});
     return height;
+}
+
+void TextBlock::SyncMeasured() const
+{
+    Measured now = MeasuredNow();
+    if (now == m_measured)
+        return;
+    m_measured = std::move(now);
+    m_heights.clear();
+    m_textSizes.clear();
+}
+
+bool TextBlock::MeasuresPlainly() const
+{
+    // QLabel keeps a document for rich or selectable text and for a focusable
+    // label, and measures a picture; a mnemonic or a text of elided variants
+    // changes the flags or the text with the width.
+    const QString& shown = text();
+    const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(shown));
+    return plain && !shown.isEmpty() && pixmap().isNull() && picture().isNull() && movie() == nullptr &&
+           !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) &&
+           focusPolicy() == Qt::NoFocus && frameWidth() == 0 && !shown.contains(u'&') && !shown.contains(QChar(0x9c));
+}
+
+QSize TextBlock::LabelSizeHint() const
+{
+    ensurePolished();
+    if (!MeasuresPlainly())
+        return QLabel::sizeHint();
+    return PlainSizeForWidth(-1);
+}
+
+QSize TextBlock::LabelMinimumSizeHint() const
+{
+    ensurePolished();
+    if (!MeasuresPlainly())
+        return QLabel::minimumSizeHint();
+    // As QLabel: the width of its narrowest layout, the height of one line
+    // unless its preferred layout is lower.
+    const QSize preferred = PlainSizeForWidth(-1);
+    QSize least(PlainSizeForWidth(0).width(), PlainSizeForWidth(QWIDGETSIZE_MAX).height());
+    if (preferred.height() < least.height())
+        least.setHeight(preferred.height());
+    return least;
+}
+
+int TextBlock::LabelHeightForWidth(int width) const
+{
+    if (!MeasuresPlainly())
+        return QLabel::heightForWidth(width);
+    return PlainSizeForWidth(width).height();
+}
+
+QSize TextBlock::PlainSizeForWidth(int width) const
+{
+    if (minimumWidth() > 0)
+        width = std::max(width, minimumWidth());
+    const QMargins margins = contentsMargins();
+    const QFontMetrics metrics = fontMetrics();
+    int hextra = 2 * margin();
+    int vextra = hextra;
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int labelFlags = int(alignment()) | Qt::TextExpandTabs | (wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const int align = int(QStyle::visualAlignment(direction, Qt::Alignment(labelFlags)));
+    if (const int indented = indent(); indented > 0) {
+        if (align & (Qt::AlignLeft | Qt::AlignRight))
+            hextra += indented;
+        if (align & (Qt::AlignTop | Qt::AlignBottom))
+            vextra += indented;
+    }
+    // QLabel measures without centring, which would round.
+    const int flags = align & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    const bool tryWidth = width < 0 && (align & Qt::TextWordWrap);
+    if (tryWidth)
+        width = std::min(metrics.averageCharWidth() * 80, maximumSize().width());
+    else if (width < 0)
+        width = 2000;
+    width -= hextra + margins.left() + margins.right();
+    QSize text = TextSize(width, flags);
+    if (tryWidth && text.height() < 4 * metrics.lineSpacing() && text.width() > width / 2)
+        text = TextSize(width / 2, flags);
+    if (tryWidth && text.height() < 2 * metrics.lineSpacing() && text.width() > width / 4)
+        text = TextSize(width / 4, flags);
+    return QSize(text.width() + hextra + margins.left() + margins.right(),
+                 text.height() + vextra + margins.top() + margins.bottom())
+        .expandedTo(minimumSize());
+}
+
+QSize TextBlock::TextSize(int width, int flags) const
+{
+    SyncMeasured();
+    const bool wraps = flags & Qt::TextWordWrap;
+    for (const TextExtent& known : std::as_const(m_textSizes)) {
+        if (known.Flags == flags && (!wraps || known.Width == width))
+            return known.Size;
+    }
+    const auto keep = [this, width, flags](const QSize& size) {
+        constexpr qsizetype Kept = 12;
+        if (m_textSizes.size() >= Kept)
+            m_textSizes.removeFirst();
+        m_textSizes.append({width, flags, size});
+        return size;
+    };
+    const QFontMetrics metrics = fontMetrics();
+    if (wraps) {
+        // A text without trailing spaces that fits with room for the overhang
+        // of its last glyph lays out as it does unwrapped.
+        bool trailingSpace = false;
+        const QString& shown = text();
+        for (qsizetype i = 0; i < shown.size() && !trailingSpace; ++i) {
+            const bool lineEnd = i + 1 == shown.size() || shown.at(i + 1) == u'\n';
+            trailingSpace = lineEnd && shown.at(i).isSpace();
+        }
+        if (!trailingSpace) {
+            const QSize unwrapped = TextSize(width, flags & ~Qt::TextWordWrap);
+            if (width >= unwrapped.width() + metrics.height())
+                return keep(unwrapped);
+        }
+    }
+    return keep(metrics.boundingRect(0, 0, width, 2000, flags, text()).size());
 }
 
 bool TextBlock::event(QEvent* event)

@@ -110,6 +110,24 @@ private:
     // matched anew. A hidden text waits until it is shown or painted.
     void Recolour();
     Measured MeasuredNow() const;
+    // Clears what was measured when anything a measure depends on changed.
+    void SyncMeasured() const;
+
+    // Whether the label lays its text out as plain text with its font's
+    // metrics alone (no document, picture, mnemonic or elided variants): then
+    // its measures come from the sizes below, each text laid out once.
+    bool MeasuresPlainly() const;
+    // QLabel's measures, through the kept sizes where the text measures plainly.
+    QSize LabelSizeHint() const;
+    QSize LabelMinimumSizeHint() const;
+    int LabelHeightForWidth(int width) const;
+    // The size of the label for a width (-1: its preferred one), as QLabel
+    // computes it for plain text.
+    QSize PlainSizeForWidth(int width) const;
+    // The size of the text laid out in width with the metrics' flags; an
+    // unwrapped text's size does not depend on the width, and a wrapped text
+    // narrower than the width by more than a glyph's overhang keeps it.
+    QSize TextSize(int width, int flags) const;
 
     QString m_foregroundKey;
     std::optional<Themes::StyleValue> m_styledForeground;
@@ -118,6 +136,13 @@ private:
     // layouts ask the same few widths many times in one pass.
     mutable Measured m_measured;
     mutable QList<QPair<int, int>> m_heights;
+    struct TextExtent
+    {
+        int Width = 0;
+        int Flags = 0;
+        QSize Size;
+    };
+    mutable QList<TextExtent> m_textSizes;
     double m_fontSize = 0;
     int m_fontWeight = 0;
     double m_lineHeight = 0;

@@ -4,6 +4,7 @@
 #include "longscroll/LongScrollMemoryDiagnostics.h"
 #include "longscroll/StitchWorker.h"
 #include "longscroll/stitching/GrayFrameCache.h"
+#include "longscroll/stitching/TemplateMatchStitcher.h"
 #include "longscroll/windows/LongScrollPreviewWindow.h"
 #include "longscroll/windows/NativeLongScrollOverlay.h"
 
@@ -94,8 +95,10 @@ QCoro::Task<void> LegacyLongScrollSession::CleanupAfterFinishAsync()
         m_stitchWorker.reset();
         m_queue.reset();
         m_pool.reset();
-        // The estimators' gray forms of this run's frames, up to 12 MB.
+        // The estimators' gray forms of this run's frames, up to 12 MB, and
+        // the band searches over them.
         GrayFrameCache::Clear();
+        TemplateMatchStitcher::ForgetSearches();
     });
     Guarded([&] {
         if (m_overlay)

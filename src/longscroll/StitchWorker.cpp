@@ -382,12 +382,15 @@ void StitchWorker::Decide(CapturedFrame& frame)
     const int size = std::abs(delta);
     int staticLeading = estimate.StaticLeading;
     int staticTrailing = estimate.StaticTrailing;
-    if (!options.EnableFixedLayers && !fixedLayers && staticLeading < 8 && staticTrailing < 8) {
+    // Lines that match because the content the step brought there looks the
+    // same (blank rows between sparse marks) are no still band.
+    const bool measured = staticLeading >= 8 || staticTrailing >= 8;
+    if (!options.EnableFixedLayers && !fixedLayers && (!measured || size >= 8)) {
         int leading = 0;
         int trailing = 0;
-        ImageStitcher::DetectStaticBoundsForPair(pair.Previous, pair.Current, axis, leading, trailing);
-        staticLeading = std::max(staticLeading, leading);
-        staticTrailing = std::max(staticTrailing, trailing);
+        ImageStitcher::DetectStaticBoundsForPair(pair.Previous, pair.Current, axis, leading, trailing, delta);
+        staticLeading = measured ? std::min(staticLeading, leading) : std::max(staticLeading, leading);
+        staticTrailing = measured ? std::min(staticTrailing, trailing) : std::max(staticTrailing, trailing);
     }
 
     if (session.m_manualOffsetActive.load()) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace Ostrane::Themes {
 
@@ -55,6 +56,34 @@ const OwnLook* FindOwnLook(const QWidget* widget)
     const QHash<const QWidget*, OwnLook>& looks = OwnLooks();
     const auto it = looks.constFind(widget);
     return it == looks.constEnd() ? nullptr : &*it;
+}
+
+// The entry for key seen from a widget, walking out from it; the
+// application's dictionary comes last. With variant given, the same walk
+// sets it, when still unset, to the nearest requested one: a colour look-up
+// walks the ancestors once, not twice.
+std::pair<const ThemeDictionary*, const ThemeEntry*> FindFrom(const QWidget* from, const QString& key,
+                                                              std::optional<ThemeVariant>* variant)
+{
+    std::pair<const ThemeDictionary*, const ThemeEntry*> found{nullptr, nullptr};
+    for (const QWidget* w = from; w != nullptr; w = w->parentWidget()) {
+        const OwnLook* look = FindOwnLook(w);
+        if (!look)
+            continue;
+        if (variant && !*variant && look->Requested)
+            *variant = look->Requested;
+        for (auto it = look->Included.crbegin(); !found.second && it != look->Included.crend(); ++it) {
+            const ThemeDictionary& dictionary = it->Dictionary();
+            if (const ThemeEntry* entry = dictionary.Entry(key))
+                found = {&dictionary, entry};
+        }
+        if (found.second && (!variant || *variant))
+            return found;
+    }
+    if (found.second)
+        return found;
+    const ThemeDictionary& application = ThemeDictionary::Application();
+    return {&application, application.Entry(key)};
 }
 
 template<typename T> std::optional<T> Holding(const ThemeEntry* entry)
@@ -179,18 +208,8 @@ ThemeResolver::Found ThemeResolver::Find(const QString& key, ThemeScope scope)
 
 ThemeResolver::Found ThemeResolver::Find(const QWidget* from, const QString& key)
 {
-    for (const QWidget* w = from; w != nullptr; w = w->parentWidget()) {
-        const OwnLook* look = FindOwnLook(w);
-        if (!look)
-            continue;
-        for (auto it = look->Included.crbegin(); it != look->Included.crend(); ++it) {
-            const ThemeDictionary& dictionary = it->Dictionary();
-            if (const ThemeEntry* entry = dictionary.Entry(key))
-                return {&dictionary, entry};
-        }
-    }
-    const ThemeDictionary& application = ThemeDictionary::Application();
-    return {&application, application.Entry(key)};
+    const auto [dictionary, entry] = FindFrom(from, key, nullptr);
+    return {dictionary, entry};
 }
 
 std::optional<ThemeEntry> ThemeResolver::Resolve(const QString& key, ThemeScope scope) const
@@ -273,17 +292,23 @@ std::optional<Controls::BoxShadows> ThemeResolver::ResolveBoxShadows(const QStri
 
 std::optional<QColor> ThemeResolver::ResolveColor(const QWidget* from, const QString& key) const
 {
-    return ColorOf(Find(from, key).Entry, VariantOf(from));
+    std::optional<ThemeVariant> variant;
+    const auto found = FindFrom(from, key, &variant);
+    return ColorOf(found.second, variant.value_or(m_variant));
 }
 
 std::optional<QBrush> ThemeResolver::ResolveBrush(const QWidget* from, const QString& key) const
 {
-    return BrushOf(Find(from, key), key, VariantOf(from));
+    std::optional<ThemeVariant> variant;
+    const auto [dictionary, entry] = FindFrom(from, key, &variant);
+    return BrushOf({dictionary, entry}, key, variant.value_or(m_variant));
 }
 
 std::optional<QMarginsF> ThemeResolver::ResolveThickness(const QWidget* from, const QString& key) const
 {
-    return ThicknessOf(Find(from, key).Entry, VariantOf(from));
+    std::optional<ThemeVariant> variant;
+    const auto found = FindFrom(from, key, &variant);
+    return ThicknessOf(found.second, variant.value_or(m_variant));
 }
 
 std::optional<Controls::CornerRadius> ThemeResolver::ResolveCornerRadius(const QWidget* from, const QString& key) const

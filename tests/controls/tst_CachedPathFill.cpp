@@ -3,6 +3,7 @@
 // where it could not (a painter between pixels, faded), nothing is kept. A
 // fill larger than a kept image may be (a card, its outline) keeps its middle
 // rows once and paints what the fill paints, to a level or two at its edges.
+// Straight fills keep none and paint what filling their outline paints.
 #include "controls/CachedPathFill.h"
 #include "controls/ContinuousCorners.h"
 
@@ -38,6 +39,12 @@ QImage Background(QImage::Format format, const QSize& size = QSize(160, 90))
 QPainterPath Capsule()
 {
     return ContinuousCorners::Create(QRectF(0, 0, 120, 30), CornerRadius(15));
+}
+
+// A toolbar's plate, a few rows high, its sides between pixels.
+QPainterPath Bar()
+{
+    return ContinuousCorners::Create(QRectF(0.5, 0.5, 140, 44), CornerRadius(20));
 }
 
 // Larger than 256 by 256, its sides between pixels.
@@ -85,9 +92,12 @@ private slots:
     void keepsNoImageWhereABlitWouldDiffer();
     void aLargeFillKeepsItsMiddleOnce_data();
     void aLargeFillKeepsItsMiddleOnce();
+    void aTallFillPaintsWhatTheFillPaints();
     void aGlideKeepsNoImage();
     void aSmallRepaintKeepsNoImage();
     void switchingBackAndForthPaintsEachLook();
+    void aStraightFillKeepsNoImage_data();
+    void aStraightFillKeepsNoImage();
 };
 
 void tst_CachedPathFill::paintsWhatTheFillPaints_data()
@@ -102,6 +112,7 @@ void tst_CachedPathFill::paintsWhatTheFillPaints_data()
         QTest::addRow("capsule, translucent, %s", name)
             << Capsule() << QColor::fromRgba(0x38FFFFFF) << QPoint(7, 51) << format;
         QTest::addRow("ring, %s", name) << Ring() << QColor::fromRgba(0xCC797EFE) << QPoint(33, 11) << format;
+        QTest::addRow("bar, %s", name) << Bar() << QColor::fromRgba(0xF2202020) << QPoint(9, 23) << format;
     }
 }
 
@@ -188,6 +199,22 @@ void tst_CachedPathFill::aLargeFillKeepsItsMiddleOnce()
     QVERIFY(cached.HoldsImage());
 }
 
+void tst_CachedPathFill::aTallFillPaintsWhatTheFillPaints()
+{
+    // Kept whole (under the image limit) and taller than one blended slice.
+    const QPainterPath path = ContinuousCorners::Create(QRectF(0, 0, 60, 250), CornerRadius(22));
+    const QColor color = QColor::fromRgba(0xD0797EFE);
+    CachedPathFill cached;
+    for (const QPoint& shift : {QPoint(0, 0), QPoint(5, 3), QPoint(0, 0)}) {
+        QImage target = Background(QImage::Format_RGB32, QSize(120, 300));
+        Paint(target, QPoint(20, 20) + shift, [&](QPainter& painter) { cached.Fill(painter, path, color); });
+        QImage expected = Background(QImage::Format_RGB32, QSize(120, 300));
+        Paint(expected, QPoint(20, 20) + shift, [&](QPainter& painter) { painter.fillPath(path, color); });
+        QCOMPARE(target, expected);
+    }
+    QVERIFY(cached.HoldsImage());
+}
+
 void tst_CachedPathFill::aGlideKeepsNoImage()
 {
     const QPainterPath path = Capsule();
@@ -249,6 +276,53 @@ void tst_CachedPathFill::switchingBackAndForthPaintsEachLook()
         // Each look is kept from its second paint on.
         QCOMPARE(cached.HoldsImage(), paint >= 2);
     }
+}
+
+void tst_CachedPathFill::aStraightFillKeepsNoImage_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QTest::addColumn<QColor>("color");
+    QPainterPath box;
+    box.addRect(QRectF(0, 0, 120, 60));
+    QPainterPath frame;
+    frame.setFillRule(Qt::OddEvenFill);
+    frame.addRect(QRectF(0, 0, 120, 60));
+    frame.addRect(QRectF(1, 1, 118, 58));
+    QPainterPath between;
+    between.addRect(QRectF(0.5, 0.25, 100, 40.5));
+    QPainterPath wound;
+    wound.addRect(QRectF(0, 0, 120, 60));
+    wound.addRect(QRectF(10, 10, 30, 20));
+    QPainterPath slanted;
+    slanted.moveTo(0, 0);
+    slanted.lineTo(90, 10);
+    slanted.lineTo(80, 50);
+    slanted.closeSubpath();
+    for (const auto& [name, color] :
+         {std::pair{"opaque", QColor(Qt::darkCyan)}, std::pair{"translucent", QColor::fromRgba(0x8C3A7BD5)}}) {
+        QTest::addRow("rectangle, %s", name) << box << color;
+        QTest::addRow("rectangular ring, %s", name) << frame << color;
+        QTest::addRow("between pixels, %s", name) << between << color;
+        QTest::addRow("nested, wound alike, %s", name) << wound << color;
+        QTest::addRow("slanted, %s", name) << slanted << color;
+    }
+}
+
+void tst_CachedPathFill::aStraightFillKeepsNoImage()
+{
+    QFETCH(QPainterPath, path);
+    QFETCH(QColor, color);
+    CachedPathFill cached;
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        for (int paint = 0; paint < 3; ++paint) {
+            QImage target = Background(format);
+            Paint(target, QPoint(20, 15), [&](QPainter& painter) { cached.Fill(painter, path, color); });
+            QImage expected = Background(format);
+            Paint(expected, QPoint(20, 15), [&](QPainter& painter) { painter.fillPath(path, color); });
+            QCOMPARE(target, expected);
+        }
+    }
+    QVERIFY(!cached.HoldsImage());
 }
 
 QTEST_MAIN(tst_CachedPathFill)

@@ -4,6 +4,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/ThemedContentControl.h"
 #include "themes/ControlStyles.h"
+#include "themes/StyleRuleBuilders.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -68,6 +69,7 @@ private slots:
     void themedContentControlTakesItsThemeBelowTheRules();
     void resourceFollowsVariantAndScope();
     void variantSwitchRepaintsTheShownBorder();
+    void variantSwitchTakesTheVariantsBrushesAndKeepsItsShape();
     void borderIsAFilledBand();
     void layoutAddsPaddingAndThickness();
     void childIsClippedToTheOuterOutline();
@@ -195,6 +197,35 @@ void tst_ContinuousBorder::variantSwitchRepaintsTheShownBorder()
     QTRY_COMPARE(shown(), QColor::fromRgba(0xFF2B2B2B));
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     QTRY_COMPARE(shown(), QColor(Qt::white));
+}
+
+void tst_ContinuousBorder::variantSwitchTakesTheVariantsBrushesAndKeepsItsShape()
+{
+    using namespace Ostrane::Themes::StyleRuleBuilders;
+    ThemeStyles::Application().Add(
+        StyleRule::Of(u"Border.framed", {{QStringLiteral("Background"), Key("OztCardFillBrush")},
+                                         {QStringLiteral("BorderBrush"), Key("OztBorderBrush")},
+                                         {QStringLiteral("BorderThickness"), Uniform(2)},
+                                         {QStringLiteral("CornerRadius"), Radius(6)}}));
+    Host host(QSize(60, 40));
+    StyleClasses::Set(host.Border, QStringLiteral("framed"));
+    const auto& resolver = ThemeResolver::Instance();
+    const auto expect = [&](ThemeVariant variant) {
+        QCOMPARE(host.Border->BorderThickness(), QMarginsF(2, 2, 2, 2));
+        QCOMPARE(host.Border->Padding(), QMarginsF());
+        QCOMPARE(host.Border->Background().color(),
+                 resolver.ResolveBrush(QStringLiteral("OztCardFillBrush"), variant)->color());
+        QCOMPARE(host.Border->BorderBrush().color(),
+                 resolver.ResolveBrush(QStringLiteral("OztBorderBrush"), variant)->color());
+        QCOMPARE(host.Border->CornerRadius(), CornerRadius(6));
+        QCOMPARE(PixelAt(*host.Border, {30, 20}),
+                 resolver.ResolveBrush(QStringLiteral("OztCardFillBrush"), variant)->color());
+    };
+    expect(ThemeVariant::Light);
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    expect(ThemeVariant::Dark);
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    expect(ThemeVariant::Light);
 }
 
 void tst_ContinuousBorder::pointerRepaintsOnlyWhereARuleSelectsIt_data()

@@ -48,6 +48,7 @@ private slots:
     void textInsideTakesTheForeground();
     void segments_data();
     void segments();
+    void textHintFollowsTextAndFont();
     void toolbarAndChoiceStates_data();
     void toolbarAndChoiceStates();
     void primaryToolIconStrokesItsIcon();
@@ -439,6 +440,21 @@ void tst_StyledButton::segments()
     QCOMPARE(FillAt(segment).alpha(), 0);
     QCOMPARE(segment.Foreground().color(),
              ThemeResolver::Instance().ResolveBrush(u"OztChoiceMutedBrush"_qs, ThemeVariant::Light)->color());
+}
+
+void tst_StyledButton::textHintFollowsTextAndFont()
+{
+    StyledButton segment(u"RadioButton"_qs, nullptr);
+    segment.setText(u"Region"_qs);
+    StyleClasses::Set(&segment, u"segmented"_qs);
+    const auto textWidth = [&] { return segment.fontMetrics().size(Qt::TextShowMnemonic, segment.text()).width(); };
+    const int padding = segment.sizeHint().width() - textWidth();
+    segment.setText(u"A much longer region"_qs);
+    QCOMPARE(segment.sizeHint().width(), textWidth() + padding);
+    QFont larger = segment.font();
+    larger.setPixelSize(larger.pixelSize() > 0 ? larger.pixelSize() * 2 : 30);
+    segment.setFont(larger);
+    QCOMPARE(segment.sizeHint().width(), textWidth() + padding);
 }
 
 namespace {

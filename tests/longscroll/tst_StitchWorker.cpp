@@ -5,6 +5,7 @@
 #include "longscroll/AxisGeometry.h"
 #include "longscroll/LegacyLongScrollSession.h"
 #include "longscroll/LongScrollBitmapPool.h"
+#include "platform/gestures/MouseHookEvent.h"
 #include "support/TestSupport.h"
 
 #include "StitchingSupport.h"
@@ -67,6 +68,19 @@ public:
 
     // The frame of the page at this leading line, 1/60 s after the last.
     void Feed(const QImage& page, int at) { Feed(Crop(page, m_axis, at, m_along)); }
+    // A wheel notch over the middle of the region, the way the page goes
+    // (1: on, -1: back).
+    void Wheel(int direction)
+    {
+        using Ostrane::Platform::MouseHookEvent;
+        const bool horizontal = m_axis == ScrollAxis::Horizontal;
+        MouseHookEvent wheel;
+        wheel.Message = horizontal ? MouseHookEvent::WmMouseHWheel : MouseHookEvent::WmMouseWheel;
+        wheel.Point = QPoint(5, 5);
+        const int notch = (direction > 0) == horizontal ? 120 : -120;
+        wheel.MouseData = quint32(quint16(notch)) << 16;
+        Session->HookMouseProc(wheel);
+    }
     void Feed(const QImage& frame)
     {
         m_now += 16'666'667;
@@ -264,6 +278,81 @@ private slots:
                 std::fill_n(reinterpret_cast<QRgb*>(image->scanLine(y)) + spinner.left(), spinner.width(), 0U);
         QVERIFY(promoted);
         QVERIFY(SamePixels(stitched, truth));
+    }
+
+    // A page whose only texture is marks far apart: most rows are plain,
+    // and rows that stay plain between frames are no still band.
+    void replayOfASparsePageGivesThePage_data()
+    {
+        QTest::addColumn<bool>("wheel");
+        QTest::addColumn<QList<int>>("offsets");
+        QRandomGenerator generator(6);
+        QList<int> reversal{0};
+        while (reversal.size() < 45)
+            reversal.append(reversal.last() + 1 + int(generator.bounded(400)));
+        for (int i = 0; i < 10; ++i)
+            reversal.append(reversal.last() - 60);
+        while (reversal.size() < 100)
+            reversal.append(reversal.last() + 1 + int(generator.bounded(400)));
+        QList<int> down{0};
+        QRandomGenerator steps(3);
+        while (down.size() < 60)
+            down.append(down.last() + 8 + int(steps.bounded(193)));
+        QTest::newRow("down 8..200") << false << down;
+        QTest::newRow("wheel, down, up, down") << true << reversal;
+    }
+    void replayOfASparsePageGivesThePage()
+    {
+        QFETCH(bool, wheel);
+        QFETCH(QList<int>, offsets);
+        const int along = 1080;
+        const int cross = 1920;
+        const int last = *std::max_element(offsets.begin(), offsets.end());
+        const QImage page = Tamrix::Test::ScrollPage::GenerateSparse(QSize(cross, last + along));
+        const LogWatch log;
+        Replay replay(ScrollAxis::Vertical, along, cross);
+        for (int i = 0; i < offsets.size(); ++i) {
+            if (wheel && i > 0)
+                replay.Wheel(offsets[i] > offsets[i - 1] ? 1 : -1);
+            replay.Feed(page, offsets[i]);
+        }
+        replay.Session->EndStitching();
+        QVERIFY(!log.Contains({}, QStringLiteral("LongScroll.FixedLayerPromoted")));
+        const LegacyLongScrollSession::FixedLayerState layers = replay.Session->FixedLayers();
+        QCOMPARE(layers.TopHeight, 0);
+        QCOMPARE(layers.BottomHeight, 0);
+        QVERIFY(SamePixels(replay.Session->ComposeCanvas(), page));
+    }
+
+    // A frame lost between two others leaves a step of twice the usual,
+    // past the profile paths' reach of 480 lines: the run goes on from it.
+    void aMissedFrameDoesNotLoseTheRun_data()
+    {
+        using Tamrix::Test::ScrollPage::PageKind;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("step");
+        QTest::newRow("plain, 600 after 300s") << int(PageKind::Plain) << 300;
+        QTest::newRow("sticky, 640 after 320s") << int(PageKind::StickyHeaderFooter) << 320;
+        QTest::newRow("sidebar, 500 after 250s") << int(PageKind::FixedSidebar) << 250;
+        QTest::newRow("flat lines, 600 after 300s") << int(PageKind::FlatAreas) << 300;
+        QTest::newRow("spinner, 640 after 320s") << int(PageKind::Spinner) << 320;
+    }
+    void aMissedFrameDoesNotLoseTheRun()
+    {
+        using Tamrix::Test::ScrollPage::PageKind;
+        using Tamrix::Test::ScrollPage::PageScene;
+        QFETCH(int, kind);
+        QFETCH(int, step);
+        QList<int> offsets{0};
+        for (int i = 0; i < 7; ++i)
+            offsets.append(offsets.last() + (i == 3 ? 2 * step : step));
+        const int along = 1080;
+        const PageScene scene(PageKind(kind), false, QSize(480, along), offsets.last() + along);
+        Replay replay(ScrollAxis::Vertical, along, 480);
+        for (int i = 0; i < offsets.size(); ++i)
+            replay.Feed(scene.Frame(offsets[i], i));
+        QCOMPARE(replay.Session->ViewportPosition(), offsets.last());
+        QCOMPARE(replay.Session->AcceptedFrames(), offsets.size() - 1);
     }
 
     void decisionsAreLogged()

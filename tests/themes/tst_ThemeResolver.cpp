@@ -22,6 +22,8 @@ private slots:
     void variantChangeIsSignalledOnce();
     void toolbarRadii();
     void requestedVariantHoldsForTheSubtree();
+    void requestedVariantAndIncludedDictionaryMeetAnywhere_data();
+    void requestedVariantAndIncludedDictionaryMeetAnywhere();
 };
 
 void tst_ThemeResolver::brushes_data()
@@ -201,6 +203,43 @@ void tst_ThemeResolver::requestedVariantHoldsForTheSubtree()
              QColor::fromRgba(0xFF222222));
     ThemeResolver::SetRequestedVariant(bar, std::nullopt);
     QCOMPARE(resolver.VariantOf(button), ThemeVariant::Light);
+}
+
+void tst_ThemeResolver::requestedVariantAndIncludedDictionaryMeetAnywhere_data()
+{
+    // Levels of a four-deep chain, 0 the window, 3 the element asking.
+    QTest::addColumn<int>("requesting");
+    QTest::addColumn<int>("including");
+    QTest::newRow("dark requested further out than the dictionary") << 0 << 2;
+    QTest::newRow("dark requested nearer than the dictionary") << 2 << 0;
+    QTest::newRow("both at one element") << 1 << 1;
+    QTest::newRow("both at the element asking") << 3 << 3;
+}
+
+void tst_ThemeResolver::requestedVariantAndIncludedDictionaryMeetAnywhere()
+{
+    QFETCH(int, requesting);
+    QFETCH(int, including);
+    ThemeResolver& resolver = ThemeResolver::Instance();
+    resolver.SetActualVariant(ThemeVariant::Light);
+    QWidget window;
+    QList<QWidget*> chain{&window};
+    for (int level = 1; level < 4; ++level)
+        chain.append(new QWidget(chain.last()));
+    ThemeResolver::SetRequestedVariant(chain[requesting], ThemeVariant::Dark);
+    ThemeResolver::SetScope(chain[including], ThemeScope::Workspace);
+    QWidget* asking = chain.last();
+    // A brush of the included dictionary, a colour only the application's
+    // holds and a thickness of the included one, in the requested variant.
+    QCOMPARE(resolver.BrushColorOr(asking, QStringLiteral("OztBackgroundBrush"), Qt::red),
+             QColor::fromRgba(0xFF1C1A23));
+    QCOMPARE(resolver.ResolveColor(asking, QStringLiteral("OztWorkspaceCanvasColor")), QColor::fromRgba(0xFF1C1A23));
+    QCOMPARE(resolver.ResolveColor(asking, QStringLiteral("OztBorderColor")), QColor::fromRgba(0xFF555555));
+    QCOMPARE(resolver.ResolveThickness(asking, QStringLiteral("OztCardBorderThickness")), QMarginsF(1, 1, 1, 1));
+    // Above the requesting element the actual variant holds.
+    if (requesting > 0 && including == 0)
+        QCOMPARE(resolver.BrushColorOr(&window, QStringLiteral("OztBackgroundBrush"), Qt::red),
+                 QColor::fromRgba(0xFFF8F7FB));
 }
 
 QTEST_MAIN(tst_ThemeResolver)

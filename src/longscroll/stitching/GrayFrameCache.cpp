@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Ostrane::LongScroll {
@@ -88,15 +89,8 @@ public:
     Entry Find(const QImage& bitmap, Form kind, const std::array<int, 6>& parameters, const Make& make)
     {
         const Identity frame = Identify(bitmap);
-        {
-            const std::lock_guard guard(m_lock);
-            for (Entry& entry : m_entries)
-                if (entry.Kind == kind && entry.Parameters == parameters && entry.Frame == frame) {
-                    entry.Used = ++m_clock;
-                    ++m_hits;
-                    return entry;
-                }
-        }
+        if (std::optional<Entry> held = Held(frame, kind, parameters))
+            return *std::move(held);
         Entry made;
         made.Frame = frame;
         made.Kind = kind;
@@ -109,6 +103,18 @@ public:
         m_entries.push_back(made);
         Trim();
         return made;
+    }
+
+    std::optional<Entry> Held(const Identity& frame, Form kind, const std::array<int, 6>& parameters)
+    {
+        const std::lock_guard guard(m_lock);
+        for (Entry& entry : m_entries)
+            if (entry.Kind == kind && entry.Parameters == parameters && entry.Frame == frame) {
+                entry.Used = ++m_clock;
+                ++m_hits;
+                return entry;
+            }
+        return std::nullopt;
     }
 
     void Clear()
@@ -171,6 +177,14 @@ cv::Mat GrayFrameCache::OpenCvGray(const QImage& bitmap, int width, int height)
         .Mat;
 }
 
+cv::Mat GrayFrameCache::HeldOpenCvGray(const QImage& bitmap, int width, int height)
+{
+    if (!Usable(bitmap))
+        return {};
+    const std::optional<Entry> held = Shared().Held(Identify(bitmap), Form::OpenCvGray, {width, height});
+    return held ? held->Mat : cv::Mat();
+}
+
 cv::Mat GrayFrameCache::OpenCvHalf(const QImage& bitmap, int width, int height)
 {
     if (!Usable(bitmap))
@@ -204,6 +218,23 @@ QByteArray GrayFrameCache::Array(const QImage& bitmap, int outputWidth, int outp
                       entry.Bytes = std::move(bytes);
               })
         .Bytes;
+}
+
+bool GrayFrameCache::FillArray(const QImage& bitmap, QByteArray& destination, int outputWidth, int outputHeight,
+                               int stepX, int stepY)
+{
+    const bool inside = Usable(bitmap) && outputWidth > 0 && outputHeight > 0 && stepX > 0 && stepY > 0 &&
+                        qint64(outputWidth - 1) * stepX < bitmap.width() &&
+                        qint64(outputHeight - 1) * stepY < bitmap.height() &&
+                        destination.size() >= qint64(outputWidth) * outputHeight;
+    if (inside) {
+        const QByteArray held = Array(bitmap, outputWidth, outputHeight, stepX, stepY);
+        if (held.size() == qsizetype(outputWidth) * outputHeight) {
+            std::memcpy(destination.data(), held.constData(), size_t(held.size()));
+            return true;
+        }
+    }
+    return ImageStitcher::ExtractGrayToArray(bitmap, destination, outputWidth, outputHeight, stepX, stepY);
 }
 
 QByteArray GrayFrameCache::AlongAxis(const QImage& bitmap, bool horizontal, int alongCount, int crossCount,

@@ -29,11 +29,18 @@ public:
 
     // ImageStitcher::CreateGrayMatForOpenCv; empty on failure.
     static cv::Mat OpenCvGray(const QImage& bitmap, int width, int height);
+    // OpenCvGray when it is held already; else empty, and nothing is made.
+    static cv::Mat HeldOpenCvGray(const QImage& bitmap, int width, int height);
     // OpenCvGray resized by half with area interpolation; empty on failure.
     static cv::Mat OpenCvHalf(const QImage& bitmap, int width, int height);
     // ImageStitcher::ExtractGrayToArray into a zeroed array of
     // outputWidth x outputHeight; empty on failure.
     static QByteArray Array(const QImage& bitmap, int outputWidth, int outputHeight, int stepX, int stepY);
+    // ImageStitcher::ExtractGrayToArray into destination, copied from Array
+    // when every output pixel lies inside the bitmap: however often a
+    // frame's gray is asked for, its pixels are converted once.
+    static bool FillArray(const QImage& bitmap, QByteArray& destination, int outputWidth, int outputHeight, int stepX,
+                          int stepY);
     // ImageStitcher::ExtractGrayAlongAxis likewise.
     static QByteArray AlongAxis(const QImage& bitmap, bool horizontal, int alongCount, int crossCount, int alongStep,
                                 int crossStep);

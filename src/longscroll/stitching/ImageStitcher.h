@@ -146,9 +146,11 @@ public:
     static void EnsureOpenCvCpuOnly();
     // 8-bit gray of the top-left width x height pixels; empty on failure.
     static cv::Mat CreateGrayMatForOpenCv(const QImage& bitmap, int width, int height);
-    // The still bands at both ends of the axis.
+    // The still bands at both ends of the axis; with the page's step
+    // (signed, the current frame's leading line less the previous one's),
+    // only lines the step does not explain as well show a band still.
     static void DetectStaticBoundsForPair(const QImage& previous, const QImage& current, ScrollAxis axis, int& leading,
-                                          int& trailing);
+                                          int& trailing, int step = 0);
     static int EstimateScrollDeltaOpenCv(const QImage& previous, const QImage& current, ScrollAxis axis, bool reverse,
                                          bool forward, int& staticLeading, int& staticTrailing, int searchLimit,
                                          bool horizontal);

@@ -1,3 +1,4 @@
+#include "longscroll/stitching/GrayFrameCache.h"
 #include "longscroll/stitching/ImageStitcher.h"
 #include "longscroll/stitching/PooledGray.h"
 
@@ -370,11 +371,11 @@ int ImageStitcher::EstimateScrollDeltaLegacy(const QImage& previous, const QImag
     const int h = (height + 1) / 2;
     PooledGray a(w * h);
     PooledGray b(w * h);
-    if (!ExtractGrayToArray(previous, a.Bytes(), w, h, 2, 2)) {
+    if (!GrayFrameCache::FillArray(previous, a.Bytes(), w, h, 2, 2)) {
         SetLast(QStringLiteral("ExtractPrevFailed"), {});
         return 0;
     }
-    if (!ExtractGrayToArray(current, b.Bytes(), w, h, 2, 2)) {
+    if (!GrayFrameCache::FillArray(current, b.Bytes(), w, h, 2, 2)) {
         SetLast(QStringLiteral("ExtractCurFailed"), {});
         return 0;
     }

@@ -3,6 +3,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -50,19 +52,18 @@ bool ImageStitcher::ExtractGrayToArray(const QImage& bitmap, QByteArray& destina
     const QImage image = Locked(bitmap);
     if (image.isNull())
         return false;
-    const qsizetype stride = image.bytesPerLine();
+    // The output columns inside the bitmap (a row holds 4 bytes a pixel).
+    const int columns = int(std::min<qint64>(outputWidth, (qint64(image.width()) + stepX - 1) / stepX));
+    const qsizetype pixelStep = 4 * qsizetype(stepX);
     uchar* out = reinterpret_cast<uchar*>(destination.data());
     for (int o = 0; o < outputHeight; ++o) {
-        const int y = o * stepY;
+        const qint64 y = qint64(o) * stepY;
         if (y >= image.height())
             break;
-        const uchar* row = image.constScanLine(y);
-        for (int i = 0; i < outputWidth; ++i) {
-            const int x = i * stepX;
-            if (x >= image.width() || 4 * qsizetype(x) + 2 >= stride)
-                break;
-            out[qsizetype(o) * outputWidth + i] = static_cast<uchar>(ToGray(row, 4 * x));
-        }
+        const uchar* pixel = image.constScanLine(int(y));
+        uchar* target = out + qsizetype(o) * outputWidth;
+        for (int i = 0; i < columns; ++i, pixel += pixelStep)
+            target[i] = static_cast<uchar>(ToGray(pixel, 0));
     }
     return true;
 }
@@ -132,7 +133,31 @@ void ImageStitcher::DetectStaticBounds(const QByteArray& previous, const QByteAr
 bool ImageStitcher::IsRowMatchFast(const uchar* previous, const uchar* current, int width)
 {
     RowMatchTally tally;
-    for (int x = 0; x < width; x += 4)
+    // Every fourth byte of 64, sixteen samples at a time: the low byte of
+    // each 32-bit lane, packed.
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const auto samples = [&low](const uchar* row) {
+        const auto lanes = [&](int at) {
+            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at)), low);
+        };
+        return _mm_packus_epi16(_mm_packs_epi32(lanes(0), lanes(16)), _mm_packs_epi32(lanes(32), lanes(48)));
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i eight = _mm_set1_epi8(8);
+    const __m128i cap = _mm_set1_epi8(32);
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const __m128i p = samples(previous + x);
+        const __m128i c = samples(current + x);
+        const __m128i d = _mm_or_si128(_mm_subs_epu8(p, c), _mm_subs_epu8(c, p));
+        // 1 for each close sample, and the capped differences, summed.
+        const __m128i close = _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(d, eight), d), one), zero);
+        const __m128i capped = _mm_sad_epu8(_mm_min_epu8(d, cap), zero);
+        tally.AddCounted(16, _mm_cvtsi128_si32(close) + _mm_extract_epi16(close, 4),
+                         _mm_cvtsi128_si32(capped) + _mm_extract_epi16(capped, 4));
+    }
+    for (; x < width; x += 4)
         tally.Add(previous[x], current[x]);
     return tally.Matches();
 }

@@ -43,7 +43,8 @@ void MeasureBands(const cv::Mat& previous, const cv::Mat& current, ScrollAxis ax
 // The gray rows of the top-left width x height pixels, each converted as
 // the still-band scan first reads it: the scan mostly stops after a few
 // rows, so most of the frame is never converted. A row equals the row of
-// CreateGrayMatForOpenCv.
+// CreateGrayMatForOpenCv, and so is read from the frame's gray when another
+// estimator made that already (on sparse pages the scan reads them all).
 class LazyGrayRows
 {
 public:
@@ -53,9 +54,12 @@ public:
                       : bitmap.convertToFormat(ImageStitcher::ResolveLockFormat(bitmap)))
         , m_width(width)
         , m_rows(m_image.isNull() ? 0 : std::min(height, m_image.height()))
+        , m_held(GrayFrameCache::HeldOpenCvGray(bitmap, width, height))
     {
         if (m_image.width() < width)
             m_rows = 0;
+        if (m_held.rows != m_rows || m_held.cols != m_width || m_held.type() != CV_8UC1)
+            m_held.release();
     }
 
     bool IsEmpty() const { return m_rows <= 0 || m_width <= 0; }
@@ -63,6 +67,8 @@ public:
 
     const uchar* Row(int y)
     {
+        if (!m_held.empty())
+            return m_held.ptr(y);
         std::vector<uchar>& row = m_gray[size_t(y)];
         if (row.empty()) {
             row.resize(size_t(m_width));
@@ -77,32 +83,51 @@ private:
     QImage m_image;
     int m_width;
     int m_rows;
+    cv::Mat m_held;
     std::vector<std::vector<uchar>> m_gray = std::vector<std::vector<uchar>>(size_t(std::max(m_rows, 0)));
 };
 
 // DetectStaticBounds and DetectStaticBoundsHorizontal with the caps, on
-// rows converted as they are read.
-void MeasureBandsLazily(LazyGrayRows& previous, LazyGrayRows& current, int width, int height, ScrollAxis axis,
+// rows converted as they are read. With a step, a line the step explains as
+// well (its content, moved by the step, matches too) shows nothing still.
+void MeasureBandsLazily(LazyGrayRows& previous, LazyGrayRows& current, int width, int height, ScrollAxis axis, int step,
                         int& leading, int& trailing)
 {
-    if (axis == ScrollAxis::Horizontal) {
-        const auto columnMatches = [&](int column) {
-            RowMatchTally tally;
-            for (int y = 0; y < height; y += 4)
-                tally.Add(previous.Row(y)[column], current.Row(y)[column]);
-            return tally.Matches();
-        };
-        leading = ScanStill(width / 2, columnMatches);
-        trailing = ScanStill(width / 2, [&](int j) { return columnMatches(width - 1 - j); });
-    } else {
-        leading = ScanStill(
-            height / 2, [&](int j) { return ImageStitcher::IsRowMatchFast(previous.Row(j), current.Row(j), width); });
-        trailing = ScanStill(height / 2, [&](int j) {
-            const int row = height - 1 - j;
-            return ImageStitcher::IsRowMatchFast(previous.Row(row), current.Row(row), width);
-        });
-    }
-    CapBands(axis == ScrollAxis::Horizontal ? width : height, leading, trailing);
+    const bool horizontal = axis == ScrollAxis::Horizontal;
+    const int lines = horizontal ? width : height;
+    // Line p of the previous frame against line c of the current one.
+    const auto linesMatch = [&](int p, int c) {
+        if (!horizontal)
+            return ImageStitcher::IsRowMatchFast(previous.Row(p), current.Row(c), width);
+        RowMatchTally tally;
+        for (int y = 0; y < height; y += 4)
+            tally.Add(previous.Row(y)[p], current.Row(y)[c]);
+        return tally.Matches();
+    };
+    // The current frame's line shows the previous frame's line step further
+    // on; every such pair in the frames has to match.
+    const auto explained = [&](int line) {
+        if (step == 0)
+            return false;
+        bool compared = false;
+        if (line + step >= 0 && line + step < lines) {
+            if (!linesMatch(line + step, line))
+                return false;
+            compared = true;
+        }
+        if (line - step >= 0 && line - step < lines) {
+            if (!linesMatch(line, line - step))
+                return false;
+            compared = true;
+        }
+        return compared;
+    };
+    leading = ScanStill(
+        lines / 2, [&](int j) { return linesMatch(j, j); }, explained);
+    trailing = ScanStill(
+        lines / 2, [&](int j) { return linesMatch(lines - 1 - j, lines - 1 - j); },
+        [&](int j) { return explained(lines - 1 - j); });
+    CapBands(lines, leading, trailing);
 }
 
 } // namespace
@@ -147,7 +172,7 @@ cv::Mat ImageStitcher::CreateGrayMatForOpenCv(const QImage& bitmap, int width, i
 }
 
 void ImageStitcher::DetectStaticBoundsForPair(const QImage& previous, const QImage& current, ScrollAxis axis,
-                                              int& leading, int& trailing)
+                                              int& leading, int& trailing, int step)
 {
     leading = 0;
     trailing = 0;
@@ -165,7 +190,7 @@ void ImageStitcher::DetectStaticBoundsForPair(const QImage& previous, const QIma
             return;
         int lead = 0;
         int trail = 0;
-        MeasureBandsLazily(a, b, width, height, axis, lead, trail);
+        MeasureBandsLazily(a, b, width, height, axis, step, lead, trail);
         leading = lead;
         trailing = trail;
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "longscroll/stitching/ByteArrayPool.h"
+#include "longscroll/stitching/GrayFrameCache.h"
 #include "longscroll/stitching/ImageStitcher.h"
 #include "longscroll/stitching/PooledGray.h"
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -41,6 +43,72 @@ int BandLevel(const Gray& image, int start, int bandRows, int width)
             sum += image.At(start + j, x);
     const qint64 divisor = std::max<qint64>(1, qint64((width + step - 1) / step) * (rows / 2));
     return static_cast<int>(sum / divisor);
+}
+
+// What the row match compares at the odd columns of rows [from, to): each
+// pixel and its steps from the left and the upper neighbour, read once for
+// all the positions a band is tried at. Rows are padded with zeros to whole
+// blocks, which add nothing to a cost.
+class EdgeSamples
+{
+public:
+    static constexpr int Block = 16;
+
+    EdgeSamples(const Gray& image, int width, int from, int to)
+        : m_from(from)
+        , m_count(width / 2)
+        , m_stride((m_count + Block - 1) / Block * Block)
+        , m_samples(size_t(std::max(0, to - from)) * 3 * size_t(m_stride), 0)
+    {
+        for (int row = std::max(from, 1); row < to; ++row) {
+            qint16* value = Value(row);
+            qint16* left = value + m_stride;
+            qint16* up = left + m_stride;
+            for (int k = 0; k < m_count; ++k) {
+                const int x = 2 * k + 1;
+                const int v = image.At(row, x);
+                value[k] = qint16(v);
+                left[k] = qint16(std::abs(v - image.At(row, x - 1)));
+                up[k] = qint16(std::abs(v - image.At(row - 1, x)));
+            }
+        }
+    }
+
+    int Count() const { return m_count; }
+    int Blocks() const { return m_stride / Block; }
+    // The value, left and up samples of a row, one after the other.
+    const qint16* Row(int row) const { return m_samples.data() + size_t(row - m_from) * 3 * size_t(m_stride); }
+    int Stride() const { return m_stride; }
+
+private:
+    qint16* Value(int row) { return m_samples.data() + size_t(row - m_from) * 3 * size_t(m_stride); }
+
+    int m_from;
+    int m_count;
+    int m_stride;
+    std::vector<qint16> m_samples;
+};
+
+// The cost of a previous row against a current one: the squared difference
+// of the pixels and half the squared differences of their steps.
+qint64 RowCost(const EdgeSamples& previous, int previousRow, const EdgeSamples& current, int currentRow)
+{
+    const int stride = previous.Stride();
+    const qint16* p = previous.Row(previousRow);
+    const qint16* q = current.Row(currentRow);
+    qint64 cost = 0;
+    for (int block = 0; block < previous.Blocks(); ++block, p += EdgeSamples::Block, q += EdgeSamples::Block) {
+        // At most 16 x 130050: the block's sum fits 32 bits.
+        qint32 sum = 0;
+        for (int k = 0; k < EdgeSamples::Block; ++k) {
+            const qint32 d = p[k] - q[k];
+            const qint32 h = p[k + stride] - q[k + stride];
+            const qint32 v = p[k + 2 * stride] - q[k + 2 * stride];
+            sum += d * d + qint32(quint32(h * h) >> 1) + qint32(quint32(v * v) >> 1);
+        }
+        cost += sum;
+    }
+    return cost;
 }
 
 // Column blocks between the margins: [start, end) each, narrow ones left out.
@@ -102,6 +170,8 @@ RowMatchResult ImageStitcher::FastRowMatchCore(const QByteArray& previous, const
     const int reference = BandLevel(a, referenceStart, bandRows, width);
     const int tolerance = std::max(8, reference / 3);
     const int separation = std::max(4, bandRows / 12);
+    const EdgeSamples referenceSamples(a, width, referenceStart, referenceStart + bandRows);
+    const EdgeSamples searchSamples(b, width, low, high + bandRows);
 
     std::optional<qint64> best;
     std::optional<qint64> second;
@@ -121,15 +191,8 @@ RowMatchResult ImageStitcher::FastRowMatchCore(const QByteArray& previous, const
             const int rb = p + j;
             if (ra <= 0 || rb <= 0 || ra >= height || rb >= height)
                 continue;
-            for (int x = 1; x < width; x += 2) {
-                const int pv = a.At(ra, x);
-                const int qv = b.At(rb, x);
-                const qint64 d = pv - qv;
-                const qint64 h = std::abs(pv - a.At(ra, x - 1)) - std::abs(qv - b.At(rb, x - 1));
-                const qint64 v = std::abs(pv - a.At(ra - 1, x)) - std::abs(qv - b.At(rb - 1, x));
-                cost += d * d + (h * h) / 2 + (v * v) / 2;
-                ++samples;
-            }
+            cost += RowCost(referenceSamples, ra, searchSamples, rb);
+            samples += referenceSamples.Count();
             abandoned = bound && cost >= *bound;
         }
         if (abandoned || samples == 0)
@@ -393,8 +456,8 @@ bool ImageStitcher::TryRefineFullResolutionSeam(const QImage& previous, const QI
     const int half = (width + 1) / 2;
     PooledGray a(half * height);
     PooledGray b(half * height);
-    if (!ExtractGrayToArray(previous, a.Bytes(), half, height, 2, 1) ||
-        !ExtractGrayToArray(current, b.Bytes(), half, height, 2, 1))
+    if (!GrayFrameCache::FillArray(previous, a.Bytes(), half, height, 2, 1) ||
+        !GrayFrameCache::FillArray(current, b.Bytes(), half, height, 2, 1))
         return false;
     return RefineAround(a.Bytes(), b.Bytes(), half, height, approximateDelta, leading, trailing, radius, refinedDelta,
                         error, overlap);

@@ -18,6 +18,13 @@ public:
         m_close += d <= 8 ? 1 : 0;
         m_capped += std::min(d, 32);
     }
+    // Samples counted elsewhere: how many, how many close, their capped sum.
+    void AddCounted(qint64 samples, qint64 close, qint64 capped)
+    {
+        m_samples += samples;
+        m_close += close;
+        m_capped += capped;
+    }
     bool Matches() const { return m_samples > 0 && m_close * 100 >= m_samples * 85 && m_capped <= 10 * m_samples; }
 
 private:
@@ -27,15 +34,21 @@ private:
 };
 
 // The still-band scan from one end: up to 4 differing rows inside a still
-// band are bridged, differing rows after the last match never count.
-template<typename RowMatches> int ScanStill(int maxRows, const RowMatches& matches)
+// band are bridged, differing rows after the last match never count. Rows
+// that match but that the page's step explains as well (they look the same
+// wherever the content moved, as blank rows do) show nothing still: they
+// neither extend the band nor end it.
+template<typename RowMatches, typename RowExplained>
+int ScanStill(int maxRows, const RowMatches& matches, const RowExplained& explained)
 {
     int lastMatch = -1;
     int misses = 0;
     for (int j = 0; j < maxRows; ++j) {
         if (matches(j)) {
-            lastMatch = j;
-            misses = 0;
+            if (!explained(j)) {
+                lastMatch = j;
+                misses = 0;
+            }
             continue;
         }
         if (lastMatch < 0 || misses >= 4)
@@ -43,6 +56,11 @@ template<typename RowMatches> int ScanStill(int maxRows, const RowMatches& match
         ++misses;
     }
     return lastMatch + 1;
+}
+
+template<typename RowMatches> int ScanStill(int maxRows, const RowMatches& matches)
+{
+    return ScanStill(maxRows, matches, [](int) { return false; });
 }
 
 } // namespace Ostrane::LongScroll

@@ -4,8 +4,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <optional>
 
 namespace Ostrane::LongScroll {
@@ -31,6 +34,72 @@ double BestRow(const cv::Mat& image, const cv::Mat& band, cv::Mat& result, int& 
     cv::minMaxLoc(result, &low, nullptr, &at, nullptr);
     row = at.y;
     return low;
+}
+
+// The band searches of the last few pairs, each with copies of the pixels it
+// searched so that a hit is the same search whoever owns the matrices.
+class SearchMemory
+{
+public:
+    // BestRow, or what it gave for the same pixels.
+    double Search(const cv::Mat& image, const cv::Mat& band, cv::Mat& result, int& row)
+    {
+        {
+            const std::lock_guard guard(m_lock);
+            for (Entry& entry : m_entries) {
+                if (entry.Use > 0 && Same(entry.Band, band) && Same(entry.Image, image)) {
+                    entry.Use = ++m_clock;
+                    result = entry.Result.clone();
+                    row = entry.Row;
+                    return entry.Low;
+                }
+            }
+        }
+        const double low = BestRow(image, band, result, row);
+        const std::lock_guard guard(m_lock);
+        Entry& oldest = *std::min_element(m_entries.begin(), m_entries.end(),
+                                          [](const Entry& a, const Entry& b) { return a.Use < b.Use; });
+        oldest = Entry{image.clone(), band.clone(), result.clone(), low, row, ++m_clock};
+        return low;
+    }
+
+    void Forget()
+    {
+        const std::lock_guard guard(m_lock);
+        m_entries = {};
+    }
+
+private:
+    struct Entry
+    {
+        cv::Mat Image;
+        cv::Mat Band;
+        cv::Mat Result;
+        double Low = 0.0;
+        int Row = 0;
+        quint64 Use = 0;
+    };
+
+    static bool Same(const cv::Mat& kept, const cv::Mat& asked)
+    {
+        if (kept.size() != asked.size() || kept.type() != asked.type())
+            return false;
+        const size_t bytes = size_t(asked.cols) * asked.elemSize();
+        for (int y = 0; y < asked.rows; ++y)
+            if (std::memcmp(kept.ptr(y), asked.ptr(y), bytes) != 0)
+                return false;
+        return true;
+    }
+
+    std::mutex m_lock;
+    std::array<Entry, 4> m_entries;
+    quint64 m_clock = 0;
+};
+
+SearchMemory& Searches()
+{
+    static SearchMemory memory;
+    return memory;
 }
 
 bool Confirms(const cv::Mat& previous, const cv::Mat& current, int side, int bandWidth, int bandHeight, int y, int yc)
@@ -69,8 +138,8 @@ Match TryMatchDown(const Frames& f)
         return {};
     cv::Mat result;
     int r = 0;
-    const double score =
-        BestRow(f.Search(), f.Previous(cv::Rect(f.Geometry.Side, y, f.Geometry.BandWidth, bandHeight)), result, r);
+    const double score = Searches().Search(
+        f.Search(), f.Previous(cv::Rect(f.Geometry.Side, y, f.Geometry.BandWidth, bandHeight)), result, r);
     const int step = y - (f.Top + r);
     if (score > BestLimit || step < f.MinShift || step > f.MaxShift ||
         TemplateMatchStitcher::HasAmbiguousMinima(result, score, r, f.Exclusion(), f.Slack()))
@@ -93,8 +162,8 @@ Match TryMatchUp(const Frames& f)
         return {};
     cv::Mat result;
     int r = 0;
-    const double score =
-        BestRow(f.Search(), f.Previous(cv::Rect(f.Geometry.Side, f.Top, f.Geometry.BandWidth, bandHeight)), result, r);
+    const double score = Searches().Search(
+        f.Search(), f.Previous(cv::Rect(f.Geometry.Side, f.Top, f.Geometry.BandWidth, bandHeight)), result, r);
     const int step = -r;
     if (score > BestLimit || std::abs(step) < f.MinShift || std::abs(step) > f.MaxShift ||
         TemplateMatchStitcher::HasAmbiguousMinima(result, score, r, f.Exclusion(), f.Slack()))
@@ -202,6 +271,11 @@ int TemplateMatchStitcher::CalculateVerticalScrollOffset(const cv::Mat& previous
     } catch (const cv::Exception&) {
         return 0;
     }
+}
+
+void TemplateMatchStitcher::ForgetSearches()
+{
+    Searches().Forget();
 }
 
 bool TemplateMatchStitcher::HasAmbiguousMinima(const cv::Mat& result, double bestScore, int bestRow, int exclusion,

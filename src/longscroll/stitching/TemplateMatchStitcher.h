@@ -11,7 +11,9 @@ namespace Ostrane::LongScroll {
 // The scroll step between two frames by template matching: a band of rows
 // next to one edge of the previous frame's moving area is searched for in
 // the current frame's, and a second band confirms the step. Sideways frames
-// are transposed so that all matching runs on rows. Stateless.
+// are transposed so that all matching runs on rows. The last few band
+// searches are remembered with their pixels: the full estimate's chain asks
+// for the same ones again.
 class TemplateMatchStitcher
 {
 public:
@@ -37,6 +39,9 @@ public:
         int MaxShift = 0;
     };
     static Geometry Measure(int columns, int rows, int fixedTop, int fixedBottom, int maxShift);
+
+    // Lets go of the remembered searches and their pixels.
+    static void ForgetSearches();
 };
 
 } // namespace Ostrane::LongScroll

@@ -13,6 +13,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -101,7 +102,8 @@ WindowsMediaReader::WindowsMediaReader(const QString& path, bool audio, int audi
         for (unsigned i = 0; i < input->nb_streams; ++i)
             m_info.HasAudio = m_info.HasAudio || input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
         m_converted.reset(av_frame_alloc());
-        if (!m_converted)
+        m_direct.reset(av_frame_alloc());
+        if (!m_converted || !m_direct)
             throw std::bad_alloc();
     }
     if (input->duration == AV_NOPTS_VALUE)
@@ -202,6 +204,9 @@ void WindowsMediaReader::Renegotiate(const AVFrame& frame, int flags)
     m_sourceWidth = frame.width;
     m_sourceHeight = frame.height;
     m_sourceFormat = frame.format;
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    m_forceOpaque = !format || (format->flags & AV_PIX_FMT_FLAG_ALPHA);
+    m_opaqueChecked = false;
     m_scaler = MediaFoundation::CreateScaler(frame.width, frame.height, frame.format, frame.width, frame.height,
                                              AV_PIX_FMT_BGRA, SWS_POINT);
     if (!m_scaler)
@@ -224,6 +229,61 @@ void WindowsMediaReader::Renegotiate(const AVFrame& frame, int flags)
                     QString::number(m_info.Height));
 }
 
+MediaFoundation::VideoCopy WindowsMediaReader::ConvertInto(const AVFrame& frame, std::span<uint8_t> destination)
+{
+    const qint64 rowBytes = qint64(m_info.Width) * 4;
+    const bool sameSize = frame.width == m_info.Width && frame.height == m_info.Height;
+    if (!sameSize || qint64(destination.size()) < rowBytes * m_info.Height) {
+        // Larger frames keep only their visible rows, through the padded copy.
+        MediaFoundation::Check(av_frame_make_writable(m_converted.get()));
+        MediaFoundation::Check(sws_scale_frame(m_scaler.get(), m_converted.get(), &frame));
+        return MediaFoundation::CopyVideoSample(*m_converted, destination, m_info.Width, m_info.Height, m_defaultStride,
+                                                m_bufferHeight);
+    }
+    // A frame of the buffer's own size is converted straight into it: a
+    // full-size copy per frame is what kept playback below the decoder's pace.
+    AVBufferRef* wrapped = av_buffer_create(
+        destination.data(), destination.size(), [](void*, uint8_t*) {}, nullptr, 0);
+    if (!wrapped)
+        throw std::bad_alloc();
+    AVFrame* target = m_direct.get();
+    target->buf[0] = wrapped;
+    target->data[0] = destination.data();
+    target->linesize[0] = static_cast<int>(rowBytes);
+    target->format = AV_PIX_FMT_BGRA;
+    target->width = m_info.Width;
+    target->height = m_info.Height;
+    const int scaled = sws_scale_frame(m_scaler.get(), target, &frame);
+    av_frame_unref(target);
+    MediaFoundation::Check(scaled);
+    return {QStringLiteral("Direct"), static_cast<int>(rowBytes), static_cast<int>(destination.size())};
+}
+
+void WindowsMediaReader::MakeOpaque(std::span<uint8_t> destination)
+{
+    // The scaler writes opaque alpha for a source without it; whether it did
+    // is checked on the first frame of each format, and only a source with
+    // alpha of its own is forced opaque frame by frame.
+    const std::size_t pixels = static_cast<std::size_t>(m_info.Width) * m_info.Height;
+    uint8_t* bytes = destination.data();
+    if (!m_forceOpaque) {
+        if (m_opaqueChecked)
+            return;
+        m_opaqueChecked = true;
+        for (std::size_t i = 0; i < pixels && !m_forceOpaque; ++i)
+            m_forceOpaque = bytes[i * 4 + 3] != 0xFF;
+        if (!m_forceOpaque)
+            return;
+    }
+    // Whole pixels at a time, which the compiler vectorises.
+    for (std::size_t i = 0; i < pixels; ++i) {
+        uint32_t pixel;
+        std::memcpy(&pixel, bytes + i * 4, 4);
+        pixel |= 0xFF000000u;
+        std::memcpy(bytes + i * 4, &pixel, 4);
+    }
+}
+
 bool WindowsMediaReader::ReadVideo(std::span<uint8_t> destination, double& seconds)
 {
     seconds = 0.0;
@@ -234,10 +294,7 @@ bool WindowsMediaReader::ReadVideo(std::span<uint8_t> destination, double& secon
             frame.width != m_sourceWidth || frame.height != m_sourceHeight || frame.format != m_sourceFormat;
         if (!m_firstFrameLogged || changed)
             Renegotiate(frame, m_firstFrameLogged ? TypeChangedFlag : 0);
-        MediaFoundation::Check(av_frame_make_writable(m_converted.get()));
-        MediaFoundation::Check(sws_scale_frame(m_scaler.get(), m_converted.get(), &frame));
-        const MediaFoundation::VideoCopy copy = MediaFoundation::CopyVideoSample(
-            *m_converted, destination, m_info.Width, m_info.Height, m_defaultStride, m_bufferHeight);
+        const MediaFoundation::VideoCopy copy = ConvertInto(frame, destination);
         if (!m_firstFrameLogged) {
             AppLogger::Info(QStringLiteral("Windows 预览帧：") + QString::number(m_info.Width) + QStringLiteral("x") +
                             QString::number(m_info.Height) + QStringLiteral(" 默认步长=") +
@@ -246,15 +303,7 @@ bool WindowsMediaReader::ReadVideo(std::span<uint8_t> destination, double& secon
                             QString::number(copy.BufferLength) + QStringLiteral(" 读取=") + copy.Path);
             m_firstFrameLogged = true;
         }
-        // Whole pixels at a time, which the compiler vectorises.
-        const std::size_t pixels = static_cast<std::size_t>(m_info.Width) * m_info.Height;
-        uint8_t* bytes = destination.data();
-        for (std::size_t i = 0; i < pixels; ++i) {
-            uint32_t pixel;
-            std::memcpy(&pixel, bytes + i * 4, 4);
-            pixel |= 0xFF000000u;
-            std::memcpy(bytes + i * 4, &pixel, 4);
-        }
+        MakeOpaque(destination);
         seconds = static_cast<double>(ticks) / TicksPerSecond;
     });
 }

@@ -45,6 +45,8 @@ public:
 private:
     bool ReadSample(const std::function<void(const AVFrame&, qint64)>& handler);
     void Renegotiate(const AVFrame& frame, int flags);
+    MediaFoundation::VideoCopy ConvertInto(const AVFrame& frame, std::span<uint8_t> destination);
+    void MakeOpaque(std::span<uint8_t> destination);
 
     ClipInfo m_info;
     bool m_audio = false;
@@ -53,6 +55,7 @@ private:
     AvPacketPtr m_packet;
     AvFramePtr m_frame;
     AvFramePtr m_converted;
+    AvFramePtr m_direct; // wraps the caller's buffer for one conversion
     SwsContextPtr m_scaler;
     SwrContextPtr m_resampler;
     int m_stream = -1;
@@ -62,6 +65,8 @@ private:
     int m_sourceHeight = 0;
     int m_sourceFormat = -1;
     bool m_firstFrameLogged = false;
+    bool m_forceOpaque = true;
+    bool m_opaqueChecked = false;
     bool m_draining = false;
     bool m_ended = false;
     std::vector<uint8_t> m_pcm;

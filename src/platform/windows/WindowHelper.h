@@ -99,6 +99,9 @@ public:
     static bool DisableWindowChromeEffects(NativeHandle hwnd);
     // The window's input region is empty.
     static bool IsInputTransparentOverlay(NativeHandle hwnd);
+    // The window lies inside a frame of the window manager, which reparents
+    // it back to the root some time after it is hidden.
+    static bool IsFramedByWindowManager(NativeHandle hwnd);
     // Off the taskbar and the pager (the task switchers of this desktop);
     // the window keeps taking the focus. Works before the window is mapped.
     static bool HideFromTaskSwitchers(NativeHandle hwnd);

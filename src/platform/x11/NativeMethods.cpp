@@ -87,13 +87,58 @@ X11::XcbReply<xcb_get_property_reply_t> ReadProperty(xcb_window_t window, const 
     return reply;
 }
 
-std::optional<QRect> CurrentWorkArea(X11::XcbConnection& connection)
+QList<quint32> ValuesOf(const xcb_get_property_reply_t& reply)
 {
-    const auto area = NativeMethods::GetPropertyCardinals(connection.Root(), QByteArrayLiteral("_NET_WORKAREA"));
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(&reply));
+    const int count = xcb_get_property_value_length(&reply) / 4;
+    QList<quint32> result;
+    result.reserve(count);
+    for (int i = 0; i < count; ++i)
+        result.append(values[i]);
+    return result;
+}
+
+// A root property of cardinals asked for now and read later, so that several
+// questions wait for the server once. Nothing asked when the atom is unknown.
+std::optional<xcb_get_property_cookie_t> AskRootCardinals(X11::XcbConnection& connection, const QByteArray& name)
+{
+    const xcb_atom_t atom = connection.Atom(name);
+    if (atom == XCB_ATOM_NONE)
+        return std::nullopt;
+    return xcb_get_property(connection.Raw(), 0, connection.Root(), atom, XCB_ATOM_CARDINAL, 0,
+                            std::numeric_limits<uint32_t>::max() / 4);
+}
+
+std::optional<QList<quint32>> RootCardinals(X11::XcbConnection& connection,
+                                            const std::optional<xcb_get_property_cookie_t>& asked)
+{
+    if (!asked)
+        return std::nullopt;
+    const X11::XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection.Raw(), *asked, nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 32)
+        return std::nullopt;
+    return ValuesOf(*reply);
+}
+
+struct WorkAreaQuestion
+{
+    std::optional<xcb_get_property_cookie_t> Area;
+    std::optional<xcb_get_property_cookie_t> Desktop;
+};
+
+WorkAreaQuestion AskWorkArea(X11::XcbConnection& connection)
+{
+    return {AskRootCardinals(connection, QByteArrayLiteral("_NET_WORKAREA")),
+            AskRootCardinals(connection, QByteArrayLiteral("_NET_CURRENT_DESKTOP"))};
+}
+
+std::optional<QRect> CurrentWorkArea(X11::XcbConnection& connection, const WorkAreaQuestion& asked)
+{
+    // Both answers are read, so that none stays queued.
+    const auto area = RootCardinals(connection, asked.Area);
+    const auto desktop = RootCardinals(connection, asked.Desktop);
     if (!area || area->size() < 4)
         return std::nullopt;
-    const auto desktop =
-        NativeMethods::GetPropertyCardinals(connection.Root(), QByteArrayLiteral("_NET_CURRENT_DESKTOP"));
     qsizetype index = desktop && !desktop->isEmpty() ? static_cast<qsizetype>(desktop->first()) : 0;
     if ((index + 1) * 4 > area->size())
         index = 0;
@@ -231,13 +276,7 @@ std::optional<QList<quint32>> NativeMethods::GetPropertyCardinals(xcb_window_t w
         t_lastError = NativeError::NoReply;
         return std::nullopt;
     }
-    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    QList<quint32> result;
-    result.reserve(count);
-    for (int i = 0; i < count; ++i)
-        result.append(values[i]);
-    return result;
+    return ValuesOf(*reply);
 }
 
 std::optional<QByteArray> NativeMethods::GetPropertyText(xcb_window_t window, const QByteArray& property)
@@ -560,11 +599,18 @@ std::optional<QList<MonitorInfoEx>> NativeMethods::GetMonitors()
     X11::XcbConnection* connection = BeginCall();
     if (!connection)
         return std::nullopt;
-    const std::optional<QRect> workArea = CurrentWorkArea(*connection);
+    xcb_connection_t* raw = connection->Raw();
+    // All asked before any answer is awaited: one wait instead of three, and
+    // the overlay places its bars from this before its first frame.
+    const WorkAreaQuestion workAreaAsked = AskWorkArea(*connection);
+    const std::optional<xcb_randr_get_monitors_cookie_t> monitorsAsked =
+        connection->RandrVersion() < 105 ? std::nullopt
+                                         : std::optional(xcb_randr_get_monitors(raw, connection->Root(), 1));
+    const std::optional<QRect> workArea = CurrentWorkArea(*connection, workAreaAsked);
     t_lastError = NativeError::Success;
 
     QList<MonitorInfoEx> monitors;
-    if (connection->RandrVersion() < 105) {
+    if (!monitorsAsked) {
         MonitorInfoEx screen;
         screen.Monitor = QRect(0, 0, connection->Screen()->width_in_pixels, connection->Screen()->height_in_pixels);
         screen.Work = WorkAreaOf(screen.Monitor, workArea);
@@ -573,10 +619,9 @@ std::optional<QList<MonitorInfoEx>> NativeMethods::GetMonitors()
         return monitors;
     }
 
-    xcb_connection_t* raw = connection->Raw();
     xcb_generic_error_t* error = nullptr;
     const X11::XcbReply<xcb_randr_get_monitors_reply_t> reply(
-        xcb_randr_get_monitors_reply(raw, xcb_randr_get_monitors(raw, connection->Root(), 1), &error));
+        xcb_randr_get_monitors_reply(raw, *monitorsAsked, &error));
     if (!Succeeded(*connection, error))
         return std::nullopt;
     if (!reply) {

@@ -46,4 +46,28 @@ void ToolkitConnection::ReleasePointerGrab()
     xcb_flush(connection);
 }
 
+bool ToolkitConnection::AddNetWmStates(xcb_window_t window, xcb_atom_t netWmState, const QList<xcb_atom_t>& states)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || window == XCB_WINDOW_NONE || netWmState == XCB_ATOM_NONE)
+        return false;
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    if (!reply)
+        return false;
+    QList<xcb_atom_t> merged;
+    if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        merged = QList<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    for (const xcb_atom_t state : states) {
+        if (state != XCB_ATOM_NONE && !merged.contains(state))
+            merged.append(state);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(merged.size()), merged.constData());
+    xcb_flush(connection);
+    return true;
+}
+
 } // namespace Ostrane::Platform::X11

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+
+#include <xcb/xproto.h>
+
 namespace Ostrane::Platform::X11 {
 
 // The toolkit's own X connection. Window ids of toolkit windows come from
@@ -17,6 +21,13 @@ public:
     // or resize does not end), so that the window manager can take the
     // pointer over.
     static void ReleasePointerGrab();
+    // Adds the atoms to the window's _NET_WM_STATE (netWmState) through the
+    // toolkit's connection: the states there are read, the merged list is
+    // written without waiting. Meant for a toolkit window not mapped yet:
+    // the toolkit reads the states and merges its own in as it maps the
+    // window, after these on its connection, so they reach the window manager
+    // with the map. False without the connection or the window.
+    static bool AddNetWmStates(xcb_window_t window, xcb_atom_t netWmState, const QList<xcb_atom_t>& states);
 };
 
 } // namespace Ostrane::Platform::X11

@@ -15,6 +15,8 @@ namespace Ostrane::Platform::X11 {
 namespace {
 
 constexpr quintptr CheckTimerId = 1;
+// WParam: a window to watch for changes of its state.
+constexpr quint32 WatchMessage = WindowMessage::WmUser + 0x20;
 constexpr int PumpTimeoutMs = 3000;
 
 const QByteArray AboveState = QByteArrayLiteral("_NET_WM_STATE_ABOVE");
@@ -48,20 +50,10 @@ public:
             if (m_windows.contains(window))
                 return true;
         }
-        const auto watched = m_pump.InvokeOnPumpThread<bool>(
-            [window] {
-                XcbConnection* connection = NativeMethods::ThreadConnection();
-                if (!connection)
-                    return false;
-                const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-                const XcbReply<xcb_generic_error_t> error(xcb_request_check(
-                    connection->Raw(),
-                    xcb_change_window_attributes_checked(connection->Raw(), static_cast<xcb_window_t>(window),
-                                                         XCB_CW_EVENT_MASK, &mask)));
-                return !error;
-            },
-            PumpTimeoutMs);
-        if (!watched)
+        // The pump watches the window from its next pass: the caller does not
+        // wait for a thread switch and the server. A window gone by then is
+        // forgotten at the next check.
+        if (!m_pump.PostMessage(WatchMessage, static_cast<quintptr>(window)))
             return false;
         const std::lock_guard guard(m_lock);
         m_windows.insert(window);
@@ -127,6 +119,13 @@ private:
         XcbConnection* connection = NativeMethods::ThreadConnection();
         if (!connection)
             return;
+        if (message.Msg == WatchMessage) {
+            const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(connection->Raw(), static_cast<xcb_window_t>(message.WParam),
+                                         XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(connection->Raw());
+            return;
+        }
         if (message.Msg == WindowMessage::WmTimer && message.WParam == CheckTimerId) {
             for (const NativeHandle window : Snapshot()) {
                 if (!X11WindowOps::Exists(*connection, static_cast<xcb_window_t>(window)))

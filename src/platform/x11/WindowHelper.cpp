@@ -66,8 +66,10 @@ bool TakesPointerAt(X11::XcbConnection& connection, xcb_window_t window, const Q
 
 QList<xcb_window_t> TopDown(X11::XcbConnection& connection)
 {
-    QList<xcb_window_t> windows =
-        X11WindowOps::ClientListStacking(connection).value_or(X11WindowOps::TopLevelsByQueryTree(connection));
+    // The tree walk asks the server about every child of the root: only
+    // without a window manager's list.
+    std::optional<QList<xcb_window_t>> stacking = X11WindowOps::ClientListStacking(connection);
+    QList<xcb_window_t> windows = stacking ? *std::move(stacking) : X11WindowOps::TopLevelsByQueryTree(connection);
     std::reverse(windows.begin(), windows.end());
     return windows;
 }
@@ -134,10 +136,19 @@ void SetAcceptsFocus(X11::XcbConnection& connection, NativeHandle hwnd, bool acc
 }
 
 // Window-manager-placed windows keep their topmost band through the above
-// state, so the helpers that float a window end with it.
-void FloatAbove(NativeHandle hwnd)
+// state, so the helpers that float a window end with it, on the connection
+// they already brought up to date with the toolkit's requests.
+bool FloatAbove(X11::XcbConnection& connection, NativeHandle hwnd)
 {
-    WindowHelper::ForceTopmost(hwnd);
+    switch (X11WindowOps::RouteToTop(connection, Id(hwnd))) {
+    case X11WindowOps::TopmostRoute::OverClients:
+        return X11WindowOps::RaiseOverOtherClients(connection, Id(hwnd));
+    case X11WindowOps::TopmostRoute::Raise:
+        return X11WindowOps::Raise(connection, Id(hwnd));
+    case X11WindowOps::TopmostRoute::AboveState:
+        break;
+    }
+    return X11WindowOps::ChangeNetWmState(connection, Id(hwnd), true, {QByteArrayLiteral("_NET_WM_STATE_ABOVE")});
 }
 
 } // namespace
@@ -207,13 +218,7 @@ bool WindowHelper::SetWindowBounds(NativeHandle hwnd, const QRect& bounds)
 bool WindowHelper::ForceTopmost(NativeHandle hwnd)
 {
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
-    if (!connection)
-        return false;
-    if (X11WindowOps::IsOverrideRedirect(*connection, Id(hwnd)))
-        return X11WindowOps::RaiseOverOtherClients(*connection, Id(hwnd));
-    if (!X11WindowOps::ClientListStacking(*connection).has_value())
-        return X11WindowOps::Raise(*connection, Id(hwnd));
-    return X11WindowOps::ChangeNetWmState(*connection, Id(hwnd), true, {QByteArrayLiteral("_NET_WM_STATE_ABOVE")});
+    return connection && FloatAbove(*connection, hwnd);
 }
 
 bool WindowHelper::IsTopmost(NativeHandle hwnd)
@@ -283,7 +288,7 @@ void WindowHelper::MakeToolWindowNoActivate(NativeHandle hwnd, bool clickThrough
     SetAcceptsFocus(*connection, hwnd, false);
     if (clickThrough)
         X11WindowOps::SetInputRegion(*connection, Id(hwnd), QRegion());
-    FloatAbove(hwnd);
+    FloatAbove(*connection, hwnd);
 }
 
 bool WindowHelper::MakeHitTestTransparent(NativeHandle hwnd)
@@ -334,7 +339,7 @@ void WindowHelper::SetWholeWindowClickThrough(NativeHandle hwnd, bool enabled)
         X11WindowOps::SetInputRegion(*connection, Id(hwnd), QRegion());
     else
         X11WindowOps::ResetInputRegion(*connection, Id(hwnd));
-    FloatAbove(hwnd);
+    FloatAbove(*connection, hwnd);
 }
 
 void WindowHelper::SetWindowNoActivate(NativeHandle hwnd, bool enabled)
@@ -343,7 +348,7 @@ void WindowHelper::SetWindowNoActivate(NativeHandle hwnd, bool enabled)
     if (!connection)
         return;
     SetAcceptsFocus(*connection, hwnd, !enabled);
-    FloatAbove(hwnd);
+    FloatAbove(*connection, hwnd);
 }
 
 bool WindowHelper::DisableWindowChromeEffects(NativeHandle hwnd)
@@ -357,7 +362,7 @@ bool WindowHelper::DisableWindowChromeEffects(NativeHandle hwnd)
     const QByteArray motifHints = QByteArrayLiteral("_MOTIF_WM_HINTS");
     const bool set = X11WindowOps::SetTypedProperty(*connection, Id(hwnd), motifHints, motifHints,
                                                     {MotifHintsDecorations, 0, 0, 0, 0});
-    FloatAbove(hwnd);
+    FloatAbove(*connection, hwnd);
     return set;
 }
 
@@ -367,12 +372,31 @@ bool WindowHelper::IsInputTransparentOverlay(NativeHandle hwnd)
     return connection && InputTransparentOn(*connection, Id(hwnd));
 }
 
-bool WindowHelper::HideFromTaskSwitchers(NativeHandle hwnd)
+bool WindowHelper::IsFramedByWindowManager(NativeHandle hwnd)
 {
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
-    return connection && X11WindowOps::ChangeNetWmState(*connection, Id(hwnd), true,
-                                                        {QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
-                                                         QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER")});
+    if (!connection)
+        return false;
+    const xcb_window_t top = X11WindowOps::RootChildAncestor(*connection, Id(hwnd));
+    return top != 0 && top != Id(hwnd);
+}
+
+bool WindowHelper::HideFromTaskSwitchers(NativeHandle hwnd)
+{
+    const QByteArray skipTaskbar = QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR");
+    const QByteArray skipPager = QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER");
+    // A window of ours about to be mapped takes the states through the
+    // toolkit's connection, which maps it with them: one read of the states
+    // instead of a wait for the toolkit's requests, a look for the window
+    // manager's hold on the window and a checked write.
+    if (const QWindow* own = hwnd ? OwnWindow(hwnd) : nullptr; own != nullptr && !own->isVisible()) {
+        if (X11::XcbConnection* atoms = NativeMethods::ThreadConnection()) {
+            return X11::ToolkitConnection::AddNetWmStates(Id(hwnd), atoms->Atom(QByteArrayLiteral("_NET_WM_STATE")),
+                                                          {atoms->Atom(skipTaskbar), atoms->Atom(skipPager)});
+        }
+    }
+    X11::XcbConnection* connection = hwnd ? Connection() : nullptr;
+    return connection && X11WindowOps::ChangeNetWmState(*connection, Id(hwnd), true, {skipTaskbar, skipPager});
 }
 
 bool WindowHelper::AllowAnyPixelSize(NativeHandle hwnd)

@@ -48,7 +48,9 @@ void RunGuarded(const WindowPresentationHelper::Action& action)
 }
 
 // Counts the window's update requests: the first asks for a second frame,
-// the second reveals.
+// the second reveals. The frames only pace the reveal: a widget window
+// repaints all of itself on each update request, though its first exposure
+// has painted it already, so the two requests stop here.
 class FrameWatcher final : public QObject
 {
 public:
@@ -67,12 +69,13 @@ protected:
             if (++m_frames == 1) {
                 static_cast<QWindow*>(watched)->requestUpdate();
             } else if (m_frames == 2) {
-                // After the window has handled this frame.
+                // Once this frame is over.
                 QTimer::singleShot(0, this, [this] {
                     m_onSecondFrame();
                     deleteLater();
                 });
             }
+            return m_frames <= 2;
         }
         return false;
     }

@@ -87,6 +87,14 @@ void X11RootStackingWatch::Drain()
             e.Window = n->window;
             break;
         }
+        case XCB_REPARENT_NOTIFY: {
+            const auto* n = reinterpret_cast<const xcb_reparent_notify_event_t*>(event.get());
+            if (n->event != m_connection->Root() || n->parent != m_connection->Root())
+                continue;
+            e.Type = RootChildEvent::Kind::Reparent;
+            e.Window = n->window;
+            break;
+        }
         default:
             continue;
         }

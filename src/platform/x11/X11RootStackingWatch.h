@@ -24,6 +24,8 @@ struct RootChildEvent
         Configure,
         Map,
         Unmap,
+        // The window became a child of the root: a window manager let it go.
+        Reparent,
     };
     Kind Type = Kind::Configure;
     NativeHandle Window = 0;

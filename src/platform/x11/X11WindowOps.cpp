@@ -9,6 +9,7 @@
 
 #include <QMargins>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -44,24 +45,34 @@ xcb_void_cookie_t ShapeRequest(XcbConnection& connection, xcb_window_t window, x
                                         0, static_cast<uint32_t>(rectangles.size()), rectangles.constData());
 }
 
+// A property asked for without waiting: all its values, or with length 0
+// only whether it is there.
+xcb_get_property_cookie_t AskProperty(XcbConnection& connection, xcb_window_t window, xcb_atom_t atom, xcb_atom_t type,
+                                      uint32_t length = std::numeric_limits<uint32_t>::max() / 4)
+{
+    return xcb_get_property(connection.Raw(), 0, window, atom, type, 0, length);
+}
+
+// The reply to AskProperty; none when the property is missing.
+XcbReply<xcb_get_property_reply_t> PropertyReply(XcbConnection& connection, xcb_get_property_cookie_t cookie)
+{
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection.Raw(), cookie, nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return nullptr;
+    return reply;
+}
+
 XcbReply<xcb_get_property_reply_t> ReadProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& name,
                                                 xcb_atom_t type)
 {
     const xcb_atom_t atom = connection.Atom(name);
     if (atom == XCB_ATOM_NONE)
         return nullptr;
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection.Raw(),
-        xcb_get_property(connection.Raw(), 0, window, atom, type, 0, std::numeric_limits<uint32_t>::max() / 4),
-        nullptr));
-    if (!reply || reply->type == XCB_ATOM_NONE)
-        return nullptr;
-    return reply;
+    return PropertyReply(connection, AskProperty(connection, window, atom, type));
 }
 
-QList<quint32> Cardinals(XcbConnection& connection, xcb_window_t window, const QByteArray& name, xcb_atom_t type)
+QList<quint32> Values32(const XcbReply<xcb_get_property_reply_t>& reply)
 {
-    const auto reply = ReadProperty(connection, window, name, type);
     QList<quint32> values;
     if (!reply || reply->format != 32)
         return values;
@@ -70,6 +81,11 @@ QList<quint32> Cardinals(XcbConnection& connection, xcb_window_t window, const Q
     for (int i = 0; i < count; ++i)
         values.append(data[i]);
     return values;
+}
+
+QList<quint32> Cardinals(XcbConnection& connection, xcb_window_t window, const QByteArray& name, xcb_atom_t type)
+{
+    return Values32(ReadProperty(connection, window, name, type));
 }
 
 bool HasWmState(XcbConnection& connection, xcb_window_t window)
@@ -111,6 +127,22 @@ bool X11WindowOps::IsOverrideRedirect(XcbConnection& connection, xcb_window_t wi
     const XcbReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
         connection.Raw(), xcb_get_window_attributes(connection.Raw(), window), nullptr));
     return reply && reply->override_redirect;
+}
+
+X11WindowOps::TopmostRoute X11WindowOps::RouteToTop(XcbConnection& connection, xcb_window_t window)
+{
+    const auto attributes = xcb_get_window_attributes(connection.Raw(), window);
+    const xcb_atom_t stackingAtom = connection.Atom(QByteArrayLiteral("_NET_CLIENT_LIST_STACKING"));
+    // Only whether the list is there, none of its values.
+    std::optional<xcb_get_property_cookie_t> stacking;
+    if (stackingAtom != XCB_ATOM_NONE)
+        stacking = AskProperty(connection, connection.Root(), stackingAtom, XCB_ATOM_WINDOW, 0);
+    const XcbReply<xcb_get_window_attributes_reply_t> attributesReply(
+        xcb_get_window_attributes_reply(connection.Raw(), attributes, nullptr));
+    const bool listed = stacking && PropertyReply(connection, *stacking) != nullptr;
+    if (attributesReply && attributesReply->override_redirect)
+        return TopmostRoute::OverClients;
+    return listed ? TopmostRoute::AboveState : TopmostRoute::Raise;
 }
 
 QRect X11WindowOps::RootGeometry(XcbConnection& connection, xcb_window_t window)
@@ -186,9 +218,12 @@ xcb_window_t X11WindowOps::ClientAncestor(XcbConnection& connection, xcb_window_
 
 std::optional<QList<xcb_window_t>> X11WindowOps::ClientListStacking(XcbConnection& connection)
 {
-    if (!ReadProperty(connection, connection.Root(), QByteArrayLiteral("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW))
+    // One read: whether the window manager keeps the list, and the list.
+    const auto reply =
+        ReadProperty(connection, connection.Root(), QByteArrayLiteral("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    if (!reply)
         return std::nullopt;
-    return Cardinals(connection, connection.Root(), QByteArrayLiteral("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    return Values32(reply);
 }
 
 QList<xcb_window_t> X11WindowOps::TopLevelsByQueryTree(XcbConnection& connection)
@@ -236,7 +271,20 @@ bool X11WindowOps::ChangeNetWmState(XcbConnection& connection, xcb_window_t wind
     QList<xcb_atom_t> atoms;
     for (const QByteArray& state : states)
         atoms.append(connection.Atom(state));
-    if (HasWmState(connection, window)) {
+    // Whether the window is managed and its states, asked at once.
+    const xcb_atom_t wmState = connection.Atom(QByteArrayLiteral("WM_STATE"));
+    const xcb_atom_t netWmState = connection.Atom(QByteArrayLiteral("_NET_WM_STATE"));
+    std::optional<xcb_get_property_cookie_t> managedCookie;
+    if (wmState != XCB_ATOM_NONE)
+        managedCookie = AskProperty(connection, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0);
+    std::optional<xcb_get_property_cookie_t> statesCookie;
+    if (netWmState != XCB_ATOM_NONE)
+        statesCookie = AskProperty(connection, window, netWmState, XCB_ATOM_ATOM);
+    const bool managed = managedCookie && PropertyReply(connection, *managedCookie) != nullptr;
+    const XcbReply<xcb_get_property_reply_t> statesReply =
+        statesCookie ? PropertyReply(connection, *statesCookie) : nullptr;
+    QList<xcb_atom_t> current = Values32(statesReply);
+    if (managed) {
         // One message carries two states.
         bool sent = true;
         for (qsizetype i = 0; i < atoms.size(); i += 2) {
@@ -247,16 +295,19 @@ bool X11WindowOps::ChangeNetWmState(XcbConnection& connection, xcb_window_t wind
         }
         return sent;
     }
-    QList<xcb_atom_t> current = NetWmState(connection, window);
+    const QList<xcb_atom_t> before = current;
     for (const xcb_atom_t atom : atoms) {
         current.removeAll(atom);
         if (add)
             current.append(atom);
     }
-    return Checked(connection,
-                   xcb_change_property_checked(connection.Raw(), XCB_PROP_MODE_REPLACE, window,
-                                               connection.Atom(QByteArrayLiteral("_NET_WM_STATE")), XCB_ATOM_ATOM, 32,
-                                               static_cast<uint32_t>(current.size()), current.constData()));
+    // The window is there and already in those states (the toolkit's own
+    // flags give some before the map): nothing to write and wait for.
+    if (statesReply && std::is_permutation(current.cbegin(), current.cend(), before.cbegin(), before.cend()))
+        return true;
+    return Checked(connection, xcb_change_property_checked(connection.Raw(), XCB_PROP_MODE_REPLACE, window, netWmState,
+                                                           XCB_ATOM_ATOM, 32, static_cast<uint32_t>(current.size()),
+                                                           current.constData()));
 }
 
 bool X11WindowOps::Raise(XcbConnection& connection, xcb_window_t window)
@@ -335,11 +386,19 @@ bool X11WindowOps::RaiseOverOtherClients(XcbConnection& connection, xcb_window_t
     const qsizetype own = children.indexOf(window);
     if (own < 0)
         return false;
+    // Asked all at once: one wait on the server instead of one per window.
+    xcb_connection_t* raw = connection.Raw();
+    QList<xcb_get_window_attributes_cookie_t> attributes;
+    attributes.reserve(children.size() - own - 1);
+    for (qsizetype i = own + 1; i < children.size(); ++i)
+        attributes.append(xcb_get_window_attributes(raw, children.at(i)));
     qsizetype highestForeign = -1;
     QList<xcb_window_t> ownAbove;
     for (qsizetype i = own + 1; i < children.size(); ++i) {
         const xcb_window_t above = children.at(i);
-        if (!IsViewable(connection, above))
+        const XcbReply<xcb_get_window_attributes_reply_t> reply(
+            xcb_get_window_attributes_reply(raw, attributes.at(i - own - 1), nullptr));
+        if (!reply || reply->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
         if (SameClient(connection, above, window))
             ownAbove.append(above);
@@ -392,7 +451,12 @@ bool X11WindowOps::DeleteProperty(XcbConnection& connection, xcb_window_t window
 bool X11WindowOps::SetAcceptsFocus(XcbConnection& connection, xcb_window_t window, bool accepts)
 {
     xcb_icccm_wm_hints_t hints{};
-    xcb_icccm_get_wm_hints_reply(connection.Raw(), xcb_icccm_get_wm_hints(connection.Raw(), window), &hints, nullptr);
+    const bool read = xcb_icccm_get_wm_hints_reply(connection.Raw(), xcb_icccm_get_wm_hints(connection.Raw(), window),
+                                                   &hints, nullptr) != 0;
+    // Already so (the toolkit's no-focus flag gives the hint): nothing to
+    // write and wait for.
+    if (read && (hints.flags & XCB_ICCCM_WM_HINT_INPUT) && (hints.input != 0) == accepts)
+        return true;
     return Checked(connection, FocusHintsRequest(connection, window, hints, accepts));
 }
 

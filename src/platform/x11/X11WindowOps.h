@@ -77,6 +77,16 @@ public:
     // Windows made by one client share the bits outside the server's id mask.
     static bool SameClient(XcbConnection& connection, xcb_window_t first, xcb_window_t second);
     static bool IsOverrideRedirect(XcbConnection& connection, xcb_window_t window);
+    // How a window is put above the others: an unmanaged one over the other
+    // clients' windows, one without a window manager that keeps a stacking
+    // list by a plain raise, else through the above state. One round trip.
+    enum class TopmostRoute
+    {
+        OverClients,
+        Raise,
+        AboveState,
+    };
+    static TopmostRoute RouteToTop(XcbConnection& connection, xcb_window_t window);
     static bool SetAtomProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,
                                 const QList<QByteArray>& values);
     static bool SetCardinalProperty(XcbConnection& connection, xcb_window_t window, const QByteArray& property,

@@ -102,12 +102,12 @@ CaptureGuidelines::CaptureGuidelines(const CaptureInteractionState& state, Captu
 
 CaptureGuidelines::~CaptureGuidelines() = default;
 
-bool CaptureGuidelines::ModeRequested(const QString& mode) const
+bool CaptureGuidelines::ModeRequested(const QString& mode, const std::function<bool()>& altDown)
 {
     if (mode == ModeAlways)
         return true;
     if (mode == ModeWhileAlt)
-        return IsAltDown && IsAltDown();
+        return altDown();
     return false;
 }
 
@@ -139,8 +139,16 @@ void CaptureGuidelines::UpdateGuidelines()
     GuidelineRequestPending = false;
     ++GuidelineRequestId;
     const bool suppressed = Suppressed();
-    const bool guidelinesWanted = !suppressed && ModeRequested(m_guidelineMode);
-    const bool crosshairWanted = !suppressed && ModeRequested(m_crosshairMode);
+    // Read once for both modes: each read asks the server and waits for it,
+    // and the overlay's first frame waits behind this.
+    std::optional<bool> alt;
+    const std::function<bool()> altDown = [this, &alt] {
+        if (!alt)
+            alt = IsAltDown && IsAltDown();
+        return *alt;
+    };
+    const bool guidelinesWanted = !suppressed && ModeRequested(m_guidelineMode, altDown);
+    const bool crosshairWanted = !suppressed && ModeRequested(m_crosshairMode, altDown);
     if (!guidelinesWanted && !crosshairWanted) {
         HideGuidelines();
         return;
@@ -183,7 +191,7 @@ void CaptureGuidelines::UpdateGuidelines()
         SetAimCursor(false);
     }
     GuidelinesShown = true;
-    if (IsAltDown && IsAltDown())
+    if (altDown())
         ArmGuidelineWatchdog();
 }
 

@@ -67,7 +67,7 @@ public:
     bool TryResolveAimPoint(QPoint& point) const;
     void SetAimCursor(bool on);
     void ArmGuidelineWatchdog();
-    bool ModeRequested(const QString& mode) const;
+    static bool ModeRequested(const QString& mode, const std::function<bool()>& altDown);
     void UpdateBrushPointerFootprint();
     // The "PERF" summary of crosshair refreshes, with verbose logging.
     void LogCrosshairSummary() const;

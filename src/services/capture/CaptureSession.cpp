@@ -177,11 +177,13 @@ QCoro::Task<std::optional<CaptureSessionResult>> CaptureSession::RunAsync()
                          (m_isGlobalMouseDrag ? QStringLiteral("全局鼠标拖框（跳过吸附预热）")
                                               : QStringLiteral("普通截图（按检测模式预热）")));
         StartDetection();
+        // Asked before the grab: the server reads the whole screen in one
+        // request, and a question behind it would hold this thread that long.
+        QPoint cursor;
+        const bool cursorKnown = Platform::NativeMethods::GetCursorPos(cursor);
         grab.emplace(GrabAsync(m_host.StopCapturePipelineWarmup()));
         std::optional<QFuture<void>> prewarm;
         qint64 prewarmStartMs = 0;
-        QPoint cursor;
-        const bool cursorKnown = Platform::NativeMethods::GetCursorPos(cursor);
         if (!m_isGlobalMouseDrag && m_autoDetect && m_autoDetect->Mode() == Core::Capture::DetectMode::Element &&
             cursorKnown) {
             prewarmStartMs = SteadyNs() / 1000000;

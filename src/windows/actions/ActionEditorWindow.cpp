@@ -2,6 +2,7 @@
 
 #include "base/util/FlagGuard.h"
 #include "controls/AnchoredPopup.h"
+#include "controls/BandedScrollBar.h"
 #include "controls/ListReorderBehavior.h"
 #include "core/actions/ActionsStore.h"
 #include "platform/native/NativeMethods.h"
@@ -109,6 +110,7 @@ ActionEditorWindow::ActionEditorWindow(
     m_formScroll->setObjectName(QStringLiteral("MouseFormScroll"));
     m_formScroll->setFrameShape(QFrame::NoFrame);
     m_formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_formScroll->setVerticalScrollBar(new Controls::BandedScrollBar(Qt::Vertical));
     m_formScroll->setWidgetResizable(true);
     m_formScroll->viewport()->setAutoFillBackground(false);
     QWidget* form = BuildForm();
@@ -480,7 +482,7 @@ void ActionEditorWindow::OnWindowKeyDown(const QKeyEvent& key)
     AiEditorDialog::OnWindowKeyDown(key);
 }
 
-void ActionEditorWindow::showEvent(QShowEvent* event)
+void ActionEditorWindow::PrepareShow()
 {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (parentWidget() && parentWidget()->window()->screen())
@@ -492,7 +494,6 @@ void ActionEditorWindow::showEvent(QShowEvent* event)
         m_formMaxHeight = limit;
         FitForm();
     }
-    AiEditorDialog::showEvent(event);
 }
 
 void ActionEditorWindow::changeEvent(QEvent* event)

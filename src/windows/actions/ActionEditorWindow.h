@@ -78,6 +78,8 @@ public:
     const Core::ActionMouseKey& PrefixKey() const { return m_prefixKey; }
     // The insert menu the last "@" opened while it is open.
     QMenu* InsertMenu() const { return m_insertMenu; }
+    // The menu of the modules to add, made on first use.
+    QMenu* AddStepMenu();
     Controls::AnchoredPopup* MousePopup() const { return m_mousePopup; }
     int FormMaxHeight() const { return m_formMaxHeight; }
 
@@ -95,7 +97,7 @@ protected:
     bool TakesKey(const QKeyEvent& key) const override;
     void OnWindowKeyDown(const QKeyEvent& key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void PrepareShow() override;
     void changeEvent(QEvent* event) override;
     void done(int result) override;
 
@@ -139,6 +141,7 @@ private:
     QWidget* BuildModuleHeader(int index, QWidget* row);
     QWidget* BuildModuleParameters(int index);
     void RebuildAddMenu();
+    QMenu* BuildExampleMenu();
     void RewriteScript();
     void ReplaceOption(int index, const Core::ActionStepOperation& operation, const Core::ActionStepOption& option);
     void OnResultNameEdited(int index, const QString& text);
@@ -230,6 +233,7 @@ private:
     QWidget* m_stepList = nullptr;
     QVBoxLayout* m_stepRows = nullptr;
     Controls::StyledButton* m_btnAddStep = nullptr;
+    // Null until first opened.
     QMenu* m_addMenu = nullptr;
     Controls::TextBlock* m_txtStepError = nullptr;
     QWidget* m_scriptPanel = nullptr;

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStandardItemModel>
 
@@ -182,22 +183,18 @@ QWidget* ActionEditorWindow::BuildStepPanel()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     m_btnAddStep = AiEditorFields::Button(QStringLiteral("BtnAddStep"), QStringLiteral("添加模块"));
-    m_addMenu = new QMenu(this);
-    m_addMenu->setObjectName(QStringLiteral("AddStepMenu"));
     connect(m_btnAddStep, &QAbstractButton::clicked, this,
-            [this] { m_addMenu->popup(m_btnAddStep->mapToGlobal(QPoint(0, m_btnAddStep->height()))); });
+            [this] { AddStepMenu()->popup(m_btnAddStep->mapToGlobal(QPoint(0, m_btnAddStep->height()))); });
     buttons->addWidget(m_btnAddStep);
     StyledButton* examples =
         AiEditorFields::Button(QStringLiteral("BtnExamples"), QStringLiteral("使用示例"), QStringLiteral("secondary"));
-    auto* exampleMenu = new QMenu(this);
-    exampleMenu->setObjectName(QStringLiteral("ExampleMenu"));
-    for (const Example& example : Examples()) {
-        QAction* entry = exampleMenu->addAction(example.Name);
-        entry->setData(QString::fromLatin1(example.Tag));
-        connect(entry, &QAction::triggered, this, [this, tag = QString::fromLatin1(example.Tag)] { LoadExample(tag); });
-    }
-    connect(examples, &QAbstractButton::clicked, this,
-            [examples, exampleMenu] { exampleMenu->popup(examples->mapToGlobal(QPoint(0, examples->height()))); });
+    // Built when first opened: a menu never shown is a window that every
+    // offscreen drawing of the dialog would lay out all the same.
+    connect(examples, &QAbstractButton::clicked, this, [this, examples, exampleMenu = QPointer<QMenu>()]() mutable {
+        if (!exampleMenu)
+            exampleMenu = BuildExampleMenu();
+        exampleMenu->popup(examples->mapToGlobal(QPoint(0, examples->height())));
+    });
     buttons->addWidget(examples);
     buttons->addStretch(1);
     layout->addLayout(buttons);
@@ -490,8 +487,32 @@ void ActionEditorWindow::ReplaceOption(int index, const Core::ActionStepOperatio
     RewriteScript();
 }
 
+QMenu* ActionEditorWindow::BuildExampleMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ExampleMenu"));
+    for (const Example& example : Examples()) {
+        QAction* entry = menu->addAction(example.Name);
+        entry->setData(QString::fromLatin1(example.Tag));
+        connect(entry, &QAction::triggered, this, [this, tag = QString::fromLatin1(example.Tag)] { LoadExample(tag); });
+    }
+    return menu;
+}
+
+QMenu* ActionEditorWindow::AddStepMenu()
+{
+    if (!m_addMenu) {
+        m_addMenu = new QMenu(this);
+        m_addMenu->setObjectName(QStringLiteral("AddStepMenu"));
+        RebuildAddMenu();
+    }
+    return m_addMenu;
+}
+
 void ActionEditorWindow::RebuildAddMenu()
 {
+    if (!m_addMenu)
+        return; // filled when first opened
     m_addMenu->clear();
     const QList<Core::ActionResultReference> results = ActionStepCatalog::ResultsBefore(m_steps, m_steps.size());
     for (const Core::ActionStepOperation& operation : ActionStepCatalog::Modules()) {

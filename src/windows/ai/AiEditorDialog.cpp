@@ -1,5 +1,6 @@
 #include "windows/ai/AiEditorDialog.h"
 
+#include "controls/BandedScrollBar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <QCoroSignal>
@@ -135,6 +137,7 @@ void AiEditorDialog::SetBody(QWidget* body, int maxHeight)
         // Not a stop of its own: the focus starts at the first field.
         scroller->setFocusPolicy(Qt::NoFocus);
         scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setVerticalScrollBar(new Controls::BandedScrollBar(Qt::Vertical));
         scroller->setWidgetResizable(true);
         scroller->viewport()->setAutoFillBackground(false);
         body->setAutoFillBackground(false);
@@ -153,14 +156,63 @@ void AiEditorDialog::AddFooterLeading(QWidget* widget)
     m_footerButtons->insertWidget(0, widget);
 }
 
+namespace {
+
+// The height a widget takes at a width: its texts wrap there.
+int HeightAt(const QWidget& widget, int width)
+{
+    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+}
+
+// Forgets the measures kept in a layout and in every item inside it: a row
+// shown or hidden while the dialog is hidden tells the layouts above nothing.
+void ForgetMeasures(QLayoutItem& item)
+{
+    item.invalidate();
+    if (QLayout* layout = item.layout()) {
+        for (int i = 0; QLayoutItem* child = layout->itemAt(i); ++i)
+            ForgetMeasures(*child);
+    }
+}
+
+} // namespace
+
+int AiEditorDialog::BodyWidth() const
+{
+    // The dialog's fixed width less what the widgets and layouts around the
+    // body keep at its sides.
+    QWidget* shown = m_scroller != nullptr ? static_cast<QWidget*>(m_scroller) : m_body;
+    int width = this->width();
+    for (const QWidget* around = shown->parentWidget(); around != nullptr; around = around->parentWidget()) {
+        QMargins margins = around->contentsMargins();
+        if (const QLayout* layout = around->layout())
+            margins += layout->contentsMargins();
+        width -= margins.left() + margins.right();
+        if (around == this)
+            break;
+    }
+    return width;
+}
+
 void AiEditorDialog::FitHeight()
 {
     if (m_body == nullptr)
         return;
-    m_body->adjustSize();
-    int height = TitleBarHeight + m_body->sizeHint().height() + m_footer->sizeHint().height() + 2;
-    if (m_maxHeight > 0)
-        height = std::min(m_maxHeight, height);
+    // Fitted at the width it is shown at, the body wraps its texts into the
+    // lines it shows, and the show lays them out no more.
+    if (QLayout* layout = m_body->layout())
+        ForgetMeasures(*layout);
+    int width = BodyWidth();
+    int bodyHeight = HeightAt(*m_body, width);
+    const int around = TitleBarHeight + m_footer->sizeHint().height() + 2;
+    int height = around + bodyHeight;
+    if (m_maxHeight > 0 && height > m_maxHeight) {
+        // It scrolls: the bar takes its width from the body.
+        height = m_maxHeight;
+        width -= m_scroller->verticalScrollBar()->sizeHint().width();
+        bodyHeight = HeightAt(*m_body, width);
+    }
+    m_body->resize(width, bodyHeight);
     setFixedHeight(height);
 }
 
@@ -216,10 +268,37 @@ bool AiEditorDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void AiEditorDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        PrepareShow();
+        // Placed before its native window is made, the window is made where
+        // it opens: no move after it goes to the server, and no moved window
+        // to answer for at the map.
+        m_placedBeforeCreate = !testAttribute(Qt::WA_WState_Created) && !testAttribute(Qt::WA_Moved);
+        if (m_placedBeforeCreate) {
+            adjustPosition(parentWidget());
+            QRect placed(pos(), size());
+            if (const QWidget* owner = parentWidget())
+                placed.moveCenter(owner->window()->frameGeometry().center());
+            // The client's place, as a move of the made window gives it.
+            setGeometry(placed);
+        }
+    }
+    QDialog::setVisible(visible);
+}
+
 void AiEditorDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Before the first map the states go out with it, and nothing waits.
     Platform::WindowHelper::HideFromTaskSwitchers(static_cast<Platform::NativeHandle>(winId()));
+    if (m_placedBeforeCreate && !event->spontaneous()) {
+        m_placedBeforeCreate = false;
+        // Not a place the caller chose: the next show places it anew.
+        setAttribute(Qt::WA_Moved, false);
+        return;
+    }
     if (const QWidget* owner = parentWidget()) {
         QRect placed = frameGeometry();
         placed.moveCenter(owner->window()->frameGeometry().center());

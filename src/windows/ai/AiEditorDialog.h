@@ -31,6 +31,8 @@ public:
 
     bool IsSaved() const { return m_saved; }
 
+    void setVisible(bool visible) override;
+
     // Shows the dialog modally over its owner and completes when it has
     // closed, with IsSaved. The caller keeps the dialog alive meanwhile.
     QCoro::Task<bool> ShowModalAsync();
@@ -57,11 +59,17 @@ protected:
     // frame takes Escape, which closes unsaved.
     virtual bool TakesKey(const QKeyEvent& key) const;
     virtual void OnWindowKeyDown(const QKeyEvent& key);
+    // Runs before each show while the dialog is still hidden, before it is
+    // placed: the last changes of its size go here.
+    virtual void PrepareShow() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The width the body (or its scroller) gets inside the dialog.
+    int BodyWidth() const;
+
     QWidget* m_titleBar = nullptr;
     Controls::TextBlock* m_title = nullptr;
     QWidget* m_footer = nullptr;
@@ -71,6 +79,8 @@ private:
     QVBoxLayout* m_rows = nullptr;
     int m_maxHeight = 0;
     bool m_saved = false;
+    // Placed before its native window was made, for the show under way.
+    bool m_placedBeforeCreate = false;
     Controls::SystemMoveGesture m_move;
 };
 

@@ -6,8 +6,8 @@
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
-#include <QVBoxLayout>
 
 namespace Ostrane::Windows {
 
@@ -64,10 +64,9 @@ QString AiEditorFields::ButtonText(const StyledButton* button)
     return label != nullptr ? label->text() : button->text();
 }
 
-QWidget* AiEditorFields::Row(const QString& label, const QString& hint, QWidget* control, int controlWidth)
+QGridLayout* AiEditorFields::Row(const QString& label, const QString& hint, QWidget* control, int controlWidth)
 {
-    auto* row = new QWidget;
-    auto* grid = new QGridLayout(row);
+    auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(2);
@@ -77,20 +76,20 @@ QWidget* AiEditorFields::Row(const QString& label, const QString& hint, QWidget*
     if (controlWidth > 0)
         control->setFixedWidth(controlWidth);
     grid->addWidget(control, 0, 1, 2, 1, Qt::AlignVCenter | Qt::AlignRight);
-    return row;
+    return grid;
 }
 
-QWidget* AiEditorFields::SoftDivider()
+void AiEditorFields::AddSoftDivider(QBoxLayout* stack)
 {
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 6, 0, 6);
     auto* line = new Controls::ContinuousBorder;
     StyleClasses::Set(line, QStringLiteral("softDivider"));
     line->SetBackgroundResource(QStringLiteral("OztSoftBorderBrush"));
     line->setFixedHeight(1);
-    layout->addWidget(line);
-    return holder;
+    // The stack's spacing falls only between widgets, so the spacers add
+    // just their own height.
+    stack->addSpacing(6);
+    stack->addWidget(line);
+    stack->addSpacing(6);
 }
 
 } // namespace Ostrane::Windows

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QBoxLayout;
+class QGridLayout;
 class QLineEdit;
 class QWidget;
 
@@ -27,10 +29,12 @@ public:
     // The text of a button made by Button.
     static QString ButtonText(const Controls::StyledButton* button);
     // A row of the label above its hint on the left and the control on the
-    // right; controlWidth 0 keeps the control's own width.
-    static QWidget* Row(const QString& label, const QString& hint, QWidget* control, int controlWidth);
-    // A line of 1 in the soft border colour with 6 above and below.
-    static QWidget* SoftDivider();
+    // right, as a layout of the widget it is added to; controlWidth 0 keeps
+    // the control's own width.
+    static QGridLayout* Row(const QString& label, const QString& hint, QWidget* control, int controlWidth);
+    // Adds a line of 1 in the soft border colour with 6 above and below it
+    // to stack (spacers, not a widget of its own around the line).
+    static void AddSoftDivider(QBoxLayout* stack);
 };
 
 } // namespace Ostrane::Windows

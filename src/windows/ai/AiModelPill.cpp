@@ -1,8 +1,8 @@
 #include "windows/ai/AiModelPill.h"
+#include "windows/ai/AiTextSizes.h"
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHash>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QtMath>
@@ -10,33 +10,6 @@
 #include <algorithm>
 
 namespace Ostrane::Windows {
-
-namespace {
-
-// Shaping a name costs far more than looking its width up; a process shows
-// few names in few fonts.
-constexpr qsizetype KeptWidths = 256;
-
-// What a name's width depends on besides the name.
-QString FontKey(const QFont& font, const QFontMetrics& metrics)
-{
-    return font.key() + u'\n' + QString::number(metrics.fontDpi()) + u'\n';
-}
-
-int TextWidth(const QString& fontKey, const QFontMetrics& metrics, const QString& text)
-{
-    static QHash<QString, int> widths;
-    const QString key = fontKey + text;
-    if (const auto found = widths.constFind(key); found != widths.cend())
-        return *found;
-    if (widths.size() >= KeptWidths)
-        widths.clear();
-    const int width = metrics.boundingRect(text).width();
-    widths.insert(key, width);
-    return width;
-}
-
-} // namespace
 
 AiModelPill::AiModelPill(QWidget* parent)
     : QComboBox(parent)
@@ -94,14 +67,14 @@ QSize AiModelPill::Measure() const
     // The plain drop-down's measure: the widest name (seven x's without
     // rows), the placeholder, the font's height; then the style's frame.
     const QFontMetrics metrics = fontMetrics();
-    const QString fontKey = FontKey(font(), metrics);
+    const QString fontKey = AiTextSizes::FontKey(font(), metrics);
     QSize size;
     if (count() == 0)
         size.rwidth() = 7 * metrics.horizontalAdvance(u'x');
     for (int i = 0; i < count(); ++i)
-        size.setWidth(std::max(size.width(), TextWidth(fontKey, metrics, itemText(i))));
+        size.setWidth(std::max(size.width(), AiTextSizes::InkWidth(fontKey, metrics, itemText(i))));
     if (!placeholderText().isEmpty())
-        size.setWidth(std::max(size.width(), TextWidth(fontKey, metrics, placeholderText())));
+        size.setWidth(std::max(size.width(), AiTextSizes::InkWidth(fontKey, metrics, placeholderText())));
     size.setHeight(std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
     QStyleOptionComboBox option;
     initStyleOption(&option);

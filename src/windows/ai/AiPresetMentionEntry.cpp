@@ -1,4 +1,5 @@
 #include "windows/ai/AiPresetMentionEntry.h"
+#include "windows/ai/AiTextSizes.h"
 
 #include "controls/StyleValues.h"
 #include "controls/TextBlock.h"
@@ -12,16 +13,6 @@
 #include <algorithm>
 
 namespace Ostrane::Windows {
-
-namespace {
-
-// A one-line text as a label measures it.
-QSize LabelSize(const QFont& font, const QString& text)
-{
-    return QFontMetrics(font).boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, text).size();
-}
-
-} // namespace
 
 AiPresetMentionEntry::AiPresetMentionEntry(QString name, QString preview, bool isDefault, Colours colours,
                                            QWidget* parent)
@@ -66,10 +57,10 @@ const AiPresetMentionEntry::Measures& AiPresetMentionEntry::Measured() const
     measures.Name = Controls::TextBlock::SizedFont(base, NameFontSize, NameFontWeight, dpi);
     measures.Preview = Controls::TextBlock::SizedFont(base, PreviewFontSize, styledWeight, dpi);
     measures.Badge = Controls::TextBlock::SizedFont(base, BadgeFontSize, styledWeight, dpi);
-    measures.NameSize = LabelSize(measures.Name, m_name);
-    measures.PreviewSize = LabelSize(measures.Preview, m_preview);
+    measures.NameSize = AiTextSizes::LabelSize(measures.Name, m_name);
+    measures.PreviewSize = AiTextSizes::LabelSize(measures.Preview, m_preview);
     if (m_badge) {
-        measures.BadgeSize = LabelSize(measures.Badge, BadgeText()).grownBy(BadgePadding);
+        measures.BadgeSize = AiTextSizes::LabelSize(measures.Badge, BadgeText()).grownBy(BadgePadding);
     }
     const auto colour = [&](const std::optional<QColor>& own) {
         if (own)
@@ -112,7 +103,7 @@ QString AiPresetMentionEntry::ShownPreview() const
     const Measures& measures = Measured();
     if (width() >= measures.PreviewSize.width())
         return m_preview;
-    return QFontMetrics(measures.Preview).elidedText(m_preview, Qt::ElideRight, width());
+    return AiTextSizes::Elided(measures.Preview, m_preview, width());
 }
 
 bool AiPresetMentionEntry::event(QEvent* event)

@@ -2,17 +2,20 @@
 
 #include "base/logging/AppLogger.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
-#include "controls/TextBlock.h"
 #include "core/settings/AppSettings.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "themes/ThemeResolver.h"
+#include "windows/ai/AiKeptTextBlock.h"
 #include "windows/ai/AiPresetMentionEntry.h"
 #include "windows/ai/AiPromptBoxText.h"
+#include "windows/recording/RecordWindowAlpha.h"
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -23,7 +26,6 @@ namespace Ostrane::Windows {
 
 using Controls::ContinuousBorder;
 using Controls::StyledButton;
-using Controls::TextBlock;
 using Core::AppLogger;
 
 namespace {
@@ -92,6 +94,7 @@ const AiPresetMentionPopup::Parts& AiPresetMentionPopup::Built() const
 
 AiPresetMentionPopup::Parts AiPresetMentionPopup::Build() const
 {
+    const Controls::StyleBatch once;
     const Themes::ThemeResolver& themes = Themes::ThemeResolver::Instance();
     QWidget* owner = m_owner;
     Parts parts;
@@ -114,19 +117,20 @@ AiPresetMentionPopup::Parts AiPresetMentionPopup::Build() const
         // The workspace look's continuous corners and its own shadow.
         const auto radius = themes.ResolveCornerRadius(owner, QStringLiteral("OztRadiusControl"));
         parts.Frame->SetCornerRadius(radius.value_or(Controls::CornerRadius(0)));
-        parts.Frame->SetBoxShadow(
-            themes.ResolveBoxShadows(owner, QStringLiteral("OztAiMentionShadow")).value_or(Controls::BoxShadows()));
+        parts.Shadow =
+            themes.ResolveBoxShadows(owner, QStringLiteral("OztAiMentionShadow")).value_or(Controls::BoxShadows());
     } else {
         parts.Frame->SetCornerRadius(Controls::CornerRadius(10));
-        parts.Frame->SetBoxShadow(Controls::BoxShadows{{0, 8, 24, 0, QColor::fromRgba(0x1E000000)}});
+        parts.Shadow = Controls::BoxShadows{{0, 8, 24, 0, QColor::fromRgba(0x1E000000)}};
     }
+    parts.Frame->SetBoxShadow(parts.Shadow);
     panelLayout->addWidget(parts.Frame);
 
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(2);
-    auto* heading = new TextBlock(QStringLiteral("预设提示词（↑↓ 选择，Enter 确认，Esc 关闭）"));
+    auto* heading = new AiKeptTextBlock(QStringLiteral("预设提示词（↑↓ 选择，Enter 确认，Esc 关闭）"));
     heading->setObjectName(QStringLiteral("PresetMentionHeading"));
     heading->SetFontSize(11);
     heading->SetFontWeight(700);
@@ -259,13 +263,17 @@ void AiPresetMentionPopup::Show(const QList<Core::AiPromptPreset>& matches)
     m_highlight = 0;
     ClearButtons();
     const Parts& parts = Built();
-    auto* items = static_cast<QVBoxLayout*>(parts.Items->layout());
-    for (const Core::AiPromptPreset& preset : m_shown) {
-        StyledButton* button = BuildItem(preset);
-        Controls::StyleClasses::Set(button, HighlightClass, m_buttons.isEmpty());
-        connect(button, &QAbstractButton::clicked, this, [this, preset] { ApplyPicked(preset); });
-        items->insertWidget(items->count() - 1, button);
-        m_buttons.append(button);
+    {
+        // Each item restyles once, in its place, instead of at each write.
+        const Controls::StyleBatch once;
+        auto* items = static_cast<QVBoxLayout*>(parts.Items->layout());
+        for (const Core::AiPromptPreset& preset : m_shown) {
+            StyledButton* button = BuildItem(preset);
+            Controls::StyleClasses::Set(button, HighlightClass, m_buttons.isEmpty());
+            connect(button, &QAbstractButton::clicked, this, [this, preset] { ApplyPicked(preset); });
+            items->insertWidget(items->count() - 1, button);
+            m_buttons.append(button);
+        }
     }
     const int listHeight = ListHeight(int(m_buttons.size()));
     parts.Scroll->setMinimumHeight(listHeight);
@@ -384,8 +392,11 @@ void AiPresetMentionPopup::PlacePanel()
     const QSize size(width, std::max(panel->minimumHeight(), panel->sizeHint().height()));
     const QPoint boxTop = m_input->mapTo(owner, QPoint(0, 0));
     if (boxTop.y() - size.height() - PanelGap >= 0) {
-        if (panel->isWindow())
+        if (panel->isWindow()) {
             panel->setParent(owner, Qt::Widget);
+            panel->removeEventFilter(this);
+            Built().Frame->SetBoxShadow(Built().Shadow);
+        }
         panel->setGeometry(QRect(QPoint(boxTop.x(), boxTop.y() - size.height() - PanelGap), size));
         return;
     }
@@ -399,7 +410,12 @@ void AiPresetMentionPopup::PlacePanel()
         panel->setParent(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                     Qt::X11BypassWindowManagerHint);
         panel->setAttribute(Qt::WA_ShowWithoutActivating);
-        panel->setAttribute(Qt::WA_TranslucentBackground);
+        // Without a compositor the corners beside the frame show black
+        // whether the window has alpha or not, and so does the shadow there:
+        // the window takes neither, and paints the black itself.
+        if (!RecordWindowAlpha::RequestWhereComposited(*panel))
+            Built().Frame->SetBoxShadow({});
+        panel->installEventFilter(this);
     }
     const QPoint global = m_input->mapToGlobal(QPoint(0, 0));
     const QScreen* screen = m_input->screen();
@@ -411,6 +427,11 @@ void AiPresetMentionPopup::PlacePanel()
 
 bool AiPresetMentionPopup::eventFilter(QObject* watched, QEvent* event)
 {
+    // A panel of its own paints black below its frame where it has no alpha.
+    if (event->type() == QEvent::Paint && m_parts && watched == m_parts->Panel) {
+        RecordWindowAlpha::PaintBackdrop(*m_parts->Panel, *static_cast<QPaintEvent*>(event));
+        return false;
+    }
     // A panel of its own stays with the box as its window moves.
     if (watched == m_owner && IsOpen() && m_parts->Panel->isWindow()) {
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ai/AiPromptPreset.h"
+#include "themes/BoxShadow.h"
 
 #include <QList>
 #include <QObject>
@@ -74,6 +75,8 @@ private:
         Controls::ContinuousBorder* Frame = nullptr;
         QScrollArea* Scroll = nullptr;
         QWidget* Items = nullptr;
+        // The frame's shadow where the panel shows it.
+        Controls::BoxShadows Shadow;
     };
     const Parts& Built() const;
     Parts Build() const;

@@ -26,6 +26,7 @@
 #include "windows/ai/AiPromptInputWindowStyles.h"
 #include "windows/ai/AiPromptPaste.h"
 #include "windows/ai/AiSendButton.h"
+#include "windows/recording/RecordWindowAlpha.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
@@ -140,7 +141,7 @@ AiPromptInputWindow::AiPromptInputWindow(const QString& initialPrompt, Clock clo
     , m_clock(std::move(clock))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    RecordWindowAlpha::RequestWhereComposited(*this);
     setWindowTitle(QStringLiteral("AI 识图提问"));
     setWindowIcon(Themes::AppIcon::Draw(false));
     setFont(AiWindowFont(font()));
@@ -180,7 +181,10 @@ void AiPromptInputWindow::InitializeComponent()
     card->SetBackgroundResource(QStringLiteral("OztCardBrush"));
     card->SetBorderBrushResource(QStringLiteral("OztBorderBrush"));
     card->SetBorderThickness(1);
-    card->SetBoxShadowResource(QStringLiteral("OztAiPromptShadow"));
+    // Only a compositor shows the shadow; without one the window is cut to
+    // the card, and the shadow would only make the card paint through it.
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        card->SetBoxShadowResource(QStringLiteral("OztAiPromptShadow"));
     card->setFixedWidth(WindowWidth - CardMargin.left() - CardMargin.right());
 
     auto* divider = new ContinuousBorder;
@@ -322,6 +326,11 @@ void AiPromptInputWindow::showEvent(QShowEvent* event)
     OnWindowOpened();
 }
 
+void AiPromptInputWindow::paintEvent(QPaintEvent* event)
+{
+    RecordWindowAlpha::PaintBackdrop(*this, *event);
+}
+
 void AiPromptInputWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -335,7 +344,9 @@ void AiPromptInputWindow::UpdateWindowShape()
         return;
     try {
         const auto handle = static_cast<Platform::NativeHandle>(winId());
-        if (Platform::WindowHelper::HasCompositor()) {
+        // Alpha was taken where a compositor ran: it shows the card's own
+        // edges, and asking the server again at each show costs a round trip.
+        if (testAttribute(Qt::WA_TranslucentBackground)) {
             clearMask();
             if (m_platformCut)
                 Platform::WindowHelper::SetBoundingRegion(handle, QRegion());

@@ -1,6 +1,7 @@
 #include "windows/ai/AiProviderEditWindow.h"
 
 #include "base/util/ExceptionText.h"
+#include "controls/BandedScrollBar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/RadioGroups.h"
 #include "controls/StyleClasses.h"
@@ -200,8 +201,8 @@ QWidget* AiProviderEditWindow::InitializeComponent()
     stack->setContentsMargins(20, 4, 20, 16);
     stack->setSpacing(10);
     const auto field = [stack](const QString& label, const QString& hint, QWidget* control, int width) {
-        stack->addWidget(AiEditorFields::Row(label, hint, control, width));
-        stack->addWidget(AiEditorFields::SoftDivider());
+        stack->addLayout(AiEditorFields::Row(label, hint, control, width));
+        AiEditorFields::AddSoftDivider(stack);
     };
     constexpr int BoxWidth = 310;
 
@@ -275,7 +276,7 @@ QWidget* AiProviderEditWindow::InitializeComponent()
     actionRow->setSpacing(6);
     actionRow->addWidget(m_fetch, 0, Qt::AlignVCenter);
     actionRow->addWidget(m_test, 0, Qt::AlignVCenter);
-    models->addWidget(AiEditorFields::Row(QStringLiteral("获取模型列表与测试"),
+    models->addLayout(AiEditorFields::Row(QStringLiteral("获取模型列表与测试"),
                                           QStringLiteral("从上游 API 拉取可用模型，勾选要在识图窗口展示的常用模型"),
                                           actions, 0));
     m_status = new TextBlock(InitialStatus);
@@ -341,6 +342,7 @@ QWidget* AiProviderEditWindow::BuildModelPanel()
     StyleClasses::Set(scroller, QStringLiteral("modelCheckList"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBar(new Controls::BandedScrollBar(Qt::Vertical));
     scroller->setWidgetResizable(true);
     scroller->viewport()->setAutoFillBackground(false);
     m_rowsHost = new QWidget;

@@ -9,6 +9,7 @@
 #include "controls/StyledPath.h"
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
+#include "windows/ai/AiKeptTextBlock.h"
 #include "windows/ai/AiModelDropDownList.h"
 #include "windows/ai/AiSendButton.h"
 
@@ -78,15 +79,26 @@ QString Utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-TextBlock* Text(const QString& text, double size, int weight = 400, const char* brushKey = nullptr)
+TextBlock* Styled(TextBlock* block, double size, int weight, const char* brushKey)
 {
-    auto* block = new TextBlock(text);
     block->setTextFormat(Qt::PlainText);
     block->SetFontSize(size);
     block->SetFontWeight(weight);
     if (brushKey != nullptr)
         block->SetForegroundResource(QString::fromLatin1(brushKey));
     return block;
+}
+
+// A text that stays as built: its measures are kept for the next window.
+TextBlock* Text(const QString& text, double size, int weight = 400, const char* brushKey = nullptr)
+{
+    return Styled(new AiKeptTextBlock(text), size, weight, brushKey);
+}
+
+// A text the window changes as it runs.
+TextBlock* ChangingText(const QString& text, double size, int weight = 400, const char* brushKey = nullptr)
+{
+    return Styled(new TextBlock(text), size, weight, brushKey);
 }
 
 StyledPath* Icon(const QString& data, double size, const char* fillKey)
@@ -155,7 +167,7 @@ QWidget* AiVisionResultWindow::BuildTitleBar()
     badge->SetBackgroundResource(QStringLiteral("OztNavActiveBrush"));
     badge->SetCornerRadiusResource(QStringLiteral("OztRadiusSmall"));
     badge->SetPadding(QMarginsF(8, 2, 8, 2));
-    auto* model = Text(QStringLiteral("gpt-4o"), 11, 500, "OztCardTitleBrush");
+    auto* model = ChangingText(QStringLiteral("gpt-4o"), 11, 500, "OztCardTitleBrush");
     model->setObjectName(QStringLiteral("TxtModelBadge"));
     badge->SetChild(model);
 
@@ -213,7 +225,7 @@ QWidget* AiVisionResultWindow::BuildToast()
 {
     auto* icon = Icon(QString(), 13, "OztToastIconBrush");
     icon->setObjectName(QStringLiteral("ToastIcon"));
-    auto* text = Text(QStringLiteral("已复制图片到剪贴板"), 12, 600, "OztToastTextBrush");
+    auto* text = ChangingText(QStringLiteral("已复制图片到剪贴板"), 12, 600, "OztToastTextBrush");
     text->setObjectName(QStringLiteral("ToastText"));
     auto* toast = new ContinuousBorder;
     toast->setObjectName(QStringLiteral("ToastPanel"));
@@ -413,7 +425,7 @@ QWidget* AiVisionResultWindow::BuildInputToolbar()
                           BulbIcon, "深度思考");
     connect(thinking, &QAbstractButton::toggled, this, &AiVisionResultWindow::OnToggleThinkingChanged);
 
-    auto* status = Text(QStringLiteral("就绪"), 12);
+    auto* status = ChangingText(QStringLiteral("就绪"), 12);
     status->setObjectName(QStringLiteral("TxtStatus"));
     status->hide();
 

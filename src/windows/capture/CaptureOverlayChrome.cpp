@@ -762,7 +762,7 @@ void CaptureOverlayChrome::ApplyShortcutHints()
         const QString picker = keys(QStringLiteral("capture.colorpicker"));
         m_e.MagnifierHintText->setText(picker.isEmpty() ? QStringLiteral("Shift切换格式。")
                                                         : picker + QStringLiteral("复制。Shift切换格式。"));
-        UpdateShortcutHintText();
+        UpdateShortcutHintText(keys);
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("CaptureWindow.ApplyShortcutHints 失败：") + QString::fromUtf8(error.what()));
     }
@@ -770,12 +770,24 @@ void CaptureOverlayChrome::ApplyShortcutHints()
 
 void CaptureOverlayChrome::UpdateShortcutHintText()
 {
+    UpdateShortcutHintText(ShortcutHintRows::CaptureGroupKeys());
+}
+
+void CaptureOverlayChrome::UpdateShortcutHintText(const ShortcutHintRows::KeyText& keys)
+{
     if (!m_e.ShortcutHintPill || !m_e.ShortcutHintGrid)
         return;
-    m_hintDirty = true;
-    m_hintRows = ShortcutHintRows::Build(m_hintMode, m_pathState, m_activeTool.has_value(),
-                                         ShortcutHintRows::CaptureGroupKeys());
+    QList<ShortcutHintRows::Row> rows =
+        ShortcutHintRows::Build(m_hintMode, m_pathState, m_activeTool.has_value(), keys);
     auto* grid = static_cast<QGridLayout*>(m_e.ShortcutHintGrid->layout());
+    // The same rows keep their blocks: a prepared overlay taken for a capture
+    // would otherwise lay its text out again before the first frame.
+    if (rows == m_hintRows && grid->count() == 2 * rows.size()) {
+        EvaluateShortcutHintVisibility();
+        return;
+    }
+    m_hintDirty = true;
+    m_hintRows = std::move(rows);
     while (QLayoutItem* item = grid->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();

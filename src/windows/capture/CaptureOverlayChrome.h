@@ -122,6 +122,7 @@ public:
     // Shortcut hints.
     void ApplyShortcutHints();
     void UpdateShortcutHintText();
+    void UpdateShortcutHintText(const ShortcutHintRows::KeyText& keys);
     void EvaluateShortcutHintVisibility();
     int HintMode() const { return m_hintMode; }
     void SetPathState(const std::optional<ShortcutHintRows::PathState>& path);

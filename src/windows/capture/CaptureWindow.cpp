@@ -7,6 +7,7 @@
 #include "controls/CaptureSelectionToolbar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/SelectionLayer.h"
+#include "controls/SelectionVisuals.h"
 #include "controls/StyledButton.h"
 #include "controls/annotations/AnnotationLayer.h"
 #include "controls/annotations/CounterOptionsControl.h"
@@ -165,6 +166,16 @@ void CaptureWindow::BuildLayout()
 {
     m_frozenScreenImage = new FrozenScreenImage(this);
     m_frozenScreenImage->SetPaintedCallback([this] { OnFramePainted(); });
+    // The selection layer, painted right above in the same frame, leaves out
+    // the plain mask that the dimmed copy already holds.
+    m_frozenScreenImage->SetDimClaim([this]() -> std::optional<QRect> {
+        if (m_selectionLayer->isHidden() || m_selectionLayer->geometry() != m_frozenScreenImage->geometry())
+            return std::nullopt;
+        const std::optional<QRect> box = m_selectionLayer->PlainMaskBox();
+        if (box)
+            m_selectionLayer->SetPlainMaskLaid(*box);
+        return box;
+    });
     m_selectionLayer = new Controls::SelectionLayer(this);
     m_selectionLayer->setObjectName(QStringLiteral("SelectionLayer"));
     m_selectionLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -604,8 +615,12 @@ void CaptureWindow::PreLayoutVirtualScreen(const QRect& rect, double scale)
 void CaptureWindow::SetFrozenScreenImage(QImage image)
 {
     m_frozenScreenImage->SetSource(std::move(image));
-    // The session wires the capture up meanwhile; the show waits for it.
-    m_frozenScreenImage->PrefillBackingStore();
+    // The session wires the capture up meanwhile; the show waits for it. The
+    // copy is dimmed too where the selection layer would dim it now: its
+    // first frame would otherwise blend the whole screen on this thread.
+    const bool dims = !m_selectionLayer->isHidden() && m_selectionLayer->PlainMaskBox();
+    m_frozenScreenImage->PrefillBackingStore(dims ? std::optional<QRgb>(Controls::SelectionVisuals::MaskArgb)
+                                                  : std::nullopt);
     UpdateAnnotationTransform();
 }
 
@@ -942,14 +957,16 @@ void CaptureWindow::OnWindowOpened()
         m_overlayHwnd = GetWindowHwnd();
 
         start = timer.nsecsElapsed();
-        ForceTopmostSafely(QStringLiteral("Opened"));
-        (void)ForceTopmostAgainAsync();
-        if (OnX11() && !m_stayOnTopLowered) {
+        // A guard that starts raises the window itself: one raise, not two.
+        if (OnX11() && !m_stayOnTopLowered && !WindowHelper::IsEnforceTopmostActive(m_overlayHwnd)) {
             try {
                 WindowHelper::EnforceTopmost(m_overlayHwnd);
             } catch (...) {
             }
+        } else {
+            ForceTopmostSafely(QStringLiteral("Opened"));
         }
+        (void)ForceTopmostAgainAsync();
         topmostNs = timer.nsecsElapsed() - start;
 
         start = timer.nsecsElapsed();

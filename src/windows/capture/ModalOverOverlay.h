@@ -19,7 +19,7 @@ class CaptureWindow;
 // unmanaged above the overlay with the keyboard of its own; the overlay stops
 // re-raising itself and gives its keyboard up, and gets both back when the
 // window hides or this object goes. A window already shown is shown again
-// above the overlay. A null overlay leaves the window as it is. UI thread only.
+// above the overlay, once the window manager has let it go. A null overlay leaves the window as it is. UI thread only.
 class ModalOverOverlay final : public QObject
 {
 public:
@@ -42,6 +42,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ShowOnceReleased();
+    void ShowReleased();
+    void StopWaitingForRelease();
     void TakeKeyboard();
     void GiveBack();
 
@@ -53,6 +56,8 @@ private:
     const QObject* m_watched = nullptr;
     bool m_givenBack = false;
     bool m_keyboardTaken = false;
+    // Set while a shown window waits for the window manager to let it go.
+    int m_releaseToken = 0;
 };
 
 } // namespace Ostrane::Windows

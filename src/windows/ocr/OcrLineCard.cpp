@@ -127,12 +127,9 @@ void OcrLineCard::Build()
     m_displayText->setAttribute(Qt::WA_TransparentForMouseEvents);
     grid->addWidget(m_displayText, 0, 1, Qt::AlignTop);
 
-    // The badges join it when first shown, the merge badge first.
-    auto* badges = new QWidget;
-    m_badges = new QHBoxLayout(badges);
-    m_badges->setContentsMargins(8, 2, 0, 0);
-    m_badges->setSpacing(6);
-    grid->addWidget(badges, 0, 2, Qt::AlignTop);
+    // The badges' row is built with the first badge; until then its column
+    // keeps the row's width.
+    grid->setColumnMinimumWidth(2, BadgesLeft);
     m_card->SetChild(body);
 
     m_menu = new QMenu(this);
@@ -205,11 +202,25 @@ void OcrLineCard::SetEditBoxFilter(QObject* filter)
         m_editBox->installEventFilter(filter);
 }
 
+QHBoxLayout* OcrLineCard::Badges()
+{
+    if (m_badges == nullptr) {
+        auto* badges = new QWidget;
+        m_badges = new QHBoxLayout(badges);
+        m_badges->setContentsMargins(BadgesLeft, 2, 0, 0);
+        m_badges->setSpacing(6);
+        m_grid->addWidget(badges, 0, 2, Qt::AlignTop);
+        // A shown card would show it only later.
+        badges->show();
+    }
+    return m_badges;
+}
+
 QWidget* OcrLineCard::MergeBadge()
 {
     if (m_mergeBadge == nullptr) {
         m_mergeBadge = TextBadge(QStringLiteral("松开合并"), 11, "OztBadgeTextBrush");
-        m_badges->insertWidget(0, m_mergeBadge);
+        Badges()->insertWidget(0, m_mergeBadge);
         StyleClasses::RestyleDescendants(m_mergeBadge);
     }
     return m_mergeBadge;
@@ -221,7 +232,7 @@ QWidget* OcrLineCard::EditedBadge()
         auto* badge = TextBadge(QStringLiteral("已改"), 10, "OztOcrEditBrush");
         badge->SetBackgroundResource(QStringLiteral("OztOcrEditSoftBrush"));
         m_editedBadge = badge;
-        m_badges->addWidget(m_editedBadge);
+        Badges()->addWidget(m_editedBadge);
         StyleClasses::RestyleDescendants(m_editedBadge);
     }
     return m_editedBadge;

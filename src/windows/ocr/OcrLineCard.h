@@ -32,6 +32,8 @@ class OcrLineCard final : public QWidget
 public:
     // The gap below every card, in which the markers of both neighbours lie.
     static constexpr int Gap = 3;
+    // The space between the text and the badges.
+    static constexpr int BadgesLeft = 8;
 
     // markerHost: the list panel, which draws the markers over the gaps.
     OcrLineCard(OcrLineItem* item, QWidget* markerHost);
@@ -66,6 +68,7 @@ private:
     void Build();
     void BuildEditBox();
     void BuildMarkers();
+    QHBoxLayout* Badges();
     void SetCardOpacity(double opacity);
     void OnPropertyChanged(const QString& name);
     void PlaceMarkers();

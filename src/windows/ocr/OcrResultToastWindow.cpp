@@ -108,13 +108,26 @@ private:
             if (lines.size() == MaxLines - 1) {
                 // The last line takes the rest of the text, cut to fit.
                 const QString rest = text.mid(line.textStart()).simplified();
-                lines.append(QFontMetrics(font()).elidedText(rest, Qt::ElideRight, width));
+                lines.append(Elided(rest, width));
                 break;
             }
             lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
         }
         layout.endLayout();
         return lines;
+    }
+
+    // The rest of a long text cut to what the line shows: only a head wider
+    // than the line is measured, since the cut falls inside it either way.
+    QString Elided(const QString& rest, int width) const
+    {
+        const QFontMetrics metrics(font());
+        qsizetype head = 64;
+        while (head < rest.size() && metrics.horizontalAdvance(rest.left(head)) <= width)
+            head *= 2;
+        if (head < rest.size() && rest.at(head - 1).isHighSurrogate())
+            ++head;
+        return metrics.elidedText(head < rest.size() ? rest.left(head) : rest, Qt::ElideRight, width);
     }
 
     QString m_text;

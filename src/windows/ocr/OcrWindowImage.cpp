@@ -343,6 +343,20 @@ bool OcrWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
 
+    // Every event of the application passes here: only these reach a card.
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::FocusOut:
+    case QEvent::KeyPress:
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
     if (auto* widget = qobject_cast<QWidget*>(watched)) {
         OcrLineCard* card = OcrLineCard::Containing(widget);
         if (card != nullptr && card->Item() != nullptr && m_cards.contains(card)) {

@@ -120,11 +120,9 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     setFont(QFont(QStringLiteral("Microsoft YaHei UI")));
     BuildTree();
 
-    for (QWidget* root : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_fxPanel)}) {
-        Themes::ToolbarCorners::IncludeInto(root);
-        for (auto* button : root->findChildren<StyledButton*>())
-            button->RefreshStyle();
-    }
+    Themes::ToolbarCorners::IncludeInto(this);
+    for (auto* button : findChildren<StyledButton*>())
+        button->RefreshStyle();
 
     Controls::ToolbarLayoutView::ToolMap tools{
         {QStringLiteral("fx"), {m_fxCell}},
@@ -238,28 +236,10 @@ QWidget* RecordControlBarWindow::BuildNormalRow()
     auto* fxLayout = new QHBoxLayout(m_fxCell);
     fxLayout->setContentsMargins(0, 0, 0, 0);
     fxLayout->addWidget(m_btnFx);
-    m_chkKeycap =
-        RecordToolbarParts::CreateCheckBox(QStringLiteral("ChkKeycap"), QStringLiteral("记录键盘操作"), false);
-    m_chkRipple =
-        RecordToolbarParts::CreateCheckBox(QStringLiteral("ChkRipple"), QStringLiteral("记录鼠标操作"), false);
-    m_fxPanel = RecordToolbarParts::CreateCheckPanel(QStringLiteral("FxPanel"), m_chkKeycap, m_chkRipple);
-    m_fxPopup = std::make_unique<Controls::ToolPopup>(m_fxPanel);
-    m_fxPopup->setObjectName(QStringLiteral("FxPopup"));
-    m_fxPopup->SetPlacementTarget(m_btnFx);
-    m_fxPopup->SetPlacement(Controls::ToolPopup::Placement::BottomEdgeAlignedLeft);
-    m_fxPopup->SetOffsets(0, 4);
-    m_fxPopup->SetAlwaysOwnWindow(true);
-    m_dismissHook = new Controls::TopLevelPressHook(this, [this](QWidget* pressed, QMouseEvent*) {
-        using Controls::TopLevelPressHook;
-        if (!TopLevelPressHook::IsInside(pressed, m_btnFx) && !TopLevelPressHook::IsInside(pressed, m_fxPanel))
-            m_fxPopup->Close();
-        return false;
+    connect(m_btnFx, &QAbstractButton::clicked, this, [this] {
+        Controls::ToolPopup* popup = FxPopup();
+        popup->SetOpen(!popup->IsOpen());
     });
-    connect(m_fxPopup.get(), &Controls::ToolPopup::Opened, m_dismissHook, &Controls::TopLevelPressHook::Install);
-    connect(m_fxPopup.get(), &Controls::ToolPopup::Closed, m_dismissHook, &Controls::TopLevelPressHook::Remove);
-    connect(m_btnFx, &QAbstractButton::clicked, this, [this] { m_fxPopup->SetOpen(!m_fxPopup->IsOpen()); });
-    for (Controls::StyledCheckBox* check : {m_chkKeycap, m_chkRipple})
-        connect(check, &QAbstractButton::toggled, this, &RecordControlBarWindow::OnFxToggled);
 
     m_btnPause = RunButton(QStringLiteral("BtnPause"), {QStringLiteral("toolIcon")},
                            IconPart(QStringLiteral("M 7 4 L 7 20 M 16 4 L 16 20"), false));
@@ -278,7 +258,7 @@ QWidget* RecordControlBarWindow::BuildNormalRow()
     connect(m_btnPause, &QAbstractButton::clicked, this, [this] { emit PauseToggleRequested(); });
     connect(m_btnResume, &QAbstractButton::clicked, this, [this] { emit PauseToggleRequested(); });
     connect(m_btnRestart, &QAbstractButton::clicked, this, [this] {
-        m_fxPopup->Close();
+        CloseFxPopup();
         emit RestartRequested();
     });
     connect(m_btnComplete, &QAbstractButton::clicked, this, [this] {
@@ -336,6 +316,50 @@ QWidget* RecordControlBarWindow::BuildOptionsHost()
     m_optionsArrow->hide();
     m_optionsHost->hide();
     return m_optionsHost;
+}
+
+void RecordControlBarWindow::BuildFxPopup()
+{
+    m_chkKeycap =
+        RecordToolbarParts::CreateCheckBox(QStringLiteral("ChkKeycap"), QStringLiteral("记录键盘操作"), m_fxKeycap);
+    m_chkRipple =
+        RecordToolbarParts::CreateCheckBox(QStringLiteral("ChkRipple"), QStringLiteral("记录鼠标操作"), m_fxRipple);
+    m_fxPanel = RecordToolbarParts::CreateCheckPanel(QStringLiteral("FxPanel"), m_chkKeycap, m_chkRipple);
+    Themes::ToolbarCorners::IncludeInto(m_fxPanel);
+    m_fxPopup = std::make_unique<Controls::ToolPopup>(m_fxPanel);
+    m_fxPopup->setObjectName(QStringLiteral("FxPopup"));
+    m_fxPopup->SetPlacementTarget(m_btnFx);
+    m_fxPopup->SetPlacement(Controls::ToolPopup::Placement::BottomEdgeAlignedLeft);
+    m_fxPopup->SetOffsets(0, 4);
+    m_fxPopup->SetAlwaysOwnWindow(true);
+    m_dismissHook = new Controls::TopLevelPressHook(this, [this](QWidget* pressed, QMouseEvent*) {
+        using Controls::TopLevelPressHook;
+        if (!TopLevelPressHook::IsInside(pressed, m_btnFx) && !TopLevelPressHook::IsInside(pressed, m_fxPanel))
+            m_fxPopup->Close();
+        return false;
+    });
+    connect(m_fxPopup.get(), &Controls::ToolPopup::Opened, m_dismissHook, &Controls::TopLevelPressHook::Install);
+    connect(m_fxPopup.get(), &Controls::ToolPopup::Closed, m_dismissHook, &Controls::TopLevelPressHook::Remove);
+    for (Controls::StyledCheckBox* check : {m_chkKeycap, m_chkRipple})
+        connect(check, &QAbstractButton::toggled, this, &RecordControlBarWindow::OnFxToggled);
+}
+
+Controls::ToolPopup* RecordControlBarWindow::FxPopup()
+{
+    if (!m_fxPopup)
+        BuildFxPopup();
+    return m_fxPopup.get();
+}
+
+void RecordControlBarWindow::CloseFxPopup()
+{
+    if (m_fxPopup)
+        m_fxPopup->Close();
+}
+
+bool RecordControlBarWindow::IsFxPopupOpen() const
+{
+    return m_fxPopup && m_fxPopup->IsOpen();
 }
 
 StyledButton* RecordControlBarWindow::RunButton(const QString& name, const QStringList& classes, QWidget* content)
@@ -446,7 +470,7 @@ void RecordControlBarWindow::SetFinishing()
     StopDockTimers();
     m_normalRow->setEnabled(false);
     m_optionsHost->setEnabled(false);
-    m_fxPopup->Close();
+    CloseFxPopup();
     if (m_btnComplete->underMouse())
         QToolTip::hideText();
     const int width = std::max(m_txtBarTime->width(), LayoutMetrics::MeasureNow(m_txtBarTime).width());
@@ -459,17 +483,31 @@ void RecordControlBarWindow::SetFinishing()
 void RecordControlBarWindow::SetFxInitial(bool keycapOn, bool rippleOn)
 {
     const Core::FlagGuard quiet(m_suppressFxEvents);
-    m_chkKeycap->setChecked(keycapOn);
-    m_chkRipple->setChecked(rippleOn);
+    if (m_fxPopup) {
+        m_chkKeycap->setChecked(keycapOn);
+        m_chkRipple->setChecked(rippleOn);
+        return;
+    }
+    // Boxes not built yet change as built ones would, one after the other.
+    if (keycapOn != m_fxKeycap) {
+        m_fxKeycap = keycapOn;
+        OnFxToggled();
+    }
+    if (rippleOn != m_fxRipple) {
+        m_fxRipple = rippleOn;
+        OnFxToggled();
+    }
 }
 
 void RecordControlBarWindow::OnFxToggled()
 {
-    const bool keycap = m_chkKeycap->isChecked();
-    const bool ripple = m_chkRipple->isChecked();
-    emit FxChanged(keycap, ripple);
+    if (m_fxPopup) {
+        m_fxKeycap = m_chkKeycap->isChecked();
+        m_fxRipple = m_chkRipple->isChecked();
+    }
+    emit FxChanged(m_fxKeycap, m_fxRipple);
     if (!m_suppressFxEvents)
-        Services::RecordFlow::RememberFxChoice(keycap, ripple);
+        Services::RecordFlow::RememberFxChoice(m_fxKeycap, m_fxRipple);
 }
 
 void RecordControlBarWindow::SetAnnotationTool(const std::optional<QString>& key)
@@ -639,7 +677,7 @@ void RecordControlBarWindow::PollDock()
         input.Cursor = cursor;
     input.LeftButtonDown = (Platform::NativeMethods::GetAsyncKeyState(Platform::NativeMethods::VkLeftButton) &
                             Platform::NativeMethods::KeyDownBit) != 0;
-    input.PopupOpen = m_fxPopup->IsOpen();
+    input.PopupOpen = IsFxPopupOpen();
     input.WindowVisible = isVisible();
     input.WindowSize = QSizeF(size());
     if (m_placement.PollDock(input) && !m_revealTimer->isActive())
@@ -676,9 +714,11 @@ void RecordControlBarWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_nativeStyled) {
         m_nativeStyled = true;
+        // The frameless flag already gives the window manager the hints that
+        // turn its decorations off: asking for them again only waits for the
+        // server.
         try {
             WindowHelper::MakeToolWindowNoActivate(winId(), false);
-            WindowHelper::DisableWindowChromeEffects(winId());
             WindowHelper::EnforceTopmost(winId());
         } catch (const std::exception& error) {
             // The bar still works; it may only lose its place above others.
@@ -751,12 +791,12 @@ void RecordControlBarWindow::closeEvent(QCloseEvent* event)
     }
     m_blinkTimer->stop();
     StopDockTimers();
-    m_fxPopup->Close();
+    CloseFxPopup();
 }
 
 void RecordControlBarWindow::mousePressEvent(QMouseEvent* event)
 {
-    if (m_isFinishing || m_fxPopup->IsOpen() || m_placement.IsDocked() || event->button() != Qt::LeftButton ||
+    if (m_isFinishing || IsFxPopupOpen() || m_placement.IsDocked() || event->button() != Qt::LeftButton ||
         windowHandle() == nullptr) {
         QWidget::mousePressEvent(event);
         return;

@@ -76,7 +76,8 @@ public:
     const RecordControlBarPlacement& Placement() const { return m_placement; }
     Controls::ToolbarLayoutView* LayoutView() const { return m_layoutView; }
     Controls::AnnotationToolbar* AnnotationOptions() const { return m_annoOptions; }
-    Controls::ToolPopup* FxPopup() const { return m_fxPopup.get(); }
+    // Built when first opened or asked for: the bar opens without it.
+    Controls::ToolPopup* FxPopup();
     QList<Controls::AnnotationToolButton*> ToolButtons() const { return m_toolButtons; }
     // The options panel's left offset and the arrow's offset within it.
     int OptionsLeft() const { return m_optionsLeft; }
@@ -106,6 +107,9 @@ private:
     void BuildTree();
     QWidget* BuildNormalRow();
     QWidget* BuildOptionsHost();
+    void BuildFxPopup();
+    void CloseFxPopup();
+    bool IsFxPopupOpen() const;
     Controls::StyledButton* RunButton(const QString& name, const QStringList& classes, QWidget* content);
     Controls::AnnotationToolButton* ToolButton(const QString& key, const QString& toolTip);
     void ApplyShortcutHints();
@@ -137,6 +141,9 @@ private:
     std::unique_ptr<Controls::ToolPopup> m_fxPopup;
     Controls::StyledCheckBox* m_chkKeycap = nullptr;
     Controls::StyledCheckBox* m_chkRipple = nullptr;
+    // The boxes' choices; the popup's boxes start with them when it is built.
+    bool m_fxKeycap = false;
+    bool m_fxRipple = false;
     Controls::AnnotationToolButton* m_btnAnnoUndo = nullptr;
     Controls::StyledButton* m_btnPause = nullptr;
     Controls::StyledButton* m_btnResume = nullptr;

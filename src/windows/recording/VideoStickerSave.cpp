@@ -156,7 +156,14 @@ QString VideoStickerWindow::PercentText(double fraction)
     return QString::number(qint64(std::nearbyint(fraction * 100))) + QStringLiteral("%");
 }
 
-void VideoStickerWindow::BuildFormatMenu(Controls::StyledButton* button)
+QMenu* VideoStickerWindow::FormatMenu()
+{
+    if (!m_formatMenu)
+        BuildFormatMenu();
+    return m_formatMenu.get();
+}
+
+void VideoStickerWindow::BuildFormatMenu()
 {
     m_formatMenu = std::make_unique<QMenu>();
     m_formatMenu->setObjectName(QStringLiteral("FormatMenu"));
@@ -184,7 +191,7 @@ void VideoStickerWindow::BuildFormatMenu(Controls::StyledButton* button)
         MenuEntry::AddTo(m_formatMenu.get(), item);
         m_formatItems.append(item);
     }
-    MenuEntry::AttachFlyout(button, m_formatMenu.get());
+    UpdateFormatMenu();
 }
 
 void VideoStickerWindow::ReadExportChoices()
@@ -210,6 +217,13 @@ void VideoStickerWindow::OnFormatItemClick(MenuEntry* item)
 void VideoStickerWindow::UpdateFormatUi()
 {
     m_txtFormat->setText(TextOf(m_format));
+    UpdateFormatMenu();
+}
+
+void VideoStickerWindow::UpdateFormatMenu()
+{
+    if (!m_formatMenu)
+        return;
     for (MenuEntry* item : m_formatItems)
         StyleClasses::Set(item, QStringLiteral("current"),
                           item->property("Tag").toString() == SettingValueOf(m_format));

@@ -3,8 +3,11 @@
 #include "base/logging/AppLogger.h"
 #include "base/util/ActionOnDispose.h"
 #include "base/util/Numeric.h"
+#include "controls/CachedPathFill.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/LayoutMetrics.h"
+#include "controls/MenuEntry.h"
+#include "controls/RecentImages.h"
 #include "controls/SelectionVisuals.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
@@ -81,6 +84,101 @@ protected:
 private:
     Painter m_painter;
 };
+
+// The selection border around the plate, as the settings give it.
+struct PlateFrame
+{
+    QSize Area;
+    double PlateWidth = 0;
+    double PlateHeight = 0;
+    double Radius = 0;
+    int Thickness = 0;
+    QString Style;
+    QRgb Color = 0;
+    bool operator==(const PlateFrame& other) const = default;
+};
+
+void StrokePlateFrame(QPainter& painter, const PlateFrame& frame)
+{
+    const int t = frame.Thickness;
+    const std::optional<QPen> pen = Controls::SelectionVisuals::BuildBorderPen(frame.Style, frame.Color, t);
+    if (!pen)
+        return;
+    QPen stroke = *pen;
+    stroke.setWidthF(t);
+    const QVector<qreal> dash = Controls::SelectionVisuals::BuildBorderDash(frame.Style, t);
+    if (!dash.isEmpty())
+        stroke.setDashPattern(dash);
+    const double margin = std::floor(t / 2.0);
+    const QPainterPath path = Controls::SelectionVisuals::BuildRoundedOutline(
+        QRectF(margin, margin, std::max(0.0, frame.PlateWidth - t), std::max(0.0, frame.PlateHeight - t)),
+        std::max(0.0, frame.Radius - margin));
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+}
+
+// The frame stroked onto a clear image of its layer, and the parts of the
+// image that hold any of it.
+struct PlateFrameLook
+{
+    QImage Image;
+    QList<QRect> Parts;
+};
+
+// Tiles of this many pixels square: the frame's clear middle is left out.
+constexpr int FrameTile = 32;
+
+// The rows of tiles of the image, each cut to the run of tiles from its first
+// to its last one with a pixel that is not clear.
+QList<QRect> PaintedParts(const QImage& image)
+{
+    QList<QRect> parts;
+    for (int top = 0; top < image.height(); top += FrameTile) {
+        const int rows = std::min(FrameTile, image.height() - top);
+        int first = -1;
+        int last = -1;
+        for (int left = 0; left < image.width(); left += FrameTile) {
+            const int columns = std::min(FrameTile, image.width() - left);
+            bool painted = false;
+            for (int y = top; y < top + rows && !painted; ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + left;
+                painted = std::any_of(line, line + columns, [](QRgb pixel) { return pixel != 0; });
+            }
+            if (!painted)
+                continue;
+            if (first >= 0 && left > last + FrameTile) {
+                parts.append(QRect(first, top, last + FrameTile - first, rows).intersected(image.rect()));
+                first = -1;
+            }
+            if (first < 0)
+                first = left;
+            last = left;
+        }
+        if (first >= 0)
+            parts.append(QRect(first, top, last + FrameTile - first, rows).intersected(image.rect()));
+    }
+    return parts;
+}
+
+// The frame's look, kept for the last few: its parts blitted give the pixels
+// of the stroke itself, and its clear middle costs nothing.
+PlateFrameLook FrameLook(const PlateFrame& frame)
+{
+    static Controls::RecentImages<PlateFrame, PlateFrameLook> frames(4);
+    QPointF unused;
+    return frames.Get(frame, &unused, [&frame](QPointF*) {
+        QImage image(frame.Area, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            StrokePlateFrame(painter, frame);
+        }
+        QList<QRect> parts = PaintedParts(image);
+        return PlateFrameLook{std::move(image), std::move(parts)};
+    });
+}
 
 StyledButton* ToolButton(const QString& name, const QStringList& classes, const QString& toolTip, QWidget* content)
 {
@@ -182,7 +280,10 @@ void VideoStickerWindow::BuildLayout()
     m_plate = new ContinuousBorder;
     m_plate->setObjectName(QStringLiteral("VideoPlate"));
     m_plate->SetCornerRadius(Controls::CornerRadius(12));
-    m_plate->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
+    // Without alpha the plate's black shadow lies only on the window's black
+    // (the toolbar, painted after it, covers the rest): it would show nothing.
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        m_plate->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
     m_plateInner = new ContinuousBorder;
     m_plateInner->setObjectName(QStringLiteral("VideoPlateInner"));
     m_plateInner->SetBackgroundResource(QStringLiteral("OztPlayerBgBrush"));
@@ -232,25 +333,25 @@ void VideoStickerWindow::BuildLayout()
     m_unavailable->hide();
     m_frameOverlay = new PaintLayer(
         QStringLiteral("FrameOverlay"),
-        [this](QPainter& painter, const QRect&) {
+        [this](QPainter& painter, const QRect& area) {
             const auto settings = Core::AppSettings::Current();
-            const int t = settings->SelectionBorderThickness;
-            const std::optional<QPen> pen = Controls::SelectionVisuals::BuildBorderPen(
-                settings->SelectionBorderStyle, QRgb(settings->SelectionBorderColorArgb), t);
-            if (!pen)
-                return;
-            QPen stroke = *pen;
-            stroke.setWidthF(t);
-            const QVector<qreal> dash = Controls::SelectionVisuals::BuildBorderDash(settings->SelectionBorderStyle, t);
-            if (!dash.isEmpty())
-                stroke.setDashPattern(dash);
-            const double margin = std::floor(t / 2.0);
-            const QPainterPath path = Controls::SelectionVisuals::BuildRoundedOutline(
-                QRectF(margin, margin, std::max(0.0, m_plateWidth - t), std::max(0.0, m_plateHeight - t)),
-                std::max(0.0, m_plateRadius - margin));
-            painter.setPen(stroke);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(path);
+            const PlateFrame frame{area.size(),
+                                   m_plateWidth,
+                                   m_plateHeight,
+                                   m_plateRadius,
+                                   settings->SelectionBorderThickness,
+                                   settings->SelectionBorderStyle,
+                                   QRgb(settings->SelectionBorderColorArgb)};
+            // Drawn from the image of its look where that blends alike: a
+            // dashed outline around a large plate is many dashes to stroke
+            // and fill at every new preview.
+            if (painter.device()->devicePixelRatio() == 1 && Controls::CachedPathFill::BlitsExactly(painter)) {
+                const PlateFrameLook look = FrameLook(frame);
+                for (const QRect& part : look.Parts)
+                    painter.drawImage(part.topLeft(), look.Image, part);
+            } else {
+                StrokePlateFrame(painter, frame);
+            }
         },
         m_videoArea);
     for (QWidget* layer : {static_cast<QWidget*>(backdrop), m_playerHost, m_unavailable, m_frameOverlay})
@@ -300,7 +401,8 @@ QWidget* VideoStickerWindow::BuildExportGroup()
     contentRow->addWidget(chevron, 0, Qt::AlignVCenter);
     StyledButton* format =
         ToolButton(QStringLiteral("BtnFormat"), {QStringLiteral("tool")}, QStringLiteral("选择导出格式"), content);
-    BuildFormatMenu(format);
+    connect(format, &QAbstractButton::clicked, this,
+            [this, format] { Controls::MenuEntry::OpenUnder(FormatMenu(), format); });
     row->addWidget(format, 0, Qt::AlignVCenter);
     auto* burn = new Controls::StyledCheckBox(QStringLiteral("进度条"));
     m_chkBurn = burn;

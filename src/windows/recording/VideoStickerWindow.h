@@ -115,7 +115,8 @@ public:
     bool IsEncoding() const { return m_encoding; }
     bool IsSaved() const { return m_saved; }
     QString LastTarget() const { return m_lastTarget; }
-    QMenu* FormatMenu() const { return m_formatMenu.get(); }
+    // Built when first opened or asked for: most previews never open it.
+    QMenu* FormatMenu();
     // The local time of the suggested names; the wall clock unless set.
     void SetClock(Clock clock) { m_clock = std::move(clock); }
     // Puts a copied file on the clipboard; the system clipboard unless set.
@@ -173,7 +174,8 @@ private:
     void TogglePlayback();
     void OnEncMinimizeClick();
 
-    void BuildFormatMenu(Controls::StyledButton* button);
+    void BuildFormatMenu();
+    void UpdateFormatMenu();
     void ReadExportChoices();
     void OnFormatItemClick(Controls::MenuEntry* item);
     void UpdateFormatUi();

@@ -185,7 +185,6 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     if (!m_fullInitialization) {
         m_loading = true;
         SetNavActiveOnly(m_startPage.value_or(SettingsPage::Overview));
-        BuildSearchIndex();
         return;
     }
 
@@ -198,7 +197,6 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     // Builds the start page, which binds and wires itself.
     LoadSettingsToUi();
     UpdateAppIcons();
-    BuildSearchIndex();
     // Presses anywhere in the window drop the keyboard focus from a text
     // box, which commits it.
     qApp->installEventFilter(this);

@@ -68,7 +68,9 @@ void ClearPanel(QWidget* panel)
 
 void SettingsWindow::BuildSearchIndex()
 {
-    m_searchIndex = SettingsSearchIndex::Build();
+    // Made on the first search: the window opens without it.
+    if (m_searchIndex.isEmpty())
+        m_searchIndex = SettingsSearchIndex::Build();
 }
 
 void SettingsWindow::OnSearchBoxTextChanged(QObject*)
@@ -135,6 +137,7 @@ void SettingsWindow::ExecuteSearch(const QString& query)
         ClearSearchState();
         return;
     }
+    BuildSearchIndex();
     m_searchResults = SettingsSearchIndex::Search(m_searchIndex, terms);
     m_searchTerms = terms;
     m_selectedResult = m_searchResults.isEmpty() ? -1 : 0;

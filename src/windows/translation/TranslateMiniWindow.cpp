@@ -21,6 +21,7 @@
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/recording/RecordWindowAlpha.h"
+#include "windows/translation/ColumnTextBlock.h"
 #include "windows/translation/TranslationResultWindow.h"
 
 #include <QApplication>
@@ -79,6 +80,11 @@ Services::PlacementScreen Physical(const QScreen* screen)
     return {px(screen->geometry()), px(screen->availableGeometry()), screen->devicePixelRatio()};
 }
 
+// The card's text column: the window less its shadow margins, its border
+// and the margins of its rows.
+constexpr int ColumnWidth =
+    TranslateMiniWindow::WindowWidth - 2 * int(Services::MiniWindowPlacement::ShadowMargin) - 2 * 1 - 2 * 16;
+
 } // namespace
 
 TranslateMiniWindow::TranslateMiniWindow()
@@ -113,7 +119,8 @@ TranslateMiniWindow::~TranslateMiniWindow()
 
 TextBlock* TranslateMiniWindow::SelectableBlock(const QString& text, bool isSource, bool inRow)
 {
-    auto* block = new TextBlock(text);
+    TextBlock* block = inRow ? new TextBlock : new ColumnTextBlock(ColumnWidth);
+    block->setText(text);
     block->setTextFormat(Qt::PlainText);
     block->setWordWrap(true);
     block->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -507,7 +514,8 @@ void TranslateMiniWindow::SetLoading()
         StreamScroll()->setMaximumHeight(StreamMaxHeight);
         m_streamScroll->setVisible(m_streamMode);
     }
-    SkeletonPanel->setVisible(!m_streamMode);
+    if (!m_streamMode || m_skeleton != nullptr)
+        SkeletonPanel()->setVisible(!m_streamMode);
     SourceDivider->setVisible(!m_streamMode);
     TxtSource->setVisible(!m_streamMode);
     BtnOpenEditor->setEnabled(!m_streamMode);
@@ -521,7 +529,8 @@ void TranslateMiniWindow::SetLoading()
 
 void TranslateMiniWindow::ShowResult()
 {
-    SkeletonPanel->hide();
+    if (m_skeleton != nullptr)
+        m_skeleton->hide();
     ErrorPanel->hide();
     TxtTarget->setVisible(!m_streamMode);
     TxtTarget->setText(m_targetText);
@@ -546,7 +555,8 @@ void TranslateMiniWindow::ShowError(const QString& code, const QString& message)
         for (int row = m_rowsDone; row < m_targetRows.size(); ++row)
             m_targetRows.at(row)->setText(NotTranslated);
     }
-    SkeletonPanel->hide();
+    if (m_skeleton != nullptr)
+        m_skeleton->hide();
     TxtTarget->hide();
     ErrorPanel->show();
     const QString text = m_retryCount > 0 ? QStringLiteral("第 %1 次重试仍失败 · ").arg(m_retryCount) + message
@@ -710,7 +720,8 @@ bool TranslateMiniWindow::IsPointerInside() const
 
 void TranslateMiniWindow::SetOpacity(double opacity)
 {
-    if (!Platform::WindowHelper::HasCompositor() || !isVisible()) {
+    // A hidden popup takes it at once, without a round trip to the server.
+    if (!isVisible() || !Platform::WindowHelper::HasCompositor()) {
         setWindowOpacity(opacity);
         return;
     }

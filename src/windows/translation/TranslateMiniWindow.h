@@ -78,6 +78,9 @@ public:
     // only a streamed run shows them.
     QScrollArea* StreamScroll();
     QWidget* StreamPairs();
+    // The skeleton bars, built when first asked for: a popup that cannot
+    // translate never shows them.
+    QWidget* SkeletonPanel();
 
     // The named controls of the layout.
     Controls::ContinuousBorder* RootBorder = nullptr;
@@ -87,7 +90,6 @@ public:
     Controls::TextBlock* TxtEngine = nullptr;
     Controls::StyledButton* BtnOpenEditor = nullptr;
     Controls::TextBlock* TxtTarget = nullptr;
-    QWidget* SkeletonPanel = nullptr;
     Controls::ContinuousBorder* ErrorPanel = nullptr;
     Controls::TextBlock* TxtError = nullptr;
     Controls::StyledButton* BtnRetry = nullptr;
@@ -117,6 +119,7 @@ private:
     QWidget* BuildContent();
     QWidget* BuildFooter();
     void BuildStreamRows();
+    void BuildSkeleton();
     Controls::TextBlock* SelectableBlock(const QString& text, bool isSource, bool inRow);
     void ShowBlockMenu(Controls::TextBlock* block, bool isSource, const QPoint& at);
 
@@ -183,6 +186,7 @@ private:
     bool m_opened = false;
 
     QBoxLayout* m_contentRows = nullptr;
+    QWidget* m_skeleton = nullptr;
     QScrollArea* m_streamScroll = nullptr;
     QWidget* m_streamPairs = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;

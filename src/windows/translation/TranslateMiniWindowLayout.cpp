@@ -156,18 +156,7 @@ QWidget* TranslateMiniWindow::BuildContent()
     TxtTarget->hide();
     rows->addWidget(TxtTarget);
 
-    SkeletonPanel = new QWidget;
-    SkeletonPanel->setObjectName(QStringLiteral("SkeletonPanel"));
-    auto* bars = Bare(new QVBoxLayout(SkeletonPanel), 9);
-    bars->setContentsMargins(0, 3, 0, 0);
-    for (const int width : {260, 310, 170}) {
-        auto* bar = new ContinuousBorder;
-        StyleClasses::Set(bar, QStringLiteral("skeleton"));
-        bar->setFixedSize(width, 12);
-        bars->addWidget(bar, 0, Qt::AlignLeft);
-    }
-    rows->addWidget(SkeletonPanel, 0, Qt::AlignTop);
-
+    // The skeleton comes after the translation once it is built.
     ErrorPanel = new ContinuousBorder;
     ErrorPanel->setObjectName(QStringLiteral("ErrorPanel"));
     ErrorPanel->SetBackgroundResource(QStringLiteral("OztWarnBgBrush"));
@@ -214,6 +203,30 @@ void TranslateMiniWindow::BuildStreamRows()
     m_streamScroll->hide();
     m_contentRows->insertWidget(0, m_streamScroll);
     StyleClasses::RestyleDescendants(m_streamScroll);
+}
+
+void TranslateMiniWindow::BuildSkeleton()
+{
+    m_skeleton = new QWidget;
+    m_skeleton->setObjectName(QStringLiteral("SkeletonPanel"));
+    auto* bars = Bare(new QVBoxLayout(m_skeleton), 9);
+    bars->setContentsMargins(0, 3, 0, 0);
+    for (const int width : {260, 310, 170}) {
+        auto* bar = new ContinuousBorder;
+        StyleClasses::Set(bar, QStringLiteral("skeleton"));
+        bar->setFixedSize(width, 12);
+        bars->addWidget(bar, 0, Qt::AlignLeft);
+    }
+    m_skeleton->hide();
+    m_contentRows->insertWidget(m_contentRows->indexOf(TxtTarget) + 1, m_skeleton, 0, Qt::AlignTop);
+    StyleClasses::RestyleDescendants(m_skeleton);
+}
+
+QWidget* TranslateMiniWindow::SkeletonPanel()
+{
+    if (m_skeleton == nullptr)
+        BuildSkeleton();
+    return m_skeleton;
 }
 
 QScrollArea* TranslateMiniWindow::StreamScroll()

@@ -47,6 +47,10 @@ using Tamrix::Test::Streams;
 
 namespace {
 
+// Ticks, verdicts and failures of a recording that a loaded machine
+// delivers late; the toolkit's 5 s default is too short for them.
+constexpr int EventWaitMs = 20000;
+
 const QString NoDevices = QStringLiteral("所选录音设备均不可用，请检查设备或关闭录音后重试。");
 const QString ProcessDied =
     QStringLiteral("录制进程异常退出。若为 DDA 采集失败已尝试自动回落，仍失败请改用区域尽量落在单块屏幕。");
@@ -325,7 +329,7 @@ void tst_RecordingSession::pausedTwiceIntoThreeSegmentsAndOneMaster()
         // Time stands still while paused: two progress ticks go by.
         const qint64 paused = session.Elapsed();
         const int ticks = events.Ticks();
-        QTRY_VERIFY(events.Ticks() >= ticks + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(events.Ticks() >= ticks + 2, EventWaitMs);
         QCOMPARE(session.Elapsed(), paused);
         session.Resume();
         QVERIFY(!session.IsPaused());
@@ -463,12 +467,12 @@ void tst_RecordingSession::lowDiskWarnsOnceThenCompletes()
     QString error;
     QVERIFY2(session.Start(error), qPrintable(error));
     QVERIFY(LogMessages(u"RecordingSession: 段0 起进程："_qs).last().contains(u" -an -f mpegts "_qs));
-    QTRY_VERIFY(events.Ticks() >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(events.Ticks() >= 2, EventWaitMs);
     QVERIFY(events.Degraded().isEmpty());
     free = 59'999'999;
-    QTRY_COMPARE(events.Degraded().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events.Degraded().size(), 1, EventWaitMs);
     const int ticks = events.Ticks();
-    QTRY_VERIFY(events.Ticks() >= ticks + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(events.Ticks() >= ticks + 2, EventWaitMs);
     QCOMPARE(events.Degraded().size(), 1);
     QCOMPARE(events.Degraded()[0], qMakePair(DegradeReason::DiskLow, u"磁盘空间偏低，即将自动收尾"_qs));
     QTRY_VERIFY_WITH_TIMEOUT(session.Elapsed() >= 1500 && SegmentWritten(session, 0), 30000);
@@ -496,7 +500,7 @@ void tst_RecordingSession::aKilledEncoderFailsTheRecording()
     const QList<pid_t> children = FfmpegChildren();
     QCOMPARE(children.size(), 1);
     QCOMPARE(::kill(children.first(), SIGKILL), 0);
-    QTRY_COMPARE(events.Failed().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events.Failed().size(), 1, EventWaitMs);
     const QString message = events.Failed().first();
     QVERIFY2(message == ProcessDied || message.startsWith(ProcessDied + u'\n'), qPrintable(message));
     QVERIFY(!session.IsRecording());
@@ -540,7 +544,7 @@ void tst_RecordingSession::aMicrophoneLostBeforeResumeStaysSilent()
     QVERIFY2(session.Start(error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(session.Elapsed() >= 500 && SegmentWritten(session, 0), 30000);
     Pactl({u"unload-module"_qs, QString::number(PulseModuleIndex(u"module-sine-source"_qs))});
-    QTRY_COMPARE(events.Degraded().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events.Degraded().size(), 1, EventWaitMs);
     QCOMPARE(events.Degraded()[0], qMakePair(DegradeReason::MicLost, u"麦克风已断开 · 继续以系统声音单路录制"_qs));
     session.Pause();
     session.Resume();

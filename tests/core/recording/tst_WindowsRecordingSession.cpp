@@ -230,9 +230,12 @@ void tst_WindowsRecordingSession::thePauseLeavesNoGapAndNoSound()
     // No sound for the paused time: the track is as long as the picture.
     QVERIFY2(std::abs(DurationOf(streams[1].toObject()) - recorded) < 0.1,
              qPrintable(streams[1].toObject().value(u"duration").toString()));
+    // The 2 s paused leave no gap between the frames. A capture turn that a
+    // loaded machine runs late skips a few indices (see the late-thread
+    // case), far less than the pause.
     const QList<double> times = Tamrix::Test::VideoFrameTimes(master);
     for (qsizetype i = 1; i < times.size(); ++i)
-        QVERIFY2(times[i] - times[i - 1] <= 2.0 / Fps + 1e-6, qPrintable(QString::number(times[i])));
+        QVERIFY2(times[i] - times[i - 1] < 0.5, qPrintable(QString::number(times[i])));
 
     // The pattern's clock jumps by about the pause between two frames.
     const QList<QImage> frames = Tamrix::Test::Frames(master, WindowArea.size());

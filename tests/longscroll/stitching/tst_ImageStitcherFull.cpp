@@ -116,6 +116,59 @@ private slots:
         QCOMPARE(trailing, 30);
     }
 
+    // Told the step, a pair's band is only lines the step cannot explain:
+    // blank lines of a sparse page match wherever the page went, a header's
+    // lines match only where they are. Without the step, blank lines pass.
+    void stillBandsWithTheStep_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<int>("leading");
+        QTest::addColumn<int>("trailing");
+        QTest::newRow("sparse, step not told") << "sparse" << 60 << false << 150 << 150;
+        QTest::newRow("sparse, 60 on") << "sparse" << 60 << true << 0 << 0;
+        QTest::newRow("sparse, 60 back") << "sparse" << -60 << true << 0 << 0;
+        QTest::newRow("header and footer, 60 on") << "bands" << 60 << true << 60 << 30;
+        QTest::newRow("header and footer, 8 on") << "bands" << 8 << true << 60 << 30;
+        QTest::newRow("header and footer, 30 back") << "bands" << -30 << true << 60 << 30;
+        QTest::newRow("solid header and footer, 60 on") << "solid" << 60 << true << 60 << 30;
+        QTest::newRow("solid header and footer, 8 on") << "solid" << 8 << true << 60 << 30;
+    }
+    void stillBandsWithTheStep()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, step);
+        QFETCH(bool, told);
+        QFETCH(int, leading);
+        QFETCH(int, trailing);
+        const QSize size(600, 600);
+        QImage previous;
+        QImage current;
+        if (page == u"sparse") {
+            // Marks far apart on blank rows, and no still band.
+            const QImage sparse = Page::GenerateSparse(QSize(600, 2000));
+            previous = sparse.copy(0, 700, 600, 600);
+            current = sparse.copy(0, 700 + step, 600, 600);
+        } else {
+            previous = WithBands(100, size, 60, 30);
+            current = WithBands(100 + step, size, 60, 30);
+            if (page == u"solid") {
+                for (QImage* frame : {&previous, &current}) {
+                    for (int y = 0; y < 60; ++y)
+                        std::fill_n(reinterpret_cast<QRgb*>(frame->scanLine(y)), 600, qRgb(40, 60, 160));
+                    for (int y = 570; y < 600; ++y)
+                        std::fill_n(reinterpret_cast<QRgb*>(frame->scanLine(y)), 600, qRgb(160, 60, 40));
+                }
+            }
+        }
+        int lead = -1;
+        int trail = -1;
+        ImageStitcher::DetectStaticBoundsForPair(previous, current, ScrollAxis::Vertical, lead, trail, told ? step : 0);
+        QCOMPARE(lead, leading);
+        QCOMPARE(trail, trailing);
+    }
+
     // The pair's bands read only the rows they reach; they are the bands of
     // the whole gray images, capped.
     void stillBandsOfThePairAreThoseOfItsGrayImages_data()

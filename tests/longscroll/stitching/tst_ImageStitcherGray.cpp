@@ -1,8 +1,12 @@
 #include "longscroll/stitching/ImageStitcher.h"
+#include "longscroll/stitching/StillBandScan.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <opencv2/core.hpp>
+
+#include <algorithm>
 
 using namespace Ostrane::LongScroll;
 
@@ -111,6 +115,7 @@ private slots:
         QTest::newRow("noise of 9 everywhere") << 0 << 0 << 9 << false;
         QTest::newRow("2 of 16 far off") << 2 << 60 << 0 << true;
         QTest::newRow("3 of 16 far off") << 3 << 60 << 0 << false;
+        QTest::newRow("2 of 16 far off beside noise of 8") << 2 << 60 << 8 << false;
     }
     void rowMatchTolerance()
     {
@@ -126,6 +131,40 @@ private slots:
         QCOMPARE(ImageStitcher::IsRowMatchFast(reinterpret_cast<const uchar*>(previous.constData()),
                                                reinterpret_cast<const uchar*>(current.constData()), Width),
                  matches);
+    }
+
+    // Long rows, whose tail beyond the last 64 columns is sampled one by one,
+    // tally as every fourth column does.
+    void longRowsTallyEveryFourthColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("noise");
+        QTest::newRow("1000 wide, noise up to 6") << 1000 << 6;
+        QTest::newRow("1000 wide, noise up to 12") << 1000 << 12;
+        QTest::newRow("1923 wide, noise up to 9") << 1923 << 9;
+        QTest::newRow("130 wide, noise up to 40") << 130 << 40;
+    }
+    void longRowsTallyEveryFourthColumn()
+    {
+        QFETCH(int, width);
+        QFETCH(int, noise);
+        QRandomGenerator random(quint32(width + noise));
+        for (int trial = 0; trial < 20; ++trial) {
+            QByteArray previous(width, '\0');
+            QByteArray current(width, '\0');
+            RowMatchTally tally;
+            for (int x = 0; x < width; ++x) {
+                const int value = random.bounded(256);
+                const int moved = std::clamp(value + random.bounded(2 * noise + 1) - noise, 0, 255);
+                previous[x] = char(value);
+                current[x] = char(moved);
+                if (x % 4 == 0)
+                    tally.Add(value, moved);
+            }
+            QCOMPARE(ImageStitcher::IsRowMatchFast(reinterpret_cast<const uchar*>(previous.constData()),
+                                                   reinterpret_cast<const uchar*>(current.constData()), width),
+                     tally.Matches());
+        }
     }
 
     void flatnessTellsBlankFromText_data()

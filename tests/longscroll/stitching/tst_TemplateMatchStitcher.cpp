@@ -132,6 +132,28 @@ private slots:
         QCOMPARE(TemplateMatchStitcher::CalculateVerticalScrollOffset(a, b, 0, 0, minShift, 0, direction, false), step);
     }
 
+    // Searches are remembered by their pixels: the same gray matrices
+    // rewritten in place with another step are searched again, and the
+    // first pixels again give their step again.
+    void aRewrittenFrameIsSearchedAgain()
+    {
+        const auto [previous, current] = Frames(PageKind::Plain, 57);
+        const auto [other, moved] = Frames(PageKind::Plain, 23);
+        cv::Mat a;
+        cv::Mat b;
+        cv::cvtColor(previous, a, cv::COLOR_BGRA2GRAY);
+        cv::cvtColor(current, b, cv::COLOR_BGRA2GRAY);
+        const uchar* pixels = b.data;
+        QCOMPARE(TemplateMatchStitcher::CalculateVerticalScrollOffset(a, b, 0, 0, 1, 0, 1, false), 57);
+        cv::cvtColor(moved, b, cv::COLOR_BGRA2GRAY);
+        QCOMPARE(b.data, pixels);
+        QCOMPARE(TemplateMatchStitcher::CalculateVerticalScrollOffset(a, b, 0, 0, 1, 0, 1, false), 23);
+        cv::cvtColor(current, b, cv::COLOR_BGRA2GRAY);
+        QCOMPARE(TemplateMatchStitcher::CalculateVerticalScrollOffset(a, b, 0, 0, 1, 0, 1, false), 57);
+        TemplateMatchStitcher::ForgetSearches();
+        QCOMPARE(TemplateMatchStitcher::CalculateVerticalScrollOffset(a, b, 0, 0, 1, 0, 1, false), 57);
+    }
+
     // Rows repeating every 30 leave a second minimum 60 rows away.
     void repeatingRowsGiveNoStep()
     {

@@ -1,6 +1,7 @@
 #include "ScrollPage.h"
 
 #include <QColor>
+#include <QRandomGenerator>
 #include <QRect>
 
 #include <algorithm>
@@ -60,6 +61,25 @@ QImage Generate(const PageOptions& options)
             else
                 page.setPixel(position, line, colour);
         }
+    }
+    return page;
+}
+
+QImage GenerateSparse(const QSize& size, quint32 seed)
+{
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(qRgb(246, 246, 244));
+    QRandomGenerator random(seed);
+    const qint64 marks = qint64(page.width()) * page.height() / (160 * 160);
+    for (qint64 i = 0; i < marks; ++i) {
+        const int w = 6 + static_cast<int>(random.bounded(9));
+        const int h = 6 + static_cast<int>(random.bounded(9));
+        const int x = static_cast<int>(random.bounded(page.width() - w));
+        const int y = static_cast<int>(random.bounded(page.height() - h));
+        const int shade = 20 + static_cast<int>(random.bounded(120));
+        const QRgb colour = qRgb(shade, shade + static_cast<int>(random.bounded(40)), shade);
+        for (int row = y; row < y + h; ++row)
+            std::fill_n(reinterpret_cast<QRgb*>(page.scanLine(row)) + x, w, colour);
     }
     return page;
 }

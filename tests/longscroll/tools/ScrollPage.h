@@ -24,6 +24,11 @@ struct PageOptions
 
 QImage Generate(const PageOptions& options);
 
+// A light page whose only texture is small marks far apart, as icons and
+// bullets on an empty document: one mark of 6..14 pixels in about every
+// 160x160, each of a dark shade of its own.
+QImage GenerateSparse(const QSize& size, quint32 seed = 31);
+
 // The kinds of page the estimators meet, each as a window shows it.
 enum class PageKind
 {

@@ -48,6 +48,13 @@ bool XClient::HasState(xcb_window_t window, const QByteArray& state)
     return Property(window, QByteArrayLiteral("_NET_WM_STATE")).contains(Atom(state));
 }
 
+bool XClient::IsViewable(xcb_window_t window)
+{
+    const XcbReply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 void XClient::ChangeState(xcb_window_t window, bool add, const QByteArray& state)
 {
     xcb_client_message_event_t event{};

@@ -28,6 +28,8 @@ public:
     xcb_atom_t Atom(const QByteArray& name);
     QList<quint32> Property(xcb_window_t window, const QByteArray& name);
     bool HasState(xcb_window_t window, const QByteArray& state);
+    // Mapped, with all its ancestors.
+    bool IsViewable(xcb_window_t window);
     // Asks the window manager to add or remove a _NET_WM_STATE.
     void ChangeState(xcb_window_t window, bool add, const QByteArray& state);
     void Sync();

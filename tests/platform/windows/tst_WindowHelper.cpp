@@ -321,6 +321,37 @@ private slots:
         QCOMPARE(m_x.Property(window, QByteArrayLiteral("WM_HINTS")).value(1), 1u);
     }
 
+    void aWindowMarkedBeforeItsMapSkipsTheTaskSwitchers_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("plain") << false;
+        QTest::newRow("stays on top") << true;
+    }
+
+    void aWindowMarkedBeforeItsMapSkipsTheTaskSwitchers()
+    {
+        QFETCH(bool, onTop);
+        auto widget = std::make_unique<QWidget>(nullptr, onTop ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Window);
+        widget->setGeometry(320, 260, 200, 100);
+        const NativeHandle id = Handle(*widget);
+        const auto window = static_cast<xcb_window_t>(id);
+        // Another client's state, on the window before it is mapped, stays.
+        const QByteArray sticky = QByteArrayLiteral("_NET_WM_STATE_STICKY");
+        const QByteArray skipTaskbar = QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR");
+        const QByteArray skipPager = QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER");
+        SetCardinals(window, QByteArrayLiteral("_NET_WM_STATE"), XCB_ATOM_ATOM, {m_x.Atom(sticky)});
+        QVERIFY(WindowHelper::HideFromTaskSwitchers(id));
+        WindowHelper::WaitForServer();
+        const QList<quint32> before = m_x.Property(window, QByteArrayLiteral("_NET_WM_STATE"));
+        QCOMPARE(before, (QList<quint32>{m_x.Atom(sticky), m_x.Atom(skipTaskbar), m_x.Atom(skipPager)}));
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_x.HasState(window, skipTaskbar), GenerousMs);
+        QVERIFY(m_x.HasState(window, skipPager));
+        // The toolkit's own states join them as it maps the window.
+        QCOMPARE(m_x.HasState(window, Above), onTop);
+    }
+
     void topmostGuardKeepsTheWindowAbove()
     {
         auto widget = Show(QRect(200, 200, 200, 100));

@@ -4,6 +4,7 @@
 #include "platform/windows/WindowPresentationHelper.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -28,6 +29,22 @@ int CountLogged(const QString& message)
     return int(std::count_if(entries.cbegin(), entries.cend(),
                              [&](const auto& entry) { return entry.Level == u"WARN" && entry.Message == message; }));
 }
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -85,6 +102,26 @@ private slots:
         const auto id = static_cast<quint32>(Handle(widget));
         QTRY_VERIFY_WITH_TIMEOUT(m_x.Property(m_x.Root(), QByteArrayLiteral("_NET_ACTIVE_WINDOW")).value(0) == id,
                                  GenerousMs);
+    }
+
+    void framesBeforeTheRevealPaintNothingAgain()
+    {
+        QWidget widget;
+        widget.setGeometry(100, 100, 200, 150);
+        PaintCounter counter(widget);
+        int paintsAtReveal = -1;
+        WindowPresentationHelper::ShowSmoothly(
+            &widget, [&] { paintsAtReveal = counter.Paints; }, {}, false);
+        // Mapped before the event loop runs again: its exposure is waiting
+        // by the time the first frame comes.
+        const auto id = static_cast<xcb_window_t>(Handle(widget));
+        const QDeadlineTimer deadline(GenerousMs);
+        while (!m_x.IsViewable(id) && !deadline.hasExpired()) {
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(paintsAtReveal >= 0, GenerousMs);
+        // The exposure paints it; the frames that pace the reveal do not.
+        QCOMPARE(paintsAtReveal, 1);
+        QVERIFY(!WindowHelper::IsWindowCloaked(Handle(widget)));
     }
 
     void visibleWindowIsOnlyBroughtToTheFront()

@@ -113,7 +113,10 @@ struct Aids
         Settings->CrosshairMode = crosshairMode;
         Session = std::make_unique<CaptureSession>(Settings, nullptr, CaptureSession::TextWriter{}, Host);
         State = std::make_unique<CaptureInteractionState>(*Session, Window, Selection, &Frame, nullptr);
-        Guidelines().IsAltDown = [this] { return AltDown; };
+        Guidelines().IsAltDown = [this] {
+            ++AltReads;
+            return AltDown;
+        };
         Guidelines().GetCursorPos = [this](QPoint& point) {
             point = Cursor;
             return true;
@@ -130,6 +133,7 @@ struct Aids
     std::unique_ptr<CaptureSession> Session;
     std::unique_ptr<CaptureInteractionState> State;
     bool AltDown = false;
+    int AltReads = 0;
     QPoint Cursor{40, 20};
 };
 
@@ -272,6 +276,8 @@ void tst_CaptureGuidelines::modes()
     QCOMPARE(aids.Window.Verticals.isEmpty(), !shown);
     QCOMPARE(aids.Window.Cursor == Qt::BlankCursor, shown);
     QCOMPARE(aids.Guidelines().GuidelineWatchdogArmed, shown && alt);
+    // Each read is a round trip to the server: one serves the whole refresh.
+    QCOMPARE(aids.AltReads, mode == Off ? 0 : 1);
 }
 
 void tst_CaptureGuidelines::guidelinesFollowTheReferenceRectangle_data()

@@ -161,6 +161,7 @@ private slots:
     void optionChangeKeepsTheResultName();
     void addMenuLeavesOutModulesWithoutInput();
     void branchExampleGivesSixModules();
+    void examplesButtonOpensOneMenuOfTheExamples();
     void mouseTriggersFollowTheScript_data();
     void mouseTriggersFollowTheScript();
     void prefixKeyConflictsAreNamed_data();
@@ -634,7 +635,9 @@ void tst_ActionEditorWindow::addMenuLeavesOutModulesWithoutInput()
 {
     Editor editor(Custom(u"a"_qs, QString()));
     editor.Click(u"RadStepMode"_qs);
-    auto* menu = editor.Window.findChild<QMenu*>(u"AddStepMenu"_qs);
+    QVERIFY(!editor.Window.findChild<QMenu*>(u"AddStepMenu"_qs));
+    QMenu* menu = editor.Window.AddStepMenu();
+    QCOMPARE(menu->objectName(), u"AddStepMenu"_qs);
     QStringList offered;
     for (QAction* action : menu->actions())
         offered << action->text();
@@ -649,6 +652,28 @@ void tst_ActionEditorWindow::addMenuLeavesOutModulesWithoutInput()
     for (QAction* action : menu->actions())
         offered << action->text();
     QVERIFY2(offered.contains(u"识别文字"_qs), qPrintable(offered.join(u',')));
+}
+
+void tst_ActionEditorWindow::examplesButtonOpensOneMenuOfTheExamples()
+{
+    Editor editor(Custom(u"a"_qs, CaptureCopy));
+    editor.Click(u"RadStepMode"_qs);
+    QVERIFY(!editor.Get<QMenu>(u"ExampleMenu"_qs));
+    editor.Click(u"BtnExamples"_qs);
+    auto* menu = editor.Get<QMenu>(u"ExampleMenu"_qs);
+    QVERIFY(menu && menu->isVisible());
+    QStringList tags;
+    for (const QAction* action : menu->actions())
+        tags << action->data().toString();
+    QCOMPARE(tags, QStringList({u"copy-pin"_qs, u"hide-shot"_qs, u"translate"_qs, u"ocr-translate"_qs, u"matting"_qs,
+                                u"branch"_qs}));
+    menu->close();
+    editor.Click(u"BtnExamples"_qs);
+    QCOMPARE(editor.Window.findChildren<QMenu*>(u"ExampleMenu"_qs).size(), 1);
+    QVERIFY(menu->isVisible());
+    menu->actions().back()->trigger();
+    QCOMPARE(editor.Window.Steps().size(), 6);
+    QCOMPARE(editor.Script()->toPlainText(), ActionEditorWindow::HelpExampleScript());
 }
 
 void tst_ActionEditorWindow::branchExampleGivesSixModules()

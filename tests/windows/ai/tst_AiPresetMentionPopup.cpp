@@ -25,6 +25,7 @@
 
 #include <stdexcept>
 
+using Ostrane::Controls::BoxShadows;
 using Ostrane::Controls::ContinuousBorder;
 using Ostrane::Controls::StyleClasses;
 using Ostrane::Controls::TextBlock;
@@ -58,15 +59,19 @@ void UsePresets(int extra = 0)
 // A window with one prompt box and its list.
 struct Owner
 {
-    explicit Owner(bool workspace = true)
+    // A box at the window's top leaves no room for the list above it.
+    explicit Owner(bool workspace = true, bool boxAtTop = false)
     {
         if (workspace)
             Ostrane::Themes::WorkspaceAi::IncludeInto(&window);
         window.resize(600, 500);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addStretch(1);
+        layout = new QVBoxLayout(&window);
+        if (!boxAtTop)
+            layout->addStretch(1);
         box = new QLineEdit;
         layout->addWidget(box);
+        if (boxAtTop)
+            layout->addStretch(1);
         window.show();
         popup = std::make_unique<AiPresetMentionPopup>(&window, box);
     }
@@ -89,6 +94,7 @@ struct Owner
     }
 
     QWidget window;
+    QVBoxLayout* layout = nullptr;
     QLineEdit* box = nullptr;
     std::unique_ptr<AiPresetMentionPopup> popup;
 };
@@ -120,6 +126,9 @@ private slots:
     void entryDrawing();
     void frameLooks_data();
     void frameLooks();
+    void shadowByPlace_data();
+    void shadowByPlace();
+    void backInsideTheWindowCastsItsShadowAgain();
     void metricsLine();
 };
 
@@ -342,6 +351,60 @@ void tst_AiPresetMentionPopup::frameLooks()
     const auto* heading = frame->findChild<TextBlock*>(u"PresetMentionHeading"_qs);
     QCOMPARE(heading->text(), u"预设提示词（↑↓ 选择，Enter 确认，Esc 关闭）"_qs);
     QCOMPARE(heading->ForegroundResource(), u"OztCardTitleBrush"_qs);
+}
+
+namespace {
+
+BoxShadows ShadowInside(const Owner& owner, bool workspace)
+{
+    if (!workspace)
+        return BoxShadows{{0, 8, 24, 0, QColor::fromRgba(0x1E000000)}};
+    return Ostrane::Themes::ThemeResolver::Instance()
+        .ResolveBoxShadows(&owner.window, u"OztAiMentionShadow"_qs)
+        .value_or(BoxShadows());
+}
+
+} // namespace
+
+void tst_AiPresetMentionPopup::shadowByPlace_data()
+{
+    QTest::addColumn<bool>("workspace");
+    QTest::addColumn<bool>("boxAtTop");
+    QTest::newRow("inside the window, workspace look") << true << false;
+    QTest::newRow("inside the window, plain owner") << false << false;
+    QTest::newRow("own window, workspace look") << true << true;
+    QTest::newRow("own window, plain owner") << false << true;
+}
+
+void tst_AiPresetMentionPopup::shadowByPlace()
+{
+    QFETCH(bool, workspace);
+    QFETCH(bool, boxAtTop);
+    Owner owner(workspace, boxAtTop);
+    owner.Type(u"@"_qs);
+    QVERIFY(owner.popup->IsOpen());
+    QCOMPARE(owner.popup->Panel()->isWindow(), boxAtTop);
+    // No compositor here: a list of its own takes no alpha, and its shadow
+    // would show only black beside the frame's corners.
+    QVERIFY(!owner.popup->Panel()->testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(owner.popup->Frame()->BoxShadow(), boxAtTop ? BoxShadows() : ShadowInside(owner, workspace));
+    QVERIFY(!ShadowInside(owner, workspace).isEmpty());
+}
+
+void tst_AiPresetMentionPopup::backInsideTheWindowCastsItsShadowAgain()
+{
+    Owner owner(true, true);
+    owner.Type(u"@"_qs);
+    QVERIFY(owner.popup->Panel()->isWindow());
+    QVERIFY(owner.Key(Qt::Key_Escape));
+    owner.box->clear();
+    // Room above the box now.
+    owner.layout->insertStretch(0, 1);
+    owner.layout->activate();
+    owner.Type(u"@"_qs);
+    QVERIFY(owner.popup->IsOpen());
+    QVERIFY(!owner.popup->Panel()->isWindow());
+    QCOMPARE(owner.popup->Frame()->BoxShadow(), ShadowInside(owner, true));
 }
 
 void tst_AiPresetMentionPopup::metricsLine()

@@ -7,6 +7,7 @@
 #include "controls/StyledButton.h"
 #include "controls/text/PlainTextPane.h"
 #include "core/settings/AppSettings.h"
+#include "platform/windows/WindowHelper.h"
 #include "windows/ai/AiModelDropDownList.h"
 #include "windows/ai/AiModelDropDownScroller.h"
 #include "windows/ai/AiModelMenuRows.h"
@@ -32,6 +33,7 @@ using Ostrane::Controls::PlainTextPane;
 using Ostrane::Core::AiApiConfig;
 using Ostrane::Core::AiPromptPreset;
 using Ostrane::Core::AppSettings;
+using Ostrane::Platform::WindowHelper;
 using Ostrane::Services::AiPromptInputResult;
 using Ostrane::Windows::AiModelMenuRows;
 using Ostrane::Windows::AiPromptInputWindow;
@@ -111,7 +113,10 @@ void tst_AiPromptInputWindow::layout()
     AiPromptInputWindow* card = OpenCard();
     QCOMPARE(card->windowTitle(), u"AI 识图提问"_qs);
     QVERIFY(card->windowFlags().testFlag(Qt::FramelessWindowHint));
-    QVERIFY(card->testAttribute(Qt::WA_TranslucentBackground));
+    // Alpha and the card's shadow only where a compositor shows them.
+    QVERIFY(!WindowHelper::HasCompositor());
+    QVERIFY(!card->testAttribute(Qt::WA_TranslucentBackground));
+    QVERIFY(card->RootCardBorder->BoxShadow().isEmpty());
     QCOMPARE(card->width(), 528);
     // Not resizable: the layout fixes the size.
     QCOMPARE(card->minimumSize(), card->maximumSize());

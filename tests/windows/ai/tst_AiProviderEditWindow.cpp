@@ -227,6 +227,39 @@ private slots:
         QVERIFY(window.ResultConfig().CachedModels.isEmpty());
     }
 
+    void heightFitsTheWrappedContent_data()
+    {
+        QTest::addColumn<int>("models");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("new provider: no list, fits") << -1 << false;
+        QTest::newRow("forty models: the limit, scrolls") << 40 << true;
+    }
+
+    // The hints wrap at the width the body is shown at: the height is fitted
+    // to those lines, and the body scrolls only past the limit.
+    void heightFitsTheWrappedContent()
+    {
+        QFETCH(int, models);
+        QFETCH(bool, scrolls);
+        std::optional<AiApiConfig> config;
+        if (models >= 0) {
+            config = Provider(u"https://x.test/v1"_qs);
+            for (int i = 0; i < models; ++i)
+                config->CachedModels << u"model-%1"_qs.arg(i);
+        }
+        Shown shown(config);
+        AiProviderEditWindow& window = *shown.Window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* scroller = window.findChild<QScrollArea*>(u"BodyScroller"_qs);
+        QVERIFY(scroller);
+        QCOMPARE(scroller->verticalScrollBar()->isVisible(), scrolls);
+        QCOMPARE(window.height() == 720, scrolls);
+        if (!scrolls)
+            QCOMPARE(scroller->widget()->height(), scroller->viewport()->height());
+        else
+            QVERIFY(scroller->widget()->height() > scroller->viewport()->height());
+    }
+
     void loadedProviderKeepsItsAddress_data()
     {
         QTest::addColumn<QString>("protocol");

@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
 #include <QPointer>
 #include <QTest>
 
@@ -118,6 +119,15 @@ void Select(CaptureWindow& window)
     window.resize(1600, 900);
     window.SetSelectionRegion(QRectF(300, 200, 500, 300));
     window.UpdateOverlay(QRectF(300, 200, 500, 300), QRect(300, 200, 500, 300), true, true);
+}
+
+// The shortcuts file with these lines in place of the defaults.
+bool WriteShortcuts(const QByteArray& lines)
+{
+    const QString path = Ostrane::Core::BuiltinShortcutsStore::ShortcutsPath();
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+           file.write(lines) == lines.size();
 }
 
 } // namespace
@@ -419,19 +429,43 @@ private slots:
 
     void emptyUndoBindingLeavesTheLabelAlone()
     {
-        const QString path = Ostrane::Core::BuiltinShortcutsStore::ShortcutsPath();
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("shortcut\tcapture.undo\t0\t0\r\n");
-        file.close();
+        QVERIFY(WriteShortcuts("shortcut\tcapture.undo\t0\t0\r\n"));
         CaptureWindow window;
         const auto& e = window.Chrome().Elements();
-        QFile::remove(path);
+        QFile::remove(Ostrane::Core::BuiltinShortcutsStore::ShortcutsPath());
         QCOMPARE(e.BtnUndo->toolTip(), u"撤销"_qs);
         QCOMPARE(e.BtnBrush->toolTip(), u"画笔 (Shift+B)"_qs);
         QCOMPARE(e.BtnConfirm->toolTip(), u"完成/保存 (Enter)"_qs);
         QCOMPARE(e.MagnifierHintText->text(), u"C复制。Shift切换格式。"_qs);
+    }
+
+    void hintPillKeepsItsBlocksUntilABindingChanges()
+    {
+        CaptureWindow window;
+        const auto& e = window.Chrome().Elements();
+        const auto blockAt = [&e](int index) {
+            QLayoutItem* item = e.ShortcutHintGrid->layout()->itemAt(index);
+            return QPointer<Ostrane::Controls::TextBlock>(
+                item ? qobject_cast<Ostrane::Controls::TextBlock*>(item->widget()) : nullptr);
+        };
+        // The colour picker's key is the third row's key.
+        const QPointer<Ostrane::Controls::TextBlock> picker = blockAt(4);
+        QVERIFY(picker);
+        QCOMPARE(picker->text(), u"C"_qs);
+        const int count = e.ShortcutHintGrid->layout()->count();
+
+        // A prepared overlay taken for a capture, shortcuts unchanged.
+        window.RefreshPreparedCaptureSettings();
+        QCOMPARE(e.ShortcutHintGrid->layout()->count(), count);
+        QCOMPARE(blockAt(4), picker);
+
+        QVERIFY(WriteShortcuts("shortcut\tcapture.colorpicker\t0\t67\r\n"));
+        window.RefreshPreparedCaptureSettings();
+        QFile::remove(Ostrane::Core::BuiltinShortcutsStore::ShortcutsPath());
+        QCOMPARE(e.ShortcutHintGrid->layout()->count(), count);
+        QVERIFY(blockAt(4) != picker);
+        QCOMPARE(blockAt(4)->text(), u"X"_qs);
+        QCOMPARE(window.Chrome().HintRows().at(2).Key, u"X"_qs);
     }
 
     void scanSweepsAndFadesOnTheClock()

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCoroTask>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
@@ -152,9 +153,67 @@ private slots:
         const auto* shown = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
         QVERIFY(shown);
         QCOMPARE(shown->size(), window.size());
-        for (const QPoint probe : {QPoint(0, 0), QPoint(shown->width() - 1, shown->height() - 1),
-                                   QPoint(shown->width() / 2, shown->height() / 3)})
-            QCOMPARE(shown->pixel(probe) | 0xFF000000u, expected.pixel(probe));
+        // Every row: the copy into the store runs in bands.
+        QCOMPARE(shown->convertToFormat(QImage::Format_RGB32), expected.copy(QRect(QPoint(0, 0), shown->size())));
+        window.hide();
+    }
+
+    void firstFrameDimsAsTheSelectionLayerDraws_data()
+    {
+        QTest::addColumn<QRectF>("hover");
+        QTest::addColumn<QRectF>("region");
+        QTest::addColumn<bool>("beforeHandover");
+        QTest::addColumn<bool>("maskOff");
+        const QRectF window(40.5, 30.25, 120.5, 70.75);
+        QTest::newRow("nothing under the pointer") << QRectF() << QRectF() << false << false;
+        QTest::newRow("window found after the frozen screen came") << window << QRectF() << false << false;
+        QTest::newRow("window found before it") << window << QRectF() << true << false;
+        QTest::newRow("window partly off the screen") << QRectF(-20.5, -10.5, 100, 80) << QRectF() << false << false;
+        QTest::newRow("selection") << QRectF() << QRectF(60, 50, 200.5, 100.5) << false << false;
+        QTest::newRow("mask switched off after the frozen screen came") << QRectF() << QRectF() << false << true;
+    }
+
+    void firstFrameDimsAsTheSelectionLayerDraws()
+    {
+        QFETCH(QRectF, hover);
+        QFETCH(QRectF, region);
+        QFETCH(bool, beforeHandover);
+        QFETCH(bool, maskOff);
+        Ostrane::Core::AppSettings::Current()->ShowCaptureHints = false;
+        CaptureWindow window(std::make_shared<FakeClock>());
+        const QSize size = window.size();
+        window.PreLayoutVirtualScreen(QRect(QPoint(0, 0), size), 1);
+        Ostrane::Controls::SelectionLayer* layer = window.SelectionLayerElement();
+        const auto place = [&] {
+            if (!hover.isNull())
+                layer->SetAutoHoverRegion(hover);
+            if (!region.isNull())
+                layer->SetRegion(region);
+        };
+        if (beforeHandover)
+            place();
+        const QImage frozen = Pattern(size, 0);
+        window.SetFrozenScreenImage(frozen);
+        if (!beforeHandover)
+            place();
+        if (maskOff)
+            layer->SetShowMask(false);
+
+        const auto outcome = Start(window.ShowCaptureAsync());
+        QTRY_VERIFY(outcome->Done);
+        QCOMPARE(outcome->Error, QString());
+
+        // The frozen screen with the layer drawn over it in full.
+        QImage expected = frozen.copy();
+        {
+            QPainter painter(&expected);
+            layer->Render(painter);
+        }
+        const auto* shown = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+        QVERIFY(shown);
+        QCOMPARE(shown->convertToFormat(QImage::Format_RGB32), expected);
+        if (!maskOff)
+            QVERIFY(expected != frozen);
         window.hide();
     }
 

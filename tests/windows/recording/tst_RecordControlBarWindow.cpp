@@ -112,6 +112,7 @@ private slots:
     void pauseButtonsFollowThePauseStateAndTheLayout_data();
     void pauseButtonsFollowThePauseStateAndTheLayout();
     void fxInitialRaisesWithoutRememberingAndAClickDoesBoth();
+    void fxChoicesBeforeThePopupIsBuiltRaiseInTurnAndStartItsBoxes();
     void rowClicksAskForToolsUndoRestartAndFinish();
     void annotationToolMarksItsButtonAndPlacesItsOptions_data();
     void annotationToolMarksItsButtonAndPlacesItsOptions();
@@ -399,6 +400,25 @@ void tst_RecordControlBarWindow::fxInitialRaisesWithoutRememberingAndAClickDoesB
     QTest::mouseClick(Button(bar, "BtnRestart"), Qt::LeftButton);
     QCOMPARE(restart.size(), 1);
     QVERIFY(!bar.FxPopup()->IsOpen());
+}
+
+void tst_RecordControlBarWindow::fxChoicesBeforeThePopupIsBuiltRaiseInTurnAndStartItsBoxes()
+{
+    RecordControlBarWindow bar;
+    QSignalSpy fx(&bar, &RecordControlBarWindow::FxChanged);
+    bar.SetFxInitial(true, true);
+    QCOMPARE(fx.size(), 2);
+    QCOMPARE(fx.at(0), QVariantList({true, false}));
+    QCOMPARE(fx.at(1), QVariantList({true, true}));
+    bar.SetFxInitial(true, true);
+    QCOMPARE(fx.size(), 2);
+    QVERIFY(!AppSettings::Load()->RecLastVisKeycap);
+    QWidget* panel = bar.FxPopup()->Child();
+    QVERIFY(panel->findChild<StyledCheckBox*>(u"ChkKeycap"_qs)->isChecked());
+    QVERIFY(panel->findChild<StyledCheckBox*>(u"ChkRipple"_qs)->isChecked());
+    bar.SetFxInitial(false, true);
+    QCOMPARE(fx.size(), 3);
+    QCOMPARE(fx.last(), QVariantList({false, true}));
 }
 
 void tst_RecordControlBarWindow::rowClicksAskForToolsUndoRestartAndFinish()

@@ -267,6 +267,15 @@ private slots:
         // The next preview starts with the last choice.
         std::unique_ptr<VideoStickerWindow> next = Sticker(Session(Clip(2), u"format2"_s), seconds);
         QCOMPARE(next->Format(), RecordFormat::WebP);
+        // Its button opens the menu with that choice and the clip's length marked.
+        Child<QAbstractButton>(*next, u"BtnFormat"_s)->click();
+        QMenu* menu = next->FormatMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(StyleClasses::Has(menu->findChild<MenuEntry*>(u"MiFmtWebP"_s), u"current"_s));
+        QVERIFY(!StyleClasses::Has(menu->findChild<MenuEntry*>(u"MiFmtMp4"_s), u"current"_s));
+        QCOMPARE(StyleClasses::Has(menu->findChild<MenuEntry*>(u"MiFmtGif"_s), u"warn"_s), warn);
+        QCOMPARE(TextOf(*menu, u"TxtFmtGifSub"_s), gifSub);
+        menu->hide();
     }
 
     void burnToggleIsRemembered()

@@ -102,6 +102,7 @@ private slots:
     void formatClock_data();
     void formatClock();
     void aNeverSetUpInstanceMakesNoPlayerAndNoTimer();
+    void withoutAlphaOnlyTheToolbarCastsAShadow();
     void playsOverTheRegionAndRevealsOnTheFirstFrame();
     void withoutPlaybackTheReasonShows();
     void keysToggleAndClose_data();
@@ -118,6 +119,8 @@ private slots:
     void setupLogsAMissingMasterAndABigRegion();
     void theFrameFollowsTheSelectionBorder_data();
     void theFrameFollowsTheSelectionBorder();
+    void theFrameBlitsThePixelsOfItsStroke_data();
+    void theFrameBlitsThePixelsOfItsStroke();
 };
 
 void tst_VideoStickerWindow::initTestCase()
@@ -167,6 +170,17 @@ void tst_VideoStickerWindow::aNeverSetUpInstanceMakesNoPlayerAndNoTimer()
     QVERIFY(sticker.Player() == nullptr);
     QVERIFY(sticker.Playback()->PollTimer() == nullptr);
     sticker.close();
+}
+
+void tst_VideoStickerWindow::withoutAlphaOnlyTheToolbarCastsAShadow()
+{
+    VideoStickerWindow sticker;
+    // No compositor here: the window has no alpha. The plate's shadow would
+    // lie on the window's black alone; the toolbar's still darkens the
+    // plate's foot.
+    QVERIFY(!sticker.testAttribute(Qt::WA_TranslucentBackground));
+    QCOMPARE(sticker.VideoPlate()->graphicsEffect(), nullptr);
+    QVERIFY(sticker.findChild<QWidget*>(u"ToolbarOuter"_s)->graphicsEffect() != nullptr);
 }
 
 void tst_VideoStickerWindow::playsOverTheRegionAndRevealsOnTheFirstFrame()
@@ -479,6 +493,47 @@ void tst_VideoStickerWindow::theFrameFollowsTheSelectionBorder()
     std::unique_ptr<VideoStickerWindow> sticker = Sticker(SessionWith(PatternClip(5), u"frame"_s));
     AppSettings::Current()->SelectionBorderThickness = 2;
     QCOMPARE(sticker->FrameOverlay()->isVisibleTo(sticker.get()), thickness > 0);
+}
+
+void tst_VideoStickerWindow::theFrameBlitsThePixelsOfItsStroke_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("thickness");
+    QTest::addColumn<QRgb>("color");
+    QTest::newRow("dashed 2") << u"Dashed"_s << 2 << QRgb(0xFF1E90FF);
+    QTest::newRow("dashed 3, half pixels") << u"Dashed"_s << 3 << QRgb(0xFF1E90FF);
+    QTest::newRow("solid 3, translucent") << u"Solid"_s << 3 << QRgb(0x80FF4000);
+}
+
+void tst_VideoStickerWindow::theFrameBlitsThePixelsOfItsStroke()
+{
+    QFETCH(QString, style);
+    QFETCH(int, thickness);
+    QFETCH(QRgb, color);
+    const auto settings = AppSettings::Current();
+    const QString keptStyle = settings->SelectionBorderStyle;
+    const int keptThickness = settings->SelectionBorderThickness;
+    const int keptColor = settings->SelectionBorderColorArgb;
+    settings->SelectionBorderStyle = style;
+    settings->SelectionBorderThickness = thickness;
+    settings->SelectionBorderColorArgb = static_cast<int>(color);
+    std::unique_ptr<VideoStickerWindow> sticker = Sticker(SessionWith(PatternClip(5), u"frame-pixels"_s));
+    QWidget* frame = sticker->FrameOverlay();
+    // On a premultiplied image the frame is blitted from its kept image; on
+    // a straight one it is stroked as it is drawn. Over an opaque ground the
+    // two must agree to the level, each time the look is drawn.
+    const auto drawnOn = [frame](QImage::Format format) {
+        QImage image(frame->size(), format);
+        image.fill(QColor(0x33, 0x66, 0x99));
+        frame->render(&image, QPoint(), QRegion(), {});
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage stroked = drawnOn(QImage::Format_ARGB32);
+    QCOMPARE(drawnOn(QImage::Format_ARGB32_Premultiplied), stroked);
+    QCOMPARE(drawnOn(QImage::Format_ARGB32_Premultiplied), stroked);
+    settings->SelectionBorderStyle = keptStyle;
+    settings->SelectionBorderThickness = keptThickness;
+    settings->SelectionBorderColorArgb = keptColor;
 }
 
 QTEST_MAIN(tst_VideoStickerWindow)

@@ -29,6 +29,9 @@ using Ostrane::Windows::SettingsWindow;
 
 namespace {
 
+// A loaded machine shows and switches late; the toolkit's 5 s default is too short.
+constexpr int WaitMs = 20000;
+
 // Another client's view of the root window: every window mapped on the
 // server while it watches.
 class MapWatch
@@ -109,11 +112,11 @@ void tst_SettingsToolbarPreviewsDesktop::initTestCase()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->activateWindow();
-    QTRY_VERIFY(QApplication::activeWindow() == m_window.get());
-    QTRY_VERIFY(!m_window->ProgrammaticScroll());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == m_window.get(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->ProgrammaticScroll(), WaitMs);
     QVERIFY(ScrollIntoViewAndClick(m_window.get(), u"BtnNavToolbar"_qs));
-    QTRY_COMPARE(m_window->CurrentPage(), SettingsPage::Toolbar);
-    QTRY_VERIFY(!m_window->ProgrammaticScroll());
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->CurrentPage(), SettingsPage::Toolbar, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->ProgrammaticScroll(), WaitMs);
     // No tooltip opens while the tables are built.
     QVERIFY(RunXdotool({u"mousemove"_qs, u"0"_qs, u"0"_qs}));
 }
@@ -130,7 +133,7 @@ void tst_SettingsToolbarPreviewsDesktop::CheckScene(ToolbarScene scene)
             continue;
         QWidget* control = table.value(token);
         QVERIFY2(control && preview->isAncestorOf(control), qPrintable(token));
-        QTRY_VERIFY2(control->isVisible(), qPrintable(token));
+        QTRY_VERIFY2_WITH_TIMEOUT(control->isVisible(), qPrintable(token), WaitMs);
         QVERIFY(control->testAttribute(Qt::WA_TransparentForMouseEvents));
         ++shown;
     }
@@ -167,11 +170,11 @@ void tst_SettingsToolbarPreviewsDesktop::everySceneShowsItsRealToolsWithoutMappi
     QCOMPARE(m_window->ScenePreviews().TablesBuilt(), 0);
     m_window->MainScrollViewer()->ensureWidgetVisible(scenes, 0, 0);
     scenes->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(scenes->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(scenes->hasFocus(), WaitMs);
     MapWatch watch;
     for (int step = 1; step <= 5; ++step) {
         QVERIFY(RunXdotool({u"key"_qs, u"Down"_qs}));
-        QTRY_COMPARE(scenes->currentIndex(), step);
+        QTRY_COMPARE_WITH_TIMEOUT(scenes->currentIndex(), step, WaitMs);
         QCOMPARE(m_window->ScenePreviews().TablesBuilt(), step);
         CheckScene(static_cast<ToolbarScene>(step));
         if (QTest::currentTestFailed())
@@ -184,7 +187,7 @@ void tst_SettingsToolbarPreviewsDesktop::everySceneShowsItsRealToolsWithoutMappi
     probe.show();
     QVERIFY(QTest::qWaitForWindowExposed(&probe));
     int maps = 0;
-    QTRY_VERIFY((maps += watch.TakeMaps()) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT((maps += watch.TakeMaps()) > 0, WaitMs);
 }
 
 void tst_SettingsToolbarPreviewsDesktop::goingBackReusesTheTables()
@@ -194,7 +197,7 @@ void tst_SettingsToolbarPreviewsDesktop::goingBackReusesTheTables()
     QWidget* finish = m_window->CreateScenePreviews(static_cast<int>(ToolbarScene::LongScroll)).value(u"finish"_qs);
     for (int step = 4; step >= 0; --step) {
         QVERIFY(RunXdotool({u"key"_qs, u"Up"_qs}));
-        QTRY_COMPARE(scenes->currentIndex(), step);
+        QTRY_COMPARE_WITH_TIMEOUT(scenes->currentIndex(), step, WaitMs);
     }
     // The capture bar draws its own cells; the long-scroll controls wait on the shelf.
     const QList<QWidget*> cells = Named(u"ToolbarLayoutPreview"_qs)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -203,7 +206,7 @@ void tst_SettingsToolbarPreviewsDesktop::goingBackReusesTheTables()
     QVERIFY(finish && !Named(u"ToolbarLayoutPreview"_qs)->isAncestorOf(finish));
     for (int step = 1; step <= 5; ++step) {
         QVERIFY(RunXdotool({u"key"_qs, u"Down"_qs}));
-        QTRY_COMPARE(scenes->currentIndex(), step);
+        QTRY_COMPARE_WITH_TIMEOUT(scenes->currentIndex(), step, WaitMs);
     }
     QCOMPARE(m_window->ScenePreviews().TablesBuilt(), 5);
     QCOMPARE(m_window->CreateScenePreviews(static_cast<int>(ToolbarScene::LongScroll)).value(u"finish"_qs), finish);

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
@@ -200,9 +201,9 @@ private slots:
         QCOMPARE(popup->TxtTargetLang->text(), u"简体中文"_qs);
         QCOMPARE(popup->TxtEngine->text(), u"bilibili-index"_qs);
         QCOMPARE(popup->BtnOpenEditor->toolTip(), u"在编辑窗口中打开（也可双击便签空白处）"_qs);
-        QVERIFY(popup->SkeletonPanel->isVisible());
+        QVERIFY(popup->SkeletonPanel()->isVisible());
         QList<int> bars;
-        for (const QWidget* bar : popup->SkeletonPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (const QWidget* bar : popup->SkeletonPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             bars.append(bar->width());
         QCOMPARE(bars, (QList<int>{260, 310, 170}));
         const auto icon = [popup](const char* name) {
@@ -220,7 +221,7 @@ private slots:
         QVERIFY(Footer(popup, u"译文已复制 · 点击别处自动关闭 · 双击打开编辑窗"_qs));
         QCOMPARE(popup->TxtTarget->text(), u"你好"_qs);
         QVERIFY(popup->TxtTarget->isVisible());
-        QVERIFY(!popup->SkeletonPanel->isVisible());
+        QVERIFY(!popup->SkeletonPanel()->isVisible());
         QCOMPARE(popup->TxtSource->text(), u"hello"_qs);
         QCOMPARE(ClipboardService::TryGetText(), std::optional<QString>(u"你好"_qs));
         QVERIFY(popup->IconFooter->isVisible());
@@ -261,6 +262,44 @@ private slots:
         QVERIFY(Footer(popup, u"译文已复制 · 点击别处自动关闭 · 双击打开编辑窗"_qs));
         QCOMPARE(ClipboardService::TryGetText(), std::optional<QString>(popup->TargetText()));
         QVERIFY(popup->BtnOpenEditor->isEnabled());
+    }
+
+    // The source shows two lines at most and the translation four, each as
+    // high as its text wraps at the card's width, and the popup fits them.
+    void textsTakeTheirWrappedHeight_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("translation");
+        const QString sentence = u"A sentence or two of plain English text to translate. "_qs;
+        QTest::newRow("short") << u"hello"_qs << u"你好"_qs;
+        QTest::newRow("one line at the card's width")
+            << u"A sentence of plain English text to translate."_qs << u"一句普通的英文文本的译文，一行就够了。"_qs;
+        QTest::newRow("long") << sentence.repeated(8) << u"一两句普通的英文文本的译文。"_qs.repeated(12);
+        QTest::newRow("two lines") << sentence.repeated(2).trimmed() << u"一两句普通的英文文本的译文。"_qs.repeated(3);
+    }
+
+    void textsTakeTheirWrappedHeight()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, translation);
+        m_server->Enqueue(BaiduAnswer(source, translation));
+        TranslateMiniWindow* popup = Dispatch(source, Settings(u"Baidu"_qs, false));
+        QVERIFY(popup);
+        QVERIFY(QTest::qWaitFor([&] { return popup->TxtTarget->isVisible(); }, Long));
+        QCOMPARE(popup->TxtTarget->text(), translation);
+        // As high as the label lays its text out at its width.
+        const auto wrapped = [](const TextBlock* block, int most) {
+            return std::min(block->QLabel::heightForWidth(block->width()), most);
+        };
+        for (const TextBlock* block : {popup->TxtSource, popup->TxtTarget})
+            QCOMPARE(block->heightForWidth(block->width()), block->QLabel::heightForWidth(block->width()));
+        QCOMPARE(popup->TxtSource->width(), popup->RootBorder->width() - 2 * 1 - 2 * 16);
+        QCOMPARE(popup->TxtSource->height(), wrapped(popup->TxtSource, 2 * 19));
+        // The content keeps the height of one line of the translation.
+        QCOMPARE(popup->TxtTarget->height(),
+                 std::max(wrapped(popup->TxtTarget, 4 * 24), popup->TxtTarget->parentWidget()->minimumHeight()));
+        QVERIFY(popup->TxtSource->height() > 0);
+        QCOMPARE(popup->height(), std::min(popup->layout()->totalHeightForWidth(popup->width()), 340));
     }
 
     void oneRowForAnotherProvider()

@@ -1,0 +1,113 @@
+// A column's wrapped text answers the heights QLabel finds for its text, at
+// the column's width for its hints.
+
+#include "windows/translation/ColumnTextBlock.h"
+
+#include <QApplication>
+#include <QTest>
+
+using Ostrane::Windows::ColumnTextBlock;
+
+namespace {
+
+constexpr int Column = 358;
+
+const QString Sentence = u"A sentence or two of plain English text to translate. "_qs;
+const QString Chinese = u"一两句普通的英文文本的译文，"_qs;
+
+// A selectable wrapped block as the popup makes it.
+void SetUp(ColumnTextBlock& block, const QString& text, double size, int weight)
+{
+    block.setTextFormat(Qt::PlainText);
+    block.setWordWrap(true);
+    block.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    block.SetFontSize(size);
+    if (weight > 0)
+        block.SetFontWeight(weight);
+    block.setText(text);
+}
+
+} // namespace
+
+class tst_ColumnTextBlock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void heightsAreTheLabels_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<QMargins>("margins");
+        QTest::addColumn<int>("minimumWidth");
+        QTest::newRow("one word") << u"hello"_qs << 12.0 << 0 << QMargins() << 0;
+        QTest::newRow("long English") << Sentence.repeated(8) << 12.0 << 0 << QMargins() << 0;
+        QTest::newRow("long Chinese, heavier") << Chinese.repeated(12) << 14.0 << 500 << QMargins() << 0;
+        QTest::newRow("paragraphs") << Sentence + u"\n\n"_qs + Chinese.repeated(3) << 13.5 << 0 << QMargins() << 0;
+        QTest::newRow("a word wider than the column") << QString(120, u'x') << 12.0 << 0 << QMargins() << 0;
+        QTest::newRow("contents margins") << Sentence.repeated(3) << 12.0 << 0 << QMargins(7, 2, 5, 3) << 0;
+        QTest::newRow("minimum width") << Sentence.repeated(3) << 12.0 << 0 << QMargins() << 300;
+    }
+
+    void heightsAreTheLabels()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, size);
+        QFETCH(int, weight);
+        QFETCH(QMargins, margins);
+        QFETCH(int, minimumWidth);
+        ColumnTextBlock block(Column);
+        SetUp(block, text, size, weight);
+        block.setContentsMargins(margins);
+        block.setMinimumWidth(minimumWidth);
+        for (const int width : {Column, 120, 40, 0, 2000})
+            QCOMPARE(block.heightForWidth(width), block.QLabel::heightForWidth(width));
+        // The hints are the height at the column's width.
+        QCOMPARE(block.sizeHint(), QSize(Column, block.QLabel::heightForWidth(Column)));
+        QCOMPARE(block.minimumSizeHint().height(), block.QLabel::heightForWidth(Column));
+    }
+
+    // A changed text, font or width is measured anew.
+    void changesAreMeasuredAnew()
+    {
+        ColumnTextBlock block(Column);
+        SetUp(block, Sentence, 12, 0);
+        const int one = block.heightForWidth(Column);
+        block.setText(Sentence.repeated(6));
+        QCOMPARE(block.heightForWidth(Column), block.QLabel::heightForWidth(Column));
+        QVERIFY(block.heightForWidth(Column) > one);
+        block.SetFontSize(20);
+        QCOMPARE(block.heightForWidth(Column), block.QLabel::heightForWidth(Column));
+        QCOMPARE(block.heightForWidth(200), block.QLabel::heightForWidth(200));
+    }
+
+    // Texts the label does not lay out as a plain document keep the text
+    // block's own measure.
+    void otherTextsKeepTheBlocksMeasure_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("margin") << 1;
+        QTest::newRow("indent") << 2;
+        QTest::newRow("ellipsis") << 3;
+    }
+
+    void otherTextsKeepTheBlocksMeasure()
+    {
+        QFETCH(int, kind);
+        ColumnTextBlock block(Column);
+        SetUp(block, kind == 0 ? QString() : Sentence.repeated(3), 12, 0);
+        if (kind == 1)
+            block.setMargin(6);
+        else if (kind == 2)
+            block.setIndent(10);
+        else if (kind == 3)
+            block.SetCharacterEllipsis(true);
+        for (const int width : {Column, 120})
+            QCOMPARE(block.heightForWidth(width), block.TextBlock::heightForWidth(width));
+    }
+};
+
+QTEST_MAIN(tst_ColumnTextBlock)
+#include "tst_ColumnTextBlock.moc"
