@@ -46,6 +46,8 @@ using Tamrix::Test::RunXdotool;
 namespace {
 
 const QRect Selection(100, 100, 300, 200);
+// The window manager and the download server share a busy machine.
+constexpr int WaitMs = 20000;
 
 bool Xdotool(const QStringList& args)
 {
@@ -139,7 +141,7 @@ void tst_ComponentCardOverOverlay::cleanup()
 {
     DepProgressCards::Install({});
     DependencyManager::Cancel(u"ocr"_qs);
-    QTRY_VERIFY_WITH_TIMEOUT(DependencyManager::Get(u"ocr"_qs).State == DepState::Absent, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(DependencyManager::Get(u"ocr"_qs).State == DepState::Absent, WaitMs);
     m_cards.reset();
     m_server.reset();
 }
@@ -158,8 +160,8 @@ void tst_ComponentCardOverOverlay::theCardComesAboveWithTheKeyboardAndGivesBothB
     if (openBefore) {
         Ostrane::Core::DependencyGate::KickOff(u"ocr"_qs);
         QTRY_VERIFY_WITH_TIMEOUT(m_cards->Find(u"ocr"_qs) && QTest::qWaitForWindowExposed(m_cards->Find(u"ocr"_qs)),
-                                 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(DependencyManager::Get(u"ocr"_qs).State == DepState::Downloading, 20000);
+                                 WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(DependencyManager::Get(u"ocr"_qs).State == DepState::Downloading, WaitMs);
     }
     const std::shared_ptr<AppSettings> settings = AppSettings::Load();
     settings->AutoDetectMode = u"None"_qs;
@@ -171,9 +173,9 @@ void tst_ComponentCardOverOverlay::theCardComesAboveWithTheKeyboardAndGivesBothB
     QVERIFY(Tamrix::Test::StartAndWaitShown(session, run));
     QPointer<CaptureWindow> overlay = host.LastWindow;
     QVERIFY(overlay);
-    QTRY_VERIFY(overlay->HasKeyboard());
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->HasKeyboard(), WaitMs);
     const NativeHandle overlayId = overlay->GetWindowHwnd();
-    QTRY_COMPARE(FocusedWindow(), overlayId);
+    QTRY_COMPARE_WITH_TIMEOUT(FocusedWindow(), overlayId, WaitMs);
 
     // A selection, then the overlay's own recognition button.
     const QPoint end = Selection.bottomRight() + QPoint(1, 1);
@@ -181,37 +183,37 @@ void tst_ComponentCardOverOverlay::theCardComesAboveWithTheKeyboardAndGivesBothB
                      u"mousedown"_qs, u"1"_qs, u"mousemove"_qs, u"--sync"_qs, u"250"_qs, u"200"_qs, u"mousemove"_qs,
                      u"--sync"_qs, QString::number(end.x()), QString::number(end.y()), u"mouseup"_qs, u"1"_qs}));
     QWidget* ocrButton = overlay->Chrome().Elements().BtnOcr;
-    QTRY_VERIFY(ocrButton->isVisible() && ocrButton->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(ocrButton->isVisible() && ocrButton->isEnabled(), WaitMs);
     QVERIFY(ClickWithPointer(ocrButton));
 
     // Up with the download running, above the overlay and with the keyboard.
     DepProgressWindow* card = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((card = m_cards->Find(u"ocr"_qs)) && card->isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((card = m_cards->Find(u"ocr"_qs)) && card->isVisible(), WaitMs);
     QPointer<DepProgressWindow> alive(card);
     QTRY_VERIFY_WITH_TIMEOUT(DependencyManager::Get(u"ocr"_qs).State == DepState::Downloading &&
                                  DependencyManager::Get(u"ocr"_qs).DoneBytes > 0,
-                             20000);
+                             WaitMs);
     const auto cardId = static_cast<NativeHandle>(card->windowHandle()->winId());
-    QTRY_VERIFY(Above(cardId, overlayId));
-    QTRY_COMPARE(FocusedWindow(), cardId);
+    QTRY_VERIFY_WITH_TIMEOUT(Above(cardId, overlayId), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(FocusedWindow(), cardId, WaitMs);
     QVERIFY(!overlay->HasKeyboard());
     QVERIFY(overlay->IsStayOnTopLowered());
     QVERIFY(!WindowHelper::IsEnforceTopmostActive(overlayId));
 
     // Cancel on the card: the wait ends unready and the overlay stays.
     QVERIFY(ClickWithPointer(card->BtnCancel));
-    QTRY_VERIFY_WITH_TIMEOUT(!alive, 20000);
-    QTRY_COMPARE(host.Toasts, QStringList{u"OCR 识别引擎未就绪，识别已取消"_qs});
+    QTRY_VERIFY_WITH_TIMEOUT(!alive, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(host.Toasts, QStringList{u"OCR 识别引擎未就绪，识别已取消"_qs}, WaitMs);
     QVERIFY(overlay && overlay->isVisible());
-    QTRY_VERIFY(overlay->HasKeyboard());
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->HasKeyboard(), WaitMs);
     QVERIFY(!overlay->IsStayOnTopLowered());
     QVERIFY(WindowHelper::IsEnforceTopmostActive(overlayId));
-    QTRY_COMPARE(FocusedWindow(), overlayId);
+    QTRY_COMPARE_WITH_TIMEOUT(FocusedWindow(), overlayId, WaitMs);
 
     // Escape closes the overlay again.
     QVERIFY(!run->isReady());
     QVERIFY(Xdotool({u"key"_qs, u"Escape"_qs}));
-    QTRY_VERIFY(run->isReady());
+    QTRY_VERIFY_WITH_TIMEOUT(run->isReady(), WaitMs);
     QVERIFY(!QCoro::waitFor(std::move(*run)));
 }
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPointer>
 #include <QProcess>
@@ -386,12 +387,14 @@ void tst_DepProgressWindow::theTitleBarMovesTheCard()
     const QPoint grip = card->mapToGlobal(QPoint(60, 16));
     QVERIFY(Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(grip.x()),
                                       QString::number(grip.y()), u"mousedown"_qs, u"1"_qs}));
-    // The pointer goes on moving until the window manager, which took the
-    // move over, has moved the card along.
+    // The pointer goes on moving (to and fro, so that it stays on the
+    // screen) until the window manager, which takes the move over when it
+    // gets to it, has moved the card along: a busy machine may take a while.
     bool moved = false;
-    for (int step = 1; step <= 100 && !moved; ++step) {
-        QVERIFY(Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(grip.x() + 20 + step),
-                                          QString::number(grip.y() + 10 + step)}));
+    const QDeadlineTimer deadline(WaitMs);
+    for (int step = 1; !moved && !deadline.hasExpired(); ++step) {
+        QVERIFY(Tamrix::Test::RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(grip.x() + 20 + step % 40),
+                                          QString::number(grip.y() + 10 + step % 40)}));
         QCoreApplication::processEvents();
         moved = card->pos() != before;
     }
@@ -419,9 +422,12 @@ void tst_DepProgressWindow::twoWaitersShareOneCardAndASecondAskRaisesIt()
     QTRY_COMPARE_WITH_TIMEOUT(ActiveWindowId(), card->winId(), WaitMs);
 
     // Another window takes the focus; asking again brings the card back.
+    // Activated once mapped: an activation asked for before the map is
+    // only sent when the map arrives, which could be after the card's.
     QWidget other;
     other.resize(200, 100);
     other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
     other.activateWindow();
     QTRY_COMPARE_WITH_TIMEOUT(ActiveWindowId(), other.winId(), WaitMs);
     const auto third = Start(u"ocr"_qs);
