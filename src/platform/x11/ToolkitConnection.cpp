@@ -70,4 +70,22 @@ bool ToolkitConnection::AddNetWmStates(xcb_window_t window, xcb_atom_t netWmStat
     return true;
 }
 
+bool ToolkitConnection::AppendNetWmStates(xcb_window_t window, xcb_atom_t netWmState, const QList<xcb_atom_t>& states)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || window == XCB_WINDOW_NONE || netWmState == XCB_ATOM_NONE)
+        return false;
+    QList<xcb_atom_t> added;
+    for (const xcb_atom_t state : states) {
+        if (state != XCB_ATOM_NONE && !added.contains(state))
+            added.append(state);
+    }
+    // Appending to a missing property makes it; one of another type would
+    // refuse the request, which nothing waits for.
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, netWmState, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(added.size()), added.constData());
+    xcb_flush(connection);
+    return true;
+}
+
 } // namespace Ostrane::Platform::X11

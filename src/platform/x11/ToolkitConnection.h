@@ -28,6 +28,10 @@ public:
     // window, after these on its connection, so they reach the window manager
     // with the map. False without the connection or the window.
     static bool AddNetWmStates(xcb_window_t window, xcb_atom_t netWmState, const QList<xcb_atom_t>& states);
+    // The same without reading the states first: the atoms are appended to
+    // whatever the window holds. For a window not mapped yet that holds none
+    // of them, so that none is listed twice.
+    static bool AppendNetWmStates(xcb_window_t window, xcb_atom_t netWmState, const QList<xcb_atom_t>& states);
 };
 
 } // namespace Ostrane::Platform::X11

@@ -114,6 +114,9 @@ bool InputTransparentOn(X11::XcbConnection& connection, xcb_window_t window)
     return input && input->isEmpty();
 }
 
+// Set on a window of ours once HideFromTaskSwitchers has marked it.
+constexpr char MarkedSkipTaskSwitchers[] = "ostraneMarkedSkipTaskSwitchers";
+
 // A window of this process, seen from its own UI thread.
 QWindow* OwnWindow(NativeHandle hwnd)
 {
@@ -385,14 +388,23 @@ bool WindowHelper::HideFromTaskSwitchers(NativeHandle hwnd)
 {
     const QByteArray skipTaskbar = QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR");
     const QByteArray skipPager = QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER");
+    QWindow* own = hwnd ? OwnWindow(hwnd) : nullptr;
+    // Once marked, a window may hold the states from before: they are read
+    // and merged from then on, so that none is listed twice.
+    const bool markedBefore = own != nullptr && own->property(MarkedSkipTaskSwitchers).toBool();
+    if (own != nullptr)
+        own->setProperty(MarkedSkipTaskSwitchers, true);
     // A window of ours about to be mapped takes the states through the
-    // toolkit's connection, which maps it with them: one read of the states
-    // instead of a wait for the toolkit's requests, a look for the window
-    // manager's hold on the window and a checked write.
-    if (const QWindow* own = hwnd ? OwnWindow(hwnd) : nullptr; own != nullptr && !own->isVisible()) {
+    // toolkit's connection, which maps it with them: no wait for the
+    // toolkit's requests, no look for the window manager's hold on the window
+    // and no checked write. The first time nothing of ours is there yet, so
+    // the states are appended without waiting for a read of them.
+    if (own != nullptr && !own->isVisible()) {
         if (X11::XcbConnection* atoms = NativeMethods::ThreadConnection()) {
-            return X11::ToolkitConnection::AddNetWmStates(Id(hwnd), atoms->Atom(QByteArrayLiteral("_NET_WM_STATE")),
-                                                          {atoms->Atom(skipTaskbar), atoms->Atom(skipPager)});
+            const xcb_atom_t netWmState = atoms->Atom(QByteArrayLiteral("_NET_WM_STATE"));
+            const QList<xcb_atom_t> states{atoms->Atom(skipTaskbar), atoms->Atom(skipPager)};
+            return markedBefore ? X11::ToolkitConnection::AddNetWmStates(Id(hwnd), netWmState, states)
+                                : X11::ToolkitConnection::AppendNetWmStates(Id(hwnd), netWmState, states);
         }
     }
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;

@@ -8,6 +8,7 @@
 #include "controls/StyledButton.h"
 #include "controls/text/PlainTextPane.h"
 #include "core/settings/AppSettings.h"
+#include "platform/messaging/UiDispatcher.h"
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "services/ai/AiPromptCardPlacement.h"
@@ -120,6 +121,26 @@ Services::PlacementScreen Physical(const QScreen& screen)
             Controls::ScreenPixels::ToPhysical(screen, screen.availableGeometry()), screen.devicePixelRatio()};
 }
 
+// The pixels of a card with rounded corners, kept for the next card: each
+// opens at the same size, and the outline's polygon and its region take
+// longer than the rest of the shape.
+const QRegion& CardCut(const QRectF& card, double radius)
+{
+    struct Kept
+    {
+        QRectF Card;
+        double Radius = -1;
+        QRegion Cut;
+    };
+    static Kept kept;
+    if (card != kept.Card || radius != kept.Radius) {
+        QPainterPath outline;
+        outline.addRoundedRect(card, radius, radius);
+        kept = {card, radius, QRegion(outline.toFillPolygon().toPolygon())};
+    }
+    return kept.Cut;
+}
+
 bool IsEnter(const QKeyEvent* event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -143,7 +164,6 @@ AiPromptInputWindow::AiPromptInputWindow(const QString& initialPrompt, Clock clo
     setAttribute(Qt::WA_DeleteOnClose);
     RecordWindowAlpha::RequestWhereComposited(*this);
     setWindowTitle(QStringLiteral("AI 识图提问"));
-    setWindowIcon(Themes::AppIcon::Draw(false));
     setFont(AiWindowFont(font()));
 
     Themes::Workspace::IncludeInto(this);
@@ -205,8 +225,9 @@ void AiPromptInputWindow::InitializeComponent()
     auto* layers = new QGridLayout(panel);
     layers->setContentsMargins(0, 0, 0, 0);
     layers->addLayout(stack, 0, 0);
+    // Left shown: it paints nothing until the sweep starts, and showing it
+    // as the card opens would lay the panel out again.
     auto* shimmer = new ShimmerSweep(this);
-    shimmer->hide();
     layers->addWidget(shimmer, 0, 0);
     shimmer->raise();
     card->SetChild(panel);
@@ -329,6 +350,17 @@ void AiPromptInputWindow::showEvent(QShowEvent* event)
 void AiPromptInputWindow::paintEvent(QPaintEvent* event)
 {
     RecordWindowAlpha::PaintBackdrop(*this, *event);
+    if (m_iconPosted)
+        return;
+    // No task bar, pager or title shows the card's icon: it follows the
+    // first frame instead of holding it up (drawn into the window manager's
+    // icon sizes and sent to the server as the window is made).
+    m_iconPosted = true;
+    const QPointer<AiPromptInputWindow> self(this);
+    Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [self] {
+        if (self)
+            self->setWindowIcon(Themes::AppIcon::Draw(false));
+    });
 }
 
 void AiPromptInputWindow::resizeEvent(QResizeEvent* event)
@@ -357,9 +389,7 @@ void AiPromptInputWindow::UpdateWindowShape()
         const QRectF card(QPointF(RootCardBorder->geometry().topLeft()) * scale,
                           QSizeF(RootCardBorder->size()) * scale);
         const double radius = RootCardBorder->CornerRadius().TopLeft * scale;
-        QPainterPath outline;
-        outline.addRoundedRect(card, radius, radius);
-        const QRegion cut(outline.toFillPolygon().toPolygon());
+        const QRegion& cut = CardCut(card, radius);
         if (scale == 1) {
             // The toolkit's mask is the same cut, sent with the window's own
             // requests: nothing waits for the server. Scaled, it would cut

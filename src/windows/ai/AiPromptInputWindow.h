@@ -143,6 +143,8 @@ private:
     // toolkit's mask would cut in steps), to be uncut the same way.
     bool m_platformCut = false;
     bool m_activationAttached = false;
+    // The window icon is set once the first frame is painted.
+    bool m_iconPosted = false;
     // A press outside the card while its drop-down was open.
     bool m_pressedOutsideMenu = false;
     // The window manager moves the card and holds the keyboard meanwhile.

@@ -324,13 +324,17 @@ private slots:
     void aWindowMarkedBeforeItsMapSkipsTheTaskSwitchers_data()
     {
         QTest::addColumn<bool>("onTop");
-        QTest::newRow("plain") << false;
-        QTest::newRow("stays on top") << true;
+        QTest::addColumn<int>("marks");
+        QTest::newRow("plain") << false << 1;
+        QTest::newRow("stays on top") << true << 1;
+        // Each state once, however often the window is marked.
+        QTest::newRow("marked twice") << false << 2;
     }
 
     void aWindowMarkedBeforeItsMapSkipsTheTaskSwitchers()
     {
         QFETCH(bool, onTop);
+        QFETCH(int, marks);
         auto widget = std::make_unique<QWidget>(nullptr, onTop ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Window);
         widget->setGeometry(320, 260, 200, 100);
         const NativeHandle id = Handle(*widget);
@@ -340,7 +344,8 @@ private slots:
         const QByteArray skipTaskbar = QByteArrayLiteral("_NET_WM_STATE_SKIP_TASKBAR");
         const QByteArray skipPager = QByteArrayLiteral("_NET_WM_STATE_SKIP_PAGER");
         SetCardinals(window, QByteArrayLiteral("_NET_WM_STATE"), XCB_ATOM_ATOM, {m_x.Atom(sticky)});
-        QVERIFY(WindowHelper::HideFromTaskSwitchers(id));
+        for (int mark = 0; mark < marks; ++mark)
+            QVERIFY(WindowHelper::HideFromTaskSwitchers(id));
         WindowHelper::WaitForServer();
         const QList<quint32> before = m_x.Property(window, QByteArrayLiteral("_NET_WM_STATE"));
         QCOMPARE(before, (QList<quint32>{m_x.Atom(sticky), m_x.Atom(skipTaskbar), m_x.Atom(skipPager)}));
