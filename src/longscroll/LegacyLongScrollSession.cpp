@@ -79,6 +79,7 @@ LegacyLongScrollSession::~LegacyLongScrollSession()
     }
     if (m_captureThread)
         m_captureThread->wait();
+    m_previewFlush.waitForFinished();
     if (m_stitchWorker)
         m_stitchWorker->Join();
     StopCompletionShortcuts();

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -520,6 +521,9 @@ private:
     std::atomic<qint64> m_lastPreviewPush{0};
     std::atomic<int> m_previewFlushPending{0};
     std::atomic<int> m_previewFlushGuard{0};
+    // The last flush on the pool: the capture thread starts it, whoever
+    // joined the capture thread waits for it, as it runs on this session.
+    QFuture<void> m_previewFlush;
     std::atomic<qint64> m_previewPushTicks{0};
     std::atomic<qint64> m_previewPushes{0};
     std::atomic<qint64> m_lastHintTime{0};

@@ -195,9 +195,12 @@ QCoro::Task<void> LegacyLongScrollSession::WaitForThreadsAsync()
 {
     QThread* capture = m_captureThread.get();
     StitchWorker* worker = m_stitchWorker.get();
-    QFuture<void> joined = QtConcurrent::run([capture, worker] {
-        if (capture && capture != QThread::currentThread())
+    QFuture<void> joined = QtConcurrent::run([this, capture, worker] {
+        if (capture && capture != QThread::currentThread()) {
             capture->wait();
+            // Not yet started, it runs here.
+            m_previewFlush.waitForFinished();
+        }
         if (worker)
             worker->Join();
     });

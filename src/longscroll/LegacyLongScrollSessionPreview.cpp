@@ -6,7 +6,7 @@
 #include "longscroll/windows/LongScrollPreviewWindow.h"
 #include "platform/monitors/MonitorHelper.h"
 
-#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -139,7 +139,7 @@ void LegacyLongScrollSession::FlushPendingPreview()
     if (!m_previewFlushGuard.compare_exchange_strong(free, 1))
         return;
     m_previewFlushPending = 0;
-    QThreadPool::globalInstance()->start([this] {
+    m_previewFlush = QtConcurrent::run([this] {
         try {
             if (m_running.load())
                 UpdatePreview();

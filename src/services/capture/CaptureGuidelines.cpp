@@ -289,7 +289,7 @@ void CaptureGuidelines::SetAimCursor(bool on)
 
 void CaptureGuidelines::RequestGuidelinesUpdate()
 {
-    if (GuidelineRequestPending)
+    if (GuidelineRequestPending || !m_alive)
         return;
     GuidelineRequestPending = true;
     const int id = ++GuidelineRequestId;
@@ -306,7 +306,7 @@ void CaptureGuidelines::RequestGuidelinesUpdate()
 
 void CaptureGuidelines::ArmGuidelineWatchdog()
 {
-    if (GuidelineWatchdogArmed)
+    if (GuidelineWatchdogArmed || !m_alive)
         return;
     GuidelineWatchdogArmed = true;
     if (!m_watchdog) {
@@ -320,6 +320,16 @@ void CaptureGuidelines::ArmGuidelineWatchdog()
         });
     }
     m_watchdog->start();
+}
+
+void CaptureGuidelines::OnWindowClosed()
+{
+    if (m_watchdog)
+        m_watchdog->stop();
+    // The watchdog's slot and the frame requests go with their context.
+    m_alive.reset();
+    GuidelineWatchdogArmed = false;
+    GuidelineRequestPending = false;
 }
 
 void CaptureGuidelines::UpdateBrushPointerFootprint()

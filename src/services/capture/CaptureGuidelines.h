@@ -67,6 +67,9 @@ public:
     bool TryResolveAimPoint(QPoint& point) const;
     void SetAimCursor(bool on);
     void ArmGuidelineWatchdog();
+    // The window is closing and may be freed before this goes: the watchdog
+    // and the queued frame requests let it be, and no new one starts.
+    void OnWindowClosed();
     static bool ModeRequested(const QString& mode, const std::function<bool()>& altDown);
     void UpdateBrushPointerFootprint();
     // The "PERF" summary of crosshair refreshes, with verbose logging.

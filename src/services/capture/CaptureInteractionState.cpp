@@ -94,7 +94,7 @@ CaptureInteractionState::CaptureInteractionState(CaptureSession& session, Captur
             CaptureShortcuts.append(shortcut);
     }
     m_selectionToken = m_selection.AddChangedHandler([this](Core::Capture::SelectionState& changed) {
-        if (!m_window.IsOverlayVisible() || GestureMode)
+        if (!WindowAlive || !m_window.IsOverlayVisible() || GestureMode)
             return;
         RequestSelectionVisualUpdate(changed.HasSelection() ? std::optional<QRect>(changed.Region()) : std::nullopt,
                                      SelectionCommitted);
@@ -126,6 +126,7 @@ void CaptureInteractionState::OnWindowClosed()
     if (m_pathModes)
         m_pathModes->OnWindowClosed();
     m_guidelines->LogCrosshairSummary();
+    m_guidelines->OnWindowClosed();
 }
 
 CaptureOverlayInput CaptureInteractionState::Input()

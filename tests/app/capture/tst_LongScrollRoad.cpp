@@ -266,8 +266,10 @@ void tst_LongScrollRoad::wheelScrolledPageIsCopiedRowForRow()
 }
 
 // The shell's own check of a sideways run: a fresh program over the region,
-// finishing by itself 8 s after the start; also under a still sidebar and
-// a still toolbar of 60 rows.
+// finishing by itself 12 s after the start (its default), well after the
+// 6 s of wheel notches even on a loaded machine, where the bar is seen and
+// the notches go out late; also under a still sidebar and a still toolbar
+// of 60 rows.
 void tst_LongScrollRoad::horizontalSelfCheckStitchesSideways_data()
 {
     QTest::addColumn<QStringList>("bands");
@@ -310,7 +312,7 @@ void tst_LongScrollRoad::horizontalSelfCheckStitchesSideways()
                                                    .arg(viewport.width())
                                                    .arg(viewport.height())
                                                    .toUtf8());
-    qputenv("TAMRIX_VERIFY_HORIZONTAL_FINISH_MS", "8000");
+    qputenv("TAMRIX_VERIFY_HORIZONTAL_FINISH_MS", "12000");
     TamrixProcess tamrix(QStringList{}, TamrixProcess::Display::Inherited, config);
     qunsetenv("TAMRIX_VERIFY_HORIZONTAL_REGION");
     qunsetenv("TAMRIX_VERIFY_HORIZONTAL_FINISH_MS");

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 using Ostrane::Core::AppSettings;
 using Ostrane::Core::Capture::CapturedFrame;
@@ -55,7 +56,11 @@ QByteArray Classes(std::initializer_list<int> values)
 class AidsOverlay final : public Tamrix::Test::NullCaptureOverlay
 {
 public:
-    bool IsOverlayVisible() const override { return true; }
+    bool IsOverlayVisible() const override
+    {
+        ++VisibleReads;
+        return true;
+    }
     QSizeF DipSize() const override { return Size; }
     QPoint ScreenOrigin() const override { return Origin; }
     void SetGuidelines(const QVector<double>& verticals, const QVector<double>& horizontals) override
@@ -100,6 +105,7 @@ public:
     std::optional<QPointF> Aim;
     std::optional<Qt::CursorShape> Cursor;
     std::vector<std::function<void()>> Frames;
+    mutable int VisibleReads = 0;
 };
 
 // The aids of one capture over the bands, without running the capture.
@@ -197,6 +203,7 @@ private slots:
     void crosshairContrastsWithEachBandOnScreen();
     void altHeldAndReleasedOnTheServer();
     void watchdogHidesWhenTheKeyUpIsLost();
+    void aClosedWindowHearsNothingMore();
 };
 
 void tst_CaptureGuidelines::segmentClasses_data()
@@ -467,6 +474,36 @@ void tst_CaptureGuidelines::watchdogHidesWhenTheKeyUpIsLost()
     QVERIFY(!session.Interaction()->Guidelines().GuidelinesShown);
     session.CancelCapture();
     QCOMPARE(QCoro::waitFor(std::move(*run)), std::nullopt);
+}
+
+// A capture that lets its window go early (long scroll, recording) keeps its
+// state, and the window may be freed: Alt's watchdog, a frame requested
+// before and a later selection change all leave it alone.
+void tst_CaptureGuidelines::aClosedWindowHearsNothingMore()
+{
+    Aids aids(WhileAlt, WhileAlt);
+    aids.AltDown = true;
+    aids.Guidelines().UpdateGuidelines();
+    QVERIFY(aids.Guidelines().GuidelineWatchdogArmed);
+    aids.Guidelines().RequestGuidelinesUpdate();
+    QCOMPARE(aids.Window.Frames.size(), size_t(1));
+
+    aids.State->OnWindowClosed();
+    const int sets = aids.Window.GuidelineSets;
+    const int reads = aids.Window.VisibleReads;
+    aids.Window.RunFrames();
+    aids.Selection.SetRegion(QRect(90, 30, 80, 20));
+    aids.Guidelines().RequestGuidelinesUpdate();
+    aids.Guidelines().ArmGuidelineWatchdog();
+    // Until well past the watchdog's time, on a precise timer of its own.
+    bool past = false;
+    QTimer::singleShot(2 * CaptureGuidelines::AltWatchdogMs, Qt::PreciseTimer, [&past] { past = true; });
+    QTRY_VERIFY(past);
+
+    QCOMPARE(aids.Window.GuidelineSets, sets);
+    QCOMPARE(aids.Window.VisibleReads, reads);
+    QVERIFY(aids.Window.Frames.empty());
+    QVERIFY(!aids.Guidelines().GuidelineWatchdogArmed);
 }
 
 QTEST_MAIN(tst_CaptureGuidelines)
