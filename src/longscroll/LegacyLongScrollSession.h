@@ -97,6 +97,10 @@ public:
 
     // The mean luma of an 8 x 8 grid of cells over the rows to be added.
     using Fingerprint = std::array<quint8, 64>;
+    // The mean luma of cells 4 pixels across and an eighth of the lines to
+    // be added along: fine enough to see a small mark the 8 x 8 grid
+    // averages away.
+    using StripDetail = std::vector<quint8>;
 
     LegacyLongScrollSession(const LongScrollSession& entry, Environment environment);
     LegacyLongScrollSession(LongScrollOptions options, std::shared_ptr<const Core::AppSettings> settings,
@@ -305,7 +309,13 @@ public:
     // Duplicate appends, the memory budget and the bitmap pool.
     static std::optional<Fingerprint> ComputeStripFingerprint(const QImage& image, const QRect& rectangle);
     static double FingerprintDistance(const std::optional<Fingerprint>& a, const std::optional<Fingerprint>& b);
-    bool IsDuplicateAppend(const std::optional<Fingerprint>& fingerprint, int addLength, const QString& side);
+    static StripDetail ComputeStripDetail(const QImage& image, const QRect& rectangle, bool horizontal);
+    // Whether two details of the same grid show different content somewhere.
+    static bool DetailsDiffer(const StripDetail& a, const StripDetail& b);
+    // A detail, when given, that differs from the last appended one makes
+    // the lines no duplicate whatever the fingerprints say.
+    bool IsDuplicateAppend(const std::optional<Fingerprint>& fingerprint, int addLength, const QString& side,
+                           const StripDetail& detail = {});
     void EvaluateBudgetPressureLocked();
     void ReturnToPool(QImage bitmap);
 
@@ -402,6 +412,7 @@ private:
     bool m_crossStaticBandsLocked = false;
     QString m_statusText = QStringLiteral("待命");
     std::optional<Fingerprint> m_lastAppendedFingerprint;
+    StripDetail m_lastAppendedDetail;
     int m_duplicateStreak = 0;
     int m_budgetCheckCounter = 0;
     std::atomic<bool> m_maximumReached{false};

@@ -299,14 +299,16 @@ bool LegacyLongScrollSession::TryApplyFrameToCanvas(const QImage& image, int new
                 return false;
             overlap = std::max(std::min(overlap, total - add), 0);
 
-            const std::optional<Fingerprint> fingerprint =
-                ComputeStripFingerprint(image, CreateStripRectangle(image, start, add));
-            if (IsDuplicateAppend(fingerprint, add, QStringLiteral("bottom"))) {
+            const QRect added = CreateStripRectangle(image, start, add);
+            const std::optional<Fingerprint> fingerprint = ComputeStripFingerprint(image, added);
+            StripDetail detail = ComputeStripDetail(image, added, horizontal);
+            if (IsDuplicateAppend(fingerprint, add, QStringLiteral("bottom"), detail)) {
                 m_viewportPosition = newPosition;
                 covered = true;
                 return false;
             }
             m_lastAppendedFingerprint = fingerprint;
+            m_lastAppendedDetail = std::move(detail);
             m_strips.push_back(CreateStrip(m_stripArena.Copy(image, CreateStripRectangle(image, seamStart, total)),
                                            m_canvasLength - overlap, overlap));
             m_canvasLength += add;
@@ -343,14 +345,16 @@ bool LegacyLongScrollSession::TryApplyFrameToCanvas(const QImage& image, int new
             if (total < 1)
                 return false;
 
-            const std::optional<Fingerprint> fingerprint =
-                ComputeStripFingerprint(image, CreateStripRectangle(image, first, add));
-            if (IsDuplicateAppend(fingerprint, add, QStringLiteral("top"))) {
+            const QRect added = CreateStripRectangle(image, first, add);
+            const std::optional<Fingerprint> fingerprint = ComputeStripFingerprint(image, added);
+            StripDetail detail = ComputeStripDetail(image, added, horizontal);
+            if (IsDuplicateAppend(fingerprint, add, QStringLiteral("top"), detail)) {
                 m_viewportPosition = newPosition;
                 covered = true;
                 return false;
             }
             m_lastAppendedFingerprint = fingerprint;
+            m_lastAppendedDetail = std::move(detail);
             for (const auto& strip : m_strips)
                 strip->ShiftAlongOffset(add);
             m_strips.push_back(CreateStrip(m_stripArena.Copy(image, CreateStripRectangle(image, first, total)), 0, 0));

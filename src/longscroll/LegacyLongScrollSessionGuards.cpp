@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -19,6 +21,16 @@ int Luma(const uchar* pixel)
     return (114 * pixel[0] + 587 * pixel[1] + 299 * pixel[2]) / 1000;
 }
 
+// The image with 4 bytes B, G, R, A a pixel; shared when it has them.
+QImage BgraPixels(const QImage& image)
+{
+    const QImage::Format format = image.format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                   format == QImage::Format_ARGB32_Premultiplied
+               ? image
+               : image.convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 std::optional<LegacyLongScrollSession::Fingerprint>
@@ -30,10 +42,7 @@ LegacyLongScrollSession::ComputeStripFingerprint(const QImage& image, const QRec
         const QRect inside = rectangle.intersected(image.rect());
         if (inside != rectangle)
             return std::nullopt;
-        const QImage source = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
-                                      image.format() == QImage::Format_ARGB32_Premultiplied
-                                  ? image
-                                  : image.convertToFormat(QImage::Format_RGB32);
+        const QImage source = BgraPixels(image);
         const int cellWidth = rectangle.width() / 8;
         const int cellHeight = rectangle.height() / 8;
         const int columnStep = std::max(cellWidth / 4, 1);
@@ -70,15 +79,71 @@ double LegacyLongScrollSession::FingerprintDistance(const std::optional<Fingerpr
     return sum / static_cast<double>(a->size());
 }
 
+LegacyLongScrollSession::StripDetail
+LegacyLongScrollSession::ComputeStripDetail(const QImage& image, const QRect& rectangle, bool horizontal)
+{
+    constexpr int Slices = 8;
+    constexpr int CellWidth = 4;
+    if (image.isNull() || rectangle.isEmpty() || rectangle.intersected(image.rect()) != rectangle)
+        return {};
+    const QImage source = BgraPixels(image);
+    const int along = horizontal ? rectangle.width() : rectangle.height();
+    const int cross = horizontal ? rectangle.height() : rectangle.width();
+    const int cells = (cross + CellWidth - 1) / CellWidth;
+    if (along < Slices || cells < 1)
+        return {};
+    // Luma times 1000 summed per cell, divided once at the end.
+    std::vector<int> sums(size_t(Slices) * cells, 0);
+    std::vector<int> counts(sums.size(), 0);
+    // Every line of a strip shorter than 64 lines, about 32 lines of a longer
+    // one.
+    const int step = std::max(along / 32, 1);
+    for (int a = 0; a < along; a += step) {
+        const size_t slice = size_t(qint64(a) * Slices / along) * size_t(cells);
+        const auto add = [&](int c, const uchar* pixel) {
+            const size_t cell = slice + size_t(c / CellWidth);
+            sums[cell] += 114 * pixel[0] + 587 * pixel[1] + 299 * pixel[2];
+            ++counts[cell];
+        };
+        if (horizontal) {
+            for (int c = 0; c < cross; ++c)
+                add(c, source.constScanLine(rectangle.y() + c) + qsizetype(rectangle.x() + a) * 4);
+        } else {
+            const uchar* line = source.constScanLine(rectangle.y() + a) + qsizetype(rectangle.x()) * 4;
+            for (int c = 0; c < cross; ++c)
+                add(c, line + qsizetype(c) * 4);
+        }
+    }
+    StripDetail detail(sums.size());
+    for (size_t k = 0; k < sums.size(); ++k)
+        detail[k] = counts[k] == 0 ? 0 : static_cast<quint8>(sums[k] / (1000 * counts[k]));
+    return detail;
+}
+
+bool LegacyLongScrollSession::DetailsDiffer(const StripDetail& a, const StripDetail& b)
+{
+    // A mark of 6 pixels covers at least three eighths of one cell: far
+    // beyond the noise a cell's mean keeps.
+    constexpr int Tolerance = 24;
+    if (a.empty() || a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (std::abs(int(a[k]) - int(b[k])) > Tolerance)
+            return true;
+    return false;
+}
+
 bool LegacyLongScrollSession::IsDuplicateAppend(const std::optional<Fingerprint>& fingerprint, int addLength,
-                                                const QString& side)
+                                                const QString& side, const StripDetail& detail)
 {
     if (!fingerprint || addLength > 64)
         return false;
     const double distance = FingerprintDistance(m_lastAppendedFingerprint, fingerprint);
     if (std::isinf(distance))
         return false;
-    if (distance >= 3.0) {
+    // The coarse grid passes strips of a sparse page for one another; their
+    // marks tell them apart.
+    if (distance >= 3.0 || DetailsDiffer(m_lastAppendedDetail, detail)) {
         m_duplicateStreak = 0;
         return false;
     }
@@ -98,6 +163,7 @@ bool LegacyLongScrollSession::IsDuplicateAppend(const std::optional<Fingerprint>
                     QStringLiteral("） —— 该页面在小位移下确实连续产出雷同内容，或判据过严，请据此条复核"));
     m_duplicateStreak = 0;
     m_lastAppendedFingerprint = fingerprint;
+    m_lastAppendedDetail = detail;
     return false;
 }
 

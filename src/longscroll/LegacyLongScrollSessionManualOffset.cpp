@@ -72,6 +72,7 @@ void LegacyLongScrollSession::SwitchAxis(ScrollAxis axis)
             m_strips.push_back(CreateStrip(*picture, 0, 0));
             m_activeStrip = m_strips.back().get();
             m_lastAppendedFingerprint.reset();
+            m_lastAppendedDetail.clear();
             m_duplicateStreak = 0;
             m_crossCutTop = 0;
             m_crossCutBottom = 0;

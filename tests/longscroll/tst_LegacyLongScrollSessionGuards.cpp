@@ -9,6 +9,7 @@
 #include "StitchingSupport.h"
 
 #include <QLocale>
+#include <QPainter>
 #include <QTest>
 
 using namespace Ostrane::LongScroll;
@@ -84,6 +85,51 @@ private slots:
         QCOMPARE(
             session->TryApplyFrameToCanvas(Crop(page, ScrollAxis::Vertical, 2 * add, 900), 2 * add, false, covered),
             !refused);
+    }
+
+    // A light page with one small mark (6 x 6, dark) in each of two steps
+    // of 30 lines, at cross positions the coarse grid does not sample: the
+    // fingerprints are the same, the marks tell the lines apart. Lines
+    // alike to the pixel are still refused.
+    void marksSetAlikeLinesApart_data()
+    {
+        QTest::addColumn<bool>("horizontal");
+        // The mark's cross position in the first and the second step; -1: none.
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("marks apart") << false << 22 << 52 << false;
+        QTest::newRow("a mark, then none") << false << 22 << -1 << false;
+        QTest::newRow("the same mark") << false << 22 << 22 << true;
+        QTest::newRow("no marks") << false << -1 << -1 << true;
+        QTest::newRow("sideways, marks apart") << true << 22 << 52 << false;
+        QTest::newRow("sideways, no marks") << true << -1 << -1 << true;
+    }
+    void marksSetAlikeLinesApart()
+    {
+        QFETCH(bool, horizontal);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(bool, refused);
+        const ScrollAxis axis = horizontal ? ScrollAxis::Horizontal : ScrollAxis::Vertical;
+        const int cross = 240;
+        const int along = 900;
+        QImage page(horizontal ? QSize(along + 60, cross) : QSize(cross, along + 60), QImage::Format_RGB32);
+        page.fill(qRgb(246, 246, 244));
+        QPainter painter(&page);
+        for (const auto& [line, position] : {std::pair{along + 10, first}, std::pair{along + 40, second}}) {
+            if (position >= 0)
+                painter.fillRect(horizontal ? QRect(line, position, 6, 6) : QRect(position, line, 6, 6),
+                                 QColor(60, 80, 60));
+        }
+        painter.end();
+        const auto session = StitchingSession(axis, horizontal ? QSize(along, cross) : QSize(cross, along));
+        QVERIFY(session->StartCanvas(Crop(page, axis, 0, along)));
+        bool covered = false;
+        QVERIFY(session->TryApplyFrameToCanvas(Crop(page, axis, 30, along), 30, false, covered));
+        QCOMPARE(session->TryApplyFrameToCanvas(Crop(page, axis, 60, along), 60, false, covered), !refused);
+        QCOMPARE(covered, refused);
+        QCOMPARE(session->CanvasLength(), refused ? along + 30 : along + 60);
     }
 
     void narrowRectanglesHaveNoFingerprint()

@@ -286,20 +286,27 @@ private slots:
     {
         QTest::addColumn<bool>("wheel");
         QTest::addColumn<QList<int>>("offsets");
-        QRandomGenerator generator(6);
-        QList<int> reversal{0};
-        while (reversal.size() < 45)
-            reversal.append(reversal.last() + 1 + int(generator.bounded(400)));
-        for (int i = 0; i < 10; ++i)
-            reversal.append(reversal.last() - 60);
-        while (reversal.size() < 100)
-            reversal.append(reversal.last() + 1 + int(generator.bounded(400)));
+        // Steps of 1..400 down, ten of 60 back up and on down.
+        const auto reversal = [](quint32 seed, int down, int frames) {
+            QRandomGenerator generator(seed);
+            QList<int> offsets{0};
+            while (offsets.size() < down)
+                offsets.append(offsets.last() + 1 + int(generator.bounded(400)));
+            for (int i = 0; i < 10; ++i)
+                offsets.append(offsets.last() - 60);
+            while (offsets.size() < frames)
+                offsets.append(offsets.last() + 1 + int(generator.bounded(400)));
+            return offsets;
+        };
         QList<int> down{0};
         QRandomGenerator steps(3);
         while (down.size() < 60)
             down.append(down.last() + 8 + int(steps.bounded(193)));
         QTest::newRow("down 8..200") << false << down;
-        QTest::newRow("wheel, down, up, down") << true << reversal;
+        QTest::newRow("wheel, down, up, down") << true << reversal(6, 45, 100);
+        // The last step adds 52 lines whose few marks the coarse duplicate
+        // grid does not see.
+        QTest::newRow("wheel, down, up, down to a short step") << true << reversal(6, 30, 60);
     }
     void replayOfASparsePageGivesThePage()
     {
