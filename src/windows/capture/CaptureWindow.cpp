@@ -27,6 +27,7 @@
 #include "windows/capture/CaptureWindowAnnotationSurface.h"
 #include "windows/capture/FrozenScreenImage.h"
 #include "windows/capture/ModalOverOverlay.h"
+#include "windows/capture/OverlayCanvas.h"
 #include "windows/capture/OverlayCompletion.h"
 #include "windows/colorpicker/ColorPickerWindow.h"
 #include "windows/sticker/StickerWindow.h"
@@ -185,8 +186,7 @@ void CaptureWindow::BuildLayout()
     m_annotationLayer->setObjectName(QStringLiteral("AnnotationLayer"));
     m_annotationLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_annotationLayer->hide();
-    m_overlayCanvas = new QWidget(this);
-    m_overlayCanvas->setObjectName(QStringLiteral("OverlayCanvas"));
+    m_overlayCanvas = new OverlayCanvas(this);
     m_overlayCanvas->setMouseTracking(true);
     m_overlayCanvas->setFocusPolicy(Qt::StrongFocus);
     LayOutLayers();
@@ -871,7 +871,10 @@ QCoro::Task<void> CaptureWindow::ShowCaptureAsync()
         // The store must not be written while the toolkit paints or re-makes it.
         m_frozenScreenImage->FinishPrefill();
         RequestAnimationFrame([frame] { frame->Complete(); });
+        const bool wasVisible = isVisible();
         show();
+        if (!wasVisible)
+            DropShowRepaints();
         shown = true;
         if (!windowHandle() || !GetWindowHwnd())
             throw Platform::InvalidOperationError(NoCompositorMessage);
@@ -890,6 +893,16 @@ QCoro::Task<void> CaptureWindow::ShowCaptureAsync()
             hide();
         std::rethrow_exception(failure);
     }
+}
+
+void CaptureWindow::DropShowRepaints()
+{
+    // Showing a window marks all of it (and what its show event showed) for
+    // its first paint, and also posts each widget a later repaint of itself:
+    // the whole screen painted and sent a second time after the first frame.
+    QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
+    for (QWidget* child : findChildren<QWidget*>())
+        QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
 }
 
 void CaptureWindow::TakeKeyboard()

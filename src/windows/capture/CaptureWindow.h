@@ -328,6 +328,7 @@ private:
     void EndPreparationRedirect();
     void OnOverlayCanvasPointerMoved(const QPointF& position);
     void OnOverlayCanvasPointerReleased(const QPointF& position);
+    void DropShowRepaints();
     void TakeKeyboard();
     void GiveKeyboardBack();
     // Asked above the overlay; true to replace the file.

@@ -8,12 +8,14 @@
 #include "platform/windows/WindowHelper.h"
 #include "platform/x11/X11WindowOps.h"
 #include "windows/capture/CaptureWindow.h"
+#include "windows/capture/FrozenScreenImage.h"
 #include "windows/capture/OverlayClock.h"
 
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -95,6 +97,31 @@ QRect RootGeometry(const CaptureWindow& window)
                                       static_cast<xcb_window_t>(window.GetWindowHwnd()));
 }
 
+// Counts the paints of a widget that cover all of it.
+class WholePaints final : public QObject
+{
+public:
+    explicit WholePaints(QWidget* widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->region().contains(m_widget->rect()))
+            ++m_count;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    int m_count = 0;
+};
+
 // The error text, or empty when the task finished (waitFor would hang on a throw).
 QString Await(QCoro::Task<void> task)
 {
@@ -167,6 +194,30 @@ private slots:
         window.hide();
         QVERIFY(!window.HasKeyboard());
         QCOMPARE(CaptureWindow::ActiveOverlayHwnd(), Ostrane::Platform::NativeHandle(0));
+    }
+
+    void showsTheScreenInOneWholePaint()
+    {
+        CaptureWindow window(FramesOnly());
+        QCOMPARE(Await(window.PrepareForFirstCaptureAsync(QImage(VirtualScreen.size(), QImage::Format_RGB32))),
+                 QString());
+        window.PreLayoutVirtualScreen(VirtualScreen, 1.5);
+        window.SetFrozenScreenImage(Pattern(VirtualScreen.size()));
+        const WholePaints paints(window.FrozenScreenImageElement());
+        QCOMPARE(Await(window.ShowCaptureAsync()), QString());
+        QCOMPARE(paints.Count(), 1);
+
+        // Neither what the show left queued nor the focus coming and going
+        // (the activation after the first frame, a dialog over the overlay)
+        // paints the whole screen again.
+        QTRY_VERIFY(window.isActiveWindow());
+        QWidget* canvas = window.OverlayCanvasElement();
+        canvas->clearFocus();
+        canvas->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(canvas->hasFocus());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(paints.Count(), 1);
     }
 
     void clickArrivesInWindowDips()
