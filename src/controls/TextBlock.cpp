@@ -30,6 +30,8 @@ TextBlock::TextBlock(const QString& text, QWidget* parent)
     RefreshStyle();
 }
 
+TextBlock::~TextBlock() = default;
+
 void TextBlock::SetForegroundResource(const QString& key)
 {
     m_foregroundKey = key;
@@ -154,9 +156,8 @@ void TextBlock::PaintText(QPaintEvent* event)
 {
     if (SetsLineBoxes()) {
         const QRect box = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
-        QTextLayout layout;
-        const int lines = LayOutLines(layout, box.width());
-        const double height = lines * m_lineHeight;
+        const QTextLayout& layout = LinesAt(box.width());
+        const double height = layout.lineCount() * m_lineHeight;
         double top = box.top();
         if (alignment() & Qt::AlignVCenter)
             top += (box.height() - height) / 2;
@@ -213,32 +214,41 @@ bool TextBlock::SetsLineBoxes() const
            (textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text())));
 }
 
-int TextBlock::LayOutLines(QTextLayout& layout, double width) const
+const QTextLayout& TextBlock::LinesAt(double width) const
 {
+    SyncMeasured();
+    for (const LaidOutLines& known : std::as_const(m_lines)) {
+        if (known.Width == width)
+            return *known.Layout;
+    }
     QString shown = text();
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    layout.setText(shown);
-    layout.setFont(font());
+    auto layout = std::make_shared<QTextLayout>();
+    layout->setText(shown);
+    layout->setFont(font());
     QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
     option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
-    layout.setTextOption(option);
-    int count = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++count) {
+    layout->setTextOption(option);
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, count * m_lineHeight + (m_lineHeight - line.height()) / 2));
+        const int index = line.lineNumber();
+        line.setPosition(QPointF(0, index * m_lineHeight + (m_lineHeight - line.height()) / 2));
     }
-    layout.endLayout();
-    return count;
+    layout->endLayout();
+    constexpr qsizetype Kept = 4;
+    if (m_lines.size() >= Kept)
+        m_lines.removeFirst();
+    m_lines.append({width, layout});
+    return *m_lines.constLast().Layout;
 }
 
 int TextBlock::LineBoxesHeight(int width) const
 {
     const QMargins margins = contentsMargins();
     const int around = 2 * margin();
-    QTextLayout layout;
     const int lines =
-        LayOutLines(layout, wordWrap() ? std::max(0, width - margins.left() - margins.right() - around) : 1e6);
+        LinesAt(wordWrap() ? std::max(0, width - margins.left() - margins.right() - around) : 1e6).lineCount();
     return static_cast<int>(std::ceil(lines * m_lineHeight)) + margins.top() + margins.bottom() + around;
 }
 
@@ -269,6 +279,7 @@ void TextBlock::SyncMeasured() const
     m_measured = std::move(now);
     m_heights.clear();
     m_textSizes.clear();
+    m_lines.clear();
 }
 
 bool TextBlock::MeasuresPlainly() const

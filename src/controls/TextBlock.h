@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QPair>
 
+#include <memory>
 #include <optional>
 
 class QTextLayout;
@@ -31,6 +32,7 @@ class TextBlock : public QLabel
 
 public:
     explicit TextBlock(const QString& text = {}, QWidget* parent = nullptr);
+    ~TextBlock() override;
 
     void SetForegroundResource(const QString& key);
     void SetForeground(const QColor& color);
@@ -103,8 +105,9 @@ private:
     void ApplyFontFamily(const std::optional<QVariant>& family);
     // Plain text set in line boxes of the styled line height.
     bool SetsLineBoxes() const;
-    // Lays the text out in width and places its lines; returns their number.
-    int LayOutLines(QTextLayout& layout, double width) const;
+    // The text laid out in width with its lines placed. The few widths last
+    // asked are kept: the paint draws the lines its measure laid out.
+    const QTextLayout& LinesAt(double width) const;
     int LineBoxesHeight(int width) const;
     // A variant switch resolves the value the rules gave last; nothing is
     // matched anew. A hidden text waits until it is shown or painted.
@@ -143,6 +146,12 @@ private:
         QSize Size;
     };
     mutable QList<TextExtent> m_textSizes;
+    struct LaidOutLines
+    {
+        double Width = 0;
+        std::shared_ptr<const QTextLayout> Layout;
+    };
+    mutable QList<LaidOutLines> m_lines;
     double m_fontSize = 0;
     int m_fontWeight = 0;
     double m_lineHeight = 0;

@@ -1,7 +1,12 @@
+#include "controls/StyleClasses.h"
 #include "controls/TextBlock.h"
+#include "themes/StyleRuleBuilders.h"
+#include "themes/ThemeStyles.h"
 
+#include <QImage>
 #include <QTest>
 
+using Ostrane::Controls::StyleClasses;
 using Ostrane::Controls::TextBlock;
 
 // A wrapped block's height for a width, remembered between layout passes,
@@ -13,6 +18,8 @@ class tst_TextBlockHeight : public QObject
 private slots:
     void followsEveryChange_data();
     void followsEveryChange();
+    void linesPaintAsAFreshBlockAfterEveryChange_data();
+    void linesPaintAsAFreshBlockAfterEveryChange();
 };
 
 void tst_TextBlockHeight::followsEveryChange_data()
@@ -71,6 +78,90 @@ void tst_TextBlockHeight::followsEveryChange()
     for (const int width : widths)
         QCOMPARE(block.heightForWidth(width), block.QLabel::heightForWidth(width));
     QVERIFY(block.heightForWidth(120) != before);
+}
+
+namespace {
+
+struct LineBoxLook
+{
+    QString Text = u"A sentence long enough to wrap over a few lines at the widths asked."_qs;
+    double FontSize = 12;
+    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
+    int Width = 120;
+    // A style class of the host's rules: line boxes of 19 or of 28.
+    QString LineBoxes = u"lineBoxes"_qs;
+};
+
+void Apply(TextBlock& block, const LineBoxLook& look)
+{
+    block.setText(look.Text);
+    block.SetFontSize(look.FontSize);
+    block.setAlignment(look.Alignment);
+    StyleClasses::Set(&block, look.LineBoxes);
+    block.resize(look.Width, block.heightForWidth(look.Width));
+}
+
+QImage Painted(TextBlock& block)
+{
+    QImage image(block.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    block.render(&image);
+    return image;
+}
+
+} // namespace
+
+void tst_TextBlockHeight::linesPaintAsAFreshBlockAfterEveryChange_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("text") << 0;
+    QTest::newRow("font size") << 1;
+    QTest::newRow("alignment") << 2;
+    QTest::newRow("width") << 3;
+    QTest::newRow("line height") << 4;
+}
+
+// Lines in styled line boxes are laid out once for a width and drawn from
+// then on: any change draws what a block built with it draws.
+void tst_TextBlockHeight::linesPaintAsAFreshBlockAfterEveryChange()
+{
+    QFETCH(int, change);
+    using namespace Ostrane::Themes::StyleRuleBuilders;
+    using Ostrane::Themes::StyleRule;
+    QWidget host;
+    Ostrane::Themes::ThemeStyles::Of(&host).Add(
+        {StyleRule::Of(u"TextBlock.lineBoxes", {{u"LineHeight"_qs, Number(19)}}),
+         StyleRule::Of(u"TextBlock.tallLineBoxes", {{u"LineHeight"_qs, Number(28)}})});
+    LineBoxLook look;
+    TextBlock block(QString(), &host);
+    block.setWordWrap(true);
+    Apply(block, look);
+    QCOMPARE(block.LineHeight(), 19.0);
+    const QImage before = Painted(block);
+    switch (change) {
+    case 0:
+        look.Text = u"Other words, fewer of them."_qs;
+        break;
+    case 1:
+        look.FontSize = 16;
+        break;
+    case 2:
+        look.Alignment = Qt::AlignRight | Qt::AlignTop;
+        break;
+    case 3:
+        look.Width = 200;
+        break;
+    case 4:
+        look.LineBoxes = u"tallLineBoxes"_qs;
+        break;
+    }
+    Apply(block, look);
+    TextBlock fresh(QString(), &host);
+    fresh.setWordWrap(true);
+    Apply(fresh, look);
+    const QImage after = Painted(block);
+    QCOMPARE(after, Painted(fresh));
+    QVERIFY(after != before);
 }
 
 QTEST_MAIN(tst_TextBlockHeight)
