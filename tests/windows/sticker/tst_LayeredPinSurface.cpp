@@ -39,6 +39,7 @@ using Ostrane::Windows::StickerFocusManager;
 using Ostrane::Windows::StickerWindow;
 using Tamrix::Test::RunXdotool;
 
+using StickerDesktop::DesktopPixel;
 using StickerDesktop::Ink;
 using StickerDesktop::MouseTo;
 using StickerDesktop::OpenSticker;
@@ -167,7 +168,7 @@ void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
     // Hiding the sticker hides its surface; shown again, the picture is back.
     sticker->hide();
     QTRY_VERIFY_WITH_TIMEOUT(!surface->IsShown(), WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(250, 200) != Ink, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), DesktopPixel(), WaitMs);
     sticker->show();
     QTRY_VERIFY_WITH_TIMEOUT(surface->IsShown(), WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), Ink, WaitMs);
@@ -191,7 +192,7 @@ void tst_LayeredPinSurface::idleSurfaceLetsItsBufferGoAndDrawsAgainWhenShown()
 
     // Hidden, the screen forgets it; shown again, it is drawn anew.
     sticker->hide();
-    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(250, 200) != Ink, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), DesktopPixel(), WaitMs);
     sticker->show();
     QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), Ink, WaitMs);
     QVERIFY(surface->DrawCount() > draws);
