@@ -62,12 +62,12 @@ bool StickerPinSync::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Hide:
         // A shown sticker is on the screen once the window manager maps it,
         // perhaps after it has caught up with an earlier hide; the surface
-        // waits for that map (its exposure or its frame's map). Shown at
-        // once, it would be hidden by the old frame's late unmap and shown
-        // again, and a compositor still behind that quick unmap and map
-        // never draws it.
-        if (m_surface)
-            m_surface->SetOwnerVisible(event->type() == QEvent::Show && OwnerViewable());
+        // waits for that map (the owner's exposure or its frame's map).
+        // Shown at once, it would be hidden by the old frame's late unmap
+        // and shown again, and a compositor still behind that quick unmap
+        // and map never draws it.
+        if (m_surface && event->type() == QEvent::Hide)
+            m_surface->SetOwnerVisible(false);
         RequestPinSync();
         break;
     case QEvent::Resize:
