@@ -62,7 +62,8 @@ bool Logged(const QString& text)
 }
 
 // A halo of a primary colour over the grey desktop lifts that channel above
-// both others; the default halo, bluish grey, lifts none of them so far.
+// both others. One other channel is not enough: the default bluish halo lifts
+// green above red too.
 bool HaloLeads(const QColor& seen, int (QColor::*channel)() const)
 {
     const int lead = (seen.*channel)();
