@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -35,6 +36,11 @@ void StickerPinSync::Init()
         return;
     m_initialised = true;
     m_owner.installEventFilter(this);
+    // Its exposure tells when the window manager has really put the owner
+    // on the screen.
+    m_ownerWindow = m_owner.windowHandle();
+    if (m_ownerWindow)
+        m_ownerWindow->installEventFilter(this);
     if (Controls::StickerShadowLayer* shadow = m_owner.ShadowLayer())
         connect(shadow, &Controls::StickerShadowLayer::Changed, this, &StickerPinSync::RequestPinSync);
     RequestPinSync();
@@ -42,13 +48,26 @@ void StickerPinSync::Init()
 
 bool StickerPinSync::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ownerWindow && event->type() == QEvent::Expose) {
+        if (m_surface && m_ownerWindow->isExposed() && m_owner.isVisible()) {
+            m_surface->SetOwnerVisible(true);
+            RequestPinSync();
+        }
+        return false;
+    }
     if (watched != &m_owner)
         return false;
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Hide:
-        if (m_surface)
-            m_surface->SetOwnerVisible(event->type() == QEvent::Show);
+        // A shown sticker is on the screen once the window manager maps it,
+        // perhaps after it has caught up with an earlier hide; the surface
+        // waits for that map (the owner's exposure or its frame's map).
+        // Shown at once, it would be hidden by the old frame's late unmap
+        // and shown again, and a compositor still behind that quick unmap
+        // and map never draws it.
+        if (m_surface && event->type() == QEvent::Hide)
+            m_surface->SetOwnerVisible(false);
         RequestPinSync();
         break;
     case QEvent::Resize:
@@ -283,6 +302,8 @@ void StickerPinSync::Dispose()
 {
     StopWheelSettle();
     m_owner.removeEventFilter(this);
+    if (m_ownerWindow)
+        m_ownerWindow->removeEventFilter(this);
     if (m_surface) {
         m_surface->Dispose();
         m_surface.reset();

@@ -3,11 +3,13 @@
 #include "windows/sticker/PinSyncGate.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
 class QTimer;
+class QWindow;
 
 namespace Ostrane::Windows {
 
@@ -61,6 +63,7 @@ private:
     void OnWheelSettled();
 
     StickerWindow& m_owner;
+    QPointer<QWindow> m_ownerWindow;
     std::unique_ptr<LayeredPinSurface> m_surface;
     QTimer* m_settle = nullptr;
     int m_settleMs = WheelSettleMs;

@@ -30,6 +30,15 @@ using Tamrix::Test::WaitForRootColour;
 // The colour of the test pictures.
 inline const QColor Ink(0xE0, 0x30, 0x50);
 
+// The desktop as the compositor draws it, from a corner no test window
+// covers. A window's place shows it once the compositor has handled the
+// window's going; the server alone clears that place to its own colour.
+inline QColor DesktopPixel()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return RootPixel(screen.right(), screen.bottom());
+}
+
 inline QImage Picture(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);

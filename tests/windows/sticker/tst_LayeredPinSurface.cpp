@@ -29,6 +29,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+
 using Ostrane::Core::AppLogger;
 using Ostrane::Platform::NativeMethods;
 using Ostrane::Platform::X11::X11WindowOps;
@@ -39,6 +41,7 @@ using Ostrane::Windows::StickerFocusManager;
 using Ostrane::Windows::StickerWindow;
 using Tamrix::Test::RunXdotool;
 
+using StickerDesktop::DesktopPixel;
 using StickerDesktop::Ink;
 using StickerDesktop::MouseTo;
 using StickerDesktop::OpenSticker;
@@ -56,6 +59,20 @@ bool Logged(const QString& text)
     const auto entries = AppLogger::GetSnapshot();
     return std::any_of(entries.cbegin(), entries.cend(),
                        [&](const auto& entry) { return entry.Message.contains(text); });
+}
+
+// A halo of a primary colour over the grey desktop lifts that channel above
+// both others. One other channel is not enough: the default bluish halo lifts
+// green above red too.
+bool HaloLeads(const QColor& seen, int (QColor::*channel)() const)
+{
+    const int lead = (seen.*channel)();
+    int others = 0;
+    for (const auto other : {&QColor::red, &QColor::green, &QColor::blue}) {
+        if (other != channel)
+            others = std::max(others, (seen.*other)());
+    }
+    return lead > others + 20;
 }
 
 // The root's children bottom to top.
@@ -111,6 +128,7 @@ private slots:
     void cleanup();
     void imageStickerIsDrawnByTheSurface();
     void idleSurfaceLetsItsBufferGoAndDrawsAgainWhenShown();
+    void stickerShownAgainAtOnceShowsItsNewFrame();
     void surfaceStaysDirectlyBelowTheStickerFrame();
     void dragKeepsTheSurfaceOnItsPlan();
     void equalPlansAndBatchedMovesDrawNothing();
@@ -157,7 +175,7 @@ void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
     QTRY_COMPARE_WITH_TIMEOUT(RootPixel(200, 150), Ink, WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(RootPixel(499, 349), Ink, WaitMs);
     // Green over the grey desktop, fading outwards.
-    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(195, 250).green() > RootPixel(195, 250).red() + 20, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(HaloLeads(RootPixel(195, 250), &QColor::green), WaitMs);
     QVERIFY(RootPixel(195, 250).green() > RootPixel(189, 250).green());
     // The sticker itself draws none of it.
     QCOMPARE(sticker->Layer(u"StickerImage"_qs)->Opacity, 0.0);
@@ -167,7 +185,7 @@ void tst_LayeredPinSurface::imageStickerIsDrawnByTheSurface()
     // Hiding the sticker hides its surface; shown again, the picture is back.
     sticker->hide();
     QTRY_VERIFY_WITH_TIMEOUT(!surface->IsShown(), WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(250, 200) != Ink, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), DesktopPixel(), WaitMs);
     sticker->show();
     QTRY_VERIFY_WITH_TIMEOUT(surface->IsShown(), WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), Ink, WaitMs);
@@ -191,11 +209,33 @@ void tst_LayeredPinSurface::idleSurfaceLetsItsBufferGoAndDrawsAgainWhenShown()
 
     // Hidden, the screen forgets it; shown again, it is drawn anew.
     sticker->hide();
-    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(250, 200) != Ink, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), DesktopPixel(), WaitMs);
     sticker->show();
     QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), Ink, WaitMs);
     QVERIFY(surface->DrawCount() > draws);
     QVERIFY(surface->HoldsBuffer());
+}
+
+// Shown again before the window manager has handled the hide, the sticker
+// gets a new frame while the old one's unmap is still to come.
+void tst_LayeredPinSurface::stickerShownAgainAtOnceShowsItsNewFrame()
+{
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
+    QVERIFY(sticker);
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsPinActive(), WaitMs);
+    sticker->ShadowLayer()->SetShadowEnabled(true);
+    sticker->ShadowLayer()->SetShadowColor(QColor(0, 255, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(HaloLeads(RootPixel(195, 250), &QColor::green), WaitMs);
+    LayeredPinSurface* surface = sticker->PinSync()->Surface();
+
+    sticker->hide();
+    // A red halo, drawn while hidden: green left on the screen is stale.
+    sticker->ShadowLayer()->SetShadowColor(QColor(255, 0, 0));
+    sticker->show();
+    QTRY_VERIFY_WITH_TIMEOUT(surface->CommittedLayout().HaloTileKey.Argb == 0xFFFF0000, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(HaloLeads(RootPixel(195, 250), &QColor::red), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), Ink, WaitMs);
+    QVERIFY(surface->IsShown());
 }
 
 void tst_LayeredPinSurface::surfaceStaysDirectlyBelowTheStickerFrame()
