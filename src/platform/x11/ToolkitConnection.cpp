@@ -21,6 +21,23 @@ xcb_connection_t* Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The states not yet in `known` added to it, none twice and none unknown.
+void MergeStates(QList<xcb_atom_t>& known, const QList<xcb_atom_t>& states)
+{
+    for (const xcb_atom_t state : states) {
+        if (state != XCB_ATOM_NONE && !known.contains(state))
+            known.append(state);
+    }
+}
+
+void WriteStates(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t netWmState, uint8_t mode,
+                 const QList<xcb_atom_t>& states)
+{
+    xcb_change_property(connection, mode, window, netWmState, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(states.size()),
+                        states.constData());
+    xcb_flush(connection);
+}
+
 } // namespace
 
 void ToolkitConnection::Sync()
@@ -60,13 +77,8 @@ bool ToolkitConnection::AddNetWmStates(xcb_window_t window, xcb_atom_t netWmStat
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
         merged = QList<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(reply.get()) / 4);
     }
-    for (const xcb_atom_t state : states) {
-        if (state != XCB_ATOM_NONE && !merged.contains(state))
-            merged.append(state);
-    }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, netWmState, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(merged.size()), merged.constData());
-    xcb_flush(connection);
+    MergeStates(merged, states);
+    WriteStates(connection, window, netWmState, XCB_PROP_MODE_REPLACE, merged);
     return true;
 }
 
@@ -76,15 +88,10 @@ bool ToolkitConnection::AppendNetWmStates(xcb_window_t window, xcb_atom_t netWmS
     if (connection == nullptr || window == XCB_WINDOW_NONE || netWmState == XCB_ATOM_NONE)
         return false;
     QList<xcb_atom_t> added;
-    for (const xcb_atom_t state : states) {
-        if (state != XCB_ATOM_NONE && !added.contains(state))
-            added.append(state);
-    }
+    MergeStates(added, states);
     // Appending to a missing property makes it; one of another type would
     // refuse the request, which nothing waits for.
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, netWmState, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(added.size()), added.constData());
-    xcb_flush(connection);
+    WriteStates(connection, window, netWmState, XCB_PROP_MODE_APPEND, added);
     return true;
 }
 
