@@ -433,10 +433,11 @@ void LayeredPinSurface::SyncZOrder()
 void LayeredPinSurface::SetOwnerVisible(bool visible)
 {
     m_ownerVisible = visible;
+    // Shown by the next commit, at the place it reads then: the last one
+    // may have read the owner while the window manager still held it
+    // elsewhere, such as a new frame's passing top-left.
     if (!visible)
         HideSurface();
-    else if (m_committed)
-        ShowSurface();
 }
 
 void LayeredPinSurface::ShowSurface()

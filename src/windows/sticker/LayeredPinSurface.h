@@ -57,6 +57,8 @@ public:
     std::optional<QRect> TryGetCommittedRect() const;
     std::optional<QRect> TryPlanRect(const PinFrame& frame) const;
     void SyncZOrder();
+    // A hidden owner hides the surface at once; a visible one lets the next
+    // Commit show it.
     void SetOwnerVisible(bool visible);
     void ShowSurface();
     void HideSurface();

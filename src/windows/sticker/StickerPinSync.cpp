@@ -149,7 +149,8 @@ void StickerPinSync::SyncPinNow()
             m_refused = true;
             return;
         }
-        m_surface->SetOwnerVisible(m_owner.isVisible());
+        // Not on the screen yet, the owner's map shows the surface.
+        m_surface->SetOwnerVisible(m_owner.isVisible() && OwnerViewable());
         const QPointer<StickerWindow> owner(&m_owner);
         m_surface->SetOwnerFrameChanged([this, owner](const RootChildEvent& event) {
             if (!owner)

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -108,6 +109,84 @@ bool NearPlan(StickerWindow* sticker, int tolerance)
            std::abs(actual->y() - planned->y()) <= tolerance && actual->size() == planned->size();
 }
 
+// Every place a window took on the screen while mapped, as the X server
+// reported it to a connection of its own: a map at one place and a move to
+// another show the window's pixels at the first for a moment.
+class MappedPlaces
+{
+public:
+    MappedPlaces()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const quint32 mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_change_window_attributes(m_connection, screen->root, XCB_CW_EVENT_MASK, mask);
+        RoundTrip();
+    }
+    ~MappedPlaces() { xcb_disconnect(m_connection); }
+    MappedPlaces(const MappedPlaces&) = delete;
+    MappedPlaces& operator=(const MappedPlaces&) = delete;
+
+    // The places window was mapped at, in order, up to what the server has
+    // done so far.
+    QList<QRect> Places(xcb_window_t window)
+    {
+        RoundTrip();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            Handle(event);
+            free(event);
+        }
+        return m_places.value(window);
+    }
+
+private:
+    struct State
+    {
+        QRect Rect;
+        bool Mapped = false;
+    };
+
+    void RoundTrip() { free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    void Handle(const xcb_generic_event_t* event)
+    {
+        switch (event->response_type & 0x7F) {
+        case XCB_CREATE_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+            m_windows[e->window] = {QRect(e->x, e->y, e->width, e->height), false};
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            State& state = m_windows[e->window];
+            const QRect rect(e->x, e->y, e->width, e->height);
+            if (state.Mapped && rect != state.Rect)
+                m_places[e->window].append(rect);
+            state.Rect = rect;
+            break;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            State& state = m_windows[e->window];
+            state.Mapped = true;
+            m_places[e->window].append(state.Rect);
+            break;
+        }
+        case XCB_UNMAP_NOTIFY:
+            m_windows[reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window].Mapped = false;
+            break;
+        default:
+            break;
+        }
+    }
+
+    xcb_connection_t* m_connection;
+    QHash<xcb_window_t, State> m_windows;
+    QHash<xcb_window_t, QList<QRect>> m_places;
+};
+
 // A plain window that counts the presses it gets.
 class PressTarget : public QWidget
 {
@@ -129,6 +208,8 @@ private slots:
     void imageStickerIsDrawnByTheSurface();
     void idleSurfaceLetsItsBufferGoAndDrawsAgainWhenShown();
     void stickerShownAgainAtOnceShowsItsNewFrame();
+    void surfaceIsMappedOnlyOverTheSticker_data();
+    void surfaceIsMappedOnlyOverTheSticker();
     void surfaceStaysDirectlyBelowTheStickerFrame();
     void dragKeepsTheSurfaceOnItsPlan();
     void equalPlansAndBatchedMovesDrawNothing();
@@ -236,6 +317,41 @@ void tst_LayeredPinSurface::stickerShownAgainAtOnceShowsItsNewFrame()
     QTRY_VERIFY_WITH_TIMEOUT(HaloLeads(RootPixel(195, 250), &QColor::red), WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), Ink, WaitMs);
     QVERIFY(surface->IsShown());
+}
+
+void tst_LayeredPinSurface::surfaceIsMappedOnlyOverTheSticker_data()
+{
+    QTest::addColumn<bool>("reshownAtOnce");
+    QTest::newRow("shown again after the hide") << false;
+    QTest::newRow("shown again at once") << true;
+}
+
+// The surface appears where the sticker is, the first time and every time
+// the sticker is shown again, never first somewhere else.
+void tst_LayeredPinSurface::surfaceIsMappedOnlyOverTheSticker()
+{
+    QFETCH(bool, reshownAtOnce);
+    MappedPlaces places;
+    QPointer<StickerWindow> sticker = OpenSticker(Picture(300, 200), QPoint(200, 150));
+    QVERIFY(sticker);
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsPinActive(), WaitMs);
+    LayeredPinSurface* surface = sticker->PinSync()->Surface();
+    const auto surfaceId = xcb_window_t(surface->Handle());
+    QTRY_VERIFY_WITH_TIMEOUT(NearPlan(sticker, 0), WaitMs);
+    const QRect place = *surface->TryGetCommittedRect();
+    QCOMPARE(places.Places(surfaceId), QList<QRect>{place});
+
+    for (int round = 0; round < 5; ++round) {
+        sticker->hide();
+        if (!reshownAtOnce)
+            QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), DesktopPixel(), WaitMs);
+        sticker->show();
+        QTRY_VERIFY_WITH_TIMEOUT(surface->IsShown() && NearPlan(sticker, 0), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(RootPixel(250, 200), Ink, WaitMs);
+    }
+    const QList<QRect> seen = places.Places(surfaceId);
+    QVERIFY2(std::all_of(seen.cbegin(), seen.cend(), [&](const QRect& rect) { return rect == place; }),
+             qPrintable(QDebug::toString(seen)));
 }
 
 void tst_LayeredPinSurface::surfaceStaysDirectlyBelowTheStickerFrame()
