@@ -123,7 +123,8 @@ private slots:
     void horizontalSelfCheckStitchesSideways();
 
 private:
-    // Overlay, the viewport dragged, Shift+L, until the run's bar shows.
+    // Overlay, the viewport dragged, Shift+L, until the run's bar and its
+    // preview of the first frame show.
     void StartLongScroll();
 
     std::unique_ptr<TamrixProcess> m_tamrix;
@@ -158,7 +159,9 @@ void tst_LongScrollRoad::initTestCase()
     const std::shared_ptr<AppSettings> settings = AppSettings::Load();
     settings->SaveDirectory = m_saveFolder;
     settings->CheckUpdateOnStartup = false;
-    settings->ShowLongScrollPreview = false;
+    // The preview shows once the first frame is laid: the sign for the
+    // tests to go on, as finishing before it copies nothing.
+    settings->ShowLongScrollPreview = true;
     QVERIFY(settings->Save());
     StartProgram(m_tamrix);
 }
@@ -183,6 +186,8 @@ void tst_LongScrollRoad::StartLongScroll()
     WaitOverlayGone();
     QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^Quelvora 2026$")).isEmpty(); }, WaitMs),
              "the long-scroll bar did not show");
+    QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^LongScrollPreview$")).isEmpty(); }, WaitMs),
+             "the first frame's preview did not show");
 }
 
 void tst_LongScrollRoad::returnCopiesTheRegion()
