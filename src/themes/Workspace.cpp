@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <limits>
+#include <optional>
 
 namespace Ostrane::Themes {
 
@@ -302,16 +303,38 @@ void AddNavigationContentAndMotion(QList<StyleRule>& rules)
 
 QList<StyleRule> Workspace::Rules()
 {
-    QList<StyleRule> rules;
-    AddWeatherPickerCard(rules);
-    AddSearchResultsAndCards(rules);
-    AddButtons(rules);
-    AddFields(rules);
-    AddNavigation(rules, StaticDurationMs("OztMotionFastDuration", 150));
-    AddIconsAndTexts(rules);
-    AddThemeTiles(rules);
-    AddNavigationContentAndMotion(rules);
-    return rules;
+    // Every window includes the same rules: they are built again only when
+    // a static resource they took has changed.
+    struct Built
+    {
+        Controls::BoxShadows CardShadow;
+        Controls::BoxShadows SidebarShadow;
+        int FastMs = 0;
+        QList<StyleRule> Rules;
+    };
+    const auto shadows = [](const char* key) {
+        return ThemeResolver::Instance()
+            .ResolveBoxShadows(QString::fromLatin1(key), ThemeScope::Workspace)
+            .value_or(Controls::BoxShadows());
+    };
+    Built now{shadows("OztWorkspaceCardShadow"),
+              shadows("OztWorkspaceSidebarShadow"),
+              StaticDurationMs("OztMotionFastDuration", 150),
+              {}};
+    static std::optional<Built> built;
+    if (built && built->CardShadow == now.CardShadow && built->SidebarShadow == now.SidebarShadow &&
+        built->FastMs == now.FastMs)
+        return built->Rules;
+    AddWeatherPickerCard(now.Rules);
+    AddSearchResultsAndCards(now.Rules);
+    AddButtons(now.Rules);
+    AddFields(now.Rules);
+    AddNavigation(now.Rules, now.FastMs);
+    AddIconsAndTexts(now.Rules);
+    AddThemeTiles(now.Rules);
+    AddNavigationContentAndMotion(now.Rules);
+    built = std::move(now);
+    return built->Rules;
 }
 
 void Workspace::IncludeInto(QWidget* element)

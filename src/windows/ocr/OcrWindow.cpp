@@ -183,6 +183,8 @@ OcrWindow::OcrWindow(const QString& text, const QImage& bitmap, const Lines& lin
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The paint fills the whole window: no background fill of its own under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(QStringLiteral("OCR 识别结果"));
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});

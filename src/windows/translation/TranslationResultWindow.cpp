@@ -204,6 +204,8 @@ TranslationResultWindow::TranslationResultWindow()
 {
     setObjectName(QStringLiteral("TranslationResultWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Its root border fills the whole window: no background fill under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(QStringLiteral("翻译 - Tamrix"));
     setWindowIcon(Themes::AppIcon::Draw(false));
     QFont base = font();
