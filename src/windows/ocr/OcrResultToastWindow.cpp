@@ -391,6 +391,7 @@ void OcrResultToastWindow::PositionAtScreen(const QString& position)
             s = screen->devicePixelRatio();
         else if (devicePixelRatioF() > 0)
             s = devicePixelRatioF();
+        m_placedSize = size();
         const int layoutWidth = width() > 0 ? width() : WidthDip;
         const int layoutHeight = height() > 0 ? height() : 192;
         const QSize card(SaturatingRoundToInt(std::max(1, layoutWidth - 2 * ShadowMarginDip) * s),
@@ -406,8 +407,9 @@ void OcrResultToastWindow::PositionAtScreen(const QString& position)
 void OcrResultToastWindow::ApplyShapeMask()
 {
     // Without alpha on screen the margin would show black: only the card is
-    // drawn.
-    if (!testAttribute(Qt::WA_WState_Created) || RecordWindowAlpha::IsShownWithAlpha(*this))
+    // drawn. Until it is shown its parts have no place yet: the show gives
+    // the first shape.
+    if (!testAttribute(Qt::WA_WState_Created) || !isVisible() || RecordWindowAlpha::IsShownWithAlpha(*this))
         return;
     const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     const QRectF card = QRectF(RootCard->geometry().translated(ShadowHost->pos()));
@@ -488,8 +490,10 @@ void OcrResultToastWindow::showEvent(QShowEvent* event)
     if (m_opened)
         return;
     m_opened = true;
-    // Placed again now that the window has its real size.
-    PositionAtScreen(m_position);
+    // Placed again when the window's real size differs from the one it was
+    // placed with.
+    if (size() != m_placedSize)
+        PositionAtScreen(m_position);
     m_progress->SetScale(1);
     StartAutoClose(std::chrono::milliseconds(SaturatingRoundToInt(m_duration * 1000)));
 }

@@ -101,6 +101,8 @@ private:
     std::optional<Core::Capture::OcrResultData> m_result;
     QImage m_bitmap;
     QString m_position = QStringLiteral("BottomCenter");
+    // The size the last placement worked with.
+    QSize m_placedSize;
     double m_duration = 5;
     double m_elapsedSeconds = 0;
     std::chrono::milliseconds m_remaining{5000};
