@@ -117,7 +117,9 @@ QByteArray DigestOf(const OcrResultData& result)
     return hash.result().toHex().left(12);
 }
 
-void RecognitionFigures(PaddleOcrService& engine, const QString& path, int rounds)
+// trimBefore: the heap trimmed before every run, as the memory clean-up that
+// follows a recognition does at most once in 5 s; the run maps its pages anew.
+void RecognitionFigures(PaddleOcrService& engine, const QString& path, int rounds, bool trimBefore = false)
 {
     const QImage page(path);
     engine.ExtractFullResultAsync(page).waitForFinished(); // warm-up (and the session load)
@@ -128,6 +130,8 @@ void RecognitionFigures(PaddleOcrService& engine, const QString& path, int round
     QByteArray digest;
     for (int i = 0; i < rounds; ++i) {
         const QImage decoded(path);
+        if (trimBefore)
+            malloc_trim(0);
         const auto before = Core::Onnx::OnnxSession::TotalRunTime();
         QElapsedTimer timer;
         timer.start();
@@ -141,9 +145,9 @@ void RecognitionFigures(PaddleOcrService& engine, const QString& path, int round
         runs.push_back(inference);
         ratios.push_back(wall / inference);
     }
-    std::printf("%-28s %5lld lines  wall %8.1f ms  Run %8.1f ms  wall/Run %.3f (target <= 1.15)  results %s\n",
+    std::printf("%-28s %5lld lines  wall %8.1f ms  Run %8.1f ms  wall/Run %.3f (target <= 1.15)  results %s%s\n",
                 qPrintable(QFileInfo(path).fileName()), static_cast<long long>(lines), MedianOf(walls), MedianOf(runs),
-                MedianOf(ratios), digest.constData());
+                MedianOf(ratios), digest.constData(), trimBefore ? "  (heap trimmed before each run)" : "");
 }
 
 double DetectionMedian(const QString& model, bool arena, int rounds)
@@ -300,6 +304,7 @@ int main(int argc, char* argv[])
                     App::MemoryCleanup::AllocatorMmapThreshold / 1024);
         RecognitionFigures(engine, small, rounds);
         RecognitionFigures(engine, large, rounds);
+        RecognitionFigures(engine, large, rounds, true);
     }
     const double residentLoaded = ResidentMiB();
     Services::CaptureSession::TryEvictIdleOcr(std::chrono::seconds(0));
