@@ -3,11 +3,12 @@
 // ExtractFullResultAsync beside the summed ONNX Runtime Run time of the same
 // recognition (target: wall / Run at most 1.15); detection at 960 x 544 with
 // the CPU arena off (kept), on, and off with glibc mallopt thresholds; the
-// resident memory before, during and after the idle eviction. Recognition is
-// timed with glibc's own thresholds and again with the fixed mmap threshold
-// the program sets at start; a digest of every line's text, corners, edges
-// and confidence shows whether two builds recognise alike. The PP-OCRv4
-// models of the components cache stand in for the component.
+// resident memory before, during and after the idle eviction; what the loaded
+// models and the runs keep, with the arena and memory patterns off and on.
+// Recognition is timed with glibc's own thresholds and again with the fixed
+// mmap threshold the program sets at start; a digest of every line's text,
+// corners, edges and confidence shows whether two builds recognise alike. The
+// PP-OCRv4 models of the components cache stand in for the component.
 // The reading order and the paragraph joining on a synthetic 2,000-line page.
 //   build/bench/bench_OcrPipeline [rounds] [png folder]
 // The PNGs stay in the folder for bench/ocr-peer (the peer comparison).
@@ -116,7 +117,9 @@ QByteArray DigestOf(const OcrResultData& result)
     return hash.result().toHex().left(12);
 }
 
-void RecognitionFigures(PaddleOcrService& engine, const QString& path, int rounds)
+// trimBefore: the heap trimmed before every run, as the memory clean-up that
+// follows a recognition does at most once in 5 s; the run maps its pages anew.
+void RecognitionFigures(PaddleOcrService& engine, const QString& path, int rounds, bool trimBefore = false)
 {
     const QImage page(path);
     engine.ExtractFullResultAsync(page).waitForFinished(); // warm-up (and the session load)
@@ -127,6 +130,8 @@ void RecognitionFigures(PaddleOcrService& engine, const QString& path, int round
     QByteArray digest;
     for (int i = 0; i < rounds; ++i) {
         const QImage decoded(path);
+        if (trimBefore)
+            malloc_trim(0);
         const auto before = Core::Onnx::OnnxSession::TotalRunTime();
         QElapsedTimer timer;
         timer.start();
@@ -140,9 +145,9 @@ void RecognitionFigures(PaddleOcrService& engine, const QString& path, int round
         runs.push_back(inference);
         ratios.push_back(wall / inference);
     }
-    std::printf("%-28s %5lld lines  wall %8.1f ms  Run %8.1f ms  wall/Run %.3f (target <= 1.15)  results %s\n",
+    std::printf("%-28s %5lld lines  wall %8.1f ms  Run %8.1f ms  wall/Run %.3f (target <= 1.15)  results %s%s\n",
                 qPrintable(QFileInfo(path).fileName()), static_cast<long long>(lines), MedianOf(walls), MedianOf(runs),
-                MedianOf(ratios), digest.constData());
+                MedianOf(ratios), digest.constData(), trimBefore ? "  (heap trimmed before each run)" : "");
 }
 
 double DetectionMedian(const QString& model, bool arena, int rounds)
@@ -165,6 +170,66 @@ double DetectionMedian(const QString& model, bool arena, int rounds)
             samples.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     return MedianOf(samples);
+}
+
+// The process's anonymous resident memory (heap, thread arenas, the
+// libraries' written pages) in MiB, with the freed heap pages given back first
+// unless asked not to.
+double AnonymousMiB(bool trim = true)
+{
+    if (trim)
+        malloc_trim(0);
+    QFile status(u"/proc/self/status"_qs);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// What both sessions keep while idle: the loaded models (against their
+// files' sizes), and what detection at 960 x 544 and recognition of lines
+// 120 to 960 wide leave behind, before the memory cleanup's trim and after.
+void EngineMemoryFigures(bool arenaAndPatterns, int rounds)
+{
+    const QDir models(Tamrix::Test::OcrModelSource());
+    const QString detectionPath = models.filePath(u"ch_PP-OCRv4_det_infer.onnx"_qs);
+    const QString recognitionPath = models.filePath(u"ch_PP-OCRv4_rec_infer.onnx"_qs);
+    const double fileMiB =
+        static_cast<double>(QFileInfo(detectionPath).size() + QFileInfo(recognitionPath).size()) / (1024.0 * 1024.0);
+    Core::Onnx::OnnxSession::Options options;
+    options.IntraOpThreads = PaddleOcrService::SessionThreadCount();
+    options.InterOpThreads = options.IntraOpThreads;
+    options.CpuMemArena = arenaAndPatterns;
+    options.MemPattern = arenaAndPatterns;
+    const auto runtime = Core::Onnx::OnnxRuntime::Shared();
+    const double before = AnonymousMiB();
+    double loaded = 0;
+    double ranUntrimmed = 0;
+    double ran = 0;
+    {
+        const Core::Onnx::OnnxSession detection(runtime, detectionPath, options);
+        const Core::Onnx::OnnxSession recognition(runtime, recognitionPath, options);
+        loaded = AnonymousMiB();
+        const std::vector<std::int64_t> widths{320, 160, 480, 640, 120, 960};
+        for (int i = 0; i < rounds; ++i) {
+            const Core::Onnx::OnnxTensor page = Core::Onnx::OnnxTensor::FromFloats(
+                runtime, std::vector<float>(std::size_t(3) * 544 * 960, 0.5f), {1, 3, 544, 960});
+            detection.Run({{QByteArrayLiteral("x"), &page}}, {detection.OutputNames().constFirst()});
+            for (const std::int64_t width : widths) {
+                const Core::Onnx::OnnxTensor line = Core::Onnx::OnnxTensor::FromFloats(
+                    runtime, std::vector<float>(std::size_t(3) * 48 * width, 0.5f), {1, 3, 48, width});
+                recognition.Run({{QByteArrayLiteral("x"), &line}}, {recognition.OutputNames().constFirst()});
+            }
+        }
+        ranUntrimmed = AnonymousMiB(false);
+        ran = AnonymousMiB();
+    }
+    std::printf("engine memory with the CPU arena and memory patterns %s: models %+.1f MiB (files %.1f MiB), "
+                "after the runs %+.1f MiB until trimmed, %+.1f MiB trimmed; released %+.1f MiB\n",
+                arenaAndPatterns ? "on (not kept)" : "off (kept)", loaded - before, fileMiB, ranUntrimmed - loaded,
+                ran - loaded, AnonymousMiB() - before);
 }
 
 // A dense two-column page of 2,000 lines on 40,000 rows, reversed so the
@@ -239,6 +304,7 @@ int main(int argc, char* argv[])
                     App::MemoryCleanup::AllocatorMmapThreshold / 1024);
         RecognitionFigures(engine, small, rounds);
         RecognitionFigures(engine, large, rounds);
+        RecognitionFigures(engine, large, rounds, true);
     }
     const double residentLoaded = ResidentMiB();
     Services::CaptureSession::TryEvictIdleOcr(std::chrono::seconds(0));
@@ -248,6 +314,8 @@ int main(int argc, char* argv[])
     malloc_trim(0);
     const double residentTrimmed = ResidentMiB();
 
+    EngineMemoryFigures(false, rounds);
+    EngineMemoryFigures(true, rounds);
     const QString detection = QDir(Tamrix::Test::OcrModelSource()).filePath(u"ch_PP-OCRv4_det_infer.onnx"_qs);
     std::printf("detection 960x544 with the program's threshold: arena off (kept) %.1f ms, arena on %.1f ms",
                 DetectionMedian(detection, false, rounds), DetectionMedian(detection, true, rounds));

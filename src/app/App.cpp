@@ -139,6 +139,13 @@ App::App(QObject* parent)
         if (guard)
             guard->RequestMemoryCleanup(reason);
     });
+    // Told on the run's thread; the clean-up is asked for from the UI thread.
+    Core::Capture::PaddleOcrService::SetRunEndedHandler([guard = QPointer<App>(this)] {
+        UiDispatcher::Post(Priority::Background, [guard] {
+            if (guard)
+                guard->RequestMemoryCleanup(QStringLiteral("OcrRunEnded"));
+        });
+    });
     CreateCaptureEntry();
     CreateClipboardPin();
     // The overlay's toolbar-settings button, after it has cancelled the capture.

@@ -8,12 +8,11 @@
 
 namespace Ostrane::App {
 
-// Gives freed memory back at quiet moments: after a capture, a warm-up, an
-// idle recognition engine, a sticker's text recognition, a closed sticker or
-// settings window. Requests run
-// at the UI thread's idle priority, never while a capture runs, and at most
-// once in 5 s; one that comes too soon runs when the 5 s are over. UI thread
-// only, but the last run is kept atomically.
+// Gives freed memory back at quiet moments: after a capture, a warm-up, a
+// text recognition, an idle recognition engine, a closed sticker or settings
+// window. Requests run at the UI thread's idle priority, never while a
+// capture runs, and at most once in 5 s; one that comes too soon runs when
+// the 5 s are over. UI thread only, but the last run is kept atomically.
 class MemoryCleanup
 {
 public:

@@ -26,8 +26,7 @@ public:
     static QList<StickerWindow*> Open();
 
     // Told when a sticker's work has let go of large memory: after it has
-    // closed and dropped its pictures ("StickerClosed"), after its text
-    // recognition ended ("StickerOcrDone").
+    // closed and dropped its pictures ("StickerClosed").
     static void SetMemoryFreedHandler(std::function<void(const QString& reason)> handler);
     static void NotifyMemoryFreed(const QString& reason);
 };

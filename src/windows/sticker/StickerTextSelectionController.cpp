@@ -12,7 +12,6 @@
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerOcrPrewarmQueue.h"
-#include "windows/sticker/StickerRegistry.h"
 #include "windows/sticker/StickerSelectionToolbar.h"
 #include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerTextDecorations.h"
@@ -112,8 +111,6 @@ void StickerTextSelectionController::PreWarmStickerOcr()
             const int generation = m_generation;
             return RecognizeWordRegionsAsync().then(
                 QCoreApplication::instance(), [this, self, generation](const QFuture<QList<OcrWordRegion>>& done) {
-                    // The engine's working memory of a whole picture is free now.
-                    StickerRegistry::NotifyMemoryFreed(QStringLiteral("StickerOcrDone"));
                     QList<OcrWordRegion> words;
                     try {
                         words = done.result();

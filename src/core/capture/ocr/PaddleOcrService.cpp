@@ -136,7 +136,52 @@ QRectF BoundsOf(const QList<QPointF>& points, float maxX, float maxY)
     return {};
 }
 
+struct RunEndedHook
+{
+    QMutex Lock;
+    std::function<void()> Handler;
+};
+
+RunEndedHook& Hook()
+{
+    static RunEndedHook hook;
+    return hook;
+}
+
+// Calls the run-ended handler as the scope ends, once armed. Made before the
+// engine's lock is taken, so it runs after the lock is given back.
+class RunEndedNotice
+{
+public:
+    RunEndedNotice() = default;
+    RunEndedNotice(const RunEndedNotice&) = delete;
+    RunEndedNotice& operator=(const RunEndedNotice&) = delete;
+    ~RunEndedNotice()
+    {
+        if (!m_armed)
+            return;
+        std::function<void()> handler;
+        {
+            QMutexLocker locker(&Hook().Lock);
+            handler = Hook().Handler;
+        }
+        if (handler)
+            handler();
+    }
+
+    void Arm() { m_armed = true; }
+
+private:
+    bool m_armed = false;
+};
+
 } // namespace
+
+void PaddleOcrService::SetRunEndedHandler(std::function<void()> handler)
+{
+    QMutexLocker locker(&Hook().Lock);
+    Hook().Handler = std::move(handler);
+}
 
 PaddleOcrService::PaddleOcrService() = default;
 
@@ -155,9 +200,11 @@ QFuture<OcrResultData> PaddleOcrService::ExtractFullResultAsync(const QImage& bi
     // An engine held by a shared pointer stays alive until its run ends.
     std::shared_ptr<PaddleOcrService> self = weak_from_this().lock();
     return QtConcurrent::run([this, self, bitmap] {
+        RunEndedNotice notice;
         QMutexLocker locker(&m_lock);
         if (m_disposed)
             return OcrResultData{};
+        notice.Arm();
         try {
             return RunLocked(bitmap);
         } catch (const std::exception& error) {
@@ -186,9 +233,11 @@ QFuture<QList<OcrLineRegion>> PaddleOcrService::ExtractLinesWithBoxesAsync(const
 {
     std::shared_ptr<PaddleOcrService> self = weak_from_this().lock();
     return QtConcurrent::run([this, self, bitmap] {
+        RunEndedNotice notice;
         QMutexLocker locker(&m_lock);
         if (m_disposed)
             return QList<OcrLineRegion>{};
+        notice.Arm();
         try {
             const OcrResultData result = RunLocked(bitmap);
             return LineRegionsOf(result);
@@ -203,9 +252,11 @@ QFuture<QList<OcrWordRegion>> PaddleOcrService::ExtractTextRegionsAsync(const QI
 {
     std::shared_ptr<PaddleOcrService> self = weak_from_this().lock();
     return QtConcurrent::run([this, self, bitmap] {
+        RunEndedNotice notice;
         QMutexLocker locker(&m_lock);
         if (m_disposed)
             return QList<OcrWordRegion>{};
+        notice.Arm();
         try {
             const OcrResultData result = RunLocked(bitmap);
             OcrWordRegion::Placement placement;
@@ -225,9 +276,11 @@ QFuture<QList<QRectF>> PaddleOcrService::DetectLineBoundsAsync(const QImage& bit
 {
     std::shared_ptr<PaddleOcrService> self = weak_from_this().lock();
     return QtConcurrent::run([this, self, bitmap] {
+        RunEndedNotice notice;
         QMutexLocker locker(&m_lock);
         if (m_disposed)
             return QList<QRectF>{};
+        notice.Arm();
         EnsureDetection();
         return RunDetectionOnly(bitmap);
     });

@@ -11,6 +11,7 @@
 #include <opencv2/core/mat.hpp>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -81,6 +82,11 @@ public:
 
     // 2 to 4: half the processors.
     static int SessionThreadCount();
+
+    // Told on the run's thread once a run has ended and its lock is free:
+    // the run's page-sized working tensors are freed then, but the allocator
+    // keeps their pages until it is trimmed. Any thread; empty for none.
+    static void SetRunEndedHandler(std::function<void()> handler);
 
 private:
     OcrResultData RunLocked(const QImage& bitmap);

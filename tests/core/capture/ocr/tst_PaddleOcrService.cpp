@@ -11,9 +11,11 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <utility>
 
 using Ostrane::Core::AppSettings;
@@ -168,6 +170,7 @@ private slots:
     void imagesThatCannotBeRead_data();
     void imagesThatCannotBeRead();
     void runsNeverOverlap();
+    void everyRunEndTellsTheHandlerWithTheLockFree();
 
     void loaderFailuresAreNativeRuntimeFailures();
     void theGuideIsWrittenOnce();
@@ -460,6 +463,30 @@ void tst_PaddleOcrService::runsNeverOverlap()
     QCOMPARE(marks, expected);
 }
 
+void tst_PaddleOcrService::everyRunEndTellsTheHandlerWithTheLockFree()
+{
+    const QImage image = Hello(QImage::Format_RGB32, Qt::white, Qt::black);
+    std::atomic<int> told{0};
+    PaddleOcrService::SetRunEndedHandler([this, &told] {
+        // Would never return if the run still held the engine's lock.
+        (void)m_engine->IsDisposed();
+        told.fetch_add(1);
+    });
+    const auto unset = qScopeGuard([] { PaddleOcrService::SetRunEndedHandler({}); });
+    // Told before the caller sees the result.
+    QCOMPARE(WithoutSpaces(Await(m_engine->ExtractFullResultAsync(image)).Text), u"HelloWorld42"_qs);
+    QCOMPARE(told.load(), 1);
+    QVERIFY(!Await(m_engine->ExtractLinesWithBoxesAsync(image)).isEmpty());
+    QCOMPARE(told.load(), 2);
+    QVERIFY(!Await(m_engine->ExtractTextRegionsAsync(image)).isEmpty());
+    QCOMPARE(told.load(), 3);
+    QVERIFY(!Await(m_engine->DetectLineBoundsAsync(image)).isEmpty());
+    QCOMPARE(told.load(), 4);
+    PaddleOcrService::SetRunEndedHandler({});
+    Await(m_engine->ExtractFullResultAsync(image));
+    QCOMPARE(told.load(), 4);
+}
+
 void tst_PaddleOcrService::loaderFailuresAreNativeRuntimeFailures()
 {
     QTemporaryDir folder;
@@ -528,6 +555,9 @@ void tst_PaddleOcrService::disposeWaitsForTheRunAndSilencesTheEngine()
     QCOMPARE(WithoutSpaces(Await(run).Text), u"HelloWorld42"_qs);
 
     const LogWatch afterwards;
+    std::atomic<int> told{0};
+    PaddleOcrService::SetRunEndedHandler([&told] { told.fetch_add(1); });
+    const auto unset = qScopeGuard([] { PaddleOcrService::SetRunEndedHandler({}); });
     const OcrResultData result = Await(m_engine->ExtractFullResultAsync(image));
     QVERIFY(!result.Error && result.Lines.isEmpty());
     QCOMPARE(Await(m_engine->ExtractTextAsync(image)), QString());
@@ -535,6 +565,8 @@ void tst_PaddleOcrService::disposeWaitsForTheRunAndSilencesTheEngine()
     QVERIFY(Await(m_engine->ExtractTextRegionsAsync(image)).isEmpty());
     m_engine->Dispose();
     QVERIFY(afterwards.Entries().isEmpty());
+    // A disposed engine runs nothing.
+    QCOMPARE(told.load(), 0);
 }
 
 QTEST_MAIN(tst_PaddleOcrService)
