@@ -1,5 +1,7 @@
 #include "controls/CachedPathFill.h"
 
+#include "controls/RecentValues.h"
+
 #include <QList>
 #include <QPaintEngine>
 #include <QPainter>
@@ -29,10 +31,13 @@ constexpr int BandRows = 16;
 constexpr int RowsPerOwnBand = 16;
 constexpr int MaxOwnBands = 4;
 
-// Qt blends an image of a hundred rows or more through its thread pool and
-// waits for it: a first paint on a busy machine waits for threads to wake.
-// Slices of fewer rows blend on the painting thread, to the same pixels.
-constexpr int SliceRows = 64;
+// Qt blends an image through its thread pool and waits for it once the
+// spans it blends come to 96 or more: a first paint on a busy machine waits
+// for threads to wake. A clip gives a span for each of its rectangles in a
+// row, and a painter clipped around children or to a cut window has two or
+// more: slices of 32 rows blend on the painting thread with up to two a
+// row, to the same pixels.
+constexpr int SliceRows = 32;
 
 void DrawRows(QPainter& painter, const QPoint& at, const QImage& image, const QRect& source)
 {
@@ -212,7 +217,20 @@ void CachedPathFill::Fill(QPainter& painter, const QPainterPath& path, const QBr
         painter.fillPath(path, brush);
         return;
     }
-    const bool again = m_seen[0] == key || m_seen[1] == key;
+    const bool sharing = m_sharing == Sharing::Thread;
+    if (const Look* shared = sharing ? SharedLook(path, key) : nullptr) {
+        // Without an image: too large to keep.
+        if (shared->Image.isNull()) {
+            FillOnOwnThread(painter, path, brush);
+            return;
+        }
+        Keep(*shared);
+        m_looks[0].Draw(painter);
+        return;
+    }
+    // Evaluated in full: a sharing fill marks its paint.
+    const bool paintedShared = sharing && PaintedShared(path, key);
+    const bool again = m_seen[0] == key || m_seen[1] == key || paintedShared;
     if (!(m_seen[0] == key)) {
         m_seen[1] = m_seen[0];
         m_seen[0] = key;
@@ -222,13 +240,79 @@ void CachedPathFill::Fill(QPainter& painter, const QPainterPath& path, const QBr
         return;
     }
     std::optional<Look> look = Render(path, brush, key);
+    if (sharing)
+        Share(path, look.value_or(Look{key}));
     if (!look) {
         FillOnOwnThread(painter, path, brush);
         return;
     }
-    m_looks[1] = std::move(m_looks[0]);
-    m_looks[0] = std::move(*look);
+    Keep(std::move(*look));
     m_looks[0].Draw(painter);
+}
+
+void CachedPathFill::Keep(Look look)
+{
+    m_looks[1] = std::move(m_looks[0]);
+    m_looks[0] = std::move(look);
+}
+
+namespace {
+
+// A path and the look of its fill, compared exactly (QPainterPath compares
+// its points fuzzily).
+template<typename Of> struct SharedFill
+{
+    QPainterPath Path;
+    Of Key;
+
+    bool operator==(const SharedFill& other) const
+    {
+        if (!(Key == other.Key) || Path.fillRule() != other.Path.fillRule() ||
+            Path.elementCount() != other.Path.elementCount())
+            return false;
+        for (int i = 0; i < Path.elementCount(); ++i) {
+            const QPainterPath::Element a = Path.elementAt(i);
+            const QPainterPath::Element b = other.Path.elementAt(i);
+            if (a.type != b.type || a.x != b.x || a.y != b.y)
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+struct CachedPathFill::Shared
+{
+    // The borders and buttons of the windows opened last; 4 MB at most.
+    RecentValues<SharedFill<Key>, Look> Looks{16};
+    // Looks painted once: a colour glide paints many, each once.
+    RecentValues<SharedFill<Key>, bool> Painted{32};
+};
+
+CachedPathFill::Shared& CachedPathFill::SharedLooks()
+{
+    thread_local Shared shared;
+    return shared;
+}
+
+const CachedPathFill::Look* CachedPathFill::SharedLook(const QPainterPath& path, const Key& key)
+{
+    return SharedLooks().Looks.Find({path, key});
+}
+
+void CachedPathFill::Share(const QPainterPath& path, const Look& look)
+{
+    SharedLooks().Looks.Put({path, look.Of}, look);
+}
+
+bool CachedPathFill::PaintedShared(const QPainterPath& path, const Key& key)
+{
+    Shared& shared = SharedLooks();
+    if (shared.Painted.Find({path, key}) != nullptr)
+        return true;
+    shared.Painted.Put({path, key}, true);
+    return false;
 }
 
 std::optional<CachedPathFill::Look> CachedPathFill::Render(const QPainterPath& path, const QBrush& brush,

@@ -26,9 +26,23 @@ namespace Ostrane::Controls {
 // so a few of its edge pixels may differ from a fill there by a level or two.
 // A paint that covers only a small part of the fill (a repaint of one
 // control inside it) fills the path and neither makes nor counts a look.
+// Fills that share their looks find those of every other sharing fill of
+// the thread with the same path and colour, and count their paints: the
+// borders and buttons of a window made anew at each opening paint its first
+// frame from the looks its last opening made.
 class CachedPathFill
 {
 public:
+    enum class Sharing
+    {
+        Own,
+        Thread,
+    };
+
+    explicit CachedPathFill(Sharing sharing = Sharing::Own)
+        : m_sharing(sharing)
+    {}
+
     // The path must be the one of the last fill until Reset.
     void Fill(QPainter& painter, const QPainterPath& path, const QBrush& brush);
     // The path changed.
@@ -72,6 +86,18 @@ private:
     // The fill's pixels, the alike rows of a large one kept once; none when
     // they would take too much memory.
     static std::optional<Look> Render(const QPainterPath& path, const QBrush& brush, const Key& key);
+    // The look a sharing fill of the thread made for the path, if any;
+    // without an image where the look was too large to keep.
+    static const Look* SharedLook(const QPainterPath& path, const Key& key);
+    static void Share(const QPainterPath& path, const Look& look);
+    // Whether a sharing fill of the thread painted the look without keeping
+    // it (its first paint); marks it painted.
+    static bool PaintedShared(const QPainterPath& path, const Key& key);
+    struct Shared;
+    static Shared& SharedLooks();
+    void Keep(Look look);
+
+    Sharing m_sharing;
 
     // The look painted last and the one before it: a variant switch and
     // back finds both.

@@ -11,7 +11,8 @@ namespace Ostrane::Controls {
 
 // The filled outline and the border ring of one control, rebuilt only when
 // its size, radii or border thickness change, and painted from images of
-// their fills while those stay.
+// their fills while those stay, made once for every renderer of the thread
+// with the same geometry and colour.
 class ContinuousCornerRenderer
 {
 public:
@@ -38,8 +39,8 @@ private:
     QMarginsF m_thickness;
     QPainterPath m_fill;
     QPainterPath m_border;
-    CachedPathFill m_fillImage;
-    CachedPathFill m_borderImage;
+    CachedPathFill m_fillImage{CachedPathFill::Sharing::Thread};
+    CachedPathFill m_borderImage{CachedPathFill::Sharing::Thread};
     int m_buildCount = 0;
 };
 

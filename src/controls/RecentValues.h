@@ -19,18 +19,38 @@ public:
     // The value made for key, made by make() when none is kept.
     template<typename Make> Value Get(const Key& key, Make&& make)
     {
+        if (const Value* kept = Find(key))
+            return *kept;
+        Value value = std::forward<Make>(make)();
+        Put(key, value);
+        return value;
+    }
+
+    // The value kept for key, now the most recently used; null when none.
+    const Value* Find(const Key& key)
+    {
         for (qsizetype i = m_recent.size() - 1; i >= 0; --i) {
             if (m_recent.at(i).first == key) {
                 if (i != m_recent.size() - 1)
                     m_recent.move(i, m_recent.size() - 1);
-                return m_recent.constLast().second;
+                return &m_recent.constLast().second;
             }
         }
-        Value value = std::forward<Make>(make)();
+        return nullptr;
+    }
+
+    // Keeps value for key, in place of one kept before.
+    void Put(const Key& key, Value value)
+    {
+        for (qsizetype i = 0; i < m_recent.size(); ++i) {
+            if (m_recent.at(i).first == key) {
+                m_recent.removeAt(i);
+                break;
+            }
+        }
         if (m_recent.size() >= m_capacity)
             m_recent.removeFirst();
-        m_recent.append({key, value});
-        return value;
+        m_recent.append({key, std::move(value)});
     }
 
 private:

@@ -191,8 +191,8 @@ private:
         QMarginsF Thickness;
         QPainterPath Outer;
         QPainterPath Ring;
-        CachedPathFill OuterFill;
-        CachedPathFill RingFill;
+        CachedPathFill OuterFill{CachedPathFill::Sharing::Thread};
+        CachedPathFill RingFill{CachedPathFill::Sharing::Thread};
     };
     mutable Shape m_shape;
     // The last text measured for the size hint, in its font: layouts ask

@@ -98,6 +98,7 @@ private slots:
     void switchingBackAndForthPaintsEachLook();
     void aStraightFillKeepsNoImage_data();
     void aStraightFillKeepsNoImage();
+    void sharingFillsPaintFromEachOthersLooks();
 };
 
 void tst_CachedPathFill::paintsWhatTheFillPaints_data()
@@ -323,6 +324,42 @@ void tst_CachedPathFill::aStraightFillKeepsNoImage()
         }
     }
     QVERIFY(!cached.HoldsImage());
+}
+
+void tst_CachedPathFill::sharingFillsPaintFromEachOthersLooks()
+{
+    // A path and colour no other case paints: the thread's looks start
+    // without it.
+    const QPainterPath path = ContinuousCorners::Create(QRectF(0, 0, 96, 40), CornerRadius(13));
+    const QColor color = QColor::fromRgba(0xE0346F9C);
+    const auto paintsAsTheFill = [&](CachedPathFill& cached, const QPoint& at) {
+        QImage target = Background(QImage::Format_RGB32);
+        Paint(target, at, [&](QPainter& painter) { cached.Fill(painter, path, color); });
+        QImage expected = Background(QImage::Format_RGB32);
+        Paint(expected, at, [&](QPainter& painter) { painter.fillPath(path, color); });
+        return target == expected;
+    };
+    // A fill of its own keeps its look to itself.
+    CachedPathFill own;
+    QVERIFY(paintsAsTheFill(own, QPoint(20, 30)));
+    QVERIFY(paintsAsTheFill(own, QPoint(20, 30)));
+    QVERIFY(own.HoldsImage());
+    CachedPathFill first(CachedPathFill::Sharing::Thread);
+    QVERIFY(paintsAsTheFill(first, QPoint(20, 30)));
+    QVERIFY(!first.HoldsImage());
+    // A window made anew: its first paint is the look's second.
+    CachedPathFill second(CachedPathFill::Sharing::Thread);
+    QVERIFY(paintsAsTheFill(second, QPoint(11, 42)));
+    QVERIFY(second.HoldsImage());
+    // And the next one finds it made, wherever it paints.
+    CachedPathFill third(CachedPathFill::Sharing::Thread);
+    QVERIFY(paintsAsTheFill(third, QPoint(33, 7)));
+    QVERIFY(third.HoldsImage());
+    // Another colour of the same path is a look of its own.
+    CachedPathFill other(CachedPathFill::Sharing::Thread);
+    QImage target = Background(QImage::Format_RGB32);
+    Paint(target, QPoint(20, 30), [&](QPainter& painter) { other.Fill(painter, path, QColor(Qt::darkRed)); });
+    QVERIFY(!other.HoldsImage());
 }
 
 QTEST_MAIN(tst_CachedPathFill)

@@ -3,6 +3,7 @@
 #include "platform/native/NativeMethods.h"
 #include "platform/x11/ToolkitConnection.h"
 #include "platform/x11/TopmostGuards.h"
+#include "platform/x11/X11CompositorWatch.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
@@ -449,6 +450,10 @@ bool WindowHelper::HoldsInputFocus(NativeHandle hwnd)
 
 bool WindowHelper::HasCompositor()
 {
+    // Asked as many windows show: the process's watch answers without
+    // asking the server.
+    if (X11::X11CompositorWatch* watch = X11::X11CompositorWatch::Instance())
+        return watch->HasCompositor();
     X11::XcbConnection* connection = NativeMethods::ThreadConnection();
     return connection && X11WindowOps::HasCompositor(*connection);
 }

@@ -2,6 +2,7 @@
 
 #include "base/logging/AppLogger.h"
 #include "platform/native/NativeMethods.h"
+#include "platform/windows/WindowHelper.h"
 #include "platform/x11/ToolkitConnection.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
@@ -92,7 +93,7 @@ bool WindowPresentationHelper::TrySetCloaked(QWidget* window, bool cloaked)
     if (!window || window->internalWinId() == 0)
         return false;
     Platform::X11::XcbConnection* connection = Connection();
-    if (!connection || !X11WindowOps::HasCompositor(*connection))
+    if (!connection || !Platform::WindowHelper::HasCompositor())
         return false;
     const auto id = static_cast<xcb_window_t>(window->internalWinId());
     if (cloaked)

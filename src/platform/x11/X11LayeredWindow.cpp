@@ -1,6 +1,7 @@
 #include "platform/x11/X11LayeredWindow.h"
 
 #include "platform/native/NativeMethods.h"
+#include "platform/windows/WindowHelper.h"
 #include "platform/x11/X11ShmSegmentPool.h"
 #include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbConnection.h"
@@ -48,8 +49,7 @@ struct X11LayeredWindow::Buffer
 
 bool X11LayeredWindow::CompositorRunning()
 {
-    XcbConnection* connection = NativeMethods::ThreadConnection();
-    return connection && X11WindowOps::HasCompositor(*connection);
+    return WindowHelper::HasCompositor();
 }
 
 std::unique_ptr<X11LayeredWindow> X11LayeredWindow::Create(const QByteArray& wmClass, const QRect& rect, QString& error)
