@@ -69,6 +69,10 @@ public:
     // destroyed: a lost above state is put back at once, and checked every
     // 1000 ms. A window id the server reuses is never raised by a stale guard.
     static void EnforceTopmost(NativeHandle hwnd);
+    // The guard of EnforceTopmost alone, for a window already above or about
+    // to be mapped above (Qt::WindowStaysOnTopHint): asking again only waits
+    // for the server.
+    static void GuardTopmost(NativeHandle hwnd);
     static void StopEnforceTopmost(NativeHandle hwnd);
     static bool IsEnforceTopmostActive(NativeHandle hwnd);
 

@@ -263,6 +263,13 @@ void WindowHelper::EnforceTopmost(NativeHandle hwnd)
     if (!hwnd || X11::TopmostGuards::Contains(hwnd))
         return;
     ForceTopmost(hwnd);
+    GuardTopmost(hwnd);
+}
+
+void WindowHelper::GuardTopmost(NativeHandle hwnd)
+{
+    if (!hwnd || X11::TopmostGuards::Contains(hwnd))
+        return;
     try {
         X11::TopmostGuards::Add(hwnd);
     } catch (...) {

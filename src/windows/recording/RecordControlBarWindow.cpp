@@ -171,6 +171,11 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     m_revealTimer->setInterval(RecordControlBarPlacement::RevealTickMs);
     connect(m_revealTimer, &QTimer::timeout, this, &RecordControlBarWindow::OnRevealTick);
     m_blinkTimer = RecBlink::StartTimer(*m_barDot, [this] { return m_isPaused; });
+    // Polished and sized once built, as a measure before Present leaves it:
+    // a show alone neither polishes the hidden options nor makes the native
+    // window at a size it must change at once.
+    ensurePolished();
+    layout()->activate();
 }
 
 RecordControlBarWindow::~RecordControlBarWindow() = default;
@@ -716,10 +721,11 @@ void RecordControlBarWindow::showEvent(QShowEvent* event)
         m_nativeStyled = true;
         // The frameless flag already gives the window manager the hints that
         // turn its decorations off: asking for them again only waits for the
-        // server.
+        // server. The tool-window call floats the bar, so the guard alone
+        // keeps it there.
         try {
             WindowHelper::MakeToolWindowNoActivate(winId(), false);
-            WindowHelper::EnforceTopmost(winId());
+            WindowHelper::GuardTopmost(winId());
         } catch (const std::exception& error) {
             // The bar still works; it may only lose its place above others.
             AppLogger::Warn(QStringLiteral("RecordControlBar: 置顶与免激活设置失败：") +

@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -299,7 +300,19 @@ void VideoStickerWindow::BuildLayout()
     auto* backdrop = new PaintLayer(
         QStringLiteral("PlateBackdrop"),
         [this, outline](QPainter& painter, const QRect& area) {
-            painter.fillPath(outline(area), m_plateInner->Background());
+            const QBrush background = m_plateInner->Background();
+            // The inner box below fills the same brush to its own corners and
+            // covers all else: an opaque one leaves only the corners to fill.
+            if (background.isOpaque()) {
+                const int corner = int(std::ceil(m_plateRadius)) + 2;
+                QRegion corners;
+                for (const QPoint& at : {area.topLeft(), QPoint(area.right() + 1 - corner, area.top()),
+                                         QPoint(area.left(), area.bottom() + 1 - corner),
+                                         QPoint(area.right() + 1 - corner, area.bottom() + 1 - corner)})
+                    corners += QRect(at, QSize(corner, corner));
+                painter.setClipRegion(corners, Qt::IntersectClip);
+            }
+            painter.fillPath(outline(area), background);
         },
         m_videoArea);
     m_playerHost = new PaintLayer(
@@ -674,8 +687,9 @@ QCoro::Task<> VideoStickerWindow::OnOpenedAsync()
 {
     const QPointer<VideoStickerWindow> guard(this);
     m_shown.start();
+    // Mapped above by its flag: the guard keeps it there.
     if (winId())
-        WindowHelper::EnforceTopmost(winId());
+        WindowHelper::GuardTopmost(winId());
     m_player = std::make_unique<Core::FfmpegPlayerSurface>(m_windowsEngine);
     Core::FfmpegPlayerSurface* player = m_player.get();
     bool ok = false;
