@@ -1,6 +1,7 @@
 #include "windows/translation/ColumnTextBlock.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -94,6 +95,11 @@ void ColumnTextBlock::PaintText(QPaintEvent* event)
     context.palette = option.palette;
     if (foregroundRole() != QPalette::Text && isEnabled())
         context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+    // Lines wholly outside the repainted part are not drawn at all.
+    const QRect drawn = event->rect().translated(-shown.topLeft()) & QRect(QPoint(0, 0), shown.size());
+    if (drawn.isEmpty())
+        return;
+    context.clip = drawn;
     QPainter painter(this);
     painter.translate(shown.topLeft());
     painter.setClipRect(QRect(QPoint(0, 0), shown.size()));

@@ -143,6 +143,20 @@ private slots:
         QCOMPARE(own->isEmpty(), state != 3);
     }
 
+    // A repaint of a part, cutting through lines, paints that part as the
+    // label does.
+    void partsPaintAsTheLabel()
+    {
+        ColumnTextBlock column(Column);
+        TextBlock label;
+        for (TextBlock* block : {static_cast<TextBlock*>(&column), &label}) {
+            SetUp(*block, Sentence.repeated(8), 12, 0);
+            block->resize(Column, 60);
+        }
+        for (const QRect& part : {QRect(0, 20, Column, 9), QRect(40, 0, 100, 60), QRect(0, 45, Column, 15)})
+            QCOMPARE(column.grab(part).toImage(), label.grab(part).toImage());
+    }
+
     // Texts the label does not lay out as a plain document keep the text
     // block's own measure.
     void otherTextsKeepTheBlocksMeasure_data()
