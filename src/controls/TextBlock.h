@@ -75,9 +75,10 @@ protected:
     void initPainter(QPainter* painter) const override;
     QPaintDevice* redirected(QPoint* offset) const override;
     QPainter* sharedPainter() const override;
+    // Draws the text, inside the styled opacity's layer.
+    virtual void PaintText(QPaintEvent* event);
 
 private:
-    void PaintText(QPaintEvent* event);
     // What a wrapped text's height for a width depends on.
     struct Measured
     {

@@ -3,6 +3,8 @@
 #include "base/logging/AppLogger.h"
 #include "base/util/OperationCanceledError.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/LayoutMetrics.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
@@ -92,17 +94,23 @@ TranslateMiniWindow::TranslateMiniWindow()
 {
     setObjectName(QStringLiteral("TranslateMiniWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    RecordWindowAlpha::RequestWhereComposited(*this);
+    m_composited = RecordWindowAlpha::RequestWhereComposited(*this);
     setWindowTitle(QStringLiteral("翻译"));
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
     base.setPixelSize(14);
     setFont(base);
-    Themes::Workspace::IncludeInto(this);
-    Themes::WorkspaceMenus::IncludeInto(this);
-    Themes::WorkspaceToolTips::IncludeInto(this);
-    BuildLayout();
-    StyleClasses::RestyleDescendants(this);
+    {
+        // Each control takes its styles once, polished and in its final
+        // tree, instead of on creation, on each write and again at the show.
+        const Controls::StyleBatch once;
+        Themes::Workspace::IncludeInto(this);
+        Themes::WorkspaceMenus::IncludeInto(this);
+        Themes::WorkspaceToolTips::IncludeInto(this);
+        BuildLayout();
+        StyleClasses::RestyleDescendants(this);
+        ensurePolished();
+    }
     setFixedWidth(WindowWidth);
     setMaximumHeight(MaximumHeight);
     installEventFilter(this);
@@ -222,23 +230,37 @@ void TranslateMiniWindow::RefreshWith(const QString& text, const Core::AppSettin
     StartTranslation();
 }
 
+void TranslateMiniWindow::setVisible(bool visible)
+{
+    // The first view is filled in and sized before the native window is
+    // made: it is made at its place and size, and the show lays it out once.
+    if (visible && !m_opened && !testAttribute(Qt::WA_WState_Created))
+        OnOpened();
+    QWidget::setVisible(visible);
+}
+
 void TranslateMiniWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_opened)
+    if (m_shown)
         return;
-    m_opened = true;
+    m_shown = true;
+    if (!m_opened)
+        OnOpened();
     if (!Platform::WindowHelper::HideFromTaskSwitchers(NativeHandle(winId())))
         AppLogger::Warn(QStringLiteral("TranslateMiniWindow 未能隐藏任务栏项"));
-    OnOpened();
+    // Placed natively now that the window exists.
+    PositionNearAnchor();
+    // The compositor asked about as the popup was made: it fades in.
+    FadeTo(1, m_composited);
 }
 
 void TranslateMiniWindow::OnOpened()
 {
-    FitHeight();
-    PositionNearAnchor();
-    SetOpacity(1);
+    m_opened = true;
+    // Each view the run starts with fits the height to itself.
     StartTranslation();
+    PositionNearAnchor();
 }
 
 void TranslateMiniWindow::ApplyLanguagePair()
@@ -301,6 +323,10 @@ void TranslateMiniWindow::PositionNearAnchor()
 
 void TranslateMiniWindow::FitHeight()
 {
+    // Parts shown or hidden before the window is shown have told only their
+    // parent: the hints are measured anew.
+    if (!isVisible())
+        Controls::LayoutMetrics::InvalidateMeasureDeep(this);
     QLayout* outer = layout();
     outer->activate();
     const int wanted =
@@ -721,7 +747,12 @@ bool TranslateMiniWindow::IsPointerInside() const
 void TranslateMiniWindow::SetOpacity(double opacity)
 {
     // A hidden popup takes it at once, without a round trip to the server.
-    if (!isVisible() || !Platform::WindowHelper::HasCompositor()) {
+    FadeTo(opacity, isVisible() && Platform::WindowHelper::HasCompositor());
+}
+
+void TranslateMiniWindow::FadeTo(double opacity, bool composited)
+{
+    if (!isVisible() || !composited) {
         setWindowOpacity(opacity);
         return;
     }

@@ -63,6 +63,8 @@ public:
 
     ~TranslateMiniWindow() override;
 
+    void setVisible(bool visible) override;
+
     const QString& SourceText() const { return m_sourceText; }
     const QString& TargetText() const { return m_targetText; }
     const std::optional<Core::TranslationResult>& Result() const { return m_result; }
@@ -155,6 +157,8 @@ private:
     void OpenEditor();
     void OnRetryClick();
     void SetOpacity(double opacity);
+    // Fades where a compositor blends the window, else sets the opacity.
+    void FadeTo(double opacity, bool composited);
 
     Core::AppSettings m_settings;
     Core::TranslationConfig m_config;
@@ -184,6 +188,9 @@ private:
     bool m_streamMode = false;
     bool m_streaming = false;
     bool m_opened = false;
+    bool m_shown = false;
+    // Whether a compositor ran as the popup was made.
+    bool m_composited = false;
 
     QBoxLayout* m_contentRows = nullptr;
     QWidget* m_skeleton = nullptr;

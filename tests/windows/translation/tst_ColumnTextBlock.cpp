@@ -1,11 +1,14 @@
 // A column's wrapped text answers the heights QLabel finds for its text, at
-// the column's width for its hints.
+// the column's width for its hints, and paints the pixels QLabel paints.
 
 #include "windows/translation/ColumnTextBlock.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
+#include <QTextDocument>
 
+using Ostrane::Controls::TextBlock;
 using Ostrane::Windows::ColumnTextBlock;
 
 namespace {
@@ -16,7 +19,7 @@ const QString Sentence = u"A sentence or two of plain English text to translate.
 const QString Chinese = u"一两句普通的英文文本的译文，"_qs;
 
 // A selectable wrapped block as the popup makes it.
-void SetUp(ColumnTextBlock& block, const QString& text, double size, int weight)
+void SetUp(TextBlock& block, const QString& text, double size, int weight)
 {
     block.setTextFormat(Qt::PlainText);
     block.setWordWrap(true);
@@ -25,6 +28,12 @@ void SetUp(ColumnTextBlock& block, const QString& text, double size, int weight)
     if (weight > 0)
         block.SetFontWeight(weight);
     block.setText(text);
+}
+
+QImage Painted(TextBlock& block, const QSize& size)
+{
+    block.resize(size);
+    return block.grab().toImage();
 }
 
 } // namespace
@@ -80,6 +89,72 @@ private slots:
         block.SetFontSize(20);
         QCOMPARE(block.heightForWidth(Column), block.QLabel::heightForWidth(Column));
         QCOMPARE(block.heightForWidth(200), block.QLabel::heightForWidth(200));
+    }
+
+    // The column paints its own document where the label would paint its
+    // text control's: the same pixels, whatever the room, alignment, colour
+    // or state, and with a selection (which the label paints) too.
+    void paintsAsTheLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QMargins>("margins");
+        QTest::addColumn<int>("state");
+        const int centred = int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("cut to two lines") << Sentence.repeated(8) << 38 << centred << QMargins() << 0;
+        QTest::newRow("centred in more room") << Sentence << 60 << centred << QMargins() << 0;
+        QTest::newRow("top") << Sentence.repeated(2) << 70 << int(Qt::AlignTop | Qt::AlignLeft) << QMargins() << 0;
+        QTest::newRow("bottom, right") << Sentence.repeated(2) << 70 << int(Qt::AlignBottom | Qt::AlignRight)
+                                       << QMargins() << 0;
+        QTest::newRow("centred across") << Chinese.repeated(3) << 50 << int(Qt::AlignCenter) << QMargins() << 0;
+        QTest::newRow("paragraphs, margins")
+            << Sentence + u"\n\n"_qs + Chinese.repeated(3) << 90 << centred << QMargins(7, 2, 5, 3) << 0;
+        QTest::newRow("own colour") << Sentence.repeated(3) << 50 << centred << QMargins() << 1;
+        QTest::newRow("disabled") << Sentence.repeated(3) << 50 << centred << QMargins() << 2;
+        QTest::newRow("selection") << Sentence.repeated(3) << 50 << centred << QMargins() << 3;
+    }
+
+    void paintsAsTheLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, height);
+        QFETCH(int, alignment);
+        QFETCH(QMargins, margins);
+        QFETCH(int, state);
+        ColumnTextBlock column(Column);
+        TextBlock label;
+        for (TextBlock* block : {static_cast<TextBlock*>(&column), &label}) {
+            SetUp(*block, text, 12, 0);
+            block->setAlignment(Qt::Alignment(alignment));
+            block->setContentsMargins(margins);
+            if (state == 1)
+                block->SetForeground(QColor(0x20, 0x80, 0xC0));
+            block->setEnabled(state != 2);
+            if (state == 3)
+                block->setSelection(5, 30);
+        }
+        const QImage painted = Painted(column, QSize(Column, height));
+        QVERIFY(!painted.isNull());
+        QCOMPARE(painted, Painted(label, QSize(Column, height)));
+        // Without a selection the label's own document was never filled.
+        const auto* own = column.findChild<QTextDocument*>();
+        QVERIFY(own != nullptr);
+        QCOMPARE(own->isEmpty(), state != 3);
+    }
+
+    // A repaint of a part, cutting through lines, paints that part as the
+    // label does.
+    void partsPaintAsTheLabel()
+    {
+        ColumnTextBlock column(Column);
+        TextBlock label;
+        for (TextBlock* block : {static_cast<TextBlock*>(&column), &label}) {
+            SetUp(*block, Sentence.repeated(8), 12, 0);
+            block->resize(Column, 60);
+        }
+        for (const QRect& part : {QRect(0, 20, Column, 9), QRect(40, 0, 100, 60), QRect(0, 45, Column, 15)})
+            QCOMPARE(column.grab(part).toImage(), label.grab(part).toImage());
     }
 
     // Texts the label does not lay out as a plain document keep the text
