@@ -545,6 +545,7 @@ void tst_SettingsToolbarPage::switchWhileHiddenDrawsToolsOnShow()
     m_window->EnsurePageLoaded(SettingsPage::Toolbar);
     const QList<QRgb> light = BarStrokes(*m_window);
     QVERIFY(!light.isEmpty());
+    const QColor lightBackground = m_window->palette().color(QPalette::Window);
     QVERIFY(!m_window->ToolbarLookStale());
 
     // Hidden, the page waits for its next showing.
@@ -561,6 +562,9 @@ void tst_SettingsToolbarPage::switchWhileHiddenDrawsToolsOnShow()
     m_window->NavigateToPage(SettingsPage::Toolbar);
     QTRY_VERIFY(!m_window->ToolbarLookStale());
     QCOMPARE(BarStrokes(*m_window), dark);
+    // The window's background follows as it shows.
+    QVERIFY(builtDark.palette().color(QPalette::Window) != lightBackground);
+    QCOMPARE(m_window->palette().color(QPalette::Window), builtDark.palette().color(QPalette::Window));
 
     // Shown on the page, the switch draws it at once.
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
