@@ -8,8 +8,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <deque>
 #include <utility>
-#include <vector>
 
 namespace Ostrane::Themes {
 
@@ -18,8 +18,9 @@ namespace {
 struct AncestorMemo
 {
     int Depth = 0;
-    // A chain of ancestors is short: a linear search beats hashing.
-    std::vector<std::pair<const QWidget*, StyleElement>> Elements;
+    // A chain of ancestors is short: a linear search beats hashing. A deque
+    // keeps the elements in place as more are added.
+    std::deque<std::pair<const QWidget*, StyleElement>> Elements;
 };
 
 thread_local AncestorMemo Memo;
@@ -60,10 +61,12 @@ StyleAncestorMemo::~StyleAncestorMemo()
         Memo.Elements.clear();
 }
 
-StyleElement StyleAncestorMemo::Of(const QWidget* widget)
+const StyleElement& StyleAncestorMemo::Of(const QWidget* widget, StyleElement& scratch)
 {
-    if (Memo.Depth == 0)
-        return StyleElement::Of(widget);
+    if (Memo.Depth == 0) {
+        scratch = StyleElement::Of(widget);
+        return scratch;
+    }
     for (const auto& [known, element] : Memo.Elements) {
         if (known == widget)
             return element;

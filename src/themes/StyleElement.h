@@ -49,8 +49,9 @@ public:
     StyleAncestorMemo(const StyleAncestorMemo&) = delete;
     StyleAncestorMemo& operator=(const StyleAncestorMemo&) = delete;
 
-    // The widget's element: the remembered one inside a memo's scope.
-    static StyleElement Of(const QWidget* widget);
+    // The widget's element: the remembered one inside a memo's scope (it
+    // stays in place while the memo lives), else scratch filled with it.
+    static const StyleElement& Of(const QWidget* widget, StyleElement& scratch);
 };
 
 } // namespace Ostrane::Themes

@@ -138,17 +138,16 @@ private:
     qsizetype m_pos = 0;
 };
 
-StyleElement ParentOf(const StyleElement& element)
+// The element a selector steps up to: a part's or an item's own parent,
+// else the element of its widget's parent (in scratch outside a memo's
+// scope); none at the top. Read in place: a walk up the ancestors for each
+// rule copies no element.
+const StyleElement* ParentOf(const StyleElement& element, StyleElement& scratch)
 {
     if (element.Parent != nullptr)
-        return *element.Parent;
+        return element.Parent;
     const QWidget* parent = element.Widget != nullptr ? element.Widget->parentWidget() : nullptr;
-    return parent != nullptr ? StyleAncestorMemo::Of(parent) : StyleElement();
-}
-
-bool HasParent(const StyleElement& element)
-{
-    return element.Parent != nullptr || (element.Widget != nullptr && element.Widget->parentWidget() != nullptr);
+    return parent != nullptr ? &StyleAncestorMemo::Of(parent, scratch) : nullptr;
 }
 
 } // namespace
@@ -236,15 +235,20 @@ bool StyleSelector::MatchFrom(const QList<StyleStep>& steps, qsizetype index, co
     switch (step.ToPrevious) {
     case StyleStep::Relation::Template:
         return element.IsTemplatePart && element.Parent != nullptr && MatchFrom(steps, index - 1, *element.Parent);
-    case StyleStep::Relation::Child:
-        return !element.IsTemplatePart && HasParent(element) && MatchFrom(steps, index - 1, ParentOf(element));
+    case StyleStep::Relation::Child: {
+        if (element.IsTemplatePart)
+            return false;
+        StyleElement scratch;
+        const StyleElement* parent = ParentOf(element, scratch);
+        return parent != nullptr && MatchFrom(steps, index - 1, *parent);
+    }
     case StyleStep::Relation::Descendant: {
         if (element.IsTemplatePart)
             return false;
-        StyleElement ancestor = element;
-        while (HasParent(ancestor)) {
-            ancestor = ParentOf(ancestor);
-            if (MatchFrom(steps, index - 1, ancestor))
+        StyleElement scratch;
+        for (const StyleElement* ancestor = ParentOf(element, scratch); ancestor != nullptr;
+             ancestor = ParentOf(*ancestor, scratch)) {
+            if (MatchFrom(steps, index - 1, *ancestor))
                 return true;
         }
         return false;

@@ -202,7 +202,9 @@ SettingsWindow::SettingsWindow(bool openStats, std::optional<SettingsPage> page,
     qApp->installEventFilter(this);
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
         // The actions page's rows are styled controls and recolour themselves.
-        RefreshWindowBackground();
+        // The palette reaches every child: a hidden window takes it as it shows.
+        if (m_backgroundRecolour.RunNow(this))
+            RefreshWindowBackground();
         UpdateAppIcons();
     });
 }
@@ -518,6 +520,8 @@ void SettingsWindow::SetNavActiveOnly(SettingsPage page)
     if (requested)
         ShowPageWithMotion(requested, m_navigationToken, m_scrollOffsets.value(page, 0),
                            changed && SettingsMotionEnabled());
+    if (page == SettingsPage::Toolbar && isVisible())
+        RenderStaleToolbarLook();
     for (const SettingsPage each : SettingsPages::All()) {
         if (QWidget* button = Control(SettingsPages::NavButtonName(each)))
             SetNavActive(button, each == page);
@@ -711,8 +715,14 @@ void SettingsWindow::UpdateAppIcons()
         setWindowIcon(
             Themes::AppIcon::Draw(Themes::ThemeResolver::Instance().VariantOf(this) == Themes::ThemeVariant::Dark));
         if (m_toolbarPage->Loaded() && !m_toolbarModel->ToolbarDraft().isEmpty() &&
-            Control(QStringLiteral("ToolbarButtonPool")))
-            RenderToolbarPage();
+            Control(QStringLiteral("ToolbarButtonPool"))) {
+            // Drawing the page builds all its tools anew: a page off screen
+            // waits until it is shown.
+            const QWidget* panel = GetPanelByPage(SettingsPage::Toolbar);
+            m_toolbarLookStale = !(panel && panel->isVisible());
+            if (!m_toolbarLookStale)
+                RenderToolbarPage();
+        }
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("SettingsWindow.UpdateAppIcons 失败：") + QString::fromUtf8(error.what()));
     }
@@ -787,7 +797,11 @@ void SettingsWindow::setVisible(bool visible)
 
 void SettingsWindow::showEvent(QShowEvent* event)
 {
+    if (m_backgroundRecolour.DueOn(event))
+        RefreshWindowBackground();
     QWidget::showEvent(event);
+    if (m_currentPage == SettingsPage::Toolbar)
+        RenderStaleToolbarLook();
     if (!m_opened) {
         m_opened = true;
         OnWindowOpened();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/DeferredRecolour.h"
 #include "controls/SystemMoveGesture.h"
 #include "core/actions/ActionDefinition.h"
 #include "core/ai/AiApiConfig.h"
@@ -178,6 +179,8 @@ public:
     void UpdateAppIcons();
     // The logos alone, as a page with one is built.
     void UpdateAppLogos();
+    // Whether the toolbar page waits to draw its tools in the current variant.
+    bool ToolbarLookStale() const { return m_toolbarLookStale; }
 
     int NavigationToken() const { return m_navigationToken; }
     bool ProgrammaticScroll() const { return m_programmaticScroll; }
@@ -391,6 +394,8 @@ protected:
 
 private:
     void InitializeComponent();
+    // Draws the toolbar page's tools again when a switch left them in the other variant.
+    void RenderStaleToolbarLook();
     void BindNamedControls(QWidget* root);
     // The page's builder run into the host in place of its stand-in.
     QWidget* BuildPagePanel(SettingsPage page);
@@ -645,6 +650,12 @@ private:
     Controls::Grid* m_frameRoot = nullptr;
     bool m_weatherPickerBuilt = false;
     bool m_appIconsDrawn = false;
+    // A variant switch while the window is hidden recolours its background
+    // when it is shown.
+    Controls::DeferredRecolour m_backgroundRecolour;
+    // The toolbar page's tools were drawn for another variant: they are
+    // drawn again when the page is next shown.
+    bool m_toolbarLookStale = false;
     QSet<SettingsPage> m_builtPages;
     QVariantAnimation* m_pageOpacity = nullptr;
     QVariantAnimation* m_pageOffset = nullptr;

@@ -108,7 +108,14 @@ void SettingsWindow::EnsureToolbarLoaded()
 
 void SettingsWindow::RenderToolbarPage()
 {
+    m_toolbarLookStale = false;
     m_toolbarPage->RenderToolbarPage();
+}
+
+void SettingsWindow::RenderStaleToolbarLook()
+{
+    if (m_toolbarLookStale)
+        RenderToolbarPage();
 }
 
 void SettingsWindow::UpdateGroupColumns()

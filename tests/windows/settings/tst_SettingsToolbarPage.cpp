@@ -9,6 +9,7 @@
 #include "controls/TextBlock.h"
 #include "core/toolbar/ToolbarRegistry.h"
 #include "core/toolbar/ToolbarScenes.h"
+#include "themes/ThemeResolver.h"
 #include "windows/settings/SettingsToolbarPage.h"
 #include "windows/settings/ToolbarEditorCell.h"
 #include "windows/settings/ToolbarEditorModel.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -88,6 +90,15 @@ QAction* MenuAction(QMenu* menu, const QString& text)
     return nullptr;
 }
 
+// The strokes of the bar's tool icons, in order.
+QList<QRgb> BarStrokes(const SettingsWindow& window)
+{
+    QList<QRgb> strokes;
+    for (const StyledPath* path : window.Control(u"ToolbarLayoutPreview"_qs)->findChildren<StyledPath*>())
+        strokes << path->Stroke().color().rgba();
+    return strokes;
+}
+
 QString StatusText(const SettingsWindow& window)
 {
     return window.Ui().TxtStatusBar->text();
@@ -119,6 +130,7 @@ private slots:
     void resetAsksOnlyWithCards();
     void editsAreSavedAndReadBack();
     void reloadFromDiskRebuildsBarAndCards();
+    void switchWhileHiddenDrawsToolsOnShow();
 
 private:
     void Open(const QString& layout = StoredLayout, const QString& library = StoredLibrary);
@@ -520,6 +532,44 @@ void tst_SettingsToolbarPage::reloadFromDiskRebuildsBarAndCards()
              (QList<QStringList>{{u"ocr"_qs, u"translate"_qs}, {u"brush"_qs, u"arrow"_qs}}));
     QCOMPARE(BarCells(*m_window).size(), 3);
     QCOMPARE(m_window->ToolbarPage().CardBorders().size(), 2);
+}
+
+void tst_SettingsToolbarPage::switchWhileHiddenDrawsToolsOnShow()
+{
+    using Ostrane::Themes::ThemeResolver;
+    using Ostrane::Themes::ThemeVariant;
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    const auto restore = qScopeGuard([] { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light); });
+    SeedToolbar(StoredLayout, StoredLibrary);
+    m_window = std::make_unique<SettingsWindow>(false, std::nullopt, true, Quiet());
+    m_window->EnsurePageLoaded(SettingsPage::Toolbar);
+    const QList<QRgb> light = BarStrokes(*m_window);
+    QVERIFY(!light.isEmpty());
+    const QColor lightBackground = m_window->palette().color(QPalette::Window);
+    QVERIFY(!m_window->ToolbarLookStale());
+
+    // Hidden, the page waits for its next showing.
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+    QVERIFY(m_window->ToolbarLookStale());
+    SettingsWindow builtDark(false, std::nullopt, true, Quiet());
+    builtDark.EnsurePageLoaded(SettingsPage::Toolbar);
+    const QList<QRgb> dark = BarStrokes(builtDark);
+    QVERIFY(dark != light);
+
+    m_window->resize(1080, 760);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->NavigateToPage(SettingsPage::Toolbar);
+    QTRY_VERIFY(!m_window->ToolbarLookStale());
+    QCOMPARE(BarStrokes(*m_window), dark);
+    // The window's background follows as it shows.
+    QVERIFY(builtDark.palette().color(QPalette::Window) != lightBackground);
+    QCOMPARE(m_window->palette().color(QPalette::Window), builtDark.palette().color(QPalette::Window));
+
+    // Shown on the page, the switch draws it at once.
+    ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    QVERIFY(!m_window->ToolbarLookStale());
+    QCOMPARE(BarStrokes(*m_window), light);
 }
 
 QTEST_MAIN(tst_SettingsToolbarPage)
