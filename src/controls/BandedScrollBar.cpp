@@ -5,8 +5,17 @@
 #include <QStyleOptionSlider>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace Ostrane::Controls {
+
+namespace {
+
+// Rows around a part's place that its drawing may reach.
+constexpr int PartBleed = 2;
+
+} // namespace
 
 BandedScrollBar::BandedScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent)
@@ -27,19 +36,34 @@ void BandedScrollBar::paintEvent(QPaintEvent* event)
     }
     QStyleOptionSlider option;
     initStyleOption(&option);
-    option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
     if (m_band.width() != width())
         m_band = QImage(width(), BandRows, QImage::Format_ARGB32_Premultiplied);
+    // The parts of the bar in their places: a band draws the groove under it
+    // and only the parts that reach into it.
+    constexpr QStyle::SubControl Parts[] = {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine,
+                                            QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage,
+                                            QStyle::SC_ScrollBarFirst,   QStyle::SC_ScrollBarLast,
+                                            QStyle::SC_ScrollBarSlider};
+    std::array<QRect, std::size(Parts)> places;
+    for (std::size_t i = 0; i < std::size(Parts); ++i)
+        places[i] = style()->subControlRect(QStyle::CC_ScrollBar, &option, Parts[i], this);
     QPainter painter(this);
     const QRect painted = event->rect();
     const int first = painted.top() - painted.top() % BandRows;
     for (int top = first; top <= painted.bottom(); top += BandRows) {
+        // A part's edge pixels may lie just outside its place.
+        const QRect band = QRect(0, top, width(), BandRows).adjusted(0, -PartBleed, 0, PartBleed);
+        option.subControls = QStyle::SC_ScrollBarGroove;
+        for (std::size_t i = 0; i < std::size(Parts); ++i) {
+            if (places[i].intersects(band))
+                option.subControls |= Parts[i];
+        }
         m_band.fill(Qt::transparent);
         {
-            QPainter band(&m_band);
-            band.translate(0, -top);
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &band, this);
+            QPainter bandPainter(&m_band);
+            bandPainter.translate(0, -top);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bandPainter, this);
         }
         painter.drawImage(QPoint(0, top), m_band);
     }

@@ -8,9 +8,10 @@ namespace Ostrane::Controls {
 // A scroll bar that paints its resting look in bands of a few rows. Qt's
 // raster engine spreads any fill of many rows over its thread pool and
 // waits for it, which a narrow, tall bar pays for every part it draws; the
-// style draws the whole bar into a picture one band high at each band's
-// place instead, and the picture is copied there, pixel for pixel (the bar
-// paints every one of its pixels opaque). While the pointer is on it or it
+// style draws the groove and the parts that reach into each band into a
+// picture one band high at the band's place instead, and the picture is
+// copied there, pixel for pixel (the bar paints every one of its pixels
+// opaque). While the pointer is on it or it
 // is pressed, and on a screen of scaled pixels, the style draws it straight
 // on the window, as any scroll bar, with its hovered and pressed parts. UI
 // thread only.
