@@ -7,6 +7,7 @@
 #include "controls/TextBlock.h"
 #include "windows/ai/AiEditorFields.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -37,6 +38,17 @@ inline QWidget* SegmentPair(Controls::StyledButton* first, Controls::StyledButto
     Controls::StyleClasses::Set(border, QStringLiteral("segmentedGroup"));
     border->SetChild(row);
     return border;
+}
+
+// A drop-down of the form. Its width comes from the form, which stretches
+// it: measuring every item's text for its size, again at its first show,
+// changes nothing it shows.
+inline QComboBox* ComboBox(const QString& name)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return box;
 }
 
 // A label above its control.

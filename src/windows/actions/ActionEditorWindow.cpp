@@ -188,8 +188,7 @@ QWidget* ActionEditorWindow::BuildTypeRow()
 
 QWidget* ActionEditorWindow::BuildPresetField()
 {
-    m_cmbPreset = new QComboBox;
-    m_cmbPreset->setObjectName(QStringLiteral("CmbPreset"));
+    m_cmbPreset = ActionEditorWidgets::ComboBox(QStringLiteral("CmbPreset"));
     m_cmbPreset->setMaxVisibleItems(16);
     connect(m_cmbPreset, &QComboBox::currentIndexChanged, this, [this] { OnPresetChanged(); });
     m_presetField = Field(QStringLiteral("PresetField"), QStringLiteral("选择动作"), m_cmbPreset);

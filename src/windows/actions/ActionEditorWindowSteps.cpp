@@ -368,8 +368,7 @@ QWidget* ActionEditorWindow::BuildModuleParameters(int index)
         ++row;
     };
 
-    auto* modules = new QComboBox;
-    modules->setObjectName(QStringLiteral("CmbModule"));
+    QComboBox* modules = ActionEditorWidgets::ComboBox(QStringLiteral("CmbModule"));
     modules->setMaxVisibleItems(14);
     QList<Core::ActionStepOperation> operations = ActionStepCatalog::Modules();
     if (!operations.contains(step.Operation))
@@ -399,8 +398,7 @@ QWidget* ActionEditorWindow::BuildModuleParameters(int index)
     addRow(QStringLiteral("模块"), modules);
 
     if (command.NeedsInput()) {
-        auto* picker = new QComboBox;
-        picker->setObjectName(QStringLiteral("CmbInput"));
+        QComboBox* picker = ActionEditorWidgets::ComboBox(QStringLiteral("CmbInput"));
         picker->setPlaceholderText(QStringLiteral("选择此前模块的结果"));
         FillInputPicker(picker, index);
         m_inputPickers.append({picker, index});
