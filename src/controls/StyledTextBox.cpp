@@ -194,10 +194,17 @@ void StyledTextBox::SetPadding(const QMarginsF& padding)
 void StyledTextBox::paintEvent(QPaintEvent* event)
 {
     const QRectF outer(rect());
+    if (outer != m_filledRect || m_cornerRadius != m_filledRadius || m_borderThickness != m_filledThickness) {
+        m_backgroundFill.Reset();
+        m_borderFill.Reset();
+        m_filledRect = outer;
+        m_filledRadius = m_cornerRadius;
+        m_filledThickness = m_borderThickness;
+    }
     if (m_background.style() != Qt::NoBrush && m_background.color().alpha() != 0) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(ContinuousCorners::Create(outer, CornerRadius(m_cornerRadius)), m_background);
+        m_backgroundFill.Fill(painter, ContinuousCorners::Create(outer, CornerRadius(m_cornerRadius)), m_background);
     }
     QLineEdit::paintEvent(event);
     if (m_border.style() == Qt::NoBrush || m_borderThickness <= 0)
@@ -208,7 +215,7 @@ void StyledTextBox::paintEvent(QPaintEvent* event)
     QPainterPath band = ContinuousCorners::Create(outer, CornerRadius(m_cornerRadius));
     band.addPath(ContinuousCorners::Create(outer.adjusted(t, t, -t, -t), CornerRadius(qMax(0.0, m_cornerRadius - t))));
     band.setFillRule(Qt::OddEvenFill);
-    painter.fillPath(band, m_border);
+    m_borderFill.Fill(painter, band, m_border);
 }
 
 } // namespace Ostrane::Controls

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "controls/CachedPathFill.h"
 #include "controls/DeferredRecolour.h"
+
 #include <QLineEdit>
 #include <QMarginsF>
 
@@ -55,6 +57,13 @@ private:
     double m_cornerRadius = 0;
     std::optional<QMarginsF> m_padding;
     bool m_styledToolTip = false;
+    // The frame's fills, kept for the outline they were made of and shared
+    // with the boxes of the thread of the same outline and colour.
+    CachedPathFill m_backgroundFill{CachedPathFill::Sharing::Thread};
+    CachedPathFill m_borderFill{CachedPathFill::Sharing::Thread};
+    QRectF m_filledRect;
+    double m_filledRadius = -1;
+    double m_filledThickness = -1;
     DeferredRecolour m_recolour;
 };
 
