@@ -16,10 +16,16 @@ endfunction()
 # is on (to step through a test in a debugger): they are compiled without it
 # and drop what the libraries' objects bring at link time; the program and the
 # libraries keep their own. The sanitizers' reports keep their line tables.
-# They link with gold where the toolchain has it, a third of the time of the
-# default linker.
+# They, the libraries and the program link with gold where the toolchain has
+# it, in a third of the time of the default linker.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=gold TAMRIX_HAVE_GOLD)
+function(tamrix_fast_linker target)
+    if(TAMRIX_HAVE_GOLD)
+        target_link_options(${target} PRIVATE -fuse-ld=gold)
+    endif()
+endfunction()
+
 function(tamrix_lean_link target)
     if(NOT TAMRIX_TEST_DEBUG_INFO AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_link_options(${target} PRIVATE -Wl,--strip-debug)
@@ -27,9 +33,7 @@ function(tamrix_lean_link target)
             target_compile_options(${target} PRIVATE -g0)
         endif()
     endif()
-    if(TAMRIX_HAVE_GOLD)
-        target_link_options(${target} PRIVATE -fuse-ld=gold)
-    endif()
+    tamrix_fast_linker(${target})
 endfunction()
 
 # tamrix_area_library(NAME <target> DIRS <dir>... [EXCLUDE_DIRS <dir>...]
@@ -103,6 +107,7 @@ function(tamrix_area_library)
 
     add_library(${ARG_NAME} SHARED)
     target_link_libraries(${ARG_NAME} PUBLIC ${objects} ${shared_libs})
+    tamrix_fast_linker(${ARG_NAME})
     set_property(GLOBAL APPEND PROPERTY TAMRIX_AREA_OBJECTS ${objects})
 endfunction()
 
@@ -112,6 +117,7 @@ endfunction()
 function(tamrix_link_whole_program target)
     get_property(objects GLOBAL PROPERTY TAMRIX_AREA_OBJECTS)
     target_link_libraries(${target} PRIVATE ${objects})
+    tamrix_fast_linker(${target})
 endfunction()
 
 # tamrix_test(<name> [SOURCES <file>...] [LIBS <lib>...] [X11] [WM] [COMPOSITOR] [DBUS] [PULSE]
