@@ -338,11 +338,16 @@ QCoro::Task<> FfmpegPlayerSurface::PaceLoopAsync(std::stop_token token)
             }
             if (frame) {
                 auto held = std::make_shared<Platform::ShowFrame>(std::move(*frame));
-                Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Default, [self, held, generation] {
-                    if (FfmpegPlayerSurface* surface = *self)
-                        surface->Present(*held, generation);
-                    held->Dispose();
-                });
+                const qint64 posted = ++m_framesPosted;
+                Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Default,
+                                             [self, held, generation, posted] {
+                                                 FfmpegPlayerSurface* surface = *self;
+                                                 // A late UI thread shows only the newest of the
+                                                 // frames posted meanwhile: the others are past.
+                                                 if (surface && posted == surface->m_framesPosted.load())
+                                                     surface->Present(*held, generation);
+                                                 held->Dispose();
+                                             });
             }
             const double due = m_ffmpegPump ? m_ffmpegPump->NextDue(clock) : (std::floor(clock * m_fps) + 1.0) / m_fps;
             WaitPrecise(due, state, generation, token);

@@ -123,6 +123,7 @@ private:
     std::optional<qint64> m_firstFrameStart;
     std::atomic<qint64> m_seekGeneration{0};
     std::atomic<qint64> m_framesPresented{0};
+    std::atomic<qint64> m_framesPosted{0}; // by the pacing thread
     bool m_loop = false;
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_disposed{false};

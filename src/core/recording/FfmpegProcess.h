@@ -56,6 +56,8 @@ public:
     // The end of what ffmpeg has written, in microseconds of the output; -1
     // before its first progress.
     qint64 OutputTimeUs() const { return m_outTimeUs.load(); }
+    // Since the launch: nothing ffmpeg records is older.
+    qint64 RunningMs() const { return m_startTime.elapsed(); }
     // From now on the child's exit is not unexpected.
     void ExpectExit() noexcept;
     // UnexpectedExited was raised (to whoever was connected then).

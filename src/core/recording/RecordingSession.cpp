@@ -393,8 +393,6 @@ void RecordingSession::StartSegment()
     // The segment runs once ffmpeg writes: what comes before it is not
     // recorded, so the caller learns of the start only then.
     m_process->WaitForOutputTime(0, OutputStallLimitMs);
-    m_segmentOutputStartUs = std::max<qint64>(0, m_process->OutputTimeUs());
-    m_segmentClock.start();
     connect(m_process.get(), &FfmpegProcess::UnexpectedExited, m_engine.get(), [this] { OnUnexpectedExit(); });
     // An exit during the wait was raised to nobody: handled once the caller
     // has its answer, as a later exit is.
@@ -516,10 +514,10 @@ void RecordingSession::GracefulEndSegment()
             process->ExpectExit();
             // A slow encoder still holds grabbed frames in its queue, which
             // "q" would drop: it first encodes up to the moment of the end.
-            // The first progress comes a moment after its picture, so a
-            // frame more is asked for.
-            const qint64 endUs =
-                m_segmentOutputStartUs + m_segmentClock.elapsed() * 1000 + 1'000'000 / std::max(1, m_profile.Fps);
+            // The picture runs from the grabber's opening, before the first
+            // output (which waits for the sound pipes), so its time is
+            // counted from the launch; a frame more covers the last picture.
+            const qint64 endUs = process->RunningMs() * 1000 + 1'000'000 / std::max(1, m_profile.Fps);
             process->WaitForOutputTime(endUs, OutputStallLimitMs);
             process->GracefulStop(SegmentStopLimitMs);
             process->Dispose();

@@ -116,10 +116,6 @@ private:
     QString m_currentSegment;
     int m_segmentIndex = 0;
     std::unique_ptr<FfmpegProcess> m_process;
-    // Where the segment's output stood when ffmpeg began to write it, and
-    // the wall time since: what it holds once it has caught up.
-    qint64 m_segmentOutputStartUs = 0;
-    QElapsedTimer m_segmentClock;
     std::unique_ptr<Platform::WasapiDualCapture> m_capture;
     std::unique_ptr<Platform::AudioMixerFeed> m_mixer;
     QTimer* m_timer = nullptr; // a child of m_engine

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -342,6 +344,9 @@ void tst_FfmpegPlayerSurface::theShownFrameMatchesTheClock()
             ++matching;
     });
     surface.SeekTo(1000);
+    // One UI turn comes late, as on a loaded machine: the frames posted
+    // meanwhile are past by then, and only the newest may be shown.
+    QTimer::singleShot(700, this, [] { QThread::msleep(250); });
     QTRY_VERIFY_WITH_TIMEOUT(samples >= 60, 30000);
     surface.Dispose();
     QCOMPARE(wrongPicture, 0);

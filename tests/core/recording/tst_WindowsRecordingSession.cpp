@@ -54,14 +54,18 @@ qint64 RealTicks()
     return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The steady clock with a jump the test adds: a capture thread that was late.
-struct JumpClock
+// A recorded clock that moves one turn's wait each time the recording thread
+// reads it: a thread the machine runs late skips no frame index, so the only
+// jump is the one the test adds.
+struct SteppingClock
 {
-    std::shared_ptr<std::atomic<qint64>> Offset = std::make_shared<std::atomic<qint64>>(0);
+    static constexpr qint64 Step = WindowsRecordingSession::WakeMs * WindowsRecordingSession::TicksPerSecond / 1000;
+    std::shared_ptr<std::atomic<qint64>> Now = std::make_shared<std::atomic<qint64>>(0);
     WindowsRecordingSession::TickSource Source() const
     {
-        return [offset = Offset] { return RealTicks() + offset->load(); };
+        return [now = Now] { return now->fetch_add(Step) + Step; };
     }
+    void Jump(qint64 ticks) const { Now->fetch_add(ticks); }
 };
 
 // Waits until the session has raised progress for that much recorded time.
@@ -255,13 +259,13 @@ void tst_WindowsRecordingSession::thePauseLeavesNoGapAndNoSound()
 
 void tst_WindowsRecordingSession::aLateTurnSkipsFrameIndices()
 {
-    JumpClock clock;
+    SteppingClock clock;
     WindowsRecordingSession session(Options(AudioLayout::None), {{}, clock.Source(), u"libx264"_qs});
     SessionEvents events(session);
     QString error;
     QVERIFY2(session.Start(error), qPrintable(error));
     QVERIFY(RecordedAtLeast(events, 3));
-    clock.Offset->store(3'000'000); // the thread comes back 300 ms late
+    clock.Jump(3'000'000); // the thread comes back 300 ms late
     const int ticks = events.Ticks();
     QVERIFY(RecordedAtLeast(events, ticks + 3));
     session.Stop();
