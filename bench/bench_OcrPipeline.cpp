@@ -150,13 +150,20 @@ void RecognitionFigures(PaddleOcrService& engine, const QString& path, int round
                 MedianOf(ratios), digest.constData(), trimBefore ? "  (heap trimmed before each run)" : "");
 }
 
-double DetectionMedian(const QString& model, bool arena, int rounds)
+// The engine's own thread counts, with the allocator choices under test.
+Core::Onnx::OnnxSession::Options SessionOptions(bool arena, bool memPattern)
 {
     Core::Onnx::OnnxSession::Options options;
     options.IntraOpThreads = PaddleOcrService::SessionThreadCount();
     options.InterOpThreads = options.IntraOpThreads;
     options.CpuMemArena = arena;
-    options.MemPattern = false;
+    options.MemPattern = memPattern;
+    return options;
+}
+
+double DetectionMedian(const QString& model, bool arena, int rounds)
+{
+    const Core::Onnx::OnnxSession::Options options = SessionOptions(arena, false);
     const auto runtime = Core::Onnx::OnnxRuntime::Shared();
     const Core::Onnx::OnnxSession session(runtime, model, options);
     std::vector<double> samples;
@@ -198,11 +205,7 @@ void EngineMemoryFigures(bool arenaAndPatterns, int rounds)
     const QString recognitionPath = models.filePath(u"ch_PP-OCRv4_rec_infer.onnx"_qs);
     const double fileMiB =
         static_cast<double>(QFileInfo(detectionPath).size() + QFileInfo(recognitionPath).size()) / (1024.0 * 1024.0);
-    Core::Onnx::OnnxSession::Options options;
-    options.IntraOpThreads = PaddleOcrService::SessionThreadCount();
-    options.InterOpThreads = options.IntraOpThreads;
-    options.CpuMemArena = arenaAndPatterns;
-    options.MemPattern = arenaAndPatterns;
+    const Core::Onnx::OnnxSession::Options options = SessionOptions(arenaAndPatterns, arenaAndPatterns);
     const auto runtime = Core::Onnx::OnnxRuntime::Shared();
     const double before = AnonymousMiB();
     double loaded = 0;
