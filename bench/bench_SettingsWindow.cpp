@@ -14,10 +14,11 @@
 // the workspace sheets (target: at most 1.5 times), and a light-to-dark
 // switch of the shown window, to its repaint, against that build (target:
 // at most 0.5 times).
-//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves|switch|shows|pages]
+//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves|switch|shows|pages|updates]
 // ("saves": only the AutoSaveSettings row; "switch": only the own styles and
 // the light-to-dark switch; "shows": only the first paint on the start page;
-// "pages": only the page switches.)
+// "pages": only the page switches; "updates": only the update and notices
+// windows.)
 
 #include "FirstPaintTiming.h"
 #include "app/App.h"
@@ -364,6 +365,25 @@ void PrintPageSwitches(double plain, int rounds)
     switching.close();
 }
 
+// The update and notices windows against a plain widget of each size,
+// measured in turn.
+void PrintUpdateWindows(int rounds)
+{
+    Ostrane::Core::UpdateInfo release;
+    release.Version = QStringLiteral("9.9.9");
+    release.Build = 999999;
+    release.Changelog = QStringLiteral("## 9.9.9\n\n- 修复若干问题\n- 更快的启动");
+    Tamrix::Bench::PrintFirstPaintAgainstPlain(
+        {{"UpdateWindow",
+          [release] {
+              auto window = std::make_unique<Ostrane::Windows::UpdateWindow>(false, release);
+              window->adjustSize();
+              return window;
+          }},
+         {"ThirdPartyNoticesWindow", [] { return std::make_unique<Ostrane::Windows::ThirdPartyNoticesWindow>(); }}},
+        rounds);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -399,6 +419,11 @@ int main(int argc, char** argv)
         const double shownAlone =
             ShownToFirstPaint(application, app, rounds, false, std::nullopt, shownSize, skyAnimated);
         std::printf("ShowSettingsWindow to first paint: %.2f ms\n", shownAlone);
+        return 0;
+    }
+    // "updates": only the update and notices windows (for a profiler).
+    if (argc > 2 && qstrcmp(argv[2], "updates") == 0) {
+        PrintUpdateWindows(rounds);
         return 0;
     }
     // "pages": only the page switches (for a profiler).
@@ -539,47 +564,7 @@ int main(int argc, char** argv)
 
     PrintSavesAgainstWrite(window, config.path(), std::max(50, rounds * 10));
 
-    // The update and notices windows against a plain widget of each size.
-    {
-        Ostrane::Core::UpdateInfo release;
-        release.Version = QStringLiteral("9.9.9");
-        release.Build = 999999;
-        release.Changelog = QStringLiteral("## 9.9.9\n\n- 修复若干问题\n- 更快的启动");
-        QSize updateSize;
-        const double update = Median(rounds, [&] {
-            auto* dialog = new Ostrane::Windows::UpdateWindow(false, release);
-            dialog->adjustSize();
-            const double ms = FirstPaint(*dialog);
-            updateSize = dialog->size();
-            dialog->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return ms;
-        });
-        const double updatePlain = Median(rounds, [&] {
-            QWidget widget;
-            widget.resize(updateSize);
-            return FirstPaint(widget);
-        });
-        std::printf("UpdateWindow (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
-                    updateSize.width(), updateSize.height(), update, updatePlain, update / std::max(updatePlain, 1e-6));
-        QSize noticesSize;
-        const double notices = Median(rounds, [&] {
-            auto* dialog = new Ostrane::Windows::ThirdPartyNoticesWindow;
-            const double ms = FirstPaint(*dialog);
-            noticesSize = dialog->size();
-            dialog->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return ms;
-        });
-        const double noticesPlain = Median(rounds, [&] {
-            QWidget widget;
-            widget.resize(noticesSize);
-            return FirstPaint(widget);
-        });
-        std::printf(
-            "ThirdPartyNoticesWindow (%dx%d) first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f (target <= 2)\n",
-            noticesSize.width(), noticesSize.height(), notices, noticesPlain, notices / std::max(noticesPlain, 1e-6));
-    }
+    PrintUpdateWindows(rounds);
     window.close();
     return 0;
 }
