@@ -285,6 +285,9 @@ void UpdateWindow::BuildLayout()
     notesScroll->setFrameShape(QFrame::NoFrame);
     notesScroll->setMaximumHeight(220);
     notesScroll->setWidget(TxtChangelog);
+    // The scroller fills the widget it takes, which a see-through widget
+    // paints black: the notes lie on the box.
+    TxtChangelog->setAutoFillBackground(false);
     notesScroll->viewport()->setAutoFillBackground(false);
     auto* notesBox = new Controls::ContinuousBorder;
     notesBox->SetBackgroundResource(QStringLiteral("OztInputBgBrush"));

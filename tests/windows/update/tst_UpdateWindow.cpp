@@ -81,6 +81,7 @@ private slots:
     void userWindowShowsNoUpdate();
     void failedCheckShowsTheErrorAndRetries();
     void availableTexts();
+    void notesLieOnTheirBox();
     void cancelReturnsToTheRelease();
     void digestFailureShowsTheReason();
     void progressTexts();
@@ -201,6 +202,22 @@ void tst_UpdateWindow::availableTexts()
     QCOMPARE(window->TxtUpdateDate->text(), QString());
     QCOMPARE(window->BtnLater->text(), u"稍后提醒"_qs);
     QVERIFY(m_server->Requests().isEmpty());
+    window->close();
+}
+
+void tst_UpdateWindow::notesLieOnTheirBox()
+{
+    UpdateInfo info = Release({});
+    info.Changelog = u"- 修复若干问题"_qs;
+    auto* window = new UpdateWindow(false, info, Environment());
+    window->Start();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QImage shot = window->grab().toImage();
+    // Beside the one line, the notes show the box's fill, as its padding does.
+    const QRect notes(window->TxtChangelog->mapTo(window, QPoint()), window->TxtChangelog->size());
+    const QPoint inside(notes.right() - 4, notes.bottom() - 4);
+    const QPoint padding(notes.left() - 5, inside.y());
+    QCOMPARE(shot.pixelColor(inside * shot.devicePixelRatio()), shot.pixelColor(padding * shot.devicePixelRatio()));
     window->close();
 }
 
