@@ -17,7 +17,8 @@
 //   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves|switch|shows|pages]
 // ("saves": only the AutoSaveSettings row; "switch": only the own styles and
 // the light-to-dark switch; "shows": only the first paint on the start page;
-// "pages": only the page switches.)
+// "pages": only the page switches; "actions": only the first paint on the
+// actions page.)
 
 #include "FirstPaintTiming.h"
 #include "app/App.h"
@@ -399,6 +400,16 @@ int main(int argc, char** argv)
         const double shownAlone =
             ShownToFirstPaint(application, app, rounds, false, std::nullopt, shownSize, skyAnimated);
         std::printf("ShowSettingsWindow to first paint: %.2f ms\n", shownAlone);
+        return 0;
+    }
+    // "actions": only the first paint on the actions page (for a profiler).
+    if (argc > 2 && qstrcmp(argv[2], "actions") == 0) {
+        SeedTwentyActions();
+        QSize shownSize;
+        bool skyAnimated = false;
+        const double shownAlone = ShownToFirstPaint(application, app, rounds, false,
+                                                    Ostrane::Windows::SettingsPage::Actions, shownSize, skyAnimated);
+        std::printf("ShowSettingsWindow on the actions page to first paint: %.2f ms\n", shownAlone);
         return 0;
     }
     // "pages": only the page switches (for a profiler).
