@@ -543,7 +543,8 @@ int main(int argc, char** argv)
     }
     std::printf("  construction with binding %.2f ms, binding alone %.2f ms, first paint of a built window %.2f ms\n",
                 construction, binding, paint);
-    std::printf("  actions page matrices and list rebuilt: %.2f ms\n", actionsRender);
+    // Only the shown tab (capture) is built; the hidden ones wait for their tab.
+    std::printf("  actions page matrices and list rebuilt (capture tab shown): %.2f ms\n", actionsRender);
     OwnStylesAndVariantSwitch(application, rounds);
 
     PrintPageSwitches(plain, rounds);
