@@ -14,11 +14,11 @@
 // the workspace sheets (target: at most 1.5 times), and a light-to-dark
 // switch of the shown window, to its repaint, against that build (target:
 // at most 0.5 times).
-//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves|switch|shows|pages|updates]
+//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves|switch|shows|pages|actions|updates]
 // ("saves": only the AutoSaveSettings row; "switch": only the own styles and
 // the light-to-dark switch; "shows": only the first paint on the start page;
-// "pages": only the page switches; "updates": only the update and notices
-// windows.)
+// "pages": only the page switches; "actions": only the first paint on the
+// actions page; "updates": only the update and notices windows.)
 
 #include "FirstPaintTiming.h"
 #include "app/App.h"
@@ -421,6 +421,16 @@ int main(int argc, char** argv)
         std::printf("ShowSettingsWindow to first paint: %.2f ms\n", shownAlone);
         return 0;
     }
+    // "actions": only the first paint on the actions page (for a profiler).
+    if (argc > 2 && qstrcmp(argv[2], "actions") == 0) {
+        SeedTwentyActions();
+        QSize shownSize;
+        bool skyAnimated = false;
+        const double shownAlone = ShownToFirstPaint(application, app, rounds, false,
+                                                    Ostrane::Windows::SettingsPage::Actions, shownSize, skyAnimated);
+        std::printf("ShowSettingsWindow on the actions page to first paint: %.2f ms\n", shownAlone);
+        return 0;
+    }
     // "updates": only the update and notices windows (for a profiler).
     if (argc > 2 && qstrcmp(argv[2], "updates") == 0) {
         PrintUpdateWindows(rounds);
@@ -557,7 +567,8 @@ int main(int argc, char** argv)
     }
     std::printf("  construction with binding %.2f ms, binding alone %.2f ms, first paint of a built window %.2f ms\n",
                 construction, binding, paint);
-    std::printf("  actions page matrices and list rebuilt: %.2f ms\n", actionsRender);
+    // Only the shown tab (capture) is built; the hidden ones wait for their tab.
+    std::printf("  actions page matrices and list rebuilt (capture tab shown): %.2f ms\n", actionsRender);
     OwnStylesAndVariantSwitch(application, rounds);
 
     PrintPageSwitches(plain, rounds);

@@ -114,6 +114,8 @@ void SettingsActionsPage::OnActionTabSelectionChanged()
             !m_window.Control(QString::fromLatin1(panel)))
             return;
     }
+    // Filled while still hidden, so the view shows laid out in one pass.
+    RenderStaleView();
     for (const auto& [tab, panel] : Tabs)
         LayoutProperties::SetVisible(m_window.Control(QString::fromLatin1(panel)),
                                      m_window.Control<QAbstractButton>(QString::fromLatin1(tab))->isChecked());
@@ -124,6 +126,21 @@ void SettingsActionsPage::OnActionTabSelectionChanged()
         LayoutProperties::SetVisible(add, checked("RadActionTabGlobal"));
     if (QWidget* reset = m_window.Control(QStringLiteral("BtnResetAllDefaults")))
         LayoutProperties::SetVisible(reset, !checked("RadActionTabGuide"));
+}
+
+bool SettingsActionsPage::IsShown(View view) const
+{
+    static const char* const Radios[ViewCount] = {"RadActionTabCapture", "RadActionTabSticker", "RadActionTabRecord",
+                                                  "RadActionTabGlobal"};
+    const auto* radio = m_window.Control<QAbstractButton>(QString::fromLatin1(Radios[static_cast<int>(view)]));
+    return !radio || radio->isChecked();
+}
+
+void SettingsActionsPage::RenderStaleView()
+{
+    if (m_stale[static_cast<int>(View::Global)] && IsShown(View::Global))
+        RenderActionList();
+    RenderMatrices(true);
 }
 
 void SettingsActionsPage::OnResetAllShortcutDefaultsClick()
@@ -146,10 +163,22 @@ void SettingsActionsPage::OnResetAllShortcutDefaultsClick()
 
 void SettingsActionsPage::LoadActionsDraft()
 {
+    ReadActionsDraft();
+    RenderActionList();
+}
+
+void SettingsActionsPage::ReadActionsDraft()
+{
     m_window.m_actionsDraft.clear();
     for (const Core::ActionDefinition& action : Core::ActionsStore::Load(Core::ActionsStore::DefaultPath()))
         m_window.m_actionsDraft.append(action.Clone());
-    RenderActionList();
+}
+
+void SettingsActionsPage::LoadDrafts()
+{
+    // The list's conflicts read both drafts: render once, after both are read.
+    ReadActionsDraft();
+    LoadBuiltinShortcutsDraft();
 }
 
 QSet<SettingsActionsPage::HotKey> SettingsActionsPage::FindConflictHotKeys() const
@@ -172,6 +201,9 @@ void SettingsActionsPage::RenderActionList()
     if (!panel || !panel->layout())
         return;
     ClearChildren(panel);
+    m_stale[static_cast<int>(View::Global)] = !IsShown(View::Global);
+    if (m_stale[static_cast<int>(View::Global)])
+        return;
     const QSet<HotKey> conflicts = FindConflictHotKeys();
     QList<const Core::ActionDefinition*> builtin;
     QList<const Core::ActionDefinition*> custom;

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -42,6 +43,8 @@ public:
 
     // Shows the checked tab; the layout wires the tabs and buttons to the window.
     void Wire();
+    // Loads both drafts from disk and renders the lists once.
+    void LoadDrafts();
 
     // ---- tabs
     void OnActionTabSelectionChanged();
@@ -96,6 +99,23 @@ public:
     std::optional<QString> RecordingId() const { return m_recordingId; }
 
 private:
+    // The filled views: one not on screen is left empty and built when its
+    // tab is checked, so opening the page pays only for the tab it shows.
+    enum class View
+    {
+        Capture,
+        Sticker,
+        Record,
+        Global
+    };
+    static constexpr int ViewCount = 4;
+    bool IsShown(View view) const;
+    // Builds the checked tab's view when it was left out while hidden.
+    void RenderStaleView();
+    // Every matrix (a hidden one is emptied and left stale), or only a shown stale one.
+    void RenderMatrices(bool staleOnly);
+    void ReadActionsDraft();
+
     BuiltinShortcut* EntryById(const QString& id);
     Core::ActionDefinition* ActionOfSender(QObject* sender);
     Controls::TextBlock* TipLineOf(const QString& group) const;
@@ -108,6 +128,7 @@ private:
     // The id of the shortcut being recorded.
     std::optional<QString> m_recordingId;
     bool m_hotkeysSuspended = false;
+    std::array<bool, ViewCount> m_stale{};
 };
 
 } // namespace Ostrane::Windows

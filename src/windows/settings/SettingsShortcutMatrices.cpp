@@ -73,32 +73,44 @@ QSet<QString> SettingsActionsPage::FindBuiltinConflicts() const
 
 void SettingsActionsPage::RenderBuiltinShortcutList()
 {
+    RenderMatrices(false);
+}
+
+void SettingsActionsPage::RenderMatrices(bool staleOnly)
+{
     QWidget* capture = m_window.Control(QStringLiteral("CaptureShortcutGroupPanel"));
     QWidget* sticker = m_window.Control(QStringLiteral("StickerShortcutGroupPanel"));
     QWidget* record = m_window.Control(QStringLiteral("RecordShortcutGroupPanel"));
     if (!capture || !sticker || !record)
         return;
-    for (QWidget* panel : {capture, sticker, record})
-        ClearChildren(panel);
     const QSet<QString> conflicts = FindBuiltinConflicts();
 
     struct Tab
     {
         QWidget* Panel;
+        View Which;
         QString Group;
         QString First;
         QString Second;
         std::function<bool(const BuiltinShortcut&)> InFirst;
     };
     const Tab tabs[] = {
-        {capture, QStringLiteral("capture"), QStringLiteral("标注工具"), QStringLiteral("编辑与操作"),
+        {capture, View::Capture, QStringLiteral("capture"), QStringLiteral("标注工具"), QStringLiteral("编辑与操作"),
          [](const BuiltinShortcut& entry) { return CaptureToolIds().contains(entry.Id); }},
-        {sticker, QStringLiteral("sticker"), QStringLiteral("贴图状态"), QStringLiteral("操作"),
+        {sticker, View::Sticker, QStringLiteral("sticker"), QStringLiteral("贴图状态"), QStringLiteral("操作"),
          [](const BuiltinShortcut& entry) { return StickerStateIds().contains(entry.Id) || entry.ModifierOnly(); }},
-        {record, QStringLiteral("record"), QStringLiteral("录制控制"), QStringLiteral("兜底键"),
+        {record, View::Record, QStringLiteral("record"), QStringLiteral("录制控制"), QStringLiteral("兜底键"),
          [](const BuiltinShortcut& entry) { return !entry.Locked; }},
     };
     for (const Tab& tab : tabs) {
+        const bool shown = IsShown(tab.Which);
+        bool& stale = m_stale[static_cast<int>(tab.Which)];
+        if (staleOnly && !(stale && shown))
+            continue;
+        ClearChildren(tab.Panel);
+        stale = !shown;
+        if (stale)
+            continue;
         QList<const BuiltinShortcut*> first;
         QList<const BuiltinShortcut*> second;
         for (const BuiltinShortcut& entry : m_window.m_shortcutsDraft) {

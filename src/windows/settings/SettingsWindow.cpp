@@ -654,10 +654,8 @@ void SettingsWindow::ReloadAllFromDisk(bool raiseActionsChanged, bool inPlace)
         m_toolbarModel->LoadScene(*m_settings, m_toolbarModel->Scene());
         if (m_toolbarPage->Loaded())
             RenderToolbarPage();
-        if (m_actionsLoaded) {
-            LoadActionsDraft();
-            LoadBuiltinShortcutsDraft();
-        }
+        if (m_actionsLoaded)
+            m_actionsPage->LoadDrafts();
     } catch (...) {
         m_loading = false;
         throw;

@@ -44,8 +44,7 @@ void SettingsWindow::EnsureActionsLoaded()
         return;
     m_actionsLoaded = true;
     ++m_actionsLoads;
-    LoadActionsDraft();
-    LoadBuiltinShortcutsDraft();
+    m_actionsPage->LoadDrafts();
 }
 
 void SettingsWindow::LoadActionsDraft()

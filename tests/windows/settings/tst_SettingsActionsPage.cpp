@@ -44,6 +44,12 @@ void SeedActions(const QList<ActionDefinition>& actions)
     ActionsStore::Save(actions, ActionsStore::DefaultPath());
 }
 
+// A tab's rows are built when it is first shown.
+void ShowTab(SettingsWindow& window, const QString& tab)
+{
+    window.Control<QAbstractButton>(u"RadActionTab"_qs + tab)->click();
+}
+
 QWidget* RowOf(SettingsWindow& window, const QString& panel, const QString& id)
 {
     return SettingsWindow::FindControlByTag(window.Control(panel), id);
@@ -99,6 +105,7 @@ private slots:
     void virtualKeyTexts();
     void copiedCommandRunsTheScriptUnchanged();
     void matricesSplitTheGroups();
+    void hiddenTabsAreBuiltWhenShown();
     void failedSaveShowsAnErrorAndKeepsTheDraft();
 };
 
@@ -145,6 +152,7 @@ void tst_SettingsActionsPage::rowsShowChipsConflictsAndButtons()
                  Action(u"c6"_qs, u"Off twin"_qs, KeyChord::Ctrl | KeyChord::Shift, 118)});
     SettingsWindow window(false, SettingsPage::Actions);
     window.EnsurePageLoaded(SettingsPage::Actions);
+    ShowTab(window, u"Global"_qs);
     QWidget* list = window.Control(u"ActionListPanel"_qs);
 
     // Headers in order, then the rows in draft order.
@@ -210,6 +218,7 @@ void tst_SettingsActionsPage::deletingEveryActionLeavesTheHint()
     SeedActions({Action(u"c1"_qs, u"Only"_qs, 0, 0)});
     SettingsWindow window(false, SettingsPage::Actions);
     window.EnsurePageLoaded(SettingsPage::Actions);
+    ShowTab(window, u"Global"_qs);
     Chip(RowOf(window, u"ActionListPanel"_qs, u"c1"_qs), u"BtnActionDelete"_qs)->click();
     QWidget* list = window.Control(u"ActionListPanel"_qs);
     const QList<QWidget*> children = list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -222,6 +231,7 @@ void tst_SettingsActionsPage::editingFromTheRowKeepsItsPlace()
     SeedActions({Action(u"c1"_qs, u"First"_qs, 0, 0), Action(u"c2"_qs, u"Second"_qs, 0, 0)});
     SettingsWindow window(false, SettingsPage::Actions);
     window.EnsurePageLoaded(SettingsPage::Actions);
+    ShowTab(window, u"Global"_qs);
     // The edit button, the hotkey chip and the mouse chip each open the editor.
     for (const QString& button : {u"BtnActionEdit"_qs, u"BtnActionHotKey"_qs, u"BtnActionMouse"_qs}) {
         Chip(RowOf(window, u"ActionListPanel"_qs, u"c1"_qs), button)->click();
@@ -300,7 +310,9 @@ void tst_SettingsActionsPage::matricesSplitTheGroups()
         return texts;
     };
     QCOMPARE(heads(u"CaptureShortcutGroupPanel"_qs), (QStringList{u"标注工具 · 8 项"_qs, u"编辑与操作 · 17 项"_qs}));
+    ShowTab(window, u"Sticker"_qs);
     QCOMPARE(heads(u"StickerShortcutGroupPanel"_qs), (QStringList{u"贴图状态 · 7 项"_qs, u"操作 · 10 项"_qs}));
+    ShowTab(window, u"Record"_qs);
     const QStringList record = heads(u"RecordShortcutGroupPanel"_qs);
     QCOMPARE(record.size(), 2);
     QVERIFY(record[0].startsWith(u"录制控制 · "_qs));
@@ -314,6 +326,7 @@ void tst_SettingsActionsPage::matricesSplitTheGroups()
     QAbstractButton* toggle =
         Chip(RowOf(window, u"RecordShortcutGroupPanel"_qs, u"record.toggle"_qs), u"BtnBuiltinShortcut"_qs);
     QCOMPARE(toggle->toolTip(), u"点击录制；留空时沿用区域截图快捷键，没有区域截图动作则不启用。右键可清空。"_qs);
+    ShowTab(window, u"Capture"_qs);
     QAbstractButton* arrow =
         Chip(RowOf(window, u"CaptureShortcutGroupPanel"_qs, u"capture.arrow"_qs), u"BtnBuiltinShortcut"_qs);
     QVERIFY(ClassesOf(arrow).contains(u"keycapChip"_qs));
@@ -349,11 +362,39 @@ void tst_SettingsActionsPage::matricesSplitTheGroups()
     }
 }
 
+void tst_SettingsActionsPage::hiddenTabsAreBuiltWhenShown()
+{
+    SeedActions({Action(u"c1"_qs, u"First"_qs, 0, 0)});
+    SettingsWindow window(false, SettingsPage::Actions);
+    window.EnsurePageLoaded(SettingsPage::Actions);
+    const auto filled = [&](const QString& panel) {
+        return window.Control(panel)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
+    };
+    QVERIFY(filled(u"CaptureShortcutGroupPanel"_qs) > 0);
+    for (const QString& panel :
+         {u"StickerShortcutGroupPanel"_qs, u"RecordShortcutGroupPanel"_qs, u"ActionListPanel"_qs})
+        QCOMPARE(filled(panel), 0);
+
+    // What changed while a tab was hidden is on it when it shows.
+    SeedActions({Action(u"c1"_qs, u"First"_qs, 0, 0), Action(u"c2"_qs, u"Second"_qs, 0, 0)});
+    window.ReloadAllFromDisk(false, false);
+    ShowTab(window, u"Global"_qs);
+    QVERIFY(RowOf(window, u"ActionListPanel"_qs, u"c1"_qs));
+    QVERIFY(RowOf(window, u"ActionListPanel"_qs, u"c2"_qs));
+    ShowTab(window, u"Sticker"_qs);
+    QVERIFY(RowOf(window, u"StickerShortcutGroupPanel"_qs, u"sticker.pickhold"_qs));
+    ShowTab(window, u"Capture"_qs);
+    QVERIFY(RowOf(window, u"CaptureShortcutGroupPanel"_qs, u"capture.arrow"_qs));
+    // A built tab left alone keeps its rows until it is rendered again.
+    QVERIFY(RowOf(window, u"ActionListPanel"_qs, u"c2"_qs));
+}
+
 void tst_SettingsActionsPage::failedSaveShowsAnErrorAndKeepsTheDraft()
 {
     SeedActions({Action(u"c1"_qs, u"Keep"_qs, 0, 0)});
     SettingsWindow window(false, SettingsPage::Actions);
     window.EnsurePageLoaded(SettingsPage::Actions);
+    ShowTab(window, u"Global"_qs);
     const QString folder = QFileInfo(ActionsStore::DefaultPath()).absolutePath();
     // The file itself refuses writes, and so does its folder.
     QFile::setPermissions(ActionsStore::DefaultPath(), QFile::ReadOwner);

@@ -257,8 +257,10 @@ void tst_SettingsWindow::lazyPagesLoadOnce()
     QCOMPARE(window.ToolbarLoads(), 1);
     QCOMPARE(window.StatsLoads(), 1);
     QVERIFY(window.DepsLoaded());
-    // What they loaded is on their pages.
+    // What they loaded is on their pages; the actions list is built with its tab.
     QVERIFY(!window.ActionsDraft().isEmpty());
+    QVERIFY(!window.Control(u"CaptureShortcutGroupPanel"_qs)->findChildren<QLabel*>().isEmpty());
+    window.Control<QAbstractButton>(u"RadActionTabGlobal"_qs)->click();
     QVERIFY(window.Control(u"ActionListPanel"_qs)->findChildren<QLabel*>().size() >= window.ActionsDraft().size());
     const QString summary = window.Control<QLabel>(u"TxtStatsSummary"_qs)->text();
     QVERIFY(summary.startsWith(u"近 30 天"_qs) || summary == u"尚无使用记录，用起来后这里会有数据。"_qs);
