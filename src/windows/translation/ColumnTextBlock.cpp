@@ -1,13 +1,13 @@
 #include "windows/translation/ColumnTextBlock.h"
 
+#include "controls/text/ShapedGlyphs.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -56,10 +56,8 @@ const QTextDocument& ColumnTextBlock::DocumentAt(int textWidth) const
     m_document->setDocumentMargin(0);
     m_document->setTextWidth(textWidth);
     m_document->setPlainText(text());
-    // The paint draws the glyphs the measure shaped instead of shaping the
-    // lines anew.
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next())
-        block.layout()->setCacheEnabled(true);
+    // The paint draws the glyphs the measure shaped.
+    Controls::ShapedGlyphs::KeepIn(*m_document);
     m_laidOutText = text();
     m_laidOutFont = font();
     m_laidOutAlignment = alignment();
