@@ -2,6 +2,7 @@
 
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
+#include "controls/text/ShapedGlyphs.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -97,6 +98,8 @@ QString PlainTextPane::Text() const
 void PlainTextPane::SetText(const QString& text)
 {
     setPlainText(Form(text).Text());
+    // Its paint and caret draw and measure what its layout shaped.
+    ShapedGlyphs::KeepIn(*document());
     ApplyLineHeight();
 }
 

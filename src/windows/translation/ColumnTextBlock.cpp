@@ -1,5 +1,7 @@
 #include "windows/translation/ColumnTextBlock.h"
 
+#include "controls/text/ShapedGlyphs.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>
 #include <QPainter>
@@ -54,6 +56,8 @@ const QTextDocument& ColumnTextBlock::DocumentAt(int textWidth) const
     m_document->setDocumentMargin(0);
     m_document->setTextWidth(textWidth);
     m_document->setPlainText(text());
+    // The paint draws the glyphs the measure shaped.
+    Controls::ShapedGlyphs::KeepIn(*m_document);
     m_laidOutText = text();
     m_laidOutFont = font();
     m_laidOutAlignment = alignment();

@@ -249,8 +249,10 @@ void TranslateMiniWindow::showEvent(QShowEvent* event)
         OnOpened();
     if (!Platform::WindowHelper::HideFromTaskSwitchers(NativeHandle(winId())))
         AppLogger::Warn(QStringLiteral("TranslateMiniWindow 未能隐藏任务栏项"));
-    // Placed natively now that the window exists.
-    PositionNearAnchor();
+    // Made where its logical position puts it; a fractional scale needs the
+    // native placement now that the window exists.
+    if (!m_placedExactly)
+        PositionNearAnchor();
     // The compositor asked about as the popup was made: it fades in.
     FadeTo(1, m_composited);
 }
@@ -310,6 +312,7 @@ void TranslateMiniWindow::PositionNearAnchor()
         const double scale = chosen && chosen->Scale > 0 ? chosen->Scale : 1.0;
         move((QPointF(at) / scale).toPoint());
         // Logical positions cannot hold every physical pixel at fractional scales.
+        m_placedExactly = scale == 1.0 && devicePixelRatioF() == 1.0;
         if (isVisible())
             Platform::NativeMethods::SetWindowPos(NativeHandle(winId()), 0, at.x(), at.y(), 0, 0,
                                                   Platform::NativeMethods::SwpNoSize |

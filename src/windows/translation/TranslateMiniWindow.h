@@ -191,6 +191,8 @@ private:
     bool m_shown = false;
     // Whether a compositor ran as the popup was made.
     bool m_composited = false;
+    // Whether the last placement's logical position is its physical one.
+    bool m_placedExactly = false;
 
     QBoxLayout* m_contentRows = nullptr;
     QWidget* m_skeleton = nullptr;

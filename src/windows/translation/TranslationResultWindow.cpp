@@ -5,6 +5,7 @@
 #include "base/util/Numeric.h"
 #include "base/util/OperationCanceledError.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledCheckBox.h"
@@ -213,19 +214,25 @@ TranslationResultWindow::TranslationResultWindow()
     base.setPixelSize(14);
     setFont(base);
 
-    // The workspace sets first, then the window's own styles.
-    Themes::Workspace::IncludeInto(this);
-    Themes::WorkspaceMenus::IncludeInto(this);
-    Themes::WorkspaceToolTips::IncludeInto(this);
-    Themes::ThemeStyles::Of(this).Add(Themes::TranslationResultWindowStyles::Rules());
+    {
+        // Each control takes its styles once, polished and in its final
+        // tree, instead of on creation, on each write and again at the show.
+        const Controls::StyleBatch once;
+        // The workspace sets first, then the window's own styles.
+        Themes::Workspace::IncludeInto(this);
+        Themes::WorkspaceMenus::IncludeInto(this);
+        Themes::WorkspaceToolTips::IncludeInto(this);
+        Themes::ThemeStyles::Of(this).Add(Themes::TranslationResultWindowStyles::Rules());
 
-    InitializeComponent();
-    ApplyIcons();
-    StyleClasses::RestyleDescendants(this);
-    new Controls::WindowResizeGrips(this);
-    setMinimumSize(MinimumWidth, MinimumHeight);
-    resize(DefaultWidth, DefaultHeight);
-    BuildLanguageCombos();
+        InitializeComponent();
+        ApplyIcons();
+        StyleClasses::RestyleDescendants(this);
+        new Controls::WindowResizeGrips(this);
+        setMinimumSize(MinimumWidth, MinimumHeight);
+        resize(DefaultWidth, DefaultHeight);
+        BuildLanguageCombos();
+        ensurePolished();
+    }
     // The keys act before the focused control sees them; the language lists
     // are windows of their own and keep theirs.
     installEventFilter(this);

@@ -276,6 +276,9 @@ QWidget* TranslationResultWindow::BuildToolBar()
         combo->setObjectName(Named(name));
         StyleClasses::Set(combo, QStringLiteral("trLang"));
         combo->setMinimumWidth(132);
+        // Its width is its minimum: measuring every language's name for its
+        // size, and again at its first show, changes nothing it shows.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         QFont f = combo->font();
         f.setPixelSize(14);
         combo->setFont(f);
