@@ -66,6 +66,22 @@ bool WaitOffset(QProcess& page, QByteArray& output, int offset)
         WaitMs);
 }
 
+// Waits until the program's preview shows a stitched image of that length:
+// every frame up to there is laid, so a finish now copies it whole. Its
+// verbose log, echoed to standard error, tells each preview push.
+bool WaitLaid(TamrixProcess& tamrix, int length, QString& lastPush)
+{
+    static const QRegularExpression push(QStringLiteral("LongScroll\\.UpdatePreviewPush: total=(\\d+),"));
+    return QTest::qWaitFor(
+        [&] {
+            QRegularExpressionMatchIterator pushes = push.globalMatch(tamrix.StandardError());
+            while (pushes.hasNext())
+                lastPush = pushes.next().captured(1);
+            return lastPush == QString::number(length);
+        },
+        WaitMs);
+}
+
 bool SamePixels(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
@@ -163,7 +179,10 @@ void tst_LongScrollRoad::initTestCase()
     // tests to go on, as finishing before it copies nothing.
     settings->ShowLongScrollPreview = true;
     QVERIFY(settings->Save());
+    // The program's log on standard error, for WaitLaid.
+    qputenv("TAMRIX_VERBOSE_LOG", "1");
     StartProgram(m_tamrix);
+    qunsetenv("TAMRIX_VERBOSE_LOG");
 }
 
 void tst_LongScrollRoad::cleanupTestCase()
@@ -257,10 +276,19 @@ void tst_LongScrollRoad::wheelScrolledPageIsCopiedRowForRow()
         return;
     const QPoint inside = Viewport.center();
     constexpr int Notches = 30;
-    Xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
-             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Notches), QStringLiteral("--delay"),
-             QStringLiteral("150"), QStringLiteral("5")});
+    // Sent without blocking, so the program's log is read meanwhile.
+    QProcess wheel;
+    wheel.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+                 QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Notches),
+                 QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("5")});
     QVERIFY(WaitOffset(m_page, m_pageOutput, Notches * Notch));
+    QVERIFY(QTest::qWaitFor([&wheel] { return wheel.state() == QProcess::NotRunning; }, WaitMs));
+    // A finish stitches only the frames laid so far; on a loaded machine the
+    // stitcher may still be a few frames behind the page.
+    QString laid;
+    QVERIFY2(WaitLaid(*m_tamrix, Viewport.height() + Notches * Notch, laid),
+             qPrintable(QStringLiteral("laid %1 rows").arg(laid)));
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     const QImage copied = WaitClipboardPng();
     QVERIFY(!copied.isNull());
