@@ -66,20 +66,36 @@ bool WaitOffset(QProcess& page, QByteArray& output, int offset)
         WaitMs);
 }
 
-// Waits until the program's preview shows a stitched image of that length:
-// every frame up to there is laid, so a finish now copies it whole. Its
-// verbose log, echoed to standard error, tells each preview push.
-bool WaitLaid(TamrixProcess& tamrix, int length, QString& lastPush)
+// The stitched length of the program's newest preview push, from its verbose
+// log on standard error; -1 before the first.
+int LaidLength(TamrixProcess& tamrix)
 {
-    static const QRegularExpression push(QStringLiteral("LongScroll\\.UpdatePreviewPush: total=(\\d+),"));
-    return QTest::qWaitFor(
-        [&] {
-            QRegularExpressionMatchIterator pushes = push.globalMatch(tamrix.StandardError());
-            while (pushes.hasNext())
-                lastPush = pushes.next().captured(1);
-            return lastPush == QString::number(length);
-        },
-        WaitMs);
+    static const QLatin1StringView push("LongScroll.UpdatePreviewPush: total=");
+    const QString log = tamrix.StandardError();
+    const qsizetype at = log.lastIndexOf(push);
+    if (at < 0)
+        return -1;
+    const qsizetype from = at + push.size();
+    return log.mid(from, log.indexOf(u',', from) - from).toInt();
+}
+
+// Wheel notches one at a time, each once the page has taken the last one and
+// the program has laid it: notches sent at a fixed pace reach a loaded page in
+// bunches, a jump too long to align, and a finish stitches only what is laid.
+// Empty when all went, else what did not come.
+QString ScrollLaid(QProcess& page, QByteArray& pageOutput, TamrixProcess& tamrix, const QPoint& at, int button,
+                   int notches)
+{
+    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    for (int notch = 1; notch <= notches; ++notch) {
+        const int laid = LaidLength(tamrix);
+        Xdotool({QStringLiteral("click"), QString::number(button)});
+        if (!WaitOffset(page, pageOutput, notch * Notch))
+            return QStringLiteral("the page did not take notch %1").arg(notch);
+        if (!QTest::qWaitFor([&] { return LaidLength(tamrix) > laid; }, WaitMs))
+            return QStringLiteral("notch %1 was not laid past %2 px").arg(notch).arg(laid);
+    }
+    return {};
 }
 
 bool SamePixels(const QImage& a, const QImage& b)
@@ -179,7 +195,7 @@ void tst_LongScrollRoad::initTestCase()
     // tests to go on, as finishing before it copies nothing.
     settings->ShowLongScrollPreview = true;
     QVERIFY(settings->Save());
-    // The program's log on standard error, for WaitLaid.
+    // The program's log on standard error, for LaidLength.
     qputenv("TAMRIX_VERBOSE_LOG", "1");
     StartProgram(m_tamrix);
     qunsetenv("TAMRIX_VERBOSE_LOG");
@@ -276,19 +292,10 @@ void tst_LongScrollRoad::wheelScrolledPageIsCopiedRowForRow()
         return;
     const QPoint inside = Viewport.center();
     constexpr int Notches = 30;
-    // Sent without blocking, so the program's log is read meanwhile.
-    QProcess wheel;
-    wheel.start(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
-                 QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Notches),
-                 QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("5")});
-    QVERIFY(WaitOffset(m_page, m_pageOutput, Notches * Notch));
-    QVERIFY(QTest::qWaitFor([&wheel] { return wheel.state() == QProcess::NotRunning; }, WaitMs));
-    // A finish stitches only the frames laid so far; on a loaded machine the
-    // stitcher may still be a few frames behind the page.
-    QString laid;
-    QVERIFY2(WaitLaid(*m_tamrix, Viewport.height() + Notches * Notch, laid),
-             qPrintable(QStringLiteral("laid %1 rows").arg(laid)));
+    const QString scrolled = ScrollLaid(m_page, m_pageOutput, *m_tamrix, inside, 5, Notches);
+    QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
+    const int length = Viewport.height() + Notches * Notch;
+    QVERIFY(QTest::qWaitFor([&] { return LaidLength(*m_tamrix) == length; }, WaitMs));
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     const QImage copied = WaitClipboardPng();
     QVERIFY(!copied.isNull());
@@ -346,19 +353,19 @@ void tst_LongScrollRoad::horizontalSelfCheckStitchesSideways()
                                                    .arg(viewport.height())
                                                    .toUtf8());
     qputenv("TAMRIX_VERIFY_HORIZONTAL_FINISH_MS", "12000");
+    qputenv("TAMRIX_VERBOSE_LOG", "1");
     TamrixProcess tamrix(QStringList{}, TamrixProcess::Display::Inherited, config);
     qunsetenv("TAMRIX_VERIFY_HORIZONTAL_REGION");
     qunsetenv("TAMRIX_VERIFY_HORIZONTAL_FINISH_MS");
+    qunsetenv("TAMRIX_VERBOSE_LOG");
     QVERIFY(tamrix.Started());
     QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^Quelvora 2026$")).isEmpty(); }, WaitMs),
              "the self check's bar did not show");
+    QVERIFY2(QTest::qWaitFor([&tamrix] { return LaidLength(tamrix) > 0; }, WaitMs), "the first frame was not laid");
 
     constexpr int Notches = 40;
-    const QPoint inside = viewport.center();
-    Xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
-             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Notches), QStringLiteral("--delay"),
-             QStringLiteral("150"), QStringLiteral("7")});
-    QVERIFY(WaitOffset(page, output, Notches * Notch));
+    const QString scrolled = ScrollLaid(page, output, tamrix, viewport.center(), 7, Notches);
+    QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
     const QImage copied = WaitClipboardPng();
     QVERIFY(!copied.isNull());
     const QString truth = TruthUpTo(folder, QStringLiteral("sideways.png"), true, viewport.size(), Notches * Notch);
