@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using Ostrane::App::Program;
@@ -79,22 +80,32 @@ int LaidLength(TamrixProcess& tamrix)
     return log.mid(from, log.indexOf(u',', from) - from).toInt();
 }
 
-// Wheel notches one at a time, each once the page has taken the last one and
-// the program has laid it: notches sent at a fixed pace reach a loaded page in
-// bunches, a jump too long to align, and a finish stitches only what is laid.
-// Empty when all went, else what did not come.
+// Wheel notches, each once the page has taken the last one and the program
+// has laid all but the last few: notches sent at a fixed pace reach a loaded
+// page in bunches, a jump past what the stitcher aligns, and a finish
+// stitches only what is laid. The page runs at most a quarter of its
+// viewport (along) ahead of the laid image. Empty when all notches went and
+// are laid, else what did not come.
 QString ScrollLaid(QProcess& page, QByteArray& pageOutput, TamrixProcess& tamrix, const QPoint& at, int button,
-                   int notches)
+                   int along, int notches)
 {
+    const int ahead = std::max(1, along / 4 / Notch);
+    if (!QTest::qWaitFor([&] { return LaidLength(tamrix) > 0; }, WaitMs))
+        return QStringLiteral("the first frame was not laid");
+    const int first = LaidLength(tamrix);
+    const auto laidUpTo = [&](int notch) {
+        return QTest::qWaitFor([&] { return LaidLength(tamrix) >= first + notch * Notch; }, WaitMs);
+    };
     Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
     for (int notch = 1; notch <= notches; ++notch) {
-        const int laid = LaidLength(tamrix);
+        if (!laidUpTo(notch - ahead))
+            return QStringLiteral("notch %1 was not laid: %2 px").arg(notch - ahead).arg(LaidLength(tamrix));
         Xdotool({QStringLiteral("click"), QString::number(button)});
         if (!WaitOffset(page, pageOutput, notch * Notch))
             return QStringLiteral("the page did not take notch %1").arg(notch);
-        if (!QTest::qWaitFor([&] { return LaidLength(tamrix) > laid; }, WaitMs))
-            return QStringLiteral("notch %1 was not laid past %2 px").arg(notch).arg(laid);
     }
+    if (!laidUpTo(notches))
+        return QStringLiteral("the last notch was not laid: %1 px").arg(LaidLength(tamrix));
     return {};
 }
 
@@ -292,10 +303,8 @@ void tst_LongScrollRoad::wheelScrolledPageIsCopiedRowForRow()
         return;
     const QPoint inside = Viewport.center();
     constexpr int Notches = 30;
-    const QString scrolled = ScrollLaid(m_page, m_pageOutput, *m_tamrix, inside, 5, Notches);
+    const QString scrolled = ScrollLaid(m_page, m_pageOutput, *m_tamrix, inside, 5, Viewport.height(), Notches);
     QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
-    const int length = Viewport.height() + Notches * Notch;
-    QVERIFY(QTest::qWaitFor([&] { return LaidLength(*m_tamrix) == length; }, WaitMs));
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     const QImage copied = WaitClipboardPng();
     QVERIFY(!copied.isNull());
@@ -306,10 +315,10 @@ void tst_LongScrollRoad::wheelScrolledPageIsCopiedRowForRow()
 }
 
 // The shell's own check of a sideways run: a fresh program over the region,
-// finishing by itself 12 s after the start (its default), well after the
-// 6 s of wheel notches even on a loaded machine, where the bar is seen and
-// the notches go out late; also under a still sidebar and a still toolbar
-// of 60 rows.
+// finishing by itself 12 s after the start (its default), room to lay the
+// 40 notches sent as they are taken (laid about 4 s after the start on a
+// quiet machine, under 6 s with the program frozen 40% of the time); also
+// under a still sidebar and a still toolbar of 60 rows.
 void tst_LongScrollRoad::horizontalSelfCheckStitchesSideways_data()
 {
     QTest::addColumn<QStringList>("bands");
@@ -361,10 +370,9 @@ void tst_LongScrollRoad::horizontalSelfCheckStitchesSideways()
     QVERIFY(tamrix.Started());
     QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^Quelvora 2026$")).isEmpty(); }, WaitMs),
              "the self check's bar did not show");
-    QVERIFY2(QTest::qWaitFor([&tamrix] { return LaidLength(tamrix) > 0; }, WaitMs), "the first frame was not laid");
 
     constexpr int Notches = 40;
-    const QString scrolled = ScrollLaid(page, output, tamrix, viewport.center(), 7, Notches);
+    const QString scrolled = ScrollLaid(page, output, tamrix, viewport.center(), 7, viewport.width(), Notches);
     QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
     const QImage copied = WaitClipboardPng();
     QVERIFY(!copied.isNull());
