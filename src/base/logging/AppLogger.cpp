@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstdio>
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -83,6 +85,18 @@ int CommandLineArgumentCount()
     return static_cast<int>(bytes.count('\0'));
 }
 
+// A verbose run shows its log as it is written: the log is kept in memory
+// only, and a developer or a test driving the program from outside sees it
+// nowhere else.
+void EchoToStandardError(const LogEntry& entry)
+{
+    QString line = entry.ToLine();
+    line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 bool AppLogger::IsVerbose()
@@ -132,6 +146,9 @@ void AppLogger::Write(const QString& level, const QString& message, const std::e
     QMutexLocker locker(&state.Lock);
     state.Store.append(
         LogEntry{now, level.isNull() ? QStringLiteral("INFO") : level, LogPrivacy::Redact(text), ++state.LastSequence});
+    // Under the lock, so the echoed lines keep the store's order.
+    if (state.Verbose)
+        EchoToStandardError(state.Store.constLast());
     if (state.Store.size() > MaxEntries)
         state.Store.remove(0, state.Store.size() - MaxEntries);
 }

@@ -10,7 +10,8 @@
 namespace Ostrane::Core {
 
 // The one log of the process: the newest 2,000 entries in memory, every text
-// redacted before it is stored. Any thread may log.
+// redacted before it is stored. Any thread may log. With verbose logging each
+// entry is also echoed to standard error in its export form.
 class AppLogger
 {
 public:

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using Ostrane::App::Program;
@@ -64,6 +65,48 @@ bool WaitOffset(QProcess& page, QByteArray& output, int offset)
             return output.contains(line);
         },
         WaitMs);
+}
+
+// The stitched length of the program's newest preview push, from its verbose
+// log on standard error; -1 before the first.
+int LaidLength(TamrixProcess& tamrix)
+{
+    static const QLatin1StringView push("LongScroll.UpdatePreviewPush: total=");
+    const QString log = tamrix.StandardError();
+    const qsizetype at = log.lastIndexOf(push);
+    if (at < 0)
+        return -1;
+    const qsizetype from = at + push.size();
+    return log.mid(from, log.indexOf(u',', from) - from).toInt();
+}
+
+// Wheel notches, each once the page has taken the last one and the program
+// has laid all but the last few: notches sent at a fixed pace reach a loaded
+// page in bunches, a jump past what the stitcher aligns, and a finish
+// stitches only what is laid. The page runs at most a quarter of its
+// viewport (along) ahead of the laid image. Empty when all notches went and
+// are laid, else what did not come.
+QString ScrollLaid(QProcess& page, QByteArray& pageOutput, TamrixProcess& tamrix, const QPoint& at, int button,
+                   int along, int notches)
+{
+    const int ahead = std::max(1, along / 4 / Notch);
+    if (!QTest::qWaitFor([&] { return LaidLength(tamrix) > 0; }, WaitMs))
+        return QStringLiteral("the first frame was not laid");
+    const int first = LaidLength(tamrix);
+    const auto laidUpTo = [&](int notch) {
+        return QTest::qWaitFor([&] { return LaidLength(tamrix) >= first + notch * Notch; }, WaitMs);
+    };
+    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    for (int notch = 1; notch <= notches; ++notch) {
+        if (!laidUpTo(notch - ahead))
+            return QStringLiteral("notch %1 was not laid: %2 px").arg(notch - ahead).arg(LaidLength(tamrix));
+        Xdotool({QStringLiteral("click"), QString::number(button)});
+        if (!WaitOffset(page, pageOutput, notch * Notch))
+            return QStringLiteral("the page did not take notch %1").arg(notch);
+    }
+    if (!laidUpTo(notches))
+        return QStringLiteral("the last notch was not laid: %1 px").arg(LaidLength(tamrix));
+    return {};
 }
 
 bool SamePixels(const QImage& a, const QImage& b)
@@ -163,7 +206,10 @@ void tst_LongScrollRoad::initTestCase()
     // tests to go on, as finishing before it copies nothing.
     settings->ShowLongScrollPreview = true;
     QVERIFY(settings->Save());
+    // The program's log on standard error, for LaidLength.
+    qputenv("TAMRIX_VERBOSE_LOG", "1");
     StartProgram(m_tamrix);
+    qunsetenv("TAMRIX_VERBOSE_LOG");
 }
 
 void tst_LongScrollRoad::cleanupTestCase()
@@ -257,10 +303,8 @@ void tst_LongScrollRoad::wheelScrolledPageIsCopiedRowForRow()
         return;
     const QPoint inside = Viewport.center();
     constexpr int Notches = 30;
-    Xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
-             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Notches), QStringLiteral("--delay"),
-             QStringLiteral("150"), QStringLiteral("5")});
-    QVERIFY(WaitOffset(m_page, m_pageOutput, Notches * Notch));
+    const QString scrolled = ScrollLaid(m_page, m_pageOutput, *m_tamrix, inside, 5, Viewport.height(), Notches);
+    QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
     Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     const QImage copied = WaitClipboardPng();
     QVERIFY(!copied.isNull());
@@ -271,10 +315,10 @@ void tst_LongScrollRoad::wheelScrolledPageIsCopiedRowForRow()
 }
 
 // The shell's own check of a sideways run: a fresh program over the region,
-// finishing by itself 12 s after the start (its default), well after the
-// 6 s of wheel notches even on a loaded machine, where the bar is seen and
-// the notches go out late; also under a still sidebar and a still toolbar
-// of 60 rows.
+// finishing by itself 12 s after the start (its default), room to lay the
+// 40 notches sent as they are taken (laid about 4 s after the start on a
+// quiet machine, under 6 s with the program frozen 40% of the time); also
+// under a still sidebar and a still toolbar of 60 rows.
 void tst_LongScrollRoad::horizontalSelfCheckStitchesSideways_data()
 {
     QTest::addColumn<QStringList>("bands");
@@ -318,19 +362,18 @@ void tst_LongScrollRoad::horizontalSelfCheckStitchesSideways()
                                                    .arg(viewport.height())
                                                    .toUtf8());
     qputenv("TAMRIX_VERIFY_HORIZONTAL_FINISH_MS", "12000");
+    qputenv("TAMRIX_VERBOSE_LOG", "1");
     TamrixProcess tamrix(QStringList{}, TamrixProcess::Display::Inherited, config);
     qunsetenv("TAMRIX_VERIFY_HORIZONTAL_REGION");
     qunsetenv("TAMRIX_VERIFY_HORIZONTAL_FINISH_MS");
+    qunsetenv("TAMRIX_VERBOSE_LOG");
     QVERIFY(tamrix.Started());
     QVERIFY2(QTest::qWaitFor([] { return !VisibleWindows(QStringLiteral("^Quelvora 2026$")).isEmpty(); }, WaitMs),
              "the self check's bar did not show");
 
     constexpr int Notches = 40;
-    const QPoint inside = viewport.center();
-    Xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
-             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(Notches), QStringLiteral("--delay"),
-             QStringLiteral("150"), QStringLiteral("7")});
-    QVERIFY(WaitOffset(page, output, Notches * Notch));
+    const QString scrolled = ScrollLaid(page, output, tamrix, viewport.center(), 7, viewport.width(), Notches);
+    QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
     const QImage copied = WaitClipboardPng();
     QVERIFY(!copied.isNull());
     const QString truth = TruthUpTo(folder, QStringLiteral("sideways.png"), true, viewport.size(), Notches * Notch);

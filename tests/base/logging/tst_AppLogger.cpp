@@ -104,6 +104,16 @@ void tst_AppLogger::verboseSwitch()
     const QStringList expected{verbose ? u"verbose=1"_qs : u"verbose=0"_qs, verbose ? u"debug=1"_qs : u"debug=0"_qs,
                                verbose ? u"startupLines=10"_qs : u"startupLines=2"_qs};
     QCOMPARE(result.Lines, expected);
+    // A verbose log is echoed to standard error as it is written, in the
+    // export form; otherwise nothing shows there.
+    const QStringList echoed = result.Errors.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(echoed.size(), verbose ? 11 : 0);
+    if (verbose) {
+        static const QRegularExpression stamp(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3} "_qs);
+        QVERIFY2(stamp.match(echoed.constFirst()).hasMatch(), qPrintable(echoed.constFirst()));
+        QVERIFY(echoed.constFirst().endsWith(u" [DEBUG] debug probe"_qs));
+        QVERIFY(echoed.at(1).endsWith(u" [INFO] ========== Ostrane startup: Program.Main =========="_qs));
+    }
 }
 
 void tst_AppLogger::storeKeepsNewest2000()
