@@ -1,11 +1,15 @@
 #include "platform/x11/NetWmStateEchoes.h"
 
+#include "platform/native/NativeMethods.h"
+#include "platform/x11/XcbConnection.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -71,6 +75,15 @@ void NetWmStateEchoes::ExpectBeforeMap(xcb_window_t window, xcb_atom_t netWmStat
         app->installNativeEventFilter(filter);
     }
     filter->Expect(window, netWmState);
+}
+
+void NetWmStateEchoes::ExpectBeforeFirstMap(QWindow& window)
+{
+    if (window.isVisible() ||
+        (window.windowStates() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    if (XcbConnection* atoms = NativeMethods::ThreadConnection())
+        ExpectBeforeMap(static_cast<xcb_window_t>(window.winId()), atoms->Atom(QByteArrayLiteral("_NET_WM_STATE")));
 }
 
 } // namespace Ostrane::Platform::X11

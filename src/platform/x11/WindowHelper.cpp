@@ -414,10 +414,7 @@ bool WindowHelper::HideFromTaskSwitchers(NativeHandle hwnd)
             const QList<xcb_atom_t> states{atoms->Atom(skipTaskbar), atoms->Atom(skipPager)};
             if (markedBefore)
                 return X11::ToolkitConnection::AddNetWmStates(Id(hwnd), netWmState, states);
-            // A window never mapped holds no state the toolkit tracks unless
-            // it was asked for one.
-            if (!(own->windowStates() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-                X11::NetWmStateEchoes::ExpectBeforeMap(Id(hwnd), netWmState);
+            X11::NetWmStateEchoes::ExpectBeforeFirstMap(*own);
             return X11::ToolkitConnection::AppendNetWmStates(Id(hwnd), netWmState, states);
         }
     }
