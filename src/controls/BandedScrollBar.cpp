@@ -1,5 +1,8 @@
 #include "controls/BandedScrollBar.h"
 
+#include "themes/ScrollBarLook.h"
+
+#include <QList>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
@@ -14,6 +17,40 @@ namespace {
 
 // Rows around a part's place that its drawing may reach.
 constexpr int PartBleed = 2;
+
+// The bands of the last bar drawn at rest by the style's own look, for the
+// next one of the same place, range, states and palette: a dialog made anew
+// at each opening paints its bar from the bands of the last opening.
+struct KeptBands
+{
+    const QStyle* Style = nullptr;
+    QStyleOptionSlider Option;
+    // By band number; null where none was drawn yet.
+    QList<QImage> Bands;
+};
+
+bool SameLook(const QStyleOptionSlider& a, const QStyleOptionSlider& b)
+{
+    return a.rect == b.rect && a.state == b.state && a.direction == b.direction && a.palette == b.palette &&
+           a.minimum == b.minimum && a.maximum == b.maximum && a.sliderPosition == b.sliderPosition &&
+           a.sliderValue == b.sliderValue && a.singleStep == b.singleStep && a.pageStep == b.pageStep &&
+           a.orientation == b.orientation && a.upsideDown == b.upsideDown;
+}
+
+// The kept bands for this look, emptied when the look is another; none when
+// a themed look draws the bar (its colours come from outside the option).
+QList<QImage>* KeptFor(const QScrollBar& bar, const QStyleOptionSlider& option)
+{
+    if (Themes::ScrollBarLook::Of(&bar))
+        return nullptr;
+    static KeptBands kept;
+    if (kept.Style != bar.style() || !SameLook(kept.Option, option)) {
+        kept.Style = bar.style();
+        kept.Option = option;
+        kept.Bands.clear();
+    }
+    return &kept.Bands;
+}
 
 } // namespace
 
@@ -48,10 +85,16 @@ void BandedScrollBar::paintEvent(QPaintEvent* event)
     std::array<QRect, std::size(Parts)> places;
     for (std::size_t i = 0; i < std::size(Parts); ++i)
         places[i] = style()->subControlRect(QStyle::CC_ScrollBar, &option, Parts[i], this);
+    QList<QImage>* kept = KeptFor(*this, option);
     QPainter painter(this);
     const QRect painted = event->rect();
     const int first = painted.top() - painted.top() % BandRows;
     for (int top = first; top <= painted.bottom(); top += BandRows) {
+        const qsizetype number = top / BandRows;
+        if (kept != nullptr && number < kept->size() && !kept->at(number).isNull()) {
+            painter.drawImage(QPoint(0, top), kept->at(number));
+            continue;
+        }
         // A part's edge pixels may lie just outside its place.
         const QRect band = QRect(0, top, width(), BandRows).adjusted(0, -PartBleed, 0, PartBleed);
         option.subControls = QStyle::SC_ScrollBarGroove;
@@ -66,6 +109,11 @@ void BandedScrollBar::paintEvent(QPaintEvent* event)
             style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bandPainter, this);
         }
         painter.drawImage(QPoint(0, top), m_band);
+        if (kept != nullptr) {
+            if (kept->size() <= number)
+                kept->resize(number + 1);
+            (*kept)[number] = m_band.copy();
+        }
     }
 }
 

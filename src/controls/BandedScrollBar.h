@@ -13,8 +13,9 @@ namespace Ostrane::Controls {
 // copied there, pixel for pixel (the bar paints every one of its pixels
 // opaque). While the pointer is on it or it
 // is pressed, and on a screen of scaled pixels, the style draws it straight
-// on the window, as any scroll bar, with its hovered and pressed parts. UI
-// thread only.
+// on the window, as any scroll bar, with its hovered and pressed parts. The
+// bands of the last bar at rest in the style's own look are kept for the
+// next bar of the very same look. UI thread only.
 class BandedScrollBar final : public QScrollBar
 {
     Q_OBJECT

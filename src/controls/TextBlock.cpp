@@ -4,6 +4,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
 #include "controls/StyledOpacity.h"
+#include "controls/text/ElidedTexts.h"
 #include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
@@ -134,7 +135,7 @@ QString TextBlock::ShownText() const
 {
     if (!m_characterEllipsis)
         return text();
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    return ElidedTexts::ElideRight(font(), fontMetrics(), text(), contentsRect().width());
 }
 
 QSize TextBlock::minimumSizeHint() const

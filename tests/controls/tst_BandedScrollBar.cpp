@@ -88,6 +88,38 @@ private slots:
         // A pressed thumb shows its pressed look.
         QCOMPARE(painted != resting, pressed);
     }
+
+    // Bars made one after another show the plain bar's pixels whether their
+    // look is the last bar's or another (thumb, colours).
+    void BarsInTurnPaintAsPlainBars()
+    {
+        struct Turn
+        {
+            int Value;
+            bool Tinted;
+        };
+        const QSize size(14, 620);
+        QImage untinted;
+        for (const Turn turn : {Turn{30, false}, Turn{30, false}, Turn{30, true}, Turn{60, true}, Turn{60, false}}) {
+            BandedScrollBar banded(Qt::Vertical);
+            QScrollBar plain(Qt::Vertical);
+            for (QScrollBar* bar : {static_cast<QScrollBar*>(&banded), &plain}) {
+                if (turn.Tinted) {
+                    QPalette palette = bar->palette();
+                    palette.setColor(QPalette::Window, QColor(0xC0, 0x40, 0x40));
+                    palette.setColor(QPalette::Button, QColor(0x40, 0x40, 0xC0));
+                    bar->setPalette(palette);
+                }
+                SetUp(*bar, size, turn.Value, true);
+            }
+            const QImage expected = plain.grab().toImage();
+            QVERIFY(banded.grab().toImage() == expected);
+            if (turn.Value == 30 && !turn.Tinted)
+                untinted = expected;
+            else if (turn.Value == 30)
+                QVERIFY(expected != untinted);
+        }
+    }
 };
 
 QTEST_MAIN(tst_BandedScrollBar)

@@ -1,6 +1,7 @@
 #include "platform/windows/WindowHelper.h"
 
 #include "platform/native/NativeMethods.h"
+#include "platform/x11/NetWmStateEchoes.h"
 #include "platform/x11/ToolkitConnection.h"
 #include "platform/x11/TopmostGuards.h"
 #include "platform/x11/X11CompositorWatch.h"
@@ -411,8 +412,10 @@ bool WindowHelper::HideFromTaskSwitchers(NativeHandle hwnd)
         if (X11::XcbConnection* atoms = NativeMethods::ThreadConnection()) {
             const xcb_atom_t netWmState = atoms->Atom(QByteArrayLiteral("_NET_WM_STATE"));
             const QList<xcb_atom_t> states{atoms->Atom(skipTaskbar), atoms->Atom(skipPager)};
-            return markedBefore ? X11::ToolkitConnection::AddNetWmStates(Id(hwnd), netWmState, states)
-                                : X11::ToolkitConnection::AppendNetWmStates(Id(hwnd), netWmState, states);
+            if (markedBefore)
+                return X11::ToolkitConnection::AddNetWmStates(Id(hwnd), netWmState, states);
+            X11::NetWmStateEchoes::ExpectBeforeFirstMap(*own);
+            return X11::ToolkitConnection::AppendNetWmStates(Id(hwnd), netWmState, states);
         }
     }
     X11::XcbConnection* connection = hwnd ? Connection() : nullptr;

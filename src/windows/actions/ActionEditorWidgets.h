@@ -9,9 +9,20 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace Ostrane::Windows::ActionEditorWidgets {
+
+// The form's scroll area. It is the first to take the focus as the dialog
+// is activated, and nothing of it shows the focus: gaining or losing it
+// repaints nothing, where the plain one would paint the whole form again.
+class FormScrollArea final : public QScrollArea
+{
+protected:
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
+};
 
 // A checkable segment of a radio group.
 inline Controls::StyledButton* Segment(const QString& name, const QString& text, const QString& group, QObject* scope)

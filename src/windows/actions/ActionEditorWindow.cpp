@@ -106,7 +106,7 @@ ActionEditorWindow::ActionEditorWindow(
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_formScroll = new QScrollArea;
+    m_formScroll = new FormScrollArea;
     m_formScroll->setObjectName(QStringLiteral("MouseFormScroll"));
     m_formScroll->setFrameShape(QFrame::NoFrame);
     m_formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

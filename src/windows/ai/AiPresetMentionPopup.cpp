@@ -7,6 +7,7 @@
 #include "controls/StyledButton.h"
 #include "core/settings/AppSettings.h"
 #include "platform/messaging/UiDispatcher.h"
+#include "platform/x11/NetWmStateEchoes.h"
 #include "themes/ThemeResolver.h"
 #include "windows/ai/AiKeptTextBlock.h"
 #include "windows/ai/AiPresetMentionEntry.h"
@@ -410,6 +411,7 @@ void AiPresetMentionPopup::PlacePanel()
         panel->setParent(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                     Qt::X11BypassWindowManagerHint);
         panel->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_panelNeverMapped = true;
         // Without a compositor the corners beside the frame show black
         // whether the window has alpha or not, and so does the shadow there:
         // the window takes neither, and paints the black itself.
@@ -427,6 +429,13 @@ void AiPresetMentionPopup::PlacePanel()
 
 bool AiPresetMentionPopup::eventFilter(QObject* watched, QEvent* event)
 {
+    // Made and about to be mapped: the toolkit's above states for it are not read back.
+    if (event->type() == QEvent::Show && m_panelNeverMapped && m_parts && watched == m_parts->Panel &&
+        m_parts->Panel->windowHandle() != nullptr) {
+        m_panelNeverMapped = false;
+        Platform::X11::NetWmStateEchoes::ExpectBeforeFirstMap(*m_parts->Panel->windowHandle());
+        return false;
+    }
     // A panel of its own paints black below its frame where it has no alpha.
     if (event->type() == QEvent::Paint && m_parts && watched == m_parts->Panel) {
         RecordWindowAlpha::PaintBackdrop(*m_parts->Panel, *static_cast<QPaintEvent*>(event));

@@ -98,6 +98,8 @@ private:
     // Children of the owner once made.
     mutable std::optional<Parts> m_parts;
     bool m_workspaceLook = false;
+    // The panel was made a window of its own and has not been shown as one.
+    bool m_panelNeverMapped = false;
     QList<Core::AiPromptPreset> m_presets;
     QList<Core::AiPromptPreset> m_shown;
     QList<Controls::StyledButton*> m_buttons;

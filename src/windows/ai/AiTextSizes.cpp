@@ -1,5 +1,7 @@
 #include "windows/ai/AiTextSizes.h"
 
+#include "controls/text/ElidedTexts.h"
+
 #include <QHash>
 
 namespace Ostrane::Windows {
@@ -43,16 +45,7 @@ QSize AiTextSizes::LabelSize(const QFont& font, const QString& text)
 
 QString AiTextSizes::Elided(const QFont& font, const QString& text, int width)
 {
-    static QHash<QString, QString> shown;
-    const QFontMetrics metrics(font);
-    const QString key = FontKey(font, metrics) + QString::number(width) + u'\n' + text;
-    if (const auto found = shown.constFind(key); found != shown.cend())
-        return *found;
-    if (shown.size() >= KeptSizes)
-        shown.clear();
-    const QString elided = metrics.elidedText(text, Qt::ElideRight, width);
-    shown.insert(key, elided);
-    return elided;
+    return Controls::ElidedTexts::ElideRight(font, QFontMetrics(font), text, width);
 }
 
 } // namespace Ostrane::Windows

@@ -357,6 +357,19 @@ private slots:
         QCOMPARE(m_x.HasState(window, Above), onTop);
     }
 
+    // The toolkit still learns the window manager's states once it maps the window.
+    void aWindowMarkedBeforeItsMapFollowsTheWindowManager()
+    {
+        auto widget = std::make_unique<QWidget>();
+        widget->setGeometry(320, 260, 200, 100);
+        const NativeHandle id = Handle(*widget);
+        QVERIFY(WindowHelper::HideFromTaskSwitchers(id));
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        m_x.ChangeState(static_cast<xcb_window_t>(id), true, QByteArrayLiteral("_NET_WM_STATE_FULLSCREEN"));
+        QTRY_VERIFY_WITH_TIMEOUT(widget->isFullScreen(), GenerousMs);
+    }
+
     void topmostGuardKeepsTheWindowAbove()
     {
         auto widget = Show(QRect(200, 200, 200, 100));
