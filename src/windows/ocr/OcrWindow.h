@@ -28,6 +28,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QButtonGroup;
@@ -61,6 +62,7 @@ struct MenuItemHint;
 namespace Ostrane::Windows {
 
 class OcrLineCard;
+class OcrLineCardRows;
 class OcrLineItem;
 class ReflowDocTextBlock;
 class ReflowProgressBar;
@@ -631,7 +633,8 @@ private:
     bool m_dragArmed = false;
     bool m_isDraggingLine = false;
     QPointer<OcrLineItem> m_draggedLine;
-    QList<OcrLineCard*> m_cards;
+    // After the lines: the rows follow them to the end.
+    std::unique_ptr<OcrLineCardRows> m_cardRows;
     QWidget* m_imageContent = nullptr;
     // The press the tunnelling handler saw last, as Qt hands it to every parent.
     quint64 m_lastTunnelPress = 0;

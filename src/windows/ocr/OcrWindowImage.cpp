@@ -11,6 +11,7 @@
 #include "controls/StyledTextBox.h"
 #include "controls/ocr/OcrHighlightOverlay.h"
 #include "windows/ocr/OcrLineCard.h"
+#include "windows/ocr/OcrLineCardRows.h"
 #include "windows/ocr/OcrLineItem.h"
 
 #include <QApplication>
@@ -359,7 +360,7 @@ bool OcrWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (auto* widget = qobject_cast<QWidget*>(watched)) {
         OcrLineCard* card = OcrLineCard::Containing(widget);
-        if (card != nullptr && card->Item() != nullptr && m_cards.contains(card)) {
+        if (card != nullptr && card->Item() != nullptr && m_cardRows->Contains(card)) {
             OcrLineItem* item = card->Item();
             if (widget == card->Card()) {
                 // A handled event also stops going on to the list's parents.
