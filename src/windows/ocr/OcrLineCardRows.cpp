@@ -24,11 +24,13 @@ constexpr int NearRows = 2;
 
 } // namespace
 
-OcrLineCardRows::OcrLineCardRows(QScrollArea* scroller, QVBoxLayout* rows, const QList<OcrLineItem*>& lines, Wire wire)
+OcrLineCardRows::OcrLineCardRows(QScrollArea* scroller, QVBoxLayout* rows, const QList<OcrLineItem*>& lines, Wire wire,
+                                 std::function<int()> expectedViewHeight)
     : m_scroller(scroller)
     , m_rows(rows)
     , m_lines(lines)
     , m_wire(std::move(wire))
+    , m_expectedViewHeight(std::move(expectedViewHeight))
 {
     const QScrollBar* bar = scroller->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &OcrLineCardRows::BuildInView);
@@ -53,10 +55,10 @@ void OcrLineCardRows::Reset()
         BuildInView();
         return;
     }
-    // Not laid out yet: the rows that a view as tall as the window could
-    // show, built now rather than while the window is being shown.
+    // Not laid out yet: the rows the view is expected to show, built now
+    // rather than while the window is being shown.
     const int first = m_scroller->verticalScrollBar()->value() / m_estimatedHeight;
-    const int rows = m_scroller->window()->height() / m_estimatedHeight + NearRows;
+    const int rows = m_expectedViewHeight() / m_estimatedHeight + 1 + NearRows;
     for (int i = std::max(1, first); i < std::min(int(m_cards.size()), first + rows); ++i)
         Build(i);
 }

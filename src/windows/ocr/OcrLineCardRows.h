@@ -26,8 +26,10 @@ public:
 
     // rows: the layout of the scroller's content, holding its closing stretch
     // only; lines: the window's lines, which the rows follow. wire connects
-    // each new card to the window.
-    OcrLineCardRows(QScrollArea* scroller, QVBoxLayout* rows, const QList<OcrLineItem*>& lines, Wire wire);
+    // each new card to the window; expectedViewHeight tells the view's height
+    // before the window is first laid out.
+    OcrLineCardRows(QScrollArea* scroller, QVBoxLayout* rows, const QList<OcrLineItem*>& lines, Wire wire,
+                    std::function<int()> expectedViewHeight);
 
     // One row per line: the cards of the rows in view are built.
     void Reset();
@@ -71,6 +73,7 @@ private:
     QVBoxLayout* m_rows = nullptr;
     const QList<OcrLineItem*>& m_lines;
     Wire m_wire;
+    std::function<int()> m_expectedViewHeight;
     // Parallel to the rows: none where the row is still a spacer.
     QList<OcrLineCard*> m_cards;
     int m_estimatedHeight = 0;

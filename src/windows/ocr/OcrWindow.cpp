@@ -208,8 +208,9 @@ OcrWindow::OcrWindow(const QString& text, const QImage& bitmap, const Lines& lin
     connect(m_lineDragHelper, &Controls::ListReorderBehavior::Canceled, this, &OcrWindow::EndLineDrag);
 
     BuildLayout();
-    m_cardRows = std::make_unique<OcrLineCardRows>(ScrollTxt, m_lineRows, m_lines,
-                                                   [this](OcrLineCard* card) { WireCard(card); });
+    m_cardRows = std::make_unique<OcrLineCardRows>(
+        ScrollTxt, m_lineRows, m_lines, [this](OcrLineCard* card) { WireCard(card); },
+        [this] { return ExpectedListViewHeight(); });
     SetUpTextTools();
     SetUpReflow();
     CanvasHost->installEventFilter(this);

@@ -208,6 +208,10 @@ public:
 
     // Image pane.
     void ApplyAdaptiveLayout();
+    // The line list's view height at the window's size, before the window
+    // is first laid out: the body below the bars, its text share, less the
+    // pane's head.
+    int ExpectedListViewHeight() const;
     double ComputeFitScale() const;
     // The zoom that fits image into viewport with a margin of 26 around it.
     static double FitScale(const QSizeF& viewport, const QSize& image);

@@ -79,6 +79,19 @@ void OcrWindow::ApplyAdaptiveLayout()
         ApplyFitScale();
 }
 
+int OcrWindow::ExpectedListViewHeight() const
+{
+    const auto* root = static_cast<const QGridLayout*>(layout());
+    int body = height();
+    for (const int bar : {0, 1, 3})
+        body -= root->rowMinimumHeight(bar);
+    // Stacked: the text pane has its stretch's share of the rows.
+    if (const int text = m_bodyGrid->rowStretch(2); text > 0)
+        body = body * text / (m_bodyGrid->rowStretch(0) + text);
+    const QWidget* head = TxtPane->layout()->itemAt(0)->widget();
+    return std::max(0, body - head->minimumHeight());
+}
+
 double OcrWindow::FitScale(const QSizeF& viewport, const QSize& image)
 {
     if (image.width() <= 0 || image.height() <= 0)
