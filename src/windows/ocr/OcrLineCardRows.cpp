@@ -24,6 +24,13 @@ constexpr int NearRows = 2;
 
 } // namespace
 
+QSize OcrLineRowsPanel::sizeHint() const
+{
+    if (layout() == nullptr || !layout()->hasHeightForWidth() || width() <= 0)
+        return QWidget::sizeHint();
+    return {layout()->sizeHint().width(), heightForWidth(width())};
+}
+
 OcrLineCardRows::OcrLineCardRows(QScrollArea* scroller, QVBoxLayout* rows, const QList<OcrLineItem*>& lines, Wire wire,
                                  std::function<int()> expectedViewHeight)
     : m_scroller(scroller)

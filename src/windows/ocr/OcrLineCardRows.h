@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QWidget>
 
 #include <functional>
 
@@ -12,6 +13,17 @@ namespace Ostrane::Windows {
 
 class OcrLineCard;
 class OcrLineItem;
+
+// The scroller's content that holds the rows. Its size hint is the height
+// for the width it has: the scroller asks the height at that width, and a
+// second width would have every card measured again at each layout.
+class OcrLineRowsPanel final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QSize sizeHint() const override;
+};
 
 // The rows of the line list: one per line, in the lines' order, each either
 // the line's card or, until the card is needed, a spacer of the card's
