@@ -16,14 +16,6 @@
 
 namespace Ostrane::Windows {
 
-namespace {
-
-// Rows built beyond each edge of the view, so that a scroll step finds its
-// next cards ready.
-constexpr int NearRows = 2;
-
-} // namespace
-
 QSize OcrLineRowsPanel::sizeHint() const
 {
     if (layout() == nullptr || !layout()->hasHeightForWidth() || width() <= 0)
@@ -65,7 +57,8 @@ void OcrLineCardRows::Reset()
     // Not laid out yet: the rows the view is expected to show, built now
     // rather than while the window is being shown.
     const int first = m_scroller->verticalScrollBar()->value() / m_estimatedHeight;
-    const int rows = m_expectedViewHeight() / m_estimatedHeight + 1 + NearRows;
+    // One more for a row cut at the view's edge.
+    const int rows = m_expectedViewHeight() / m_estimatedHeight + 1;
     for (int i = std::max(1, first); i < std::min(int(m_cards.size()), first + rows); ++i)
         Build(i);
 }
@@ -215,9 +208,9 @@ void OcrLineCardRows::BuildInView()
         {
             const QScopedValueRollback guard(m_building, true);
             LayOut();
-            const int near = NearRows * m_estimatedHeight;
-            const int top = ViewTop() - near;
-            const int bottom = ViewTop() + m_scroller->viewport()->height() + near;
+            // Scrolling builds the rows it brings into view before they paint.
+            const int top = ViewTop();
+            const int bottom = top + m_scroller->viewport()->height();
             for (int i = RowAt(top); i < m_cards.size() && m_rows->itemAt(i)->geometry().top() <= bottom; ++i) {
                 if (m_cards.at(i) == nullptr)
                     missing.append(i);

@@ -77,7 +77,7 @@ private:
     // Runs change, which alters rows' heights, and scrolls so that the row
     // at the top of the view stays in its place.
     void KeepingViewStill(const std::function<void()>& change);
-    // Builds the cards of the rows in and near the view.
+    // Builds the cards of the rows in view.
     void BuildInView();
     void ScheduleBuildInView();
 
