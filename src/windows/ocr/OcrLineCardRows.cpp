@@ -84,11 +84,6 @@ OcrLineCard* OcrLineCardRows::CardAt(int index)
     return m_cards.at(index);
 }
 
-OcrLineCard* OcrLineCardRows::BuiltAt(int index) const
-{
-    return index >= 0 && index < m_cards.size() ? m_cards.at(index) : nullptr;
-}
-
 bool OcrLineCardRows::Contains(const OcrLineCard* card) const
 {
     return card != nullptr && m_cards.contains(card);

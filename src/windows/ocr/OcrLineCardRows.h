@@ -50,8 +50,6 @@ public:
 
     // The card at index, built now if it was not.
     OcrLineCard* CardAt(int index);
-    // The card at index if built, else none.
-    OcrLineCard* BuiltAt(int index) const;
     bool Contains(const OcrLineCard* card) const;
     // Every card built so far, in row order.
     QList<OcrLineCard*> Built() const;
