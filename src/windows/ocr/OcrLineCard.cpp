@@ -7,6 +7,7 @@
 #include "windows/ocr/OcrLineItem.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -132,6 +133,12 @@ void OcrLineCard::Build()
     grid->setColumnMinimumWidth(2, BadgesLeft);
     m_card->SetChild(body);
 
+    connect(m_card, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ContextMenu()->popup(m_card->mapToGlobal(at)); });
+}
+
+void OcrLineCard::BuildMenu()
+{
     m_menu = new QMenu(this);
     m_copyLine = MenuAction(m_menu, QStringLiteral("复制本行"));
     m_copyAll = MenuAction(m_menu, QStringLiteral("复制全部文本"));
@@ -139,8 +146,44 @@ void OcrLineCard::Build()
     m_editLine = MenuAction(m_menu, QStringLiteral("编辑本行"), "F2");
     m_deleteLine = MenuAction(m_menu, QStringLiteral("删除行"), "Delete");
     m_deleteLine->setProperty(StyleClasses::PropertyName, QStringList{QStringLiteral("danger")});
-    connect(m_card, &QWidget::customContextMenuRequested, m_menu,
-            [this](const QPoint& at) { m_menu->popup(m_card->mapToGlobal(at)); });
+    connect(m_copyLine, &QAction::triggered, this, &OcrLineCard::CopyLineRequested);
+    connect(m_copyAll, &QAction::triggered, this, &OcrLineCard::CopyAllRequested);
+    connect(m_editLine, &QAction::triggered, this, &OcrLineCard::EditLineRequested);
+    connect(m_deleteLine, &QAction::triggered, this, &OcrLineCard::DeleteLineRequested);
+    // Built after the card joined the window: it reads the window's styles now.
+    QEvent restyle(QEvent::StyleChange);
+    QCoreApplication::sendEvent(m_menu, &restyle);
+}
+
+QMenu* OcrLineCard::ContextMenu()
+{
+    if (m_menu == nullptr)
+        BuildMenu();
+    return m_menu;
+}
+
+QAction* OcrLineCard::CopyLineAction()
+{
+    ContextMenu();
+    return m_copyLine;
+}
+
+QAction* OcrLineCard::CopyAllAction()
+{
+    ContextMenu();
+    return m_copyAll;
+}
+
+QAction* OcrLineCard::EditLineAction()
+{
+    ContextMenu();
+    return m_editLine;
+}
+
+QAction* OcrLineCard::DeleteLineAction()
+{
+    ContextMenu();
+    return m_deleteLine;
 }
 
 void OcrLineCard::BuildEditBox()

@@ -23,8 +23,8 @@ class OcrLineItem;
 // number, its text or its edit box ("EditBox"), the merge and edited badges,
 // two drop markers drawn in the gaps to its neighbours, and its context menu.
 // Everything it shows follows the item's property changes; typing writes
-// the item's text. The edit box and the badges are built when first shown
-// or asked for: most cards never show them, nor the markers.
+// the item's text. The edit box, the badges and the menu are built when
+// first shown or asked for: most cards never show them, nor the markers.
 class OcrLineCard final : public QWidget
 {
     Q_OBJECT
@@ -55,11 +55,18 @@ public:
     QWidget* EditedBadge();
     QWidget* DropTop();
     QWidget* DropBottom();
-    QMenu* ContextMenu() const { return m_menu; }
-    QAction* CopyLineAction() const { return m_copyLine; }
-    QAction* CopyAllAction() const { return m_copyAll; }
-    QAction* EditLineAction() const { return m_editLine; }
-    QAction* DeleteLineAction() const { return m_deleteLine; }
+    QMenu* ContextMenu();
+    QAction* CopyLineAction();
+    QAction* CopyAllAction();
+    QAction* EditLineAction();
+    QAction* DeleteLineAction();
+
+signals:
+    // The menu's entries, triggered.
+    void CopyLineRequested();
+    void CopyAllRequested();
+    void EditLineRequested();
+    void DeleteLineRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -68,6 +75,7 @@ private:
     void Build();
     void BuildEditBox();
     void BuildMarkers();
+    void BuildMenu();
     QHBoxLayout* Badges();
     void SetCardOpacity(double opacity);
     void OnPropertyChanged(const QString& name);

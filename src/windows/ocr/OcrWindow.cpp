@@ -23,6 +23,7 @@
 #include "themes/WorkspaceToggleButtons.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/ocr/OcrLineCard.h"
+#include "windows/ocr/OcrLineCardRows.h"
 #include "windows/ocr/OcrLineItem.h"
 
 #include <QApplication>
@@ -207,6 +208,9 @@ OcrWindow::OcrWindow(const QString& text, const QImage& bitmap, const Lines& lin
     connect(m_lineDragHelper, &Controls::ListReorderBehavior::Canceled, this, &OcrWindow::EndLineDrag);
 
     BuildLayout();
+    m_cardRows = std::make_unique<OcrLineCardRows>(
+        ScrollTxt, m_lineRows, m_lines, [this](OcrLineCard* card) { WireCard(card); },
+        [this] { return ExpectedListViewHeight(); });
     SetUpTextTools();
     SetUpReflow();
     CanvasHost->installEventFilter(this);
@@ -396,25 +400,14 @@ void OcrWindow::ResetComparison()
 
 void OcrWindow::DeleteCards()
 {
-    // Taken out of the rows first: the rows would keep an item for a card
-    // deleted while the list is hidden.
-    for (OcrLineCard* card : std::exchange(m_cards, {})) {
-        m_lineRows->removeWidget(card);
-        delete card;
-    }
+    m_cardRows->Clear();
 }
 
 void OcrWindow::RebuildLineRows()
 {
-    DeleteCards();
-    for (int i = 0; i < m_lines.size(); ++i) {
-        auto* card = new OcrLineCard(m_lines.at(i), ItemsTextLines);
-        WireCard(card);
-        m_cards.append(card);
-        m_lineRows->insertWidget(i, card);
-        // Its styles resolve in the window's scope once it is in the window.
-        StyleClasses::RestyleDescendants(card);
-    }
+    // The cards of the lines out of view wait until they come into view or
+    // are asked for.
+    m_cardRows->Reset();
 }
 
 void OcrWindow::WireCard(OcrLineCard* card)
@@ -422,19 +415,15 @@ void OcrWindow::WireCard(OcrLineCard* card)
     card->Card()->installEventFilter(this);
     card->SetEditBoxFilter(this);
     OcrLineItem* item = card->Item();
-    connect(card->CopyLineAction(), &QAction::triggered, this, [this, item] { OnCtxCopyLineClick(item); });
-    connect(card->CopyAllAction(), &QAction::triggered, this, &OcrWindow::OnCtxCopyAllClick);
-    connect(card->EditLineAction(), &QAction::triggered, this, [this, item] { OnCtxEditLineClick(item); });
-    connect(card->DeleteLineAction(), &QAction::triggered, this, [this, item] { OnCtxDeleteLineClick(item); });
+    connect(card, &OcrLineCard::CopyLineRequested, this, [this, item] { OnCtxCopyLineClick(item); });
+    connect(card, &OcrLineCard::CopyAllRequested, this, &OcrWindow::OnCtxCopyAllClick);
+    connect(card, &OcrLineCard::EditLineRequested, this, [this, item] { OnCtxEditLineClick(item); });
+    connect(card, &OcrLineCard::DeleteLineRequested, this, [this, item] { OnCtxDeleteLineClick(item); });
 }
 
 OcrLineCard* OcrWindow::CardOf(const OcrLineItem* item) const
 {
-    for (OcrLineCard* card : m_cards) {
-        if (card->Item() == item)
-            return card;
-    }
-    return nullptr;
+    return m_cardRows->CardAt(int(m_lines.indexOf(item)));
 }
 
 void OcrWindow::RefreshStatusBar()

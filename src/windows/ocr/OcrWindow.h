@@ -28,6 +28,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QButtonGroup;
@@ -61,6 +62,7 @@ struct MenuItemHint;
 namespace Ostrane::Windows {
 
 class OcrLineCard;
+class OcrLineCardRows;
 class OcrLineItem;
 class ReflowDocTextBlock;
 class ReflowProgressBar;
@@ -206,6 +208,10 @@ public:
 
     // Image pane.
     void ApplyAdaptiveLayout();
+    // The line list's view height at the window's size, before the window
+    // is first laid out: the body below the bars, its text share, less the
+    // pane's head.
+    int ExpectedListViewHeight() const;
     double ComputeFitScale() const;
     // The zoom that fits image into viewport with a margin of 26 around it.
     static double FitScale(const QSizeF& viewport, const QSize& image);
@@ -631,7 +637,8 @@ private:
     bool m_dragArmed = false;
     bool m_isDraggingLine = false;
     QPointer<OcrLineItem> m_draggedLine;
-    QList<OcrLineCard*> m_cards;
+    // After the lines: the rows follow them to the end.
+    std::unique_ptr<OcrLineCardRows> m_cardRows;
     QWidget* m_imageContent = nullptr;
     // The press the tunnelling handler saw last, as Qt hands it to every parent.
     quint64 m_lastTunnelPress = 0;

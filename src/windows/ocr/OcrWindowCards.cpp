@@ -13,6 +13,7 @@
 #include "platform/clipboard/ClipboardService.h"
 #include "platform/messaging/UiDispatcher.h"
 #include "windows/ocr/OcrLineCard.h"
+#include "windows/ocr/OcrLineCardRows.h"
 #include "windows/ocr/OcrLineItem.h"
 
 #include <QApplication>
@@ -293,7 +294,7 @@ void OcrWindow::UpdateDragDropTarget(const QPointF& point)
 {
     OcrLineItem* target = nullptr;
     QRectF targetBounds;
-    for (OcrLineCard* card : m_cards) {
+    for (OcrLineCard* card : m_cardRows->Built()) {
         if (card->Item() == m_draggedLine)
             continue;
         const auto bounds = Controls::ListReorderBehavior::TryGetBounds(card, this);
@@ -338,10 +339,7 @@ bool OcrWindow::OnLineCardPointerReleased()
                 const int destination =
                     MoveDestination(int(from), int(to), target->DropState() == LineDropState::Bottom);
                 m_lines.move(from, destination);
-                OcrLineCard* card = m_cards.takeAt(from);
-                m_cards.insert(destination, card);
-                m_lineRows->removeWidget(card);
-                m_lineRows->insertWidget(destination, card);
+                m_cardRows->Move(int(from), destination);
                 AfterCardsChanged();
                 ShowToast(QStringLiteral("已调整行顺序"));
             }
@@ -378,11 +376,11 @@ void OcrWindow::RemoveLine(OcrLineItem* item)
     if (m_draggedLine == item)
         EndLineDrag();
     m_lines.removeAt(at);
-    OcrLineCard* card = m_cards.takeAt(at);
-    m_lineRows->removeWidget(card);
     // Still on the call stack when one of its own handlers removes it.
-    card->hide();
-    card->deleteLater();
+    if (OcrLineCard* card = m_cardRows->Take(int(at))) {
+        card->hide();
+        card->deleteLater();
+    }
     item->deleteLater();
 }
 

@@ -11,6 +11,7 @@
 #include "controls/StyledTextBox.h"
 #include "controls/ocr/OcrHighlightOverlay.h"
 #include "windows/ocr/OcrLineCard.h"
+#include "windows/ocr/OcrLineCardRows.h"
 #include "windows/ocr/OcrLineItem.h"
 
 #include <QApplication>
@@ -76,6 +77,19 @@ void OcrWindow::ApplyAdaptiveLayout()
     }
     if (m_fitToView && HasPreview())
         ApplyFitScale();
+}
+
+int OcrWindow::ExpectedListViewHeight() const
+{
+    const auto* root = static_cast<const QGridLayout*>(layout());
+    int body = height();
+    for (const int bar : {0, 1, 3})
+        body -= root->rowMinimumHeight(bar);
+    // Stacked: the text pane has its stretch's share of the rows.
+    if (const int text = m_bodyGrid->rowStretch(2); text > 0)
+        body = body * text / (m_bodyGrid->rowStretch(0) + text);
+    const QWidget* head = TxtPane->layout()->itemAt(0)->widget();
+    return std::max(0, body - head->minimumHeight());
 }
 
 double OcrWindow::FitScale(const QSizeF& viewport, const QSize& image)
@@ -359,7 +373,7 @@ bool OcrWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (auto* widget = qobject_cast<QWidget*>(watched)) {
         OcrLineCard* card = OcrLineCard::Containing(widget);
-        if (card != nullptr && card->Item() != nullptr && m_cards.contains(card)) {
+        if (card != nullptr && card->Item() != nullptr && m_cardRows->Contains(card)) {
             OcrLineItem* item = card->Item();
             if (widget == card->Card()) {
                 // A handled event also stops going on to the list's parents.

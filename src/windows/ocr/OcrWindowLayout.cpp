@@ -14,6 +14,7 @@
 #include "themes/ThemeResolver.h"
 #include "themes/ToolbarCorners.h"
 #include "windows/capture/OcrIconGeometry.h"
+#include "windows/ocr/OcrLineCardRows.h"
 #include "windows/ocr/StyledEllipse.h"
 
 #include <QAction>
@@ -628,7 +629,7 @@ QWidget* OcrWindow::BuildTextPane()
     head->setFixedHeight(36);
     head->SetChild(Row(0, {Text(QStringLiteral("识别文本"), 12.5, 600, "OztTextPrimaryBrush")}));
 
-    auto* items = new QWidget;
+    auto* items = new OcrLineRowsPanel;
     items->setObjectName(QStringLiteral("ItemsTextLines"));
     m_lineRows = new QVBoxLayout(items);
     m_lineRows->setContentsMargins(12, 10, 12, 14);

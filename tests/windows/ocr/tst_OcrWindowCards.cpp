@@ -55,6 +55,15 @@ QImage Picture()
     return image;
 }
 
+// The lines whose cards are built, without building any.
+QList<const OcrLineItem*> BuiltItems(const OcrWindow& window)
+{
+    QList<const OcrLineItem*> items;
+    for (const OcrLineCard* card : window.findChildren<OcrLineCard*>())
+        items.append(card->Item());
+    return items;
+}
+
 QStringList CardTexts(const OcrWindow& window)
 {
     QStringList texts;
@@ -88,6 +97,8 @@ private slots:
     void clickSelectsAndSecondClickDeselects();
     void withLinkageOffAClickSelectsNothing();
     void selectingScrollsTheCardIntoView();
+    void aLongListBuildsTheCardsInView();
+    void aCardBuiltAboveTheViewKeepsTheView();
 
     void singleEditEntries_data();
     void singleEditEntries();
@@ -398,6 +409,59 @@ void tst_OcrWindowCards::selectingScrollsTheCardIntoView()
     const QRect card(Card(70)->mapTo(window.ScrollTxt->viewport(), QPoint()), Card(70)->size());
     QVERIFY2(shown.contains(card.topLeft()) && shown.contains(card.bottomLeft() - QPoint(0, OcrLineCard::Gap)),
              qPrintable(QStringLiteral("%1,%2").arg(card.top()).arg(card.bottom())));
+}
+
+void tst_OcrWindowCards::aLongListBuildsTheCardsInView()
+{
+    QStringList texts;
+    for (int i = 0; i < 300; ++i)
+        texts.append(QStringLiteral("line %1").arg(i));
+    OcrWindow& window = Open(texts);
+    const qsizetype built = window.findChildren<OcrLineCard*>().size();
+    QVERIFY2(built > 1 && built < 100, qPrintable(QString::number(built)));
+    // Every line in view has its card, at the top and at the end; the cards
+    // are all of one height, below a top margin of 10.
+    QScrollBar* bar = window.ScrollTxt->verticalScrollBar();
+    const int range = bar->maximum();
+    const int height = Card(0)->height();
+    for (const int value : {0, range}) {
+        bar->setValue(value);
+        const int last = std::min(299, (value + window.ScrollTxt->viewport()->height() - 10) / height);
+        const QList<const OcrLineItem*> items = BuiltItems(window);
+        for (int i = std::max(0, (value - 10) / height); i <= last; ++i)
+            QVERIFY2(items.contains(window.LineItems().at(i)), qPrintable(QString::number(i)));
+    }
+    QVERIFY(window.findChildren<OcrLineCard*>().size() < 200);
+    // The range was already the one of every card built.
+    for (const OcrLineItem* item : window.LineItems())
+        QVERIFY(window.CardOf(item) != nullptr);
+    QCOMPARE(window.findChildren<OcrLineCard*>().size(), 300);
+    QTRY_COMPARE(bar->maximum(), range);
+}
+
+void tst_OcrWindowCards::aCardBuiltAboveTheViewKeepsTheView()
+{
+    QStringList texts;
+    for (int i = 0; i < 200; ++i)
+        texts.append(i % 10 == 1 ? QStringLiteral("a long line of many words that wraps ").repeated(6)
+                                 : QStringLiteral("line %1").arg(i));
+    OcrWindow& window = Open(texts);
+    QScrollBar* bar = window.ScrollTxt->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(!BuiltItems(window).contains(window.LineItems().at(51)));
+    QWidget* view = window.ScrollTxt->viewport();
+    const OcrLineCard* top = nullptr;
+    for (const OcrLineCard* card : window.findChildren<OcrLineCard*>()) {
+        const int y = card->mapTo(view, QPoint()).y();
+        if (y >= 0 && y < view->height() && (top == nullptr || y < top->mapTo(view, QPoint()).y()))
+            top = card;
+    }
+    QVERIFY(top != nullptr);
+    const int y = top->mapTo(view, QPoint()).y();
+    // The wrapping line's card is taller than the row that stood for it.
+    const OcrLineCard* built = window.CardOf(window.LineItems().at(51));
+    QVERIFY(built->height() > Card(0)->height());
+    QCOMPARE(top->mapTo(view, QPoint()).y(), y);
 }
 
 void tst_OcrWindowCards::singleEditEntries_data()
