@@ -31,11 +31,13 @@
 #include "windows/recording/RecordToolbarParts.h"
 #include "windows/recording/RecordWindowAlpha.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -103,6 +105,15 @@ QWidget* Divider()
     return new Controls::ToolbarDivider(16, 8);
 }
 
+// Every widget built asks to be polished at the next pass of the event loop.
+// A hidden window needs none of it before it shows, and showing polishes it.
+void PolishWhenShown(QWidget* window)
+{
+    QCoreApplication::removePostedEvents(window, QEvent::PolishRequest);
+    for (QWidget* child : window->findChildren<QWidget*>())
+        QCoreApplication::removePostedEvents(child, QEvent::PolishRequest);
+}
+
 } // namespace
 
 const QString RecordControlBarWindow::WaitingTip = QStringLiteral("正在重新起跑，请稍候");
@@ -118,7 +129,16 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     setAttribute(Qt::WA_ShowWithoutActivating);
     RecordWindowAlpha::RequestWhereComposited(*this);
     setFont(QFont(QStringLiteral("Microsoft YaHei UI")));
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const QSet<QWidget*> windowsBefore(windows.cbegin(), windows.cend());
     BuildTree();
+    // The annotation options bring popups and menus in windows of their own,
+    // most never opened during a recording: they are polished as they open,
+    // not in the pass that paints the bar's first frame.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && !window->isVisible() && !windowsBefore.contains(window))
+            PolishWhenShown(window);
+    }
 
     Themes::ToolbarCorners::IncludeInto(this);
     for (auto* button : findChildren<StyledButton*>())

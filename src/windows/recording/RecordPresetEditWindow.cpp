@@ -105,6 +105,10 @@ RecordPresetEditWindow::RecordPresetEditWindow(const RecordPreset& preset, bool 
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+    // Polished and laid out once built, at the height just fitted: the show
+    // only maps it.
+    ensurePolished();
+    layout()->activate();
 }
 
 RecordPresetEditWindow::~RecordPresetEditWindow() = default;
@@ -332,14 +336,27 @@ bool RecordPresetEditWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void RecordPresetEditWindow::showEvent(QShowEvent* event)
+void RecordPresetEditWindow::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    // Centred over the owner's window.
+    // Placed before it is shown: moved once its native window is mapped, the
+    // server's configure and a frame query come before the first frame.
+    if (visible && !isVisible())
+        Place();
+    QDialog::setVisible(visible);
+}
+
+void RecordPresetEditWindow::Place()
+{
+    // Centred over the owner's window, else where the dialog would place
+    // itself; the position is ours from here on, so the dialog keeps it.
     if (const QWidget* owner = parentWidget()) {
         const QRect area = owner->window()->frameGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
+    } else {
+        setAttribute(Qt::WA_Moved, false);
+        adjustPosition(nullptr);
     }
+    setAttribute(Qt::WA_Moved);
 }
 
 } // namespace Ostrane::Windows

@@ -35,13 +35,15 @@ public:
     // The last save normalised an entered rate, height or bit rate.
     bool Adjusted() const { return m_adjusted; }
 
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void InitializeComponent();
     void FitHeight();
+    void Place();
     void LoadFields();
     void SetupActionButton();
     void OnActionClick();

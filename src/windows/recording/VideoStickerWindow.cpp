@@ -602,6 +602,9 @@ void VideoStickerWindow::SetupPreview(const QString& masterPath, const QString& 
     m_windowWidth = placement.WindowWidth;
     setFixedSize(VideoStickerGeometry::Round(m_windowWidth), VideoStickerGeometry::Round(m_windowHeight));
     MoveToPhysical(placement.Position);
+    // Polished and laid out at its size once placed: the show only maps it.
+    ensurePolished();
+    layout()->activate();
 }
 
 void VideoStickerWindow::ApplyPlateFrame()

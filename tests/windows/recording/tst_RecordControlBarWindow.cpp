@@ -1,4 +1,6 @@
 #include "base/logging/AppLogger.h"
+#include "controls/AnchoredPopup.h"
+#include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledCheckBox.h"
@@ -81,6 +83,19 @@ int LoggedCount(const QString& text)
     return count;
 }
 
+// What each widget of a popup's content shows: its font and colours.
+QStringList LookOf(const QWidget& content)
+{
+    QStringList look;
+    for (const QWidget* widget : content.findChildren<QWidget*>()) {
+        look.append(QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName() + u' ' +
+                    widget->font().toString() + u' ' +
+                    widget->palette().color(QPalette::WindowText).name(QColor::HexArgb) + u' ' +
+                    widget->palette().color(QPalette::ButtonText).name(QColor::HexArgb));
+    }
+    return look;
+}
+
 ColorPickerWindow* OpenPicker()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -117,6 +132,7 @@ private slots:
     void annotationToolMarksItsButtonAndPlacesItsOptions_data();
     void annotationToolMarksItsButtonAndPlacesItsOptions();
     void clearCurrentFromTheOptionsAsksToClear();
+    void optionPopupsPolishedAsTheyOpenLookAsPolishedBefore();
     void customColourGoesThroughThePicker();
     void squeezedRegionDocksTheBar();
     void withoutMonitorTheAnnotationToolsAreDisabled();
@@ -508,6 +524,38 @@ void tst_RecordControlBarWindow::clearCurrentFromTheOptionsAsksToClear()
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(clear.size(), 1);
     QCOMPARE(tool.size(), 0);
+}
+
+// The options' popups wait unpolished until they open; opened, they look as
+// popups polished beforehand do.
+void tst_RecordControlBarWindow::optionPopupsPolishedAsTheyOpenLookAsPolishedBefore()
+{
+    RecordControlBarWindow bar;
+    RecordControlBarWindow polishedBefore;
+    for (RecordControlBarWindow* shown : {&bar, &polishedBefore}) {
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+    }
+    Ostrane::Controls::AnnotationToolbar* options = bar.AnnotationOptions();
+    Ostrane::Controls::AnnotationToolbar* reference = polishedBefore.AnnotationOptions();
+    QVERIFY(!options->BrushAdvancedPopup()->Frame()->testAttribute(Qt::WA_WState_Polished));
+    for (auto* popup : {reference->BrushAdvancedPopup(), reference->BrushLineStylePopup()}) {
+        popup->Frame()->ensurePolished();
+        QVERIFY(popup->Content()->testAttribute(Qt::WA_WState_Polished));
+    }
+    bar.SetAnnotationTool(u"brush"_qs);
+    polishedBefore.SetAnnotationTool(u"brush"_qs);
+    const auto pairs = {std::pair{options->BrushAdvancedPopup(), reference->BrushAdvancedPopup()},
+                        std::pair{options->BrushLineStylePopup(), reference->BrushLineStylePopup()}};
+    for (const auto& [popup, referencePopup] : pairs) {
+        popup->Open();
+        referencePopup->Open();
+        QVERIFY(popup->IsOpen());
+        QCOMPARE(LookOf(*popup->Content()), LookOf(*referencePopup->Content()));
+        QCOMPARE(popup->Content()->size(), referencePopup->Content()->size());
+        popup->Close();
+        referencePopup->Close();
+    }
 }
 
 void tst_RecordControlBarWindow::customColourGoesThroughThePicker()

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -118,6 +119,43 @@ private slots:
         QScrollBar* scroll = Child<QScrollArea>(window, "BodyScroller")->verticalScrollBar();
         QCOMPARE(scroll->maximum(), 0);
         QVERIFY(!scroll->isVisible());
+    }
+
+    // Shown over its owner it stands centred on the owner's window, each time
+    // it shows; without one it stands where a dialog places itself.
+    void showsCentredOverItsOwner()
+    {
+        QWidget owner;
+        owner.setGeometry(120, 90, 900, 640);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        RecordPresetEditWindow window(Standard(), false, &owner);
+        const auto centredOnOwner = [&] {
+            return owner.frameGeometry().center() - QPoint(window.width() / 2, window.height() / 2);
+        };
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.pos(), centredOnOwner());
+        window.hide();
+        owner.move(300, 140);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.pos(), centredOnOwner());
+    }
+
+    void showsCentredOnTheScreenWithoutOwner()
+    {
+        RecordPresetEditWindow window(Standard(), false);
+        QDialog plain;
+        plain.setWindowFlags(window.windowFlags());
+        plain.setFixedSize(window.size());
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        const QPoint placed = plain.pos();
+        plain.hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.pos(), placed);
     }
 
     void builtInOffersRestoreOnlyWhenChanged()
