@@ -188,8 +188,16 @@ QCoro::Task<std::optional<Platform::ShowFrame>> FfmpegFramePump::ReadUpToAsync(d
         }
     }
     while (!token.stop_requested()) {
-        if (std::optional<Item> item = m_queue.TryTake()) {
-            if (item->Generation != m_generation.load())
+        // Only due frames leave the queue here: a take wakes the read loop,
+        // which would compete for the CPU just when the frame is due.
+        const std::optional<bool> frontDue = m_queue.ReadFront(
+            [&](const Item& item) { return item.Generation != m_generation.load() || item.Pts <= seconds; });
+        if (frontDue == false)
+            break;
+        if (frontDue) {
+            std::optional<Item> item = m_queue.TryTake();
+            // A Restart meanwhile drained the queue or refilled it.
+            if (!item || item->Generation != m_generation.load())
                 continue;
             Held held{std::move(item->Buffer), item->Pts, item->Generation};
             if (held.Pts <= seconds) {
@@ -217,6 +225,21 @@ QCoro::Task<std::optional<Platform::ShowFrame>> FfmpegFramePump::ReadUpToAsync(d
     if (candidate && candidate->Generation == m_generation.load())
         m_current = std::move(candidate);
     co_return Lend(m_current);
+}
+
+void FfmpegFramePump::Prefetch()
+{
+    {
+        std::lock_guard lock(m_stateLock);
+        if (m_pending)
+            return;
+    }
+    std::optional<Item> item = m_queue.TryTake();
+    if (!item)
+        return;
+    std::lock_guard lock(m_stateLock);
+    if (!m_pending && item->Generation == m_generation.load())
+        m_pending = Held{std::move(item->Buffer), item->Pts, item->Generation};
 }
 
 std::optional<Platform::ShowFrame> FfmpegFramePump::Lend(const std::optional<Held>& held)

@@ -57,6 +57,10 @@ public:
     // (none before the first). Call from one task at a time, on a thread with
     // an event loop.
     QCoro::Task<std::optional<Platform::ShowFrame>> ReadUpToAsync(double seconds, std::stop_token token = {});
+    // Takes the next queued frame aside while none is, so that the read at
+    // its due time leaves the queue alone; call right after a read, from the
+    // reading task.
+    void Prefetch();
     double NextDue(double seconds) const;
     void Dispose();
 

@@ -349,6 +349,9 @@ QCoro::Task<> FfmpegPlayerSurface::PaceLoopAsync(std::stop_token token)
                                                  held->Dispose();
                                              });
             }
+            // The next frame's take wakes the decoder: better now than when it is due.
+            if (m_ffmpegPump)
+                m_ffmpegPump->Prefetch();
             const double due = m_ffmpegPump ? m_ffmpegPump->NextDue(clock) : (std::floor(clock * m_fps) + 1.0) / m_fps;
             WaitPrecise(due, state, generation, token);
         } catch (const OperationCanceledError&) {

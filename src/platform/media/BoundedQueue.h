@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <type_traits>
 
 namespace Ostrane::Platform {
 
@@ -44,6 +45,16 @@ public:
         m_items.pop_front();
         m_changed.notify_all();
         return item;
+    }
+
+    // What read makes of the oldest item, which stays queued; none when the
+    // queue is empty. Unlike a take it wakes no waiting writer.
+    template<typename Read> auto ReadFront(Read&& read) const -> std::optional<std::invoke_result_t<Read&, const T&>>
+    {
+        std::lock_guard lock(m_lock);
+        if (m_items.empty())
+            return std::nullopt;
+        return read(m_items.front());
     }
 
     // Waits for an item; none once the queue is completed and empty or the

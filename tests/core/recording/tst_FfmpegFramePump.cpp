@@ -78,6 +78,7 @@ private slots:
     void patternFramesShowAtTheirTimes();
     void aPartialLastFrameIsDroppedAndTheLastFrameStays();
     void aSeekWhileTheLoopWaitsOnAFullQueueDropsItsFrames();
+    void aReadTakesOnlyDueFramesFromTheQueue();
     void aDecoderThatDoesNotStartIsReported();
     void restartsAndReadsOnSeveralThreads();
 };
@@ -213,6 +214,37 @@ void tst_FfmpegFramePump::aSeekWhileTheLoopWaitsOnAFullQueueDropsItsFrames()
         QVERIFY2(frame->Pts() >= 5.0, qPrintable(frame->Text()));
         QCOMPARE(frame->Buffer(), QByteArray(16 * 16 * 4, '\x02'));
     }
+}
+
+void tst_FfmpegFramePump::aReadTakesOnlyDueFramesFromTheQueue()
+{
+    // Exactly one queue's worth of 16x16 frames, so nothing refills it.
+    const QString fake = WriteScript(ScratchPath(QStringLiteral("eight-frames")),
+                                     QStringLiteral("head -c 8192 /dev/zero | tr '\\000' '\\003'\n"));
+    FfmpegFramePump pump(fake, QStringLiteral("/clips/x.mp4"), Info(16, 16, 10.0, 1.0));
+    QCOMPARE(pump.Depth(), 8);
+    pump.Restart(0.0);
+    QTRY_COMPARE(pump.Queued(), 8);
+
+    std::optional<ShowFrame> frame = ReadUpTo(pump, 0.0);
+    QVERIFY(frame);
+    QCOMPARE(frame->Pts(), 0.0);
+    QCOMPARE(pump.Queued(), 7);
+    pump.Prefetch();
+    QCOMPARE(pump.Queued(), 6);
+    frame = ReadUpTo(pump, 0.05);
+    QVERIFY(frame);
+    QCOMPARE(frame->Pts(), 0.0);
+    frame = ReadUpTo(pump, 0.1 + 1e-9);
+    QVERIFY(frame);
+    QVERIFY(qAbs(frame->Pts() - 0.1) < 1e-9);
+    QCOMPARE(pump.Queued(), 6);
+    // Late: both due frames go, the next stays.
+    frame = ReadUpTo(pump, 0.35);
+    QVERIFY(frame);
+    QVERIFY(qAbs(frame->Pts() - 0.3) < 1e-9);
+    QCOMPARE(pump.Queued(), 4);
+    QCOMPARE(frame->Buffer(), QByteArray(16 * 16 * 4, '\x03'));
 }
 
 void tst_FfmpegFramePump::aDecoderThatDoesNotStartIsReported()
