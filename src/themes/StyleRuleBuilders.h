@@ -52,9 +52,10 @@ inline StyleValue Alignment(Qt::Alignment alignment)
     return StyleValue::Of(static_cast<int>(alignment));
 }
 
+// Text in the source's UTF-8, tool tips included.
 inline StyleValue Text(const char* value)
 {
-    return StyleValue::Of(QString::fromLatin1(value));
+    return StyleValue::Of(QString::fromUtf8(value));
 }
 
 inline StyleValue Flag(bool value)
