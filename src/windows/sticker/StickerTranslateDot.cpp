@@ -7,8 +7,6 @@
 
 namespace Ostrane::Windows {
 
-namespace {} // namespace
-
 StickerTranslateDot::StickerTranslateDot(StickerTransMark* mark, QWidget* parent)
     : QWidget(parent)
     , m_mark(mark)

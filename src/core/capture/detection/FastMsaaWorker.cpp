@@ -14,8 +14,6 @@ namespace Ostrane::Core::Capture {
 
 using Platform::NativeHandle;
 
-namespace {} // namespace
-
 // Everything the thread, the timers and the detector's callback touch: each
 // holds it jointly with the worker, so none outlives what it uses.
 class FastMsaaWorker::State : public std::enable_shared_from_this<State>
