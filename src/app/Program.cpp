@@ -52,7 +52,7 @@ struct ProgramState
     bool IsDeadminRelay = false;
 };
 
-ProgramState& State()
+ProgramState& ProgramGlobals()
 {
     static ProgramState state;
     return state;
@@ -60,7 +60,7 @@ ProgramState& State()
 
 void ReleaseInstanceMutex()
 {
-    State().InstanceMutex.reset();
+    ProgramGlobals().InstanceMutex.reset();
 }
 
 QStringList ArgumentsOf(int argc, char* argv[])
@@ -178,27 +178,27 @@ std::unique_ptr<QApplication> BuildApplication(int& argc, char* argv[])
 
 std::optional<QString> Program::TakePendingScript()
 {
-    return std::exchange(State().PendingScript, std::nullopt);
+    return std::exchange(ProgramGlobals().PendingScript, std::nullopt);
 }
 
 std::optional<QString> Program::TakePendingAction()
 {
-    return std::exchange(State().PendingAction, std::nullopt);
+    return std::exchange(ProgramGlobals().PendingAction, std::nullopt);
 }
 
 bool Program::IsAdminRelay()
 {
-    return State().IsAdminRelay;
+    return ProgramGlobals().IsAdminRelay;
 }
 
 bool Program::IsAutostartElevated()
 {
-    return State().IsAutostartElevated;
+    return ProgramGlobals().IsAutostartElevated;
 }
 
 bool Program::IsDeadminRelay()
 {
-    return State().IsDeadminRelay;
+    return ProgramGlobals().IsDeadminRelay;
 }
 
 int Program::Main(int argc, char* argv[])
@@ -208,7 +208,7 @@ int Program::Main(int argc, char* argv[])
     RegisterGlobalExceptionLogging();
 
     QStringList args = ArgumentsOf(argc, argv);
-    ProgramState& state = State();
+    ProgramState& state = ProgramGlobals();
     state.IsAdminRelay = ElevationHelper::HasLaunchMarker(args, ElevationHelper::AdminRelayMarker);
     state.IsAutostartElevated = ElevationHelper::HasLaunchMarker(args, ElevationHelper::AutostartElevatedMarker);
     state.IsDeadminRelay = ElevationHelper::HasLaunchMarker(args, ElevationHelper::DeadminRelayMarker);
@@ -378,9 +378,9 @@ int Program::RunMainInstance(int& argc, char* argv[], const std::optional<QStrin
     }
 
     if (IsNonEmpty(action))
-        State().PendingAction = action;
+        ProgramGlobals().PendingAction = action;
     if (IsNonEmpty(script))
-        State().PendingScript = script;
+        ProgramGlobals().PendingScript = script;
 
     // Only a plain start turns into an elevated relaunch; a start with a
     // script or an action runs it with the rights it has.

@@ -20,7 +20,7 @@ namespace {
 
 const QString TypeKey = QStringLiteral("CheckBox");
 
-int Whole(double value)
+int WholePixels(double value)
 {
     return static_cast<int>(std::lround(value));
 }
@@ -79,7 +79,7 @@ void StyledCheckBox::RefreshStyle()
         return;
     }
     if (const auto cursor = values.Number(QStringLiteral("Cursor")))
-        setCursor(static_cast<Qt::CursorShape>(Whole(*cursor)));
+        setCursor(static_cast<Qt::CursorShape>(WholePixels(*cursor)));
     if (const auto focusable = values.Literal(QStringLiteral("Focusable")); focusable && !focusable->toBool())
         setFocusPolicy(Qt::NoFocus);
     m_minHeight = values.NumberOr(QStringLiteral("MinHeight"), 0);
@@ -87,7 +87,7 @@ void StyledCheckBox::RefreshStyle()
     m_foreground = values.BrushOr(QStringLiteral("Foreground"), palette().windowText());
     QFont styled = font();
     if (const auto size = values.Number(QStringLiteral("FontSize")))
-        styled.setPixelSize(std::max(1, Whole(*size)));
+        styled.setPixelSize(std::max(1, WholePixels(*size)));
     if (styled != font())
         setFont(styled);
 
@@ -120,13 +120,12 @@ void StyledCheckBox::RefreshStyle()
             glyph.Name = part.Name;
             const auto markup = partValues.Literal(QStringLiteral("Data"));
             glyph.Path = markup ? PathMarkup::Parse(markup->toString()).value_or(QPainterPath()) : QPainterPath();
-            glyph.Pen =
-                QPen(partValues.BrushOr(QStringLiteral("Stroke"), m_foreground),
-                     partValues.NumberOr(QStringLiteral("StrokeThickness"), 1), Qt::SolidLine,
-                     static_cast<Qt::PenCapStyle>(
-                         Whole(partValues.NumberOr(QStringLiteral("StrokeLineCap"), static_cast<int>(Qt::FlatCap)))),
-                     static_cast<Qt::PenJoinStyle>(
-                         Whole(partValues.NumberOr(QStringLiteral("StrokeJoin"), static_cast<int>(Qt::MiterJoin)))));
+            glyph.Pen = QPen(partValues.BrushOr(QStringLiteral("Stroke"), m_foreground),
+                             partValues.NumberOr(QStringLiteral("StrokeThickness"), 1), Qt::SolidLine,
+                             static_cast<Qt::PenCapStyle>(WholePixels(
+                                 partValues.NumberOr(QStringLiteral("StrokeLineCap"), static_cast<int>(Qt::FlatCap)))),
+                             static_cast<Qt::PenJoinStyle>(WholePixels(
+                                 partValues.NumberOr(QStringLiteral("StrokeJoin"), static_cast<int>(Qt::MiterJoin)))));
             glyph.Visible = shown;
             m_glyphs.append(std::move(glyph));
         } else if (part.TypeKey == u"ContentPresenter") {
@@ -185,7 +184,7 @@ QSize StyledCheckBox::sizeHint() const
     const double width = m_boxColumn + m_contentMargin.left() + textSize.width() + m_contentMargin.right();
     const double height = std::max(
         {m_minHeight, BoxRect().height(), textSize.height() + m_contentMargin.top() + m_contentMargin.bottom()});
-    return {Whole(std::ceil(width)), Whole(std::ceil(height))};
+    return {WholePixels(std::ceil(width)), WholePixels(std::ceil(height))};
 }
 
 bool StyledCheckBox::hitButton(const QPoint& position) const

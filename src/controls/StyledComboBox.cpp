@@ -28,7 +28,7 @@ namespace Ostrane::Controls {
 
 namespace {
 
-const QString TypeKey = QStringLiteral("ComboBox");
+const QString ComboTypeKey = QStringLiteral("ComboBox");
 
 // The glyph column of the template: the chevron sits at its right.
 constexpr double GlyphColumn = 32;
@@ -256,7 +256,7 @@ private:
 StyledComboBox::StyledComboBox(QWidget* parent)
     : QComboBox(parent)
 {
-    setProperty(Themes::StyleElement::TypeKeyProperty, TypeKey);
+    setProperty(Themes::StyleElement::TypeKeyProperty, ComboTypeKey);
     setAttribute(Qt::WA_Hover);
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
         if (m_recolour.RunNow(this))
@@ -313,7 +313,7 @@ void StyledComboBox::showPopup()
     }
     if (m_open || count() == 0)
         return;
-    StyleValues style(this, TypeKey, States());
+    StyleValues style(this, ComboTypeKey, States());
     const Themes::TemplatePart* surfacePart = m_template->Part(QStringLiteral("PopupBorder"));
     const Themes::TemplatePart* popupPart = m_template->Part(QStringLiteral("PART_Popup"));
     if (surfacePart == nullptr || popupPart == nullptr) {
@@ -396,7 +396,7 @@ void StyledComboBox::Settle() const
 void StyledComboBox::RefreshStyle()
 {
     m_recolour.Done();
-    const StyleValues style(this, TypeKey, States());
+    const StyleValues style(this, ComboTypeKey, States());
     const Themes::ControlTemplatePtr look = style.Template();
     const Themes::ControlTemplatePtr templated =
         look && look->Part(QStringLiteral("Background")) != nullptr ? look : nullptr;

@@ -35,7 +35,7 @@ const QString NoLongerAnswering = QStringLiteral("自动滚动已停止：窗口
 const QString AlignmentTimedOut = QStringLiteral("当前画面暂时无法对齐，请向回滚动少许补齐，已拼接内容保留");
 const QString HandsOff = QStringLiteral("自动滚动进行中：请勿操作鼠标键盘，工具正在自动滚动页面");
 
-QString Bool(bool value)
+QString AutoScrollBool(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
@@ -92,7 +92,7 @@ void LegacyLongScrollSession::OnAutoScrollDirectionFlip()
             m_lastResponseTime = m_environment.Clock.Now();
         }
         AppLogger::Info(QStringLiteral("LongScroll.AutoScrollDirectionFlip: direction=") + DirectionName(direction) +
-                        QStringLiteral(", running=") + Bool(running));
+                        QStringLiteral(", running=") + AutoScrollBool(running));
         PostAutoScrollBarState(true);
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("LegacyLongScrollSession: OnAutoScrollDirectionFlip 异常: ") +
@@ -118,8 +118,8 @@ void LegacyLongScrollSession::OnAutoScrollIntervalWheel(int delta)
 void LegacyLongScrollSession::SetAutoScrollEnabled(bool enabled)
 {
     const bool previous = m_autoScrollEnabled.exchange(enabled);
-    AppLogger::Info(QStringLiteral("LongScroll.AutoScrollState: enabled=") + Bool(enabled) +
-                    QStringLiteral(", previous=") + Bool(previous) + QStringLiteral(", axis=") +
+    AppLogger::Info(QStringLiteral("LongScroll.AutoScrollState: enabled=") + AutoScrollBool(enabled) +
+                    QStringLiteral(", previous=") + AutoScrollBool(previous) + QStringLiteral(", axis=") +
                     ScrollAxisName(m_options.Axis) + QStringLiteral(", direction=") +
                     DirectionName(m_autoScrollDirection.load()) + QStringLiteral(", interval=") +
                     QString::number(m_autoScrollIntervalMs.load()) + QStringLiteral("ms"));

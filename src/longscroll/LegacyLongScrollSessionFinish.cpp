@@ -33,8 +33,8 @@ namespace {
 
 using Core::AppLogger;
 
-const QString Failure = QStringLiteral("长截图发生异常：");
-const QString WaitingForCapture = QStringLiteral("等待接入采集循环...");
+const QString FinishFailure = QStringLiteral("长截图发生异常：");
+const QString FinishWaitingForCapture = QStringLiteral("等待接入采集循环...");
 const QString DefaultTemplate = QStringLiteral("LongScreenshot_{yyyyMMdd_HHmmss}");
 
 constexpr qint32 CancelHotKeyId = 0x9301;
@@ -47,7 +47,7 @@ QString Ms(double ms)
 
 QString OrBlank(const QString& text)
 {
-    return text.trimmed().isEmpty() ? WaitingForCapture : text;
+    return text.trimmed().isEmpty() ? FinishWaitingForCapture : text;
 }
 
 LongScrollResult SavedOutcome(const QString& path, bool saveAs)
@@ -266,7 +266,7 @@ QCoro::Task<void> LegacyLongScrollSession::FinishInternalCoreAsync(bool copyToCl
         } catch (...) {
             AppLogger::Error(QStringLiteral("LegacyLongScrollSession.FinishInternalAsync 异常"));
         }
-        result = LongScrollResult::Cancel(Failure + ErrorText(failure));
+        result = LongScrollResult::Cancel(FinishFailure + ErrorText(failure));
     }
     co_await CleanupAfterFinishAsync();
     DeliverResult(std::move(*result));
@@ -305,7 +305,7 @@ QCoro::Task<LongScrollResult> LegacyLongScrollSession::SaveFinalAsync(bool copyT
     std::exception_ptr failure;
     try {
         if (strips.empty()) {
-            result = LongScrollResult::Cancel(Failure);
+            result = LongScrollResult::Cancel(FinishFailure);
         } else {
             int first = strips.front()->AlongOffset();
             int last = first;
@@ -373,7 +373,7 @@ QCoro::Task<LongScrollResult> LegacyLongScrollSession::SaveFinalAsync(bool copyT
     if (failure) {
         const QString message = ErrorText(failure);
         AppLogger::Error(QStringLiteral("LegacyLongScrollSession: 保存流程发生异常：") + message);
-        co_return LongScrollResult::Cancel(Failure + message);
+        co_return LongScrollResult::Cancel(FinishFailure + message);
     }
     co_return std::move(*result);
 }

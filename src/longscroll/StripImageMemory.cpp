@@ -9,7 +9,7 @@ namespace Ostrane::LongScroll {
 namespace {
 
 constexpr size_t HugePage = size_t(2) << 20;
-constexpr size_t PageBytes = 4096;
+constexpr size_t StripPageBytes = 4096;
 
 void Release(void* memory)
 {
@@ -20,7 +20,7 @@ void Release(void* memory)
 
 void* StripImageMemory::AllocatePixels(size_t bytes)
 {
-    const size_t alignment = bytes >= HugePage ? HugePage : PageBytes;
+    const size_t alignment = bytes >= HugePage ? HugePage : StripPageBytes;
     const size_t rounded = (bytes + alignment - 1) / alignment * alignment;
     void* memory = std::aligned_alloc(alignment, rounded);
     if (memory && alignment == HugePage)

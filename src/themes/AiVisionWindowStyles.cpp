@@ -12,11 +12,6 @@ namespace {
 
 using namespace StyleRuleBuilders;
 
-StyleValue Flag(bool on)
-{
-    return StyleValue::Of(on);
-}
-
 const QString Background = QStringLiteral("Background");
 const QString Foreground = QStringLiteral("Foreground");
 const QString BorderBrush = QStringLiteral("BorderBrush");
@@ -24,7 +19,7 @@ const QString BorderThickness = QStringLiteral("BorderThickness");
 const QString CornerRadius = QStringLiteral("CornerRadius");
 const QString Padding = QStringLiteral("Padding");
 const QString FontSize = QStringLiteral("FontSize");
-const QString Cursor = QStringLiteral("Cursor");
+const QString CursorSetter = QStringLiteral("Cursor");
 const QString Width = QStringLiteral("Width");
 const QString Height = QStringLiteral("Height");
 const QString MinWidth = QStringLiteral("MinWidth");
@@ -61,7 +56,7 @@ void AddPillsAndChips(QList<StyleRule>& rules)
          {FontSize, Number(12)},
          {CornerRadius, Key("OztRadiusControl")},
          {Padding, Margins(10, 4, 10, 4)},
-         {Cursor, Hand()}});
+         {CursorSetter, Hand()}});
     AddPresenters(rules, QStringLiteral("Button.quickPill:pointerover"),
                   {{Background, Key("OztNavActiveBrush")},
                    {Foreground, Key("OztAccentBrush")},
@@ -74,7 +69,7 @@ void AddPillsAndChips(QList<StyleRule>& rules)
          {FontSize, Number(11.5)},
          {CornerRadius, Key("OztRadiusControl")},
          {Padding, Margins(10, 3, 10, 3)},
-         {Cursor, Hand()}});
+         {CursorSetter, Hand()}});
     AddPresenters(rules, QStringLiteral("Button.chipGhost:pointerover"),
                   {{Background, Key("OztNavActiveBrush")},
                    {Foreground, Key("OztAccentBrush")},
@@ -87,7 +82,7 @@ void AddPillsAndChips(QList<StyleRule>& rules)
          {FontSize, Number(11.5)},
          {CornerRadius, Key("OztRadiusControl")},
          {Padding, Margins(10, 3, 10, 3)},
-         {Cursor, Hand()}});
+         {CursorSetter, Hand()}});
     AddPresenters(rules, QStringLiteral("Button.chipAccent:pointerover"),
                   {{Background, Key("OztAccentSoftBrush")}, {BorderBrush, Key("OztCardTitleBrush")}});
 }
@@ -106,7 +101,7 @@ void AddSendButton(QList<StyleRule>& rules)
          {Padding, Number(0)},
          {HorizontalContentAlignment, centred},
          {VerticalContentAlignment, centred},
-         {Cursor, Hand()}});
+         {CursorSetter, Hand()}});
     Add(rules, u"Button.sendRound /template/ ContentPresenter#PART_ContentPresenter",
         {{Background, Key("OztAccentBrush")},
          {CornerRadius, Radius(14)},
@@ -132,7 +127,7 @@ void AddWebChip(QList<StyleRule>& rules)
          {CornerRadius, Key("OztRadiusControl")},
          {Padding, Margins(10, 0, 10, 0)},
          {FontSize, Number(12)},
-         {Cursor, Hand()},
+         {CursorSetter, Hand()},
          {HorizontalContentAlignment, centred},
          {VerticalContentAlignment, centred}});
     Add(rules, u"ToggleButton.webChip /template/ ContentPresenter#PART_ContinuousPresenter",
@@ -166,7 +161,7 @@ void AddModelPill(QList<StyleRule>& rules)
          {BorderThickness, Uniform(1)},
          {Padding, Margins(10, 0, 8, 0)},
          {VerticalContentAlignment, Alignment(Qt::AlignVCenter)},
-         {Cursor, Hand()}});
+         {CursorSetter, Hand()}});
     Add(rules, u"ComboBox.modelPillSelect:pointerover /template/ Border#Background",
         {{Background, Key("OztChatListBg")}, {BorderBrush, Key("OztBorderBrush")}});
     Add(rules, u"ComboBox.modelPillSelect:focus /template/ Border#Background",
@@ -184,7 +179,7 @@ void AddSuggestionCards(QList<StyleRule>& rules)
          {Padding, Margins(14, 12, 14, 12)},
          {HorizontalContentAlignment, Alignment(Qt::AlignLeft)},
          {VerticalContentAlignment, Alignment(Qt::AlignVCenter)},
-         {Cursor, Hand()}});
+         {CursorSetter, Hand()}});
     AddPresenters(rules, QStringLiteral("Button.sugCard:pointerover"),
                   {{Background, Key("OztTitleBarBrush")}, {BorderBrush, Key("OztAccentBrush")}});
 }
@@ -214,7 +209,7 @@ void AddScrollBarsAndText(QList<StyleRule>& rules)
         u"TextBox.flatPromptInput:focus-within /template/ Border#PART_BorderElement",
         {{Background, Transparent()}, {BorderBrush, Transparent()}, {BorderThickness, Number(0)}});
     Add(rules, u"ComboBoxItem:disabled",
-        {{QStringLiteral("Opacity"), Number(1)}, {Cursor, StyleValue::Of(int(Qt::ArrowCursor))}});
+        {{QStringLiteral("Opacity"), Number(1)}, {CursorSetter, StyleValue::Of(int(Qt::ArrowCursor))}});
 }
 
 } // namespace

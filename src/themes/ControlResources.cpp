@@ -1,6 +1,7 @@
 #include "themes/ControlResources.h"
 
 #include "themes/CornerRadius.h"
+#include "themes/StyleRuleBuilders.h"
 #include "themes/ThemeResolver.h"
 
 #include <QBrush>
@@ -11,19 +12,11 @@ namespace Ostrane::Themes {
 
 namespace {
 
+using namespace StyleRuleBuilders;
+
 StyleValue Literal(QVariant value)
 {
     return StyleValue::Of(std::move(value));
-}
-
-StyleValue Margins(double left, double top, double right, double bottom)
-{
-    return Literal(QVariant::fromValue(QMarginsF(left, top, right, bottom)));
-}
-
-StyleValue Transparent()
-{
-    return Literal(QBrush(QColor::fromRgba(0x00FFFFFF)));
 }
 
 TemplateValue Bound(const QString& property)

@@ -4,6 +4,7 @@
 #include "themes/ControlResources.h"
 #include "themes/CornerRadius.h"
 #include "themes/MenuGestureConverter.h"
+#include "themes/StyleRuleBuilders.h"
 
 #include <QBrush>
 #include <QColor>
@@ -14,22 +15,9 @@ namespace Ostrane::Themes {
 
 namespace {
 
+using namespace StyleRuleBuilders;
+
 using Setters = QList<QPair<QString, StyleValue>>;
-
-StyleValue Transparent()
-{
-    return StyleValue::Of(QBrush(QColor::fromRgba(0x00FFFFFF)));
-}
-
-StyleValue Margins(double left, double top, double right, double bottom)
-{
-    return StyleValue::Of(QVariant::fromValue(QMarginsF(left, top, right, bottom)));
-}
-
-StyleValue Radius(double value)
-{
-    return StyleValue::Of(QVariant::fromValue(Controls::CornerRadius(value)));
-}
 
 StyleValue Resource(const QString& key)
 {
@@ -44,26 +32,6 @@ StyleRule Selected(QStringView selector, Setters setters)
 StyleValue Fixed(QRgb argb)
 {
     return StyleValue::Of(QBrush(QColor::fromRgba(argb)));
-}
-
-StyleValue Number(double value)
-{
-    return StyleValue::Of(value);
-}
-
-StyleValue Text(const char* value)
-{
-    return StyleValue::Of(QString::fromLatin1(value));
-}
-
-StyleValue Alignment(Qt::Alignment alignment)
-{
-    return StyleValue::Of(static_cast<int>(alignment));
-}
-
-StyleValue Cursor(Qt::CursorShape shape)
-{
-    return StyleValue::Of(static_cast<int>(shape));
 }
 
 const StyleValue& InterfaceFont()
@@ -325,15 +293,6 @@ void AddNavigationAndCaptionButtons(QList<StyleRule>& rules)
 
 // Resting looks of the tool buttons; the bars add their shapes and state
 // looks on top.
-StyleValue Flag(bool value)
-{
-    return StyleValue::Of(value);
-}
-
-StyleValue Key(const char* key)
-{
-    return StyleValue::Resource(QString::fromLatin1(key));
-}
 
 // The same setters for the control and for its presenters.
 void ControlAndPresenters(QList<StyleRule>& rules, const QString& control, const Setters& setters)

@@ -14,11 +14,6 @@ namespace {
 
 using namespace StyleRuleBuilders;
 
-StyleValue Text(const char* value)
-{
-    return StyleValue::Of(QString::fromLatin1(value));
-}
-
 // An endless key-frame animation of one property: cue (0..1) to value.
 StyleValue Endless(const char* property, int durationMs, const char* easing, QList<QPair<double, double>> frames)
 {
@@ -50,7 +45,7 @@ const QString FontWeight = QStringLiteral("FontWeight");
 const QString Foreground = QStringLiteral("Foreground");
 const QString Fill = QStringLiteral("Fill");
 const QString Opacity = QStringLiteral("Opacity");
-const QString Cursor = QStringLiteral("Cursor");
+const QString CursorProperty = QStringLiteral("Cursor");
 const QString LineHeight = QStringLiteral("LineHeight");
 const QString TextWrapping = QStringLiteral("TextWrapping");
 const QString VerticalAlignment = QStringLiteral("VerticalAlignment");
@@ -148,7 +143,7 @@ void AddTitleCloseAndComparison(QList<StyleRule>& rules)
          {Padding, Number(0)},
          {HorizontalContentAlignment, centred},
          {VerticalContentAlignment, centred},
-         {Cursor, Hand()}});
+         {CursorProperty, Hand()}});
     Add(rules, u"Button.titleCloseBtn /template/ ContentPresenter#PART_ContinuousPresenter",
         {{Background, Transparent()}});
     Add(rules, u"Button.titleCloseBtn:pointerover /template/ ContentPresenter#PART_ContinuousPresenter",
@@ -164,7 +159,7 @@ void AddTitleCloseAndComparison(QList<StyleRule>& rules)
          {CornerRadius, Key("OztRadiusControl")},
          {HorizontalContentAlignment, centred},
          {VerticalContentAlignment, centred},
-         {Cursor, Hand()},
+         {CursorProperty, Hand()},
          {VerticalAlignment, Alignment(Qt::AlignVCenter)}});
     Add(rules, u"ToggleButton.cmpBtn /template/ ContentPresenter#PART_ContinuousPresenter",
         {{Background, Transparent()},
@@ -200,7 +195,7 @@ void AddReflowBarPillsAndLamps(QList<StyleRule>& rules)
          {BorderThickness, Uniform(1)},
          {CornerRadius, Radius(14)},
          {Padding, Margins(10, 4, 10, 4)},
-         {Cursor, Hand()}});
+         {CursorProperty, Hand()}});
     Add(rules, u"Border.rfPill.on", {{Background, Key("OztBadgeBgBrush")}, {BorderBrush, Key("OztAccentBrush")}});
     Add(rules, u"Border.rfPill Ellipse", {{Width, Number(6)}, {Height, Number(6)}, {Fill, Key("OztTextMutedBrush")}});
     Add(rules, u"Border.rfPill.on Ellipse", {{Fill, Key("OztAccentBrush")}});
@@ -304,7 +299,7 @@ void AddReflowProgressAndStages(QList<StyleRule>& rules)
          {Foreground, Key("OztTextSecondaryBrush")},
          {FontSize, Number(11)},
          {FontWeight, Number(600)},
-         {Cursor, Hand()},
+         {CursorProperty, Hand()},
          {VerticalAlignment, vcentred}});
     Add(rules, u"Button.rfChip:pointerover /template/ ContentPresenter#PART_ContinuousPresenter",
         {{Background, Key("OztBadgeBgBrush")},
@@ -338,7 +333,7 @@ void AddGrowMenuAndFloatBar(QList<StyleRule>& rules)
         {{Background, Transparent()},
          {CornerRadius, Key("OztRadiusControl")},
          {Padding, Margins(12, 10, 12, 10)},
-         {Cursor, Hand()}});
+         {CursorProperty, Hand()}});
     Add(rules, u"Border.ocrGrowItem:pointerover", {{Background, Key("OztButtonHoverBrush")}});
     Add(rules, u"TextBlock.ocrGrowText",
         {{FontSize, Number(13)},

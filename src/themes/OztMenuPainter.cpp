@@ -16,7 +16,7 @@ namespace Ostrane::Themes {
 
 namespace {
 
-constexpr int ChevronWidth = 12;
+constexpr int MenuChevronWidth = 12;
 constexpr int IconColumn = 16;
 
 QString HeaderText(const QStyleOptionMenuItem& option)
@@ -291,7 +291,7 @@ QSize OztMenuPainter::ItemSize(const QMenu& menu, const MenuPanelLook& panel, co
     if (!look.Gesture.isEmpty() && !look.HeaderSpansGesture)
         width += look.GestureMargin;
     if (option.menuItemType == QStyleOptionMenuItem::SubMenu)
-        width += ChevronWidth;
+        width += MenuChevronWidth;
     const double inner = panel.MinWidth - 2 * (panel.BorderThickness + panel.Padding);
     const double text = hint ? TwoLineHeight(*hint) + look.Padding.top() + look.Padding.bottom()
                              : double(QFontMetrics(look.Font).height());

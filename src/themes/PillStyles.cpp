@@ -1,5 +1,6 @@
 #include "themes/PillStyles.h"
 
+#include "themes/StyleRuleBuilders.h"
 #include "themes/ThemeStyles.h"
 
 #include <QBrush>
@@ -11,16 +12,13 @@ namespace Ostrane::Themes {
 
 namespace {
 
+using namespace StyleRuleBuilders;
+
 using Setters = QList<QPair<QString, StyleValue>>;
 
 StyleValue Solid(QRgb argb)
 {
     return StyleValue::Of(QBrush(QColor::fromRgba(argb)));
-}
-
-StyleValue Number(double value)
-{
-    return StyleValue::Of(value);
 }
 
 StyleValue OpacityOver(int ms)

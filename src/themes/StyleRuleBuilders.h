@@ -52,6 +52,22 @@ inline StyleValue Alignment(Qt::Alignment alignment)
     return StyleValue::Of(static_cast<int>(alignment));
 }
 
+// Text in the source's UTF-8, tool tips included.
+inline StyleValue Text(const char* value)
+{
+    return StyleValue::Of(QString::fromUtf8(value));
+}
+
+inline StyleValue Flag(bool value)
+{
+    return StyleValue::Of(value);
+}
+
+inline StyleValue Cursor(Qt::CursorShape shape)
+{
+    return StyleValue::Of(static_cast<int>(shape));
+}
+
 inline StyleValue Hand()
 {
     return StyleValue::Of(static_cast<int>(Qt::PointingHandCursor));

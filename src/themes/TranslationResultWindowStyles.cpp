@@ -27,11 +27,6 @@ const QString VerticalContentAlignment = QStringLiteral("VerticalContentAlignmen
 const QString SelectionBrush = QStringLiteral("SelectionBrush");
 const QString SelectionForegroundBrush = QStringLiteral("SelectionForegroundBrush");
 
-StyleValue Text(const char* value)
-{
-    return StyleValue::Of(QString::fromLatin1(value));
-}
-
 void Add(QList<StyleRule>& rules, QStringView selector, Setters setters)
 {
     rules << StyleRule::Of(selector, std::move(setters));

@@ -20,16 +20,6 @@ namespace {
 
 using namespace StyleRuleBuilders;
 
-StyleValue Text(const char* value)
-{
-    return StyleValue::Of(QString::fromLatin1(value));
-}
-
-StyleValue Flag(bool value)
-{
-    return StyleValue::Of(value);
-}
-
 StyleValue TemplateOf(const ControlTemplatePtr& made)
 {
     return StyleValue::Of(QVariant::fromValue(made));

@@ -33,7 +33,7 @@ struct ProfilerState
     ProfilerState() { Marks.reserve(32); }
 };
 
-ProfilerState& State()
+ProfilerState& Profiler()
 {
     static ProfilerState state;
     return state;
@@ -62,7 +62,7 @@ qint64 ResidentBytes()
 
 double StartupProfiler::ElapsedMs()
 {
-    const auto elapsed = Clock::now() - State().Start;
+    const auto elapsed = Clock::now() - Profiler().Start;
     return std::chrono::duration<double, std::milli>(elapsed).count();
 }
 
@@ -73,7 +73,7 @@ void StartupProfiler::Mark(const QString& name)
     const double at = ElapsedMs();
     double delta = 0;
     {
-        ProfilerState& state = State();
+        ProfilerState& state = Profiler();
         QMutexLocker locker(&state.Lock);
         delta = at - state.LastMarkMs;
         state.LastMarkMs = at;
@@ -93,7 +93,7 @@ void StartupProfiler::Summary()
     }
     QList<StartupMark> marks;
     {
-        ProfilerState& state = State();
+        ProfilerState& state = Profiler();
         QMutexLocker locker(&state.Lock);
         marks = state.Marks;
     }

@@ -24,6 +24,11 @@ inline QString ExceptionText(const std::exception_ptr& error)
     }
 }
 
+inline QString ExceptionText(const std::exception& error)
+{
+    return QString::fromLocal8Bit(error.what());
+}
+
 // A pool task's own failure rather than the wrapper the pool puts around it.
 inline std::exception_ptr UnwrapPoolFailure(std::exception_ptr failure)
 {

@@ -14,7 +14,7 @@ namespace Ostrane::Controls {
 namespace {
 
 // Sizes are device-independent pixels; a document measures fonts in points.
-double PointsOf(double pixels)
+double InlinePointsOf(double pixels)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
@@ -24,7 +24,7 @@ double PointsOf(double pixels)
 QTextCharFormat RunFormat(double size, int weight, bool italic, const QBrush& foreground)
 {
     QTextCharFormat format;
-    format.setFontPointSize(PointsOf(size));
+    format.setFontPointSize(InlinePointsOf(size));
     format.setFontWeight(weight);
     format.setFontItalic(italic);
     format.setForeground(foreground);

@@ -27,7 +27,7 @@ namespace {
 const QString CloudSyncFolder = QStringLiteral("cloud-sync");
 const QString LegacyPrefix = QStringLiteral("legacy-");
 
-[[noreturn]] void Invalid(const QString& message)
+[[noreturn]] void ThrowInvalidState(const QString& message)
 {
     throw CloudInvalidDataError(message.toStdString());
 }
@@ -284,13 +284,13 @@ QCoro::Task<QList<CloudRevision>> CloudSyncEngine::ReadHeadsAsync(ICloudRevision
             const CloudRevision& revision = *entry.Revision;
             const CloudRemoteFile& file = files[qsizetype(index)];
             if (revision.Id() != file.RevisionId)
-                Invalid(QStringLiteral("修订文件名与内容标识不一致。"));
+                ThrowInvalidState(QStringLiteral("修订文件名与内容标识不一致。"));
             const auto held = byId.find(revision.Id());
             if (held != byId.end()) {
                 const bool bothFull = !held->IsPruned() && !revision.IsPruned();
                 if (held->WithoutSnapshot().ToJson() != revision.WithoutSnapshot().ToJson() ||
                     (bothFull && held->ToJson() != revision.ToJson()))
-                    Invalid(QStringLiteral("同一修订存在不同内容。"));
+                    ThrowInvalidState(QStringLiteral("同一修订存在不同内容。"));
                 if (held->IsPruned())
                     *held = revision; // a full copy wins
             } else {
@@ -341,7 +341,7 @@ QCoro::Task<QList<CloudRevision>> CloudSyncEngine::ReadHeadsAsync(ICloudRevision
                 continue;
             }
             if (!byId.contains(parent))
-                Invalid(QStringLiteral("云端修订缺失祖先，请恢复被删除的修订文件。"));
+                ThrowInvalidState(QStringLiteral("云端修订缺失祖先，请恢复被删除的修订文件。"));
             ++degree;
             children[parent].append(revision.Id());
         }
@@ -361,7 +361,7 @@ QCoro::Task<QList<CloudRevision>> CloudSyncEngine::ReadHeadsAsync(ICloudRevision
                 queue.push_back(child);
     }
     if (taken < byId.size())
-        Invalid(QStringLiteral("云端修订关系存在循环。"));
+        ThrowInvalidState(QStringLiteral("云端修订关系存在循环。"));
 
     if (fullRevisions) {
         for (const CloudRevision& revision : std::as_const(byId))
@@ -383,7 +383,7 @@ QCoro::Task<QList<CloudRevision>> CloudSyncEngine::ReadHeadsAsync(ICloudRevision
             heads.append(revision);
     for (const CloudRevision& head : heads)
         if (head.IsPruned())
-            Invalid(QStringLiteral("云端当前分支缺少配置正文，拒绝同步。"));
+            ThrowInvalidState(QStringLiteral("云端当前分支缺少配置正文，拒绝同步。"));
 
     co_await cache.KeepOnlyAsync(keys);
     co_return heads;

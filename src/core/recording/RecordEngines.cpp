@@ -5,7 +5,7 @@
 namespace Ostrane::Core {
 namespace {
 
-const QStringList& Names()
+const QStringList& EngineNames()
 {
     static const QStringList names{QStringLiteral("Auto"), QStringLiteral("Windows"), QStringLiteral("Ffmpeg")};
     return names;
@@ -15,15 +15,15 @@ const QStringList& Names()
 
 RecordEngine RecordEngines::Normalize(const QString& text)
 {
-    const auto value = RecordEnumText::Parse(text, Names());
-    if (!value || *value < 0 || *value >= Names().size())
+    const auto value = RecordEnumText::Parse(text, EngineNames());
+    if (!value || *value < 0 || *value >= EngineNames().size())
         return RecordEngine::Auto;
     return static_cast<RecordEngine>(*value);
 }
 
 QString RecordEngines::ToSetting(RecordEngine engine)
 {
-    return RecordEnumText::Name(static_cast<int>(engine), Names());
+    return RecordEnumText::Name(static_cast<int>(engine), EngineNames());
 }
 
 } // namespace Ostrane::Core

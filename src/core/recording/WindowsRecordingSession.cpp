@@ -28,7 +28,7 @@ namespace {
 
 const QString DeviceGone = QStringLiteral("录音设备已断开，该路补静音；其他音轨与画面继续录制");
 
-qint64 FreeBytesOf(const QString& folder)
+qint64 FolderFreeBytes(const QString& folder)
 {
     return QStorageInfo(folder).bytesAvailable();
 }
@@ -45,7 +45,7 @@ qint64 SaturatingAdd(qint64 a, qint64 b)
     return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
 }
 
-QString Bool(bool value)
+QString BoolText(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
@@ -204,7 +204,7 @@ WindowsRecordingSession::WindowsRecordingSession(RecordingOptions options, Seams
     , m_seams(std::move(seams))
 {
     if (!m_seams.FreeSpace)
-        m_seams.FreeSpace = &FreeBytesOf;
+        m_seams.FreeSpace = &FolderFreeBytes;
     if (!m_seams.Clock)
         m_seams.Clock = &SteadyTicks;
 }
@@ -418,8 +418,8 @@ void WindowsRecordingSession::RunThread()
         AppLogger::Info(QStringLiteral("Windows 录制：X11 共享内存 + libav（") + run.Writer->EncoderName() +
                         QStringLiteral("），") + QString::number(size.width()) + u'x' + QString::number(size.height()) +
                         u'@' + QString::number(run.Fps) + QStringLiteral("，AAC 音轨=") + QString::number(run.Tracks) +
-                        QStringLiteral(" 系统=") + Bool(run.SystemStarted) + QStringLiteral(" 麦克风=") +
-                        Bool(run.MicrophoneStarted));
+                        QStringLiteral(" 系统=") + BoolText(run.SystemStarted) + QStringLiteral(" 麦克风=") +
+                        BoolText(run.MicrophoneStarted));
     } catch (const std::exception& error) {
         AppLogger::Error(QStringLiteral("Windows 录制失败"), error);
         m_startError = QStringLiteral("Windows 原生录制启动失败：") + MessageOf(error);

@@ -26,7 +26,7 @@ QString OrEmpty(const QString& text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-bool IsBlank(const QString& text)
+bool IsBlankText(const QString& text)
 {
     return text.trimmed().isEmpty();
 }
@@ -169,9 +169,9 @@ SettingsKey Text(const QString& name, QString AppSettings::*field, int rules = A
 {
     return {name, false,
             [field, rules](AppSettings& s, const QString& v) {
-                if (IsBlank(v) && (rules & BlankIgnored))
+                if (IsBlankText(v) && (rules & BlankIgnored))
                     return;
-                s.*field = IsBlank(v) && (rules & BlankReadsDefault) ? Defaults().*field : v;
+                s.*field = IsBlankText(v) && (rules & BlankReadsDefault) ? Defaults().*field : v;
             },
             [name, field, rules](const AppSettings& s, SettingsLineWriter& w) {
                 const QString& value = s.*field;

@@ -10,12 +10,12 @@
 namespace Ostrane::Core {
 namespace {
 
-const QString Divider = QStringLiteral("|");
+const QString SceneDivider = QStringLiteral("|");
 
-int IdCount(const QStringList& members)
+int SceneIdCount(const QStringList& members)
 {
     return static_cast<int>(
-        std::count_if(members.begin(), members.end(), [](const QString& m) { return m != Divider; }));
+        std::count_if(members.begin(), members.end(), [](const QString& m) { return m != SceneDivider; }));
 }
 
 quint64 NextSerial()
@@ -37,7 +37,7 @@ ToolbarSceneDefinition::ToolbarSceneDefinition(ToolbarScene scene, QString title
 {
     QStringList seen;
     for (const QString& id : m_defaultLayout.split(u',')) {
-        if (id == Divider || seen.contains(id))
+        if (id == SceneDivider || seen.contains(id))
             continue;
         seen.append(id);
         if (m_scene == ToolbarScene::RecordControl && id == QLatin1String("finish")) {
@@ -80,10 +80,10 @@ QStringList ToolbarSceneDefinition::ToolIds(const QStringList& tokens) const
     for (const QString& token : tokens) {
         if (ToolbarRegistry::IsGroupToken(token)) {
             for (const QString& member : GroupMembers(token)) {
-                if (member != Divider)
+                if (member != SceneDivider)
                     ids.append(member);
             }
-        } else if (token != Divider) {
+        } else if (token != SceneDivider) {
             ids.append(token);
         }
     }
@@ -133,16 +133,16 @@ QStringList ToolbarSceneDefinition::ParseOther(const QString& layout) const
 
     for (const QString& rawPiece : source.split(u',')) {
         const QString piece = rawPiece.trimmed();
-        if (piece == Divider) {
-            if (!result.isEmpty() && result.constLast() != Divider)
-                result.append(Divider);
+        if (piece == SceneDivider) {
+            if (!result.isEmpty() && result.constLast() != SceneDivider)
+                result.append(SceneDivider);
             continue;
         }
         if (ToolbarRegistry::IsGroupToken(piece)) {
             QStringList group;
             QStringList movedOut;
             for (const QString& member : GroupMembers(piece)) {
-                if (member == Divider) {
+                if (member == SceneDivider) {
                     group.append(member);
                 } else if (!isUsed(member)) {
                     used.append(member);
@@ -150,7 +150,7 @@ QStringList ToolbarSceneDefinition::ParseOther(const QString& layout) const
                 }
             }
             group = ToolbarRegistry::CleanGroup(group, resolver);
-            if (IdCount(group) >= 2 && groups < 3) {
+            if (SceneIdCount(group) >= 2 && groups < 3) {
                 result.append(MakeGroupToken(group));
                 ++groups;
             } else {
@@ -168,9 +168,9 @@ QStringList ToolbarSceneDefinition::ParseOther(const QString& layout) const
         }
     }
 
-    if (IdCount(result) == 0)
+    if (SceneIdCount(result) == 0)
         return ParseOther(m_defaultLayout);
-    if (!result.isEmpty() && result.constLast() == Divider)
+    if (!result.isEmpty() && result.constLast() == SceneDivider)
         result.removeLast();
     for (const QString& required : m_requiredIds) {
         if (!isUsed(required)) {
@@ -186,9 +186,9 @@ QStringList ToolbarSceneDefinition::ParseOther(const QString& layout) const
             result.prepend(m_oneOfIds.constFirst());
     }
     for (qsizetype i = result.size() - 1; i >= 0; --i) {
-        if (result[i] != Divider)
+        if (result[i] != SceneDivider)
             continue;
-        if (i == 0 || i == result.size() - 1 || result[i - 1] == Divider)
+        if (i == 0 || i == result.size() - 1 || result[i - 1] == SceneDivider)
             result.removeAt(i);
     }
     return result;
@@ -212,7 +212,7 @@ QStringList ToolbarSceneDefinition::ParseLibrary(const QString& library, const Q
             continue;
         QStringList group;
         for (const QString& member : GroupMembers(piece)) {
-            if (member == Divider) {
+            if (member == SceneDivider) {
                 group.append(member);
             } else if (CanGroup(member) && !used.contains(member, Qt::CaseInsensitive)) {
                 used.append(member);
@@ -220,7 +220,7 @@ QStringList ToolbarSceneDefinition::ParseLibrary(const QString& library, const Q
             }
         }
         group = ToolbarRegistry::CleanGroup(group, resolver);
-        if (IdCount(group) >= 2)
+        if (SceneIdCount(group) >= 2)
             result.append(MakeGroupToken(group));
     }
     return result;

@@ -28,7 +28,7 @@ namespace {
 
 using Regions = LocalImageTranslation::Regions;
 
-const QString LogTag = QStringLiteral("[本机图片翻译] ");
+const QString TranslateLogTag = QStringLiteral("[本机图片翻译] ");
 const QString DecodeStage = QStringLiteral("解码");
 const QString OcrStage = QStringLiteral("OCR");
 const QString NetworkStage = QStringLiteral("联网翻译");
@@ -51,7 +51,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-void ThrowIfCanceled(const std::stop_token& cancel)
+void ThrowIfTranslateCanceled(const std::stop_token& cancel)
 {
     if (cancel.stop_requested())
         throw OperationCanceledError();
@@ -167,9 +167,9 @@ ImageTranslationResult Failed(const std::exception_ptr& failure, const QString& 
         type = ExceptionTypeName(error);
     } catch (...) {
     }
-    AppLogger::Warn(LogTag + QStringLiteral("失败 阶段=") + stage + QStringLiteral(" 类型=") + type +
+    AppLogger::Warn(TranslateLogTag + QStringLiteral("失败 阶段=") + stage + QStringLiteral(" 类型=") + type +
                     QStringLiteral(" 总计=") + QString::number(elapsedMs) + QStringLiteral("ms"));
-    AppLogger::Warn(LogTag + QStringLiteral("调用位置=") + CallStack());
+    AppLogger::Warn(TranslateLogTag + QStringLiteral("调用位置=") + CallStack());
     return LocalImageTranslation::Fail(message);
 }
 
@@ -212,7 +212,7 @@ QCoro::Task<Regions> RecognizeTiled(QImage bitmap, LocalImageTranslation::Recogn
     Regions kept;
     for (int y = 0;;) {
         for (int x = 0;;) {
-            ThrowIfCanceled(cancel);
+            ThrowIfTranslateCanceled(cancel);
             const QRect rect(x, y, std::min(tile, width - x), std::min(tile, height - y));
             QFuture<Regions> recognizing;
             if (rect == bitmap.rect()) {
@@ -238,7 +238,7 @@ QCoro::Task<Regions> RecognizeTiled(QImage bitmap, LocalImageTranslation::Recogn
             break;
         y += step;
     }
-    ThrowIfCanceled(cancel);
+    ThrowIfTranslateCanceled(cancel);
     std::stable_sort(kept.begin(), kept.end(), [](const Capture::OcrLineRegion& a, const Capture::OcrLineRegion& b) {
         if (a.Bounds.top() != b.Bounds.top())
             return a.Bounds.top() < b.Bounds.top();
@@ -291,7 +291,7 @@ QCoro::Task<ImageTranslationResult> Translate(QByteArray bytes, std::shared_ptr<
     QElapsedTimer clock;
     clock.start();
     QString stage = DecodeStage;
-    ThrowIfCanceled(cancel);
+    ThrowIfTranslateCanceled(cancel);
     std::exception_ptr failure;
     try {
         auto work = std::make_shared<Work>();
@@ -325,10 +325,10 @@ QCoro::Task<ImageTranslationResult> Translate(QByteArray bytes, std::shared_ptr<
         QFuture<void> translated(translating);
         co_await translated;
         const qint64 translateMark = clock.elapsed();
-        ThrowIfCanceled(cancel);
+        ThrowIfTranslateCanceled(cancel);
         const TextSegmentsTranslationResult segments = ResultOf(translating);
         if (!segments.Success) {
-            AppLogger::Warn(LogTag + QStringLiteral("翻译未完成 区域=") + QString::number(regions.size()) +
+            AppLogger::Warn(TranslateLogTag + QStringLiteral("翻译未完成 区域=") + QString::number(regions.size()) +
                             QStringLiteral(" 去重=") + QString::number(distinct.size()) + QStringLiteral(" OCR=") +
                             QString::number(ocrMark - decodeMark) + QStringLiteral("ms 联网=") +
                             QString::number(translateMark - ocrMark) + QStringLiteral("ms"));
@@ -349,10 +349,10 @@ QCoro::Task<ImageTranslationResult> Translate(QByteArray bytes, std::shared_ptr<
         QFuture<void> rendered(rendering);
         co_await rendered;
         const LocalImageTranslation::RenderCounts counts = ResultOf(rendering);
-        ThrowIfCanceled(cancel);
+        ThrowIfTranslateCanceled(cancel);
         if (counts.Skipped == regions.size()) {
-            AppLogger::Warn(LogTag + QStringLiteral("失败 阶段=本机回填 区域=") + QString::number(regions.size()) +
-                            QStringLiteral(" 全部放不下"));
+            AppLogger::Warn(TranslateLogTag + QStringLiteral("失败 阶段=本机回填 区域=") +
+                            QString::number(regions.size()) + QStringLiteral(" 全部放不下"));
             co_return LocalImageTranslation::Fail(LocalImageTranslation::NothingFitsMessage);
         }
 
@@ -366,7 +366,7 @@ QCoro::Task<ImageTranslationResult> Translate(QByteArray bytes, std::shared_ptr<
         co_await encoded;
         const QByteArray png = ResultOf(encoding);
         const qint64 total = clock.elapsed();
-        AppLogger::Info(LogTag + QStringLiteral("完成 尺寸=") + QString::number(size.width()) + u'x' +
+        AppLogger::Info(TranslateLogTag + QStringLiteral("完成 尺寸=") + QString::number(size.width()) + u'x' +
                         QString::number(size.height()) + QStringLiteral(" 区域=") + QString::number(regions.size()) +
                         QStringLiteral(" 去重=") + QString::number(distinct.size()) + QStringLiteral(" 扩展排版=") +
                         QString::number(counts.Expanded) + QStringLiteral(" 跳过=") + QString::number(counts.Skipped) +

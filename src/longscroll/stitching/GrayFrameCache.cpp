@@ -154,7 +154,7 @@ private:
     qint64 m_hits = 0;
 };
 
-Store& Shared()
+Store& SharedGrayStore()
 {
     static Store store;
     return store;
@@ -171,7 +171,7 @@ cv::Mat GrayFrameCache::OpenCvGray(const QImage& bitmap, int width, int height)
 {
     if (!Usable(bitmap))
         return {};
-    return Shared()
+    return SharedGrayStore()
         .Find(bitmap, Form::OpenCvGray, {width, height},
               [&](Entry& entry) { entry.Mat = ImageStitcher::CreateGrayMatForOpenCv(bitmap, width, height); })
         .Mat;
@@ -181,7 +181,7 @@ cv::Mat GrayFrameCache::HeldOpenCvGray(const QImage& bitmap, int width, int heig
 {
     if (!Usable(bitmap))
         return {};
-    const std::optional<Entry> held = Shared().Held(Identify(bitmap), Form::OpenCvGray, {width, height});
+    const std::optional<Entry> held = SharedGrayStore().Held(Identify(bitmap), Form::OpenCvGray, {width, height});
     return held ? held->Mat : cv::Mat();
 }
 
@@ -189,7 +189,7 @@ cv::Mat GrayFrameCache::OpenCvHalf(const QImage& bitmap, int width, int height)
 {
     if (!Usable(bitmap))
         return {};
-    return Shared()
+    return SharedGrayStore()
         .Find(bitmap, Form::OpenCvHalf, {width, height},
               [&](Entry& entry) {
                   const cv::Mat gray = OpenCvGray(bitmap, width, height);
@@ -210,7 +210,7 @@ QByteArray GrayFrameCache::Array(const QImage& bitmap, int outputWidth, int outp
     if (!Usable(bitmap) || outputWidth <= 0 || outputHeight <= 0 ||
         __builtin_mul_overflow(qint64(outputWidth), qint64(outputHeight), &length) || length > (1LL << 31) - 1)
         return {};
-    return Shared()
+    return SharedGrayStore()
         .Find(bitmap, Form::Array, {outputWidth, outputHeight, stepX, stepY},
               [&](Entry& entry) {
                   QByteArray bytes(qsizetype(length), '\0');
@@ -244,7 +244,7 @@ QByteArray GrayFrameCache::AlongAxis(const QImage& bitmap, bool horizontal, int 
     if (!Usable(bitmap) || alongCount <= 0 || crossCount <= 0 ||
         __builtin_mul_overflow(qint64(alongCount), qint64(crossCount), &length) || length > (1LL << 31) - 1)
         return {};
-    return Shared()
+    return SharedGrayStore()
         .Find(bitmap, Form::AlongAxis, {horizontal ? 1 : 0, alongCount, crossCount, alongStep, crossStep},
               [&](Entry& entry) {
                   QByteArray bytes(qsizetype(length), '\0');
@@ -259,10 +259,11 @@ std::optional<std::vector<float>> GrayFrameCache::BrightnessProfile(const QImage
 {
     if (!Usable(bitmap))
         return std::nullopt;
-    Entry entry = Shared().Find(bitmap, Form::Profile, {axis == ScrollAxis::Horizontal ? 1 : 0}, [&](Entry& made) {
-        if (std::optional<std::vector<float>> profile = ImageStitcher::ExtractBrightnessProfile(bitmap, axis))
-            made.Floats = std::move(*profile);
-    });
+    Entry entry =
+        SharedGrayStore().Find(bitmap, Form::Profile, {axis == ScrollAxis::Horizontal ? 1 : 0}, [&](Entry& made) {
+            if (std::optional<std::vector<float>> profile = ImageStitcher::ExtractBrightnessProfile(bitmap, axis))
+                made.Floats = std::move(*profile);
+        });
     if (entry.Floats.empty())
         return std::nullopt;
     return std::move(entry.Floats);
@@ -278,7 +279,7 @@ GrayFrameCache::Features GrayFrameCache::FrameFeatures(const QImage& bitmap, dou
     static_assert(sizeof(bits) == sizeof(scale));
     std::memcpy(&bits, &scale, sizeof(bits));
     const Entry entry =
-        Shared().Find(bitmap, Form::Features, {int(bits >> 32), int(bits & 0xFFFFFFFF)}, [&](Entry& made) {
+        SharedGrayStore().Find(bitmap, Form::Features, {int(bits >> 32), int(bits & 0xFFFFFFFF)}, [&](Entry& made) {
             const cv::Mat gray = OpenCvGray(bitmap, bitmap.width(), bitmap.height());
             if (gray.empty())
                 return;
@@ -296,17 +297,17 @@ GrayFrameCache::Features GrayFrameCache::FrameFeatures(const QImage& bitmap, dou
 
 void GrayFrameCache::Clear()
 {
-    Shared().Clear();
+    SharedGrayStore().Clear();
 }
 
 int GrayFrameCache::Held()
 {
-    return Shared().Held();
+    return SharedGrayStore().Held();
 }
 
 qint64 GrayFrameCache::Hits()
 {
-    return Shared().Hits();
+    return SharedGrayStore().Hits();
 }
 
 } // namespace Ostrane::LongScroll

@@ -74,7 +74,7 @@ QString Fixed(double value, int decimals)
 }
 
 // The profile scan both paths share.
-struct Scan
+struct ProfileScan
 {
     int First = 0;
     int Last = 0;
@@ -208,10 +208,10 @@ std::vector<double> CrossCorrelations(const std::vector<float>& previous, const 
     return values;
 }
 
-Scan ScanShifts(const std::vector<float>& previous, const std::vector<float>& current, int along, int maxShift,
-                int sign)
+ProfileScan ScanShifts(const std::vector<float>& previous, const std::vector<float>& current, int along, int maxShift,
+                       int sign)
 {
-    Scan scan;
+    ProfileScan scan;
     scan.First = sign > 0 ? 1 : -maxShift;
     scan.Last = sign < 0 ? -1 : maxShift;
     const int minOverlap = std::max(32, along / 3);
@@ -377,7 +377,7 @@ ScrollEstimate ImageStitcher::EstimateFastPath(const QImage& previous, const QIm
     if (!a || !b)
         return ScrollEstimate::Unreliable(QStringLiteral("FastPathExtractFailed"));
 
-    const Scan scan = ScanShifts(*a, *b, along, maxShift, ExpectedSign(direction));
+    const ProfileScan scan = ScanShifts(*a, *b, along, maxShift, ExpectedSign(direction));
     if (scan.BestShift == 0 || scan.Best < 0.55)
         return ScrollEstimate::Unreliable(QStringLiteral("FastPathLowScore"), 0, 0, scan.Best);
     if (scan.BestShift == scan.First || scan.BestShift == scan.Last)
@@ -409,7 +409,7 @@ ScrollEstimate ImageStitcher::EstimateWidePath(const QImage& previous, const QIm
     if (!a || !b)
         return ScrollEstimate::Unreliable(QStringLiteral("WideExtractFailed"));
 
-    const Scan scan = ScanShifts(*a, *b, along, maxShift, ExpectedSign(direction));
+    const ProfileScan scan = ScanShifts(*a, *b, along, maxShift, ExpectedSign(direction));
     if (scan.BestShift == 0 || scan.Best < 0.5)
         return ScrollEstimate::Unreliable(QStringLiteral("WideLowScore"), 0, 0, scan.Best);
     if (scan.BestShift == scan.First || scan.BestShift == scan.Last)

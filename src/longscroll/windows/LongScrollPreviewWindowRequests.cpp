@@ -17,7 +17,7 @@ using Platform::UiDispatcher;
 
 namespace {
 
-constexpr int MinimumSize = 60;
+constexpr int MinimumRequestSide = 60;
 
 QString AxisName(ScrollAxis axis)
 {
@@ -46,9 +46,9 @@ int CeilToInt(double value)
 // 60 px, within the capture.
 int TargetSize(int capture)
 {
-    const int m = std::max(MinimumSize, SaturatingRoundToInt(0.2 * capture));
-    if (capture < MinimumSize)
-        return MinimumSize;
+    const int m = std::max(MinimumRequestSide, SaturatingRoundToInt(0.2 * capture));
+    if (capture < MinimumRequestSide)
+        return MinimumRequestSide;
     return std::clamp(SaturatingRoundToInt(0.4 * capture), m, capture);
 }
 
@@ -166,7 +166,7 @@ void LongScrollPreviewWindow::UpdateFrame(int maxWidth, int maxHeight)
     int height = 0;
     {
         const std::lock_guard guard(m_stateLock);
-        m_maxFrameWidth = width = std::max(MinimumSize, maxWidth);
+        m_maxFrameWidth = width = std::max(MinimumRequestSide, maxWidth);
         m_maxFrameHeight = height = std::max(1, maxHeight);
     }
     if (!Throttled(m_frameLogs, 8))
@@ -261,10 +261,10 @@ std::optional<FrameGeometry> LongScrollPreviewWindow::PlanVerticalGeometry(const
     const int pad = FramePad(displayScale);
 
     int c = TargetSize(std::max(1, m_initialRect.width()));
-    const int m = std::max(MinimumSize, SaturatingRoundToInt(0.2 * std::max(1, m_initialRect.width())));
+    const int m = std::max(MinimumRequestSide, SaturatingRoundToInt(0.2 * std::max(1, m_initialRect.width())));
     if (input.MaxFrameWidth > 0)
-        c = std::min(c, std::max(MinimumSize, input.MaxFrameWidth));
-    c = std::max(MinimumSize, c);
+        c = std::min(c, std::max(MinimumRequestSide, input.MaxFrameWidth));
+    c = std::max(MinimumRequestSide, c);
     const int a = std::max(1, c - pad);
     const int b = std::max(1, std::min(m, c) - pad);
 
@@ -287,7 +287,7 @@ std::optional<FrameGeometry> LongScrollPreviewWindow::PlanVerticalGeometry(const
     g.ContentWidth = cross;
     g.ContentHeight = int(full);
     g.BitmapHeight = std::max(1, CeilToInt(std::min(scaledFull, double(available))));
-    g.WindowWidth = ((std::max(MinimumSize, pad + imageWidth) + 3) / 4) * 4;
+    g.WindowWidth = ((std::max(MinimumRequestSide, pad + imageWidth) + 3) / 4) * 4;
     g.BitmapWidth = std::max(1, g.WindowWidth - pad);
     g.WindowHeight = pad + available;
     g.FrameLeft = 0;
@@ -329,14 +329,14 @@ std::optional<FrameGeometry> LongScrollPreviewWindow::PlanHorizontalGeometry(con
     const int roomAbove = (region.y() - gap) - (monitor.y() + gap);
 
     const int h0 = std::max(1, m_initialRect.height());
-    const int m = std::max(MinimumSize, SaturatingRoundToInt(0.2 * h0));
+    const int m = std::max(MinimumRequestSide, SaturatingRoundToInt(0.2 * h0));
     int c = TargetSize(h0);
-    c = std::min(c, std::max(MinimumSize, std::max(roomBelow, roomAbove)));
-    c = std::max(MinimumSize, c);
+    c = std::min(c, std::max(MinimumRequestSide, std::max(roomBelow, roomAbove)));
+    c = std::max(MinimumRequestSide, c);
     const int a = std::max(1, c - pad);
     const int b = std::max(1, std::min(m, c) - pad);
     const int available =
-        std::min(std::max(1, m_initialRect.width()), std::max(MinimumSize, monitor.width() - 20 - pad));
+        std::min(std::max(1, m_initialRect.width()), std::max(MinimumRequestSide, monitor.width() - 20 - pad));
     double s = std::max(1e-6, double(a) / cross);
     if (available < full * s)
         s = std::max(double(available) / full, std::max(1e-6, double(b) / cross));
@@ -350,8 +350,8 @@ std::optional<FrameGeometry> LongScrollPreviewWindow::PlanHorizontalGeometry(con
     g.BitmapWidth = std::max(1, CeilToInt(std::min(full * s, double(available))));
     g.BitmapHeight = std::max(1, SaturatingRoundToInt(s * cross));
     g.SourceOffset = CalculatePreviewSourceOffset(input, double(full), g.BitmapWidth, s);
-    g.WindowHeight = ((std::max(MinimumSize, g.BitmapHeight + pad) + 3) / 4) * 4;
-    g.WindowWidth = std::max(MinimumSize, g.BitmapWidth + pad);
+    g.WindowHeight = ((std::max(MinimumRequestSide, g.BitmapHeight + pad) + 3) / 4) * 4;
+    g.WindowWidth = std::max(MinimumRequestSide, g.BitmapWidth + pad);
     g.FrameWidth = std::min(g.BitmapWidth + pad, g.WindowWidth);
     g.FrameHeight = std::min(g.BitmapHeight + pad, g.WindowHeight);
     g.FrameLeft = std::max(0, (g.WindowWidth - g.FrameWidth) / 2);

@@ -32,7 +32,7 @@ const char* const ClassProperty = "class";
 const QString ActiveClass = QStringLiteral("active");
 const QString DefaultFontFamily = QStringLiteral("Microsoft YaHei UI");
 
-QString Bool(bool value)
+QString PanelBool(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
@@ -187,8 +187,8 @@ void TextAnnotationController::ToggleBackgroundEnable(bool checked)
     }
     RequestSnapshot();
     CurrentHasBackground = checked;
-    AppLogger::Info(QStringLiteral("CaptureWindow.TextBackground: 切换填充=") + Bool(checked) +
-                    QStringLiteral(", selectedText=") + Bool(m_selected != nullptr));
+    AppLogger::Info(QStringLiteral("CaptureWindow.TextBackground: 切换填充=") + PanelBool(checked) +
+                    QStringLiteral(", selectedText=") + PanelBool(m_selected != nullptr));
     UpdateTextPanelUi();
     ApplyTextSettingsToSelected();
 }
@@ -316,7 +316,7 @@ void TextAnnotationController::OnTextBackgroundClick()
         SetCheckedQuietly(m_chkBackgroundEnable, true);
         ApplyTextSettingsToSelected();
         AppLogger::Info(QStringLiteral("CaptureWindow.TextBackground: 点击按钮启用填充，selectedText=") +
-                        Bool(m_selected != nullptr));
+                        PanelBool(m_selected != nullptr));
     }
     if (IPanelPopup* popup = Popup(m_textBackgroundPopup)) {
         if (popup->IsOpen()) {

@@ -52,7 +52,7 @@ qint64 NowMs()
     return clock.elapsed();
 }
 
-bool HasArea(const QRect& rect)
+bool RectHasArea(const QRect& rect)
 {
     return rect.width() > 0 && rect.height() > 0;
 }
@@ -267,7 +267,7 @@ QRect CaptureInteractionState::CalculateResizedRect(const QRect& rect, HandleDir
 
 HandleDirection CaptureInteractionState::GetExpandResizeDirection(const QPoint& point, const QRect& rect)
 {
-    if (!HasArea(rect))
+    if (!RectHasArea(rect))
         return HandleDirection::None;
     const int left = rect.x();
     const int top = rect.y();
@@ -357,7 +357,7 @@ void CaptureInteractionState::ApplySelectionVisual(const std::optional<QRect>& r
     PendingVisualRect = rect;
     ++VisualApplyCount;
     StopAutoHoverAnimation(true);
-    if (rect && HasArea(*rect)) {
+    if (rect && RectHasArea(*rect)) {
         const QRectF dip = m_window.ScreenRectToWindowDip(*rect);
         m_window.SetSelectionRegion(dip);
         if (TransformActive) {
@@ -494,7 +494,7 @@ void CaptureInteractionState::OnFullScreenRequested()
         rect = m_frame->VirtualRect();
     if (rect && m_frame)
         rect = rect->intersected(m_frame->VirtualRect());
-    if (!rect || !HasArea(*rect))
+    if (!rect || !RectHasArea(*rect))
         return;
     StopAutoHoverAnimation(true);
     SetPaused(true);
@@ -890,7 +890,7 @@ void CaptureInteractionState::DispatchRelease(OverlayPointerEvent& event)
         return;
     }
     if ((mode == SelectionDragMode::Moving || mode == SelectionDragMode::Resizing) && DragMoved &&
-        HasArea(TransformRect))
+        RectHasArea(TransformRect))
         m_selection.SetRegion(TransformRect);
     if (endTransform)
         EndSelectionTransform();
@@ -1389,7 +1389,7 @@ void CaptureInteractionState::ApplyMouseGesture(const QPoint& point, bool releas
     if (m_frame)
         rect = rect.intersected(m_frame->VirtualRect());
     m_selection.SetRegion(rect);
-    if (HasArea(rect))
+    if (RectHasArea(rect))
         UpdateTransformVisual(rect);
     m_guidelines->UpdateGuidelines();
     if (!released)

@@ -15,7 +15,7 @@ using Core::AppLogger;
 
 namespace {
 
-const QString OcrComponent = QStringLiteral("ocr");
+const QString SharedOcrComponent = QStringLiteral("ocr");
 
 // The one engine of the process and the time it was last asked for. The
 // lock covers both; disposal always happens outside it.
@@ -54,8 +54,8 @@ void DisposeQuietly(Core::Capture::OcrLineRecognizer& engine)
 std::shared_ptr<Core::Capture::OcrLineRecognizer> CaptureSession::GetSharedOcrService()
 {
     // Offered without waiting: the recognition itself reports a missing component.
-    if (!Core::DependencyManager::IsReady(OcrComponent))
-        Core::DependencyGate::KickOff(OcrComponent);
+    if (!Core::DependencyManager::IsReady(SharedOcrComponent))
+        Core::DependencyGate::KickOff(SharedOcrComponent);
     SharedOcrHolder& holder = Holder();
     QMutexLocker locker(&holder.Lock);
     holder.LastRequestUtc = NowUnderLock(holder);
@@ -81,7 +81,7 @@ bool CaptureSession::IsSharedOcrReady()
         if (holder.Engine && holder.EngineInstalled)
             return true;
     }
-    return Core::DependencyManager::IsReady(OcrComponent);
+    return Core::DependencyManager::IsReady(SharedOcrComponent);
 }
 
 void CaptureSession::SetSharedOcrService(std::shared_ptr<Core::Capture::OcrLineRecognizer> engine)

@@ -29,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using Core::JsonTree;
 
-constexpr int ChinaOffsetSeconds = 8 * 3600;
+constexpr int BeijingOffsetSeconds = 8 * 3600;
 constexpr std::chrono::milliseconds ShortestRetry = 5min;
 constexpr std::chrono::milliseconds RetryWithoutHeader = 1h;
 
@@ -107,7 +107,7 @@ QDateTime TimeOf(const JsonTree& value)
     const QTime time(match.captured(4).toInt(), match.captured(5).toInt());
     if (!date.isValid() || !time.isValid())
         throw WeatherFormatError(QStringLiteral("时间无效：") + value.Text());
-    return QDateTime(date, time, Qt::OffsetFromUTC, ChinaOffsetSeconds);
+    return QDateTime(date, time, Qt::OffsetFromUTC, BeijingOffsetSeconds);
 }
 
 double NumberOf(const JsonTree& current, QStringView name, double lowest, double highest)
@@ -431,7 +431,7 @@ OverviewWeather OverviewWeatherService::Parse(const JsonTree& root, const QStrin
     const JsonTree* error = OptionalMember(root, u"error");
     if (error && error->IsBool() && error->BoolValue())
         throw WeatherJsonError(QStringLiteral("天气服务返回错误"));
-    if (Int32Of(Member(root, u"utc_offset_seconds"), u"utc_offset_seconds") != ChinaOffsetSeconds)
+    if (Int32Of(Member(root, u"utc_offset_seconds"), u"utc_offset_seconds") != BeijingOffsetSeconds)
         throw WeatherJsonError(QStringLiteral("天气时区不匹配"));
     const JsonTree& units = ObjectMember(root, u"current_units");
     RequireUnit(units, u"temperature_2m", u"°C");

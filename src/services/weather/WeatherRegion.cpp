@@ -11,7 +11,7 @@ namespace {
 
 const QString Separator = QStringLiteral(" · ");
 
-bool SameDouble(double a, double b)
+bool SameCoordinate(double a, double b)
 {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
@@ -42,7 +42,7 @@ QString WeatherRegion::FullLabel() const
 bool operator==(const WeatherRegion& a, const WeatherRegion& b)
 {
     return a.Id == b.Id && a.Province == b.Province && a.City == b.City && a.District == b.District &&
-           SameDouble(a.Latitude, b.Latitude) && SameDouble(a.Longitude, b.Longitude) && a.Pinyin == b.Pinyin;
+           SameCoordinate(a.Latitude, b.Latitude) && SameCoordinate(a.Longitude, b.Longitude) && a.Pinyin == b.Pinyin;
 }
 
 size_t qHash(const WeatherRegion& region, size_t seed)

@@ -57,8 +57,9 @@ const QString CheckCircleIcon = QStringLiteral(
 const QString ExclamationCircleIcon = QStringLiteral(
     "M 12 2 C 6.48 2 2 6.48 2 12 C 2 17.52 6.48 22 12 22 C 17.52 22 22 17.52 22 12 C 22 6.48 17.52 2 12 2 Z M 13 17 "
     "H 11 V 15 H 13 V 17 Z M 13 13 H 11 V 7 H 13 V 13 Z");
-const QString PictureIcon = QStringLiteral("M 3 5 A 2 2 0 0 1 5 3 H 19 A 2 2 0 0 1 21 5 V 19 A 2 2 0 0 1 19 21 H 5 A "
-                                           "2 2 0 0 1 3 19 Z M 5 17 L 9 12 L 12 15 L 16 10 L 19 14 V 5 H 5 Z");
+const QString ResultPictureIcon =
+    QStringLiteral("M 3 5 A 2 2 0 0 1 5 3 H 19 A 2 2 0 0 1 21 5 V 19 A 2 2 0 0 1 19 21 H 5 A "
+                   "2 2 0 0 1 3 19 Z M 5 17 L 9 12 L 12 15 L 16 10 L 19 14 V 5 H 5 Z");
 
 // An address the window will not hand to the desktop's opener.
 class LinkOpenError : public std::runtime_error
@@ -199,7 +200,7 @@ void AiVisionResultWindow::OnWindowPropertyChanged()
 QWidget* AiVisionResultWindow::CreateCopyImgButtonContent(const QString& label, bool bold)
 {
     auto* icon = new Controls::StyledPath;
-    icon->SetData(PictureIcon);
+    icon->SetData(ResultPictureIcon);
     icon->SetBoxSize(12, 12);
     icon->SetStretch(Controls::StyledPath::Stretch::Uniform);
     icon->setFixedSize(12, 12);

@@ -40,7 +40,7 @@ const QString GlobeIcon = QStringLiteral(
     "F1 M 12 2 A 10 10 0 0 1 12 22 A 10 10 0 0 1 12 2 Z M 12 3.8 A 8.2 8.2 0 0 0 12 20.2 A 8.2 8.2 0 0 0 12 3.8 Z "
     "M 2.5 11.1 H 21.5 V 12.9 H 2.5 Z "
     "M 12 2 A 4.8 10 0 0 1 12 22 A 4.8 10 0 0 1 12 2 Z M 12 3.9 A 3 8.1 0 0 0 12 20.1 A 3 8.1 0 0 0 12 3.9 Z");
-const QString BulbIcon = QStringLiteral(
+const QString LayoutBulbIcon = QStringLiteral(
     "M9,21c0,0.55 0.45,1 1,1h4c0.55,0 1,-0.45 1,-1v-1H9v1zM12,2C8.14,2 5,5.14 5,9c0,2.38 1.19,4.47 3,5.74V17c0,0.55 "
     "0.45,1 1,1h6c0.55,0 1,-0.45 1,-1v-2.26C17.81,13.47 19,11.38 19,9 19,5.14 15.86,2 12,2z");
 
@@ -422,7 +422,7 @@ QWidget* AiVisionResultWindow::BuildInputToolbar()
                         GlobeIcon, "联网搜索");
     connect(search, &QAbstractButton::toggled, this, &AiVisionResultWindow::OnToggleSearchChanged);
     auto* thinking = chip("BtnToggleThinking", "深度思考：推理模型先思考再作答，更稳但更慢；关掉即请求上游直接快答",
-                          BulbIcon, "深度思考");
+                          LayoutBulbIcon, "深度思考");
     connect(thinking, &QAbstractButton::toggled, this, &AiVisionResultWindow::OnToggleThinkingChanged);
 
     auto* status = ChangingText(QStringLiteral("就绪"), 12);

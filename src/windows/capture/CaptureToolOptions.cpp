@@ -47,12 +47,12 @@ using Controls::ToolOptionParts;
 
 namespace {
 
-const QString Active = QStringLiteral("active");
+const QString ActiveClass = QStringLiteral("active");
 const QString RectanglePreview =
     QStringLiteral("M7,4 H17 A3,3 0 0 1 20,7 V17 A3,3 0 0 1 17,20 H7 A3,3 0 0 1 4,17 V7 A3,3 0 0 1 7,4 Z");
 const QString EllipsePreview = QStringLiteral("M12,2 A10,10 0 1 1 12,22 A10,10 0 1 1 12,2 Z");
 
-bool Is(const std::optional<QString>& key, const char* name)
+bool IsKey(const std::optional<QString>& key, const char* name)
 {
     return key && *key == QLatin1String(name);
 }
@@ -209,17 +209,17 @@ void CaptureToolOptions::ShowToolOptions(const std::optional<QString>& key)
         panel->hide();
     WatchPressesWhileMenusOpen();
     CloseArrowStyleMenu();
-    if (textWasVisible && !Is(key, "Text")) {
+    if (textWasVisible && !IsKey(key, "Text")) {
         if (m_host.CloseTextPopups)
             m_host.CloseTextPopups();
         e.TextStrokePopup->hide();
         e.TextBackgroundPopup->hide();
     }
-    if (!Is(key, "Counter") && m_counterOptions)
+    if (!IsKey(key, "Counter") && m_counterOptions)
         m_counterOptions->CloseStylePopup();
-    if (!Is(key, "Watermark") && m_watermarkOptions)
+    if (!IsKey(key, "Watermark") && m_watermarkOptions)
         m_watermarkOptions->ClosePopups();
-    if (!Is(key, "Record") && m_recordOptions)
+    if (!IsKey(key, "Record") && m_recordOptions)
         m_recordOptions->ClosePopups();
 
     const bool bar = HasToolOptions(key) && m_host.ActionBarVisible && m_host.ActionBarVisible();
@@ -233,39 +233,39 @@ void CaptureToolOptions::ShowToolOptions(const std::optional<QString>& key)
         for (QWidget* panel : panels)
             panel->show();
     };
-    if (Is(key, "Brush")) {
+    if (IsKey(key, "Brush")) {
         show({e.BrushOptionsPanel, e.CommonThicknessPanel, e.CommonColorPanel});
         clearTip = QStringLiteral("清除所有画笔");
-    } else if (Is(key, "Eraser")) {
+    } else if (IsKey(key, "Eraser")) {
         show({e.EraserOptionsPanel});
-    } else if (Is(key, "Arrow")) {
+    } else if (IsKey(key, "Arrow")) {
         show({e.ArrowOptionsPanel, e.CommonThicknessPanel, e.CommonColorPanel});
         clearTip = QStringLiteral("清除所有箭头");
-    } else if (Is(key, "Rectangle")) {
+    } else if (IsKey(key, "Rectangle")) {
         show({e.RectangleOptionsPanel, e.CommonThicknessPanel, e.CommonColorPanel});
         clearTip = QStringLiteral("清除所有形状");
-    } else if (Is(key, "Text")) {
+    } else if (IsKey(key, "Text")) {
         if (m_host.PrepareTextTool)
             m_host.PrepareTextTool();
         show({e.TextToolsPanel, e.CommonColorPanel});
         if (m_host.TextPanelShown)
             m_host.TextPanelShown();
         clearTip = QStringLiteral("清除所有文本");
-    } else if (Is(key, "Mosaic")) {
+    } else if (IsKey(key, "Mosaic")) {
         show({e.MosaicOptionsPanel});
         UpdateMosaicModeVisuals();
         clearTip = QStringLiteral("清除所有马赛克/模糊效果");
-    } else if (Is(key, "Spotlight")) {
+    } else if (IsKey(key, "Spotlight")) {
         show({e.SpotlightOptionsPanel, e.CommonColorPanel});
         clearTip = QStringLiteral("清除所有聚光灯");
-    } else if (Is(key, "Counter")) {
+    } else if (IsKey(key, "Counter")) {
         CounterOptions();
         show({e.CounterOptionsPanel, e.CommonColorPanel});
         clearTip = QStringLiteral("清除所有序号");
-    } else if (Is(key, "Watermark")) {
+    } else if (IsKey(key, "Watermark")) {
         WatermarkOptions();
         show({e.WatermarkOptionsPanel, e.CommonColorPanel});
-    } else if (Is(key, "Record")) {
+    } else if (IsKey(key, "Record")) {
         InitializeRecordOptions();
         show({e.RecordOptionsPanel});
     }
@@ -282,7 +282,8 @@ void CaptureToolOptions::ShowToolOptions(const std::optional<QString>& key)
     const bool color = shown(e.CommonColorPanel);
     e.SepAfterStyle->setVisible(toolPanel && (thickness || color));
     e.SepAfterSize->setVisible(thickness && color);
-    const bool clear = HasToolOptions(key) && !Is(key, "Watermark") && !Is(key, "Record") && !Is(key, "Eraser");
+    const bool clear =
+        HasToolOptions(key) && !IsKey(key, "Watermark") && !IsKey(key, "Record") && !IsKey(key, "Eraser");
     e.SepBeforeClear->setVisible(clear);
     e.BtnClearCurrentTool->setVisible(clear);
 
@@ -506,8 +507,8 @@ void CaptureToolOptions::UpdateMosaicModeVisuals()
 {
     if (!m_e.BtnMosaicManual || !m_e.BtnMosaicAuto || !m_e.BlurIntensityOptions)
         return;
-    StyleClasses::Set(m_e.BtnMosaicAuto, Active, m_autoMosaic);
-    StyleClasses::Set(m_e.BtnMosaicManual, Active, !m_autoMosaic);
+    StyleClasses::Set(m_e.BtnMosaicAuto, ActiveClass, m_autoMosaic);
+    StyleClasses::Set(m_e.BtnMosaicManual, ActiveClass, !m_autoMosaic);
     m_e.BlurIntensityOptions->SyncMode(m_blurMode);
 }
 
@@ -528,8 +529,8 @@ void CaptureToolOptions::SetEraserMode(int mode)
     if (mode == m_eraserMode)
         return;
     m_eraserMode = mode;
-    StyleClasses::Set(m_e.BtnEraserRectangle, Active, mode == 0);
-    StyleClasses::Set(m_e.BtnEraserBrush, Active, mode == 1);
+    StyleClasses::Set(m_e.BtnEraserRectangle, ActiveClass, mode == 0);
+    StyleClasses::Set(m_e.BtnEraserBrush, ActiveClass, mode == 1);
     m_e.EraserBrushSizePanel->setVisible(mode == 1);
     if (m_host.LayoutOverlayStack)
         m_host.LayoutOverlayStack();
@@ -546,7 +547,7 @@ void CaptureToolOptions::ApplyColorToCurrentTarget(QRgb color)
     if (m_host.ApplyWatermarkPreview)
         m_host.ApplyWatermarkPreview();
     // Read after the handlers: they may have switched the tool.
-    if (!m_spotlightGuard && m_host.ActiveTool && Is(m_host.ActiveTool(), "Spotlight"))
+    if (!m_spotlightGuard && m_host.ActiveTool && IsKey(m_host.ActiveTool(), "Spotlight"))
         Raise(&Events::SpotlightSettingsChanged);
 }
 

@@ -29,7 +29,7 @@ const QRegularExpression& NumberPattern()
     return pattern;
 }
 
-std::optional<double> Number(QStringView text)
+std::optional<double> ParsedNumber(QStringView text)
 {
     if (!NumberPattern().match(text).hasMatch())
         return std::nullopt;
@@ -42,10 +42,10 @@ std::optional<double> Number(QStringView text)
 std::optional<double> Fraction(QStringView text)
 {
     if (text.endsWith(u'%')) {
-        const auto percent = Number(text.chopped(1).trimmed());
+        const auto percent = ParsedNumber(text.chopped(1).trimmed());
         return percent ? std::optional<double>(*percent / 100) : std::nullopt;
     }
-    return Number(text);
+    return ParsedNumber(text);
 }
 
 int ByteOf(double fraction)
@@ -80,7 +80,7 @@ std::optional<double> Hue(QStringView text)
 {
     if (text.endsWith(u"deg", Qt::CaseInsensitive))
         text = text.chopped(3).trimmed();
-    return Number(text);
+    return ParsedNumber(text);
 }
 
 std::optional<double> UnitFraction(QStringView text)

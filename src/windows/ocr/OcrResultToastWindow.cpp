@@ -178,7 +178,7 @@ OcrResultToastWindow::Clock& ClockSlot()
     return clock;
 }
 
-Controls::TextBlock* Text(const QString& text, double size, int weight, const char* brushKey)
+Controls::TextBlock* ToastText(const QString& text, double size, int weight, const char* brushKey)
 {
     auto* block = new Controls::TextBlock(text);
     block->setTextFormat(Qt::PlainText);
@@ -287,7 +287,7 @@ void OcrResultToastWindow::BuildLayout()
     badge->SetBackgroundResource(QStringLiteral("OztBadgeBgBrush"));
     badge->SetCornerRadiusResource(QStringLiteral("OztRadiusSmall"));
     badge->SetPadding(QMarginsF(7, 1, 7, 1));
-    badge->SetChild(Text(QStringLiteral("编辑"), 11, 500, "OztBadgeTextBrush"));
+    badge->SetChild(ToastText(QStringLiteral("编辑"), 11, 500, "OztBadgeTextBrush"));
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto* header = new QWidget;
@@ -296,7 +296,7 @@ void OcrResultToastWindow::BuildLayout()
     columns->setSpacing(0);
     columns->addWidget(check, 0, Qt::AlignVCenter);
     columns->addSpacing(8);
-    columns->addWidget(Text(QStringLiteral("OCR 文本已复制到剪贴板"), 13, 600, "OztTextPrimaryBrush"), 1,
+    columns->addWidget(ToastText(QStringLiteral("OCR 文本已复制到剪贴板"), 13, 600, "OztTextPrimaryBrush"), 1,
                        Qt::AlignVCenter);
     columns->addWidget(badge, 0, Qt::AlignVCenter);
 

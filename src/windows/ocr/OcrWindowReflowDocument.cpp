@@ -86,7 +86,7 @@ protected:
     }
 };
 
-TextBlock* Text(const QString& text, double size, int weight, const QString& brushKey)
+TextBlock* ReflowText(const QString& text, double size, int weight, const QString& brushKey)
 {
     auto* block = new TextBlock(text);
     block->setTextFormat(Qt::PlainText);
@@ -190,8 +190,8 @@ QWidget* OcrWindow::BuildReflowDocument()
             cells->setSpacing(0);
             cells->setContentsMargins(int(std::min(std::max(card->ListDepth, 0), 2) * 18), 0, 0, 0);
             TextBlock* marker =
-                Text(ordered ? QString::number(card->ListOrdinal) + QLatin1Char('.') : QStringLiteral("•"),
-                     ordered ? 12.5 : 14, ordered ? 600 : 700, ResBrushKey(QStringLiteral("OcrTextMutedBrush")));
+                ReflowText(ordered ? QString::number(card->ListOrdinal) + QLatin1Char('.') : QStringLiteral("•"),
+                           ordered ? 12.5 : 14, ordered ? 600 : 700, ResBrushKey(QStringLiteral("OcrTextMutedBrush")));
             marker->setObjectName(QStringLiteral("ReflowListMarker"));
             marker->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             marker->setContentsMargins(0, ordered ? 2 : 1, 6, 0);
@@ -371,7 +371,7 @@ QWidget* OcrWindow::BuildFixPopContent(OcrLineItem* card, int fixIndex, StyledFl
     const Controls::CornerRadius small = ResRadius(QStringLiteral("OztRadiusSmall"));
     const Controls::CornerRadius control = ResRadius(QStringLiteral("OztRadiusControl"));
 
-    TextBlock* orig = Text(fix.Orig, 12, 400, ResBrushKey(QStringLiteral("OcrDangerBrush")));
+    TextBlock* orig = ReflowText(fix.Orig, 12, 400, ResBrushKey(QStringLiteral("OcrDangerBrush")));
     orig->setObjectName(QStringLiteral("FixPopOrig"));
     orig->setWordWrap(true);
     QFont struck = orig->font();
@@ -385,12 +385,12 @@ QWidget* OcrWindow::BuildFixPopContent(OcrLineItem* card, int fixIndex, StyledFl
     origBox->setMaximumWidth(150);
     origBox->SetChild(orig);
 
-    TextBlock* arrow = Text(QStringLiteral("▶"), 8, 400, ResBrushKey(QStringLiteral("OcrTextMutedBrush")));
+    TextBlock* arrow = ReflowText(QStringLiteral("▶"), 8, 400, ResBrushKey(QStringLiteral("OcrTextMutedBrush")));
     arrow->setObjectName(QStringLiteral("FixPopArrow"));
     arrow->setContentsMargins(5, 1, 5, 0);
     arrow->setAlignment(Qt::AlignCenter);
 
-    TextBlock* correction = Text(fix.Fix, 12, 700, ResBrushKey(QStringLiteral("OcrOkBrush")));
+    TextBlock* correction = ReflowText(fix.Fix, 12, 700, ResBrushKey(QStringLiteral("OcrOkBrush")));
     correction->setObjectName(QStringLiteral("FixPopFix"));
     correction->setWordWrap(true);
     auto* fixBox = new ContinuousBorder;
@@ -411,7 +411,7 @@ QWidget* OcrWindow::BuildFixPopContent(OcrLineItem* card, int fixIndex, StyledFl
 
     const QString edit = ResBrushKey(QStringLiteral("OztOcrEditBrush"));
     const QString panel = ResBrushKey(QStringLiteral("OcrPanelBrush"));
-    TextBlock* label = Text(QStringLiteral("↺ 恢复原文"), 10.5, 700, edit);
+    TextBlock* label = ReflowText(QStringLiteral("↺ 恢复原文"), 10.5, 700, edit);
     auto* restore = new PointerChip;
     restore->setObjectName(QStringLiteral("BtnFixRestore"));
     restore->setFixedHeight(24);
@@ -451,7 +451,7 @@ QWidget* OcrWindow::BuildFixPopContent(OcrLineItem* card, int fixIndex, StyledFl
     rows->setSpacing(6);
     rows->addWidget(row);
     if (!fix.Why.trimmed().isEmpty()) {
-        TextBlock* why = Text(fix.Why, 10.5, 400, ResBrushKey(QStringLiteral("OcrTextMutedBrush")));
+        TextBlock* why = ReflowText(fix.Why, 10.5, 400, ResBrushKey(QStringLiteral("OcrTextMutedBrush")));
         why->setObjectName(QStringLiteral("FixPopWhy"));
         why->setWordWrap(true);
         why->setMinimumHeight(15);

@@ -77,7 +77,7 @@ QWidget* DropDownContent(TextBlock* text)
     return content;
 }
 
-StyledButton* Button(const QString& name, const QString& styleClass, const QString& toolTip)
+StyledButton* OptionsButton(const QString& name, const QString& styleClass, const QString& toolTip)
 {
     auto* button = new StyledButton;
     button->setObjectName(name);
@@ -180,15 +180,15 @@ void RecordOptionsControl::BuildLayout()
     layout->setAlignment(Qt::AlignVCenter);
     const auto divider = [this] { return new Controls::ToolbarDivider(16, 4, this); };
 
-    m_btnQuality = Button(QStringLiteral("BtnQuality"), QStringLiteral("tool"), QStringLiteral("录制画质"));
+    m_btnQuality = OptionsButton(QStringLiteral("BtnQuality"), QStringLiteral("tool"), QStringLiteral("录制画质"));
     m_txtQuality = new TextBlock(QStringLiteral("标准"));
     m_txtQuality->setObjectName(QStringLiteral("TxtQuality"));
     m_btnQuality->SetContent(DropDownContent(m_txtQuality));
     m_qualityMenu = std::make_unique<QMenu>();
     MenuEntry::AttachFlyout(m_btnQuality, m_qualityMenu.get());
 
-    m_btnCountdown = Button(QStringLiteral("BtnCountdown"), QStringLiteral("tool"),
-                            QStringLiteral("点「开始录制」后留几秒准备时间"));
+    m_btnCountdown = OptionsButton(QStringLiteral("BtnCountdown"), QStringLiteral("tool"),
+                                   QStringLiteral("点「开始录制」后留几秒准备时间"));
     m_txtCountdown = new TextBlock(QStringLiteral("3 秒"));
     m_txtCountdown->setObjectName(QStringLiteral("TxtCountdown"));
     m_txtCountdown->setMinimumWidth(36);
@@ -197,8 +197,8 @@ void RecordOptionsControl::BuildLayout()
     m_countdownMenu = std::make_unique<QMenu>();
     MenuEntry::AttachFlyout(m_btnCountdown, m_countdownMenu.get());
 
-    m_btnAudio =
-        Button(QStringLiteral("BtnAudio"), QStringLiteral("toolIcon"), QStringLiteral("声音（系统声音 / 麦克风）"));
+    m_btnAudio = OptionsButton(QStringLiteral("BtnAudio"), QStringLiteral("toolIcon"),
+                               QStringLiteral("声音（系统声音 / 麦克风）"));
     m_btnAudio->SetContent(Icon(SpeakerGeometry));
     m_chkSystemAudio =
         RecordToolbarParts::CreateCheckBox(QStringLiteral("ChkSystemAudio"), QStringLiteral("系统声音"), true);
@@ -207,7 +207,8 @@ void RecordOptionsControl::BuildLayout()
     m_audioPopup = std::make_unique<ToolPopup>(m_audioPanel);
     m_audioPopup->setObjectName(QStringLiteral("AudioPopup"));
 
-    m_btnKeyMouse = Button(QStringLiteral("BtnKeyMouse"), QStringLiteral("toolIcon"), QStringLiteral("键鼠操作"));
+    m_btnKeyMouse =
+        OptionsButton(QStringLiteral("BtnKeyMouse"), QStringLiteral("toolIcon"), QStringLiteral("键鼠操作"));
     m_btnKeyMouse->SetContent(RecordToolbarParts::CreateKeyMouseIcon());
     m_chkKeycap =
         RecordToolbarParts::CreateCheckBox(QStringLiteral("ChkKeycapPre"), QStringLiteral("记录键盘操作"), false);
@@ -224,7 +225,7 @@ void RecordOptionsControl::BuildLayout()
         popup->SetOffsets(0, 4);
     }
 
-    m_btnStart = Button(QStringLiteral("BtnStart"), QStringLiteral("tool"), {});
+    m_btnStart = OptionsButton(QStringLiteral("BtnStart"), QStringLiteral("tool"), {});
     StyleClasses::Set(m_btnStart, QStringLiteral("primary"));
     m_btnStart->SetContent(new TextBlock(QStringLiteral("开始录制")));
 

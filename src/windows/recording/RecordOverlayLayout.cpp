@@ -10,7 +10,7 @@ namespace Ostrane::Windows {
 
 namespace {
 
-QString Number(double value)
+QString ShortestNumber(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
@@ -38,7 +38,7 @@ QString RecordOverlayLayout::CountdownArcData(double fraction)
     const double a = 2 * std::numbers::pi * f;
     return QStringLiteral("M 60,8 A 52,52 0 %1 1 %2,%3")
         .arg(a > std::numbers::pi ? 1 : 0)
-        .arg(Number(60 + 52 * std::sin(a)), Number(60 - 52 * std::cos(a)));
+        .arg(ShortestNumber(60 + 52 * std::sin(a)), ShortestNumber(60 - 52 * std::cos(a)));
 }
 
 QString RecordOverlayLayout::CountdownText(int leftMs)

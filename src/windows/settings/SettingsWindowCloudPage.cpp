@@ -47,7 +47,7 @@ constexpr int LoginPollMs = 1000;
 constexpr qint64 MaxAvatarBytes = 2 * 1024 * 1024;
 constexpr int AvatarAllocationMb = 64;
 
-bool Checked(const QAbstractButton* radio)
+bool IsChecked(const QAbstractButton* radio)
 {
     return radio && radio->isChecked();
 }
@@ -68,8 +68,8 @@ void SettingsWindow::UpdateCloudActionUi()
     auto* versions = Control(QStringLiteral("BtnCloudVersions"));
     if (!versions || !Control(QStringLiteral("BtnGDriveUpload")))
         return;
-    const bool google = Checked(Radio(QStringLiteral("RadCloudGDrive")));
-    const bool webdav = Checked(Radio(QStringLiteral("RadCloudWebDav")));
+    const bool google = IsChecked(Radio(QStringLiteral("RadCloudGDrive")));
+    const bool webdav = IsChecked(Radio(QStringLiteral("RadCloudWebDav")));
     const bool automatic = m_autoSync && m_settings->CloudAutoSync;
     for (const auto& [name, shown] : {std::pair{QStringLiteral("BtnGDriveUpload"), google && !automatic},
                                       std::pair{QStringLiteral("BtnGDriveDownload"), google && !automatic},

@@ -2,6 +2,7 @@
 
 #include "themes/ThemeResolver.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerSharedText.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -23,11 +24,6 @@ constexpr double FontSize = 13.5;
 QColor BrushColour(const QWidget* window, const QString& key, const QColor& fallback)
 {
     return Themes::ThemeResolver::Instance().BrushColorOr(window, key, fallback);
-}
-
-QColor Colour(const QWidget* window, const QString& key, const QColor& fallback)
-{
-    return Themes::ThemeResolver::Instance().ResolveColor(window, key).value_or(fallback);
 }
 
 double Radius()
@@ -119,7 +115,7 @@ void StickerBusyOverlay::Paint(QPainter& painter) const
     const double dotOpacity = m_dot.state() == QAbstractAnimation::Running ? m_dot.currentValue().toDouble() : 0.45;
     painter.setOpacity(painter.opacity() * dotOpacity);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Colour(window, QStringLiteral("OztAccentColor"), QColor(0x4F, 0x6B, 0xED)));
+    painter.setBrush(StickerThemeColour(window, QStringLiteral("OztAccentColor"), QColor(0x4F, 0x6B, 0xED)));
     painter.drawEllipse(QRectF(plate.left() + PadX, plate.center().y() - DotSize / 2, DotSize, DotSize));
     painter.setOpacity(painter.opacity() / dotOpacity);
     painter.setFont(font);

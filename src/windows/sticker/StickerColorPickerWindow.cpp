@@ -7,6 +7,7 @@
 #include "platform/windows/WindowHelper.h"
 #include "themes/ThemeResolver.h"
 #include "themes/Workspace.h"
+#include "windows/sticker/StickerSharedText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -26,12 +27,6 @@ constexpr double Pad = 1;
 constexpr double GridMargin = 6;
 constexpr double ZoomSide = 140;
 constexpr double TextSize = 10;
-
-// Resolved from the picker itself, with its own variant.
-QColor Colour(const QWidget* from, const QString& key, const QColor& fallback)
-{
-    return Themes::ThemeResolver::Instance().ResolveColor(from, key).value_or(fallback);
-}
 
 double Radius(const QString& key, double fallback)
 {
@@ -195,11 +190,12 @@ void StickerColorPickerWindow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const double control = Radius(QStringLiteral("OztRadiusControl"), 12);
     const QRectF outer(0, 0, WidthDip, HeightDip);
-    FillRounded(painter, outer, control, Colour(this, QStringLiteral("OztCardBorderColor"), QColor(0, 0, 0, 0x26)));
+    FillRounded(painter, outer, control,
+                StickerThemeColour(this, QStringLiteral("OztCardBorderColor"), QColor(0, 0, 0, 0x26)));
     const QRectF inner = outer.adjusted(Pad, Pad, -Pad, -Pad);
     FillRounded(painter, inner, Radius(QStringLiteral("OztRadiusSegmentInner"), control - 1),
-                Colour(this, QStringLiteral("OztCardFillColor"), QColor(0xFB, 0xFB, 0xFD)));
-    const QColor border = Colour(this, QStringLiteral("OztBorderColor"), QColor(0, 0, 0, 0x1F));
+                StickerThemeColour(this, QStringLiteral("OztCardFillColor"), QColor(0xFB, 0xFB, 0xFD)));
+    const QColor border = StickerThemeColour(this, QStringLiteral("OztBorderColor"), QColor(0, 0, 0, 0x1F));
 
     // Row 1: the enlarged sample, one block per pixel, and the cross.
     const QRectF zoom((WidthDip - ZoomSide) / 2, Pad + GridMargin, ZoomSide, ZoomSide);
@@ -209,9 +205,10 @@ void StickerColorPickerWindow::paintEvent(QPaintEvent*)
     painter.setClipPath(clip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(zoom, m_zoom);
-    const QColor cross = m_crossIsDark
-                             ? Colour(this, QStringLiteral("OztMagnifierCrossDarkColor"), QColor(0, 0, 0, 0xB3))
-                             : Colour(this, QStringLiteral("OztMagnifierCrossLightColor"), QColor(255, 255, 255, 0xE6));
+    const QColor cross =
+        m_crossIsDark
+            ? StickerThemeColour(this, QStringLiteral("OztMagnifierCrossDarkColor"), QColor(0, 0, 0, 0xB3))
+            : StickerThemeColour(this, QStringLiteral("OztMagnifierCrossLightColor"), QColor(255, 255, 255, 0xE6));
     painter.setPen(QPen(cross, 1));
     painter.drawLine(QPointF(zoom.left(), zoom.top() + 70), QPointF(zoom.right(), zoom.top() + 70));
     painter.drawLine(QPointF(zoom.left() + 70, zoom.top()), QPointF(zoom.left() + 70, zoom.bottom()));
@@ -222,12 +219,13 @@ void StickerColorPickerWindow::paintEvent(QPaintEvent*)
 
     // Row 2: position, swatch with the colour text, hint.
     const QRectF info(zoom.left(), zoom.bottom() + 6, ZoomSide, HeightDip - zoom.bottom() - 6 - GridMargin - Pad);
-    FillRounded(painter, info, control, Colour(this, QStringLiteral("OztInputBgColor"), QColor(0xF2, 0xF3, 0xF5)));
+    FillRounded(painter, info, control,
+                StickerThemeColour(this, QStringLiteral("OztInputBgColor"), QColor(0xF2, 0xF3, 0xF5)));
     QFont font(QStringLiteral("Segoe UI"));
     font.setPointSizeF(TextSize * 72.0 / 96.0);
     painter.setFont(font);
     const double line = QFontMetricsF(font).height();
-    const QColor text = Colour(this, QStringLiteral("OztTextPrimaryColor"), QColor(0x1F, 0x23, 0x29));
+    const QColor text = StickerThemeColour(this, QStringLiteral("OztTextPrimaryColor"), QColor(0x1F, 0x23, 0x29));
     double y = info.top() + 3;
     painter.setPen(text);
     painter.drawText(QRectF(info.left() + 6, y, info.width() - 12, line), Qt::AlignLeft | Qt::AlignVCenter,

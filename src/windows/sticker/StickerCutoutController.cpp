@@ -23,7 +23,7 @@ using Core::MattingResultDestination;
 
 namespace {
 
-void Toast(const QString& text)
+void CutoutToast(const QString& text)
 {
     StickerToastWindow::ShowAtTopCore(text, true);
 }
@@ -70,13 +70,13 @@ void StickerCutoutController::ExecuteMatting(std::optional<MattingModelType> mod
 bool StickerCutoutController::Prepare(Run& run)
 {
     if (m_sticker.Image().isNull()) {
-        Toast(QStringLiteral("当前贴图无可抠图的内容"));
+        CutoutToast(QStringLiteral("当前贴图无可抠图的内容"));
         return false;
     }
     m_sticker.FinalizeAnnotationForGeometryChange(QStringLiteral("智能抠图"));
     int idle = 0;
     if (!m_busy.compare_exchange_strong(idle, 1)) {
-        Toast(QStringLiteral("正在抠图中，请稍候…"));
+        CutoutToast(QStringLiteral("正在抠图中，请稍候…"));
         return false;
     }
     try {
@@ -169,7 +169,7 @@ QCoro::Task<void> StickerCutoutController::RunAsync(QPointer<StickerWindow> stic
         AppLogger::Error(QStringLiteral("智能抠图执行异常 [") + ModelName(model) + QStringLiteral("] ") +
                          Core::ExceptionText(failure));
         sticker->HideTranslatingOverlay();
-        Toast(run.Label + QStringLiteral("异常: ") + Core::ExceptionText(failure));
+        CutoutToast(run.Label + QStringLiteral("异常: ") + Core::ExceptionText(failure));
         sticker->Cutout().EndMatting();
         sticker->UpdateContextMenuState();
         co_return;
@@ -179,7 +179,7 @@ QCoro::Task<void> StickerCutoutController::RunAsync(QPointer<StickerWindow> stic
     bool close = false;
     if (!result->Success() || result->Bitmap().isNull()) {
         const QString error = result->Error().value_or(QString());
-        Toast(error.isEmpty() ? run.Label + QStringLiteral("失败") : error);
+        CutoutToast(error.isEmpty() ? run.Label + QStringLiteral("失败") : error);
     } else {
         QCoro::Task<bool> apply = ApplyResultAsync(sticker, run, result->Bitmap());
         close = co_await std::move(apply);
@@ -198,7 +198,7 @@ QCoro::Task<bool> StickerCutoutController::ApplyResultAsync(QPointer<StickerWind
     if (run.Replace)
         sticker->ReplaceImage(result, true);
     if (!run.ToClipboard) {
-        Toast(run.Label + QStringLiteral("完成"));
+        CutoutToast(run.Label + QStringLiteral("完成"));
         co_return false;
     }
     // The clipboard writer reads its own copy: a later replace may drop the
@@ -208,10 +208,10 @@ QCoro::Task<bool> StickerCutoutController::ApplyResultAsync(QPointer<StickerWind
     try {
         QFuture<bool> written = Core::ClipboardService::SetImageAsyncCore(copy, true);
         if (co_await written)
-            Toast(run.Label + QStringLiteral("完成，已复制到剪贴板"));
+            CutoutToast(run.Label + QStringLiteral("完成，已复制到剪贴板"));
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("抠图结果写入剪贴板异常: ") + QString::fromUtf8(exception.what()));
-        Toast(run.Label + QStringLiteral("完成"));
+        CutoutToast(run.Label + QStringLiteral("完成"));
     }
     co_return !run.Replace && run.CloseIfNotKept;
 }
@@ -219,7 +219,7 @@ QCoro::Task<bool> StickerCutoutController::ApplyResultAsync(QPointer<StickerWind
 void StickerCutoutController::OnRestoreOriginalImageClick()
 {
     if (m_preCutout.isNull()) {
-        Toast(QStringLiteral("未找到可恢复的原图"));
+        CutoutToast(QStringLiteral("未找到可恢复的原图"));
         return;
     }
     try {
@@ -232,10 +232,10 @@ void StickerCutoutController::OnRestoreOriginalImageClick()
         // Without a band the saved band width (else 37) is taken.
         m_sticker.ReplaceImage(std::move(copy), false, effects, shadow, card, std::nullopt);
         m_sticker.UpdateContextMenuState();
-        Toast(QStringLiteral("已恢复原图"));
+        CutoutToast(QStringLiteral("已恢复原图"));
     } catch (const std::exception& exception) {
         AppLogger::Error(QStringLiteral("StickerWindow.OnRestoreOriginalImageClick 异常"), exception);
-        Toast(QStringLiteral("恢复原图失败"));
+        CutoutToast(QStringLiteral("恢复原图失败"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "windows/sticker/StickerFloatPlacement.h"
 
+#include "windows/sticker/StickerSharedText.h"
+
 #include <algorithm>
 
 namespace Ostrane::Windows {
@@ -8,11 +10,6 @@ namespace {
 
 constexpr double Margin = 4;
 constexpr double DotSize = 16;
-
-QSet<int> AsSet(const QList<int>& indices)
-{
-    return QSet<int>(indices.cbegin(), indices.cend());
-}
 
 } // namespace
 
@@ -85,7 +82,7 @@ QList<int> StickerFloatPlacement::ResolveWordIndicesForAction(const QSet<int>& l
     if (!model.HasCharacters())
         return {};
     const QList<int> ordered = model.OrderedIndices(live);
-    return !ordered.isEmpty() ? ordered : model.OrderedIndices(AsSet(snapshot));
+    return !ordered.isEmpty() ? ordered : model.OrderedIndices(IndexSet(snapshot));
 }
 
 QString StickerFloatPlacement::GetSelectedTextForAction(const QSet<int>& live, const QList<int>& snapshot,
@@ -95,8 +92,8 @@ QString StickerFloatPlacement::GetSelectedTextForAction(const QSet<int>& live, c
     if (const QString text = model.TextOf(live); !text.isEmpty())
         return text;
     if (!snapshot.isEmpty()) {
-        const QList<int> ordered = model.OrderedIndices(AsSet(snapshot));
-        const QString text = ordered.isEmpty() ? snapshotText : model.TextOf(AsSet(ordered));
+        const QList<int> ordered = model.OrderedIndices(IndexSet(snapshot));
+        const QString text = ordered.isEmpty() ? snapshotText : model.TextOf(IndexSet(ordered));
         if (!text.isEmpty())
             return text;
     }

@@ -7,6 +7,7 @@
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFloatPlacement.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerSharedText.h"
 #include "windows/sticker/StickerTextBlock.h"
 #include "windows/sticker/StickerTextRanges.h"
 #include "windows/sticker/StickerTextSelectionController.h"
@@ -29,16 +30,11 @@ using Platform::UiDispatcher;
 
 namespace {
 
-QColor Theme(const QWidget* from, const QString& key, const QColor& fallback)
-{
-    return Themes::ThemeResolver::Instance().ResolveColor(from, key).value_or(fallback);
-}
-
 void PaintTransUnderline(QPainter& painter, const QRectF& rect, const QWidget* from)
 {
     if (rect.width() <= 0)
         return;
-    QPen pen(Theme(from, u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE)), 2);
+    QPen pen(StickerThemeColour(from, u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE)), 2);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     const double y = rect.top() + rect.height() - 1;
@@ -263,8 +259,9 @@ void StickerTextDecorations::PaintDecor(QPainter& painter)
 {
     const StickerTextRanges blocks(m_sticker);
     const QColor highlight =
-        Theme(&m_sticker, u"OztMarkHlColor"_qs, QColor::fromRgba(StickerTextMarks::FallbackHighlight));
-    const QColor danger = Theme(&m_sticker, u"OztDangerColor"_qs, QColor::fromRgba(StickerTextMarks::FallbackDanger));
+        StickerThemeColour(&m_sticker, u"OztMarkHlColor"_qs, QColor::fromRgba(StickerTextMarks::FallbackHighlight));
+    const QColor danger =
+        StickerThemeColour(&m_sticker, u"OztDangerColor"_qs, QColor::fromRgba(StickerTextMarks::FallbackDanger));
     for (const StickerSelMark& mark : m_selection.Marks().SelMarks()) {
         if (mark.WordIndices)
             continue;

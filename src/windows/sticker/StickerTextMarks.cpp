@@ -1,6 +1,7 @@
 #include "windows/sticker/StickerTextMarks.h"
 
 #include "base/logging/AppLogger.h"
+#include "windows/sticker/StickerSharedText.h"
 
 #include <QPainter>
 #include <QPen>
@@ -42,17 +43,12 @@ QPen DashPen(const QColor& colour)
     return pen;
 }
 
-QSet<int> AsSet(const QList<int>& indices)
-{
-    return QSet<int>(indices.cbegin(), indices.cend());
-}
-
 } // namespace
 
 StickerTextMarks::Toggle StickerTextMarks::ApplyWordMark(const QString& kind, const QList<int>& orderedWords,
                                                          const StickerWordModel& model)
 {
-    const QString text = model.TextOf(AsSet(orderedWords));
+    const QString text = model.TextOf(IndexSet(orderedWords));
     if (text.isEmpty())
         return Toggle::Invalid;
     for (qsizetype i = 0; i < m_marks.size(); ++i) {
@@ -64,7 +60,7 @@ StickerTextMarks::Toggle StickerTextMarks::ApplyWordMark(const QString& kind, co
             return Toggle::Removed;
         }
     }
-    const QList<QRectF> runs = model.RunsInOcrPixels(AsSet(orderedWords));
+    const QList<QRectF> runs = model.RunsInOcrPixels(IndexSet(orderedWords));
     if (runs.isEmpty())
         return Toggle::Invalid;
     StickerSelMark mark;
@@ -223,7 +219,7 @@ void StickerTextMarks::RecomputeWordRuns(const StickerWordModel& model)
 {
     for (StickerSelMark& mark : m_marks) {
         if (mark.WordIndices)
-            mark.WordRuns = model.RunsInOcrPixels(AsSet(*mark.WordIndices));
+            mark.WordRuns = model.RunsInOcrPixels(IndexSet(*mark.WordIndices));
     }
 }
 

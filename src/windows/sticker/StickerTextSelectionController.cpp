@@ -31,7 +31,7 @@ using Platform::UiDispatcher;
 
 namespace {
 
-void Toast(const QString& text)
+void ToastAtTopCore(const QString& text)
 {
     StickerToastWindow::ShowAtTopCore(text, true);
 }
@@ -158,7 +158,7 @@ void StickerTextSelectionController::SetTextSelectable(bool on)
     if (!imageShown)
         return; // text stickers select natively in their text control
     if (!m_words.WordRegions()) {
-        Toast(QStringLiteral("识别文本..."));
+        ToastAtTopCore(QStringLiteral("识别文本..."));
         const QPointer<StickerWindow> self(&m_sticker);
         UiDispatcher::Post(UiDispatcher::Priority::Default, [this, self] {
             if (self)
@@ -167,7 +167,7 @@ void StickerTextSelectionController::SetTextSelectable(bool on)
         return;
     }
     if (m_words.WordRegions()->isEmpty()) {
-        Toast(QStringLiteral("未识别到文本"));
+        ToastAtTopCore(QStringLiteral("未识别到文本"));
         m_sticker.m_textSelectable = false;
         m_sticker.UpdateSelectableTextMenuItem();
         return;
@@ -175,7 +175,7 @@ void StickerTextSelectionController::SetTextSelectable(bool on)
     m_selected.clear();
     BuildWordOverlay();
     ShowCanvas(true);
-    Toast(QStringLiteral("请拖选要复制的文本"));
+    ToastAtTopCore(QStringLiteral("请拖选要复制的文本"));
 }
 
 void StickerTextSelectionController::StartPersistentRecognition()
@@ -185,7 +185,7 @@ void StickerTextSelectionController::StartPersistentRecognition()
         m_sticker.UpdateSelectableTextMenuItem();
     };
     if (!HasSource()) {
-        Toast(QStringLiteral("该贴图不支持提取文本"));
+        ToastAtTopCore(QStringLiteral("该贴图不支持提取文本"));
         turnOff();
         return;
     }
@@ -198,7 +198,7 @@ void StickerTextSelectionController::StartPersistentRecognition()
                       return;
                   m_words.SetRegions(words);
                   if (words.isEmpty()) {
-                      Toast(QStringLiteral("未识别到文本"));
+                      ToastAtTopCore(QStringLiteral("未识别到文本"));
                       turnOff();
                       return;
                   }
@@ -207,7 +207,7 @@ void StickerTextSelectionController::StartPersistentRecognition()
                   m_selected.clear();
                   BuildWordOverlay();
                   ShowCanvas(true);
-                  Toast(QStringLiteral("请拖选要复制的文本"));
+                  ToastAtTopCore(QStringLiteral("请拖选要复制的文本"));
               })
         .onFailed(self, [this, self, turnOff](const std::exception& exception) {
             AppLogger::Error(QStringLiteral("StickerWindow: OCR 识别开启失败"), exception);
@@ -222,7 +222,7 @@ void StickerTextSelectionController::BeginAltQuickSelect(const QPointF& windowDi
     m_altQuickSelect = true;
     m_sticker.setCursor(Qt::IBeamCursor);
     if (m_words.WordRegions() && m_words.WordRegions()->isEmpty()) {
-        Toast(QStringLiteral("未识别到文本"));
+        ToastAtTopCore(QStringLiteral("未识别到文本"));
         EndAltQuickSelect();
         return;
     }
@@ -236,7 +236,7 @@ void StickerTextSelectionController::BeginAltQuickSelect(const QPointF& windowDi
         TryAnchorAltSelectionAt(point);
         return;
     }
-    Toast(QStringLiteral("识别文本..."));
+    ToastAtTopCore(QStringLiteral("识别文本..."));
     m_selecting = true;
     m_anchor = -1;
     ClearSelection();
@@ -258,7 +258,7 @@ void StickerTextSelectionController::StartAltRecognition()
                       return;
                   m_words.SetRegions(words);
                   if (words.isEmpty()) {
-                      Toast(QStringLiteral("未识别到文本"));
+                      ToastAtTopCore(QStringLiteral("未识别到文本"));
                       EndAltQuickSelect();
                       return;
                   }
@@ -272,7 +272,7 @@ void StickerTextSelectionController::StartAltRecognition()
                       if (TryAnchorAltSelectionAt(m_altStart))
                           UpdateSelectionTo(m_altLast);
                   } else {
-                      Toast(QStringLiteral("已识别文本，按住 Alt 拖选"));
+                      ToastAtTopCore(QStringLiteral("已识别文本，按住 Alt 拖选"));
                       EndAltQuickSelect();
                   }
               })
@@ -491,7 +491,7 @@ bool StickerTextSelectionController::CopySelectedText()
     }
     try {
         Core::ClipboardService::SetText(text);
-        Toast(QStringLiteral("已复制 %1 个字符").arg(text.size()));
+        ToastAtTopCore(QStringLiteral("已复制 %1 个字符").arg(text.size()));
     } catch (const std::exception& exception) {
         AppLogger::Warn(QStringLiteral("StickerWindow: 复制选中文本失败: ") + ErrorText(exception));
     }

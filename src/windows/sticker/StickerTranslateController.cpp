@@ -31,7 +31,7 @@ QString Bool(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-void Toast(const QString& text)
+void ToastAtTop(const QString& text)
 {
     StickerToastWindow::ShowAtTop(text);
 }
@@ -95,7 +95,7 @@ void StickerTranslateController::OnTranslateClick()
                                std::make_pair(card.RadiusPx, card.StrokePx), m_sticker.m_bakedShadowBand,
                                m_sticker.m_bakedEffects, m_sticker.m_bakedBandWidth);
         m_showingTranslation = !wasShowing;
-        Toast(wasShowing ? QStringLiteral("已恢复原图") : QStringLiteral("已显示译文"));
+        ToastAtTop(wasShowing ? QStringLiteral("已恢复原图") : QStringLiteral("已显示译文"));
         return;
     }
     m_sticker.FinalizeAnnotationForGeometryChange(QStringLiteral("翻译"));
@@ -103,7 +103,7 @@ void StickerTranslateController::OnTranslateClick()
     const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Load();
     const Core::TranslationConfig config = settings->ToTranslationConfig();
     if (!config.IsValid()) {
-        Toast(QStringLiteral("请先在设置中配置翻译服务 API 密钥"));
+        ToastAtTop(QStringLiteral("请先在设置中配置翻译服务 API 密钥"));
         return;
     }
     const std::optional<QString> text = m_sticker.Text();
@@ -118,7 +118,7 @@ void StickerTranslateController::OnTranslateClick()
             AppLogger::Info(config.ImageToImage
                                 ? QStringLiteral("[翻译] 贴图入口拒绝重入：该贴图已有进行中的流水线")
                                 : QStringLiteral("[翻译] 贴图入口拒绝重入（图片到文本）：该贴图已有进行中的流水线"));
-            Toast(QStringLiteral("正在翻译中，请稍候…"));
+            ToastAtTop(QStringLiteral("正在翻译中，请稍候…"));
             return;
         }
         try {
@@ -129,7 +129,7 @@ void StickerTranslateController::OnTranslateClick()
         } catch (const std::exception& exception) {
             AppLogger::Error(QStringLiteral("StickerWindow.OnTranslateClick 异常"), exception);
             EndTranslate();
-            Toast(QStringLiteral("翻译失败: ") + QString::fromUtf8(exception.what()));
+            ToastAtTop(QStringLiteral("翻译失败: ") + QString::fromUtf8(exception.what()));
         }
         return;
     }
@@ -293,7 +293,7 @@ void StickerTranslateController::ApplyOutcome(Outcome outcome)
     }
     if (outcome.Result != Outcome::Kind::Success) {
         m_sticker.HideTranslatingOverlay();
-        Toast(outcome.Message);
+        ToastAtTop(outcome.Message);
         EndTranslate();
         return;
     }
@@ -308,13 +308,13 @@ void StickerTranslateController::ApplyOutcome(Outcome outcome)
     } else {
         m_sticker.ReplaceImage(std::move(outcome.Translated), m_sticker.IsTransparentImage());
     }
-    Toast(outcome.Message + QStringLiteral("（再次点击可切换原文/译文）"));
+    ToastAtTop(outcome.Message + QStringLiteral("（再次点击可切换原文/译文）"));
     EndTranslate();
 }
 
 void StickerTranslateController::StartRecognizeAndTranslate()
 {
-    Toast(QStringLiteral("识别中…"));
+    ToastAtTop(QStringLiteral("识别中…"));
     const QPointer<StickerWindow> self(&m_sticker);
     // The flow tells the user itself what became of the picture.
     Services::TranslationFlow::RunOcrAndDispatchAsync(m_sticker.Image(), Core::AppSettings::Load(), GetScreenRect())

@@ -1,19 +1,11 @@
 #include "windows/sticker/StickerTranslateDot.h"
 
 #include "themes/ThemeResolver.h"
+#include "windows/sticker/StickerSharedText.h"
 
 #include <QPainter>
 
 namespace Ostrane::Windows {
-
-namespace {
-
-QColor Theme(const QWidget* from, const QString& key, const QColor& fallback)
-{
-    return Themes::ThemeResolver::Instance().ResolveColor(from, key).value_or(fallback);
-}
-
-} // namespace
 
 StickerTranslateDot::StickerTranslateDot(StickerTransMark* mark, QWidget* parent)
     : QWidget(parent)
@@ -42,8 +34,8 @@ void StickerTranslateDot::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Theme(this, u"OztPanelColor"_qs, Qt::white), 1.5));
-    painter.setBrush(Theme(this, u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE)));
+    painter.setPen(QPen(StickerThemeColour(this, u"OztPanelColor"_qs, Qt::white), 1.5));
+    painter.setBrush(StickerThemeColour(this, u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE)));
     painter.drawEllipse(QRectF(4, 4, 8, 8));
 }
 

@@ -6,6 +6,7 @@
 #include "themes/ThemeResolver.h"
 #include "windows/capture/OverlayClock.h"
 #include "windows/sticker/StickerFloatPlacement.h"
+#include "windows/sticker/StickerSharedText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,11 +26,6 @@ using Core::AppLogger;
 
 namespace {
 
-QColor Theme(const QWidget* from, const QString& key, const QColor& fallback)
-{
-    return Themes::ThemeResolver::Instance().ResolveColor(from, key).value_or(fallback);
-}
-
 // The overlay brushes come from the dictionary the sticker window includes.
 QColor ThemeBrush(const QWidget* from, const QString& key, const QColor& fallback)
 {
@@ -43,7 +39,7 @@ QColor Plate(const QWidget* from)
 
 QColor Accent(const QWidget* from)
 {
-    return Theme(from, u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE));
+    return StickerThemeColour(from, u"OztAccentColor"_qs, QColor(0x79, 0x7E, 0xFE));
 }
 
 QFont SizedFont(QFont font, int pixels)
@@ -314,7 +310,7 @@ void StickerTranslationBubble::SetText(const QString& text, bool error)
 void StickerTranslationBubble::RecolourText()
 {
     const QColor colour = m_text->property("error").toBool()
-                              ? Theme(this, u"OztDangerColor"_qs, QColor(0xDC, 0x26, 0x26))
+                              ? StickerThemeColour(this, u"OztDangerColor"_qs, QColor(0xDC, 0x26, 0x26))
                               : ThemeBrush(this, u"OztStickerOverlayTextBrush"_qs, QColor(0x1F, 0x1F, 0x1F));
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::WindowText, colour);

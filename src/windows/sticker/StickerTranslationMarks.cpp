@@ -5,6 +5,7 @@
 #include "core/translation/LanguageDetector.h"
 #include "core/translation/TranslationService.h"
 #include "services/translation/TranslationFlow.h"
+#include "windows/sticker/StickerSharedText.h"
 
 #include <QHash>
 
@@ -16,11 +17,6 @@ using Core::AppLogger;
 using Core::TranslationProvider;
 
 namespace {
-
-QSet<int> AsSet(const QList<int>& indices)
-{
-    return QSet<int>(indices.cbegin(), indices.cend());
-}
 
 void Stop(StickerTransMark& mark)
 {
@@ -101,8 +97,8 @@ StickerTranslationMarks::MarkPtr StickerTranslationMarks::BuildWordMark(const QL
         return nullptr;
     auto mark = std::make_shared<StickerTransMark>();
     mark->WordIndices = orderedWords;
-    mark->WordText = model.TextOf(AsSet(orderedWords));
-    if (const QList<QRectF> runs = model.RunsInOcrPixels(AsSet(orderedWords)); !runs.isEmpty())
+    mark->WordText = model.TextOf(IndexSet(orderedWords));
+    if (const QList<QRectF> runs = model.RunsInOcrPixels(IndexSet(orderedWords)); !runs.isEmpty())
         mark->WordRuns = runs;
     mark->SourceText = sourceText;
     if (mark->WordText.isEmpty() || sourceText.trimmed().isEmpty())

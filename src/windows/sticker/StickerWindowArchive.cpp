@@ -4,6 +4,7 @@
 #include "windows/sticker/StickerWindow.h"
 
 #include "windows/sticker/StickerCanvasController.h"
+#include "windows/sticker/StickerSharedText.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
@@ -23,11 +24,6 @@ using Services::StickerArchive;
 using Services::StickerArchiveStore;
 
 namespace {
-
-QString Flag(bool on)
-{
-    return on ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 QString Message(const std::exception& error)
 {
@@ -221,10 +217,11 @@ void StickerWindow::ApplyArchiveState(const StickerArchive& archive)
                         QString::number(m_scale, 'f', 3) + QStringLiteral(" 窗口=(") +
                         QString::number(archive.State.X) + u',' + QString::number(archive.State.Y) + u')' +
                         QString::number(archive.State.W) + u'x' + QString::number(archive.State.H) +
-                        QStringLiteral(" 锁定=") + Flag(m_locked) + QStringLiteral(" 穿透=") + Flag(m_clickThrough) +
-                        QStringLiteral(" 阴影=") + Flag(m_manualShadow) + QStringLiteral(" 缩略=") +
-                        Flag(m_thumbnailMode) + QStringLiteral(" 图元=") + QString::number(archive.Shapes.size()) +
-                        QStringLiteral(" 文字层=") + QString::number(archive.Texts.size()));
+                        QStringLiteral(" 锁定=") + TrueFalseText(m_locked) + QStringLiteral(" 穿透=") +
+                        TrueFalseText(m_clickThrough) + QStringLiteral(" 阴影=") + TrueFalseText(m_manualShadow) +
+                        QStringLiteral(" 缩略=") + TrueFalseText(m_thumbnailMode) + QStringLiteral(" 图元=") +
+                        QString::number(archive.Shapes.size()) + QStringLiteral(" 文字层=") +
+                        QString::number(archive.Texts.size()));
         SaveArchiveSnapshot();
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("StickerRestore: 回灌存档失败（贴图以默认状态留在屏幕上）。") + Message(error));

@@ -14,6 +14,7 @@
 #include "windows/sticker/StickerImageAdjustController.h"
 #include "windows/sticker/StickerLayer.h"
 #include "windows/sticker/StickerPresetMenuController.h"
+#include "windows/sticker/StickerSharedText.h"
 #include "windows/sticker/StickerTextSelectionController.h"
 #include "windows/sticker/StickerTranslateController.h"
 
@@ -27,11 +28,6 @@ using Core::AppLogger;
 namespace {
 
 constexpr int DefaultShadowBandPx = 37;
-
-QString Flag(bool on)
-{
-    return on ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 QString OneDecimal(double value)
 {
@@ -194,7 +190,7 @@ void StickerWindow::ReplaceImage(QImage image, bool transparent, std::optional<s
                   .arg(oldSize.height())
                   .arg(m_sourceWidth)
                   .arg(m_sourceHeight)
-                  .arg(Flag(m_envelopeActive), OneDecimal(shown->Geometry.width()),
+                  .arg(TrueFalseText(m_envelopeActive), OneDecimal(shown->Geometry.width()),
                        OneDecimal(shown->Geometry.height()), OneDecimal(shown->Geometry.x()),
                        OneDecimal(shown->Geometry.y()), windowText));
 }

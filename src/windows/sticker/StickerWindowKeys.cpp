@@ -6,6 +6,7 @@
 #include "windows/sticker/StickerCanvasController.h"
 #include "windows/sticker/StickerExportController.h"
 #include "windows/sticker/StickerSelectionToolbar.h"
+#include "windows/sticker/StickerSharedText.h"
 #include "windows/sticker/StickerTextDecorations.h"
 #include "windows/sticker/StickerTextSelectionController.h"
 
@@ -27,11 +28,6 @@ using Core::BuiltinShortcutsStore;
 using Services::StickerKeyRules;
 
 namespace {
-
-QString Flag(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 bool IsCtrlKey(const QKeyEvent& event)
 {
@@ -171,9 +167,9 @@ void StickerWindow::LogTextCopyFallback() const
     if (!textShown && !markdownShown)
         return;
     AppLogger::Info(QStringLiteral("[贴图诊断] Ctrl+C 无文本选区回退复制图像：focused=") +
-                    Flag(textShown && m_textBlock->hasFocus()) + QStringLiteral(" altTemp=False persistent=") +
-                    Flag(m_textSelectable) + QStringLiteral(" snapNull=") + Flag(!m_selectedText) +
-                    QStringLiteral(" mdVis=") + Flag(markdownShown));
+                    TrueFalseText(textShown && m_textBlock->hasFocus()) + QStringLiteral(" altTemp=False persistent=") +
+                    TrueFalseText(m_textSelectable) + QStringLiteral(" snapNull=") + TrueFalseText(!m_selectedText) +
+                    QStringLiteral(" mdVis=") + TrueFalseText(markdownShown));
 }
 
 void StickerWindow::OnCopyImageClick()

@@ -13,6 +13,7 @@
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerSharedText.h"
 #include "windows/sticker/StickerTextBlock.h"
 
 #include <QElapsedTimer>
@@ -32,11 +33,6 @@ namespace {
 
 const QString ContentPanFrame = QStringLiteral("content-pan");
 const QString EdgeResizeFrame = QStringLiteral("edge-resize");
-
-QString Fmt(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
 
 } // namespace
 
@@ -115,10 +111,10 @@ void StickerWindow::ClampContentIntoViewport()
     } else if (!m_contentPulledBack) {
         m_contentPulledBack = true;
         WheelDiag(QStringLiteral("内容收回视口：(%1,%2)→(%3,%4) 内容%5x%6 视口%7x%8@(%9,%10)")
-                      .arg(Fmt(old.x(), 0), Fmt(old.y(), 0), Fmt(now.x(), 0), Fmt(now.y(), 0),
-                           Fmt(m_envelopeContent.width(), 0), Fmt(m_envelopeContent.height(), 0), Fmt(v.width(), 0),
-                           Fmt(v.height(), 0), Fmt(v.x(), 0))
-                      .arg(Fmt(v.y(), 0)));
+                      .arg(FixedText(old.x(), 0), FixedText(old.y(), 0), FixedText(now.x(), 0), FixedText(now.y(), 0),
+                           FixedText(m_envelopeContent.width(), 0), FixedText(m_envelopeContent.height(), 0),
+                           FixedText(v.width(), 0), FixedText(v.height(), 0), FixedText(v.x(), 0))
+                      .arg(FixedText(v.y(), 0)));
     }
 }
 
@@ -137,17 +133,18 @@ void StickerWindow::BeginDragSemantics(const QPoint& start)
         m_panStartContent = m_envelopeContent.topLeft();
         m_dragStartWindow = GetWindowOriginPx();
         WheelDiag(QStringLiteral("平移起手：内容(%1x%2) 视口(%3x%4@%5,%6) 起点(%7,%8)")
-                      .arg(Fmt(m_envelopeContent.width(), 0), Fmt(m_envelopeContent.height(), 0), Fmt(v.width(), 0),
-                           Fmt(v.height(), 0), Fmt(v.x(), 0), Fmt(v.y(), 0), Fmt(m_panStartContent.x(), 0),
-                           Fmt(m_panStartContent.y(), 0)));
+                      .arg(FixedText(m_envelopeContent.width(), 0), FixedText(m_envelopeContent.height(), 0),
+                           FixedText(v.width(), 0), FixedText(v.height(), 0), FixedText(v.x(), 0), FixedText(v.y(), 0),
+                           FixedText(m_panStartContent.x(), 0), FixedText(m_panStartContent.y(), 0)));
         return;
     }
     const QRectF c = GetContentRectPx(v);
     if (c.width() > 0) {
         const double m = ShadowMarginDip * SafeScaling();
         WheelDiag(QStringLiteral("拖动起手（移窗口）：窗口(%1,%2) 内容(%3x%4@%5,%6) 视口(%7x%8)")
-                      .arg(Fmt(v.x() - m, 0), Fmt(v.y() - m, 0), Fmt(c.width(), 0), Fmt(c.height(), 0), Fmt(c.x(), 0),
-                           Fmt(c.y(), 0), Fmt(v.width(), 0), Fmt(v.height(), 0)));
+                      .arg(FixedText(v.x() - m, 0), FixedText(v.y() - m, 0), FixedText(c.width(), 0),
+                           FixedText(c.height(), 0), FixedText(c.x(), 0), FixedText(c.y(), 0), FixedText(v.width(), 0),
+                           FixedText(v.height(), 0)));
     }
 }
 
@@ -267,13 +264,13 @@ void StickerWindow::LogDragSegment(const QString& reason)
                              "均=%9ms 最大=%10ms 帧距均=%11ms｜画面=%12x%13 视口=%14x%15")
                   .arg(reason)
                   .arg(d.Events)
-                  .arg(Fmt(mean(d.EventGapSum, d.Events - 1), 1), Fmt(d.EventGapMax, 1))
+                  .arg(FixedText(mean(d.EventGapSum, d.Events - 1), 1), FixedText(d.EventGapMax, 1))
                   .arg(d.Moves)
-                  .arg(Fmt(mean(d.MoveSum, d.Moves), 3), Fmt(d.MoveMax, 2))
+                  .arg(FixedText(mean(d.MoveSum, d.Moves), 3), FixedText(d.MoveMax, 2))
                   .arg(d.PanFrames)
-                  .arg(Fmt(mean(d.PanSum, d.PanFrames), 3), Fmt(d.PanMax, 2),
-                       Fmt(mean(d.PanGapSum, d.PanFrames - 1), 1), Fmt(image.width() * s, 0),
-                       Fmt(image.height() * s, 0), Fmt(v.width(), 0), Fmt(v.height(), 0)) +
+                  .arg(FixedText(mean(d.PanSum, d.PanFrames), 3), FixedText(d.PanMax, 2),
+                       FixedText(mean(d.PanGapSum, d.PanFrames - 1), 1), FixedText(image.width() * s, 0),
+                       FixedText(image.height() * s, 0), FixedText(v.width(), 0), FixedText(v.height(), 0)) +
               TakePinStats());
     m_dragStats = DragStats{};
 }
@@ -355,8 +352,9 @@ bool StickerWindow::BeginEdgeResize(int edge)
                   .arg(m_edgeReflow      ? u"文本重排"_qs
                        : m_edgeImageRule ? u"图片"_qs
                                          : u"统一缩放"_qs,
-                       m_edgeEnvelopePath ? u"覆写通路"_qs : u"逐格resize"_qs, Fmt(s, 2), Fmt(start.x(), 0),
-                       Fmt(start.y(), 0), Fmt(start.width(), 0), Fmt(start.height(), 0), Fmt(m_scale, 3)));
+                       m_edgeEnvelopePath ? u"覆写通路"_qs : u"逐格resize"_qs, FixedText(s, 2), FixedText(start.x(), 0),
+                       FixedText(start.y(), 0), FixedText(start.width(), 0), FixedText(start.height(), 0),
+                       FixedText(m_scale, 3)));
     return true;
 }
 
@@ -533,7 +531,7 @@ void StickerWindow::RefreshTextStickerSnapshotAfterReflow()
         WheelDiag(QStringLiteral("重排后重拍快照 %1x%2 容器DIP=%3x%4×DPI%5=%6x%7")
                       .arg(snapshot.width())
                       .arg(snapshot.height())
-                      .arg(Fmt(box.width(), 1), Fmt(box.height(), 1), Fmt(SafeScaling(), 2))
+                      .arg(FixedText(box.width(), 1), FixedText(box.height(), 1), FixedText(SafeScaling(), 2))
                       .arg(snapshot.width())
                       .arg(snapshot.height()));
     } catch (const std::exception& exception) {
@@ -555,7 +553,7 @@ void StickerWindow::EndEdgeResize()
     if (m_edgeReflow)
         RefreshTextStickerSnapshotAfterReflow();
     WheelDiag(QStringLiteral("拖边结束：scale=%1 尺寸算法=%2几何通路=%3 源图=%4x%5")
-                  .arg(Fmt(m_scale, 3), m_edgeReflow ? u"已重排（改版宽）"_qs : u"统一比例"_qs,
+                  .arg(FixedText(m_scale, 3), m_edgeReflow ? u"已重排（改版宽）"_qs : u"统一比例"_qs,
                        m_edgeEnvelopePath ? u"覆写（窗口已逐格贴合）"_qs : u"布局驱动"_qs)
                   .arg(m_sourceWidth)
                   .arg(m_sourceHeight));
@@ -564,7 +562,7 @@ void StickerWindow::EndEdgeResize()
             QStringLiteral("拖边采证：帧数=%1 重排=%2 累计%3ms 单帧最大%4ms 回退(尺寸未变%5/实测非法%6/越过上限%7)")
                 .arg(m_edgeFrames)
                 .arg(m_reflows)
-                .arg(Fmt(m_reflowMeasureMs, 2), Fmt(m_reflowMeasureMax, 2))
+                .arg(FixedText(m_reflowMeasureMs, 2), FixedText(m_reflowMeasureMax, 2))
                 .arg(m_reflowUnchanged)
                 .arg(m_reflowInvalid)
                 .arg(m_reflowOverLimit));

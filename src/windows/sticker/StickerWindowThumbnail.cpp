@@ -50,7 +50,7 @@ QString F(double value, int decimals = 1)
     return QString::number(value, 'f', decimals);
 }
 
-QString RectText(const QRectF& r)
+QString ThumbnailRectText(const QRectF& r)
 {
     return QStringLiteral("(%1,%2,%3,%4)").arg(F(r.left()), F(r.top()), F(r.right()), F(r.bottom()));
 }
@@ -289,7 +289,7 @@ void StickerWindow::StartThumbCornerDrag(int corner)
         m_cornerGrab = QPointF();
     ThumbDiag(QStringLiteral("拖角开始：edge=%1 DPI=%2 起始框=%3 冻结图=%4 偏移=(%5,%6)")
                   .arg(corner)
-                  .arg(F(s, 2), RectText(m_startFrame), RectText(m_frozenImage), F(vx, 2), F(vy, 2)));
+                  .arg(F(s, 2), ThumbnailRectText(m_startFrame), ThumbnailRectText(m_frozenImage), F(vx, 2), F(vy, 2)));
 }
 
 void StickerWindow::ScheduleThumbCornerRaf()

@@ -21,6 +21,7 @@
 #include "windows/sticker/StickerContentView.h"
 #include "windows/sticker/StickerFrameScheduler.h"
 #include "windows/sticker/StickerLayer.h"
+#include "windows/sticker/StickerSharedText.h"
 #include "windows/sticker/StickerToastWindow.h"
 
 #include <QElapsedTimer>
@@ -75,14 +76,10 @@ struct HitSnapshotDirectory
     }
 };
 
-QString Fmt(double value, int decimals)
+QString ZoomRectText(const QRectF& r)
 {
-    return QString::number(value, 'f', decimals);
-}
-
-QString RectText(const QRectF& r)
-{
-    return QStringLiteral("(%1,%2)%3x%4").arg(Fmt(r.x(), 0), Fmt(r.y(), 0), Fmt(r.width(), 0), Fmt(r.height(), 0));
+    return QStringLiteral("(%1,%2)%3x%4")
+        .arg(FixedText(r.x(), 0), FixedText(r.y(), 0), FixedText(r.width(), 0), FixedText(r.height(), 0));
 }
 
 int ModifierBits(Qt::KeyboardModifiers modifiers)
@@ -176,7 +173,7 @@ bool StickerWindow::OnRootPointerWheelChanged(QWheelEvent* event)
     const QString path = isImage                                     ? u"图片覆写"_qs
                          : (box->Visible && !m_heightFollowsContent) ? u"文本覆写"_qs
                                                                      : u"文本resize"_qs;
-    WheelDiag(QStringLiteral("滚轮入口 路径=%1 scale=%2").arg(path, Fmt(m_scale, 3)));
+    WheelDiag(QStringLiteral("滚轮入口 路径=%1 scale=%2").arg(path, FixedText(m_scale, 3)));
     if (notches == 0)
         return true;
     if (m_shortcutRevision != Core::BuiltinShortcutsStore::ChangeVersion())
@@ -244,15 +241,16 @@ void StickerWindow::ApplyWheelZoomAccumulated()
     if (m_wheelStats.Frames++ == 0)
         m_wheelStats.HaloBuildsBase = Controls::StickerShadowLayer::BuildCount();
     const QRectF image = Layer(u"StickerImage"_qs)->Geometry;
-    WheelDiag(QStringLiteral("缩放帧#%1 耗时=%2ms 间隔=%3ms 阴影重建=0 排版(%4x%5) 源图(%6x%7) scale=%8 栅格档=%9 "
-                             "倍率=%10 路径=%11 锚点(%12,%13) 内容%14 视口%15")
-                  .arg(m_wheelStats.Frames)
-                  .arg(Fmt(spent, 2), Fmt(gap, 2), Fmt(image.width(), 0), Fmt(image.height(), 0))
-                  .arg(m_sourceWidth)
-                  .arg(m_sourceHeight)
-                  .arg(Fmt(m_scale, 3), Fmt(m_rasterScale, 3), Fmt(m_visualRatio, 3),
-                       m_wheelFallback ? u"resize兜底"_qs : u"覆写"_qs, Fmt(m_wheelAnchor.x(), 0),
-                       Fmt(m_wheelAnchor.y(), 0), RectText(m_envelopeContent), RectText(m_envelopeViewport)));
+    WheelDiag(
+        QStringLiteral("缩放帧#%1 耗时=%2ms 间隔=%3ms 阴影重建=0 排版(%4x%5) 源图(%6x%7) scale=%8 栅格档=%9 "
+                       "倍率=%10 路径=%11 锚点(%12,%13) 内容%14 视口%15")
+            .arg(m_wheelStats.Frames)
+            .arg(FixedText(spent, 2), FixedText(gap, 2), FixedText(image.width(), 0), FixedText(image.height(), 0))
+            .arg(m_sourceWidth)
+            .arg(m_sourceHeight)
+            .arg(FixedText(m_scale, 3), FixedText(m_rasterScale, 3), FixedText(m_visualRatio, 3),
+                 m_wheelFallback ? u"resize兜底"_qs : u"覆写"_qs, FixedText(m_wheelAnchor.x(), 0),
+                 FixedText(m_wheelAnchor.y(), 0), ZoomRectText(m_envelopeContent), ZoomRectText(m_envelopeViewport)));
     SchedulePinWheelSettle();
 }
 
@@ -321,7 +319,7 @@ void StickerWindow::ActivateWheelEnvelope(double x, double y, double width, doub
     m_visualRatio = 1;
     m_contentPulledBack = false;
     InstallWheelHitTransparency();
-    WheelDiag(QStringLiteral("手势激活 视口初始=%1x%2").arg(Fmt(width, 0), Fmt(height, 0)));
+    WheelDiag(QStringLiteral("手势激活 视口初始=%1x%2").arg(FixedText(width, 0), FixedText(height, 0)));
 }
 
 void StickerWindow::ReleaseWheelEnvelopeSizing()
@@ -571,16 +569,16 @@ void StickerWindow::FlushWheelFrameStats(const QString& source)
                              "排版(%13x%14) 真排版=%15/%16 倍率=%17")
                   .arg(source)
                   .arg(st.Frames)
-                  .arg(Fmt(st.ApplySum, 2), Fmt(st.ApplySum / st.Frames, 3), Fmt(st.ApplyMax, 2),
-                       Fmt(st.Frames > 1 ? st.GapSum / (st.Frames - 1) : 0, 1), Fmt(st.GapMax, 1))
+                  .arg(FixedText(st.ApplySum, 2), FixedText(st.ApplySum / st.Frames, 3), FixedText(st.ApplyMax, 2),
+                       FixedText(st.Frames > 1 ? st.GapSum / (st.Frames - 1) : 0, 1), FixedText(st.GapMax, 1))
                   .arg(st.GapsOver25)
                   .arg(st.EaseTicks)
-                  .arg(Fmt(st.EaseTicks > 0 ? st.EaseDtSum / st.EaseTicks : 0, 1), Fmt(st.EaseDtMax, 1))
+                  .arg(FixedText(st.EaseTicks > 0 ? st.EaseDtSum / st.EaseTicks : 0, 1), FixedText(st.EaseDtMax, 1))
                   .arg(st.EaseOver20)
-                  .arg(Fmt(image.width(), 0), Fmt(image.height(), 0))
+                  .arg(FixedText(image.width(), 0), FixedText(image.height(), 0))
                   .arg(st.Relayouts)
                   .arg(st.Frames)
-                  .arg(Fmt(m_visualRatio, 3))
+                  .arg(FixedText(m_visualRatio, 3))
                   .arg(Controls::StickerShadowLayer::BuildCount() - st.HaloBuildsBase) +
               TakePinStats());
     st = WheelStats{};
@@ -624,9 +622,9 @@ void StickerWindow::CommitWheelGesture(const QString& source)
                                  StickerZoomMath::ClampPanAxis(old.y(), m_envelopeContent.height(), b.y(), b.height()));
         if (m_envelopeContent.topLeft() != old)
             WheelDiag(QStringLiteral("提交夹窗后内容收回视口：(%1,%2)→(%3,%4) 新视口(%5x%6@%7,%8)")
-                          .arg(Fmt(old.x(), 0), Fmt(old.y(), 0), Fmt(m_envelopeContent.x(), 0),
-                               Fmt(m_envelopeContent.y(), 0), Fmt(vw, 0), Fmt(vh, 0), Fmt(L.x() + m, 0),
-                               Fmt(L.y() + m, 0)));
+                          .arg(FixedText(old.x(), 0), FixedText(old.y(), 0), FixedText(m_envelopeContent.x(), 0),
+                               FixedText(m_envelopeContent.y(), 0), FixedText(vw, 0), FixedText(vh, 0),
+                               FixedText(L.x() + m, 0), FixedText(L.y() + m, 0)));
     }
     QRect current;
     const bool readable = NativeWindow() && ReadWindowRect(current);
@@ -637,7 +635,7 @@ void StickerWindow::CommitWheelGesture(const QString& source)
     if (!keep)
         m_envelopeActive = false;
     WheelDiag(QStringLiteral("提交收口[%1]：图片物理(%2x%3) 窗口→(%4,%5) %6x%7%8%9%10")
-                  .arg(source, Fmt(m_envelopeContent.width(), 0), Fmt(m_envelopeContent.height(), 0))
+                  .arg(source, FixedText(m_envelopeContent.width(), 0), FixedText(m_envelopeContent.height(), 0))
                   .arg(L.x())
                   .arg(L.y())
                   .arg(L.width())
@@ -748,7 +746,7 @@ void StickerWindow::RestoreWheelEnvelopeAfterFailedCommit(const QString& source)
     const QRectF& v = m_envelopeViewport;
     if (v.width() <= 0 || v.height() <= 0) {
         WheelDiag(QStringLiteral("信封保留[%1]：收缩失败且信封簿记为空（%2x%3），无法撤销退出信封")
-                      .arg(source, Fmt(v.width(), 0), Fmt(v.height(), 0)));
+                      .arg(source, FixedText(v.width(), 0), FixedText(v.height(), 0)));
         return;
     }
     const int left = Core::SaturatingRoundToInt(v.x() - m);
@@ -814,7 +812,7 @@ void StickerWindow::SetWheelResizeCloak(bool on)
         m_cloakStartNs = NowNs();
     } else if (m_cloakStartNs != 0) {
         WheelDiag(QStringLiteral("cloak 揭开：整窗隐匿 %1ms（60Hz 下一帧 16.7ms，超 1 帧即可感知）")
-                      .arg(Fmt((NowNs() - m_cloakStartNs) / 1e6, 1)));
+                      .arg(FixedText((NowNs() - m_cloakStartNs) / 1e6, 1)));
         m_cloakStartNs = 0;
     }
 }
@@ -862,7 +860,8 @@ void StickerWindow::ApplyStickerScaleAnchored(double scale, const QString& reaso
     const QRectF laid = Layer(u"StickerImage"_qs)->Geometry;
     RepinWheelVisualForNewContentSize(old.width(), old.height(), laid.width(), laid.height(), false);
     WheelDiag(QStringLiteral("%1 scale=%2 内容物理(%3x%4) 源图=%5x%6")
-                  .arg(reason, Fmt(m_scale, 3), Fmt(m_envelopeContent.width(), 0), Fmt(m_envelopeContent.height(), 0))
+                  .arg(reason, FixedText(m_scale, 3), FixedText(m_envelopeContent.width(), 0),
+                       FixedText(m_envelopeContent.height(), 0))
                   .arg(m_sourceWidth)
                   .arg(m_sourceHeight));
     CommitWheelGesture(reason);
@@ -900,11 +899,11 @@ void StickerWindow::FitStickerToWorkArea()
     }
     const QRectF laid = Layer(u"StickerImage"_qs)->Geometry;
     RepinWheelVisualForNewContentSize(old.width(), old.height(), laid.width(), laid.height(), false);
-    WheelDiag(
-        QStringLiteral("适配屏幕 scale=%1（fit=%2）内容物理(%3x%4) 源图=%5x%6")
-            .arg(Fmt(m_scale, 3), Fmt(fit, 3), Fmt(m_envelopeContent.width(), 0), Fmt(m_envelopeContent.height(), 0))
-            .arg(m_sourceWidth)
-            .arg(m_sourceHeight));
+    WheelDiag(QStringLiteral("适配屏幕 scale=%1（fit=%2）内容物理(%3x%4) 源图=%5x%6")
+                  .arg(FixedText(m_scale, 3), FixedText(fit, 3), FixedText(m_envelopeContent.width(), 0),
+                       FixedText(m_envelopeContent.height(), 0))
+                  .arg(m_sourceWidth)
+                  .arg(m_sourceHeight));
     CommitWheelGesture(QStringLiteral("适配屏幕"));
 }
 

@@ -9,7 +9,7 @@ namespace Ostrane::Core::Capture::Annotations {
 
 namespace {
 
-constexpr int BentSamples = 40;
+constexpr int BentOutlineSamples = 40;
 
 struct TailEdges
 {
@@ -94,8 +94,8 @@ ArrowTemplateOutline::Paths ArrowTemplateOutline::Bent(FloatPoint start, FloatPo
 
     QPolygonF left;
     QPolygonF right;
-    for (int i = 0; i < BentSamples; ++i) {
-        const float t = static_cast<float>(i) / (BentSamples - 1);
+    for (int i = 0; i < BentOutlineSamples; ++i) {
+        const float t = static_cast<float>(i) / (BentOutlineSamples - 1);
         const float l = 1 - t;
         const FloatPoint b = start * (l * l) + control * (2 * l * t) + end * (t * t);
         const FloatPoint d = (control - start) * (2 * l) + (end - control) * (2 * t);

@@ -1,7 +1,9 @@
 #include "core/capture/detection/AutoDetectController.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/ExceptionText.h"
 #include "base/util/Numeric.h"
+#include "core/capture/detection/DetectionRects.h"
 
 #include <QtMath>
 
@@ -15,16 +17,6 @@ namespace Ostrane::Core::Capture {
 using Platform::NativeHandle;
 
 namespace {
-
-QString What(const std::exception& error)
-{
-    return QString::fromLocal8Bit(error.what());
-}
-
-bool IsAllZero(const QRect& rect)
-{
-    return rect.x() == 0 && rect.y() == 0 && rect.width() == 0 && rect.height() == 0;
-}
 
 double Area(const QRect& rect)
 {
@@ -140,14 +132,14 @@ public:
             try {
                 Worker->Start();
             } catch (const std::exception& error) {
-                AppLogger::Warn(u"AutoDetectController: worker.Start failed: " + What(error));
+                AppLogger::Warn(u"AutoDetectController: worker.Start failed: " + ExceptionText(error));
             }
             return;
         }
         try {
             Worker->Stop();
         } catch (const std::exception& error) {
-            AppLogger::Warn(u"AutoDetectController: worker.Stop failed: " + What(error));
+            AppLogger::Warn(u"AutoDetectController: worker.Stop failed: " + ExceptionText(error));
         }
     }
 
@@ -408,7 +400,7 @@ public:
                 SetHighlight(element);
             }
         } catch (const std::exception& error) {
-            AppLogger::Warn(u"AutoDetectController: auto UIA probe threw: " + What(error));
+            AppLogger::Warn(u"AutoDetectController: auto UIA probe threw: " + ExceptionText(error));
         }
     }
 
@@ -628,7 +620,7 @@ void AutoDetectController::PrewarmElementSnapshots(const QPoint& point)
     try {
         state.Worker->Detector()->PrewarmSnapshots(point);
     } catch (const std::exception& error) {
-        AppLogger::Warn(u"AutoDetectController.PrewarmElementSnapshots failed: " + What(error));
+        AppLogger::Warn(u"AutoDetectController.PrewarmElementSnapshots failed: " + ExceptionText(error));
     }
 }
 
@@ -658,7 +650,7 @@ void AutoDetectController::PrefetchInitialHighlight(const QPoint& point, bool al
         }
         state.SetHighlight(chain->first());
     } catch (const std::exception& error) {
-        AppLogger::Warn(u"AutoDetectController.PrefetchInitialHighlight failed: " + What(error));
+        AppLogger::Warn(u"AutoDetectController.PrefetchInitialHighlight failed: " + ExceptionText(error));
     }
 }
 

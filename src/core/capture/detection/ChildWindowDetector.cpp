@@ -1,5 +1,6 @@
 #include "core/capture/detection/ChildWindowDetector.h"
 
+#include "core/capture/detection/DetectionRects.h"
 #include "platform/windows/WindowHelper.h"
 
 namespace Ostrane::Core::Capture {
@@ -12,11 +13,6 @@ namespace {
 constexpr int MinChildSide = 8;
 constexpr double MaxAreaShare = 0.45;
 constexpr double MaxSideShare = 0.82;
-
-bool IsAllZero(const QRect& rect)
-{
-    return rect.x() == 0 && rect.y() == 0 && rect.width() == 0 && rect.height() == 0;
-}
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "core/capture/detection/ElementDetector.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/ExceptionText.h"
+#include "core/capture/detection/DetectionRects.h"
 #include "platform/accessibility/UIAutomationHelper.h"
 #include "platform/windows/WindowHelper.h"
 
@@ -34,16 +36,6 @@ struct CacheEntry
 QString Hwnd(NativeHandle handle)
 {
     return QString::number(handle);
-}
-
-QString What(const std::exception& error)
-{
-    return QString::fromLocal8Bit(error.what());
-}
-
-bool IsAllZero(const QRect& rect)
-{
-    return rect.x() == 0 && rect.y() == 0 && rect.width() == 0 && rect.height() == 0;
 }
 
 // How long a caller waits for a read beyond its budget: the accessibility
@@ -230,7 +222,7 @@ public:
             try {
                 snapshot = ElementSnapshot::Build(window, bounds, root);
             } catch (const std::exception& error) {
-                AppLogger::Warn(u"ElementSnapshot.Build threw: " + What(error));
+                AppLogger::Warn(u"ElementSnapshot.Build threw: " + ExceptionText(error));
             }
         }
         const qint64 duration = Env.Scheduler->NowMs() - startedMs;
@@ -315,7 +307,7 @@ public:
                      try {
                          result = self->FinishBuild(window, bounds, root, started, session, false);
                      } catch (const std::exception& error) {
-                         AppLogger::Warn(u"ElementDetector build threw: " + What(error));
+                         AppLogger::Warn(u"ElementDetector build threw: " + ExceptionText(error));
                          result = self->FinishBuild(window, bounds, nullptr, started, session, true);
                      }
                      if (then)
@@ -340,7 +332,7 @@ public:
             try {
                 self->Activate(window, bounds, session);
             } catch (const std::exception& error) {
-                AppLogger::Warn(u"ElementDetector.StartActivation threw: " + What(error));
+                AppLogger::Warn(u"ElementDetector.StartActivation threw: " + ExceptionText(error));
             }
         });
     }
@@ -428,7 +420,7 @@ public:
         try {
             snapshot = ElementSnapshot::Build(window, bounds, root);
         } catch (const std::exception& error) {
-            AppLogger::Warn(u"ElementDetector activation rebuild threw: " + What(error));
+            AppLogger::Warn(u"ElementDetector activation rebuild threw: " + ExceptionText(error));
         }
         const bool good = snapshot && snapshot->Rectangles().size() >= MinGoodRectangles && IsCurrent(session);
         if (good) {
@@ -515,7 +507,7 @@ std::optional<ElementChain> ElementDetector::DetectElementHierarchyAt(const QPoi
             return ElementChain{bounds};
         return std::nullopt;
     } catch (const std::exception& error) {
-        AppLogger::Warn(u"ElementDetector.DetectElementHierarchyAt failed: " + What(error));
+        AppLogger::Warn(u"ElementDetector.DetectElementHierarchyAt failed: " + ExceptionText(error));
         return std::nullopt;
     }
 }
@@ -526,7 +518,7 @@ void ElementDetector::PrewarmSnapshots(const QPoint& point)
     try {
         windows = m_state->ListWindows(0);
     } catch (const std::exception& error) {
-        AppLogger::Warn(u"ElementDetector.PrewarmSnapshots enum failed: " + What(error));
+        AppLogger::Warn(u"ElementDetector.PrewarmSnapshots enum failed: " + ExceptionText(error));
         return;
     }
     const auto cursor = std::find_if(windows.cbegin(), windows.cend(),
@@ -557,7 +549,7 @@ void ElementDetector::PrewarmSnapshots(const QPoint& point)
                                 });
         }
     } catch (const std::exception& error) {
-        AppLogger::Warn(u"ElementDetector prewarm build failed: " + What(error));
+        AppLogger::Warn(u"ElementDetector prewarm build failed: " + ExceptionText(error));
         waiting = false;
     }
     try {
@@ -566,7 +558,7 @@ void ElementDetector::PrewarmSnapshots(const QPoint& point)
                 m_state->BuildInBackground(entry.Handle);
         }
     } catch (const std::exception& error) {
-        AppLogger::Warn(u"ElementDetector.PrewarmSnapshots enum failed: " + What(error));
+        AppLogger::Warn(u"ElementDetector.PrewarmSnapshots enum failed: " + ExceptionText(error));
     }
     if (!waiting)
         return;

@@ -16,7 +16,7 @@ namespace {
 constexpr int SimilarOffsetPx = 8;
 constexpr int SimilarSizePx = 16;
 
-qint64 Area(const QRect& rect)
+qint64 RectArea(const QRect& rect)
 {
     return qint64(rect.width()) * qint64(rect.height());
 }
@@ -79,7 +79,8 @@ std::optional<ElementChain> ElementSnapshot::HitTestChain(const QPoint& point, i
     }
     if (hits.empty())
         return std::nullopt;
-    std::stable_sort(hits.begin(), hits.end(), [](const QRect& a, const QRect& b) { return Area(a) < Area(b); });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const QRect& a, const QRect& b) { return RectArea(a) < RectArea(b); });
     const QRect smallest = hits.front();
     const QPoint centre(smallest.x() + smallest.width() / 2, smallest.y() + smallest.height() / 2);
     ElementChain chain;

@@ -1,6 +1,7 @@
 #include "core/capture/detection/FastMsaaWorker.h"
 
 #include "base/logging/AppLogger.h"
+#include "base/util/ExceptionText.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -12,15 +13,6 @@
 namespace Ostrane::Core::Capture {
 
 using Platform::NativeHandle;
-
-namespace {
-
-QString What(const std::exception& error)
-{
-    return QString::fromLocal8Bit(error.what());
-}
-
-} // namespace
 
 // Everything the thread, the timers and the detector's callback touch: each
 // holds it jointly with the worker, so none outlives what it uses.
@@ -78,7 +70,7 @@ public:
             Detector->SetIgnoredWindow(Ignored.load());
             Detector->RefreshWindowSnapshot();
         } catch (const std::exception& error) {
-            AppLogger::Warn(u"FastMsaaWorker.InitializeSession failed: " + What(error));
+            AppLogger::Warn(u"FastMsaaWorker.InitializeSession failed: " + ExceptionText(error));
         }
         PeriodStart = Scheduler->NowMs();
         while (WaitForWake())
@@ -149,7 +141,7 @@ public:
         try {
             chain = Detector->DetectElementHierarchyAt(point, Ignored.load());
         } catch (const std::exception& error) {
-            AppLogger::Warn(u"FastMsaaWorker.DetectElementHierarchyAt threw: " + What(error));
+            AppLogger::Warn(u"FastMsaaWorker.DetectElementHierarchyAt threw: " + ExceptionText(error));
         }
         const qint64 finished = Scheduler->NowMs();
         const qint64 duration = finished - started;

@@ -15,8 +15,8 @@ namespace Ostrane::Core {
 
 namespace {
 
-const QString TextOperation = QStringLiteral("YoudaoTranslationProvider.TranslateTextAsync");
-const QString ImageOperation = QStringLiteral("YoudaoTranslationProvider.TranslateImageAsync");
+const QString YoudaoTextOperation = QStringLiteral("YoudaoTranslationProvider.TranslateTextAsync");
+const QString YoudaoImageOperation = QStringLiteral("YoudaoTranslationProvider.TranslateImageAsync");
 
 // The service verifies the signature over these exact bytes: UTF-8, every
 // byte outside A-Z a-z 0-9 - _ . ~ as %XX with upper-case hex, a space as
@@ -147,7 +147,7 @@ QFuture<TextTranslationResult> YoudaoTranslationProvider::TranslateTextAsync(con
         signature.at(2),
     };
     return m_transport
-        .PostAsync(Request(QStringLiteral("/api"), fields, KeyedServiceTransport::TextReplyLimit, TextOperation),
+        .PostAsync(Request(QStringLiteral("/api"), fields, KeyedServiceTransport::TextReplyLimit, YoudaoTextOperation),
                    cancel)
         .then([text, timeout = m_transport.TimeoutMessage()](const KeyedServiceReply& reply) {
             return KeyedServiceTransport::TextResultOf(
@@ -179,9 +179,9 @@ QFuture<ImageTranslationResult> YoudaoTranslationProvider::TranslateImageAsync(c
         {QStringLiteral("render"), QStringLiteral("1")},
     };
     return m_transport
-        .PostAsync(
-            Request(QStringLiteral("/ocrtransapi"), fields, KeyedServiceTransport::PictureReplyLimit, ImageOperation),
-            cancel)
+        .PostAsync(Request(QStringLiteral("/ocrtransapi"), fields, KeyedServiceTransport::PictureReplyLimit,
+                           YoudaoImageOperation),
+                   cancel)
         .then([timeout = m_transport.TimeoutMessage()](const KeyedServiceReply& reply) {
             return KeyedServiceTransport::ImageResultOf(reply, timeout, &ParseImageResponse);
         });

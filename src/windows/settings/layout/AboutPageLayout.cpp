@@ -1,4 +1,5 @@
 #include "controls/ContinuousBorder.h"
+
 #include "controls/Grid.h"
 #include "controls/Image.h"
 #include "controls/LayoutProperties.h"
@@ -13,6 +14,7 @@
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 #include "windows/settings/layout/SettingsLayoutEvents.h"
 #include "windows/settings/layout/SettingsPageBlocks.h"
+#include "windows/settings/layout/SettingsStyleNames.h"
 
 #include <QIcon>
 
@@ -26,7 +28,7 @@ using Handlers = SettingsLayoutHandlers;
 using Page = SettingsPageBlocks;
 using Props = LayoutProperties;
 
-const QString Hint = QStringLiteral("fieldHint");
+using SettingsNames::FieldHint;
 const QString SupportPicture = QStringLiteral(":/Assets/WeChatAppreciation.jpg");
 
 QString Utf8(const char* text)
@@ -155,7 +157,7 @@ Links IdentityCard(Grid* top)
 
     auto* runtime = new StackPanel(grid, Qt::Vertical, 12);
     Page::Divider(runtime);
-    TextBlock* line = Page::Classed(runtime, Utf8(AboutFacts::Runtime), Hint);
+    TextBlock* line = Page::Classed(runtime, Utf8(AboutFacts::Runtime), FieldHint);
     Props::SetMargin(line, 0, 0, 0, 0);
     line->setWordWrap(true);
     runtime->Add(line);
@@ -181,7 +183,7 @@ void SupportCard(Grid* top)
     TextBlock* title = Blocks::Text(heading, QStringLiteral("支持 Tamrix"), 18, {}, 600);
     Props::SetHorizontalAlignment(title, Props::Alignment::Center);
     heading->Add(title);
-    TextBlock* scan = Page::Classed(heading, QStringLiteral("微信扫码赞赏"), Hint);
+    TextBlock* scan = Page::Classed(heading, QStringLiteral("微信扫码赞赏"), FieldHint);
     Props::SetMargin(scan, 0, 0, 0, 0);
     Props::SetHorizontalAlignment(scan, Props::Alignment::Center);
     heading->Add(scan);
@@ -209,7 +211,7 @@ void SupportCard(Grid* top)
     Blocks::Note(plea, QStringLiteral("textAlignment"), QStringLiteral("Center"));
     plea->setWordWrap(true);
     thanks->Add(plea);
-    TextBlock* grateful = Page::Classed(thanks, QStringLiteral("衷心感谢你的慷慨赞赏与支持。"), Hint);
+    TextBlock* grateful = Page::Classed(thanks, QStringLiteral("衷心感谢你的慷慨赞赏与支持。"), FieldHint);
     Props::SetMargin(grateful, 0, 0, 0, 0);
     grateful->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Blocks::Note(grateful, QStringLiteral("textAlignment"), QStringLiteral("Center"));
@@ -235,7 +237,7 @@ Version VersionCard(StackPanel* page)
     TextBlock* caption = Blocks::Text(title, QStringLiteral("版本与更新"), 16, {}, 600);
     Props::SetVerticalAlignment(caption, Props::Alignment::Center);
     title->Add(caption);
-    TextBlock* version = Page::Classed(title, QStringLiteral("v1.0.0"), Hint);
+    TextBlock* version = Page::Classed(title, QStringLiteral("v1.0.0"), FieldHint);
     SettingsLayoutBuilder::Name(version, QStringLiteral("TxtAboutVersion"));
     Props::SetMargin(version, 0, 0, 0, 0);
     Props::SetVerticalAlignment(version, Props::Alignment::Center);
@@ -291,7 +293,7 @@ StyledButton* RestoreRow(StackPanel* page)
     Props::SetVerticalAlignment(info, Props::Alignment::Center);
     Props::SetMargin(info, 0, 0, 16, 0);
     info->Add(Page::Classed(info, QStringLiteral("恢复默认设置"), QStringLiteral("fieldLabel")));
-    TextBlock* hint = Page::Classed(info, QStringLiteral("将各项设置恢复为初始状态。"), Hint);
+    TextBlock* hint = Page::Classed(info, QStringLiteral("将各项设置恢复为初始状态。"), FieldHint);
     Props::SetMargin(hint, 0, 0, 0, 0);
     info->Add(hint);
     row->Add(info);

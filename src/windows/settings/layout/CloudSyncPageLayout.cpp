@@ -1,4 +1,5 @@
 #include "controls/ContentControl.h"
+
 #include "controls/ContinuousBorder.h"
 #include "controls/Ellipse.h"
 #include "controls/Grid.h"
@@ -13,6 +14,7 @@
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 #include "windows/settings/layout/SettingsLayoutEvents.h"
 #include "windows/settings/layout/SettingsPageBlocks.h"
+#include "windows/settings/layout/SettingsStyleNames.h"
 
 namespace Ostrane::Windows::SettingsLayout {
 namespace {
@@ -24,7 +26,7 @@ using Handlers = SettingsLayoutHandlers;
 using Page = SettingsPageBlocks;
 using Props = LayoutProperties;
 
-const QString Hint = QStringLiteral("fieldHint");
+using SettingsNames::FieldHint;
 const QString Label = QStringLiteral("fieldLabel");
 
 // One button of the automatic-sync panel.
@@ -66,7 +68,7 @@ const WebDavField WebDavFields[] = {
 
 // clang-format on
 
-QString Text(const char* text)
+QString CloudText(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
 }
@@ -84,21 +86,22 @@ StackPanel* ProviderCard(StackPanel* page, QList<StyledButton*>& providers, QLis
     Page::HeadingRow(card, QStringLiteral("同步服务商"),
                      {{"RadCloudNone", "不启用"}, {"RadCloudGDrive", "Google Drive"}, {"RadCloudWebDav", "WebDAV"}},
                      QStringLiteral("GrpCloudProvider"), true, page);
-    card->Add(Page::Classed(card, QStringLiteral("选 Google Drive 或 WebDAV 云同步，或不启用、只用本地配置。"), Hint));
+    card->Add(
+        Page::Classed(card, QStringLiteral("选 Google Drive 或 WebDAV 云同步，或不启用、只用本地配置。"), FieldHint));
     Page::Divider(card);
     Page::HeadingRow(card, QStringLiteral("密钥与凭据"),
                      {{"RadCloudSecretsOn", "同步"}, {"RadCloudSecretsOff", "不同步"}},
                      QStringLiteral("GrpCloudSecrets"), true, page);
     TextBlock* secretsHint = Page::Classed(
         card, QStringLiteral("控制 AI 与翻译密钥是否共享。自动同步始终保留本机的云端连接凭据；快捷键与动作始终同步。"),
-        Hint);
+        FieldHint);
     secretsHint->setWordWrap(true);
     card->Add(secretsHint);
     TextBlock* warn = Page::Classed(
         card,
         QStringLiteral(
             "关闭后，新的自动修订不再携带密钥。旧修订和手动备份仍可能包含密钥，需要在云端自行清理历史文件。"),
-        Hint);
+        FieldHint);
     SettingsLayoutBuilder::Name(warn, QStringLiteral("TxtCloudSecretsWarn"));
     warn->SetForegroundResource(QStringLiteral("OztWarnBrush"));
     warn->setWordWrap(true);
@@ -115,7 +118,7 @@ StackPanel* AutoSyncPanel(QWidget* parent, QObject* scope, QList<std::pair<Style
 {
     auto* panel = new StackPanel(parent, Qt::Vertical, 8);
     SettingsLayoutBuilder::Name(panel, QStringLiteral("PnlCloudAuto"));
-    TextBlock* status = Page::Classed(panel, QStringLiteral("自动同步已关闭。"), Hint);
+    TextBlock* status = Page::Classed(panel, QStringLiteral("自动同步已关闭。"), FieldHint);
     SettingsLayoutBuilder::Name(status, QStringLiteral("TxtCloudAutoStatus"));
     status->setWordWrap(true);
     status->setToolTip(
@@ -133,10 +136,11 @@ StackPanel* AutoSyncPanel(QWidget* parent, QObject* scope, QList<std::pair<Style
     grid->Add(toggle);
     StackPanel* actions = Strip(grid, 8);
     for (const AutoButton& entry : AutoButtons) {
-        StyledButton* button = Page::Button(actions, Text(entry.Name), Text(entry.Class), Text(entry.Content), 112);
+        StyledButton* button =
+            Page::Button(actions, CloudText(entry.Name), CloudText(entry.Class), CloudText(entry.Content), 112);
         Props::SetWidth(button, 112);
         if (entry.ToolTip)
-            button->setToolTip(Text(entry.ToolTip));
+            button->setToolTip(CloudText(entry.ToolTip));
         if (!entry.Shown)
             Props::SetVisible(button, false);
         actions->Add(button);
@@ -198,7 +202,7 @@ GDrive GDriveCard(StackPanel* page, QWidget* autoPanel)
     email->SetCharacterEllipsis(true);
     email->SetToolTipFollowsText(true);
     who->Add(email);
-    TextBlock* status = Page::Classed(who, QStringLiteral("点右侧按钮，在浏览器里完成 Google 授权。"), Hint);
+    TextBlock* status = Page::Classed(who, QStringLiteral("点右侧按钮，在浏览器里完成 Google 授权。"), FieldHint);
     SettingsLayoutBuilder::Name(status, QStringLiteral("TxtGDriveStatus"));
     status->setWordWrap(true);
     who->Add(status);
@@ -235,17 +239,17 @@ WebDav WebDavCard(StackPanel* page)
     for (const WebDavField& field : WebDavFields) {
         auto* row = new Grid(card, {}, QStringLiteral("96,1*"));
         SettingsLayoutBuilder::Name(row, {}, {QStringLiteral("fieldRow")});
-        row->Add(Page::Classed(row, Text(field.Label), Label));
+        row->Add(Page::Classed(row, CloudText(field.Label), Label));
         const bool password = QByteArrayView(field.Name) == "TxtWebDavPassword";
         if (password) {
-            const Page::Secret secret = Page::SecretBox(row, Text(field.Name), Text(field.Watermark));
+            const Page::Secret secret = Page::SecretBox(row, CloudText(field.Name), CloudText(field.Watermark));
             Props::SetVerticalAlignment(secret.Cell, Props::Alignment::Center);
             eye = secret.Eye;
             row->Add(secret.Cell, 0, 1);
         } else {
             auto* box = new StyledTextBox(QString(), row);
-            SettingsLayoutBuilder::Name(box, Text(field.Name));
-            box->setPlaceholderText(Text(field.Watermark));
+            SettingsLayoutBuilder::Name(box, CloudText(field.Name));
+            box->setPlaceholderText(CloudText(field.Watermark));
             Props::SetVerticalAlignment(box, Props::Alignment::Center);
             row->Add(box, 0, 1);
         }
@@ -279,14 +283,15 @@ Local LocalCard(StackPanel* page)
     SettingsLayoutBuilder::Name(info, {}, {QStringLiteral("fieldInfo")});
     Props::SetVerticalAlignment(info, Props::Alignment::Center);
     info->Add(Page::Classed(info, QStringLiteral("配置文件路径"), Label));
-    TextBlock* path = Page::Classed(info, QString(), Hint);
+    TextBlock* path = Page::Classed(info, QString(), FieldHint);
     SettingsLayoutBuilder::Name(path, QStringLiteral("TxtCloudConfigPath"));
     path->setWordWrap(true);
     info->Add(path);
     StyledButton* open = Page::Button(card, {}, QStringLiteral("primary"), QStringLiteral("打开目录"), 0);
     Page::FieldRow(card, info, open);
     Page::Divider(card);
-    TextBlock* hint = Page::Classed(card, QStringLiteral("导出当前全部配置为备份文件，或从备份文件恢复配置。"), Hint);
+    TextBlock* hint =
+        Page::Classed(card, QStringLiteral("导出当前全部配置为备份文件，或从备份文件恢复配置。"), FieldHint);
     Props::SetVerticalAlignment(hint, Props::Alignment::Center);
     Props::SetMargin(hint, 0, 0, 0, 0);
     StackPanel* buttons = Strip(card, 8);

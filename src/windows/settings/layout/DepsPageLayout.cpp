@@ -1,4 +1,5 @@
 #include "controls/ContinuousBorder.h"
+
 #include "controls/Grid.h"
 #include "controls/LayoutProperties.h"
 #include "controls/StackPanel.h"
@@ -9,6 +10,7 @@
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 #include "windows/settings/layout/SettingsLayoutEvents.h"
 #include "windows/settings/layout/SettingsPageBlocks.h"
+#include "windows/settings/layout/SettingsStyleNames.h"
 
 namespace Ostrane::Windows::SettingsLayout {
 namespace {
@@ -20,7 +22,7 @@ using Handlers = SettingsLayoutHandlers;
 using Page = SettingsPageBlocks;
 using Props = LayoutProperties;
 
-const QString Hint = QStringLiteral("fieldHint");
+using SettingsNames::FieldHint;
 
 // One component block; its elements are named after Stem ("PillDepOcr", "BtnDepOcr" …).
 struct Component
@@ -63,7 +65,7 @@ BlockButtons Block(StackPanel* list, const Component& component)
     pill->SetChild(pillText);
     title->Add(pill);
     info->Add(title);
-    info->Add(Page::Classed(info, QString::fromUtf8(component.Hint), Hint));
+    info->Add(Page::Classed(info, QString::fromUtf8(component.Hint), FieldHint));
 
     auto* buttons = new StackPanel(list, Qt::Horizontal, 8);
     StyledButton* uninstall =
@@ -86,17 +88,17 @@ BlockButtons Block(StackPanel* list, const Component& component)
     track->SetChild(fill);
     download->Add(track);
     auto* progress = new Grid(download, {}, QStringLiteral("1*,Auto"));
-    TextBlock* progressText = Page::Classed(progress, QString(), Hint);
+    TextBlock* progressText = Page::Classed(progress, QString(), FieldHint);
     SettingsLayoutBuilder::Name(progressText, Named("TxtDep", component, "Dl"));
     Props::SetMargin(progressText, 0, 0, 0, 0);
     progress->Add(progressText);
-    TextBlock* note = Page::Classed(progress, QStringLiteral("可关窗，下载继续"), Hint);
+    TextBlock* note = Page::Classed(progress, QStringLiteral("可关窗，下载继续"), FieldHint);
     Props::SetMargin(note, 0, 0, 0, 0);
     progress->Add(note, 0, 1);
     download->Add(progress);
     list->Add(download);
 
-    TextBlock* error = Page::Classed(list, QString(), Hint);
+    TextBlock* error = Page::Classed(list, QString(), FieldHint);
     SettingsLayoutBuilder::Name(error, Named("TxtDep", component, "Err"));
     Props::SetVisible(error, false);
     list->Add(error);

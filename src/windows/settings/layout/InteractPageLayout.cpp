@@ -1,4 +1,5 @@
 #include "controls/ContinuousBorder.h"
+
 #include "controls/Grid.h"
 #include "controls/LayoutProperties.h"
 #include "controls/RadioGroups.h"
@@ -14,6 +15,7 @@
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 #include "windows/settings/layout/SettingsLayoutEvents.h"
 #include "windows/settings/layout/SettingsPageBlocks.h"
+#include "windows/settings/layout/SettingsStyleNames.h"
 
 namespace Ostrane::Windows::SettingsLayout {
 namespace {
@@ -25,10 +27,10 @@ using Page = SettingsPageBlocks;
 using Props = LayoutProperties;
 using Row = SettingsPageBlocks::ChoiceRow;
 
-const QString Muted = QStringLiteral("OztTextMutedBrush");
+using SettingsNames::MutedBrush;
 
 // clang-format off
-const QList<SettingsPageBlocks::Segment> Tabs = {
+const QList<SettingsPageBlocks::Segment> InteractTabSegments = {
     {"RadInteractTabCapture", "截图"}, {"RadInteractTabSticker", "贴图"}, {"RadInteractTabRecord", "录屏"}, {"RadInteractTabMatting", "抠图"},
 };
 
@@ -130,7 +132,7 @@ QWidget* BuildInteractPage(QWidget* pages, SettingsLayoutHandlers& handlers)
 {
     StackPanel* page = Page::Page(pages, QStringLiteral("PanelInteract"), true);
     Page::Header(page, QStringLiteral("交互与行为"), QStringLiteral("截图、贴图、录屏与抠图各自的操作体验。"));
-    ContinuousBorder* strip = Page::Choice(page, Tabs, QStringLiteral("GrpInteractTabs"), true, page);
+    ContinuousBorder* strip = Page::Choice(page, InteractTabSegments, QStringLiteral("GrpInteractTabs"), true, page);
     Props::SetHorizontalAlignment(strip, Props::Alignment::Start);
     page->Add(strip);
     QList<StyledButton*> tabs = strip->findChildren<StyledButton*>();

@@ -14,6 +14,7 @@
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 #include "windows/settings/layout/SettingsLayoutEvents.h"
 #include "windows/settings/layout/SettingsLayoutHandlers.h"
+#include "windows/settings/layout/SettingsStyleNames.h"
 
 #include <QHBoxLayout>
 
@@ -26,8 +27,8 @@ using Events = SettingsLayoutEvents;
 using Props = LayoutProperties;
 using Handler = SettingsLayoutEvents::Plain;
 
-const QString Muted = QStringLiteral("OztTextMutedBrush");
-const QString WorkspaceIcon = QStringLiteral("workspaceIcon");
+using SettingsNames::MutedBrush;
+using SettingsNames::WorkspaceIcon;
 
 // One sidebar row: a page button, or a group caption without a name.
 struct NavRow
@@ -77,7 +78,7 @@ QWidget* TitleBar(QWidget* parent, SettingsLayoutHandlers& handlers)
     auto* grid = new Grid(bar, {}, QStringLiteral("1*,Auto"));
     StackPanel* title = Row(grid, 8, 20, 20);
     title->Add(Blocks::Text(title, QStringLiteral("Tamrix"), 12, {}, 600));
-    title->Add(Blocks::Text(title, QStringLiteral("/"), 12, Muted));
+    title->Add(Blocks::Text(title, QStringLiteral("/"), 12, MutedBrush));
     title->Add(Blocks::Text(title, QStringLiteral("设置"), 12, QStringLiteral("OztTextSecondaryBrush")));
     grid->Add(title);
 
@@ -85,9 +86,9 @@ QWidget* TitleBar(QWidget* parent, SettingsLayoutHandlers& handlers)
     StyledButton* minimize = Blocks::Button(buttons, {}, {QStringLiteral("titleIcon"), QStringLiteral("titleBarBtn")});
     Blocks::Describe(minimize, QStringLiteral("最小化"), QStringLiteral("最小化"));
     StyledPath* bar1 = Blocks::Icon(minimize, QStringLiteral("M5 11.5h14v1H5z"), {WorkspaceIcon}, 12, 1);
-    bar1->SetFillResource(Muted);
+    bar1->SetFillResource(MutedBrush);
     bar1->SetStrokeThickness(0);
-    Blocks::Note(bar1, QStringLiteral("fill"), Muted);
+    Blocks::Note(bar1, QStringLiteral("fill"), MutedBrush);
     Blocks::Note(bar1, QStringLiteral("strokeThickness"), QStringLiteral("0"));
     minimize->SetContent(bar1);
     buttons->Add(minimize);
@@ -147,7 +148,7 @@ QWidget* Sidebar(QWidget* parent, SettingsLayoutHandlers& handlers)
     brand->Add(logo);
     auto* names = new StackPanel(brand, Qt::Vertical, 2);
     names->Add(Blocks::Text(names, QStringLiteral("Tamrix"), 18, {}, 600));
-    names->Add(Blocks::Text(names, QStringLiteral("让灵感，随手留存"), 10.5, Muted));
+    names->Add(Blocks::Text(names, QStringLiteral("让灵感，随手留存"), 10.5, MutedBrush));
     brand->Add(names);
     grid->Add(brand);
 
@@ -181,7 +182,7 @@ QWidget* Sidebar(QWidget* parent, SettingsLayoutHandlers& handlers)
     StyledPath* check = Blocks::Icon(noteGrid, QStringLiteral("M4 12l5 5L20 6"), {WorkspaceIcon});
     SettingsLayoutBuilder::Name(check, QStringLiteral("IconSettingsAutoSave"));
     noteGrid->Add(check);
-    TextBlock* saved = Blocks::Text(noteGrid, QStringLiteral("设置更改自动保存"), 11, Muted);
+    TextBlock* saved = Blocks::Text(noteGrid, QStringLiteral("设置更改自动保存"), 11, MutedBrush);
     Props::SetVerticalAlignment(saved, Props::Alignment::Center);
     noteGrid->Add(saved, 0, 2);
     note->SetChild(noteGrid);
@@ -222,7 +223,7 @@ SettingsFrameLayout::Parts SettingsFrameLayout::Build(QWidget* window, SettingsL
     parts.Header = new Grid(parts.Content, {}, QStringLiteral("1*,320"));
     Props::SetMargin(parts.Header, 28, 0, 28, 0);
     StackPanel* crumbs = Row(parts.Header, 8);
-    crumbs->Add(Blocks::Text(crumbs, QStringLiteral("设置"), 12, Muted));
+    crumbs->Add(Blocks::Text(crumbs, QStringLiteral("设置"), 12, MutedBrush));
     crumbs->Add(Blocks::Icon(crumbs, QStringLiteral("M9 5l7 7 -7 7"), {WorkspaceIcon}, 8, 8));
     TextBlock* breadcrumb = Blocks::Text(crumbs, QStringLiteral("通用与存储"), 12);
     SettingsLayoutBuilder::Name(breadcrumb, QStringLiteral("TxtPageBreadcrumb"));

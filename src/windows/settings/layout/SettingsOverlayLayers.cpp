@@ -14,6 +14,7 @@
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 #include "windows/settings/layout/SettingsLayoutEvents.h"
 #include "windows/settings/layout/SettingsLayoutHandlers.h"
+#include "windows/settings/layout/SettingsStyleNames.h"
 
 namespace Ostrane::Windows {
 namespace {
@@ -24,8 +25,8 @@ using Events = SettingsLayoutEvents;
 using Props = LayoutProperties;
 using Handlers = SettingsLayoutHandlers;
 
-const QString Muted = QStringLiteral("OztTextMutedBrush");
-const QString WorkspaceIcon = QStringLiteral("workspaceIcon");
+using SettingsNames::MutedBrush;
+using SettingsNames::WorkspaceIcon;
 const QString InfoIcon = QStringLiteral("M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm-2 15l-5-5 "
                                         "1.41-1.41L10 14.17l7.59-7.59L19 8l-9 9z");
 
@@ -59,7 +60,7 @@ void SearchField(Grid* header, Handlers& handlers)
     box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Props::SetVerticalAlignment(box, Props::Alignment::Center);
     grid->Add(box, 0, 2);
-    TextBlock* chord = Blocks::Text(grid, QStringLiteral("Ctrl K"), 10, Muted);
+    TextBlock* chord = Blocks::Text(grid, QStringLiteral("Ctrl K"), 10, MutedBrush);
     Props::SetVerticalAlignment(chord, Props::Alignment::Center);
     Props::SetHitTestVisible(chord, false);
     grid->Add(chord, 0, 4);
@@ -124,8 +125,8 @@ void StatusBar(Grid* content, Handlers& handlers)
     Blocks::Describe(close, QStringLiteral("关闭提示"), QStringLiteral("关闭提示"));
     Props::SetVisible(close, false);
     StyledPath* cross = Blocks::Icon(close, QStringLiteral("M6 6l12 12 M18 6L6 18"), {WorkspaceIcon}, 10, 10);
-    cross->SetStrokeResource(Muted);
-    Blocks::Note(cross, QStringLiteral("stroke"), Muted);
+    cross->SetStrokeResource(MutedBrush);
+    Blocks::Note(cross, QStringLiteral("stroke"), MutedBrush);
     close->SetContent(cross);
     grid->Add(close, 0, 2);
     surface->SetChild(grid);

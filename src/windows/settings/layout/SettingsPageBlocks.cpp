@@ -15,6 +15,7 @@
 #include "themes/OztStyle.h"
 #include "windows/settings/layout/SettingsLayoutBlocks.h"
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
+#include "windows/settings/layout/SettingsStyleNames.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,14 +28,14 @@ using namespace Controls;
 using Blocks = SettingsLayoutBlocks;
 using Props = LayoutProperties;
 
-const QString Muted = QStringLiteral("OztTextMutedBrush");
+using SettingsNames::MutedBrush;
 
 // clang-format off
 const char* const EyeIcon = "M12,4.5C7,4.5 2.73,7.61 1,12c1.73,4.39 6,7.5 11,7.5s9.27,-3.11 11,-7.5c-1.73,-4.39 -6,-7.5 -11,-7.5zM12,17c-2.76,0 -5,-2.24 -5,-5s2.24,-5 5,-5 5,2.24 5,5 -2.24,5 -5,5zM12,9c-1.66,0 -3,1.34 -3,3s1.34,3 3,3 3,-1.34 3,-3 -1.34,-3 -3,-3z";
 const char* const EyeOffIcon = "M12,7c2.76,0 5,2.24 5,5 0,0.65 -0.13,1.26 -0.36,1.83l2.92,2.92c1.51,-1.26 2.7,-2.89 3.43,-4.75 -1.73,-4.39 -6,-7.5 -11,-7.5 -1.4,0 -2.74,0.25 -3.98,0.7l2.16,2.16C10.74,7.13 11.35,7 12,7zM2,4.27l2.28,2.28 0.46,0.46C3.08,8.3 1.78,10.02 1,12c1.73,4.39 6,7.5 11,7.5 1.55,0 3.03,-0.3 4.38,-0.84l0.42,0.42L19.73,22 21,20.73 3.27,3 2,4.27zM7.53,9.8l1.55,1.55c-0.05,0.21 -0.08,0.43 -0.08,0.65 0,1.66 1.34,3 3,3 0.22,0 0.44,-0.03 0.65,-0.08l1.55,1.55c-0.67,0.33 -1.41,0.53 -2.2,0.53 -2.76,0 -5,-2.24 -5,-5 0,-0.79 0.2,-1.53 0.53,-2.2z";
 // clang-format on
 
-QString Text(const char* text)
+QString BlockText(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
 }
@@ -86,10 +87,10 @@ void SettingsPageBlocks::Rows(StackPanel* list, const QList<ChoiceRow>& rows, QO
 
 Grid* SettingsPageBlocks::Row(StackPanel* list, const ChoiceRow& row, QObject* scope)
 {
-    QWidget* info = Info(list, Text(row.Label), Text(row.Hint), row.Look, Text(row.HintName));
-    ContinuousBorder* choice = Choice(list, row.Buttons, Text(row.Group), row.Dividers, scope);
+    QWidget* info = Info(list, BlockText(row.Label), BlockText(row.Hint), row.Look, BlockText(row.HintName));
+    ContinuousBorder* choice = Choice(list, row.Buttons, BlockText(row.Group), row.Dividers, scope);
     Grid* grid = FieldRow(list, info, choice);
-    SettingsLayoutBuilder::Name(grid, Text(row.RowName));
+    SettingsLayoutBuilder::Name(grid, BlockText(row.RowName));
     return grid;
 }
 
@@ -155,8 +156,8 @@ SettingsPageBlocks::Secret SettingsPageBlocks::SecretBox(QWidget* parent, const 
     Props::SetHorizontalAlignment(eye, Props::Alignment::End);
     Props::SetMargin(eye, 0, 0, 4, 0);
     auto* icons = new Grid(eye);
-    icons->Add(Blocks::Icon(icons, Text(EyeIcon), {QStringLiteral("eyeIcon")}));
-    StyledPath* off = Blocks::Icon(icons, Text(EyeOffIcon), {QStringLiteral("eyeOffIcon")});
+    icons->Add(Blocks::Icon(icons, BlockText(EyeIcon), {QStringLiteral("eyeIcon")}));
+    StyledPath* off = Blocks::Icon(icons, BlockText(EyeOffIcon), {QStringLiteral("eyeOffIcon")});
     Props::SetVisible(off, false);
     icons->Add(off);
     eye->ContentRow()->addWidget(icons);
@@ -176,10 +177,10 @@ ContinuousBorder* SettingsPageBlocks::Choice(QWidget* parent, const QList<Segmen
             strip->Add(new SegmentedDivider(strip));
         const Segment& segment = buttons.at(i);
         auto* button = new StyledButton(QStringLiteral("RadioButton"), strip);
-        SettingsLayoutBuilder::Name(button, Text(segment.Name), {QStringLiteral("segmented")});
-        button->setText(Text(segment.Content));
+        SettingsLayoutBuilder::Name(button, BlockText(segment.Name), {QStringLiteral("segmented")});
+        button->setText(BlockText(segment.Content));
         if (segment.ToolTip)
-            button->setToolTip(Text(segment.ToolTip));
+            button->setToolTip(BlockText(segment.ToolTip));
         RadioGroups::Join(button, group, scope);
         strip->Add(button);
     }
@@ -200,13 +201,14 @@ StyledButton* SettingsPageBlocks::Button(QWidget* parent, const QString& name, c
 std::pair<StyledButton*, StyledButton*> SettingsPageBlocks::Folder(StackPanel* list, const FolderRow& row)
 {
     auto* folder = new StackPanel(list, Qt::Vertical, 6);
-    folder->Add(Classed(folder, Text(row.Label), QStringLiteral("secondary")));
+    folder->Add(Classed(folder, BlockText(row.Label), QStringLiteral("secondary")));
     auto* grid = new Grid(folder, {}, QStringLiteral("1*,Auto,Auto"));
     auto* box = new StyledTextBox(QString(), grid);
-    SettingsLayoutBuilder::Name(box, Text(row.BoxName));
-    box->setPlaceholderText(Text(row.Watermark));
+    SettingsLayoutBuilder::Name(box, BlockText(row.BoxName));
+    box->setPlaceholderText(BlockText(row.Watermark));
     grid->Add(box);
-    StyledButton* browse = Button(grid, Text(row.BrowseName), QStringLiteral("primary"), QStringLiteral("浏览…"), 76);
+    StyledButton* browse =
+        Button(grid, BlockText(row.BrowseName), QStringLiteral("primary"), QStringLiteral("浏览…"), 76);
     Props::SetMargin(browse, 8, 0, 0, 0);
     grid->Add(browse, 0, 1);
     StyledButton* open = Button(grid, {}, QStringLiteral("secondary"), QStringLiteral("打开"), 76);
@@ -244,7 +246,7 @@ StackPanel* SettingsPageBlocks::NumberBox(QWidget* parent, const QString& name, 
     SettingsLayoutBuilder::Name(number, name, {QStringLiteral("bigVal")});
     Props::SetMinWidth(number, 40);
     pair->Add(number);
-    TextBlock* unitText = Blocks::Text(pair, unit, 11, Muted);
+    TextBlock* unitText = Blocks::Text(pair, unit, 11, MutedBrush);
     Props::SetMargin(unitText, 0, 0, 0, 2);
     pair->Add(unitText);
     if (box)
@@ -258,7 +260,7 @@ Grid* SettingsPageBlocks::Scale(QWidget* parent, const QString& low, const QStri
     const std::pair<const QString*, Props::Alignment> marks[] = {
         {&low, Props::Alignment::Stretch}, {&middle, Props::Alignment::Center}, {&high, Props::Alignment::End}};
     for (int column = 0; column < 3; ++column) {
-        TextBlock* mark = Blocks::Text(scale, *marks[column].first, 10, Muted);
+        TextBlock* mark = Blocks::Text(scale, *marks[column].first, 10, MutedBrush);
         Props::SetLocal(mark, "Opacity", 0.7);
         auto* faded = new QGraphicsOpacityEffect(mark);
         faded->setOpacity(0.7);

@@ -29,11 +29,6 @@ StyleRule Rule(QStringView selector, Setters setters)
     return StyleRule::Of(selector, std::move(setters));
 }
 
-StyleValue Text(const char* value)
-{
-    return StyleValue::Of(QString::fromUtf8(value));
-}
-
 StyleValue Flag(bool value)
 {
     return StyleValue::Of(value);

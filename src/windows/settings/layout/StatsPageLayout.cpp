@@ -1,4 +1,5 @@
 #include "controls/ContinuousBorder.h"
+
 #include "controls/Ellipse.h"
 #include "controls/Grid.h"
 #include "controls/LayoutProperties.h"
@@ -10,6 +11,7 @@
 #include "windows/settings/layout/SettingsLayoutBlocks.h"
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 #include "windows/settings/layout/SettingsPageBlocks.h"
+#include "windows/settings/layout/SettingsStyleNames.h"
 
 namespace Ostrane::Windows::SettingsLayout {
 namespace {
@@ -19,13 +21,13 @@ using Blocks = SettingsLayoutBlocks;
 using Page = SettingsPageBlocks;
 using Props = LayoutProperties;
 
-const QString Hint = QStringLiteral("fieldHint");
+using SettingsNames::FieldHint;
 
 TextBlock* HintText(QWidget* parent, const QString& name, const QString& text = {})
 {
-    TextBlock* block = Page::Classed(parent, text, Hint);
+    TextBlock* block = Page::Classed(parent, text, FieldHint);
     if (!name.isEmpty())
-        SettingsLayoutBuilder::Name(block, name, {Hint});
+        SettingsLayoutBuilder::Name(block, name, {FieldHint});
     Props::SetMargin(block, 0, 0, 0, 0);
     return block;
 }

@@ -118,7 +118,7 @@ Grid* Stage(QWidget* parent)
     return grid;
 }
 
-TextBlock* Flush(TextBlock* text)
+TextBlock* NoMargin(TextBlock* text)
 {
     Props::SetMargin(text, 0, 0, 0, 0);
     return text;
@@ -129,8 +129,8 @@ StackPanel* Info(QWidget* parent, const QString& labelClass, const QString& labe
 {
     auto* info = new StackPanel(parent, Qt::Vertical, 0);
     Props::SetVerticalAlignment(info, Align::Center);
-    info->Add(Flush(Page::Classed(info, label, labelClass)));
-    info->Add(Flush(Page::Classed(info, hint, QStringLiteral("fieldHint"))));
+    info->Add(NoMargin(Page::Classed(info, label, labelClass)));
+    info->Add(NoMargin(Page::Classed(info, hint, QStringLiteral("fieldHint"))));
     return info;
 }
 

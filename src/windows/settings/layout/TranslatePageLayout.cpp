@@ -95,7 +95,7 @@ const char* const CheckCircleIcon = "M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4
 const char* const ErrorCircleIcon = "M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm1 15h-2v-2h2v2zm0-4h-2V7h2v6z";
 // clang-format on
 
-QString Text(const char* text)
+QString TranslateText(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
 }
@@ -127,7 +127,7 @@ QList<StyledButton*> ProviderCard(StackPanel* page)
     Hint(card, QStringLiteral("bilibili-index 免费使用，无需密钥；百度翻译或有道智云需配置各自的 API 密钥。"), false);
     QList<StyledButton*> providers;
     for (const Page::Segment& button : ProviderButtons)
-        providers << card->findChild<StyledButton*>(Text(button.Name));
+        providers << card->findChild<StyledButton*>(TranslateText(button.Name));
     return providers;
 }
 
@@ -141,7 +141,7 @@ struct KeyCardButtons
 StackPanel* LabelledBlock(StackPanel* card, const char* label)
 {
     auto* block = new StackPanel(card, Qt::Vertical, 6);
-    block->Add(Page::Classed(block, Text(label), QStringLiteral("secondary")));
+    block->Add(Page::Classed(block, TranslateText(label), QStringLiteral("secondary")));
     card->Add(block);
     return block;
 }
@@ -149,50 +149,51 @@ StackPanel* LabelledBlock(StackPanel* card, const char* label)
 KeyCardButtons BuildKeyCard(StackPanel* page, const KeyCard& entry)
 {
     StackPanel* card = Page::Card(page, 12);
-    SettingsLayoutBuilder::Name(card->parentWidget(), Text(entry.Card));
+    SettingsLayoutBuilder::Name(card->parentWidget(), TranslateText(entry.Card));
 
     StackPanel* id = LabelledBlock(card, entry.IdLabel);
     auto* idBox = new StyledTextBox(QString(), id);
-    SettingsLayoutBuilder::Name(idBox, Text(entry.IdBox));
-    idBox->setPlaceholderText(Text(entry.IdWatermark));
+    SettingsLayoutBuilder::Name(idBox, TranslateText(entry.IdBox));
+    idBox->setPlaceholderText(TranslateText(entry.IdWatermark));
     id->Add(idBox);
 
     StackPanel* secret = LabelledBlock(card, entry.SecretLabel);
-    const Page::Secret box = Page::SecretBox(secret, Text(entry.SecretBox), Text(entry.SecretWatermark));
+    const Page::Secret box =
+        Page::SecretBox(secret, TranslateText(entry.SecretBox), TranslateText(entry.SecretWatermark));
     secret->Add(box.Cell);
 
     auto* actions = new Grid(card, {}, QStringLiteral("Auto,1*,Auto"));
-    StyledButton* link = Blocks::Button(actions, Text(entry.Link), {QStringLiteral("apiKeyEntry")});
+    StyledButton* link = Blocks::Button(actions, TranslateText(entry.Link), {QStringLiteral("apiKeyEntry")});
     auto* linkContent = new StackPanel(link, Qt::Horizontal, 6);
-    linkContent->Add(Blocks::Icon(linkContent, Text(OpenInNewIcon), {QStringLiteral("apiKeyEntryIcon")}));
-    TextBlock* linkText = Blocks::Text(linkContent, Text(entry.LinkText));
+    linkContent->Add(Blocks::Icon(linkContent, TranslateText(OpenInNewIcon), {QStringLiteral("apiKeyEntryIcon")}));
+    TextBlock* linkText = Blocks::Text(linkContent, TranslateText(entry.LinkText));
     Props::SetVerticalAlignment(linkText, Props::Alignment::Center);
     linkContent->Add(linkText);
     link->ContentRow()->addWidget(linkContent);
     actions->Add(link);
 
     auto* status = new StackPanel(actions, Qt::Horizontal, 6);
-    SettingsLayoutBuilder::Name(status, Text(entry.Status), {QStringLiteral("translateStatus")});
+    SettingsLayoutBuilder::Name(status, TranslateText(entry.Status), {QStringLiteral("translateStatus")});
     Props::SetHorizontalAlignment(status, Props::Alignment::End);
     Props::SetVerticalAlignment(status, Props::Alignment::Center);
     Props::SetMargin(status, 14, 0, 14, 0);
     Props::SetVisible(status, false);
-    StyledPath* ok = Blocks::Icon(status, Text(CheckCircleIcon), {});
-    SettingsLayoutBuilder::Name(ok, Text(entry.OkIcon));
+    StyledPath* ok = Blocks::Icon(status, TranslateText(CheckCircleIcon), {});
+    SettingsLayoutBuilder::Name(ok, TranslateText(entry.OkIcon));
     status->Add(ok);
-    StyledPath* err = Blocks::Icon(status, Text(ErrorCircleIcon), {});
-    SettingsLayoutBuilder::Name(err, Text(entry.ErrIcon));
+    StyledPath* err = Blocks::Icon(status, TranslateText(ErrorCircleIcon), {});
+    SettingsLayoutBuilder::Name(err, TranslateText(entry.ErrIcon));
     Props::SetVisible(err, false);
     status->Add(err);
     TextBlock* message = Blocks::Text(status, QString());
-    SettingsLayoutBuilder::Name(message, Text(entry.StatusText));
+    SettingsLayoutBuilder::Name(message, TranslateText(entry.StatusText));
     message->SetCharacterEllipsis(true);
     message->SetToolTipFollowsText(true);
     status->Add(message);
     actions->Add(status, 0, 1);
 
-    StyledButton* validate =
-        Page::Button(actions, Text(entry.Validate), QStringLiteral("primary"), Text(entry.ValidateText), 96);
+    StyledButton* validate = Page::Button(actions, TranslateText(entry.Validate), QStringLiteral("primary"),
+                                          TranslateText(entry.ValidateText), 96);
     Props::SetVerticalAlignment(validate, Props::Alignment::Center);
     actions->Add(validate, 0, 2);
     card->Add(actions);
@@ -207,9 +208,9 @@ void OptionsCard(StackPanel* page)
     for (const LanguageRow& row : LanguageRows) {
         if (row.List != LanguageRows[0].List)
             Page::Divider(card);
-        QWidget* info = Page::Info(card, Text(row.Label), Text(row.Hint));
+        QWidget* info = Page::Info(card, TranslateText(row.Label), TranslateText(row.Hint));
         auto* list = new QComboBox(card);
-        SettingsLayoutBuilder::Name(list, Text(row.List));
+        SettingsLayoutBuilder::Name(list, TranslateText(row.List));
         Props::SetMinWidth(list, 140);
         Page::FieldRow(card, info, list);
     }

@@ -1,4 +1,5 @@
 #include "controls/ContinuousBorder.h"
+
 #include "controls/Grid.h"
 #include "controls/LayoutProperties.h"
 #include "controls/ScrollViewer.h"
@@ -12,6 +13,7 @@
 #include "windows/settings/layout/SettingsLayoutBlocks.h"
 #include "windows/settings/layout/SettingsLayoutBuilder.h"
 #include "windows/settings/layout/SettingsPageBlocks.h"
+#include "windows/settings/layout/SettingsStyleNames.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -24,8 +26,8 @@ using Blocks = SettingsLayoutBlocks;
 using Page = SettingsPageBlocks;
 using Props = LayoutProperties;
 
-const QString Hint = QStringLiteral("fieldHint");
-const QString Muted = QStringLiteral("OztTextMutedBrush");
+using SettingsNames::FieldHint;
+using SettingsNames::MutedBrush;
 
 void Name(QWidget* widget, const char* name, const QStringList& classes = {})
 {
@@ -88,8 +90,8 @@ void Search(StackPanel* stack)
     list->setVisible(false);
     Props::SetVisible(list, false);
     results->Add(list);
-    TextBlock* empty = Page::Classed(results, QStringLiteral("试试省市名称，或清空搜索后选择。"), Hint);
-    Name(empty, "WeatherSearchEmpty", {Hint});
+    TextBlock* empty = Page::Classed(results, QStringLiteral("试试省市名称，或清空搜索后选择。"), FieldHint);
+    Name(empty, "WeatherSearchEmpty", {FieldHint});
     Props::SetVisible(empty, false);
     results->Add(empty);
     surface->SetChild(results);
@@ -119,8 +121,8 @@ void Body(StackPanel* stack)
     draft->SetToolTipFollowsText(true);
     draft->SetCharacterEllipsis(true);
     body->Add(draft);
-    TextBlock* hint = Page::Classed(body, QStringLiteral("仅查询所选区县的天气，不获取设备定位。"), Hint);
-    Name(hint, "TxtWeatherPickerHint", {Hint});
+    TextBlock* hint = Page::Classed(body, QStringLiteral("仅查询所选区县的天气，不获取设备定位。"), FieldHint);
+    Name(hint, "TxtWeatherPickerHint", {FieldHint});
     hint->setWordWrap(true);
     body->Add(hint);
     scroll->SetContent(body);
@@ -174,7 +176,7 @@ QWidget* BuildWeatherPicker(Controls::Grid* root)
     auto* title = new Grid(stack, {}, QStringLiteral("1*,Auto"));
     auto* titles = new StackPanel(title, Qt::Vertical, 4);
     titles->Add(Blocks::Text(titles, QStringLiteral("选择天气地区"), 16, QStringLiteral("OztTextPrimaryBrush"), 600));
-    titles->Add(Blocks::Text(titles, QStringLiteral("把当地的天空带进来"), 12, Muted));
+    titles->Add(Blocks::Text(titles, QStringLiteral("把当地的天空带进来"), 12, MutedBrush));
     title->Add(titles);
     StyledButton* close = Blocks::Button(title, QStringLiteral("BtnWeatherClose"), {QStringLiteral("statusClose")});
     Blocks::Describe(close, QStringLiteral("关闭"), QStringLiteral("关闭地区选择"));
@@ -183,7 +185,7 @@ QWidget* BuildWeatherPicker(Controls::Grid* root)
     close->setFocusPolicy(Qt::StrongFocus);
     StyledPath* cross =
         Blocks::Icon(close, QStringLiteral("M6 6l12 12 M18 6L6 18"), {QStringLiteral("workspaceIcon")}, 10, 10);
-    cross->SetStrokeResource(Muted);
+    cross->SetStrokeResource(MutedBrush);
     close->SetContent(cross);
     title->Add(close, 0, 1);
     stack->Add(title);
