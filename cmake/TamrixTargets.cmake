@@ -92,7 +92,10 @@ function(tamrix_unity_sources out_var name)
         endif()
     endforeach()
     set_source_files_properties(${cpp_sources} PROPERTIES HEADER_FILE_ONLY ON)
-    set_source_files_properties(${generated} PROPERTIES SKIP_AUTOGEN ON)
+    # The compiler takes the included sources for headers and warns of their
+    # types that hold a type of an anonymous namespace, which a header shared
+    # by several files could break; a source is included once.
+    set_source_files_properties(${generated} PROPERTIES SKIP_AUTOGEN ON COMPILE_OPTIONS -Wno-subobject-linkage)
     set(${out_var} ${generated} PARENT_SCOPE)
 endfunction()
 
@@ -197,10 +200,6 @@ function(tamrix_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test tamrix_test_support ${ARG_LIBS})
     tamrix_set_warnings(${name})
     tamrix_lean_link(${name})
-    # A test's own code drives the libraries, which keep their optimisation:
-    # -O1 compiles it a fifth faster. Later on the line than the build type's
-    # -O2, so it wins; the shared precompiled header stays valid with it.
-    target_compile_options(${name} PRIVATE -O1)
     target_precompile_headers(${name} REUSE_FROM tamrix_test_support)
     set(wrapper_args)
     set(labels ${ARG_LABELS})

@@ -121,15 +121,15 @@ void DrawChevron(QPainter& painter, const QRect& box, Qt::Alignment alignment, c
 void DrawChevronGeometry(QPainter& painter, const QRect& box, Qt::Alignment alignment, const QBrush& fill,
                          const QPainterPath& geometry)
 {
-    constexpr double Width = 8, Height = 16;
+    constexpr double BoxWidth = 8, BoxHeight = 16;
     const QRectF bounds = geometry.boundingRect();
     if (bounds.isEmpty())
         return;
-    const double scale = qMin(Width / bounds.width(), Height / bounds.height());
-    const double x = alignment & Qt::AlignRight ? box.right() + 1 - Width : box.left();
-    const double y = box.center().y() + 0.5 - Height / 2;
+    const double scale = qMin(BoxWidth / bounds.width(), BoxHeight / bounds.height());
+    const double x = alignment & Qt::AlignRight ? box.right() + 1 - BoxWidth : box.left();
+    const double y = box.center().y() + 0.5 - BoxHeight / 2;
     QTransform place;
-    place.translate(x + (Width - bounds.width() * scale) / 2, y + (Height - bounds.height() * scale) / 2);
+    place.translate(x + (BoxWidth - bounds.width() * scale) / 2, y + (BoxHeight - bounds.height() * scale) / 2);
     place.scale(scale, scale);
     place.translate(-bounds.left(), -bounds.top());
     painter.fillPath(place.map(geometry), fill);
