@@ -7,6 +7,7 @@
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 #include "controls/TitleCloseButton.h"
+#include "controls/text/ShapedGlyphs.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/Workspace.h"
@@ -91,13 +92,13 @@ ThirdPartyNoticesWindow::ThirdPartyNoticesWindow(QWidget* owner, QList<ThirdPart
     // Escape closes from anywhere in the window, the text box included.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
-    // Styles and the layout are settled here rather than in the first
-    // paint, so the first notice is wrapped once, at its final width.
+    if (!m_components.isEmpty())
+        ComponentList->setCurrentRow(0);
+    // Styles and the layout are settled here, once the first component's
+    // texts are in, rather than again at the show.
     for (QWidget* child : findChildren<QWidget*>())
         child->ensurePolished();
     layout()->activate();
-    if (!m_components.isEmpty())
-        ComponentList->setCurrentRow(0);
 
     const QWidget* centre = owner ? owner->window() : nullptr;
     const QRect area =
@@ -235,6 +236,9 @@ void ThirdPartyNoticesWindow::OnComponentChanged()
     StatusText->setText(QStringLiteral("许可正文可离线查看、选中与复制。"));
     try {
         NoticeText->setPlainText(ThirdPartyNotices::ReadNotice(*component));
+        // The paint draws what the layout shaped, and the show's relayout
+        // finds every block's layout made.
+        Controls::ShapedGlyphs::KeepIn(*NoticeText->document());
         CopyNoticeButton->setEnabled(true);
         QTextCursor start = NoticeText->textCursor();
         start.movePosition(QTextCursor::Start);
