@@ -98,6 +98,7 @@ ThirdPartyNoticesWindow::ThirdPartyNoticesWindow(QWidget* owner, QList<ThirdPart
     // texts are in, rather than again at the show.
     for (QWidget* child : findChildren<QWidget*>())
         child->ensurePolished();
+    MeasureRows();
     layout()->activate();
 
     const QWidget* centre = owner ? owner->window() : nullptr;
@@ -218,6 +219,18 @@ QWidget* ThirdPartyNoticesWindow::BuildTitleBar()
     return bar;
 }
 
+void ThirdPartyNoticesWindow::MeasureRows()
+{
+    // Each row is measured once with the polished list's options: the list's
+    // layout and every paint's row rectangles read the size kept here
+    // rather than measuring the row's text again.
+    for (int row = 0; row < ComponentList->count(); ++row) {
+        QListWidgetItem* item = ComponentList->item(row);
+        item->setData(Qt::SizeHintRole, QVariant());
+        item->setSizeHint(ComponentList->sizeHintForIndex(ComponentList->indexFromItem(item)));
+    }
+}
+
 const ThirdPartyNotices::Component* ThirdPartyNoticesWindow::Selected() const
 {
     const int row = ComponentList->currentRow();
@@ -298,6 +311,8 @@ bool ThirdPartyNoticesWindow::eventFilter(QObject* watched, QEvent* event)
         close();
         return true;
     }
+    if (watched == ComponentList && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        MeasureRows();
     if (watched == m_titleBar && event->type() != QEvent::MouseButtonDblClick && m_titleMove.Filter(m_titleBar, event))
         return true;
     return QWidget::eventFilter(watched, event);
