@@ -230,6 +230,8 @@ const QTextLayout& TextBlock::LinesAt(double width) const
     QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
     option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
     layout->setTextOption(option);
+    // Kept for the paint, which draws what this layout shaped.
+    layout->setCacheEnabled(true);
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLineWidth(width);

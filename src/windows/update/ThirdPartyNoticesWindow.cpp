@@ -7,6 +7,7 @@
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 #include "controls/TitleCloseButton.h"
+#include "controls/text/ShapedGlyphs.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/Workspace.h"
@@ -92,13 +93,14 @@ ThirdPartyNoticesWindow::ThirdPartyNoticesWindow(QWidget* owner, QList<ThirdPart
     // Escape closes from anywhere in the window, the text box included.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
-    // Styles and the layout are settled here rather than in the first
-    // paint, so the first notice is wrapped once, at its final width.
-    for (QWidget* child : findChildren<QWidget*>())
-        child->ensurePolished();
-    layout()->activate();
     if (!m_components.isEmpty())
         ComponentList->setCurrentRow(0);
+    // Styles and the layout are settled here, once the first component's
+    // texts are in, rather than again at the show.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->ensurePolished();
+    MeasureRows();
+    layout()->activate();
 
     const QWidget* centre = owner ? owner->window() : nullptr;
     const QRect area =
@@ -219,6 +221,18 @@ QWidget* ThirdPartyNoticesWindow::BuildTitleBar()
     return bar;
 }
 
+void ThirdPartyNoticesWindow::MeasureRows()
+{
+    // Each row is measured once with the polished list's options: the list's
+    // layout and every paint's row rectangles read the size kept here
+    // rather than measuring the row's text again.
+    for (int row = 0; row < ComponentList->count(); ++row) {
+        QListWidgetItem* item = ComponentList->item(row);
+        item->setData(Qt::SizeHintRole, QVariant());
+        item->setSizeHint(ComponentList->sizeHintForIndex(ComponentList->indexFromItem(item)));
+    }
+}
+
 const ThirdPartyNotices::Component* ThirdPartyNoticesWindow::Selected() const
 {
     const int row = ComponentList->currentRow();
@@ -237,6 +251,9 @@ void ThirdPartyNoticesWindow::OnComponentChanged()
     StatusText->setText(QStringLiteral("许可正文可离线查看、选中与复制。"));
     try {
         NoticeText->setPlainText(ThirdPartyNotices::ReadNotice(*component));
+        // The paint draws what the layout shaped, and the show's relayout
+        // finds every block's layout made.
+        Controls::ShapedGlyphs::KeepIn(*NoticeText->document());
         CopyNoticeButton->setEnabled(true);
         QTextCursor start = NoticeText->textCursor();
         start.movePosition(QTextCursor::Start);
@@ -296,6 +313,8 @@ bool ThirdPartyNoticesWindow::eventFilter(QObject* watched, QEvent* event)
         close();
         return true;
     }
+    if (watched == ComponentList && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        MeasureRows();
     if (watched == m_titleBar && event->type() != QEvent::MouseButtonDblClick && m_titleMove.Filter(m_titleBar, event))
         return true;
     return QWidget::eventFilter(watched, event);

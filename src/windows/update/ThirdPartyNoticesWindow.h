@@ -64,6 +64,7 @@ protected:
 private:
     void BuildLayout();
     QWidget* BuildTitleBar();
+    void MeasureRows();
     const Core::ThirdPartyNotices::Component* Selected() const;
 
     QList<Core::ThirdPartyNotices::Component> m_components;

@@ -41,6 +41,7 @@ private slots:
     void escapeClosesFromTheTextBox();
     void copyTakesTheWholeText();
     void failedLinkSaysSo();
+    void rowsFollowTheListFont();
 };
 
 void tst_ThirdPartyNoticesWindow::everyNoticeOfTheBuildReads()
@@ -159,6 +160,26 @@ void tst_ThirdPartyNoticesWindow::failedLinkSaysSo()
     QTest::mouseClick(window.ProjectLink, Qt::LeftButton);
     QCOMPARE(opened, QList<QUrl>{QUrl(ThirdPartyNotices::Components().first().Url)});
     QCOMPARE(window.StatusText->text(), u"链接打开失败，可从正文中复制网址。"_qs);
+}
+
+// The rows keep the size measured at the start; a new font measures them
+// again, as the list alone would.
+void tst_ThirdPartyNoticesWindow::rowsFollowTheListFont()
+{
+    ThirdPartyNoticesWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QListWidget* list = window.ComponentList;
+    const int before = list->visualItemRect(list->item(0)).height();
+    QFont larger = list->font();
+    larger.setPixelSize(larger.pixelSize() * 2);
+    list->setFont(larger);
+    QListWidget plain;
+    plain.setFont(larger);
+    plain.addItem(list->item(0)->text());
+    QCOMPARE(list->sizeHintForIndex(list->model()->index(0, 0)).height(),
+             plain.sizeHintForIndex(plain.model()->index(0, 0)).height());
+    QTRY_VERIFY(list->visualItemRect(list->item(0)).height() > before);
 }
 
 QTEST_MAIN(tst_ThirdPartyNoticesWindow)
