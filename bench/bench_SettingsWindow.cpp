@@ -14,7 +14,8 @@
 // the workspace sheets (target: at most 1.5 times), and a light-to-dark
 // switch of the shown window, to its repaint, against that build (target:
 // at most 0.5 times).
-//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds] [saves|switch|shows|pages|actions|updates]
+//   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds]
+//   [saves|switch|shows|pages|actions|updates]
 // ("saves": only the AutoSaveSettings row; "switch": only the own styles and
 // the light-to-dark switch; "shows": only the first paint on the start page;
 // "pages": only the page switches; "actions": only the first paint on the
