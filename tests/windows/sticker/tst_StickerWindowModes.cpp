@@ -34,6 +34,9 @@ using StickerDesktop::Settle;
 
 namespace {
 
+// The compositor may take seconds to show a change on a loaded machine.
+constexpr int ScreenWaitMs = 20000;
+
 // Which state colour tints a white background at this pixel: the one whose
 // direction away from white the pixel takes.
 QString TintOf(const QColor& seen)
@@ -180,7 +183,7 @@ void tst_StickerWindowModes::thumbnailKeepsThePictureInPlace()
     QPointer<StickerWindow> sticker = OpenSticker(picture, QPoint(100, 100));
     QVERIFY(sticker);
     QCOMPARE(sticker->WindowRectPx(), QRect(84, 84, 632, 432));
-    QTRY_COMPARE(RootPixel(650, 450), picture.pixelColor(550, 350));
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(650, 450), picture.pixelColor(550, 350), ScreenWaitMs);
     QTRY_VERIFY(StickerDesktop::IsActive(sticker->winId()));
 
     // The pointer on the content's bottom-right corner.
@@ -193,10 +196,11 @@ void tst_StickerWindowModes::thumbnailKeepsThePictureInPlace()
     QCOMPARE(QRectF(sticker->geometry()).size(), QSizeF(182, 182));
     // The same picture pixels at the same screen places inside the 6 px
     // thumbnail frame, none outside.
-    QTRY_COMPARE(RootPixel(552, 352), StickerStyling::ThumbnailIdleColor());
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(552, 352), StickerStyling::ThumbnailIdleColor(), ScreenWaitMs);
     for (const QPoint& screen : {QPoint(557, 357), QPoint(650, 450), QPoint(693, 493)})
-        QTRY_COMPARE(RootPixel(screen.x(), screen.y()), picture.pixelColor(screen - QPoint(100, 100)));
-    QTRY_VERIFY(RootPixel(300, 300) != picture.pixelColor(200, 200));
+        QTRY_COMPARE_WITH_TIMEOUT(RootPixel(screen.x(), screen.y()), picture.pixelColor(screen - QPoint(100, 100)),
+                                  ScreenWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(300, 300) != picture.pixelColor(200, 200), ScreenWaitMs);
     // Not in the window's transparent margin either.
     QVERIFY(RootPixel(540, 340) != picture.pixelColor(440, 240));
 
@@ -208,22 +212,23 @@ void tst_StickerWindowModes::thumbnailKeepsThePictureInPlace()
     QTRY_VERIFY(sticker->IsThumbCornerDragActive());
     QVERIFY(MouseTo(535, 340));
     QVERIFY(MouseTo(515, 325));
-    QTRY_COMPARE(RootPixel(530, 340), picture.pixelColor(430, 240));
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(530, 340), picture.pixelColor(430, 240), ScreenWaitMs);
     QVERIFY(RunXdotool({u"mouseup"_qs, u"1"_qs}));
     QTRY_VERIFY(!sticker->IsThumbCornerDragActive());
     QVERIFY(sticker->IsThumbnailSizeGiven());
     QCOMPARE(sticker->WindowRectPx(), QRect(494, 304, 222, 212));
     QCOMPARE(sticker->ThumbnailViewportOffset(), QPointF(-410, -220));
     for (const QPoint& screen : {QPoint(530, 340), QPoint(650, 450)})
-        QTRY_COMPARE(RootPixel(screen.x(), screen.y()), picture.pixelColor(screen - QPoint(100, 100)));
-    QTRY_VERIFY(RootPixel(505, 310) != picture.pixelColor(405, 210));
+        QTRY_COMPARE_WITH_TIMEOUT(RootPixel(screen.x(), screen.y()), picture.pixelColor(screen - QPoint(100, 100)),
+                                  ScreenWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(RootPixel(505, 310) != picture.pixelColor(405, 210), ScreenWaitMs);
 
     QVERIFY(RunXdotool({u"key"_qs, u"shift+r"_qs}));
     QTRY_VERIFY(!sticker->IsThumbnailMode() && !sticker->IsThumbnailApplyPending());
     QCOMPARE(sticker->ThumbnailViewportOffset(), QPointF(0, 0));
     QCOMPARE(sticker->WindowRectPx(), QRect(84, 84, 632, 432));
-    QTRY_COMPARE(RootPixel(300, 300), picture.pixelColor(200, 200));
-    QTRY_COMPARE(RootPixel(650, 450), picture.pixelColor(550, 350));
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(300, 300), picture.pixelColor(200, 200), ScreenWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(RootPixel(650, 450), picture.pixelColor(550, 350), ScreenWaitMs);
 }
 
 void tst_StickerWindowModes::smallPictureAndQuickToggles()
