@@ -17,20 +17,24 @@
 
 namespace Tamrix::Test {
 
-// A wait that ends only when the test fires it.
+// A wait that ends only when the test fires it. A wait given up after the
+// clock is gone (its service stopped it as the test ended) still finds the
+// list it was kept in.
 class ManualClock
 {
 public:
     Ostrane::Core::StopDeadline::Delay AsDelay()
     {
-        return [this](std::chrono::milliseconds span, std::stop_token stop) { return Wait(span, std::move(stop)); };
+        return [state = m_state](std::chrono::milliseconds span, std::stop_token stop) {
+            return Wait(state, span, std::move(stop));
+        };
     }
 
     QList<std::chrono::milliseconds> Pending() const
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_state->Mutex);
         QList<std::chrono::milliseconds> spans;
-        for (const Waiting& waiting : m_waits)
+        for (const Waiting& waiting : m_state->Waits)
             spans << waiting.Span;
         return spans;
     }
@@ -40,10 +44,10 @@ public:
     {
         std::function<void()> finish;
         {
-            QMutexLocker lock(&m_mutex);
-            for (qsizetype i = 0; i < m_waits.size(); ++i) {
-                if (m_waits.at(i).Span == span) {
-                    finish = m_waits.takeAt(i).Finish;
+            QMutexLocker lock(&m_state->Mutex);
+            for (qsizetype i = 0; i < m_state->Waits.size(); ++i) {
+                if (m_state->Waits.at(i).Span == span) {
+                    finish = m_state->Waits.takeAt(i).Finish;
                     break;
                 }
             }
@@ -61,8 +65,14 @@ private:
         std::function<void()> Finish;
         std::shared_ptr<int> Id;
     };
+    struct State
+    {
+        mutable QMutex Mutex;
+        QList<Waiting> Waits;
+    };
 
-    QCoro::Task<void> Wait(std::chrono::milliseconds span, std::stop_token stop)
+    // Holds the state itself: it resumes after the clock may be gone.
+    static QCoro::Task<void> Wait(std::shared_ptr<State> state, std::chrono::milliseconds span, std::stop_token stop)
     {
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
@@ -73,8 +83,8 @@ private:
         };
         auto id = std::make_shared<int>(0);
         {
-            QMutexLocker lock(&m_mutex);
-            m_waits.append({span, finish, id});
+            QMutexLocker lock(&state->Mutex);
+            state->Waits.append({span, finish, id});
         }
         QFuture<void> waited = promise->future();
         {
@@ -82,15 +92,14 @@ private:
             co_await waited;
         }
         {
-            QMutexLocker lock(&m_mutex);
-            m_waits.removeIf([&](const Waiting& waiting) { return waiting.Id == id; });
+            QMutexLocker lock(&state->Mutex);
+            state->Waits.removeIf([&](const Waiting& waiting) { return waiting.Id == id; });
         }
         if (stop.stop_requested())
             throw Ostrane::Core::OperationCanceledError();
     }
 
-    mutable QMutex m_mutex;
-    QList<Waiting> m_waits;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace Tamrix::Test
