@@ -91,8 +91,9 @@ public:
         bool WatchMouse = true;
         // Runs as the trim drag's release starts to change the canvas.
         std::function<void()> BeforeManualOffsetRelease;
-        // Runs on the UI thread just before the result is handed to the clipboard.
-        std::function<void()> BeforeClipboardCopy;
+        // Runs on the UI thread once the result's copy is asked for, before
+        // it is waited for.
+        std::function<void()> AfterClipboardCopyAsked;
     };
 
     // The mean luma of an 8 x 8 grid of cells over the rows to be added.

@@ -334,9 +334,9 @@ QCoro::Task<LongScrollResult> LegacyLongScrollSession::SaveFinalAsync(bool copyT
                 if (copyToClipboard) {
                     LongScrollMemoryDiagnostics::LogImage(QStringLiteral("LongScroll.BeforeClipboard"), image.width(),
                                                           image.height());
-                    if (m_environment.BeforeClipboardCopy)
-                        m_environment.BeforeClipboardCopy();
                     QFuture<bool> copy = Core::ClipboardService::SetImageAsyncCore(image, false);
+                    if (m_environment.AfterClipboardCopyAsked)
+                        m_environment.AfterClipboardCopyAsked();
                     const bool copied = co_await copy;
                     if (copied) {
                         AppLogger::Info(QStringLiteral("LegacyLongScrollSession: 长截图保存流程完成"));

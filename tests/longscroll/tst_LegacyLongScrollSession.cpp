@@ -397,11 +397,11 @@ private slots:
         const QRect viewport = page.WaitReady();
         QVERIFY(ScreenShows(viewport, page.TruthAt(0)));
         LegacyLongScrollSession::Environment environment;
-        // Another copy is asked for while the run's image is still on its way.
-        environment.BeforeClipboardCopy = [] {
-            QMetaObject::invokeMethod(
-                qApp, [] { Ostrane::Core::ClipboardService::SetText(QStringLiteral("copied meanwhile")); },
-                Qt::QueuedConnection);
+        // Another copy is asked for while the run's image is still on its way:
+        // at once, not on a later turn of the UI thread, which a loaded machine
+        // gives only after the clipboard's writer has finished.
+        environment.AfterClipboardCopyAsked = [] {
+            Ostrane::Core::ClipboardService::SetText(QStringLiteral("copied meanwhile"));
         };
         Run run(viewport, Settings(), {}, std::move(environment));
         QVERIFY(run.WaitShown());
