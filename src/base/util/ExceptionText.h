@@ -13,20 +13,20 @@
 namespace Ostrane::Core {
 
 // The message of a caught exception for a log line or a toast.
+inline QString ExceptionText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
 inline QString ExceptionText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& exception) {
-        return QString::fromUtf8(exception.what());
+        return ExceptionText(exception);
     } catch (...) {
         return QStringLiteral("未知错误");
     }
-}
-
-inline QString ExceptionText(const std::exception& error)
-{
-    return QString::fromLocal8Bit(error.what());
 }
 
 // A pool task's own failure rather than the wrapper the pool puts around it.

@@ -39,12 +39,6 @@ using Core::ThirdPartyNotices;
 
 const QString Hint = QStringLiteral("fieldHint");
 
-TextBlock* NoticeBlock(const QString& text, double size, const QString& brush, const char* name = nullptr,
-                       int weight = 0)
-{
-    return UpdateWindowText(text, size, brush, name, weight);
-}
-
 StyledButton* Button(const QString& text, const char* name, const QString& kind)
 {
     auto* button = new StyledButton(QStringLiteral("Button"), nullptr);
@@ -124,12 +118,12 @@ void ThirdPartyNoticesWindow::BuildLayout()
     auto* headerRows = new QVBoxLayout(header);
     headerRows->setContentsMargins(20, 8, 20, 12);
     headerRows->setSpacing(4);
-    headerRows->addWidget(NoticeBlock(QStringLiteral("感谢开源，让好用的工具成为可能。"), 15,
-                                      QStringLiteral("OztTextPrimaryBrush"), nullptr, 600));
+    headerRows->addWidget(UpdateWindowText(QStringLiteral("感谢开源，让好用的工具成为可能。"), 15,
+                                           QStringLiteral("OztTextPrimaryBrush"), nullptr, 600));
     TextBlock* intro =
-        NoticeBlock(QStringLiteral("Tamrix 使用了以下开源项目与第三方资源，感谢每一位作者与贡献者的付出。"
-                                   "各项目的版权与许可声明保留如下。"),
-                    12, QStringLiteral("OztTextTertiaryBrush"));
+        UpdateWindowText(QStringLiteral("Tamrix 使用了以下开源项目与第三方资源，感谢每一位作者与贡献者的付出。"
+                                        "各项目的版权与许可声明保留如下。"),
+                         12, QStringLiteral("OztTextTertiaryBrush"));
     StyleClasses::Set(intro, Hint);
     intro->setWordWrap(true);
     headerRows->addWidget(intro);
@@ -148,11 +142,11 @@ void ThirdPartyNoticesWindow::BuildLayout()
     listBox->SetChild(ComponentList);
     listBox->setFixedWidth(240);
 
-    ComponentName = NoticeBlock({}, 16, QStringLiteral("OztTextPrimaryBrush"), "ComponentName", 600);
-    ComponentMeta = NoticeBlock({}, 12, QStringLiteral("OztTextTertiaryBrush"), "ComponentMeta");
+    ComponentName = UpdateWindowText({}, 16, QStringLiteral("OztTextPrimaryBrush"), "ComponentName", 600);
+    ComponentMeta = UpdateWindowText({}, 12, QStringLiteral("OztTextTertiaryBrush"), "ComponentMeta");
     StyleClasses::Set(ComponentMeta, Hint);
     ComponentMeta->setWordWrap(true);
-    ComponentPurpose = NoticeBlock({}, 12.5, QStringLiteral("OztTextSecondaryBrush"), "ComponentPurpose");
+    ComponentPurpose = UpdateWindowText({}, 12.5, QStringLiteral("OztTextSecondaryBrush"), "ComponentPurpose");
     ComponentPurpose->setWordWrap(true);
     ProjectLink = Button(QStringLiteral("访问项目与许可来源"), "ProjectLink", QStringLiteral("link"));
     NoticeText = new QPlainTextEdit;
@@ -191,7 +185,7 @@ void ThirdPartyNoticesWindow::BuildLayout()
     auto* footerLayout = new QHBoxLayout(footerRow);
     footerLayout->setContentsMargins(0, 0, 0, 0);
     footerLayout->setSpacing(10);
-    StatusText = NoticeBlock({}, 12, QStringLiteral("OztTextTertiaryBrush"), "StatusText");
+    StatusText = UpdateWindowText({}, 12, QStringLiteral("OztTextTertiaryBrush"), "StatusText");
     StyleClasses::Set(StatusText, Hint);
     CopyNoticeButton = Button(QStringLiteral("复制本项声明"), "CopyNoticeButton", QStringLiteral("secondary"));
     CloseButton = Button(QStringLiteral("关闭"), "CloseButton", QStringLiteral("primary"));
@@ -210,7 +204,7 @@ QWidget* ThirdPartyNoticesWindow::BuildTitleBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 0, 2, 0);
     TextBlock* caption =
-        NoticeBlock(QStringLiteral("开源组件与许可"), 12, QStringLiteral("OztTextPrimaryBrush"), nullptr, 600);
+        UpdateWindowText(QStringLiteral("开源组件与许可"), 12, QStringLiteral("OztTextPrimaryBrush"), nullptr, 600);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(caption, 1, Qt::AlignVCenter);
     TitleCloseButton = Controls::MakeTitleCloseButton(QStringLiteral("TitleCloseButton"),

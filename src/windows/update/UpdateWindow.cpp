@@ -96,11 +96,6 @@ QString MessageOf(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-TextBlock* Text(const QString& text, double size, const QString& brush, const char* name = nullptr, int weight = 0)
-{
-    return UpdateWindowText(text, size, brush, name, weight);
-}
-
 StyledButton* Button(const QString& text, const char* name, bool primary = false)
 {
     auto* button = new StyledButton(QStringLiteral("Button"), nullptr);
@@ -248,31 +243,31 @@ void UpdateWindow::BuildLayout()
     auto* logo = new QLabel;
     logo->setObjectName(QStringLiteral("ImgLogo"));
     logo->setFixedSize(40, 40);
-    TxtCurrentVersion =
-        Text(QStringLiteral("当前版本 v") + UpdateService::CurrentVersion(), 12, Muted, "TxtCurrentVersion");
+    TxtCurrentVersion = UpdateWindowText(QStringLiteral("当前版本 v") + UpdateService::CurrentVersion(), 12, Muted,
+                                         "TxtCurrentVersion");
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(12);
     headerRow->addWidget(logo);
-    headerRow->addWidget(Column(2, {Text(QStringLiteral("Tamrix"), 18, Primary, "TxtProduct", 700), TxtCurrentVersion}),
-                         1);
+    headerRow->addWidget(
+        Column(2, {UpdateWindowText(QStringLiteral("Tamrix"), 18, Primary, "TxtProduct", 700), TxtCurrentVersion}), 1);
 
     auto* busy = new QProgressBar;
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setFixedSize(220, 4);
-    TextBlock* checking = Text(QStringLiteral("正在检查更新…"), 13, Muted);
+    TextBlock* checking = UpdateWindowText(QStringLiteral("正在检查更新…"), 13, Muted);
     checking->setAlignment(Qt::AlignCenter);
     PanelChecking = Column(10, {busy, checking}, "PanelChecking", Qt::AlignHCenter);
 
-    TxtNewVersion = Text({}, 17, QStringLiteral("OztAccentBrush"), "TxtNewVersion", 700);
-    TxtUpdateDate = Text({}, 12, Muted, "TxtUpdateDate");
+    TxtNewVersion = UpdateWindowText({}, 17, QStringLiteral("OztAccentBrush"), "TxtNewVersion", 700);
+    TxtUpdateDate = UpdateWindowText({}, 12, Muted, "TxtUpdateDate");
     auto* versionRow = new QWidget;
     auto* versionLayout = new QHBoxLayout(versionRow);
     versionLayout->setContentsMargins(0, 0, 0, 0);
     versionLayout->setSpacing(8);
-    versionLayout->addWidget(Text(QStringLiteral("发现新版本"), 16, Primary, nullptr, 600));
+    versionLayout->addWidget(UpdateWindowText(QStringLiteral("发现新版本"), 16, Primary, nullptr, 600));
     versionLayout->addWidget(TxtNewVersion);
     versionLayout->addStretch(1);
     versionLayout->addWidget(TxtUpdateDate);
@@ -298,24 +293,24 @@ void UpdateWindow::BuildLayout()
     notesBox->SetChild(notesScroll);
     PanelAvailable = Column(10, {versionRow, notesBox}, "PanelAvailable");
 
-    TxtNoUpdateHint = Text({}, 12, Muted, "TxtNoUpdateHint");
+    TxtNoUpdateHint = UpdateWindowText({}, 12, Muted, "TxtNoUpdateHint");
     PanelNoUpdate =
         Column(8,
                {Badge(QStringLiteral("OztOkBgBrush"), QStringLiteral("M4 12l5 5L20 6"), QStringLiteral("OztOkBrush")),
-                Text(QStringLiteral("已是最新版本"), 16, Primary, nullptr, 600), TxtNoUpdateHint},
+                UpdateWindowText(QStringLiteral("已是最新版本"), 16, Primary, nullptr, 600), TxtNoUpdateHint},
                "PanelNoUpdate", Qt::AlignHCenter);
 
-    TxtDownloadStatus = Text({}, 13, Primary, "TxtDownloadStatus", 600);
+    TxtDownloadStatus = UpdateWindowText({}, 13, Primary, "TxtDownloadStatus", 600);
     PbDownload = new QProgressBar;
     PbDownload->setObjectName(QStringLiteral("PbDownload"));
     PbDownload->setRange(0, 100);
     PbDownload->setTextVisible(false);
     PbDownload->setFixedHeight(6);
-    TxtDownloadDetail = Text({}, 12, Muted, "TxtDownloadDetail");
+    TxtDownloadDetail = UpdateWindowText({}, 12, Muted, "TxtDownloadDetail");
     PanelDownloading = Column(8, {TxtDownloadStatus, PbDownload, TxtDownloadDetail}, "PanelDownloading");
     PanelDownloading->setMinimumHeight(96);
 
-    TxtError = Text({}, 12, Muted, "TxtError");
+    TxtError = UpdateWindowText({}, 12, Muted, "TxtError");
     TxtError->setWordWrap(true);
     TxtError->setMaximumWidth(400);
     PanelError = Column(8,
@@ -323,7 +318,7 @@ void UpdateWindow::BuildLayout()
                                QStringLiteral("M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm1 "
                                               "15h-2v-2h2v2zm0-4h-2V7h2v6z"),
                                QStringLiteral("OztDangerBrush")),
-                         Text(QStringLiteral("更新失败"), 16, Primary, nullptr, 600), TxtError},
+                         UpdateWindowText(QStringLiteral("更新失败"), 16, Primary, nullptr, 600), TxtError},
                         "PanelError", Qt::AlignHCenter);
 
     auto* body = Column(14, {header, PanelChecking, PanelAvailable, PanelNoUpdate, PanelDownloading, PanelError});
@@ -350,7 +345,7 @@ QWidget* UpdateWindow::BuildTitleBar()
     bar->setFixedHeight(34);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 0, 2, 0);
-    TextBlock* caption = Text(QStringLiteral("软件更新"), 12, Primary, "TxtWindowTitle", 600);
+    TextBlock* caption = UpdateWindowText(QStringLiteral("软件更新"), 12, Primary, "TxtWindowTitle", 600);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(caption, 1, Qt::AlignVCenter);
     BtnClose = Controls::MakeTitleCloseButton(QStringLiteral("BtnClose"), {QStringLiteral("closeBtn")},
