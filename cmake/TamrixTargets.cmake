@@ -36,6 +36,14 @@ function(tamrix_lean_link target)
     tamrix_fast_linker(${target})
 endfunction()
 
+# Test code compiles at -O1, a quarter faster than -O2; the code under test is
+# in the libraries, which keep the program's optimisation. The targets that
+# share the tests' precompiled header all take it, as the header must be built
+# with their flags.
+function(tamrix_test_optimisation target)
+    target_compile_options(${target} PRIVATE -O1)
+endfunction()
+
 # Sources of one folder compiled together: TAMRIX_UNITY_BATCH of them include
 # each other's headers only once, which halves an area's compile time. The
 # generated files include the sources by their path under src/, so a clone in
@@ -200,7 +208,13 @@ function(tamrix_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test tamrix_test_support ${ARG_LIBS})
     tamrix_set_warnings(${name})
     tamrix_lean_link(${name})
+    tamrix_test_optimisation(${name})
     target_precompile_headers(${name} REUSE_FROM tamrix_test_support)
+    # Sources that include their own moc output leave AUTOMOC's compilation
+    # unit empty; the precompiled header would make it cost as much as a
+    # small test.
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     set(wrapper_args)
     set(labels ${ARG_LABELS})
     if(ARG_X11 OR ARG_WM OR ARG_COMPOSITOR)
