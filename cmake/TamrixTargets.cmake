@@ -192,7 +192,7 @@ function(tamrix_link_whole_program target)
     tamrix_fast_linker(${target})
 endfunction()
 
-# tamrix_test(<name> [SOURCES <file>...] [LIBS <lib>...] [X11] [WM] [COMPOSITOR] [DBUS] [PULSE]
+# tamrix_test(<name> [SOURCES <file>...] [LIBS <lib>...] [X11] [WM] [COMPOSITOR] [DBUS] [PULSE] [SERIAL] [SLOW]
 #             [TIMEOUT <s>] [ENV <VAR=value>...] [LABELS <label>...])
 # One Qt Test executable <name> (tst_<Class>) from <name>.cpp beside the calling
 # CMakeLists plus SOURCES, registered with CTest through tests/support/run-test,
@@ -200,9 +200,11 @@ endfunction()
 # openbox, COMPOSITOR adds xcompmgr; DBUS a private session bus; PULSE a private
 # PulseAudio with a null sink and a sine source). Tests without
 # X11 run offscreen. SERIAL runs the test alone: for real-time input whose
-# timing rules a loaded machine would stretch.
+# timing rules a loaded machine would stretch. SLOW starts the test before the
+# others in a parallel run, so that a fresh build folder, which has no timings
+# of earlier runs yet, does not end waiting for it alone.
 function(tamrix_test name)
-    cmake_parse_arguments(ARG "X11;WM;COMPOSITOR;DBUS;PULSE;SERIAL" "TIMEOUT"
+    cmake_parse_arguments(ARG "X11;WM;COMPOSITOR;DBUS;PULSE;SERIAL;SLOW" "TIMEOUT"
         "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp" ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test tamrix_test_support ${ARG_LIBS})
@@ -251,4 +253,7 @@ function(tamrix_test name)
         TIMEOUT ${ARG_TIMEOUT}
         RUN_SERIAL ${ARG_SERIAL}
         ENVIRONMENT "TAMRIX_BUILD_DIR=${PROJECT_BINARY_DIR};TAMRIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAMRIX_EXECUTABLE=$<TARGET_FILE:tamrix>;${ARG_ENV}")
+    if(ARG_SLOW)
+        set_tests_properties(${name} PROPERTIES COST 1000)
+    endif()
 endfunction()

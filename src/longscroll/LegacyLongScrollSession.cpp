@@ -1,4 +1,5 @@
 #include "longscroll/LegacyLongScrollSession.h"
+#include "longscroll/LongScrollLogText.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/logging/RectLogText.h"
@@ -34,11 +35,6 @@ const QString WaitingForCapture = QStringLiteral("等待接入采集循环...");
 QString StatusOrWaiting(const QString& text)
 {
     return text.trimmed().isEmpty() ? WaitingForCapture : text;
-}
-
-QString Bool(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 } // namespace
@@ -100,9 +96,9 @@ QCoro::Task<LongScrollResult> LegacyLongScrollSession::RunAsync()
     const bool preview = !m_settings || m_settings->ShowLongScrollPreview;
     AppLogger::Info(
         QStringLiteral("LegacyLongScrollSession.RunAsync: 启动会话 axis=") + ScrollAxisName(m_options.Axis) +
-        QStringLiteral(", Region=") + Core::RectLogText(m_captureRect) + QStringLiteral(", Preview=") + Bool(preview) +
-        QStringLiteral(", Border=True, MouseHookRequested=True, AutoScrollAvailable=True") +
-        QStringLiteral(", AutoScrollEnabled=") + Bool(m_autoScrollEnabled) + QStringLiteral(", CaptureInterval=") +
+        QStringLiteral(", Region=") + Core::RectLogText(m_captureRect) + QStringLiteral(", Preview=") +
+        BoolText(preview) + QStringLiteral(", Border=True, MouseHookRequested=True, AutoScrollAvailable=True") +
+        QStringLiteral(", AutoScrollEnabled=") + BoolText(m_autoScrollEnabled) + QStringLiteral(", CaptureInterval=") +
         QString::number(m_options.CaptureIntervalMs) + QStringLiteral("ms"));
 
     const qint64 available = LongScrollBudget::ReadAvailableBytes();

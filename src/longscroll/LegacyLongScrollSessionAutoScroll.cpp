@@ -1,4 +1,5 @@
 #include "longscroll/LegacyLongScrollSession.h"
+#include "longscroll/LongScrollLogText.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/logging/RectLogText.h"
@@ -49,11 +50,6 @@ int ClampInterval(int interval)
 {
     return std::clamp(interval, LegacyLongScrollSession::AutoScrollMinIntervalMs,
                       LegacyLongScrollSession::AutoScrollMaxIntervalMs);
-}
-
-bool Thinned(int count, int first, int every)
-{
-    return count <= first || count % every == 0;
 }
 
 } // namespace

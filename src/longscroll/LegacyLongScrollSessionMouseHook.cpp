@@ -1,4 +1,5 @@
 #include "longscroll/LegacyLongScrollSession.h"
+#include "longscroll/LongScrollLogText.h"
 
 #include "base/logging/AppLogger.h"
 #include "longscroll/LongScrollMouseHook.h"
@@ -22,20 +23,10 @@ constexpr qint64 DragHintMs = 900;
 constexpr int WheelBandPx = 300;
 constexpr int DragDeadZonePx = 3;
 
-QString Bool(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 QString Point(const QPoint& point)
 {
     return QLatin1Char('(') + QString::number(point.x()) + QLatin1Char(',') + QString::number(point.y()) +
            QLatin1Char(')');
-}
-
-bool Thinned(int count, int first, int every)
-{
-    return count <= first || count % every == 0;
 }
 
 // The capture region grown on every side: where the wheel counts as over it.
@@ -150,11 +141,11 @@ bool LegacyLongScrollSession::HookMouseProc(const MouseHookEvent& event)
                             (hwheel  ? QStringLiteral("HWHEEL")
                              : shift ? QStringLiteral("ShiftWheel")
                                      : QStringLiteral("Wheel")) +
-                            QStringLiteral(", injected=") + Bool(event.IsInjected()) +
+                            QStringLiteral(", injected=") + BoolText(event.IsInjected()) +
                             QStringLiteral(", lowerIntegrityInjected=False, delta=") + QString::number(delta) +
-                            QStringLiteral(", pt=") + Point(event.Point) + QStringLiteral(", inside=") + Bool(inside) +
-                            QStringLiteral(", max=") + Bool(m_maximumReached.load()) + QStringLiteral(", total=") +
-                            QString::number(CanvasLength()));
+                            QStringLiteral(", pt=") + Point(event.Point) + QStringLiteral(", inside=") +
+                            BoolText(inside) + QStringLiteral(", max=") + BoolText(m_maximumReached.load()) +
+                            QStringLiteral(", total=") + QString::number(CanvasLength()));
 
         if (delta != 0) {
             // The wheel towards the user, or to the right, moves the page on.

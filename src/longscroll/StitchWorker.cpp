@@ -1,4 +1,5 @@
 #include "longscroll/StitchWorker.h"
+#include "longscroll/LongScrollLogText.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
@@ -19,11 +20,6 @@ using Core::AppLogger;
 const QString Accept = QStringLiteral("accept");
 const QString Gap = QStringLiteral("gap");
 const QString Reject = QStringLiteral("reject");
-
-QString Bool(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 int Sign(int value)
 {
@@ -403,13 +399,13 @@ void StitchWorker::Decide(CapturedFrame& frame)
         return;
     }
 
-    AppLogger::Info(QStringLiteral("LongScroll.FixedLayerDiag: Enable=") + Bool(options.EnableFixedLayers) +
+    AppLogger::Info(QStringLiteral("LongScroll.FixedLayerDiag: Enable=") + BoolText(options.EnableFixedLayers) +
                     QStringLiteral(", captured=") + QString::number(session.m_acceptedFrames.load()) +
                     QStringLiteral(", top=") + QString::number(fixedTop) + QStringLiteral(", bottom=") +
                     QString::number(fixedBottom) + QStringLiteral(", delta=") + QString::number(size) +
                     QStringLiteral(", staticTop=") + QString::number(staticLeading) +
                     QStringLiteral(", staticBottom=") + QString::number(staticTrailing) + QStringLiteral(", dirUp=") +
-                    Bool(dirUp) + QStringLiteral(", verdict=") + verdict + QStringLiteral(", estReason=") +
+                    BoolText(dirUp) + QStringLiteral(", verdict=") + verdict + QStringLiteral(", estReason=") +
                     estimate.Reason + QStringLiteral(", estStatic=") + QString::number(estimate.StaticLeading) +
                     QLatin1Char('/') + QString::number(estimate.StaticTrailing));
 
@@ -566,15 +562,16 @@ void StitchWorker::LogStitchDecision(const QString& stage, int delta, bool dirUp
         end = m_session.m_canvasEnd;
         length = m_session.m_canvasLength;
     }
-    AppLogger::Info(
-        QStringLiteral("LongScroll.StitchDecision stage=") + stage + QStringLiteral(", n=") + QString::number(n) +
-        QStringLiteral(", delta=") + QString::number(delta) + QStringLiteral(", dir=") +
-        (dirUp ? QStringLiteral("up") : QStringLiteral("down")) + QStringLiteral(", static=") +
-        QString::number(staticTop) + QLatin1Char('/') + QString::number(staticBottom) + QStringLiteral(", stitched=") +
-        Bool(stitched) + QStringLiteral(", positionUpdated=") + Bool(positionUpdated) + QStringLiteral(", viewportY=") +
-        QString::number(position) + QStringLiteral(", canvas=") + QString::number(start) + QStringLiteral("..") +
-        QString::number(end) + QStringLiteral(", total=") + QString::number(length) + QStringLiteral(", reason=") +
-        ImageStitcher::GetLastDeltaSource() + QStringLiteral(", score=") + ImageStitcher::GetLastDeltaScore());
+    AppLogger::Info(QStringLiteral("LongScroll.StitchDecision stage=") + stage + QStringLiteral(", n=") +
+                    QString::number(n) + QStringLiteral(", delta=") + QString::number(delta) +
+                    QStringLiteral(", dir=") + (dirUp ? QStringLiteral("up") : QStringLiteral("down")) +
+                    QStringLiteral(", static=") + QString::number(staticTop) + QLatin1Char('/') +
+                    QString::number(staticBottom) + QStringLiteral(", stitched=") + BoolText(stitched) +
+                    QStringLiteral(", positionUpdated=") + BoolText(positionUpdated) + QStringLiteral(", viewportY=") +
+                    QString::number(position) + QStringLiteral(", canvas=") + QString::number(start) +
+                    QStringLiteral("..") + QString::number(end) + QStringLiteral(", total=") + QString::number(length) +
+                    QStringLiteral(", reason=") + ImageStitcher::GetLastDeltaSource() + QStringLiteral(", score=") +
+                    ImageStitcher::GetLastDeltaScore());
 }
 
 void StitchWorker::ReportTelemetryOnce(int delta)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <stop_token>
 
 namespace Ostrane::Core {
 
@@ -13,5 +14,11 @@ public:
         : std::runtime_error("The operation was canceled.")
     {}
 };
+
+inline void ThrowIfCanceled(const std::stop_token& cancel)
+{
+    if (cancel.stop_requested())
+        throw OperationCanceledError();
+}
 
 } // namespace Ostrane::Core

@@ -10,12 +10,6 @@ namespace {
 
 constexpr QStringView kDataPrefix = u"data: ";
 
-void ThrowIfCanceled(const std::stop_token& cancel)
-{
-    if (cancel.stop_requested())
-        throw OperationCanceledError();
-}
-
 } // namespace
 
 AiEventStreamReader::AiEventStreamReader(std::shared_ptr<Net::HttpStream> stream)

@@ -12,11 +12,6 @@ namespace {
 
 using namespace CloudJsonMembers;
 
-[[noreturn]] void Invalid(const QString& message)
-{
-    throw CloudInvalidDataError(message.toStdString());
-}
-
 // A required string member; null counts as absent text.
 std::optional<QString> NullableString(const JsonTree& root, QStringView name)
 {
@@ -80,7 +75,7 @@ QString CloudRevision::ToJson() const
 CloudRevision CloudRevision::Parse(const QString& text)
 {
     if (text.size() > MaxTextLength)
-        Invalid(QStringLiteral("同步修订超过 16 MB 限制。"));
+        ThrowInvalidData(QStringLiteral("同步修订超过 16 MB 限制。"));
     return Read(JsonTree::Parse(text.toUtf8()));
 }
 
@@ -92,7 +87,7 @@ CloudRevision CloudRevision::Read(const JsonTree& root)
     const qint32 protocol = RequiredInt32(root, u"protocol");
     const QString app = RequiredString(root, u"app");
     if (app != u"Tamrix" || (protocol != 1 && protocol != 2))
-        Invalid(QStringLiteral("同步协议不受支持，请更新 Tamrix。"));
+        ThrowInvalidData(QStringLiteral("同步协议不受支持，请更新 Tamrix。"));
 
     const QString id = NullableString(root, u"id").value_or(QString());
     const JsonTree& parentsMember = Required(root, u"parents", u"an array");
@@ -109,7 +104,7 @@ CloudRevision CloudRevision::Read(const JsonTree& root)
         return ValidId(parent) && parent != id && parents.count(parent) == 1;
     });
     if (!IsGuidN(id) || !parentsValid)
-        Invalid(QStringLiteral("同步修订或父修订标识无效。"));
+        ThrowInvalidData(QStringLiteral("同步修订或父修订标识无效。"));
 
     const QString hash = NullableString(root, u"hash").value_or(QString());
     bool pruned = false;
@@ -120,7 +115,7 @@ CloudRevision CloudRevision::Read(const JsonTree& root)
         pruned = prunedMember.BoolValue();
     }
     if (!IsHexDigits(hash, 64) || (protocol == 2 && !pruned))
-        Invalid(QStringLiteral("同步内容摘要无效。"));
+        ThrowInvalidData(QStringLiteral("同步内容摘要无效。"));
 
     std::optional<CloudSnapshot> snapshot;
     std::optional<QString> prunedHash;
@@ -129,7 +124,7 @@ CloudRevision CloudRevision::Read(const JsonTree& root)
     } else {
         snapshot = CloudSnapshot::Read(Required(root, u"snapshot", u"an object"));
         if (snapshot->Hash() != hash)
-            Invalid(QStringLiteral("同步内容摘要校验失败。"));
+            ThrowInvalidData(QStringLiteral("同步内容摘要校验失败。"));
     }
 
     const QString device = NullableString(root, u"device").value_or(QStringLiteral("未知设备"));

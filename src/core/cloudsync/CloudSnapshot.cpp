@@ -24,11 +24,6 @@ namespace {
 
 constexpr QChar ByteOrderMark = QChar(0xFEFF);
 
-[[noreturn]] void Invalid(const QString& message)
-{
-    throw CloudInvalidDataError(message.toStdString());
-}
-
 [[noreturn]] void BadJson(const QString& message)
 {
     throw CloudJsonFormatError(message.toStdString());
@@ -151,7 +146,7 @@ CloudSnapshot::CloudSnapshot(const Texts& texts, bool includeSecrets)
         entry = drop ? settings.erase(entry) : std::next(entry);
     }
     if (settings.isEmpty())
-        Invalid(QStringLiteral("配置段没有可同步的设置，拒绝空配置。"));
+        ThrowInvalidData(QStringLiteral("配置段没有可同步的设置，拒绝空配置。"));
 
     m_sections[0] = EncodeSettings(settings);
     for (int index = 1; index < 4; ++index)
@@ -191,11 +186,11 @@ CloudSnapshot::SettingsMap CloudSnapshot::ParseSettings(const QString& text)
             continue;
         const qsizetype equals = line.indexOf(u'=');
         if (equals <= 0)
-            Invalid(QStringLiteral("配置段包含无效行。"));
+            ThrowInvalidData(QStringLiteral("配置段包含无效行。"));
         const QString key = line.left(equals).trimmed();
         const QString folded = key.toUpper();
         if (settings.contains(folded))
-            Invalid(QStringLiteral("配置段包含重复字段：") + key);
+            ThrowInvalidData(QStringLiteral("配置段包含重复字段：") + key);
         settings.insert(folded, {key, line.mid(equals + 1).trimmed()});
     }
     return settings;
@@ -219,14 +214,14 @@ QString CloudSnapshot::CanonicalSidecar(const QString& text, int index)
     const auto header = std::find_if(lines.begin(), lines.end(),
                                      [&prefix](const QString& line) { return line.trimmed().startsWith(prefix); });
     if (header == lines.end())
-        Invalid(fileName + QStringLiteral(" 格式标记无效。"));
+        ThrowInvalidData(fileName + QStringLiteral(" 格式标记无效。"));
     static const QRegularExpression versionSeparators(QStringLiteral("[ \\t\\x{2014}]+"));
     const QStringList versionParts = header->trimmed().mid(prefix.size()).split(versionSeparators, Qt::SkipEmptyParts);
     bool numeric = false;
     const int version = versionParts.isEmpty() ? 0 : versionParts.first().toInt(&numeric);
     const bool known = index == 1 ? ActionFileFormat::ColumnCount(version) != 0 : version == 1;
     if (!numeric || !known)
-        Invalid(fileName + QStringLiteral(" 格式版本不受支持。"));
+        ThrowInvalidData(fileName + QStringLiteral(" 格式版本不受支持。"));
 
     QStringList data;
     for (const QString& line : lines) {
@@ -244,14 +239,14 @@ QString CloudSnapshot::CanonicalSidecar(const QString& text, int index)
             const QStringList fields = line.split(u'\t');
             if (fields.size() != columns || fields[0] != keyword || fields[1].trimmed().isEmpty() ||
                 ids.contains(fields[1]))
-                Invalid(fileName + QStringLiteral(" 数据行无效或 ID 重复。"));
+                ThrowInvalidData(fileName + QStringLiteral(" 数据行无效或 ID 重复。"));
             ids.insert(fields[1]);
             for (qsizetype field = 2; field < fields.size(); ++field) {
                 // The name and script columns of an action are text.
                 if (index == 1 && (field == 6 || field == 7))
                     continue;
                 if (!IsWholeNumber(fields[field]))
-                    Invalid(fileName + QStringLiteral(" 数字字段无效。"));
+                    ThrowInvalidData(fileName + QStringLiteral(" 数字字段无效。"));
             }
         }
     } else {
@@ -263,7 +258,7 @@ QString CloudSnapshot::CanonicalSidecar(const QString& text, int index)
             if (line.size() > 2 && line.startsWith(u'[') && line.endsWith(u']')) {
                 const QString id = line.mid(1, line.size() - 2);
                 if (presetIds.contains(id))
-                    Invalid(QStringLiteral("录屏预设 ID 重复。"));
+                    ThrowInvalidData(QStringLiteral("录屏预设 ID 重复。"));
                 presetIds.insert(id);
                 sectionKeys.emplace();
                 continue;
@@ -271,12 +266,12 @@ QString CloudSnapshot::CanonicalSidecar(const QString& text, int index)
             const qsizetype equals = line.indexOf(u'=');
             const QString key = line.left(equals);
             if (!sectionKeys || equals < 1 || sectionKeys->contains(key))
-                Invalid(QStringLiteral("录屏预设字段无效。"));
+                ThrowInvalidData(QStringLiteral("录屏预设字段无效。"));
             sectionKeys->insert(key);
             if (key == u"Name")
                 continue;
             if (!numericKeys.contains(key) || !IsWholeNumber(line.mid(equals + 1)))
-                Invalid(QStringLiteral("录屏预设参数无效。"));
+                ThrowInvalidData(QStringLiteral("录屏预设参数无效。"));
         }
     }
 
@@ -397,14 +392,14 @@ CloudSnapshot CloudSnapshot::Read(const JsonTree& element, std::optional<bool> s
         const JsonTree* member = element.Member(name);
         if (!member) {
             if (!mayFallBack)
-                Invalid(QStringLiteral("配置缺少 ") + name + QStringLiteral(" 段。"));
+                ThrowInvalidData(QStringLiteral("配置缺少 ") + name + QStringLiteral(" 段。"));
             texts[size_t(index)] = fallback->Sections()[size_t(index)];
             continue;
         }
         const QString text = DecodeSection(*member, name);
         if (text.trimmed().isEmpty()) {
             if (!(secretsOverride && mayFallBack))
-                Invalid(QStringLiteral("配置的 ") + name + QStringLiteral(" 段为空。"));
+                ThrowInvalidData(QStringLiteral("配置的 ") + name + QStringLiteral(" 段为空。"));
             texts[size_t(index)] = fallback->Sections()[size_t(index)];
             continue;
         }
@@ -429,7 +424,7 @@ CloudSnapshot CloudSnapshot::ReadLegacy(const QString& envelope, const CloudSnap
     if (!app || !app->IsString())
         BadJson(QStringLiteral("JSON member \"app\" is missing or not a string"));
     if (app->Text() != u"Tamrix" || (version != 1 && version != 2))
-        Invalid(QStringLiteral("旧备份应用名或版本不受支持。"));
+        ThrowInvalidData(QStringLiteral("旧备份应用名或版本不受支持。"));
     return Read(root, current.IncludeSecrets(), &current);
 }
 

@@ -42,12 +42,6 @@ UtcTimestamp::Zoned NowZoned()
     return {UtcTimestamp::Now(), 0};
 }
 
-void ThrowIfCanceled(const std::stop_token& cancel)
-{
-    if (cancel.stop_requested())
-        throw OperationCanceledError();
-}
-
 QStringList IdsOf(const QList<CloudRevision>& revisions)
 {
     QStringList ids;

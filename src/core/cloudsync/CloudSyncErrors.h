@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <stdexcept>
 
 namespace Ostrane::Core::CloudSync {
@@ -11,6 +13,11 @@ class CloudInvalidDataError : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+[[noreturn]] inline void ThrowInvalidData(const QString& message)
+{
+    throw CloudInvalidDataError(message.toStdString());
+}
 
 // A JSON member that is missing or of the wrong type.
 class CloudJsonFormatError : public std::runtime_error

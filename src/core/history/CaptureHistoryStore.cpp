@@ -1,4 +1,5 @@
 #include "core/history/CaptureHistoryStore.h"
+#include "base/util/ExceptionText.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/util/AtomicFile.h"
@@ -63,11 +64,6 @@ QThreadPool& Writers()
         return created;
     }();
     return *pool;
-}
-
-QString Message(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
 }
 
 // A 32-bit copy of its own: a shared copy would follow the caller's later
@@ -151,7 +147,7 @@ void SaveIndexNoLock()
     try {
         WriteWhole(IndexPath(), HistoryIndexFile::Format(State().Items).toUtf8());
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("CaptureHistoryStore: 写入历史索引失败。") + Message(error));
+        AppLogger::Warn(QStringLiteral("CaptureHistoryStore: 写入历史索引失败。") + ExceptionText(error));
     }
 }
 
@@ -175,7 +171,7 @@ void EnsureLoadedNoLock()
         for (CaptureHistoryItem& item : HistoryIndexFile::Parse(decoder.decode(bytes)))
             state.Items.append(std::make_shared<const CaptureHistoryItem>(std::move(item)));
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("CaptureHistoryStore: 读取历史索引失败，按空表起算。") + Message(error));
+        AppLogger::Warn(QStringLiteral("CaptureHistoryStore: 读取历史索引失败，按空表起算。") + ExceptionText(error));
         // Kept aside, so the next save does not replace the user's records.
         const QString aside = path + QStringLiteral(".unreadable");
         QDir(aside).removeRecursively();
@@ -207,7 +203,7 @@ void MigrateLegacyLayoutNoLock()
                                    CaptureHistoryStore::GetThumbPath(item->Id(), item->Source()));
         } catch (const std::exception& error) {
             AppLogger::Warn(QStringLiteral("CaptureHistoryStore: 历史图片搬迁失败，留在原位。") + item->Id() +
-                            QStringLiteral(" — ") + Message(error));
+                            QStringLiteral(" — ") + ExceptionText(error));
         }
     }
     if (moved > 0)
@@ -272,7 +268,7 @@ void Raise(void (CaptureHistoryStore::*signal)(CaptureHistoryItemPtr), const Cap
     try {
         (CaptureHistoryStore::Instance().*signal)(item);
     } catch (const std::exception& error) {
-        AppLogger::Warn(failure + Message(error));
+        AppLogger::Warn(failure + ExceptionText(error));
     } catch (...) {
         AppLogger::Warn(failure);
     }
@@ -291,7 +287,7 @@ void WriteEntry(const QImage& copy, const QString& id, CaptureHistorySource sour
     try {
         SaveThumbnail(copy, CaptureHistoryStore::GetThumbPath(id, source));
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("CaptureHistoryStore: 生成缩略图失败。") + Message(error));
+        AppLogger::Warn(QStringLiteral("CaptureHistoryStore: 生成缩略图失败。") + ExceptionText(error));
     }
     const qint64 bytes = QFileInfo(imagePath).size();
     auto item = std::make_shared<const CaptureHistoryItem>(id, QDateTime::currentDateTime(), copy.width(),
@@ -345,7 +341,7 @@ std::optional<QString> CaptureHistoryStore::TryRecord(const QImage& image, Captu
             copy = DetachedArgbCopy(image);
         } catch (const std::exception& error) {
             AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryRecord: 克隆位图失败，本条历史跳过。") +
-                            Message(error));
+                            ExceptionText(error));
             return std::nullopt;
         }
         const QString id = NextId();
@@ -356,13 +352,13 @@ std::optional<QString> CaptureHistoryStore::TryRecord(const QImage& image, Captu
             try {
                 WriteEntry(copy, id, source, path, limits, clamped);
             } catch (const std::exception& error) {
-                AppLogger::Warn(QStringLiteral("CaptureHistoryStore: 后台写入历史失败。") + Message(error));
+                AppLogger::Warn(QStringLiteral("CaptureHistoryStore: 后台写入历史失败。") + ExceptionText(error));
             }
         });
         return id;
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryRecord 异常（已忽略，不影响截图流程）。") +
-                        Message(error));
+                        ExceptionText(error));
         return std::nullopt;
     }
 }
@@ -392,7 +388,7 @@ void CaptureHistoryStore::TryImportFile(const QString& path, CaptureHistorySourc
                     SaveThumbnail(copy, GetThumbPath(id, source));
                 } catch (const std::exception& error) {
                     AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryImportFile: 生成缩略图失败。") +
-                                    Message(error));
+                                    ExceptionText(error));
                 }
                 auto item = std::make_shared<const CaptureHistoryItem>(
                     id, QDateTime::currentDateTime(), width, height, source, path, QFileInfo(target).size(), QString());
@@ -405,11 +401,11 @@ void CaptureHistoryStore::TryImportFile(const QString& path, CaptureHistorySourc
                 Raise(&CaptureHistoryStore::ItemRecorded, item,
                       QStringLiteral("CaptureHistoryStore: 历史新增通知失败。"));
             } catch (const std::exception& error) {
-                AppLogger::Warn(QStringLiteral("CaptureHistoryStore: 后台导入历史文件失败。") + Message(error));
+                AppLogger::Warn(QStringLiteral("CaptureHistoryStore: 后台导入历史文件失败。") + ExceptionText(error));
             }
         });
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryImportFile 异常（已忽略）。") + Message(error));
+        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryImportFile 异常（已忽略）。") + ExceptionText(error));
     }
 }
 
@@ -421,7 +417,7 @@ bool CaptureHistoryStore::TryUpdateImage(const QString& id, const QImage& image)
     try {
         copy = DetachedArgbCopy(image);
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryUpdateImage: 克隆位图失败。") + Message(error));
+        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryUpdateImage: 克隆位图失败。") + ExceptionText(error));
         return false;
     }
     Writers().start([id, copy] {
@@ -440,7 +436,7 @@ bool CaptureHistoryStore::TryUpdateImage(const QString& id, const QImage& image)
                 SaveThumbnail(copy, existingThumb.value_or(GetThumbPath(id, source)));
             } catch (const std::exception& error) {
                 AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryUpdateImage: 生成缩略图失败。") +
-                                Message(error));
+                                ExceptionText(error));
             }
             const qint64 bytes = QFileInfo(imagePath).size();
             CaptureHistoryItemPtr updated;
@@ -463,7 +459,7 @@ bool CaptureHistoryStore::TryUpdateImage(const QString& id, const QImage& image)
                 Raise(&CaptureHistoryStore::ItemUpdated, updated,
                       QStringLiteral("CaptureHistoryStore: 历史更新通知失败。"));
         } catch (const std::exception& error) {
-            AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryUpdateImage 后台写盘异常: ") + Message(error));
+            AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TryUpdateImage 后台写盘异常: ") + ExceptionText(error));
         }
     });
     return true;
@@ -478,7 +474,7 @@ std::optional<QString> CaptureHistoryStore::SaveCleanImage(const QString& id, co
         WriteWhole(path, Encode(image, "png"));
         return path;
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.SaveCleanImage 失败: ") + Message(error));
+        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.SaveCleanImage 失败: ") + ExceptionText(error));
         return std::nullopt;
     }
 }
@@ -510,7 +506,7 @@ QImage CaptureHistoryStore::LoadBitmapDetached(const QString& path)
         return image.convertToFormat(QImage::Format_ARGB32);
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("CaptureHistoryStore.LoadBitmapDetached 失败 ") + path + QStringLiteral(": ") +
-                        Message(error));
+                        ExceptionText(error));
         return {};
     }
 }
@@ -543,7 +539,7 @@ bool CaptureHistoryStore::TrySetText(const QString& id, const QString& text)
         Raise(&CaptureHistoryStore::ItemUpdated, updated, QStringLiteral("CaptureHistoryStore: 历史更新通知失败。"));
         return true;
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TrySetText 失败。") + Message(error));
+        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TrySetText 失败。") + ExceptionText(error));
         return false;
     }
 }
@@ -557,7 +553,7 @@ bool CaptureHistoryStore::TrySetOcrBoxes(const QString& id, const QList<Capture:
         return true;
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("CaptureHistoryStore.TrySetOcrBoxes 失败 ") + id + QStringLiteral("：") +
-                        Message(error));
+                        ExceptionText(error));
         return false;
     }
 }
@@ -628,7 +624,7 @@ bool CaptureHistoryStore::Delete(const QString& id)
         SaveIndexNoLock();
         return true;
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.Delete 失败。") + Message(error));
+        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.Delete 失败。") + ExceptionText(error));
         return false;
     }
 }
@@ -646,7 +642,7 @@ void CaptureHistoryStore::ClearAll()
         }
         AppLogger::Info(QStringLiteral("CaptureHistoryStore: 已清空截图历史。"));
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.ClearAll 失败。") + Message(error));
+        AppLogger::Warn(QStringLiteral("CaptureHistoryStore.ClearAll 失败。") + ExceptionText(error));
     }
 }
 

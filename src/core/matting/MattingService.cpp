@@ -40,7 +40,7 @@ QString KindName(MattingModelType type)
 struct PictureStepCanceled
 {};
 
-void ThrowIfCanceled(const std::stop_token& cancellation)
+void ThrowIfPictureStepCanceled(const std::stop_token& cancellation)
 {
     if (cancellation.stop_requested())
         throw PictureStepCanceled();
@@ -116,7 +116,7 @@ std::vector<float> RunModel(const Onnx::OnnxSession& session, std::vector<float>
 {
     const Onnx::OnnxTensor tensor =
         Onnx::OnnxTensor::FromFloats(session.Runtime(), std::move(input), {1, 3, height, width});
-    ThrowIfCanceled(cancellation);
+    ThrowIfPictureStepCanceled(cancellation);
     const std::vector<Onnx::OnnxTensor> outputs = session.Run({{inputName, &tensor}}, {outputName});
     const size_t count = static_cast<size_t>(height) * static_cast<size_t>(width);
     const float* values = outputs.front().FloatData(count);
@@ -140,7 +140,7 @@ cv::Mat RunModnetInference(const Onnx::OnnxSession& session, const cv::Mat& bgr,
     const float offset[3] = {-1.0f, -1.0f, -1.0f};
     std::vector<float> values = RunModel(session, ToTensor(resized, scale, offset), size.height(), size.width(),
                                          QByteArrayLiteral("input"), QByteArrayLiteral("output"), cancellation);
-    ThrowIfCanceled(cancellation);
+    ThrowIfPictureStepCanceled(cancellation);
     for (float& value : values)
         value = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
     return ResizeMatte(values, size.height(), size.width(), bgr.size());
@@ -160,7 +160,7 @@ cv::Mat RunU2NetpInference(const Onnx::OnnxSession& session, const cv::Mat& bgr,
     }
     std::vector<float> values = RunModel(session, ToTensor(resized, scale, offset), GeneralSide, GeneralSide,
                                          QByteArrayLiteral("input.1"), QByteArrayLiteral("1959"), cancellation);
-    ThrowIfCanceled(cancellation);
+    ThrowIfPictureStepCanceled(cancellation);
 
     bool anyFinite = false;
     float smallest = 0.0f;
@@ -319,11 +319,11 @@ MattingResult MattingService::Work(const QImage& source, MattingModelType modelT
 
     try {
         const SourcePixels pixels = BitmapToMat(source);
-        ThrowIfCanceled(cancellation);
+        ThrowIfPictureStepCanceled(cancellation);
         const cv::Mat matte = modelType == MattingModelType::Portrait
                                   ? RunModnetInference(*session, pixels.Bgr, cancellation)
                                   : RunU2NetpInference(*session, pixels.Bgr, cancellation);
-        ThrowIfCanceled(cancellation);
+        ThrowIfPictureStepCanceled(cancellation);
         QImage bitmap = ComposeAlphaBitmap(pixels.Straight, matte);
         const qint64 elapsed = stopwatch.elapsed();
         AppLogger::Info(QStringLiteral("智能抠图完成 [%1], 尺寸=%2x%3, 耗时=%4ms")

@@ -27,12 +27,6 @@ namespace {
 
 const QString FailurePrefix = QStringLiteral("Windows GIF 转换失败：");
 
-void ThrowIfCanceled(const std::stop_token& token)
-{
-    if (token.stop_requested())
-        throw OperationCanceledError();
-}
-
 qint64 Multiply(qint64 a, qint64 b)
 {
     qint64 result = 0;

@@ -1,4 +1,5 @@
 #include "core/statistics/UsageStatistics.h"
+#include "base/util/ExceptionText.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/util/AtomicFile.h"
@@ -144,11 +145,6 @@ State& S()
 UsageStatisticsClock& CurrentClock()
 {
     return *S().Clock.load(std::memory_order_acquire);
-}
-
-QString Message(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
 }
 
 qint64 SaturatingSum(const Counts& counts)
@@ -465,7 +461,7 @@ void UsageStatistics::EnsureLoaded()
             }
         }
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("UsageStatistics: 读取统计文件失败，按 0 起算。") + Message(error));
+        AppLogger::Warn(QStringLiteral("UsageStatistics: 读取统计文件失败，按 0 起算。") + ExceptionText(error));
         s.MoveAsidePending.store(true);
     }
 }
@@ -584,7 +580,7 @@ void UsageStatistics::OnFlushTimer()
         if (dirty)
             SaveNow();
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("UsageStatistics: 节流落盘失败。") + Message(error));
+        AppLogger::Warn(QStringLiteral("UsageStatistics: 节流落盘失败。") + ExceptionText(error));
     }
 }
 
@@ -621,14 +617,14 @@ bool UsageStatistics::SaveNow(QString* failure)
         WriteSnapshot(path, bytes, generation);
         return true;
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("UsageStatistics: 写入统计文件失败。") + Message(error));
+        AppLogger::Warn(QStringLiteral("UsageStatistics: 写入统计文件失败。") + ExceptionText(error));
         {
             // Written by the next count's timer or by Flush at exit.
             const std::lock_guard<std::mutex> guard(s.Lock);
             s.Dirty = true;
         }
         if (failure != nullptr)
-            *failure = Message(error);
+            *failure = ExceptionText(error);
         return false;
     }
 }

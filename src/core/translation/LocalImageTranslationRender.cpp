@@ -63,12 +63,6 @@ QString Region(int index)
     return QStringLiteral("区域=") + QString::number(index);
 }
 
-void ThrowIfCanceled(const std::stop_token& cancel)
-{
-    if (cancel.stop_requested())
-        throw OperationCanceledError();
-}
-
 bool IsVertical(const QString& text, const QRectF& box)
 {
     return text.size() > 2 && box.height() > 2 * box.width();

@@ -46,12 +46,6 @@ TranslationService::ProviderFactory& Factory()
     return factory;
 }
 
-void ThrowIfCanceled(const std::stop_token& cancel)
-{
-    if (cancel.stop_requested())
-        throw OperationCanceledError();
-}
-
 // A provider's answer; one that ends without any is a failure of unknown kind.
 template<typename T> QCoro::Task<T> Await(QFuture<T> future, std::stop_token cancel)
 {

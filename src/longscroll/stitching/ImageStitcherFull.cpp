@@ -1,3 +1,4 @@
+#include "longscroll/LongScrollLogText.h"
 #include "longscroll/stitching/GrayFrameCache.h"
 #include "longscroll/stitching/ImageStitcher.h"
 #include "longscroll/stitching/PooledGray.h"
@@ -10,11 +11,6 @@
 
 namespace Ostrane::LongScroll {
 namespace {
-
-QString Decimals(double value, int decimals)
-{
-    return QLocale().toString(value, 'f', decimals);
-}
 
 QString Flag(bool value)
 {
@@ -85,9 +81,10 @@ public:
             return ValidateUp(up);
         if (m_forward)
             return ValidateDown(down);
-        const QString detail = QStringLiteral("up=") + Decimals(up.Wide.Error, 1) + QLatin1Char('/') +
-                               Decimals(up.Wide.Confidence, 2) + QStringLiteral(" down=") +
-                               Decimals(down.Wide.Error, 1) + QLatin1Char('/') + Decimals(down.Wide.Confidence, 2);
+        const QString detail = QStringLiteral("up=") + DecimalText(up.Wide.Error, 1) + QLatin1Char('/') +
+                               DecimalText(up.Wide.Confidence, 2) + QStringLiteral(" down=") +
+                               DecimalText(down.Wide.Error, 1) + QLatin1Char('/') +
+                               DecimalText(down.Wide.Confidence, 2);
         if (up.WideStep > 0 && down.WideStep == 0)
             return ValidateUp(up);
         if (down.WideStep > 0 && up.WideStep == 0)
@@ -152,12 +149,13 @@ private:
 
     QString Blocks(double error, const LocalTrial& trial) const
     {
-        return QStringLiteral("err=") + Decimals(error, 1) + QStringLiteral(" blocks=") + Decimals(trial.Ratio, 2) +
-               QLatin1Char('/') + Decimals(trial.BlockError, 1);
+        return QStringLiteral("err=") + DecimalText(error, 1) + QStringLiteral(" blocks=") +
+               DecimalText(trial.Ratio, 2) + QLatin1Char('/') + DecimalText(trial.BlockError, 1);
     }
     QString Seam(const LocalTrial& trial) const
     {
-        return QStringLiteral(" seam=") + Decimals(trial.SeamError, 1) + QLatin1Char('/') + Decimals(trial.Overlap, 2);
+        return QStringLiteral(" seam=") + DecimalText(trial.SeamError, 1) + QLatin1Char('/') +
+               DecimalText(trial.Overlap, 2);
     }
 
     // The hinted local paths; 0 when none of them accepts.
@@ -196,8 +194,8 @@ private:
                 const int n = std::abs(refined);
                 if (n >= 1 && n <= 32) {
                     ImageStitcher::MarkStitched(prefix + QStringLiteral("-Micro"),
-                                                QStringLiteral("seam=") + Decimals(error, 1) + QLatin1Char('/') +
-                                                    Decimals(overlap, 2) + QStringLiteral(" refined=") +
+                                                QStringLiteral("seam=") + DecimalText(error, 1) + QLatin1Char('/') +
+                                                    DecimalText(overlap, 2) + QStringLiteral(" refined=") +
                                                     QString::number(n));
                     return n;
                 }
@@ -244,15 +242,15 @@ private:
             if (!ImageStitcher::ValidateBlockConsensus(m_a, m_b, m_w, m_h, reference, match.Position, m_bandRows,
                                                        trial.Ratio, trial.BlockError)) {
                 ImageStitcher::SetLast(QStringLiteral("BlockConsensusFailed"),
-                                       QStringLiteral("in=") + Decimals(trial.Ratio, 2) + QStringLiteral(" err=") +
-                                           Decimals(trial.BlockError, 1));
+                                       QStringLiteral("in=") + DecimalText(trial.Ratio, 2) + QStringLiteral(" err=") +
+                                           DecimalText(trial.BlockError, 1));
                 return 0;
             }
             if (!ImageStitcher::ValidateFullOverlapSeam(m_a, m_b, m_w, m_h, match.Position - reference, m_lead, m_trail,
                                                         trial.SeamError, trial.Overlap)) {
                 ImageStitcher::SetLast(QStringLiteral("SeamValidationFailed"),
-                                       QStringLiteral("seam=") + Decimals(trial.SeamError, 1) +
-                                           QStringLiteral(" overlap=") + Decimals(trial.Overlap, 2));
+                                       QStringLiteral("seam=") + DecimalText(trial.SeamError, 1) +
+                                           QStringLiteral(" overlap=") + DecimalText(trial.Overlap, 2));
                 return 0;
             }
             // Half-size rows only tell even steps; the full-size seam settles
@@ -274,8 +272,8 @@ private:
         if (match.Found)
             ImageStitcher::SetLast(
                 match.Ambiguous ? QStringLiteral("RepeatedTexture") : QStringLiteral("LowConfidence"),
-                QStringLiteral("err=") + Decimals(match.Error, 1) + QStringLiteral(" conf=") +
-                    Decimals(match.Confidence, 2) + QStringLiteral(" sec=") + Decimals(match.SecondError, 1));
+                QStringLiteral("err=") + DecimalText(match.Error, 1) + QStringLiteral(" conf=") +
+                    DecimalText(match.Confidence, 2) + QStringLiteral(" sec=") + DecimalText(match.SecondError, 1));
         return 0;
     }
 
@@ -283,9 +281,9 @@ private:
     {
         if (!ImageStitcher::IsLowVariance(m_a, m_w, m_h, reference, m_bandRows))
             return false;
-        ImageStitcher::SetLast(QStringLiteral("LowTexture"), QStringLiteral("err=") + Decimals(match.Error, 1) +
+        ImageStitcher::SetLast(QStringLiteral("LowTexture"), QStringLiteral("err=") + DecimalText(match.Error, 1) +
                                                                  QStringLiteral(" conf=") +
-                                                                 Decimals(match.Confidence, 2));
+                                                                 DecimalText(match.Confidence, 2));
         return true;
     }
 
@@ -315,11 +313,11 @@ private:
         QString extra;
         if (down.Local.Found)
             extra = QStringLiteral(" local=") + QString::number(down.LocalStep) + QStringLiteral("px/") +
-                    Decimals(down.Local.Error, 1) + QLatin1Char('/') + Decimals(down.Local.Confidence, 2) +
+                    DecimalText(down.Local.Error, 1) + QLatin1Char('/') + DecimalText(down.Local.Confidence, 2) +
                     QStringLiteral(" block=") + Flag(trial.ConsensusHeld) + QLatin1Char(':') +
-                    Decimals(trial.Ratio, 2) + QLatin1Char('/') + Decimals(trial.BlockError, 1) +
-                    QStringLiteral(" seam=") + Flag(trial.SeamHeld) + QLatin1Char(':') + Decimals(trial.SeamError, 1) +
-                    QLatin1Char('/') + Decimals(trial.Overlap, 2);
+                    DecimalText(trial.Ratio, 2) + QLatin1Char('/') + DecimalText(trial.BlockError, 1) +
+                    QStringLiteral(" seam=") + Flag(trial.SeamHeld) + QLatin1Char(':') +
+                    DecimalText(trial.SeamError, 1) + QLatin1Char('/') + DecimalText(trial.Overlap, 2);
         return TryWide(down, m_down, false, extra);
     }
 

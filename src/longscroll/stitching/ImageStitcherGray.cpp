@@ -1,4 +1,5 @@
 #include "longscroll/stitching/ImageStitcher.h"
+#include "longscroll/stitching/PooledGray.h"
 #include "longscroll/stitching/StillBandScan.h"
 
 #include <opencv2/core.hpp>
@@ -24,11 +25,6 @@ QImage Locked(const QImage& bitmap)
 {
     const QImage::Format format = ImageStitcher::ResolveLockFormat(bitmap);
     return bitmap.format() == format ? bitmap : bitmap.convertToFormat(format);
-}
-
-bool GrayFits(const QByteArray& gray, int width, int height)
-{
-    return width > 0 && height > 0 && gray.size() >= qint64(width) * height;
 }
 
 const uchar* Row(const QByteArray& gray, int width, int row)

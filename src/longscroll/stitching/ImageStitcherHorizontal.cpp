@@ -1,3 +1,4 @@
+#include "longscroll/LongScrollLogText.h"
 #include "longscroll/stitching/ImageStitcher.h"
 #include "longscroll/stitching/PooledGray.h"
 
@@ -10,14 +11,9 @@
 namespace Ostrane::LongScroll {
 namespace {
 
-QString Decimals(double value, int decimals)
-{
-    return QLocale().toString(value, 'f', decimals);
-}
-
 QString ErrorConfidence(const RowMatchResult& match)
 {
-    return Decimals(match.Error, 1) + QLatin1Char('/') + Decimals(match.Confidence, 2);
+    return DecimalText(match.Error, 1) + QLatin1Char('/') + DecimalText(match.Confidence, 2);
 }
 
 struct Verified
@@ -67,10 +63,11 @@ ScrollEstimate AcceptedEstimate(const QString& prefix, const RowMatchResult& mat
     const double score = std::clamp(0.45 * match.Confidence + 0.3 * verified.BlockRatio + 0.15 * verified.Overlap +
                                         0.1 * std::max(0.0, 1.0 - verified.SeamError / 18.0),
                                     0.0, 1.0);
-    const QString text = prefix + Decimals(match.Error, 1) + QStringLiteral(" confidence=") +
-                         Decimals(match.Confidence, 2) + QStringLiteral(" blocks=") + Decimals(verified.BlockRatio, 2) +
-                         QLatin1Char('/') + Decimals(verified.BlockError, 1) + QStringLiteral(" seam=") +
-                         Decimals(verified.SeamError, 1) + QLatin1Char('/') + Decimals(verified.Overlap, 2);
+    const QString text = prefix + DecimalText(match.Error, 1) + QStringLiteral(" confidence=") +
+                         DecimalText(match.Confidence, 2) + QStringLiteral(" blocks=") +
+                         DecimalText(verified.BlockRatio, 2) + QLatin1Char('/') + DecimalText(verified.BlockError, 1) +
+                         QStringLiteral(" seam=") + DecimalText(verified.SeamError, 1) + QLatin1Char('/') +
+                         DecimalText(verified.Overlap, 2);
     return ScrollEstimate{verified.Delta, staticLeading, staticTrailing, true, QStringLiteral("MatchAccepted"),
                           score,          text};
 }
@@ -252,8 +249,8 @@ ScrollEstimate ImageStitcher::EstimateHorizontal(const QImage& previous, const Q
     const Scan& chosen = leadingSide ? lead : trail;
     const RowMatchResult& match = chosen.Match;
     const int start = leadingSide ? a : s;
-    const QString matchText = QStringLiteral("error=") + Decimals(match.Error, 1) + QStringLiteral(" confidence=") +
-                              Decimals(match.Confidence, 2);
+    const QString matchText = QStringLiteral("error=") + DecimalText(match.Error, 1) + QStringLiteral(" confidence=") +
+                              DecimalText(match.Confidence, 2);
     ScrollEstimate fallback;
     if (chosen.Step <= 0 || !IsTrustedMatch(match, maxError, minConfidence)) {
         if (contour(fallback))
@@ -273,14 +270,14 @@ ScrollEstimate ImageStitcher::EstimateHorizontal(const QImage& previous, const Q
         if (contour(fallback))
             return fallback;
         return Refuse(QStringLiteral("BlockConsensusFailed"), staticLeading, staticTrailing,
-                      QStringLiteral("inliers=") + Decimals(verified.BlockRatio, 2) + QStringLiteral(" error=") +
-                          Decimals(verified.BlockError, 1));
+                      QStringLiteral("inliers=") + DecimalText(verified.BlockRatio, 2) + QStringLiteral(" error=") +
+                          DecimalText(verified.BlockError, 1));
     case Check::Seam:
         if (contour(fallback))
             return fallback;
         return Refuse(QStringLiteral("SeamValidationFailed"), staticLeading, staticTrailing,
-                      QStringLiteral("seam=") + Decimals(verified.SeamError, 1) + QStringLiteral(" overlap=") +
-                          Decimals(verified.Overlap, 2));
+                      QStringLiteral("seam=") + DecimalText(verified.SeamError, 1) + QStringLiteral(" overlap=") +
+                          DecimalText(verified.Overlap, 2));
     case Check::Direction:
         return Refuse(QStringLiteral("DirectionMismatch"), staticLeading, staticTrailing,
                       QStringLiteral("delta=") + QString::number(verified.Delta));
@@ -354,8 +351,8 @@ bool ImageStitcher::TryEstimateHorizontalContourFallback(const QImage& previous,
     estimate = chosen.Estimate;
     estimate.Diagnostics += QStringLiteral(" direction=") +
                             (estimate.ViewportDeltaAlong < 0 ? QStringLiteral("leading") : QStringLiteral("trailing")) +
-                            QStringLiteral(" opposingCost=") + Decimals(opposingCost, 2) + QStringLiteral(" gap=") +
-                            Decimals(gap, 2);
+                            QStringLiteral(" opposingCost=") + DecimalText(opposingCost, 2) + QStringLiteral(" gap=") +
+                            DecimalText(gap, 2);
     return true;
 }
 
@@ -431,10 +428,11 @@ bool ImageStitcher::TryEstimateHorizontalContourDirection(const QImage& previous
     const double score = std::clamp(std::min(0.16, (*far - coarse) / 12.0) + 0.58 + std::min(0.18, seamEdge / 12.0) +
                                         std::max(0.0, 0.08 - seamCost / 120.0),
                                     0.0, 0.9);
-    const QString text = QStringLiteral("contour coarse=") + Decimals(coarse, 2) + QLatin1Char('/') +
-                         Decimals(*near, 2) + QLatin1Char('/') + Decimals(*far, 2) + QStringLiteral(" valley=") +
-                         QString::number(valley) + QStringLiteral(" edge=") + Decimals(edge0, 2) +
-                         QStringLiteral(" seam=") + Decimals(seamCost, 2) + QLatin1Char('/') + Decimals(seamEdge, 2);
+    const QString text = QStringLiteral("contour coarse=") + DecimalText(coarse, 2) + QLatin1Char('/') +
+                         DecimalText(*near, 2) + QLatin1Char('/') + DecimalText(*far, 2) + QStringLiteral(" valley=") +
+                         QString::number(valley) + QStringLiteral(" edge=") + DecimalText(edge0, 2) +
+                         QStringLiteral(" seam=") + DecimalText(seamCost, 2) + QLatin1Char('/') +
+                         DecimalText(seamEdge, 2);
     candidate.CoarseCost = coarse;
     candidate.FarAlternative = *far;
     candidate.NearAlternative = *near;

@@ -13,7 +13,7 @@
 namespace Ostrane::LongScroll {
 namespace {
 
-constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr double NoScore = std::numeric_limits<double>::infinity();
 
 // Read-only luma of a 32-bit frame by along and cross position.
 class LumaView
@@ -60,7 +60,7 @@ double MeanDifference(const LumaView& previous, const LumaView& current, int shi
             ++count;
         }
     }
-    return count == 0 ? Infinity : static_cast<double>(sum) / static_cast<double>(count);
+    return count == 0 ? NoScore : static_cast<double>(sum) / static_cast<double>(count);
 }
 
 int ExpectedSign(std::optional<int> direction)
@@ -310,16 +310,16 @@ double ImageStitcher::ProfileCrossCorrelation(const std::vector<float>& previous
 double ImageStitcher::SeamBandMad(const QImage& previous, const QImage& current, ScrollAxis axis, int shift, int band)
 {
     if (previous.isNull() || current.isNull() || band <= 0)
-        return Infinity;
+        return NoScore;
     const LumaView a(previous, axis);
     const LumaView b(current, axis);
     const int length = a.Along();
     if (b.Along() != length)
-        return Infinity;
+        return NoScore;
     const int end = length + std::min(0, shift);
     const int start = std::max(0, shift);
     if (end - start < 2 * band)
-        return Infinity;
+        return NoScore;
     const int from = (start + end) / 2 - band / 2;
     const int cross = std::min(a.Cross(), b.Cross());
     const int crossStep = cross / 48 >= 2 ? cross / 48 : 1;
@@ -329,17 +329,17 @@ double ImageStitcher::SeamBandMad(const QImage& previous, const QImage& current,
 double ImageStitcher::FullOverlapMad(const QImage& previous, const QImage& current, ScrollAxis axis, int shift)
 {
     if (previous.isNull() || current.isNull())
-        return Infinity;
+        return NoScore;
     const LumaView a(previous, axis);
     const LumaView b(current, axis);
     const int length = a.Along();
     const int cross = a.Cross();
     if (b.Along() != length || b.Cross() < cross)
-        return Infinity;
+        return NoScore;
     const int end = length + std::min(0, shift);
     const int start = std::max(0, shift);
     if (end - start < 32)
-        return Infinity;
+        return NoScore;
     const int alongStep = (end - start) / 180 >= 2 ? (end - start) / 180 : 1;
     const int crossStep = cross / 80 >= 2 ? cross / 80 : 1;
     return MeanDifference(a, b, shift, start, end, alongStep, cross, crossStep);
@@ -348,17 +348,17 @@ double ImageStitcher::FullOverlapMad(const QImage& previous, const QImage& curre
 double ImageStitcher::AppendEdgeMad(const QImage& previous, const QImage& current, ScrollAxis axis, int shift, int band)
 {
     if (previous.isNull() || current.isNull() || band <= 0)
-        return Infinity;
+        return NoScore;
     const LumaView a(previous, axis);
     const LumaView b(current, axis);
     const int length = a.Along();
     const int cross = a.Cross();
     if (b.Along() != length || b.Cross() != cross)
-        return Infinity;
+        return NoScore;
     const int end = length + std::min(0, shift);
     const int start = std::max(0, shift);
     if (end - start < band)
-        return Infinity;
+        return NoScore;
     const int from = shift < 0 ? start : end - band;
     const int crossStep = cross / 48 >= 2 ? cross / 48 : 1;
     return MeanDifference(a, b, shift, from, from + band, 1, cross, crossStep);

@@ -12,11 +12,6 @@
 namespace Ostrane::LongScroll {
 namespace {
 
-bool GrayFits(const QByteArray& gray, int width, int height)
-{
-    return width > 0 && height > 0 && gray.size() >= qint64(width) * height;
-}
-
 // Reads of one gray image by row and column.
 class Gray
 {

@@ -1,4 +1,5 @@
 #include "services/actions/ActionWorkflowContext.h"
+#include "core/deps/ComponentNames.h"
 
 #include "base/logging/AppLogger.h"
 #include "core/capture/DirectSaveName.h"
@@ -34,8 +35,8 @@ using Platform::InvalidOperationError;
 
 namespace {
 
-const QString OcrComponent = QStringLiteral("ocr");
-const QString MattingComponent = QStringLiteral("matting");
+using Core::MattingComponent;
+using Core::OcrComponent;
 // A translated picture larger than this (256 MB as 32-bit pixels) is
 // refused before it is decoded.
 constexpr qint64 MaxTranslatedPixels = 8192LL * 8192LL;

@@ -1,4 +1,5 @@
 #include "services/capture/CaptureAutoOcrService.h"
+#include "core/deps/ComponentNames.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/util/ExceptionText.h"
@@ -29,7 +30,7 @@ using Core::AppLogger;
 
 namespace {
 
-const QString OcrComponent = QStringLiteral("ocr");
+using Core::OcrComponent;
 
 struct WorkQueue
 {

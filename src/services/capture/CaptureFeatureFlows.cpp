@@ -1,4 +1,5 @@
 #include "services/capture/CaptureFeatureFlows.h"
+#include "core/deps/ComponentNames.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/util/ExceptionText.h"
@@ -27,7 +28,7 @@ using Core::ExceptionText;
 
 namespace {
 
-const QString OcrComponent = QStringLiteral("ocr");
+using Core::OcrComponent;
 
 QMutex s_lock;
 std::shared_ptr<ICaptureFeatureWindows> s_windows;

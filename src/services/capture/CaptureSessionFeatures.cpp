@@ -1,5 +1,6 @@
 // The overlay's feature flows up to the hand-over: the checks, the wait for
 // a missing component over the overlay, and the picture they take on.
+#include "core/deps/ComponentNames.h"
 #include "services/capture/CaptureSession.h"
 
 #include "base/logging/AppLogger.h"
@@ -29,9 +30,9 @@ using Core::AppLogger;
 
 namespace {
 
-const QString OcrComponent = QStringLiteral("ocr");
-const QString MattingComponent = QStringLiteral("matting");
-const QString FfmpegComponent = QStringLiteral("ffmpeg");
+using Core::FfmpegComponent;
+using Core::MattingComponent;
+using Core::OcrComponent;
 
 bool HasSides(const std::optional<QRect>& rect, int minSide)
 {

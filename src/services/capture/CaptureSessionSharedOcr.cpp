@@ -1,3 +1,4 @@
+#include "core/deps/ComponentNames.h"
 #include "services/capture/CaptureSession.h"
 
 #include "base/logging/AppLogger.h"
@@ -14,8 +15,6 @@ namespace Ostrane::Services {
 using Core::AppLogger;
 
 namespace {
-
-const QString SharedOcrComponent = QStringLiteral("ocr");
 
 // The one engine of the process and the time it was last asked for. The
 // lock covers both; disposal always happens outside it.
@@ -54,8 +53,8 @@ void DisposeQuietly(Core::Capture::OcrLineRecognizer& engine)
 std::shared_ptr<Core::Capture::OcrLineRecognizer> CaptureSession::GetSharedOcrService()
 {
     // Offered without waiting: the recognition itself reports a missing component.
-    if (!Core::DependencyManager::IsReady(SharedOcrComponent))
-        Core::DependencyGate::KickOff(SharedOcrComponent);
+    if (!Core::DependencyManager::IsReady(Core::OcrComponent))
+        Core::DependencyGate::KickOff(Core::OcrComponent);
     SharedOcrHolder& holder = Holder();
     QMutexLocker locker(&holder.Lock);
     holder.LastRequestUtc = NowUnderLock(holder);
@@ -81,7 +80,7 @@ bool CaptureSession::IsSharedOcrReady()
         if (holder.Engine && holder.EngineInstalled)
             return true;
     }
-    return Core::DependencyManager::IsReady(SharedOcrComponent);
+    return Core::DependencyManager::IsReady(Core::OcrComponent);
 }
 
 void CaptureSession::SetSharedOcrService(std::shared_ptr<Core::Capture::OcrLineRecognizer> engine)

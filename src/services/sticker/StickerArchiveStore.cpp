@@ -1,4 +1,5 @@
 #include "services/sticker/StickerArchiveStore.h"
+#include "base/util/ExceptionText.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/util/AtomicFile.h"
@@ -58,11 +59,6 @@ void ArmTimer(qint64 delayMs)
         QObject::connect(timer, &QTimer::timeout, [] { StickerArchiveStore::OnSessionSyncTimer(); });
     }
     timer->start(int(std::max<qint64>(0, delayMs)));
-}
-
-QString Message(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
 }
 
 QByteArray ReadWhole(const QString& path)
@@ -166,7 +162,7 @@ void StickerArchiveStore::TryWrite(const std::optional<StickerArchive>& archive)
                         QString::number(archive->State.W) + u'x' + QString::number(archive->State.H) +
                         QStringLiteral(" scale=") + QString::number(archive->State.Scale, 'f', 3));
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("StickerArchive: 写存档失败（不影响贴图关闭）。") + Message(error));
+        AppLogger::Warn(QStringLiteral("StickerArchive: 写存档失败（不影响贴图关闭）。") + Core::ExceptionText(error));
     }
 }
 
@@ -196,7 +192,7 @@ std::optional<StickerArchive> StickerArchiveStore::TryRead(const QString& histor
         return archive;
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("StickerArchive: 读存档失败 ") + historyId + QStringLiteral(" — ") +
-                        Message(error));
+                        Core::ExceptionText(error));
         return std::nullopt;
     }
 }
@@ -214,7 +210,7 @@ QList<StickerArchive> StickerArchiveStore::LoadAll()
                 archives.append(std::move(*archive));
         }
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("StickerArchive: 枚举存档目录失败。") + Message(error));
+        AppLogger::Warn(QStringLiteral("StickerArchive: 枚举存档目录失败。") + Core::ExceptionText(error));
     }
     return archives;
 }
@@ -250,7 +246,8 @@ void StickerArchiveStore::SaveActiveSession()
                 elements.append(Serialize(*archive));
             } catch (const std::exception& error) {
                 // One sticker that cannot be archived stays out; the rest are kept.
-                AppLogger::Warn(QStringLiteral("StickerArchiveStore.SaveActiveSession 异常: ") + Message(error));
+                AppLogger::Warn(QStringLiteral("StickerArchiveStore.SaveActiveSession 异常: ") +
+                                Core::ExceptionText(error));
             }
         }
         const QString path = SessionPath();
@@ -266,7 +263,7 @@ void StickerArchiveStore::SaveActiveSession()
         AppLogger::Info(QStringLiteral("StickerArchiveStore.SaveActiveSession: 已保存 ") +
                         QString::number(elements.size()) + QStringLiteral(" 张活跃贴图会话"));
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("StickerArchiveStore.SaveActiveSession 异常: ") + Message(error));
+        AppLogger::Warn(QStringLiteral("StickerArchiveStore.SaveActiveSession 异常: ") + Core::ExceptionText(error));
     }
 }
 
@@ -285,7 +282,7 @@ QList<StickerArchive> StickerArchiveStore::LoadActiveSession()
             throw;
         }
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("StickerArchiveStore.LoadActiveSession 异常: ") + Message(error));
+        AppLogger::Warn(QStringLiteral("StickerArchiveStore.LoadActiveSession 异常: ") + Core::ExceptionText(error));
         return archives;
     }
     if (!root.IsArray())
@@ -310,7 +307,7 @@ QList<StickerArchive> StickerArchiveStore::LoadActiveSession()
         } catch (const std::exception& error) {
             AppLogger::Warn(QStringLiteral("StickerArchiveStore.LoadActiveSession 异常: 第 ") + QString::number(index) +
                             QStringLiteral(" 项 id=") + (id.isEmpty() ? QStringLiteral("-") : id) +
-                            QStringLiteral(" 已跳过 — ") + Message(error));
+                            QStringLiteral(" 已跳过 — ") + Core::ExceptionText(error));
         }
     }
     return archives;

@@ -1,4 +1,5 @@
 #include "services/sticker/StickerTextBackfillService.h"
+#include "base/util/ExceptionText.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/util/AtomicFile.h"
@@ -29,11 +30,6 @@ QMutex& TriedLock()
     return lock;
 }
 
-QString Message(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 QString StickerTextBackfillService::TriedPath()
@@ -57,7 +53,8 @@ QStringList StickerTextBackfillService::LoadTriedIds()
                 ids.append(id.toString());
         }
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("StickerTextBackfill: 读取补跑名单失败，本轮按空名单处理 — ") + Message(error));
+        AppLogger::Warn(QStringLiteral("StickerTextBackfill: 读取补跑名单失败，本轮按空名单处理 — ") +
+                        Core::ExceptionText(error));
         ids.clear();
     }
     return ids;
@@ -82,7 +79,8 @@ void StickerTextBackfillService::PruneTried(const QStringList& tried)
         const QMutexLocker locker(&TriedLock());
         Core::AtomicFile::Write(TriedPath(), bytes);
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("StickerTextBackfill: 剪枝补跑名单失败（不影响本轮）— ") + Message(error));
+        AppLogger::Warn(QStringLiteral("StickerTextBackfill: 剪枝补跑名单失败（不影响本轮）— ") +
+                        Core::ExceptionText(error));
     }
 }
 
@@ -99,7 +97,7 @@ void StickerTextBackfillService::MarkTried(const QString& id)
             throw std::runtime_error(file.errorString().toStdString());
     } catch (const std::exception& error) {
         AppLogger::Warn(QStringLiteral("StickerTextBackfill: 写补跑名单失败 ") + id + QStringLiteral(" — ") +
-                        Message(error));
+                        Core::ExceptionText(error));
     }
 }
 
@@ -179,7 +177,7 @@ QCoro::Task<void> StickerTextBackfillService::RunAsync(Environment environment)
                 text = (co_await environment.Recognize(bitmap)).value_or(QString());
             } catch (const std::exception& error) {
                 AppLogger::Warn(QStringLiteral("StickerTextBackfill: 单条识别失败 ") + id + QStringLiteral(" — ") +
-                                Message(error));
+                                Core::ExceptionText(error));
                 text.clear();
             }
             MarkTried(id);
@@ -194,7 +192,7 @@ QCoro::Task<void> StickerTextBackfillService::RunAsync(Environment environment)
         AppLogger::Info(QStringLiteral("StickerTextBackfill: 本轮结束，补出文字 ") + QString::number(filled) +
                         QStringLiteral(" 条 / 无文字或失败 ") + QString::number(without) + QStringLiteral(" 条。"));
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("StickerTextBackfill 异常：") + Message(error));
+        AppLogger::Warn(QStringLiteral("StickerTextBackfill 异常：") + Core::ExceptionText(error));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "services/translation/TranslationFlow.h"
+#include "core/deps/ComponentNames.h"
 
 #include "base/logging/AppLogger.h"
 #include "base/util/ExceptionText.h"
@@ -22,7 +23,8 @@ using Core::AppLogger;
 
 namespace {
 
-const QString OcrComponent = QStringLiteral("ocr");
+using Core::OcrComponent;
+using Core::ThrowIfCanceled;
 
 struct WindowsHolder
 {
@@ -40,12 +42,6 @@ std::shared_ptr<ITranslationFlowWindows> CurrentWindows()
 {
     QMutexLocker locker(&Holder().Lock);
     return Holder().Windows;
-}
-
-void ThrowIfCanceled(const std::stop_token& cancel)
-{
-    if (cancel.stop_requested())
-        throw Core::OperationCanceledError();
 }
 
 // The same function object serves every line request of one picture.

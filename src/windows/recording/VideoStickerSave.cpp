@@ -1,5 +1,6 @@
 // The export half of the preview sticker: format and progress bar choices,
 // copy, quick save and save as, the encoding row and what a save ends in.
+#include "core/deps/ComponentNames.h"
 #include "windows/recording/VideoStickerWindow.h"
 
 #include "base/logging/AppLogger.h"
@@ -49,7 +50,7 @@ namespace {
 constexpr int ErrorCut = 120;
 constexpr int SavedFolderDelayMs = 30'000;
 constexpr qint64 GifWarnSeconds = 30;
-const QString FfmpegComponent = QStringLiteral("ffmpeg");
+using Core::FfmpegComponent;
 
 struct FormatRow
 {

@@ -1,6 +1,7 @@
 // StickerWindow: the archive snapshot of its state and the replay of an
 // archive onto a new sticker.
 
+#include "base/util/ExceptionText.h"
 #include "windows/sticker/StickerWindow.h"
 
 #include "windows/sticker/StickerCanvasController.h"
@@ -23,14 +24,7 @@ using Core::SaturatingRoundToInt;
 using Services::StickerArchive;
 using Services::StickerArchiveStore;
 
-namespace {
-
-QString Message(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
+namespace {} // namespace
 
 void StickerWindow::FlushAnnotationImagesToHistory()
 {
@@ -46,7 +40,7 @@ void StickerWindow::FlushAnnotationImagesToHistory()
                 m_cleanCopyWritten = mark;
         } catch (const std::exception& error) {
             AppLogger::Warn(QStringLiteral("StickerWindow.FlushAnnotationImagesToHistory 保存干净底图异常: ") +
-                            Message(error));
+                            Core::ExceptionText(error));
         }
     }
     // Changed annotations rewrite the history image: the composite, or the
@@ -60,7 +54,7 @@ void StickerWindow::FlushAnnotationImagesToHistory()
                 m_annotation->ClearAnnotationsDirty();
         } catch (const std::exception& error) {
             AppLogger::Warn(QStringLiteral("StickerWindow.FlushAnnotationImagesToHistory 写历史图异常: ") +
-                            Message(error));
+                            Core::ExceptionText(error));
         }
     }
 }
@@ -85,7 +79,7 @@ void StickerWindow::SaveArchiveSnapshot()
             StickerArchiveStore::RequestSessionSync();
         }
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("StickerWindow.SaveArchiveSnapshot 失败: ") + Message(error));
+        AppLogger::Warn(QStringLiteral("StickerWindow.SaveArchiveSnapshot 失败: ") + Core::ExceptionText(error));
     }
 }
 
@@ -173,7 +167,7 @@ void StickerWindow::RestoreAnnotationsFromArchive(const StickerArchive& archive)
         m_annotation->EnsureAnnotationSession();
         m_annotation->BakeAnnotationCompositeToDisplay();
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("StickerRestore: 标注回灌失败: ") + Message(error));
+        AppLogger::Warn(QStringLiteral("StickerRestore: 标注回灌失败: ") + Core::ExceptionText(error));
     }
 }
 
@@ -224,7 +218,8 @@ void StickerWindow::ApplyArchiveState(const StickerArchive& archive)
                         QString::number(archive.Texts.size()));
         SaveArchiveSnapshot();
     } catch (const std::exception& error) {
-        AppLogger::Warn(QStringLiteral("StickerRestore: 回灌存档失败（贴图以默认状态留在屏幕上）。") + Message(error));
+        AppLogger::Warn(QStringLiteral("StickerRestore: 回灌存档失败（贴图以默认状态留在屏幕上）。") +
+                        Core::ExceptionText(error));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/capture/annotations/AnnotationHitTest.h"
 
+#include "base/logging/AppLogger.h"
 #include "core/capture/annotations/AnnotationDocument.h"
 #include "core/capture/annotations/AnnotationRenderOptions.h"
 #include "core/capture/annotations/ArrowShape.h"
@@ -9,7 +10,6 @@
 #include "core/capture/annotations/RectangleShape.h"
 #include "core/capture/annotations/SpotlightShape.h"
 #include "core/capture/annotations/StrokeShape.h"
-#include "base/logging/AppLogger.h"
 
 #include <QLocale>
 
@@ -96,12 +96,6 @@ std::shared_ptr<const Shape> FindTopmostOf(const AnnotationDocument& document, A
             return typed;
     }
     return nullptr;
-}
-
-FloatPoint QuadraticPoint(FloatPoint p0, FloatPoint c, FloatPoint p1, float s)
-{
-    const float l = 1 - s;
-    return p0 * (l * l) + c * (2 * l * s) + p1 * (s * s);
 }
 
 } // namespace

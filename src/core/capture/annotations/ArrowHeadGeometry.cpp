@@ -117,12 +117,6 @@ void AddHead(QList<ArrowPart>& parts, const ArrowHeadGeometry::HeadFrame& frame,
     }
 }
 
-FloatPoint QuadraticPoint(FloatPoint p0, FloatPoint c, FloatPoint p1, float s)
-{
-    const float l = 1 - s;
-    return {l * l * p0.X + 2 * l * s * c.X + s * s * p1.X, l * l * p0.Y + 2 * l * s * c.Y + s * s * p1.Y};
-}
-
 } // namespace
 
 QList<ArrowPart> ArrowHeadGeometry::BuildStraight(FloatPoint start, FloatPoint end, float width, float scale,

@@ -35,6 +35,13 @@ inline float Distance(FloatPoint a, FloatPoint b)
     return (b - a).Length();
 }
 
+// The point at s (0..1) of the quadratic curve from p0 over control c to p1.
+inline constexpr FloatPoint QuadraticPoint(FloatPoint p0, FloatPoint c, FloatPoint p1, float s)
+{
+    const float l = 1 - s;
+    return p0 * (l * l) + c * (2 * l * s) + p1 * (s * s);
+}
+
 inline constexpr FloatPoint Midpoint(FloatPoint a, FloatPoint b)
 {
     return {(a.X + b.X) / 2, (a.Y + b.Y) / 2};

@@ -1,4 +1,5 @@
 #include "core/capture/ocr/OcrTextRegionDetector.h"
+#include "core/deps/ComponentNames.h"
 
 #include "base/util/OperationCanceledError.h"
 #include "core/capture/ocr/PaddleOcrService.h"
@@ -15,8 +16,6 @@
 namespace Ostrane::Core::Capture {
 
 namespace {
-
-const QString OcrComponent = QStringLiteral("ocr");
 
 QCoro::Task<void> Sleep(std::chrono::milliseconds span)
 {

@@ -1,4 +1,5 @@
 #include "core/capture/ocr/PaddleOcrService.h"
+#include "core/deps/ComponentNames.h"
 
 #include "base/logging/AppLogger.h"
 #include "core/capture/ocr/OcrDetection.h"
@@ -28,8 +29,6 @@
 namespace Ostrane::Core::Capture {
 
 namespace {
-
-const QString OcrComponent = QStringLiteral("ocr");
 
 QString Fixed(double value, int decimals)
 {

@@ -4,7 +4,7 @@ namespace Ostrane::Core::Capture {
 
 namespace {
 
-struct Memory
+struct LastCapture
 {
     bool HasValue = false;
     QSize ImageSize;
@@ -15,15 +15,15 @@ struct Memory
     LastCaptureMemory::Clock Clock;
 };
 
-Memory& State()
+LastCapture& LastCaptureState()
 {
-    static Memory memory;
+    static LastCapture memory;
     return memory;
 }
 
 QDateTime NowUtc()
 {
-    const Memory& memory = State();
+    const LastCapture& memory = LastCaptureState();
     return memory.Clock ? memory.Clock() : QDateTime::currentDateTimeUtc();
 }
 
@@ -32,7 +32,7 @@ QDateTime NowUtc()
 void LastCaptureMemory::Record(const QPoint& topLeft, const QSize& size, double dpiScale,
                                const CardGeometry& cardGeometry)
 {
-    Memory& memory = State();
+    LastCapture& memory = LastCaptureState();
     memory.HasValue = true;
     memory.ImageSize = size;
     memory.TopLeft = topLeft;
@@ -43,7 +43,7 @@ void LastCaptureMemory::Record(const QPoint& topLeft, const QSize& size, double 
 
 std::optional<QPoint> LastCaptureMemory::TryMatch(int width, int height)
 {
-    const Memory& memory = State();
+    const LastCapture& memory = LastCaptureState();
     if (!memory.HasValue || memory.RecordedAtUtc.msecsTo(NowUtc()) > MatchWindowMs)
         return std::nullopt;
     if (memory.ImageSize.width() != width || memory.ImageSize.height() != height)
@@ -53,28 +53,28 @@ std::optional<QPoint> LastCaptureMemory::TryMatch(int width, int height)
 
 std::optional<QSize> LastCaptureMemory::LastImageSize()
 {
-    const Memory& memory = State();
+    const LastCapture& memory = LastCaptureState();
     return memory.HasValue ? std::optional<QSize>(memory.ImageSize) : std::nullopt;
 }
 
 QPoint LastCaptureMemory::LastTopLeft()
 {
-    return State().TopLeft;
+    return LastCaptureState().TopLeft;
 }
 
 double LastCaptureMemory::LastDpiScale()
 {
-    return State().DpiScale;
+    return LastCaptureState().DpiScale;
 }
 
 CardGeometry LastCaptureMemory::LastCardGeometry()
 {
-    return State().Card;
+    return LastCaptureState().Card;
 }
 
 void LastCaptureMemory::SetClock(Clock clock)
 {
-    State().Clock = std::move(clock);
+    LastCaptureState().Clock = std::move(clock);
 }
 
 } // namespace Ostrane::Core::Capture

@@ -31,12 +31,6 @@ struct Endpoint
     QUrl Url;
 };
 
-void ThrowIfCanceled(const std::stop_token& cancel)
-{
-    if (cancel.stop_requested())
-        throw OperationCanceledError();
-}
-
 OrderedJsonWriter::Options RequestJsonOptions()
 {
     OrderedJsonWriter::Options options;
