@@ -341,8 +341,8 @@ int OztStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
         break;
     }
     case PM_ScrollBarExtent:
-        if (const auto look = ScrollBarLook::Of(ScrollBarOf(widget)))
-            return qRound(look->Extent);
+        if (const auto extent = ScrollBarLook::ExtentOf(ScrollBarOf(widget)))
+            return qRound(*extent);
         break;
     default:
         break;
@@ -369,7 +369,7 @@ QRect OztStyle::subControlRect(ComplexControl control, const QStyleOptionComplex
                                const QWidget* widget) const
 {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
-    if (control != CC_ScrollBar || bar == nullptr || !ScrollBarLook::Of(ScrollBarOf(widget)))
+    if (control != CC_ScrollBar || bar == nullptr || !ScrollBarLook::ExtentOf(ScrollBarOf(widget)))
         return QProxyStyle::subControlRect(control, option, subControl, widget);
     // No arrows: the groove is the whole bar.
     const QRect groove = bar->rect;
