@@ -27,6 +27,8 @@
 #include "core/actions/ActionsStore.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/ToolbarScenes.h"
+#include "themes/ApplicationPalette.h"
+#include "themes/OztStyle.h"
 #include "themes/ThemeResolver.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/update/ThirdPartyNoticesWindow.h"
@@ -367,9 +369,13 @@ void PrintPageSwitches(double plain, int rounds)
 }
 
 // The update and notices windows against a plain widget of each size,
-// measured in turn.
+// measured in turn, under the program's style.
 void PrintUpdateWindows(int rounds)
 {
+    // The program paints under its own style, set at its start: the lists'
+    // rows and the scroll bars take their looks from it.
+    QApplication::setStyle(new Ostrane::Themes::OztStyle);
+    Ostrane::Themes::ApplicationPalette::Follow();
     Ostrane::Core::UpdateInfo release;
     release.Version = QStringLiteral("9.9.9");
     release.Build = 999999;

@@ -185,6 +185,7 @@ void OztStyle::polish(QWidget* widget)
         return;
     // Hover is what lights a row.
     view->viewport()->setAttribute(Qt::WA_Hover);
+    m_rowLooks.Watch(*view);
     if (const auto border = matches.Find(QStringLiteral("BorderThickness")); border && NumberValue(*border) == 0.0)
         view->setFrameShape(QFrame::NoFrame);
     if (const auto padding = matches.Find(QStringLiteral("Padding"))) {
@@ -209,6 +210,8 @@ void OztStyle::unpolish(QWidget* widget)
 {
     if (qobject_cast<QMenu*>(widget) != nullptr)
         widget->removeEventFilter(this);
+    if (auto* view = qobject_cast<QListView*>(widget))
+        m_rowLooks.Forget(*view);
     QProxyStyle::unpolish(widget);
 }
 
@@ -233,7 +236,7 @@ void OztStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
                              const QWidget* widget) const
 {
     // A styled list box paints its rows itself, in drawControl.
-    if (element == PE_PanelItemViewItem && LookOf(*option, widget))
+    if (element == PE_PanelItemViewItem && m_rowLooks.Of(*option, widget, painter))
         return;
     if (element == PE_PanelMenu || element == PE_FrameMenu) {
         std::optional<MenuPanelLook> look;
@@ -268,7 +271,7 @@ void OztStyle::drawControl(ControlElement element, const QStyleOption* option, Q
     }
     const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
     const std::optional<ListItemLook> look =
-        element == CE_ItemViewItem && item != nullptr ? LookOf(*option, widget) : std::nullopt;
+        element == CE_ItemViewItem && item != nullptr ? m_rowLooks.Of(*option, widget, painter) : std::nullopt;
     if (!look) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
@@ -338,8 +341,8 @@ int OztStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
         break;
     }
     case PM_ScrollBarExtent:
-        if (const auto look = ScrollBarLook::Of(ScrollBarOf(widget)))
-            return qRound(look->Extent);
+        if (const auto extent = ScrollBarLook::ExtentOf(ScrollBarOf(widget)))
+            return qRound(*extent);
         break;
     default:
         break;
@@ -366,7 +369,7 @@ QRect OztStyle::subControlRect(ComplexControl control, const QStyleOptionComplex
                                const QWidget* widget) const
 {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
-    if (control != CC_ScrollBar || bar == nullptr || !ScrollBarLook::Of(ScrollBarOf(widget)))
+    if (control != CC_ScrollBar || bar == nullptr || !ScrollBarLook::ExtentOf(ScrollBarOf(widget)))
         return QProxyStyle::subControlRect(control, option, subControl, widget);
     // No arrows: the groove is the whole bar.
     const QRect groove = bar->rect;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "themes/ListRowLooks.h"
+
 #include <QProxyStyle>
 
 namespace Ostrane::Themes {
@@ -45,6 +47,9 @@ public:
 protected:
     // A menu whose classes or type key change measures its items again.
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    mutable ListRowLooks m_rowLooks;
 };
 
 } // namespace Ostrane::Themes

@@ -9,16 +9,36 @@
 
 namespace Ostrane::Themes {
 
+namespace {
+
+StyleElement BarElement(const QScrollBar& bar)
+{
+    StyleElement element = StyleElement::Of(&bar);
+    element.States << (bar.orientation() == Qt::Vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal"));
+    return element;
+}
+
+std::optional<double> ExtentIn(const StyleElement& element, const QScrollBar& bar)
+{
+    const StyleMatches matches = ThemeStyles::MatchFor(element);
+    const auto extent =
+        matches.Find(bar.orientation() == Qt::Vertical ? QStringLiteral("Width") : QStringLiteral("Height"));
+    return extent ? NumberValue(*extent) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> ScrollBarLook::ExtentOf(const QScrollBar* bar)
+{
+    return bar == nullptr ? std::nullopt : ExtentIn(BarElement(*bar), *bar);
+}
+
 std::optional<ScrollBarLook> ScrollBarLook::Of(const QScrollBar* bar, bool thumbHovered)
 {
     if (bar == nullptr)
         return std::nullopt;
-    StyleElement element = StyleElement::Of(bar);
-    const bool vertical = bar->orientation() == Qt::Vertical;
-    element.States << (vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal"));
-    const StyleMatches matches = ThemeStyles::MatchFor(element);
-    const auto extent = matches.Find(vertical ? QStringLiteral("Width") : QStringLiteral("Height"));
-    const auto size = extent ? NumberValue(*extent) : std::nullopt;
+    const StyleElement element = BarElement(*bar);
+    const std::optional<double> size = ExtentIn(element, *bar);
     if (!size)
         return std::nullopt;
     StyleElement thumb;

@@ -22,6 +22,9 @@ struct ScrollBarLook
 
     // None when no rule sizes the bar: it stays Fusion's.
     static std::optional<ScrollBarLook> Of(const QScrollBar* bar, bool thumbHovered = false);
+    // Only the bar's thickness, without matching its thumb: what a layout
+    // asks, and often.
+    static std::optional<double> ExtentOf(const QScrollBar* bar);
 };
 
 } // namespace Ostrane::Themes

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -128,6 +129,31 @@ private slots:
         QCOMPARE(host.PixelAt(probe), Over(u"OztSubtleBrush"_qs, ThemeVariant::Light));
         ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
         QCOMPARE(host.PixelAt(probe), Over(u"OztSubtleBrush"_qs, ThemeVariant::Dark));
+    }
+
+    // A row drawn outside the list's own paint (a drag image) asks the
+    // rules as they are then, not the looks of the list's last paint.
+    void rowDrawnOutsideThePaintTakesTheRulesOfTheMoment()
+    {
+        ListHost host(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        host.list->setCurrentRow(1);
+        const QRect row = host.list->visualItemRect(host.list->item(1));
+        QCOMPARE(host.PixelAt(InPadding(host.Row(1))), Over(u"OztSubtleBrush"_qs, ThemeVariant::Light));
+        // The switch asks the list for a paint it has not had yet.
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+        QStyleOptionViewItem option;
+        option.initFrom(host.list);
+        option.rect = QRect(QPoint(), row.size());
+        option.state |= QStyle::State_Selected;
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = u"Beta"_qs;
+        QImage image(row.size(), QImage::Format_ARGB32);
+        image.fill(kHostBackground);
+        QPainter painter(&image);
+        host.list->style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, host.list);
+        painter.end();
+        QCOMPARE(image.pixelColor(InPadding(option.rect)), Over(u"OztSubtleBrush"_qs, ThemeVariant::Dark));
     }
 
     void plainListStaysFusion()

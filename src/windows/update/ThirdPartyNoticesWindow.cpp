@@ -11,6 +11,7 @@
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/Workspace.h"
+#include "themes/WorkspaceLists.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
 #include "windows/update/UpdateWindowText.h"
@@ -74,6 +75,7 @@ ThirdPartyNoticesWindow::ThirdPartyNoticesWindow(QWidget* owner, QList<ThirdPart
     Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
+    Themes::WorkspaceLists::IncludeInto(this);
     BuildLayout();
     StyleClasses::RestyleDescendants(this);
 
