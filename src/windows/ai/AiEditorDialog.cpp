@@ -214,6 +214,9 @@ void AiEditorDialog::FitHeight()
     }
     m_body->resize(width, bodyHeight);
     setFixedHeight(height);
+    // Laid out now, while hidden, the window shows with nothing left to lay out.
+    if (!isVisible())
+        layout()->activate();
 }
 
 QCoro::Task<bool> AiEditorDialog::ShowModalAsync()
