@@ -3,6 +3,7 @@
 #include "base/util/FlagGuard.h"
 #include "controls/AnchoredPopup.h"
 #include "controls/BandedScrollBar.h"
+#include "controls/ContinuousBorder.h"
 #include "controls/ListReorderBehavior.h"
 #include "core/actions/ActionsStore.h"
 #include "platform/native/NativeMethods.h"
@@ -142,6 +143,8 @@ ActionEditorWindow::ActionEditorWindow(
     if (m_isNew)
         OnTypeChanged(true);
     FitForm();
+    // The mouse popup is laid out when it first opens.
+    DropQueuedLayoutWork(*m_mousePopup->Frame());
 }
 
 ActionEditorWindow::~ActionEditorWindow()

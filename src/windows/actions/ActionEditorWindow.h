@@ -138,6 +138,8 @@ private:
     // Step list.
     QWidget* BuildStepPanel();
     void RenderSteps(bool rebuild);
+    // Builds the content of row index anew, making the row if it is missing.
+    void RenderRow(int index);
     QWidget* BuildModuleHeader(int index, QWidget* row);
     QWidget* BuildModuleParameters(int index);
     void RebuildAddMenu();

@@ -231,36 +231,7 @@ void ActionEditorWindow::RenderSteps(bool rebuild)
     m_oldResultNames.clear();
     for (int i = 0; i < m_steps.size(); ++i) {
         m_oldResultNames.append(m_steps[i].ResultName.value_or(QString()));
-        QWidget* row = i < m_rows.size() ? m_rows[i] : nullptr;
-        if (!row) {
-            auto* border = new Controls::ContinuousBorder;
-            StyleClasses::Set(border, QStringLiteral("actionModuleRow"));
-            border->SetBackgroundResource(QStringLiteral("OztSubtleBrush"));
-            border->SetBorderBrushResource(QStringLiteral("OztSoftBorderBrush"));
-            border->SetBorderThickness(1);
-            border->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
-            auto* content = new QWidget;
-            content->setObjectName(QStringLiteral("ModuleContent"));
-            auto* stack = new QVBoxLayout(content);
-            stack->setContentsMargins(0, 0, 0, 0);
-            stack->setSpacing(0);
-            border->SetChild(content);
-            row = border;
-            m_rows.append(row);
-            m_stepRows->addWidget(row);
-        }
-        row->setObjectName(QStringLiteral("ModuleRow%1").arg(i));
-        QWidget* content = row->findChild<QWidget*>(QStringLiteral("ModuleContent"));
-        for (QWidget* old : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            Retire(old);
-        auto* stack = static_cast<QVBoxLayout*>(content->layout());
-        stack->addWidget(BuildModuleHeader(i, row));
-        if (i == m_expandedIndex)
-            stack->addWidget(BuildModuleParameters(i));
-        StyleClasses::Set(row, QStringLiteral("expanded"), i == m_expandedIndex);
-        auto* border = static_cast<Controls::ContinuousBorder*>(row);
-        border->SetBorderBrushResource(i == m_expandedIndex ? QStringLiteral("OztAccentBrush")
-                                                            : QStringLiteral("OztSoftBorderBrush"));
+        RenderRow(i);
     }
     if (m_steps.isEmpty()) {
         TextBlock* empty = AiEditorFields::Hint(QStringLiteral("还没有模块，点击「添加模块」开始。"));
@@ -270,6 +241,42 @@ void ActionEditorWindow::RenderSteps(bool rebuild)
     StyleClasses::RestyleDescendants(m_stepList);
     RebuildAddMenu();
     FitForm();
+}
+
+void ActionEditorWindow::RenderRow(int index)
+{
+    QWidget* row = index < m_rows.size() ? m_rows[index] : nullptr;
+    if (!row) {
+        auto* border = new Controls::ContinuousBorder;
+        StyleClasses::Set(border, QStringLiteral("actionModuleRow"));
+        border->SetBackgroundResource(QStringLiteral("OztSubtleBrush"));
+        border->SetBorderBrushResource(QStringLiteral("OztSoftBorderBrush"));
+        border->SetBorderThickness(1);
+        border->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("ModuleContent"));
+        auto* stack = new QVBoxLayout(content);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(0);
+        border->SetChild(content);
+        row = border;
+        m_rows.append(row);
+        m_stepRows->addWidget(row);
+    }
+    row->setObjectName(QStringLiteral("ModuleRow%1").arg(index));
+    m_headers.removeIf([index](const ModuleHeader& header) { return header.Index == index; });
+    m_inputPickers.removeIf([index](const auto& picker) { return picker.second == index; });
+    QWidget* content = row->findChild<QWidget*>(QStringLiteral("ModuleContent"));
+    for (QWidget* old : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        Retire(old);
+    auto* stack = static_cast<QVBoxLayout*>(content->layout());
+    stack->addWidget(BuildModuleHeader(index, row));
+    if (index == m_expandedIndex)
+        stack->addWidget(BuildModuleParameters(index));
+    StyleClasses::Set(row, QStringLiteral("expanded"), index == m_expandedIndex);
+    auto* border = static_cast<Controls::ContinuousBorder*>(row);
+    border->SetBorderBrushResource(index == m_expandedIndex ? QStringLiteral("OztAccentBrush")
+                                                            : QStringLiteral("OztSoftBorderBrush"));
 }
 
 QWidget* ActionEditorWindow::BuildModuleHeader(int index, QWidget* row)
@@ -548,8 +555,20 @@ void ActionEditorWindow::RewriteScript()
 
 void ActionEditorWindow::ToggleModule(int index)
 {
+    const int collapsed = m_expandedIndex;
     m_expandedIndex = m_expandedIndex == index ? -1 : index;
-    RenderSteps(true);
+    if (m_rows.size() != m_steps.size() || index < 0 || index >= m_steps.size()) {
+        RenderSteps(true);
+        return;
+    }
+    // Only the rows that open or close change.
+    const FlagGuard guard(m_syncingSteps);
+    for (const int changed : {collapsed, m_expandedIndex}) {
+        if (changed >= 0 && changed < m_rows.size())
+            RenderRow(changed);
+    }
+    StyleClasses::RestyleDescendants(m_stepList);
+    FitForm();
 }
 
 void ActionEditorWindow::DeleteModule(int index)

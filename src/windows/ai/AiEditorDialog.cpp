@@ -14,6 +14,7 @@
 #include "themes/WorkspaceToolTips.h"
 #include "windows/ai/AiEditorFields.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -214,6 +215,26 @@ void AiEditorDialog::FitHeight()
     }
     m_body->resize(width, bodyHeight);
     setFixedHeight(height);
+    if (isVisible())
+        return;
+    // Laid out now, while hidden, the window shows with nothing left to lay out.
+    layout()->activate();
+    for (QWidget* part : m_body->findChildren<QWidget*>()) {
+        if (part->isHidden())
+            DropQueuedLayoutWork(*part);
+    }
+}
+
+void AiEditorDialog::DropQueuedLayoutWork(QWidget& hidden)
+{
+    if (qobject_cast<QAbstractScrollArea*>(&hidden) != nullptr)
+        return;
+    QCoreApplication::removePostedEvents(&hidden, QEvent::PolishRequest);
+    QCoreApplication::removePostedEvents(&hidden, QEvent::LayoutRequest);
+    for (QObject* child : hidden.children()) {
+        if (child->isWidgetType())
+            DropQueuedLayoutWork(*static_cast<QWidget*>(child));
+    }
 }
 
 QCoro::Task<bool> AiEditorDialog::ShowModalAsync()

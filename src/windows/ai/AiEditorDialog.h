@@ -62,6 +62,11 @@ protected:
     // Runs before each show while the dialog is still hidden, before it is
     // placed: the last changes of its size go here.
     virtual void PrepareShow() {}
+    // Drops the polish and layout requests queued for a hidden part and the
+    // widgets inside it: showing it polishes and lays it out all the same,
+    // and left queued they would do so for what nobody sees, before the
+    // first paint. Scroll areas keep theirs: they size their content there.
+    static void DropQueuedLayoutWork(QWidget& hidden);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -480,6 +480,9 @@ void AiProviderEditWindow::RebuildRows()
         m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
         StyleClasses::RestyleDescendants(row);
     }
+    // Shown once the list scrolls into view, which polishes and lays them out.
+    if (m_rowsHost->isHidden())
+        DropQueuedLayoutWork(*m_rowsHost);
     const bool shown = !m_items.isEmpty();
     if (m_panel->isHidden() == shown) {
         m_panel->setVisible(shown);

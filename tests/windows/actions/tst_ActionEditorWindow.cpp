@@ -152,6 +152,7 @@ private slots:
     void commandLineIsSafeForAShell_data();
     void commandLineIsSafeForAShell();
     void renamingAResultFollowsIntoLaterInputs();
+    void openingAnotherModuleClosesTheOpenOneAndLeavesTheRest();
     void takenOrInvalidNameChangesOnlyThisStep_data();
     void takenOrInvalidNameChangesOnlyThisStep();
     void deletingAndMovingKeepTheExpandedModule();
@@ -473,6 +474,28 @@ void tst_ActionEditorWindow::renamingAResultFollowsIntoLaterInputs()
     QVERIFY2(!script.contains(u"原图"_qs), qPrintable(script));
     QCOMPARE(script.count(u"'截图'"_qs), 4);
     QVERIFY(!Shown(&editor.Window, u"TxtStepError"_qs));
+}
+
+void tst_ActionEditorWindow::openingAnotherModuleClosesTheOpenOneAndLeavesTheRest()
+{
+    Editor editor(Custom(u"分支"_qs, ActionEditorWindow::HelpExampleScript()));
+    const auto header = [&](int index) {
+        return editor.Window.findChild<QWidget*>(u"ModuleRow%1"_qs.arg(index))->findChild<QWidget*>(u"ModuleHeader"_qs);
+    };
+    const QWidget* untouched = header(1);
+    editor.Window.ToggleModule(0);
+    editor.Window.ToggleModule(2);
+    QCOMPARE(editor.Window.ExpandedIndex(), 2);
+    const QList<QWidget*> panels = editor.Window.findChildren<QWidget*>(u"ModuleParameters"_qs);
+    QCOMPARE(panels.size(), 1);
+    QVERIFY(editor.Window.findChild<QWidget*>(u"ModuleRow2"_qs)->isAncestorOf(panels[0]));
+    QCOMPARE(header(1), untouched);
+    // The open module's fields act on its own step.
+    auto* name = editor.Get<QLineEdit>(u"TxtResultName"_qs);
+    QVERIFY(name);
+    name->setText(u"文字"_qs);
+    QCOMPARE(editor.Window.Steps()[2].ResultName, std::optional<QString>(u"文字"_qs));
+    QCOMPARE(editor.Window.Steps()[5].InputName, std::optional<QString>(u"文字"_qs));
 }
 
 void tst_ActionEditorWindow::takenOrInvalidNameChangesOnlyThisStep_data()
