@@ -3,6 +3,7 @@
 
 #include "windows/translation/TranslationResultWindow.h"
 
+#include "controls/BandedScrollBar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
@@ -125,6 +126,9 @@ QScrollArea* Scroller(QWidget* content, const char* name)
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A pane's bar is as tall as the pane: a plain bar's fills would go
+    // through the raster engine's thread pool at every paint.
+    scroller->setVerticalScrollBar(new Controls::BandedScrollBar(Qt::Vertical));
     scroller->setWidget(content);
     // The scroll area gives its content a filled background; the panes show
     // what lies behind them.
