@@ -128,8 +128,9 @@ TranslateMiniWindow::~TranslateMiniWindow()
 TextBlock* TranslateMiniWindow::SelectableBlock(const QString& text, bool isSource, bool inRow)
 {
     TextBlock* block = inRow ? new TextBlock : new ColumnTextBlock(ColumnWidth);
-    block->setText(text);
+    // The format before the text: a format change sets the text again.
     block->setTextFormat(Qt::PlainText);
+    block->setText(text);
     block->setWordWrap(true);
     block->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     block->SetFontSize(isSource ? 12 : 14);

@@ -73,8 +73,10 @@ QString Named(const char* name)
 
 TextBlock* Text(const QString& text, double size, const char* styleClass = nullptr, const char* name = nullptr)
 {
-    auto* block = new TextBlock(text);
+    // The format before the text: a format change sets the text again.
+    auto* block = new TextBlock;
     block->setTextFormat(Qt::PlainText);
+    block->setText(text);
     block->SetFontSize(size);
     if (styleClass != nullptr)
         StyleClasses::Set(block, Named(styleClass));
