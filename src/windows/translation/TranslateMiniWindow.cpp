@@ -328,11 +328,13 @@ void TranslateMiniWindow::PositionNearAnchor()
 void TranslateMiniWindow::FitHeight()
 {
     // Parts shown or hidden before the window is shown have told only their
-    // parent: the hints are measured anew.
+    // parent: the hints are measured anew. The show lays the parts out at
+    // the height found here; a hidden window is not laid out before it.
+    QLayout* outer = layout();
     if (!isVisible())
         Controls::LayoutMetrics::InvalidateMeasureDeep(this);
-    QLayout* outer = layout();
-    outer->activate();
+    else
+        outer->activate();
     const int wanted =
         outer->hasHeightForWidth() ? outer->totalHeightForWidth(WindowWidth) : outer->sizeHint().height();
     const int height = std::clamp(wanted, 1, MaximumHeight);
