@@ -128,8 +128,9 @@ TranslateMiniWindow::~TranslateMiniWindow()
 TextBlock* TranslateMiniWindow::SelectableBlock(const QString& text, bool isSource, bool inRow)
 {
     TextBlock* block = inRow ? new TextBlock : new ColumnTextBlock(ColumnWidth);
-    block->setText(text);
+    // The format before the text: a format change sets the text again.
     block->setTextFormat(Qt::PlainText);
+    block->setText(text);
     block->setWordWrap(true);
     block->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     block->SetFontSize(isSource ? 12 : 14);
@@ -327,11 +328,13 @@ void TranslateMiniWindow::PositionNearAnchor()
 void TranslateMiniWindow::FitHeight()
 {
     // Parts shown or hidden before the window is shown have told only their
-    // parent: the hints are measured anew.
+    // parent: the hints are measured anew. The show lays the parts out at
+    // the height found here; a hidden window is not laid out before it.
+    QLayout* outer = layout();
     if (!isVisible())
         Controls::LayoutMetrics::InvalidateMeasureDeep(this);
-    QLayout* outer = layout();
-    outer->activate();
+    else
+        outer->activate();
     const int wanted =
         outer->hasHeightForWidth() ? outer->totalHeightForWidth(WindowWidth) : outer->sizeHint().height();
     const int height = std::clamp(wanted, 1, MaximumHeight);

@@ -29,8 +29,10 @@ namespace {
 
 TextBlock* Meta(const QString& text, const char* name, const QString& brush, int weight = 400)
 {
-    auto* block = new TextBlock(text);
+    // The format before the text: a format change sets the text again.
+    auto* block = new TextBlock;
     block->setTextFormat(Qt::PlainText);
+    block->setText(text);
     if (name != nullptr)
         block->setObjectName(QString::fromLatin1(name));
     block->SetFontSize(12);

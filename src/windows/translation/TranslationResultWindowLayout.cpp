@@ -3,6 +3,7 @@
 
 #include "windows/translation/TranslationResultWindow.h"
 
+#include "controls/BandedScrollBar.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
@@ -72,8 +73,10 @@ QString Named(const char* name)
 
 TextBlock* Text(const QString& text, double size, const char* styleClass = nullptr, const char* name = nullptr)
 {
-    auto* block = new TextBlock(text);
+    // The format before the text: a format change sets the text again.
+    auto* block = new TextBlock;
     block->setTextFormat(Qt::PlainText);
+    block->setText(text);
     block->SetFontSize(size);
     if (styleClass != nullptr)
         StyleClasses::Set(block, Named(styleClass));
@@ -125,6 +128,9 @@ QScrollArea* Scroller(QWidget* content, const char* name)
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A pane's bar is as tall as the pane: a plain bar's fills would go
+    // through the raster engine's thread pool at every paint.
+    scroller->setVerticalScrollBar(new Controls::BandedScrollBar(Qt::Vertical));
     scroller->setWidget(content);
     // The scroll area gives its content a filled background; the panes show
     // what lies behind them.
