@@ -740,11 +740,13 @@ void RecordControlBarWindow::showEvent(QShowEvent* event)
     if (!m_nativeStyled) {
         m_nativeStyled = true;
         // The frameless flag already gives the window manager the hints that
-        // turn its decorations off: asking for them again only waits for the
-        // server. The tool-window call floats the bar, so the guard alone
-        // keeps it there.
+        // turn its decorations off, and the no-focus and stays-on-top flags
+        // map the bar refusing the focus and above the others: of the
+        // tool-window call only the task switchers' states are left, which
+        // go out with the map instead of waiting for the server. The guard
+        // keeps the bar above.
         try {
-            WindowHelper::MakeToolWindowNoActivate(winId(), false);
+            WindowHelper::HideFromTaskSwitchers(winId());
             WindowHelper::GuardTopmost(winId());
         } catch (const std::exception& error) {
             // The bar still works; it may only lose its place above others.

@@ -9,6 +9,7 @@
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "core/recording/RecordPresets.h"
+#include "platform/x11/NetWmStateEchoes.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/Workspace.h"
@@ -343,6 +344,17 @@ void RecordPresetEditWindow::setVisible(bool visible)
     if (visible && !isVisible())
         Place();
     QDialog::setVisible(visible);
+}
+
+void RecordPresetEditWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // About to be mapped for the first time: the toolkit wrote the modal
+    // state itself and need not read it back before the first frame.
+    if (!m_mappedBefore && windowHandle()) {
+        m_mappedBefore = true;
+        Platform::X11::NetWmStateEchoes::ExpectBeforeFirstMap(*windowHandle());
+    }
 }
 
 void RecordPresetEditWindow::Place()

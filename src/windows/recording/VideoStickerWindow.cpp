@@ -23,6 +23,7 @@
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/windows/WindowHelper.h"
 #include "platform/windows/WindowPresentationHelper.h"
+#include "platform/x11/NetWmStateEchoes.h"
 #include "services/recording/IRecordOverlay.h"
 #include "themes/ToolbarCorners.h"
 #include "windows/recording/PreviewPlaybackControls.h"
@@ -683,6 +684,10 @@ void VideoStickerWindow::showEvent(QShowEvent* event)
     if (m_opened || !m_setUp)
         return;
     m_opened = true;
+    // About to be mapped: the toolkit wrote the stays-on-top states itself
+    // and need not read them back before the first frame.
+    if (QWindow* window = windowHandle())
+        Platform::X11::NetWmStateEchoes::ExpectBeforeFirstMap(*window);
     OnOpenedAsync();
 }
 
