@@ -232,6 +232,18 @@ QHBoxLayout* Row(QWidget* host, int spacing)
     return row;
 }
 
+// A part shown in a shown window asks for its paint at the next pass of the
+// event loop, which may come after the frame already due: it is painted
+// with that frame instead, and no second frame repaints it.
+void ShowInFrameDue(QWidget* part)
+{
+    part->show();
+    QCoreApplication::removePostedEvents(part, QEvent::UpdateLater);
+    for (QWidget* child : part->findChildren<QWidget*>())
+        QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
+    part->update();
+}
+
 int WidthOf(TextBlock* block, const QString& sample)
 {
     const QString old = block->text();
@@ -630,18 +642,22 @@ void VideoStickerWindow::RepinWidth()
         return;
     const double toolbarWidth = MeasureToolbar().width();
     const double target = m_actionGroup->isVisibleTo(this) ? m_contentWidth : std::max(m_contentWidth, toolbarWidth);
-    if (std::abs(target - (m_windowWidth - 2 * SideMargin)) < 0.5)
-        return;
-    const double oldOffset = VideoStickerGeometry::PlateOffsetX(m_windowWidth, m_plateWidth);
-    m_windowWidth = target + 2 * SideMargin;
-    const double newOffset = VideoStickerGeometry::PlateOffsetX(m_windowWidth, m_plateWidth);
-    setFixedSize(VideoStickerGeometry::Round(m_windowWidth), VideoStickerGeometry::Round(m_windowHeight));
-    // The plate keeps its place on the screen.
-    QPoint position = m_physicalPos;
-    position.rx() +=
-        VideoStickerGeometry::Round(m_scale * oldOffset) - VideoStickerGeometry::Round(m_scale * newOffset);
-    MoveToPhysical(VideoStickerGeometry::ClampIntoWorkArea(position, m_windowWidth, m_windowHeight, m_plateWidth,
-                                                           toolbarWidth, m_scale, m_workArea));
+    if (std::abs(target - (m_windowWidth - 2 * SideMargin)) >= 0.5) {
+        const double oldOffset = VideoStickerGeometry::PlateOffsetX(m_windowWidth, m_plateWidth);
+        m_windowWidth = target + 2 * SideMargin;
+        const double newOffset = VideoStickerGeometry::PlateOffsetX(m_windowWidth, m_plateWidth);
+        setFixedSize(VideoStickerGeometry::Round(m_windowWidth), VideoStickerGeometry::Round(m_windowHeight));
+        // The plate keeps its place on the screen.
+        QPoint position = m_physicalPos;
+        position.rx() +=
+            VideoStickerGeometry::Round(m_scale * oldOffset) - VideoStickerGeometry::Round(m_scale * newOffset);
+        MoveToPhysical(VideoStickerGeometry::ClampIntoWorkArea(position, m_windowWidth, m_windowHeight, m_plateWidth,
+                                                               toolbarWidth, m_scale, m_workArea));
+    }
+    // The toolbar takes its new width now, not at the next pass of the event
+    // loop: measured inside its old width, its groups were stretched to fill
+    // it, and the next frame would show them so.
+    layout()->activate();
 }
 
 void VideoStickerWindow::ShowActionGroup(bool show)
@@ -668,7 +684,7 @@ void VideoStickerWindow::ShowNoPlayback(const QString& reason)
     m_noPlayback = true;
     m_playback->Group()->hide();
     m_txtUnavailable->setText(reason + NoPlaybackSuffix);
-    m_unavailable->show();
+    ShowInFrameDue(m_unavailable);
     AppLogger::Warn(QStringLiteral("VideoStickerWindow: 预览不可用——") + reason);
     RepinWidth();
 }
