@@ -106,8 +106,9 @@ QWidget* Divider()
 }
 
 // Every widget built asks to be polished at the next pass of the event loop.
-// A hidden window needs none of it before it shows, and showing polishes it.
-void PolishWhenShown(QWidget* window)
+// A hidden window needs none of it before it shows, and showing polishes it;
+// a window polished already needs none at all.
+void DropPolishRequests(QWidget* window)
 {
     QCoreApplication::removePostedEvents(window, QEvent::PolishRequest);
     for (QWidget* child : window->findChildren<QWidget*>())
@@ -137,7 +138,7 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     // not in the pass that paints the bar's first frame.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && !window->isVisible() && !windowsBefore.contains(window))
-            PolishWhenShown(window);
+            DropPolishRequests(window);
     }
 
     Themes::ToolbarCorners::IncludeInto(this);
@@ -196,6 +197,9 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     // window at a size it must change at once.
     ensurePolished();
     layout()->activate();
+    // Polished now, with every part inside: the requests each part posted as
+    // it was built would only find that at the show.
+    DropPolishRequests(this);
 }
 
 RecordControlBarWindow::~RecordControlBarWindow() = default;
