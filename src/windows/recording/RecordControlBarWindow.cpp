@@ -30,6 +30,7 @@
 #include "windows/recording/RecordDot.h"
 #include "windows/recording/RecordToolbarParts.h"
 #include "windows/recording/RecordWindowAlpha.h"
+#include "windows/recording/RecordWindowPolish.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,16 +106,6 @@ QWidget* Divider()
     return new Controls::ToolbarDivider(16, 8);
 }
 
-// Every widget built asks to be polished at the next pass of the event loop.
-// A hidden window needs none of it before it shows, and showing polishes it;
-// a window polished already needs none at all.
-void DropPolishRequests(QWidget* window)
-{
-    QCoreApplication::removePostedEvents(window, QEvent::PolishRequest);
-    for (QWidget* child : window->findChildren<QWidget*>())
-        QCoreApplication::removePostedEvents(child, QEvent::PolishRequest);
-}
-
 } // namespace
 
 const QString RecordControlBarWindow::WaitingTip = QStringLiteral("正在重新起跑，请稍候");
@@ -138,7 +129,7 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     // not in the pass that paints the bar's first frame.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && !window->isVisible() && !windowsBefore.contains(window))
-            DropPolishRequests(window);
+            RecordWindowPolish::DropPolishRequests(*window);
     }
 
     Themes::ToolbarCorners::IncludeInto(this);
@@ -195,11 +186,7 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     // Polished and sized once built, as a measure before Present leaves it:
     // a show alone neither polishes the hidden options nor makes the native
     // window at a size it must change at once.
-    ensurePolished();
-    layout()->activate();
-    // Polished now, with every part inside: the requests each part posted as
-    // it was built would only find that at the show.
-    DropPolishRequests(this);
+    RecordWindowPolish::PolishNow(*this);
 }
 
 RecordControlBarWindow::~RecordControlBarWindow() = default;

@@ -15,6 +15,7 @@
 #include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
+#include "windows/recording/RecordWindowPolish.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -108,8 +109,7 @@ RecordPresetEditWindow::RecordPresetEditWindow(const RecordPreset& preset, bool 
         child->installEventFilter(this);
     // Polished and laid out once built, at the height just fitted: the show
     // only maps it.
-    ensurePolished();
-    layout()->activate();
+    RecordWindowPolish::PolishNow(*this);
 }
 
 RecordPresetEditWindow::~RecordPresetEditWindow() = default;

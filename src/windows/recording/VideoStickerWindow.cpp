@@ -28,6 +28,7 @@
 #include "themes/ToolbarCorners.h"
 #include "windows/recording/PreviewPlaybackControls.h"
 #include "windows/recording/RecordWindowAlpha.h"
+#include "windows/recording/RecordWindowPolish.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -616,8 +617,7 @@ void VideoStickerWindow::SetupPreview(const QString& masterPath, const QString& 
     setFixedSize(VideoStickerGeometry::Round(m_windowWidth), VideoStickerGeometry::Round(m_windowHeight));
     MoveToPhysical(placement.Position);
     // Polished and laid out at its size once placed: the show only maps it.
-    ensurePolished();
-    layout()->activate();
+    RecordWindowPolish::PolishNow(*this);
 }
 
 void VideoStickerWindow::ApplyPlateFrame()
