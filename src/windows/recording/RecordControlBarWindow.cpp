@@ -783,7 +783,8 @@ void RecordControlBarWindow::UpdateShapeMask()
     // to the plate and the options. With one, the shadow room may still reach
     // into the recorded region, and the grab would record it.
     QRegion shape = parts;
-    if (RecordWindowAlpha::IsShownWithAlpha(*this)) {
+    const bool alpha = RecordWindowAlpha::IsShownWithAlpha(*this);
+    if (alpha) {
         const QRect window = physical(geometry());
         const QRegion recorded = QRegion(m_placement.Selection().translated(-window.topLeft())) - parts;
         shape = QRegion(QRect(QPoint(), window.size())) - recorded;
@@ -793,10 +794,16 @@ void RecordControlBarWindow::UpdateShapeMask()
     const WId id = winId();
     if (id == m_shapedWindow && shape == m_appliedShape)
         return;
-    if (WindowHelper::SetBoundingRegion(id, shape)) {
-        m_shapedWindow = id;
-        m_appliedShape = shape;
+    // The parts' shape at a whole scale is the toolkit's mask of their
+    // logical rectangles, which goes out on its connection without a wait;
+    // the recorded region's own pixels need the helper.
+    if (!alpha && scale == 1.0 && windowHandle() != nullptr) {
+        windowHandle()->setMask(shape);
+    } else if (!WindowHelper::SetBoundingRegion(id, shape)) {
+        return;
     }
+    m_shapedWindow = id;
+    m_appliedShape = shape;
 }
 
 void RecordControlBarWindow::closeEvent(QCloseEvent* event)
