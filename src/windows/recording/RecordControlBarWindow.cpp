@@ -794,13 +794,18 @@ void RecordControlBarWindow::UpdateShapeMask()
     const WId id = winId();
     if (id == m_shapedWindow && shape == m_appliedShape)
         return;
-    // The parts' shape at a whole scale is the toolkit's mask of their
-    // logical rectangles, which goes out on its connection without a wait;
-    // the recorded region's own pixels need the helper.
-    if (!alpha && scale == 1.0 && windowHandle() != nullptr) {
-        windowHandle()->setMask(shape);
-    } else if (!WindowHelper::SetBoundingRegion(id, shape)) {
-        return;
+    // Cut to the parts at a whole scale, the shape is the toolkit's mask of
+    // their rectangles, which goes out on its connection without waiting
+    // for the server. Otherwise the helper gives it in pixels, with no mask
+    // left at the toolkit to stand for the window's shape.
+    QWindow* handle = windowHandle();
+    if (!alpha && scale == 1.0 && handle != nullptr) {
+        handle->setMask(shape);
+    } else {
+        if (handle != nullptr && !handle->mask().isEmpty())
+            handle->setMask(QRegion());
+        if (!WindowHelper::SetBoundingRegion(id, shape))
+            return;
     }
     m_shapedWindow = id;
     m_appliedShape = shape;
