@@ -30,6 +30,7 @@
 #include "windows/recording/RecordDot.h"
 #include "windows/recording/RecordToolbarParts.h"
 #include "windows/recording/RecordWindowAlpha.h"
+#include "windows/recording/RecordWindowPolish.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,15 +106,6 @@ QWidget* Divider()
     return new Controls::ToolbarDivider(16, 8);
 }
 
-// Every widget built asks to be polished at the next pass of the event loop.
-// A hidden window needs none of it before it shows, and showing polishes it.
-void PolishWhenShown(QWidget* window)
-{
-    QCoreApplication::removePostedEvents(window, QEvent::PolishRequest);
-    for (QWidget* child : window->findChildren<QWidget*>())
-        QCoreApplication::removePostedEvents(child, QEvent::PolishRequest);
-}
-
 } // namespace
 
 const QString RecordControlBarWindow::WaitingTip = QStringLiteral("正在重新起跑，请稍候");
@@ -137,7 +129,7 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     // not in the pass that paints the bar's first frame.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && !window->isVisible() && !windowsBefore.contains(window))
-            PolishWhenShown(window);
+            RecordWindowPolish::DropPolishRequests(*window);
     }
 
     Themes::ToolbarCorners::IncludeInto(this);
@@ -194,8 +186,7 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     // Polished and sized once built, as a measure before Present leaves it:
     // a show alone neither polishes the hidden options nor makes the native
     // window at a size it must change at once.
-    ensurePolished();
-    layout()->activate();
+    RecordWindowPolish::PolishNow(*this);
 }
 
 RecordControlBarWindow::~RecordControlBarWindow() = default;
@@ -740,11 +731,13 @@ void RecordControlBarWindow::showEvent(QShowEvent* event)
     if (!m_nativeStyled) {
         m_nativeStyled = true;
         // The frameless flag already gives the window manager the hints that
-        // turn its decorations off: asking for them again only waits for the
-        // server. The tool-window call floats the bar, so the guard alone
-        // keeps it there.
+        // turn its decorations off, and the no-focus and stays-on-top flags
+        // map the bar refusing the focus and above the others: of the
+        // tool-window call only the task switchers' states are left, which
+        // go out with the map instead of waiting for the server. The guard
+        // keeps the bar above.
         try {
-            WindowHelper::MakeToolWindowNoActivate(winId(), false);
+            WindowHelper::HideFromTaskSwitchers(winId());
             WindowHelper::GuardTopmost(winId());
         } catch (const std::exception& error) {
             // The bar still works; it may only lose its place above others.
@@ -790,7 +783,8 @@ void RecordControlBarWindow::UpdateShapeMask()
     // to the plate and the options. With one, the shadow room may still reach
     // into the recorded region, and the grab would record it.
     QRegion shape = parts;
-    if (RecordWindowAlpha::IsShownWithAlpha(*this)) {
+    const bool alpha = RecordWindowAlpha::IsShownWithAlpha(*this);
+    if (alpha) {
         const QRect window = physical(geometry());
         const QRegion recorded = QRegion(m_placement.Selection().translated(-window.topLeft())) - parts;
         shape = QRegion(QRect(QPoint(), window.size())) - recorded;
@@ -800,10 +794,21 @@ void RecordControlBarWindow::UpdateShapeMask()
     const WId id = winId();
     if (id == m_shapedWindow && shape == m_appliedShape)
         return;
-    if (WindowHelper::SetBoundingRegion(id, shape)) {
-        m_shapedWindow = id;
-        m_appliedShape = shape;
+    // Cut to the parts at a whole scale, the shape is the toolkit's mask of
+    // their rectangles, which goes out on its connection without waiting
+    // for the server. Otherwise the helper gives it in pixels, with no mask
+    // left at the toolkit to stand for the window's shape.
+    QWindow* handle = windowHandle();
+    if (!alpha && scale == 1.0 && handle != nullptr) {
+        handle->setMask(shape);
+    } else {
+        if (handle != nullptr && !handle->mask().isEmpty())
+            handle->setMask(QRegion());
+        if (!WindowHelper::SetBoundingRegion(id, shape))
+            return;
     }
+    m_shapedWindow = id;
+    m_appliedShape = shape;
 }
 
 void RecordControlBarWindow::closeEvent(QCloseEvent* event)

@@ -9,11 +9,13 @@
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "core/recording/RecordPresets.h"
+#include "platform/x11/NetWmStateEchoes.h"
 #include "themes/AppIcon.h"
 #include "themes/ThemeResolver.h"
 #include "themes/Workspace.h"
 #include "themes/WorkspaceMenus.h"
 #include "themes/WorkspaceToolTips.h"
+#include "windows/recording/RecordWindowPolish.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -107,8 +109,7 @@ RecordPresetEditWindow::RecordPresetEditWindow(const RecordPreset& preset, bool 
         child->installEventFilter(this);
     // Polished and laid out once built, at the height just fitted: the show
     // only maps it.
-    ensurePolished();
-    layout()->activate();
+    RecordWindowPolish::PolishNow(*this);
 }
 
 RecordPresetEditWindow::~RecordPresetEditWindow() = default;
@@ -343,6 +344,17 @@ void RecordPresetEditWindow::setVisible(bool visible)
     if (visible && !isVisible())
         Place();
     QDialog::setVisible(visible);
+}
+
+void RecordPresetEditWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // About to be mapped for the first time: the toolkit wrote the modal
+    // state itself and need not read it back before the first frame.
+    if (!m_mappedBefore && windowHandle()) {
+        m_mappedBefore = true;
+        Platform::X11::NetWmStateEchoes::ExpectBeforeFirstMap(*windowHandle());
+    }
 }
 
 void RecordPresetEditWindow::Place()

@@ -39,6 +39,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void InitializeComponent();
@@ -55,6 +56,7 @@ private:
     bool m_saved = false;
     bool m_deleted = false;
     bool m_adjusted = false;
+    bool m_mappedBefore = false;
 
     QWidget* m_titleBar = nullptr;
     QWidget* m_body = nullptr;

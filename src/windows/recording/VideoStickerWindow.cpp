@@ -23,10 +23,12 @@
 #include "platform/monitors/MonitorHelper.h"
 #include "platform/windows/WindowHelper.h"
 #include "platform/windows/WindowPresentationHelper.h"
+#include "platform/x11/NetWmStateEchoes.h"
 #include "services/recording/IRecordOverlay.h"
 #include "themes/ToolbarCorners.h"
 #include "windows/recording/PreviewPlaybackControls.h"
 #include "windows/recording/RecordWindowAlpha.h"
+#include "windows/recording/RecordWindowPolish.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -229,6 +231,18 @@ QHBoxLayout* Row(QWidget* host, int spacing)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(spacing);
     return row;
+}
+
+// A part shown in a shown window asks for its paint at the next pass of the
+// event loop, which may come after the frame already due: it is painted
+// with that frame instead, and no second frame repaints it.
+void ShowInFrameDue(QWidget* part)
+{
+    part->show();
+    QCoreApplication::removePostedEvents(part, QEvent::UpdateLater);
+    for (QWidget* child : part->findChildren<QWidget*>())
+        QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
+    part->update();
 }
 
 int WidthOf(TextBlock* block, const QString& sample)
@@ -603,8 +617,7 @@ void VideoStickerWindow::SetupPreview(const QString& masterPath, const QString& 
     setFixedSize(VideoStickerGeometry::Round(m_windowWidth), VideoStickerGeometry::Round(m_windowHeight));
     MoveToPhysical(placement.Position);
     // Polished and laid out at its size once placed: the show only maps it.
-    ensurePolished();
-    layout()->activate();
+    RecordWindowPolish::PolishNow(*this);
 }
 
 void VideoStickerWindow::ApplyPlateFrame()
@@ -629,18 +642,22 @@ void VideoStickerWindow::RepinWidth()
         return;
     const double toolbarWidth = MeasureToolbar().width();
     const double target = m_actionGroup->isVisibleTo(this) ? m_contentWidth : std::max(m_contentWidth, toolbarWidth);
-    if (std::abs(target - (m_windowWidth - 2 * SideMargin)) < 0.5)
-        return;
-    const double oldOffset = VideoStickerGeometry::PlateOffsetX(m_windowWidth, m_plateWidth);
-    m_windowWidth = target + 2 * SideMargin;
-    const double newOffset = VideoStickerGeometry::PlateOffsetX(m_windowWidth, m_plateWidth);
-    setFixedSize(VideoStickerGeometry::Round(m_windowWidth), VideoStickerGeometry::Round(m_windowHeight));
-    // The plate keeps its place on the screen.
-    QPoint position = m_physicalPos;
-    position.rx() +=
-        VideoStickerGeometry::Round(m_scale * oldOffset) - VideoStickerGeometry::Round(m_scale * newOffset);
-    MoveToPhysical(VideoStickerGeometry::ClampIntoWorkArea(position, m_windowWidth, m_windowHeight, m_plateWidth,
-                                                           toolbarWidth, m_scale, m_workArea));
+    if (std::abs(target - (m_windowWidth - 2 * SideMargin)) >= 0.5) {
+        const double oldOffset = VideoStickerGeometry::PlateOffsetX(m_windowWidth, m_plateWidth);
+        m_windowWidth = target + 2 * SideMargin;
+        const double newOffset = VideoStickerGeometry::PlateOffsetX(m_windowWidth, m_plateWidth);
+        setFixedSize(VideoStickerGeometry::Round(m_windowWidth), VideoStickerGeometry::Round(m_windowHeight));
+        // The plate keeps its place on the screen.
+        QPoint position = m_physicalPos;
+        position.rx() +=
+            VideoStickerGeometry::Round(m_scale * oldOffset) - VideoStickerGeometry::Round(m_scale * newOffset);
+        MoveToPhysical(VideoStickerGeometry::ClampIntoWorkArea(position, m_windowWidth, m_windowHeight, m_plateWidth,
+                                                               toolbarWidth, m_scale, m_workArea));
+    }
+    // The toolbar takes its new width now, not at the next pass of the event
+    // loop: measured inside its old width, its groups were stretched to fill
+    // it, and the next frame would show them so.
+    layout()->activate();
 }
 
 void VideoStickerWindow::ShowActionGroup(bool show)
@@ -667,7 +684,7 @@ void VideoStickerWindow::ShowNoPlayback(const QString& reason)
     m_noPlayback = true;
     m_playback->Group()->hide();
     m_txtUnavailable->setText(reason + NoPlaybackSuffix);
-    m_unavailable->show();
+    ShowInFrameDue(m_unavailable);
     AppLogger::Warn(QStringLiteral("VideoStickerWindow: 预览不可用——") + reason);
     RepinWidth();
 }
@@ -683,6 +700,10 @@ void VideoStickerWindow::showEvent(QShowEvent* event)
     if (m_opened || !m_setUp)
         return;
     m_opened = true;
+    // About to be mapped: the toolkit wrote the stays-on-top states itself
+    // and need not read them back before the first frame.
+    if (QWindow* window = windowHandle())
+        Platform::X11::NetWmStateEchoes::ExpectBeforeFirstMap(*window);
     OnOpenedAsync();
 }
 

@@ -8,6 +8,7 @@
 #include "core/recording/RecordPresets.h"
 #include "windows/recording/RecordPresetEditWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -319,6 +320,30 @@ private slots:
         QVERIFY(!window.Saved());
         QVERIFY(!window.isVisible());
         QCOMPARE(window.Preset(), User());
+    }
+
+    void theHeightListPolishedAsItOpensLooksAsPolishedBefore()
+    {
+        RecordPresetEditWindow window(Standard(), false);
+        RecordPresetEditWindow polishedBefore(Standard(), false);
+        auto* heights = Child<QComboBox>(window, "CmbHeight");
+        auto* reference = Child<QComboBox>(polishedBefore, "CmbHeight");
+        reference->view()->window()->ensurePolished();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Shown, the editor left its list of heights as it was built.
+        QVERIFY(!heights->view()->window()->testAttribute(Qt::WA_WState_Polished));
+        window.hide();
+        for (QComboBox* combo : {heights, reference}) {
+            combo->window()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(combo->window()));
+            combo->showPopup();
+            QTRY_VERIFY(combo->view()->isVisible());
+        }
+        QCOMPARE(heights->view()->window()->size(), reference->view()->window()->size());
+        QCOMPARE(heights->view()->window()->grab().toImage(), reference->view()->window()->grab().toImage());
+        for (QComboBox* combo : {heights, reference})
+            combo->hidePopup();
     }
 };
 

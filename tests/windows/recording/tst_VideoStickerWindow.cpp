@@ -25,6 +25,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using Ostrane::Controls::TextBlock;
@@ -85,6 +86,28 @@ bool Xdo(const QStringList& arguments)
     return RunXdotool(arguments);
 }
 
+// Runs seen as each paint of the watched widget begins.
+class PaintSpy final : public QObject
+{
+public:
+    PaintSpy(QWidget* watched, std::function<void()> seen)
+        : m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_seen();
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
 QString Text(const QWidget* widget)
 {
     return static_cast<const TextBlock*>(widget)->text();
@@ -105,6 +128,7 @@ private slots:
     void withoutAlphaOnlyTheToolbarCastsAShadow();
     void playsOverTheRegionAndRevealsOnTheFirstFrame();
     void withoutPlaybackTheReasonShows();
+    void withoutPlaybackEveryFrameShowsTheToolbarLaidOut();
     void keysToggleAndClose_data();
     void keysToggleAndClose();
     void closingWhileThePlayerInitialisesDropsIt();
@@ -222,6 +246,39 @@ void tst_VideoStickerWindow::withoutPlaybackTheReasonShows()
     QTest::keyClick(sticker.get(), Qt::Key_Space);
     QVERIFY(sticker->Playback()->PollTimer() == nullptr);
     QVERIFY(!sticker->IsClosed());
+}
+
+void tst_VideoStickerWindow::withoutPlaybackEveryFrameShowsTheToolbarLaidOut()
+{
+    // Without ffmpeg the player gives up before the first frame is painted.
+    const QString staged = Tamrix::Test::StagedPackageDir(u"ffmpeg"_s) + u"/ffmpeg"_s;
+    QVERIFY(QFile::remove(staged));
+    QVERIFY(Tamrix::Test::StageComponent(u"ffmpeg"_s));
+    FfmpegLocator::Invalidate();
+    const Ostrane::Core::ActionOnDispose restage([] {
+        QVERIFY(Tamrix::Test::StageComponentFile(u"ffmpeg"_s, u"ffmpeg"_s, Tamrix::Test::SystemFfmpeg(), true));
+        FfmpegLocator::Invalidate();
+    });
+    std::unique_ptr<VideoStickerWindow> sticker = Sticker(SessionWith(PatternClip(5), u"laid-out"_s));
+    QWidget* toolbar = sticker->findChild<QWidget*>(u"ToolbarOuter"_s);
+    QWidget* format = sticker->findChild<QWidget*>(u"BtnFormat"_s);
+    // Each frame painted once the play group is gone has the toolbar at its
+    // new width and the format button at its own, not stretched to fill the
+    // old width.
+    int frames = 0;
+    QStringList wrong;
+    const PaintSpy spy(toolbar, [&] {
+        if (!sticker->IsNoPlayback())
+            return;
+        ++frames;
+        if (toolbar->width() != toolbar->sizeHint().width() || format->width() != format->sizeHint().width())
+            wrong.append(u"%1/%2"_s.arg(toolbar->width()).arg(format->width()));
+    });
+    sticker->show();
+    QTRY_VERIFY_WITH_TIMEOUT(sticker->IsNoPlayback(), GenerousMs);
+    QTRY_VERIFY_WITH_TIMEOUT(frames > 0, GenerousMs);
+    QCOMPARE(sticker->UnavailableText()->text(), u"找不到 ffmpeg（文件仍在，可直接保存或复制）"_s);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u' ')));
 }
 
 void tst_VideoStickerWindow::keysToggleAndClose_data()
