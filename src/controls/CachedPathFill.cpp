@@ -284,10 +284,12 @@ template<typename Of> struct SharedFill
 
 struct CachedPathFill::Shared
 {
-    // The borders and buttons of the windows opened last; 4 MB at most.
-    RecentValues<SharedFill<Key>, Look> Looks{16};
+    // The borders and buttons of the windows opened last, 4 MB at most: a
+    // window of a few dozen looks, most of them small, finds them all at its
+    // next opening.
+    RecentValues<SharedFill<Key>, Look> Looks{64, 4 << 20};
     // Looks painted once: a colour glide paints many, each once.
-    RecentValues<SharedFill<Key>, bool> Painted{32};
+    RecentValues<SharedFill<Key>, bool> Painted{64};
 };
 
 CachedPathFill::Shared& CachedPathFill::SharedLooks()
@@ -303,7 +305,7 @@ const CachedPathFill::Look* CachedPathFill::SharedLook(const QPainterPath& path,
 
 void CachedPathFill::Share(const QPainterPath& path, const Look& look)
 {
-    SharedLooks().Looks.Put({path, look.Of}, look);
+    SharedLooks().Looks.Put({path, look.Of}, look, look.Image.sizeInBytes());
 }
 
 bool CachedPathFill::PaintedShared(const QPainterPath& path, const Key& key)

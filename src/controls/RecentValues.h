@@ -7,13 +7,15 @@
 namespace Ostrane::Controls {
 
 // Values made recently, by what made them; the least recently used goes
-// first once capacity is reached. Keys compare exactly; a value is shared
-// (Qt's implicitly shared types copy cheaply). UI thread only.
+// first once capacity is reached, or once the values' costs would come to
+// more than the budget (0: no budget). Keys compare exactly; a value is
+// shared (Qt's implicitly shared types copy cheaply). UI thread only.
 template<typename Key, typename Value> class RecentValues
 {
 public:
-    explicit RecentValues(qsizetype capacity)
+    explicit RecentValues(qsizetype capacity, qint64 budget = 0)
         : m_capacity(capacity)
+        , m_budget(budget)
     {}
 
     // The value made for key, made by make() when none is kept.
@@ -30,32 +32,46 @@ public:
     const Value* Find(const Key& key)
     {
         for (qsizetype i = m_recent.size() - 1; i >= 0; --i) {
-            if (m_recent.at(i).first == key) {
+            if (m_recent.at(i).Of == key) {
                 if (i != m_recent.size() - 1)
                     m_recent.move(i, m_recent.size() - 1);
-                return &m_recent.constLast().second;
+                return &m_recent.constLast().Kept;
             }
         }
         return nullptr;
     }
 
-    // Keeps value for key, in place of one kept before.
-    void Put(const Key& key, Value value)
+    // Keeps value for key, in place of one kept before; cost counts against
+    // the budget.
+    void Put(const Key& key, Value value, qint64 cost = 0)
     {
         for (qsizetype i = 0; i < m_recent.size(); ++i) {
-            if (m_recent.at(i).first == key) {
+            if (m_recent.at(i).Of == key) {
+                m_spent -= m_recent.at(i).Cost;
                 m_recent.removeAt(i);
                 break;
             }
         }
-        if (m_recent.size() >= m_capacity)
+        while (!m_recent.isEmpty() && (m_recent.size() >= m_capacity || (m_budget > 0 && m_spent + cost > m_budget))) {
+            m_spent -= m_recent.constFirst().Cost;
             m_recent.removeFirst();
-        m_recent.append({key, std::move(value)});
+        }
+        m_spent += cost;
+        m_recent.append({key, std::move(value), cost});
     }
 
 private:
+    struct Entry
+    {
+        Key Of;
+        Value Kept;
+        qint64 Cost = 0;
+    };
+
     qsizetype m_capacity;
-    QList<std::pair<Key, Value>> m_recent; // most recently used last
+    qint64 m_budget;
+    qint64 m_spent = 0;
+    QList<Entry> m_recent; // most recently used last
 };
 
 } // namespace Ostrane::Controls

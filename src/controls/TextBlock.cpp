@@ -5,6 +5,7 @@
 #include "controls/StyleValues.h"
 #include "controls/StyledOpacity.h"
 #include "controls/text/ElidedTexts.h"
+#include "controls/text/TextMeasures.h"
 #include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
@@ -110,9 +111,10 @@ QSize TextBlock::sizeHint() const
     if (!wordWrap() || text().isEmpty())
         return LabelSizeHint();
     const QMargins margins = contentsMargins();
+    const QFontMetrics metrics = fontMetrics();
     int width = 0;
     for (const QString& line : text().split(QLatin1Char('\n')))
-        width = qMax(width, fontMetrics().horizontalAdvance(line));
+        width = qMax(width, TextMeasures::Advance(font(), metrics, line));
     width += margins.left() + margins.right() + 2 * margin() + 1;
     return {width, heightForWidth(width)};
 }
@@ -392,7 +394,7 @@ QSize TextBlock::TextSize(int width, int flags) const
                 return keep(unwrapped);
         }
     }
-    return keep(metrics.boundingRect(0, 0, width, 2000, flags, text()).size());
+    return keep(TextMeasures::BoundingSize(font(), metrics, text(), width, flags));
 }
 
 bool TextBlock::event(QEvent* event)

@@ -99,6 +99,7 @@ private slots:
     void aStraightFillKeepsNoImage_data();
     void aStraightFillKeepsNoImage();
     void sharingFillsPaintFromEachOthersLooks();
+    void aWindowOfManyLooksFindsThemAllAgain();
 };
 
 void tst_CachedPathFill::paintsWhatTheFillPaints_data()
@@ -360,6 +361,34 @@ void tst_CachedPathFill::sharingFillsPaintFromEachOthersLooks()
     QImage target = Background(QImage::Format_RGB32);
     Paint(target, QPoint(20, 30), [&](QPainter& painter) { other.Fill(painter, path, QColor(Qt::darkRed)); });
     QVERIFY(!other.HoldsImage());
+}
+
+void tst_CachedPathFill::aWindowOfManyLooksFindsThemAllAgain()
+{
+    // Borders and buttons of a few dozen sizes, in a colour no other case
+    // paints; a window made anew at each opening paints each once.
+    QList<QPainterPath> paths;
+    for (int i = 0; i < 40; ++i)
+        paths.append(ContinuousCorners::Create(QRectF(0, 0, 30 + i, 24), CornerRadius(8)));
+    const QColor color = QColor::fromRgba(0xF0567A3C);
+    const auto open = [&] {
+        QList<bool> held;
+        for (const QPainterPath& path : paths) {
+            CachedPathFill fill(CachedPathFill::Sharing::Thread);
+            QImage target = Background(QImage::Format_RGB32);
+            Paint(target, QPoint(10, 10), [&](QPainter& painter) { fill.Fill(painter, path, color); });
+            QImage expected = Background(QImage::Format_RGB32);
+            Paint(expected, QPoint(10, 10), [&](QPainter& painter) { painter.fillPath(path, color); });
+            if (target != expected)
+                return QList<bool>();
+            held.append(fill.HoldsImage());
+        }
+        return held;
+    };
+    QCOMPARE(open(), QList<bool>(paths.size(), false));
+    // The second opening makes every look, the third finds every one made.
+    QCOMPARE(open(), QList<bool>(paths.size(), true));
+    QCOMPARE(open(), QList<bool>(paths.size(), true));
 }
 
 QTEST_MAIN(tst_CachedPathFill)

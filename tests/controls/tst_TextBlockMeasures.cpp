@@ -14,6 +14,8 @@ private slots:
     void measuresAsTheLabel_data();
     void measuresAsTheLabel();
     void followsChanges();
+    void aTextMeasuredBeforeInAnotherFont_data();
+    void aTextMeasuredBeforeInAnotherFont();
 };
 
 namespace {
@@ -128,6 +130,52 @@ void tst_TextBlockMeasures::followsChanges()
     block.setText(u"selectable text that wraps"_qs);
     QCOMPARE(block.minimumSizeHint(), block.QLabel::minimumSizeHint());
     QCOMPARE(block.heightForWidth(60), block.QLabel::heightForWidth(60));
+}
+
+void tst_TextBlockMeasures::aTextMeasuredBeforeInAnotherFont_data()
+{
+    QTest::addColumn<QFont>("font");
+    QFont base;
+    base.setPixelSize(13);
+    QTest::newRow("as first") << base;
+    QFont spaced = base;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    QTest::newRow("letter spacing") << spaced;
+    QFont bold = base;
+    bold.setWeight(QFont::Bold);
+    QTest::newRow("weight") << bold;
+    QFont larger = base;
+    larger.setPixelSize(17);
+    QTest::newRow("size") << larger;
+    QFont families = base;
+    families.setFamilies({u"Monospace"_qs, base.family()});
+    QTest::newRow("families") << families;
+}
+
+void tst_TextBlockMeasures::aTextMeasuredBeforeInAnotherFont()
+{
+    // Blocks made anew share what one of the text measured, in its font only.
+    QFETCH(QFont, font);
+    const QString text = u"第 7 行 shared text of the window"_qs;
+    for (const bool wrap : {false, true}) {
+        TextBlock first(text);
+        first.setTextFormat(Qt::PlainText);
+        first.setWordWrap(wrap);
+        QFont base;
+        base.setPixelSize(13);
+        first.setFont(base);
+        first.minimumSizeHint();
+        first.sizeHint();
+        TextBlock block(text);
+        block.setTextFormat(Qt::PlainText);
+        block.setWordWrap(wrap);
+        block.setFont(font);
+        QCOMPARE(block.minimumSizeHint(), block.QLabel::minimumSizeHint());
+        QCOMPARE(block.sizeHint().width(),
+                 wrap ? block.fontMetrics().horizontalAdvance(text) + 1 : block.QLabel::sizeHint().width());
+        for (const int width : {0, 90, 200, 2000})
+            QCOMPARE(block.heightForWidth(width), block.QLabel::heightForWidth(width));
+    }
 }
 
 QTEST_MAIN(tst_TextBlockMeasures)
