@@ -284,10 +284,11 @@ template<typename Of> struct SharedFill
 
 struct CachedPathFill::Shared
 {
-    // The borders and buttons of the windows opened last; 4 MB at most.
-    RecentValues<SharedFill<Key>, Look> Looks{16};
+    // The borders and buttons of the windows opened last, enough for the
+    // first frame of a settings page (some 30 looks); 12 MB at most.
+    RecentValues<SharedFill<Key>, Look> Looks{48};
     // Looks painted once: a colour glide paints many, each once.
-    RecentValues<SharedFill<Key>, bool> Painted{32};
+    RecentValues<SharedFill<Key>, bool> Painted{64};
 };
 
 CachedPathFill::Shared& CachedPathFill::SharedLooks()
