@@ -201,6 +201,25 @@ StyleMatches ThemeStyles::MatchFor(const StyleElement& element)
     return matches;
 }
 
+bool ThemeStyles::MaySet(const StyleElement& element, const QList<QString>& properties)
+{
+    const auto sets = [&](const ThemeStyles& list) {
+        const QList<qsizetype> candidates = list.CandidatesFor(element);
+        return std::any_of(candidates.cbegin(), candidates.cend(), [&](qsizetype index) {
+            const auto& setters = list.m_rules.at(index).Setters;
+            return std::any_of(setters.cbegin(), setters.cend(),
+                               [&](const auto& setter) { return properties.contains(setter.first); });
+        });
+    };
+    if (sets(Application()))
+        return true;
+    for (const QWidget* w = element.Widget; w != nullptr; w = w->parentWidget()) {
+        if (const ThemeStyles* list = Find(w); list != nullptr && sets(*list))
+            return true;
+    }
+    return false;
+}
+
 bool ThemeStyles::HasStepBelowThrough(const StyleElement& element, const QString& state) const
 {
     for (const StyleRule& rule : m_rules) {

@@ -42,6 +42,10 @@ public:
     // All lists that reach element (the application's, then those of the
     // widget that hosts it and its ancestors, outermost first).
     static StyleMatches MatchFor(const StyleElement& element);
+    // Whether a rule of those lists that may select element sets one of
+    // properties: when none does, MatchFor gives none of them, and a caller
+    // after only those can skip it.
+    static bool MaySet(const StyleElement& element, const QList<QString>& properties);
 
     // Whether a rule that reaches element selects elements below it
     // through state on it ("Border.pillGroup:pointerover Border.pillChip"):
