@@ -1,5 +1,7 @@
 #include "controls/StyleBatch.h"
 
+#include "themes/StyleElement.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
@@ -44,6 +46,8 @@ StyleBatch::~StyleBatch()
     batch.Places.clear();
     // The controls restyle on a style change, as when their ancestors' looks change.
     const bool delivering = std::exchange(batch.Delivering, true);
+    // The ancestors they share are read once for all of them.
+    const Themes::StyleAncestorMemo ancestors;
     for (const QPointer<QWidget>& control : controls) {
         if (!control)
             continue;
