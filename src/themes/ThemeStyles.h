@@ -63,8 +63,10 @@ signals:
 
 private:
     // The indexes of the rules whose last step matches an element of this
-    // look: type, classes, name, states and whether it is a template part.
-    QList<qsizetype> CandidatesFor(const StyleElement& element) const;
+    // look: type, classes, name, states and whether it is a template part
+    // (lookKey, which every list reads alike).
+    QList<qsizetype> CandidatesFor(const StyleElement& element, const QString& lookKey) const;
+    void Collect(const StyleElement& element, const QString& lookKey, StyleMatches& matches) const;
     bool HasStepBelowThrough(const StyleElement& element, const QString& state) const;
     // Whether a rule's last step names state and matches element: its own
     // look switches with the state.
