@@ -285,8 +285,8 @@ template<typename Of> struct SharedFill
 struct CachedPathFill::Shared
 {
     // The borders and buttons of the windows opened last, 4 MB at most: a
-    // window of a few dozen looks, most of them small, finds them all at its
-    // next opening.
+    // window of a few dozen looks, most of them small (a settings page's first
+    // frame fills some 30), finds them all at its next opening.
     RecentValues<SharedFill<Key>, Look> Looks{64, 4 << 20};
     // Looks painted once: a colour glide paints many, each once.
     RecentValues<SharedFill<Key>, bool> Painted{64};

@@ -43,6 +43,17 @@ constexpr const char* Names[] = {
 };
 constexpr int NameCount = static_cast<int>(std::size(Names));
 
+const QList<QString>& NameList()
+{
+    static const QList<QString> names = [] {
+        QList<QString> list;
+        for (const char* name : Names)
+            list.append(QString::fromLatin1(name));
+        return list;
+    }();
+    return names;
+}
+
 int IndexOf(const char* name)
 {
     for (int i = 0; i < NameCount; ++i) {
@@ -448,35 +459,43 @@ void LayoutProperties::Arrange(QWidget* widget, const QRect& slot)
 
 void LayoutProperties::ApplyStyledDeep(QWidget* root)
 {
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (widget->isWindow() || !InPanel(widget))
-            continue;
-        const StyleValues styles(widget, Themes::StyleElement::TypeKeyOf(widget));
-        std::array<QVariant, NameCount> styled;
-        bool any = false;
-        for (int i = 0; i < NameCount; ++i) {
-            const std::optional<QVariant> value = styles.Literal(QString::fromLatin1(Names[i]));
-            // NaN is the automatic size: the rule that sets it clears an earlier one.
-            if (value && !(value->typeId() == QMetaType::Double && std::isnan(value->toDouble()))) {
-                styled[i] = *value;
-                any = true;
+    {
+        // The ancestors they share are read once for all of them.
+        const Themes::StyleAncestorMemo ancestors;
+        for (QWidget* widget : root->findChildren<QWidget*>()) {
+            if (widget->isWindow() || !InPanel(widget))
+                continue;
+            const QString typeKey = Themes::StyleElement::TypeKeyOf(widget);
+            std::array<QVariant, NameCount> styled;
+            bool any = false;
+            // Most elements meet no rule that sets a layout value: they skip the match.
+            if (StyleValues::MayFind(widget, typeKey, NameList())) {
+                const StyleValues styles(widget, typeKey);
+                for (int i = 0; i < NameCount; ++i) {
+                    const std::optional<QVariant> value = styles.Literal(NameList().at(i));
+                    // NaN is the automatic size: the rule that sets it clears an earlier one.
+                    if (value && !(value->typeId() == QMetaType::Double && std::isnan(value->toDouble()))) {
+                        styled[i] = *value;
+                        any = true;
+                    }
+                }
             }
+            if (!any && !FindEntry(widget))
+                continue;
+            Values& entry = EntryOf(widget);
+            entry.Styled = styled;
+            widget->updateGeometry();
+            const auto styledOnly = [&entry](const char* name) {
+                const int index = IndexOf(name);
+                return entry.Local[index].isValid() ? QVariant() : entry.Styled[index];
+            };
+            if (const QVariant cursor = styledOnly("Cursor"); cursor.isValid())
+                widget->setCursor(static_cast<Qt::CursorShape>(cursor.toInt()));
+            if (const QVariant visible = styledOnly("IsVisible"); visible.isValid() && !visible.toBool())
+                widget->setVisible(false);
+            if (const QVariant hit = styledOnly("IsHitTestVisible"); hit.isValid())
+                widget->setAttribute(Qt::WA_TransparentForMouseEvents, !hit.toBool());
         }
-        if (!any && !FindEntry(widget))
-            continue;
-        Values& entry = EntryOf(widget);
-        entry.Styled = styled;
-        widget->updateGeometry();
-        const auto styledOnly = [&entry](const char* name) {
-            const int index = IndexOf(name);
-            return entry.Local[index].isValid() ? QVariant() : entry.Styled[index];
-        };
-        if (const QVariant cursor = styledOnly("Cursor"); cursor.isValid())
-            widget->setCursor(static_cast<Qt::CursorShape>(cursor.toInt()));
-        if (const QVariant visible = styledOnly("IsVisible"); visible.isValid() && !visible.toBool())
-            widget->setVisible(false);
-        if (const QVariant hit = styledOnly("IsHitTestVisible"); hit.isValid())
-            widget->setAttribute(Qt::WA_TransparentForMouseEvents, !hit.toBool());
     }
     RaiseByZIndex(root);
     for (QWidget* widget : root->findChildren<QWidget*>())

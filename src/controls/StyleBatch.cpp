@@ -1,5 +1,7 @@
 #include "controls/StyleBatch.h"
 
+#include "themes/StyleElement.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
@@ -15,6 +17,7 @@ namespace {
 struct Pending
 {
     int Depth = 0;
+    bool Delivering = false;
     // In the order they first asked: ancestors before what they hold.
     QList<QPointer<QWidget>> Controls;
     // A control's place in the list; a dead entry's address may be reused.
@@ -42,12 +45,21 @@ StyleBatch::~StyleBatch()
     const QList<QPointer<QWidget>> controls = std::exchange(batch.Controls, {});
     batch.Places.clear();
     // The controls restyle on a style change, as when their ancestors' looks change.
+    const bool delivering = std::exchange(batch.Delivering, true);
+    // The ancestors they share are read once for all of them.
+    const Themes::StyleAncestorMemo ancestors;
     for (const QPointer<QWidget>& control : controls) {
         if (!control)
             continue;
         QEvent restyle(QEvent::StyleChange);
         QCoreApplication::sendEvent(control, &restyle);
     }
+    batch.Delivering = delivering;
+}
+
+bool StyleBatch::Delivering()
+{
+    return Batch().Delivering;
 }
 
 bool StyleBatch::Defer(QWidget* control)

@@ -20,6 +20,9 @@ public:
     // True while a batch is open: the control is restyled as it ends and
     // restyles nothing now.
     static bool Defer(QWidget* control);
+    // True while the outermost batch sends its restyles: a control restyled
+    // now has its final tree and need not restyle again as it is polished.
+    static bool Delivering();
 };
 
 } // namespace Ostrane::Controls

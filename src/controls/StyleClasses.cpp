@@ -1,5 +1,7 @@
 #include "controls/StyleClasses.h"
 
+#include "themes/StyleElement.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -26,12 +28,15 @@ void StyleClasses::Set(QWidget* widget, const QString& name, bool on)
     else
         classes.removeAll(name);
     widget->setProperty(PropertyName, classes);
+    Themes::StyleAncestorMemo::Forget(widget);
     widget->update();
     RestyleDescendants(widget);
 }
 
 void StyleClasses::RestyleDescendants(QWidget* widget)
 {
+    // The ancestors they share are read once for all of them.
+    const Themes::StyleAncestorMemo ancestors;
     for (QWidget* child : widget->findChildren<QWidget*>()) {
         QEvent restyle(QEvent::StyleChange);
         QCoreApplication::sendEvent(child, &restyle);

@@ -7,16 +7,35 @@
 
 namespace Ostrane::Controls {
 
+namespace {
+
+Themes::StyleElement ControlElement(const QWidget* control, QString typeKey, QStringList states)
+{
+    Themes::StyleElement element;
+    element.TypeKey = std::move(typeKey);
+    element.Classes = Themes::StyleElement::ClassesOf(control);
+    element.Name = control->objectName();
+    element.States = std::move(states);
+    element.Widget = control;
+    return element;
+}
+
+} // namespace
+
 StyleValues::StyleValues(const QWidget* control, QString typeKey, QStringList states)
     : m_control(control)
+    , m_element(ControlElement(control, std::move(typeKey), std::move(states)))
 {
-    m_element.TypeKey = std::move(typeKey);
-    m_element.Classes = Themes::StyleElement::ClassesOf(control);
-    m_element.Name = control->objectName();
-    m_element.States = std::move(states);
-    m_element.Widget = control;
     m_matches = Themes::ThemeStyles::MatchFor(m_element);
     m_theme = control->property(ThemeProperty).value<Themes::ControlThemePtr>();
+}
+
+bool StyleValues::MayFind(const QWidget* control, const QString& typeKey, const QList<QString>& properties,
+                          const QStringList& states)
+{
+    if (control->dynamicPropertyNames().contains(ThemeProperty))
+        return true;
+    return Themes::ThemeStyles::MaySet(ControlElement(control, typeKey, states), properties);
 }
 
 StyleValues::StyleValues(const StyleValues& owner, const Themes::TemplatePart& part)

@@ -37,6 +37,10 @@ public:
     // The states a widget's own state gives: "pointerover", "disabled",
     // "focus".
     static QStringList StatesOf(const QWidget* widget);
+    // Whether a reader made so could find one of properties: false when no
+    // rule that may select the control sets them and it has no theme.
+    static bool MayFind(const QWidget* control, const QString& typeKey, const QList<QString>& properties,
+                        const QStringList& states = {});
 
     void SetLocal(const QString& property, Themes::StyleValue value);
     std::optional<Themes::StyleValue> Find(const QString& property) const;

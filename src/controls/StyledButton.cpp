@@ -316,6 +316,7 @@ void StyledButton::Restyle(bool animate)
     if (states != m_publishedStates) {
         m_publishedStates = states;
         setProperty(Themes::StyleElement::StatesProperty, states);
+        Themes::StyleAncestorMemo::Forget(this);
         StyleClasses::RestyleDescendants(this);
     }
     update();

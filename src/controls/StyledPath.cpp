@@ -2,6 +2,7 @@
 
 #include "controls/PathMarkup.h"
 #include "controls/RecentImages.h"
+#include "controls/RecentValues.h"
 #include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
@@ -36,9 +37,16 @@ StyledPath::StyledPath(QPainterPath geometry, QWidget* parent)
 
 void StyledPath::SetData(const QString& markup)
 {
+    // A window shows the same few icons in many places, and opens anew.
+    thread_local RecentValues<QString, QPainterPath> parsed(64);
+    if (const QPainterPath* known = parsed.Find(markup)) {
+        SetPath(*known);
+        return;
+    }
     const auto path = PathMarkup::Parse(markup);
     if (!path)
         throw std::invalid_argument("path markup does not parse");
+    parsed.Put(markup, *path);
     SetPath(*path);
 }
 

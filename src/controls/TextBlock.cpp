@@ -402,11 +402,16 @@ bool TextBlock::event(QEvent* event)
     if (m_recolour.DueOn(event))
         Recolour();
     // A text joins its panels before they join the styled element: the
-    // whole tree is there when it is first polished.
+    // whole tree is there when it is first polished, unless a batch already
+    // restyled it there.
+    if (event->type() == QEvent::ParentChange)
+        m_styledInPlace = false;
+    else if (event->type() == QEvent::StyleChange && StyleBatch::Delivering())
+        m_styledInPlace = true;
     if ((event->type() == QEvent::DynamicPropertyChange &&
          static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName) ||
         event->type() == QEvent::StyleChange || event->type() == QEvent::ParentChange ||
-        event->type() == QEvent::Polish) // new ancestors' styles; polished once in its final tree
+        (event->type() == QEvent::Polish && !m_styledInPlace)) // new ancestors' styles
         RefreshStyle();
     return QLabel::event(event);
 }

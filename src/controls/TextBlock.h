@@ -161,6 +161,9 @@ private:
     QStringList m_styledFamilies;
     bool m_toolTipFollowsText = false;
     bool m_characterEllipsis = false;
+    // Restyled by a batch in its final tree and not moved since: its polish
+    // finds the styles it has.
+    bool m_styledInPlace = false;
     OpacityLayer m_layer{this};
     DeferredRecolour m_recolour;
 };

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -15,12 +16,19 @@ namespace Ostrane::Themes {
 
 namespace {
 
+struct Remembered
+{
+    // Null once the widget is gone: a new one may take its address.
+    QPointer<const QWidget> Widget;
+    StyleElement Element;
+};
+
 struct AncestorMemo
 {
     int Depth = 0;
-    // A chain of ancestors is short: a linear search beats hashing. A deque
-    // keeps the elements in place as more are added.
-    std::deque<std::pair<const QWidget*, StyleElement>> Elements;
+    // A deque keeps the elements in place as more are added.
+    std::deque<Remembered> Elements;
+    QHash<const QWidget*, size_t> Places;
 };
 
 thread_local AncestorMemo Memo;
@@ -51,14 +59,18 @@ QString ClassTypeKey(const QMetaObject* meta)
 
 StyleAncestorMemo::StyleAncestorMemo()
 {
-    if (Memo.Depth++ == 0)
+    if (Memo.Depth++ == 0) {
         Memo.Elements.clear();
+        Memo.Places.clear();
+    }
 }
 
 StyleAncestorMemo::~StyleAncestorMemo()
 {
-    if (--Memo.Depth == 0)
+    if (--Memo.Depth == 0) {
         Memo.Elements.clear();
+        Memo.Places.clear();
+    }
 }
 
 const StyleElement& StyleAncestorMemo::Of(const QWidget* widget, StyleElement& scratch)
@@ -67,12 +79,25 @@ const StyleElement& StyleAncestorMemo::Of(const QWidget* widget, StyleElement& s
         scratch = StyleElement::Of(widget);
         return scratch;
     }
-    for (const auto& [known, element] : Memo.Elements) {
-        if (known == widget)
-            return element;
+    if (const auto place = Memo.Places.constFind(widget); place != Memo.Places.cend()) {
+        Remembered& known = Memo.Elements[*place];
+        if (known.Widget != widget) {
+            known.Widget = widget;
+            known.Element = StyleElement::Of(widget);
+        }
+        return known.Element;
     }
-    Memo.Elements.emplace_back(widget, StyleElement::Of(widget));
-    return Memo.Elements.back().second;
+    Memo.Places.insert(widget, Memo.Elements.size());
+    Memo.Elements.push_back({widget, StyleElement::Of(widget)});
+    return Memo.Elements.back().Element;
+}
+
+void StyleAncestorMemo::Forget(const QWidget* widget)
+{
+    if (Memo.Depth == 0)
+        return;
+    if (const auto place = Memo.Places.constFind(widget); place != Memo.Places.cend())
+        Memo.Elements[*place].Widget = nullptr;
 }
 
 StyleElement StyleElement::Of(const QWidget* widget)

@@ -40,7 +40,9 @@ struct StyleElement
 
 // While one lives on this thread, an ancestor's element is read from its
 // widget once (matching one element against many rules walks the same
-// ancestors for each rule). Nothing may restyle a widget in its scope.
+// ancestors for each rule, and a pass over a tree matches many elements
+// below the same ancestors). An element changed in its scope (classes,
+// published states) is forgotten by whoever changes it.
 class StyleAncestorMemo
 {
 public:
@@ -52,6 +54,8 @@ public:
     // The widget's element: the remembered one inside a memo's scope (it
     // stays in place while the memo lives), else scratch filled with it.
     static const StyleElement& Of(const QWidget* widget, StyleElement& scratch);
+    // The widget's element changed: read it again when next asked.
+    static void Forget(const QWidget* widget);
 };
 
 } // namespace Ostrane::Themes

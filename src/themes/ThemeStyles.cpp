@@ -86,9 +86,8 @@ void ThemeStyles::ForgetCandidates()
     m_candidates.clear();
 }
 
-QList<qsizetype> ThemeStyles::CandidatesFor(const StyleElement& element) const
+QList<qsizetype> ThemeStyles::CandidatesFor(const StyleElement& element, const QString& key) const
 {
-    const QString key = LookKey(element);
     if (const auto found = m_candidates.constFind(key); found != m_candidates.cend())
         return *found;
     QList<qsizetype> candidates;
@@ -174,8 +173,13 @@ void ThemeStyles::Clear()
 
 void ThemeStyles::Collect(const StyleElement& element, StyleMatches& matches) const
 {
+    Collect(element, LookKey(element), matches);
+}
+
+void ThemeStyles::Collect(const StyleElement& element, const QString& lookKey, StyleMatches& matches) const
+{
     matches.BeginList();
-    for (const qsizetype index : CandidatesFor(element)) {
+    for (const qsizetype index : CandidatesFor(element, lookKey)) {
         const StyleRule& rule = m_rules.at(index);
         bool conditional = false;
         int specificity = 0;
@@ -189,16 +193,38 @@ void ThemeStyles::Collect(const StyleElement& element, StyleMatches& matches) co
 StyleMatches ThemeStyles::MatchFor(const StyleElement& element)
 {
     const StyleAncestorMemo memo;
+    // Every list finds its candidates under the same key.
+    const QString lookKey = LookKey(element);
     StyleMatches matches;
-    Application().Collect(element, matches);
+    Application().Collect(element, lookKey, matches);
     QVarLengthArray<const ThemeStyles*, 8> own;
     for (const QWidget* w = element.Widget; w != nullptr; w = w->parentWidget()) {
         if (const ThemeStyles* list = Find(w))
             own.append(list);
     }
     for (auto it = own.crbegin(); it != own.crend(); ++it)
-        (*it)->Collect(element, matches);
+        (*it)->Collect(element, lookKey, matches);
     return matches;
+}
+
+bool ThemeStyles::MaySet(const StyleElement& element, const QList<QString>& properties)
+{
+    const QString lookKey = LookKey(element);
+    const auto sets = [&](const ThemeStyles& list) {
+        const QList<qsizetype> candidates = list.CandidatesFor(element, lookKey);
+        return std::any_of(candidates.cbegin(), candidates.cend(), [&](qsizetype index) {
+            const auto& setters = list.m_rules.at(index).Setters;
+            return std::any_of(setters.cbegin(), setters.cend(),
+                               [&](const auto& setter) { return properties.contains(setter.first); });
+        });
+    };
+    if (sets(Application()))
+        return true;
+    for (const QWidget* w = element.Widget; w != nullptr; w = w->parentWidget()) {
+        if (const ThemeStyles* list = Find(w); list != nullptr && sets(*list))
+            return true;
+    }
+    return false;
 }
 
 bool ThemeStyles::HasStepBelowThrough(const StyleElement& element, const QString& state) const

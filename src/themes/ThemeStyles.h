@@ -42,6 +42,10 @@ public:
     // All lists that reach element (the application's, then those of the
     // widget that hosts it and its ancestors, outermost first).
     static StyleMatches MatchFor(const StyleElement& element);
+    // Whether a rule of those lists that may select element sets one of
+    // properties: when none does, MatchFor gives none of them, and a caller
+    // after only those can skip it.
+    static bool MaySet(const StyleElement& element, const QList<QString>& properties);
 
     // Whether a rule that reaches element selects elements below it
     // through state on it ("Border.pillGroup:pointerover Border.pillChip"):
@@ -59,8 +63,10 @@ signals:
 
 private:
     // The indexes of the rules whose last step matches an element of this
-    // look: type, classes, name, states and whether it is a template part.
-    QList<qsizetype> CandidatesFor(const StyleElement& element) const;
+    // look: type, classes, name, states and whether it is a template part
+    // (lookKey, which every list reads alike).
+    QList<qsizetype> CandidatesFor(const StyleElement& element, const QString& lookKey) const;
+    void Collect(const StyleElement& element, const QString& lookKey, StyleMatches& matches) const;
     bool HasStepBelowThrough(const StyleElement& element, const QString& state) const;
     // Whether a rule's last step names state and matches element: its own
     // look switches with the state.

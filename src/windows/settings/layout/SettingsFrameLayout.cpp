@@ -156,6 +156,8 @@ QWidget* Sidebar(QWidget* parent, SettingsLayoutHandlers& handlers)
     SettingsLayoutBuilder::Name(scroll, QStringLiteral("SidebarNavScroll"));
     auto* list = new StackPanel(scroll, Qt::Vertical, 2);
     Props::SetMargin(list, 10, 0, 10, 8);
+    // In the viewer before it fills: the viewer measures what it is given.
+    scroll->SetContent(list);
     QList<std::pair<StyledButton*, const NavRow*>> buttons;
     for (const NavRow& row : SidebarRows) {
         if (row.Name == nullptr) {
@@ -168,7 +170,6 @@ QWidget* Sidebar(QWidget* parent, SettingsLayoutHandlers& handlers)
         list->Add(button);
         buttons.append({button, &row});
     }
-    scroll->SetContent(list);
     grid->Add(scroll, 1, 0);
 
     ContinuousBorder* note = Blocks::Border(grid);

@@ -10,32 +10,48 @@
 #include "controls/TextBlock.h"
 #include "controls/ToolPopup.h"
 
+#include <QMultiHash>
 #include <QWidget>
 
+#include <iterator>
 #include <stdexcept>
 
 namespace Ostrane::Windows {
 namespace {
 
-template<class T> void Bind(QObject* root, const char* name, T*& field)
+// The named objects below a root, found in one walk of its tree.
+using NamedObjects = QMultiHash<QString, QObject*>;
+
+NamedObjects NamedBelow(const QObject* root)
+{
+    NamedObjects named;
+    for (QObject* object : root->findChildren<QObject*>()) {
+        if (!object->objectName().isEmpty())
+            named.insert(object->objectName(), object);
+    }
+    return named;
+}
+
+template<class T> void Bind(const NamedObjects& named, const char* name, T*& field)
 {
     const QString key = QString::fromLatin1(name);
-    const QList<QObject*> found = root->findChildren<QObject*>(key);
-    if (found.isEmpty())
+    const auto found = named.equal_range(key);
+    if (found.first == found.second)
         throw std::runtime_error(std::string("settings layout: no element named ") + name);
-    if (found.size() > 1)
+    if (std::next(found.first) != found.second)
         throw std::runtime_error(std::string("settings layout: more than one element named ") + name);
-    field = qobject_cast<T*>(found.first());
+    field = qobject_cast<T*>(*found.first);
     if (!field)
         throw std::runtime_error(std::string("settings layout: element of another type named ") + name);
 }
 
 } // namespace
 
-#define TAMRIX_BIND(field) Bind(root, #field, field)
+#define TAMRIX_BIND(field) Bind(named, #field, field)
 
 void SettingsWindowUi::BindByName(QObject* root)
 {
+    const NamedObjects named = NamedBelow(root);
     TAMRIX_BIND(ImgSidebarLogo);
     TAMRIX_BIND(SidebarNavScroll);
     TAMRIX_BIND(BtnNavOverview);
