@@ -2,6 +2,7 @@
 
 #include "controls/CachedPathFill.h"
 #include "controls/ContinuousCorners.h"
+#include "controls/ImageCore.h"
 #include "controls/RecentImages.h"
 #include "controls/StyledOpacity.h"
 
@@ -269,8 +270,9 @@ QImage Repeat(const QImage& image, int column, int columns, int row, int rows)
     return out;
 }
 
-// The image drawn through a clip of the path, in the image's pixels.
-QImage ClippedTo(const QImage& image, const QPainterPath& clip, bool antialiased)
+// The image drawn through a clip of the path, in the image's pixels, and
+// its clear middle where the clip cut one out.
+BoxShadowEffect::CutShadow ClippedTo(const QImage& image, const QPainterPath& clip, bool antialiased)
 {
     QImage clipped(image.size(), QImage::Format_ARGB32_Premultiplied);
     clipped.fill(Qt::transparent);
@@ -279,13 +281,14 @@ QImage ClippedTo(const QImage& image, const QPainterPath& clip, bool antialiased
     cut.setClipPath(clip);
     cut.drawImage(QPointF(0, 0), image);
     cut.end();
-    return clipped;
+    const ImageCore core = ImageCore::Of(clipped);
+    return {clipped, core};
 }
 
 // The shadow image with the box at boxAt (in the image's pixels) cut out,
 // for the last few looks. UI thread only.
-QImage ClippedOutsideBox(const QImage& shadow, const QPointF& boxAt, const QSizeF& size, const CornerRadius& radii,
-                         bool antialiased)
+BoxShadowEffect::CutShadow ClippedOutsideBox(const QImage& shadow, const QPointF& boxAt, const QSizeF& size,
+                                             const CornerRadius& radii, bool antialiased)
 {
     struct Cut
     {
@@ -300,7 +303,7 @@ QImage ClippedOutsideBox(const QImage& shadow, const QPointF& boxAt, const QSize
                    Antialiased == other.Antialiased;
         }
     };
-    static RecentImages<Cut> recent(16);
+    static RecentImages<Cut, BoxShadowEffect::CutShadow> recent(16);
     QPointF unused;
     return recent.Get({shadow.cacheKey(), boxAt, size, radii, antialiased}, &unused, [&](QPointF*) {
         QPainterPath outside;
@@ -431,7 +434,7 @@ void BoxShadowEffect::draw(QPainter* painter)
             std::all_of(m_layers.cbegin(), m_layers.cend(), whole)) {
             for (Layer& layer : m_layers) {
                 const QPointF at = box.topLeft() + layer.TopLeft;
-                if (layer.Clipped.isNull() || layer.ClippedAntialiased != antialiased) {
+                if (layer.Clipped.Image.isNull() || layer.ClippedAntialiased != antialiased) {
                     const QRectF image(QPointF(0, 0), QSizeF(layer.Image.size()));
                     if (outside.boundingRect().translated(-at).contains(image)) {
                         // The outline alone cuts the image: boxes of one look share the cut.
@@ -442,7 +445,8 @@ void BoxShadowEffect::draw(QPainter* painter)
                     }
                     layer.ClippedAntialiased = antialiased;
                 }
-                painter->drawImage(at, layer.Clipped);
+                // Its clear middle, under the box, is left out.
+                layer.Clipped.Core.Draw(*painter, at.toPoint(), layer.Clipped.Image, layer.Clipped.Image.rect());
             }
         } else {
             painter->save();

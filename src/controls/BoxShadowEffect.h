@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ImageCore.h"
 #include "themes/BoxShadow.h"
 #include "themes/CornerRadius.h"
 
@@ -50,6 +51,13 @@ public:
     static QImage StretchedShadow(const QSizeF& size, const CornerRadius& radii, const BoxShadow& shadow,
                                   qreal devicePixelRatio, QPointF* topLeft);
 
+    // A shadow image cut around its box, and the clear middle the cut leaves.
+    struct CutShadow
+    {
+        QImage Image;
+        ImageCore Core;
+    };
+
 protected:
     void draw(QPainter* painter) override;
 
@@ -64,7 +72,7 @@ private:
         QPointF TopLeft;
         // The image as the clip to outside the box leaves it, made where
         // that blends as drawing it through the clip would.
-        QImage Clipped;
+        CutShadow Clipped;
         bool ClippedAntialiased = false;
     };
 

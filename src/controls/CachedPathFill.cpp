@@ -1,5 +1,6 @@
 #include "controls/CachedPathFill.h"
 
+#include "controls/ImageCore.h"
 #include "controls/RecentValues.h"
 
 #include <QList>
@@ -30,22 +31,6 @@ constexpr int BandRows = 16;
 // for more than the pool costs.
 constexpr int RowsPerOwnBand = 16;
 constexpr int MaxOwnBands = 4;
-
-// Qt blends an image through its thread pool and waits for it once the
-// spans it blends come to 96 or more: a first paint on a busy machine waits
-// for threads to wake. A clip gives a span for each of its rectangles in a
-// row, and a painter clipped around children or to a cut window has two or
-// more: slices of 32 rows blend on the painting thread with up to two a
-// row, to the same pixels.
-constexpr int SliceRows = 32;
-
-void DrawRows(QPainter& painter, const QPoint& at, const QImage& image, const QRect& source)
-{
-    for (int top = source.top(); top <= source.bottom(); top += SliceRows) {
-        const QRect slice(source.left(), top, source.width(), std::min(SliceRows, source.bottom() + 1 - top));
-        painter.drawImage(at + QPoint(0, top - source.top()), image, slice);
-    }
-}
 
 bool SameRow(const QImage& image, int a, int b)
 {
@@ -336,6 +321,7 @@ std::optional<CachedPathFill::Look> CachedPathFill::Render(const QPainterPath& p
     look.Height = image.height();
     if (qint64(bounds.width()) * bounds.height() <= MaxPixels) {
         look.Image = std::move(image);
+        look.Core = ImageCore::Of(look.Image);
         return look;
     }
     const auto [top, length] = LongestEqualRun(image);
@@ -350,6 +336,7 @@ std::optional<CachedPathFill::Look> CachedPathFill::Render(const QPainterPath& p
         std::memcpy(compact.scanLine(row), image.constScanLine(from), bytes);
     }
     look.Image = std::move(compact);
+    look.Core = ImageCore::Of(look.Image);
     look.BandTop = top;
     look.BandRows = BandRows;
     look.BandEnd = top + length;
@@ -359,14 +346,14 @@ std::optional<CachedPathFill::Look> CachedPathFill::Render(const QPainterPath& p
 void CachedPathFill::Look::Draw(QPainter& painter) const
 {
     if (BandRows == 0) {
-        DrawRows(painter, Origin, Image, Image.rect());
+        Core.Draw(painter, Origin, Image, Image.rect());
         return;
     }
     const int width = Image.width();
-    DrawRows(painter, Origin, Image, QRect(0, 0, width, BandTop + BandRows));
+    Core.Draw(painter, Origin, Image, QRect(0, 0, width, BandTop + BandRows));
     for (int y = BandTop + BandRows; y < BandEnd; y += BandRows)
-        painter.drawImage(Origin + QPoint(0, y), Image, QRect(0, BandTop, width, std::min(BandRows, BandEnd - y)));
-    DrawRows(painter, Origin + QPoint(0, BandEnd), Image, QRect(0, BandTop + BandRows, width, Height - BandEnd));
+        Core.Draw(painter, Origin + QPoint(0, y), Image, QRect(0, BandTop, width, std::min(BandRows, BandEnd - y)));
+    Core.Draw(painter, Origin + QPoint(0, BandEnd), Image, QRect(0, BandTop + BandRows, width, Height - BandEnd));
 }
 
 } // namespace Ostrane::Controls

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ImageCore.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRgba64>
@@ -79,6 +81,8 @@ private:
         int BandRows = 0;
         int BandEnd = 0;
         int Height = 0;
+        // The image's one-pixel middle, filled rather than blended.
+        ImageCore Core;
 
         void Draw(QPainter& painter) const;
     };

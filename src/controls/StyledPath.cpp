@@ -53,6 +53,7 @@ void StyledPath::SetData(const QString& markup)
 void StyledPath::SetPath(const QPainterPath& path)
 {
     m_data = path;
+    m_paintedFor.reset();
     RefreshStyle();
 }
 
@@ -278,14 +279,19 @@ void StyledPath::paintEvent(QPaintEvent*)
 void StyledPath::Render(QPainter& painter) const
 {
     Settle();
-    const QPainterPath shape = DrawnPath();
+    const FittedFor now{size(), m_strokeThickness, m_stretch, m_renderOffset};
+    if (m_paintedFor != now) {
+        const QPainterPath drawn = DrawnPath();
+        if (drawn != m_paintedShape || m_strokeThickness != m_paintedThickness) {
+            m_paintedShape = drawn;
+            m_paintedThickness = m_strokeThickness;
+            m_looks = {};
+        }
+        m_paintedFor = now;
+    }
+    const QPainterPath& shape = m_paintedShape;
     if (shape.isEmpty())
         return;
-    if (shape != m_paintedShape || m_strokeThickness != m_paintedThickness) {
-        m_paintedShape = shape;
-        m_paintedThickness = m_strokeThickness;
-        m_looks = {};
-    }
     const bool solid = (m_fill.style() == Qt::NoBrush || m_fill.style() == Qt::SolidPattern) &&
                        (m_strokeThickness <= 0 || m_stroke.style() == Qt::SolidPattern);
     if (!solid || !CachedPathFill::BlitsExactly(painter)) {

@@ -145,6 +145,17 @@ private:
         QImage Image;
         QPoint Origin;
     };
+    // What the painted shape was fitted for: while it holds, a paint reuses
+    // the shape without fitting and comparing it again.
+    struct FittedFor
+    {
+        QSize Size;
+        double Thickness = 0;
+        Stretch Mode = Stretch::None;
+        QPointF Offset;
+        bool operator==(const FittedFor&) const = default;
+    };
+    mutable std::optional<FittedFor> m_paintedFor;
     mutable QPainterPath m_paintedShape;
     mutable double m_paintedThickness = 0;
     mutable std::array<Look, 2> m_looks;
