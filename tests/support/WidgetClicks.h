@@ -14,6 +14,14 @@ inline QPoint ScreenCentre(const QWidget* widget)
     return widget->mapToGlobal(widget->rect().center());
 }
 
+// Moves the X pointer over the point local of widget.
+inline bool MovePointerTo(const QWidget* widget, QPoint local)
+{
+    const QPoint global = widget->mapToGlobal(local);
+    return RunXdotool(
+        QStringList{QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+}
+
 // xdotool's steps that click button (1 left) count times where the pointer is.
 inline QStringList ClickSteps(int count, int button)
 {

@@ -5,6 +5,7 @@
 #include "controls/ThemedToolTip.h"
 #include "support/RootPixels.h"
 #include "support/TestSupport.h"
+#include "support/WidgetClicks.h"
 #include "windows/history/CaptureHistoryWindow.h"
 #include "windows/history/HistoryImageViewerWindow.h"
 
@@ -17,14 +18,9 @@ using Ostrane::Controls::ThemedToolTip;
 using Ostrane::Themes::ThemeResolver;
 using Ostrane::Windows::CaptureHistoryWindow;
 using Ostrane::Windows::HistoryImageViewerWindow;
+using Tamrix::Test::MovePointerTo;
 
 namespace {
-
-bool MoveTo(const QWidget* widget, QPoint local)
-{
-    const QPoint global = widget->mapToGlobal(local);
-    return Tamrix::Test::RunXdotool({u"mousemove"_qs, QString::number(global.x()), QString::number(global.y())});
-}
 
 // The pointer parks in the screen's corner, over no control.
 bool Park()
@@ -72,7 +68,7 @@ void tst_HistoryWorkspaceLooks::clickedFilterSegmentShowsThePill()
     window->raise();
     window->activateWindow();
 
-    QVERIFY(MoveTo(capture, capture->rect().center()));
+    QVERIFY(MovePointerTo(capture, capture->rect().center()));
     QVERIFY(Tamrix::Test::RunXdotool({u"click"_qs, u"1"_qs}));
     QTRY_VERIFY(capture->isChecked());
     QVERIFY(!all->isChecked());
@@ -105,7 +101,7 @@ void tst_HistoryWorkspaceLooks::viewerToolTipHasRoundedCorners()
     // Tips show over the active window only; the pointer rests on the
     // viewer's picture between the hovers.
     const auto rest = [&viewer] {
-        return MoveTo(viewer, QPoint(viewer->width() / 2, 80)) &&
+        return MovePointerTo(viewer, QPoint(viewer->width() / 2, 80)) &&
                Tamrix::Test::RunXdotool({u"windowactivate"_qs, u"--sync"_qs, QString::number(viewer->winId())}) &&
                QTest::qWaitFor([&viewer] { return QApplication::activeWindow() == viewer; }, 10000);
     };
@@ -121,7 +117,7 @@ void tst_HistoryWorkspaceLooks::viewerToolTipHasRoundedCorners()
     for (const Look& look : {Look{"浅色", 0xFFFFFFFF, 0xFFE3DFED}, Look{"暗色", 0xFF302C3B, 0xFF403A4E}}) {
         ThemeResolver::Instance().ApplyThemeMode(QString::fromUtf8(look.Mode));
         QVERIFY(rest());
-        QVERIFY(MoveTo(rotate, rotate->rect().center()));
+        QVERIFY(MovePointerTo(rotate, rotate->rect().center()));
         QTRY_VERIFY_WITH_TIMEOUT(ThemedToolTip::Instance().isVisible(), 15000);
         ThemedToolTip& tip = ThemedToolTip::Instance();
         QCOMPARE(tip.Owner(), rotate);
@@ -149,7 +145,7 @@ void tst_HistoryWorkspaceLooks::viewerToolTipHasRoundedCorners()
     // An open tip takes the other variant's colours at once.
     ThemeResolver::Instance().ApplyThemeMode(u"浅色"_qs);
     QVERIFY(rest());
-    QVERIFY(MoveTo(rotate, rotate->rect().center()));
+    QVERIFY(MovePointerTo(rotate, rotate->rect().center()));
     QTRY_VERIFY_WITH_TIMEOUT(ThemedToolTip::Instance().isVisible(), 15000);
     ThemedToolTip& tip = ThemedToolTip::Instance();
     TAMRIX_WAIT_ROOT_COLOUR(&tip, QPoint(tip.width() / 2, 3), QColor::fromRgba(0xFFFFFFFF));
@@ -180,7 +176,7 @@ void tst_HistoryWorkspaceLooks::hoveredCloseButtonShowsTheCloseIconColour()
     // Where the cross's two strokes meet.
     const QPoint middle = cross->mapTo(close, cross->rect().center());
     TAMRIX_WAIT_ROOT_COLOUR(close, middle, muted);
-    QVERIFY(MoveTo(close, QPoint(4, 4)));
+    QVERIFY(MovePointerTo(close, QPoint(4, 4)));
     QTRY_VERIFY(close->underMouse());
     TAMRIX_WAIT_ROOT_COLOUR(close, middle, hovered);
     QVERIFY(Park());

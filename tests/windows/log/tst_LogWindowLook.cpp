@@ -7,6 +7,7 @@
 #include "controls/StyledComboBox.h"
 #include "support/RootPixels.h"
 #include "support/TestSupport.h"
+#include "support/WidgetClicks.h"
 #include "themes/ApplicationPalette.h"
 #include "themes/OztStyle.h"
 #include "themes/ThemeResolver.h"
@@ -21,19 +22,14 @@
 using Ostrane::Core::AppLogger;
 using Ostrane::Themes::ThemeResolver;
 using Ostrane::Windows::LogWindow;
+using Tamrix::Test::MovePointerTo;
 using Tamrix::Test::RunXdotool;
 
 namespace {
 
-bool MoveTo(const QWidget* widget, QPoint local)
-{
-    const QPoint global = widget->mapToGlobal(local);
-    return RunXdotool({u"mousemove"_qs, QString::number(global.x()), QString::number(global.y())});
-}
-
 bool ClickAt(const QWidget* widget, QPoint local)
 {
-    return MoveTo(widget, local) && RunXdotool({u"click"_qs, u"1"_qs});
+    return MovePointerTo(widget, local) && RunXdotool({u"click"_qs, u"1"_qs});
 }
 
 QColor Brush(const QWidget* from, const QString& key)
@@ -99,12 +95,12 @@ void tst_LogWindowLook::rowsAndCheckBox()
     const QPoint inSecond(second.right() - 30, second.top() + 3);
     const QPoint away = check->mapTo(window.data(), QPoint(-40, check->height() / 2));
 
-    QVERIFY(MoveTo(viewport, first.center()));
+    QVERIFY(MovePointerTo(viewport, first.center()));
     TAMRIX_WAIT_ROOT_COLOUR(viewport, inFirst, QColor::fromRgba(hover));
     QVERIFY(Tamrix::Test::RootPixel(viewport, inSecond) != QColor::fromRgba(hover));
 
     QVERIFY(ClickAt(viewport, second.center()));
-    QVERIFY(MoveTo(window.data(), away));
+    QVERIFY(MovePointerTo(window.data(), away));
     TAMRIX_WAIT_ROOT_COLOUR(viewport, inSecond, Brush(viewport, u"OztSubtleBrush"_qs));
 
     // The box sits in its 24 px column; its fill shows left of the glyph.
@@ -114,7 +110,7 @@ void tst_LogWindowLook::rowsAndCheckBox()
     QTRY_VERIFY(!check->isChecked());
     QVERIFY(ClickAt(check, QPoint(check->width() - 4, check->height() / 2)));
     QTRY_VERIFY(check->isChecked());
-    QVERIFY(MoveTo(window.data(), away));
+    QVERIFY(MovePointerTo(window.data(), away));
     TAMRIX_WAIT_ROOT_COLOUR(check, inBox, QColor::fromRgba(0xFF797EFE));
     // Focus from the click shows no ring; Tab from the search box does.
     QVERIFY(check->hasFocus());

@@ -4,6 +4,7 @@
 
 #include "support/RootPixels.h"
 #include "support/TestSupport.h"
+#include "support/WidgetClicks.h"
 #include "themes/ApplicationPalette.h"
 #include "themes/OztStyle.h"
 #include "themes/ThemeResolver.h"
@@ -15,16 +16,10 @@
 
 using Ostrane::Themes::ThemeResolver;
 using Ostrane::Windows::ThirdPartyNoticesWindow;
+using Tamrix::Test::MovePointerTo;
 using Tamrix::Test::RootPixel;
-using Tamrix::Test::RunXdotool;
 
 namespace {
-
-bool MoveTo(const QWidget* widget, QPoint local)
-{
-    const QPoint global = widget->mapToGlobal(local);
-    return RunXdotool({u"mousemove"_qs, QString::number(global.x()), QString::number(global.y())});
-}
 
 QColor Brush(const QWidget* from, const QString& key)
 {
@@ -78,7 +73,7 @@ void tst_ThirdPartyNoticesLook::rows()
     const QPoint gap(first.right() - 30, first.bottom() - 1);
     // Inside a 6 px corner, outside the 12 px corners of the control radius.
     const QPoint corner(first.left() + 2, first.top() + 3);
-    QVERIFY(MoveTo(window.data(), QPoint(window->width() - 20, window->height() - 60)));
+    QVERIFY(MovePointerTo(window.data(), QPoint(window->width() - 20, window->height() - 60)));
 
     TAMRIX_WAIT_ROOT_COLOUR(viewport, inRow(first), Brush(viewport, u"OztSubtleBrush"_qs));
     const QColor ground = RootPixel(viewport, gap);
@@ -86,7 +81,7 @@ void tst_ThirdPartyNoticesLook::rows()
     QVERIFY(Tamrix::Test::SameColour(RootPixel(viewport, corner), ground, 2));
     QVERIFY(Tamrix::Test::SameColour(RootPixel(viewport, inRow(third)), ground, 2));
 
-    QVERIFY(MoveTo(viewport, third.center()));
+    QVERIFY(MovePointerTo(viewport, third.center()));
     TAMRIX_WAIT_ROOT_COLOUR(viewport, inRow(third), Brush(viewport, u"OztRowHoverBgBrush"_qs));
     QVERIFY(Tamrix::Test::SameColour(RootPixel(viewport, inRow(fourth)), ground, 2));
     TAMRIX_WAIT_ROOT_COLOUR(viewport, inRow(first), Brush(viewport, u"OztSubtleBrush"_qs));
