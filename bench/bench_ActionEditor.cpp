@@ -6,6 +6,7 @@
 //   tests/support/run-test --x11 -- build/bench/bench_ActionEditor [rounds]
 
 #include "FirstPaintTiming.h"
+#include "ProgramLook.h"
 #include "windows/actions/ActionEditorWindow.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ std::unique_ptr<QWidget> Branch()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Tamrix::Bench::UseProgramLook();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const std::vector<Tamrix::Bench::FirstPaintRow> rows = {
         {"ActionEditorWindow (new)",

@@ -6,6 +6,7 @@
 //   tests/support/run-test --x11 -- build/bench/bench_AiEditorWindows [rounds]
 
 #include "FirstPaintTiming.h"
+#include "ProgramLook.h"
 #include "windows/ai/AiPromptPresetEditWindow.h"
 #include "windows/ai/AiProviderEditWindow.h"
 
@@ -36,6 +37,7 @@ Ostrane::Core::AiApiConfig Provider()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Tamrix::Bench::UseProgramLook();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const std::vector<Tamrix::Bench::FirstPaintRow> rows = {
         {"AiProviderEditWindow", [] { return std::make_unique<Ostrane::Windows::AiProviderEditWindow>(Provider()); }},

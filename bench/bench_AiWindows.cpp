@@ -4,6 +4,7 @@
 //   build/bench/bench_AiWindows [rounds]    (on an X server or offscreen)
 
 #include "FirstPaintTiming.h"
+#include "ProgramLook.h"
 #include "themes/WorkspaceAi.h"
 #include "windows/ai/AiPresetMentionPopup.h"
 #include "windows/ai/AiPromptInputWindow.h"
@@ -97,6 +98,7 @@ void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Tamrix::Bench::UseProgramLook();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const std::vector<Tamrix::Bench::FirstPaintRow> rows = {
         {"AiPromptInputWindow", [] { return std::make_unique<Ostrane::Windows::AiPromptInputWindow>(); }},

@@ -10,6 +10,7 @@
 //   tests/support/run-test --x11 -- build/bench/bench_CloudVersionsWindow [rounds]
 
 #include "FirstPaintTiming.h"
+#include "ProgramLook.h"
 #include "core/cloudsync/CloudAutoSyncService.h"
 #include "core/cloudsync/CloudSyncTestSupport.h"
 #include "core/cloudsync/WebDavStore.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication application(argc, argv);
+    Tamrix::Bench::UseProgramLook();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
 
     Store store;

@@ -3,6 +3,7 @@
 // sha256sum of the same files; compares the hashing speed with openssl speed;
 // compares the progress card's first paint with a plain widget's.
 #include "FirstPaintTiming.h"
+#include "ProgramLook.h"
 #include "core/deps/DependencyCatalog.h"
 #include "core/deps/DependencyManager.h"
 #include "core/update/ReleaseChannel.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication app(argc, argv);
+    Tamrix::Bench::UseProgramLook();
     // The card as the gate opens it, against a plain widget of its size in turn.
     Tamrix::Bench::PrintFirstPaintAgainstPlain(
         {{"DepProgressWindow", [] { return std::make_unique<Windows::DepProgressWindow>(u"ocr"_qs, nullptr); }}}, 15);

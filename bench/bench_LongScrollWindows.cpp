@@ -11,6 +11,7 @@
 //   tests/support/run-test --x11 --compositor -- build/bench/bench_LongScrollWindows
 
 #include "FirstPaintTiming.h"
+#include "ProgramLook.h"
 #include "longscroll/windows/LongScrollPreviewWindow.h"
 #include "longscroll/windows/NativeLongScrollOverlay.h"
 #include "windows/longscroll/LongScrollControlWindow.h"
@@ -89,6 +90,7 @@ double Ms(QElapsedTimer& timer)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Tamrix::Bench::UseProgramLook();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     QSize barSize; // set by each bar sample before its plain one
     const auto [bar, plain] = AlternatingMedians(

@@ -10,6 +10,7 @@
 //   tests/support/run-test --x11 -- build/bench/bench_OcrWindow [rounds] [--only NAME]
 
 #include "FirstPaintTiming.h"
+#include "ProgramLook.h"
 #include "windows/ai/AiVisionResultWindow.h"
 #include "windows/ocr/OcrResultToastWindow.h"
 #include "windows/ocr/OcrWindow.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
     QTemporaryDir settingsHome;
     qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
     QApplication app(argc, argv);
+    Tamrix::Bench::UseProgramLook();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const qsizetype onlyAt = app.arguments().indexOf(QStringLiteral("--only"));
     const QString only = onlyAt > 0 && onlyAt + 1 < app.arguments().size() ? app.arguments()[onlyAt + 1] : QString();

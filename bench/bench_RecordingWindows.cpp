@@ -5,6 +5,7 @@
 //   tests/support/run-test --x11 -- build/bench/bench_RecordingWindows [rounds] [name]
 
 #include "FirstPaintTiming.h"
+#include "ProgramLook.h"
 #include "core/recording/RecordPresets.h"
 #include "windows/recording/RecordControlBarWindow.h"
 #include "windows/recording/RecordOverlayWindow.h"
@@ -27,6 +28,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Tamrix::Bench::UseProgramLook();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     std::vector<Tamrix::Bench::FirstPaintRow> rows = {
         {"RecordPresetEditWindow",

@@ -22,13 +22,12 @@
 // actions page; "updates": only the update and notices windows.)
 
 #include "FirstPaintTiming.h"
+#include "ProgramLook.h"
 #include "app/App.h"
 #include "base/util/AtomicFile.h"
 #include "core/actions/ActionsStore.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/ToolbarScenes.h"
-#include "themes/ApplicationPalette.h"
-#include "themes/OztStyle.h"
 #include "themes/ThemeResolver.h"
 #include "windows/settings/SettingsWindow.h"
 #include "windows/update/ThirdPartyNoticesWindow.h"
@@ -369,13 +368,9 @@ void PrintPageSwitches(double plain, int rounds)
 }
 
 // The update and notices windows against a plain widget of each size,
-// measured in turn, under the program's style.
+// measured in turn.
 void PrintUpdateWindows(int rounds)
 {
-    // The program paints under its own style, set at its start: the lists'
-    // rows and the scroll bars take their looks from it.
-    QApplication::setStyle(new Ostrane::Themes::OztStyle);
-    Ostrane::Themes::ApplicationPalette::Follow();
     Ostrane::Core::UpdateInfo release;
     release.Version = QStringLiteral("9.9.9");
     release.Build = 999999;
@@ -399,6 +394,7 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication application(argc, argv);
+    Tamrix::Bench::UseProgramLook();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     SeedLargeSettings();
     // "saves": only the saves, on the window the full run saves from (for a profiler).

@@ -5,6 +5,7 @@
 //   tests/support/run-test --x11 -- build/bench/bench_ToolbarDrag [moves]
 
 #include "FirstPaintTiming.h"
+#include "ProgramLook.h"
 #include "core/settings/AppSettings.h"
 #include "core/toolbar/ToolbarSceneDefinition.h"
 #include "core/toolbar/ToolbarScenes.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication application(argc, argv);
+    Tamrix::Bench::UseProgramLook();
     const int moves = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
 
     SettingsWindow::Environment environment;
