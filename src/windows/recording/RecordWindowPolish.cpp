@@ -1,7 +1,6 @@
 #include "windows/recording/RecordWindowPolish.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QLayout>
 #include <QWidget>
 
@@ -17,9 +16,14 @@ void RecordWindowPolish::PolishNow(QWidget& window)
 
 void RecordWindowPolish::DropPolishRequests(QWidget& window)
 {
-    QCoreApplication::removePostedEvents(&window, QEvent::PolishRequest);
+    DropPosted(window, QEvent::PolishRequest);
+}
+
+void RecordWindowPolish::DropPosted(QWidget& window, QEvent::Type type)
+{
+    QCoreApplication::removePostedEvents(&window, type);
     for (QWidget* child : window.findChildren<QWidget*>())
-        QCoreApplication::removePostedEvents(child, QEvent::PolishRequest);
+        QCoreApplication::removePostedEvents(child, type);
 }
 
 } // namespace Ostrane::Windows

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QEvent>
+
 class QWidget;
 
 namespace Ostrane::Windows {
@@ -20,6 +22,8 @@ public:
     static void PolishNow(QWidget& window);
     // Drops the window's and its parts' requests to be polished.
     static void DropPolishRequests(QWidget& window);
+    // Drops the posted events of type for the window and its parts.
+    static void DropPosted(QWidget& window, QEvent::Type type);
 };
 
 } // namespace Ostrane::Windows

@@ -239,9 +239,7 @@ QHBoxLayout* Row(QWidget* host, int spacing)
 void ShowInFrameDue(QWidget* part)
 {
     part->show();
-    QCoreApplication::removePostedEvents(part, QEvent::UpdateLater);
-    for (QWidget* child : part->findChildren<QWidget*>())
-        QCoreApplication::removePostedEvents(child, QEvent::UpdateLater);
+    RecordWindowPolish::DropPosted(*part, QEvent::UpdateLater);
     part->update();
 }
 
