@@ -31,28 +31,6 @@ struct MonitorInfoEx
     QList<quint32> Outputs;
 };
 
-// NativeMethods::GetCursorPos in two halves: made, it asks the calling thread's
-// connection at once; Read waits for the answer, the place the pointer
-// had when asked. The server answers while the caller works on. Read
-// once, on the asking thread; an answer never read is dropped with it.
-class PendingCursorPos
-{
-public:
-    PendingCursorPos();
-    ~PendingCursorPos();
-    PendingCursorPos(const PendingCursorPos&) = delete;
-    PendingCursorPos& operator=(const PendingCursorPos&) = delete;
-
-    // False (last error set) when the ask failed, was read before or
-    // its connection was closed since.
-    bool Read(QPoint& point);
-
-private:
-    xcb_query_pointer_cookie_t m_cookie{};
-    // The connection asked, told from a later one of the same thread.
-    quint64 m_connection = 0;
-};
-
 // The one table of windowing-system calls that several classes share. Calls
 // hold no logic and never throw: a failure comes back as the call's result
 // (false, 0, an empty optional) with its code in the calling thread's last

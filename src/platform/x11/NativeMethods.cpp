@@ -19,18 +19,13 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 #include <memory>
-#include <utility>
 
 namespace Ostrane::Platform {
 namespace {
 
 thread_local std::unique_ptr<X11::XcbConnection> t_connection;
-// Each connection opened gets the next number, unique across threads; 0 is none.
-std::atomic<quint64> g_connectionsOpened{0};
-thread_local quint64 t_connectionNumber = 0;
 thread_local quint32 t_lastError = NativeError::Success;
 
 // Keeps the caller's last error across a call that must not touch it.
@@ -224,7 +219,6 @@ X11::XcbConnection* NativeMethods::ThreadConnection()
             t_lastError = error;
             return nullptr;
         }
-        t_connectionNumber = ++g_connectionsOpened;
     }
     if (const quint32 broken = t_connection->ConnectionError()) {
         t_lastError = broken;
@@ -236,7 +230,6 @@ X11::XcbConnection* NativeMethods::ThreadConnection()
 void NativeMethods::CloseThreadConnection()
 {
     t_connection.reset();
-    t_connectionNumber = 0;
 }
 
 bool NativeMethods::HasExtension(X11::XcbExtension extension)
@@ -468,41 +461,6 @@ bool NativeMethods::GetCursorPos(QPoint& point)
     xcb_generic_error_t* error = nullptr;
     const X11::XcbReply<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(connection->Raw(), xcb_query_pointer(connection->Raw(), connection->Root()), &error));
-    if (!Succeeded(*connection, error) || !reply)
-        return false;
-    point = QPoint(reply->root_x, reply->root_y);
-    return true;
-}
-
-PendingCursorPos::PendingCursorPos()
-{
-    X11::XcbConnection* connection = BeginCall();
-    if (!connection)
-        return;
-    m_cookie = xcb_query_pointer(connection->Raw(), connection->Root());
-    // Sent now, so that the answer is on its way while the caller works.
-    xcb_flush(connection->Raw());
-    m_connection = t_connectionNumber;
-}
-
-PendingCursorPos::~PendingCursorPos()
-{
-    if (m_connection != 0 && m_connection == t_connectionNumber)
-        xcb_discard_reply(t_connection->Raw(), m_cookie.sequence);
-}
-
-bool PendingCursorPos::Read(QPoint& point)
-{
-    const quint64 asked = std::exchange(m_connection, 0);
-    X11::XcbConnection* connection = BeginCall();
-    if (!connection)
-        return false;
-    if (asked == 0 || asked != t_connectionNumber) {
-        t_lastError = NativeError::NoReply;
-        return false;
-    }
-    xcb_generic_error_t* error = nullptr;
-    const X11::XcbReply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(connection->Raw(), m_cookie, &error));
     if (!Succeeded(*connection, error) || !reply)
         return false;
     point = QPoint(reply->root_x, reply->root_y);

@@ -160,8 +160,6 @@ AiPromptInputWindow::Clock AiPromptInputWindow::SystemUptime()
 AiPromptInputWindow::AiPromptInputWindow(const QString& initialPrompt, Clock clock)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_clock(std::move(clock))
-    // Asked before the card is built: the server answers meanwhile.
-    , m_openingCursor(std::make_unique<Platform::PendingCursorPos>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     RecordWindowAlpha::RequestWhereComposited(*this);
@@ -435,12 +433,7 @@ void AiPromptInputWindow::PositionWindow()
             input.Primary = Physical(*primary);
         input.WindowScale = devicePixelRatioF();
         QPoint cursor;
-        // The place asked as the card was made serves its first opening.
-        bool known = m_openingCursor != nullptr && m_openingCursor->Read(cursor);
-        m_openingCursor.reset();
-        if (!known)
-            known = Platform::NativeMethods::GetCursorPos(cursor);
-        if (known)
+        if (Platform::NativeMethods::GetCursorPos(cursor))
             input.Cursor = cursor;
         input.WindowSize = QSizeF(size());
         if (const std::shared_ptr<Core::AppSettings> settings = Core::AppSettings::Current())

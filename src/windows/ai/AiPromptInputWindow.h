@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 class QComboBox;
 class QKeyEvent;
@@ -16,10 +15,6 @@ class QLayout;
 class QMouseEvent;
 class QScrollArea;
 class QTimer;
-
-namespace Ostrane::Platform {
-class PendingCursorPos;
-}
 
 namespace Ostrane::Controls {
 class ContinuousBorder;
@@ -143,8 +138,6 @@ private:
     bool m_opened = false;
     // PositionWindow ran for the coming show, before the native window.
     bool m_placedBeforeShow = false;
-    // The pointer's place, asked as the card is made and read as it opens.
-    std::unique_ptr<Platform::PendingCursorPos> m_openingCursor;
     bool m_closed = false;
     // The window was cut through the platform (at a scale, where the
     // toolkit's mask would cut in steps), to be uncut the same way.

@@ -10,7 +10,6 @@
 #include <thread>
 
 using Ostrane::Platform::NativeMethods;
-using Ostrane::Platform::PendingCursorPos;
 namespace NativeError = Ostrane::Platform::NativeError;
 using Ostrane::Platform::X11::XcbExtension;
 
@@ -70,9 +69,6 @@ private slots:
     void virtualScreenIsTheRoot_data();
     void virtualScreenIsTheRoot();
     void cursorPosition();
-    void pendingCursorPositionIsWhereThePointerWasWhenAsked();
-    void pendingCursorPositionIsReadOnce_data();
-    void pendingCursorPositionIsReadOnce();
     void keyStateFromThePointer_data();
     void keyStateFromThePointer();
     void windowFromPointSeesThroughInputTransparentWindows();
@@ -141,47 +137,6 @@ void tst_NativeMethods::cursorPosition()
     QPoint cursor;
     QVERIFY(NativeMethods::GetCursorPos(cursor));
     QCOMPARE(cursor, QPoint(321, 123));
-}
-
-void tst_NativeMethods::pendingCursorPositionIsWhereThePointerWasWhenAsked()
-{
-    auto* connection = NativeMethods::ThreadConnection();
-    QVERIFY(connection);
-    xcb_warp_pointer(connection->Raw(), XCB_NONE, connection->Root(), 0, 0, 0, 0, 40, 50);
-    PendingCursorPos asked;
-    xcb_warp_pointer(connection->Raw(), XCB_NONE, connection->Root(), 0, 0, 0, 0, 600, 700);
-    {
-        // Dropped unread: its answer is not taken for a later call's.
-        const PendingCursorPos unread;
-    }
-    QPoint now;
-    QVERIFY(NativeMethods::GetCursorPos(now));
-    QCOMPARE(now, QPoint(600, 700));
-    QPoint then;
-    QVERIFY(asked.Read(then));
-    QCOMPARE(NativeMethods::GetLastError(), NativeError::Success);
-    QCOMPARE(then, QPoint(40, 50));
-}
-
-void tst_NativeMethods::pendingCursorPositionIsReadOnce_data()
-{
-    QTest::addColumn<bool>("closeBetween");
-    QTest::newRow("read before") << false;
-    QTest::newRow("connection closed since") << true;
-}
-
-void tst_NativeMethods::pendingCursorPositionIsReadOnce()
-{
-    QFETCH(bool, closeBetween);
-    PendingCursorPos asked;
-    QPoint point;
-    if (closeBetween)
-        NativeMethods::CloseThreadConnection();
-    else
-        QVERIFY(asked.Read(point));
-    QVERIFY(!asked.Read(point));
-    QCOMPARE(NativeMethods::GetLastError(), NativeError::NoReply);
-    QVERIFY(NativeMethods::GetCursorPos(point));
 }
 
 void tst_NativeMethods::keyStateFromThePointer_data()
