@@ -111,6 +111,13 @@ std::shared_ptr<const CounterShape> CounterShape::Make(const Fields& f)
         f.IsBold, f.FontKind, f.Note, f.NoteFontSize, f.Tail, f.TailHead, f.TailShown, f.CapsuleCorner, f.TailControl);
 }
 
+template<class T> std::shared_ptr<const CounterShape> CounterShape::WithField(T Fields::*field, T value) const
+{
+    Fields fields = CurrentFields();
+    fields.*field = std::move(value);
+    return Make(fields);
+}
+
 std::shared_ptr<const CounterShape> CounterShape::WithNumber(int number) const
 {
     return WithField<int>(&Fields::Number, number);

@@ -79,12 +79,7 @@ private:
     Fields CurrentFields() const;
     static std::shared_ptr<const CounterShape> Make(const Fields& fields);
     // A copy with one field changed, built through the constructor's clamps.
-    template<class T> std::shared_ptr<const CounterShape> WithField(T Fields::*field, T value) const
-    {
-        Fields fields = CurrentFields();
-        fields.*field = std::move(value);
-        return Make(fields);
-    }
+    template<class T> std::shared_ptr<const CounterShape> WithField(T Fields::*field, T value) const;
     FloatRect ComputeBounds() const;
 
     FloatPoint m_center;
