@@ -546,12 +546,11 @@ QPainterPath StyledButton::OwnPaint() const
         own.addRect(rect()); // text may reach past its box
         return own;
     }
-    UpdateShape(box);
     // A glide shows its target soon.
     if (Visible(m_backgroundGlide.Shown()) || Visible(m_backgroundGlide.Target()))
-        own = m_shape.Outer;
+        own = OuterShape(box);
     else if (HasArea(m_borderThickness) && (Visible(m_borderGlide.Shown()) || Visible(m_borderGlide.Target())))
-        own = m_shape.Ring;
+        own = RingShape(box);
     return own.translated(m_renderOffset);
 }
 
@@ -667,15 +666,33 @@ void StyledButton::UpdateShape(const QRectF& box) const
     m_shape.Box = box;
     m_shape.Radius = m_cornerRadius;
     m_shape.Thickness = m_borderThickness;
-    m_shape.Outer = ContinuousCorners::Create(box, m_cornerRadius);
-    const QRectF inner = box.marginsRemoved(m_borderThickness);
-    const double shrink = std::max(m_borderThickness.left(), m_borderThickness.top());
-    m_shape.Ring = m_shape.Outer;
-    m_shape.Ring.addPath(
-        ContinuousCorners::Create(inner, Controls::CornerRadius(std::max(0.0, m_cornerRadius.TopLeft - shrink))));
-    m_shape.Ring.setFillRule(Qt::OddEvenFill);
+    m_shape.Outer.reset();
+    m_shape.Ring.reset();
     m_shape.OuterFill.Reset();
     m_shape.RingFill.Reset();
+}
+
+const QPainterPath& StyledButton::OuterShape(const QRectF& box) const
+{
+    UpdateShape(box);
+    if (!m_shape.Outer)
+        m_shape.Outer = ContinuousCorners::Create(box, m_cornerRadius);
+    return *m_shape.Outer;
+}
+
+const QPainterPath& StyledButton::RingShape(const QRectF& box) const
+{
+    UpdateShape(box);
+    if (!m_shape.Ring) {
+        const QRectF inner = box.marginsRemoved(m_borderThickness);
+        const double shrink = std::max(m_borderThickness.left(), m_borderThickness.top());
+        QPainterPath ring = OuterShape(box);
+        ring.addPath(
+            ContinuousCorners::Create(inner, Controls::CornerRadius(std::max(0.0, m_cornerRadius.TopLeft - shrink))));
+        ring.setFillRule(Qt::OddEvenFill);
+        m_shape.Ring = std::move(ring);
+    }
+    return *m_shape.Ring;
 }
 
 void StyledButton::Render(QPainter& painter) const
@@ -687,11 +704,10 @@ void StyledButton::Render(QPainter& painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(m_renderOffset);
-    UpdateShape(box);
     if (Visible(m_backgroundGlide.Shown()))
-        m_shape.OuterFill.Fill(painter, m_shape.Outer, m_backgroundGlide.Shown());
+        m_shape.OuterFill.Fill(painter, OuterShape(box), m_backgroundGlide.Shown());
     if (HasArea(m_borderThickness) && Visible(m_borderGlide.Shown()))
-        m_shape.RingFill.Fill(painter, m_shape.Ring, m_borderGlide.Shown());
+        m_shape.RingFill.Fill(painter, RingShape(box), m_borderGlide.Shown());
     if ((m_content == nullptr || m_textOnly) && !DisplayText().isEmpty()) {
         painter.setFont(font());
         painter.setPen(QPen(m_foreground, 1));

@@ -150,9 +150,11 @@ private:
     void ApplyRenderOffset(const StyleValues& values, bool animate);
     void PlaceContent();
     QRectF ContentBox() const;
-    // The outlines of the box, made anew when its size, radius or border
-    // changed.
+    // Forgets the outlines of the box when its size, radius or border
+    // changed; the two below make them again when they are filled.
     void UpdateShape(const QRectF& box) const;
+    const QPainterPath& OuterShape(const QRectF& box) const;
+    const QPainterPath& RingShape(const QRectF& box) const;
 
     QString m_styleKey;
     QHBoxLayout* m_row = nullptr;
@@ -189,8 +191,10 @@ private:
         QRectF Box;
         Controls::CornerRadius Radius;
         QMarginsF Thickness;
-        QPainterPath Outer;
-        QPainterPath Ring;
+        // Made when first filled: most buttons of a toolbar fill nothing at
+        // rest.
+        std::optional<QPainterPath> Outer;
+        std::optional<QPainterPath> Ring;
         CachedPathFill OuterFill{CachedPathFill::Sharing::Thread};
         CachedPathFill RingFill{CachedPathFill::Sharing::Thread};
     };

@@ -127,9 +127,12 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     // The annotation options bring popups and menus in windows of their own,
     // most never opened during a recording: they are polished as they open,
     // not in the pass that paints the bar's first frame.
+    QList<QPointer<QWidget>> popups;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != this && !window->isVisible() && !windowsBefore.contains(window))
+        if (window != this && !window->isVisible() && !windowsBefore.contains(window)) {
             RecordWindowPolish::DropPolishRequests(*window);
+            popups.append(window);
+        }
     }
 
     Themes::ToolbarCorners::IncludeInto(this);
@@ -187,6 +190,14 @@ RecordControlBarWindow::RecordControlBarWindow(RecordControlBarPlacement placeme
     // a show alone neither polishes the hidden options nor makes the native
     // window at a size it must change at once.
     RecordWindowPolish::PolishNow(*this);
+    // Hidden, the options and the popups are laid out when they show: the
+    // requests their building posted would each reach a hidden widget in the
+    // pass before the bar's first frame and do nothing there.
+    RecordWindowPolish::DropPosted(*m_optionsHost, QEvent::LayoutRequest);
+    for (const QPointer<QWidget>& popup : popups) {
+        if (popup && !popup->isVisible())
+            RecordWindowPolish::DropPosted(*popup, QEvent::LayoutRequest);
+    }
 }
 
 RecordControlBarWindow::~RecordControlBarWindow() = default;
