@@ -2,6 +2,7 @@
 
 #include "controls/ImageCore.h"
 #include "controls/RecentValues.h"
+#include "themes/OwnThreadPaint.h"
 
 #include <QList>
 #include <QPaintEngine>
@@ -24,14 +25,6 @@ namespace {
 constexpr qint64 MaxPixels = 256 * 256;
 // The middle band of a large fill, drawn again as often as needed.
 constexpr int BandRows = 16;
-// Qt hands a blend of more than about 95 spans to its thread pool and waits
-// for it, which on a busy machine takes far longer than the fill. A fill of a
-// few rows (a bar) is filled in bands this high, each well below that, on
-// the painting thread; a taller one would rasterize its outline once per band
-// for more than the pool costs.
-constexpr int RowsPerOwnBand = 16;
-constexpr int MaxOwnBands = 4;
-
 bool SameRow(const QImage& image, int a, int b)
 {
     return std::memcmp(image.constScanLine(a), image.constScanLine(b), size_t(image.bytesPerLine())) == 0;
@@ -131,25 +124,10 @@ bool PaintsLittleOf(const QPainter& painter, const QPainterPath& path)
 }
 
 // Fills the path as fillPath does, a short one band by band so that no blend
-// goes through the thread pool. Clipping to whole rows leaves each pixel's
-// coverage and blend as they are.
+// goes through the thread pool.
 void FillOnOwnThread(QPainter& painter, const QPainterPath& path, const QBrush& brush)
 {
-    const QTransform toDevice = painter.deviceTransform();
-    const QRect bounds = toDevice.mapRect(path.controlPointRect()).toAlignedRect();
-    if (bounds.height() <= RowsPerOwnBand || bounds.height() > RowsPerOwnBand * MaxOwnBands ||
-        toDevice.type() > QTransform::TxTranslate || !Whole(toDevice.dx()) || !Whole(toDevice.dy())) {
-        painter.fillPath(path, brush);
-        return;
-    }
-    const QTransform toLogical = toDevice.inverted();
-    for (int top = bounds.top(); top <= bounds.bottom(); top += RowsPerOwnBand) {
-        painter.save();
-        painter.setClipRect(toLogical.mapRect(QRect(bounds.left(), top, bounds.width(), RowsPerOwnBand)),
-                            Qt::IntersectClip);
-        painter.fillPath(path, brush);
-        painter.restore();
-    }
+    Themes::OwnThreadPaint::Run(painter, path.controlPointRect(), [&] { painter.fillPath(path, brush); });
 }
 
 } // namespace

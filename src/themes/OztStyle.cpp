@@ -4,6 +4,7 @@
 #include "themes/ComboBoxLook.h"
 #include "themes/ListItemLook.h"
 #include "themes/MenuLook.h"
+#include "themes/OwnThreadPaint.h"
 #include "themes/OztMenuPainter.h"
 #include "themes/ScrollBarLook.h"
 #include "themes/StyleElement.h"
@@ -419,7 +420,9 @@ void OztStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
             painter->setRenderHint(QPainter::Antialiasing);
             painter->setPen(look->BorderThickness > 0 ? QPen(look->BorderBrush, look->BorderThickness) : Qt::NoPen);
             painter->setBrush(look->Background);
-            painter->drawRoundedRect(outer, look->Radius, look->Radius);
+            // The pill's outline and fill stay off the thread pool.
+            OwnThreadPaint::Run(*painter, QRectF(combo->rect),
+                                [&] { painter->drawRoundedRect(outer, look->Radius, look->Radius); });
             painter->restore();
             QStyleOptionComboBox arrow(*combo);
             arrow.rect = subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);

@@ -1,6 +1,9 @@
 #include "windows/ai/AiModelPill.h"
 #include "windows/ai/AiTextSizes.h"
 
+#include "themes/StyleElement.h"
+
+#include <QAbstractItemModel>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QStyle>
@@ -13,24 +16,39 @@ namespace Ostrane::Windows {
 
 AiModelPill::AiModelPill(QWidget* parent)
     : QComboBox(parent)
-{}
+{
+    // Styled by the rules of a plain drop-down, not as a type of its own.
+    setProperty(Themes::StyleElement::TypeKeyProperty, QStringLiteral("ComboBox"));
+    WatchRows();
+}
 
 QSize AiModelPill::sizeHint() const
 {
-    if (!Measures())
+    if (!MeasuresPolicy())
         return QComboBox::sizeHint();
-    if (!m_shownOnce)
-        return Measure();
-    if (!m_kept.isValid())
-        m_kept = Measure();
-    return m_kept;
+    // A layout asks many times before the show; the plain drop-down keeps
+    // its measure between changes too.
+    if (!m_kept.isValid() || (!m_shownOnce && m_keptPlaceholder != placeholderText())) {
+        m_keptIcons = HasIcons();
+        m_kept = m_keptIcons ? QSize(0, 0) : Measure();
+        m_keptPlaceholder = placeholderText();
+    }
+    return m_keptIcons ? QComboBox::sizeHint() : m_kept;
 }
 
 QSize AiModelPill::minimumSizeHint() const
 {
     // Without a minimum contents length the plain drop-down measures its
     // smallest size as its size.
-    return Measures() ? sizeHint() : QComboBox::minimumSizeHint();
+    const QSize size = sizeHint();
+    return MeasuresPolicy() && !m_keptIcons ? size : QComboBox::minimumSizeHint();
+}
+
+void AiModelPill::setModel(QAbstractItemModel* model)
+{
+    QComboBox::setModel(model);
+    WatchRows();
+    OnRowsChanged();
 }
 
 void AiModelPill::showEvent(QShowEvent* event)
@@ -51,15 +69,44 @@ void AiModelPill::changeEvent(QEvent* event)
     QComboBox::changeEvent(event);
 }
 
-bool AiModelPill::Measures() const
+bool AiModelPill::MeasuresPolicy() const
 {
-    if (sizeAdjustPolicy() != AdjustToContentsOnFirstShow || minimumContentsLength() > 0)
-        return false;
+    return sizeAdjustPolicy() == AdjustToContentsOnFirstShow && minimumContentsLength() <= 0;
+}
+
+bool AiModelPill::HasIcons() const
+{
     for (int i = 0; i < count(); ++i) {
         if (!itemIcon(i).isNull())
-            return false;
+            return true;
     }
-    return true;
+    return false;
+}
+
+void AiModelPill::WatchRows()
+{
+    QAbstractItemModel* rows = model();
+    if (rows == m_watched)
+        return;
+    if (m_watched != nullptr)
+        disconnect(m_watched, nullptr, this, nullptr);
+    m_watched = rows;
+    if (rows == nullptr)
+        return;
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &AiModelPill::OnRowsChanged);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &AiModelPill::OnRowsChanged);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, &AiModelPill::OnRowsChanged);
+    connect(rows, &QAbstractItemModel::dataChanged, this, &AiModelPill::OnRowsChanged);
+    connect(rows, &QAbstractItemModel::modelReset, this, &AiModelPill::OnRowsChanged);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, &AiModelPill::OnRowsChanged);
+}
+
+void AiModelPill::OnRowsChanged()
+{
+    // After the first show the plain drop-down keeps its size whatever the
+    // rows become.
+    if (!m_shownOnce)
+        m_kept = QSize();
 }
 
 QSize AiModelPill::Measure() const

@@ -1,18 +1,30 @@
 // The AI windows' model pill measures as a plain drop-down with the same rows
 // and font does: before and after its first show, kept from that show on,
+// measured again for a change of its rows, model or placeholder before it,
 // anew after a font change, and through the plain drop-down for rows with
-// icons; its remembered name widths never leak between fonts.
+// icons; its remembered name widths never leak between fonts. The style
+// rules of a drop-down draw it as they draw the plain one.
 
 #include "windows/ai/AiModelPill.h"
 
 #include "controls/StyleClasses.h"
+#include "themes/ComboBoxLook.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Workspace.h"
+#include "windows/ai/AiPromptInputWindowStyles.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPixmap>
+#include <QStringListModel>
 #include <QTest>
 
+#include <functional>
+
 using Ostrane::Windows::AiModelPill;
+
+using Change = std::function<void(QComboBox*)>;
+Q_DECLARE_METATYPE(Change)
 
 namespace {
 
@@ -61,8 +73,11 @@ class tst_AiModelPill : public QObject
 private slots:
     void measuresAsThePlainDropDown_data();
     void measuresAsThePlainDropDown();
+    void measuredAgainAfterAChangeBeforeTheShow_data();
+    void measuredAgainAfterAChangeBeforeTheShow();
     void keptFromTheFirstShowUntilTheFontChanges();
     void rowsWithIconsAreMeasuredByThePlainDropDown();
+    void drawnByTheDropDownRules();
 };
 
 void tst_AiModelPill::measuresAsThePlainDropDown_data()
@@ -98,6 +113,46 @@ void tst_AiModelPill::measuresAsThePlainDropDown()
     QCOMPARE(pair.pill->width(), pair.plain->width());
 }
 
+void tst_AiModelPill::measuredAgainAfterAChangeBeforeTheShow_data()
+{
+    QTest::addColumn<Change>("change");
+
+    const QString longName = u"a-much-longer-model-name-than-any-before-it"_qs;
+    QTest::newRow("a row added") << Change([=](QComboBox* combo) { combo->addItem(longName); });
+    QTest::newRow("a row inserted first") << Change([=](QComboBox* combo) { combo->insertItem(0, longName); });
+    QTest::newRow("the widest row removed") << Change([](QComboBox* combo) { combo->removeItem(1); });
+    QTest::newRow("a row renamed") << Change([=](QComboBox* combo) { combo->setItemText(0, longName); });
+    QTest::newRow("all rows cleared") << Change([](QComboBox* combo) { combo->clear(); });
+    QTest::newRow("a wider placeholder") << Change([=](QComboBox* combo) { combo->setPlaceholderText(longName); });
+    QTest::newRow("another model") << Change([=](QComboBox* combo) {
+        combo->setModel(new QStringListModel({u"m"_qs, longName}, combo));
+    });
+    QTest::newRow("a row of the new model renamed") << Change([=](QComboBox* combo) {
+        auto* rows = new QStringListModel({u"m"_qs}, combo);
+        combo->setModel(rows);
+        // The pill measures the new model's rows before one of them changes.
+        if (qobject_cast<AiModelPill*>(combo) != nullptr)
+            combo->sizeHint();
+        rows->setData(rows->index(0), longName);
+    });
+}
+
+void tst_AiModelPill::measuredAgainAfterAChangeBeforeTheShow()
+{
+    QFETCH(Change, change);
+    Pair pair(Font(u"sans-serif"_qs, 12), {u"gpt-4o"_qs, u"claude-3-5-sonnet-20241022"_qs}, QString());
+    // The plain drop-down keeps its first measure until its show: it is
+    // first asked once changed, as a drop-down set up that way.
+    const QSize before = pair.pill->sizeHint();
+    change(pair.pill);
+    change(pair.plain);
+    QVERIFY(pair.pill->sizeHint() != before);
+    QCOMPARE(pair.pill->sizeHint(), pair.plain->sizeHint());
+    QCOMPARE(pair.pill->minimumSizeHint(), pair.plain->minimumSizeHint());
+    pair.Show();
+    QCOMPARE(pair.pill->width(), pair.plain->width());
+}
+
 void tst_AiModelPill::keptFromTheFirstShowUntilTheFontChanges()
 {
     Pair pair(Font(u"sans-serif"_qs, 12), {u"gpt-4o"_qs}, QString());
@@ -128,6 +183,20 @@ void tst_AiModelPill::rowsWithIconsAreMeasuredByThePlainDropDown()
         combo->addItem(QIcon(dot), u"with an icon"_qs);
     QCOMPARE(pair.pill->sizeHint(), pair.plain->sizeHint());
     QCOMPARE(pair.pill->minimumSizeHint(), pair.plain->minimumSizeHint());
+}
+
+void tst_AiModelPill::drawnByTheDropDownRules()
+{
+    Pair pair(Font(u"sans-serif"_qs, 12), {u"gpt-4o"_qs}, QString());
+    Ostrane::Themes::Workspace::IncludeInto(&pair.window);
+    Ostrane::Themes::ThemeStyles::Of(&pair.window).Add(Ostrane::Windows::AiPromptInputWindowStyles::Rules());
+    for (QComboBox* combo : {static_cast<QComboBox*>(pair.pill), pair.plain})
+        combo->setFocusPolicy(Qt::NoFocus);
+    pair.Show();
+    QVERIFY(Ostrane::Themes::ComboBoxLook::Of(pair.plain, false).has_value());
+    QVERIFY(Ostrane::Themes::ComboBoxLook::Of(pair.pill, false).has_value());
+    QCOMPARE(pair.pill->size(), pair.plain->size());
+    QCOMPARE(pair.pill->grab().toImage(), pair.plain->grab().toImage());
 }
 
 QTEST_MAIN(tst_AiModelPill)
