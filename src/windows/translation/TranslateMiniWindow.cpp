@@ -125,9 +125,22 @@ TranslateMiniWindow::~TranslateMiniWindow()
         OpenPopup() = nullptr;
 }
 
-TextBlock* TranslateMiniWindow::SelectableBlock(const QString& text, bool isSource, bool inRow)
+TextBlock* TranslateMiniWindow::RowBlock(const QString& text, bool isSource)
 {
-    TextBlock* block = inRow ? new TextBlock : new ColumnTextBlock(ColumnWidth);
+    auto* block = new TextBlock;
+    SetUpSelectable(block, text, isSource, true);
+    return block;
+}
+
+ColumnTextBlock* TranslateMiniWindow::ColumnBlock(bool isSource)
+{
+    auto* block = new ColumnTextBlock(ColumnWidth);
+    SetUpSelectable(block, {}, isSource, false);
+    return block;
+}
+
+void TranslateMiniWindow::SetUpSelectable(TextBlock* block, const QString& text, bool isSource, bool inRow)
+{
     // The format before the text: a format change sets the text again.
     block->setTextFormat(Qt::PlainText);
     block->setText(text);
@@ -145,7 +158,6 @@ TextBlock* TranslateMiniWindow::SelectableBlock(const QString& text, bool isSour
             [this, block, isSource](const QPoint& at) { ShowBlockMenu(block, isSource, at); });
     // The popup's keys act before the block's own copy.
     block->installEventFilter(this);
-    return block;
 }
 
 void TranslateMiniWindow::ShowBlockMenu(TextBlock* block, bool isSource, const QPoint& at)
@@ -495,8 +507,8 @@ void TranslateMiniWindow::PrepareStreamRows(const QStringList& sources)
         auto* stack = new QVBoxLayout(row);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(2);
-        TextBlock* sourceBlock = SelectableBlock(source, true, true);
-        TextBlock* targetBlock = SelectableBlock(Waiting, false, true);
+        TextBlock* sourceBlock = RowBlock(source, true);
+        TextBlock* targetBlock = RowBlock(Waiting, false);
         stack->addWidget(sourceBlock);
         stack->addWidget(targetBlock);
         m_rowsLayout->addWidget(row);

@@ -34,6 +34,8 @@ class TextBlock;
 
 namespace Ostrane::Windows {
 
+class ColumnTextBlock;
+
 // The small translation popup beside the pointer (or the selection): the
 // language pair and the engine, a skeleton while it works, then the
 // translation above its source, or sentence rows filling in as they stream.
@@ -122,7 +124,12 @@ private:
     QWidget* BuildFooter();
     void BuildStreamRows();
     void BuildSkeleton();
-    Controls::TextBlock* SelectableBlock(const QString& text, bool isSource, bool inRow);
+    // A selectable text of a sentence row, or of the card's column.
+    Controls::TextBlock* RowBlock(const QString& text, bool isSource);
+    ColumnTextBlock* ColumnBlock(bool isSource);
+    void SetUpSelectable(Controls::TextBlock* block, const QString& text, bool isSource, bool inRow);
+    // Adds a column text to the card's rows, which ask it only for the lines it shows.
+    static void AddColumnText(QBoxLayout* rows, ColumnTextBlock* block);
     void ShowBlockMenu(Controls::TextBlock* block, bool isSource, const QPoint& at);
 
     void SetupCommon(const Core::AppSettings& settings, const QRect& anchor);

@@ -10,6 +10,7 @@
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 #include "services/translation/MiniWindowPlacement.h"
+#include "windows/translation/ColumnTextBlock.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -63,6 +64,12 @@ QBoxLayout* Bare(QBoxLayout* layout, int spacing)
 
 } // namespace
 
+void TranslateMiniWindow::AddColumnText(QBoxLayout* rows, ColumnTextBlock* block)
+{
+    block->setParent(rows->parentWidget());
+    rows->addItem(new ColumnTextItem(block));
+}
+
 void TranslateMiniWindow::BuildLayout()
 {
     auto* outer = Bare(new QVBoxLayout(this), 0);
@@ -100,12 +107,13 @@ void TranslateMiniWindow::BuildLayout()
     // The margins go with the line.
     SourceDivider = dividerHost;
 
-    TxtSource = SelectableBlock({}, true, false);
+    ColumnTextBlock* source = ColumnBlock(true);
+    TxtSource = source;
     TxtSource->setObjectName(QStringLiteral("TxtSource"));
     TxtSource->SetFontSize(12);
     TxtSource->SetForegroundResource(QStringLiteral("OztTextMutedBrush"));
     TxtSource->setMaximumHeight(2 * 19);
-    rows->addWidget(TxtSource);
+    AddColumnText(rows, source);
     rows->addSpacing(9);
     rows->addWidget(BuildFooter());
     RootBorder->SetChild(grid);
@@ -150,13 +158,14 @@ QWidget* TranslateMiniWindow::BuildContent()
     // The rows' scroll area comes first once a streamed run builds it.
     m_contentRows = rows;
 
-    TxtTarget = SelectableBlock({}, false, false);
+    ColumnTextBlock* target = ColumnBlock(false);
+    TxtTarget = target;
     TxtTarget->setObjectName(QStringLiteral("TxtTarget"));
     TxtTarget->SetFontWeight(500);
     TxtTarget->SetForegroundResource(QStringLiteral("OztTextPrimaryBrush"));
     TxtTarget->setMaximumHeight(4 * 24);
     TxtTarget->hide();
-    rows->addWidget(TxtTarget);
+    AddColumnText(rows, target);
 
     // The skeleton comes after the translation once it is built.
     ErrorPanel = new ContinuousBorder;

@@ -8,8 +8,11 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
+
 using Ostrane::Controls::TextBlock;
 using Ostrane::Windows::ColumnTextBlock;
+using Ostrane::Windows::ColumnTextItem;
 
 namespace {
 
@@ -155,6 +158,74 @@ private slots:
         }
         for (const QRect& part : {QRect(0, 20, Column, 9), QRect(40, 0, 100, 60), QRect(0, 45, Column, 15)})
             QCOMPARE(column.grab(part).toImage(), label.grab(part).toImage());
+    }
+
+    // Under a maximum height the block and its layout item lay out only the
+    // lines it shows: the layout gets the label's height up to the cap, the
+    // paint the label's pixels, and its height for a width is still the
+    // whole text's.
+    void cappedShowsTheLabelsFirstLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<QMargins>("margins");
+        const QString mixed = QString(Sentence + Chinese + u"\U0001F600 "_qs + Sentence);
+        QTest::newRow("fits") << Sentence << 38 << QMargins();
+        QTest::newRow("long English, two lines") << Sentence.repeated(8) << 38 << QMargins();
+        QTest::newRow("long Chinese, four lines") << Chinese.repeated(60) << 96 << QMargins();
+        QTest::newRow("paragraphs") << QString(Sentence + u"\n"_qs).repeated(6) << 38 << QMargins();
+        QTest::newRow("narrow letters") << u"il ii l. "_qs.repeated(80) << 38 << QMargins();
+        QTest::newRow("a word wider than the column") << QString(400, u'x') + Sentence << 38 << QMargins();
+        QTest::newRow("mixed scripts and pairs") << mixed.repeated(4) << 38 << QMargins();
+        QTest::newRow("right to left") << QString(Sentence + u"\u05E9\u05DC\u05D5\u05DD "_qs).repeated(8) << 38
+                                       << QMargins();
+        QTest::newRow("contents margins") << Sentence.repeated(8) << 44 << QMargins(7, 2, 5, 3);
+    }
+
+    void cappedShowsTheLabelsFirstLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cap);
+        QFETCH(QMargins, margins);
+        // A window's own widget is no layout item; both paint as children.
+        QWidget card;
+        auto* column = new ColumnTextBlock(Column);
+        column->setParent(&card);
+        QWidget labelCard;
+        auto& label = *new TextBlock({}, &labelCard);
+        for (TextBlock* block : {static_cast<TextBlock*>(column), &label}) {
+            SetUp(*block, text, 12, 0);
+            block->setContentsMargins(margins);
+        }
+        column->setMaximumHeight(cap);
+        const int whole = label.heightForWidth(Column);
+        const int shown = std::min(whole, cap);
+        const ColumnTextItem item(column);
+        QVERIFY(item.hasHeightForWidth());
+        QCOMPARE(item.heightForWidth(Column), shown);
+        QCOMPARE(item.minimumHeightForWidth(Column), shown);
+        QCOMPARE(column->sizeHint(), QSize(Column, shown));
+        QCOMPARE(column->minimumSizeHint().height(), shown);
+        QCOMPARE(Painted(*column, QSize(Column, shown)), Painted(label, QSize(Column, shown)));
+        QCOMPARE(column->heightForWidth(Column), whole);
+        QCOMPARE(column->heightForWidth(120), label.heightForWidth(120));
+    }
+
+    // A cap raised after a paint shows the label's lines in the new room.
+    void raisedCapShowsMoreOfTheLabelsLines()
+    {
+        QWidget card;
+        auto* column = new ColumnTextBlock(Column);
+        column->setParent(&card);
+        QWidget labelCard;
+        auto& label = *new TextBlock({}, &labelCard);
+        for (TextBlock* block : {static_cast<TextBlock*>(column), &label})
+            SetUp(*block, Sentence.repeated(12), 12, 0);
+        column->setMaximumHeight(38);
+        QCOMPARE(Painted(*column, QSize(Column, 38)), Painted(label, QSize(Column, 38)));
+        column->setMaximumHeight(120);
+        QCOMPARE(column->sizeHint().height(), 120);
+        QCOMPARE(Painted(*column, QSize(Column, 120)), Painted(label, QSize(Column, 120)));
     }
 
     // Texts the label does not lay out as a plain document keep the text
