@@ -100,10 +100,13 @@ function(tamrix_unity_sources out_var name)
         endif()
     endforeach()
     set_source_files_properties(${cpp_sources} PROPERTIES HEADER_FILE_ONLY ON)
-    # The compiler takes the included sources for headers and warns of their
+    # gcc takes the included sources for headers and warns of their
     # types that hold a type of an anonymous namespace, which a header shared
     # by several files could break; a source is included once.
-    set_source_files_properties(${generated} PROPERTIES SKIP_AUTOGEN ON COMPILE_OPTIONS -Wno-subobject-linkage)
+    set_source_files_properties(${generated} PROPERTIES SKIP_AUTOGEN ON)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set_source_files_properties(${generated} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    endif()
     set(${out_var} ${generated} PARENT_SCOPE)
 endfunction()
 

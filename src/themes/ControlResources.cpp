@@ -108,7 +108,7 @@ ControlResources::ControlResources()
         };
         return QVariant::fromValue(ControlThemePtr(theme));
     });
-    m_builders.insert(QStringLiteral("OztContinuousToolbarButtonTheme"), [this] {
+    m_builders.insert(QStringLiteral("OztContinuousToolbarButtonTheme"), [] {
         auto theme = std::make_shared<ControlTheme>();
         theme->TargetType = QStringLiteral("Button");
         theme->Setters = {{QStringLiteral("Template"), Static(QStringLiteral("OztToolbarButtonTemplate"))}};

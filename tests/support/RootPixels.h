@@ -56,7 +56,7 @@ inline bool WaitForRootColour(const QWidget* widget, QPoint local, const QColor&
 #define TAMRIX_WAIT_ROOT_COLOUR(widget, local, expected)                                                               \
     do {                                                                                                               \
         QColor seen_;                                                                                                  \
-        const QColor expected_(expected);                                                                              \
+        const QColor expected_{expected};                                                                              \
         QVERIFY2(Tamrix::Test::WaitForRootColour((widget), (local), expected_, &seen_),                                \
                  qPrintable(QStringLiteral("%1 at (%2, %3): %4, expected %5")                                          \
                                 .arg(QLatin1String(#widget))                                                           \

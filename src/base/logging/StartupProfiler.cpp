@@ -62,8 +62,9 @@ qint64 ResidentBytes()
 
 double StartupProfiler::ElapsedMs()
 {
-    const auto elapsed = Clock::now() - Profiler().Start;
-    return std::chrono::duration<double, std::milli>(elapsed).count();
+    // The start first: the state may begin with this call.
+    const Clock::time_point start = Profiler().Start;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void StartupProfiler::Mark(const QString& name)

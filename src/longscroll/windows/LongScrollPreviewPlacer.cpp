@@ -6,12 +6,12 @@ namespace Ostrane::LongScroll {
 
 namespace {
 
-int Right(const QRect& r)
+int OuterRight(const QRect& r)
 {
     return r.x() + r.width();
 }
 
-int Bottom(const QRect& r)
+int OuterBottom(const QRect& r)
 {
     return r.y() + r.height();
 }
@@ -20,7 +20,7 @@ int Bottom(const QRect& r)
 
 bool LongScrollPreviewPlacer::Intersects(const QRect& a, const QRect& b)
 {
-    return a.x() < Right(b) && b.x() < Right(a) && a.y() < Bottom(b) && b.y() < Bottom(a);
+    return a.x() < OuterRight(b) && b.x() < OuterRight(a) && a.y() < OuterBottom(b) && b.y() < OuterBottom(a);
 }
 
 QRect LongScrollPreviewPlacer::Inflated(const QRect& rect, int by)
@@ -32,21 +32,21 @@ std::array<QRect, 2> LongScrollPreviewPlacer::BuildCandidates(const QRect& regio
                                                               int height, bool preferLeft, bool preferBelow)
 {
     if (axis == ScrollAxis::Horizontal) {
-        const int x = Right(region) - width;
-        const QRect below(x, Bottom(region) + RegionGap, width, height);
+        const int x = OuterRight(region) - width;
+        const QRect below(x, OuterBottom(region) + RegionGap, width, height);
         const QRect above(x, region.y() - RegionGap - height, width, height);
         return preferBelow ? std::array{below, above} : std::array{above, below};
     }
-    const int y = Bottom(region) - height;
-    const QRect right(Right(region) + RegionGap, y, width, height);
+    const int y = OuterBottom(region) - height;
+    const QRect right(OuterRight(region) + RegionGap, y, width, height);
     const QRect left(region.x() - RegionGap - width, y, width, height);
     return preferLeft ? std::array{left, right} : std::array{right, left};
 }
 
 QRect LongScrollPreviewPlacer::ClampRect(const QRect& rect, const QRect& bounds)
 {
-    const int x = std::clamp(rect.x(), bounds.x(), std::max(bounds.x(), Right(bounds) - rect.width()));
-    const int y = std::clamp(rect.y(), bounds.y(), std::max(bounds.y(), Bottom(bounds) - rect.height()));
+    const int x = std::clamp(rect.x(), bounds.x(), std::max(bounds.x(), OuterRight(bounds) - rect.width()));
+    const int y = std::clamp(rect.y(), bounds.y(), std::max(bounds.y(), OuterBottom(bounds) - rect.height()));
     return QRect(x, y, rect.width(), rect.height());
 }
 

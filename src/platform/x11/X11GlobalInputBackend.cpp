@@ -11,12 +11,9 @@
 #include "platform/x11/X11WheelClicks.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
+#include "platform/x11/XcbXkb.h"
 
 #include <xcb/xinput.h>
-// The header names a member "explicit", a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 #include <xcb/xtest.h>
 
 #include <X11/keysym.h>

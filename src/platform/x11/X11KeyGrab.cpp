@@ -2,11 +2,7 @@
 
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
-
-// The header names a member "explicit", a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
+#include "platform/x11/XcbXkb.h"
 
 #include <QList>
 

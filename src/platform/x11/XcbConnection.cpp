@@ -2,16 +2,13 @@
 
 #include "platform/native/NativeError.h"
 #include "platform/x11/XcbReply.h"
+#include "platform/x11/XcbXkb.h"
 
 #include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
-// xkb.h names a field "explicit".
-#define explicit xkb_explicit
-#include <xcb/xkb.h>
-#undef explicit
 #include <xcb/xtest.h>
 
 namespace Ostrane::Platform::X11 {

@@ -16,7 +16,7 @@ class ErasureShape;
 namespace Ostrane::Services {
 
 class CaptureAnnotationController;
-class TextLayerInfo;
+struct TextLayerInfo;
 
 // The eraser of the capture overlay. It never changes pixels: each gesture
 // becomes one erasure shape holding its marks (circles along the pointer, or

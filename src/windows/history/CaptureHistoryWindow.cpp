@@ -533,7 +533,7 @@ QWidget* CaptureHistoryWindow::BuildDetailPane()
     thumbHost->SetChild(m_preview);
     stack->addWidget(thumbHost);
 
-    const auto value = [this](const QString& name) {
+    const auto value = [](const QString& name) {
         return PlainLabel({}, name, 12, QStringLiteral("OztTextSecondaryBrush"));
     };
     auto* meta = new QVBoxLayout;

@@ -209,7 +209,7 @@ void StickerTextSelectionController::StartPersistentRecognition()
                   ShowCanvas(true);
                   ToastAtTopCore(QStringLiteral("请拖选要复制的文本"));
               })
-        .onFailed(self, [this, self, turnOff](const std::exception& exception) {
+        .onFailed(self, [self, turnOff](const std::exception& exception) {
             AppLogger::Error(QStringLiteral("StickerWindow: OCR 识别开启失败"), exception);
             StickerToastWindow::ShowAtTop(QStringLiteral("OCR 识别失败"));
             if (self)

@@ -52,7 +52,7 @@ class StickerImageAdjustController;
 class StickerPinSync;
 class StickerPresetMenuController;
 struct PinFrame;
-class StickerLayer;
+struct StickerLayer;
 class StickerLayerStack;
 class StickerTextBlock;
 

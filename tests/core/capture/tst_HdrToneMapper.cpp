@@ -14,7 +14,7 @@ namespace {
 
 // FP16 bit patterns.
 constexpr quint16 Zero = 0x0000;
-constexpr quint16 Half = 0x3800;
+[[maybe_unused]] constexpr quint16 Half = 0x3800;
 constexpr quint16 One = 0x3C00;
 constexpr quint16 Two = 0x4000;
 constexpr quint16 TwoAndAHalf = 0x4100;

@@ -33,7 +33,7 @@ QList<HtmlLine> Parse(const QString& html, std::optional<HtmlColor>* background 
     return lines;
 }
 
-const HtmlColor Default = HtmlColor::FromRgba(0x33, 0x33, 0x33);
+[[maybe_unused]] const HtmlColor Default = HtmlColor::FromRgba(0x33, 0x33, 0x33);
 
 } // namespace
 

@@ -395,7 +395,7 @@ private slots:
     {
         QTest::addColumn<QRectF>("neighbour");
         QTest::addColumn<QRectF>("expected");
-        const QRectF box(100, 100, 40, 30);
+        [[maybe_unused]] const QRectF box(100, 100, 40, 30);
         QTest::newRow("region on the right") << QRectF(200, 110, 30, 30) << QRectF(0, 100, 198, 30);
         QTest::newRow("region on the left") << QRectF(20, 90, 30, 20) << QRectF(52, 100, 248, 30);
         QTest::newRow("region on other rows") << QRectF(200, 140, 30, 30) << QRectF(0, 100, 300, 30);
@@ -434,7 +434,7 @@ private slots:
     {
         QTest::addColumn<QList<QRectF>>("neighbours");
         QTest::addColumn<QRectF>("expected");
-        const QRectF box(100, 100, 40, 20);
+        [[maybe_unused]] const QRectF box(100, 100, 40, 20);
         QTest::newRow("free") << QList<QRectF>{} << QRectF(100, 40, 40, 140);
         QTest::newRow("neighbours above and below")
             << QList<QRectF>{{90, 60, 30, 20}, {130, 150, 50, 10}} << QRectF(100, 82, 40, 66);

@@ -139,7 +139,7 @@ void tst_NativeRecordingCapture::cursorDrawnAtItsHotspotWhenAsked_data()
     QTest::addColumn<QPoint>("pointer");
     QTest::addColumn<bool>("draw");
     QTest::addColumn<QRect>("red"); // in the region's pixels
-    const QRect region(100, 100, 320, 240);
+    [[maybe_unused]] const QRect region(100, 100, 320, 240);
     QTest::newRow("inside") << QPoint(200, 200) << true << QRect(96, 96, 16, 16);
     QTest::newRow("not asked") << QPoint(200, 200) << false << QRect();
     QTest::newRow("partly outside, clipped") << QPoint(102, 102) << true << QRect(0, 0, 14, 14);

@@ -301,7 +301,7 @@ void tst_X11ScreenGrabber::framesReleasedOnOtherThreads()
     QString failures[Threads];
     std::thread grabbers[Threads];
     for (int i = 0; i < Threads; ++i) {
-        grabbers[i] = std::thread([&releaser, &failures, i, Colour] {
+        grabbers[i] = std::thread([&releaser, &failures, i] {
             for (int round = 0; round < 8; ++round) {
                 QImage frame = GrabRoot().Image;
                 if (failures[i].isEmpty())

@@ -101,7 +101,7 @@ void tst_CaptureAutoMosaicController::paddingTable_data()
 {
     QTest::addColumn<QRectF>("line");
     QTest::addColumn<QRectF>("box");
-    const QRectF bounds(100, 100, 400, 300);
+    [[maybe_unused]] const QRectF bounds(100, 100, 400, 300);
     QTest::newRow("30x10: 4 px each side") << QRectF(200, 200, 30, 10) << QRectF(196, 196, 38, 18);
     QTest::newRow("200 wide: 10 px left and right") << QRectF(200, 200, 200, 10) << QRectF(190, 196, 220, 18);
     QTest::newRow("50 high: 8 px top and bottom") << QRectF(200, 200, 60, 50) << QRectF(192.8, 192, 74.4, 66);

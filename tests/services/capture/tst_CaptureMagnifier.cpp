@@ -124,7 +124,7 @@ void tst_CaptureMagnifier::hostFlipsAtTheFarEdges_data()
 {
     QTest::addColumn<QPointF>("position");
     QTest::addColumn<QPointF>("topLeft");
-    const QSizeF canvas(1000, 600);
+    [[maybe_unused]] const QSizeF canvas(1000, 600);
     QTest::newRow("beside the pointer") << QPointF(100, 100) << QPointF(110, 110);
     QTest::newRow("right edge") << QPointF(900, 100) << QPointF(738, 110);
     QTest::newRow("bottom edge") << QPointF(100, 500) << QPointF(110, 338);

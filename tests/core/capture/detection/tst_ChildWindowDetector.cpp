@@ -16,8 +16,6 @@ using Tamrix::Test::XClient;
 
 namespace {
 
-constexpr int GenerousMs = 10'000;
-
 // A native child window of the toolkit, as Tk, Motif or Wine applications
 // have them.
 // Owned by its parent.
