@@ -8,6 +8,7 @@
 #include "app/ElevationHelper.h"
 #include "app/Program.h"
 #include "app/capture/CaptureEntry.h"
+#include "app/memory/IdleOcrRelease.h"
 #include "app/memory/MemoryCleanup.h"
 #include "app/pin/ClipboardPin.h"
 #include "app/tooltips/ToolTipHold.h"
@@ -135,15 +136,23 @@ App::App(QObject* parent)
     Services::AiVisionEntry::SetPromptInput(std::make_shared<Windows::AiPromptInputWindows>());
     Services::CaptureFeatureFlows::SetWindows(std::make_shared<Windows::CaptureFeatureWindows>());
     m_memoryCleanup = std::make_unique<MemoryCleanup>([this] { return CaptureRunning(); });
+    m_idleOcrRelease = new IdleOcrRelease(
+        [] { return !Windows::StickerRegistry::Open().isEmpty(); }, [this] { return CaptureRunning(); },
+        MemoryCleanupPoster(QStringLiteral("OcrQuietEvict")), IdleOcrRelease::DefaultGrace, this);
     Windows::StickerRegistry::SetMemoryFreedHandler([guard = QPointer<App>(this)](const QString& reason) {
-        if (guard)
-            guard->RequestMemoryCleanup(reason);
+        if (!guard)
+            return;
+        guard->RequestMemoryCleanup(reason);
+        if (reason == u"StickerClosed")
+            guard->m_idleOcrRelease->Arm();
     });
-    // Told on the run's thread; the clean-up is asked for from the UI thread.
+    // Told on the run's thread.
     Core::Capture::PaddleOcrService::SetRunEndedHandler([guard = QPointer<App>(this)] {
         UiDispatcher::Post(Priority::Background, [guard] {
-            if (guard)
-                guard->RequestMemoryCleanup(QStringLiteral("OcrRunEnded"));
+            if (!guard)
+                return;
+            guard->RequestMemoryCleanup(QStringLiteral("OcrRunEnded"));
+            guard->m_idleOcrRelease->Arm();
         });
     });
     CreateCaptureEntry();
@@ -199,6 +208,16 @@ bool App::TextGrabRunning() const
 void App::RequestMemoryCleanup(const QString& reason)
 {
     m_memoryCleanup->Request(reason);
+}
+
+std::function<void()> App::MemoryCleanupPoster(const QString& reason)
+{
+    return [guard = QPointer<App>(this), reason] {
+        UiDispatcher::Post(Priority::Background, [guard, reason] {
+            if (guard)
+                guard->RequestMemoryCleanup(reason);
+        });
+    };
 }
 
 void App::ForceMemoryCleanup(const QString& reason)
@@ -594,8 +613,10 @@ void App::StartOcrEvictionTimer()
     m_ocrEvictionTimer->setInterval(OcrEvictPeriodMs);
     connect(m_ocrEvictionTimer, &QTimer::timeout, this, [this] {
         UiDispatcher::Post(Priority::Background, [self = QPointer<App>(this)] {
-            if (self && Services::CaptureSession::TryEvictIdleOcr(std::chrono::seconds(OcrIdleSeconds)))
-                self->RequestMemoryCleanup(QStringLiteral("OcrIdleEvict"));
+            // The clean-up follows the disposal, which frees the models.
+            if (self)
+                Services::CaptureSession::TryEvictIdleOcr(std::chrono::seconds(OcrIdleSeconds),
+                                                          self->MemoryCleanupPoster(QStringLiteral("OcrIdleEvict")));
         });
     });
     m_ocrEvictionTimer->start();

@@ -52,6 +52,7 @@ class CaptureEntry;
 class ClipboardPin;
 class CommandIpc;
 class MemoryCleanup;
+class IdleOcrRelease;
 class TrayIconController;
 
 // The tray program: brings the services up in their fixed order, runs every
@@ -187,6 +188,8 @@ public:
     // At the UI thread's idle priority; skipped during a capture and more
     // often than once in 5 s.
     void RequestMemoryCleanup(const QString& reason);
+    // Asks for the clean-up from any thread.
+    std::function<void()> MemoryCleanupPoster(const QString& reason);
     void ForceMemoryCleanup(const QString& reason);
     MemoryCleanup& MemoryCleaner() const { return *m_memoryCleanup; }
 
@@ -268,6 +271,7 @@ private:
     std::unique_ptr<CaptureEntry> m_captureEntry;
     std::unique_ptr<ClipboardPin> m_clipboardPin;
     std::unique_ptr<MemoryCleanup> m_memoryCleanup;
+    IdleOcrRelease* m_idleOcrRelease = nullptr;
     QObject* m_colorSchemeWatcher = nullptr;
     QPointer<Windows::SettingsWindow> m_settingsWindow;
     std::unique_ptr<Core::CloudSync::CloudAutoSyncService> m_autoSync;

@@ -2,6 +2,7 @@
 
 #include "base/logging/AppLogger.h"
 #include "base/logging/StartupProfiler.h"
+#include "core/onnx/OnnxRuntime.h"
 #include "platform/messaging/UiDispatcher.h"
 
 #include <QElapsedTimer>
@@ -99,6 +100,7 @@ void MemoryCleanup::ReclaimNow()
 {
     QPixmapCache::clear();
     malloc_trim(0);
+    Core::Onnx::OnnxRuntime::PageOutIdleCode();
 }
 
 qint64 MemoryCleanup::ResidentBytes()

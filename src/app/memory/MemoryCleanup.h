@@ -35,7 +35,8 @@ public:
 
     qint64 LastCleanupTick() const { return m_lastCleanupTick.load(); }
 
-    // The heap's free pages back to the system, and Qt's pixmap cache.
+    // The heap's free pages back to the system, Qt's pixmap cache, and the
+    // inference library's code while no model is open.
     static void ReclaimNow();
     static qint64 SteadyNowMs();
     static qint64 ResidentBytes();

@@ -1,6 +1,7 @@
 #include "core/onnx/OnnxRuntime.h"
 
 #include "core/deps/DependencyManager.h"
+#include "platform/process/MappedFilePages.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,18 @@ QString Describe(const QString& libraryPath, const QString& what)
     throw OnnxRuntimeLoadError(text.toStdString());
 }
 
+struct SharedRuntimeSlot
+{
+    QMutex Lock;
+    std::shared_ptr<OnnxRuntime> Runtime;
+};
+
+SharedRuntimeSlot& SharedRuntime()
+{
+    static SharedRuntimeSlot slot;
+    return slot;
+}
+
 } // namespace
 
 OnnxRuntime::~OnnxRuntime()
@@ -46,12 +59,25 @@ QString OnnxRuntime::DefaultLibraryPath()
 
 std::shared_ptr<OnnxRuntime> OnnxRuntime::Shared()
 {
-    static QMutex mutex;
-    static std::shared_ptr<OnnxRuntime> shared;
-    QMutexLocker locker(&mutex);
-    if (!shared)
-        shared = Load(DefaultLibraryPath());
-    return shared;
+    SharedRuntimeSlot& slot = SharedRuntime();
+    QMutexLocker locker(&slot.Lock);
+    if (!slot.Runtime)
+        slot.Runtime = Load(DefaultLibraryPath());
+    return slot.Runtime;
+}
+
+qint64 OnnxRuntime::PageOutIdleCode()
+{
+    std::shared_ptr<OnnxRuntime> runtime;
+    {
+        SharedRuntimeSlot& slot = SharedRuntime();
+        QMutexLocker locker(&slot.Lock);
+        runtime = slot.Runtime;
+    }
+    // A session opened meanwhile only faults the pages in again.
+    if (!runtime || runtime->OpenSessions() > 0)
+        return 0;
+    return Platform::MappedFilePages::PageOut(runtime->LibraryPath());
 }
 
 std::shared_ptr<OnnxRuntime> OnnxRuntime::Load(const QString& libraryPath)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -29,7 +30,8 @@ public:
 // The loaded ONNX Runtime library, its function table and the one
 // environment of the process. Sessions and values hold it shared, so the
 // environment outlives every session whatever order owners go in. The library
-// itself stays loaded: its worker threads may outlive any owner.
+// itself stays loaded: its worker threads may outlive any owner. Its code can
+// leave memory while no session is open (PageOutIdleCode).
 class OnnxRuntime
 {
 public:
@@ -46,6 +48,10 @@ public:
     // The library of the installed "ocr" component, else of "matting";
     // empty when neither is installed.
     static QString DefaultLibraryPath();
+    // The shared library's code handed back to the kernel while no session
+    // of it is open; it loads again from the file with the next session.
+    // Bytes advised, 0 when nothing was paged out.
+    static qint64 PageOutIdleCode();
 
     QString LibraryPath() const { return m_libraryPath; }
     QString Version() const { return m_version; }
@@ -60,13 +66,19 @@ public:
     // is not success.
     void Check(Ort::Status* status, const char* call) const;
 
+    // Sessions made from this library and not yet released.
+    int OpenSessions() const { return m_openSessions.load(); }
+
 private:
+    friend class OnnxSession;
+
     OnnxRuntime() = default;
 
     QString m_libraryPath;
     QString m_version;
     const void* const* m_table = nullptr;
     Ort::Env* m_env = nullptr;
+    mutable std::atomic<int> m_openSessions{0};
 };
 
 } // namespace Ostrane::Core::Onnx

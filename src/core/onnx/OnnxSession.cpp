@@ -119,11 +119,13 @@ OnnxSession::OnnxSession(std::shared_ptr<const OnnxRuntime> runtime, const QStri
         m_runtime->Get<Ort::ReleaseFn<Ort::Session>>(Ort::Slot::ReleaseSession)(m_session);
         throw;
     }
+    ++m_runtime->m_openSessions;
 }
 
 OnnxSession::~OnnxSession()
 {
     m_runtime->Get<Ort::ReleaseFn<Ort::Session>>(Ort::Slot::ReleaseSession)(m_session);
+    --m_runtime->m_openSessions;
 }
 
 QList<QByteArray> OnnxSession::ReadNames(std::size_t countSlot, std::size_t nameSlot, const char* call) const

@@ -306,8 +306,10 @@ public:
     // an engine was installed. Asks for nothing and offers nothing.
     static bool IsSharedOcrReady();
     // Releases the engine when nobody asked for it during idleSpan; true
-    // when it released one. The disposal runs on the pool.
-    static bool TryEvictIdleOcr(std::chrono::seconds idleSpan);
+    // when it released one. The disposal runs on the pool, which then logs
+    // disposedLine (by default the ten idle minutes) and calls disposed.
+    static bool TryEvictIdleOcr(std::chrono::seconds idleSpan, std::function<void()> disposed = {},
+                                const QString& disposedLine = {});
     // Disposes the engine (program exit, component removed).
     static void ShutdownSharedOcr();
     // For tests: another engine (null: none held) and another clock.

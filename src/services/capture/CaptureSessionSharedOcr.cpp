@@ -98,7 +98,8 @@ void CaptureSession::SetSharedOcrClock(Clock utcNow)
     holder.UtcNow = std::move(utcNow);
 }
 
-bool CaptureSession::TryEvictIdleOcr(std::chrono::seconds idleSpan)
+bool CaptureSession::TryEvictIdleOcr(std::chrono::seconds idleSpan, std::function<void()> disposed,
+                                     const QString& disposedLine)
 {
     std::shared_ptr<Core::Capture::OcrLineRecognizer> evicted;
     {
@@ -115,11 +116,16 @@ bool CaptureSession::TryEvictIdleOcr(std::chrono::seconds idleSpan)
         return false;
     // The pool task shares the engine: a thread still recognising with it
     // keeps it alive, and the disposal waits for that run.
-    QThreadPool::globalInstance()->start([evicted = std::move(evicted)]() mutable {
-        DisposeQuietly(*evicted);
-        evicted.reset();
-        AppLogger::Debug(QStringLiteral("OCR 引擎空闲超过 10 分钟，ONNX 会话已释放（下次使用时重建）"));
-    });
+    QThreadPool::globalInstance()->start(
+        [evicted = std::move(evicted), disposed = std::move(disposed), disposedLine]() mutable {
+            DisposeQuietly(*evicted);
+            evicted.reset();
+            AppLogger::Debug(disposedLine.isEmpty()
+                                 ? QStringLiteral("OCR 引擎空闲超过 10 分钟，ONNX 会话已释放（下次使用时重建）")
+                                 : disposedLine);
+            if (disposed)
+                disposed();
+        });
     return true;
 }
 

@@ -23,6 +23,7 @@ private slots:
     void sharedLibraryLoads();
     void runsAModel();
     void sessionFailuresNameTheCall();
+    void codeLeavesMemoryOnlyWhileNoSessionIsOpen();
     void outputOfTheWrongSizeIsRefused();
 
 private:
@@ -134,6 +135,23 @@ void tst_OnnxRuntime::sessionFailuresNameTheCall()
     const OnnxSession session(OnnxRuntime::Shared(), m_models.filePath(u"modnet.onnx"_qs), {});
     const OnnxTensor input = OnnxTensor::FromFloats(session.Runtime(), std::vector<float>(12), {1, 3, 2, 2});
     QVERIFY_THROWS_EXCEPTION(OnnxRuntimeError, session.Run({{"input", &input}}, {"mask"}));
+}
+
+void tst_OnnxRuntime::codeLeavesMemoryOnlyWhileNoSessionIsOpen()
+{
+    const std::shared_ptr<OnnxRuntime> runtime = OnnxRuntime::Shared();
+    const QString model = m_models.filePath(u"modnet.onnx"_qs);
+    {
+        const OnnxSession session(runtime, model, {});
+        QCOMPARE(runtime->OpenSessions(), 1);
+        QCOMPARE(OnnxRuntime::PageOutIdleCode(), 0);
+    }
+    QCOMPARE(runtime->OpenSessions(), 0);
+    QVERIFY(OnnxRuntime::PageOutIdleCode() > 0);
+    // The next session loads the code again from the file.
+    const OnnxSession session(runtime, model, {});
+    const OnnxTensor input = OnnxTensor::FromFloats(session.Runtime(), {1.0f, 1.0f, 1.0f}, {1, 3, 1, 1});
+    QCOMPARE(session.Run({{"input", &input}}, {"output"}).front().Shape(), (std::vector<std::int64_t>{1, 1, 1, 1}));
 }
 
 void tst_OnnxRuntime::outputOfTheWrongSizeIsRefused()

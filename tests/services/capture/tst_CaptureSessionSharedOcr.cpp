@@ -1,5 +1,6 @@
 #include "core/capture/ocr/PaddleOcrService.h"
 #include "services/capture/CaptureSession.h"
+#include "support/SharedOcrFixture.h"
 #include "support/TestSupport.h"
 
 #include <QFuture>
@@ -16,32 +17,12 @@ using Ostrane::Core::Capture::OcrLineRecognizer;
 using Ostrane::Core::Capture::OcrLineRegion;
 using Ostrane::Core::Capture::PaddleOcrService;
 using Tamrix::Test::LogWatch;
+using CountingEngine = Tamrix::Test::CountingOcrEngine;
 
 namespace {
 
 const QString EvictedLine = QStringLiteral("OCR 引擎空闲超过 10 分钟，ONNX 会话已释放（下次使用时重建）");
 constexpr std::chrono::seconds IdleSpan{600};
-
-// A clock the test moves by hand.
-struct ManualClock
-{
-    QDateTime Now = QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
-
-    void Advance(std::chrono::seconds span) { Now = Now.addSecs(span.count()); }
-};
-
-// An engine that notes its disposal.
-class CountingEngine final : public OcrLineRecognizer
-{
-public:
-    QFuture<QList<OcrLineRegion>> ExtractLinesWithBoxesAsync(const QImage&) override
-    {
-        return QtFuture::makeReadyFuture(QList<OcrLineRegion>{});
-    }
-    void Dispose() override { ++Disposals; }
-
-    std::atomic_int Disposals{0};
-};
 
 } // namespace
 
@@ -57,16 +38,17 @@ private slots:
     void idleSpans();
     void requestsNineMinutesApartKeepTheEngine();
     void evictionDisposesOnThePoolAndSparesUsers();
+    void evictionTellsItsCallerAfterTheDisposal();
     void shutdownDisposesAndResetsTheRequestTime();
     void missingComponentIsOfferedAndReportedByTheEngine();
 
 private:
-    ManualClock m_clock;
+    Tamrix::Test::ManualUtcClock m_clock;
 };
 
 void tst_CaptureSessionSharedOcr::init()
 {
-    m_clock = ManualClock();
+    m_clock = Tamrix::Test::ManualUtcClock();
     CaptureSession::SetSharedOcrClock([this] { return m_clock.Now; });
     CaptureSession::ShutdownSharedOcr();
 }
@@ -150,6 +132,22 @@ void tst_CaptureSessionSharedOcr::evictionDisposesOnThePoolAndSparesUsers()
     QVERIFY(inUse->ExtractLinesWithBoxesAsync(QImage(4, 4, QImage::Format_RGB32)).result().isEmpty());
     inUse.reset();
     QVERIFY(watched.expired());
+}
+
+void tst_CaptureSessionSharedOcr::evictionTellsItsCallerAfterTheDisposal()
+{
+    const auto engine = std::make_shared<CountingEngine>();
+    CaptureSession::SetSharedOcrService(engine);
+    (void)CaptureSession::GetSharedOcrService();
+    std::atomic_int disposalsSeen{-1};
+    const LogWatch log;
+
+    QVERIFY(CaptureSession::TryEvictIdleOcr(
+        std::chrono::seconds(0), [&] { disposalsSeen = engine->Disposals.load(); }, QStringLiteral("released now")));
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(disposalsSeen.load(), 1);
+    QVERIFY(log.Contains(QStringLiteral("DEBUG"), QStringLiteral("released now")));
+    QVERIFY(!log.Contains(QStringLiteral("DEBUG"), EvictedLine));
 }
 
 void tst_CaptureSessionSharedOcr::shutdownDisposesAndResetsTheRequestTime()
