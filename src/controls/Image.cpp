@@ -26,7 +26,7 @@ void Image::resizeEvent(QResizeEvent* event)
 
 void Image::paintEvent(QPaintEvent* event)
 {
-    if (m_picture.isNull()) {
+    if (m_picture.isNull() || hasScaledContents()) {
         QLabel::paintEvent(event);
         return;
     }
@@ -54,7 +54,7 @@ void Image::Render()
     // The label measures itself by its picture: one of the same size (the
     // other look of a logo) is only drawn anew, not laid out again.
     const QPixmap measured = pixmap();
-    const bool sameSize = !measured.isNull() && measured.size() == picture.size() &&
+    const bool sameSize = !hasScaledContents() && !measured.isNull() && measured.size() == picture.size() &&
                           measured.devicePixelRatio() == picture.devicePixelRatio();
     m_picture = std::move(picture);
     if (sameSize)
