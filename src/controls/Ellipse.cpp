@@ -1,5 +1,7 @@
 #include "controls/Ellipse.h"
 
+#include "controls/CachedPathFill.h"
+#include "controls/ImageCore.h"
 #include "controls/StyleValues.h"
 #include "themes/ThemeResolver.h"
 
@@ -71,12 +73,50 @@ void Ellipse::paintEvent(QPaintEvent*)
     if (fill.style() == Qt::NoBrush && !stroke)
         return;
     QPainter painter(this);
+    if (!stroke && CachedPathFill::BlitsExactly(painter)) {
+        if (const QImage* picture = FillPicture(fill)) {
+            DrawImageRows(painter, QPoint(0, 0), *picture, picture->rect());
+            return;
+        }
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(stroke ? QPen(*stroke, m_strokeThickness) : QPen(Qt::NoPen));
     painter.setBrush(fill);
     // The ring lies inside the box, as a stroke of the shape's edge does.
     const double inset = stroke ? m_strokeThickness / 2 : 0;
     painter.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+}
+
+const QImage* Ellipse::FillPicture(const QBrush& fill)
+{
+    // Small ones (dots, avatars) fill faster than an image of them blends.
+    constexpr qint64 MinPixels = 128 * 128;
+    if (qint64(width()) * height() < MinPixels || fill.style() == Qt::TexturePattern)
+        return nullptr;
+    for (const Look& look : m_looks) {
+        if (look.Size == size() && look.Brush == fill)
+            return &look.Image;
+    }
+    // A look painted once (a step of a glide) makes no image.
+    const std::pair<QSize, QBrush> now{size(), fill};
+    if (m_paintedOnce != now) {
+        m_paintedOnce = now;
+        return nullptr;
+    }
+    // Filled on a clear image, each pixel takes the colour and coverage
+    // that it blends with on the target, so drawing it gives the same pixels.
+    QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(rect()));
+    }
+    m_looks[1] = std::move(m_looks[0]);
+    m_looks[0] = {size(), fill, std::move(picture)};
+    return &m_looks[0].Image;
 }
 
 } // namespace Ostrane::Controls

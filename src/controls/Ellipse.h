@@ -2,7 +2,11 @@
 
 #include <QBrush>
 #include <QImage>
+#include <QSize>
 #include <QWidget>
+
+#include <array>
+#include <optional>
 
 namespace Ostrane::Controls {
 
@@ -33,6 +37,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A large fill drawn from an image of it once it is painted a second
+    // time: rasterizing a curved, antialiased outline with a gradient costs
+    // far more than blending its image, and Qt spreads such a fill over its
+    // thread pool and waits for it. The last two looks are kept (light and
+    // dark).
+    struct Look
+    {
+        QSize Size;
+        QBrush Brush;
+        QImage Image;
+    };
+    const QImage* FillPicture(const QBrush& fill);
+
+    std::array<Look, 2> m_looks;
+    std::optional<std::pair<QSize, QBrush>> m_paintedOnce;
     QString m_fillKey;
     QImage m_image;
     QString m_strokeKey;

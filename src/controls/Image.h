@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 
 namespace Ostrane::Controls {
 
@@ -18,11 +19,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Render();
 
     QIcon m_source;
+    // What is drawn; the label keeps the first picture of this size for
+    // its measure.
+    QPixmap m_picture;
 };
 
 } // namespace Ostrane::Controls

@@ -4,6 +4,7 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyleValues.h"
 #include "themes/ControlTemplate.h"
+#include "themes/StyleValueResolution.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
 
@@ -65,7 +66,7 @@ StyledTextBox::StyledTextBox(const QString& text, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
         if (m_recolour.RunNow(this))
-            RefreshStyle();
+            Recolour();
     });
     connect(&Themes::ThemeStyles::Application(), &Themes::ThemeStyles::Changed, this, &StyledTextBox::RefreshStyle);
     RefreshStyle();
@@ -79,7 +80,7 @@ QColor StyledTextBox::WatermarkColor() const
 bool StyledTextBox::event(QEvent* event)
 {
     if (m_recolour.DueOn(event))
-        RefreshStyle();
+        Recolour();
     switch (event->type()) {
     case QEvent::DynamicPropertyChange:
         if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == StyleClasses::PropertyName)
@@ -105,12 +106,11 @@ bool StyledTextBox::event(QEvent* event)
 void StyledTextBox::Settle() const
 {
     if (m_recolour.Waiting())
-        const_cast<StyledTextBox*>(this)->RefreshStyle();
+        const_cast<StyledTextBox*>(this)->Recolour();
 }
 
 void StyledTextBox::RefreshStyle()
 {
-    m_recolour.Done();
     const StyleValues style(this, QStringLiteral("TextBox"), StyleValues::StatesOf(this));
     // A rule may hand out a template of its own (the workspace field).
     const Themes::ControlTemplatePtr ruled = style.Template();
@@ -123,26 +123,13 @@ void StyledTextBox::RefreshStyle()
     }
     const StyleValues frame(style, *framePart);
     const StyleValues watermark(style, *watermarkPart);
-    m_background = frame.BrushOr(QStringLiteral("Background"), QBrush());
-    m_border = frame.BrushOr(QStringLiteral("BorderBrush"), QBrush());
-    m_borderThickness = frame.Thickness(QStringLiteral("BorderThickness")).value_or(QMarginsF()).left();
+    m_variantValues = {
+        frame.Find(QStringLiteral("Background")),        frame.Find(QStringLiteral("BorderBrush")),
+        frame.Find(QStringLiteral("BorderThickness")),   style.Find(QStringLiteral("Foreground")),
+        style.Find(QStringLiteral("SelectionBrush")),    style.Find(QStringLiteral("SelectionForegroundBrush")),
+        style.Find(QStringLiteral("Padding")),           watermark.Find(QStringLiteral("Foreground")),
+        watermark.NumberOr(QStringLiteral("Opacity"), 1)};
     m_cornerRadius = frame.Radius(QStringLiteral("CornerRadius")).value_or(CornerRadius()).TopLeft;
-
-    QPalette p = palette();
-    p.setColor(QPalette::Base, Qt::transparent);
-    const QColor primary =
-        Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztTextPrimaryBrush"), Qt::black);
-    p.setBrush(QPalette::Text, style.BrushOr(QStringLiteral("Foreground"), QBrush(primary)));
-    p.setBrush(QPalette::Highlight,
-               style.BrushOr(QStringLiteral("SelectionBrush"), QBrush(QColor::fromRgba(0x80797EFE))));
-    if (style.Find(QStringLiteral("SelectionForegroundBrush")))
-        p.setBrush(QPalette::HighlightedText, style.BrushOr(QStringLiteral("SelectionForegroundBrush"), QBrush()));
-    if (const auto brush = watermark.Brush(QStringLiteral("Foreground"))) {
-        QColor placeholder = brush->color();
-        placeholder.setAlphaF(placeholder.alphaF() * watermark.NumberOr(QStringLiteral("Opacity"), 1));
-        p.setColor(QPalette::PlaceholderText, placeholder);
-    }
-    setPalette(p);
 
     QFont f = font();
     if (const auto family = style.Literal(QStringLiteral("FontFamily"));
@@ -159,13 +146,7 @@ void StyledTextBox::RefreshStyle()
         f.setWeight(QFont::Weight(qRound(*weight)));
     setFont(f);
 
-    const QMarginsF padding =
-        m_padding.value_or(style.Thickness(QStringLiteral("Padding")).value_or(QMarginsF(2, 0, 2, 0)));
-    // Setting margins relays the text box out even when they stay.
-    const QMargins margins(qRound(padding.left()), qRound(padding.top()), qRound(padding.right()),
-                           qRound(padding.bottom()));
-    if (textMargins() != margins)
-        setTextMargins(margins);
+    Recolour();
     const Qt::Alignment horizontal = AlignmentOf(style, QStringLiteral("TextAlignment"), Qt::AlignLeft);
     const Qt::Alignment vertical = AlignmentOf(style, QStringLiteral("VerticalContentAlignment"), Qt::AlignVCenter);
     setAlignment((horizontal & Qt::AlignHorizontal_Mask) | (vertical & Qt::AlignVertical_Mask));
@@ -182,6 +163,43 @@ void StyledTextBox::RefreshStyle()
         setMinimumHeight(qRound(style.NumberOr(QStringLiteral("MinHeight"), 0)));
         setMaximumHeight(QWIDGETSIZE_MAX);
     }
+}
+
+void StyledTextBox::Recolour()
+{
+    m_recolour.Done();
+    const VariantValues& values = m_variantValues;
+    const auto brush = [this](const std::optional<Themes::StyleValue>& value) {
+        return value ? Themes::ResolveBrushValue(*value, this) : std::nullopt;
+    };
+    const auto thickness = [this](const std::optional<Themes::StyleValue>& value) {
+        return value ? Themes::ResolveThicknessValue(*value, this) : std::nullopt;
+    };
+    m_background = brush(values.Background).value_or(QBrush());
+    m_border = brush(values.Border).value_or(QBrush());
+    m_borderThickness = thickness(values.BorderThickness).value_or(QMarginsF()).left();
+
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    const QColor primary =
+        Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztTextPrimaryBrush"), Qt::black);
+    p.setBrush(QPalette::Text, brush(values.Foreground).value_or(QBrush(primary)));
+    p.setBrush(QPalette::Highlight, brush(values.Selection).value_or(QBrush(QColor::fromRgba(0x80797EFE))));
+    if (values.SelectionForeground)
+        p.setBrush(QPalette::HighlightedText, brush(values.SelectionForeground).value_or(QBrush()));
+    if (const auto watermark = brush(values.Watermark)) {
+        QColor placeholder = watermark->color();
+        placeholder.setAlphaF(placeholder.alphaF() * values.WatermarkOpacity);
+        p.setColor(QPalette::PlaceholderText, placeholder);
+    }
+    setPalette(p);
+
+    const QMarginsF padding = m_padding.value_or(thickness(values.Padding).value_or(QMarginsF(2, 0, 2, 0)));
+    // Setting margins relays the text box out even when they stay.
+    const QMargins margins(qRound(padding.left()), qRound(padding.top()), qRound(padding.right()),
+                           qRound(padding.bottom()));
+    if (textMargins() != margins)
+        setTextMargins(margins);
     update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/CachedPathFill.h"
 #include "controls/DeferredRecolour.h"
+#include "themes/StyleValue.h"
 
 #include <QLineEdit>
 #include <QMarginsF>
@@ -47,8 +48,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The matched values whose resources differ by variant: a switch
+    // resolves them again without matching the rules.
+    struct VariantValues
+    {
+        std::optional<Themes::StyleValue> Background;
+        std::optional<Themes::StyleValue> Border;
+        std::optional<Themes::StyleValue> BorderThickness;
+        std::optional<Themes::StyleValue> Foreground;
+        std::optional<Themes::StyleValue> Selection;
+        std::optional<Themes::StyleValue> SelectionForeground;
+        std::optional<Themes::StyleValue> Padding;
+        std::optional<Themes::StyleValue> Watermark;
+        double WatermarkOpacity = 1;
+    };
+
     void RefreshStyle();
-    // Restyles a control that waits, hidden, after a variant switch.
+    // Resolves the variant's values of the rules last matched.
+    void Recolour();
+    // Recolours a control that waits, hidden, after a variant switch.
     void Settle() const;
 
     QBrush m_background;
@@ -57,6 +75,7 @@ private:
     double m_cornerRadius = 0;
     std::optional<QMarginsF> m_padding;
     bool m_styledToolTip = false;
+    VariantValues m_variantValues;
     // The frame's fills, kept for the outline they were made of and shared
     // with the boxes of the thread of the same outline and colour.
     CachedPathFill m_backgroundFill{CachedPathFill::Sharing::Thread};

@@ -1,5 +1,6 @@
 #include "controls/StyleClasses.h"
 #include "controls/StyledTextBox.h"
+#include "support/LayoutRequests.h"
 #include "themes/ControlResources.h"
 #include "themes/ThemeResolver.h"
 #include "themes/ThemeStyles.h"
@@ -97,22 +98,28 @@ void tst_StyledTextBox::frameStates_data()
     QTest::addColumn<bool>("hovered");
     QTest::addColumn<QString>("background"); // a brush key, or "" for transparent
     QTest::addColumn<QString>("border");
-    for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
-        const char* v = variant == ThemeVariant::Light ? "light" : "dark";
-        QTest::addRow("%s idle", v) << variant << QString() << false << false << u"OztInputBgBrush"_qs
-                                    << u"OztBorderBrush"_qs;
-        QTest::addRow("%s hovered", v) << variant << QString() << false << true << u"OztComboBoxHoverBrush"_qs
-                                       << u"OztBorderBrush"_qs;
-        QTest::addRow("%s focused", v) << variant << QString() << true << false << u"OztInputBgBrush"_qs
-                                       << u"OztAccentBrush"_qs;
-        QTest::addRow("%s focused and hovered", v)
-            << variant << QString() << true << true << u"OztInputBgBrush"_qs << u"OztAccentBrush"_qs;
-        QTest::addRow("%s value box hovered", v)
-            << variant << u"toolVal"_qs << false << true << QString() << u"OztBorderBrush"_qs;
-        QTest::addRow("%s value box focused", v)
-            << variant << u"toolVal"_qs << true << false << QString() << u"OztAccentBrush"_qs;
-        QTest::addRow("%s value box focused and hovered", v)
-            << variant << u"toolVal"_qs << true << true << QString() << u"OztAccentBrush"_qs;
+    // Switched: made in the other variant, in its states, then switched.
+    QTest::addColumn<bool>("switched");
+    for (const auto& [variant, switched] :
+         {std::pair{ThemeVariant::Light, false}, std::pair{ThemeVariant::Dark, false},
+          std::pair{ThemeVariant::Light, true}, std::pair{ThemeVariant::Dark, true}}) {
+        const char* v = variant == ThemeVariant::Light ? (switched ? "switched to light" : "light")
+                                                       : (switched ? "switched to dark" : "dark");
+        const auto addRow = [&](const char* name) -> QTestData& { return QTest::addRow("%s %s", v, name); };
+        addRow("idle") << variant << QString() << false << false << u"OztInputBgBrush"_qs << u"OztBorderBrush"_qs
+                       << switched;
+        addRow("hovered") << variant << QString() << false << true << u"OztComboBoxHoverBrush"_qs
+                          << u"OztBorderBrush"_qs << switched;
+        addRow("focused") << variant << QString() << true << false << u"OztInputBgBrush"_qs << u"OztAccentBrush"_qs
+                          << switched;
+        addRow("focused and hovered") << variant << QString() << true << true << u"OztInputBgBrush"_qs
+                                      << u"OztAccentBrush"_qs << switched;
+        addRow("value box hovered") << variant << u"toolVal"_qs << false << true << QString() << u"OztBorderBrush"_qs
+                                    << switched;
+        addRow("value box focused") << variant << u"toolVal"_qs << true << false << QString() << u"OztAccentBrush"_qs
+                                    << switched;
+        addRow("value box focused and hovered")
+            << variant << u"toolVal"_qs << true << true << QString() << u"OztAccentBrush"_qs << switched;
     }
 }
 
@@ -124,12 +131,15 @@ void tst_StyledTextBox::frameStates()
     QFETCH(bool, hovered);
     QFETCH(QString, background);
     QFETCH(QString, border);
-    ThemeResolver::Instance().SetActualVariant(variant);
+    QFETCH(bool, switched);
+    const ThemeVariant other = variant == ThemeVariant::Light ? ThemeVariant::Dark : ThemeVariant::Light;
+    ThemeResolver::Instance().SetActualVariant(switched ? other : variant);
     Host host;
     if (!cls.isEmpty())
         StyleClasses::Set(host.Box, cls);
     QVERIFY(host.Focus(focused));
     host.Hover(hovered);
+    ThemeResolver::Instance().SetActualVariant(variant);
     QCOMPARE(host.Box->BorderBrush().color(), Brush(border, variant));
     QCOMPARE(host.Box->BorderThickness(), 1.0);
     if (background.isEmpty()) {
@@ -220,21 +230,6 @@ void tst_StyledTextBox::bigValueIsLargeBoldAndFrameless()
     }
 }
 
-// Counts the layout requests a widget receives.
-class LayoutRequests : public QObject
-{
-public:
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++Count;
-        return false;
-    }
-};
-
 void tst_StyledTextBox::aSwitchRecoloursWithoutARelayout()
 {
     QWidget row;
@@ -253,6 +248,10 @@ void tst_StyledTextBox::aSwitchRecoloursWithoutARelayout()
     const StyledTextBox made(u"34"_qs, &row);
     QVERIFY(box->palette().color(QPalette::Text) != light);
     QCOMPARE(box->palette().color(QPalette::Text), made.palette().color(QPalette::Text));
+    QCOMPARE(box->palette().color(QPalette::PlaceholderText), made.palette().color(QPalette::PlaceholderText));
+    QCOMPARE(box->palette().color(QPalette::Highlight), made.palette().color(QPalette::Highlight));
+    QCOMPARE(box->BorderBrush(), made.BorderBrush());
+    QCOMPARE(box->textMargins(), made.textMargins());
 }
 
 QTEST_MAIN(tst_StyledTextBox)

@@ -7,6 +7,7 @@
 #include "controls/LayoutMetrics.h"
 #include "controls/SelectionLayer.h"
 #include "controls/Slider.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledCheckBox.h"
@@ -80,8 +81,13 @@ CaptureOverlayChrome::CaptureOverlayChrome(Host host, std::shared_ptr<OverlayClo
     , m_clock(std::move(clock))
 {
     CaptureOverlayLayout::BuildWindowStyles(m_host.Window);
-    CaptureOverlayLayout::BuildCanvasChildren(m_host.Canvas, m_e);
-    CaptureOverlayLayout::BuildShortcutHintPill(m_host.Window, m_e);
+    {
+        // Each part takes its styles and resources once it stands in its
+        // bar, as a variant switch resolves them, not as it is made.
+        const Controls::StyleBatch once;
+        CaptureOverlayLayout::BuildCanvasChildren(m_host.Canvas, m_e);
+        CaptureOverlayLayout::BuildShortcutHintPill(m_host.Window, m_e);
+    }
 
     CaptureToolbar::Parts parts;
     parts.ItemsPanel = m_e.ToolbarItemsPanel;

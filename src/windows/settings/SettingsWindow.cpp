@@ -706,12 +706,26 @@ void SettingsWindow::ApplySettingsTheme()
         Themes::ThemeResolver::Instance().ApplyThemeMode(m_settings->ThemeMode);
 }
 
+const QIcon& SettingsWindow::AppIconOf(bool dark)
+{
+    // Drawn once per variant: a switch back finds the logos' scaled
+    // pictures made.
+    QIcon& icon = m_appIcons[dark ? 1 : 0];
+    if (icon.isNull())
+        icon = Themes::AppIcon::Draw(dark);
+    return icon;
+}
+
 void SettingsWindow::UpdateAppIcons()
 {
     UpdateAppLogos();
     try {
-        setWindowIcon(
-            Themes::AppIcon::Draw(Themes::ThemeResolver::Instance().VariantOf(this) == Themes::ThemeVariant::Dark));
+        const bool dark = Themes::ThemeResolver::Instance().VariantOf(this) == Themes::ThemeVariant::Dark;
+        // Set again only when its look changes: each set sends every size to the window system.
+        if (m_windowIconDark != dark) {
+            m_windowIconDark = dark;
+            setWindowIcon(AppIconOf(dark));
+        }
         if (m_toolbarPage->Loaded() && !m_toolbarModel->ToolbarDraft().isEmpty() &&
             Control(QStringLiteral("ToolbarButtonPool"))) {
             // Drawing the page builds all its tools anew: a page off screen
@@ -731,7 +745,7 @@ void SettingsWindow::UpdateAppLogos()
     m_appIconsDrawn = true;
     try {
         const bool dark = Themes::ThemeResolver::Instance().VariantOf(this) == Themes::ThemeVariant::Dark;
-        const QIcon icon = Themes::AppIcon::Draw(dark);
+        const QIcon& icon = AppIconOf(dark);
         for (const QString& name :
              {QStringLiteral("ImgSidebarLogo"), QStringLiteral("ImgOverviewLogo"), QStringLiteral("ImgAppLogo")}) {
             auto* logo = Control<QLabel>(name);

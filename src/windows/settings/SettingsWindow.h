@@ -22,6 +22,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -31,6 +32,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -411,6 +413,7 @@ private:
     void CloseWindow();
     void CenterOnScreen();
     void RefreshWindowBackground();
+    const QIcon& AppIconOf(bool dark);
     bool TrapConfirmationTab(QKeyEvent* key);
     void OnNavClick(SettingsPage page);
 
@@ -650,6 +653,10 @@ private:
     Controls::Grid* m_frameRoot = nullptr;
     bool m_weatherPickerBuilt = false;
     bool m_appIconsDrawn = false;
+    // The program's icon in the light and the dark look, and the one the
+    // window carries.
+    std::array<QIcon, 2> m_appIcons;
+    std::optional<bool> m_windowIconDark;
     // A variant switch while the window is hidden recolours its background
     // when it is shown.
     Controls::DeferredRecolour m_backgroundRecolour;

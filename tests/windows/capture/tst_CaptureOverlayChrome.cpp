@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -230,6 +231,31 @@ private slots:
         QCOMPARE(ThemeResolver::Instance().BrushColorOr(&window, u"OztCardBorderBrush"_qs, Qt::red),
                  QColor::fromRgba(outside));
         ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    }
+
+    // The action bar's icons take the bar's own text colour as it is built,
+    // the same a switch gives them.
+    void actionBarIconsTakeTheBarsColourAsBuilt_data()
+    {
+        QTest::addColumn<ThemeVariant>("variant");
+        QTest::newRow("light") << ThemeVariant::Light;
+        QTest::newRow("dark") << ThemeVariant::Dark;
+    }
+    void actionBarIconsTakeTheBarsColourAsBuilt()
+    {
+        QFETCH(ThemeVariant, variant);
+        const auto guard = qScopeGuard([] { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light); });
+        const QColor text =
+            *ThemeResolver::Instance().ResolveColor(u"OztWorkspaceTextColor"_qs, variant, ThemeScope::Toolbar);
+        const ThemeVariant other = variant == ThemeVariant::Light ? ThemeVariant::Dark : ThemeVariant::Light;
+        ThemeResolver::Instance().SetActualVariant(variant);
+        CaptureWindow window;
+        Select(window);
+        auto* icon = window.Chrome().Elements().IconOcr;
+        QCOMPARE(icon->Stroke().color(), text);
+        ThemeResolver::Instance().SetActualVariant(other);
+        ThemeResolver::Instance().SetActualVariant(variant);
+        QCOMPARE(icon->Stroke().color(), text);
     }
 
     void optionBarFollowsItsButton()

@@ -102,6 +102,7 @@ void tst_SettingsVariantSwitch::switchedLooksAsOpenedInTheVariant()
         Show(switched, hidden);
         const std::optional<QImage> switchedHidden = Look(switched);
         QVERIFY(switchedShown && switchedHidden);
+        const QImage switchedIcon = switched.windowIcon().pixmap(32).toImage();
         switched.close();
 
         SettingsWindow opened(false, hidden, true, StillEnvironment());
@@ -109,6 +110,7 @@ void tst_SettingsVariantSwitch::switchedLooksAsOpenedInTheVariant()
         QVERIFY(QTest::qWaitForWindowExposed(&opened));
         Show(opened, shown);
         QCOMPARE(Look(opened).value_or(QImage()), *switchedShown);
+        QCOMPARE(opened.windowIcon().pixmap(32).toImage(), switchedIcon);
         Show(opened, hidden);
         QCOMPARE(Look(opened).value_or(QImage()), *switchedHidden);
     }
