@@ -4,6 +4,7 @@
 #include "base/util/Numeric.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/ScreenPixels.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 #include "core/settings/AppSettings.h"
@@ -266,7 +267,11 @@ OcrResultToastWindow::OcrResultToastWindow()
     base.setPixelSize(13);
     setFont(base);
     Themes::Workspace::IncludeInto(this);
-    BuildLayout();
+    {
+        // The card's controls restyle once, in their final tree.
+        const Controls::StyleBatch once;
+        BuildLayout();
+    }
     setFixedWidth(WidthDip);
 
     m_countdown.setInterval(TickMs);
