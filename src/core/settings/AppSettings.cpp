@@ -123,6 +123,15 @@ QList<DecodedLine> DecodeLines(const QByteArray& bytes)
     QByteArray unified = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
     unified.replace("\r\n", "\n");
     unified.replace('\r', '\n');
+    // A line end is one byte of its own in UTF-8: a file decoded whole
+    // without an error has lines as decoding each gives them, unless a line
+    // starts with a byte-order mark, which each line's decoding drops.
+    if (!unified.contains("\xEF\xBB\xBF")) {
+        QStringDecoder whole(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = whole.decode(unified);
+        if (!whole.hasError())
+            return SplitLines(std::move(text));
+    }
     QList<DecodedLine> lines;
     for (const QByteArray& line : unified.split('\n')) {
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

@@ -222,6 +222,8 @@ void tst_AppSettings::encodingsAndLineEnds_data()
     const QString text = u"# Tamrix settings\nWatermarkText=配置\nJpegQuality=70\n"_qs;
     QTest::newRow("UTF-8 with BOM, LF") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QTest::newRow("bare CR") << QString(text).replace(u'\n', u'\r').toUtf8();
+    QTest::newRow("a line opening with a byte-order mark")
+        << QString(text).replace(u"\nWatermarkText"_qs, u"\n\uFEFFWatermarkText"_qs).toUtf8();
     QByteArray utf16("\xFF\xFE");
     for (const QChar c : text) {
         utf16.append(char(c.unicode() & 0xFF));
