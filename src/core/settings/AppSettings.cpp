@@ -100,11 +100,16 @@ struct DecodedLine
 
 QList<DecodedLine> SplitLines(QString text)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(u'\r', u'\n');
+    if (text.contains(u'\r')) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(u'\r', u'\n');
+    }
     QList<DecodedLine> lines;
-    for (const QString& line : text.split(u'\n'))
-        lines.append({line, false});
+    lines.reserve(text.count(u'\n') + 1);
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(u'\n'); end >= 0; start = end + 1, end = text.indexOf(u'\n', start))
+        lines.append({text.mid(start, end - start), false});
+    lines.append({text.mid(start), false});
     return lines;
 }
 
@@ -126,10 +131,10 @@ QList<DecodedLine> DecodeLines(const QByteArray& bytes)
     // A line end is one byte of its own in UTF-8: a file decoded whole
     // without an error has lines as decoding each gives them, unless a line
     // starts with a byte-order mark, which each line's decoding drops.
-    if (!unified.contains("\xEF\xBB\xBF")) {
+    {
         QStringDecoder whole(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         QString text = whole.decode(unified);
-        if (!whole.hasError())
+        if (!whole.hasError() && !text.contains(QChar(0xFEFF)))
             return SplitLines(std::move(text));
     }
     QList<DecodedLine> lines;
