@@ -119,16 +119,20 @@ private:
     }
 
     // The rest of a long text cut to what the line shows: only a head wider
-    // than the line is measured, since the cut falls inside it either way.
+    // than the line is laid out, since the cut falls inside it either way. A
+    // head that comes back whole fits, and a longer one is tried.
     QString Elided(const QString& rest, int width) const
     {
         const QFontMetrics metrics(font());
-        qsizetype head = 64;
-        while (head < rest.size() && metrics.horizontalAdvance(rest.left(head)) <= width)
-            head *= 2;
-        if (head < rest.size() && rest.at(head - 1).isHighSurrogate())
-            ++head;
-        return metrics.elidedText(head < rest.size() ? rest.left(head) : rest, Qt::ElideRight, width);
+        for (qsizetype head = 64;; head *= 2) {
+            if (head >= rest.size())
+                return metrics.elidedText(rest, Qt::ElideRight, width);
+            const qsizetype cut = rest.at(head - 1).isHighSurrogate() ? head + 1 : head;
+            const QString part = rest.left(cut);
+            QString shown = metrics.elidedText(part, Qt::ElideRight, width);
+            if (shown != part)
+                return shown;
+        }
     }
 
     QString m_text;
