@@ -110,7 +110,7 @@ std::optional<double> SettingsValueFormat::ParseNumber(const QString& value)
     if (!IsDecimalNumber(text))
         return std::nullopt;
     bool ok = false;
-    const double number = QLocale::c().toDouble(text, &ok);
+    const double number = text.toDouble(&ok); // the C locale, as the file is written
     if (!ok || !std::isfinite(number))
         return std::nullopt;
     return number;
