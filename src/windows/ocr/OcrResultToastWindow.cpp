@@ -240,7 +240,8 @@ void OcrResultToastWindow::SetClock(Clock now)
 
 QDateTime OcrResultToastWindow::Now()
 {
-    return ClockSlot() ? ClockSlot()() : QDateTime::currentDateTime();
+    // Only spans are read from it: the UTC clock, without a time-zone lookup per tick.
+    return ClockSlot() ? ClockSlot()() : QDateTime::currentDateTimeUtc();
 }
 
 double OcrResultToastWindow::DurationSeconds(int toastSeconds)
