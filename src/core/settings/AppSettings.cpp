@@ -52,6 +52,42 @@ QMutex& SettingsLock()
     return lock;
 }
 
+// The last file that read cleanly and the instance it gave. The same bytes
+// at the same place with the same defaults read into the same values, so a
+// copy of that instance stands for parsing them again. Kept only for a
+// reading that met no secret, repaired nothing, changed nothing and found
+// every value as the program writes it: such a reading logs nothing either.
+struct CleanRead
+{
+    QString Path;
+    QByteArray Bytes;
+    QString DefaultSaveDirectory;
+    std::shared_ptr<const AppSettings> Settings;
+    // The last bytes found not as a save writes them: not compared again.
+    QByteArray Unwritten;
+};
+
+QMutex& CleanReadLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+CleanRead& LastCleanRead()
+{
+    static CleanRead last;
+    return last;
+}
+
+bool KnownUnwritten(const QByteArray& bytes)
+{
+    QMutexLocker locker(&CleanReadLock());
+    return LastCleanRead().Unwritten == bytes;
+}
+
+// Set as a reading opens a secret's text; each Load of a thread starts it anew.
+thread_local bool t_metSecretText = false;
+
 bool OnUiThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -100,11 +136,16 @@ struct DecodedLine
 
 QList<DecodedLine> SplitLines(QString text)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(u'\r', u'\n');
+    if (text.contains(u'\r')) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(u'\r', u'\n');
+    }
     QList<DecodedLine> lines;
-    for (const QString& line : text.split(u'\n'))
-        lines.append({line, false});
+    lines.reserve(text.count(u'\n') + 1);
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(u'\n'); end >= 0; start = end + 1, end = text.indexOf(u'\n', start))
+        lines.append({text.mid(start, end - start), false});
+    lines.append({text.mid(start), false});
     return lines;
 }
 
@@ -123,6 +164,15 @@ QList<DecodedLine> DecodeLines(const QByteArray& bytes)
     QByteArray unified = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
     unified.replace("\r\n", "\n");
     unified.replace('\r', '\n');
+    // A line end is one byte of its own in UTF-8: a file decoded whole
+    // without an error has lines as decoding each gives them, unless a line
+    // starts with a byte-order mark, which each line's decoding drops.
+    {
+        QStringDecoder whole(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = whole.decode(unified);
+        if (!whole.hasError() && !text.contains(QChar(0xFEFF)))
+            return SplitLines(std::move(text));
+    }
     QList<DecodedLine> lines;
     for (const QByteArray& line : unified.split('\n')) {
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -278,6 +328,11 @@ std::shared_ptr<AppSettings> AppSettings::Load()
 
     bool loadFailed = false;
     bool keptAside = false;
+    bool repaired = false;
+    bool changed = false;
+    QByteArray bytes;
+    const QString defaultSaveDirectory = settings->SaveDirectory;
+    t_metSecretText = false;
     try {
         if (JudgedUnreadable::Is(info)) {
             loadFailed = true;
@@ -289,10 +344,18 @@ std::shared_ptr<AppSettings> AppSettings::Load()
             loadFailed = true;
             JudgedUnreadable::Remember(info);
         } else {
-            QByteArray bytes;
             {
                 QMutexLocker locker(&CloudSnapshot::ConfigLock());
                 bytes = ReadFileBytes(path);
+            }
+            {
+                QMutexLocker locker(&CleanReadLock());
+                const CleanRead& last = LastCleanRead();
+                if (last.Settings && last.Path == path && last.Bytes == bytes &&
+                    last.DefaultSaveDirectory == settings->SaveDirectory) {
+                    *settings = *last.Settings;
+                    return settings;
+                }
             }
             const QList<DecodedLine> lines = DecodeLines(bytes);
             int known = 0;
@@ -307,6 +370,7 @@ std::shared_ptr<AppSettings> AppSettings::Load()
                 if (!settings->Apply(key, line.mid(equals + 1).trimmed()))
                     continue;
                 ++known;
+                repaired = repaired || decoded.Repaired;
                 if (decoded.Repaired)
                     AppLogger::Warn(QStringLiteral("AppSettings: 设置项 ") + key +
                                     QStringLiteral(" 的值含无效的 UTF-8 字节，已替换为 U+FFFD"));
@@ -326,6 +390,7 @@ std::shared_ptr<AppSettings> AppSettings::Load()
     if (loadFailed && !keptAside)
         KeepUnreadableFileAside(path);
     const auto saveIfAllowed = [&] {
+        changed = true;
         if (!loadFailed)
             settings->Save();
     };
@@ -345,11 +410,37 @@ std::shared_ptr<AppSettings> AppSettings::Load()
             saveIfAllowed();
     }
 
+    // Values as the program writes them: the file is what a save would give.
+    // Without a secret's text the writer protects nothing.
+    bool readCleanly = !loadFailed && !repaired && !changed && !bytes.isEmpty() && !t_metSecretText &&
+                       !settings->m_metUnreadableSecret && !settings->m_warnedKeyUnavailable &&
+                       settings->m_storedSecrets.isEmpty() && !KnownUnwritten(bytes);
+    if (readCleanly && !settings->WritesAs(bytes)) {
+        readCleanly = false;
+        QMutexLocker locker(&CleanReadLock());
+        LastCleanRead().Unwritten = bytes;
+    }
+
     settings->EnsureDefaultAiConfigs();
     settings->EnsureDefaultAiPrompts();
     if (settings->AiActiveConfigId.trimmed().isEmpty() && !settings->AiConfigs.isEmpty())
         settings->AiActiveConfigId = settings->AiConfigs.constFirst().Id;
+    if (readCleanly) {
+        auto kept = std::make_shared<const AppSettings>(*settings);
+        QMutexLocker locker(&CleanReadLock());
+        CleanRead& last = LastCleanRead();
+        last.Path = path;
+        last.Bytes = bytes;
+        last.DefaultSaveDirectory = defaultSaveDirectory;
+        last.Settings = std::move(kept);
+    }
     return settings;
+}
+
+bool AppSettings::WritesAs(const QByteArray& bytes) const
+{
+    StoredSecrets written;
+    return (BuildLines(written).join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8() == bytes;
 }
 
 bool AppSettings::Save()
@@ -522,6 +613,7 @@ void AppSettings::ApplyListKey(const QString& key, const QString& value, bool pr
 
 QString AppSettings::OpenSecret(const QString& key, const QString& value)
 {
+    t_metSecretText = t_metSecretText || !value.isEmpty();
     if (!SecretProtector::IsProtected(value)) {
         m_storedSecrets.remove(key);
         return value; // a plain value of an older file; the next save protects it

@@ -337,6 +337,8 @@ private:
     void ApplyListKey(const QString& key, const QString& value, bool profile);
     QString OpenSecret(const QString& key, const QString& value);
     QStringList BuildLines(StoredSecrets& written) const;
+    // Whether a save of these values would write exactly these bytes.
+    bool WritesAs(const QByteArray& bytes) const;
     void PublishToCurrent();
 
     // Protected texts last read or written, by key.

@@ -640,15 +640,29 @@ const QList<SettingsKey>& SettingsKeyTable::Keys()
 
 const SettingsKey* SettingsKeyTable::Find(const QString& name)
 {
-    static const QHash<QString, qsizetype> index = [] {
-        QHash<QString, qsizetype> byName;
+    struct Index
+    {
+        QHash<QString, qsizetype> Exact;
+        QHash<QString, qsizetype> Folded;
+    };
+    static const Index index = [] {
+        Index built;
         const QList<SettingsKey>& keys = Keys();
-        for (qsizetype i = 0; i < keys.size(); ++i)
-            byName.insert(keys[i].Name.toCaseFolded(), i);
-        return byName;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            built.Exact.insert(keys[i].Name, i);
+            built.Folded.insert(keys[i].Name.toCaseFolded(), i);
+        }
+        return built;
     }();
-    const auto found = index.constFind(name.toCaseFolded());
-    return found == index.constEnd() ? nullptr : &Keys()[*found];
+    // The file holds the names as written: folding, which costs more than
+    // the lookup, is left to a name in another case.
+    auto found = index.Exact.constFind(name);
+    if (found == index.Exact.constEnd()) {
+        found = index.Folded.constFind(name.toCaseFolded());
+        if (found == index.Folded.constEnd())
+            return nullptr;
+    }
+    return &Keys()[*found];
 }
 
 bool SettingsKeyTable::IsProtected(const QString& name)

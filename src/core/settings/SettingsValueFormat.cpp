@@ -1,7 +1,6 @@
 #include "core/settings/SettingsValueFormat.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -27,6 +26,36 @@ bool IsInteger(const QString& value, bool allowMinus)
             return false;
     }
     return true;
+}
+
+// [+-]?(digits[.digits?]|.digits)([eE][+-]?digits)? with ASCII digits.
+bool IsDecimalNumber(QStringView text)
+{
+    qsizetype i = 0;
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < text.size() && IsAsciiDigit(text[i]))
+            ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    const qsizetype whole = digits();
+    qsizetype fraction = 0;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole == 0 && fraction == 0)
+        return false;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == text.size();
 }
 
 template<typename T> std::optional<T> ParseRange(const QString& value, bool allowMinus)
@@ -77,12 +106,11 @@ std::optional<qint64> SettingsValueFormat::ParseLong(const QString& value)
 
 std::optional<double> SettingsValueFormat::ParseNumber(const QString& value)
 {
-    static const QRegularExpression form(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QString text = value.trimmed();
-    if (!form.match(text).hasMatch())
+    if (!IsDecimalNumber(text))
         return std::nullopt;
     bool ok = false;
-    const double number = QLocale::c().toDouble(text, &ok);
+    const double number = text.toDouble(&ok); // the C locale, as the file is written
     if (!ok || !std::isfinite(number))
         return std::nullopt;
     return number;

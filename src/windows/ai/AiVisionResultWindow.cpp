@@ -5,6 +5,7 @@
 #include "base/util/ExceptionText.h"
 #include "base/util/Numeric.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
@@ -145,8 +146,13 @@ AiVisionResultWindow::AiVisionResultWindow()
     Themes::WorkspaceToggleButtons::IncludeInto(this);
     Themes::ThemeStyles::Of(this).Add(Themes::AiVisionWindowStyles::Rules());
 
-    InitializeComponent();
-    Controls::StyleClasses::RestyleDescendants(this);
+    {
+        // The controls built here restyle once, in their final tree, as the
+        // batch ends: shown, they find the styles they have.
+        const Controls::StyleBatch once;
+        InitializeComponent();
+        Controls::StyleClasses::RestyleDescendants(this);
+    }
     new Controls::WindowResizeGrips(this);
 
     m_streamFlushTimer = new QTimer(this);

@@ -1,5 +1,6 @@
 #include "windows/ocr/OcrLineCardRows.h"
 
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "windows/ocr/OcrLineCard.h"
 #include "windows/ocr/OcrLineItem.h"
@@ -121,13 +122,19 @@ bool OcrLineCardRows::eventFilter(QObject* watched, QEvent* event)
 
 OcrLineCard* OcrLineCardRows::Build(int index)
 {
-    auto* card = new OcrLineCard(m_lines.at(index), m_rows->parentWidget());
-    m_wire(card);
-    delete m_rows->takeAt(index);
-    m_rows->insertWidget(index, card);
-    m_cards[index] = card;
-    // Its styles resolve in the window's scope once it is in the window.
-    Controls::StyleClasses::RestyleDescendants(card);
+    OcrLineCard* card = nullptr;
+    {
+        // Its controls restyle once, in the window, as the batch ends, and
+        // need not again as they are shown.
+        const Controls::StyleBatch once;
+        card = new OcrLineCard(m_lines.at(index), m_rows->parentWidget());
+        m_wire(card);
+        delete m_rows->takeAt(index);
+        m_rows->insertWidget(index, card);
+        m_cards[index] = card;
+        // Its styles resolve in the window's scope once it is in the window.
+        Controls::StyleClasses::RestyleDescendants(card);
+    }
     // Shown now, not on the layout's later turn: its row keeps its height.
     if (CanLayOut())
         card->show();

@@ -4,6 +4,7 @@
 #include "base/util/Numeric.h"
 #include "controls/ContinuousBorder.h"
 #include "controls/ScreenPixels.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyledPath.h"
 #include "controls/TextBlock.h"
 #include "core/settings/AppSettings.h"
@@ -118,16 +119,20 @@ private:
     }
 
     // The rest of a long text cut to what the line shows: only a head wider
-    // than the line is measured, since the cut falls inside it either way.
+    // than the line is laid out, since the cut falls inside it either way. A
+    // head that comes back whole fits, and a longer one is tried.
     QString Elided(const QString& rest, int width) const
     {
         const QFontMetrics metrics(font());
-        qsizetype head = 64;
-        while (head < rest.size() && metrics.horizontalAdvance(rest.left(head)) <= width)
-            head *= 2;
-        if (head < rest.size() && rest.at(head - 1).isHighSurrogate())
-            ++head;
-        return metrics.elidedText(head < rest.size() ? rest.left(head) : rest, Qt::ElideRight, width);
+        for (qsizetype head = 64;; head *= 2) {
+            if (head >= rest.size())
+                return metrics.elidedText(rest, Qt::ElideRight, width);
+            const qsizetype cut = rest.at(head - 1).isHighSurrogate() ? head + 1 : head;
+            const QString part = rest.left(cut);
+            QString shown = metrics.elidedText(part, Qt::ElideRight, width);
+            if (shown != part)
+                return shown;
+        }
     }
 
     QString m_text;
@@ -235,7 +240,8 @@ void OcrResultToastWindow::SetClock(Clock now)
 
 QDateTime OcrResultToastWindow::Now()
 {
-    return ClockSlot() ? ClockSlot()() : QDateTime::currentDateTime();
+    // Only spans are read from it: the UTC clock, without a time-zone lookup per tick.
+    return ClockSlot() ? ClockSlot()() : QDateTime::currentDateTimeUtc();
 }
 
 double OcrResultToastWindow::DurationSeconds(int toastSeconds)
@@ -266,7 +272,11 @@ OcrResultToastWindow::OcrResultToastWindow()
     base.setPixelSize(13);
     setFont(base);
     Themes::Workspace::IncludeInto(this);
-    BuildLayout();
+    {
+        // The card's controls restyle once, in their final tree.
+        const Controls::StyleBatch once;
+        BuildLayout();
+    }
     setFixedWidth(WidthDip);
 
     m_countdown.setInterval(TickMs);

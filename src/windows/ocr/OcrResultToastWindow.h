@@ -46,7 +46,7 @@ public:
     // it to the result window or closes.
     static void Show(const Core::Capture::OcrResultData& result, const QImage& bitmap, double seconds);
     static OcrResultToastWindow* CurrentInstance();
-    // Where the countdown reads the time; the local clock when empty.
+    // Where the countdown reads the time; the system clock when empty.
     static void SetClock(Clock now);
 
     // The lifetime for the OcrToastSeconds setting, in seconds.

@@ -4,6 +4,7 @@
 #include "controls/ContinuousBorder.h"
 #include "controls/ListReorderBehavior.h"
 #include "controls/ScaledImage.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledTextBox.h"
@@ -207,24 +208,29 @@ OcrWindow::OcrWindow(const QString& text, const QImage& bitmap, const Lines& lin
     m_lineDragHelper->SetUseManhattanDistance(false);
     connect(m_lineDragHelper, &Controls::ListReorderBehavior::Canceled, this, &OcrWindow::EndLineDrag);
 
-    BuildLayout();
-    m_cardRows = std::make_unique<OcrLineCardRows>(
-        ScrollTxt, m_lineRows, m_lines, [this](OcrLineCard* card) { WireCard(card); },
-        [this] { return ExpectedListViewHeight(); });
-    SetUpTextTools();
-    SetUpReflow();
-    CanvasHost->installEventFilter(this);
-    ScrollImg->viewport()->installEventFilter(this);
-    ScrollImg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    ScrollTxt->viewport()->installEventFilter(this);
-    ItemsTextLines->installEventFilter(this);
-    connect(HighlightOverlay, &Controls::OcrHighlightOverlay::BoxHoverChanged, this,
-            &OcrWindow::OnOverlayBoxHoverChanged);
-    connect(HighlightOverlay, &Controls::OcrHighlightOverlay::BoxClicked, this, &OcrWindow::OnOverlayBoxClicked);
-    // The tunnelling press: seen before the pressed control handles it.
-    qApp->installEventFilter(this);
-    // Controls built before they joined the window read their styles again.
-    StyleClasses::RestyleDescendants(this);
+    {
+        // The controls built here restyle once, in their final tree, as the
+        // batch ends: shown, they find the styles they have.
+        const Controls::StyleBatch once;
+        BuildLayout();
+        m_cardRows = std::make_unique<OcrLineCardRows>(
+            ScrollTxt, m_lineRows, m_lines, [this](OcrLineCard* card) { WireCard(card); },
+            [this] { return ExpectedListViewHeight(); });
+        SetUpTextTools();
+        SetUpReflow();
+        CanvasHost->installEventFilter(this);
+        ScrollImg->viewport()->installEventFilter(this);
+        ScrollImg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        ScrollTxt->viewport()->installEventFilter(this);
+        ItemsTextLines->installEventFilter(this);
+        connect(HighlightOverlay, &Controls::OcrHighlightOverlay::BoxHoverChanged, this,
+                &OcrWindow::OnOverlayBoxHoverChanged);
+        connect(HighlightOverlay, &Controls::OcrHighlightOverlay::BoxClicked, this, &OcrWindow::OnOverlayBoxClicked);
+        // The tunnelling press: seen before the pressed control handles it.
+        qApp->installEventFilter(this);
+        // Controls built before they joined the window read their styles again.
+        StyleClasses::RestyleDescendants(this);
+    }
     RefreshPlainColors();
     connect(&Themes::ThemeResolver::Instance(), &Themes::ThemeResolver::ActualVariantChanged, this, [this] {
         UpdateAppIcons();

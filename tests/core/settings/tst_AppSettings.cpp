@@ -79,6 +79,8 @@ private slots:
     void readingRules();
     void encodingsAndLineEnds_data();
     void encodingsAndLineEnds();
+    void readingTheSameFileAgain();
+    void eachReadingReportsWhatItCannotTake();
     void listIndexes_data();
     void listIndexes();
     void listsRoundTrip();
@@ -222,6 +224,8 @@ void tst_AppSettings::encodingsAndLineEnds_data()
     const QString text = u"# Tamrix settings\nWatermarkText=配置\nJpegQuality=70\n"_qs;
     QTest::newRow("UTF-8 with BOM, LF") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     QTest::newRow("bare CR") << QString(text).replace(u'\n', u'\r').toUtf8();
+    QTest::newRow("a line opening with a byte-order mark")
+        << QString(text).replace(u"\nWatermarkText"_qs, u"\n\uFEFFWatermarkText"_qs).toUtf8();
     QByteArray utf16("\xFF\xFE");
     for (const QChar c : text) {
         utf16.append(char(c.unicode() & 0xFF));
@@ -242,6 +246,46 @@ void tst_AppSettings::encodingsAndLineEnds()
     const QByteArray written = ReadBytes(SettingsFile());
     QVERIFY(written.startsWith("# Tamrix settings\r\n"));
     QVERIFY(written.contains(u"\r\nWatermarkText=配置\r\n"_qs.toUtf8()));
+}
+
+// Each reading gives an instance of its own with the file's values, and a
+// file changed in place, to the same size, is read anew.
+void tst_AppSettings::readingTheSameFileAgain()
+{
+    AppSettings saved = SettledSettings();
+    saved.JpegQuality = 50;
+    QVERIFY(saved.Save());
+    const auto first = AppSettings::Load();
+    QCOMPARE(first->JpegQuality, 50);
+    first->JpegQuality = 10;
+    first->AiConfigs.first().Name = u"changed"_qs;
+    const auto second = AppSettings::Load();
+    QVERIFY(second != first);
+    QCOMPARE(second->JpegQuality, 50);
+    QCOMPARE(second->AiConfigs.first().Name, saved.AiConfigs.first().Name);
+
+    QByteArray bytes = ReadBytes(SettingsFile());
+    QVERIFY(bytes.contains("\r\nJpegQuality=50\r\n"));
+    bytes.replace("\r\nJpegQuality=50\r\n", "\r\nJpegQuality=60\r\n");
+    WriteBytes(SettingsFile(), bytes);
+    QCOMPARE(AppSettings::Load()->JpegQuality, 60);
+    QCOMPARE(AppSettings::Load()->JpegQuality, 60);
+}
+
+void tst_AppSettings::eachReadingReportsWhatItCannotTake()
+{
+    WriteBytes(SettingsFile(), Settled + "GuidelineMode=Sideways\r\n");
+    QStringList first;
+    for (int reading = 0; reading < 2; ++reading) {
+        const LogWatch log;
+        QCOMPARE(AppSettings::Load()->GuidelineMode, u"开启"_qs);
+        const QStringList warnings = log.Messages(u"WARN"_qs);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().contains(u"Sideways"_qs));
+        if (reading == 1)
+            QCOMPARE(warnings, first);
+        first = warnings;
+    }
 }
 
 void tst_AppSettings::listIndexes_data()

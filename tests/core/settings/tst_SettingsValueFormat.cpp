@@ -102,6 +102,18 @@ void tst_SettingsValueFormat::numbers_data()
     QTest::newRow("Infinity") << u"-Infinity"_qs << false << 0.0;
     QTest::newRow("overflow") << u"1e999"_qs << false << 0.0;
     QTest::newRow("empty") << u""_qs << false << 0.0;
+    QTest::newRow("trailing point") << u"5."_qs << true << 5.0;
+    QTest::newRow("plus sign, blanks") << u" +7 "_qs << true << 7.0;
+    QTest::newRow("lone point") << u"."_qs << false << 0.0;
+    QTest::newRow("signed point") << u"-."_qs << false << 0.0;
+    QTest::newRow("two signs") << u"+-1"_qs << false << 0.0;
+    QTest::newRow("exponent without digits") << u"1e"_qs << false << 0.0;
+    QTest::newRow("exponent sign only") << u"1e+"_qs << false << 0.0;
+    QTest::newRow("exponent alone") << u"e5"_qs << false << 0.0;
+    QTest::newRow("two points") << u"1.2.3"_qs << false << 0.0;
+    QTest::newRow("hexadecimal") << u"0x10"_qs << false << 0.0;
+    QTest::newRow("Arabic-Indic digits") << u"\u0661\u0662"_qs << false << 0.0;
+    QTest::newRow("full-width digits") << u"\uFF11"_qs << false << 0.0;
 }
 
 void tst_SettingsValueFormat::numbers()

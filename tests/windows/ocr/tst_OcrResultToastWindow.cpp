@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
@@ -23,6 +24,8 @@ using Ostrane::Core::AppSettings;
 using Ostrane::Core::Capture::OcrResultBox;
 using Ostrane::Core::Capture::OcrResultData;
 using Ostrane::Platform::WindowHelper;
+using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeVariant;
 using Ostrane::Windows::OcrLineItem;
 using Ostrane::Windows::OcrResultToastWindow;
 using Ostrane::Windows::OcrWindow;
@@ -97,6 +100,8 @@ private slots:
     void previewLines_data();
     void previewLines();
     void windowLayoutAndFlags();
+    void theCardTakesTheWindowsColours_data();
+    void theCardTakesTheWindowsColours();
     void aSecondToastClosesTheFirst();
     void noneShowsNoToast();
 
@@ -241,6 +246,34 @@ void tst_OcrResultToastWindow::windowLayoutAndFlags()
     QCOMPARE(toast->RootCard->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(toast->ProgressScale(), 1.0);
     QVERIFY(QApplication::activeWindow() != toast);
+}
+
+void tst_OcrResultToastWindow::theCardTakesTheWindowsColours_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::newRow("light") << ThemeVariant::Light;
+    QTest::newRow("dark") << ThemeVariant::Dark;
+}
+
+// The card's fill and outline are the brushes of the toast's own styles
+// (the workspace's), from its first paint on.
+void tst_OcrResultToastWindow::theCardTakesTheWindowsColours()
+{
+    QFETCH(ThemeVariant, variant);
+    ThemeResolver& resolver = ThemeResolver::Instance();
+    const ThemeVariant before = resolver.ActualVariant();
+    resolver.SetActualVariant(variant);
+    const auto restore = qScopeGuard([&] { resolver.SetActualVariant(before); });
+    OcrResultToastWindow* toast = ShowToast(u"line"_qs);
+    QVERIFY(toast != nullptr);
+    const QColor fill = resolver.BrushColorOr(toast, u"OztCardFillBrush"_qs, Qt::transparent);
+    const QColor outline = resolver.BrushColorOr(toast, u"OztSoftBorderBrush"_qs, Qt::transparent);
+    QVERIFY(fill.alpha() == 255 && outline.alpha() == 255);
+    QVERIFY(fill != outline);
+    const QImage card = toast->RootCard->grab().toImage();
+    // Inside the text's left margin, and the middle of the top edge.
+    QCOMPARE(card.pixelColor(8, card.height() / 2), fill);
+    QCOMPARE(card.pixelColor(card.width() / 2, 0), outline);
 }
 
 void tst_OcrResultToastWindow::aSecondToastClosesTheFirst()
