@@ -8,7 +8,6 @@
 #include "controls/ScrollViewer.h"
 #include "controls/StackLayout.h"
 #include "controls/StackPanel.h"
-#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledOpacity.h"
@@ -233,8 +232,7 @@ void SettingsWindow::InitializeComponent()
     // stand in empty until their first visit: Qt polishes and lays out
     // hidden pages too, which made the first paint pay for all twelve.
     Themes::ThemeStyles::Of(this).Add(m_environment.OwnStyles());
-    {
-        const Controls::StyleBatch once;
+    Controls::LayoutProperties::BuildStyled([this]() -> QWidget* {
         const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
         m_pagesHost = frame.Pages;
         m_frameRoot = frame.Root;
@@ -246,10 +244,10 @@ void SettingsWindow::InitializeComponent()
             m_pagesHost->Add(standIn);
         }
         SettingsOverlayLayers::Build(frame, *this);
-    }
+        return this;
+    });
     m_ui.BindByName(this);
     m_mainScroll = m_ui.MainScrollViewer;
-    Controls::LayoutProperties::ApplyStyledDeep(this);
     m_pageOpacity = new QVariantAnimation(this);
     m_pageOffset = new QVariantAnimation(this);
 }
@@ -301,22 +299,20 @@ void SettingsWindow::EnsurePageBuilt(SettingsPage page)
         return;
     m_builtPages.insert(page);
     QWidget* standIn = GetPanelByPage(page);
-    QWidget* panel = nullptr;
-    {
-        const Controls::StyleBatch once;
-        panel = BuildPagePanel(page);
-        auto* effect = new QGraphicsOpacityEffect(panel);
+    QWidget* panel = Controls::LayoutProperties::BuildStyled([&]() -> QWidget* {
+        QWidget* built = BuildPagePanel(page);
+        auto* effect = new QGraphicsOpacityEffect(built);
         effect->setOpacity(1);
         // An opacity of 1 draws straight through, without an offscreen pass.
         effect->setEnabled(false);
-        panel->setGraphicsEffect(effect);
+        built->setGraphicsEffect(effect);
         Controls::StackLayout* host = m_pagesHost->Layout();
         const int index = host->indexOf(standIn);
         host->removeWidget(standIn);
         delete standIn;
-        host->InsertWidget(index, panel);
-    }
-    Controls::LayoutProperties::ApplyStyledDeep(panel);
+        host->InsertWidget(index, built);
+        return built;
+    });
     m_controls.insert(panel->objectName(), panel);
     BindNamedControls(panel);
     if (m_fullInitialization)
@@ -328,12 +324,8 @@ void SettingsWindow::EnsureWeatherPickerBuilt()
     if (m_weatherPickerBuilt)
         return;
     m_weatherPickerBuilt = true;
-    QWidget* overlay = nullptr;
-    {
-        const Controls::StyleBatch once;
-        overlay = SettingsLayout::BuildWeatherPicker(m_frameRoot);
-    }
-    Controls::LayoutProperties::ApplyStyledDeep(overlay);
+    QWidget* overlay =
+        Controls::LayoutProperties::BuildStyled([this] { return SettingsLayout::BuildWeatherPicker(m_frameRoot); });
     // Between the search scrim and the confirmation, as its ZIndex says.
     Controls::LayoutProperties::RaiseByZIndex(m_frameRoot);
     m_controls.insert(overlay->objectName(), overlay);
