@@ -498,6 +498,8 @@ void SettingsWindow::SetNavActiveOnly(SettingsPage page)
         m_actionsPage->EndRecording();
     if (changed && !m_programmaticScroll)
         m_scrollOffsets.insert(m_currentPage, m_mainScroll->verticalScrollBar()->value());
+    if (changed && isVisible())
+        m_scrollBarShown.insert(m_currentPage, m_mainScroll->verticalScrollBar()->isVisible());
     m_currentPage = page;
     UpdateOverviewMotion();
     m_programmaticScroll = true;
@@ -505,9 +507,12 @@ void SettingsWindow::SetNavActiveOnly(SettingsPage page)
 
     QWidget* requested = GetPanelByPage(page);
     for (const SettingsPage each : SettingsPages::All()) {
-        if (QWidget* panel = GetPanelByPage(each))
-            panel->setVisible(panel == requested);
+        if (QWidget* panel = GetPanelByPage(each); panel && panel != requested)
+            panel->setVisible(false);
     }
+    HoldScrollBarFor(page);
+    if (requested)
+        requested->setVisible(true);
     m_ui.TxtPageBreadcrumb->setText(SettingsPages::Breadcrumb(page));
     if (requested)
         ShowPageWithMotion(requested, m_navigationToken, m_scrollOffsets.value(page, 0),
@@ -518,6 +523,26 @@ void SettingsWindow::SetNavActiveOnly(SettingsPage page)
         if (QWidget* button = Control(SettingsPages::NavButtonName(each)))
             SetNavActive(button, each == page);
     }
+}
+
+void SettingsWindow::HoldScrollBarFor(SettingsPage page)
+{
+    // Shown, a page is laid out at once at the width the page before left
+    // (with or without the bar), then again as the viewer fits the bar to
+    // it. A page shown before takes the bar as it left it: one layout.
+    const auto shown = m_scrollBarShown.constFind(page);
+    QScrollBar* bar = m_mainScroll->verticalScrollBar();
+    if (!isVisible() || shown == m_scrollBarShown.cend() || *shown == bar->isVisible())
+        return;
+    if (!m_heldBarPolicy)
+        m_heldBarPolicy = m_mainScroll->verticalScrollBarPolicy();
+    m_mainScroll->setVerticalScrollBarPolicy(*shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void SettingsWindow::ReleaseScrollBar()
+{
+    if (m_heldBarPolicy)
+        m_mainScroll->setVerticalScrollBarPolicy(*std::exchange(m_heldBarPolicy, std::nullopt));
 }
 
 void SettingsWindow::SetNavActive(QWidget* button, bool active)
@@ -551,13 +576,20 @@ void SettingsWindow::ShowPageWithMotion(QWidget* panel, int token, int offset, b
     const QPointer<QWidget> target(panel);
     Platform::UiDispatcher::Post(
         Platform::UiDispatcher::Priority::Render, [self, target, token, offset, motion, duration] {
-            if (!self || !target || token != self->m_navigationToken)
+            if (!self)
                 return;
+            if (!target || token != self->m_navigationToken) {
+                if (!target)
+                    self->ReleaseScrollBar();
+                return;
+            }
             // The page just became visible: its height must be known before its
             // offset can be restored.
             self->m_pagesHost->layout()->activate();
             QEvent layoutRequest(QEvent::LayoutRequest);
             QCoreApplication::sendEvent(self->m_mainScroll, &layoutRequest);
+            // Measured: the bar shows as the page needs it.
+            self->ReleaseScrollBar();
             self->m_mainScroll->verticalScrollBar()->setValue(offset);
             QGraphicsOpacityEffect* fading = OpacityOf(target);
             if (motion && fading) {
