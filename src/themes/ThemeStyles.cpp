@@ -52,7 +52,7 @@ struct MatchMemo
 
 MatchMemo& Matched()
 {
-    static MatchMemo memo;
+    thread_local MatchMemo memo;
     return memo;
 }
 

@@ -89,7 +89,7 @@ private:
 // pass over a tree its controls have just styled (reading their layout
 // values) takes the matches they made. The element's ancestors are part of
 // what is remembered; a changed element (StyleAncestorMemo::Forget) or a
-// rule added or removed forgets every match. UI thread only.
+// rule added or removed forgets every match.
 class StyleMatchMemo
 {
 public:
