@@ -15,13 +15,17 @@
 // switch of the shown window, to its repaint, against that build (target:
 // at most 0.5 times).
 //   tests/support/run-test --x11 -- build/bench/bench_SettingsWindow [rounds]
-//   [saves|switch|shows|pages|actions|updates]
+//   [saves|switch|shows|pages|actions|updates|floor]
 // ("saves": only the AutoSaveSettings row; "switch": only the own styles and
 // the light-to-dark switch; "shows": only the first paint on the start page;
 // "pages": only the page switches; "actions": only the first paint on the
-// actions page; "updates": only the update and notices windows.)
+// actions page; "updates": only the update and notices windows; "floor": the
+// start page against its visible tree copied into plain Qt widgets of the
+// same kinds, sizes, texts and fonts under plain Fusion, each against a plain
+// widget, for how far down a window of Qt widgets can go.)
 
 #include "FirstPaintTiming.h"
+#include "PlainReplica.h"
 #include "ProgramLook.h"
 #include "app/App.h"
 #include "base/util/AtomicFile.h"
@@ -38,6 +42,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -386,6 +391,75 @@ void PrintUpdateWindows(int rounds)
         rounds);
 }
 
+// The start page shown under the program's look against a plain widget,
+// then its visible tree copied into plain Qt widgets under plain Fusion
+// against a plain widget there: the floor of the same window with Qt
+// widgets.
+void PrintStartPageFloor(Ostrane::App::App& app, int rounds)
+{
+    QSize size;
+    const Tamrix::Bench::MedianPair ours = Tamrix::Bench::AlternatingMedians(
+        rounds,
+        [&] {
+            SettingsPaintWatch watch;
+            qApp->installEventFilter(&watch);
+            QElapsedTimer timer;
+            timer.start();
+            app.ShowSettingsWindow(false);
+            while (!watch.Painted)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents();
+            const double ms = Elapsed(timer);
+            qApp->removeEventFilter(&watch);
+            SettingsWindow* window = app.SettingsWindowInstance();
+            size = window->size();
+            window->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return ms;
+        },
+        [&] {
+            QWidget widget;
+            widget.resize(size);
+            return FirstPaint(widget);
+        });
+    app.ShowSettingsWindow(false);
+    SettingsWindow* shown = app.SettingsWindowInstance();
+    FirstPaint(*shown);
+    const Tamrix::Bench::PlainNode tree = Tamrix::Bench::DescribePlain(*shown, *shown);
+    shown->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::map<Tamrix::Bench::PlainNode::Kind, int> kinds;
+    tree.Count(kinds);
+    using Kind = Tamrix::Bench::PlainNode::Kind;
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    const Tamrix::Bench::MedianPair plain = Tamrix::Bench::AlternatingMedians(
+        rounds,
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const std::unique_ptr<QWidget> copy = Tamrix::Bench::BuildPlainWindow(tree);
+            const double built = Elapsed(timer);
+            return built + FirstPaint(*copy);
+        },
+        [&] {
+            QWidget widget;
+            widget.resize(size);
+            return FirstPaint(widget);
+        });
+    std::printf("Start page (%dx%d) to first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", size.width(),
+                size.height(), ours.First, ours.Second, ours.First / std::max(ours.Second, 1e-6));
+    std::printf("  its %d visible widgets (%d labels, %d push buttons, %d check boxes, %d radio buttons, %d combo "
+                "boxes, %d line edits, %d scroll areas, %d frames) as plain Qt widgets under Fusion, built and shown "
+                "to first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n",
+                kinds[Kind::Frame] + kinds[Kind::Label] + kinds[Kind::Push] + kinds[Kind::Check] + kinds[Kind::Radio] +
+                    kinds[Kind::Combo] + kinds[Kind::Line] + kinds[Kind::Scroll],
+                kinds[Kind::Label], kinds[Kind::Push], kinds[Kind::Check], kinds[Kind::Radio], kinds[Kind::Combo],
+                kinds[Kind::Line], kinds[Kind::Scroll], kinds[Kind::Frame], plain.First, plain.Second,
+                plain.First / std::max(plain.Second, 1e-6));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -432,6 +506,11 @@ int main(int argc, char** argv)
         const double shownAlone = ShownToFirstPaint(application, app, rounds, false,
                                                     Ostrane::Windows::SettingsPage::Actions, shownSize, skyAnimated);
         std::printf("ShowSettingsWindow on the actions page to first paint: %.2f ms\n", shownAlone);
+        return 0;
+    }
+    // "floor": the start page against its copy in plain Qt widgets.
+    if (argc > 2 && qstrcmp(argv[2], "floor") == 0) {
+        PrintStartPageFloor(app, rounds);
         return 0;
     }
     // "updates": only the update and notices windows (for a profiler).

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace Ostrane::Controls {
 
@@ -135,15 +136,17 @@ void BoxShadowEffect::SetShape(const QSizeF& size, const CornerRadius& radii, co
 
 void BoxShadowEffect::SetShape(const QRectF& box, const CornerRadius& radii, const BoxShadows& shadows)
 {
-    const bool sameImages = box.size() == m_size && radii == m_radii && shadows == m_shadows;
+    const auto same = [&](const Shape& shape) {
+        return box.size() == shape.Size && radii == shape.Radii && shadows == shape.Shadows;
+    };
+    const bool sameImages = same(m_shape);
     if (sameImages && box.topLeft() == m_boxAt)
         return;
     m_boxAt = box.topLeft();
     if (!sameImages) {
-        m_size = box.size();
-        m_radii = radii;
-        m_shadows = shadows;
-        m_layers.clear();
+        std::swap(m_shape, m_previous);
+        if (!same(m_shape))
+            m_shape = {box.size(), radii, shadows, {}, 0};
     }
     updateBoundingRect();
     update();
@@ -171,8 +174,8 @@ QRectF BoxShadowEffect::boundingRectFor(const QRectF& rect) const
 {
     const QRectF moved = rect.translated(m_offset);
     QRectF bounds = rect | moved;
-    const QRectF box(moved.topLeft() + m_boxAt, m_size);
-    for (const BoxShadow& shadow : m_shadows) {
+    const QRectF box(moved.topLeft() + m_boxAt, m_shape.Size);
+    for (const BoxShadow& shadow : m_shape.Shadows) {
         const double grow = std::max(0.0, shadow.Spread) + ExtentOf(SigmaOf(shadow.Blur)) + 1;
         bounds |= box.translated(shadow.OffsetX, shadow.OffsetY).adjusted(-grow, -grow, grow, grow);
     }
@@ -401,28 +404,28 @@ void BoxShadowEffect::draw(QPainter* painter)
     if (opacity <= 0)
         return;
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
-    if (m_layers.isEmpty() || ratio != m_layersRatio) {
-        m_layers.clear();
-        m_layersRatio = ratio;
-        for (const BoxShadow& shadow : m_shadows) {
+    if (m_shape.Layers.isEmpty() || ratio != m_shape.LayersRatio) {
+        m_shape.Layers.clear();
+        m_shape.LayersRatio = ratio;
+        for (const BoxShadow& shadow : m_shape.Shadows) {
             Layer layer;
-            layer.Image = StretchedShadow(m_size, m_radii, shadow, ratio, &layer.TopLeft);
+            layer.Image = StretchedShadow(m_shape.Size, m_shape.Radii, shadow, ratio, &layer.TopLeft);
             if (!layer.Image.isNull())
-                m_layers.append(layer);
+                m_shape.Layers.append(layer);
         }
     }
     if (m_opacity <= 0)
         return;
     const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates).translated(m_offset);
-    const QRectF box(source.topLeft() + m_boxAt, m_size);
+    const QRectF box(source.topLeft() + m_boxAt, m_shape.Size);
     // The shadow fades with the box's painted opacity.
     const double shadowOpacity = m_opacity * opacity;
-    if (!m_layers.isEmpty()) {
+    if (!m_shape.Layers.isEmpty()) {
         // Outer shadows never show through a translucent box.
         QPainterPath outside;
         outside.setFillRule(Qt::OddEvenFill);
         outside.addRect(boundingRectFor(source).adjusted(-1, -1, 1, 1));
-        outside.addPath(RoundedRect(box, m_radii));
+        outside.addPath(RoundedRect(box, m_shape.Radii));
         const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
         // Clipping to a curved outline rasterizes it and blends every line
         // through Qt's thread pool: a clipped image made once is blitted.
@@ -431,15 +434,15 @@ void BoxShadowEffect::draw(QPainter* painter)
             return at.x() == std::floor(at.x()) && at.y() == std::floor(at.y());
         };
         if (shadowOpacity >= 1 && ratio == 1 && CachedPathFill::BlitsExactly(*painter) &&
-            std::all_of(m_layers.cbegin(), m_layers.cend(), whole)) {
-            for (Layer& layer : m_layers) {
+            std::all_of(m_shape.Layers.cbegin(), m_shape.Layers.cend(), whole)) {
+            for (Layer& layer : m_shape.Layers) {
                 const QPointF at = box.topLeft() + layer.TopLeft;
                 if (layer.Clipped.Image.isNull() || layer.ClippedAntialiased != antialiased) {
                     const QRectF image(QPointF(0, 0), QSizeF(layer.Image.size()));
                     if (outside.boundingRect().translated(-at).contains(image)) {
                         // The outline alone cuts the image: boxes of one look share the cut.
-                        layer.Clipped =
-                            ClippedOutsideBox(layer.Image, box.topLeft() - at, m_size, m_radii, antialiased);
+                        layer.Clipped = ClippedOutsideBox(layer.Image, box.topLeft() - at, m_shape.Size, m_shape.Radii,
+                                                          antialiased);
                     } else {
                         layer.Clipped = ClippedTo(layer.Image, outside.translated(-at), antialiased);
                     }
@@ -453,7 +456,7 @@ void BoxShadowEffect::draw(QPainter* painter)
             painter->setClipPath(outside, Qt::IntersectClip);
             if (shadowOpacity < 1)
                 painter->setOpacity(painter->opacity() * shadowOpacity);
-            for (const Layer& layer : m_layers)
+            for (const Layer& layer : m_shape.Layers)
                 painter->drawImage(box.topLeft() + layer.TopLeft, layer.Image);
             painter->restore();
         }

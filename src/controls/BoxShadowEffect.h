@@ -16,7 +16,7 @@ namespace Ostrane::Controls {
 // its widget, outside the box, then the widget itself. The box is the
 // widget's rectangle unless told (a button paints its box inset or moved),
 // and all of it can be painted at an opacity. The blurred shadow images are
-// cached for one size.
+// kept for the current shape and the one before.
 class BoxShadowEffect : public QGraphicsEffect
 {
     Q_OBJECT
@@ -76,13 +76,22 @@ private:
         bool ClippedAntialiased = false;
     };
 
-    QSizeF m_size;
+    // The images of one shape at one device pixel ratio.
+    struct Shape
+    {
+        QSizeF Size;
+        CornerRadius Radii;
+        BoxShadows Shadows;
+        QList<Layer> Layers;
+        qreal LayersRatio = 0;
+    };
+
     QPointF m_boxAt;
     double m_opacity = 1;
-    CornerRadius m_radii;
-    BoxShadows m_shadows;
-    QList<Layer> m_layers;
-    qreal m_layersRatio = 0;
+    Shape m_shape;
+    // The shape before: a box whose width follows a scroll bar shown and
+    // hidden again takes it back without blurring and cutting it anew.
+    Shape m_previous;
     QPointF m_offset;
 };
 

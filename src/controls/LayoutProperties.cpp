@@ -3,8 +3,10 @@
 #include "controls/ContinuousBorder.h"
 #include "controls/GridLayout.h"
 #include "controls/StackLayout.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleValues.h"
 #include "themes/StyleElement.h"
+#include "themes/ThemeStyles.h"
 
 #include <QHash>
 #include <QWidget>
@@ -501,6 +503,20 @@ void LayoutProperties::ApplyStyledDeep(QWidget* root)
     for (QWidget* widget : root->findChildren<QWidget*>())
         RaiseByZIndex(widget);
     root->updateGeometry();
+}
+
+QWidget* LayoutProperties::BuildStyled(const std::function<QWidget*()>& build)
+{
+    std::optional<Themes::StyleMatchMemo> matches;
+    QWidget* root = nullptr;
+    {
+        const StyleBatch once;
+        root = build();
+        // The tree is whole now: the batch restyles it as it ends.
+        matches.emplace();
+    }
+    ApplyStyledDeep(root);
+    return root;
 }
 
 void LayoutProperties::RaiseByZIndex(QWidget* parent)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -83,6 +84,10 @@ public:
     // stacking, hit testing) to every widget under root without a local one,
     // then raises the children of every widget in ZIndex order.
     static void ApplyStyledDeep(QWidget* root);
+    // Builds a part inside one style batch, then applies the styled values
+    // of what build returns: the pass reads the matches its controls made
+    // as the batch ended instead of matching them again.
+    static QWidget* BuildStyled(const std::function<QWidget*()>& build);
     // Restacks parent's children by ZIndex, keeping creation order among equals.
     static void RaiseByZIndex(QWidget* parent);
 };

@@ -1,5 +1,7 @@
 #include "themes/StyleElement.h"
 
+#include "themes/ThemeStyles.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
@@ -94,6 +96,8 @@ const StyleElement& StyleAncestorMemo::Of(const QWidget* widget, StyleElement& s
 
 void StyleAncestorMemo::Forget(const QWidget* widget)
 {
+    // What is matched below it may change too.
+    StyleMatchMemo::ForgetAll();
     if (Memo.Depth == 0)
         return;
     if (const auto place = Memo.Places.constFind(widget); place != Memo.Places.cend())

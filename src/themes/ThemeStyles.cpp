@@ -3,6 +3,7 @@
 #include "themes/ControlStyles.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QVarLengthArray>
 #include <QWidget>
 
@@ -28,6 +29,53 @@ bool LastStepMatches(const StyleSelector& selector, const StyleElement& element)
     return std::any_of(alternatives.cbegin(), alternatives.cend(), [&](const QList<StyleStep>& steps) {
         return !steps.isEmpty() && steps.constLast().Matches(element);
     });
+}
+
+// One element matched inside a StyleMatchMemo's scope.
+struct RememberedMatch
+{
+    // Null once the widget is gone: a new one may take its address.
+    QPointer<const QWidget> Widget;
+    QVarLengthArray<const QWidget*, 16> Ancestors;
+    QString TypeKey;
+    QStringList Classes;
+    QString Name;
+    QStringList States;
+    StyleMatches Matches;
+};
+
+struct MatchMemo
+{
+    int Depth = 0;
+    QHash<const QWidget*, QList<RememberedMatch>> ByWidget;
+};
+
+MatchMemo& Matched()
+{
+    thread_local MatchMemo memo;
+    return memo;
+}
+
+QVarLengthArray<const QWidget*, 16> AncestorsOf(const QWidget* widget)
+{
+    QVarLengthArray<const QWidget*, 16> ancestors;
+    for (const QWidget* w = widget->parentWidget(); w != nullptr; w = w->parentWidget())
+        ancestors.append(w);
+    return ancestors;
+}
+
+// The remembered match of a widget's own element, if any.
+const RememberedMatch* FindMatch(const StyleElement& element, const QVarLengthArray<const QWidget*, 16>& ancestors)
+{
+    const auto found = Matched().ByWidget.constFind(element.Widget);
+    if (found == Matched().ByWidget.cend())
+        return nullptr;
+    for (const RememberedMatch& known : *found) {
+        if (known.Widget == element.Widget && known.TypeKey == element.TypeKey && known.Name == element.Name &&
+            known.Classes == element.Classes && known.States == element.States && known.Ancestors == ancestors)
+            return &known;
+    }
+    return nullptr;
 }
 
 StyleRule Normalised(StyleRule rule)
@@ -84,6 +132,7 @@ const ThemeStyles* ThemeStyles::Find(const QWidget* element)
 void ThemeStyles::ForgetCandidates()
 {
     m_candidates.clear();
+    StyleMatchMemo::ForgetAll();
 }
 
 QList<qsizetype> ThemeStyles::CandidatesFor(const StyleElement& element, const QString& key) const
@@ -191,6 +240,24 @@ void ThemeStyles::Collect(const StyleElement& element, const QString& lookKey, S
 }
 
 StyleMatches ThemeStyles::MatchFor(const StyleElement& element)
+{
+    const bool remembers =
+        Matched().Depth > 0 && element.Widget != nullptr && element.Parent == nullptr && !element.IsTemplatePart;
+    QVarLengthArray<const QWidget*, 16> ancestors;
+    if (remembers) {
+        ancestors = AncestorsOf(element.Widget);
+        if (const RememberedMatch* known = FindMatch(element, ancestors))
+            return known->Matches;
+    }
+    StyleMatches matches = Collected(element);
+    if (remembers) {
+        Matched().ByWidget[element.Widget].append(
+            {element.Widget, ancestors, element.TypeKey, element.Classes, element.Name, element.States, matches});
+    }
+    return matches;
+}
+
+StyleMatches ThemeStyles::Collected(const StyleElement& element)
 {
     const StyleAncestorMemo memo;
     // Every list finds its candidates under the same key.
@@ -302,6 +369,24 @@ std::optional<StyleValue> ThemeStyles::FindFor(const QWidget* element, const QSt
     target.Classes = classes;
     target.States = states;
     return MatchFor(target).Find(property);
+}
+
+StyleMatchMemo::StyleMatchMemo()
+{
+    if (Matched().Depth++ == 0)
+        Matched().ByWidget.clear();
+}
+
+StyleMatchMemo::~StyleMatchMemo()
+{
+    if (--Matched().Depth == 0)
+        Matched().ByWidget.clear();
+}
+
+void StyleMatchMemo::ForgetAll()
+{
+    if (Matched().Depth > 0)
+        Matched().ByWidget.clear();
 }
 
 } // namespace Ostrane::Themes

@@ -66,6 +66,8 @@ private:
     // look: type, classes, name, states and whether it is a template part
     // (lookKey, which every list reads alike).
     QList<qsizetype> CandidatesFor(const StyleElement& element, const QString& lookKey) const;
+    // Every list's values for element, matched now.
+    static StyleMatches Collected(const StyleElement& element);
     void Collect(const StyleElement& element, const QString& lookKey, StyleMatches& matches) const;
     bool HasStepBelowThrough(const StyleElement& element, const QString& state) const;
     // Whether a rule's last step names state and matches element: its own
@@ -81,6 +83,22 @@ private:
     // Elements of one look share their candidates: most rules fall at their
     // last step, so only the rest walk up the ancestors.
     mutable QHash<QString, QList<qsizetype>> m_candidates;
+};
+
+// While one lives on this thread, a widget's element is matched once: a
+// pass over a tree its controls have just styled (reading their layout
+// values) takes the matches they made. The element's ancestors are part of
+// what is remembered; a changed element (StyleAncestorMemo::Forget) or a
+// rule added or removed forgets every match.
+class StyleMatchMemo
+{
+public:
+    StyleMatchMemo();
+    ~StyleMatchMemo();
+    StyleMatchMemo(const StyleMatchMemo&) = delete;
+    StyleMatchMemo& operator=(const StyleMatchMemo&) = delete;
+
+    static void ForgetAll();
 };
 
 } // namespace Ostrane::Themes

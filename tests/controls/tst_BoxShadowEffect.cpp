@@ -135,6 +135,48 @@ private slots:
         for (const QImage& other : others)
             QVERIFY(other.cacheKey() != first.cacheKey() && other != first);
     }
+
+    // A box resized back and forth (a scroll bar shown and hidden) paints
+    // each size as a box made at that size does.
+    void aResizedBoxPaintsEachSizeAsNew()
+    {
+        const BoxShadows shadows{BoxShadow{0, 4, 16, 0, QColor(0, 0, 0, 120)},
+                                 BoxShadow{0, 1, 3, 0, QColor(0, 0, 0, 40)}};
+        const CornerRadius radii{12, 12, 12, 12};
+        const QPoint boxAt(40, 30);
+        QWidget host;
+        host.resize(300, 160);
+        auto* box = new QWidget(&host);
+        auto* effect = new BoxShadowEffect(box);
+        box->setGraphicsEffect(effect);
+        const auto render = [&host] {
+            QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const auto fresh = [&](const QSize& size) {
+            QWidget other;
+            other.resize(host.size());
+            auto* alone = new QWidget(&other);
+            alone->setGeometry(QRect(boxAt, size));
+            auto* own = new BoxShadowEffect(alone);
+            own->SetShape(QSizeF(size), radii, shadows);
+            alone->setGraphicsEffect(own);
+            QImage image(other.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            other.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const QSize wide(208, 80);
+        const QSize narrow(200, 80);
+        const QSize tall(208, 96);
+        for (const QSize& size : {wide, narrow, wide, tall, narrow, wide}) {
+            box->setGeometry(QRect(boxAt, size));
+            effect->SetShape(QSizeF(size), radii, shadows);
+            QCOMPARE(render(), fresh(size));
+        }
+    }
 };
 
 QTEST_MAIN(tst_BoxShadowEffect)

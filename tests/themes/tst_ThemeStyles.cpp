@@ -1,5 +1,6 @@
 #include "themes/ThemeStyles.h"
 
+#include "controls/StyleClasses.h"
 #include "themes/ControlStyles.h"
 
 #include <QSignalSpy>
@@ -36,6 +37,8 @@ private slots:
     void controlStylesAreSeeded();
     void selectorsOnAWidgetTree_data();
     void selectorsOnAWidgetTree();
+    void rememberedMatchesFollowTheTree_data();
+    void rememberedMatchesFollowTheTree();
 };
 
 void tst_ThemeStyles::matching_data()
@@ -230,6 +233,50 @@ void tst_ThemeStyles::selectorsOnAWidgetTree()
     part.IsTemplatePart = true;
     const auto value = ThemeStyles::MatchFor(element == QLatin1String("part") ? part : target).Find(u"Padding"_qs);
     QCOMPARE(value ? value->Literal.toInt() : 0, expected);
+}
+
+void tst_ThemeStyles::rememberedMatchesFollowTheTree_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("nothing changed") << u"none"_qs << 1;
+    QTest::newRow("an ancestor's classes change") << u"classes"_qs << 2;
+    QTest::newRow("moved under another ancestor") << u"parent"_qs << 2;
+    QTest::newRow("a rule is added") << u"rule"_qs << 3;
+}
+
+void tst_ThemeStyles::rememberedMatchesFollowTheTree()
+{
+    QFETCH(QString, change);
+    QFETCH(int, expected);
+    using Ostrane::Controls::StyleClasses;
+    QWidget window;
+    auto* first = new QWidget(&window);
+    first->setProperty(StyleElement::TypeKeyProperty, u"Border"_qs);
+    StyleClasses::Set(first, u"host"_qs, true);
+    auto* second = new QWidget(&window);
+    second->setProperty(StyleElement::TypeKeyProperty, u"Border"_qs);
+    StyleClasses::Set(second, u"other"_qs, true);
+    auto* icon = new QWidget(first);
+    icon->setProperty(StyleElement::TypeKeyProperty, u"Path"_qs);
+    ThemeStyles::Application().Add(StyleRule::Of(u"Border.host Path"_qs, {{u"Padding"_qs, StyleValue::Of(1)}}));
+    ThemeStyles::Application().Add(StyleRule::Of(u"Border.other Path"_qs, {{u"Padding"_qs, StyleValue::Of(2)}}));
+    const auto padding = [icon] {
+        const auto value = ThemeStyles::MatchFor(StyleElement::Of(icon)).Find(u"Padding"_qs);
+        return value ? value->Literal.toInt() : 0;
+    };
+
+    const StyleMatchMemo memo;
+    QCOMPARE(padding(), 1);
+    if (change == QLatin1String("classes")) {
+        StyleClasses::Set(first, u"host"_qs, false);
+        StyleClasses::Set(first, u"other"_qs, true);
+    } else if (change == QLatin1String("parent")) {
+        icon->setParent(second);
+    } else if (change == QLatin1String("rule")) {
+        ThemeStyles::Of(&window).Add(StyleRule::Of(u"Border.host Path"_qs, {{u"Padding"_qs, StyleValue::Of(3)}}));
+    }
+    QCOMPARE(padding(), expected);
 }
 
 QTEST_MAIN(tst_ThemeStyles)

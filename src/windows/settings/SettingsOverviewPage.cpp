@@ -254,12 +254,10 @@ QString SettingsOverviewPage::DependencyStateText(const Core::DepSnapshot& snaps
 QWidget* SettingsOverviewPage::BuildDependencyRow(QWidget* panel, const QString& id)
 {
     auto* row = new Controls::ContinuousBorder(panel);
-    {
-        const Controls::StyleBatch once;
+    return Controls::LayoutProperties::BuildStyled([&]() -> QWidget* {
         BuildDependencyRowContent(row, id);
-    }
-    Controls::LayoutProperties::ApplyStyledDeep(row);
-    return row;
+        return row;
+    });
 }
 
 void SettingsOverviewPage::BuildDependencyRowContent(Controls::ContinuousBorder* row, const QString& id)

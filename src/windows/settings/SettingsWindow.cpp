@@ -8,7 +8,6 @@
 #include "controls/ScrollViewer.h"
 #include "controls/StackLayout.h"
 #include "controls/StackPanel.h"
-#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledOpacity.h"
@@ -233,8 +232,7 @@ void SettingsWindow::InitializeComponent()
     // stand in empty until their first visit: Qt polishes and lays out
     // hidden pages too, which made the first paint pay for all twelve.
     Themes::ThemeStyles::Of(this).Add(m_environment.OwnStyles());
-    {
-        const Controls::StyleBatch once;
+    Controls::LayoutProperties::BuildStyled([this]() -> QWidget* {
         const SettingsFrameLayout::Parts frame = SettingsFrameLayout::Build(this, *this);
         m_pagesHost = frame.Pages;
         m_frameRoot = frame.Root;
@@ -246,10 +244,10 @@ void SettingsWindow::InitializeComponent()
             m_pagesHost->Add(standIn);
         }
         SettingsOverlayLayers::Build(frame, *this);
-    }
+        return this;
+    });
     m_ui.BindByName(this);
     m_mainScroll = m_ui.MainScrollViewer;
-    Controls::LayoutProperties::ApplyStyledDeep(this);
     m_pageOpacity = new QVariantAnimation(this);
     m_pageOffset = new QVariantAnimation(this);
 }
@@ -301,22 +299,20 @@ void SettingsWindow::EnsurePageBuilt(SettingsPage page)
         return;
     m_builtPages.insert(page);
     QWidget* standIn = GetPanelByPage(page);
-    QWidget* panel = nullptr;
-    {
-        const Controls::StyleBatch once;
-        panel = BuildPagePanel(page);
-        auto* effect = new QGraphicsOpacityEffect(panel);
+    QWidget* panel = Controls::LayoutProperties::BuildStyled([&]() -> QWidget* {
+        QWidget* built = BuildPagePanel(page);
+        auto* effect = new QGraphicsOpacityEffect(built);
         effect->setOpacity(1);
         // An opacity of 1 draws straight through, without an offscreen pass.
         effect->setEnabled(false);
-        panel->setGraphicsEffect(effect);
+        built->setGraphicsEffect(effect);
         Controls::StackLayout* host = m_pagesHost->Layout();
         const int index = host->indexOf(standIn);
         host->removeWidget(standIn);
         delete standIn;
-        host->InsertWidget(index, panel);
-    }
-    Controls::LayoutProperties::ApplyStyledDeep(panel);
+        host->InsertWidget(index, built);
+        return built;
+    });
     m_controls.insert(panel->objectName(), panel);
     BindNamedControls(panel);
     if (m_fullInitialization)
@@ -328,12 +324,8 @@ void SettingsWindow::EnsureWeatherPickerBuilt()
     if (m_weatherPickerBuilt)
         return;
     m_weatherPickerBuilt = true;
-    QWidget* overlay = nullptr;
-    {
-        const Controls::StyleBatch once;
-        overlay = SettingsLayout::BuildWeatherPicker(m_frameRoot);
-    }
-    Controls::LayoutProperties::ApplyStyledDeep(overlay);
+    QWidget* overlay =
+        Controls::LayoutProperties::BuildStyled([this] { return SettingsLayout::BuildWeatherPicker(m_frameRoot); });
     // Between the search scrim and the confirmation, as its ZIndex says.
     Controls::LayoutProperties::RaiseByZIndex(m_frameRoot);
     m_controls.insert(overlay->objectName(), overlay);
@@ -506,6 +498,8 @@ void SettingsWindow::SetNavActiveOnly(SettingsPage page)
         m_actionsPage->EndRecording();
     if (changed && !m_programmaticScroll)
         m_scrollOffsets.insert(m_currentPage, m_mainScroll->verticalScrollBar()->value());
+    if (changed && isVisible())
+        m_scrollBarShown.insert(m_currentPage, m_mainScroll->verticalScrollBar()->isVisible());
     m_currentPage = page;
     UpdateOverviewMotion();
     m_programmaticScroll = true;
@@ -513,9 +507,12 @@ void SettingsWindow::SetNavActiveOnly(SettingsPage page)
 
     QWidget* requested = GetPanelByPage(page);
     for (const SettingsPage each : SettingsPages::All()) {
-        if (QWidget* panel = GetPanelByPage(each))
-            panel->setVisible(panel == requested);
+        if (QWidget* panel = GetPanelByPage(each); panel && panel != requested)
+            panel->setVisible(false);
     }
+    HoldScrollBarFor(page);
+    if (requested)
+        requested->setVisible(true);
     m_ui.TxtPageBreadcrumb->setText(SettingsPages::Breadcrumb(page));
     if (requested)
         ShowPageWithMotion(requested, m_navigationToken, m_scrollOffsets.value(page, 0),
@@ -526,6 +523,26 @@ void SettingsWindow::SetNavActiveOnly(SettingsPage page)
         if (QWidget* button = Control(SettingsPages::NavButtonName(each)))
             SetNavActive(button, each == page);
     }
+}
+
+void SettingsWindow::HoldScrollBarFor(SettingsPage page)
+{
+    // Shown, a page is laid out at once at the width the page before left
+    // (with or without the bar), then again as the viewer fits the bar to
+    // it. A page shown before takes the bar as it left it: one layout.
+    const auto shown = m_scrollBarShown.constFind(page);
+    QScrollBar* bar = m_mainScroll->verticalScrollBar();
+    if (!isVisible() || shown == m_scrollBarShown.cend() || *shown == bar->isVisible())
+        return;
+    if (!m_heldBarPolicy)
+        m_heldBarPolicy = m_mainScroll->verticalScrollBarPolicy();
+    m_mainScroll->setVerticalScrollBarPolicy(*shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void SettingsWindow::ReleaseScrollBar()
+{
+    if (m_heldBarPolicy)
+        m_mainScroll->setVerticalScrollBarPolicy(*std::exchange(m_heldBarPolicy, std::nullopt));
 }
 
 void SettingsWindow::SetNavActive(QWidget* button, bool active)
@@ -559,13 +576,20 @@ void SettingsWindow::ShowPageWithMotion(QWidget* panel, int token, int offset, b
     const QPointer<QWidget> target(panel);
     Platform::UiDispatcher::Post(
         Platform::UiDispatcher::Priority::Render, [self, target, token, offset, motion, duration] {
-            if (!self || !target || token != self->m_navigationToken)
+            if (!self)
                 return;
+            if (!target || token != self->m_navigationToken) {
+                if (!target)
+                    self->ReleaseScrollBar();
+                return;
+            }
             // The page just became visible: its height must be known before its
             // offset can be restored.
             self->m_pagesHost->layout()->activate();
             QEvent layoutRequest(QEvent::LayoutRequest);
             QCoreApplication::sendEvent(self->m_mainScroll, &layoutRequest);
+            // Measured: the bar shows as the page needs it.
+            self->ReleaseScrollBar();
             self->m_mainScroll->verticalScrollBar()->setValue(offset);
             QGraphicsOpacityEffect* fading = OpacityOf(target);
             if (motion && fading) {

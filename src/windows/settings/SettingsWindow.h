@@ -578,6 +578,9 @@ private:
     void OnStatsRangeChanged();
     void OnAutoSyncChanged();
     void ShowPageWithMotion(QWidget* panel, int token, int offset, bool motion);
+    // Holds the main scroll bar as page left it, until ReleaseScrollBar.
+    void HoldScrollBarFor(SettingsPage page);
+    void ReleaseScrollBar();
     void UpdateReduceMotionClass();
     void EnsureActionsLoaded();
     void EnsureAiLoaded();
@@ -610,6 +613,11 @@ private:
     SettingsPage m_currentPage = SettingsPage::Overview;
     int m_navigationToken = 0;
     QMap<SettingsPage, int> m_scrollOffsets;
+    // Whether each page left the scroll bar shown, and the bar's own policy
+    // while a page shown again holds the bar as it left it until the
+    // viewer has measured it.
+    QMap<SettingsPage, bool> m_scrollBarShown;
+    std::optional<Qt::ScrollBarPolicy> m_heldBarPolicy;
     bool m_loading = false;
     bool m_programmaticScroll = false;
     bool m_lastAppliedRunOnStartup = false;

@@ -152,6 +152,7 @@ private slots:
     void oneAutoSyncPanelMovesBetweenTheCards();
     void fillStaysInsideItsTrack();
     void changelogScrollsInsideItsPanel();
+    void aPageShownAgainKeepsItsWidth();
 
 private:
     // Brings page (a sidebar button) and tab (a tab button, or none) into view.
@@ -329,6 +330,43 @@ void tst_SettingsPagesDesktop::changelogScrollsInsideItsPanel()
     QVERIFY(Click(u"BtnAboutToggleChangelog"_qs));
     QTRY_VERIFY(panel->isHidden());
     QCOMPARE(toggle->text(), u"更新日志"_qs);
+}
+
+// A long page shown again after a short one (the scroll bar hidden) is laid
+// out at its own width at once, not first at the short page's.
+void tst_SettingsPagesDesktop::aPageShownAgainKeepsItsWidth()
+{
+    Open(u"BtnNavBasic"_qs, QString());
+    QTRY_VERIFY(!m_window->ProgrammaticScroll());
+    QScrollBar* bar = static_cast<QScrollArea*>(Named(u"MainScrollViewer"_qs))->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    QWidget* panel = Named(u"PanelBasic"_qs);
+    const int width = panel->width();
+    Open(u"BtnNavAbout"_qs, QString());
+    QTRY_VERIFY(!m_window->ProgrammaticScroll());
+    QVERIFY(!bar->isVisible());
+
+    class ResizeCount : public QObject
+    {
+    public:
+        int Count = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Count += event->type() == QEvent::Resize ? 1 : 0;
+            return false;
+        }
+    } resizes;
+    panel->installEventFilter(&resizes);
+    QVERIFY(Click(u"BtnNavBasic"_qs));
+    QTRY_COMPARE(m_window->CurrentPage(), SettingsPage::Basic);
+    QTRY_VERIFY(!m_window->ProgrammaticScroll());
+    panel->removeEventFilter(&resizes);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(panel->width(), width);
+    QCOMPARE(resizes.Count, 0);
+    QCOMPARE(m_window->GetPanelByPage(SettingsPage::Basic), panel);
 }
 
 void tst_SettingsPagesDesktop::realInputLandsInTheFile_data()
