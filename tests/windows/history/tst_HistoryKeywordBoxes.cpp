@@ -32,10 +32,11 @@ void tst_HistoryKeywordBoxes::match_data()
 {
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<Boxes>("expected");
-    const QRectF a(10, 10, 100, 20), b(10, 40, 100, 20), c(10, 70, 100, 20), small(300, 200, 4, 5);
+    const QRectF a(10, 10, 100, 20), b(10, 40, 100, 20), c(10, 70, 100, 20);
     QTest::newRow("two words, each line once") << u" hello world "_qs << Boxes{a, b, c};
     QTest::newRow("case and spaces ignored") << u"HELLOWORLD"_qs << Boxes{a};
     QTest::newRow("full-width letters fold") << u"ｗｏｒｌｄ"_qs << Boxes{a, c};
+    // The word "dot" sits in a 4 x 5 box at (300, 200).
     QTest::newRow("tiny box grows to 12") << u"dot"_qs << Boxes{QRectF(300, 200, 12, 12)};
     QTest::newRow("no match") << u"absent"_qs << Boxes{};
     QTest::newRow("blank keyword") << u"   "_qs << Boxes{};
