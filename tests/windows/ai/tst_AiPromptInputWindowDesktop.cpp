@@ -12,6 +12,7 @@
 #include "controls/text/PlainTextPane.h"
 #include "core/settings/AppSettings.h"
 #include "platform/native/NativeMethods.h"
+#include "platform/windows/WindowHelper.h"
 #include "services/ai/AiVisionEntry.h"
 #include "windows/ai/AiModelDropDownList.h"
 #include "windows/ai/AiPresetMentionPopup.h"
@@ -37,6 +38,7 @@
 using Ostrane::Core::AppSettings;
 using Ostrane::Platform::NativeHandle;
 using Ostrane::Platform::NativeMethods;
+using Ostrane::Platform::WindowHelper;
 using Ostrane::Services::AiPromptInputResult;
 using Ostrane::Services::AiVisionEntry;
 using Ostrane::Windows::AiPresetMentionPopup;
@@ -192,14 +194,18 @@ private slots:
     void presetListOutsideTheCardIsClicked();
 
 private:
-    // Asks through the entry; the card is shown, placed and active.
+    // Asks through the entry; the card is shown, placed and active, and
+    // holds the server's keyboard focus.
     AiPromptInputWindow* Start(const std::shared_ptr<Asked>& asked)
     {
         Ask(asked);
         if (!QTest::qWaitFor([] { return OpenCard() != nullptr; }, 10'000))
             return nullptr;
         const QPointer<AiPromptInputWindow> card = OpenCard();
+        // The toolkit counts the card active once its own activation request
+        // comes back; the focus follows when the window manager hands it over.
         if (!card || !QTest::qWaitForWindowActive(card) ||
+            !QTest::qWaitFor([card] { return card && WindowHelper::HoldsInputFocus(Handle(card)); }, 10'000) ||
             !QTest::qWaitFor([card] { return card && ServerRect(card).topLeft() == card->geometry().topLeft(); },
                              10'000))
             return nullptr;
