@@ -298,7 +298,10 @@ void AiEditorDialog::setVisible(bool visible)
         // to answer for at the map.
         m_placedBeforeCreate = !testAttribute(Qt::WA_WState_Created) && !testAttribute(Qt::WA_Moved);
         if (m_placedBeforeCreate) {
-            adjustPosition(parentWidget());
+            // Centred on its owner, over the toolkit's own place, which is
+            // asked for only where there is none.
+            if (parentWidget() == nullptr)
+                adjustPosition(nullptr);
             QRect placed(pos(), size());
             if (const QWidget* owner = parentWidget())
                 placed.moveCenter(owner->window()->frameGeometry().center());
