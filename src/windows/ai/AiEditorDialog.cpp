@@ -237,6 +237,19 @@ void AiEditorDialog::DropQueuedLayoutWork(QWidget& hidden)
     }
 }
 
+void AiEditorDialog::SettleParts()
+{
+    // The deepest first: a layout activated tells the widget around it that
+    // its size may have changed, and the show, which goes from the window
+    // down, would lay each one out again after the ones inside.
+    const QList<QWidget*> parts = findChildren<QWidget*>();
+    for (auto part = parts.crbegin(); part != parts.crend(); ++part) {
+        if ((*part)->layout() != nullptr && (*part)->window() == this && (*part)->isVisibleTo(this))
+            (*part)->layout()->activate();
+    }
+    layout()->activate();
+}
+
 QCoro::Task<bool> AiEditorDialog::ShowModalAsync()
 {
     QPointer<AiEditorDialog> self(this);
@@ -293,6 +306,7 @@ void AiEditorDialog::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         PrepareShow();
+        SettleParts();
         // Placed before its native window is made, the window is made where
         // it opens: no move after it goes to the server, and no moved window
         // to answer for at the map.
