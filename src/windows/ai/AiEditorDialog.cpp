@@ -237,6 +237,19 @@ void AiEditorDialog::DropQueuedLayoutWork(QWidget& hidden)
     }
 }
 
+void AiEditorDialog::SettleParts()
+{
+    // The deepest first: a layout activated tells the widget around it that
+    // its size may have changed, and the show, which goes from the window
+    // down, would lay each one out again after the ones inside.
+    const QList<QWidget*> parts = findChildren<QWidget*>();
+    for (auto part = parts.crbegin(); part != parts.crend(); ++part) {
+        if ((*part)->layout() != nullptr && (*part)->window() == this && (*part)->isVisibleTo(this))
+            (*part)->layout()->activate();
+    }
+    layout()->activate();
+}
+
 QCoro::Task<bool> AiEditorDialog::ShowModalAsync()
 {
     QPointer<AiEditorDialog> self(this);
@@ -293,12 +306,16 @@ void AiEditorDialog::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         PrepareShow();
+        SettleParts();
         // Placed before its native window is made, the window is made where
         // it opens: no move after it goes to the server, and no moved window
         // to answer for at the map.
         m_placedBeforeCreate = !testAttribute(Qt::WA_WState_Created) && !testAttribute(Qt::WA_Moved);
         if (m_placedBeforeCreate) {
-            adjustPosition(parentWidget());
+            // Centred on its owner, over the toolkit's own place, which is
+            // asked for only where there is none.
+            if (parentWidget() == nullptr)
+                adjustPosition(nullptr);
             QRect placed(pos(), size());
             if (const QWidget* owner = parentWidget())
                 placed.moveCenter(owner->window()->frameGeometry().center());

@@ -74,6 +74,9 @@ protected:
 private:
     // The width the body (or its scroller) gets inside the dialog.
     int BodyWidth() const;
+    // Before a show: lays out the parts that show with the window, each
+    // inside its own widget.
+    void SettleParts();
 
     QWidget* m_titleBar = nullptr;
     Controls::TextBlock* m_title = nullptr;

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -409,7 +410,8 @@ void tst_ActionEditorWindow::windowOpensAtItsFittedHeight_data()
     QTest::newRow("script only") << QString() << u"let x = 1;"_qs << -1;
 }
 
-// Fitted while it is built, the window keeps its height when it shows.
+// Fitted while it is built, the window keeps its height when it shows, and
+// shows with every layout inside in place: none is left to lay out again.
 void tst_ActionEditorWindow::windowOpensAtItsFittedHeight()
 {
     QFETCH(QString, builtin);
@@ -428,6 +430,10 @@ void tst_ActionEditorWindow::windowOpensAtItsFittedHeight()
     const int formHeight = form->height();
     const int built = window.height();
     window.show();
+    for (QWidget* part : window.findChildren<QWidget*>()) {
+        if (part->isVisible() && part->layout() != nullptr)
+            QVERIFY2(!part->layout()->activate(), qPrintable(part->objectName()));
+    }
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(form->height(), formHeight);
     QCOMPARE(window.height(), built);
