@@ -15,6 +15,8 @@ namespace {
 
 const char* const StylesProperty = "themeStyles";
 
+quint64 ChangeCount = 0;
+
 QString LookKey(const StyleElement& element)
 {
     const QChar unit(0x1f);
@@ -78,6 +80,12 @@ const RememberedMatch* FindMatch(const StyleElement& element, const QVarLengthAr
     return nullptr;
 }
 
+bool SetsOneOf(const StyleRule& rule, const QList<QString>& properties)
+{
+    return std::any_of(rule.Setters.cbegin(), rule.Setters.cend(),
+                       [&](const auto& setter) { return properties.contains(setter.first); });
+}
+
 StyleRule Normalised(StyleRule rule)
 {
     rule.Selector = rule.EffectiveSelector();
@@ -92,6 +100,7 @@ ThemeStyles::ThemeStyles(QObject* parent)
 
 ThemeStyles::~ThemeStyles()
 {
+    ++ChangeCount;
     // An element's own list goes before the element's other children: what
     // they look up on their way out must not find it.
     auto* element = qobject_cast<QWidget*>(parent());
@@ -131,8 +140,14 @@ const ThemeStyles* ThemeStyles::Find(const QWidget* element)
 
 void ThemeStyles::ForgetCandidates()
 {
+    ++ChangeCount;
     m_candidates.clear();
     StyleMatchMemo::ForgetAll();
+}
+
+quint64 ThemeStyles::Generation()
+{
+    return ChangeCount;
 }
 
 QList<qsizetype> ThemeStyles::CandidatesFor(const StyleElement& element, const QString& key) const
@@ -274,24 +289,37 @@ StyleMatches ThemeStyles::Collected(const StyleElement& element)
     return matches;
 }
 
-bool ThemeStyles::MaySet(const StyleElement& element, const QList<QString>& properties)
+bool ThemeStyles::AnyCandidate(const StyleElement& element, const std::function<bool(const StyleRule&)>& test)
 {
     const QString lookKey = LookKey(element);
-    const auto sets = [&](const ThemeStyles& list) {
+    const auto any = [&](const ThemeStyles& list) {
         const QList<qsizetype> candidates = list.CandidatesFor(element, lookKey);
-        return std::any_of(candidates.cbegin(), candidates.cend(), [&](qsizetype index) {
-            const auto& setters = list.m_rules.at(index).Setters;
-            return std::any_of(setters.cbegin(), setters.cend(),
-                               [&](const auto& setter) { return properties.contains(setter.first); });
-        });
+        return std::any_of(candidates.cbegin(), candidates.cend(),
+                           [&](qsizetype index) { return test(list.m_rules.at(index)); });
     };
-    if (sets(Application()))
+    if (any(Application()))
         return true;
     for (const QWidget* w = element.Widget; w != nullptr; w = w->parentWidget()) {
-        if (const ThemeStyles* list = Find(w); list != nullptr && sets(*list))
+        if (const ThemeStyles* list = Find(w); list != nullptr && any(*list))
             return true;
     }
     return false;
+}
+
+bool ThemeStyles::MaySet(const StyleElement& element, const QList<QString>& properties)
+{
+    return AnyCandidate(element, [&](const StyleRule& rule) { return SetsOneOf(rule, properties); });
+}
+
+bool ThemeStyles::MaySetThroughAncestors(const StyleElement& element, const QList<QString>& properties)
+{
+    return AnyCandidate(element, [&](const StyleRule& rule) {
+        const QList<QList<StyleStep>>& alternatives = rule.Selector.Alternatives();
+        return SetsOneOf(rule, properties) &&
+               std::any_of(alternatives.cbegin(), alternatives.cend(), [&](const QList<StyleStep>& steps) {
+                   return steps.size() > 1 && steps.constLast().Matches(element);
+               });
+    });
 }
 
 bool ThemeStyles::HasStepBelowThrough(const StyleElement& element, const QString& state) const

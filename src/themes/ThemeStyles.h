@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -46,6 +47,14 @@ public:
     // properties: when none does, MatchFor gives none of them, and a caller
     // after only those can skip it.
     static bool MaySet(const StyleElement& element, const QList<QString>& properties);
+    // Whether a rule of those lists that may select element and sets one
+    // of properties selects it through its ancestors: what MatchFor gives
+    // for them may then change with the ancestors alone.
+    static bool MaySetThroughAncestors(const StyleElement& element, const QList<QString>& properties);
+    // Counts the changes of every list (rules added or cleared, a list
+    // gone): what was matched at one count holds for the same element
+    // under the same lists while the count stays.
+    static quint64 Generation();
 
     // Whether a rule that reaches element selects elements below it
     // through state on it ("Border.pillGroup:pointerover Border.pillChip"):
@@ -62,6 +71,9 @@ signals:
     void Changed();
 
 private:
+    // Whether test holds for a rule of the lists that reach element whose
+    // last step matches it.
+    static bool AnyCandidate(const StyleElement& element, const std::function<bool(const StyleRule&)>& test);
     // The indexes of the rules whose last step matches an element of this
     // look: type, classes, name, states and whether it is a template part
     // (lookKey, which every list reads alike).

@@ -1,20 +1,28 @@
 #include "themes/OztStyle.h"
+#include "themes/StyleRule.h"
+#include "themes/StyleRuleBuilders.h"
 #include "themes/ThemeResolver.h"
+#include "themes/ThemeStyles.h"
 #include "themes/ThemeVariant.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 using Ostrane::Themes::OztStyle;
+using Ostrane::Themes::StyleRule;
 using Ostrane::Themes::ThemeResolver;
+using Ostrane::Themes::ThemeStyles;
 using Ostrane::Themes::ThemeVariant;
+using Ostrane::Themes::StyleRuleBuilders::Number;
 
 namespace {
 
@@ -68,7 +76,34 @@ QPoint InPadding(const QRect& row)
     return {row.left() + 4, row.top() + 8};
 }
 
+// A vertical bar in a box in a window, and a second window the box can move to.
+struct BarScene
+{
+    QWidget window;
+    QWidget other;
+    QWidget* box = new QWidget(&window);
+    QScrollBar* bar = new QScrollBar(Qt::Vertical, box);
+
+    // Asked of the style as a layout asks it.
+    int Thickness() const
+    {
+        return bar->orientation() == Qt::Vertical ? bar->sizeHint().width() : bar->sizeHint().height();
+    }
+};
+
+using SceneStep = std::function<void(BarScene&)>;
+
+SceneStep AddRule(QWidget BarScene::*host, const char* selector, const char* property, double value)
+{
+    return [=](BarScene& scene) {
+        ThemeStyles::Of(&(scene.*host))
+            .Add(StyleRule::Of(QString::fromLatin1(selector), {{QString::fromLatin1(property), Number(value)}}));
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(SceneStep)
 
 class tst_OztStyle : public QObject
 {
@@ -154,6 +189,53 @@ private slots:
         host.list->style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, host.list);
         painter.end();
         QCOMPARE(image.pixelColor(InPadding(option.rect)), Over(u"OztSubtleBrush"_qs, ThemeVariant::Dark));
+    }
+
+    // The thickness is kept between lookups; each row asks once, changes
+    // what it depends on and asks again.
+    void scrollBarThicknessFollowsWhatItDependsOn_data()
+    {
+        QTest::addColumn<SceneStep>("before");
+        QTest::addColumn<int>("thicknessBefore");
+        QTest::addColumn<SceneStep>("change");
+        QTest::addColumn<int>("thicknessAfter");
+        const SceneStep nothing = [](BarScene&) {};
+        QTest::newRow("rule added to the window's list")
+            << nothing << 8 << AddRule(&BarScene::window, "ScrollBar:vertical", "Width", 12) << 12;
+        QTest::newRow("window's list cleared")
+            << AddRule(&BarScene::window, "ScrollBar:vertical", "Width", 12) << 12
+            << SceneStep([](BarScene& scene) { ThemeStyles::Of(&scene.window).Clear(); }) << 8;
+        QTest::newRow("class on the bar")
+            << AddRule(&BarScene::window, "ScrollBar.wide:vertical", "Width", 12) << 8
+            << SceneStep([](BarScene& scene) { scene.bar->setProperty("class", QStringList{u"wide"_qs}); }) << 12;
+        QTest::newRow("bar renamed") << AddRule(&BarScene::window, "ScrollBar#slim:vertical", "Width", 6) << 8
+                                     << SceneStep([](BarScene& scene) { scene.bar->setObjectName(u"slim"_qs); }) << 6;
+        QTest::newRow("window disabled") << AddRule(&BarScene::window, "ScrollBar:vertical:disabled", "Width", 4) << 8
+                                         << SceneStep([](BarScene& scene) { scene.window.setEnabled(false); }) << 4;
+        QTest::newRow("bar turned") << AddRule(&BarScene::window, "ScrollBar:horizontal", "Height", 12) << 8
+                                    << SceneStep([](BarScene& scene) { scene.bar->setOrientation(Qt::Horizontal); })
+                                    << 12;
+        QTest::newRow("box moved to a window with other rules")
+            << AddRule(&BarScene::other, "ScrollBar:vertical", "Width", 16) << 8
+            << SceneStep([](BarScene& scene) { scene.box->setParent(&scene.other); }) << 16;
+        // Only the box hears of its new class.
+        QTest::newRow("class on the box, selected through it")
+            << AddRule(&BarScene::window, ".roomy ScrollBar:vertical", "Width", 10) << 8
+            << SceneStep([](BarScene& scene) { scene.box->setProperty("class", QStringList{u"roomy"_qs}); }) << 10;
+    }
+
+    void scrollBarThicknessFollowsWhatItDependsOn()
+    {
+        QFETCH(SceneStep, before);
+        QFETCH(int, thicknessBefore);
+        QFETCH(SceneStep, change);
+        QFETCH(int, thicknessAfter);
+        BarScene scene;
+        before(scene);
+        QCOMPARE(scene.Thickness(), thicknessBefore);
+        QCOMPARE(scene.Thickness(), thicknessBefore);
+        change(scene);
+        QCOMPARE(scene.Thickness(), thicknessAfter);
     }
 
     void plainListStaysFusion()
