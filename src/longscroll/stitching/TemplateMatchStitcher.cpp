@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <optional>
 
@@ -253,6 +254,13 @@ int TemplateMatchStitcher::CalculateVerticalScrollOffset(const cv::Mat& previous
             up = TryMatchUp(frames);
             if (up->Found)
                 return up->Step;
+        }
+        // Without a preferred side both are searched: side by side, as
+        // neither reads what the other finds.
+        if (!down && !up) {
+            std::future<Match> upward = std::async(std::launch::async, [&frames] { return TryMatchUp(frames); });
+            down = TryMatchDown(frames);
+            up = upward.get();
         }
         // No preferred side, or it found nothing: the lower score of both.
         if (!down)
