@@ -48,7 +48,8 @@ TileDifference EdgeDifference(const cv::Mat& previous, const cv::Mat& current, b
     const size_t previousStep = previous.step[0];
     const size_t currentStep = current.step[0];
     const auto add = [&](const uchar* p, const uchar* q) {
-        if (std::max(Edge(p, previousStep), Edge(q, currentStep)) <= 15)
+        // The current frame's edge only when the previous one has none.
+        if (Edge(p, previousStep) <= 15 && Edge(q, currentStep) <= 15)
             return;
         tile.Sum += std::abs(int(*p) - int(*q));
         ++tile.Counted;

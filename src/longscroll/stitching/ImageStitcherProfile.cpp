@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -237,8 +238,8 @@ std::vector<double> CrossCorrelations(const std::vector<float>& previous, const 
     return values;
 }
 
-ProfileScan ScanShifts(const std::vector<float>& previous, const std::vector<float>& current, int along, int maxShift,
-                       int sign)
+ProfileScan ComputeScan(const std::vector<float>& previous, const std::vector<float>& current, int along, int maxShift,
+                        int sign)
 {
     ProfileScan scan;
     scan.First = sign > 0 ? 1 : -maxShift;
@@ -265,6 +266,31 @@ ProfileScan ScanShifts(const std::vector<float>& previous, const std::vector<flo
     return scan;
 }
 
+// The wide path scans the profiles the fast path has just scanned, most
+// often over the same shifts: the last scan of the thread is kept with
+// what it was made from.
+struct ScanMemory
+{
+    std::vector<float> Previous;
+    std::vector<float> Current;
+    int Along = 0;
+    int MaxShift = 0;
+    int Sign = 0;
+    ProfileScan Scan;
+};
+
+ProfileScan ScanShifts(const std::vector<float>& previous, const std::vector<float>& current, int along, int maxShift,
+                       int sign)
+{
+    thread_local std::optional<ScanMemory> last;
+    if (last && last->Along == along && last->MaxShift == maxShift && last->Sign == sign &&
+        last->Previous == previous && last->Current == current)
+        return last->Scan;
+    const ProfileScan scan = ComputeScan(previous, current, along, maxShift, sign);
+    last = ScanMemory{previous, current, along, maxShift, sign, scan};
+    return scan;
+}
+
 bool SameSize(const QImage& previous, const QImage& current, ScrollAxis axis)
 {
     return AxisGeometry::AlongLength(axis, previous.size()) == AxisGeometry::AlongLength(axis, current.size()) &&
@@ -273,9 +299,10 @@ bool SameSize(const QImage& previous, const QImage& current, ScrollAxis axis)
 
 bool SeamAgrees(const QImage& previous, const QImage& current, ScrollAxis axis, int shift)
 {
-    const double seam = ImageStitcher::SeamBandMad(previous, current, axis, shift, 24);
-    const double full = ImageStitcher::FullOverlapMad(previous, current, axis, shift);
-    return !(seam > 12.0) && full <= 16.0;
+    // The seam band is the cheaper test; the whole overlap only when it passes.
+    if (ImageStitcher::SeamBandMad(previous, current, axis, shift, 24) > 12.0)
+        return false;
+    return ImageStitcher::FullOverlapMad(previous, current, axis, shift) <= 16.0;
 }
 
 } // namespace
