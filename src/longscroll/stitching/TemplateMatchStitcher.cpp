@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -258,9 +259,14 @@ int TemplateMatchStitcher::CalculateVerticalScrollOffset(const cv::Mat& previous
         // Without a preferred side both are searched: side by side, as
         // neither reads what the other finds.
         if (!down && !up) {
-            std::future<Match> upward = std::async(std::launch::async, [&frames] { return TryMatchUp(frames); });
+            std::future<Match> upward;
+            try {
+                upward = std::async(std::launch::async, [&frames] { return TryMatchUp(frames); });
+            } catch (const std::system_error&) {
+                // No thread to spare: one after the other.
+            }
             down = TryMatchDown(frames);
-            up = upward.get();
+            up = upward.valid() ? upward.get() : TryMatchUp(frames);
         }
         // No preferred side, or it found nothing: the lower score of both.
         if (!down)
