@@ -270,7 +270,9 @@ public:
     QImage CropFixedTop(const QImage& image, int length) const;
     QImage CropFixedBottom(const QImage& image, int length) const;
     QImage CropScrollableMiddle(const QImage& image, int top, int bottom) const;
-    bool TryCropScrollableMiddleInPlace(const QImage& image, int top, int bottom, QImage& work) const;
+    // The middle's pixels in place, without a copy: valid while image's
+    // pixels are; null when there is no middle.
+    QImage WrapScrollableMiddle(const QImage& image, int top, int bottom) const;
     void CalculateFixedLayerHeights(int along, int& top, int& bottom) const;
     // Starts the canvas from the first frame; false when it holds no middle.
     bool StartCanvas(const QImage& frame);
@@ -419,9 +421,6 @@ private:
     std::atomic<bool> m_maximumReached{false};
     std::atomic<bool> m_memoryPressure{false};
     std::atomic<int> m_rebase{0};
-    // The worker's reusable middles of the pair while fixed layers exist.
-    QImage m_workPrevious;
-    QImage m_workCurrent;
 
     std::unique_ptr<LongScrollFrameQueue> m_queue;
     int m_queueCapacity = 0;

@@ -7,8 +7,6 @@
 #include "longscroll/stitching/LongScrollComposer.h"
 #include "longscroll/stitching/LongScrollSeamSelector.h"
 
-#include <QPainter>
-
 #include <algorithm>
 #include <limits>
 
@@ -114,31 +112,24 @@ QImage LegacyLongScrollSession::CropScrollableMiddle(const QImage& image, int to
     return CloneAlongBitmap(image, first, middle);
 }
 
-bool LegacyLongScrollSession::TryCropScrollableMiddleInPlace(const QImage& image, int top, int bottom,
-                                                             QImage& work) const
+QImage LegacyLongScrollSession::WrapScrollableMiddle(const QImage& image, int top, int bottom) const
 {
-    try {
-        if (image.isNull())
-            return false;
-        const int along = GetAlongLength(image);
-        const int first = Bound(top, 0, along);
-        const int last = Bound(bottom, 0, along - first);
-        const int middle = along - first - last;
-        if (middle <= 0)
-            return false;
-        const QSize size =
-            m_options.Axis == ScrollAxis::Horizontal ? QSize(middle, image.height()) : QSize(image.width(), middle);
-        if (work.isNull() || work.size() != size || work.format() != image.format())
-            work = QImage(size, image.format());
-        if (work.isNull())
-            return false;
-        QPainter painter(&work);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(0, 0), image, CreateAlongRectangle(image, first, middle));
-        return true;
-    } catch (...) {
-        return false;
-    }
+    if (image.isNull() || image.depth() % 8 != 0)
+        return QImage();
+    const int along = GetAlongLength(image);
+    const int first = Bound(top, 0, along);
+    const int last = Bound(bottom, 0, along - first);
+    const int middle = along - first - last;
+    if (middle <= 0)
+        return QImage();
+    const QRect area = CreateAlongRectangle(image, first, middle);
+    const uchar* pixels =
+        image.constScanLine(area.y()) + qsizetype(area.x()) * static_cast<qsizetype>(image.depth() / 8);
+    // Read-only: the wrapper never writes, and nothing writes through it.
+    QImage wrapped(pixels, area.width(), area.height(), image.bytesPerLine(), image.format());
+    if (!wrapped.isNull())
+        wrapped.setDevicePixelRatio(image.devicePixelRatio());
+    return wrapped;
 }
 
 void LegacyLongScrollSession::CalculateFixedLayerHeights(int along, int& top, int& bottom) const

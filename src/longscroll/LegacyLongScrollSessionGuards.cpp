@@ -100,18 +100,27 @@ LegacyLongScrollSession::ComputeStripDetail(const QImage& image, const QRect& re
     const int step = std::max(along / 32, 1);
     for (int a = 0; a < along; a += step) {
         const size_t slice = size_t(qint64(a) * Slices / along) * size_t(cells);
-        const auto add = [&](int c, const uchar* pixel) {
-            const size_t cell = slice + size_t(c / CellWidth);
-            sums[cell] += 114 * pixel[0] + 587 * pixel[1] + 299 * pixel[2];
-            ++counts[cell];
-        };
+        int* sliceSums = sums.data() + slice;
+        int* sliceCounts = counts.data() + slice;
         if (horizontal) {
-            for (int c = 0; c < cross; ++c)
-                add(c, source.constScanLine(rectangle.y() + c) + qsizetype(rectangle.x() + a) * 4);
+            for (int c = 0; c < cross; ++c) {
+                const uchar* pixel = source.constScanLine(rectangle.y() + c) + qsizetype(rectangle.x() + a) * 4;
+                sliceSums[c / CellWidth] += 114 * pixel[0] + 587 * pixel[1] + 299 * pixel[2];
+                ++sliceCounts[c / CellWidth];
+            }
         } else {
             const uchar* line = source.constScanLine(rectangle.y() + a) + qsizetype(rectangle.x()) * 4;
-            for (int c = 0; c < cross; ++c)
-                add(c, line + qsizetype(c) * 4);
+            for (int cell = 0; cell < cells; ++cell) {
+                const int first = cell * CellWidth;
+                const int last = std::min(first + CellWidth, cross);
+                int sum = 0;
+                for (int c = first; c < last; ++c) {
+                    const uchar* pixel = line + qsizetype(c) * 4;
+                    sum += 114 * pixel[0] + 587 * pixel[1] + 299 * pixel[2];
+                }
+                sliceSums[cell] += sum;
+                sliceCounts[cell] += last - first;
+            }
         }
     }
     StripDetail detail(sums.size());

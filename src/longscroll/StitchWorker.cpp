@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -94,6 +95,9 @@ void StitchWorker::Run()
 
 void StitchWorker::Finish()
 {
+    m_pair = Pair{};
+    m_previousMiddle = {};
+    m_currentMiddle = {};
     if (m_previous) {
         if (m_session.m_pool)
             m_session.m_pool->Return(std::move(m_previous->Bitmap));
@@ -132,6 +136,7 @@ void StitchWorker::Drop(CapturedFrame& frame)
 {
     // The pair lets go first, so the pooled bitmap is not shared when the capture writes it.
     m_pair = Pair{};
+    m_currentMiddle = {};
     m_session.ReturnToPool(std::move(frame.Bitmap));
     frame.Bitmap = QImage();
 }
@@ -139,6 +144,7 @@ void StitchWorker::Drop(CapturedFrame& frame)
 void StitchWorker::Adopt(CapturedFrame& frame)
 {
     m_pair = Pair{};
+    m_previousMiddle = std::exchange(m_currentMiddle, {});
     if (m_previous)
         m_session.ReturnToPool(std::move(m_previous->Bitmap));
     m_previous = std::move(frame);
@@ -185,9 +191,11 @@ void StitchWorker::Decide(CapturedFrame& frame)
     Pair& pair = m_pair;
     pair = Pair{m_previous->Bitmap, frame.Bitmap};
     if (fixedLayers) {
-        if (session.TryCropScrollableMiddleInPlace(m_previous->Bitmap, fixedTop, fixedBottom, session.m_workPrevious) &&
-            session.TryCropScrollableMiddleInPlace(frame.Bitmap, fixedTop, fixedBottom, session.m_workCurrent)) {
-            pair = Pair{session.m_workPrevious, session.m_workCurrent};
+        Middle previousMiddle;
+        const QImage previous = MiddleOf(m_previous->Bitmap, fixedTop, fixedBottom, m_previousMiddle, previousMiddle);
+        const QImage current = MiddleOf(frame.Bitmap, fixedTop, fixedBottom, {}, m_currentMiddle);
+        if (!previous.isNull() && !current.isNull()) {
+            pair = Pair{previous, current};
         } else {
             pair = Pair{session.CropScrollableMiddle(m_previous->Bitmap, fixedTop, fixedBottom),
                         session.CropScrollableMiddle(frame.Bitmap, fixedTop, fixedBottom)};
@@ -509,6 +517,17 @@ void StitchWorker::Decide(CapturedFrame& frame)
         ++session.m_identicalFrames;
     }
     Drop(frame);
+}
+
+QImage StitchWorker::MiddleOf(const QImage& bitmap, int fixedTop, int fixedBottom, const Middle& held,
+                              Middle& made) const
+{
+    if (!held.Image.isNull() && held.FrameKey == bitmap.cacheKey() && held.Top == fixedTop &&
+        held.Bottom == fixedBottom)
+        return held.Image;
+    made =
+        Middle{m_session.WrapScrollableMiddle(bitmap, fixedTop, fixedBottom), bitmap.cacheKey(), fixedTop, fixedBottom};
+    return made.Image;
 }
 
 ScrollEstimate StitchWorker::EstimateFeatures(const Pair& pair, qint64 currentId, std::optional<int> direction,

@@ -67,9 +67,23 @@ private:
     LegacyLongScrollSession& m_session;
     std::thread m_thread;
 
+    // The scrollable middle of a frame under fixed layers, wrapped in place.
+    struct Middle
+    {
+        QImage Image;
+        qint64 FrameKey = 0;
+        int Top = 0;
+        int Bottom = 0;
+    };
+    QImage MiddleOf(const QImage& bitmap, int fixedTop, int fixedBottom, const Middle& held, Middle& made) const;
+
     std::optional<CapturedFrame> m_previous;
     // The images compared for the frame in hand.
     Pair m_pair;
+    // The previous frame's middle, kept so that the gray forms made of it as
+    // the current frame are found again, and the frame in hand's.
+    Middle m_previousMiddle;
+    Middle m_currentMiddle;
     int m_failStreak = 0;
     int m_lastAcceptedDirection = 0;
     int m_blendedStep = 0;

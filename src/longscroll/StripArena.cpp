@@ -38,9 +38,12 @@ struct StripArena::Block
 
 StripArena::StripArena(size_t blockBytes)
     : m_blockBytes(RoundUp(std::max(blockBytes, PageBytes), PageBytes))
-{}
+{
+    const QMutexLocker lock(&m_mutex);
+    PrepareAheadLocked();
+}
 
-// A block being faulted in finishes on its own and is freed with its result.
+// Blocks being faulted in finish on their own and are freed with their results.
 StripArena::~StripArena() = default;
 
 StripArena::BlockPointer StripArena::MakeBlock(size_t bytes, bool faultIn)
@@ -56,18 +59,23 @@ StripArena::BlockPointer StripArena::MakeBlock(size_t bytes, bool faultIn)
     return std::make_shared<Block>(memory, bytes);
 }
 
+void StripArena::PrepareAheadLocked()
+{
+    while (m_ahead.size() < BlocksAhead)
+        m_ahead.push_back(QtConcurrent::run([bytes = m_blockBytes] { return MakeBlock(bytes, true); }));
+}
+
 StripArena::BlockPointer StripArena::NextBlockLocked()
 {
     BlockPointer block;
-    if (m_next.isValid() && m_next.isFinished()) {
-        block = m_next.result();
-        m_next = {};
+    if (!m_ahead.empty() && m_ahead.front().isFinished()) {
+        block = m_ahead.front().result();
+        m_ahead.pop_front();
     }
-    // Never waits for the block being faulted in: this one faults as it fills.
+    // Never waits for a block being faulted in: this one faults as it fills.
     if (!block)
         block = MakeBlock(m_blockBytes, false);
-    if (!m_next.isValid())
-        m_next = QtConcurrent::run([bytes = m_blockBytes] { return MakeBlock(bytes, true); });
+    PrepareAheadLocked();
     if (block)
         ++m_blocksMade;
     return block;

@@ -5,15 +5,18 @@
 #include <QMutex>
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 
 namespace Ostrane::LongScroll {
 
 // Strips of a run live until the run ends and only grow in number, so their
-// pixels are carved one after another out of large blocks. The next block is
-// allocated and its pages faulted in on a pool thread while the current one
-// fills, so the stitch worker copies into memory that is already there
-// instead of waiting for the system to clear fresh pages for every strip.
+// pixels are carved one after another out of large blocks. The next blocks
+// are allocated and their pages faulted in on pool threads, from the start
+// and while the current one fills, so the stitch worker copies into memory
+// that is already there instead of waiting for the system to clear fresh
+// pages for every strip. Two are kept coming: clearing a block's pages can
+// take longer than a burst of queued frames takes to fill one.
 class StripArena
 {
 public:
@@ -37,12 +40,14 @@ private:
 
     static BlockPointer MakeBlock(size_t bytes, bool faultIn);
     BlockPointer NextBlockLocked();
+    void PrepareAheadLocked();
 
     const size_t m_blockBytes;
     mutable QMutex m_mutex;
     BlockPointer m_current;
     size_t m_used = 0;
-    QFuture<BlockPointer> m_next;
+    static constexpr size_t BlocksAhead = 2;
+    std::deque<QFuture<BlockPointer>> m_ahead;
     int m_blocksMade = 0;
 };
 

@@ -80,6 +80,40 @@ private slots:
         QVERIFY(SamePixels(session->ComposeCanvas(), page));
     }
 
+    // The middle between fixed layers is read where it lies: the frame's own
+    // pixels, not a copy.
+    void theMiddleIsWrappedInPlace_data()
+    {
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("bottom");
+        QTest::addColumn<int>("middle");
+        QTest::newRow("down, both bands") << int(ScrollAxis::Vertical) << 60 << 30 << 510;
+        QTest::newRow("down, a header only") << int(ScrollAxis::Vertical) << 60 << 0 << 540;
+        QTest::newRow("right, both bands") << int(ScrollAxis::Horizontal) << 40 << 25 << 535;
+        QTest::newRow("nothing left") << int(ScrollAxis::Vertical) << 400 << 300 << 0;
+    }
+    void theMiddleIsWrappedInPlace()
+    {
+        QFETCH(int, axis);
+        QFETCH(int, top);
+        QFETCH(int, bottom);
+        QFETCH(int, middle);
+        const ScrollAxis scroll = ScrollAxis(axis);
+        const QImage frame = UniformLinesPage(scroll, 240, 600);
+        const auto session = StitchingSession(scroll, frame.size());
+        const QImage wrapped = session->WrapScrollableMiddle(frame, top, bottom);
+        if (middle == 0) {
+            QVERIFY(wrapped.isNull());
+            return;
+        }
+        const bool horizontal = scroll == ScrollAxis::Horizontal;
+        const QRect area = horizontal ? QRect(top, 0, middle, 240) : QRect(0, top, 240, middle);
+        QCOMPARE(wrapped.size(), area.size());
+        QCOMPARE(wrapped.constBits(), frame.constScanLine(area.y()) + area.x() * 4);
+        QVERIFY(SamePixels(wrapped, frame.copy(area)));
+    }
+
     void aStepAddsItsLinesWithOverlap_data()
     {
         QTest::addColumn<int>("axis");

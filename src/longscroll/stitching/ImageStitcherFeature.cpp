@@ -8,6 +8,10 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -37,6 +41,60 @@ int Edge(const uchar* pixel, size_t step)
     return std::max(std::abs(value - int(pixel[-1])), std::abs(value - int(*(pixel - step))));
 }
 
+// One pixel pair of a tile: counted where either frame has an edge over 15.
+void AddPixel(TileDifference& tile, const uchar* p, size_t previousStep, const uchar* q, size_t currentStep)
+{
+    // The current frame's edge only when the previous one has none.
+    if (Edge(p, previousStep) <= 15 && Edge(q, currentStep) <= 15)
+        return;
+    tile.Sum += std::abs(int(*p) - int(*q));
+    ++tile.Counted;
+}
+
+#if defined(__SSE2__)
+__m128i AbsoluteDifference(__m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+}
+#endif
+
+// Every second pixel x of [first, end) along one line: previous at p + x,
+// current at q + x + offset. Sixteen bytes at a time hold eight of them;
+// the sums are integers, so they come out as one pixel after another.
+void AddLine(TileDifference& tile, const uchar* p, size_t previousStep, const uchar* q, size_t currentStep, int first,
+             int end, int offset)
+{
+    int x = first;
+#if defined(__SSE2__)
+    const __m128i samples = _mm_set1_epi16(0x00FF);
+    const __m128i limit = _mm_set1_epi8(15);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;
+    int counted = 0;
+    // A block's last byte lies before the last pixel's: never past a line.
+    for (; x + 17 <= end; x += 16) {
+        const uchar* a = p + x;
+        const uchar* b = q + x + offset;
+        const auto load = [](const uchar* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        const __m128i pa = load(a);
+        const __m128i qb = load(b);
+        const __m128i edgeP =
+            _mm_max_epu8(AbsoluteDifference(pa, load(a - 1)), AbsoluteDifference(pa, load(a - previousStep)));
+        const __m128i edgeQ =
+            _mm_max_epu8(AbsoluteDifference(qb, load(b - 1)), AbsoluteDifference(qb, load(b - currentStep)));
+        // 0xFF where neither edge is over 15.
+        const __m128i flat = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_max_epu8(edgeP, edgeQ), limit), zero);
+        const __m128i kept = _mm_andnot_si128(flat, samples);
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(AbsoluteDifference(pa, qb), kept), zero));
+        counted += __builtin_popcount(unsigned(_mm_movemask_epi8(kept)));
+    }
+    tile.Sum += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    tile.Counted += counted;
+#endif
+    for (; x < end; x += 2)
+        AddPixel(tile, p + x, previousStep, q + x + offset, currentStep);
+}
+
 // Every second line a from aFrom and position c from cFrom of a tile, the
 // current frame read at a - delta; pixels where neither frame has an edge
 // over 15 are left out. The sums are integers, so the rows are walked the
@@ -47,30 +105,24 @@ TileDifference EdgeDifference(const cv::Mat& previous, const cv::Mat& current, b
     TileDifference tile;
     const size_t previousStep = previous.step[0];
     const size_t currentStep = current.step[0];
-    const auto add = [&](const uchar* p, const uchar* q) {
-        if (std::max(Edge(p, previousStep), Edge(q, currentStep)) <= 15)
-            return;
-        tile.Sum += std::abs(int(*p) - int(*q));
-        ++tile.Counted;
-    };
     const auto inside = [along](int b) { return b >= 1 && b < along; };
     if (horizontal) {
-        for (int c = cFrom; c < cTo; c += 2) {
-            const uchar* p = previous.ptr<uchar>(c);
-            const uchar* q = current.ptr<uchar>(c);
-            for (int a = aFrom; a < aTo; a += 2)
-                if (inside(a - delta))
-                    add(p + a, q + (a - delta));
-        }
+        // The lines a whose a - delta lies inside, from aFrom on by twos.
+        int first = aFrom;
+        while (first < aTo && !inside(first - delta))
+            first += 2;
+        int end = first;
+        while (end < aTo && inside(end - delta))
+            end += 2;
+        for (int c = cFrom; c < cTo; c += 2)
+            AddLine(tile, previous.ptr<uchar>(c), previousStep, current.ptr<uchar>(c), currentStep, first,
+                    std::min(end, aTo), -delta);
         return tile;
     }
     for (int a = aFrom; a < aTo; a += 2) {
         if (!inside(a - delta))
             continue;
-        const uchar* p = previous.ptr<uchar>(a);
-        const uchar* q = current.ptr<uchar>(a - delta);
-        for (int c = cFrom; c < cTo; c += 2)
-            add(p + c, q + c);
+        AddLine(tile, previous.ptr<uchar>(a), previousStep, current.ptr<uchar>(a - delta), currentStep, cFrom, cTo, 0);
     }
     return tile;
 }

@@ -9,13 +9,21 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace Ostrane::LongScroll {
 namespace {
 
 constexpr double NoScore = std::numeric_limits<double>::infinity();
 
-// Read-only luma of a 32-bit frame by along and cross position.
+int PixelLuma(const uchar* pixel)
+{
+    return (pixel[0] * 114 + pixel[1] * 587 + pixel[2] * 299) / 1000;
+}
+
+// Read-only luma of a 32-bit frame by along and cross position. Its lines
+// are the image's rows: along lines of a vertical frame, cross lines of a
+// sideways one.
 class LumaView
 {
 public:
@@ -31,14 +39,8 @@ public:
 
     int Along() const { return m_horizontal ? m_image.width() : m_image.height(); }
     int Cross() const { return m_horizontal ? m_image.height() : m_image.width(); }
-
-    int Luma(int along, int cross) const
-    {
-        const int x = m_horizontal ? along : cross;
-        const int y = m_horizontal ? cross : along;
-        const uchar* pixel = m_bits + y * m_stride + qsizetype(x) * 4;
-        return (pixel[0] * 114 + pixel[1] * 587 + pixel[2] * 299) / 1000;
-    }
+    bool Horizontal() const { return m_horizontal; }
+    const uchar* Row(int y) const { return m_bits + y * m_stride; }
 
 private:
     QImage m_image;
@@ -47,20 +49,42 @@ private:
     bool m_horizontal;
 };
 
+// How many of first, first + step, ... lie below end.
+int Samples(int first, int end, int step)
+{
+    return first < end ? (end - first + step - 1) / step : 0;
+}
+
 // Mean |luma difference| over along [from, to) by alongStep and cross
-// [0, cross) by crossStep, the current frame read at k - shift.
+// [0, cross) by crossStep, the current frame read at k - shift. The sum is
+// of integers, so walking the image row by row either way gives the same.
 double MeanDifference(const LumaView& previous, const LumaView& current, int shift, int from, int to, int alongStep,
                       int cross, int crossStep)
 {
+    const qint64 count = qint64(Samples(from, to, alongStep)) * Samples(0, cross, crossStep);
+    if (count == 0)
+        return NoScore;
     qint64 sum = 0;
-    qint64 count = 0;
-    for (int k = from; k < to; k += alongStep) {
+    if (!previous.Horizontal()) {
+        for (int k = from; k < to; k += alongStep) {
+            const uchar* a = previous.Row(k);
+            const uchar* b = current.Row(k - shift);
+            int line = 0;
+            for (int c = 0; c < cross; c += crossStep)
+                line += std::abs(PixelLuma(a + qsizetype(c) * 4) - PixelLuma(b + qsizetype(c) * 4));
+            sum += line;
+        }
+    } else {
         for (int c = 0; c < cross; c += crossStep) {
-            sum += std::abs(previous.Luma(k, c) - current.Luma(k - shift, c));
-            ++count;
+            const uchar* a = previous.Row(c);
+            const uchar* b = current.Row(c);
+            qint64 line = 0;
+            for (int k = from; k < to; k += alongStep)
+                line += std::abs(PixelLuma(a + qsizetype(k) * 4) - PixelLuma(b + qsizetype(k - shift) * 4));
+            sum += line;
         }
     }
-    return count == 0 ? NoScore : static_cast<double>(sum) / static_cast<double>(count);
+    return static_cast<double>(sum) / static_cast<double>(count);
 }
 
 int ExpectedSign(std::optional<int> direction)
@@ -84,28 +108,29 @@ struct ProfileScan
     int RunnerUpShift = 0;
 };
 
-using Pair = double __attribute__((vector_size(16)));
+// Four lanes of doubles: one AVX register, two SSE registers elsewhere.
+using Lanes = double __attribute__((vector_size(32)));
 
-Pair LoadPair(const double* at)
+void LoadLanes(Lanes& lanes, const double* at)
 {
-    Pair pair;
-    std::memcpy(&pair, at, sizeof(pair));
-    return pair;
+    std::memcpy(&lanes, at, sizeof(lanes));
 }
 
-void StorePairs(const std::array<Pair, 4>& pairs, double* to)
+void StoreLanes(const std::array<Lanes, 2>& lanes, double* to)
 {
-    std::memcpy(to, pairs.data(), sizeof(pairs));
+    std::memcpy(to, lanes.data(), sizeof(lanes));
 }
 
 // ProfileCrossCorrelation of the eight shifts first ... first + 7, all of
 // one sign. Each shift's sums run in the same order as there, so every value
-// is the same to the last bit; they only run side by side, two to a vector.
-// For positive shifts the previous profile moves with the shift and the
-// current one is read from 0 by all; for negative shifts the other way
+// is the same to the last bit; they only run side by side, four to a vector
+// (products and sums stay apart: there is no fused multiply-add on either
+// clone). For positive shifts the previous profile moves with the shift and
+// the current one is read from 0 by all; for negative shifts the other way
 // round. Lane l reads the moving profile from its offset base + l.
-void EightCrossCorrelations(const std::vector<double>& previous, const std::vector<double>& current, int first,
-                            double* values)
+__attribute__((target_clones("avx2", "default"))) void EightCrossCorrelations(const std::vector<double>& previous,
+                                                                              const std::vector<double>& current,
+                                                                              int first, double* values)
 {
     const bool positive = first > 0;
     const int n = static_cast<int>(previous.size());
@@ -118,16 +143,19 @@ void EightCrossCorrelations(const std::vector<double>& previous, const std::vect
     }
     const int common = *std::min_element(count.begin(), count.end());
 
-    std::array<Pair, 4> movingSum{};
+    std::array<Lanes, 2> movingSum{};
     double fixedSum = 0.0;
     for (int i = 0; i < common; ++i) {
-        for (int v = 0; v < 4; ++v)
-            movingSum[size_t(v)] += LoadPair(moving + i + 2 * v);
+        for (int v = 0; v < 2; ++v) {
+            Lanes x;
+            LoadLanes(x, moving + i + 4 * v);
+            movingSum[size_t(v)] += x;
+        }
         fixedSum += fixed[i];
     }
     std::array<double, 8> movingMean{};
     std::array<double, 8> fixedMean{};
-    StorePairs(movingSum, movingMean.data());
+    StoreLanes(movingSum, movingMean.data());
     for (int l = 0; l < 8; ++l) {
         fixedMean[size_t(l)] = fixedSum;
         for (int i = common; i < count[size_t(l)]; ++i) {
@@ -138,20 +166,22 @@ void EightCrossCorrelations(const std::vector<double>& previous, const std::vect
         fixedMean[size_t(l)] /= count[size_t(l)];
     }
 
-    std::array<Pair, 4> m{};
-    std::array<Pair, 4> f{};
-    for (int v = 0; v < 4; ++v) {
-        m[size_t(v)] = LoadPair(movingMean.data() + 2 * v);
-        f[size_t(v)] = LoadPair(fixedMean.data() + 2 * v);
+    std::array<Lanes, 2> m{};
+    std::array<Lanes, 2> f{};
+    for (int v = 0; v < 2; ++v) {
+        LoadLanes(m[size_t(v)], movingMean.data() + 4 * v);
+        LoadLanes(f[size_t(v)], fixedMean.data() + 4 * v);
     }
-    std::array<Pair, 4> products{};
-    std::array<Pair, 4> movingSquares{};
-    std::array<Pair, 4> fixedSquares{};
+    std::array<Lanes, 2> products{};
+    std::array<Lanes, 2> movingSquares{};
+    std::array<Lanes, 2> fixedSquares{};
     for (int i = 0; i < common; ++i) {
-        const Pair q = {fixed[i], fixed[i]};
-        for (int v = 0; v < 4; ++v) {
-            const Pair x = LoadPair(moving + i + 2 * v) - m[size_t(v)];
-            const Pair y = q - f[size_t(v)];
+        const Lanes q = {fixed[i], fixed[i], fixed[i], fixed[i]};
+        for (int v = 0; v < 2; ++v) {
+            Lanes x;
+            LoadLanes(x, moving + i + 4 * v);
+            x -= m[size_t(v)];
+            const Lanes y = q - f[size_t(v)];
             products[size_t(v)] += x * y;
             movingSquares[size_t(v)] += x * x;
             fixedSquares[size_t(v)] += y * y;
@@ -160,9 +190,9 @@ void EightCrossCorrelations(const std::vector<double>& previous, const std::vect
     std::array<double, 8> covariance{};
     std::array<double, 8> squaresMoving{};
     std::array<double, 8> squaresFixed{};
-    StorePairs(products, covariance.data());
-    StorePairs(movingSquares, squaresMoving.data());
-    StorePairs(fixedSquares, squaresFixed.data());
+    StoreLanes(products, covariance.data());
+    StoreLanes(movingSquares, squaresMoving.data());
+    StoreLanes(fixedSquares, squaresFixed.data());
     for (int l = 0; l < 8; ++l) {
         const size_t k = size_t(l);
         for (int i = common; i < count[k]; ++i) {
@@ -208,8 +238,8 @@ std::vector<double> CrossCorrelations(const std::vector<float>& previous, const 
     return values;
 }
 
-ProfileScan ScanShifts(const std::vector<float>& previous, const std::vector<float>& current, int along, int maxShift,
-                       int sign)
+ProfileScan ComputeScan(const std::vector<float>& previous, const std::vector<float>& current, int along, int maxShift,
+                        int sign)
 {
     ProfileScan scan;
     scan.First = sign > 0 ? 1 : -maxShift;
@@ -236,6 +266,31 @@ ProfileScan ScanShifts(const std::vector<float>& previous, const std::vector<flo
     return scan;
 }
 
+// The wide path scans the profiles the fast path has just scanned, most
+// often over the same shifts: the last scan of the thread is kept with
+// what it was made from.
+struct ScanMemory
+{
+    std::vector<float> Previous;
+    std::vector<float> Current;
+    int Along = 0;
+    int MaxShift = 0;
+    int Sign = 0;
+    ProfileScan Scan;
+};
+
+ProfileScan ScanShifts(const std::vector<float>& previous, const std::vector<float>& current, int along, int maxShift,
+                       int sign)
+{
+    thread_local std::optional<ScanMemory> last;
+    if (last && last->Along == along && last->MaxShift == maxShift && last->Sign == sign &&
+        last->Previous == previous && last->Current == current)
+        return last->Scan;
+    const ProfileScan scan = ComputeScan(previous, current, along, maxShift, sign);
+    last = ScanMemory{previous, current, along, maxShift, sign, scan};
+    return scan;
+}
+
 bool SameSize(const QImage& previous, const QImage& current, ScrollAxis axis)
 {
     return AxisGeometry::AlongLength(axis, previous.size()) == AxisGeometry::AlongLength(axis, current.size()) &&
@@ -244,9 +299,10 @@ bool SameSize(const QImage& previous, const QImage& current, ScrollAxis axis)
 
 bool SeamAgrees(const QImage& previous, const QImage& current, ScrollAxis axis, int shift)
 {
-    const double seam = ImageStitcher::SeamBandMad(previous, current, axis, shift, 24);
-    const double full = ImageStitcher::FullOverlapMad(previous, current, axis, shift);
-    return !(seam > 12.0) && full <= 16.0;
+    // The seam band is the cheaper test; the whole overlap only when it passes.
+    if (ImageStitcher::SeamBandMad(previous, current, axis, shift, 24) > 12.0)
+        return false;
+    return ImageStitcher::FullOverlapMad(previous, current, axis, shift) <= 16.0;
 }
 
 } // namespace
@@ -261,16 +317,28 @@ std::optional<std::vector<float>> ImageStitcher::ExtractBrightnessProfile(const 
     if (along < 16 || cross < 8)
         return std::nullopt;
     const int step = cross >= 128 ? cross / 64 : 1;
-    std::vector<float> profile(static_cast<size_t>(along));
-    for (int k = 0; k < along; ++k) {
-        int sum = 0;
-        int count = 0;
-        for (int c = 0; c < cross; c += step) {
-            sum += view.Luma(k, c);
-            ++count;
+    const int count = Samples(0, cross, step);
+    // Integer sums per along line, whichever way the rows are walked.
+    std::vector<int> sums(static_cast<size_t>(along), 0);
+    if (!view.Horizontal()) {
+        for (int k = 0; k < along; ++k) {
+            const uchar* row = view.Row(k);
+            int sum = 0;
+            for (int c = 0; c < cross; c += step)
+                sum += PixelLuma(row + qsizetype(c) * 4);
+            sums[static_cast<size_t>(k)] = sum;
         }
-        profile[static_cast<size_t>(k)] = count == 0 ? 0.0f : static_cast<float>(sum) / static_cast<float>(count);
+    } else {
+        for (int c = 0; c < cross; c += step) {
+            const uchar* row = view.Row(c);
+            for (int k = 0; k < along; ++k)
+                sums[static_cast<size_t>(k)] += PixelLuma(row + qsizetype(k) * 4);
+        }
     }
+    std::vector<float> profile(static_cast<size_t>(along));
+    for (int k = 0; k < along; ++k)
+        profile[static_cast<size_t>(k)] =
+            count == 0 ? 0.0f : static_cast<float>(sums[static_cast<size_t>(k)]) / static_cast<float>(count);
     return profile;
 }
 

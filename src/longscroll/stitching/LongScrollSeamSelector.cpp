@@ -101,7 +101,11 @@ int LongScrollSeamSelector::Select(std::span<const StitchedStrip* const> strips,
             const std::lock_guard guard(strip.Companion()->Lock);
             const QImage& bitmap = *strip.Bitmap();
             columns = std::min(width, bitmap.width());
-            buffer.resize(static_cast<size_t>(rows) * static_cast<size_t>(std::max(columns, 1)));
+            // Grown only: every row read below is written first, so a
+            // resize down and up again would zero it for nothing.
+            const size_t needed = static_cast<size_t>(rows) * static_cast<size_t>(std::max(columns, 1));
+            if (buffer.size() < needed)
+                buffer.resize(needed);
             for (int r = 0; r < rows; ++r) {
                 const int stripRow = firstStripRow + r;
                 quint32* target = buffer.data() + static_cast<size_t>(r) * static_cast<size_t>(columns);

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -61,6 +63,15 @@ public:
                                           [](const Entry& a, const Entry& b) { return a.Use < b.Use; });
         oldest = Entry{image.clone(), band.clone(), result.clone(), low, row, ++m_clock};
         return low;
+    }
+
+    // Whether BestRow for these pixels is remembered.
+    bool Holds(const cv::Mat& image, const cv::Mat& band)
+    {
+        const std::lock_guard guard(m_lock);
+        return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& entry) {
+            return entry.Use > 0 && Same(entry.Band, band) && Same(entry.Image, image);
+        });
     }
 
     void Forget()
@@ -127,19 +138,24 @@ struct Frames
     int Exclusion() const { return Horizontal ? 24 : 40; }
     double Slack() const { return Horizontal ? 0.012 : 0.02; }
     cv::Mat Search() const { return Current(cv::Rect(Geometry.Side, Top, Geometry.BandWidth, Content)); }
+    // The band of the previous frame's moving area that starts at row y.
+    cv::Mat Band(int y) const { return Previous(cv::Rect(Geometry.Side, y, Geometry.BandWidth, Geometry.BandHeight)); }
+    // The rows of the bands searched for content moving up and down.
+    int DownRow() const { return Rows - Bottom - Geometry.BandHeight; }
+    bool HasDownBand() const { return DownRow() >= Top; }
+    bool HasUpBand() const { return Top + Geometry.BandHeight <= Rows - Bottom; }
 };
 
 // The content moved up: the band comes from the bottom of the moving area.
 Match TryMatchDown(const Frames& f)
 {
     const int bandHeight = f.Geometry.BandHeight;
-    const int y = f.Rows - f.Bottom - bandHeight;
-    if (y < f.Top)
+    const int y = f.DownRow();
+    if (!f.HasDownBand())
         return {};
     cv::Mat result;
     int r = 0;
-    const double score = Searches().Search(
-        f.Search(), f.Previous(cv::Rect(f.Geometry.Side, y, f.Geometry.BandWidth, bandHeight)), result, r);
+    const double score = Searches().Search(f.Search(), f.Band(y), result, r);
     const int step = y - (f.Top + r);
     if (score > BestLimit || step < f.MinShift || step > f.MaxShift ||
         TemplateMatchStitcher::HasAmbiguousMinima(result, score, r, f.Exclusion(), f.Slack()))
@@ -158,12 +174,11 @@ Match TryMatchDown(const Frames& f)
 Match TryMatchUp(const Frames& f)
 {
     const int bandHeight = f.Geometry.BandHeight;
-    if (f.Top + bandHeight > f.Rows - f.Bottom)
+    if (!f.HasUpBand())
         return {};
     cv::Mat result;
     int r = 0;
-    const double score = Searches().Search(
-        f.Search(), f.Previous(cv::Rect(f.Geometry.Side, f.Top, f.Geometry.BandWidth, bandHeight)), result, r);
+    const double score = Searches().Search(f.Search(), f.Band(f.Top), result, r);
     const int step = -r;
     if (score > BestLimit || std::abs(step) < f.MinShift || std::abs(step) > f.MaxShift ||
         TemplateMatchStitcher::HasAmbiguousMinima(result, score, r, f.Exclusion(), f.Slack()))
@@ -253,6 +268,23 @@ int TemplateMatchStitcher::CalculateVerticalScrollOffset(const cv::Mat& previous
             up = TryMatchUp(frames);
             if (up->Found)
                 return up->Step;
+        }
+        // Without a preferred side both are searched: side by side when
+        // both are searched anew (neither reads what the other finds); a
+        // remembered one takes less than starting a thread.
+        const auto searchedAnew = [&frames](bool has, int row) {
+            return has && !Searches().Holds(frames.Search(), frames.Band(row));
+        };
+        if (!down && !up && searchedAnew(frames.HasDownBand(), frames.DownRow()) &&
+            searchedAnew(frames.HasUpBand(), frames.Top)) {
+            std::future<Match> upward;
+            try {
+                upward = std::async(std::launch::async, [&frames] { return TryMatchUp(frames); });
+            } catch (const std::system_error&) {
+                // No thread to spare: one after the other.
+            }
+            down = TryMatchDown(frames);
+            up = upward.valid() ? upward.get() : TryMatchUp(frames);
         }
         // No preferred side, or it found nothing: the lower score of both.
         if (!down)

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,51 @@ using namespace Ostrane::LongScroll;
 namespace Page = Tamrix::Test::ScrollPage;
 
 namespace {
+
+// The tiles of VerifyFeatureOverlap counted one pixel at a time: every
+// second line and position of each of 8 x 6 tiles, where either frame has a
+// step over 15 to the pixel left of or above it; a tile of more than 11
+// such pixels agrees when their mean difference is at most 18.
+QString TilesOneByOne(const cv::Mat& previous, const cv::Mat& current, bool horizontal, int delta)
+{
+    const int along = horizontal ? previous.cols : previous.rows;
+    const int cross = horizontal ? previous.rows : previous.cols;
+    const auto at = [horizontal](const cv::Mat& image, int a, int c) {
+        return horizontal ? int(image.at<uchar>(c, a)) : int(image.at<uchar>(a, c));
+    };
+    const auto edge = [](const cv::Mat& image, int x, int y) {
+        const int value = image.at<uchar>(y, x);
+        return std::max(std::abs(value - image.at<uchar>(y, x - 1)), std::abs(value - image.at<uchar>(y - 1, x)));
+    };
+    const int start = std::max(0, delta);
+    const int length = along - std::abs(delta);
+    int good = 0;
+    int evaluated = 0;
+    for (int i = 0; i < 8; ++i) {
+        for (int m = 0; m < 6; ++m) {
+            qint64 sum = 0;
+            int counted = 0;
+            for (int a = start + i * length / 8 + 1; a < start + (i + 1) * length / 8; a += 2) {
+                const int b = a - delta;
+                if (b < 1 || b >= along)
+                    continue;
+                for (int c = m * cross / 6 + 1; c < (m + 1) * cross / 6; c += 2) {
+                    const int edges = horizontal ? std::max(edge(previous, a, c), edge(current, b, c))
+                                                 : std::max(edge(previous, c, a), edge(current, c, b));
+                    if (edges <= 15)
+                        continue;
+                    sum += std::abs(at(previous, a, c) - at(current, b, c));
+                    ++counted;
+                }
+            }
+            if (counted <= 11)
+                continue;
+            ++evaluated;
+            good += double(sum) / counted <= 18.0 ? 1 : 0;
+        }
+    }
+    return QStringLiteral("tiles=%1/%2 dynamic=%3").arg(good).arg(evaluated).arg(evaluated - good);
+}
 
 const QImage& Content(bool horizontal)
 {
@@ -495,6 +541,54 @@ private slots:
                                                      horizontal, delta, written),
                  verified);
         QCOMPARE(written, text);
+    }
+
+    // On noisy frames whose tiles' mean differences spread around the limit,
+    // with flat patches between the edges and odd sizes, the overlap check
+    // counts what a walk over the pixels one by one counts.
+    void featureOverlapCountsEveryPixel_data()
+    {
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<int>("delta");
+        QTest::newRow("down 37") << false << 37;
+        QTest::newRow("up 52") << false << -52;
+        QTest::newRow("right 41") << true << 41;
+        QTest::newRow("left 29") << true << -29;
+        QTest::newRow("in place") << false << 0;
+    }
+    void featureOverlapCountsEveryPixel()
+    {
+        QFETCH(bool, horizontal);
+        QFETCH(int, delta);
+        const int rows = 597;
+        const int cols = 803;
+        QRandomGenerator random(108);
+        cv::Mat previous(rows, cols, CV_8UC1);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x)
+                previous.at<uchar>(y, x) = (x / 24 + y / 24) % 3 == 0 ? 128 : uchar(random.bounded(256));
+        // The current frame shows the previous one's line a at a - delta,
+        // with noise that grows across the frame; on the lower half far more
+        // on three pixels of every 2 x 2, so that reading other pixels than
+        // every second one shows.
+        cv::Mat current(rows, cols, CV_8UC1);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < cols; ++x) {
+                const int sx = horizontal ? x + delta : x;
+                const int sy = horizontal ? y : y + delta;
+                const int source = sx >= 0 && sx < cols && sy >= 0 && sy < rows ? previous.at<uchar>(sy, sx) : 0;
+                const int spread = y >= rows / 2 && (x % 2 == 0 || y % 2 == 0) ? 120 : x * 60 / cols;
+                const int noise = int(random.bounded(2 * spread + 1)) - spread;
+                current.at<uchar>(y, x) = uchar(std::clamp(source + noise, 0, 255));
+            }
+        }
+        QString written;
+        (void)ImageStitcher::VerifyFeatureOverlap(previous, current, horizontal, delta, written);
+        const QString expected = TilesOneByOne(previous, current, horizontal, delta);
+        QCOMPARE(written, expected);
+        // The noise spreads the tiles over both sides of the limit.
+        QVERIFY2(!written.startsWith(QStringLiteral("tiles=0/")) && !written.endsWith(QStringLiteral("dynamic=0")),
+                 qPrintable(written));
     }
 
     void featurePatchNearTheEdgeIsLeftOut()

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 using namespace Ostrane::LongScroll;
 
@@ -203,6 +204,53 @@ private slots:
         QVERIFY2(expected < 1.0, qPrintable(QString::number(expected, 'g', 17)));
         QVERIFY2(estimate.Score == expected, qPrintable(QString::number(estimate.Score, 'g', 17) + QLatin1Char(' ') +
                                                         QString::number(expected, 'g', 17)));
+    }
+
+    // The wide path's scores are its own pair's and search's, whatever the
+    // fast path scanned on the thread before: the same as on a thread that
+    // scanned nothing yet.
+    void theWidePathScansItsOwnPair_data()
+    {
+        QTest::addColumn<int>("scannedStep");
+        QTest::addColumn<int>("scannedShift");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("maxShift");
+        QTest::newRow("after another pair") << 40 << 240 << 70 << 240;
+        QTest::newRow("after the same pair") << 70 << 240 << 70 << 240;
+        QTest::newRow("after the same pair, searched wider") << 70 << 200 << 70 << 240;
+        QTest::newRow("after the same pair backwards") << 70 << 240 << -70 << 240;
+    }
+    void theWidePathScansItsOwnPair()
+    {
+        QFETCH(int, scannedStep);
+        QFETCH(int, scannedShift);
+        QFETCH(int, step);
+        QFETCH(int, maxShift);
+        const ScrollAxis axis = ScrollAxis::Vertical;
+        const auto [before, after] = Frames(Page::Coded, axis, 700, 300, scannedStep);
+        // The backward pair is the forward one swapped.
+        auto [previous, current] = Frames(Page::Coded, axis, 700, 300, std::abs(step));
+        if (step < 0)
+            std::swap(previous, current);
+        const auto wide = [&, &previous = previous, &current = current](int& best, int& runnerUp) {
+            return ImageStitcher::EstimateWidePath(previous, current, axis, maxShift, std::nullopt, best, runnerUp);
+        };
+        int freshBest = 0;
+        int freshRunnerUp = 0;
+        ScrollEstimate fresh;
+        std::thread([&] { fresh = wide(freshBest, freshRunnerUp); }).join();
+        QCOMPARE(fresh.ViewportDeltaAlong, step);
+
+        (void)ImageStitcher::EstimateFastPath(before, after, axis, scannedShift, std::nullopt);
+        int best = 0;
+        int runnerUp = 0;
+        const ScrollEstimate again = wide(best, runnerUp);
+        QCOMPARE(again.Reason, fresh.Reason);
+        QCOMPARE(again.ViewportDeltaAlong, fresh.ViewportDeltaAlong);
+        QVERIFY2(again.Score == fresh.Score, qPrintable(QString::number(again.Score, 'g', 17) + QLatin1Char(' ') +
+                                                        QString::number(fresh.Score, 'g', 17)));
+        QCOMPARE(best, freshBest);
+        QCOMPARE(runnerUp, freshRunnerUp);
     }
 
     void appendEdgeComparesTheBandBesideTheNewLines()
