@@ -461,6 +461,13 @@ void TextBlock::RefreshStyle()
 void TextBlock::Recolour()
 {
     m_recolour.Done();
+    // Inside a button the inherited role is the button's text colour; a
+    // colour of the block's own paints over it, else the button's shows.
+    const bool ownColour = m_foreground.isValid() || !m_foregroundKey.isEmpty();
+    if (ownColour != m_paintsOwnColour) {
+        m_paintsOwnColour = ownColour;
+        setForegroundRole(ownColour ? QPalette::WindowText : QPalette::NoRole);
+    }
     QColor color = m_foreground;
     if (!color.isValid()) {
         const QString key = m_foregroundKey.isEmpty() ? QStringLiteral("OztTextPrimaryBrush") : m_foregroundKey;

@@ -136,6 +136,7 @@ private:
     QString m_foregroundKey;
     std::optional<Themes::StyleValue> m_styledForeground;
     QColor m_foreground;
+    bool m_paintsOwnColour = false;
     // QLabel lays its text out anew for every width a layout asks about, and
     // layouts ask the same few widths many times in one pass.
     mutable Measured m_measured;

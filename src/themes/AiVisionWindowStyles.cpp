@@ -170,8 +170,11 @@ void AddModelPill(QList<StyleRule>& rules)
 
 void AddSuggestionCards(QList<StyleRule>& rules)
 {
+    // A card is as tall as its glyph, title and subtitle: the shared
+    // button rule's fixed height would cut them off.
     Add(rules, u"Button.sugCard",
-        {{Background, Key("OztPanelBrush")},
+        {{Height, Automatic()},
+         {Background, Key("OztPanelBrush")},
          {Foreground, Key("OztTextPrimaryBrush")},
          {BorderBrush, Key("OztBorderBrush")},
          {BorderThickness, Uniform(1)},

@@ -10,6 +10,8 @@
 #include <QPair>
 #include <QString>
 
+#include <limits>
+
 // Short forms for writing a window's style rules as data.
 namespace Ostrane::Themes::StyleRuleBuilders {
 
@@ -24,6 +26,12 @@ inline StyleValue Key(const char* key)
 inline StyleValue Number(double value)
 {
     return StyleValue::Of(value);
+}
+
+// The toolkit's automatic size: clears a fixed size an earlier rule set.
+inline StyleValue Automatic()
+{
+    return Number(std::numeric_limits<double>::quiet_NaN());
 }
 
 inline StyleValue Margins(double left, double top, double right, double bottom)

@@ -11,7 +11,6 @@
 #include <QPointF>
 #include <QVariantMap>
 
-#include <limits>
 #include <optional>
 
 namespace Ostrane::Themes {
@@ -23,12 +22,6 @@ using namespace StyleRuleBuilders;
 StyleValue TemplateOf(const ControlTemplatePtr& made)
 {
     return StyleValue::Of(QVariant::fromValue(made));
-}
-
-// The toolkit's automatic size: clears a fixed size an earlier rule set.
-StyleValue Automatic()
-{
-    return Number(std::numeric_limits<double>::quiet_NaN());
 }
 
 // A rule's null transitions: nothing animates.

@@ -46,6 +46,8 @@ private slots:
     void hiddenControlsRecolourWhenShown();
     void textInsideTakesTheForeground_data();
     void textInsideTakesTheForeground();
+    void textBlockKeepsItsOwnColour_data();
+    void textBlockKeepsItsOwnColour();
     void segments_data();
     void segments();
     void textHintFollowsTextAndFont();
@@ -411,6 +413,46 @@ void tst_StyledButton::textInsideTakesTheForeground()
         ThemeResolver::Instance().SetActualVariant(variant);
         const QColor foreground = Expected(u"OztDangerBrush"_qs, variant);
         QVERIFY2(Tamrix::Test::ShowsColour(text->grab().toImage(), foreground), qPrintable(foreground.name()));
+    }
+}
+
+void tst_StyledButton::textBlockKeepsItsOwnColour_data()
+{
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("brush key") << u"OztTextMutedBrush"_qs;
+    QTest::newRow("fixed colour") << u"#FF4ADE80"_qs;
+}
+
+// A text block given a colour of its own paints in it inside a button, in
+// both variants; a plain one beside it still takes the button's.
+void tst_StyledButton::textBlockKeepsItsOwnColour()
+{
+    QFETCH(QString, colour);
+    QWidget window;
+    window.resize(240, 80);
+    auto* danger = new StyledButton(&window);
+    StyleClasses::Set(danger, u"danger"_qs);
+    danger->setGeometry(0, 0, 240, 80);
+    QFont large = danger->font();
+    large.setPixelSize(30);
+    auto* own = new TextBlock(u"删除"_qs);
+    auto* plain = new TextBlock(u"删除"_qs);
+    for (TextBlock* text : {own, plain}) {
+        text->setFont(large);
+        danger->ContentRow()->addWidget(text);
+    }
+    if (colour.startsWith(QLatin1Char('#')))
+        own->SetForeground(Expected(colour, ThemeVariant::Light));
+    else
+        own->SetForegroundResource(colour);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const ThemeVariant variant : {ThemeVariant::Light, ThemeVariant::Dark}) {
+        ThemeResolver::Instance().SetActualVariant(variant);
+        const QColor expected = Expected(colour, variant), foreground = Expected(u"OztDangerBrush"_qs, variant);
+        QVERIFY2(Tamrix::Test::ShowsColour(own->grab().toImage(), expected), qPrintable(expected.name()));
+        QVERIFY(!Tamrix::Test::ShowsColour(own->grab().toImage(), foreground));
+        QVERIFY2(Tamrix::Test::ShowsColour(plain->grab().toImage(), foreground), qPrintable(foreground.name()));
     }
 }
 

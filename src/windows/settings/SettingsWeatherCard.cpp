@@ -323,14 +323,13 @@ void SettingsWeatherCard::ApplyWeatherClock(const QDateTime& now)
         if (region && weather.RegionId() == region->Id && weather.IsUsable(now.toUTC()))
             sky->SetPeriod(weather.PeriodAt(now.toUTC()));
     }
-    const std::optional<QBrush> brush = Themes::ThemeResolver::Instance().ResolveBrush(
-        &m_window, QStringLiteral("OztSky%1TextBrush").arg(sky->Period()));
+    const QString key = QStringLiteral("OztSky%1TextBrush").arg(sky->Period());
+    const std::optional<QBrush> brush = Themes::ThemeResolver::Instance().ResolveBrush(&m_window, key);
+    // By its key, so that the texts follow a variant switch.
     for (const char* name : {"TxtOverviewWeather", "TxtOverviewRegion", "TxtWeatherAttribution"}) {
         auto* text = Control<Controls::TextBlock>(QString::fromLatin1(name));
-        if (!text)
-            continue;
-        if (brush)
-            text->SetForeground(brush->color());
+        if (text && brush)
+            text->SetForegroundResource(key);
     }
     if (QWidget* button = Control(QStringLiteral("BtnOverviewRegion")); button && brush)
         button->setProperty("skyForeground", brush->color());

@@ -12,6 +12,7 @@
 #include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "core/settings/AppSettings.h"
+#include "support/ImageDifference.h"
 #include "themes/ThemeResolver.h"
 
 #include <QApplication>
@@ -138,6 +139,8 @@ private slots:
     void toolTips();
     void suggestionCards_data();
     void suggestionCards();
+    void suggestionCardsShowWhole_data();
+    void suggestionCardsShowWhole();
     void quickPills_data();
     void quickPills();
     void styleClasses_data();
@@ -295,6 +298,43 @@ void tst_AiVisionResultWindow::suggestionCards()
     QCOMPARE(card->property("Tag").toString(), tag);
     QCOMPARE(TextsIn(card), texts);
     QVERIFY(window.EmptyStatePanel->isAncestorOf(card));
+}
+
+void tst_AiVisionResultWindow::suggestionCardsShowWhole_data()
+{
+    QTest::addColumn<ThemeVariant>("variant");
+    QTest::newRow("light") << ThemeVariant::Light;
+    QTest::newRow("dark") << ThemeVariant::Dark;
+}
+
+// The shared button height must not cap a card below its glyph, title and
+// subtitle, while the quick pills keep it.
+void tst_AiVisionResultWindow::suggestionCardsShowWhole()
+{
+    QFETCH(ThemeVariant, variant);
+    ThemeResolver::Instance().SetActualVariant(variant);
+    AiVisionResultWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<StyledButton*> cards = ButtonsOfClass(&window, u"sugCard"_qs);
+    QCOMPARE(cards.size(), 4);
+    for (const StyledButton* card : cards) {
+        QVERIFY2(card->height() >= card->sizeHint().height(),
+                 qPrintable(u"%1 tall, asks for %2"_qs.arg(card->height()).arg(card->sizeHint().height())));
+        for (const QLabel* label : card->findChildren<QLabel*>()) {
+            const QRect shown(label->mapTo(card, QPoint(0, 0)), label->size());
+            QVERIFY2(card->rect().contains(shown), qPrintable(label->text()));
+            QVERIFY2(label->height() >= label->sizeHint().height(), qPrintable(label->text()));
+        }
+        // The subtitle keeps its muted colour over the card's text colour.
+        QLabel* subtitle = card->findChildren<QLabel*>().at(2);
+        const QColor muted = ThemeResolver::Instance().BrushColorOr(subtitle, u"OztTextMutedBrush"_qs, Qt::black);
+        QVERIFY2(Tamrix::Test::ShowsColour(subtitle->grab().toImage(), muted), qPrintable(subtitle->text()));
+    }
+    for (const StyledButton* pill : ButtonsOfClass(&window, u"quickPill"_qs)) {
+        QCOMPARE(pill->minimumHeight(), 32);
+        QCOMPARE(pill->maximumHeight(), 32);
+    }
 }
 
 void tst_AiVisionResultWindow::quickPills_data()

@@ -493,8 +493,10 @@ void tst_SettingsOverviewPage::applyingARegionFetchesAndShowsIt()
     // Usable weather sets the period from sunrise and sunset and the sky's text colour.
     const std::optional<QBrush> brush =
         Ostrane::Themes::ThemeResolver::Instance().ResolveBrush(window.get(), u"OztSkyDayTextBrush"_qs);
-    if (brush)
-        QCOMPARE(line->Foreground(), brush->color());
+    if (brush) {
+        QCOMPARE(line->ForegroundResource(), u"OztSkyDayTextBrush"_qs);
+        QCOMPARE(line->palette().color(line->foregroundRole()), brush->color());
+    }
     QVERIFY(QFile::exists(WeatherFile()));
     // The region lives in the weather file only.
     QVERIFY(!SettingsText().contains(u"330102"_qs));

@@ -13,8 +13,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <limits>
-
 namespace Ostrane::Windows {
 
 namespace {
@@ -69,11 +67,6 @@ StyleValue ContentAt(Qt::Alignment alignment)
 StyleValue CursorOf(Qt::CursorShape shape)
 {
     return StyleValue::Of(static_cast<int>(shape));
-}
-
-StyleValue Automatic()
-{
-    return Number(std::numeric_limits<double>::quiet_NaN());
 }
 
 StyleValue Translate(double x, double y)
