@@ -191,28 +191,35 @@ void SeedThreeGroupCards()
     AppSettings::ResetCurrentForTesting();
 }
 
+// One opening from the shell's entry to the window's first paint, in ms;
+// the window is closed again. size and skyAnimated tell how it opened.
+double ShowOnceToFirstPaint(Ostrane::App::App& app, bool openStats, std::optional<Ostrane::Windows::SettingsPage> page,
+                            QSize& size, bool* skyAnimated = nullptr)
+{
+    SettingsPaintWatch watch;
+    qApp->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    app.ShowSettingsWindow(openStats, page);
+    while (!watch.Painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    const double ms = Elapsed(timer);
+    qApp->removeEventFilter(&watch);
+    SettingsWindow* window = app.SettingsWindowInstance();
+    size = window->size();
+    if (skyAnimated)
+        *skyAnimated = window->OverviewMotionRunning();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ms;
+}
+
 // From the shell's entry to the first paint of the window opened on a page.
-double ShownToFirstPaint(QApplication& application, Ostrane::App::App& app, int rounds, bool openStats,
+double ShownToFirstPaint(Ostrane::App::App& app, int rounds, bool openStats,
                          std::optional<Ostrane::Windows::SettingsPage> page, QSize& size, bool& skyAnimated)
 {
-    return Median(rounds, [&] {
-        SettingsPaintWatch watch;
-        application.installEventFilter(&watch);
-        QElapsedTimer timer;
-        timer.start();
-        app.ShowSettingsWindow(openStats, page);
-        while (!watch.Painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::processEvents();
-        const double ms = Elapsed(timer);
-        application.removeEventFilter(&watch);
-        SettingsWindow* window = app.SettingsWindowInstance();
-        size = window->size();
-        skyAnimated = window->OverviewMotionRunning();
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return ms;
-    });
+    return Median(rounds, [&] { return ShowOnceToFirstPaint(app, openStats, page, size, &skyAnimated); });
 }
 
 // One save against the plain atomic write of the same bytes.
@@ -399,24 +406,7 @@ void PrintStartPageFloor(Ostrane::App::App& app, int rounds)
 {
     QSize size;
     const Tamrix::Bench::MedianPair ours = Tamrix::Bench::AlternatingMedians(
-        rounds,
-        [&] {
-            SettingsPaintWatch watch;
-            qApp->installEventFilter(&watch);
-            QElapsedTimer timer;
-            timer.start();
-            app.ShowSettingsWindow(false);
-            while (!watch.Painted)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QCoreApplication::processEvents();
-            const double ms = Elapsed(timer);
-            qApp->removeEventFilter(&watch);
-            SettingsWindow* window = app.SettingsWindowInstance();
-            size = window->size();
-            window->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return ms;
-        },
+        rounds, [&] { return ShowOnceToFirstPaint(app, false, std::nullopt, size); },
         [&] {
             QWidget widget;
             widget.resize(size);
@@ -493,8 +483,7 @@ int main(int argc, char** argv)
     if (argc > 2 && qstrcmp(argv[2], "shows") == 0) {
         QSize shownSize;
         bool skyAnimated = false;
-        const double shownAlone =
-            ShownToFirstPaint(application, app, rounds, false, std::nullopt, shownSize, skyAnimated);
+        const double shownAlone = ShownToFirstPaint(app, rounds, false, std::nullopt, shownSize, skyAnimated);
         std::printf("ShowSettingsWindow to first paint: %.2f ms\n", shownAlone);
         return 0;
     }
@@ -503,8 +492,8 @@ int main(int argc, char** argv)
         SeedTwentyActions();
         QSize shownSize;
         bool skyAnimated = false;
-        const double shownAlone = ShownToFirstPaint(application, app, rounds, false,
-                                                    Ostrane::Windows::SettingsPage::Actions, shownSize, skyAnimated);
+        const double shownAlone =
+            ShownToFirstPaint(app, rounds, false, Ostrane::Windows::SettingsPage::Actions, shownSize, skyAnimated);
         std::printf("ShowSettingsWindow on the actions page to first paint: %.2f ms\n", shownAlone);
         return 0;
     }
@@ -530,23 +519,7 @@ int main(int argc, char** argv)
         return 0;
     }
     QSize size;
-    const double shown = Median(rounds, [&] {
-        SettingsPaintWatch watch;
-        application.installEventFilter(&watch);
-        QElapsedTimer timer;
-        timer.start();
-        app.ShowSettingsWindow(false);
-        while (!watch.Painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::processEvents();
-        const double ms = Elapsed(timer);
-        application.removeEventFilter(&watch);
-        SettingsWindow* window = app.SettingsWindowInstance();
-        size = window->size();
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return ms;
-    });
+    const double shown = Median(rounds, [&] { return ShowOnceToFirstPaint(app, false, std::nullopt, size); });
     const double plain = Median(rounds, [&] {
         QWidget widget;
         widget.resize(size);
@@ -556,23 +529,8 @@ int main(int argc, char** argv)
     // From the shell's entry to the first paint of the actions page.
     SeedTwentyActions();
     QSize actionsSize;
-    const double actionsShown = Median(rounds, [&] {
-        SettingsPaintWatch watch;
-        application.installEventFilter(&watch);
-        QElapsedTimer timer;
-        timer.start();
-        app.ShowSettingsWindow(false, Ostrane::Windows::SettingsPage::Actions);
-        while (!watch.Painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::processEvents();
-        const double ms = Elapsed(timer);
-        application.removeEventFilter(&watch);
-        SettingsWindow* window = app.SettingsWindowInstance();
-        actionsSize = window->size();
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return ms;
-    });
+    const double actionsShown = Median(
+        rounds, [&] { return ShowOnceToFirstPaint(app, false, Ostrane::Windows::SettingsPage::Actions, actionsSize); });
     const double actionsPlain = Median(rounds, [&] {
         QWidget widget;
         widget.resize(actionsSize);
@@ -616,7 +574,7 @@ int main(int argc, char** argv)
           std::tuple{false, std::optional(Ostrane::Windows::SettingsPage::Deps), "the components page"}}) {
         QSize pageSize;
         bool skyAnimated = false;
-        const double pageShown = ShownToFirstPaint(application, app, rounds, openStats, page, pageSize, skyAnimated);
+        const double pageShown = ShownToFirstPaint(app, rounds, openStats, page, pageSize, skyAnimated);
         std::printf("ShowSettingsWindow on %s (sky %s) to first paint: %.2f ms, plain QWidget: %.2f ms, "
                     "ratio %.2f (target <= 2)\n",
                     name, skyAnimated ? "animated" : "still", pageShown, plain, pageShown / std::max(plain, 1e-6));
@@ -625,8 +583,8 @@ int main(int argc, char** argv)
         SeedThreeGroupCards();
         QSize toolbarSize;
         bool skyAnimated = false;
-        const double toolbarShown = ShownToFirstPaint(
-            application, app, rounds, false, Ostrane::Windows::SettingsPage::Toolbar, toolbarSize, skyAnimated);
+        const double toolbarShown =
+            ShownToFirstPaint(app, rounds, false, Ostrane::Windows::SettingsPage::Toolbar, toolbarSize, skyAnimated);
         const double toolbarPlain = Median(rounds, [&] {
             QWidget widget;
             widget.resize(toolbarSize);
