@@ -20,6 +20,10 @@ endfunction()
 # it, in a third of the time of the default linker.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=gold TAMRIX_HAVE_GOLD)
+# clang's sanitizer runtime holds symbols gold warns about in every link.
+if(TAMRIX_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(TAMRIX_HAVE_GOLD OFF)
+endif()
 function(tamrix_fast_linker target)
     if(TAMRIX_HAVE_GOLD)
         target_link_options(${target} PRIVATE -fuse-ld=gold)
