@@ -90,21 +90,21 @@ private:
     int m_corner = 100;
     bool m_tailShown = true;
     bool m_editing = false;
-    PillContentPanel* m_content;
-    ContinuousBorder* m_capsule;
-    TextBlock* m_valueText;
-    QWidget* m_sepCorner;
-    ContinuousBorder* m_groupCorner;
-    TextBlock* m_cornerValue;
-    QWidget* m_sepTail;
-    StyledButton* m_btnTail;
-    StyledPath* m_tailIcon;
-    StyledButton* m_btnNote;
-    TextBlock* m_noteLabel;
-    QLineEdit* m_noteBox;
-    QWidget* m_fineLayer;
-    PillValueFineController* m_fine;
-    PillValueSlot* m_slot;
+    PillContentPanel* m_content = nullptr;
+    ContinuousBorder* m_capsule = nullptr;
+    TextBlock* m_valueText = nullptr;
+    QWidget* m_sepCorner = nullptr;
+    ContinuousBorder* m_groupCorner = nullptr;
+    TextBlock* m_cornerValue = nullptr;
+    QWidget* m_sepTail = nullptr;
+    StyledButton* m_btnTail = nullptr;
+    StyledPath* m_tailIcon = nullptr;
+    StyledButton* m_btnNote = nullptr;
+    TextBlock* m_noteLabel = nullptr;
+    QLineEdit* m_noteBox = nullptr;
+    QWidget* m_fineLayer = nullptr;
+    PillValueFineController* m_fine = nullptr;
+    PillValueSlot* m_slot = nullptr;
 };
 
 } // namespace Ostrane::Controls
