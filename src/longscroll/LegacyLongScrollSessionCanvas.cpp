@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace Ostrane::LongScroll {
 namespace {
@@ -24,6 +26,18 @@ int SaturatingRound(double value)
 int Bound(int value, int low, int high)
 {
     return std::max(low, std::min(value, high));
+}
+
+// Where the scrollable middle starts along the axis and how long it is,
+// between fixed bands of top and bottom; nothing when they meet.
+std::optional<std::pair<int, int>> MiddleSpan(int along, int top, int bottom)
+{
+    const int first = Bound(top, 0, along);
+    const int last = Bound(bottom, 0, along - first);
+    const int middle = along - first - last;
+    if (middle <= 0)
+        return std::nullopt;
+    return std::pair(first, middle);
 }
 
 std::vector<const StitchedStrip*> View(const std::vector<std::unique_ptr<StitchedStrip>>& strips)
@@ -103,26 +117,20 @@ QImage LegacyLongScrollSession::CropScrollableMiddle(const QImage& image, int to
         return QImage();
     if (top <= 0 && bottom <= 0)
         return image.copy();
-    const int along = GetAlongLength(image);
-    const int first = Bound(top, 0, along);
-    const int last = Bound(bottom, 0, along - first);
-    const int middle = along - first - last;
-    if (middle <= 0)
+    const std::optional<std::pair<int, int>> span = MiddleSpan(GetAlongLength(image), top, bottom);
+    if (!span)
         return QImage();
-    return CloneAlongBitmap(image, first, middle);
+    return CloneAlongBitmap(image, span->first, span->second);
 }
 
 QImage LegacyLongScrollSession::WrapScrollableMiddle(const QImage& image, int top, int bottom) const
 {
     if (image.isNull() || image.depth() % 8 != 0)
         return QImage();
-    const int along = GetAlongLength(image);
-    const int first = Bound(top, 0, along);
-    const int last = Bound(bottom, 0, along - first);
-    const int middle = along - first - last;
-    if (middle <= 0)
+    const std::optional<std::pair<int, int>> span = MiddleSpan(GetAlongLength(image), top, bottom);
+    if (!span)
         return QImage();
-    const QRect area = CreateAlongRectangle(image, first, middle);
+    const QRect area = CreateAlongRectangle(image, span->first, span->second);
     const uchar* pixels =
         image.constScanLine(area.y()) + qsizetype(area.x()) * static_cast<qsizetype>(image.depth() / 8);
     // Read-only: the wrapper never writes, and nothing writes through it.
