@@ -712,9 +712,11 @@ QCoro::Task<std::optional<QColor>> ColorPickerWindow::PickAsync(QWidget* owner, 
     if (auto* overlay = qobject_cast<CaptureWindow*>(ownerWindow.data()))
         overOverlay = std::make_unique<ModalOverOverlay>(overlay, *dialog);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->winId();
-    WindowHelper::HideFromTaskSwitchers(static_cast<NativeHandle>(dialog->winId()));
+    // Placed before its native window exists: moving an unmapped native window
+    // races the window manager's framing, and Qt could keep 0,0 as its place,
+    // so hover and popups would land wrong.
     dialog->PositionWindow(ownerWindow, anchorGuard);
+    WindowHelper::HideFromTaskSwitchers(static_cast<NativeHandle>(dialog->winId()));
 
     OverlayCompletion closed;
     std::optional<QColor> result;

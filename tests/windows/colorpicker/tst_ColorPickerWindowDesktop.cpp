@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
 
@@ -58,11 +59,17 @@ NativeHandle Handle(const QWidget* widget)
     return static_cast<NativeHandle>(widget->winId());
 }
 
-// Where the window manager really put the window agrees with Qt.
+// A loaded machine's window manager can take seconds to frame and place a
+// window.
+constexpr int WindowManagerWaitMs = 20'000;
+
+// Where the window manager really put the window agrees with Qt, both with
+// the widget and with its native window, which maps the pointer.
 bool Placed(QWidget* window)
 {
     QRect rect;
-    return NativeMethods::GetWindowRect(Handle(window), rect) && rect.topLeft() == window->geometry().topLeft();
+    return NativeMethods::GetWindowRect(Handle(window), rect) && rect.topLeft() == window->geometry().topLeft() &&
+           rect.topLeft() == window->windowHandle()->position();
 }
 
 // Clicks the widget at local once the pointer is over it as the toolkit
@@ -187,7 +194,7 @@ void tst_ColorPickerWindowDesktop::topmostOwnerGivesWay()
     ColorPickerWindow* picker = nullptr;
     QTRY_VERIFY((picker = OpenPicker()) != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(picker));
-    QTRY_VERIFY(Placed(picker));
+    QTRY_VERIFY_WITH_TIMEOUT(Placed(picker), WindowManagerWaitMs);
     QTRY_VERIFY(picker->isActiveWindow());
 
     // The dialog opened under the anchor, above the owner that gave way.
@@ -305,7 +312,7 @@ void tst_ColorPickerWindowDesktop::switchRecoloursThePicker()
     QPointer<ColorPickerWindow> guard(picker);
     QLineEdit* hex = picker->findChild<QLineEdit*>(u"HexBox"_qs);
     QVERIFY(hex);
-    QTRY_VERIFY(Placed(picker));
+    QTRY_VERIFY_WITH_TIMEOUT(Placed(picker), WindowManagerWaitMs);
     hex->setText(u"#12AB34"_qs);
     hex->setSelection(1, 2);
     const QString text = hex->text();
@@ -332,7 +339,7 @@ void tst_ColorPickerWindowDesktop::hoveredPrimaryButtonShowsTheAccentHover()
     (void)Pick(nullptr, QColor(Qt::red), nullptr, outcome);
     ColorPickerWindow* picker = nullptr;
     QTRY_VERIFY((picker = OpenPicker()) != nullptr);
-    QTRY_VERIFY(Placed(picker));
+    QTRY_VERIFY_WITH_TIMEOUT(Placed(picker), WindowManagerWaitMs);
     Ostrane::Controls::StyledButton* ok = nullptr;
     for (auto* button : picker->findChildren<Ostrane::Controls::StyledButton*>()) {
         if (Ostrane::Controls::StyleClasses::Has(button, u"primary"_qs))
