@@ -3,14 +3,21 @@
 // Times the first paint of a shown window, as the window benchmarks
 // compare it with a plain widget of the same size in the same run.
 
+#include "PlainReplica.h"
+#include "ProgramLook.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -96,8 +103,78 @@ struct FirstPaintRow
     std::function<std::unique_ptr<QWidget>()> Make;
 };
 
+// A shown window's visible tree and size, for its floor.
+struct FloorShape
+{
+    const char* Name = "";
+    PlainNode Tree;
+    QSize Size;
+};
+
+inline FloorShape ShapeOf(const char* name, const QWidget& shown)
+{
+    return {name, DescribePlain(shown, shown), shown.size()};
+}
+
+// Is the floor asked for (TAMRIX_BENCH_FLOOR set)?
+inline bool FloorWanted()
+{
+    return qEnvironmentVariableIsSet("TAMRIX_BENCH_FLOOR");
+}
+
+// Plain Fusion with its own palette, the look of a floor's copies.
+inline void UsePlainFusion()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+// Each shape copied into plain Qt widgets under plain Fusion, its first
+// paint against a plain widget of its size: the floor of a Qt-widget window
+// with that content. The program's look is back afterwards.
+inline void PrintFloors(const std::vector<FloorShape>& shapes, int rounds)
+{
+    UsePlainFusion();
+    for (const FloorShape& shape : shapes) {
+        const MedianPair medians = AlternatingMedians(
+            rounds,
+            [&] {
+                const std::unique_ptr<QWidget> copy = BuildPlainWindow(shape.Tree);
+                return FirstPaint(*copy);
+            },
+            [&] {
+                QWidget widget;
+                widget.resize(shape.Size);
+                return FirstPaint(widget);
+            });
+        std::map<PlainNode::Kind, int> kinds;
+        shape.Tree.Count(kinds);
+        int widgets = 0;
+        for (const auto& [kind, count] : kinds)
+            widgets += count;
+        std::printf("  floor of %s: its %d visible widgets as plain Qt widgets under Fusion, first paint: %.2f ms, "
+                    "plain QWidget: %.2f ms, ratio %.2f\n",
+                    shape.Name, widgets, medians.First, medians.Second, medians.First / std::max(medians.Second, 1e-6));
+    }
+    UseProgramLook();
+}
+
+inline void PrintFirstPaintFloors(const std::vector<FirstPaintRow>& rows, int rounds)
+{
+    std::vector<FloorShape> shapes;
+    for (const FirstPaintRow& row : rows) {
+        const std::unique_ptr<QWidget> shown = row.Make();
+        shown->setAttribute(Qt::WA_DeleteOnClose, false);
+        FirstPaint(*shown);
+        shapes.push_back(ShapeOf(row.Name, *shown));
+        shown->close();
+    }
+    PrintFloors(shapes, rounds);
+}
+
 // Prints each window's median first paint beside a plain widget of its size
-// measured in turn with it in the same run (target: at most 2 times).
+// measured in turn with it in the same run (target: at most 2 times); with
+// TAMRIX_BENCH_FLOOR set, each window's floor as well.
 inline void PrintFirstPaintAgainstPlain(const std::vector<FirstPaintRow>& rows, int rounds)
 {
     for (const FirstPaintRow& row : rows) {
@@ -122,6 +199,8 @@ inline void PrintFirstPaintAgainstPlain(const std::vector<FirstPaintRow>& rows, 
                     size.width(), size.height(), medians.First, medians.Second,
                     medians.First / std::max(medians.Second, 1e-6));
     }
+    if (FloorWanted())
+        PrintFirstPaintFloors(rows, rounds);
 }
 
 } // namespace Tamrix::Bench

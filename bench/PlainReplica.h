@@ -17,9 +17,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTextEdit>
 
 #include <map>
 #include <memory>
@@ -38,6 +40,7 @@ struct PlainNode
         Radio,
         Combo,
         Line,
+        Text,
         Scroll
     };
     enum class Arrangement
@@ -111,6 +114,16 @@ inline PlainNode DescribePlain(const QWidget& widget, const QWidget& window)
         node.Text = line->placeholderText();
         return node;
     }
+    if (auto* text = qobject_cast<const QTextEdit*>(&widget)) {
+        node.WidgetKind = PlainNode::Kind::Text;
+        node.Text = text->toPlainText();
+        return node;
+    }
+    if (auto* text = qobject_cast<const QPlainTextEdit*>(&widget)) {
+        node.WidgetKind = PlainNode::Kind::Text;
+        node.Text = text->toPlainText();
+        return node;
+    }
     if (auto* scroll = qobject_cast<const QScrollArea*>(&widget)) {
         node.WidgetKind = PlainNode::Kind::Scroll;
         if (scroll->widget())
@@ -170,6 +183,9 @@ inline QWidget* BuildPlain(const PlainNode& node, QWidget* parent)
         widget = line;
         break;
     }
+    case PlainNode::Kind::Text:
+        widget = new QPlainTextEdit(node.Text, parent);
+        break;
     case PlainNode::Kind::Scroll: {
         auto* scroll = new QScrollArea(parent);
         scroll->setFrameShape(QFrame::NoFrame);

@@ -43,7 +43,7 @@ protected:
 // Milliseconds from the typed "@" until the preset list's first paint. With
 // the box at its window's top (the prompt card) the list opens as a window
 // of its own, else (the chat window) inside the window above the box.
-double MentionPopupFirstPaint(bool ownWindow, QSize& size)
+double MentionPopupFirstPaint(bool ownWindow, QSize& size, Tamrix::Bench::FloorShape* shape = nullptr)
 {
     QWidget owner;
     Ostrane::Themes::WorkspaceAi::IncludeInto(&owner);
@@ -71,6 +71,8 @@ double MentionPopupFirstPaint(bool ownWindow, QSize& size)
     QCoreApplication::processEvents();
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     size = popup.Panel()->size();
+    if (shape)
+        *shape = Tamrix::Bench::ShapeOf("AiPresetMentionPopup own window", *popup.Panel()->window());
     popup.Hide();
     return ms;
 }
@@ -107,5 +109,11 @@ int main(int argc, char** argv)
     Tamrix::Bench::PrintFirstPaintAgainstPlain(rows, rounds);
     PrintMentionPopupAgainstPlain(true, rounds);
     PrintMentionPopupAgainstPlain(false, rounds);
+    if (Tamrix::Bench::FloorWanted()) {
+        std::vector<Tamrix::Bench::FloorShape> shapes(1);
+        QSize size;
+        MentionPopupFirstPaint(true, size, &shapes[0]);
+        Tamrix::Bench::PrintFloors(shapes, rounds);
+    }
     return 0;
 }

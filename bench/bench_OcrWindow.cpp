@@ -61,7 +61,8 @@ QList<OcrResultBox> FortyLines()
 // From Show, which reads the settings and places the toast, to the end of
 // its first paint; size receives the toast's size. Out of line, as the
 // popup's sampler, so that a profile can count what it runs.
-[[gnu::noinline]] double ToastFirstPaint(const OcrResultData& result, const QImage& picture, QSize& size)
+[[gnu::noinline]] double ToastFirstPaint(const OcrResultData& result, const QImage& picture, QSize& size,
+                                         Tamrix::Bench::FloorShape* shape = nullptr)
 {
     PaintWatch watch;
     qApp->installEventFilter(&watch);
@@ -75,6 +76,8 @@ QList<OcrResultBox> FortyLines()
     qApp->removeEventFilter(&watch);
     QPointer<OcrResultToastWindow> toast = OcrResultToastWindow::CurrentInstance();
     size = toast->size();
+    if (shape)
+        *shape = Tamrix::Bench::ShapeOf("OcrResultToastWindow", *toast);
     toast->close();
     while (toast)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -83,7 +86,7 @@ QList<OcrResultBox> FortyLines()
 
 // From the request to the end of the popup's first paint; size receives the
 // popup's size. Without a key it shows its error view and sends nothing.
-[[gnu::noinline]] double PopupFirstPaint(const QString& text, QSize& size)
+[[gnu::noinline]] double PopupFirstPaint(const QString& text, QSize& size, Tamrix::Bench::FloorShape* shape = nullptr)
 {
     Ostrane::Core::AppSettings settings;
     settings.TranslateProvider = QStringLiteral("Baidu");
@@ -98,6 +101,8 @@ QList<OcrResultBox> FortyLines()
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     qApp->removeEventFilter(&watch);
     size = popup->size();
+    if (shape)
+        *shape = Tamrix::Bench::ShapeOf("TranslateMiniWindow", *popup);
     popup->close();
     while (popup)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -175,5 +180,12 @@ int main(int argc, char** argv)
                           [&](QSize& size) { return ToastFirstPaint(recognised, picture, size); });
     if (wanted("TranslateMiniWindow"))
         PrintAgainstPlain("TranslateMiniWindow", rounds, [&](QSize& size) { return PopupFirstPaint(source, size); });
+    if (Tamrix::Bench::FloorWanted()) {
+        std::vector<Tamrix::Bench::FloorShape> shapes(2);
+        QSize size;
+        ToastFirstPaint(recognised, picture, size, &shapes[0]);
+        PopupFirstPaint(source, size, &shapes[1]);
+        Tamrix::Bench::PrintFloors(shapes, rounds);
+    }
     return 0;
 }

@@ -42,7 +42,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -325,10 +324,27 @@ void OwnStylesAndVariantSwitch(QApplication& application, int rounds)
         return ms;
     });
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+    QCoreApplication::processEvents();
+    // The switch's floor: the same full repaint with nothing changed.
+    const double repaintAlone = Median(rounds, [&] {
+        SettingsPaintWatch watch;
+        application.installEventFilter(&watch);
+        QElapsedTimer timer;
+        timer.start();
+        window.update();
+        while (!watch.Painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        const double ms = Elapsed(timer);
+        application.removeEventFilter(&watch);
+        return ms;
+    });
     std::printf("Light-to-dark switch of the shown window to its repaint: %.2f ms, its build %.2f ms, "
                 "ratio %.2f (target <= 0.5)\n",
                 toDark, withRows, toDark / std::max(withRows, 1e-6));
-    std::printf("  of the switch, re-resolve alone: %.2f ms\n", resolveAlone);
+    std::printf("  of the switch, re-resolve alone: %.2f ms; a repaint alone of the unchanged window: %.2f ms, "
+                "ratio %.2f to its build\n",
+                resolveAlone, repaintAlone, repaintAlone / std::max(withRows, 1e-6));
     window.close();
 }
 
@@ -422,8 +438,7 @@ void PrintStartPageFloor(Ostrane::App::App& app, int rounds)
     tree.Count(kinds);
     using Kind = Tamrix::Bench::PlainNode::Kind;
 
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(QApplication::style()->standardPalette());
+    Tamrix::Bench::UsePlainFusion();
     const Tamrix::Bench::MedianPair plain = Tamrix::Bench::AlternatingMedians(
         rounds,
         [&] {
