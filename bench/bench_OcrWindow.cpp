@@ -181,10 +181,12 @@ int main(int argc, char** argv)
     if (wanted("TranslateMiniWindow"))
         PrintAgainstPlain("TranslateMiniWindow", rounds, [&](QSize& size) { return PopupFirstPaint(source, size); });
     if (Tamrix::Bench::FloorWanted()) {
-        std::vector<Tamrix::Bench::FloorShape> shapes(2);
+        std::vector<Tamrix::Bench::FloorShape> shapes;
         QSize size;
-        ToastFirstPaint(recognised, picture, size, &shapes[0]);
-        PopupFirstPaint(source, size, &shapes[1]);
+        if (wanted("OcrResultToastWindow"))
+            ToastFirstPaint(recognised, picture, size, &shapes.emplace_back());
+        if (wanted("TranslateMiniWindow"))
+            PopupFirstPaint(source, size, &shapes.emplace_back());
         Tamrix::Bench::PrintFloors(shapes, rounds);
     }
     return 0;
