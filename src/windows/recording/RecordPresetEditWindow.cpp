@@ -154,8 +154,22 @@ void RecordPresetEditWindow::InitializeComponent()
     title->addWidget(close, 0, Qt::AlignVCenter);
     rows->addWidget(m_titleBar);
 
-    // Row 2: the fields.
+    // Row 2: the fields, built inside the scroller: the scroller measures
+    // (and so polishes) what it is given, and fields polished before they
+    // stand in this window would keep the looks of no window's styles.
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("BodyScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    // Not a tab stop: the first focus goes to the name box, and the focus
+    // landing on the scroller would repaint the whole body once more.
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    scroller->viewport()->setAutoFillBackground(false);
+    rows->addWidget(scroller, 1);
     auto* body = new QWidget;
+    scroller->setWidget(body);
+    body->setAutoFillBackground(false);
     auto* fields = new QVBoxLayout(body);
     fields->setContentsMargins(16, 4, 16, 16);
     fields->setSpacing(10);
@@ -179,22 +193,16 @@ void RecordPresetEditWindow::InitializeComponent()
     field(QStringLiteral("帧率 FPS"), m_fpsHint, m_fps);
     m_height = new QComboBox;
     m_height->setObjectName(QStringLiteral("CmbHeight"));
+    // Polished while it has no list yet: its list, made later, is polished
+    // only when it opens.
+    m_height->ensurePolished();
+    // Sized by its items when they change, not again at its first show,
+    // which would lay the whole window out once more before its first frame.
+    m_height->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     field(QStringLiteral("分辨率上限"), Text(QStringLiteral("只缩不放"), QStringLiteral("fieldHint")), m_height);
     m_bitrate = TextBox(QStringLiteral("TxtBitrate"), QStringLiteral("可带小数"));
     m_bitrateHint = Text({}, QStringLiteral("fieldHint"), QStringLiteral("TxtBitrateHint"));
     field(QStringLiteral("码率 Mbps"), m_bitrateHint, m_bitrate);
-    auto* scroller = new QScrollArea;
-    scroller->setObjectName(QStringLiteral("BodyScroller"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    // Not a tab stop: the first focus goes to the name box, and the focus
-    // landing on the scroller would repaint the whole body once more.
-    scroller->setFocusPolicy(Qt::NoFocus);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidgetResizable(true);
-    scroller->viewport()->setAutoFillBackground(false);
-    scroller->setWidget(body);
-    body->setAutoFillBackground(false);
-    rows->addWidget(scroller, 1);
 
     // Row 3: the bottom bar.
     auto* bottom = new Controls::ContinuousBorder;

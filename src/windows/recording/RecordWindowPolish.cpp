@@ -9,6 +9,15 @@ namespace Ostrane::Windows {
 void RecordWindowPolish::PolishNow(QWidget& window)
 {
     window.ensurePolished();
+    // The shown parts' own layouts too, the innermost first: left to the
+    // show, each would lay its part out there and so invalidate its
+    // parent's, which then lays the window out again before the first frame.
+    const QList<QWidget*> parts = window.findChildren<QWidget*>();
+    for (auto part = parts.crbegin(); part != parts.crend(); ++part) {
+        QLayout* layout = (*part)->layout();
+        if (layout != nullptr && !(*part)->isWindow() && (*part)->isVisibleTo(&window))
+            layout->activate();
+    }
     if (QLayout* layout = window.layout())
         layout->activate();
     DropPolishRequests(window);

@@ -4,6 +4,7 @@
 
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
+#include "controls/StyledTextBox.h"
 #include "controls/TextBlock.h"
 #include "core/recording/RecordPresets.h"
 #include "windows/recording/RecordPresetEditWindow.h"
@@ -20,6 +21,7 @@
 
 using Ostrane::Controls::StyleClasses;
 using Ostrane::Controls::StyledButton;
+using Ostrane::Controls::StyledTextBox;
 using Ostrane::Controls::TextBlock;
 using Ostrane::Core::RecordPreset;
 using Ostrane::Core::RecordPresets;
@@ -120,6 +122,35 @@ private slots:
         QScrollBar* scroll = Child<QScrollArea>(window, "BodyScroller")->verticalScrollBar();
         QCOMPARE(scroll->maximum(), 0);
         QVERIFY(!scroll->isVisible());
+    }
+
+    // Each text box shows this window's look from its first frame: a box
+    // styled again where it stands, as hovering it does, looks the same.
+    void textBoxesShowTheWindowsLookFromTheStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"TxtName", "TxtFps", "TxtBitrate"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void textBoxesShowTheWindowsLookFromTheStart()
+    {
+        QFETCH(QString, name);
+        RecordPresetEditWindow window(Standard(), false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* box = window.findChild<StyledTextBox*>(name);
+        QVERIFY(box != nullptr);
+        const QBrush background = box->Background();
+        const QBrush border = box->BorderBrush();
+        const QColor text = box->palette().color(QPalette::Text);
+        const int minimumHeight = box->minimumHeight();
+        QEvent restyle(QEvent::StyleChange);
+        QApplication::sendEvent(box, &restyle);
+        QCOMPARE(box->Background(), background);
+        QCOMPARE(box->BorderBrush(), border);
+        QCOMPARE(box->palette().color(QPalette::Text), text);
+        QCOMPARE(box->minimumHeight(), minimumHeight);
     }
 
     // Shown over its owner it stands centred on the owner's window, each time
