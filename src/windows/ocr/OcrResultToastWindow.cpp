@@ -182,7 +182,8 @@ private:
     // Whether the wrapped line from start is shaped as its text alone would
     // be: it starts with a letter of a script of its own, so neither a blank
     // is trimmed from its front nor does its first run take the script of
-    // the text before it.
+    // the text before it, and no word runs on into it from the line above,
+    // except in scripts that shape each character alone.
     static bool StartsAsItself(const QString& text, qsizetype start)
     {
         if (start >= text.size())
@@ -190,7 +191,20 @@ private:
         char32_t first = text.at(start).unicode();
         if (text.at(start).isHighSurrogate() && start + 1 < text.size())
             first = QChar::surrogateToUcs4(text.at(start), text.at(start + 1));
-        return QChar::script(first) > QChar::Script_Common && !QChar::isMark(first);
+        const QChar::Script script = QChar::script(first);
+        if (script <= QChar::Script_Common || QChar::isMark(first))
+            return false;
+        if (start == 0 || text.at(start - 1).isSpace())
+            return true;
+        switch (script) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Bopomofo:
+            return true;
+        default:
+            return false;
+        }
     }
 
     // The rest of a long text cut to what the line shows: only a head wider
