@@ -129,6 +129,10 @@ public:
     static int GetWindowDepth(NativeHandle hwnd);
     // Only this region of the window is drawn; an empty region: all of it.
     static bool SetBoundingRegion(NativeHandle hwnd, const QRegion& region);
+    // The same for a window of this process, sent after what the toolkit
+    // sent before and before what it sends next (its map, its frames),
+    // without waiting for the server.
+    static bool SendBoundingRegion(NativeHandle hwnd, const QRegion& region);
     // For a widget of this process: no input-method context.
     static bool DisableIme(NativeHandle hwnd);
     // Client windows topmost first that are mapped, not cloaked and not

@@ -1,9 +1,11 @@
 #include "platform/x11/ToolkitConnection.h"
 
+#include "platform/x11/X11WindowOps.h"
 #include "platform/x11/XcbReply.h"
 
 #include <QGuiApplication>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
@@ -92,6 +94,25 @@ bool ToolkitConnection::AppendNetWmStates(xcb_window_t window, xcb_atom_t netWmS
     // Appending to a missing property makes it; one of another type would
     // refuse the request, which nothing waits for.
     WriteStates(connection, window, netWmState, XCB_PROP_MODE_APPEND, added);
+    return true;
+}
+
+bool ToolkitConnection::SendBoundingRegion(xcb_window_t window, const QRegion& region)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || window == XCB_WINDOW_NONE)
+        return false;
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    if (shape == nullptr || !shape->present)
+        return false;
+    if (region.isEmpty()) {
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
+    } else {
+        const QList<xcb_rectangle_t> rectangles = X11WindowOps::ShapeRectangles(region);
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0,
+                             0, static_cast<uint32_t>(rectangles.size()), rectangles.constData());
+    }
+    xcb_flush(connection);
     return true;
 }
 

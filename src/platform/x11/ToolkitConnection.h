@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRegion>
 
 #include <xcb/xproto.h>
 
@@ -32,6 +33,11 @@ public:
     // whatever the window holds. For a window not mapped yet that holds none
     // of them, so that none is listed twice.
     static bool AppendNetWmStates(xcb_window_t window, xcb_atom_t netWmState, const QList<xcb_atom_t>& states);
+    // The window's bounding region (X Shape), the empty region for all of
+    // it, written without waiting: it reaches the server before whatever
+    // the toolkit sends after it, such as the window's map. False without the
+    // connection, the window or the Shape extension.
+    static bool SendBoundingRegion(xcb_window_t window, const QRegion& region);
 };
 
 } // namespace Ostrane::Platform::X11

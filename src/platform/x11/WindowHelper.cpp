@@ -510,6 +510,11 @@ bool WindowHelper::SetBoundingRegion(NativeHandle hwnd, const QRegion& region)
     return connection && X11WindowOps::SetBoundingRegion(*connection, Id(hwnd), region);
 }
 
+bool WindowHelper::SendBoundingRegion(NativeHandle hwnd, const QRegion& region)
+{
+    return X11::ToolkitConnection::SendBoundingRegion(Id(hwnd), region);
+}
+
 bool WindowHelper::DisableIme(NativeHandle hwnd)
 {
     QWidget* widget = hwnd ? QWidget::find(static_cast<WId>(hwnd)) : nullptr;

@@ -36,11 +36,7 @@ xcb_void_cookie_t FocusHintsRequest(XcbConnection& connection, xcb_window_t wind
 xcb_void_cookie_t ShapeRequest(XcbConnection& connection, xcb_window_t window, xcb_shape_kind_t kind,
                                const QRegion& region)
 {
-    QList<xcb_rectangle_t> rectangles;
-    for (const QRect& rect : region) {
-        rectangles.append(xcb_rectangle_t{static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
-                                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())});
-    }
+    const QList<xcb_rectangle_t> rectangles = X11WindowOps::ShapeRectangles(region);
     return xcb_shape_rectangles_checked(connection.Raw(), XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window, 0,
                                         0, static_cast<uint32_t>(rectangles.size()), rectangles.constData());
 }
@@ -495,6 +491,16 @@ bool X11WindowOps::QueueBoundingRegion(XcbConnection& connection, xcb_window_t w
         pending.Add(ShapeRequest(connection, window, XCB_SHAPE_SK_BOUNDING, region));
     }
     return true;
+}
+
+QList<xcb_rectangle_t> X11WindowOps::ShapeRectangles(const QRegion& region)
+{
+    QList<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : region) {
+        rectangles.append(xcb_rectangle_t{static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())});
+    }
+    return rectangles;
 }
 
 void X11WindowOps::QueuePassiveSetup(XcbConnection& connection, xcb_window_t window, const QByteArray& wmClass,

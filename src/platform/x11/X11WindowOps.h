@@ -109,6 +109,8 @@ public:
     // a burst. False, and nothing sent, without the Shape extension.
     static bool QueueBoundingRegion(XcbConnection& connection, xcb_window_t window, const QRegion& region,
                                     XcbPendingChecks& pending);
+    // A region as the rectangles of an X Shape request.
+    static QList<xcb_rectangle_t> ShapeRectangles(const QRegion& region);
     // For a window just made, without waiting: WM_CLASS (instance and class
     // both wmClass), never focused, and an empty input region.
     static void QueuePassiveSetup(XcbConnection& connection, xcb_window_t window, const QByteArray& wmClass,

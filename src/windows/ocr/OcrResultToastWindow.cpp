@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace Ostrane::Windows {
 
@@ -33,7 +34,9 @@ using Core::AppLogger;
 using Core::SaturatingRoundToInt;
 
 // The preview of the recognised text: wrapped, at most three lines of 19
-// DIPs, the last one cut with an ellipsis when more text follows.
+// DIPs, the last one cut with an ellipsis when more text follows. A wrapped
+// line is painted from the glyphs its measure shaped where they are the ones
+// the line's own text would be shaped into.
 class ToastPreviewText final : public QWidget
 {
 public:
@@ -69,19 +72,35 @@ protected:
         painter.setFont(font());
         painter.setPen(Themes::ThemeResolver::Instance().BrushColorOr(this, QStringLiteral("OztTextMutedBrush"),
                                                                       QColor(0x80, 0x80, 0x80)));
-        const QStringList& lines = Lines(width());
+        const std::vector<Line>& lines = Lines(width());
         const int ascentOffset = (LineHeight - painter.fontMetrics().height()) / 2 + painter.fontMetrics().ascent();
-        for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(QPoint(0, i * LineHeight + ascentOffset), lines.at(i));
+        for (int i = 0; i < int(lines.size()); ++i) {
+            const int baseline = i * LineHeight + ascentOffset;
+            if (lines[i].Wrapped < 0) {
+                painter.drawText(QPoint(0, baseline), lines[i].Text);
+                continue;
+            }
+            // Its glyphs' baseline where the text's own would be.
+            const QTextLine line = m_wrapped->lineAt(lines[i].Wrapped);
+            line.draw(&painter, QPointF(0, baseline - line.y() - line.ascent()));
+        }
     }
 
 private:
+    // A shown line: its text, and the line of the wrapped layout that holds
+    // its glyphs, or -1 when it is shaped on its own.
+    struct Line
+    {
+        QString Text;
+        int Wrapped = -1;
+    };
+
     // The window less its shadow margins, the card's border and the margins of its text.
     static constexpr int ContentWidth =
         OcrResultToastWindow::WidthDip - 2 * OcrResultToastWindow::ShadowMarginDip - 2 - 32;
 
     // Layouts ask the one width several times before the paint asks it again.
-    const QStringList& Lines(int width) const
+    const std::vector<Line>& Lines(int width) const
     {
         if (width != m_linesWidth || font() != m_linesFont) {
             m_lines = LaidOut(width);
@@ -91,31 +110,101 @@ private:
         return m_lines;
     }
 
-    QStringList LaidOut(int width) const
+    std::vector<Line> LaidOut(int width) const
     {
-        QStringList lines;
+        std::vector<Line> lines;
+        m_wrapped.reset();
         if (m_text.isEmpty() || width <= 0)
             return lines;
         // Recognised lines start lines of their own.
         QString text = m_text;
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout layout(text, font());
+        // A recognised line breaks and shapes as it would alone: the wrapped
+        // lines come from the first recognised lines, which are all laid out.
+        qsizetype wrappedEnd = -1;
+        for (int i = 0; i < MaxLines - 1; ++i) {
+            wrappedEnd = text.indexOf(QChar::LineSeparator, wrappedEnd + 1);
+            if (wrappedEnd < 0)
+                break;
+        }
+        m_wrapped = std::make_unique<QTextLayout>(wrappedEnd < 0 ? text : text.left(wrappedEnd + 1), font());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        m_wrapped->setTextOption(option);
+        // Its glyphs stay for the paint.
+        m_wrapped->setCacheEnabled(true);
+        // The paint lays a line's own text out in the widget's direction.
+        const bool sameGlyphs = layoutDirection() == Qt::LeftToRight && !MayReorder(text);
+        m_wrapped->beginLayout();
+        qsizetype rest = 0;
+        for (QTextLine line = m_wrapped->createLine(); line.isValid(); line = m_wrapped->createLine()) {
             line.setLineWidth(width);
-            if (lines.size() == MaxLines - 1) {
-                // The last line takes the rest of the text, cut to fit.
-                const QString rest = text.mid(line.textStart()).simplified();
-                lines.append(Elided(rest, width));
+            const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
+            const bool drawnWrapped = sameGlyphs && StartsAsItself(text, line.textStart());
+            lines.push_back({shown, drawnWrapped ? line.lineNumber() : -1});
+            rest = line.textStart() + line.textLength();
+            if (int(lines.size()) == MaxLines - 1)
                 break;
-            }
-            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
         }
-        layout.endLayout();
+        m_wrapped->endLayout();
+        // The last line takes the rest of the text, cut to fit: it is not
+        // wrapped, so it is not laid out as the others are.
+        if (int(lines.size()) == MaxLines - 1 && rest < text.size())
+            lines.push_back({Elided(text.mid(rest).simplified(), width)});
         return lines;
+    }
+
+    // Whether a text's glyphs may be ordered or shaped by what stands
+    // around them: right-to-left text and explicit direction marks.
+    static bool MayReorder(const QString& text)
+    {
+        return std::ranges::any_of(text, [](QChar c) {
+            switch (c.direction()) {
+            case QChar::DirR:
+            case QChar::DirAL:
+            case QChar::DirAN:
+            case QChar::DirRLE:
+            case QChar::DirRLO:
+            case QChar::DirLRE:
+            case QChar::DirLRO:
+            case QChar::DirPDF:
+            case QChar::DirRLI:
+            case QChar::DirLRI:
+            case QChar::DirFSI:
+            case QChar::DirPDI:
+                return true;
+            default:
+                return false;
+            }
+        });
+    }
+
+    // Whether the wrapped line from start is shaped as its text alone would
+    // be: it starts with a letter of a script of its own, so neither a blank
+    // is trimmed from its front nor does its first run take the script of
+    // the text before it, and no word runs on into it from the line above,
+    // except in scripts that shape each character alone.
+    static bool StartsAsItself(const QString& text, qsizetype start)
+    {
+        if (start >= text.size())
+            return false;
+        char32_t first = text.at(start).unicode();
+        if (text.at(start).isHighSurrogate() && start + 1 < text.size())
+            first = QChar::surrogateToUcs4(text.at(start), text.at(start + 1));
+        const QChar::Script script = QChar::script(first);
+        if (script <= QChar::Script_Common || QChar::isMark(first))
+            return false;
+        if (start == 0 || text.at(start - 1).isSpace())
+            return true;
+        switch (script) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Bopomofo:
+            return true;
+        default:
+            return false;
+        }
     }
 
     // The rest of a long text cut to what the line shows: only a head wider
@@ -136,7 +225,8 @@ private:
     }
 
     QString m_text;
-    mutable QStringList m_lines;
+    mutable std::vector<Line> m_lines;
+    mutable std::unique_ptr<QTextLayout> m_wrapped;
     mutable int m_linesWidth = -1;
     mutable QFont m_linesFont;
 };
@@ -383,10 +473,14 @@ QPoint OcrResultToastWindow::CardPosition(const QString& position, const QRect& 
 void OcrResultToastWindow::PositionAtScreen(const QString& position)
 {
     try {
-        QPoint cursor;
-        if (!Platform::NativeMethods::GetCursorPos(cursor))
-            cursor = QPoint(0, 0);
-        const QScreen* screen = Controls::ScreenPixels::ScreenAtPhysical(cursor);
+        // The pointer picks among screens: with one, the server is not asked.
+        const QScreen* screen = nullptr;
+        if (QGuiApplication::screens().size() > 1) {
+            QPoint cursor;
+            if (!Platform::NativeMethods::GetCursorPos(cursor))
+                cursor = QPoint(0, 0);
+            screen = Controls::ScreenPixels::ScreenAtPhysical(cursor);
+        }
         if (screen == nullptr)
             screen = QGuiApplication::primaryScreen();
         QRect work(0, 0, 1920, 1080);
@@ -433,11 +527,12 @@ void OcrResultToastWindow::ApplyShapeMask()
                            radius, radius);
     const QRegion shape(outline.toFillPolygon().toPolygon());
     // The server keeps the shape: the resizes and the show of one opening
-    // give it once.
+    // give it once. Sent with the window's own requests, it is there before
+    // the map that follows, and the show does not wait for the server.
     const WId id = winId();
     if (id == m_shapedWindow && shape == m_appliedShape)
         return;
-    if (Platform::WindowHelper::SetBoundingRegion(static_cast<Platform::NativeHandle>(id), shape)) {
+    if (Platform::WindowHelper::SendBoundingRegion(static_cast<Platform::NativeHandle>(id), shape)) {
         m_shapedWindow = id;
         m_appliedShape = shape;
     }

@@ -357,6 +357,39 @@ private slots:
         QCOMPARE(m_x.HasState(window, Above), onTop);
     }
 
+    void aBoundingShapeSentBeforeTheMapHoldsWhenShown_data()
+    {
+        QTest::addColumn<QRegion>("shape");
+        QTest::addColumn<QRegion>("held");
+        const QRegion two = QRegion(0, 0, 50, 40) + QRegion(70, 10, 30, 60);
+        QTest::newRow("two rectangles") << two << two;
+        QTest::newRow("empty: all of the window") << QRegion() << QRegion(0, 0, 200, 100);
+    }
+
+    // Sent on the toolkit's connection without waiting, the shape is there
+    // when the window the toolkit maps after it shows.
+    void aBoundingShapeSentBeforeTheMapHoldsWhenShown()
+    {
+        QFETCH(QRegion, shape);
+        QFETCH(QRegion, held);
+        auto widget = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+        widget->setGeometry(320, 260, 200, 100);
+        const NativeHandle id = Handle(*widget);
+        QVERIFY(WindowHelper::SendBoundingRegion(id, QRegion(10, 10, 20, 20)));
+        QVERIFY(WindowHelper::SendBoundingRegion(id, shape));
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        const XcbReply<xcb_shape_get_rectangles_reply_t> bounding(xcb_shape_get_rectangles_reply(
+            m_x.Raw(), xcb_shape_get_rectangles(m_x.Raw(), static_cast<xcb_window_t>(id), XCB_SHAPE_SK_BOUNDING),
+            nullptr));
+        QVERIFY(bounding);
+        QRegion shown;
+        const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(bounding.get());
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(bounding.get()); ++i)
+            shown += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+        QCOMPARE(shown, held);
+    }
+
     // The toolkit still learns the window manager's states once it maps the window.
     void aWindowMarkedBeforeItsMapFollowsTheWindowManager()
     {
