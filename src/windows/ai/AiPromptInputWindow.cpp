@@ -359,7 +359,7 @@ void AiPromptInputWindow::paintEvent(QPaintEvent* event)
     const QPointer<AiPromptInputWindow> self(this);
     Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [self] {
         if (self)
-            self->setWindowIcon(Themes::AppIcon::Draw(false));
+            self->setWindowIcon(Themes::AppIcon::ForWindow(false));
     });
 }
 
