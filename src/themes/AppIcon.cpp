@@ -41,6 +41,22 @@ QList<QImage> Render(bool dark)
     return sizes;
 }
 
+QList<QImage> Unpremultiplied(const QList<QImage>& sizes)
+{
+    QList<QImage> converted;
+    for (const QImage& size : sizes)
+        converted.append(size.convertToFormat(QImage::Format_ARGB32));
+    return converted;
+}
+
+QIcon IconOf(const QList<QImage>& sizes, Qt::ImageConversionFlags flags)
+{
+    QIcon icon;
+    for (const QImage& size : sizes)
+        icon.addPixmap(QPixmap::fromImage(size, flags));
+    return icon;
+}
+
 } // namespace
 
 QIcon AppIcon::Draw(bool dark)
@@ -49,10 +65,16 @@ QIcon AppIcon::Draw(bool dark)
     // Images, unlike pixmaps, may outlive the application object.
     static const QList<QImage> light = Render(false);
     static const QList<QImage> darkSizes = Render(true);
-    QIcon icon;
-    for (const QImage& size : dark ? darkSizes : light)
-        icon.addPixmap(QPixmap::fromImage(size));
-    return icon;
+    return IconOf(dark ? darkSizes : light, Qt::AutoColor);
+}
+
+QIcon AppIcon::ForWindow(bool dark)
+{
+    // The window system takes each size unpremultiplied, and would convert
+    // every size again at each window that shows.
+    static const QList<QImage> light = Unpremultiplied(Render(false));
+    static const QList<QImage> darkSizes = Unpremultiplied(Render(true));
+    return IconOf(dark ? darkSizes : light, Qt::NoFormatConversion);
 }
 
 } // namespace Ostrane::Themes

@@ -12,6 +12,9 @@ public:
     AppIcon() = delete;
 
     static QIcon Draw(bool dark);
+    // The same icon for a window's title and task bar: the same pixels, kept
+    // in the form the window system takes them.
+    static QIcon ForWindow(bool dark);
 };
 
 } // namespace Ostrane::Themes

@@ -45,7 +45,7 @@ AiEditorDialog::AiEditorDialog(const QString& systemTitle, int width, QWidget* o
     QFont font(QStringLiteral("Microsoft YaHei UI"));
     font.setPixelSize(14);
     setFont(font);
-    setWindowIcon(Themes::AppIcon::Draw(true));
+    setWindowIcon(Themes::AppIcon::ForWindow(true));
     Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);

@@ -51,13 +51,20 @@ void AiModelPill::setModel(QAbstractItemModel* model)
     OnRowsChanged();
 }
 
+void AiModelPill::KeepMeasureForFirstShow()
+{
+    m_keepForFirstShow = !m_shownOnce;
+}
+
 void AiModelPill::showEvent(QShowEvent* event)
 {
     // Measured anew for the first show and kept from then on, as the plain
-    // drop-down does.
+    // drop-down does; a measure taken right before the show is that one.
     if (!m_shownOnce) {
         m_shownOnce = true;
-        m_kept = QSize();
+        if (!m_keepForFirstShow)
+            m_kept = QSize();
+        m_keepForFirstShow = false;
     }
     QComboBox::showEvent(event);
 }

@@ -29,6 +29,11 @@ public:
     QSize minimumSizeHint() const override;
     void setModel(QAbstractItemModel* model) override;
 
+    // The measure taken now holds for the coming first show: the caller lays
+    // its window out right before showing it. A change in between measures
+    // again as before.
+    void KeepMeasureForFirstShow();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -42,6 +47,7 @@ private:
     void OnRowsChanged();
 
     bool m_shownOnce = false;
+    bool m_keepForFirstShow = false;
     // The last measure, with whether the rows had icons (measured by the
     // plain drop-down then) and the placeholder it counted; invalid after a
     // change that measures again.

@@ -22,6 +22,7 @@
 #include "windows/ai/AiModelDropDownList.h"
 #include "windows/ai/AiModelDropDownScroller.h"
 #include "windows/ai/AiModelMenuRows.h"
+#include "windows/ai/AiModelPill.h"
 #include "windows/ai/AiPresetMentionPopup.h"
 #include "windows/ai/AiPromptBoxText.h"
 #include "windows/ai/AiPromptInputWindowStyles.h"
@@ -332,6 +333,10 @@ void AiPromptInputWindow::setVisible(bool visible)
         ensurePolished();
         if (layout() != nullptr)
             layout()->activate();
+        // Nothing changes the model pill before the show: it keeps the
+        // measure of this layout instead of measuring again as it shows.
+        if (auto* pill = qobject_cast<AiModelPill*>(CmbModelSelect))
+            pill->KeepMeasureForFirstShow();
         PositionWindow();
         m_placedBeforeShow = true;
     }
@@ -359,7 +364,7 @@ void AiPromptInputWindow::paintEvent(QPaintEvent* event)
     const QPointer<AiPromptInputWindow> self(this);
     Platform::UiDispatcher::Post(Platform::UiDispatcher::Priority::Background, [self] {
         if (self)
-            self->setWindowIcon(Themes::AppIcon::Draw(false));
+            self->setWindowIcon(Themes::AppIcon::ForWindow(false));
     });
 }
 

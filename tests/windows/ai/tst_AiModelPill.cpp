@@ -1,5 +1,6 @@
 // The AI windows' model pill measures as a plain drop-down with the same rows
-// and font does: before and after its first show, kept from that show on,
+// and font does: before and after its first show (also with the measure of
+// the layout right before it kept), kept from that show on,
 // measured again for a change of its rows, model or placeholder before it,
 // anew after a font change, and through the plain drop-down for rows with
 // icons; its remembered name widths never leak between fonts. The style
@@ -76,6 +77,8 @@ private slots:
     void measuredAgainAfterAChangeBeforeTheShow_data();
     void measuredAgainAfterAChangeBeforeTheShow();
     void keptFromTheFirstShowUntilTheFontChanges();
+    void aMeasureKeptForTheFirstShowIsThePlainOne_data();
+    void aMeasureKeptForTheFirstShowIsThePlainOne();
     void rowsWithIconsAreMeasuredByThePlainDropDown();
     void drawnByTheDropDownRules();
 };
@@ -171,6 +174,29 @@ void tst_AiModelPill::keptFromTheFirstShowUntilTheFontChanges()
     for (QComboBox* combo : {static_cast<QComboBox*>(pair.pill), pair.plain})
         combo->setFont(Font(u"sans-serif"_qs, 20));
     QVERIFY(pair.pill->sizeHint().width() > shown.width());
+    QCOMPARE(pair.pill->sizeHint(), pair.plain->sizeHint());
+}
+
+void tst_AiModelPill::aMeasureKeptForTheFirstShowIsThePlainOne_data()
+{
+    QTest::addColumn<Change>("change");
+
+    QTest::newRow("nothing changes") << Change([](QComboBox*) {});
+    QTest::newRow("a wider row comes") << Change(
+        [](QComboBox* combo) { combo->addItem(u"a-much-longer-model-name-than-any-before-it"_qs); });
+    QTest::newRow("a larger font") << Change([](QComboBox* combo) { combo->setFont(Font(u"sans-serif"_qs, 20)); });
+}
+
+void tst_AiModelPill::aMeasureKeptForTheFirstShowIsThePlainOne()
+{
+    QFETCH(Change, change);
+    Pair pair(Font(u"sans-serif"_qs, 12), {u"gpt-4o"_qs, u"claude-3-5-sonnet-20241022"_qs}, QString());
+    pair.window.layout()->activate();
+    pair.pill->KeepMeasureForFirstShow();
+    // A change after the keep still counts for the show.
+    change(pair.pill);
+    change(pair.plain);
+    pair.Show();
     QCOMPARE(pair.pill->sizeHint(), pair.plain->sizeHint());
 }
 
