@@ -48,6 +48,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -297,20 +298,24 @@ void OwnStylesAndVariantSwitch(QApplication& application, int rounds)
     still.SystemMotionEnabled = [] { return false; };
     SettingsWindow window(false, std::nullopt, true, still);
     FirstPaint(window);
-    const double toDark = Median(rounds, [&] {
-        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
-        QCoreApplication::processEvents();
+    // From a change to the end of the settings window's next paint.
+    const auto untilRepainted = [&application](const std::function<void()>& change) {
         SettingsPaintWatch watch;
         application.installEventFilter(&watch);
         QElapsedTimer timer;
         timer.start();
-        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark);
+        change();
         while (!watch.Painted)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();
         const double ms = Elapsed(timer);
         application.removeEventFilter(&watch);
         return ms;
+    };
+    const double toDark = Median(rounds, [&] {
+        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+        QCoreApplication::processEvents();
+        return untilRepainted([] { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark); });
     });
     // For context: the switch's re-resolve without its repaint.
     const double resolveAlone = Median(rounds, [&] {
@@ -326,19 +331,7 @@ void OwnStylesAndVariantSwitch(QApplication& application, int rounds)
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     QCoreApplication::processEvents();
     // The switch's floor: the same full repaint with nothing changed.
-    const double repaintAlone = Median(rounds, [&] {
-        SettingsPaintWatch watch;
-        application.installEventFilter(&watch);
-        QElapsedTimer timer;
-        timer.start();
-        window.update();
-        while (!watch.Painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::processEvents();
-        const double ms = Elapsed(timer);
-        application.removeEventFilter(&watch);
-        return ms;
-    });
+    const double repaintAlone = Median(rounds, [&] { return untilRepainted([&window] { window.update(); }); });
     std::printf("Light-to-dark switch of the shown window to its repaint: %.2f ms, its build %.2f ms, "
                 "ratio %.2f (target <= 0.5)\n",
                 toDark, withRows, toDark / std::max(withRows, 1e-6));
