@@ -181,9 +181,12 @@ void tst_SettingsToolbarPreviewsDesktop::everySceneShowsItsRealToolsWithoutMappi
             return;
     }
     QCOMPARE(watch.TakeMaps(), 0);
-    // The watch does see a window that maps.
+    // The watch does see a window that maps. The probe takes no focus: the
+    // window manager would hand it back to the settings window only some time
+    // after the probe is gone, and keys typed before that are lost.
     QWidget probe;
     probe.resize(20, 20);
+    probe.setAttribute(Qt::WA_ShowWithoutActivating);
     probe.show();
     QVERIFY(QTest::qWaitForWindowExposed(&probe));
     int maps = 0;
