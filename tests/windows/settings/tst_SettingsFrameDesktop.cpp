@@ -39,7 +39,8 @@ using Ostrane::Windows::SettingsWindow;
 
 namespace {
 
-// A loaded machine's window manager takes seconds to answer a move.
+// A loaded machine's window manager takes seconds to answer a move, an
+// iconify or an activation.
 constexpr int WindowManagerWaitMs = 20000;
 
 // The widget the first press after it was made went to.
@@ -184,7 +185,7 @@ void tst_SettingsFrameDesktop::cleanupTestCase()
 void tst_SettingsFrameDesktop::Activate()
 {
     m_window->activateWindow();
-    QTRY_VERIFY(QApplication::activeWindow() == m_window);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == m_window, WindowManagerWaitMs);
 }
 
 QAbstractButton* tst_SettingsFrameDesktop::TitleButton(const QString& name) const
@@ -344,9 +345,13 @@ void tst_SettingsFrameDesktop::minimiseIconifiesAndCloseCloses()
     QAbstractButton* minimize = TitleButton(u"最小化"_qs);
     QVERIFY(ClickAt(ScreenCentre(minimize)));
     QTRY_VERIFY(m_window->isMinimized());
+    // The toolkit holds the window minimised at once; the window manager
+    // takes it off the screen later. Shown again before that, the window
+    // is hidden after all and the click meant for it is lost.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->windowHandle()->isExposed(), WindowManagerWaitMs);
     m_window->showNormal();
     QTRY_VERIFY(!m_window->isMinimized());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, WindowManagerWaitMs));
     Activate();
     QVERIFY(ClickAt(ScreenCentre(TitleButton(u"关闭设置"_qs))));
     QTRY_VERIFY(!m_app->SettingsWindowInstance());
