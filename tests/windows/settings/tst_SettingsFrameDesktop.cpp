@@ -13,6 +13,7 @@
 #include "controls/TextBlock.h"
 #include "support/TestSupport.h"
 #include "support/WidgetClicks.h"
+#include "support/XEventWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 
 using namespace SettingsWindowFixture;
 Q_DECLARE_METATYPE(Ostrane::Windows::SettingsPage)
@@ -36,6 +38,10 @@ using Ostrane::Windows::SettingsPages;
 using Ostrane::Windows::SettingsWindow;
 
 namespace {
+
+// A loaded machine's window manager takes seconds to answer a move, an
+// iconify or an activation.
+constexpr int WindowManagerWaitMs = 20000;
 
 // The widget the first press after it was made went to.
 class PressWatch : public QObject
@@ -62,32 +68,64 @@ protected:
     }
 };
 
+enum class DragEnd
+{
+    WindowManagerMoves,
+    WindowKeepsPointer,
+};
+
 // A left-button drag from the screen point from: one-pixel steps to the
-// right until the window manager takes the pointer (the window sees no
-// more motion) or 20 steps passed, then offset. Gives how far the window
-// moved; the window manager tells the window its place once it lets go.
-QPoint Drag(QWidget* window, QPoint from, QPoint offset)
+// right, each seen by the window, until the pointer has left the press by
+// the drag distance; when the window manager is to move the window, until
+// it has taken the pointer; then offset. Gives how far the window moved
+// (the window manager tells the window its place once it lets go); none
+// when the desktop did not answer.
+std::optional<QPoint> Drag(QWidget* window, QPoint from, QPoint offset, DragEnd end)
 {
     const QPoint start = window->frameGeometry().topLeft();
     PressWatch watch;
+    // The window manager's grab for its move reaches the window as the
+    // pointer leaving it for the grab.
+    XEventWatch crossings(XCB_EVENT_MASK_LEAVE_WINDOW, window->winId());
+    int grabs = 0;
+    const auto grabbed = [&crossings, &grabs] {
+        grabs += crossings.Take([](const xcb_generic_event_t& event) {
+            return XEventWatch::TypeOf(event) == XCB_LEAVE_NOTIFY &&
+                   reinterpret_cast<const xcb_leave_notify_event_t&>(event).mode == XCB_NOTIFY_MODE_GRAB;
+        });
+        return grabs > 0;
+    };
     RunXdotool({u"mousemove"_qs, u"--sync"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs,
                 u"1"_qs});
     if (!QTest::qWaitFor([&watch] { return watch.Pressed != nullptr; }))
-        return {};
-    bool taken = false;
-    for (int step = 0; step < 20 && !taken; ++step) {
+        return std::nullopt;
+    const auto release = [] { RunXdotool({u"mouseup"_qs, u"1"_qs}); };
+    for (int step = 0; step < QApplication::startDragDistance(); ++step) {
         const int seen = watch.Moves;
         RunXdotool({u"mousemove_relative"_qs, u"--sync"_qs, u"--"_qs, u"1"_qs, u"0"_qs});
-        taken = !QTest::qWaitFor([&watch, seen] { return watch.Moves > seen; }, 300);
+        if (!QTest::qWaitFor([&watch, seen] { return watch.Moves > seen; })) {
+            qWarning("Drag: the window missed step %d", step + 1);
+            release();
+            return std::nullopt;
+        }
+    }
+    const bool moves = end == DragEnd::WindowManagerMoves;
+    if (moves && !QTest::qWaitFor(grabbed, WindowManagerWaitMs)) {
+        qWarning("Drag: the window manager did not take the pointer");
+        release();
+        return std::nullopt;
     }
     RunXdotool(
         {u"mousemove_relative"_qs, u"--sync"_qs, u"--"_qs, QString::number(offset.x()), QString::number(offset.y())});
-    RunXdotool({u"mouseup"_qs, u"1"_qs});
+    release();
     // Either the window manager places the window or the window sees the release.
-    const bool settled = taken ? QTest::qWaitFor([&] { return window->frameGeometry().topLeft() != start; })
-                               : QTest::qWaitFor([&watch] { return watch.Released; });
-    if (!settled)
+    const bool settled =
+        moves ? QTest::qWaitFor([&] { return window->frameGeometry().topLeft() != start; }, WindowManagerWaitMs)
+              : QTest::qWaitFor([&watch] { return watch.Released; });
+    if (!settled) {
         qWarning("Drag: the desktop did not settle");
+        return std::nullopt;
+    }
     return window->frameGeometry().topLeft() - start;
 }
 
@@ -147,7 +185,7 @@ void tst_SettingsFrameDesktop::cleanupTestCase()
 void tst_SettingsFrameDesktop::Activate()
 {
     m_window->activateWindow();
-    QTRY_VERIFY(QApplication::activeWindow() == m_window);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == m_window, WindowManagerWaitMs);
 }
 
 QAbstractButton* tst_SettingsFrameDesktop::TitleButton(const QString& name) const
@@ -204,16 +242,18 @@ void tst_SettingsFrameDesktop::titleBarDragMovesTheWindowButItsButtonsDoNot()
 {
     // The window follows the pointer: once the drag distance is passed,
     // every further step of the pointer.
-    const QPoint moved = Drag(m_window, TitleBarPoint(), QPoint(-60, -12));
-    QCOMPARE(moved.y(), -12);
-    // With the one step the window manager took before the window saw it stop.
-    QVERIFY2(moved.x() >= -60 && moved.x() <= -58, qPrintable(QString::number(moved.x())));
+    const std::optional<QPoint> moved = Drag(m_window, TitleBarPoint(), QPoint(-60, -12), DragEnd::WindowManagerMoves);
+    QVERIFY(moved);
+    QCOMPARE(*moved, QPoint(-60, -12));
 
     // A press on either button, released away from it, neither moves nor clicks.
     for (const QString& name : {u"最小化"_qs, u"关闭设置"_qs}) {
         QAbstractButton* button = TitleButton(name);
         QVERIFY(button);
-        QCOMPARE(Drag(m_window, ScreenCentre(button), QPoint(-80, 60)), QPoint(0, 0));
+        const std::optional<QPoint> kept =
+            Drag(m_window, ScreenCentre(button), QPoint(-80, 60), DragEnd::WindowKeepsPointer);
+        QVERIFY(kept);
+        QCOMPARE(*kept, QPoint(0, 0));
         QVERIFY(m_window->isVisible());
         QVERIFY(!m_window->isMinimized());
     }
@@ -259,7 +299,9 @@ void tst_SettingsFrameDesktop::confirmationHoldsInputAndRunsOnce()
     QTRY_VERIFY(m_window->Ui().BtnConfirmOk->hasFocus());
 
     // The overlay covers the title bar: a drag there moves nothing.
-    QCOMPARE(Drag(m_window, TitleBarPoint(), QPoint(50, 50)), QPoint(0, 0));
+    const std::optional<QPoint> moved = Drag(m_window, TitleBarPoint(), QPoint(50, 50), DragEnd::WindowKeepsPointer);
+    QVERIFY(moved);
+    QCOMPARE(*moved, QPoint(0, 0));
     QVERIFY(m_window->ConfirmationShown());
 
     // A double click runs the action once.
@@ -303,9 +345,13 @@ void tst_SettingsFrameDesktop::minimiseIconifiesAndCloseCloses()
     QAbstractButton* minimize = TitleButton(u"最小化"_qs);
     QVERIFY(ClickAt(ScreenCentre(minimize)));
     QTRY_VERIFY(m_window->isMinimized());
+    // The toolkit holds the window minimised at once; the window manager
+    // takes it off the screen later. Shown again before that, the window
+    // is hidden after all and the click meant for it is lost.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->windowHandle()->isExposed(), WindowManagerWaitMs);
     m_window->showNormal();
     QTRY_VERIFY(!m_window->isMinimized());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, WindowManagerWaitMs));
     Activate();
     QVERIFY(ClickAt(ScreenCentre(TitleButton(u"关闭设置"_qs))));
     QTRY_VERIFY(!m_app->SettingsWindowInstance());

@@ -1,6 +1,7 @@
 #include "SettingsWindowFixture.h"
 #include "support/TestSupport.h"
 #include "support/WidgetClicks.h"
+#include "support/XEventWatch.h"
 
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
@@ -15,9 +16,6 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <memory>
 
 using namespace SettingsWindowFixture;
@@ -32,43 +30,11 @@ namespace {
 // A loaded machine shows and switches late; the toolkit's 5 s default is too short.
 constexpr int WaitMs = 20000;
 
-// Another client's view of the root window: every window mapped on the
-// server while it watches.
-class MapWatch
+// Windows mapped on the server since the last call.
+int TakeMaps(XEventWatch& watch)
 {
-public:
-    MapWatch()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_root = screen->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
-        Sync();
-    }
-    ~MapWatch() { xcb_disconnect(m_connection); }
-    MapWatch(const MapWatch&) = delete;
-    MapWatch& operator=(const MapWatch&) = delete;
-
-    // Windows mapped since the last call, once the server has caught up.
-    int TakeMaps()
-    {
-        Sync();
-        int maps = 0;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
-                ++maps;
-            std::free(event);
-        }
-        return maps;
-    }
-
-private:
-    void Sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
-
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root = 0;
-};
+    return watch.Take([](const xcb_generic_event_t& event) { return XEventWatch::TypeOf(event) == XCB_MAP_NOTIFY; });
+}
 
 SettingsWindow::Environment DesktopEnvironment()
 {
@@ -171,7 +137,7 @@ void tst_SettingsToolbarPreviewsDesktop::everySceneShowsItsRealToolsWithoutMappi
     m_window->MainScrollViewer()->ensureWidgetVisible(scenes, 0, 0);
     scenes->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY_WITH_TIMEOUT(scenes->hasFocus(), WaitMs);
-    MapWatch watch;
+    XEventWatch watch(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     for (int step = 1; step <= 5; ++step) {
         QVERIFY(RunXdotool({u"key"_qs, u"Down"_qs}));
         QTRY_COMPARE_WITH_TIMEOUT(scenes->currentIndex(), step, WaitMs);
@@ -180,14 +146,17 @@ void tst_SettingsToolbarPreviewsDesktop::everySceneShowsItsRealToolsWithoutMappi
         if (QTest::currentTestFailed())
             return;
     }
-    QCOMPARE(watch.TakeMaps(), 0);
-    // The watch does see a window that maps.
+    QCOMPARE(TakeMaps(watch), 0);
+    // The watch does see a window that maps. The probe takes no focus: the
+    // window manager would hand it back to the settings window only some time
+    // after the probe is gone, and keys typed before that are lost.
     QWidget probe;
     probe.resize(20, 20);
+    probe.setAttribute(Qt::WA_ShowWithoutActivating);
     probe.show();
     QVERIFY(QTest::qWaitForWindowExposed(&probe));
     int maps = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((maps += watch.TakeMaps()) > 0, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT((maps += TakeMaps(watch)) > 0, WaitMs);
 }
 
 void tst_SettingsToolbarPreviewsDesktop::goingBackReusesTheTables()
