@@ -350,6 +350,9 @@ private slots:
         // cut off without a compositor, may.
         const auto* bar = dynamic_cast<Ostrane::Windows::LongScrollControlWindow*>(run.Session->ControlBar());
         QVERIFY(!bar->frameGeometry().marginsRemoved(bar->ShadowMargin).intersects(viewport));
+        // A finish drops a frame the worker has not laid yet, and a loaded
+        // machine lays the first one after the bar shows.
+        QVERIFY(QTest::qWaitFor([&] { return run.Session->StripCount() == 1; }, WaitMs));
 
         QVERIFY(Key(QStringLiteral("Return")));
         LongScrollResult result = run.Wait();
@@ -405,6 +408,7 @@ private slots:
         };
         Run run(viewport, Settings(), {}, std::move(environment));
         QVERIFY(run.WaitShown());
+        QVERIFY(QTest::qWaitFor([&] { return run.Session->StripCount() == 1; }, WaitMs));
 
         QVERIFY(Key(QStringLiteral("Return")));
         const LongScrollResult result = run.Wait();

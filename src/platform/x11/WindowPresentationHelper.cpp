@@ -51,7 +51,9 @@ void RunGuarded(const WindowPresentationHelper::Action& action)
 // Counts the window's update requests: the first asks for a second frame,
 // the second reveals. The frames only pace the reveal: a widget window
 // repaints all of itself on each update request, though its first exposure
-// has painted it already, so the two requests stop here.
+// has painted it already, so the two requests stop here. A request that
+// comes before the window manager has mapped the window is no frame, as
+// nothing has drawn yet: the count starts again with the exposure.
 class FrameWatcher final : public QObject
 {
 public:
@@ -66,17 +68,23 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::UpdateRequest) {
-            if (++m_frames == 1) {
-                static_cast<QWindow*>(watched)->requestUpdate();
-            } else if (m_frames == 2) {
+        auto* window = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && m_awaitingExposure && window->isExposed()) {
+            m_awaitingExposure = false;
+            window->requestUpdate();
+        } else if (event->type() == QEvent::UpdateRequest && m_frames < 2) {
+            if (!window->isExposed()) {
+                m_awaitingExposure = true;
+            } else if (++m_frames == 1) {
+                window->requestUpdate();
+            } else {
                 // Once this frame is over.
                 QTimer::singleShot(0, this, [this] {
                     m_onSecondFrame();
                     deleteLater();
                 });
             }
-            return m_frames <= 2;
+            return true;
         }
         return false;
     }
@@ -84,6 +92,7 @@ protected:
 private:
     std::function<void()> m_onSecondFrame;
     int m_frames = 0;
+    bool m_awaitingExposure = false;
 };
 
 } // namespace

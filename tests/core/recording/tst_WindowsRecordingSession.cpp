@@ -212,6 +212,7 @@ void tst_WindowsRecordingSession::thePauseLeavesNoGapAndNoSound()
     QString error;
     QVERIFY2(session.Start(error), qPrintable(error));
     QVERIFY(RecordedAtLeast(events, 5)); // 1 s
+    const quint32 pauseAsked = PatternWindow::ClockNow();
     session.Pause();
     QTRY_VERIFY(session.IsPaused());
     const int ticksAtPause = events.Ticks();
@@ -220,6 +221,10 @@ void tst_WindowsRecordingSession::thePauseLeavesNoGapAndNoSound()
     QCOMPARE(events.Ticks(), ticksAtPause); // the recorded time stood still
     session.Resume();
     QTRY_VERIFY(!session.IsPaused());
+    // The pause as the recording had it: the sound streams stop before it
+    // and connect again before the clock goes on, which a loaded sound
+    // server stretches.
+    const qint64 pauseSpan = qint64(PatternWindow::ClockNow() - pauseAsked);
     QVERIFY(RecordedAtLeast(events, ticksAtPause + 4)); // 1 s more
     session.Stop();
     QCOMPARE(events.Pauses(), (QList<bool>{true, false}));
@@ -241,7 +246,9 @@ void tst_WindowsRecordingSession::thePauseLeavesNoGapAndNoSound()
     for (qsizetype i = 1; i < times.size(); ++i)
         QVERIFY2(times[i] - times[i - 1] < 0.5, qPrintable(QString::number(times[i])));
 
-    // The pattern's clock jumps by about the pause between two frames.
+    // The pattern's clock jumps by about the pause between two frames: at
+    // least the 2 s waited, at most the pause's span with the late capture
+    // turns the frame times allow (0.5 s) and a late paint.
     const QList<QImage> frames = Tamrix::Test::Frames(master, WindowArea.size());
     QVERIFY(frames.size() > 30);
     std::optional<quint32> previous;
@@ -253,7 +260,8 @@ void tst_WindowsRecordingSession::thePauseLeavesNoGapAndNoSound()
         if (clock)
             previous = clock;
     }
-    QVERIFY2(largestJump >= 1900 && largestJump < 3500, qPrintable(QString::number(largestJump)));
+    QVERIFY2(largestJump >= 1900 && largestJump < pauseSpan + 1000,
+             qPrintable(QString::number(largestJump) + u" of a pause of "_qs + QString::number(pauseSpan)));
     TempSpace::DeleteNow(session.SessionFolder());
 }
 

@@ -106,20 +106,23 @@ private slots:
 
     void framesBeforeTheRevealPaintNothingAgain()
     {
-        QWidget widget;
+        // Mapped by the server at once: a loaded window manager could map it
+        // after the 160 ms fallback, which reveals it before any paint.
+        QWidget widget(nullptr, Qt::X11BypassWindowManagerHint);
         widget.setGeometry(100, 100, 200, 150);
         PaintCounter counter(widget);
         int paintsAtReveal = -1;
         WindowPresentationHelper::ShowSmoothly(
             &widget, [&] { paintsAtReveal = counter.Paints; }, {}, false);
-        // Mapped before the event loop runs again: its exposure is waiting
-        // by the time the first frame comes.
+        // Mapped before the event loop runs again: the first frame is due
+        // before the toolkit has handled the exposure, and does not count.
         const auto id = static_cast<xcb_window_t>(Handle(widget));
         const QDeadlineTimer deadline(GenerousMs);
         while (!m_x.IsViewable(id) && !deadline.hasExpired()) {
         }
         QTRY_VERIFY_WITH_TIMEOUT(paintsAtReveal >= 0, GenerousMs);
-        // The exposure paints it; the frames that pace the reveal do not.
+        // The exposure paints it before the reveal; the frames that pace the
+        // reveal do not paint it again.
         QCOMPARE(paintsAtReveal, 1);
         QVERIFY(!WindowHelper::IsWindowCloaked(Handle(widget)));
     }
