@@ -2,6 +2,7 @@
 
 #include "core/settings/AppSettings.h"
 #include "support/WidgetClicks.h"
+#include "support/WindowAtPoint.h"
 #include "windows/settings/SettingsWindow.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,10 @@
 namespace SettingsWindowFixture {
 
 using Ostrane::Core::AppSettings;
+
+// A loaded machine's window manager takes seconds to map, take away, move,
+// iconify or activate a window.
+constexpr int WindowManagerWaitMs = 20000;
 
 // Waits that end only when the test fires them.
 class ManualDelay
@@ -111,7 +116,8 @@ inline bool SetFolderReadOnly(const QString& folder, bool readOnly)
 }
 
 // Clicks the middle of a control of the window on the X server (count
-// clicks); false when there is no control or the click could not be made.
+// clicks) once a press there reaches the control's window; false when there
+// is no control, the press would not reach it or the click could not be made.
 inline bool ClickInWindow(Ostrane::Windows::SettingsWindow& window, QWidget* target, int count = 1)
 {
     if (!target)
@@ -125,6 +131,8 @@ inline bool ClickInWindow(Ostrane::Windows::SettingsWindow& window, QWidget* tar
     // xdotool waits for a move that never comes when the pointer is there already.
     if (QCursor::pos() == point)
         point += QPoint(2, 0);
+    if (!QTest::qWaitFor([target, point] { return Tamrix::Test::ReceivesPressAt(target, point); }, WindowManagerWaitMs))
+        return false;
     return Tamrix::Test::ClickAt(point, count);
 }
 

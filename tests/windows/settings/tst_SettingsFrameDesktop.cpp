@@ -39,10 +39,6 @@ using Ostrane::Windows::SettingsWindow;
 
 namespace {
 
-// A loaded machine's window manager takes seconds to answer a move, an
-// iconify or an activation.
-constexpr int WindowManagerWaitMs = 20000;
-
 // The widget the first press after it was made went to.
 class PressWatch : public QObject
 {

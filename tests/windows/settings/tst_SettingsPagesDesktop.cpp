@@ -346,7 +346,11 @@ void tst_SettingsPagesDesktop::aPageShownAgainKeepsItsWidth()
     QTRY_VERIFY(!m_window->ProgrammaticScroll());
     QVERIFY(!bar->isVisible());
 
-    class ResizeCount : public QObject
+    // The slide in moves the page down by its top margin, so its height
+    // changes unless it was left before its last slide ended, and a resize
+    // held back while the page was hidden comes without the old size: only
+    // a change of width counts.
+    class WidthChanges : public QObject
     {
     public:
         int Count = 0;
@@ -354,7 +358,11 @@ void tst_SettingsPagesDesktop::aPageShownAgainKeepsItsWidth()
     protected:
         bool eventFilter(QObject*, QEvent* event) override
         {
-            Count += event->type() == QEvent::Resize ? 1 : 0;
+            if (event->type() == QEvent::Resize) {
+                const auto* resize = static_cast<QResizeEvent*>(event);
+                const QSize before = resize->oldSize();
+                Count += before.isValid() && resize->size().width() != before.width() ? 1 : 0;
+            }
             return false;
         }
     } resizes;
