@@ -193,7 +193,9 @@ void tst_StickerWindowModes::thumbnailKeepsThePictureInPlace()
     QTRY_VERIFY(sticker->IsThumbnailMode() && !sticker->IsThumbnailApplyPending());
     QCOMPARE(sticker->ThumbnailViewportOffset(), QPointF(-450, -250));
     QCOMPARE(sticker->WindowRectPx(), QRect(534, 334, 182, 182));
-    QCOMPARE(QRectF(sticker->geometry()).size(), QSizeF(182, 182));
+    // The toolkit hears of the server's new size once the window manager's
+    // configure notice comes, late on a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(QRectF(sticker->geometry()).size(), QSizeF(182, 182), ScreenWaitMs);
     // The same picture pixels at the same screen places inside the 6 px
     // thumbnail frame, none outside.
     QTRY_COMPARE_WITH_TIMEOUT(RootPixel(552, 352), StickerStyling::ThumbnailIdleColor(), ScreenWaitMs);
