@@ -981,9 +981,14 @@ private slots:
             };
             if (!QTest::qWaitFor(serverHasTheBar, WaitMs))
                 return QStringLiteral("the bar never reached its place");
-            if (!Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                           QString::number(handle->window()->winId()), QString::number(at.x()),
-                                           QString::number(at.y())}))
+            // Through a point beside it: a pointer the moved bar brought over
+            // the handle would otherwise move nowhere, and the toolkit would
+            // hear of no entry.
+            const QString bar = QString::number(handle->window()->winId());
+            if (!Tamrix::Test::RunXdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), bar,
+                                           QString::number(at.x() + 3), QString::number(at.y() + 3),
+                                           QStringLiteral("mousemove"), QStringLiteral("--window"), bar,
+                                           QString::number(at.x()), QString::number(at.y())}))
                 return QStringLiteral("move to the handle");
             // The server has the pointer over the handle once its enter
             // event arrived: only then does the press go to it.
