@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/capture/ocr/OcrLineRecognizer.h"
+#include "services/capture/CaptureSession.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QImage>
+#include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +19,27 @@ struct ManualUtcClock
     QDateTime Now = QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
 
     void Advance(std::chrono::seconds span) { Now = Now.addSecs(span.count()); }
+};
+
+// Each test case starts without a shared engine, on a clock moved by hand,
+// and leaves none behind.
+struct SharedOcrOnManualClock
+{
+    ManualUtcClock Clock;
+
+    void Start()
+    {
+        Clock = ManualUtcClock();
+        Ostrane::Services::CaptureSession::SetSharedOcrClock([this] { return Clock.Now; });
+        Ostrane::Services::CaptureSession::ShutdownSharedOcr();
+    }
+
+    void Stop()
+    {
+        Ostrane::Services::CaptureSession::ShutdownSharedOcr();
+        QThreadPool::globalInstance()->waitForDone();
+        Ostrane::Services::CaptureSession::SetSharedOcrClock({});
+    }
 };
 
 // An engine that recognises nothing and notes its disposal.

@@ -58,21 +58,17 @@ private:
         return engine;
     }
 
-    Tamrix::Test::ManualUtcClock m_clock;
+    Tamrix::Test::SharedOcrOnManualClock m_ocr;
 };
 
 void tst_IdleOcrRelease::init()
 {
-    m_clock = Tamrix::Test::ManualUtcClock();
-    CaptureSession::SetSharedOcrClock([this] { return m_clock.Now; });
-    CaptureSession::ShutdownSharedOcr();
+    m_ocr.Start();
 }
 
 void tst_IdleOcrRelease::cleanup()
 {
-    CaptureSession::ShutdownSharedOcr();
-    QThreadPool::globalInstance()->waitForDone();
-    CaptureSession::SetSharedOcrClock({});
+    m_ocr.Stop();
 }
 
 void tst_IdleOcrRelease::releasesOnlyWithNothingLeftToRead_data()
@@ -126,7 +122,7 @@ void tst_IdleOcrRelease::aRequestWithinTheGraceDefersTheRelease()
     QCOMPARE(rig.Released.load(), 0);
     QCOMPARE(engine->Disposals.load(), 0);
 
-    m_clock.Advance(std::chrono::seconds(1));
+    m_ocr.Clock.Advance(std::chrono::seconds(1));
     QVERIFY(fired.wait());
     QTRY_COMPARE(rig.Released.load(), 1);
     QCOMPARE(engine->Disposals.load(), 1);

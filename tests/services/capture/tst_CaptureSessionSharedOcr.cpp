@@ -43,21 +43,17 @@ private slots:
     void missingComponentIsOfferedAndReportedByTheEngine();
 
 private:
-    Tamrix::Test::ManualUtcClock m_clock;
+    Tamrix::Test::SharedOcrOnManualClock m_ocr;
 };
 
 void tst_CaptureSessionSharedOcr::init()
 {
-    m_clock = Tamrix::Test::ManualUtcClock();
-    CaptureSession::SetSharedOcrClock([this] { return m_clock.Now; });
-    CaptureSession::ShutdownSharedOcr();
+    m_ocr.Start();
 }
 
 void tst_CaptureSessionSharedOcr::cleanup()
 {
-    CaptureSession::ShutdownSharedOcr();
-    QThreadPool::globalInstance()->waitForDone();
-    CaptureSession::SetSharedOcrClock({});
+    m_ocr.Stop();
 }
 
 void tst_CaptureSessionSharedOcr::idleSpans_data()
@@ -79,8 +75,8 @@ void tst_CaptureSessionSharedOcr::idleSpans()
     QFETCH(bool, released);
     const std::shared_ptr<OcrLineRecognizer> first = CaptureSession::GetSharedOcrService();
     QVERIFY(first);
-    QCOMPARE(CaptureSession::LastOcrRequestUtc(), m_clock.Now);
-    m_clock.Advance(std::chrono::seconds(idleSeconds));
+    QCOMPARE(CaptureSession::LastOcrRequestUtc(), m_ocr.Clock.Now);
+    m_ocr.Clock.Advance(std::chrono::seconds(idleSeconds));
 
     QCOMPARE(CaptureSession::TryEvictIdleOcr(std::chrono::seconds(spanSeconds)), released);
     QCOMPARE(CaptureSession::LastOcrRequestUtc().isValid(), !released);
@@ -96,17 +92,17 @@ void tst_CaptureSessionSharedOcr::requestsNineMinutesApartKeepTheEngine()
     const std::shared_ptr<OcrLineRecognizer> engine = CaptureSession::GetSharedOcrService();
     // The shell's 60 s ticks, with a request every nine minutes.
     for (int minute = 1; minute <= 27; ++minute) {
-        m_clock.Advance(std::chrono::seconds(60));
+        m_ocr.Clock.Advance(std::chrono::seconds(60));
         if (minute % 9 == 0)
             QCOMPARE(CaptureSession::GetSharedOcrService(), engine);
         QVERIFY2(!CaptureSession::TryEvictIdleOcr(IdleSpan), qPrintable(QString::number(minute)));
     }
     // Quiet from minute 27: the tick at minute 37 is the first one 10 minutes later.
     for (int minute = 28; minute < 37; ++minute) {
-        m_clock.Advance(std::chrono::seconds(60));
+        m_ocr.Clock.Advance(std::chrono::seconds(60));
         QVERIFY(!CaptureSession::TryEvictIdleOcr(IdleSpan));
     }
-    m_clock.Advance(std::chrono::seconds(60));
+    m_ocr.Clock.Advance(std::chrono::seconds(60));
     QVERIFY(CaptureSession::TryEvictIdleOcr(IdleSpan));
     const std::shared_ptr<OcrLineRecognizer> again = CaptureSession::GetSharedOcrService();
     QVERIFY(again && again != engine);
@@ -121,7 +117,7 @@ void tst_CaptureSessionSharedOcr::evictionDisposesOnThePoolAndSparesUsers()
     QCOMPARE(inUse.get(), engine.get());
     const std::weak_ptr<CountingEngine> watched = engine;
     engine.reset();
-    m_clock.Advance(IdleSpan);
+    m_ocr.Clock.Advance(IdleSpan);
 
     const LogWatch log;
     QVERIFY(CaptureSession::TryEvictIdleOcr(IdleSpan));
