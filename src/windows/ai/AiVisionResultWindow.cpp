@@ -135,7 +135,7 @@ AiVisionResultWindow::AiVisionResultWindow()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("AI 识图 - Tamrix"));
-    setWindowIcon(Themes::AppIcon::Draw(false));
+    setWindowIcon(Themes::AppIcon::ForWindow(false));
     setFont(AiWindowFont(font()));
 
     // The workspace sets first, then the window's own styles.

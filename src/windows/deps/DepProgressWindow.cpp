@@ -91,7 +91,7 @@ DepProgressWindow::DepProgressWindow(QString componentId, SettingsOpener openSet
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("运行组件 - Tamrix"));
-    setWindowIcon(Themes::AppIcon::Draw(false));
+    setWindowIcon(Themes::AppIcon::ForWindow(false));
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
     base.setPixelSize(13);

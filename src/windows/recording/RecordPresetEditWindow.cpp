@@ -91,7 +91,7 @@ RecordPresetEditWindow::RecordPresetEditWindow(const RecordPreset& preset, bool 
     QFont font(QStringLiteral("Microsoft YaHei UI"));
     font.setPixelSize(14);
     setFont(font);
-    setWindowIcon(Themes::AppIcon::Draw(true));
+    setWindowIcon(Themes::AppIcon::ForWindow(true));
     Themes::Workspace::IncludeInto(this);
     Themes::WorkspaceMenus::IncludeInto(this);
     Themes::WorkspaceToolTips::IncludeInto(this);

@@ -208,7 +208,7 @@ TranslationResultWindow::TranslationResultWindow()
     // Its root border fills the whole window: no background fill under it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(QStringLiteral("翻译 - Tamrix"));
-    setWindowIcon(Themes::AppIcon::Draw(false));
+    setWindowIcon(Themes::AppIcon::ForWindow(false));
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
     base.setPixelSize(14);

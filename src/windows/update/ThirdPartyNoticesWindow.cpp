@@ -65,7 +65,7 @@ ThirdPartyNoticesWindow::ThirdPartyNoticesWindow(QWidget* owner, QList<ThirdPart
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ThirdPartyNoticesWindow"));
     setWindowTitle(QStringLiteral("开源组件与许可 - Tamrix"));
-    setWindowIcon(Themes::AppIcon::Draw(true));
+    setWindowIcon(Themes::AppIcon::ForWindow(true));
     QFont base = font();
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
     base.setPixelSize(13);
