@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,10 @@ private:
     // The window less its shadow margins, the card's border and the margins of its text.
     static constexpr int ContentWidth =
         OcrResultToastWindow::WidthDip - 2 * OcrResultToastWindow::ShadowMarginDip - 2 - 32;
+    // The first head of the cut last line in characters, when the lines
+    // above tell nothing, and the least one.
+    static constexpr qsizetype DefaultHead = 64;
+    static constexpr qsizetype MinimumHead = 16;
 
     // Layouts ask the one width several times before the paint asks it again.
     const std::vector<Line>& Lines(int width) const
@@ -137,20 +142,31 @@ private:
         const bool sameGlyphs = layoutDirection() == Qt::LeftToRight && !MayReorder(text);
         m_wrapped->beginLayout();
         qsizetype rest = 0;
+        // How many characters the wrapped lines fit in how many pixels.
+        qsizetype wrappedCharacters = 0;
+        double wrappedWidth = 0;
         for (QTextLine line = m_wrapped->createLine(); line.isValid(); line = m_wrapped->createLine()) {
             line.setLineWidth(width);
             const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
             const bool drawnWrapped = sameGlyphs && StartsAsItself(text, line.textStart());
             lines.push_back({shown, drawnWrapped ? line.lineNumber() : -1});
             rest = line.textStart() + line.textLength();
+            wrappedCharacters += line.textLength();
+            wrappedWidth += line.naturalTextWidth();
             if (int(lines.size()) == MaxLines - 1)
                 break;
         }
         m_wrapped->endLayout();
         // The last line takes the rest of the text, cut to fit: it is not
-        // wrapped, so it is not laid out as the others are.
-        if (int(lines.size()) == MaxLines - 1 && rest < text.size())
-            lines.push_back({Elided(text.mid(rest).simplified(), width)});
+        // wrapped, so it is not laid out as the others are. Its first head
+        // is guessed from the lines above, half as long again as what they
+        // would fit in the width.
+        if (int(lines.size()) == MaxLines - 1 && rest < text.size()) {
+            const qsizetype head = wrappedWidth > 0
+                                       ? qsizetype(std::ceil(1.5 * width * double(wrappedCharacters) / wrappedWidth))
+                                       : DefaultHead;
+            lines.push_back({Elided(text.mid(rest).simplified(), width, std::max(MinimumHead, head))});
+        }
         return lines;
     }
 
@@ -209,11 +225,12 @@ private:
 
     // The rest of a long text cut to what the line shows: only a head wider
     // than the line is laid out, since the cut falls inside it either way. A
-    // head that comes back whole fits, and a longer one is tried.
-    QString Elided(const QString& rest, int width) const
+    // head that comes back whole fits, and a longer one is tried; each try
+    // shapes its whole head.
+    QString Elided(const QString& rest, int width, qsizetype firstHead) const
     {
         const QFontMetrics metrics(font());
-        for (qsizetype head = 64;; head *= 2) {
+        for (qsizetype head = firstHead;; head *= 2) {
             if (head >= rest.size())
                 return metrics.elidedText(rest, Qt::ElideRight, width);
             const qsizetype cut = rest.at(head - 1).isHighSurrogate() ? head + 1 : head;
