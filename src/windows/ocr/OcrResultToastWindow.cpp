@@ -11,7 +11,6 @@
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "themes/ThemeResolver.h"
-#include "themes/Workspace.h"
 #include "windows/ocr/OcrWindow.h"
 #include "windows/recording/RecordWindowAlpha.h"
 
@@ -378,7 +377,10 @@ OcrResultToastWindow::OcrResultToastWindow()
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
     base.setPixelSize(13);
     setFont(base);
-    Themes::Workspace::IncludeInto(this);
+    // The workspace resources, without its styles: they select buttons,
+    // fields and classed parts, none of which the card holds, and a list of
+    // its own would be matched by every control of the card.
+    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
     {
         // The card's controls restyle once, in their final tree.
         const Controls::StyleBatch once;
@@ -392,82 +394,80 @@ OcrResultToastWindow::OcrResultToastWindow()
 
 void OcrResultToastWindow::BuildLayout()
 {
-    auto* check = new Controls::StyledPath;
-    check->SetData(CheckMarkIcon);
-    check->SetFillResource(QStringLiteral("OztAccentBrush"));
-    check->SetBoxSize(14, 14);
-    check->SetStretch(Controls::StyledPath::Stretch::Uniform);
-    check->setFixedSize(14, 14);
-    check->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    auto* badge = new Controls::ContinuousBorder;
-    badge->SetBackgroundResource(QStringLiteral("OztBadgeBgBrush"));
-    badge->SetCornerRadiusResource(QStringLiteral("OztRadiusSmall"));
-    badge->SetPadding(QMarginsF(7, 1, 7, 1));
-    badge->SetChild(ToastText(QStringLiteral("编辑"), 11, 500, "OztBadgeTextBrush"));
-    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    auto* header = new QWidget;
-    auto* columns = new QHBoxLayout(header);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(0);
-    columns->addWidget(check, 0, Qt::AlignVCenter);
-    columns->addSpacing(8);
-    columns->addWidget(ToastText(QStringLiteral("OCR 文本已复制到剪贴板"), 13, 600, "OztTextPrimaryBrush"), 1,
-                       Qt::AlignVCenter);
-    columns->addWidget(badge, 0, Qt::AlignVCenter);
-
-    auto* separator = new Controls::ContinuousBorder;
-    separator->SetBackgroundResource(QStringLiteral("OztSoftBorderBrush"));
-    separator->setFixedHeight(1);
-
-    m_preview = new ToastPreviewText;
-    m_preview->setObjectName(QStringLiteral("TxtPreview"));
-    TxtPreview = m_preview;
-
-    auto* stack = new QWidget;
-    auto* rows = new QVBoxLayout(stack);
-    rows->setContentsMargins(16, 12, 16, 12);
-    rows->setSpacing(0);
-    rows->addWidget(header);
-    rows->addSpacing(10);
-    rows->addWidget(separator);
-    rows->addSpacing(10);
-    rows->addWidget(m_preview);
-
-    m_progress = new ToastProgressBar;
-    m_progress->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar = m_progress;
-
-    auto* grid = new QWidget;
-    auto* cells = new QVBoxLayout(grid);
-    cells->setContentsMargins(0, 0, 0, 0);
-    cells->setSpacing(0);
-    cells->addWidget(stack);
-    cells->addWidget(m_progress);
-
-    RootCard = new Controls::ContinuousBorder;
-    RootCard->setObjectName(QStringLiteral("RootCard"));
-    RootCard->SetBackgroundResource(QStringLiteral("OztCardFillBrush"));
-    RootCard->SetBorderBrushResource(QStringLiteral("OztSoftBorderBrush"));
-    RootCard->SetBorderThickness(1);
-    RootCard->SetCornerRadiusResource(QStringLiteral("OztRadiusCard"));
-    RootCard->setCursor(Qt::PointingHandCursor);
-    RootCard->SetChild(grid);
-
-    ShadowHost = new Controls::ContinuousBorder;
+    // Built from the window down, each part under its final parent: a part
+    // moved into a parent later resolves its font and style again with all
+    // it holds. The header and the text's margins are layouts, not widgets.
+    ShadowHost = new Controls::ContinuousBorder(this);
     ShadowHost->setObjectName(QStringLiteral("ShadowHost"));
     ShadowHost->SetCornerRadiusResource(QStringLiteral("OztRadiusCard"));
     // Without alpha on screen the window is cut to its card: a shadow drawn
     // into the margin would never show.
     if (testAttribute(Qt::WA_TranslucentBackground))
         ShadowHost->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
-    ShadowHost->SetChild(RootCard);
-
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(ShadowMarginDip, ShadowMarginDip, ShadowMarginDip, ShadowMarginDip);
     root->setSpacing(0);
     root->addWidget(ShadowHost);
+
+    RootCard = new Controls::ContinuousBorder(ShadowHost);
+    RootCard->setObjectName(QStringLiteral("RootCard"));
+    RootCard->SetBackgroundResource(QStringLiteral("OztCardFillBrush"));
+    RootCard->SetBorderBrushResource(QStringLiteral("OztSoftBorderBrush"));
+    RootCard->SetBorderThickness(1);
+    RootCard->SetCornerRadiusResource(QStringLiteral("OztRadiusCard"));
+    RootCard->setCursor(Qt::PointingHandCursor);
+    ShadowHost->SetChild(RootCard);
+
+    auto* grid = new QWidget(RootCard);
+    RootCard->SetChild(grid);
+    auto* cells = new QVBoxLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(0);
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(16, 12, 16, 12);
+    rows->setSpacing(0);
+    cells->addLayout(rows);
+    auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    rows->addLayout(columns);
+
+    auto* check = new Controls::StyledPath(grid);
+    check->SetData(CheckMarkIcon);
+    check->SetFillResource(QStringLiteral("OztAccentBrush"));
+    check->SetBoxSize(14, 14);
+    check->SetStretch(Controls::StyledPath::Stretch::Uniform);
+    check->setFixedSize(14, 14);
+    check->setAttribute(Qt::WA_TransparentForMouseEvents);
+    columns->addWidget(check, 0, Qt::AlignVCenter);
+    columns->addSpacing(8);
+    columns->addWidget(ToastText(QStringLiteral("OCR 文本已复制到剪贴板"), 13, 600, "OztTextPrimaryBrush"), 1,
+                       Qt::AlignVCenter);
+
+    auto* badge = new Controls::ContinuousBorder(grid);
+    badge->SetBackgroundResource(QStringLiteral("OztBadgeBgBrush"));
+    badge->SetCornerRadiusResource(QStringLiteral("OztRadiusSmall"));
+    badge->SetPadding(QMarginsF(7, 1, 7, 1));
+    badge->SetChild(ToastText(QStringLiteral("编辑"), 11, 500, "OztBadgeTextBrush"));
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    columns->addWidget(badge, 0, Qt::AlignVCenter);
+
+    rows->addSpacing(10);
+    auto* separator = new Controls::ContinuousBorder(grid);
+    separator->SetBackgroundResource(QStringLiteral("OztSoftBorderBrush"));
+    separator->setFixedHeight(1);
+    rows->addWidget(separator);
+    rows->addSpacing(10);
+
+    m_preview = new ToastPreviewText;
+    m_preview->setObjectName(QStringLiteral("TxtPreview"));
+    TxtPreview = m_preview;
+    rows->addWidget(m_preview);
+
+    m_progress = new ToastProgressBar;
+    m_progress->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar = m_progress;
+    cells->addWidget(m_progress);
 }
 
 // ---- placement
