@@ -3,6 +3,7 @@
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/RecentValues.h"
 #include "controls/ScreenPixels.h"
 #include "controls/StyleBatch.h"
 #include "controls/StyledPath.h"
@@ -305,6 +306,30 @@ QString Message(const std::exception& exception)
     return QString::fromUtf8(exception.what());
 }
 
+// Compared exactly, unlike QRectF.
+struct ShapeKey
+{
+    double X = 0;
+    double Y = 0;
+    double Width = 0;
+    double Height = 0;
+    double Radius = 0;
+
+    bool operator==(const ShapeKey&) const = default;
+};
+
+// The window's bounding shape, its card with round corners. Each toast of
+// one size takes the same: it is made once, not at every opening.
+QRegion CardShape(const QRectF& card, double radius)
+{
+    static Controls::RecentValues<ShapeKey, QRegion> recent(4);
+    return recent.Get({card.x(), card.y(), card.width(), card.height(), radius}, [&] {
+        QPainterPath outline;
+        outline.addRoundedRect(card, radius, radius);
+        return QRegion(outline.toFillPolygon().toPolygon());
+    });
+}
+
 } // namespace
 
 // ---- entry
@@ -539,10 +564,8 @@ void OcrResultToastWindow::ApplyShapeMask()
                               .value_or(Controls::CornerRadius(8))
                               .TopLeft *
                           ratio;
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(card.x() * ratio, card.y() * ratio, card.width() * ratio, card.height() * ratio),
-                           radius, radius);
-    const QRegion shape(outline.toFillPolygon().toPolygon());
+    const QRegion shape =
+        CardShape(QRectF(card.x() * ratio, card.y() * ratio, card.width() * ratio, card.height() * ratio), radius);
     // The server keeps the shape: the resizes and the show of one opening
     // give it once. Sent with the window's own requests, it is there before
     // the map that follows, and the show does not wait for the server.
