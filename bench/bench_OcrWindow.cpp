@@ -84,6 +84,30 @@ Tamrix::Bench::FloorShape WithPreviewText(Tamrix::Bench::FloorShape shape, const
     return shape;
 }
 
+// A floor as the toast's row times it: its plain copy is built inside the
+// timing, as Show builds the toast, then shown.
+void PrintBuiltFloor(const Tamrix::Bench::FloorShape& shape, int rounds)
+{
+    Tamrix::Bench::UsePlainFusion();
+    const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
+        rounds,
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const std::unique_ptr<QWidget> copy = Tamrix::Bench::BuildPlainWindow(shape.Tree);
+            const double built = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            return built + FirstPaint(*copy);
+        },
+        [&] {
+            QWidget widget;
+            widget.resize(shape.Size);
+            return FirstPaint(widget);
+        });
+    std::printf("  floor of %s, built and shown: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name,
+                medians.First, medians.Second, medians.First / std::max(medians.Second, 1e-6));
+    Tamrix::Bench::UseProgramLook();
+}
+
 // From Show, which reads the settings and places the toast, to the end of
 // its first paint; size receives the toast's size. Out of line, as the
 // popup's sampler, so that a profile can count what it runs.
@@ -220,6 +244,8 @@ int main(int argc, char** argv)
         if (wanted("TranslateMiniWindow"))
             PopupFirstPaint(source, size, &shapes.emplace_back());
         Tamrix::Bench::PrintFloors(shapes, rounds);
+        if (wanted("OcrResultToastWindow"))
+            PrintBuiltFloor(shapes.at(1), rounds);
     }
     return 0;
 }
