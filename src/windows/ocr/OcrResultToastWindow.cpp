@@ -280,6 +280,29 @@ private:
     double m_scale = 1;
 };
 
+// The line between the header and the preview: the soft border brush, in
+// the theme's current variant.
+class ToastSeparator final : public QWidget
+{
+public:
+    ToastSeparator()
+    {
+        setFixedHeight(1);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const std::optional<QBrush> brush =
+            Themes::ThemeResolver::Instance().ResolveBrush(this, QStringLiteral("OztSoftBorderBrush"));
+        if (!brush)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), *brush);
+    }
+};
+
 namespace {
 
 const QString CheckMarkIcon = QStringLiteral("M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z");
@@ -478,10 +501,7 @@ void OcrResultToastWindow::BuildLayout()
     columns->addWidget(badge, 0, Qt::AlignVCenter);
 
     rows->addSpacing(10);
-    auto* separator = new Controls::ContinuousBorder(grid);
-    separator->SetBackgroundResource(QStringLiteral("OztSoftBorderBrush"));
-    separator->setFixedHeight(1);
-    rows->addWidget(separator);
+    rows->addWidget(new ToastSeparator);
     rows->addSpacing(10);
 
     m_preview = new ToastPreviewText;
