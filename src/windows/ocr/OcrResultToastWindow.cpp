@@ -159,11 +159,11 @@ private:
         m_wrapped->endLayout();
         // The last line takes the rest of the text, cut to fit: it is not
         // wrapped, so it is not laid out as the others are. Its first head
-        // is guessed from the lines above, half as long again as what they
+        // is guessed from the lines above, a quarter longer than what they
         // would fit in the width.
         if (int(lines.size()) == MaxLines - 1 && rest < text.size()) {
             const qsizetype head = wrappedWidth > 0
-                                       ? qsizetype(std::ceil(1.5 * width * double(wrappedCharacters) / wrappedWidth))
+                                       ? qsizetype(std::ceil(1.25 * width * double(wrappedCharacters) / wrappedWidth))
                                        : DefaultHead;
             lines.push_back({Elided(text.mid(rest).simplified(), width, std::max(MinimumHead, head))});
         }
@@ -280,6 +280,8 @@ private:
     double m_scale = 1;
 };
 
+namespace {
+
 // The line between the header and the preview: the soft border brush, in
 // the theme's current variant.
 class ToastSeparator final : public QWidget
@@ -302,8 +304,6 @@ protected:
         painter.fillRect(rect(), *brush);
     }
 };
-
-namespace {
 
 const QString CheckMarkIcon = QStringLiteral("M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z");
 
