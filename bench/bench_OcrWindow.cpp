@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -58,11 +59,61 @@ QList<OcrResultBox> FortyLines()
     return lines;
 }
 
+// The toast's floor with its preview drawn as its three lines in a plain
+// label: the copy of its tree leaves the preview, a widget of its own, blank.
+Tamrix::Bench::FloorShape WithPreviewText(Tamrix::Bench::FloorShape shape, const QWidget& preview, const QString& text)
+{
+    const QStringList recognised = text.split(QLatin1Char('\n'));
+    const QFontMetrics metrics(preview.font());
+    QStringList lines = recognised.mid(0, 2);
+    if (recognised.size() > 2)
+        lines.append(
+            metrics.elidedText(recognised.mid(2).join(QLatin1Char(' ')).simplified(), Qt::ElideRight, preview.width()));
+    const std::function<bool(Tamrix::Bench::PlainNode&)> patch = [&](Tamrix::Bench::PlainNode& node) {
+        if (node.Children.empty() && node.Geometry == preview.geometry()) {
+            node.WidgetKind = Tamrix::Bench::PlainNode::Kind::Label;
+            node.Text = lines.join(QLatin1Char('\n'));
+            node.Font = preview.font();
+            node.OwnFont = true;
+            return true;
+        }
+        return std::any_of(node.Children.begin(), node.Children.end(), patch);
+    };
+    patch(shape.Tree);
+    shape.Name = "OcrResultToastWindow with its preview text";
+    return shape;
+}
+
+// A floor as the toast's row times it: its plain copy is built inside the
+// timing, as Show builds the toast, then shown.
+void PrintBuiltFloor(const Tamrix::Bench::FloorShape& shape, int rounds)
+{
+    Tamrix::Bench::UsePlainFusion();
+    const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
+        rounds,
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const std::unique_ptr<QWidget> copy = Tamrix::Bench::BuildPlainWindow(shape.Tree);
+            const double built = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+            return built + FirstPaint(*copy);
+        },
+        [&] {
+            QWidget widget;
+            widget.resize(shape.Size);
+            return FirstPaint(widget);
+        });
+    std::printf("  floor of %s, built and shown: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name,
+                medians.First, medians.Second, medians.First / std::max(medians.Second, 1e-6));
+    Tamrix::Bench::UseProgramLook();
+}
+
 // From Show, which reads the settings and places the toast, to the end of
 // its first paint; size receives the toast's size. Out of line, as the
 // popup's sampler, so that a profile can count what it runs.
 [[gnu::noinline]] double ToastFirstPaint(const OcrResultData& result, const QImage& picture, QSize& size,
-                                         Tamrix::Bench::FloorShape* shape = nullptr)
+                                         Tamrix::Bench::FloorShape* shape = nullptr,
+                                         Tamrix::Bench::FloorShape* shapeWithText = nullptr)
 {
     PaintWatch watch;
     qApp->installEventFilter(&watch);
@@ -78,6 +129,8 @@ QList<OcrResultBox> FortyLines()
     size = toast->size();
     if (shape)
         *shape = Tamrix::Bench::ShapeOf("OcrResultToastWindow", *toast);
+    if (shape && shapeWithText)
+        *shapeWithText = WithPreviewText(*shape, *toast->TxtPreview, toast->PreviewShown());
     toast->close();
     while (toast)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -183,11 +236,16 @@ int main(int argc, char** argv)
     if (Tamrix::Bench::FloorWanted()) {
         std::vector<Tamrix::Bench::FloorShape> shapes;
         QSize size;
-        if (wanted("OcrResultToastWindow"))
-            ToastFirstPaint(recognised, picture, size, &shapes.emplace_back());
+        if (wanted("OcrResultToastWindow")) {
+            Tamrix::Bench::FloorShape withText;
+            ToastFirstPaint(recognised, picture, size, &shapes.emplace_back(), &withText);
+            shapes.push_back(std::move(withText));
+        }
         if (wanted("TranslateMiniWindow"))
             PopupFirstPaint(source, size, &shapes.emplace_back());
         Tamrix::Bench::PrintFloors(shapes, rounds);
+        if (wanted("OcrResultToastWindow"))
+            PrintBuiltFloor(shapes.at(1), rounds);
     }
     return 0;
 }

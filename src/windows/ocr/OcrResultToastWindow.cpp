@@ -3,6 +3,7 @@
 #include "base/logging/AppLogger.h"
 #include "base/util/Numeric.h"
 #include "controls/ContinuousBorder.h"
+#include "controls/RecentValues.h"
 #include "controls/ScreenPixels.h"
 #include "controls/StyleBatch.h"
 #include "controls/StyledPath.h"
@@ -11,7 +12,6 @@
 #include "platform/native/NativeMethods.h"
 #include "platform/windows/WindowHelper.h"
 #include "themes/ThemeResolver.h"
-#include "themes/Workspace.h"
 #include "windows/ocr/OcrWindow.h"
 #include "windows/recording/RecordWindowAlpha.h"
 
@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,10 @@ private:
     // The window less its shadow margins, the card's border and the margins of its text.
     static constexpr int ContentWidth =
         OcrResultToastWindow::WidthDip - 2 * OcrResultToastWindow::ShadowMarginDip - 2 - 32;
+    // The first head of the cut last line in characters, when the lines
+    // above tell nothing, and the least one.
+    static constexpr qsizetype DefaultHead = 64;
+    static constexpr qsizetype MinimumHead = 16;
 
     // Layouts ask the one width several times before the paint asks it again.
     const std::vector<Line>& Lines(int width) const
@@ -137,20 +142,31 @@ private:
         const bool sameGlyphs = layoutDirection() == Qt::LeftToRight && !MayReorder(text);
         m_wrapped->beginLayout();
         qsizetype rest = 0;
+        // How many characters the wrapped lines fit in how many pixels.
+        qsizetype wrappedCharacters = 0;
+        double wrappedWidth = 0;
         for (QTextLine line = m_wrapped->createLine(); line.isValid(); line = m_wrapped->createLine()) {
             line.setLineWidth(width);
             const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
             const bool drawnWrapped = sameGlyphs && StartsAsItself(text, line.textStart());
             lines.push_back({shown, drawnWrapped ? line.lineNumber() : -1});
             rest = line.textStart() + line.textLength();
+            wrappedCharacters += line.textLength();
+            wrappedWidth += line.naturalTextWidth();
             if (int(lines.size()) == MaxLines - 1)
                 break;
         }
         m_wrapped->endLayout();
         // The last line takes the rest of the text, cut to fit: it is not
-        // wrapped, so it is not laid out as the others are.
-        if (int(lines.size()) == MaxLines - 1 && rest < text.size())
-            lines.push_back({Elided(text.mid(rest).simplified(), width)});
+        // wrapped, so it is not laid out as the others are. Its first head
+        // is guessed from the lines above, a quarter longer than what they
+        // would fit in the width.
+        if (int(lines.size()) == MaxLines - 1 && rest < text.size()) {
+            const qsizetype head = wrappedWidth > 0
+                                       ? qsizetype(std::ceil(1.25 * width * double(wrappedCharacters) / wrappedWidth))
+                                       : DefaultHead;
+            lines.push_back({Elided(text.mid(rest).simplified(), width, std::max(MinimumHead, head))});
+        }
         return lines;
     }
 
@@ -209,11 +225,12 @@ private:
 
     // The rest of a long text cut to what the line shows: only a head wider
     // than the line is laid out, since the cut falls inside it either way. A
-    // head that comes back whole fits, and a longer one is tried.
-    QString Elided(const QString& rest, int width) const
+    // head that comes back whole fits, and a longer one is tried; each try
+    // shapes its whole head.
+    QString Elided(const QString& rest, int width, qsizetype firstHead) const
     {
         const QFontMetrics metrics(font());
-        for (qsizetype head = 64;; head *= 2) {
+        for (qsizetype head = firstHead;; head *= 2) {
             if (head >= rest.size())
                 return metrics.elidedText(rest, Qt::ElideRight, width);
             const qsizetype cut = rest.at(head - 1).isHighSurrogate() ? head + 1 : head;
@@ -265,6 +282,29 @@ private:
 
 namespace {
 
+// The line between the header and the preview: the soft border brush, in
+// the theme's current variant.
+class ToastSeparator final : public QWidget
+{
+public:
+    ToastSeparator()
+    {
+        setFixedHeight(1);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const std::optional<QBrush> brush =
+            Themes::ThemeResolver::Instance().ResolveBrush(this, QStringLiteral("OztSoftBorderBrush"));
+        if (!brush)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), *brush);
+    }
+};
+
 const QString CheckMarkIcon = QStringLiteral("M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z");
 
 OcrResultToastWindow::Clock& ClockSlot()
@@ -287,6 +327,30 @@ Controls::TextBlock* ToastText(const QString& text, double size, int weight, con
 QString Message(const std::exception& exception)
 {
     return QString::fromUtf8(exception.what());
+}
+
+// Compared exactly, unlike QRectF.
+struct ShapeKey
+{
+    double X = 0;
+    double Y = 0;
+    double Width = 0;
+    double Height = 0;
+    double Radius = 0;
+
+    bool operator==(const ShapeKey&) const = default;
+};
+
+// The window's bounding shape, its card with round corners. Each toast of
+// one size takes the same: it is made once, not at every opening.
+QRegion CardShape(const QRectF& card, double radius)
+{
+    static Controls::RecentValues<ShapeKey, QRegion> recent(4);
+    return recent.Get({card.x(), card.y(), card.width(), card.height(), radius}, [&] {
+        QPainterPath outline;
+        outline.addRoundedRect(card, radius, radius);
+        return QRegion(outline.toFillPolygon().toPolygon());
+    });
 }
 
 } // namespace
@@ -361,7 +425,10 @@ OcrResultToastWindow::OcrResultToastWindow()
     base.setFamilies({QStringLiteral("Microsoft YaHei UI")});
     base.setPixelSize(13);
     setFont(base);
-    Themes::Workspace::IncludeInto(this);
+    // The workspace resources, without its styles: they select buttons,
+    // fields and classed parts, none of which the card holds, and a list of
+    // its own would be matched by every control of the card.
+    Themes::ThemeResolver::SetScope(this, Themes::ThemeScope::Workspace);
     {
         // The card's controls restyle once, in their final tree.
         const Controls::StyleBatch once;
@@ -375,82 +442,77 @@ OcrResultToastWindow::OcrResultToastWindow()
 
 void OcrResultToastWindow::BuildLayout()
 {
-    auto* check = new Controls::StyledPath;
-    check->SetData(CheckMarkIcon);
-    check->SetFillResource(QStringLiteral("OztAccentBrush"));
-    check->SetBoxSize(14, 14);
-    check->SetStretch(Controls::StyledPath::Stretch::Uniform);
-    check->setFixedSize(14, 14);
-    check->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    auto* badge = new Controls::ContinuousBorder;
-    badge->SetBackgroundResource(QStringLiteral("OztBadgeBgBrush"));
-    badge->SetCornerRadiusResource(QStringLiteral("OztRadiusSmall"));
-    badge->SetPadding(QMarginsF(7, 1, 7, 1));
-    badge->SetChild(ToastText(QStringLiteral("编辑"), 11, 500, "OztBadgeTextBrush"));
-    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    auto* header = new QWidget;
-    auto* columns = new QHBoxLayout(header);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(0);
-    columns->addWidget(check, 0, Qt::AlignVCenter);
-    columns->addSpacing(8);
-    columns->addWidget(ToastText(QStringLiteral("OCR 文本已复制到剪贴板"), 13, 600, "OztTextPrimaryBrush"), 1,
-                       Qt::AlignVCenter);
-    columns->addWidget(badge, 0, Qt::AlignVCenter);
-
-    auto* separator = new Controls::ContinuousBorder;
-    separator->SetBackgroundResource(QStringLiteral("OztSoftBorderBrush"));
-    separator->setFixedHeight(1);
-
-    m_preview = new ToastPreviewText;
-    m_preview->setObjectName(QStringLiteral("TxtPreview"));
-    TxtPreview = m_preview;
-
-    auto* stack = new QWidget;
-    auto* rows = new QVBoxLayout(stack);
-    rows->setContentsMargins(16, 12, 16, 12);
-    rows->setSpacing(0);
-    rows->addWidget(header);
-    rows->addSpacing(10);
-    rows->addWidget(separator);
-    rows->addSpacing(10);
-    rows->addWidget(m_preview);
-
-    m_progress = new ToastProgressBar;
-    m_progress->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar = m_progress;
-
-    auto* grid = new QWidget;
-    auto* cells = new QVBoxLayout(grid);
-    cells->setContentsMargins(0, 0, 0, 0);
-    cells->setSpacing(0);
-    cells->addWidget(stack);
-    cells->addWidget(m_progress);
-
-    RootCard = new Controls::ContinuousBorder;
-    RootCard->setObjectName(QStringLiteral("RootCard"));
-    RootCard->SetBackgroundResource(QStringLiteral("OztCardFillBrush"));
-    RootCard->SetBorderBrushResource(QStringLiteral("OztSoftBorderBrush"));
-    RootCard->SetBorderThickness(1);
-    RootCard->SetCornerRadiusResource(QStringLiteral("OztRadiusCard"));
-    RootCard->setCursor(Qt::PointingHandCursor);
-    RootCard->SetChild(grid);
-
-    ShadowHost = new Controls::ContinuousBorder;
+    // Built from the window down, each part under its final parent: a part
+    // moved into a parent later resolves its font and style again with all
+    // it holds. The header and the text's margins are layouts, not widgets.
+    ShadowHost = new Controls::ContinuousBorder(this);
     ShadowHost->setObjectName(QStringLiteral("ShadowHost"));
     ShadowHost->SetCornerRadiusResource(QStringLiteral("OztRadiusCard"));
     // Without alpha on screen the window is cut to its card: a shadow drawn
     // into the margin would never show.
     if (testAttribute(Qt::WA_TranslucentBackground))
         ShadowHost->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
-    ShadowHost->SetChild(RootCard);
-
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(ShadowMarginDip, ShadowMarginDip, ShadowMarginDip, ShadowMarginDip);
     root->setSpacing(0);
     root->addWidget(ShadowHost);
+
+    RootCard = new Controls::ContinuousBorder(ShadowHost);
+    RootCard->setObjectName(QStringLiteral("RootCard"));
+    RootCard->SetBackgroundResource(QStringLiteral("OztCardFillBrush"));
+    RootCard->SetBorderBrushResource(QStringLiteral("OztSoftBorderBrush"));
+    RootCard->SetBorderThickness(1);
+    RootCard->SetCornerRadiusResource(QStringLiteral("OztRadiusCard"));
+    RootCard->setCursor(Qt::PointingHandCursor);
+    ShadowHost->SetChild(RootCard);
+
+    auto* grid = new QWidget(RootCard);
+    RootCard->SetChild(grid);
+    auto* cells = new QVBoxLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(0);
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(16, 12, 16, 12);
+    rows->setSpacing(0);
+    cells->addLayout(rows);
+    auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    rows->addLayout(columns);
+
+    auto* check = new Controls::StyledPath(grid);
+    check->SetData(CheckMarkIcon);
+    check->SetFillResource(QStringLiteral("OztAccentBrush"));
+    check->SetBoxSize(14, 14);
+    check->SetStretch(Controls::StyledPath::Stretch::Uniform);
+    check->setFixedSize(14, 14);
+    check->setAttribute(Qt::WA_TransparentForMouseEvents);
+    columns->addWidget(check, 0, Qt::AlignVCenter);
+    columns->addSpacing(8);
+    columns->addWidget(ToastText(QStringLiteral("OCR 文本已复制到剪贴板"), 13, 600, "OztTextPrimaryBrush"), 1,
+                       Qt::AlignVCenter);
+
+    auto* badge = new Controls::ContinuousBorder(grid);
+    badge->SetBackgroundResource(QStringLiteral("OztBadgeBgBrush"));
+    badge->SetCornerRadiusResource(QStringLiteral("OztRadiusSmall"));
+    badge->SetPadding(QMarginsF(7, 1, 7, 1));
+    badge->SetChild(ToastText(QStringLiteral("编辑"), 11, 500, "OztBadgeTextBrush"));
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    columns->addWidget(badge, 0, Qt::AlignVCenter);
+
+    rows->addSpacing(10);
+    rows->addWidget(new ToastSeparator);
+    rows->addSpacing(10);
+
+    m_preview = new ToastPreviewText;
+    m_preview->setObjectName(QStringLiteral("TxtPreview"));
+    TxtPreview = m_preview;
+    rows->addWidget(m_preview);
+
+    m_progress = new ToastProgressBar;
+    m_progress->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar = m_progress;
+    cells->addWidget(m_progress);
 }
 
 // ---- placement
@@ -522,10 +584,8 @@ void OcrResultToastWindow::ApplyShapeMask()
                               .value_or(Controls::CornerRadius(8))
                               .TopLeft *
                           ratio;
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(card.x() * ratio, card.y() * ratio, card.width() * ratio, card.height() * ratio),
-                           radius, radius);
-    const QRegion shape(outline.toFillPolygon().toPolygon());
+    const QRegion shape =
+        CardShape(QRectF(card.x() * ratio, card.y() * ratio, card.width() * ratio, card.height() * ratio), radius);
     // The server keeps the shape: the resizes and the show of one opening
     // give it once. Sent with the window's own requests, it is there before
     // the map that follows, and the show does not wait for the server.
