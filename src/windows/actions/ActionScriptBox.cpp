@@ -62,7 +62,8 @@ void ActionScriptBox::SetOpacity(double opacity)
     m_area->update();
 }
 
-void ActionScriptBox::PaintDimmed(QWidget& target, QImage& layer, const QRect& rect, const std::function<void()>& paint)
+void ActionScriptBox::PaintDimmed(QWidget& target, QImage& layer, const QRect& rect, const QRegion& painted,
+                                  const std::function<void()>& paint)
 {
     const double ratio = target.devicePixelRatioF();
     const QSize pixels(qCeil(target.width() * ratio), qCeil(target.height() * ratio));
@@ -73,6 +74,7 @@ void ActionScriptBox::PaintDimmed(QWidget& target, QImage& layer, const QRect& r
     layer.fill(Qt::transparent);
     paint();
     QPainter painter(&target);
+    painter.setClipRegion(painted);
     painter.setOpacity(m_opacity);
     painter.drawImage(QRectF(rect), layer,
                       QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio));
@@ -82,9 +84,10 @@ bool ActionScriptBox::event(QEvent* event)
 {
     if (event->type() != QEvent::Paint || m_opacity >= 1)
         return QPlainTextEdit::event(event);
-    // The frame, painted on the box itself.
+    // The frame, painted on the box itself around the text area.
+    const QRect rect = static_cast<QPaintEvent*>(event)->rect();
     bool handled = false;
-    PaintDimmed(*this, m_frameLayer, static_cast<QPaintEvent*>(event)->rect(), [&] {
+    PaintDimmed(*this, m_frameLayer, rect, QRegion(rect).subtracted(m_area->geometry()), [&] {
         m_frameTarget = &m_frameLayer;
         handled = QPlainTextEdit::event(event);
         m_frameTarget = nullptr;
@@ -98,7 +101,7 @@ void ActionScriptBox::paintEvent(QPaintEvent* event)
         QPlainTextEdit::paintEvent(event);
         return;
     }
-    PaintDimmed(*m_area, m_areaLayer, event->rect(), [&] {
+    PaintDimmed(*m_area, m_areaLayer, event->rect(), event->region(), [&] {
         m_area->Layer = &m_areaLayer;
         {
             QPainter background(m_area);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QRegion>
 
 #include <functional>
 
@@ -36,8 +37,9 @@ protected:
 
 private:
     // Runs paint, which paints on target through its redirection to layer,
-    // then draws the layer's rect on target at the opacity.
-    void PaintDimmed(QWidget& target, QImage& layer, const QRect& rect, const std::function<void()>& paint);
+    // then draws the layer's rect on target at the opacity, where painted.
+    void PaintDimmed(QWidget& target, QImage& layer, const QRect& rect, const QRegion& painted,
+                     const std::function<void()>& paint);
 
     ActionScriptViewport* m_area = nullptr;
     double m_opacity = 1;
