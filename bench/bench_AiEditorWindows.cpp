@@ -8,10 +8,9 @@
 // again as the window the dialog must be: modal, and then also a dialog
 // with the program's icon, off the task switchers.
 
+#include "DialogWindowFloors.h"
 #include "FirstPaintTiming.h"
 #include "ProgramLook.h"
-#include "platform/windows/WindowHelper.h"
-#include "themes/AppIcon.h"
 #include "windows/ai/AiPromptPresetEditWindow.h"
 #include "windows/ai/AiProviderEditWindow.h"
 
@@ -37,59 +36,6 @@ Ostrane::Core::AiApiConfig Provider()
     return config;
 }
 
-// Takes the window off the task switchers once it has its native window,
-// before it is mapped, as the dialogs do.
-class OffTaskSwitchers : public QObject
-{
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            Ostrane::Platform::WindowHelper::HideFromTaskSwitchers(
-                static_cast<Ostrane::Platform::NativeHandle>(static_cast<QWidget*>(watched)->winId()));
-        return false;
-    }
-};
-
-// The floor of a row, its plain copy shown as the window kind the dialog
-// must be, against a plain widget of its size.
-void PrintWindowKindFloors(const Tamrix::Bench::FirstPaintRow& row, int rounds)
-{
-    using namespace Tamrix::Bench;
-    const std::unique_ptr<QWidget> shown = row.Make();
-    shown->setAttribute(Qt::WA_DeleteOnClose, false);
-    FirstPaint(*shown);
-    const FloorShape shape = ShapeOf(row.Name, *shown);
-    shown->close();
-    UsePlainFusion();
-    for (const bool whole : {false, true}) {
-        const MedianPair medians = AlternatingMedians(
-            rounds,
-            [&] {
-                const std::unique_ptr<QWidget> copy = BuildPlainWindow(shape.Tree);
-                OffTaskSwitchers off;
-                if (whole) {
-                    copy->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-                    copy->setWindowIcon(Ostrane::Themes::AppIcon::ForWindow(true));
-                    copy->installEventFilter(&off);
-                }
-                copy->setWindowModality(Qt::ApplicationModal);
-                const double ms = FirstPaint(*copy);
-                copy->removeEventFilter(&off);
-                return ms;
-            },
-            [&] {
-                QWidget widget;
-                widget.resize(shape.Size);
-                return FirstPaint(widget);
-            });
-        std::printf("  floor of %s as a %s: first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name,
-                    whole ? "modal dialog with its icon, off the task switchers" : "modal window", medians.First,
-                    medians.Second, medians.First / std::max(medians.Second, 1e-6));
-    }
-    UseProgramLook();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,6 +55,6 @@ int main(int argc, char** argv)
     };
     Tamrix::Bench::PrintFirstPaintAgainstPlain(rows, rounds);
     if (Tamrix::Bench::FloorWanted())
-        PrintWindowKindFloors(rows.back(), rounds);
+        Tamrix::Bench::PrintDialogWindowFloors(rows.back(), rounds);
     return 0;
 }
