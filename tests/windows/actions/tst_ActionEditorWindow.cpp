@@ -198,6 +198,8 @@ void tst_ActionEditorWindow::newActionStartsWithTheCapturePreset()
     QVERIFY(editor.Script()->isReadOnly());
 }
 
+namespace {
+
 // The box as the screen shows it, and the one pixel left of it.
 QImage Shot(const QWidget& box, int left = 0)
 {
@@ -207,6 +209,8 @@ QImage Shot(const QWidget& box, int left = 0)
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
+
+} // namespace
 
 void tst_ActionEditorWindow::lockedScriptBoxIsDimmedAsAWhole()
 {
