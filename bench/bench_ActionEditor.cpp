@@ -4,7 +4,11 @@
 // Run it on an X server: offscreen, a plain widget paints in a fraction of
 // a millisecond and the ratio says little.
 //   tests/support/run-test --x11 -- build/bench/bench_ActionEditor [rounds]
+// With TAMRIX_BENCH_FLOOR set, the new action's floor is shown again as the
+// window the dialog must be: modal, and then also a dialog with the
+// program's icon, off the task switchers.
 
+#include "DialogWindowFloors.h"
 #include "FirstPaintTiming.h"
 #include "ProgramLook.h"
 #include "windows/actions/ActionEditorWindow.h"
@@ -45,5 +49,7 @@ int main(int argc, char** argv)
         {"ActionEditorWindow (six modules)", [] { return Branch(); }},
     };
     Tamrix::Bench::PrintFirstPaintAgainstPlain(rows, rounds);
+    if (Tamrix::Bench::FloorWanted())
+        Tamrix::Bench::PrintDialogWindowFloors(rows.front(), rounds);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "themes/ActionEditorWindowStyles.h"
 #include "themes/ThemeStyles.h"
 #include "windows/actions/ActionEditorWidgets.h"
+#include "windows/actions/ActionScriptBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,17 +45,25 @@ const QString DefaultCustomName = QStringLiteral("我的动作");
 const QString DefaultCustomScript = QStringLiteral("Tamrix.captureImage('原图');\nTamrix.copyResult('原图');");
 constexpr int TagRole = Qt::UserRole + 1;
 
+constexpr double LockedOpacity = 0.65;
+
 // The read-only look of a text box in preset mode.
 void SetLocked(QWidget* box, bool locked)
 {
     StyleClasses::Set(box, QStringLiteral("locked"), locked);
     if (locked) {
         auto* effect = new QGraphicsOpacityEffect(box);
-        effect->setOpacity(0.65);
+        effect->setOpacity(LockedOpacity);
         box->setGraphicsEffect(effect);
     } else {
         box->setGraphicsEffect(nullptr);
     }
+}
+
+void SetLocked(ActionScriptBox* box, bool locked)
+{
+    StyleClasses::Set(box, QStringLiteral("locked"), locked);
+    box->SetOpacity(locked ? LockedOpacity : 1);
 }
 
 } // namespace

@@ -38,6 +38,8 @@ class MousePrefixRecorder;
 
 namespace Ostrane::Windows {
 
+class ActionScriptBox;
+
 // The modal dialog in which one action is added or edited: a preset or a
 // custom action built from modules or typed as a script, its hotkey and
 // mouse binding recorded with conflict checks, a test run on the real
@@ -239,7 +241,7 @@ private:
     QMenu* m_addMenu = nullptr;
     Controls::TextBlock* m_txtStepError = nullptr;
     QWidget* m_scriptPanel = nullptr;
-    QPlainTextEdit* m_txtScript = nullptr;
+    ActionScriptBox* m_txtScript = nullptr;
     Controls::TextBlock* m_txtInsertHint = nullptr;
     QWidget* m_previewBorder = nullptr;
     Controls::TextBlock* m_txtPreview = nullptr;

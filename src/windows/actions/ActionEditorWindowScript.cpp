@@ -6,6 +6,7 @@
 #include "core/scripting/ScriptExecutor.h"
 #include "platform/clipboard/ClipboardService.h"
 #include "windows/actions/ActionEditorWidgets.h"
+#include "windows/actions/ActionScriptBox.h"
 
 #include <QHash>
 #include <QMenu>
@@ -103,7 +104,7 @@ QWidget* ActionEditorWindow::BuildScriptPanel()
     layout->setSpacing(6);
     layout->addWidget(AiEditorFields::Label(QStringLiteral("脚本指令")));
 
-    m_txtScript = new QPlainTextEdit;
+    m_txtScript = new ActionScriptBox;
     m_txtScript->setObjectName(QStringLiteral("TxtScript"));
     m_txtScript->setFont(ScriptFont());
     m_txtScript->setMinimumHeight(120);

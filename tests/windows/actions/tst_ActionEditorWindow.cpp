@@ -2,6 +2,7 @@
 // script box, the step list, the mouse capabilities, the command line and
 // saving, driven through its controls.
 #include "windows/actions/ActionEditorWindow.h"
+#include "windows/actions/ActionScriptBox.h"
 
 #include "controls/AnchoredPopup.h"
 #include "controls/StyledButton.h"
@@ -135,6 +136,7 @@ class tst_ActionEditorWindow : public QObject
 private slots:
     void cleanup();
     void newActionStartsWithTheCapturePreset();
+    void lockedScriptBoxIsDimmedAsAWhole();
     void editingABuiltinNamesIt();
     void choosingAPresetKeepsTheHotkey();
     void customNameAndScriptComeBackAfterAPreset();
@@ -194,6 +196,51 @@ void tst_ActionEditorWindow::newActionStartsWithTheCapturePreset()
     QCOMPARE(Text(&editor.Window, u"TxtHotKey"_qs), u"Ctrl + Alt + A"_qs);
     QCOMPARE(Text(&editor.Window, u"TxtHotKeyTip"_qs), u"已填入推荐快捷键。"_qs);
     QVERIFY(editor.Script()->isReadOnly());
+}
+
+namespace {
+
+// The box as the screen shows it, and the one pixel left of it.
+QImage Shot(const QWidget& box, int left = 0)
+{
+    const QPoint at = box.mapTo(box.window(), QPoint(-left, 0));
+    return box.screen()
+        ->grabWindow(box.window()->winId(), at.x(), at.y(), box.width() + left, box.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+void tst_ActionEditorWindow::lockedScriptBoxIsDimmedAsAWhole()
+{
+    Editor editor;
+    auto* box = dynamic_cast<Ostrane::Windows::ActionScriptBox*>(editor.Script());
+    QVERIFY(box);
+    const double opacity = box->Opacity();
+    QCOMPARE_LT(opacity, 1.0);
+    box->repaint();
+    const QImage locked = Shot(*box);
+    box->SetOpacity(1);
+    box->repaint();
+    const QImage plain = Shot(*box, 1);
+    // Each pixel is the undimmed one at the opacity over what lies behind
+    // the box (the window's plain background, as left of it).
+    const QRgb behind = plain.pixel(0, 0);
+    const auto blend = [&](int shown, int under) { return qRound(opacity * shown + (1 - opacity) * under); };
+    int worst = 0;
+    for (int y = 0; y < locked.height(); ++y) {
+        for (int x = 0; x < locked.width(); ++x) {
+            const QRgb got = locked.pixel(x, y);
+            const QRgb shown = plain.pixel(x + 1, y);
+            worst = std::max({worst, std::abs(qRed(got) - blend(qRed(shown), qRed(behind))),
+                              std::abs(qGreen(got) - blend(qGreen(shown), qGreen(behind))),
+                              std::abs(qBlue(got) - blend(qBlue(shown), qBlue(behind)))});
+        }
+    }
+    // The toolkit blends in steps of 1/255.
+    QCOMPARE_LE(worst, 1);
+    QVERIFY(plain.copy(1, 0, locked.width(), locked.height()) != locked);
 }
 
 void tst_ActionEditorWindow::editingABuiltinNamesIt()
