@@ -117,8 +117,8 @@ private:
 };
 
 // Milliseconds from a click on the page's sidebar button until the page
-// has painted.
-double PageSwitch(SettingsWindow& window, Ostrane::Windows::SettingsPage page)
+// has painted. Out of line, for a profile.
+[[gnu::noinline]] double PageSwitch(SettingsWindow& window, Ostrane::Windows::SettingsPage page)
 {
     using Ostrane::Windows::SettingsPages;
     auto* button = window.Control<QAbstractButton>(SettingsPages::NavButtonName(page));
@@ -265,20 +265,59 @@ void PrintSavesAgainstWrite(SettingsWindow& window, const QString& configPath, i
                 changedMedian, Percentile(changedSamples, 0.99), changedMedian / std::max(writeMedian, 1e-6));
 }
 
-// Milliseconds to build a full window, in the given environment.
+// Milliseconds to build a full window, in the given environment. Out of
+// line, so that a profile can count what it runs.
+[[gnu::noinline]] double TimedBuild(const SettingsWindow::Environment& environment)
+{
+    QElapsedTimer timer;
+    timer.start();
+    SettingsWindow window(false, std::nullopt, true, environment);
+    return Elapsed(timer);
+}
+
 double Build(int rounds, const SettingsWindow::Environment& environment)
 {
-    return Median(rounds, [&] {
-        QElapsedTimer timer;
-        timer.start();
-        SettingsWindow window(false, std::nullopt, true, environment);
-        return Elapsed(timer);
-    });
+    return Median(rounds, [&] { return TimedBuild(environment); });
+}
+
+// From a change to the end of the settings window's next paint. The server
+// has taken the frame before first: a paint into the shared image waits
+// until the server has read the last one out of it, and that wait belongs
+// to the frame before.
+double UntilSettingsRepainted(const std::function<void()>& change)
+{
+    QGuiApplication::sync();
+    SettingsPaintWatch watch;
+    qApp->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    while (!watch.Painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    const double ms = Elapsed(timer);
+    qApp->removeEventFilter(&watch);
+    return ms;
+}
+
+// A light-to-dark switch of the shown window to the end of its repaint.
+// Out of line, for a profile.
+[[gnu::noinline]] double TimedVariantSwitch()
+{
+    using Ostrane::Themes::ThemeResolver;
+    using Ostrane::Themes::ThemeVariant;
+    return UntilSettingsRepainted([] { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark); });
+}
+
+// A full repaint of the unchanged window. Out of line, for a profile.
+[[gnu::noinline]] double TimedRepaint(QWidget& window)
+{
+    return UntilSettingsRepainted([&window] { window.update(); });
 }
 
 // The window's own styles against the workspace sheets alone, and a variant
 // switch of the shown window against its build.
-void OwnStylesAndVariantSwitch(QApplication& application, int rounds)
+void OwnStylesAndVariantSwitch(int rounds)
 {
     SettingsWindow::Environment styled;
     styled.ApplyThemeVariant = [] {};
@@ -298,25 +337,18 @@ void OwnStylesAndVariantSwitch(QApplication& application, int rounds)
     still.SystemMotionEnabled = [] { return false; };
     SettingsWindow window(false, std::nullopt, true, still);
     FirstPaint(window);
-    // From a change to the end of the settings window's next paint.
-    const auto untilRepainted = [&application](const std::function<void()>& change) {
-        SettingsPaintWatch watch;
-        application.installEventFilter(&watch);
-        QElapsedTimer timer;
-        timer.start();
-        change();
-        while (!watch.Painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::processEvents();
-        const double ms = Elapsed(timer);
-        application.removeEventFilter(&watch);
-        return ms;
-    };
-    const double toDark = Median(rounds, [&] {
-        ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
-        QCoreApplication::processEvents();
-        return untilRepainted([] { ThemeResolver::Instance().SetActualVariant(ThemeVariant::Dark); });
-    });
+    // The switch and the build in turn: a change of the machine's load
+    // between them touches both.
+    const Tamrix::Bench::MedianPair switched = Tamrix::Bench::AlternatingMedians(
+        rounds,
+        [] {
+            ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
+            QCoreApplication::processEvents();
+            return TimedVariantSwitch();
+        },
+        [&] { return TimedBuild(styled); });
+    const double toDark = switched.First;
+    const double build = switched.Second;
     // For context: the switch's re-resolve without its repaint.
     const double resolveAlone = Median(rounds, [&] {
         ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
@@ -331,13 +363,13 @@ void OwnStylesAndVariantSwitch(QApplication& application, int rounds)
     ThemeResolver::Instance().SetActualVariant(ThemeVariant::Light);
     QCoreApplication::processEvents();
     // The switch's floor: the same full repaint with nothing changed.
-    const double repaintAlone = Median(rounds, [&] { return untilRepainted([&window] { window.update(); }); });
+    const double repaintAlone = Median(rounds, [&] { return TimedRepaint(window); });
     std::printf("Light-to-dark switch of the shown window to its repaint: %.2f ms, its build %.2f ms, "
                 "ratio %.2f (target <= 0.5)\n",
-                toDark, withRows, toDark / std::max(withRows, 1e-6));
+                toDark, build, toDark / std::max(build, 1e-6));
     std::printf("  of the switch, re-resolve alone: %.2f ms; a repaint alone of the unchanged window: %.2f ms, "
                 "ratio %.2f to its build\n",
-                resolveAlone, repaintAlone, repaintAlone / std::max(withRows, 1e-6));
+                resolveAlone, repaintAlone, repaintAlone / std::max(build, 1e-6));
     window.close();
 }
 
@@ -481,7 +513,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc > 2 && qstrcmp(argv[2], "switch") == 0) {
-        OwnStylesAndVariantSwitch(application, rounds);
+        OwnStylesAndVariantSwitch(rounds);
         return 0;
     }
 
@@ -617,7 +649,12 @@ int main(int argc, char** argv)
                 construction, binding, paint);
     // Only the shown tab (capture) is built; the hidden ones wait for their tab.
     std::printf("  actions page matrices and list rebuilt (capture tab shown): %.2f ms\n", actionsRender);
-    OwnStylesAndVariantSwitch(application, rounds);
+    // The window made directly is out of sight before the switch and page
+    // rows: the shell keeps one settings window, and this second one, on
+    // its overview with the sky moving, would recolour and paint inside
+    // their timings.
+    window.hide();
+    OwnStylesAndVariantSwitch(rounds);
 
     PrintPageSwitches(plain, rounds);
 
