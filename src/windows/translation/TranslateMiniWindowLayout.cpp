@@ -5,6 +5,7 @@
 #include "windows/translation/TranslateMiniWindow.h"
 
 #include "controls/ContinuousBorder.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
@@ -64,10 +65,10 @@ QBoxLayout* Bare(QBoxLayout* layout, int spacing)
 
 } // namespace
 
-void TranslateMiniWindow::AddColumnText(QBoxLayout* rows, ColumnTextBlock* block)
+void TranslateMiniWindow::InsertColumnText(QBoxLayout* rows, int index, ColumnTextBlock* block)
 {
     block->setParent(rows->parentWidget());
-    rows->addItem(new ColumnTextItem(block));
+    rows->insertItem(index, new ColumnTextItem(block));
 }
 
 void TranslateMiniWindow::BuildLayout()
@@ -113,7 +114,7 @@ void TranslateMiniWindow::BuildLayout()
     TxtSource->SetFontSize(12);
     TxtSource->SetForegroundResource(QStringLiteral("OztTextMutedBrush"));
     TxtSource->setMaximumHeight(2 * 19);
-    AddColumnText(rows, source);
+    InsertColumnText(rows, -1, source);
     rows->addSpacing(9);
     rows->addWidget(BuildFooter());
     RootBorder->SetChild(grid);
@@ -155,19 +156,10 @@ QWidget* TranslateMiniWindow::BuildContent()
     auto* content = new QWidget;
     content->setMinimumHeight(24);
     auto* rows = Bare(new QVBoxLayout(content), 0);
-    // The rows' scroll area comes first once a streamed run builds it.
+    // The rows' scroll area, the translation and the skeleton come before
+    // the error, in that order, once they are built.
     m_contentRows = rows;
 
-    ColumnTextBlock* target = ColumnBlock(false);
-    TxtTarget = target;
-    TxtTarget->setObjectName(QStringLiteral("TxtTarget"));
-    TxtTarget->SetFontWeight(500);
-    TxtTarget->SetForegroundResource(QStringLiteral("OztTextPrimaryBrush"));
-    TxtTarget->setMaximumHeight(4 * 24);
-    TxtTarget->hide();
-    AddColumnText(rows, target);
-
-    // The skeleton comes after the translation once it is built.
     ErrorPanel = new ContinuousBorder;
     ErrorPanel->setObjectName(QStringLiteral("ErrorPanel"));
     ErrorPanel->SetBackgroundResource(QStringLiteral("OztWarnBgBrush"));
@@ -216,6 +208,29 @@ void TranslateMiniWindow::BuildStreamRows()
     StyleClasses::RestyleDescendants(m_streamScroll);
 }
 
+void TranslateMiniWindow::BuildTarget()
+{
+    // Restyled once, in its place.
+    const Controls::StyleBatch once;
+    m_target = ColumnBlock(false);
+    m_target->setObjectName(QStringLiteral("TxtTarget"));
+    m_target->SetFontWeight(500);
+    m_target->SetForegroundResource(QStringLiteral("OztTextPrimaryBrush"));
+    m_target->setMaximumHeight(4 * 24);
+    m_target->hide();
+    InsertColumnText(m_contentRows, m_streamScroll != nullptr ? m_contentRows->indexOf(m_streamScroll) + 1 : 0,
+                     m_target);
+    // Keys move from the translation to its source, as in the card.
+    setTabOrder(m_target, TxtSource);
+}
+
+TextBlock* TranslateMiniWindow::TxtTarget()
+{
+    if (m_target == nullptr)
+        BuildTarget();
+    return m_target;
+}
+
 void TranslateMiniWindow::BuildSkeleton()
 {
     m_skeleton = new QWidget;
@@ -229,7 +244,7 @@ void TranslateMiniWindow::BuildSkeleton()
         bars->addWidget(bar, 0, Qt::AlignLeft);
     }
     m_skeleton->hide();
-    m_contentRows->insertWidget(m_contentRows->indexOf(TxtTarget) + 1, m_skeleton, 0, Qt::AlignTop);
+    m_contentRows->insertWidget(m_contentRows->indexOf(ErrorPanel), m_skeleton, 0, Qt::AlignTop);
     StyleClasses::RestyleDescendants(m_skeleton);
 }
 
@@ -257,13 +272,28 @@ QWidget* TranslateMiniWindow::StreamPairs()
 QWidget* TranslateMiniWindow::BuildFooter()
 {
     auto* footer = new QWidget;
-    auto* row = Bare(new QHBoxLayout(footer), 6);
-    IconFooter = Icon("IconFooter", "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z", QSizeF(12, 12));
-    IconFooter->hide();
+    m_footerRow = Bare(new QHBoxLayout(footer), 6);
+    // The copied mark comes before the text once it is built.
     TxtFooter = Meta(QStringLiteral("双击空白处打开编辑窗"), "TxtFooter", QStringLiteral("OztTextTertiaryBrush"));
-    row->addWidget(IconFooter, 0, Qt::AlignVCenter);
-    row->addWidget(TxtFooter, 1, Qt::AlignVCenter);
+    m_footerRow->addWidget(TxtFooter, 1, Qt::AlignVCenter);
     return footer;
+}
+
+void TranslateMiniWindow::BuildFooterIcon()
+{
+    // Restyled once, in its place.
+    const Controls::StyleBatch once;
+    m_footerIcon = Icon("IconFooter", "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z", QSizeF(12, 12));
+    m_footerIcon->hide();
+    m_footerRow->insertWidget(0, m_footerIcon, 0, Qt::AlignVCenter);
+    StyleClasses::RestyleDescendants(m_footerRow->parentWidget());
+}
+
+StyledPath* TranslateMiniWindow::IconFooter()
+{
+    if (m_footerIcon == nullptr)
+        BuildFooterIcon();
+    return m_footerIcon;
 }
 
 } // namespace Ostrane::Windows
