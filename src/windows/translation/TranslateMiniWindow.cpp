@@ -132,9 +132,9 @@ TextBlock* TranslateMiniWindow::RowBlock(const QString& text, bool isSource)
     return block;
 }
 
-ColumnTextBlock* TranslateMiniWindow::ColumnBlock(bool isSource)
+ColumnTextBlock* TranslateMiniWindow::ColumnBlock(bool isSource, QWidget* parent)
 {
-    auto* block = new ColumnTextBlock(ColumnWidth);
+    auto* block = new ColumnTextBlock(ColumnWidth, parent);
     SetUpSelectable(block, {}, isSource, false);
     return block;
 }

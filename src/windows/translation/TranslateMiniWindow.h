@@ -121,16 +121,18 @@ private:
     TranslateMiniWindow();
 
     void BuildLayout();
-    QWidget* BuildHeader();
-    QWidget* BuildContent();
-    QWidget* BuildFooter();
+    // Each part is made in its parent and filled there: what it holds takes
+    // the window's font and palette once, not again as the part joins it.
+    void BuildHeader(QWidget* parent, QBoxLayout* rows);
+    void BuildContent(QWidget* parent, QBoxLayout* rows);
+    void BuildFooter(QWidget* parent, QBoxLayout* rows);
     void BuildStreamRows();
     void BuildSkeleton();
     void BuildTarget();
     void BuildFooterIcon();
     // A selectable text of a sentence row, or of the card's column.
     Controls::TextBlock* RowBlock(const QString& text, bool isSource);
-    ColumnTextBlock* ColumnBlock(bool isSource);
+    ColumnTextBlock* ColumnBlock(bool isSource, QWidget* parent);
     void SetUpSelectable(Controls::TextBlock* block, const QString& text, bool isSource, bool inRow);
     // Puts a column text in the card's rows at index (-1: last), which ask it
     // only for the lines it shows.
