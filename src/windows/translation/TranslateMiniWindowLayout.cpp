@@ -288,7 +288,6 @@ void TranslateMiniWindow::BuildFooterIcon()
                         m_footerRow->parentWidget());
     m_footerIcon->hide();
     m_footerRow->insertWidget(0, m_footerIcon, 0, Qt::AlignVCenter);
-    StyleClasses::RestyleDescendants(m_footerRow->parentWidget());
 }
 
 StyledPath* TranslateMiniWindow::IconFooter()
