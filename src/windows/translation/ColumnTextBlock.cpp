@@ -18,8 +18,9 @@
 
 namespace Ostrane::Windows {
 
-ColumnTextBlock::ColumnTextBlock(int columnWidth)
-    : m_columnWidth(columnWidth)
+ColumnTextBlock::ColumnTextBlock(int columnWidth, QWidget* parent)
+    : TextBlock({}, parent)
+    , m_columnWidth(columnWidth)
 {}
 
 ColumnTextBlock::~ColumnTextBlock() = default;

@@ -25,7 +25,7 @@ namespace Ostrane::Windows {
 class ColumnTextBlock final : public Controls::TextBlock
 {
 public:
-    explicit ColumnTextBlock(int columnWidth);
+    explicit ColumnTextBlock(int columnWidth, QWidget* parent = nullptr);
     ~ColumnTextBlock() override;
 
     QSize sizeHint() const override;

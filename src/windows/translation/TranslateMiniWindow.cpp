@@ -132,9 +132,9 @@ TextBlock* TranslateMiniWindow::RowBlock(const QString& text, bool isSource)
     return block;
 }
 
-ColumnTextBlock* TranslateMiniWindow::ColumnBlock(bool isSource)
+ColumnTextBlock* TranslateMiniWindow::ColumnBlock(bool isSource, QWidget* parent)
 {
-    auto* block = new ColumnTextBlock(ColumnWidth);
+    auto* block = new ColumnTextBlock(ColumnWidth, parent);
     SetUpSelectable(block, {}, isSource, false);
     return block;
 }
@@ -171,7 +171,7 @@ void TranslateMiniWindow::ShowBlockMenu(TextBlock* block, bool isSource, const Q
             CopyText(selected, isSource ? SourceLabel : TargetLabel);
         else if (owner == TxtSource)
             CopySource();
-        else if (owner == TxtTarget)
+        else if (owner != nullptr && owner == m_target)
             CopyTarget();
     });
     if (isSource)
@@ -563,7 +563,8 @@ void TranslateMiniWindow::SetLoading()
     SourceDivider->setVisible(!m_streamMode);
     TxtSource->setVisible(!m_streamMode);
     BtnOpenEditor->setEnabled(!m_streamMode);
-    TxtTarget->hide();
+    if (m_target != nullptr)
+        m_target->hide();
     ErrorPanel->hide();
     m_copied = false;
     m_copiedLabel = TargetLabel;
@@ -576,8 +577,8 @@ void TranslateMiniWindow::ShowResult()
     if (m_skeleton != nullptr)
         m_skeleton->hide();
     ErrorPanel->hide();
-    TxtTarget->setVisible(!m_streamMode);
-    TxtTarget->setText(m_targetText);
+    TxtTarget()->setVisible(!m_streamMode);
+    m_target->setText(m_targetText);
     if (m_settings.TranslateMiniWindowAutoCopy && !m_targetText.isEmpty()) {
         Core::ClipboardService::SetText(m_targetText);
         m_copied = true;
@@ -601,7 +602,8 @@ void TranslateMiniWindow::ShowError(const QString& code, const QString& message)
     }
     if (m_skeleton != nullptr)
         m_skeleton->hide();
-    TxtTarget->hide();
+    if (m_target != nullptr)
+        m_target->hide();
     ErrorPanel->show();
     const QString text = m_retryCount > 0 ? QStringLiteral("第 %1 次重试仍失败 · ").arg(m_retryCount) + message
                                           : QStringLiteral("翻译失败 · ") + message;
@@ -631,7 +633,10 @@ void TranslateMiniWindow::UpdateFooter()
         TxtFooter->setText(m_copiedLabel + QStringLiteral("已复制 · ") + hint);
     else
         TxtFooter->setText(hint);
-    IconFooter->setVisible(m_copied);
+    if (m_copied)
+        IconFooter()->show();
+    else if (m_footerIcon != nullptr)
+        m_footerIcon->hide();
 }
 
 // ---- copying and keys
@@ -670,7 +675,7 @@ bool TranslateMiniWindow::OnKey(QKeyEvent* event)
         CopySource();
     else if (const QString source = TxtSource->selectedText(); !source.isEmpty())
         CopyText(source, SourceLabel);
-    else if (const QString target = TxtTarget->selectedText(); !target.isEmpty())
+    else if (const QString target = m_target != nullptr ? m_target->selectedText() : QString(); !target.isEmpty())
         CopyText(target, TargetLabel);
     else
         CopyTarget();

@@ -85,6 +85,10 @@ public:
     // The skeleton bars, built when first asked for: a popup that cannot
     // translate never shows them.
     QWidget* SkeletonPanel();
+    // The translation's column and the copied mark of the footer, built when
+    // first asked for: the first view, loading or failed, shows neither.
+    Controls::TextBlock* TxtTarget();
+    Controls::StyledPath* IconFooter();
 
     // The named controls of the layout.
     Controls::ContinuousBorder* RootBorder = nullptr;
@@ -93,13 +97,11 @@ public:
     Controls::TextBlock* EngineSep = nullptr;
     Controls::TextBlock* TxtEngine = nullptr;
     Controls::StyledButton* BtnOpenEditor = nullptr;
-    Controls::TextBlock* TxtTarget = nullptr;
     Controls::ContinuousBorder* ErrorPanel = nullptr;
     Controls::TextBlock* TxtError = nullptr;
     Controls::StyledButton* BtnRetry = nullptr;
     QWidget* SourceDivider = nullptr;
     Controls::TextBlock* TxtSource = nullptr;
-    Controls::StyledPath* IconFooter = nullptr;
     Controls::TextBlock* TxtFooter = nullptr;
 
 signals:
@@ -119,17 +121,22 @@ private:
     TranslateMiniWindow();
 
     void BuildLayout();
-    QWidget* BuildHeader();
-    QWidget* BuildContent();
-    QWidget* BuildFooter();
+    // Each part is made in its parent and filled there: what it holds takes
+    // the window's font and palette once, not again as the part joins it.
+    void BuildHeader(QWidget* parent, QBoxLayout* rows);
+    void BuildContent(QWidget* parent, QBoxLayout* rows);
+    void BuildFooter(QWidget* parent, QBoxLayout* rows);
     void BuildStreamRows();
     void BuildSkeleton();
+    void BuildTarget();
+    void BuildFooterIcon();
     // A selectable text of a sentence row, or of the card's column.
     Controls::TextBlock* RowBlock(const QString& text, bool isSource);
-    ColumnTextBlock* ColumnBlock(bool isSource);
+    ColumnTextBlock* ColumnBlock(bool isSource, QWidget* parent);
     void SetUpSelectable(Controls::TextBlock* block, const QString& text, bool isSource, bool inRow);
-    // Adds a column text to the card's rows, which ask it only for the lines it shows.
-    static void AddColumnText(QBoxLayout* rows, ColumnTextBlock* block);
+    // Puts a column text in the card's rows at index (-1: last), which ask it
+    // only for the lines it shows.
+    static void InsertColumnText(QBoxLayout* rows, int index, ColumnTextBlock* block);
     void ShowBlockMenu(Controls::TextBlock* block, bool isSource, const QPoint& at);
 
     void SetupCommon(const Core::AppSettings& settings, const QRect& anchor);
@@ -202,6 +209,9 @@ private:
     bool m_placedExactly = false;
 
     QBoxLayout* m_contentRows = nullptr;
+    QBoxLayout* m_footerRow = nullptr;
+    ColumnTextBlock* m_target = nullptr;
+    Controls::StyledPath* m_footerIcon = nullptr;
     QWidget* m_skeleton = nullptr;
     QScrollArea* m_streamScroll = nullptr;
     QWidget* m_streamPairs = nullptr;

@@ -5,6 +5,7 @@
 #include "windows/translation/TranslateMiniWindow.h"
 
 #include "controls/ContinuousBorder.h"
+#include "controls/StyleBatch.h"
 #include "controls/StyleClasses.h"
 #include "controls/StyledButton.h"
 #include "controls/StyledPath.h"
@@ -28,10 +29,10 @@ using Controls::TextBlock;
 
 namespace {
 
-TextBlock* Meta(const QString& text, const char* name, const QString& brush, int weight = 400)
+TextBlock* Meta(const QString& text, const char* name, const QString& brush, QWidget* parent, int weight = 400)
 {
     // The format before the text: a format change sets the text again.
-    auto* block = new TextBlock;
+    auto* block = new TextBlock({}, parent);
     block->setTextFormat(Qt::PlainText);
     block->setText(text);
     if (name != nullptr)
@@ -42,9 +43,9 @@ TextBlock* Meta(const QString& text, const char* name, const QString& brush, int
     return block;
 }
 
-StyledPath* Icon(const char* name, const char* data, QSizeF size)
+StyledPath* Icon(const char* name, const char* data, QSizeF size, QWidget* parent)
 {
-    auto* path = new StyledPath;
+    auto* path = new StyledPath(parent);
     path->setObjectName(QString::fromLatin1(name));
     StyleClasses::Set(path, QStringLiteral("oztIcon"));
     path->SetData(QString::fromLatin1(data));
@@ -64,10 +65,11 @@ QBoxLayout* Bare(QBoxLayout* layout, int spacing)
 
 } // namespace
 
-void TranslateMiniWindow::AddColumnText(QBoxLayout* rows, ColumnTextBlock* block)
+void TranslateMiniWindow::InsertColumnText(QBoxLayout* rows, int index, ColumnTextBlock* block)
 {
-    block->setParent(rows->parentWidget());
-    rows->addItem(new ColumnTextItem(block));
+    if (block->parentWidget() != rows->parentWidget())
+        block->setParent(rows->parentWidget());
+    rows->insertItem(index, new ColumnTextItem(block));
 }
 
 void TranslateMiniWindow::BuildLayout()
@@ -76,7 +78,7 @@ void TranslateMiniWindow::BuildLayout()
     const int shadow = int(Services::MiniWindowPlacement::ShadowMargin);
     outer->setContentsMargins(shadow, shadow, shadow, shadow);
 
-    RootBorder = new ContinuousBorder;
+    RootBorder = new ContinuousBorder(this);
     RootBorder->setObjectName(QStringLiteral("RootBorder"));
     RootBorder->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
     RootBorder->SetBackgroundResource(QStringLiteral("OztMenuBackgroundBrush"));
@@ -88,99 +90,93 @@ void TranslateMiniWindow::BuildLayout()
         RootBorder->SetBoxShadowResource(QStringLiteral("OztShadowOverlay"));
     outer->addWidget(RootBorder);
 
-    auto* grid = new QWidget;
+    auto* grid = new QWidget(RootBorder);
+    RootBorder->SetChild(grid);
     auto* rows = Bare(new QVBoxLayout(grid), 0);
     rows->setContentsMargins(16, 12, 16, 12);
-    rows->addWidget(BuildHeader());
+    BuildHeader(grid, rows);
     rows->addSpacing(8);
-    rows->addWidget(BuildContent(), 1);
+    BuildContent(grid, rows);
 
-    auto* divider = new ContinuousBorder;
+    auto* dividerHost = new QWidget(grid);
+    rows->addWidget(dividerHost);
+    auto* dividerRow = Bare(new QVBoxLayout(dividerHost), 0);
+    dividerRow->setContentsMargins(0, 10, 0, 8);
+    auto* divider = new ContinuousBorder(dividerHost);
     divider->setObjectName(QStringLiteral("SourceDivider"));
     divider->setFixedHeight(1);
     divider->SetBackgroundResource(QStringLiteral("OztSeparatorBrush"));
-    auto* dividerHost = new QWidget;
-    auto* dividerRow = Bare(new QVBoxLayout(dividerHost), 0);
-    dividerRow->setContentsMargins(0, 10, 0, 8);
     dividerRow->addWidget(divider);
-    rows->addWidget(dividerHost);
     // The margins go with the line.
     SourceDivider = dividerHost;
 
-    ColumnTextBlock* source = ColumnBlock(true);
+    ColumnTextBlock* source = ColumnBlock(true, grid);
     TxtSource = source;
     TxtSource->setObjectName(QStringLiteral("TxtSource"));
     TxtSource->SetFontSize(12);
     TxtSource->SetForegroundResource(QStringLiteral("OztTextMutedBrush"));
     TxtSource->setMaximumHeight(2 * 19);
-    AddColumnText(rows, source);
+    InsertColumnText(rows, -1, source);
     rows->addSpacing(9);
-    rows->addWidget(BuildFooter());
-    RootBorder->SetChild(grid);
+    BuildFooter(grid, rows);
 }
 
-QWidget* TranslateMiniWindow::BuildHeader()
+void TranslateMiniWindow::BuildHeader(QWidget* parent, QBoxLayout* rows)
 {
-    auto* header = new QWidget;
+    auto* header = new QWidget(parent);
+    rows->addWidget(header);
     auto* columns = Bare(new QHBoxLayout(header), 0);
     auto* pair = Bare(new QHBoxLayout, 7);
+    columns->addLayout(pair, 1);
     const QString meta = QStringLiteral("OztTextTertiaryBrush");
-    TxtSourceLang = Meta(QStringLiteral("自动检测"), "TxtSourceLang", meta);
-    TxtTargetLang = Meta(QStringLiteral("简体中文"), "TxtTargetLang", meta);
-    EngineSep = Meta(QStringLiteral("·"), "EngineSep", meta);
-    TxtEngine = Meta(QStringLiteral("百度翻译"), "TxtEngine", QStringLiteral("OztBadgeTextBrush"), 500);
+    TxtSourceLang = Meta(QStringLiteral("自动检测"), "TxtSourceLang", meta, header);
     pair->addWidget(TxtSourceLang);
-    pair->addWidget(Meta(QStringLiteral("→"), nullptr, meta));
+    pair->addWidget(Meta(QStringLiteral("→"), nullptr, meta, header));
+    TxtTargetLang = Meta(QStringLiteral("简体中文"), "TxtTargetLang", meta, header);
     pair->addWidget(TxtTargetLang);
+    EngineSep = Meta(QStringLiteral("·"), "EngineSep", meta, header);
     pair->addWidget(EngineSep);
+    TxtEngine = Meta(QStringLiteral("百度翻译"), "TxtEngine", QStringLiteral("OztBadgeTextBrush"), header, 500);
     pair->addWidget(TxtEngine);
     pair->addStretch(1);
-    columns->addLayout(pair, 1);
 
-    BtnOpenEditor = new StyledButton(QStringLiteral("Button"), nullptr);
+    BtnOpenEditor = new StyledButton(QStringLiteral("Button"), header);
     BtnOpenEditor->setObjectName(QStringLiteral("BtnOpenEditor"));
     StyleClasses::Set(BtnOpenEditor, QStringLiteral("oztIconBtn"));
     BtnOpenEditor->setToolTip(QStringLiteral("在编辑窗口中打开（也可双击便签空白处）"));
     BtnOpenEditor->SetContent(Icon("IconOpenEditor",
                                    "M19 19H5V5h7V3H5c-1.11 0-2 .9-2 2v14c0 1.1.89 2 2 2h14c1.1 0 2-.9 2-2v-7h-2v7zM14 "
                                    "3v2h3.59l-9.83 9.83 1.41 1.41L19 6.41V10h2V3h-7z",
-                                   QSizeF(14, 14)));
+                                   QSizeF(14, 14), BtnOpenEditor));
     connect(BtnOpenEditor, &StyledButton::clicked, this, &TranslateMiniWindow::OpenEditor);
     columns->addWidget(BtnOpenEditor, 0, Qt::AlignTop);
-    return header;
 }
 
-QWidget* TranslateMiniWindow::BuildContent()
+void TranslateMiniWindow::BuildContent(QWidget* parent, QBoxLayout* rows)
 {
-    auto* content = new QWidget;
+    auto* content = new QWidget(parent);
     content->setMinimumHeight(24);
-    auto* rows = Bare(new QVBoxLayout(content), 0);
-    // The rows' scroll area comes first once a streamed run builds it.
-    m_contentRows = rows;
+    rows->addWidget(content, 1);
+    // The rows' scroll area, the translation and the skeleton come before
+    // the error, in that order, once they are built.
+    m_contentRows = Bare(new QVBoxLayout(content), 0);
 
-    ColumnTextBlock* target = ColumnBlock(false);
-    TxtTarget = target;
-    TxtTarget->setObjectName(QStringLiteral("TxtTarget"));
-    TxtTarget->SetFontWeight(500);
-    TxtTarget->SetForegroundResource(QStringLiteral("OztTextPrimaryBrush"));
-    TxtTarget->setMaximumHeight(4 * 24);
-    TxtTarget->hide();
-    AddColumnText(rows, target);
-
-    // The skeleton comes after the translation once it is built.
-    ErrorPanel = new ContinuousBorder;
+    ErrorPanel = new ContinuousBorder(content);
     ErrorPanel->setObjectName(QStringLiteral("ErrorPanel"));
     ErrorPanel->SetBackgroundResource(QStringLiteral("OztWarnBgBrush"));
     ErrorPanel->SetCornerRadiusResource(QStringLiteral("OztRadiusControl"));
     ErrorPanel->SetPadding(QMarginsF(10, 7, 10, 7));
-    auto* errorRow = new QWidget;
+    ErrorPanel->hide();
+    m_contentRows->addWidget(ErrorPanel);
+    auto* errorRow = new QWidget(ErrorPanel);
+    ErrorPanel->SetChild(errorRow);
     auto* errorColumns = Bare(new QHBoxLayout(errorRow), 0);
-    StyledPath* warn = Icon("IconWarn", "M1 21h22L12 2 1 21zm12-3h-2v-2h2v2zm0-4h-2v-4h2v4z", QSizeF(13, 13));
+    StyledPath* warn = Icon("IconWarn", "M1 21h22L12 2 1 21zm12-3h-2v-2h2v2zm0-4h-2v-4h2v4z", QSizeF(13, 13), errorRow);
     StyleClasses::Set(warn, QStringLiteral("warn"));
-    TxtError = Meta({}, "TxtError", QStringLiteral("OztWarnBrush"));
+    TxtError = Meta({}, "TxtError", QStringLiteral("OztWarnBrush"), errorRow);
     TxtError->setWordWrap(true);
     TxtError->setContentsMargins(7, 0, 7, 0);
-    BtnRetry = new StyledButton(QStringLiteral("Button"), nullptr);
+    BtnRetry = new StyledButton(QStringLiteral("Button"), errorRow);
     BtnRetry->setObjectName(QStringLiteral("BtnRetry"));
     StyleClasses::Set(BtnRetry, QStringLiteral("link"));
     BtnRetry->setText(QStringLiteral("重试"));
@@ -188,10 +184,29 @@ QWidget* TranslateMiniWindow::BuildContent()
     errorColumns->addWidget(warn, 0, Qt::AlignVCenter);
     errorColumns->addWidget(TxtError, 1, Qt::AlignVCenter);
     errorColumns->addWidget(BtnRetry, 0, Qt::AlignVCenter);
-    ErrorPanel->SetChild(errorRow);
-    ErrorPanel->hide();
-    rows->addWidget(ErrorPanel);
-    return content;
+}
+
+void TranslateMiniWindow::BuildTarget()
+{
+    // Restyled once, in its place.
+    const Controls::StyleBatch once;
+    m_target = ColumnBlock(false, m_contentRows->parentWidget());
+    m_target->setObjectName(QStringLiteral("TxtTarget"));
+    m_target->SetFontWeight(500);
+    m_target->SetForegroundResource(QStringLiteral("OztTextPrimaryBrush"));
+    m_target->setMaximumHeight(4 * 24);
+    m_target->hide();
+    InsertColumnText(m_contentRows, m_streamScroll != nullptr ? m_contentRows->indexOf(m_streamScroll) + 1 : 0,
+                     m_target);
+    // Keys move from the translation to its source, as in the card.
+    setTabOrder(m_target, TxtSource);
+}
+
+TextBlock* TranslateMiniWindow::TxtTarget()
+{
+    if (m_target == nullptr)
+        BuildTarget();
+    return m_target;
 }
 
 void TranslateMiniWindow::BuildStreamRows()
@@ -229,7 +244,7 @@ void TranslateMiniWindow::BuildSkeleton()
         bars->addWidget(bar, 0, Qt::AlignLeft);
     }
     m_skeleton->hide();
-    m_contentRows->insertWidget(m_contentRows->indexOf(TxtTarget) + 1, m_skeleton, 0, Qt::AlignTop);
+    m_contentRows->insertWidget(m_contentRows->indexOf(ErrorPanel), m_skeleton, 0, Qt::AlignTop);
     StyleClasses::RestyleDescendants(m_skeleton);
 }
 
@@ -254,16 +269,32 @@ QWidget* TranslateMiniWindow::StreamPairs()
     return m_streamPairs;
 }
 
-QWidget* TranslateMiniWindow::BuildFooter()
+void TranslateMiniWindow::BuildFooter(QWidget* parent, QBoxLayout* rows)
 {
-    auto* footer = new QWidget;
-    auto* row = Bare(new QHBoxLayout(footer), 6);
-    IconFooter = Icon("IconFooter", "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z", QSizeF(12, 12));
-    IconFooter->hide();
-    TxtFooter = Meta(QStringLiteral("双击空白处打开编辑窗"), "TxtFooter", QStringLiteral("OztTextTertiaryBrush"));
-    row->addWidget(IconFooter, 0, Qt::AlignVCenter);
-    row->addWidget(TxtFooter, 1, Qt::AlignVCenter);
-    return footer;
+    auto* footer = new QWidget(parent);
+    rows->addWidget(footer);
+    m_footerRow = Bare(new QHBoxLayout(footer), 6);
+    // The copied mark comes before the text once it is built.
+    TxtFooter =
+        Meta(QStringLiteral("双击空白处打开编辑窗"), "TxtFooter", QStringLiteral("OztTextTertiaryBrush"), footer);
+    m_footerRow->addWidget(TxtFooter, 1, Qt::AlignVCenter);
+}
+
+void TranslateMiniWindow::BuildFooterIcon()
+{
+    // Restyled once, in its place.
+    const Controls::StyleBatch once;
+    m_footerIcon = Icon("IconFooter", "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z", QSizeF(12, 12),
+                        m_footerRow->parentWidget());
+    m_footerIcon->hide();
+    m_footerRow->insertWidget(0, m_footerIcon, 0, Qt::AlignVCenter);
+}
+
+StyledPath* TranslateMiniWindow::IconFooter()
+{
+    if (m_footerIcon == nullptr)
+        BuildFooterIcon();
+    return m_footerIcon;
 }
 
 } // namespace Ostrane::Windows

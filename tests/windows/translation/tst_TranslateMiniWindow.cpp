@@ -214,17 +214,17 @@ private slots:
                  PathMarkup::Parse(u"M19 19H5V5h7V3H5c-1.11 0-2 .9-2 2v14c0 1.1.89 2 2 2h14c1.1 0 2-.9 2-2v-7h-2v7zM14 "
                                    u"3v2h3.59l-9.83 9.83 1.41 1.41L19 6.41V10h2V3h-7z"_qs)
                      .value());
-        QCOMPARE(icon("IconFooter"),
+        QCOMPARE(popup->IconFooter()->Data(),
                  PathMarkup::Parse(u"M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z"_qs).value());
         QCOMPARE(icon("IconWarn"), PathMarkup::Parse(u"M1 21h22L12 2 1 21zm12-3h-2v-2h2v2zm0-4h-2v-4h2v4z"_qs).value());
 
         QVERIFY(Footer(popup, u"译文已复制 · 点击别处自动关闭 · 双击打开编辑窗"_qs));
-        QCOMPARE(popup->TxtTarget->text(), u"你好"_qs);
-        QVERIFY(popup->TxtTarget->isVisible());
+        QCOMPARE(popup->TxtTarget()->text(), u"你好"_qs);
+        QVERIFY(popup->TxtTarget()->isVisible());
         QVERIFY(!popup->SkeletonPanel()->isVisible());
         QCOMPARE(popup->TxtSource->text(), u"hello"_qs);
         QCOMPARE(ClipboardService::TryGetText(), std::optional<QString>(u"你好"_qs));
-        QVERIFY(popup->IconFooter->isVisible());
+        QVERIFY(popup->IconFooter()->isVisible());
         QCOMPARE(popup->Result()->TranslatedText, u"你好"_qs);
     }
 
@@ -285,19 +285,19 @@ private slots:
         m_server->Enqueue(BaiduAnswer(source, translation));
         TranslateMiniWindow* popup = Dispatch(source, Settings(u"Baidu"_qs, false));
         QVERIFY(popup);
-        QVERIFY(QTest::qWaitFor([&] { return popup->TxtTarget->isVisible(); }, Long));
-        QCOMPARE(popup->TxtTarget->text(), translation);
+        QVERIFY(QTest::qWaitFor([&] { return popup->TxtTarget()->isVisible(); }, Long));
+        QCOMPARE(popup->TxtTarget()->text(), translation);
         // As high as the label lays its text out at its width.
         const auto wrapped = [](const TextBlock* block, int most) {
             return std::min(block->QLabel::heightForWidth(block->width()), most);
         };
-        for (const TextBlock* block : {popup->TxtSource, popup->TxtTarget})
+        for (const TextBlock* block : {popup->TxtSource, popup->TxtTarget()})
             QCOMPARE(block->heightForWidth(block->width()), block->QLabel::heightForWidth(block->width()));
         QCOMPARE(popup->TxtSource->width(), popup->RootBorder->width() - 2 * 1 - 2 * 16);
         QCOMPARE(popup->TxtSource->height(), wrapped(popup->TxtSource, 2 * 19));
         // The content keeps the height of one line of the translation.
-        QCOMPARE(popup->TxtTarget->height(),
-                 std::max(wrapped(popup->TxtTarget, 4 * 24), popup->TxtTarget->parentWidget()->minimumHeight()));
+        QCOMPARE(popup->TxtTarget()->height(),
+                 std::max(wrapped(popup->TxtTarget(), 4 * 24), popup->TxtTarget()->parentWidget()->minimumHeight()));
         QVERIFY(popup->TxtSource->height() > 0);
         QCOMPARE(popup->height(), std::min(popup->layout()->totalHeightForWidth(popup->width()), 340));
     }
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(Dispatch(u"fine"_qs, Settings(u"Baidu"_qs, false)), popup);
         QCOMPARE(popup->RetryCount(), 0);
         QVERIFY(Footer(popup, u"译文已复制 · 点击别处自动关闭 · 双击打开编辑窗"_qs));
-        QCOMPARE(popup->TxtTarget->text(), u"好"_qs);
+        QCOMPARE(popup->TxtTarget()->text(), u"好"_qs);
     }
 
     void configurationErrorAndServiceFailure()
@@ -405,10 +405,10 @@ private slots:
         QCOMPARE(popup->TxtFooter->text(), u"双击打开编辑窗"_qs);
         QCOMPARE(ClipboardService::TryGetText(), std::optional<QString>(u"before"_qs));
 
-        QTest::keyClick(popup->TxtTarget, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(popup->TxtTarget(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(ClipboardService::TryGetText(), std::optional<QString>(u"你好"_qs));
         QCOMPARE(popup->TxtFooter->text(), u"译文已复制 · 双击打开编辑窗"_qs);
-        QTest::keyClick(popup->TxtTarget, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(popup->TxtTarget(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(ClipboardService::TryGetText(), std::optional<QString>(u"hello"_qs));
         QCOMPARE(popup->TxtFooter->text(), u"原文已复制 · 双击打开编辑窗"_qs);
         popup->TxtSource->setSelection(1, 3);
@@ -416,7 +416,7 @@ private slots:
         QCOMPARE(ClipboardService::TryGetText(), std::optional<QString>(u"ell"_qs));
 
         // The target's menu.
-        emit popup->TxtTarget->customContextMenuRequested(QPoint(2, 2));
+        emit popup->TxtTarget()->customContextMenuRequested(QPoint(2, 2));
         QMenu* menu = popup->findChild<QMenu*>();
         QVERIFY(menu && popup->IsMenuOpen());
         QStringList labels;
@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(ClipboardService::TryGetText(), std::optional<QString>(u"你好"_qs));
         menu->close();
 
-        QTest::keyClick(popup->TxtTarget, Qt::Key_Escape);
+        QTest::keyClick(popup->TxtTarget(), Qt::Key_Escape);
         QVERIFY(popup->IsClosing());
         const QPointer<TranslateMiniWindow> fading(popup);
         // A request while it fades opens a new popup.
@@ -445,7 +445,7 @@ private slots:
         QVERIFY(Footer(popup, u"译文已复制 · 点击别处自动关闭 · 双击打开编辑窗"_qs));
         const QPointer<TranslateMiniWindow> guard(popup);
         // Not on a text block.
-        QTest::mouseDClick(popup->TxtTarget, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseDClick(popup->TxtTarget(), Qt::LeftButton, {}, QPoint(2, 2));
         QVERIFY(guard && !popup->IsClosing());
         QTest::mouseDClick(popup->RootBorder, Qt::LeftButton, {}, QPoint(4, 4));
         QVERIFY(QTest::qWaitFor([&] { return !guard; }, Long));

@@ -145,7 +145,7 @@ private slots:
         TranslationFlow::DispatchOcrText(u"fine"_qs, settings, QRect(800, 100, 200, 60));
         QPointer<TranslateMiniWindow> popup = TranslateMiniWindow::Open();
         QVERIFY(popup && placedAt(popup, QPoint(200, 150)));
-        QVERIFY(QTest::qWaitFor([&] { return popup->TxtTarget->text() == u"好"_qs; }, Long));
+        QVERIFY(QTest::qWaitFor([&] { return popup->TxtTarget()->text() == u"好"_qs; }, Long));
 
         // Near the right and bottom edges it opens left of and above the pointer.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
