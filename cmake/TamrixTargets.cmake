@@ -40,12 +40,13 @@ function(tamrix_lean_link target)
     tamrix_fast_linker(${target})
 endfunction()
 
-# Test code compiles at -O1, a quarter faster than -O2; the code under test is
-# in the libraries, which keep the program's optimisation. The targets that
-# share the tests' precompiled header all take it, as the header must be built
-# with their flags.
+# Test code compiles unoptimised, in about half the time of -O1: the code under
+# test is in the libraries, which keep the program's optimisation, and test
+# code that does heavy work of its own (page generators) is a library of its
+# own with the build type's optimisation. The targets that share the tests'
+# precompiled header all take it, as the header must be built with their flags.
 function(tamrix_test_optimisation target)
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # Sources of one folder compiled together: TAMRIX_UNITY_BATCH of them include
@@ -197,6 +198,19 @@ function(tamrix_link_whole_program target)
     get_property(objects GLOBAL PROPERTY TAMRIX_AREA_OBJECTS)
     target_link_libraries(${target} PRIVATE ${objects})
     tamrix_fast_linker(${target})
+endfunction()
+
+# tamrix_test_library(<name> <source>... [LIBS <lib>...])
+# Test support that several tests share, compiled once with the tests' flags
+# and precompiled header instead of again in every test that uses it.
+function(tamrix_test_library name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PUBLIC tamrix_test_support ${ARG_LIBS})
+    tamrix_set_warnings(${name})
+    tamrix_lean_link(${name})
+    tamrix_test_optimisation(${name})
+    target_precompile_headers(${name} REUSE_FROM tamrix_test_support)
 endfunction()
 
 # tamrix_test(<name> [SOURCES <file>...] [LIBS <lib>...] [X11] [WM] [COMPOSITOR] [DBUS] [PULSE] [SERIAL] [SLOW]
