@@ -10,10 +10,14 @@
 #include "windows/ai/AiPromptInputWindow.h"
 #include "windows/ai/AiVisionResultWindow.h"
 
+#include "controls/text/PlainTextPane.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -77,6 +82,53 @@ double MentionPopupFirstPaint(bool ownWindow, QSize& size, Tamrix::Bench::FloorS
     return ms;
 }
 
+// The same from the prompt card itself, the list's own window's one host:
+// its flat prompt box repaints under the typed "@", not a framed line edit.
+double MentionPopupOverCardFirstPaint(QSize& size)
+{
+    // The opening sweep is over at its first tick: no repaint of the card
+    // runs into the list's.
+    qint64 now = 0;
+    Ostrane::Windows::AiPromptInputWindow card({}, [&now] { return std::exchange(now, qint64(1) << 40); });
+    card.setAttribute(Qt::WA_DeleteOnClose, false);
+    card.show();
+    while (!card.windowHandle() || !card.windowHandle()->isExposed() ||
+           (card.ShimmerTimer() != nullptr && card.ShimmerTimer()->isActive()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    Ostrane::Windows::AiPresetMentionPopup& popup = *card.MentionPopup();
+    ListPaintWatch watch;
+    popup.Panel()->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent at(QEvent::KeyPress, Qt::Key_At, Qt::NoModifier, QStringLiteral("@"));
+    QApplication::sendEvent(card.TxtPromptInput, &at);
+    while (!watch.Painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    size = popup.Panel()->size();
+    popup.Panel()->removeEventFilter(&watch);
+    card.CancelAndClose();
+    return ms;
+}
+
+void PrintMentionPopupOverCardAgainstPlain(int rounds)
+{
+    QSize size; // set by each popup sample before its plain one
+    const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
+        rounds, [&] { return MentionPopupOverCardFirstPaint(size); },
+        [&] {
+            QWidget widget;
+            widget.resize(size);
+            return Tamrix::Bench::FirstPaint(widget);
+        });
+    std::printf("AiPresetMentionPopup own window over the prompt card (%dx%d) first paint: %.2f ms, plain QWidget: "
+                "%.2f ms, ratio %.2f (target <= 2)\n",
+                size.width(), size.height(), medians.First, medians.Second,
+                medians.First / std::max(medians.Second, 1e-6));
+}
+
 void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
 {
     QSize size; // set by each popup sample before its plain one
@@ -95,6 +147,40 @@ void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
                 popup / std::max(plain, 1e-6));
 }
 
+// The prompt card's floor with what its plain copy leaves out: the empty
+// prompt box paints its placeholder, a plain text box without one paints
+// nothing.
+void PrintCardFloorWithPlaceholder(int rounds)
+{
+    Tamrix::Bench::FloorShape shape;
+    QString placeholder;
+    {
+        Ostrane::Windows::AiPromptInputWindow card;
+        card.setAttribute(Qt::WA_DeleteOnClose, false);
+        Tamrix::Bench::FirstPaint(card);
+        shape = Tamrix::Bench::ShapeOf("AiPromptInputWindow with its placeholder", card);
+        placeholder = card.TxtPromptInput->placeholderText();
+        card.close();
+    }
+    Tamrix::Bench::UsePlainFusion();
+    const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
+        rounds,
+        [&] {
+            const std::unique_ptr<QWidget> copy = Tamrix::Bench::BuildPlainWindow(shape.Tree);
+            for (auto* box : copy->findChildren<QPlainTextEdit*>())
+                box->setPlaceholderText(placeholder);
+            return Tamrix::Bench::FirstPaint(*copy);
+        },
+        [&] {
+            QWidget widget;
+            widget.resize(shape.Size);
+            return Tamrix::Bench::FirstPaint(widget);
+        });
+    std::printf("  floor of %s: first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name, medians.First,
+                medians.Second, medians.First / std::max(medians.Second, 1e-6));
+    Tamrix::Bench::UseProgramLook();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,7 +193,10 @@ int main(int argc, char** argv)
         {"AiVisionResultWindow", [] { return std::make_unique<Ostrane::Windows::AiVisionResultWindow>(); }},
     };
     Tamrix::Bench::PrintFirstPaintAgainstPlain(rows, rounds);
+    if (Tamrix::Bench::FloorWanted())
+        PrintCardFloorWithPlaceholder(rounds);
     PrintMentionPopupAgainstPlain(true, rounds);
+    PrintMentionPopupOverCardAgainstPlain(rounds);
     PrintMentionPopupAgainstPlain(false, rounds);
     if (Tamrix::Bench::FloorWanted()) {
         std::vector<Tamrix::Bench::FloorShape> shapes(1);
