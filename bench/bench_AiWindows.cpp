@@ -10,6 +10,7 @@
 #include "windows/ai/AiPromptInputWindow.h"
 #include "windows/ai/AiVisionResultWindow.h"
 
+#include "controls/StyledButton.h"
 #include "controls/text/PlainTextPane.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -48,7 +50,8 @@ protected:
 // Milliseconds from the typed "@" until the preset list's first paint. With
 // the box at its window's top (the prompt card) the list opens as a window
 // of its own, else (the chat window) inside the window above the box.
-double MentionPopupFirstPaint(bool ownWindow, QSize& size, Tamrix::Bench::FloorShape* shape = nullptr)
+double MentionPopupFirstPaint(bool ownWindow, QSize& size, Tamrix::Bench::FloorShape* shape = nullptr,
+                              QStringList* itemTexts = nullptr)
 {
     QWidget owner;
     Ostrane::Themes::WorkspaceAi::IncludeInto(&owner);
@@ -78,6 +81,10 @@ double MentionPopupFirstPaint(bool ownWindow, QSize& size, Tamrix::Bench::FloorS
     size = popup.Panel()->size();
     if (shape)
         *shape = Tamrix::Bench::ShapeOf("AiPresetMentionPopup own window", *popup.Panel()->window());
+    if (itemTexts) {
+        for (const QAbstractButton* item : popup.ItemButtons())
+            itemTexts->append(item->accessibleName() + u'\n' + item->accessibleDescription());
+    }
     popup.Hide();
     return ms;
 }
@@ -147,9 +154,31 @@ void PrintMentionPopupAgainstPlain(bool ownWindow, int rounds)
                 popup / std::max(plain, 1e-6));
 }
 
-// The prompt card's floor with what its plain copy leaves out: the empty
-// prompt box paints its placeholder, a plain text box without one paints
-// nothing.
+// A floor as its plain copy leaves the window's texts out: the copy, given
+// them by complete, against a plain widget of its size.
+void PrintFloorWithTexts(const Tamrix::Bench::FloorShape& shape, const std::function<void(QWidget&)>& complete,
+                         int rounds)
+{
+    Tamrix::Bench::UsePlainFusion();
+    const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
+        rounds,
+        [&] {
+            const std::unique_ptr<QWidget> copy = Tamrix::Bench::BuildPlainWindow(shape.Tree);
+            complete(*copy);
+            return Tamrix::Bench::FirstPaint(*copy);
+        },
+        [&] {
+            QWidget widget;
+            widget.resize(shape.Size);
+            return Tamrix::Bench::FirstPaint(widget);
+        });
+    std::printf("  floor of %s: first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name, medians.First,
+                medians.Second, medians.First / std::max(medians.Second, 1e-6));
+    Tamrix::Bench::UseProgramLook();
+}
+
+// The card's empty prompt box paints its placeholder; the plain copy's
+// empty text box paints nothing.
 void PrintCardFloorWithPlaceholder(int rounds)
 {
     Tamrix::Bench::FloorShape shape;
@@ -162,23 +191,32 @@ void PrintCardFloorWithPlaceholder(int rounds)
         placeholder = card.TxtPromptInput->placeholderText();
         card.close();
     }
-    Tamrix::Bench::UsePlainFusion();
-    const Tamrix::Bench::MedianPair medians = Tamrix::Bench::AlternatingMedians(
-        rounds,
-        [&] {
-            const std::unique_ptr<QWidget> copy = Tamrix::Bench::BuildPlainWindow(shape.Tree);
-            for (auto* box : copy->findChildren<QPlainTextEdit*>())
+    PrintFloorWithTexts(
+        shape,
+        [&](QWidget& copy) {
+            for (auto* box : copy.findChildren<QPlainTextEdit*>())
                 box->setPlaceholderText(placeholder);
-            return Tamrix::Bench::FirstPaint(*copy);
         },
-        [&] {
-            QWidget widget;
-            widget.resize(shape.Size);
-            return Tamrix::Bench::FirstPaint(widget);
-        });
-    std::printf("  floor of %s: first paint: %.2f ms, plain QWidget: %.2f ms, ratio %.2f\n", shape.Name, medians.First,
-                medians.Second, medians.First / std::max(medians.Second, 1e-6));
-    Tamrix::Bench::UseProgramLook();
+        rounds);
+}
+
+// Each preset of the list paints its name and its preview; the plain copy's
+// buttons paint no text.
+void PrintMentionFloorWithItemTexts(int rounds)
+{
+    Tamrix::Bench::FloorShape shape;
+    QSize size;
+    QStringList texts;
+    MentionPopupFirstPaint(true, size, &shape, &texts);
+    shape.Name = "AiPresetMentionPopup own window with its items' texts";
+    PrintFloorWithTexts(
+        shape,
+        [&](QWidget& copy) {
+            const QList<QPushButton*> buttons = copy.findChildren<QPushButton*>();
+            for (qsizetype i = 0; i < buttons.size() && i < texts.size(); ++i)
+                buttons.at(i)->setText(texts.at(i));
+        },
+        rounds);
 }
 
 } // namespace
@@ -203,6 +241,7 @@ int main(int argc, char** argv)
         QSize size;
         MentionPopupFirstPaint(true, size, &shapes[0]);
         Tamrix::Bench::PrintFloors(shapes, rounds);
+        PrintMentionFloorWithItemTexts(rounds);
     }
     return 0;
 }
